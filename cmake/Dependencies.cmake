@@ -1,0 +1,36 @@
+# Libraries from Debian packages (scripts/setup.sh installs them) and QuickJS from third_party/.
+set(THREADS_PREFER_PTHREAD_FLAG ON)
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+find_package(CURL REQUIRED)
+find_package(OpenSSL 3 REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(fmt REQUIRED)
+find_package(spdlog REQUIRED)
+find_package(nlohmann_json REQUIRED)
+pkg_check_modules(IDN2 REQUIRED IMPORTED_TARGET libidn2)
+if(ZD_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+
+# Standalone Asio, compiled once (ASIO_SEPARATE_COMPILATION) instead of in every source that uses it.
+find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
+add_library(zd_asio STATIC ${CMAKE_CURRENT_LIST_DIR}/asio_impl.cpp)
+target_include_directories(zd_asio SYSTEM PUBLIC ${ASIO_INCLUDE_DIR})
+target_compile_definitions(zd_asio PUBLIC ASIO_STANDALONE ASIO_SEPARATE_COMPILATION ASIO_NO_DEPRECATED)
+target_link_libraries(zd_asio PUBLIC Threads::Threads OpenSSL::SSL OpenSSL::Crypto)
+
+# QuickJS, unpacked by scripts/fetch_quickjs.sh.
+set(QUICKJS_DIR ${PROJECT_SOURCE_DIR}/third_party/quickjs)
+if(NOT EXISTS ${QUICKJS_DIR}/quickjs.c)
+  message(FATAL_ERROR "QuickJS sources are missing: run scripts/setup.sh")
+endif()
+file(READ ${QUICKJS_DIR}/VERSION QUICKJS_VERSION)
+string(STRIP "${QUICKJS_VERSION}" QUICKJS_VERSION)
+add_library(zd_quickjs STATIC
+  ${QUICKJS_DIR}/quickjs.c ${QUICKJS_DIR}/libregexp.c ${QUICKJS_DIR}/libunicode.c
+  ${QUICKJS_DIR}/cutils.c ${QUICKJS_DIR}/libbf.c)
+target_include_directories(zd_quickjs SYSTEM PUBLIC ${QUICKJS_DIR})
+target_compile_definitions(zd_quickjs PRIVATE _GNU_SOURCE CONFIG_VERSION="${QUICKJS_VERSION}" CONFIG_BIGNUM)
+target_compile_options(zd_quickjs PRIVATE -w)
+target_link_libraries(zd_quickjs PUBLIC m Threads::Threads)

@@ -1,0 +1,66 @@
+#include "core/runtime.h"
+
+#include <asio/redirect_error.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/strand.hpp>
+#include <asio/this_coro.hpp>
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <string>
+
+namespace rt {
+namespace {
+
+unsigned worker_count(unsigned asked) {
+  if (asked != 0) return asked;
+  return std::max(2u, std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
+Runtime::Runtime() : Runtime(Options{}) {}
+
+Runtime::Runtime(Options options)
+    : io_(static_cast<int>(worker_count(options.workers))),
+      blocking_(options.blocking_threads ? options.blocking_threads : 16) {
+  work_.emplace(io_.get_executor());
+  const unsigned n = worker_count(options.workers);
+  workers_.reserve(n);
+  for (unsigned i = 0; i < n; ++i) {
+    workers_.emplace_back([this, i] {
+      const std::string name = "rt-worker-" + std::to_string(i);
+      pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
+      io_.run();
+    });
+  }
+}
+
+Runtime::~Runtime() { shutdown(); }
+
+void Runtime::shutdown() {
+  if (stopped_) return;
+  stopped_ = true;
+  work_.reset();
+  io_.stop();
+  for (auto& t : workers_) t.join();
+  // Blocking calls may still write into suspended task frames: let them end before the frames go.
+  blocking_.join();
+}
+
+asio::any_io_executor Runtime::make_strand() { return asio::make_strand(io_); }
+
+asio::any_io_executor Runtime::blocking_executor() { return blocking_.get_executor(); }
+
+asio::awaitable<void> sleep_for(std::chrono::steady_clock::duration d) {
+  asio::steady_timer timer(co_await asio::this_coro::executor, d);
+  co_await timer.async_wait(asio::use_awaitable);
+}
+
+asio::awaitable<bool> sleep_for(std::chrono::steady_clock::duration d, CancelToken token) {
+  auto r = co_await until_cancelled(std::move(token), sleep_for(d));
+  co_return r.has_value();
+}
+
+}  // namespace rt

@@ -1,0 +1,150 @@
+#pragma once
+// The asynchronous runtime: worker threads running coroutine tasks (each task on a strand of its
+// own, so a task never runs on two threads at once) and a pool of threads for blocking work (file
+// I/O, hashing, system name lookups). spawn() starts a task and returns its JoinHandle;
+// run_blocking() moves a call onto the blocking pool and resumes the task with its result.
+//
+// g++ 12 destroys a capturing lambda twice when it is a temporary inside a co_await expression
+// (`co_await f([x] {...})`): name such a lambda first and pass it with std::move.
+
+#include "core/cancel_token.h"
+#include "core/join_handle.h"
+
+#include <asio/awaitable.hpp>
+#include <asio/bind_cancellation_slot.hpp>
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+#include <asio/io_context.hpp>
+#include <asio/thread_pool.hpp>
+
+#include <chrono>
+#include <concepts>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+namespace rt {
+
+class Runtime {
+ public:
+  struct Options {
+    unsigned workers = 0;           // 0: one per core, at least 2
+    unsigned blocking_threads = 0;  // 0: 16
+  };
+  Runtime();
+  explicit Runtime(Options options);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  // A new strand on the worker threads: the executor of one task.
+  [[nodiscard]] asio::any_io_executor make_strand();
+  [[nodiscard]] asio::any_io_executor blocking_executor();
+  asio::io_context& io_context() { return io_; }
+
+  // Stops the workers, then waits for running blocking calls. Tasks still suspended are destroyed
+  // without resuming. Called by the destructor; idempotent.
+  void shutdown();
+
+ private:
+  asio::io_context io_;
+  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work_;
+  std::vector<std::thread> workers_;
+  asio::thread_pool blocking_;
+  bool stopped_ = false;
+};
+
+namespace detail {
+
+template <class T>
+void finish_from_exception(JoinState<T>& state, std::exception_ptr ex) {
+  try {
+    std::rethrow_exception(ex);
+  } catch (const std::exception& e) {
+    state.finish(std::unexpected(state.error_from(e.what())));
+  } catch (...) {
+    state.finish(std::unexpected(state.error_from("unknown exception")));
+  }
+}
+
+// A parameter of the task's frame, so it goes with the frame even when the task never started.
+template <class T>
+class ReleaseExecutor {
+ public:
+  explicit ReleaseExecutor(std::shared_ptr<JoinState<T>> state) : state_(std::move(state)) {}
+  ReleaseExecutor(ReleaseExecutor&& other) noexcept = default;
+  ReleaseExecutor& operator=(ReleaseExecutor&&) = delete;
+  ~ReleaseExecutor() {
+    if (!state_) return;
+    std::lock_guard lock(state_->mu);
+    state_->executor = {};
+  }
+
+ private:
+  std::shared_ptr<JoinState<T>> state_;
+};
+
+template <class T, class F>
+asio::awaitable<void> run_task(std::shared_ptr<JoinState<T>> state, F make_task, ReleaseExecutor<T>) {
+  std::exception_ptr failure;
+  try {
+    if constexpr (std::is_void_v<T>) {
+      co_await make_task();
+      state->finish(std::expected<void, JoinError>{});
+    } else {
+      state->finish(co_await make_task());
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) finish_from_exception(*state, failure);
+}
+
+template <class T, class F>
+JoinHandle<T> start_task(Runtime& rt, F make_task) {
+  auto state = std::make_shared<JoinState<T>>(rt.make_strand());
+  asio::co_spawn(state->executor, run_task<T, F>(state, std::move(make_task), ReleaseExecutor<T>(state)),
+                 asio::bind_cancellation_slot(state->signal.slot(), asio::detached));
+  return JoinHandle<T>(state);
+}
+
+}  // namespace detail
+
+// Starts a task from a callable that returns an awaitable; the callable is kept alive for as long
+// as the task runs, so a lambda's captures are safe to use inside it.
+template <class F>
+  requires std::invocable<F&>
+auto spawn(Runtime& rt, F make_task) {
+  using Awaitable = std::invoke_result_t<F&>;
+  using T = typename Awaitable::value_type;
+  return detail::start_task<T>(rt, std::move(make_task));
+}
+
+template <class T>
+JoinHandle<T> spawn(Runtime& rt, asio::awaitable<T> task) {
+  return detail::start_task<T>(
+      rt, [task = std::make_shared<asio::awaitable<T>>(std::move(task))]() { return std::move(*task); });
+}
+
+// Runs a task to its end from a thread outside the runtime (main, tests).
+template <class T>
+std::expected<T, JoinError> block_on(Runtime& rt, asio::awaitable<T> task) {
+  return spawn(rt, std::move(task)).join_blocking();
+}
+
+// Runs fn on the blocking pool and resumes the awaiting task with its result (an exception thrown by
+// fn is rethrown in the task). The call is not interrupted by cancellation: it always runs to its end.
+template <class F, class R = std::invoke_result_t<F&>>
+asio::awaitable<R> run_blocking(Runtime& rt, F fn);
+
+// Sleeps on the task's executor; cancellation of the task ends the sleep with an exception.
+asio::awaitable<void> sleep_for(std::chrono::steady_clock::duration d);
+// False when the token fired before the time was up.
+asio::awaitable<bool> sleep_for(std::chrono::steady_clock::duration d, CancelToken token);
+
+}  // namespace rt
+
+#include "core/runtime_impl.h"

@@ -1,0 +1,137 @@
+#include "core/sync.h"
+
+#include <asio/post.hpp>
+#include <asio/redirect_error.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
+
+#include <algorithm>
+#include <system_error>
+
+namespace rt {
+namespace detail {
+
+Waiter::Waiter(const asio::any_io_executor& ex) : timer_(ex, std::chrono::steady_clock::time_point::max()) {}
+
+void Waiter::wake() {
+  if (woken_.exchange(true, std::memory_order_acq_rel)) return;
+  // The timer belongs to the waiter's strand: touch it only there. An expiry in the past also
+  // covers a wake that arrives before the wait has started.
+  asio::post(timer_.get_executor(), [self = shared_from_this()] {
+    self->timer_.expires_at(std::chrono::steady_clock::time_point::min());
+  });
+}
+
+asio::awaitable<void> Waiter::wait() {
+  while (!woken()) {
+    std::error_code ec;
+    co_await timer_.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+    if (woken()) break;
+    if (ec == asio::error::operation_aborted) throw std::system_error(ec);
+  }
+}
+
+}  // namespace detail
+
+void Event::set() {
+  std::vector<std::shared_ptr<detail::Waiter>> waiters;
+  {
+    std::lock_guard lock(mu_);
+    if (set_) return;
+    set_ = true;
+    waiters.swap(waiters_);
+  }
+  cv_.notify_all();
+  for (auto& w : waiters) w->wake();
+}
+
+bool Event::is_set() const {
+  std::lock_guard lock(mu_);
+  return set_;
+}
+
+asio::awaitable<void> Event::wait() {
+  auto ex = co_await asio::this_coro::executor;
+  std::shared_ptr<detail::Waiter> waiter;
+  {
+    std::lock_guard lock(mu_);
+    if (set_) co_return;
+    waiter = std::make_shared<detail::Waiter>(ex);
+    waiters_.push_back(waiter);
+  }
+  try {
+    co_await waiter->wait();
+  } catch (...) {
+    std::lock_guard lock(mu_);
+    std::erase(waiters_, waiter);
+    throw;
+  }
+}
+
+void Event::wait_blocking() {
+  std::unique_lock lock(mu_);
+  cv_.wait(lock, [&] { return set_; });
+}
+
+bool Event::wait_blocking_for(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mu_);
+  return cv_.wait_for(lock, timeout, [&] { return set_; });
+}
+
+void Notify::notify_one() {
+  std::shared_ptr<detail::Waiter> waiter;
+  {
+    std::lock_guard lock(mu_);
+    if (waiters_.empty()) {
+      permit_ = true;
+      return;
+    }
+    waiter = std::move(waiters_.front());
+    waiters_.pop_front();
+  }
+  waiter->wake();
+}
+
+void Notify::close() {
+  std::deque<std::shared_ptr<detail::Waiter>> waiters;
+  {
+    std::lock_guard lock(mu_);
+    closed_ = true;
+    waiters.swap(waiters_);
+  }
+  for (auto& w : waiters) w->wake();
+}
+
+asio::awaitable<void> Notify::notified() {
+  auto ex = co_await asio::this_coro::executor;
+  std::shared_ptr<detail::Waiter> waiter;
+  {
+    std::lock_guard lock(mu_);
+    if (closed_) co_return;
+    if (permit_) {
+      permit_ = false;
+      co_return;
+    }
+    waiter = std::make_shared<detail::Waiter>(ex);
+    waiters_.push_back(waiter);
+  }
+  try {
+    co_await waiter->wait();
+  } catch (...) {
+    bool handed_over = false;
+    {
+      std::lock_guard lock(mu_);
+      auto it = std::find(waiters_.begin(), waiters_.end(), waiter);
+      if (it != waiters_.end()) {
+        waiters_.erase(it);
+      } else {
+        handed_over = !closed_;
+      }
+    }
+    // A wake-up given to a waiter that was cancelled at the same moment goes to the next one.
+    if (handed_over) notify_one();
+    throw;
+  }
+}
+
+}  // namespace rt

@@ -1,0 +1,69 @@
+#pragma once
+// Wake-up primitives for coroutines on the runtime. `Event` is set once and releases every waiter;
+// `Notify` wakes one waiter at a time and keeps a permit when nobody waits, so a wake-up that comes
+// between a check and the wait is never lost. Both may be signalled from any thread; waiting
+// coroutines must run on a strand (every task started by `rt::spawn` does).
+
+#include <asio/any_io_executor.hpp>
+#include <asio/awaitable.hpp>
+#include <asio/steady_timer.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace rt {
+namespace detail {
+
+// One suspended coroutine. wake() may come from any thread, before or during wait().
+class Waiter : public std::enable_shared_from_this<Waiter> {
+ public:
+  explicit Waiter(const asio::any_io_executor& ex);
+  void wake();
+  [[nodiscard]] bool woken() const { return woken_.load(std::memory_order_acquire); }
+  // Returns once woken; throws asio's operation_aborted when the waiting coroutine is cancelled first.
+  asio::awaitable<void> wait();
+
+ private:
+  asio::steady_timer timer_;
+  std::atomic<bool> woken_{false};
+};
+
+}  // namespace detail
+
+class Event {
+ public:
+  void set();
+  [[nodiscard]] bool is_set() const;
+  asio::awaitable<void> wait();
+  // For threads outside the runtime; never call from a runtime worker.
+  void wait_blocking();
+  [[nodiscard]] bool wait_blocking_for(std::chrono::milliseconds timeout);
+
+ private:
+  mutable std::mutex mu_;
+  std::condition_variable cv_;
+  bool set_ = false;
+  std::vector<std::shared_ptr<detail::Waiter>> waiters_;
+};
+
+class Notify {
+ public:
+  // Wakes the oldest waiter, or leaves one permit for the next notified().
+  void notify_one();
+  // Wakes every waiter now and every later notified() at once: for shutting a channel down.
+  void close();
+  asio::awaitable<void> notified();
+
+ private:
+  std::mutex mu_;
+  bool permit_ = false;
+  bool closed_ = false;
+  std::deque<std::shared_ptr<detail::Waiter>> waiters_;
+};
+
+}  // namespace rt

@@ -1,0 +1,135 @@
+#include "core/runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+enum class Failure { Refused };
+
+TEST(Runtime, JoinGivesTheTaskResult) {
+  rt::Runtime runtime;
+  auto handle = rt::spawn(runtime, []() -> asio::awaitable<int> { co_return 42; });
+  auto r = handle.join_blocking();
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(*r, 42);
+}
+
+TEST(Runtime, JoinOfAFailedTaskGivesItsError) {
+  rt::Runtime runtime;
+  auto failed = rt::spawn(runtime, []() -> asio::awaitable<std::expected<int, Failure>> {
+    co_return std::unexpected(Failure::Refused);
+  });
+  auto r = failed.join_blocking();
+  ASSERT_TRUE(r.has_value()) << "the task ended normally";
+  ASSERT_FALSE(r->has_value());
+  EXPECT_EQ(r->error(), Failure::Refused);
+
+  auto panicked = rt::spawn(runtime, []() -> asio::awaitable<void> {
+    throw std::runtime_error("writer broke");
+    co_return;
+  });
+  auto p = panicked.join_blocking();
+  ASSERT_FALSE(p.has_value());
+  EXPECT_EQ(p.error().kind, rt::JoinError::Kind::Panicked);
+  EXPECT_EQ(p.error().message, "writer broke");
+}
+
+TEST(Runtime, JoinFromAnotherTask) {
+  rt::Runtime runtime;
+  auto inner = rt::spawn(runtime, []() -> asio::awaitable<std::string> {
+    co_await rt::sleep_for(5ms);
+    co_return "inner";
+  });
+  auto outer = rt::spawn(runtime, [&inner]() -> asio::awaitable<std::string> {
+    auto r = co_await inner.join();
+    co_return r.value_or("failed") + " joined";
+  });
+  EXPECT_EQ(outer.join_blocking().value(), "inner joined");
+}
+
+TEST(Runtime, AbortStopsASleepingTask) {
+  rt::Runtime runtime;
+  std::atomic<bool> woke{false};
+  auto handle = rt::spawn(runtime, [&]() -> asio::awaitable<void> {
+    co_await rt::sleep_for(1h);
+    woke = true;
+  });
+  handle.abort();
+  auto r = handle.join_blocking();
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().kind, rt::JoinError::Kind::Aborted);
+  EXPECT_FALSE(woke);
+}
+
+TEST(Runtime, CancellingTheTokenWakesASleepingTask) {
+  rt::Runtime runtime;
+  rt::CancelToken token;
+  std::promise<void> sleeping;
+  auto handle = rt::spawn(runtime, [&]() -> asio::awaitable<bool> {
+    sleeping.set_value();
+    co_return co_await rt::sleep_for(1h, token);
+  });
+  sleeping.get_future().wait();
+  token.cancel();
+  auto r = handle.join_blocking();
+  ASSERT_TRUE(r.has_value());
+  EXPECT_FALSE(*r) << "the sleep must report that it was cut short";
+}
+
+TEST(Runtime, BlockingTasksDoNotStallWorkers) {
+  // Fill every blocking thread with a call that waits until a worker task has run. If blocking
+  // calls ran on the workers, the worker task could never run and the calls would never return.
+  rt::Runtime runtime({.workers = 2, .blocking_threads = 4});
+  std::promise<void> worker_ran;
+  std::shared_future<void> released = worker_ran.get_future().share();
+  std::atomic<int> started{0};
+  std::vector<rt::JoinHandle<bool>> blocked;
+  for (int i = 0; i < 4; ++i) {
+    blocked.push_back(rt::spawn(runtime, [&, released]() -> asio::awaitable<bool> {
+      auto wait_for_worker = [&, released] {
+        ++started;
+        return released.wait_for(30s) == std::future_status::ready;
+      };
+      co_return co_await rt::run_blocking(runtime, std::move(wait_for_worker));
+    }));
+  }
+  auto worker = rt::spawn(runtime, [&]() -> asio::awaitable<int> {
+    co_await rt::sleep_for(1ms);
+    co_return 7;
+  });
+  EXPECT_EQ(worker.join_blocking().value(), 7);
+  worker_ran.set_value();
+  for (auto& b : blocked) EXPECT_TRUE(b.join_blocking().value());
+  EXPECT_EQ(started.load(), 4);
+}
+
+TEST(Runtime, RunBlockingPassesResultsAndExceptions) {
+  rt::Runtime runtime;
+  auto ok = rt::block_on(runtime, [&]() -> asio::awaitable<std::string> {
+    co_return co_await rt::run_blocking(runtime, [] { return std::string("hashed"); });
+  }());
+  EXPECT_EQ(ok.value(), "hashed");
+
+  auto thrown = rt::spawn(runtime, [&]() -> asio::awaitable<void> {
+    co_await rt::run_blocking(runtime, [] { throw std::runtime_error("disk gone"); });
+  });
+  auto r = thrown.join_blocking();
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().message, "disk gone");
+}
+
+TEST(Runtime, ShutdownWithSuspendedTasksIsClean) {
+  auto runtime = std::make_unique<rt::Runtime>();
+  auto handle = rt::spawn(*runtime, []() -> asio::awaitable<void> { co_await rt::sleep_for(1h); });
+  runtime.reset();  // must neither hang nor leak (checked by the sanitizer build)
+  EXPECT_FALSE(handle.is_finished());
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need and brings the QuickJS sources. Idempotent: packages
+# already present are left alone and `apt-get update` runs only when something is missing.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+packages=(
+  # build
+  cmake ninja-build ccache g++ pkg-config
+  # libraries
+  libcurl4-openssl-dev libssl-dev libidn2-dev zlib1g-dev
+  libasio-dev nlohmann-json3-dev rapidjson-dev libspdlog-dev libfmt-dev
+  libgtest-dev libgmock-dev
+  # test peers
+  nginx-light
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+# npm ships with the nodejs of some machines; Debian's own npm package conflicts with that one.
+if ! command -v npm >/dev/null 2>&1; then
+  missing+=(nodejs npm)
+fi
+
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -q
+  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# nginx-light starts a default site on port 80 when installed; the tests start their own instances.
+if command -v systemctl >/dev/null 2>&1 && systemctl is-active --quiet nginx 2>/dev/null; then
+  systemctl stop nginx || true
+fi
+
+"$root/scripts/fetch_quickjs.sh"
