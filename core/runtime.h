@@ -4,8 +4,9 @@
 // I/O, hashing, system name lookups). spawn() starts a task and returns its JoinHandle;
 // run_blocking() moves a call onto the blocking pool and resumes the task with its result.
 //
-// g++ 12 destroys a capturing lambda twice when it is a temporary inside a co_await expression
-// (`co_await f([x] {...})`): name such a lambda first and pass it with std::move.
+// g++ 12 destroys an aggregate temporary twice when it is made inside a co_await expression:
+// `co_await f([x] {...})` or `co_await send({.url = u})` frees x or u twice. Name such a value
+// first and pass it with std::move. The sanitizer build catches the slips that tests reach.
 
 #include "core/cancel_token.h"
 #include "core/join_handle.h"

@@ -1,0 +1,350 @@
+#include "engine/internal/http_transport.h"
+
+#include "core/runtime.h"
+#include "testing/fixture_server.h"
+#include "testing/nginx.h"
+#include "testing/pattern.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Body {
+  std::uint64_t size = 0;
+  bool matches = true;  // every byte so far is the pattern from `first_offset`
+  std::optional<http::Error> error;
+};
+
+// Reads an answer to its end, checking the bytes against the pattern without keeping them.
+asio::awaitable<Body> read_body(http::Response& response, rt::CancelToken token, std::uint64_t first_offset = 0) {
+  Body body;
+  for (;;) {
+    auto chunk = co_await response.next_chunk(token);
+    if (!chunk) {
+      body.error = chunk.error();
+      co_return body;
+    }
+    if (!*chunk) co_return body;
+    body.matches = body.matches && fixture::matches_pattern(first_offset + body.size, **chunk);
+    body.size += (*chunk)->size();
+  }
+}
+
+struct Exchange {
+  http::Result<int> status = std::unexpected(http::Error{});
+  std::vector<http::Header> headers;
+  http::ConnectionInfo connection;
+  Body body;
+};
+
+// One request through `client`, read to its end.
+Exchange exchange(rt::Runtime& runtime, http::Client& client, http::Request request, std::uint64_t first_offset = 0) {
+  rt::CancelToken token;
+  auto run = [&]() -> asio::awaitable<Exchange> {
+    Exchange ex;
+    auto response = co_await client.send(std::move(request), token);
+    if (!response) {
+      ex.status = std::unexpected(response.error());
+      co_return ex;
+    }
+    ex.status = response->status();
+    ex.headers = response->headers();
+    ex.connection = response->connection();
+    ex.body = co_await read_body(*response, token, first_offset);
+    co_return ex;
+  };
+  return rt::block_on(runtime, run()).value();
+}
+
+std::shared_ptr<http::Client> make_client(rt::Runtime& runtime, http::ClientConfig config = {}) {
+  auto client = http::Client::create(runtime, std::move(config));
+  EXPECT_TRUE(client.has_value());
+  return *client;
+}
+
+std::optional<std::string> header_of(const std::vector<http::Header>& headers, std::string_view name) {
+  for (const auto& h : headers) {
+    if (h.name.size() == name.size() &&
+        std::equal(h.name.begin(), h.name.end(), name.begin(),
+                   [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
+      return h.value;
+  }
+  return std::nullopt;
+}
+
+class HttpTransport : public ::testing::Test {
+ protected:
+  rt::Runtime runtime_;
+  fixture::FixtureServer server_;
+};
+
+TEST_F(HttpTransport, RangesAndWholeAnswers) {
+  server_.serve("/file", {.size = 1 << 20});
+  server_.serve("/no-ranges", {.size = 1 << 20, .ranges = false});
+  auto client = make_client(runtime_);
+
+  struct Case {
+    const char* name;
+    const char* path;
+    const char* range;
+    int status;
+    std::uint64_t first, size;
+    std::optional<std::string> content_range;
+  };
+  const Case cases[] = {
+      {"whole", "/file", nullptr, 200, 0, 1 << 20, std::nullopt},
+      {"middle", "/file", "bytes=1000-1999", 206, 1000, 1000, "bytes 1000-1999/1048576"},
+      {"open end", "/file", "bytes=1048000-", 206, 1048000, 576, "bytes 1048000-1048575/1048576"},
+      {"refused range", "/no-ranges", "bytes=1000-1999", 200, 0, 1 << 20, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    http::Request request{.url = server_.url(c.path)};
+    if (c.range) request.headers.push_back({"Range", c.range});
+    auto ex = exchange(runtime_, *client, request, c.first);
+    ASSERT_TRUE(ex.status.has_value()) << ex.status.error().message;
+    EXPECT_EQ(*ex.status, c.status);
+    EXPECT_EQ(header_of(ex.headers, "Content-Range"), c.content_range);
+    EXPECT_FALSE(ex.body.error.has_value());
+    EXPECT_EQ(ex.body.size, c.size);
+    EXPECT_TRUE(ex.body.matches) << "the bytes are the file's bytes at the range's offsets";
+  }
+  EXPECT_EQ(server_.connections(), 1u) << "one kept-alive connection serves every request";
+}
+
+TEST_F(HttpTransport, SlowReaderHoldsTheServerBack) {
+  // 256 MiB would be read into memory in a fraction of a second if the transfer were not paused.
+  constexpr std::uint64_t kSize = 256ull << 20;
+  server_.serve("/big", {.size = kSize});
+  auto client = make_client(runtime_, {.buffer_limit = 256 << 10});
+  auto run = [&]() -> asio::awaitable<std::pair<Body, std::uint64_t>> {
+    http::Request request{.url = server_.url("/big")};
+    auto response = co_await client->send(std::move(request), {});
+    EXPECT_TRUE(response.has_value());
+    auto first = co_await response->next_chunk({});
+    EXPECT_TRUE(first.has_value() && first->has_value());
+    co_await rt::sleep_for(300ms);  // the reader is busy elsewhere
+    const std::uint64_t sent_while_idle = server_.body_bytes_sent();
+    Body rest = co_await read_body(*response, {}, (*first)->size());
+    rest.size += (*first)->size();
+    co_return std::pair{rest, sent_while_idle};
+  };
+  auto [body, sent_while_idle] = rt::block_on(runtime_, run()).value();
+  EXPECT_LT(sent_while_idle, 32ull << 20) << "socket buffers plus our limit, not the whole body";
+  EXPECT_FALSE(body.error.has_value());
+  EXPECT_EQ(body.size, kSize);
+  EXPECT_TRUE(body.matches);
+}
+
+TEST_F(HttpTransport, AnswersThatEndEarlyAreErrors) {
+  server_.serve("/dropped", {.size = 1 << 20, .drop_after = 100'000});
+  server_.serve("/chunked-cut", {.size = 1 << 20, .drop_after = 100'000, .chunked = true});
+  server_.serve("/long-claim", {.size = 50'000, .declared_length = 60'000});
+  server_.serve("/chunked-whole", {.size = 300'000, .chunked = true});
+  auto client = make_client(runtime_);
+
+  struct Case {
+    const char* path;
+    bool fails;
+    std::uint64_t size;
+  };
+  const Case cases[] = {
+      {"/dropped", true, 100'000},
+      {"/chunked-cut", true, 100'000},
+      {"/long-claim", true, 50'000},
+      {"/chunked-whole", false, 300'000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto ex = exchange(runtime_, *client, {.url = server_.url(c.path)});
+    ASSERT_TRUE(ex.status.has_value());
+    EXPECT_EQ(ex.body.size, c.size) << "what arrived is handed out before the error";
+    EXPECT_TRUE(ex.body.matches);
+    ASSERT_EQ(ex.body.error.has_value(), c.fails);
+    if (c.fails) {
+      EXPECT_EQ(ex.body.error->kind, http::ErrorKind::Interrupted) << ex.body.error->message;
+    }
+  }
+}
+
+TEST_F(HttpTransport, CancelDuringASlowBody) {
+  server_.serve("/slow", {.size = 1 << 20, .trickle_bytes = 1000, .trickle_interval = 100ms});
+  auto client = make_client(runtime_);
+  rt::CancelToken token;
+  std::promise<void> first_piece;
+  auto run = [&]() -> asio::awaitable<Body> {
+    http::Request request{.url = server_.url("/slow")};
+    auto response = co_await client->send(std::move(request), token);
+    EXPECT_TRUE(response.has_value());
+    auto piece = co_await response->next_chunk(token);
+    EXPECT_TRUE(piece.has_value());
+    first_piece.set_value();
+    co_return co_await read_body(*response, token, (*piece)->size());
+  };
+  auto reader = rt::spawn(runtime_, run);
+  first_piece.get_future().wait();
+  token.cancel();
+  auto body = reader.join_blocking().value();
+  ASSERT_TRUE(body.error.has_value());
+  EXPECT_EQ(body.error->kind, http::ErrorKind::Cancelled);
+}
+
+TEST_F(HttpTransport, CancelWhileWaitingForAnAnswer) {
+  // A listener that never accepts: the connection opens, no answer ever comes.
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(fd, 8), 0);
+  socklen_t len = sizeof addr;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/";
+
+  auto client = make_client(runtime_);
+  rt::CancelToken token;
+  auto sender = rt::spawn(runtime_, [&]() -> asio::awaitable<http::Result<int>> {
+    http::Request request{.url = url};
+    auto response = co_await client->send(std::move(request), token);
+    if (!response) co_return std::unexpected(response.error());
+    co_return response->status();
+  });
+  std::this_thread::sleep_for(50ms);
+  token.cancel();
+  auto r = sender.join_blocking().value();
+  ::close(fd);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().kind, http::ErrorKind::Cancelled);
+}
+
+TEST_F(HttpTransport, RedirectsAndRefusalsComeBackAsTheyAre) {
+  server_.redirect("/moved", 302, "/elsewhere");
+  server_.refuse("/busy", 503, "120");
+  auto client = make_client(runtime_);
+
+  auto moved = exchange(runtime_, *client, {.url = server_.url("/moved")});
+  ASSERT_TRUE(moved.status.has_value());
+  EXPECT_EQ(*moved.status, 302);
+  EXPECT_EQ(header_of(moved.headers, "location"), "/elsewhere");
+
+  auto busy = exchange(runtime_, *client, {.url = server_.url("/busy")});
+  ASSERT_TRUE(busy.status.has_value());
+  EXPECT_EQ(*busy.status, 503);
+  EXPECT_EQ(header_of(busy.headers, "Retry-After"), "120");
+  EXPECT_EQ(server_.requests().size(), 2u) << "nothing was followed or retried";
+}
+
+TEST_F(HttpTransport, RequestShapeAndHooks) {
+  server_.serve("/file", {.size = 10});
+  server_.reply("/form", {.status = 201, .body = "made"});
+  http::ClientConfig config;
+  config.user_agent = "zd-test/1";
+  config.interface = "host!127.0.0.1";
+  config.resolve = {"files.example.test:" + std::to_string(server_.port()) + ":127.0.0.1"};
+  auto client = make_client(runtime_, config);
+
+  auto named = exchange(runtime_, *client,
+                        {.url = "http://files.example.test:" + std::to_string(server_.port()) + "/file",
+                         .headers = {{"User-Agent", "own-agent"}, {"X-Empty", ""}}});
+  ASSERT_TRUE(named.status.has_value()) << named.status.error().message;
+  EXPECT_EQ(*named.status, 200);
+  EXPECT_EQ(named.connection.peer_address, "127.0.0.1");
+  EXPECT_EQ(named.connection.local_address, "127.0.0.1");
+
+  auto post = exchange(runtime_, *client,
+                       {.method = "POST", .url = server_.url("/form"),
+                        .body = std::make_shared<const std::string>("a=1&b=2")});
+  ASSERT_TRUE(post.status.has_value());
+  EXPECT_EQ(*post.status, 201);
+
+  auto seen = server_.requests();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].header("Host"), "files.example.test:" + std::to_string(server_.port()));
+  EXPECT_EQ(seen[0].header("User-Agent"), "own-agent") << "a request's own agent wins";
+  EXPECT_EQ(seen[0].header("X-Empty"), "");
+  EXPECT_EQ(seen[0].header("Accept-Encoding"), std::nullopt) << "no compressed answers unless asked";
+  EXPECT_EQ(seen[1].method, "POST");
+  EXPECT_EQ(seen[1].body, "a=1&b=2");
+  EXPECT_EQ(seen[1].header("User-Agent"), "zd-test/1");
+
+  auto bad = exchange(runtime_, *client, {.url = server_.url("/file"), .headers = {{"X-Bad", "a\r\nInjected: 1"}}});
+  ASSERT_FALSE(bad.status.has_value());
+  EXPECT_EQ(bad.status.error().kind, http::ErrorKind::BadRequest);
+}
+
+TEST_F(HttpTransport, ThroughAnHttpProxy) {
+  // The fixture plays the proxy: it answers the absolute-form request by its path.
+  server_.reply("/via-proxy", {.status = 200, .body = "proxied"});
+  http::ClientConfig config;
+  config.proxy = {.mode = http::Proxy::Mode::Url, .url = "127.0.0.1:" + std::to_string(server_.port()),
+                  .username = "user", .password = "secret"};
+  auto client = make_client(runtime_, config);
+  auto ex = exchange(runtime_, *client, {.url = "http://origin.example.test/via-proxy"});
+  ASSERT_TRUE(ex.status.has_value()) << ex.status.error().message;
+  EXPECT_EQ(*ex.status, 200);
+  EXPECT_EQ(ex.body.size, 7u);
+  auto seen = server_.requests();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].target, "http://origin.example.test/via-proxy");
+  EXPECT_EQ(seen[0].header("Proxy-Authorization"), "Basic dXNlcjpzZWNyZXQ=");
+}
+
+TEST_F(HttpTransport, ReadTimeoutEndsAStalledAnswer) {
+  server_.serve("/stalled", {.size = 100, .trickle_bytes = 1, .trickle_interval = 4s});
+  auto client = make_client(runtime_, {.read_timeout = 1s});
+  auto ex = exchange(runtime_, *client, {.url = server_.url("/stalled")});
+  ASSERT_TRUE(ex.status.has_value());
+  ASSERT_TRUE(ex.body.error.has_value());
+  EXPECT_EQ(ex.body.error->kind, http::ErrorKind::Timeout);
+}
+
+TEST(HttpTransportTls, CertificatesAreChecked) {
+  rt::Runtime runtime;
+  fixture::FixtureServer server({.tls = true});
+  server.serve("/file", {.size = 5000});
+
+  auto trusted = make_client(runtime, {.tls = {.ca_file = server.ca_file()}});
+  auto ok = exchange(runtime, *trusted, {.url = server.url("/file")});
+  ASSERT_TRUE(ok.status.has_value()) << ok.status.error().message;
+  EXPECT_EQ(*ok.status, 200);
+  EXPECT_EQ(ok.body.size, 5000u);
+  EXPECT_GT(ok.connection.tls_time, ok.connection.connect_time);
+
+  auto system_only = make_client(runtime);
+  auto refused = exchange(runtime, *system_only, {.url = server.url("/file")});
+  ASSERT_FALSE(refused.status.has_value());
+  EXPECT_EQ(refused.status.error().kind, http::ErrorKind::Tls) << refused.status.error().message;
+}
+
+TEST(HttpTransportNginx, Http2AndHttp11AgainstARealServer) {
+  rt::Runtime runtime;
+  fixture::NginxServer nginx({.tls = true, .http2 = true});
+  fixture::write_pattern_file(nginx.root() / "data.bin", 3 << 20);
+
+  struct Case {
+    const char* name;
+    http::HttpVersion version;
+    int major;
+  };
+  for (const auto& c : {Case{"h2", http::HttpVersion::Http2, 2}, Case{"http/1.1", http::HttpVersion::Http1_1, 1}}) {
+    SCOPED_TRACE(c.name);
+    auto client = make_client(runtime, {.version = c.version, .tls = {.ca_file = nginx.ca_file()}});
+    auto ex = exchange(runtime, *client, {.url = nginx.url("/data.bin")});
+    ASSERT_TRUE(ex.status.has_value()) << ex.status.error().message;
+    EXPECT_EQ(*ex.status, 200);
+    EXPECT_EQ(ex.connection.http_major, c.major);
+    EXPECT_EQ(ex.body.size, 3u << 20);
+    EXPECT_TRUE(ex.body.matches);
+  }
+}
+
+}  // namespace
