@@ -17,7 +17,9 @@ endif()
 find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
 add_library(zd_asio STATIC ${CMAKE_CURRENT_LIST_DIR}/asio_impl.cpp)
 target_include_directories(zd_asio SYSTEM PUBLIC ${ASIO_INCLUDE_DIR})
-target_compile_definitions(zd_asio PUBLIC ASIO_STANDALONE ASIO_SEPARATE_COMPILATION ASIO_NO_DEPRECATED)
+# Asio picks its allocator by whether a standard header came first; fix the choice for every unit.
+target_compile_definitions(zd_asio PUBLIC ASIO_STANDALONE ASIO_SEPARATE_COMPILATION ASIO_NO_DEPRECATED
+                                          ASIO_DISABLE_STD_ALIGNED_ALLOC)
 target_link_libraries(zd_asio PUBLIC Threads::Threads OpenSSL::SSL OpenSSL::Crypto)
 
 # QuickJS, unpacked by scripts/fetch_quickjs.sh.

@@ -1,0 +1,293 @@
+#include "core/json_value.h"
+
+#include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
+
+#include <algorithm>
+#include <charconv>
+#include <unordered_set>
+
+namespace json {
+namespace {
+
+// A plain pointer stream. RapidJSON reads its own StringStream through a local copy and writes the
+// position back late, so Tell() inside a handler would lag; a stream without that trait is read in
+// place and Tell() is exact at every event.
+class TextStream {
+ public:
+  using Ch = char;
+  explicit TextStream(const char* text) : begin_(text), cur_(text) {}
+  Ch Peek() const { return *cur_; }
+  Ch Take() { return *cur_++; }
+  std::size_t Tell() const { return static_cast<std::size_t>(cur_ - begin_); }
+  Ch* PutBegin() { return nullptr; }
+  void Put(Ch) {}
+  void Flush() {}
+  std::size_t PutEnd(Ch*) { return 0; }
+
+ private:
+  const char* begin_;
+  const char* cur_;
+};
+
+// Offsets become positions by a binary search over the line starts.
+class PositionMap {
+ public:
+  explicit PositionMap(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\n') line_starts_.push_back(i + 1);
+    }
+  }
+  [[nodiscard]] Position at(std::size_t offset) const {
+    auto it = std::upper_bound(line_starts_.begin(), line_starts_.end(), offset);
+    const std::size_t line = static_cast<std::size_t>(it - line_starts_.begin());
+    return {line, offset - line_starts_[line - 1]};
+  }
+
+ private:
+  std::vector<std::size_t> line_starts_{0};
+};
+
+struct Frame {
+  bool is_object = false;
+  std::vector<Value> items{};
+  std::vector<Member> members{};
+  std::unordered_set<std::string> keys{};  // only for objects
+  std::string pending_key{};
+  Position pending_key_at{};
+};
+
+class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> {
+ public:
+  Builder(const TextStream& stream, const PositionMap& positions, std::size_t max_depth)
+      : stream_(stream), positions_(positions), max_depth_(max_depth) {}
+
+  bool Null() { return add(Value::null(here())); }
+  bool Bool(bool b) { return add(Value::boolean(b, here())); }
+  bool RawNumber(const char* s, rapidjson::SizeType n, bool) { return add(Value::number(std::string(s, n), here())); }
+  bool String(const char* s, rapidjson::SizeType n, bool) { return add(Value::string(std::string(s, n), here())); }
+
+  bool StartObject() { return open(true); }
+  bool StartArray() { return open(false); }
+
+  bool Key(const char* s, rapidjson::SizeType n, bool) {
+    Frame& f = frames_.back();
+    std::string key(s, n);
+    if (!f.keys.insert(key).second) {
+      failure_ = Error{duplicate_field(key), here()};
+      return false;
+    }
+    f.pending_key = std::move(key);
+    f.pending_key_at = here();
+    return true;
+  }
+
+  bool EndObject(rapidjson::SizeType) {
+    Frame f = std::move(frames_.back());
+    frames_.pop_back();
+    return add(Value::object(std::move(f.members), here()));
+  }
+  bool EndArray(rapidjson::SizeType) {
+    Frame f = std::move(frames_.back());
+    frames_.pop_back();
+    return add(Value::array(std::move(f.items), here()));
+  }
+
+  std::optional<Error> failure_;
+  Value root_;
+
+ private:
+  Position here() const { return positions_.at(stream_.Tell()); }
+
+  bool open(bool is_object) {
+    if (frames_.size() >= max_depth_) {
+      failure_ = Error{"recursion limit exceeded", here()};
+      return false;
+    }
+    frames_.push_back(Frame{.is_object = is_object});
+    return true;
+  }
+
+  bool add(Value v) {
+    if (frames_.empty()) {
+      root_ = std::move(v);
+    } else if (frames_.back().is_object) {
+      Frame& f = frames_.back();
+      f.members.push_back(Member{std::move(f.pending_key), f.pending_key_at, std::move(v)});
+    } else {
+      frames_.back().items.push_back(std::move(v));
+    }
+    return true;
+  }
+
+  const TextStream& stream_;
+  const PositionMap& positions_;
+  std::size_t max_depth_;
+  std::vector<Frame> frames_;
+};
+
+std::string quoted(std::string_view s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+bool is_plain_integer(std::string_view text) {
+  return text.find_first_of(".eE") == std::string_view::npos;
+}
+
+}  // namespace
+
+std::string Error::text() const {
+  if (position.line == 0) return message;
+  return message + " at line " + std::to_string(position.line) + " column " + std::to_string(position.column);
+}
+
+Value Value::null(Position at) {
+  Value v;
+  v.position_ = at;
+  return v;
+}
+
+Value Value::boolean(bool b, Position at) {
+  Value v;
+  v.kind_ = Kind::Bool;
+  v.bool_ = b;
+  v.position_ = at;
+  return v;
+}
+
+Value Value::number(std::string text, Position at) {
+  Value v;
+  v.kind_ = Kind::Number;
+  v.text_ = std::move(text);
+  v.position_ = at;
+  return v;
+}
+
+Value Value::string(std::string s, Position at) {
+  Value v;
+  v.kind_ = Kind::String;
+  v.text_ = std::move(s);
+  v.position_ = at;
+  return v;
+}
+
+Value Value::array(std::vector<Value> items, Position at) {
+  Value v;
+  v.kind_ = Kind::Array;
+  v.items_ = std::move(items);
+  v.position_ = at;
+  return v;
+}
+
+Value Value::object(std::vector<Member> members, Position at) {
+  Value v;
+  v.kind_ = Kind::Object;
+  v.members_ = std::move(members);
+  v.position_ = at;
+  return v;
+}
+
+std::optional<bool> Value::as_bool() const {
+  if (kind_ != Kind::Bool) return std::nullopt;
+  return bool_;
+}
+
+std::optional<std::uint64_t> Value::as_u64() const {
+  if (kind_ != Kind::Number || !is_plain_integer(text_) || text_.starts_with('-')) return std::nullopt;
+  std::uint64_t out = 0;
+  auto [end, ec] = std::from_chars(text_.data(), text_.data() + text_.size(), out);
+  if (ec != std::errc() || end != text_.data() + text_.size()) return std::nullopt;
+  return out;
+}
+
+std::optional<std::int64_t> Value::as_i64() const {
+  if (kind_ != Kind::Number || !is_plain_integer(text_)) return std::nullopt;
+  std::int64_t out = 0;
+  auto [end, ec] = std::from_chars(text_.data(), text_.data() + text_.size(), out);
+  if (ec != std::errc() || end != text_.data() + text_.size()) return std::nullopt;
+  return out;
+}
+
+std::optional<double> Value::as_double() const {
+  if (kind_ != Kind::Number) return std::nullopt;
+  double out = 0;
+  auto [end, ec] = std::from_chars(text_.data(), text_.data() + text_.size(), out);
+  if (ec == std::errc::result_out_of_range) return std::nullopt;
+  if (ec != std::errc()) return std::nullopt;
+  return out;
+}
+
+const std::string* Value::as_string() const { return kind_ == Kind::String ? &text_ : nullptr; }
+
+const Value* Value::find(std::string_view key) const {
+  for (const auto& m : members_) {
+    if (m.key == key) return &m.value;
+  }
+  return nullptr;
+}
+
+std::string Value::describe() const {
+  switch (kind_) {
+    case Kind::Null: return "null";
+    case Kind::Bool: return std::string("boolean `") + (bool_ ? "true" : "false") + "`";
+    case Kind::Number:
+      if (is_plain_integer(text_)) return "integer `" + text_ + "`";
+      return "floating point `" + text_ + "`";
+    case Kind::String: return "string " + quoted(text_);
+    case Kind::Array: return "sequence";
+    case Kind::Object: return "map";
+  }
+  return "value";
+}
+
+std::expected<Value, Error> parse(std::string_view text, ParseOptions options) {
+  // RapidJSON reads NUL-terminated input.
+  std::string buffer(text);
+  PositionMap positions(buffer);
+  TextStream stream(buffer.c_str());
+  Builder builder(stream, positions, options.max_depth);
+  rapidjson::Reader reader;
+  constexpr unsigned kFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag;
+  rapidjson::ParseResult ok = reader.Parse<kFlags>(stream, builder);
+  if (builder.failure_) return std::unexpected(*builder.failure_);
+  if (!ok) {
+    std::string message = rapidjson::GetParseError_En(ok.Code());
+    if (!message.empty() && message.back() == '.') message.pop_back();
+    return std::unexpected(Error{std::move(message), positions.at(ok.Offset())});
+  }
+  // A NUL byte inside the text ends RapidJSON's input early: treat what follows as trailing data.
+  if (buffer.size() != std::char_traits<char>::length(buffer.c_str())) {
+    return std::unexpected(Error{"trailing characters", positions.at(std::char_traits<char>::length(buffer.c_str()))});
+  }
+  return std::move(builder.root_);
+}
+
+std::string missing_field(std::string_view key) { return "missing field `" + std::string(key) + "`"; }
+
+std::string duplicate_field(std::string_view key) { return "duplicate field `" + std::string(key) + "`"; }
+
+std::string invalid_type(const Value& got, std::string_view expected) {
+  return "invalid type: " + got.describe() + ", expected " + std::string(expected);
+}
+
+std::string invalid_value(const Value& got, std::string_view expected) {
+  return "invalid value: " + got.describe() + ", expected " + std::string(expected);
+}
+
+std::string unknown_variant(std::string_view got, std::span<const std::string_view> expected) {
+  std::string out = "unknown variant `" + std::string(got) + "`, expected ";
+  if (expected.empty()) return out + "nothing";
+  out += expected.size() == 1 ? "" : "one of ";
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    if (i) out += ", ";
+    out += "`" + std::string(expected[i]) + "`";
+  }
+  return out;
+}
+
+}  // namespace json

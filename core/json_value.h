@@ -1,0 +1,93 @@
+#pragma once
+// A strict JSON reader for the program's own files and messages: duplicate keys are errors, numbers
+// keep their exact text (so the whole unsigned 64-bit range survives), nesting is bounded, and every
+// value remembers the line and column where reading it ended, so that typed readers can point at
+// the spot ("missing field `size` at line 3 column 1"). Writing is left to nlohmann-json.
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace json {
+
+struct Position {
+  std::size_t line = 0;    // 1-based; 0 when unknown
+  std::size_t column = 0;  // bytes of that line read so far
+  bool operator==(const Position&) const = default;
+};
+
+struct Error {
+  std::string message;
+  Position position{};
+  // "{message} at line {line} column {column}", or the message alone when no position is known.
+  [[nodiscard]] std::string text() const;
+};
+
+struct Member;
+
+class Value {
+ public:
+  enum class Kind { Null, Bool, Number, String, Array, Object };
+
+  Value() = default;
+  static Value null(Position at);
+  static Value boolean(bool b, Position at);
+  static Value number(std::string text, Position at);  // text as written, already valid JSON
+  static Value string(std::string s, Position at);
+  static Value array(std::vector<Value> items, Position at);
+  static Value object(std::vector<Member> members, Position at);
+
+  [[nodiscard]] Kind kind() const { return kind_; }
+  [[nodiscard]] Position position() const { return position_; }  // where reading the value ended
+  [[nodiscard]] bool is_null() const { return kind_ == Kind::Null; }
+
+  [[nodiscard]] std::optional<bool> as_bool() const;
+  // Integers written without fraction or exponent that fit the type; nullopt otherwise.
+  [[nodiscard]] std::optional<std::uint64_t> as_u64() const;
+  [[nodiscard]] std::optional<std::int64_t> as_i64() const;
+  [[nodiscard]] std::optional<double> as_double() const;  // any number
+  [[nodiscard]] const std::string* as_string() const;      // null unless a string
+  [[nodiscard]] const std::string& number_text() const { return text_; }
+  [[nodiscard]] const std::vector<Value>& items() const { return items_; }
+  [[nodiscard]] const std::vector<Member>& members() const { return members_; }
+  [[nodiscard]] const Value* find(std::string_view key) const;  // objects only
+
+  // How an unexpected value is named in messages: `string "abc"`, `integer 5`, `map`...
+  [[nodiscard]] std::string describe() const;
+
+ private:
+  Kind kind_ = Kind::Null;
+  Position position_{};
+  bool bool_ = false;
+  std::string text_;  // string value or number text
+  std::vector<Value> items_;
+  std::vector<Member> members_;
+};
+
+struct Member {
+  std::string key;
+  Position key_position{};
+  Value value;
+};
+
+struct ParseOptions {
+  std::size_t max_depth = 128;  // objects and arrays nested deeper fail
+};
+
+// Parses one JSON text. Strings must be valid UTF-8; white space may surround the value; anything
+// else after it fails. A key given twice in one object fails with duplicate_field's message.
+std::expected<Value, Error> parse(std::string_view text, ParseOptions options = {});
+
+// Messages of the typed readers built on Value, one wording for every file the program reads.
+std::string missing_field(std::string_view key);
+std::string duplicate_field(std::string_view key);
+std::string invalid_type(const Value& got, std::string_view expected);
+std::string invalid_value(const Value& got, std::string_view expected);
+std::string unknown_variant(std::string_view got, std::span<const std::string_view> expected);
+
+}  // namespace json

@@ -1,0 +1,88 @@
+#include "core/json_value.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(JsonParse, ErrorsNameTheProblemAndWhereReadingStopped) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"duplicate key", "{\n  \"a\": 1,\n  \"a\": 2\n}", "duplicate field `a` at line 3 column 5"},
+      {"duplicate in nested object", R"({"x": {"k": 1, "k": 1}})", "duplicate field `k` at line 1 column 18"},
+      {"trailing data", "{} {}", "The document root must not be followed by other values at line 1 column 3"},
+      {"empty text", "", "The document is empty at line 1 column 0"},
+      {"bad value", "{\"a\": nope}", "Invalid value at line 1 column 7"},
+      {"invalid UTF-8", "\"\xff\"", "Invalid encoding in string at line 1 column 1"},
+      {"NUL after the value", std::string("{}\0{}", 5), "trailing characters at line 1 column 2"},
+      {"too deep", std::string(129, '[') + std::string(129, ']'), "recursion limit exceeded at line 1 column 129"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = json::parse(c.text);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().text(), c.want);
+  }
+  EXPECT_TRUE(json::parse(std::string(128, '[') + std::string(128, ']')).has_value()) << "128 levels are fine";
+  EXPECT_TRUE(json::parse(" \t\r\n{}\n ").has_value()) << "white space around the value";
+}
+
+TEST(JsonParse, NumbersKeepTheirExactValue) {
+  struct Case {
+    const char* text;
+    std::optional<std::uint64_t> u64;
+    std::optional<std::int64_t> i64;
+    std::optional<double> dbl;
+  };
+  const Case cases[] = {
+      {"0", 0, 0, 0.0},
+      {"18446744073709551615", 18446744073709551615ull, std::nullopt, 18446744073709551615.0},
+      {"18446744073709551616", std::nullopt, std::nullopt, 18446744073709551616.0},
+      {"-1", std::nullopt, -1, -1.0},
+      {"1.0", std::nullopt, std::nullopt, 1.0},
+      {"1e3", std::nullopt, std::nullopt, 1000.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto v = json::parse(c.text);
+    ASSERT_TRUE(v.has_value());
+    EXPECT_EQ(v->as_u64(), c.u64);
+    EXPECT_EQ(v->as_i64(), c.i64);
+    EXPECT_EQ(v->as_double(), c.dbl);
+    EXPECT_EQ(v->number_text(), c.text);
+  }
+}
+
+TEST(JsonParse, TreeKeepsOrderAndPositions) {
+  auto v = json::parse("{\n  \"b\": [true, null, \"x\\u0000y\"],\n  \"a\": {}\n}");
+  ASSERT_TRUE(v.has_value());
+  ASSERT_EQ(v->members().size(), 2u);
+  EXPECT_EQ(v->members()[0].key, "b");
+  EXPECT_EQ(v->members()[1].key, "a");
+  const json::Value* b = v->find("b");
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(b->items().size(), 3u);
+  EXPECT_EQ(b->items()[0].as_bool(), true);
+  EXPECT_TRUE(b->items()[1].is_null());
+  EXPECT_EQ(*b->items()[2].as_string(), std::string("x\0y", 3));
+  EXPECT_EQ(b->position(), (json::Position{2, 31}));
+  EXPECT_EQ(v->position(), (json::Position{4, 1}));
+  EXPECT_EQ(v->find("missing"), nullptr);
+}
+
+TEST(JsonMessages, OneWordingForEveryReader) {
+  auto s = json::parse("\"abc\"");
+  auto n = json::parse("-7");
+  auto m = json::parse("{}");
+  EXPECT_EQ(json::invalid_type(*s, "u64"), "invalid type: string \"abc\", expected u64");
+  EXPECT_EQ(json::invalid_type(*n, "a boolean"), "invalid type: integer `-7`, expected a boolean");
+  EXPECT_EQ(json::invalid_type(*m, "a sequence"), "invalid type: map, expected a sequence");
+  EXPECT_EQ(json::missing_field("url"), "missing field `url`");
+  const std::string_view algos[] = {"crc32", "md5", "sha1"};
+  EXPECT_EQ(json::unknown_variant("sha3", algos), "unknown variant `sha3`, expected one of `crc32`, `md5`, `sha1`");
+}
+
+}  // namespace
