@@ -1,0 +1,152 @@
+#include "engine/planner.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using planner::AcceptStatus;
+using planner::Assignment;
+using planner::Planner;
+using state::SavedSegment;
+
+const auto t0 = planner::Clock::time_point{} + 1h;
+
+TEST(Planner, FromSegmentsChecksCoverage) {
+  struct Case {
+    const char* name;
+    std::uint64_t file_end;
+    std::vector<SavedSegment> segments;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"empty list, empty file", 0, {}, true},
+      {"empty list, file of 10", 10, {}, false},
+      {"gap", 10, {{0, 0, 5}, {6, 6, 10}}, false},
+      {"cursor past end", 10, {{0, 11, 10}}, false},
+      {"cursor before start", 10, {{0, 0, 5}, {5, 4, 10}}, false},
+      {"zero-length segment", 10, {{0, 0, 5}, {5, 5, 5}, {5, 5, 10}}, false},
+      {"short of the end", 10, {{0, 0, 9}}, false},
+      {"two halves, partly written", 10, {{0, 3, 5}, {5, 10, 10}}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = Planner::from_segments(c.file_end, 12288, c.segments);
+    ASSERT_EQ(p.has_value(), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(p->segments(), c.segments);
+    }
+  }
+}
+
+TEST(Planner, SplitsTheLargestRemainingRange) {
+  struct Case {
+    const char* name;
+    std::uint64_t claimed;  // of the one owned entry [0, 100000)
+    Assignment want;
+    std::uint64_t owner_keeps_to;
+  };
+  const Case cases[] = {
+      {"half rounded down to 4 KiB", 0, {Assignment::Kind::Work, 0, 49152, 100000, 0}, 49152},
+      {"received bytes are not split again", 1000, {Assignment::Kind::Work, 0, 49152, 100000, 0}, 49152},
+      {"half below the minimum split", 80000, {}, 100000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = Planner::from_segments(100000, 12288, {{0, 0, 100000}}).value();
+    ASSERT_EQ(p.next_work(0, std::nullopt, t0).kind, Assignment::Kind::Work);
+    if (c.claimed) {
+      ASSERT_EQ(p.accept(0, 0, c.claimed, false).bytes, c.claimed);
+    }
+    EXPECT_EQ(p.next_work(1, std::nullopt, t0), c.want);
+    EXPECT_EQ(p.entries().front().end, c.owner_keeps_to);
+  }
+
+  // claimed 1000, half 13000: 14000 rounds down to 12288, below 1000 + 12288, so 14000 is used.
+  auto p = Planner::from_segments(27000, 12288, {{0, 0, 27000}}).value();
+  p.next_work(0, std::nullopt, t0);
+  p.accept(0, 0, 1000, false);
+  EXPECT_EQ(p.next_work(1, std::nullopt, t0).from, 14000u);
+
+  // Equal remaining work: the earlier entry is split.
+  auto q = Planner::from_segments(200000, 12288, {{0, 0, 100000}, {100000, 100000, 200000}}).value();
+  q.next_work(0, std::nullopt, t0);
+  q.next_work(1, std::nullopt, t0);
+  EXPECT_EQ(q.next_work(2, std::nullopt, t0).from, 49152u);
+}
+
+TEST(Planner, AcceptCommitAndExtension) {
+  auto p = Planner::from_segments(30000, 12288, {{0, 0, 10000}, {10000, 10000, 20000}, {20000, 20000, 30000}}).value();
+  ASSERT_EQ(p.next_work(0, std::nullopt, t0).to, 10000u);
+  ASSERT_EQ(p.next_work(1, std::nullopt, t0).from, 10000u);
+
+  EXPECT_EQ(p.accept(0, 5, 100, false), (planner::Accepted{0, AcceptStatus::NotYours})) << "wrong position";
+  EXPECT_EQ(p.accept(7, 0, 100, false), (planner::Accepted{0, AcceptStatus::NotYours})) << "owns nothing";
+  EXPECT_EQ(p.accept(0, 0, 12000, false), (planner::Accepted{10000, AcceptStatus::SegmentDone}));
+
+  // Connection 1 owns [10000, 20000) but has received nothing: connection 2 running on merges it.
+  auto p2 = Planner::from_segments(30000, 12288, {{0, 0, 10000}, {10000, 10000, 20000}, {20000, 20000, 30000}}).value();
+  p2.next_work(0, std::nullopt, t0);
+  p2.next_work(1, std::nullopt, t0);
+  EXPECT_EQ(p2.accept(0, 0, 15000, true), (planner::Accepted{15000, AcceptStatus::Continue}));
+  EXPECT_EQ(p2.accept(1, 10000, 10, false).status, AcceptStatus::NotYours) << "its segment was merged away";
+  EXPECT_EQ(p2.accept(0, 15000, 15000, true), (planner::Accepted{15000, AcceptStatus::SegmentDone}));
+  EXPECT_EQ(p2.entries().size(), 1u);
+
+  EXPECT_EQ(p2.commit(0, 40000).cursor, 30000u) << "cursor only up to claimed";
+  EXPECT_TRUE(p2.all_done());
+  EXPECT_EQ(p2.owned_count(), 0u) << "a finished entry is freed";
+
+  auto p3 = Planner::single(100, 1);
+  p3.next_work(0, std::nullopt, t0);
+  p3.accept(0, 0, 60, false);
+  auto c = p3.commit(0, 80);
+  EXPECT_FALSE(c.finished);
+  EXPECT_EQ(c.cursor, 60u);
+}
+
+TEST(Planner, TakeOverAndCollapse) {
+  auto p = Planner::from_segments(200000, 12288, {{0, 0, 100000}, {100000, 100000, 200000}}).value();
+  p.set_steal_after(20ms);
+  p.next_work(0, std::nullopt, t0);
+  p.next_work(1, std::nullopt, t0);  // owns [100000, 200000), nothing received
+  EXPECT_EQ(p.next_work(2, 100000, t0 + 5ms).kind, Assignment::Kind::Work) << "too early: a split instead";
+  auto taken = p.next_work(3, 100000, t0 + 25ms);
+  EXPECT_EQ(taken.kind, Assignment::Kind::TakenOver);
+  EXPECT_EQ(taken.previous, 1u);
+
+  auto q = Planner::from_segments(200000, 12288, {{0, 0, 100000}, {100000, 100000, 200000}}).value();
+  q.next_work(0, std::nullopt, t0);
+  q.next_work(1, std::nullopt, t0);
+  EXPECT_TRUE(q.collapse_to_connection_zero());
+  EXPECT_EQ(q.segments(), (std::vector<SavedSegment>{{0, 0, 200000}}));
+  EXPECT_EQ(q.next_work(5, std::nullopt, t0).kind, Assignment::Kind::Nothing) << "no split after a collapse";
+}
+
+TEST(Planner, SlowConnections) {
+  auto p = Planner::single(10'000'000, 12288);
+  p.next_work(0, std::nullopt, t0);
+  planner::SlowCheck base{.best_speed = 1'000'000};
+  struct Case {
+    const char* name;
+    planner::SlowCheck check;
+    std::uint64_t speed;
+    std::chrono::seconds running;
+    bool slow;
+  };
+  const Case cases[] = {
+      {"a quarter of the best and far from done", base, 100'000, 3s, true},
+      {"too young", base, 100'000, 1s, false},
+      {"fast enough", base, 250'000, 3s, false},
+      {"own limit in force", {.own_limited = true, .best_speed = 1'000'000}, 100'000, 3s, false},
+      {"global limit in force", {.global_limited = true, .best_speed = 1'000'000}, 100'000, 3s, false},
+      {"splitting switched off", {.split_slow = false, .best_speed = 1'000'000}, 100'000, 3s, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(p.is_slow_connection(c.check, 0, c.speed, c.running, 0), c.slow);
+  }
+  EXPECT_FALSE(p.is_slow_connection(base, 0, 100'000, 3s, 9'900'000)) << "almost done";
+}
+
+}  // namespace
