@@ -1,0 +1,157 @@
+#include "ipc/channel_client.h"
+
+#include "ipc/channel_file.h"
+#include "ipc/envelope.h"
+#include "ipc/internal/os_error.h"
+#include "ipc/internal/read_file.h"
+#include "ipc/internal/socket_owner.h"
+#include "ipc/internal/text.h"
+#include "ipc/internal/unique_fd.h"
+#include "ipc/internal/utf8.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+
+namespace ipc {
+namespace {
+
+using internal::UniqueFd;
+using std::chrono::milliseconds;
+
+constexpr milliseconds kConnectTimeout{500};
+constexpr milliseconds kReadTimeout{2000};
+constexpr milliseconds kRetryPause{100};
+constexpr std::size_t kReadBuffer = 8192;
+
+IpcError not_running(std::string text) { return IpcError{IpcError::Kind::NotRunning, std::move(text)}; }
+IpcError refused(std::string text) { return IpcError{IpcError::Kind::Refused, std::move(text)}; }
+std::string last_error_text() { return internal::os_error_text(internal::last_os_error()); }
+
+// Connects to 127.0.0.1:port within the time-out; the error is the system's description.
+std::expected<UniqueFd, std::string> connect_loopback(std::uint16_t port) {
+  UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!fd) return std::unexpected(last_error_text());
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (errno != EINPROGRESS) return std::unexpected(last_error_text());
+    pollfd p{fd.get(), POLLOUT, 0};
+    int rc = 0;
+    do {
+      rc = ::poll(&p, 1, static_cast<int>(kConnectTimeout.count()));
+    } while (rc < 0 && errno == EINTR);
+    if (rc < 0) return std::unexpected(last_error_text());
+    if (rc == 0) return std::unexpected(internal::os_error_text(std::make_error_code(std::errc::timed_out)));
+    int error = 0;
+    socklen_t len = sizeof error;
+    ::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &error, &len);
+    if (error != 0) return std::unexpected(internal::os_error_text({error, std::system_category()}));
+  }
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
+std::expected<void, std::string> write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(last_error_text());
+    }
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+// Up to the first LF or the end of the stream, each read waiting at most the read time-out.
+std::expected<std::string, std::string> read_answer(int fd) {
+  std::string out;
+  char buffer[kReadBuffer];
+  for (;;) {
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        return std::unexpected(internal::os_error_text(std::make_error_code(std::errc::timed_out)));
+      }
+      return std::unexpected(last_error_text());
+    }
+    if (n == 0) break;
+    const std::string_view got(buffer, static_cast<std::size_t>(n));
+    const std::size_t lf = got.find('\n');
+    out.append(got.substr(0, lf));
+    if (lf != std::string_view::npos) break;
+  }
+  if (!internal::is_valid_utf8(out)) return std::unexpected(std::string("stream did not contain valid UTF-8"));
+  return out;
+}
+
+}  // namespace
+
+std::string IpcError::worded() const {
+  return (kind == Kind::Refused ? "refused: " : "not running: ") + text;
+}
+
+std::expected<std::string, IpcError> send_envelope(const LaunchRequest& request) {
+  const auto file = endpoint_file();
+  if (!file) return std::unexpected(not_running("no data dir"));
+  const auto bytes = internal::read_file(*file);
+  if (!bytes) return std::unexpected(not_running(internal::os_error_text(bytes.error())));
+  const auto endpoint = read_endpoint(*bytes);
+  if (!endpoint) return std::unexpected(not_running(endpoint.error()));
+
+  auto fd = connect_loopback(endpoint->port);
+  if (!fd) return std::unexpected(not_running(fd.error()));
+  // The token must only reach our own instance: a port left free by it may have been taken since.
+  if (!internal::peer_is_same_user(fd->get())) {
+    return std::unexpected(not_running("port " + std::to_string(endpoint->port) + " is held by another user"));
+  }
+  timeval tv{};
+  tv.tv_sec = static_cast<time_t>(kReadTimeout.count() / 1000);
+  ::setsockopt(fd->get(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+
+  if (auto sent = write_all(fd->get(), encode_envelope(endpoint->token, request)); !sent) {
+    return std::unexpected(refused(sent.error()));
+  }
+  auto answer = read_answer(fd->get());
+  if (!answer) return std::unexpected(refused(answer.error()));
+  return std::string(internal::trim_end_white_space(*answer));
+}
+
+std::expected<void, IpcError> send_launch_request(const LaunchRequest& request) {
+  auto answer = send_envelope(request);
+  if (!answer) return std::unexpected(std::move(answer.error()));
+  const std::string_view trimmed = internal::trim_white_space(*answer);
+  if (trimmed == "ok") return {};
+  if (answer->empty()) return std::unexpected(refused("no answer"));
+  return std::unexpected(refused(std::move(*answer)));
+}
+
+std::optional<std::string> hand_off_with_retries(const LaunchRequest& request, milliseconds limit) {
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    auto sent = send_launch_request(request);
+    if (sent) return std::nullopt;
+    if (std::chrono::steady_clock::now() - start >= limit) return sent.error().worded();
+    std::this_thread::sleep_for(kRetryPause);
+  }
+}
+
+std::expected<std::string, std::string> send_envelope_text(const LaunchRequest& request) {
+  auto answer = send_envelope(request);
+  if (!answer) return std::unexpected(answer.error().worded());
+  return std::move(*answer);
+}
+
+}  // namespace ipc

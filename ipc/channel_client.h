@@ -1,0 +1,35 @@
+#pragma once
+// The asking end of the channel, used by a second start, the command-line mode, the MCP server and
+// the native-messaging host: read `ipc.json`, connect to 127.0.0.1 (500 ms), check that the
+// listener belongs to this user, send one request with the file's token, read one answer line
+// (2 s per read). Every call blocks its thread; any number may run at once.
+
+#include "ipc/launch_request.h"
+
+#include <chrono>
+#include <expected>
+#include <optional>
+#include <string>
+
+namespace ipc {
+
+struct IpcError {
+  enum class Kind { NotRunning, Refused };
+  Kind kind = Kind::NotRunning;
+  std::string text;
+  // "not running: {text}" or "refused: {text}".
+  [[nodiscard]] std::string worded() const;
+  bool operator==(const IpcError&) const = default;
+};
+
+// The answer line without trailing white space (may be empty).
+std::expected<std::string, IpcError> send_envelope(const LaunchRequest& request);
+// Success when the instance answered "ok"; its other answers (or "no answer") are Refused.
+std::expected<void, IpcError> send_launch_request(const LaunchRequest& request);
+// Tries send_launch_request every 100 ms until it succeeds or `limit` has passed (at least one
+// try); none on success, else the last failure worded.
+std::optional<std::string> hand_off_with_retries(const LaunchRequest& request, std::chrono::milliseconds limit);
+// send_envelope with its failure worded.
+std::expected<std::string, std::string> send_envelope_text(const LaunchRequest& request);
+
+}  // namespace ipc

@@ -1,0 +1,176 @@
+#include "ipc/channel_listener.h"
+
+#include "ipc/channel_server.h"
+#include "ipc/internal/os_error.h"
+#include "ipc/internal/socket_owner.h"
+#include "ipc/internal/unique_fd.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <list>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace fs = std::filesystem;
+using ipc::internal::UniqueFd;
+
+namespace ipc {
+
+struct ChannelListener::State {
+  explicit State(AppInbox in) : inbox(std::move(in)) {}
+  AppInbox inbox;
+  Endpoint endpoint;
+  std::optional<fs::path> published;
+  UniqueFd listen_fd;
+  UniqueFd stop_fd;  // eventfd that wakes the accepting thread
+  std::thread acceptor;
+
+  std::mutex mu;
+  std::set<int> in_service;  // fds being served; guarded by mu
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<bool> done;  // guarded by mu
+  };
+  std::list<Worker> workers;  // guarded by mu
+  bool stopping = false;      // guarded by mu
+
+  void accept_loop();
+  void serve(int fd);
+  void reap_finished();  // with mu held
+};
+
+namespace {
+
+IoError io_error(const std::string& what) {
+  const std::error_code ec = internal::last_os_error();
+  return IoError{ec, what + ": " + internal::os_error_text(ec)};
+}
+
+bool is_loopback_peer(const sockaddr_storage& peer) {
+  if (peer.ss_family == AF_INET) {
+    const auto& a = reinterpret_cast<const sockaddr_in&>(peer);
+    return (ntohl(a.sin_addr.s_addr) >> 24) == 127;
+  }
+  if (peer.ss_family == AF_INET6) {
+    const auto& a = reinterpret_cast<const sockaddr_in6&>(peer);
+    return IN6_IS_ADDR_LOOPBACK(&a.sin6_addr);
+  }
+  return false;
+}
+
+}  // namespace
+
+void ChannelListener::State::reap_finished() {
+  for (auto it = workers.begin(); it != workers.end();) {
+    if (*it->done) {
+      it->thread.join();
+      it = workers.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void ChannelListener::State::serve(int fd) {
+  if (internal::peer_is_same_user(fd)) serve_request(fd, endpoint.token, inbox);
+  std::lock_guard lock(mu);
+  in_service.erase(fd);
+  ::close(fd);
+}
+
+void ChannelListener::State::accept_loop() {
+  pthread_setname_np(pthread_self(), "vorq-ipc");
+  for (;;) {
+    pollfd fds[2] = {{listen_fd.get(), POLLIN, 0}, {stop_fd.get(), POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (fds[1].revents != 0) return;
+    if (fds[0].revents == 0) continue;
+    sockaddr_storage peer{};
+    socklen_t len = sizeof peer;
+    const int fd = ::accept4(listen_fd.get(), reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
+    if (fd < 0) continue;
+    std::lock_guard lock(mu);
+    reap_finished();
+    if (stopping || !is_loopback_peer(peer) || in_service.size() >= kMaxConnectionsInService) {
+      ::close(fd);
+      continue;
+    }
+    in_service.insert(fd);
+    auto done = std::make_shared<bool>(false);
+    workers.push_back(Worker{std::thread([this, fd, done] {
+                               pthread_setname_np(pthread_self(), "vorq-ipc-conn");
+                               serve(fd);
+                               std::lock_guard inner(mu);
+                               *done = true;
+                             }),
+                             done});
+  }
+}
+
+ChannelListener::ChannelListener(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+std::expected<std::unique_ptr<ChannelListener>, IoError> ChannelListener::start(AppInbox inbox) {
+  return start(std::move(inbox), endpoint_file());
+}
+
+std::expected<std::unique_ptr<ChannelListener>, IoError> ChannelListener::start(
+    AppInbox inbox, std::optional<fs::path> endpoint_file) {
+  auto state = std::make_unique<State>(std::move(inbox));
+  state->listen_fd.reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!state->listen_fd) return std::unexpected(io_error("cannot open the channel socket"));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  if (::bind(state->listen_fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(state->listen_fd.get(), SOMAXCONN) != 0) {
+    return std::unexpected(io_error("cannot listen on 127.0.0.1"));
+  }
+  socklen_t len = sizeof address;
+  if (::getsockname(state->listen_fd.get(), reinterpret_cast<sockaddr*>(&address), &len) != 0) {
+    return std::unexpected(io_error("cannot read the channel port"));
+  }
+  state->stop_fd.reset(::eventfd(0, EFD_CLOEXEC));
+  if (!state->stop_fd) return std::unexpected(io_error("cannot make the channel's stop event"));
+
+  state->endpoint = Endpoint{ntohs(address.sin_port), new_token(), static_cast<std::uint32_t>(::getpid())};
+  if (endpoint_file) {
+    if (auto saved = publish_endpoint(*endpoint_file, state->endpoint); !saved) {
+      return std::unexpected(std::move(saved.error()));
+    }
+    state->published = std::move(endpoint_file);
+  }
+  State* raw = state.get();
+  state->acceptor = std::thread([raw] { raw->accept_loop(); });
+  return std::unique_ptr<ChannelListener>(new ChannelListener(std::move(state)));
+}
+
+ChannelListener::~ChannelListener() {
+  const std::uint64_t one = 1;
+  (void)!::write(state_->stop_fd.get(), &one, sizeof one);
+  state_->acceptor.join();
+  std::list<State::Worker> workers;
+  {
+    std::lock_guard lock(state_->mu);
+    state_->stopping = true;
+    for (int fd : state_->in_service) ::shutdown(fd, SHUT_RDWR);  // ends their reads at once
+    workers.swap(state_->workers);
+  }
+  for (auto& w : workers) w.thread.join();
+  if (state_->published) withdraw_endpoint(*state_->published, state_->endpoint);
+}
+
+const Endpoint& ChannelListener::endpoint() const { return state_->endpoint; }
+
+}  // namespace ipc

@@ -1,0 +1,142 @@
+#include "ipc/channel_server.h"
+
+#include "ipc/envelope.h"
+#include "ipc/internal/utf8.h"
+
+#include <cerrno>
+#include <sys/socket.h>
+#include <sys/time.h>
+
+namespace ipc {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr std::size_t kReadChunk = 65536;
+constexpr milliseconds kReadTimeout{250};
+constexpr milliseconds kReadDeadline{3000};
+constexpr milliseconds kAnswerWait{2000};
+constexpr milliseconds kDiscardTime{1000};
+constexpr std::size_t kDiscardLimit = 4 * kMaxRequestLine;
+
+bool set_read_timeout(int fd, milliseconds t) {
+  timeval tv{};
+  tv.tv_sec = static_cast<time_t>(t.count() / 1000);
+  tv.tv_usec = static_cast<suseconds_t>((t.count() % 1000) * 1000);
+  return ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) == 0;
+}
+
+void answer(int fd, std::string_view line) {
+  std::string text(line);
+  text += '\n';
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const ssize_t n = ::send(fd, rest.data(), rest.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // the peer is gone; nothing to report
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// "too-large", then let the peer finish sending so that it can read the answer.
+void refuse_too_large(int fd) {
+  answer(fd, "too-large");
+  ::shutdown(fd, SHUT_WR);
+  set_read_timeout(fd, kReadTimeout);
+  const auto start = Clock::now();
+  std::size_t discarded = 0;
+  std::string chunk(kReadChunk, '\0');
+  while (Clock::now() - start < kDiscardTime && discarded < kDiscardLimit) {
+    const ssize_t n = ::recv(fd, chunk.data(), chunk.size(), 0);
+    if (n == 0) return;
+    if (n < 0) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
+      return;
+    }
+    discarded += static_cast<std::size_t>(n);
+  }
+}
+
+enum class ReadOutcome { Line, TooLarge, Drop };
+
+// Reads up to the first LF (or the end of the stream) into `line`.
+ReadOutcome read_line(int fd, std::string& line) {
+  const auto start = Clock::now();
+  std::string buffer;
+  std::size_t searched = 0;
+  for (;;) {
+    if (buffer.size() > kMaxRequestLine) return ReadOutcome::TooLarge;
+    if (Clock::now() - start > kReadDeadline) return ReadOutcome::Drop;
+    const std::size_t old_size = buffer.size();
+    buffer.resize(old_size + kReadChunk);
+    const ssize_t n = ::recv(fd, buffer.data() + old_size, kReadChunk, 0);
+    if (n < 0) {
+      buffer.resize(old_size);
+      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
+      return ReadOutcome::Drop;
+    }
+    buffer.resize(old_size + static_cast<std::size_t>(n));
+    if (n == 0) {
+      line = std::move(buffer);
+      return line.size() > kMaxRequestLine ? ReadOutcome::TooLarge : ReadOutcome::Line;
+    }
+    const std::size_t lf = buffer.find('\n', searched);
+    if (lf != std::string::npos) {
+      if (lf > kMaxRequestLine) return ReadOutcome::TooLarge;
+      buffer.resize(lf);
+      line = std::move(buffer);
+      return ReadOutcome::Line;
+    }
+    searched = buffer.size();
+  }
+}
+
+// A request line of an HTTP client ("GET / HTTP/1.1"): its last word begins with "HTTP/".
+bool looks_like_http(std::string_view line) {
+  while (line.ends_with('\r')) line.remove_suffix(1);
+  const std::size_t space = line.rfind(' ');
+  const std::string_view last = space == std::string_view::npos ? line : line.substr(space + 1);
+  return last.starts_with("HTTP/");
+}
+
+}  // namespace
+
+void serve_request(int fd, std::string_view token, const AppInbox& inbox) {
+  if (!set_read_timeout(fd, kReadTimeout)) return;
+  std::string line;
+  switch (read_line(fd, line)) {
+    case ReadOutcome::Drop: return;
+    case ReadOutcome::TooLarge: refuse_too_large(fd); return;
+    case ReadOutcome::Line: break;
+  }
+  if (!internal::is_valid_utf8(line) || looks_like_http(line)) return;
+
+  auto decoded = decode_request(line);
+  if (!decoded || !token_matches(decoded->token, token)) {
+    answer(fd, "denied");
+    return;
+  }
+  if (is_automation(decoded->request)) {
+    auto [sender, receiver] = answer_slot();
+    if (inbox.queue.send(HandOff{std::move(decoded->request), std::move(sender)}) && inbox.wake) inbox.wake();
+    const auto reply = receiver.wait_for(kAnswerWait);
+    answer(fd, reply ? *reply : "timeout");
+    return;
+  }
+  if (!inbox.queue.send(HandOff{std::move(decoded->request), std::nullopt})) {
+    answer(fd, "gone");
+    return;
+  }
+  if (inbox.wake) inbox.wake();
+  answer(fd, "ok");
+}
+
+std::optional<std::string> ask_app(const AppInbox& inbox, LaunchRequest request, std::chrono::milliseconds limit) {
+  auto [sender, receiver] = answer_slot();
+  if (!inbox.queue.send(HandOff{std::move(request), std::move(sender)})) return std::nullopt;
+  if (inbox.wake) inbox.wake();
+  return receiver.wait_for(limit);
+}
+
+}  // namespace ipc

@@ -1,0 +1,28 @@
+#pragma once
+// The running instance's end of the channel: one request line per connection, checked, queued for
+// the application and answered with one line ("ok", "gone", "denied", "too-large", "timeout" or
+// the application's automation answer). Each connection is served on a thread of its own.
+
+#include "ipc/inbox.h"
+#include "ipc/launch_request.h"
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ipc {
+
+inline constexpr std::size_t kMaxRequestLine = 0x201000;  // 2,101,248 bytes
+
+// Serves connected socket `fd` to its end (the caller closes it): reads one line within 3 s, then
+// answers. Peers that send too slowly, bytes that are not UTF-8 or an HTTP request line get no
+// answer at all. Blocks for at most about 3.25 s plus 2 s waiting for an automation answer.
+void serve_request(int fd, std::string_view token, const AppInbox& inbox);
+
+// Queues `request` as an automation request from inside the process and waits up to `limit` for
+// the application's answer; none when the queue is gone or no answer came. Any thread but the UI's.
+std::optional<std::string> ask_app(const AppInbox& inbox, LaunchRequest request, std::chrono::milliseconds limit);
+
+}  // namespace ipc

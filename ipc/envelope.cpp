@@ -1,0 +1,323 @@
+#include "ipc/envelope.h"
+
+#include "core/json_value.h"
+#include "ipc/internal/text.h"
+
+#include <openssl/crypto.h>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <type_traits>
+#include <variant>
+
+namespace ipc {
+namespace {
+
+using internal::append_json_string;
+
+using Field = std::variant<std::optional<std::string> LaunchRequest::*, bool LaunchRequest::*,
+                           std::optional<bool> LaunchRequest::*, std::optional<std::uint64_t> LaunchRequest::*,
+                           std::vector<std::uint64_t> LaunchRequest::*, std::vector<std::string> LaunchRequest::*,
+                           std::vector<BrowserCookie> LaunchRequest::*>;
+
+struct ChannelMember {
+  std::string_view name;
+  Field field;
+};
+
+// Channel order: the order in which members are written.
+const std::array<ChannelMember, 34> kMembers{{
+    {"url", &LaunchRequest::url},
+    {"dir", &LaunchRequest::dir},
+    {"name", &LaunchRequest::name},
+    {"later", &LaunchRequest::later},
+    {"silent", &LaunchRequest::silent},
+    {"start_queue", &LaunchRequest::start_queue},
+    {"referer", &LaunchRequest::referer},
+    {"cookies", &LaunchRequest::cookies},
+    {"cookie_jar", &LaunchRequest::cookie_jar},
+    {"user_agent", &LaunchRequest::user_agent},
+    {"final_url", &LaunchRequest::final_url},
+    {"size", &LaunchRequest::size},
+    {"mime", &LaunchRequest::mime},
+    {"post", &LaunchRequest::post},
+    {"post_type", &LaunchRequest::post_type},
+    {"private", &LaunchRequest::is_private},
+    {"proxy", &LaunchRequest::proxy},
+    {"proxy_pac", &LaunchRequest::proxy_pac},
+    {"proxy_login", &LaunchRequest::proxy_login},
+    {"query", &LaunchRequest::query},
+    {"api", &LaunchRequest::api},
+    {"action", &LaunchRequest::action},
+    {"ids", &LaunchRequest::ids},
+    {"category", &LaunchRequest::category},
+    {"queue", &LaunchRequest::queue},
+    {"pair", &LaunchRequest::pair},
+    {"exit", &LaunchRequest::exit},
+    {"startup", &LaunchRequest::startup},
+    {"show", &LaunchRequest::show},
+    {"video_page", &LaunchRequest::video_page},
+    {"video_title", &LaunchRequest::video_title},
+    {"panel_hide_site", &LaunchRequest::panel_hide_site},
+    {"links", &LaunchRequest::links},
+    {"exclude_site", &LaunchRequest::exclude_site},
+}};
+
+constexpr std::size_t kMaxDepth = 127;
+
+// ---- writing ----
+
+void append_u64(std::string& out, std::uint64_t v) { out += std::to_string(v); }
+
+void append_expires(std::string& out, const std::optional<double>& v) {
+  if (!v || !std::isfinite(*v)) {
+    out += "null";
+    return;
+  }
+  char buf[32];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, *v);  // shortest form that reads back
+  out.append(buf, ec == std::errc() ? end : buf);
+}
+
+void append_cookie(std::string& out, const BrowserCookie& c) {
+  out += "{\"name\":";
+  append_json_string(out, c.name);
+  out += ",\"value\":";
+  append_json_string(out, c.value);
+  out += ",\"domain\":";
+  append_json_string(out, c.domain);
+  out += c.host_only ? ",\"host_only\":true" : ",\"host_only\":false";
+  out += ",\"path\":";
+  append_json_string(out, c.path);
+  out += c.secure ? ",\"secure\":true" : ",\"secure\":false";
+  out += ",\"expires\":";
+  append_expires(out, c.expires);
+  out += '}';
+}
+
+template <class T>
+void append_value(std::string& out, const T& v) {
+  if constexpr (std::is_same_v<T, bool>) {
+    out += v ? "true" : "false";
+  } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
+    if (v) append_json_string(out, *v);
+    else out += "null";
+  } else if constexpr (std::is_same_v<T, std::optional<bool>>) {
+    out += !v ? "null" : *v ? "true" : "false";
+  } else if constexpr (std::is_same_v<T, std::optional<std::uint64_t>>) {
+    if (v) append_u64(out, *v);
+    else out += "null";
+  } else {
+    out += '[';
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      if (i) out += ',';
+      if constexpr (std::is_same_v<T, std::vector<std::uint64_t>>) append_u64(out, v[i]);
+      else if constexpr (std::is_same_v<T, std::vector<std::string>>) append_json_string(out, v[i]);
+      else append_cookie(out, v[i]);
+    }
+    out += ']';
+  }
+}
+
+// ---- reading ----
+
+using Fault = std::string;
+
+Fault fault(const std::string& message, const json::Value& at) {
+  return json::Error{message, at.position()}.text();
+}
+
+std::expected<std::string, Fault> read_text(const json::Value& v) {
+  if (const std::string* s = v.as_string()) return *s;
+  return std::unexpected(fault(json::invalid_type(v, "a string"), v));
+}
+
+std::expected<bool, Fault> read_flag(const json::Value& v) {
+  if (auto b = v.as_bool()) return *b;
+  return std::unexpected(fault(json::invalid_type(v, "a boolean"), v));
+}
+
+std::expected<std::uint64_t, Fault> read_u64(const json::Value& v) {
+  if (auto n = v.as_u64()) return *n;
+  if (v.kind() == json::Value::Kind::Number) return std::unexpected(fault(json::invalid_value(v, "u64"), v));
+  return std::unexpected(fault(json::invalid_type(v, "u64"), v));
+}
+
+std::expected<std::optional<double>, Fault> read_expires(const json::Value& v) {
+  if (v.is_null()) return std::optional<double>{};
+  if (v.kind() != json::Value::Kind::Number) return std::unexpected(fault(json::invalid_type(v, "f64"), v));
+  if (auto d = v.as_double()) return std::optional<double>{*d};
+  return std::unexpected(fault(json::invalid_value(v, "f64"), v));
+}
+
+template <class T>
+std::expected<std::optional<T>, Fault> read_optional(const json::Value& v,
+                                                     std::expected<T, Fault> (*read)(const json::Value&)) {
+  if (v.is_null()) return std::optional<T>{};
+  auto r = read(v);
+  if (!r) return std::unexpected(std::move(r.error()));
+  return std::optional<T>{std::move(*r)};
+}
+
+// Cookie fields in position order for the array form; aliases are accepted when reading only.
+enum class CookieField { Name, Value, Domain, HostOnly, Path, Secure, Expires };
+
+std::optional<Fault> set_cookie_field(BrowserCookie& c, CookieField f, const json::Value& v) {
+  const auto take_text = [&](std::string& into) -> std::optional<Fault> {
+    auto r = read_text(v);
+    if (!r) return r.error();
+    into = std::move(*r);
+    return std::nullopt;
+  };
+  const auto take_flag = [&](bool& into) -> std::optional<Fault> {
+    auto r = read_flag(v);
+    if (!r) return r.error();
+    into = *r;
+    return std::nullopt;
+  };
+  switch (f) {
+    case CookieField::Name: return take_text(c.name);
+    case CookieField::Value: return take_text(c.value);
+    case CookieField::Domain: return take_text(c.domain);
+    case CookieField::HostOnly: return take_flag(c.host_only);
+    case CookieField::Path: return take_text(c.path);
+    case CookieField::Secure: return take_flag(c.secure);
+    case CookieField::Expires: {
+      auto r = read_expires(v);
+      if (!r) return r.error();
+      c.expires = *r;
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<CookieField> cookie_field_named(std::string_view key) {
+  if (key == "name") return CookieField::Name;
+  if (key == "value") return CookieField::Value;
+  if (key == "domain") return CookieField::Domain;
+  if (key == "host_only" || key == "hostOnly") return CookieField::HostOnly;
+  if (key == "path") return CookieField::Path;
+  if (key == "secure") return CookieField::Secure;
+  if (key == "expires" || key == "expirationDate") return CookieField::Expires;
+  return std::nullopt;
+}
+
+std::expected<BrowserCookie, Fault> read_cookie(const json::Value& v) {
+  BrowserCookie c;
+  if (v.kind() == json::Value::Kind::Object) {
+    bool seen[7] = {};
+    for (const auto& m : v.members()) {
+      const auto f = cookie_field_named(m.key);
+      if (!f) continue;
+      const auto i = static_cast<std::size_t>(*f);
+      if (seen[i]) return std::unexpected(json::Error{json::duplicate_field(m.key), m.key_position}.text());
+      seen[i] = true;
+      if (auto bad = set_cookie_field(c, *f, m.value)) return std::unexpected(std::move(*bad));
+    }
+    return c;
+  }
+  if (v.kind() == json::Value::Kind::Array) {
+    if (v.items().size() > 7) {
+      return std::unexpected(
+          fault("invalid length " + std::to_string(v.items().size()) + ", expected at most 7 cookie values", v));
+    }
+    for (std::size_t i = 0; i < v.items().size(); ++i) {
+      if (auto bad = set_cookie_field(c, static_cast<CookieField>(i), v.items()[i])) {
+        return std::unexpected(std::move(*bad));
+      }
+    }
+    return c;
+  }
+  return std::unexpected(fault(json::invalid_type(v, "a cookie object or array"), v));
+}
+
+template <class T>
+std::expected<std::vector<T>, Fault> read_list(const json::Value& v, std::expected<T, Fault> (*read)(const json::Value&)) {
+  if (v.kind() != json::Value::Kind::Array) return std::unexpected(fault(json::invalid_type(v, "a sequence"), v));
+  std::vector<T> out;
+  out.reserve(v.items().size());
+  for (const auto& item : v.items()) {
+    auto r = read(item);
+    if (!r) return std::unexpected(std::move(r.error()));
+    out.push_back(std::move(*r));
+  }
+  return out;
+}
+
+std::optional<Fault> read_member(LaunchRequest& request, const Field& field, const json::Value& v) {
+  return std::visit(
+      [&](auto member) -> std::optional<Fault> {
+        using T = std::remove_reference_t<decltype(request.*member)>;
+        auto& into = request.*member;
+        std::expected<T, Fault> r;
+        if constexpr (std::is_same_v<T, bool>) r = read_flag(v);
+        else if constexpr (std::is_same_v<T, std::optional<std::string>>) r = read_optional<std::string>(v, read_text);
+        else if constexpr (std::is_same_v<T, std::optional<bool>>) r = read_optional<bool>(v, read_flag);
+        else if constexpr (std::is_same_v<T, std::optional<std::uint64_t>>) r = read_optional<std::uint64_t>(v, read_u64);
+        else if constexpr (std::is_same_v<T, std::vector<std::uint64_t>>) r = read_list<std::uint64_t>(v, read_u64);
+        else if constexpr (std::is_same_v<T, std::vector<std::string>>) r = read_list<std::string>(v, read_text);
+        else r = read_list<BrowserCookie>(v, read_cookie);
+        if (!r) return std::move(r.error());
+        into = std::move(*r);
+        return std::nullopt;
+      },
+      field);
+}
+
+}  // namespace
+
+std::string encode_envelope(std::string_view token, const LaunchRequest& request) {
+  std::string out = "{\"token\":";
+  append_json_string(out, token);
+  for (const auto& m : kMembers) {
+    std::visit(
+        [&](auto member) {
+          const auto& value = request.*member;
+          if constexpr (std::is_same_v<std::remove_cvref_t<decltype(value)>, std::vector<BrowserCookie>>) {
+            if (value.empty()) return;  // an empty jar is left out; empty lists are written as []
+          }
+          out += ",\"";
+          out += m.name;
+          out += "\":";
+          append_value(out, value);
+        },
+        m.field);
+  }
+  out += "}\n";
+  return out;
+}
+
+std::expected<DecodedRequest, std::string> decode_request(std::string_view received) {
+  auto parsed = json::parse(received, json::ParseOptions{.max_depth = kMaxDepth});
+  if (!parsed) return std::unexpected(parsed.error().text());
+  const json::Value& root = *parsed;
+  if (root.kind() != json::Value::Kind::Object) return std::unexpected(fault(json::invalid_type(root, "a map"), root));
+
+  DecodedRequest out;
+  bool has_token = false;
+  for (const auto& m : root.members()) {
+    if (m.key == "token") {
+      auto t = read_text(m.value);
+      if (!t) return std::unexpected(std::move(t.error()));
+      out.token = std::move(*t);
+      has_token = true;
+      continue;
+    }
+    for (const auto& known : kMembers) {
+      if (known.name != m.key) continue;
+      if (auto bad = read_member(out.request, known.field, m.value)) return std::unexpected(std::move(*bad));
+      break;
+    }
+  }
+  if (!has_token) return std::unexpected(fault(json::missing_field("token"), root));
+  return out;
+}
+
+bool token_matches(std::string_view received, std::string_view current) {
+  if (received.size() != current.size()) return false;
+  return CRYPTO_memcmp(received.data(), current.data(), received.size()) == 0;
+}
+
+}  // namespace ipc

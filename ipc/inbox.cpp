@@ -1,0 +1,121 @@
+#include "ipc/inbox.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+namespace ipc {
+namespace detail {
+
+struct AnswerState {
+  std::mutex mu;
+  std::condition_variable cv;
+  std::optional<std::string> value;
+  bool closed = false;  // sent, or the sender is gone
+};
+
+struct QueueState {
+  std::mutex mu;
+  std::condition_variable cv;
+  std::deque<HandOff> items;
+  bool receiver_gone = false;
+};
+
+}  // namespace detail
+
+namespace {
+
+void close_answer(const std::shared_ptr<detail::AnswerState>& state, std::optional<std::string> value) {
+  {
+    std::lock_guard lock(state->mu);
+    if (state->closed) return;
+    state->value = std::move(value);
+    state->closed = true;
+  }
+  state->cv.notify_all();
+}
+
+}  // namespace
+
+AnswerSender::AnswerSender(std::shared_ptr<detail::AnswerState> state) : state_(std::move(state)) {}
+
+AnswerSender& AnswerSender::operator=(AnswerSender&& other) noexcept {
+  if (this != &other) {
+    if (state_) close_answer(state_, std::nullopt);
+    state_ = std::move(other.state_);
+  }
+  return *this;
+}
+
+AnswerSender::~AnswerSender() {
+  if (state_) close_answer(state_, std::nullopt);
+}
+
+void AnswerSender::send(std::string answer) && {
+  auto state = std::move(state_);
+  if (state) close_answer(state, std::move(answer));
+}
+
+std::optional<std::string> AnswerReceiver::wait_for(std::chrono::milliseconds limit) {
+  std::unique_lock lock(state_->mu);
+  state_->cv.wait_for(lock, limit, [&] { return state_->closed; });
+  return std::exchange(state_->value, std::nullopt);
+}
+
+std::pair<AnswerSender, AnswerReceiver> answer_slot() {
+  auto state = std::make_shared<detail::AnswerState>();
+  return {AnswerSender(state), AnswerReceiver(state)};
+}
+
+bool HandOffSender::send(HandOff hand_off) const {
+  {
+    std::lock_guard lock(state_->mu);
+    if (state_->receiver_gone) return false;
+    state_->items.push_back(std::move(hand_off));
+  }
+  state_->cv.notify_one();
+  return true;
+}
+
+HandOffReceiver& HandOffReceiver::operator=(HandOffReceiver&& other) noexcept {
+  if (this != &other) {
+    close();
+    state_ = std::move(other.state_);
+  }
+  return *this;
+}
+
+HandOffReceiver::~HandOffReceiver() { close(); }
+
+void HandOffReceiver::close() {
+  if (!state_) return;
+  std::deque<HandOff> dropped;  // destroyed outside the lock: their answer senders wake waiters
+  {
+    std::lock_guard lock(state_->mu);
+    state_->receiver_gone = true;
+    dropped.swap(state_->items);
+  }
+}
+
+std::optional<HandOff> HandOffReceiver::try_recv() {
+  std::lock_guard lock(state_->mu);
+  if (state_->items.empty()) return std::nullopt;
+  HandOff out = std::move(state_->items.front());
+  state_->items.pop_front();
+  return out;
+}
+
+std::optional<HandOff> HandOffReceiver::recv_for(std::chrono::milliseconds limit) {
+  std::unique_lock lock(state_->mu);
+  if (!state_->cv.wait_for(lock, limit, [&] { return !state_->items.empty(); })) return std::nullopt;
+  HandOff out = std::move(state_->items.front());
+  state_->items.pop_front();
+  return out;
+}
+
+std::pair<HandOffSender, HandOffReceiver> handoff_queue() {
+  auto state = std::make_shared<detail::QueueState>();
+  return {HandOffSender(state), HandOffReceiver(state)};
+}
+
+}  // namespace ipc

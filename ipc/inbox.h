@@ -1,0 +1,86 @@
+#pragma once
+// What the channel needs of the application: an unbounded multi-producer queue of HandOffs, read by
+// the application's logic step, and a wake-up callback that asks the UI to run that step soon.
+// Automation requests carry a one-slot answer channel; dropping its sender unsent answers "none".
+
+#include "ipc/launch_request.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace ipc {
+
+namespace detail {
+struct AnswerState;
+struct QueueState;
+}  // namespace detail
+
+class AnswerSender {
+ public:
+  explicit AnswerSender(std::shared_ptr<detail::AnswerState> state);
+  AnswerSender(AnswerSender&&) noexcept = default;
+  AnswerSender& operator=(AnswerSender&&) noexcept;
+  ~AnswerSender();
+  // At most once; a receiver that stopped waiting drops the text.
+  void send(std::string answer) &&;
+
+ private:
+  std::shared_ptr<detail::AnswerState> state_;
+};
+
+class AnswerReceiver {
+ public:
+  explicit AnswerReceiver(std::shared_ptr<detail::AnswerState> state) : state_(std::move(state)) {}
+  // Blocks up to `limit`; none on time-out or when the sender was dropped unsent.
+  std::optional<std::string> wait_for(std::chrono::milliseconds limit);
+
+ private:
+  std::shared_ptr<detail::AnswerState> state_;
+};
+
+std::pair<AnswerSender, AnswerReceiver> answer_slot();
+
+struct HandOff {
+  LaunchRequest request;
+  std::optional<AnswerSender> answer;  // present for automation requests
+};
+
+// Copies are handles on one queue; any thread.
+class HandOffSender {
+ public:
+  explicit HandOffSender(std::shared_ptr<detail::QueueState> state) : state_(std::move(state)) {}
+  // False when the receiving end is gone; the hand-off (and its answer sender) is dropped.
+  bool send(HandOff hand_off) const;
+
+ private:
+  std::shared_ptr<detail::QueueState> state_;
+};
+
+// The application's end; its destruction makes later sends fail.
+class HandOffReceiver {
+ public:
+  explicit HandOffReceiver(std::shared_ptr<detail::QueueState> state) : state_(std::move(state)) {}
+  HandOffReceiver(HandOffReceiver&&) noexcept = default;
+  HandOffReceiver& operator=(HandOffReceiver&&) noexcept;
+  ~HandOffReceiver();
+  std::optional<HandOff> try_recv();
+  // Blocks up to `limit` for the next hand-off (windowless loops and tests).
+  std::optional<HandOff> recv_for(std::chrono::milliseconds limit);
+
+ private:
+  void close();
+  std::shared_ptr<detail::QueueState> state_;
+};
+
+std::pair<HandOffSender, HandOffReceiver> handoff_queue();
+
+struct AppInbox {
+  HandOffSender queue;
+  std::function<void()> wake;  // must be safe to call from any thread
+};
+
+}  // namespace ipc

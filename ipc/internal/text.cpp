@@ -1,0 +1,127 @@
+#include "ipc/internal/text.h"
+
+#include "ipc/internal/utf8.h"
+
+#include <cstdint>
+
+namespace ipc::internal {
+namespace {
+
+// Byte length of the Unicode white-space character at text[at], or 0.
+std::size_t white_space_length(std::string_view text, std::size_t at) {
+  const auto c = static_cast<std::uint8_t>(text[at]);
+  if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
+  const std::string_view rest = text.substr(at);
+  if (rest.starts_with("\xC2\x85") || rest.starts_with("\xC2\xA0")) return 2;       // U+0085, U+00A0
+  if (rest.starts_with("\xE1\x9A\x80") || rest.starts_with("\xE3\x80\x80")) return 3;  // U+1680, U+3000
+  if (rest.size() >= 3 && c == 0xE2) {
+    const auto b1 = static_cast<std::uint8_t>(rest[1]), b2 = static_cast<std::uint8_t>(rest[2]);
+    if (b1 == 0x80 && (b2 <= 0x8A || b2 == 0xA8 || b2 == 0xA9 || b2 == 0xAF)) return 3;  // U+2000..200A, 2028, 2029, 202F
+    if (b1 == 0x81 && b2 == 0x9F) return 3;                                              // U+205F
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::vector<std::string_view> split_white_space(std::string_view text) {
+  std::vector<std::string_view> out;
+  std::size_t i = 0, start = std::string_view::npos;
+  while (i < text.size()) {
+    const std::size_t ws = white_space_length(text, i);
+    if (ws > 0) {
+      if (start != std::string_view::npos) out.push_back(text.substr(start, i - start));
+      start = std::string_view::npos;
+      i += ws;
+    } else {
+      if (start == std::string_view::npos) start = i;
+      ++i;
+    }
+  }
+  if (start != std::string_view::npos) out.push_back(text.substr(start));
+  return out;
+}
+
+std::string_view trim_end_white_space(std::string_view text) {
+  std::size_t end = 0;  // one past the last byte that is not white space
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t ws = white_space_length(text, i);
+    if (ws > 0) {
+      i += ws;
+    } else {
+      ++i;
+      end = i;
+    }
+  }
+  return text.substr(0, end);
+}
+
+std::string_view trim_white_space(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    const std::size_t ws = white_space_length(text, begin);
+    if (ws == 0) break;
+    begin += ws;
+  }
+  return trim_end_white_space(text.substr(begin));
+}
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+std::string ascii_upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+bool ascii_iequals(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && ascii_lower(a) == ascii_lower(b);
+}
+
+void append_json_string(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<std::uint8_t>(text[i]);
+    if (c >= 0x80) {
+      const std::size_t n = utf8_sequence_length(text, i);
+      if (n == 0) {
+        out += "\xEF\xBF\xBD";
+        ++i;
+      } else {
+        out.append(text.substr(i, n));
+        i += n;
+      }
+      continue;
+    }
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out += kHex[c >> 4];
+          out += kHex[c & 0xF];
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+    ++i;
+  }
+  out += '"';
+}
+
+}  // namespace ipc::internal

@@ -1,0 +1,64 @@
+#include "ipc/launch_request.h"
+
+#include "ipc/internal/text.h"
+
+#include <string_view>
+
+namespace ipc {
+
+bool is_automation(const LaunchRequest& request) {
+  return request.query || request.api || request.action || request.pair;
+}
+
+std::optional<LaunchRequest> parse_launch_args(const std::vector<std::string>& arguments) {
+  LaunchRequest request;
+  bool recognised = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& arg = arguments[i];
+    if (arg.empty()) continue;
+    const std::size_t start = arg.find_first_not_of("-/");
+    const std::string word = start == std::string::npos ? std::string() : internal::ascii_lower(arg.substr(start));
+
+    // A switch with a value takes the next argument, whatever it looks like.
+    const auto value = [&]() -> std::optional<std::string> {
+      if (i + 1 >= arguments.size()) return std::nullopt;
+      return arguments[++i];
+    };
+    bool is_switch = true;
+    if (word == "startup") {
+      request.startup = true;
+    } else if (word == "exit") {
+      request.exit = true;
+    } else if (word == "show") {
+      request.show = value();
+      if (request.show) request.show = internal::ascii_lower(*request.show);
+    } else if (word == "a") {
+      request.later = true;
+    } else if (word == "d") {
+      request.url = value();
+    } else if (word == "f") {
+      request.name = value();
+    } else if (word == "n") {
+      request.silent = true;
+    } else if (word == "p") {
+      request.dir = value();
+    } else if (word == "s") {
+      request.start_queue = true;
+    } else if (word != "h" && word != "q") {
+      is_switch = false;
+    }
+    if (is_switch) {
+      recognised = true;
+      continue;
+    }
+    const std::string lower = internal::ascii_lower(arg);
+    if (lower.starts_with("magnet:") || lower.ends_with(".torrent")) {
+      request.url = arg;
+      recognised = true;
+    }
+  }
+  if (!recognised) return std::nullopt;
+  return request;
+}
+
+}  // namespace ipc

@@ -1,0 +1,398 @@
+#include "ipc/channel_client.h"
+#include "ipc/channel_listener.h"
+#include "ipc/channel_server.h"
+#include "ipc/envelope.h"
+
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using ipc::IpcError;
+using ipc::LaunchRequest;
+using ipc_test::ScopedEnv;
+using ipc_test::TempDir;
+
+namespace {
+
+int connect_to(std::uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(port);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void send_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+std::string read_to_end(int fd) {
+  std::string out;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) return out;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+// Sends raw bytes on a fresh connection (from a thread of its own, so that a peer that stops
+// reading can't block us) and returns everything the server wrote before closing.
+std::string exchange(std::uint16_t port, std::string bytes, bool close_after_send = false) {
+  const int fd = connect_to(port);
+  if (fd < 0) return "<connect failed>";
+  std::thread sender([fd, close_after_send, b = std::move(bytes)] {
+    send_all(fd, b);
+    if (close_after_send) ::shutdown(fd, SHUT_WR);
+  });
+  std::string answer = read_to_end(fd);
+  sender.join();
+  ::close(fd);
+  return answer;
+}
+
+// A running instance with its queue; the test plays the application.
+class Channel : public testing::Test {
+ protected:
+  void SetUp() override {
+    auto [tx, rx] = ipc::handoff_queue();
+    receiver_.emplace(std::move(rx));
+    auto started = ipc::ChannelListener::start(ipc::AppInbox{tx, [this] { ++wakes_; }});
+    ASSERT_TRUE(started) << started.error().message;
+    listener_ = std::move(*started);
+  }
+  std::uint16_t port() const { return listener_->endpoint().port; }
+  const std::string& token() const { return listener_->endpoint().token; }
+  std::string envelope(const LaunchRequest& r) const { return ipc::encode_envelope(token(), r); }
+
+  TempDir dir_;
+  ScopedEnv data_{"VORQ_DATA_DIR", (dir_.path() / "data").string()};
+  std::optional<ipc::HandOffReceiver> receiver_;
+  std::atomic<int> wakes_{0};
+  std::unique_ptr<ipc::ChannelListener> listener_;
+};
+
+LaunchRequest download(std::string url) {
+  LaunchRequest r;
+  r.url = std::move(url);
+  return r;
+}
+
+LaunchRequest automation(std::string query) {
+  LaunchRequest r;
+  r.query = std::move(query);
+  return r;
+}
+
+TEST_F(Channel, PublishesAndWithdrawsTheChannelFile) {
+  const fs::path file = dir_.path() / "data" / "ipc.json";
+  const auto published = ipc::read_endpoint(ipc_test::read_file(file));
+  ASSERT_TRUE(published);
+  EXPECT_EQ(*published, listener_->endpoint());
+  EXPECT_EQ(published->pid, static_cast<std::uint32_t>(::getpid()));
+  listener_.reset();
+  EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(Channel, PlainHandOffIsQueuedOnce) {
+  ASSERT_TRUE(ipc::send_launch_request(download("https://example.com/a.zip")));
+  auto got = receiver_->recv_for(1s);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->request.url, "https://example.com/a.zip");
+  EXPECT_FALSE(got->answer.has_value());
+  EXPECT_EQ(wakes_.load(), 1);
+  EXPECT_FALSE(receiver_->try_recv());
+}
+
+TEST_F(Channel, ApplicationGone) {
+  receiver_.reset();
+  const auto sent = ipc::send_launch_request(download("u"));
+  ASSERT_FALSE(sent);
+  EXPECT_EQ(sent.error(), (IpcError{IpcError::Kind::Refused, "gone"}));
+  EXPECT_EQ(ipc::send_envelope(automation("list")), "timeout");
+}
+
+TEST_F(Channel, Refusals) {
+  std::string wrong_last = token();
+  wrong_last.back() = wrong_last.back() == 'a' ? 'b' : 'a';
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"valid request", envelope(download("u")), "ok\n"},
+      {"token differs in its last character", ipc::encode_envelope(wrong_last, download("u")), "denied\n"},
+      {"token one character shorter", ipc::encode_envelope(token().substr(1), download("u")), "denied\n"},
+      {"not JSON", "hello\n", "denied\n"},
+      {"bad member", R"({"token":")" + token() + R"(","later":null})" "\n", "denied\n"},
+      {"HTTP request line", "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", ""},
+      {"JSON whose last word looks like HTTP", R"({"token":")" + token() + R"(","url":"a HTTP/1"})" "\n", ""},
+      {"not UTF-8", "{\"token\":\"\xff\"}\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(exchange(port(), c.bytes), c.want);
+  }
+  std::string crlf = envelope(download("u"));
+  crlf.insert(crlf.size() - 1, "\r");
+  EXPECT_EQ(exchange(port(), crlf), "ok\n");
+  // A peer that ends its side without a line feed has sent its whole request.
+  EXPECT_EQ(exchange(port(), R"({"token":")" + token() + R"("})", true), "ok\n");
+}
+
+TEST_F(Channel, LineSizeLimit) {
+  // {"token":"...","url":"xxx"} padded to exactly the limit, then one byte more.
+  const std::string head = R"({"token":")" + token() + R"(","url":")";
+  const std::string at_limit = head + std::string(ipc::kMaxRequestLine - head.size() - 2, 'x') + "\"}";
+  ASSERT_EQ(at_limit.size(), ipc::kMaxRequestLine);
+  EXPECT_EQ(exchange(port(), at_limit + "\n"), "ok\n");
+  auto got = receiver_->recv_for(1s);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->request.url->size(), ipc::kMaxRequestLine - head.size() - 2);
+
+  const std::string over = head + std::string(ipc::kMaxRequestLine - head.size() - 1, 'x') + "\"}";
+  EXPECT_EQ(exchange(port(), over + "\n" + std::string(100'000, 'y')), "too-large\n");
+  EXPECT_FALSE(receiver_->try_recv());
+}
+
+TEST_F(Channel, SilentPeerIsDropped) {
+  const int fd = connect_to(port());
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(read_to_end(fd), "");  // closed after the read deadline, without an answer
+  ::close(fd);
+}
+
+TEST_F(Channel, AutomationAnswers) {
+  std::thread app([this] {
+    for (int handled = 0; handled < 3;) {
+      auto h = receiver_->recv_for(5s);
+      if (!h) return;
+      ++handled;
+      if (*h->request.query == "list") std::move(*h->answer).send(R"({"items":[]})");
+      if (*h->request.query == "drop") h->answer.reset();
+      // "ignore": keep the sender past the server's wait
+      if (*h->request.query == "ignore") std::this_thread::sleep_for(2500ms);
+    }
+  });
+  EXPECT_EQ(ipc::send_envelope(automation("list")), R"({"items":[]})");
+  EXPECT_EQ(ipc::send_envelope(automation("drop")), "timeout");
+  // The server's wait and the client's read limit are both 2 s, so read this answer without one.
+  EXPECT_EQ(exchange(port(), envelope(automation("ignore"))), "timeout\n");
+  app.join();
+}
+
+TEST_F(Channel, AskApp) {
+  const ipc::AppInbox inbox{ipc::handoff_queue().first, nullptr};  // receiver already gone
+  EXPECT_EQ(ipc::ask_app(inbox, automation("list"), 5s), std::nullopt);
+
+  auto [tx, rx] = ipc::handoff_queue();
+  std::thread app([&rx] {
+    auto h = rx.recv_for(5s);
+    if (h && h->answer) std::move(*h->answer).send("paired");
+  });
+  LaunchRequest pair;
+  pair.pair = true;
+  EXPECT_EQ(ipc::ask_app(ipc::AppInbox{tx, [] {}}, pair, 5s), "paired");
+  app.join();
+}
+
+// A one-connection peer that reads a line and writes a canned answer (or nothing).
+class CannedPeer {
+ public:
+  explicit CannedPeer(std::optional<std::string> answer) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(fd_, 4);
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this, answer = std::move(answer)] {
+      const int c = ::accept(fd_, nullptr, nullptr);
+      if (c < 0) return;
+      char ch = 0;
+      while (::recv(c, &ch, 1, 0) == 1 && ch != '\n') received_ += ch;
+      if (answer) send_all(c, *answer);
+      ::close(c);
+    });
+  }
+  ~CannedPeer() {
+    ::shutdown(fd_, SHUT_RDWR);
+    thread_.join();
+    ::close(fd_);
+  }
+  std::uint16_t port() const { return port_; }
+  const std::string& received() const { return received_; }
+
+ private:
+  int fd_ = -1;
+  std::uint16_t port_ = 0;
+  std::string received_;
+  std::thread thread_;
+};
+
+TEST(ChannelClient, NotRunning) {
+  TempDir dir;
+  {
+    ScopedEnv data("VORQ_DATA_DIR", std::nullopt);
+    ScopedEnv home("HOME", std::nullopt);
+    ScopedEnv xdg("XDG_DATA_HOME", std::nullopt);
+    const auto sent = ipc::send_launch_request(LaunchRequest{});
+    ASSERT_FALSE(sent);
+    EXPECT_EQ(sent.error(), (IpcError{IpcError::Kind::NotRunning, "no data dir"}));
+    EXPECT_EQ(sent.error().worded(), "not running: no data dir");
+    EXPECT_EQ(ipc::send_envelope_text(LaunchRequest{}), std::unexpected(std::string("not running: no data dir")));
+  }
+  ScopedEnv data("VORQ_DATA_DIR", dir.path().string());
+  const fs::path file = dir.path() / "ipc.json";
+  const auto kind_of = [] { return ipc::send_envelope(LaunchRequest{}).error().kind; };
+  EXPECT_EQ(kind_of(), IpcError::Kind::NotRunning);  // missing
+  ipc_test::write_file(file, "");
+  EXPECT_EQ(kind_of(), IpcError::Kind::NotRunning);  // empty
+  ipc_test::write_file(file, "{\"port\":1}");
+  EXPECT_EQ(kind_of(), IpcError::Kind::NotRunning);  // malformed
+  std::uint16_t free_port = 0;
+  {
+    CannedPeer closed(std::nullopt);  // take a port, then give it up
+    free_port = closed.port();
+  }
+  ipc_test::write_file(file, ipc::encode_endpoint({free_port, "t", 1}));
+  const auto stale = ipc::send_envelope(LaunchRequest{});
+  ASSERT_FALSE(stale);
+  EXPECT_EQ(stale.error().kind, IpcError::Kind::NotRunning);
+  EXPECT_EQ(stale.error().text, "Connection refused (os error 111)");
+}
+
+TEST(ChannelClient, Answers) {
+  TempDir dir;
+  ScopedEnv data("VORQ_DATA_DIR", dir.path().string());
+  const auto against = [&](std::optional<std::string> answer) {
+    auto peer = std::make_unique<CannedPeer>(std::move(answer));
+    ipc_test::write_file(dir.path() / "ipc.json", ipc::encode_endpoint({peer->port(), "tok", 1}));
+    return peer;
+  };
+  {
+    auto peer = against("ok\r\n");
+    LaunchRequest r;
+    r.url = "u";
+    EXPECT_EQ(ipc::send_envelope(r), "ok");
+    peer.reset();
+    peer = against("ok\r\n");
+    EXPECT_TRUE(ipc::send_launch_request(r));
+    const auto decoded = ipc::decode_request(peer->received());
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->token, "tok");  // the token comes from the channel file
+    EXPECT_EQ(decoded->request, r);
+  }
+  {
+    auto peer = against("denied\n");
+    const auto sent = ipc::send_launch_request(LaunchRequest{});
+    ASSERT_FALSE(sent);
+    EXPECT_EQ(sent.error(), (IpcError{IpcError::Kind::Refused, "denied"}));
+    EXPECT_EQ(sent.error().worded(), "refused: denied");
+  }
+  {
+    auto peer = against(std::nullopt);
+    EXPECT_EQ(ipc::send_envelope(LaunchRequest{}), "");
+  }
+  {
+    auto peer = against(std::nullopt);
+    EXPECT_EQ(ipc::send_launch_request(LaunchRequest{}).error(), (IpcError{IpcError::Kind::Refused, "no answer"}));
+  }
+  {
+    auto peer = against("{\"ok\":true}\nrest");
+    EXPECT_EQ(ipc::send_envelope_text(LaunchRequest{}), "{\"ok\":true}");
+  }
+}
+
+TEST(ChannelClient, RetriesUntilTheLimit) {
+  TempDir dir;
+  ScopedEnv data("VORQ_DATA_DIR", dir.path().string());
+  const auto failure = ipc::hand_off_with_retries(LaunchRequest{}, 300ms);
+  ASSERT_TRUE(failure);
+  EXPECT_TRUE(failure->starts_with("not running: ")) << *failure;
+}
+
+// Both ends refuse a peer of another user (needs root to act as another user).
+TEST(ChannelClient, OtherUsersAreRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  TempDir dir;
+  ScopedEnv data("VORQ_DATA_DIR", dir.path().string());
+
+  // Another user's listener on the published port never gets our token.
+  int port_pipe[2];
+  ASSERT_EQ(::pipe(port_pipe), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(fd, 4);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    const std::uint16_t port = ntohs(a.sin_port);
+    (void)!::write(port_pipe[1], &port, sizeof port);
+    const int c = ::accept(fd, nullptr, nullptr);
+    char buf[256];
+    const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+    ::_exit(n > 0 ? 1 : 0);  // 1: something reached it
+  }
+  std::uint16_t port = 0;
+  ASSERT_EQ(::read(port_pipe[0], &port, sizeof port), static_cast<ssize_t>(sizeof port));
+  ipc_test::write_file(dir.path() / "ipc.json", ipc::encode_endpoint({port, "tok", 1}));
+  const auto sent = ipc::send_envelope(LaunchRequest{});
+  ASSERT_FALSE(sent);
+  EXPECT_EQ(sent.error(), (IpcError{IpcError::Kind::NotRunning, "port " + std::to_string(port) + " is held by another user"}));
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ::close(port_pipe[0]);
+  ::close(port_pipe[1]);
+
+  // Our listener closes another user's connection without an answer.
+  auto [tx, rx] = ipc::handoff_queue();
+  auto listener = ipc::ChannelListener::start(ipc::AppInbox{tx, [] {}}, std::nullopt);
+  ASSERT_TRUE(listener);
+  const std::string request = ipc::encode_envelope((*listener)->endpoint().token, LaunchRequest{});
+  const std::uint16_t ours = (*listener)->endpoint().port;
+  const pid_t other = ::fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    const int fd = connect_to(ours);
+    send_all(fd, request);
+    ::_exit(read_to_end(fd).empty() ? 0 : 1);
+  }
+  ::waitpid(other, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(rx.try_recv());
+}
+
+}  // namespace

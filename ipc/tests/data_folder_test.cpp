@@ -1,0 +1,173 @@
+#include "ipc/data_folder.h"
+
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using ipc_test::ScopedEnv;
+using ipc_test::TempDir;
+
+namespace {
+
+// Clears the sources above the per-user folder, with HOME in a temporary folder.
+struct Home {
+  TempDir dir;
+  ScopedEnv home{"HOME", dir.path().string()};
+  ScopedEnv data{"VORQ_DATA_DIR", std::nullopt};
+  ScopedEnv xdg{"XDG_DATA_HOME", std::nullopt};
+  ScopedEnv config{"XDG_CONFIG_HOME", std::nullopt};
+  fs::path share() const { return dir.path() / ".local" / "share"; }
+};
+
+TEST(DataFolder, EnvironmentWinsAndIsTakenAsItStands) {
+  Home home;
+  ScopedEnv data("VORQ_DATA_DIR", "/no/such/folder ");
+  EXPECT_EQ(ipc::data_dir(), fs::path("/no/such/folder "));
+  EXPECT_FALSE(fs::exists("/no/such/folder "));
+}
+
+TEST(DataFolder, PerUserFolder) {
+  Home home;
+  EXPECT_EQ(ipc::data_dir(), home.share() / "zarodownload");
+  EXPECT_FALSE(fs::exists(home.share()));  // only named, never created
+
+  ScopedEnv xdg("XDG_DATA_HOME", (home.dir.path() / "xdg").string());
+  EXPECT_EQ(ipc::data_dir(), home.dir.path() / "xdg" / "zarodownload");
+  ScopedEnv relative("XDG_DATA_HOME", "relative/xdg");  // not absolute: ignored
+  EXPECT_EQ(ipc::data_dir(), home.share() / "zarodownload");
+}
+
+TEST(DataFolder, NoHomeNoFolder) {
+  Home home;
+  ScopedEnv none("HOME", std::nullopt);
+  EXPECT_EQ(ipc::data_dir(), std::nullopt);
+  EXPECT_EQ(ipc::profile_dir(), std::nullopt);
+}
+
+TEST(DataFolder, LegacyFolderIsRenamedWhenAlone) {
+  Home home;
+  fs::create_directories(home.share() / "velunt");
+  ipc_test::write_file(home.share() / "velunt" / "downloads.json", "{}");
+  EXPECT_EQ(ipc::data_dir(), home.share() / "zarodownload");
+  EXPECT_TRUE(fs::exists(home.share() / "zarodownload" / "downloads.json"));
+  EXPECT_FALSE(fs::exists(home.share() / "velunt"));
+
+  fs::create_directories(home.share() / "velunt");  // both exist: nothing moves
+  EXPECT_EQ(ipc::data_dir(), home.share() / "zarodownload");
+  EXPECT_TRUE(fs::exists(home.share() / "velunt"));
+}
+
+TEST(DataFolder, PortableFolderBesideTheProgram) {
+  TempDir dir;
+  const fs::path program = dir.path() / "zarodownload";
+  EXPECT_EQ(ipc::portable_data_dir_beside(program), std::nullopt);
+
+  ipc_test::write_file(dir.path() / "data", "a file, not a folder");
+  EXPECT_EQ(ipc::portable_data_dir_beside(program), std::nullopt);
+  fs::remove(dir.path() / "data");
+
+  fs::create_directory(dir.path() / "data");
+  EXPECT_EQ(ipc::portable_data_dir_beside(program), dir.path() / "data");
+  EXPECT_FALSE(fs::exists(dir.path() / "data" / ".write-test"));
+  EXPECT_EQ(ipc::portable_data_dir_beside("zarodownload"), std::nullopt);  // no folder part
+}
+
+TEST(DataFolder, FixedFolderWinsForTheWholeProcess) {
+  EXPECT_EXIT(
+      {
+        Home home;
+        ScopedEnv data("VORQ_DATA_DIR", "/from/env");
+        ipc::set_data_dir("/fixed/one");
+        ipc::set_data_dir("/fixed/two");
+        std::exit(ipc::data_dir() == fs::path("/fixed/one") ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+TEST(DataFolder, CreatePrivateFolder) {
+  TempDir dir;
+  const fs::path folder = dir.path() / "a" / "b";
+  ASSERT_TRUE(ipc::create_private_folder(folder));
+  for (const fs::path& p : {dir.path() / "a", folder}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(p.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << p;
+  }
+  EXPECT_TRUE(ipc::create_private_folder(folder));  // already there
+  ipc_test::write_file(dir.path() / "file", "x");
+  auto failed = ipc::create_private_folder(dir.path() / "file" / "sub");
+  ASSERT_FALSE(failed);
+  EXPECT_TRUE(failed.error().message.starts_with("cannot create the folder "));
+}
+
+TEST(DataFolder, ExtensionSeenLines) {
+  struct Case {
+    const char* name;
+    std::string text;
+    ipc::ExtensionSeen want;
+  };
+  const Case cases[] = {
+      {"name only", "Chrome", {{"Chrome", ""}}},
+      {"value keeps later tabs", "A\tb\tc\n", {{"A", "b\tc"}}},
+      {"CRLF like LF", "A\t1\r\nB\t2\r\n", {{"A", "1"}, {"B", "2"}}},
+      {"blank lines skipped", "\n   \nA\n \t \n", {{"A", ""}}},
+      {"spaces kept", " Edge\t1 \n", {{" Edge", "1 "}}},
+      {"duplicates kept", "A\tx\nA\tx", {{"A", "x"}, {"A", "x"}}},
+      {"empty", "", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ipc::parse_extension_seen(c.text), c.want);
+  }
+}
+
+TEST(DataFolder, ExtensionSeenFile) {
+  TempDir dir;
+  ScopedEnv data("VORQ_DATA_DIR", dir.path().string());
+  EXPECT_FALSE(ipc::extension_seen_exists());
+  EXPECT_TRUE(ipc::read_extension_seen().empty());
+
+  ipc_test::write_file(dir.path() / "extension-seen", "");
+  EXPECT_TRUE(ipc::extension_seen_exists());
+  EXPECT_TRUE(ipc::read_extension_seen().empty());
+
+  ipc_test::write_file(dir.path() / "extension-seen", "Firefox\t1\n");
+  EXPECT_EQ(ipc::read_extension_seen(), (ipc::ExtensionSeen{{"Firefox", "1"}}));
+  ipc_test::write_file(dir.path() / "extension-seen", "Firefox\t\xFF\n");
+  EXPECT_TRUE(ipc::read_extension_seen().empty());  // not UTF-8
+}
+
+TEST(DataFolder, DownloadsFolder) {
+  const fs::path home = "/home/u";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::optional<fs::path> want;
+  };
+  const Case cases[] = {
+      {"home relative", "# comment\nXDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n", home / "Downloads"},
+      {"absolute", "XDG_DOWNLOAD_DIR=\"/data/dl\"", fs::path("/data/dl")},
+      {"escaped", "XDG_DOWNLOAD_DIR=\"$HOME/My \\\"Files\\\"\"", home / "My \"Files\""},
+      {"home itself means switched off", "XDG_DOWNLOAD_DIR=\"$HOME/\"", std::nullopt},
+      {"relative refused", "XDG_DOWNLOAD_DIR=\"Downloads\"", std::nullopt},
+      {"unquoted refused", "XDG_DOWNLOAD_DIR=$HOME/Downloads", std::nullopt},
+      {"missing", "XDG_MUSIC_DIR=\"$HOME/Music\"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ipc::parse_user_dirs_download(c.text, home), c.want);
+  }
+
+  Home h;
+  EXPECT_EQ(ipc::downloads_dir(), h.dir.path() / "Downloads");
+  fs::create_directories(h.dir.path() / ".config");
+  ipc_test::write_file(h.dir.path() / ".config" / "user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Fetched\"\n");
+  EXPECT_EQ(ipc::downloads_dir(), h.dir.path() / "Fetched");
+}
+
+TEST(DataFolder, HelpPage) { EXPECT_EQ(ipc::browser_help_page("firefox"), "browser-help.md#firefox"); }
+
+}  // namespace

@@ -1,0 +1,228 @@
+#include "ipc/envelope.h"
+
+#include "core/json_value.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using ipc::BrowserCookie;
+using ipc::LaunchRequest;
+
+const std::string kEmptyTail =
+    R"(,"url":null,"dir":null,"name":null,"later":false,"silent":false,"start_queue":false,"referer":null,)"
+    R"("cookies":null,"user_agent":null,"final_url":null,"size":null,"mime":null,"post":null,"post_type":null,)"
+    R"("private":false,"proxy":null,"proxy_pac":null,"proxy_login":false,"query":null,"api":null,"action":null,)"
+    R"("ids":[],"category":null,"queue":null,"pair":false,"exit":false,"startup":false,"show":null,)"
+    R"("video_page":null,"video_title":null,"panel_hide_site":null,"links":[],"exclude_site":null})"
+    "\n";
+
+LaunchRequest full_request() {
+  LaunchRequest r;
+  r.url = "https://example.com/a b.zip";
+  r.dir = "/home/u/Downloads";
+  r.name = "naïve \"quoted\".zip";
+  r.later = true;
+  r.silent = true;
+  r.start_queue = true;
+  r.referer = "https://example.com/";
+  r.cookies = "a=1; b=2";
+  r.cookie_jar = {BrowserCookie{"sid", "x/y", ".example.com", true, "/", true, 1700000000.5},
+                  BrowserCookie{"s", "", "example.com", false, "/p", false, std::nullopt}};
+  r.user_agent = "UA\t1";
+  r.final_url = "https://cdn.example.com/a.zip";
+  r.size = 18446744073709551615ull;
+  r.mime = "application/zip";
+  r.post = "q=1\n";
+  r.post_type = "application/x-www-form-urlencoded";
+  r.is_private = true;
+  r.proxy = "http://127.0.0.1:3128";
+  r.proxy_pac = "function FindProxyForURL(u,h){return \"DIRECT\";}";
+  r.proxy_login = true;
+  r.query = "list";
+  r.api = false;
+  r.action = "pause";
+  r.ids = {1, 2, 18446744073709551615ull};
+  r.category = "Video";
+  r.queue = "Main download queue";
+  r.pair = true;
+  r.exit = true;
+  r.startup = true;
+  r.show = "downloads";
+  r.video_page = "https://video.example/watch";
+  r.video_title = "Title \x01";
+  r.panel_hide_site = "video.example";
+  r.links = {"https://a/1", "https://a/2"};
+  r.exclude_site = "update.example";
+  return r;
+}
+
+TEST(Envelope, EmptyRequestText) {
+  EXPECT_EQ(ipc::encode_envelope("tok", LaunchRequest{}), "{\"token\":\"tok\"" + kEmptyTail);
+}
+
+TEST(Envelope, StringEscapes) {
+  LaunchRequest r;
+  r.url = "q\"b\\s/\b\f\n\r\t\x01\x1f\x7f é";
+  const std::string text = ipc::encode_envelope("t", r);
+  EXPECT_NE(text.find(R"("url":"q\"b\\s/\b\f\n\r\t\u0001\u001f)" "\x7f" R"( é")"), std::string::npos) << text;
+}
+
+TEST(Envelope, CookieForm) {
+  LaunchRequest r;
+  r.cookie_jar = {BrowserCookie{"n", "v", "d", true, "/", false, 1.5},
+                  BrowserCookie{"n", "v", "d", false, "/", true, std::numeric_limits<double>::infinity()},
+                  BrowserCookie{"n", "v", "d", false, "/", true, 1e21}};
+  const std::string text = ipc::encode_envelope("t", r);
+  EXPECT_NE(text.find(R"("cookies":null,"cookie_jar":[)"
+                      R"({"name":"n","value":"v","domain":"d","host_only":true,"path":"/","secure":false,"expires":1.5},)"
+                      R"({"name":"n","value":"v","domain":"d","host_only":false,"path":"/","secure":true,"expires":null},)"
+                      R"({"name":"n","value":"v","domain":"d","host_only":false,"path":"/","secure":true,"expires":1e+21}],)"
+                      R"("user_agent":null)"),
+            std::string::npos)
+      << text;
+}
+
+TEST(Envelope, RoundTrip) {
+  const LaunchRequest r = full_request();
+  const std::string text = ipc::encode_envelope("secret", r);
+  auto decoded = ipc::decode_request(text);
+  ASSERT_TRUE(decoded) << decoded.error();
+  EXPECT_EQ(decoded->token, "secret");
+  EXPECT_EQ(decoded->request, r);
+  EXPECT_EQ(ipc::encode_envelope("secret", decoded->request), text);
+
+  LaunchRequest with_torrent = r;
+  with_torrent.torrent = "d8:announce...e";
+  EXPECT_EQ(ipc::encode_envelope("secret", with_torrent), text);  // never sent
+}
+
+LaunchRequest with(void (*set)(LaunchRequest&)) {
+  LaunchRequest r;
+  set(r);
+  return r;
+}
+
+TEST(Envelope, Decoding) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::optional<LaunchRequest> want;  // none: refused
+  };
+  const Case cases[] = {
+      {"token only", R"({"token":"t"})", LaunchRequest{}},
+      {"token last, any order", R"({"later":true,"url":"u","token":"t"})",
+       with([](LaunchRequest& r) { r.url = "u"; r.later = true; })},
+      {"unknown and camel-case members ignored", R"({"token":"t","finalUrl":"x","URL":"y","postType":1,"z":[{}]})",
+       LaunchRequest{}},
+      {"dir null is absent", R"({"token":"t","dir":null})", LaunchRequest{}},
+      {"later null", R"({"token":"t","later":null})", std::nullopt},
+      {"later as text", R"({"token":"t","later":"true"})", std::nullopt},
+      {"api false is present", R"({"token":"t","api":false})", with([](LaunchRequest& r) { r.api = false; })},
+      {"api null is absent", R"({"token":"t","api":null})", LaunchRequest{}},
+      {"api number", R"({"token":"t","api":1})", std::nullopt},
+      {"size 0", R"({"token":"t","size":0})", with([](LaunchRequest& r) { r.size = 0; })},
+      {"size largest", R"({"token":"t","size":18446744073709551615})",
+       with([](LaunchRequest& r) { r.size = 18446744073709551615ull; })},
+      {"size -1", R"({"token":"t","size":-1})", std::nullopt},
+      {"size 1.5", R"({"token":"t","size":1.5})", std::nullopt},
+      {"size exponent", R"({"token":"t","size":1e3})", std::nullopt},
+      {"size above 2^64-1", R"({"token":"t","size":18446744073709551616})", std::nullopt},
+      {"ids empty", R"({"token":"t","ids":[]})", LaunchRequest{}},
+      {"ids null", R"({"token":"t","ids":null})", std::nullopt},
+      {"id as text", R"({"token":"t","ids":["1"]})", std::nullopt},
+      {"links", R"({"token":"t","links":["a","b"]})", with([](LaunchRequest& r) { r.links = {"a", "b"}; })},
+      {"link not text", R"({"token":"t","links":["a",1]})", std::nullopt},
+      {"links null", R"({"token":"t","links":null})", std::nullopt},
+      {"cookies as list", R"({"token":"t","cookies":["a=1"]})", std::nullopt},
+      {"cookie jar null", R"({"token":"t","cookie_jar":null})", std::nullopt},
+      {"cookie browser names", R"({"token":"t","cookie_jar":[{"name":"n","hostOnly":true,"expirationDate":17}]})",
+       with([](LaunchRequest& r) { r.cookie_jar = {BrowserCookie{"n", "", "", true, "", false, 17.0}}; })},
+      {"cookie unknown member", R"({"token":"t","cookie_jar":[{"sameSite":"lax","storeId":"0"}]})",
+       with([](LaunchRequest& r) { r.cookie_jar = {BrowserCookie{}}; })},
+      {"cookie both host names", R"({"token":"t","cookie_jar":[{"hostOnly":true,"host_only":true}]})", std::nullopt},
+      {"cookie both expiry names", R"({"token":"t","cookie_jar":[{"expires":1,"expirationDate":1}]})", std::nullopt},
+      {"cookie expiry text", R"({"token":"t","cookie_jar":[{"expires":"1"}]})", std::nullopt},
+      {"cookie expiry null", R"({"token":"t","cookie_jar":[{"expires":null}]})",
+       with([](LaunchRequest& r) { r.cookie_jar = {BrowserCookie{}}; })},
+      {"cookie flag null", R"({"token":"t","cookie_jar":[{"secure":null}]})", std::nullopt},
+      {"cookie seven values", R"({"token":"t","cookie_jar":[["n","v","d",true,"/",true,2.5]]})",
+       with([](LaunchRequest& r) { r.cookie_jar = {BrowserCookie{"n", "v", "d", true, "/", true, 2.5}}; })},
+      {"cookie three values", R"({"token":"t","cookie_jar":[["n","v","d"]]})",
+       with([](LaunchRequest& r) { r.cookie_jar = {BrowserCookie{"n", "v", "d", false, "", false, std::nullopt}}; })},
+      {"cookie eight values", R"({"token":"t","cookie_jar":[["n","v","d",true,"/",true,2.5,1]]})", std::nullopt},
+      {"cookie as text", R"({"token":"t","cookie_jar":["n=v"]})", std::nullopt},
+      {"missing token", R"({"url":"u"})", std::nullopt},
+      {"token not text", R"({"token":1})", std::nullopt},
+      {"two tokens", R"({"token":"t","token":"t"})", std::nullopt},
+      {"duplicate member", R"({"token":"t","url":"a","url":"b"})", std::nullopt},
+      {"not an object", R"(["t"])", std::nullopt},
+      {"text after the object", R"({"token":"t"} x)", std::nullopt},
+      {"white space around", " \r\n\t{\"token\":\"t\"}\r\n ", LaunchRequest{}},
+      {"invalid JSON", R"({"token":"t",})", std::nullopt},
+      {"not UTF-8", "{\"token\":\"t\xff\"}", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto got = ipc::decode_request(c.text);
+    if (c.want) {
+      ASSERT_TRUE(got) << got.error();
+      EXPECT_EQ(got->request, *c.want);
+      EXPECT_EQ(got->token, "t");
+    } else {
+      EXPECT_FALSE(got);
+    }
+  }
+}
+
+TEST(Envelope, DecodingMessages) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"missing token", R"({})", json::missing_field("token") + " at line 1 column 2"},
+      {"duplicate", R"({"token":"t","later":true,"later":false})", json::duplicate_field("later") + " at line 1 column 33"},
+      {"bad flag", R"({"token":"t","later":null})", "invalid type: null, expected a boolean at line 1 column 25"},
+      {"bad text", R"({"token":"t","url":5})", "invalid type: integer `5`, expected a string at line 1 column 20"},
+      {"bad size", R"({"token":"t","size":-1})", "invalid value: integer `-1`, expected u64 at line 1 column 22"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto got = ipc::decode_request(c.text);
+    ASSERT_FALSE(got);
+    EXPECT_EQ(got.error(), c.want);
+  }
+}
+
+TEST(Envelope, NestingLimit) {
+  const auto nested = [](int levels) {
+    return "{\"token\":\"t\",\"x\":" + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
+  };
+  EXPECT_TRUE(ipc::decode_request(nested(127)));
+  EXPECT_FALSE(ipc::decode_request(nested(128)));
+}
+
+TEST(Envelope, TokenComparison) {
+  const std::string token(64, 'a');
+  EXPECT_TRUE(ipc::token_matches(token, token));
+  EXPECT_FALSE(ipc::token_matches(token.substr(0, 63) + "b", token));
+  EXPECT_FALSE(ipc::token_matches("b" + token.substr(1), token));
+  EXPECT_FALSE(ipc::token_matches(token.substr(0, 63), token));
+  EXPECT_FALSE(ipc::token_matches("", token));
+  EXPECT_TRUE(ipc::token_matches("", ""));
+}
+
+TEST(Envelope, Automation) {
+  EXPECT_FALSE(ipc::is_automation(LaunchRequest{}));
+  EXPECT_TRUE(ipc::is_automation(with([](LaunchRequest& r) { r.query = "list"; })));
+  EXPECT_TRUE(ipc::is_automation(with([](LaunchRequest& r) { r.api = false; })));
+  EXPECT_TRUE(ipc::is_automation(with([](LaunchRequest& r) { r.action = "pause"; })));
+  EXPECT_TRUE(ipc::is_automation(with([](LaunchRequest& r) { r.pair = true; })));
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+#include "ipc/launch_request.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ipc::LaunchRequest;
+
+LaunchRequest with(void (*set)(LaunchRequest&)) {
+  LaunchRequest r;
+  set(r);
+  return r;
+}
+
+TEST(LaunchArgs, Cases) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::optional<LaunchRequest> want;
+  };
+  const Case cases[] = {
+      {"no arguments", {}, std::nullopt},
+      {"bare web address", {"https://example.com/a.zip"}, std::nullopt},
+      {"update switch is not ours", {"/updated"}, std::nullopt},
+      {"empty arguments skipped", {"", ""}, std::nullopt},
+      {"prefix only", {"--", "/"}, std::nullopt},
+      {"full download",
+       {"/d", "https://e.com/a.zip", "/p", "/home/u/dl", "/f", "A.zip", "/a", "/n"},
+       with([](LaunchRequest& r) {
+         r.url = "https://e.com/a.zip";
+         r.dir = "/home/u/dl";
+         r.name = "A.zip";
+         r.later = true;
+         r.silent = true;
+       })},
+      {"-D", {"-D", "u"}, with([](LaunchRequest& r) { r.url = "u"; })},
+      {"--d", {"--d", "u"}, with([](LaunchRequest& r) { r.url = "u"; })},
+      {"//d", {"//d", "u"}, with([](LaunchRequest& r) { r.url = "u"; })},
+      {"bare d", {"d", "u"}, with([](LaunchRequest& r) { r.url = "u"; })},
+      {"mixed prefix", {"-/-s"}, with([](LaunchRequest& r) { r.start_queue = true; })},
+      {"dd is no switch", {"dd", "u"}, std::nullopt},
+      {"d last", {"/d"}, LaunchRequest{}},
+      {"d last drops an earlier address", {"/d", "u", "/d"}, LaunchRequest{}},
+      {"value taken whatever it is", {"/d", "/s"}, with([](LaunchRequest& r) { r.url = "/s"; })},
+      {"show lower-cased", {"show", "Downloads"}, with([](LaunchRequest& r) { r.show = "downloads"; })},
+      {"SHOW keeps non-ASCII", {"SHOW", "ÉTAT"}, with([](LaunchRequest& r) { r.show = "État"; })},
+      {"magnet in capitals", {"MAGNET:?xt=urn:btih:ABC"}, with([](LaunchRequest& r) { r.url = "MAGNET:?xt=urn:btih:ABC"; })},
+      {"torrent path", {"/home/u/Movie.TORRENT"}, with([](LaunchRequest& r) { r.url = "/home/u/Movie.TORRENT"; })},
+      {"h alone", {"/h"}, LaunchRequest{}},
+      {"q alone", {"-q"}, LaunchRequest{}},
+      {"last address wins", {"/d", "u", "magnet:?xt=1"}, with([](LaunchRequest& r) { r.url = "magnet:?xt=1"; })},
+      {"startup and exit", {"--startup", "/EXIT"}, with([](LaunchRequest& r) { r.startup = true; r.exit = true; })},
+      {"unknown words ignored", {"/x", "/s", "hello"}, with([](LaunchRequest& r) { r.start_queue = true; })},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ipc::parse_launch_args(c.args), c.want);
+  }
+}
+
+}  // namespace
