@@ -12,8 +12,9 @@ packages=(
   libcurl4-openssl-dev libssl-dev libidn2-dev zlib1g-dev
   libasio-dev nlohmann-json3-dev rapidjson-dev libspdlog-dev libfmt-dev
   libgtest-dev libgmock-dev
-  # test peers
-  nginx-light
+  libsecret-1-dev libre2-dev libbrotli-dev libicu-dev
+  # test peers and services
+  nginx-light dbus-daemon gnome-keyring
 )
 
 missing=()

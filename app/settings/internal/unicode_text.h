@@ -1,0 +1,13 @@
+#pragma once
+// Full Unicode lower-casing (ICU, root locale) of UTF-8 text; invalid bytes become U+FFFD.
+
+#include <string>
+#include <string_view>
+
+namespace settings::detail {
+
+[[nodiscard]] std::string lower_text(std::string_view utf8);
+// Well-formed UTF-8: shortest forms, no surrogates, nothing above U+10FFFF.
+[[nodiscard]] bool valid_utf8(std::string_view bytes);
+
+}  // namespace settings::detail

@@ -1,0 +1,60 @@
+#pragma once
+// An in-memory credential store for the sign-in store's tests.
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "app/settings/internal/keyring_backend.h"
+
+namespace zdtest {
+
+struct FakeStore {
+  std::mutex mutex;
+  std::map<secrets::Entry, std::pair<std::string, std::string>> entries;  // entry -> (label, secret)
+  secrets::KeyringBackend::Probe probe = secrets::KeyringBackend::Probe::ready;
+  bool fail_writes = false;
+  int writes = 0;
+};
+
+class FakeKeyring final : public secrets::KeyringBackend {
+ public:
+  explicit FakeKeyring(std::shared_ptr<FakeStore> store) : store_(std::move(store)) {}
+  Probe probe() override {
+    std::lock_guard lock(store_->mutex);
+    return store_->probe;
+  }
+  std::expected<void, std::string> store(const secrets::Entry& e, const std::string& label,
+                                         const std::string& secret) override {
+    std::lock_guard lock(store_->mutex);
+    ++store_->writes;
+    if (store_->fail_writes) return std::unexpected("refused");
+    store_->entries[e] = {label, secret};
+    return {};
+  }
+  std::expected<std::optional<std::string>, std::string> lookup(const secrets::Entry& e) override {
+    std::lock_guard lock(store_->mutex);
+    if (store_->probe == Probe::locked) return std::unexpected("locked");
+    auto it = store_->entries.find(e);
+    if (it == store_->entries.end()) return std::optional<std::string>{};
+    return std::optional<std::string>(it->second.second);
+  }
+  std::expected<std::vector<std::string>, std::string> list(const std::string& service) override {
+    std::lock_guard lock(store_->mutex);
+    std::vector<std::string> out;
+    for (const auto& [e, v] : store_->entries) {
+      if (e.service == service) out.push_back(e.target);
+    }
+    return out;
+  }
+  std::expected<void, std::string> remove(const secrets::Entry& e) override {
+    std::lock_guard lock(store_->mutex);
+    store_->entries.erase(e);
+    return {};
+  }
+
+ private:
+  std::shared_ptr<FakeStore> store_;
+};
+
+}  // namespace zdtest

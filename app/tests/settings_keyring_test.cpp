@@ -1,0 +1,99 @@
+// Secrets against a real Secret Service: gnome-keyring on the private session bus of this test
+// process (see settings_test_main.cpp).
+#include <gtest/gtest.h>
+#include <libsecret/secret.h>
+
+#include "app/settings/internal/keyring_backend.h"
+#include "app/settings/keychain.h"
+#include "app/settings/secrets.h"
+#include "app/settings/settings_json.h"
+#include "app/tests/test_env.h"
+
+namespace {
+
+using settings::Settings;
+
+std::string saved_text(const Settings& sealed) {
+  secrets::KeepStoredForm keep;
+  return settings::write_object(sealed);
+}
+
+TEST(Keyring, SecretsMoveIntoTheSessionKeyringAndReadBack) {
+  if (!zdtest::start_session_keyring()) GTEST_SKIP() << "no private session bus or gnome-keyring-daemon";
+  const auto keychain = secrets::shared_keychain();
+  EXPECT_EQ(keychain->config().service, "zarodownload-test");
+  EXPECT_EQ(keychain->config().tag, secrets::keychain_scope_tag((zdtest::root() / "zd-data").string()));
+
+  Settings s = settings::default_settings();
+  s.proxy_pass = "hunter2";
+  s.debrid_accounts = {settings::DebridAccount{.id = 4, .user = "bob", .secret = R"({"kind":"token","token":"t"})"}};
+  s.site_logins = {{"example.org", "alice", "pa55"}};
+
+  const Settings first = settings::seal_secrets_for_save(s);
+  EXPECT_TRUE(first.proxy_pass.starts_with("sealed:"));
+  keychain->wait_idle();
+  EXPECT_EQ(keychain->status(), secrets::StorageStatus::kept);
+
+  const Settings second = settings::seal_secrets_for_save(s);
+  const std::string prefix = "keychain:zarodownload-test/" + keychain->config().tag + "/";
+  EXPECT_EQ(second.proxy_pass, prefix + "proxy");
+  EXPECT_EQ(second.debrid_accounts[0].secret, prefix + "debrid/4");
+  EXPECT_EQ(second.site_logins[0].password, prefix + secrets::login_key("example.org", "alice"));
+
+  const std::string text = saved_text(second);
+  for (const char* secret : {"hunter2", "pa55", "token"}) EXPECT_EQ(text.find(secret), std::string::npos) << secret;
+  auto back = settings::read_from_text(text);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(*back, s);
+
+  // The entries are in the keyring itself, seen through a connection of our own.
+  auto backend = secrets::make_secret_service_backend();
+  const secrets::Entry account{"zarodownload-test", keychain->config().tag + "/debrid/4"};
+  auto found = backend->lookup(account);
+  ASSERT_TRUE(found.has_value()) << found.error();
+  EXPECT_EQ(*found, s.debrid_accounts[0].secret);
+
+  // A save without the account lets the prune remove its entry.
+  s.debrid_accounts.clear();
+  (void)settings::seal_secrets_for_save(s);
+  keychain->prune_after_save();
+  keychain->wait_idle();
+  found = backend->lookup(account);
+  ASSERT_TRUE(found.has_value()) << found.error();
+  EXPECT_EQ(*found, std::nullopt);
+  found = backend->lookup({"zarodownload-test", keychain->config().tag + "/proxy"});
+  ASSERT_TRUE(found.has_value()) << found.error();
+  EXPECT_EQ(*found, "hunter2");
+}
+
+TEST(Keyring, ALockedKeyringGetsNoWrites) {
+  if (!zdtest::start_session_keyring()) GTEST_SKIP() << "no private session bus or gnome-keyring-daemon";
+  GError* error = nullptr;
+  SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+  ASSERT_NE(service, nullptr);
+  SecretCollection* collection =
+      secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
+  ASSERT_NE(collection, nullptr);
+  GList* objects = g_list_append(nullptr, collection);
+  secret_service_lock_sync(service, objects, nullptr, nullptr, &error);
+  g_list_free(objects);
+  g_object_unref(collection);
+  g_object_unref(service);
+  ASSERT_EQ(error, nullptr);
+
+  EXPECT_EQ(secrets::make_secret_service_backend()->probe(), secrets::KeyringBackend::Probe::locked);
+  Settings s = settings::default_settings();
+  s.proxy_pass = "kept while locked";
+  EXPECT_TRUE(settings::seal_secrets_for_save(s).proxy_pass.starts_with("sealed:"));
+  secrets::shared_keychain()->wait_idle();
+  EXPECT_EQ(secrets::shared_keychain()->status(), secrets::StorageStatus::locked);
+  EXPECT_TRUE(settings::seal_secrets_for_save(s).proxy_pass.starts_with("sealed:"));
+}
+
+TEST(Keyring, WithoutASessionBusNoKeychainAnswers) {
+  auto out = zdtest::run_self({"--zd-probe-keyring"}, {"DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"});
+  ASSERT_TRUE(out.has_value());
+  EXPECT_EQ(*out, std::to_string(static_cast<int>(secrets::KeyringBackend::Probe::unavailable)) + "\n");
+}
+
+}  // namespace
