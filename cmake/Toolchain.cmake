@@ -11,7 +11,8 @@ target_compile_options(zd_warnings INTERFACE -Wall -Wextra)
 if(ZD_SANITIZE)
   # g++ 12 misreads the class-specific operator new/delete of Asio's coroutine frames when
   # sanitizing (a false positive in every unit that uses them).
-  target_compile_options(zd_warnings INTERFACE -Wno-mismatched-new-delete)
+  # The same build also makes g++ 12 see uninitialised members inside std::variant copies.
+  target_compile_options(zd_warnings INTERFACE -Wno-mismatched-new-delete -Wno-maybe-uninitialized)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()

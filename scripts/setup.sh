@@ -12,9 +12,9 @@ packages=(
   libcurl4-openssl-dev libssl-dev libidn2-dev zlib1g-dev
   libasio-dev nlohmann-json3-dev rapidjson-dev libspdlog-dev libfmt-dev
   libgtest-dev libgmock-dev
-  libsecret-1-dev libre2-dev libbrotli-dev libicu-dev
+  libsecret-1-dev libre2-dev libbrotli-dev libicu-dev libldns-dev
   # test peers and services
-  nginx-light dbus-daemon gnome-keyring
+  nginx-light dbus-daemon gnome-keyring dnsmasq-base unbound iproute2
 )
 
 missing=()

@@ -21,12 +21,6 @@ namespace {
 
 using namespace std::string_view_literals;
 
-bool iequals(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
-  });
-}
-
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
@@ -282,7 +276,10 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     if (curl_easy_getinfo(t.easy, CURLINFO_PRIMARY_PORT, &port) == CURLE_OK) info.peer_port = static_cast<int>(port);
     if (curl_easy_getinfo(t.easy, CURLINFO_LOCAL_IP, &ip) == CURLE_OK && ip) info.local_address = ip;
     if (curl_easy_getinfo(t.easy, CURLINFO_LOCAL_PORT, &port) == CURLE_OK) info.local_port = static_cast<int>(port);
+    long connects = 0;
+    if (curl_easy_getinfo(t.easy, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK) info.new_connection = connects > 0;
     curl_off_t us = 0;
+    if (curl_easy_getinfo(t.easy, CURLINFO_NAMELOOKUP_TIME_T, &us) == CURLE_OK) info.lookup_time = std::chrono::microseconds(us);
     if (curl_easy_getinfo(t.easy, CURLINFO_CONNECT_TIME_T, &us) == CURLE_OK) info.connect_time = std::chrono::microseconds(us);
     if (curl_easy_getinfo(t.easy, CURLINFO_APPCONNECT_TIME_T, &us) == CURLE_OK) info.tls_time = std::chrono::microseconds(us);
     long version = 0;
@@ -585,10 +582,7 @@ const std::vector<Header>& Response::headers() const { return transfer_->headers
 const ConnectionInfo& Response::connection() const { return transfer_->info; }
 
 std::optional<std::string_view> Response::header(std::string_view name) const {
-  for (const auto& h : transfer_->headers) {
-    if (detail::iequals(h.name, name)) return std::string_view(h.value);
-  }
-  return std::nullopt;
+  return header_value(transfer_->headers, name);
 }
 
 asio::awaitable<Result<std::optional<std::string>>> Response::next_chunk(rt::CancelToken token) {

@@ -5,6 +5,7 @@
 // body pile up in memory. Redirects are never followed here: callers follow them by hand.
 
 #include "core/cancel_token.h"
+#include "engine/http_header.h"
 
 #include <asio/awaitable.hpp>
 
@@ -22,12 +23,6 @@ class Runtime;
 }
 
 namespace http {
-
-struct Header {
-  std::string name{};
-  std::string value{};  // raw bytes as sent; callers decide how to read them
-  bool operator==(const Header&) const = default;
-};
 
 enum class ErrorKind {
   Cancelled,    // the caller's token fired
@@ -100,6 +95,8 @@ struct ConnectionInfo {
   int peer_port = 0;
   std::string local_address{};
   int local_port = 0;
+  bool new_connection = false;                // false when a pooled connection was reused
+  std::chrono::microseconds lookup_time{0};   // from the start to the end of the name lookup
   std::chrono::microseconds connect_time{0};  // from the start to the TCP connection
   std::chrono::microseconds tls_time{0};      // from the start to the end of the TLS handshake
   int http_major = 1;

@@ -119,6 +119,8 @@ TEST_F(HttpTransport, RangesAndWholeAnswers) {
     EXPECT_TRUE(ex.body.matches) << "the bytes are the file's bytes at the range's offsets";
   }
   EXPECT_EQ(server_.connections(), 1u) << "one kept-alive connection serves every request";
+  auto again = exchange(runtime_, *client, {.url = server_.url("/file"), .headers = {{"Range", "bytes=0-0"}}});
+  EXPECT_FALSE(again.connection.new_connection) << "a pooled connection is reported as reused";
 }
 
 TEST_F(HttpTransport, SlowReaderHoldsTheServerBack) {
@@ -318,6 +320,7 @@ TEST(HttpTransportTls, CertificatesAreChecked) {
   EXPECT_EQ(*ok.status, 200);
   EXPECT_EQ(ok.body.size, 5000u);
   EXPECT_GT(ok.connection.tls_time, ok.connection.connect_time);
+  EXPECT_TRUE(ok.connection.new_connection);
 
   auto system_only = make_client(runtime);
   auto refused = exchange(runtime, *system_only, {.url = server.url("/file")});

@@ -1,0 +1,205 @@
+#include "engine/download.h"
+
+#include <algorithm>
+
+namespace download {
+namespace {
+
+ConnectionInfo& entry(DownloadShared& shared, std::uint32_t number) {
+  auto& table = shared.progress.connections;
+  for (auto& c : table) {
+    if (c.number == number) return c;
+  }
+  table.push_back(ConnectionInfo{.number = number});
+  return table.back();
+}
+
+template <class F>
+void with_entry(DownloadShared& shared, std::uint32_t number, F&& f) {
+  std::lock_guard lock(shared.progress_lock);
+  f(entry(shared, number));
+}
+
+}  // namespace
+
+void HostStats::record(const std::string& host, std::size_t active) {
+  std::lock_guard lock(mu_);
+  for (auto& [name, best] : best_) {
+    if (name == host) {
+      best = std::max(best, active);
+      return;
+    }
+  }
+  best_.emplace_back(host, active);
+}
+
+std::optional<std::size_t> HostStats::best(const std::string& host) const {
+  std::lock_guard lock(mu_);
+  for (const auto& [name, best] : best_) {
+    if (name == host) return best;
+  }
+  return std::nullopt;
+}
+
+DownloadOptions default_options() { return DownloadOptions{}; }
+
+std::chrono::milliseconds retry_wait(std::chrono::milliseconds base, std::uint32_t retry,
+                                     std::optional<std::chrono::milliseconds> server_wait) {
+  using namespace std::chrono_literals;
+  if (server_wait) return std::min<std::chrono::milliseconds>(*server_wait, 300s);
+  if (retry <= 1) return 0ms;
+  const std::uint32_t shift = std::min<std::uint32_t>(retry - 2, 10);
+  const auto wait = base * (std::int64_t{1} << shift);
+  return std::min<std::chrono::milliseconds>(wait, 30s);
+}
+
+std::string connection_state_text(const ConnectionState& state) {
+  struct Visitor {
+    std::string operator()(const ConnectionState::Connecting&) const { return "Connecting..."; }
+    std::string operator()(const ConnectionState::Receiving&) const { return "Receiving data..."; }
+    std::string operator()(const ConnectionState::Retrying& r) const { return "Retrying: " + display_error(r.error); }
+    std::string operator()(const ConnectionState::Idle&) const { return ""; }
+    std::string operator()(const ConnectionState::Failed& f) const { return "Error: " + display_error(f.error); }
+    std::string operator()(const ConnectionState::Limited& l) const {
+      return l.host + " allows " + std::to_string(l.count) + (l.count == 1 ? " connection" : " connections");
+    }
+  };
+  return std::visit(Visitor{}, state.value);
+}
+
+DownloadShared::DownloadShared(url::Url address) { progress.address = std::move(address); }
+
+void DownloadShared::set_server(std::shared_ptr<server::ServerState> s) {
+  std::lock_guard lock(server_lock_);
+  if (!server_) server_ = std::move(s);
+}
+
+std::shared_ptr<server::ServerState> DownloadShared::server() const {
+  std::lock_guard lock(server_lock_);
+  return server_;
+}
+
+DownloadProgress snapshot(DownloadShared& shared) {
+  DownloadProgress copy;
+  {
+    std::lock_guard lock(shared.progress_lock);
+    copy = shared.progress;
+  }
+  copy.server.reset();
+  if (auto s = shared.server()) copy.server = s->snapshot();
+  {
+    std::lock_guard lock(shared.planner_lock);
+    if (shared.planner) {
+      copy.segments = shared.planner->segments();
+      std::uint64_t sum = 0;
+      for (const auto& s : copy.segments) sum += s.cursor - s.start;
+      copy.downloaded = sum + shared.in_flight.load(std::memory_order_relaxed);
+    }
+  }
+  return copy;
+}
+
+void push_message(DownloadShared& shared, std::string text) {
+  std::lock_guard lock(shared.progress_lock);
+  auto& list = shared.progress.messages;
+  const std::uint64_t seq = list.empty() ? 1 : list.back().seq + 1;
+  if (list.size() >= kMaxMessages) list.erase(list.begin());
+  list.push_back(DownloadMessage{std::move(text), seq, std::chrono::system_clock::now()});
+}
+
+void set_stage(DownloadShared& shared, DownloadStage stage) {
+  std::lock_guard lock(shared.progress_lock);
+  shared.progress.stage = stage;
+}
+
+void publish_probe_result(DownloadShared& shared, const std::string& path, std::optional<std::uint64_t> size,
+                          bool ranges) {
+  std::lock_guard lock(shared.progress_lock);
+  auto& p = shared.progress;
+  p.stage = DownloadStage::Downloading;
+  p.path = std::filesystem::path(path);
+  p.size = size;
+  p.resumable = ranges ? ResumeCapability::Yes : size ? ResumeCapability::Unknown : ResumeCapability::No;
+}
+
+void set_connection_connecting(DownloadShared& shared, std::uint32_t number) {
+  with_entry(shared, number, [](ConnectionInfo& c) {
+    c.state.value = ConnectionState::Connecting{};
+    c.speed = 0;
+  });
+}
+
+void set_connection_reconnecting(DownloadShared& shared, std::uint32_t number) {
+  with_entry(shared, number, [](ConnectionInfo& c) { c.state.value = ConnectionState::Connecting{}; });
+}
+
+void set_connection_receiving(DownloadShared& shared, std::uint32_t number) {
+  with_entry(shared, number, [](ConnectionInfo& c) { c.state.value = ConnectionState::Receiving{}; });
+}
+
+void set_connection_idle(DownloadShared& shared, std::uint32_t number) {
+  with_entry(shared, number, [](ConnectionInfo& c) { c.state.value = ConnectionState::Idle{}; });
+}
+
+void set_connection_retrying(DownloadShared& shared, std::uint32_t number, const DownloadError& error) {
+  with_entry(shared, number, [&](ConnectionInfo& c) { c.state.value = ConnectionState::Retrying{error}; });
+}
+
+void set_connection_failed(DownloadShared& shared, std::uint32_t number, const DownloadError& error) {
+  with_entry(shared, number, [&](ConnectionInfo& c) { c.state.value = ConnectionState::Failed{error}; });
+}
+
+void set_connection_limited(DownloadShared& shared, std::uint32_t number, std::uint32_t count, std::string host) {
+  with_entry(shared, number,
+             [&](ConnectionInfo& c) { c.state.value = ConnectionState::Limited{count, std::move(host)}; });
+}
+
+void add_connection_bytes(DownloadShared& shared, std::uint32_t number, std::uint64_t bytes) {
+  with_entry(shared, number, [&](ConnectionInfo& c) { c.received += bytes; });
+}
+
+void set_connection_speed(DownloadShared& shared, std::uint32_t number, std::uint64_t speed) {
+  with_entry(shared, number, [&](ConnectionInfo& c) { c.speed = speed; });
+}
+
+std::uint64_t connection_bytes(DownloadShared& shared, std::uint32_t number) {
+  std::uint64_t out = 0;
+  with_entry(shared, number, [&](ConnectionInfo& c) { out = c.received; });
+  return out;
+}
+
+void touch_connection(DownloadShared& shared, std::uint32_t number) {
+  with_entry(shared, number, [](ConnectionInfo&) {});
+}
+
+void settle_resumable(DownloadShared& shared, std::atomic<std::uint8_t>& settled, ResumeCapability value) {
+  std::uint8_t expected = 0;
+  if (!settled.compare_exchange_strong(expected, static_cast<std::uint8_t>(2 - static_cast<std::uint8_t>(value))))
+    return;
+  std::lock_guard lock(shared.progress_lock);
+  shared.progress.resumable = value;
+}
+
+void record_outcome(DownloadShared& shared, const Result<std::filesystem::path>& outcome) {
+  if (!outcome && outcome.error().is<DownloadError::Cancelled>()) {
+    push_message(shared, "Stopped");
+  } else if (outcome) {
+    push_message(shared, "Complete: " + outcome->string());
+  } else {
+    push_message(shared, "Failed: " + display_error(outcome.error()));
+  }
+  std::lock_guard lock(shared.progress_lock);
+  auto& p = shared.progress;
+  if (outcome) {
+    p.path = *outcome;
+    p.stage = DownloadStage::Complete;
+  } else if (outcome.error().is<DownloadError::Cancelled>()) {
+    p.stage = DownloadStage::Stopped;
+  } else {
+    p.error_text = display_error(outcome.error());
+    p.error = outcome.error();
+    p.stage = DownloadStage::Failed;
+  }
+}
+
+}  // namespace download

@@ -1,0 +1,26 @@
+#pragma once
+// One HTTP header as sent or received, and lookups by name. Names compare without regard to ASCII
+// case; values are raw bytes, read as text only by the callers that need text.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace http {
+
+struct Header {
+  std::string name{};
+  std::string value{};
+  bool operator==(const Header&) const = default;
+};
+
+using HeaderList = std::vector<Header>;
+
+[[nodiscard]] bool iequals(std::string_view a, std::string_view b);
+// The first header of that name.
+[[nodiscard]] const Header* find_header(std::span<const Header> headers, std::string_view name);
+[[nodiscard]] std::optional<std::string_view> header_value(std::span<const Header> headers, std::string_view name);
+
+}  // namespace http

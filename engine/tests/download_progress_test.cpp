@@ -1,0 +1,109 @@
+#include "engine/download.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using download::DownloadShared;
+
+url::Url address() { return url::Url::parse("http://example.test/file.bin").value(); }
+
+TEST(DownloadProgress, MessagesKeepTheNewestFiftyWithRisingNumbers) {
+  DownloadShared shared(address());
+  for (int i = 1; i <= 51; ++i) download::push_message(shared, "line " + std::to_string(i));
+  auto p = download::snapshot(shared);
+  ASSERT_EQ(p.messages.size(), 50u);
+  EXPECT_EQ(p.messages.front().text, "line 2");
+  EXPECT_EQ(p.messages.back().seq, 51u);
+}
+
+TEST(DownloadProgress, SnapshotReadsTheLivePlannerAndServer) {
+  DownloadShared shared(address());
+  {
+    std::lock_guard lock(shared.progress_lock);
+    shared.progress.downloaded = 7;
+    shared.progress.segments = {{0, 7, 100}};
+  }
+  auto before = download::snapshot(shared);
+  EXPECT_EQ(before.downloaded, 7u) << "no planner: the record's own count";
+  EXPECT_EQ(before.server, std::nullopt);
+
+  shared.planner = planner::Planner::from_segments(100, 1, {{0, 30, 50}, {50, 60, 100}});
+  shared.in_flight = 5;
+  auto live = download::snapshot(shared);
+  EXPECT_EQ(live.segments, (std::vector<state::SavedSegment>{{0, 30, 50}, {50, 60, 100}}));
+  EXPECT_EQ(live.downloaded, 30u + 10u + 5u);
+
+  auto srv = std::make_shared<server::ServerState>();
+  srv->note_connect_time(10ms);
+  shared.set_server(srv);
+  EXPECT_TRUE(download::snapshot(shared).server.has_value());
+}
+
+TEST(DownloadProgress, ConnectionTableAndResumeSettling) {
+  DownloadShared shared(address());
+  download::add_connection_bytes(shared, 3, 100);
+  download::set_connection_failed(shared, 3, download::DownloadError::ShortBody{});
+  download::set_connection_retrying(shared, 3, download::DownloadError::SlowConnection{});
+  download::set_connection_limited(shared, 1, 2, "example.test");
+  auto p = download::snapshot(shared);
+  ASSERT_EQ(p.connections.size(), 2u);
+  EXPECT_EQ(p.connections[0].number, 3u) << "first use order";
+  EXPECT_EQ(p.connections[0].received, 100u);
+  EXPECT_TRUE(std::holds_alternative<download::ConnectionState::Retrying>(p.connections[0].state.value));
+  EXPECT_EQ(download::connection_state_text(p.connections[1].state), "example.test allows 2 connections");
+
+  std::atomic<std::uint8_t> settled{0};
+  download::settle_resumable(shared, settled, download::ResumeCapability::No);
+  download::settle_resumable(shared, settled, download::ResumeCapability::Yes);
+  EXPECT_EQ(download::snapshot(shared).resumable, download::ResumeCapability::No) << "only the first call counts";
+}
+
+TEST(DownloadProgress, OutcomeSetsTheFinalStage) {
+  struct Case {
+    const char* name;
+    download::Result<std::filesystem::path> outcome;
+    download::DownloadStage stage;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"complete", std::filesystem::path("/tmp/f.bin"), download::DownloadStage::Complete, "Complete: /tmp/f.bin"},
+      {"stopped", std::unexpected(download::DownloadError(download::DownloadError::Cancelled{})),
+       download::DownloadStage::Stopped, "Stopped"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DownloadShared shared(address());
+    download::record_outcome(shared, c.outcome);
+    auto p = download::snapshot(shared);
+    EXPECT_EQ(p.stage, c.stage);
+    EXPECT_EQ(p.messages.back().text, c.message);
+    EXPECT_FALSE(p.error.has_value());
+  }
+  DownloadShared failed(address());
+  download::record_outcome(failed, std::unexpected(download::DownloadError(download::DownloadError::ShortBody{})));
+  auto p = download::snapshot(failed);
+  EXPECT_EQ(p.stage, download::DownloadStage::Failed);
+  ASSERT_TRUE(p.error_text.has_value());
+  EXPECT_EQ(p.messages.back().text, "Failed: " + *p.error_text);
+}
+
+TEST(DownloadProgress, RetryWaits) {
+  struct Case {
+    std::uint32_t retry;
+    std::optional<std::chrono::milliseconds> server;
+    std::chrono::milliseconds want;
+  };
+  const Case cases[] = {
+      {1, std::nullopt, 0ms}, {2, std::nullopt, 1000ms}, {3, std::nullopt, 2000ms},
+      {6, std::nullopt, 16000ms}, {7, std::nullopt, 30000ms}, {40, std::nullopt, 30000ms},
+      {2, 120s, 120s}, {2, 900s, 300s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.retry);
+    EXPECT_EQ(download::retry_wait(1000ms, c.retry, c.server), c.want);
+  }
+}
+
+}  // namespace
