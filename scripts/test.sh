@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test twice: in the normal build and in the
-# AddressSanitizer + UndefinedBehaviorSanitizer build. Exits non-zero on the first failure.
+# Installs what is missing, builds with AddressSanitizer + UndefinedBehaviorSanitizer, and runs
+# every test there. Exits non-zero on the first failure. ZD_TEST_PLAIN=1 also builds and tests
+# the plain (unsanitized) build first.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -15,6 +16,8 @@ run_build() {
   ctest --test-dir "$dir" --output-on-failure -j"$jobs"
 }
 
-run_build "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+if [ "${ZD_TEST_PLAIN:-0}" = 1 ]; then
+  run_build "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_build "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZD_SANITIZE=ON
