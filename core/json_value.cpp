@@ -126,7 +126,7 @@ class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> 
   std::vector<Frame> frames_;
 };
 
-std::string quoted(std::string_view s) {
+std::string in_quotes(std::string_view s) {
   std::string out = "\"";
   for (char c : s) {
     if (c == '"' || c == '\\') out += '\\';
@@ -238,7 +238,7 @@ std::string Value::describe() const {
     case Kind::Number:
       if (is_plain_integer(text_)) return "integer `" + text_ + "`";
       return "floating point `" + text_ + "`";
-    case Kind::String: return "string " + quoted(text_);
+    case Kind::String: return "string " + in_quotes(text_);
     case Kind::Array: return "sequence";
     case Kind::Object: return "map";
   }

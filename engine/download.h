@@ -28,6 +28,10 @@
 #include <variant>
 #include <vector>
 
+namespace hosts {
+class HostsTable;
+}
+
 namespace download {
 
 struct TargetFolder {
@@ -111,6 +115,7 @@ struct DownloadOptions {
   std::shared_ptr<Unlocker> unlocker{};
   std::shared_ptr<limiter::Limiter> global_limiter{};
   std::shared_ptr<HostStats> host_stats{};
+  std::shared_ptr<hosts::HostsTable> hosts_table{};  // learned per-host connection limits
   std::shared_ptr<const std::string> post_body{};
   std::shared_ptr<std::function<void(const std::filesystem::path&)>> part_file_hook{};
   std::uint32_t connections = 8;

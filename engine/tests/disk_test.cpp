@@ -106,7 +106,6 @@ TEST(FreeSpaceFor, WalksUpToTheNearestExistingFolder) {
 }
 
 TEST(SetSparse, IsAcceptedOnLinux) {
-  TempDir dir;
   EXPECT_TRUE(disk::set_sparse(-1, true));
   EXPECT_TRUE(disk::set_sparse(-1, false));
 }

@@ -104,7 +104,8 @@ using Lookup = std::expected<std::vector<asio::ip::address>, dns::QueryFailure>;
 
 // Builds a resolver for `config` and looks `host` up with it.
 Lookup look_up(rt::Runtime& runtime, dns::DnsConfig config, const std::string& host,
-               std::vector<std::string> certificates = {}, dns::ResolverOptions options = {}) {
+               std::vector<std::string> certificates = {},
+               dns::ResolverOptions options = dnstest::patient_options()) {
   auto task = [&]() -> asio::awaitable<Lookup> {
     const net::AdapterChoice none;
     auto resolver = co_await dns::build_library_resolver(runtime, config, certificates, none, options);
@@ -191,7 +192,7 @@ TEST(DnsResolver, FailuresAndHostsFile) {
 
   const auto dir = dnstest::make_temp_dir("zd-hosts");
   dnstest::write_file(dir / "hosts", "192.0.2.77 Listed.Example.Test\n");
-  const dns::ResolverOptions options{.hosts_file = dir / "hosts"};
+  const dns::ResolverOptions options{.timeout = std::chrono::seconds(30), .hosts_file = dir / "hosts"};
   EXPECT_EQ(look_up(runtime, config, "listed.example.test", {}, options).value(), std::vector{ip("192.0.2.77")});
   std::filesystem::remove_all(dir);
 }

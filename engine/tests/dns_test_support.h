@@ -114,4 +114,11 @@ struct Fetched {
 std::expected<Fetched, std::string> fetch(rt::Runtime& runtime, const dns::EngineResolver& resolver,
                                           const net::AdapterChoice& adapter, const std::string& url);
 
+// Real servers under the sanitizer build on a busy machine answer slower than the default allows.
+inline dns::ResolverOptions patient_options() {
+  dns::ResolverOptions options;
+  options.timeout = std::chrono::seconds(30);
+  return options;
+}
+
 }  // namespace dnstest

@@ -53,7 +53,8 @@ TEST(Resolve, DownloadThroughEachTransport) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto resolver = dns::new_resolver(runtime, {.port = nginx.port(), .config = c.config,
-                                                .extra_certificates = {unbound.certificate()}});
+                                                .extra_certificates = {unbound.certificate()},
+                                                .options = dnstest::patient_options()});
     const auto url = "http://www.example.test:" + std::to_string(nginx.port()) + "/file.txt";
     const auto got = dnstest::fetch(runtime, *resolver, {}, url);
     ASSERT_TRUE(got) << got.error();
@@ -160,7 +161,9 @@ TEST(Resolve, SetupFailureIsNotKept) {
     const dns::DnsConfig config{.kind = Kind::Https,
                                 .url = "https://localhost:" + std::to_string(unbound.https_port()) + "/dns-query",
                                 .label = "L"};
-    auto resolver = dns::new_resolver(runtime, {.config = config, .extra_certificates = {unbound.certificate()}});
+    auto resolver = dns::new_resolver(runtime, {.config = config,
+                                                .extra_certificates = {unbound.certificate()},
+                                                .options = dnstest::patient_options()});
     // Two resolutions during one failing build get its one error.
     auto both = [&]() -> asio::awaitable<std::pair<std::string, std::string>> {
       using namespace asio::experimental::awaitable_operators;

@@ -1,0 +1,390 @@
+#include "engine/part_file.h"
+
+#include "core/runtime.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <future>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using download::DownloadError;
+using download::PartFileEnv;
+using download::PreparedPart;
+using download::Result;
+using engine_test::read_file;
+using engine_test::TempDir;
+
+constexpr std::uint64_t kGiB4 = 4'294'967'296;
+
+struct Prepare {
+  rt::Runtime runtime{rt::Runtime::Options{.workers = 2, .blocking_threads = 4}};
+
+  Result<PreparedPart> operator()(download::DownloadTarget target, std::string first_name,
+                                  std::optional<std::uint64_t> size, const download::DownloadOptions& options = {},
+                                  PartFileEnv env = {}) {
+    auto task = [&]() -> asio::awaitable<Result<PreparedPart>> {
+      co_return co_await download::create_part_file(runtime, std::move(target), std::move(first_name), size,
+                                                    options, std::move(env));
+    };
+    return rt::block_on(runtime, task()).value();
+  }
+};
+
+PartFileEnv volume(disk::VolumeInfo info) {
+  PartFileEnv env;
+  env.volume_query = [info](const fs::path&) { return std::optional(info); };
+  return env;
+}
+
+struct stat stat_of(const fs::path& p) {
+  struct stat info {};
+  EXPECT_EQ(::stat(p.c_str(), &info), 0) << p;
+  return info;
+}
+
+download::TargetFile file_target(const fs::path& p) { return download::TargetFile{p}; }
+
+TEST(CreatePartFile, KnownSizesGetTheirFullLengthWithoutAllocating) {
+  struct Case {
+    const char* name;
+    std::uint64_t size;
+  };
+  const Case cases[] = {
+      {"just below the sparse threshold", 5'242'879},
+      {"at the sparse threshold", 5'242'880},
+      {"large", 512ull << 20},
+  };
+  Prepare prepare;
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path target = dir / c.name;
+    auto part = prepare(file_target(target), "", c.size);
+    ASSERT_TRUE(part.has_value()) << download::display_error(part.error());
+    EXPECT_EQ(part->target, target);
+    EXPECT_EQ(part->file->path(), state::part_file_path(target));
+    const auto info = stat_of(state::part_file_path(target));
+    EXPECT_EQ(static_cast<std::uint64_t>(info.st_size), c.size);
+    EXPECT_LT(static_cast<std::uint64_t>(info.st_blocks) * 512, c.size);  // no zeros were written
+  }
+}
+
+TEST(CreatePartFile, RoomAndPathChecks) {
+  struct Case {
+    const char* name;
+    std::optional<disk::VolumeInfo> volume;  // nothing: the real drive
+    std::uint64_t size;
+    std::optional<DownloadError::Kind> want;
+  };
+  const Case cases[] = {
+      {"FAT32 takes 4 GiB - 1", disk::VolumeInfo{"FAT32", UINT64_MAX}, kGiB4 - 1, std::nullopt},
+      {"FAT32 refuses 4 GiB", disk::VolumeInfo{"FAT32", UINT64_MAX}, kGiB4, DownloadError::Kind::TooBigForDrive},
+      {"exFAT takes 4 GiB", disk::VolumeInfo{"exFAT", UINT64_MAX}, kGiB4, std::nullopt},
+      {"not enough room", disk::VolumeInfo{"ext4", 1000}, 10, DownloadError::Kind::NoSpace},
+      {"more than any real drive holds", std::nullopt, 1ull << 62, DownloadError::Kind::NoSpace},
+  };
+  Prepare prepare;
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path target = dir / c.name;
+    auto part = prepare(file_target(target), "", c.size, {}, c.volume ? volume(*c.volume) : PartFileEnv{});
+    if (!c.want) {
+      ASSERT_TRUE(part.has_value()) << download::display_error(part.error());
+      continue;
+    }
+    ASSERT_FALSE(part.has_value());
+    EXPECT_EQ(part.error().kind(), *c.want);
+    EXPECT_FALSE(fs::exists(state::part_file_path(target)));
+    EXPECT_FALSE(naming::is_name_reserved(target));
+  }
+}
+
+TEST(CreatePartFile, ADriveThatDoesNotAnswerSkipsTheRoomCheck) {
+  Prepare prepare;
+  TempDir dir;
+  std::promise<void> release;
+  auto released = release.get_future().share();
+  PartFileEnv env;
+  env.volume_query = [released](const fs::path&) {
+    released.wait();
+    return std::optional(disk::VolumeInfo{"ext4", 0});  // would fail the check if it came in time
+  };
+  env.volume_limit = 20ms;
+  auto part = prepare(file_target(dir / "f.bin"), "", 100, {}, std::move(env));
+  release.set_value();
+  ASSERT_TRUE(part.has_value()) << download::display_error(part.error());
+  EXPECT_EQ(stat_of(state::part_file_path(dir / "f.bin")).st_size, 100);
+}
+
+TEST(CreatePartFile, FileTargetStartsAnEarlierRunOver) {
+  Prepare prepare;
+  TempDir dir;
+  const fs::path target = dir / "f.bin";
+  dir.write("f.bin.vorq.part", std::string(5000, 'x'));
+  dir.write("f.bin.vorq.json", "{\"old\": true}");
+  auto part = prepare(file_target(target), "", std::nullopt);
+  ASSERT_TRUE(part.has_value()) << download::display_error(part.error());
+  EXPECT_EQ(stat_of(state::part_file_path(target)).st_size, 0);
+  // An old state file would later describe the truncated part file as written.
+  EXPECT_FALSE(fs::exists(state::state_file_path(target)));
+  EXPECT_TRUE(naming::is_name_reserved(target));
+  part = std::unexpected(DownloadError::Cancelled{});
+  EXPECT_FALSE(naming::is_name_reserved(target));
+}
+
+TEST(CreatePartFile, FailuresBeforeOpening) {
+  Prepare prepare;
+  TempDir dir;
+  dir.write("blocker", "a file where a folder should be");
+  const fs::path long_path = dir / std::string(240, 'n');
+  struct Case {
+    const char* name;
+    download::DownloadTarget target;
+    std::string first_name;
+    DownloadError want;
+  };
+  const Case cases[] = {
+      {"file target below a file", file_target(dir / "blocker/sub/f.bin"), "",
+       DownloadError::DestinationUnavailable{dir / "blocker/sub"}},
+      {"folder target that is a file", download::TargetFolder{dir / "blocker"}, "f.bin",
+       DownloadError::DestinationUnavailable{dir / "blocker"}},
+      {"file target past the path limit", file_target(long_path), "", DownloadError::PathTooLong{long_path}},
+      {"folder too long for any name", download::TargetFolder{dir / std::string(230, 'd')}, "f.bin",
+       DownloadError::PathTooLong{dir / std::string(230, 'd') / "f.bin"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto part = prepare(c.target, c.first_name, std::nullopt);
+    ASSERT_FALSE(part.has_value());
+    EXPECT_EQ(download::display_error(part.error()), download::display_error(c.want));
+  }
+}
+
+TEST(CreatePartFile, FileTargetHeldByAnotherDownloadIsInUse) {
+  Prepare prepare;
+  TempDir dir;
+  const fs::path target = dir / "f.bin";
+  dir.write("f.bin.vorq.json", "{}");
+  auto held = naming::reserve_name(target);
+  ASSERT_TRUE(held.has_value());
+  auto part = prepare(file_target(target), "", 10);
+  ASSERT_FALSE(part.has_value());
+  ASSERT_NE(part.error().get_if<DownloadError::InUse>(), nullptr);
+  EXPECT_EQ(part.error().get_if<DownloadError::InUse>()->path, target);
+  EXPECT_TRUE(fs::exists(state::state_file_path(target)));  // the other download's state stays
+}
+
+TEST(CreatePartFile, FolderTargetTakesAFreeNameAndCallsTheHook) {
+  Prepare prepare;
+  TempDir dir;
+  dir.write("f.bin", "taken");
+  std::vector<fs::path> hooked;
+  download::DownloadOptions options;
+  options.part_file_hook =
+      std::make_shared<std::function<void(const fs::path&)>>([&](const fs::path& p) { hooked.push_back(p); });
+  auto part = prepare(download::TargetFolder{dir / "new/sub"}, "f.bin", 10, options);
+  ASSERT_TRUE(part.has_value()) << download::display_error(part.error());
+  EXPECT_EQ(part->target, dir / "new/sub/f.bin");
+  auto second = prepare(download::TargetFolder{dir.path()}, "f.bin", std::nullopt, options);
+  ASSERT_TRUE(second.has_value());
+  EXPECT_EQ(second->target, dir / "f (1).bin");
+  EXPECT_EQ(hooked, (std::vector<fs::path>{dir / "new/sub/f.bin.vorq.part", dir / "f (1).bin.vorq.part"}));
+}
+
+TEST(CreatePartFile, FolderTargetGivesUpAfter101TakenNames) {
+  Prepare prepare;
+  TempDir dir;
+  int opens = 0;
+  PartFileEnv env;
+  env.open = [&](const fs::path& p, bool create_new) -> std::expected<int, std::error_code> {
+    ++opens;
+    EXPECT_TRUE(create_new);
+    EXPECT_TRUE(naming::is_name_reserved(p.parent_path() / p.stem().stem()));
+    return std::unexpected(std::make_error_code(std::errc::file_exists));
+  };
+  auto part = prepare(download::TargetFolder{dir.path()}, "f.bin", std::nullopt, {}, std::move(env));
+  EXPECT_EQ(opens, 101);
+  ASSERT_FALSE(part.has_value());
+  const auto* io = part.error().get_if<DownloadError::Io>();
+  ASSERT_NE(io, nullptr);
+  EXPECT_EQ(io->error->code, std::errc::file_exists);
+  EXPECT_FALSE(naming::is_name_reserved(dir / "f.bin"));
+}
+
+TEST(ReadPartRange, ReadsWhatWasWritten) {
+  TempDir dir;
+  const auto path = dir.write("p", "0123456789");
+  auto part = download::PartFile::open_existing(path);
+  ASSERT_TRUE(part.has_value());
+  EXPECT_FALSE((*part)->write_at(10, "abc"));
+  struct Case {
+    const char* name;
+    std::uint64_t offset;
+    std::size_t length;
+    std::optional<std::string> want;
+  };
+  const Case cases[] = {
+      {"the start", 0, 4, "0123"},
+      {"across the written tail", 8, 5, "89abc"},
+      {"nothing", 13, 0, ""},
+      {"past the end", 11, 5, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto got = download::read_part_range(**part, c.offset, c.length);
+    if (c.want) {
+      ASSERT_TRUE(got.has_value());
+      EXPECT_EQ(*got, *c.want);
+    } else {
+      ASSERT_FALSE(got.has_value());
+      EXPECT_EQ(got.error().message, "unexpected end of file");
+    }
+  }
+  EXPECT_FALSE(download::PartFile::open_existing(dir / "missing").has_value());
+}
+
+class FinishPartFile : public ::testing::Test {
+ protected:
+  // A part file with `content`, opened, and a state file beside it.
+  download::PartFileRef make_part(const fs::path& target, std::string_view content, std::uint64_t length) {
+    std::ofstream(state::part_file_path(target), std::ios::binary) << content;
+    std::ofstream(state::state_file_path(target)) << "{}";
+    auto part = download::PartFile::open_existing(state::part_file_path(target));
+    EXPECT_TRUE(part.has_value());
+    EXPECT_FALSE((*part)->set_length(length));
+    return *part;
+  }
+
+  TempDir dir;
+  download::DownloadShared shared{url::Url{}};
+};
+
+TEST_F(FinishPartFile, RenamesToTheTargetAndRemovesTheStateFile) {
+  const fs::path target = dir / "f.bin";
+  auto part = make_part(target, "hello world", 6'000'000);  // sized to the announced length
+  const auto when = std::chrono::system_clock::time_point{} + 1'600'000'000s + 250ms;
+  const auto done = download::finish_part_file(shared, std::move(part), target, 11, when);
+  ASSERT_TRUE(done.has_value()) << download::display_error(done.error());
+  EXPECT_EQ(*done, (download::FinishedFile{target, 11}));
+  EXPECT_EQ(read_file(target), "hello world");
+  EXPECT_FALSE(fs::exists(state::part_file_path(target)));
+  EXPECT_FALSE(fs::exists(state::state_file_path(target)));
+  const auto info = stat_of(target);
+  EXPECT_EQ(info.st_mtim.tv_sec, 1'600'000'000);
+  EXPECT_EQ(info.st_mtim.tv_nsec, 250'000'000);
+  EXPECT_EQ(download::snapshot(shared).stage, download::DownloadStage::Finishing);
+}
+
+TEST_F(FinishPartFile, ATargetThatAppearedMeanwhileGetsANumberedName) {
+  const fs::path target = dir / "f.bin";
+  auto part = make_part(target, "new", 3);
+  dir.write("f.bin", "someone else's");
+  const auto done = download::finish_part_file(shared, std::move(part), target, 3, std::nullopt);
+  ASSERT_TRUE(done.has_value()) << download::display_error(done.error());
+  EXPECT_EQ(done->path, dir / "f (1).bin");
+  EXPECT_EQ(read_file(dir / "f (1).bin"), "new");
+  EXPECT_EQ(read_file(target), "someone else's");
+  EXPECT_FALSE(fs::exists(state::state_file_path(target)));
+}
+
+TEST_F(FinishPartFile, APartFileStillInUseStays) {
+  const fs::path target = dir / "f.bin";
+  auto part = make_part(target, "abc", 3);
+  const download::PartFileRef connection = part;  // a connection task that has not ended
+  const auto done = download::finish_part_file(shared, std::move(part), target, 3, std::nullopt);
+  ASSERT_FALSE(done.has_value());
+  EXPECT_EQ(download::display_error(done.error()), "disk: part file still in use");
+  EXPECT_EQ(connection.use_count(), 1);  // the finishing step's reference was dropped
+  EXPECT_TRUE(fs::exists(state::part_file_path(target)));
+  EXPECT_TRUE(fs::exists(state::state_file_path(target)));
+  EXPECT_EQ(download::snapshot(shared).stage, download::DownloadStage::Finishing);
+}
+
+TEST_F(FinishPartFile, ALockedTargetLeavesBothFilesForALaterRetry) {
+  const fs::path target = dir / "f.bin";
+  auto part = make_part(target, "abc", 3);
+  int tries = 0;
+  download::RenameOps ops;
+  ops.rename = [&](const fs::path&, const fs::path&) {
+    ++tries;
+    return std::make_error_code(std::errc::permission_denied);
+  };
+  ops.sleep_ms = [](std::uint64_t) {};
+  const auto done = download::finish_part_file(shared, std::move(part), target, 3, std::nullopt, ops);
+  ASSERT_FALSE(done.has_value());
+  EXPECT_EQ(tries, 8);
+  EXPECT_TRUE(fs::exists(state::part_file_path(target)));
+  EXPECT_TRUE(fs::exists(state::state_file_path(target)));
+}
+
+TEST_F(FinishPartFile, RunsOnTheBlockingPoolFromATask) {
+  rt::Runtime runtime;
+  const fs::path target = dir / "f.bin";
+  auto part = make_part(target, "abcdef", 6);
+  auto task = [&]() -> asio::awaitable<Result<download::FinishedFile>> {
+    co_return co_await download::finish_part_file(runtime, shared, std::move(part), target, 4, std::nullopt);
+  };
+  const auto done = rt::block_on(runtime, task()).value();
+  ASSERT_TRUE(done.has_value());
+  EXPECT_EQ(read_file(target), "abcd");
+}
+
+TEST(RenameWithRetries, WaitsForALockToPass) {
+  struct Case {
+    const char* name;
+    std::uint64_t first_wait;
+    std::uint64_t locked_ms;  // on the simulated clock
+    std::errc error;
+    std::vector<std::uint64_t> want_waits;
+    bool want_ok;
+  };
+  const Case cases[] = {
+      {"free at once", 10, 0, std::errc::permission_denied, {}, true},
+      {"locked for 300 ms", 10, 300, std::errc::permission_denied, {10, 20, 40, 80, 160}, true},
+      {"locked for a second", 10, 1000, std::errc::permission_denied, {10, 20, 40, 80, 160, 200, 200}, false},
+      {"busy counts as locked", 10, 100, std::errc::device_or_resource_busy, {10, 20, 40, 80}, true},
+      {"the first wait is capped", 500, 1000, std::errc::permission_denied, {200, 200, 200, 200, 200}, true},
+      {"a missing file is not retried", 10, 1000, std::errc::no_such_file_or_directory, {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::uint64_t now = 0;
+    std::vector<std::uint64_t> waits;
+    download::RenameOps ops;
+    ops.rename = [&](const fs::path&, const fs::path&) {
+      return now < c.locked_ms ? std::make_error_code(c.error) : std::error_code{};
+    };
+    ops.sleep_ms = [&](std::uint64_t ms) {
+      waits.push_back(ms);
+      now += ms;
+    };
+    const auto got = download::rename_with_retries("a", "b", c.first_wait, 7, ops);
+    EXPECT_EQ(got.has_value(), c.want_ok);
+    if (!got) {
+      EXPECT_EQ(got.error(), std::make_error_code(c.error));
+    }
+    EXPECT_EQ(waits, c.want_waits);
+  }
+}
+
+TEST(RenameWithRetries, ReplacesAnExistingFile) {
+  TempDir dir;
+  const auto from = dir.write("from", "new");
+  const auto to = dir.write("to", "old");
+  ASSERT_TRUE(download::rename_with_retries(from, to, 10, 7).has_value());
+  EXPECT_EQ(read_file(to), "new");
+  EXPECT_FALSE(fs::exists(from));
+  const auto missing = download::rename_with_retries(dir / "gone", to, 10, 7);
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error(), std::errc::no_such_file_or_directory);
+}
+
+}  // namespace
