@@ -1,0 +1,305 @@
+#include "engine/run_download.h"
+
+#include "core/runtime.h"
+#include "engine/hosts_table.h"
+#include "engine/state.h"
+#include "engine/tests/temp_dir.h"
+#include "engine/verify.h"
+#include "testing/fixture_server.h"
+#include "testing/nginx.h"
+#include "testing/pattern.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using download::DownloadError;
+using engine_test::TempDir;
+
+constexpr std::uint64_t kMiB = 1'048'576;
+
+download::DownloadOptions test_options(std::uint32_t connections) {
+  auto o = download::default_options();
+  o.connections = connections;
+  o.min_split = 16'384;
+  o.retry_delay = 10ms;
+  o.segment_retry_delay = 50ms;
+  return o;
+}
+
+download::DownloadRequest request_for(const std::string& address, const std::filesystem::path& folder) {
+  download::DownloadRequest r;
+  r.address = url::Url::parse(address).value();
+  r.target = download::TargetFolder{folder};
+  return r;
+}
+
+std::vector<std::string> messages(download::DownloadShared& shared) {
+  std::vector<std::string> out;
+  for (const auto& m : download::snapshot(shared).messages) out.push_back(m.text);
+  return out;
+}
+
+bool has_message(download::DownloadShared& shared, std::string_view part) {
+  const auto all = messages(shared);
+  return std::any_of(all.begin(), all.end(), [&](const std::string& m) { return m.find(part) != std::string::npos; });
+}
+
+template <class F>
+bool wait_until(F&& done) {
+  for (int i = 0; i < 3000; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) out += l + "\n";
+  return out;
+}
+
+class SegmentedDownload : public ::testing::Test {
+ protected:
+  rt::Runtime runtime;
+  TempDir dir;
+};
+
+TEST_F(SegmentedDownload, SeveralConnectionsGiveTheSameBytes) {
+  fixture::NginxServer nginx;
+  const std::uint64_t size = 6 * kMiB + 12'345;
+  fixture::write_pattern_file(nginx.root() / "file.bin", size);
+  auto handle = download::start(runtime, request_for(nginx.url("/file.bin"), dir.path()), test_options(8));
+  auto outcome = download::join_blocking(handle);
+  ASSERT_TRUE(outcome) << joined(messages(*handle.shared));
+  EXPECT_EQ(*outcome, dir / "file.bin");
+  EXPECT_TRUE(fixture::file_matches_pattern(*outcome, size));
+  EXPECT_FALSE(std::filesystem::exists(dir / "file.bin.vorq.part"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "file.bin.vorq.json"));
+  const auto progress = download::snapshot(*handle.shared);
+  EXPECT_EQ(progress.stage, download::DownloadStage::Complete);
+  EXPECT_GT(progress.connections.size(), 1u);
+  EXPECT_EQ(progress.messages.back().text, "Complete: " + outcome->string());
+}
+
+TEST_F(SegmentedDownload, StoppedDownloadResumesFromItsStateFile) {
+  fixture::NginxServer nginx({.server_extra = "limit_rate 400k;"});
+  const std::uint64_t size = 4 * kMiB;
+  fixture::write_pattern_file(nginx.root() / "big.bin", size);
+  const auto state_path = dir / "big.bin.vorq.json";
+  // Stop it at several points; every resume goes on from what is on disk.
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    download::DownloadHandle handle;
+    if (round == 0) {
+      handle = download::start(runtime, request_for(nginx.url("/big.bin"), dir.path()), test_options(4));
+    } else {
+      auto resumed = download::resume_from_state_file(runtime, state_path, {}, test_options(4));
+      ASSERT_TRUE(resumed);
+      handle = std::move(*resumed);
+    }
+    const std::uint64_t before = download::snapshot(*handle.shared).downloaded;
+    ASSERT_TRUE(wait_until([&] { return download::snapshot(*handle.shared).downloaded > before + 300'000; }));
+    download::cancel(handle);
+    auto outcome = download::join_blocking(handle);
+    ASSERT_FALSE(outcome);
+    EXPECT_TRUE(outcome.error().is<DownloadError::Cancelled>());
+    EXPECT_EQ(messages(*handle.shared).back(), "Stopped");
+    ASSERT_TRUE(std::filesystem::exists(state_path));
+    auto saved = state::load(state_path);
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_GT(state::downloaded_bytes(*saved), 0u);
+  }
+  auto resumed = download::resume_from_state_file(runtime, state_path, {}, test_options(4));
+  ASSERT_TRUE(resumed);
+  auto outcome = download::join_blocking(*resumed);
+  ASSERT_TRUE(outcome) << joined(messages(*resumed->shared));
+  EXPECT_TRUE(fixture::file_matches_pattern(dir / "big.bin", size));
+  EXPECT_TRUE(has_message(*resumed->shared, "Resuming: "));
+  EXPECT_FALSE(std::filesystem::exists(state_path));
+}
+
+TEST_F(SegmentedDownload, SlowConnectionGivesUpItsRangeAndAsksAgain) {
+  // Only the first request (no Range) is slowed down; its connection is much slower than the
+  // others and asks again for what is left.
+  fixture::NginxServer nginx({.server_extra = "if ($http_range = \"\") { set $limit_rate 50k; }"});
+  const std::uint64_t size = 8 * kMiB;
+  fixture::write_pattern_file(nginx.root() / "slow.bin", size);
+  auto options = test_options(4);
+  options.min_split = 2 * kMiB;  // three connections, no further splits
+  auto handle = download::start(runtime, request_for(nginx.url("/slow.bin"), dir.path()), options);
+  auto outcome = download::join_blocking(handle);
+  ASSERT_TRUE(outcome) << joined(messages(*handle.shared));
+  EXPECT_TRUE(fixture::file_matches_pattern(*outcome, size));
+  EXPECT_TRUE(has_message(*handle.shared, "Connection 1: much slower than the other connections; reconnecting"))
+      << joined(messages(*handle.shared));
+}
+
+TEST_F(SegmentedDownload, ServersWithoutRangesFallBackToOneStream) {
+  struct Case {
+    const char* name;
+    bool nginx;
+  };
+  for (const Case c : {Case{"nginx max_ranges 0", true}, Case{"fixture without ranges", false}}) {
+    SCOPED_TRACE(c.name);
+    TempDir out;
+    const std::uint64_t size = 2 * kMiB + 7;
+    std::optional<fixture::NginxServer> nginx;
+    std::optional<fixture::FixtureServer> srv;
+    std::string address;
+    if (c.nginx) {
+      nginx.emplace(fixture::NginxServer::Options{.server_extra = "max_ranges 0;"});
+      fixture::write_pattern_file(nginx->root() / "f.bin", size);
+      address = nginx->url("/f.bin");
+    } else {
+      srv.emplace();
+      srv->serve("/f.bin", fixture::Resource{.size = size, .ranges = false});
+      address = srv->url("/f.bin");
+    }
+    auto handle = download::start(runtime, request_for(address, out.path()), test_options(4));
+    auto outcome = download::join_blocking(handle);
+    ASSERT_TRUE(outcome) << joined(messages(*handle.shared));
+    EXPECT_TRUE(fixture::file_matches_pattern(*outcome, size));
+    EXPECT_FALSE(std::filesystem::exists(out / "f.bin.vorq.json"));
+    EXPECT_EQ(download::snapshot(*handle.shared).resumable, download::ResumeCapability::No);
+  }
+}
+
+TEST_F(SegmentedDownload, ChunkedBodyWithoutItsLastChunkFails) {
+  fixture::FixtureServer srv;
+  srv.serve("/c.bin", fixture::Resource{.size = 500'000, .drop_after = 100'000, .chunked = true});
+  auto options = test_options(4);
+  options.max_retries = 0;
+  auto handle = download::start(runtime, request_for(srv.url("/c.bin"), dir.path()), options);
+  auto outcome = download::join_blocking(handle);
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(download::snapshot(*handle.shared).stage, download::DownloadStage::Failed);
+}
+
+TEST_F(SegmentedDownload, ThrottledFirstAnswerIsWaitedOut) {
+  fixture::FixtureServer srv;
+  srv.serve("/t.bin", fixture::Resource{.size = 300'000});
+  srv.refuse("/t.bin", 503, "1", 1);
+  auto handle = download::start(runtime, request_for(srv.url("/t.bin"), dir.path()), test_options(2));
+  auto outcome = download::join_blocking(handle);
+  ASSERT_TRUE(outcome) << joined(messages(*handle.shared));
+  EXPECT_TRUE(fixture::file_matches_pattern(*outcome, 300'000));
+  EXPECT_TRUE(has_message(*handle.shared, "Connection 1: ")) << joined(messages(*handle.shared));
+  EXPECT_TRUE(has_message(*handle.shared, "; retrying"));
+}
+
+TEST_F(SegmentedDownload, RefusedExtraConnectionsTeachTheHostsLimit) {
+  fixture::FixtureServer srv;
+  const std::uint64_t size = 2 * kMiB;
+  // The first answer comes slowly, so the other connections ask while it runs.
+  srv.serve("/l.bin", fixture::Resource{.size = size, .trickle_bytes = 65'536, .trickle_interval = 20ms});
+  auto options = test_options(4);
+  options.hosts_table = std::make_shared<hosts::HostsTable>();
+  auto handle = download::start(runtime, request_for(srv.url("/l.bin"), dir.path()), options);
+  ASSERT_TRUE(wait_until([&] { return !srv.requests().empty(); }));
+  srv.refuse("/l.bin", 403, std::nullopt, 3);
+  auto outcome = download::join_blocking(handle);
+  ASSERT_TRUE(outcome) << joined(messages(*handle.shared));
+  EXPECT_TRUE(fixture::file_matches_pattern(*outcome, size));
+  EXPECT_TRUE(has_message(*handle.shared, "127.0.0.1 allows ")) << joined(messages(*handle.shared));
+  const auto learned = hosts::snapshot(*options.hosts_table);
+  ASSERT_EQ(learned.size(), 1u);
+  EXPECT_EQ(learned[0].first, "127.0.0.1");
+
+  // The next download from the host starts no more connections than it learned.
+  TempDir second;
+  auto again = download::start(runtime, request_for(srv.url("/l.bin"), second.path()), options);
+  ASSERT_TRUE(download::join_blocking(again));
+  const std::string expected = "127.0.0.1 allows " + std::to_string(learned[0].second) + " connection(s) (learned)";
+  EXPECT_TRUE(has_message(*again.shared, expected)) << joined(messages(*again.shared));
+}
+
+TEST_F(SegmentedDownload, ExpiredAddressIsReplacedByWhatTheOriginalNowLeadsTo) {
+  fixture::FixtureServer srv;
+  const std::uint64_t size = 1 * kMiB;
+  srv.reply("/start", fixture::Reply{.status = 302, .headers = {{"Location", srv.url("/a")}}, .times = 1});
+  srv.reply("/start", fixture::Reply{.status = 302, .headers = {{"Location", srv.url("/b")}}});
+  // The first address gives the beginning of the file once, then only 404.
+  auto served = std::make_shared<std::atomic<int>>(0);
+  srv.raw("/a", [served, size](const fixture::RecordedRequest&) {
+    if (served->fetch_add(1) > 0) return std::string("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+    return "HTTP/1.1 200 OK\r\nAccept-Ranges: bytes\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n" +
+           fixture::pattern(0, 100'000);
+  });
+  srv.serve("/b", fixture::Resource{.size = size});
+  auto handle = download::start(runtime, request_for(srv.url("/start"), dir.path()), test_options(3));
+  auto outcome = download::join_blocking(handle);
+  ASSERT_TRUE(outcome) << joined(messages(*handle.shared));
+  EXPECT_TRUE(fixture::file_matches_pattern(*outcome, size));
+  EXPECT_TRUE(has_message(*handle.shared, "The address stopped working; the original address now leads to 127.0.0.1"))
+      << joined(messages(*handle.shared));
+}
+
+TEST_F(SegmentedDownload, AlreadyCompleteTargetChecksItsStoredChecksum) {
+  struct Case {
+    const char* name;
+    bool right_checksum;
+  };
+  for (const Case c : {Case{"matching", true}, Case{"mismatching", false}}) {
+    SCOPED_TRACE(c.name);
+    TempDir out;
+    const auto target = out / "done.bin";
+    fixture::write_pattern_file(target, 10'000);
+    auto digest = verify::file_digest(target, verify::HashAlgo::Sha256);
+    ASSERT_TRUE(digest);
+    if (!c.right_checksum) (*digest)[0] ^= 1;
+    state::ResumeState record;
+    record.url = url::Url::parse("http://127.0.0.1:9/done.bin").value();
+    record.final_url = record.url;
+    record.dest = target;
+    record.size = 10'000;
+    record.segments = {{0, 0, 10'000}};
+    record.checksum = verify::Hash{verify::HashAlgo::Sha256, *digest};
+    ASSERT_TRUE(state::write_fields(record, state::state_file_path(target)));
+    auto handle = download::resume_from_state_file(runtime, state::state_file_path(target), {}, test_options(2));
+    ASSERT_TRUE(handle);
+    auto outcome = download::join_blocking(*handle);
+    if (c.right_checksum) {
+      ASSERT_TRUE(outcome);
+      EXPECT_EQ(*outcome, target);
+      EXPECT_FALSE(std::filesystem::exists(state::state_file_path(target)));
+    } else {
+      ASSERT_FALSE(outcome);
+      EXPECT_TRUE(outcome.error().is<DownloadError::ChecksumMismatch>());
+    }
+  }
+}
+
+TEST_F(SegmentedDownload, ResumeChecksTheSavedState) {
+  const auto target = dir / "x.bin";
+  state::ResumeState record;
+  record.url = url::Url::parse("http://127.0.0.1:9/x.bin").value();
+  record.final_url = record.url;
+  record.dest = target;
+  record.size = 1000;
+  record.segments = {{0, 100, 500}};  // ends short of the size
+  ASSERT_TRUE(state::write_fields(record, state::state_file_path(target)));
+  std::filesystem::resize_file(dir.write("x.bin.vorq.part", ""), 1000);
+  auto handle = download::resume_from_state_file(runtime, state::state_file_path(target), {}, test_options(2));
+  ASSERT_TRUE(handle);
+  auto outcome = download::join_blocking(*handle);
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(download::display_error(outcome.error()),
+            "cannot resume: " + state::state_file_path(target).string() + ": segments do not cover the file");
+  EXPECT_TRUE(has_message(*handle->shared, "Resuming: 100 bytes of 1000 bytes on disk, from 127.0.0.1"));
+
+  std::filesystem::resize_file(target.string() + ".vorq.part", 999);
+  auto shorter = download::resume_from_state_file(runtime, state::state_file_path(target), {}, test_options(2));
+  ASSERT_TRUE(shorter);
+  auto failed = download::join_blocking(*shorter);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(download::display_error(failed.error()),
+            "cannot resume: " + state::state_file_path(target).string() + ": part file has the wrong size");
+}
+
+}  // namespace
