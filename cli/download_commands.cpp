@@ -1,0 +1,114 @@
+#include "cli/download_commands.h"
+
+#include "cli/value_parsers.h"
+#include "core/runtime.h"
+#include "engine/state.h"
+
+#include <nlohmann/json.hpp>
+
+#include <system_error>
+#include <utility>
+
+// g++ 12 pairs Asio's coroutine-frame allocation with the wrong delete in some ramps of this file:
+// a false positive, the one the sanitizer build silences everywhere.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace cli {
+namespace {
+
+CommandResult not_available() { return std::unexpected(CommandError{kNotAvailable, {}, false}); }
+
+}  // namespace
+
+download::DownloadOptions download_options(std::uint32_t connections) {
+  auto options = download::default_options();
+  options.connections = connections;
+  return options;
+}
+
+net::AdapterChoice adapter_option(const std::optional<std::string>& text) {
+  if (!text) return {};
+  return net::resolve_adapter(*text, net::list_adapters());
+}
+
+asio::awaitable<download::DownloadOptions> through_debrid(download::DownloadOptions options, const url::Url& address,
+                                                          LinkResolver* resolver, bool direct, bool json,
+                                                          Console& console) {
+  if (direct || resolver == nullptr) co_return options;
+  const auto answer = co_await resolver->account_for(address, options);
+  if (const auto* failure = std::get_if<AccountFailure>(&answer)) {
+    console.err("warning: " + failure->text + "; downloading the address itself\n");
+  } else if (const auto* client = std::get_if<DebridClient>(&answer)) {
+    if (json) {
+      const nlohmann::json event = {{"event", "through"}, {"service", client->name}};
+      console.print_json(event);
+    } else {
+      console.out("through " + client->name + "\n");
+    }
+    options.unlocker = client->unlocker;
+  }
+  co_return options;
+}
+
+asio::awaitable<CommandResult> get(const Get& command, bool json, CommandContext& context) {
+  if (context.downloads == nullptr) co_return not_available();
+  auto& runtime = *context.runtime;
+  const auto output = command.output;
+  auto check_folder = [output] {
+    std::error_code ec;
+    return std::filesystem::is_directory(output, ec);
+  };
+  const bool is_folder = co_await rt::run_blocking(runtime, std::move(check_folder));
+  download::DownloadTarget target = download::TargetFile{command.output};
+  if (is_folder) target = download::TargetFolder{command.output};
+
+  auto headers = parse_headers(command.headers);
+  if (!headers) co_return std::unexpected(CommandError{headers.error(), {}, false});
+
+  const auto adapter_text = command.adapter;
+  auto find_adapter = [adapter_text] { return adapter_option(adapter_text); };
+  auto adapter = co_await rt::run_blocking(runtime, std::move(find_adapter));
+
+  auto options = download_options(command.connections);
+  options.dns = command.dns;
+  options.checksum = command.checksum;
+  options.adapter = std::move(adapter);
+  options = co_await through_debrid(std::move(options), command.url, context.resolver, command.direct, json,
+                                    *context.console);
+
+  download::DownloadRequest request;
+  request.target = std::move(target);
+  request.headers = std::move(*headers);
+  request.address = command.url;
+  auto running = context.downloads->start(std::move(request), std::move(options));
+  auto timer = context.make_timer();
+  co_return co_await watch_download(*running, json, *context.console, *timer);
+}
+
+asio::awaitable<CommandResult> resume(const Resume& command, bool json, CommandContext& context) {
+  if (context.downloads == nullptr) co_return not_available();
+  const auto state_path = command.state;
+  auto load_state = [state_path] { return state::load(state_path); };
+  auto record = co_await rt::run_blocking(*context.runtime, std::move(load_state));
+
+  auto options = download_options(command.connections);
+  // An unreadable state file skips the debrid step; the engine reports it below.
+  if (record) {
+    options = co_await through_debrid(std::move(options), record->url, context.resolver, command.direct, json,
+                                      *context.console);
+  }
+  auto headers = parse_headers(command.headers);
+  if (!headers) co_return std::unexpected(CommandError{headers.error(), {}, false});
+
+  // Reads the state file: blocking.
+  auto start_resume = [service = context.downloads, state_path, headers = std::move(*headers),
+                       options = std::move(options)]() mutable {
+    return service->resume(state_path, std::move(headers), std::move(options));
+  };
+  auto running = co_await rt::run_blocking(*context.runtime, std::move(start_resume));
+  if (!running) co_return std::unexpected(CommandError{download::display_error(running.error()), {}, false});
+  auto timer = context.make_timer();
+  co_return co_await watch_download(**running, json, *context.console, *timer);
+}
+
+}  // namespace cli

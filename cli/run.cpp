@@ -1,0 +1,145 @@
+#include "cli/run.h"
+
+#include "cli/parser.h"
+#include "cli/value_parsers.h"
+#include "core/runtime.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+
+// g++ 12 pairs Asio's coroutine-frame allocation with the wrong delete in some ramps of this file:
+// a false positive, the one the sanitizer build silences everywhere.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace cli {
+namespace {
+
+std::optional<std::uint32_t> parse_pid(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > 0xFFFFFFFFull) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+}  // namespace
+
+std::optional<CliSwitch> take_cli_switch(const std::vector<std::string>& args) {
+  if (args.size() < 2 || !is_valid_utf8(args[1])) return std::nullopt;
+  const std::string_view first = args[1];
+  CliSwitch out;
+  if (first == "--cli") {
+    // command-line mode without a launcher
+  } else if (first.starts_with("--cli=") && first.size() > 6) {
+    out.launcher_pid = parse_pid(first.substr(6));
+    if (!out.launcher_pid) return std::nullopt;
+  } else {
+    return std::nullopt;
+  }
+  out.remaining.assign(args.begin() + 2, args.end());
+  return out;
+}
+
+asio::awaitable<CommandResult> run_command(const Cli& cli, CommandContext& context) {
+  if (const auto* get_command = std::get_if<Get>(&cli.command)) co_return co_await get(*get_command, cli.json, context);
+  if (const auto* resume_command = std::get_if<Resume>(&cli.command)) {
+    co_return co_await resume(*resume_command, cli.json, context);
+  }
+  // Tools, videos, galleries, playlists, torrents and the automation client come with their
+  // subsystems.
+  co_return std::unexpected(CommandError{kNotAvailable, {}, false});
+}
+
+int run(const std::vector<std::string>& remaining, const Services& services) {
+  Console& console = services.console ? *services.console : Console::standard();
+  auto parsed = parse_command_line(remaining);
+  if (const auto* exit = std::get_if<ParseExit>(&parsed)) {
+    if (exit->to_stdout) {
+      console.out(exit->text);
+    } else {
+      console.err(exit->text);
+    }
+    return exit->status;
+  }
+  const Cli cli = std::get<Cli>(std::move(parsed));
+
+  rt::Runtime runtime;
+  CommandContext context;
+  context.runtime = &runtime;
+  context.console = &console;
+  std::unique_ptr<DownloadService> downloads;
+  if (services.make_downloads) downloads = services.make_downloads(runtime);
+  context.downloads = downloads.get();
+  context.resolver = services.resolver;
+  context.make_timer = services.make_timer;
+  if (!context.make_timer) context.make_timer = [] { return make_interrupt_timer(std::chrono::milliseconds(500)); };
+
+  auto outcome = rt::block_on(runtime, run_command(cli, context));
+  CommandResult result;
+  if (!outcome) {
+    // A broken invariant inside the command task (an exception) is reported like any failure.
+    result = std::unexpected(CommandError{outcome.error().message, {}, false});
+  } else {
+    result = std::move(*outcome);
+  }
+  int status = 0;
+  if (!result) {
+    status = 1;
+    if (!result.error().reported) {
+      if (cli.json) {
+        const nlohmann::json error = {{"error", error_report_json_message(result.error())}};
+        console.print_json(error);
+      } else {
+        console.err(error_report_text(result.error()));
+      }
+    }
+  }
+  runtime.shutdown();
+  return status;
+}
+
+std::string error_report_text(const CommandError& error) {
+  std::string out = "Error: " + error.message + "\n";
+  if (error.causes.empty()) return out;
+  out += "\nCaused by:\n";
+  for (std::size_t i = 0; i < error.causes.size(); ++i) {
+    if (error.causes.size() >= 2) {
+      out += fmt::format("    {}: {}\n", i, error.causes[i]);
+    } else {
+      out += fmt::format("    {}\n", error.causes[i]);
+    }
+  }
+  return out;
+}
+
+std::string error_report_json_message(const CommandError& error) {
+  std::string out = error.message;
+  for (const auto& cause : error.causes) out += ": " + cause;
+  return out;
+}
+
+void watch_launcher(std::uint32_t pid) {
+  const long fd = ::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0);
+  if (fd < 0) return;
+  // Detached on purpose: it only ever ends the process; a normal exit ends it first.
+  std::thread([fd] {
+    pollfd p{static_cast<int>(fd), POLLIN, 0};
+    while (::poll(&p, 1, -1) < 0) {
+      if (errno != EINTR) return;
+    }
+    ::_exit(1);
+  }).detach();
+}
+
+}  // namespace cli

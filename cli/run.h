@@ -1,0 +1,52 @@
+#pragma once
+// Command-line mode's entry: the `--cli` switch, the parse, the runtime, the command and the exit
+// status (0 success, 1 a failed command, 2 a command line the parser refused).
+
+#include "cli/command.h"
+#include "cli/command_result.h"
+#include "cli/download_commands.h"
+
+#include <asio/awaitable.hpp>
+
+#include <functional>
+#include <memory>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+struct CliSwitch {
+  std::vector<std::string> remaining{};         // every argument after the switch, unchanged
+  std::optional<std::uint32_t> launcher_pid{};  // from `--cli=<pid>`
+};
+
+// `args` is the whole process argument list, program name first. Command-line mode when the first
+// argument after the name is `--cli` or `--cli=<pid>` (decimal, optional "+", at most 2^32 − 1).
+[[nodiscard]] std::optional<CliSwitch> take_cli_switch(const std::vector<std::string>& args);
+
+// What the program main hands to command-line mode; all optional. The console defaults to the
+// standard streams and the timer to a 500 ms tick with Ctrl+C.
+struct Services {
+  // Builds the engine's service on the mode's runtime; none: downloads are not available.
+  std::function<std::unique_ptr<DownloadService>(rt::Runtime&)> make_downloads{};
+  LinkResolver* resolver = nullptr;
+  Console* console = nullptr;
+  std::function<std::unique_ptr<PassTimer>()> make_timer{};
+};
+
+// Parses `remaining`, runs the command on a runtime of its own and gives the exit status. Parser
+// outcomes (help, version, usage errors) are printed and give the parser's status; no runtime is
+// built for them. Call from the main thread.
+[[nodiscard]] int run(const std::vector<std::string>& remaining, const Services& services);
+
+// Dispatch: the command's handler, its result unchanged.
+asio::awaitable<CommandResult> run_command(const Cli& cli, CommandContext& context);
+
+// Ends the process with status 1 as soon as the launcher process ends (a pidfd watched by a
+// detached thread). No watch and no message when the process can't be opened.
+void watch_launcher(std::uint32_t pid);
+
+}  // namespace cli

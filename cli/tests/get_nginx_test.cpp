@@ -1,0 +1,143 @@
+// `get` and `resume` against a real nginx on 127.0.0.1, through the engine.
+
+#include "cli/engine_downloads.h"
+#include "cli/run.h"
+#include "cli/tests/fakes.h"
+#include "core/runtime.h"
+#include "engine/state.h"
+#include "testing/nginx.h"
+#include "testing/pattern.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+
+namespace cli {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr std::uint64_t kSize = 3 * 1024 * 1024 + 17;
+
+// Real 100 ms ticks; the pass numbered `interrupt_at` reports a Ctrl+C press instead.
+class PressingTimer final : public PassTimer {
+ public:
+  explicit PressingTimer(int interrupt_at) : interrupt_at_(interrupt_at) {}
+  asio::awaitable<Wake> next() override {
+    const int pass = pass_++;
+    if (pass > 0) co_await rt::sleep_for(std::chrono::milliseconds(100));
+    co_return pass == interrupt_at_ ? Wake::Interrupt : Wake::Tick;
+  }
+  std::chrono::steady_clock::time_point now() override { return std::chrono::steady_clock::now(); }
+
+ private:
+  int interrupt_at_;
+  int pass_ = 0;
+};
+
+struct Ran {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Ran run_cli(const std::vector<std::string>& args, int interrupt_at = -1) {
+  testing::CapturedConsole c;
+  Services services;
+  services.console = &c.console;
+  services.make_downloads = make_engine_downloads;
+  services.make_timer = [interrupt_at] { return std::make_unique<PressingTimer>(interrupt_at); };
+  const int status = run(args, services);
+  return {status, c.out.str(), c.err.str()};
+}
+
+class GetNginx : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("zd-cli-get-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_F(GetNginx, TextDownloadIsByteIdentical) {
+  fixture::NginxServer server;
+  fixture::write_pattern_file(server.root() / "f.bin", kSize);
+  const auto ran = run_cli({"get", server.url("/f.bin"), "-o", dir_.string(), "-c", "4"});
+  ASSERT_EQ(ran.status, 0) << ran.out << ran.err;
+  EXPECT_TRUE(fixture::file_matches_pattern(dir_ / "f.bin", kSize));
+  EXPECT_TRUE(ran.out.starts_with("\r")) << ran.out;
+  EXPECT_NE(ran.out.find("saved " + (dir_ / "f.bin").string() + " (3.00 MB) in "), std::string::npos) << ran.out;
+  EXPECT_EQ(ran.err, "");
+}
+
+TEST_F(GetNginx, JsonLines) {
+  fixture::NginxServer server;
+  fixture::write_pattern_file(server.root() / "j.bin", kSize);
+  const auto target = dir_ / "named.bin";
+  const auto ran = run_cli({"--json", "get", server.url("/j.bin"), "--output", target.string()});
+  ASSERT_EQ(ran.status, 0) << ran.out << ran.err;
+  EXPECT_TRUE(fixture::file_matches_pattern(target, kSize));
+  std::istringstream lines(ran.out);
+  std::string line, last;
+  int progress = 0;
+  while (std::getline(lines, line)) {
+    const auto j = nlohmann::json::parse(line);
+    if (j["event"] == "progress") {
+      ++progress;
+      for (const char* key : {"connections", "downloaded", "segments", "size", "speed"}) EXPECT_TRUE(j.contains(key));
+    }
+    last = line;
+  }
+  EXPECT_GE(progress, 1);
+  const auto done = nlohmann::json::parse(last);
+  EXPECT_EQ(done["event"], "done");
+  EXPECT_EQ(done["path"], target.string());
+  EXPECT_EQ(done["size"], kSize);
+  EXPECT_TRUE(done["seconds"].is_number_float());
+}
+
+TEST_F(GetNginx, CtrlCPausesThenResumeCompletes) {
+  fixture::NginxServer::Options slow;
+  slow.server_extra = "limit_rate 96k;";
+  fixture::NginxServer server(slow);
+  fixture::write_pattern_file(server.root() / "p.bin", kSize);
+  const auto target = dir_ / "p.bin";
+  const auto paused = run_cli({"get", server.url("/p.bin"), "-o", target.string()}, 5);
+  ASSERT_EQ(paused.status, 0) << paused.out << paused.err;
+  const auto state_file = state::state_file_path(target);
+  EXPECT_NE(paused.out.find("\npausing\u2026\n"), std::string::npos) << paused.out;
+  EXPECT_TRUE(paused.out.ends_with("paused. continue with:\n  zarodownload-cli resume \"" + state_file.string() + "\"\n"))
+      << paused.out;
+  ASSERT_TRUE(fs::exists(state_file));
+  EXPECT_FALSE(fs::exists(target));
+
+  const auto resumed = run_cli({"--json", "resume", state_file.string()});
+  ASSERT_EQ(resumed.status, 0) << resumed.out << resumed.err;
+  EXPECT_NE(resumed.out.find("\"event\":\"done\""), std::string::npos) << resumed.out;
+  EXPECT_TRUE(fixture::file_matches_pattern(target, kSize));
+  EXPECT_FALSE(fs::exists(state_file));
+}
+
+TEST_F(GetNginx, FailureAndMissingStateFile) {
+  fixture::NginxServer server;
+  const auto missing = run_cli({"--json", "get", server.url("/none.bin"), "-o", dir_.string()});
+  EXPECT_EQ(missing.status, 1);
+  std::istringstream lines(missing.out);
+  std::string line, last;
+  while (std::getline(lines, line)) last = line;
+  EXPECT_TRUE(nlohmann::json::parse(last).contains("error")) << missing.out;
+  EXPECT_EQ(missing.err, "");
+
+  const auto no_state = run_cli({"resume", (dir_ / "gone.bin.vorq.json").string()});
+  EXPECT_EQ(no_state.status, 1);
+  EXPECT_TRUE(no_state.err.starts_with("Error: ")) << no_state.err;
+  EXPECT_EQ(no_state.out, "");
+}
+
+}  // namespace
+}  // namespace cli

@@ -1,0 +1,164 @@
+#include "cli/progress_printer.h"
+
+#include "cli/tests/fakes.h"
+#include "core/runtime.h"
+
+#include <gtest/gtest.h>
+
+namespace cli {
+namespace {
+
+using download::DownloadStage;
+using testing::CapturedConsole;
+using testing::FakeDownload;
+using testing::FakeTimer;
+using testing::progress;
+
+struct Run {
+  CommandResult result;
+  std::string out;
+  std::string err;
+  int cancels = 0;
+};
+
+Run watch(FakeDownload& download, bool json, FakeTimer& timer) {
+  rt::Runtime runtime;
+  CapturedConsole c;
+  auto result = rt::block_on(runtime, watch_download(download, json, c.console, timer));
+  EXPECT_TRUE(result);
+  return {result.value_or(CommandResult{}), c.out.str(), c.err.str(), download.cancels};
+}
+
+constexpr std::uint64_t kMiB = 1048576;
+
+TEST(ProgressPrinter, TextToCompletion) {
+  FakeDownload d({progress(0, 2 * kMiB, DownloadStage::Starting),
+                  progress(kMiB, 2 * kMiB, DownloadStage::Downloading, 2, 1, 3),
+                  progress(2 * kMiB, 2 * kMiB, DownloadStage::Complete, 0, 3, 3)},
+                 FinishedDownload{"/tmp/x/a.bin", 2 * kMiB});
+  FakeTimer timer;
+  const auto run = watch(d, false, timer);
+  EXPECT_TRUE(run.result);
+  EXPECT_EQ(run.out,
+            "\r  0.0% 0.00 MB / 2.00 MB  0.00 MB/s  conns 0  segs 0   "
+            "\r 50.0% 1.00 MB / 2.00 MB  2.00 MB/s  conns 2  segs 3   "
+            "\r100.0% 2.00 MB / 2.00 MB  2.00 MB/s  conns 0  segs 3   "
+            "\n"
+            "saved /tmp/x/a.bin (2.00 MB) in 1.0s\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(d.joins, 1);
+}
+
+TEST(ProgressPrinter, JsonUnknownSizeAndDone) {
+  FakeDownload d({progress(5, std::nullopt, DownloadStage::Verifying, 1),
+                  progress(10, 10, DownloadStage::Finishing), progress(10, 10, DownloadStage::Complete)},
+                 FinishedDownload{"/d/f \"q\".bin", 10});
+  FakeTimer timer;
+  const auto run = watch(d, true, timer);
+  EXPECT_EQ(run.out,
+            "{\"connections\":1,\"downloaded\":5,\"event\":\"progress\",\"segments\":0,\"size\":null,\"speed\":5000}\n"
+            "{\"connections\":0,\"downloaded\":10,\"event\":\"progress\",\"segments\":0,\"size\":10,\"speed\":3503}\n"
+            "{\"connections\":0,\"downloaded\":10,\"event\":\"progress\",\"segments\":0,\"size\":10,\"speed\":2452}\n"
+            "{\"event\":\"done\",\"path\":\"/d/f \\\"q\\\".bin\",\"seconds\":1.0,\"size\":10}\n");
+}
+
+TEST(ProgressPrinter, TextUnknownAndZeroSize) {
+  EXPECT_EQ(progress_line({3 * kMiB / 2, std::nullopt, 0, 0, 1}), "\r1.50 MB / ?  0.00 MB/s  conns 0  segs 1   ");
+  EXPECT_EQ(progress_line({0, 0, 0, 0, 0}), "\r  0.0% 0.00 MB / 0.00 MB  0.00 MB/s  conns 0  segs 0   ");
+  EXPECT_EQ(progress_line({5, 0, 0, 0, 0}), "\r500.0% 0.00 MB / 0.00 MB  0.00 MB/s  conns 0  segs 0   ");
+}
+
+TEST(ProgressPrinter, SpeedInteger) {
+  EXPECT_EQ(speed_integer(-3.0), 0u);
+  EXPECT_EQ(speed_integer(12.9), 12u);
+  EXPECT_EQ(speed_integer(1e30), UINT64_MAX);
+}
+
+TEST(ProgressPrinter, CtrlCPausesWithHint) {
+  auto with_path = progress(50, 100, DownloadStage::Downloading, 1);
+  with_path.path = "/d/a.bin";
+  FakeDownload named({progress(0, 100, DownloadStage::Downloading), with_path}, FinishedDownload{"/d/a.bin", 100});
+  FakeTimer timer({1});
+  const auto run = watch(named, false, timer);
+  EXPECT_EQ(run.cancels, 1);
+  EXPECT_EQ(run.out,
+            "\r  0.0% 0.00 MB / 0.00 MB  0.00 MB/s  conns 0  segs 0   "
+            "\npausing\u2026\n"
+            "\r 50.0% 0.00 MB / 0.00 MB  0.05 MB/s  conns 1  segs 0   "
+            "\n"
+            "paused. continue with:\n  zarodownload-cli resume \"/d/a.bin.vorq.json\"\n");
+}
+
+TEST(ProgressPrinter, CtrlCJsonAndTwice) {
+  auto with_path = progress(50, 100, DownloadStage::Downloading);
+  with_path.path = "/d/a.bin";
+  FakeDownload named({with_path}, FinishedDownload{"/d/a.bin", 100});
+  FakeTimer twice({1, 2});
+  const auto json = watch(named, true, twice);
+  EXPECT_EQ(json.cancels, 1);  // the second pass already saw the stop
+  EXPECT_EQ(json.out.find("pausing"), std::string::npos);
+  EXPECT_TRUE(json.out.ends_with("{\"event\":\"paused\",\"state\":\"/d/a.bin.vorq.json\"}\n")) << json.out;
+
+  // Before the engine chose a name: null in JSON, no hint in text.
+  FakeDownload unnamed({progress(0, std::nullopt, DownloadStage::Starting)}, FinishedDownload{});
+  FakeTimer first({0});
+  const auto j = watch(unnamed, true, first);
+  EXPECT_TRUE(j.out.ends_with("{\"event\":\"paused\",\"state\":null}\n")) << j.out;
+  FakeDownload unnamed_text({progress(0, std::nullopt, DownloadStage::Starting)}, FinishedDownload{});
+  FakeTimer first_text({0});
+  const auto t = watch(unnamed_text, false, first_text);
+  EXPECT_EQ(t.out, "\npausing\u2026\n\r0.00 MB / ?  0.00 MB/s  conns 0  segs 0   \n");
+}
+
+TEST(ProgressPrinter, TwoPressesWhileStillRunning) {
+  // The engine takes a while to stop: two presses, two pausing texts, one closing output.
+  auto still = progress(1, 10, DownloadStage::Downloading);
+  still.path = "/d/b";
+  class SlowStop final : public RunningDownload {
+   public:
+    explicit SlowStop(download::DownloadProgress p) : p_(std::move(p)) {}
+    download::DownloadProgress snapshot() override {
+      auto p = p_;
+      if (++snapshots_ > 3) p.stage = DownloadStage::Stopped;
+      return p;
+    }
+    void cancel() override { ++cancels; }
+    asio::awaitable<download::Result<FinishedDownload>> join() override {
+      co_return std::unexpected(download::DownloadError(download::DownloadError::Cancelled{}));
+    }
+    int cancels = 0;
+
+   private:
+    download::DownloadProgress p_;
+    int snapshots_ = 0;
+  } d(still);
+  FakeTimer timer({1, 2});
+  rt::Runtime runtime;
+  CapturedConsole c;
+  const auto result = rt::block_on(runtime, watch_download(d, false, c.console, timer));
+  ASSERT_TRUE(result);
+  EXPECT_TRUE(*result);
+  EXPECT_EQ(d.cancels, 2);
+  const auto out = c.out.str();
+  EXPECT_NE(out.find("\npausing\u2026\n"), out.rfind("\npausing\u2026\n"));
+  EXPECT_TRUE(out.ends_with("paused. continue with:\n  zarodownload-cli resume \"/d/b.vorq.json\"\n")) << out;
+}
+
+TEST(ProgressPrinter, FailureEndsWithTheError) {
+  FakeDownload d({progress(4, 4, DownloadStage::Verifying), progress(4, 4, DownloadStage::Failed)},
+                 std::unexpected(download::DownloadError(download::DownloadError::ChecksumMismatch{"SHA-256"})));
+  FakeTimer timer;
+  rt::Runtime runtime;
+  CapturedConsole c;
+  const auto result = rt::block_on(runtime, watch_download(d, true, c.console, timer));
+  ASSERT_TRUE(result);
+  ASSERT_FALSE(*result);
+  EXPECT_EQ(result->error().message,
+            download::display_error(download::DownloadError::ChecksumMismatch{"SHA-256"}));
+  const auto out = c.out.str();
+  EXPECT_EQ(out.find("done"), std::string::npos);
+  EXPECT_EQ(out.find("paused"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace cli

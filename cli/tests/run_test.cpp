@@ -1,0 +1,150 @@
+#include "cli/run.h"
+
+#include "cli/tests/fakes.h"
+#include "core/runtime.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace cli {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(CliSwitch, Forms) {
+  struct Case {
+    const char* name;
+    Args args;
+    bool cli;
+    std::optional<std::uint32_t> pid;
+    Args remaining;
+  };
+  const Case kCases[] = {
+      {"bare switch", {"zarodownload", "--cli", "get", "u"}, true, std::nullopt, {"get", "u"}},
+      {"plus pid", {"zarodownload", "--cli=+42", "status"}, true, 42, {"status"}},
+      {"largest pid", {"zarodownload", "--cli=4294967295"}, true, 4294967295u, {}},
+      {"overflow", {"zarodownload", "--cli=4294967296"}, false, std::nullopt, {}},
+      {"letters", {"zarodownload", "--cli=42x"}, false, std::nullopt, {}},
+      {"minus", {"zarodownload", "--cli=-42"}, false, std::nullopt, {}},
+      {"sign only", {"zarodownload", "--cli=+"}, false, std::nullopt, {}},
+      {"empty", {"zarodownload", "--cli="}, false, std::nullopt, {}},
+      {"not first", {"zarodownload", "foo", "--cli", "get"}, false, std::nullopt, {}},
+      {"capitals", {"zarodownload", "--CLI"}, false, std::nullopt, {}},
+      {"no arguments", {"zarodownload"}, false, std::nullopt, {}},
+      {"nothing", {}, false, std::nullopt, {}},
+      {"invalid utf-8", {"zarodownload", "--cli\xff"}, false, std::nullopt, {}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto s = take_cli_switch(c.args);
+    ASSERT_EQ(s.has_value(), c.cli);
+    if (!s) continue;
+    EXPECT_EQ(s->launcher_pid, c.pid);
+    EXPECT_EQ(s->remaining, c.remaining);
+  }
+}
+
+struct Ran {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Ran run_with(const Args& args) {
+  testing::CapturedConsole c;
+  Services services;
+  services.console = &c.console;
+  const int status = run(args, services);
+  return {status, c.out.str(), c.err.str()};
+}
+
+TEST(Run, StatusesAndStreams) {
+  const auto failed_json = run_with({"--json", "status"});
+  EXPECT_EQ(failed_json.status, 1);
+  EXPECT_EQ(failed_json.out, "{\"error\":\"this command is not available yet\"}\n");
+  EXPECT_EQ(failed_json.err, "");
+
+  const auto failed_text = run_with({"torrent-info", "x"});
+  EXPECT_EQ(failed_text.status, 1);
+  EXPECT_EQ(failed_text.out, "");
+  EXPECT_EQ(failed_text.err, "Error: this command is not available yet\n");
+
+  const auto bad = run_with({"--json", "get", "http://h/", "--bogus"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_TRUE(bad.err.starts_with("error: unexpected argument '--bogus' found")) << bad.err;
+
+  const auto help = run_with({"--json", "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.starts_with("ZARO Download command line")) << help.out;
+
+  const auto empty = run_with({});
+  EXPECT_EQ(empty.status, 2);
+  EXPECT_TRUE(empty.err.starts_with("ZARO Download command line\n")) << empty.err;
+}
+
+TEST(Run, ErrorReports) {
+  EXPECT_EQ(error_report_text({"top", {}, false}), "Error: top\n");
+  EXPECT_EQ(error_report_text({"top", {"inner"}, false}), "Error: top\n\nCaused by:\n    inner\n");
+  EXPECT_EQ(error_report_text({"top", {"a", "b"}, false}), "Error: top\n\nCaused by:\n    0: a\n    1: b\n");
+  EXPECT_EQ(error_report_json_message({"top", {"a", "b"}, false}), "top: a: b");
+  EXPECT_EQ(json_line(nlohmann::json{{"error", "caf\xc3\xa9 \"q\"\nx"}}), "{\"error\":\"caf\xc3\xa9 \\\"q\\\"\\nx\"}");
+}
+
+}  // namespace
+}  // namespace cli
+
+namespace cli {
+namespace {
+
+TEST(LauncherWatchDeathTest, EndsTheProcessWhenTheLauncherEnds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const pid_t launcher = ::fork();
+        if (launcher == 0) {
+          ::pause();
+          ::_exit(0);
+        }
+        watch_launcher(static_cast<std::uint32_t>(launcher));
+        ::kill(launcher, SIGKILL);
+        ::waitpid(launcher, nullptr, 0);
+        ::sleep(60);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(1), "");
+}
+
+TEST(LauncherWatch, NoProcessNoWatch) {
+  // A process id that names nothing: no watch, no message, the caller goes on.
+  watch_launcher(4'000'000'000u);
+  SUCCEED();
+}
+
+TEST(InterruptTimer, FirstTickAtOnceThenCtrlC) {
+  rt::Runtime runtime;
+  auto timer = make_interrupt_timer(std::chrono::milliseconds(50));
+  auto passes = [&timer]() -> asio::awaitable<std::vector<PassTimer::Wake>> {
+    std::vector<PassTimer::Wake> wakes;
+    wakes.push_back(co_await timer->next());
+    ::raise(SIGINT);  // caught by the timer's signal set while it lives
+    wakes.push_back(co_await timer->next());
+    wakes.push_back(co_await timer->next());
+    co_return wakes;
+  };
+  const auto wakes = rt::block_on(runtime, passes());
+  ASSERT_TRUE(wakes);
+  EXPECT_EQ(*wakes, (std::vector<PassTimer::Wake>{PassTimer::Wake::Tick, PassTimer::Wake::Interrupt,
+                                                  PassTimer::Wake::Tick}));
+  rt::block_on(runtime, [&timer]() -> asio::awaitable<void> {
+    timer.reset();  // destroyed on the task that used it
+    co_return;
+  }());
+}
+
+}  // namespace
+}  // namespace cli

@@ -1,0 +1,232 @@
+// The launcher and the program run as processes: arguments, streams and exit statuses.
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include "testing/nginx.h"
+#include "testing/pattern.h"
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Ran {
+  int status = -1;
+  pid_t pid = 0;
+  std::string out;
+  std::string err;
+};
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class Launcher : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / fmt::format("zd-launcher-{}-{}", ::getpid(), counter_++);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs `program` with `args`; `env` entries are added to this process's environment.
+  Ran run(const fs::path& program, const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+          const std::function<void(pid_t, const fs::path&)>& while_running = {}) {
+    const auto out = dir_ / "stdout", err = dir_ / "stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> words{program.string()};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env_words(env);
+    for (char** e = environ; *e; ++e) env_words.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& w : env_words) envp.push_back(w.data());
+    envp.push_back(nullptr);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setpgroup(&attr, 0);  // a group of its own, as a terminal's job
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    Ran ran;
+    const int rc = posix_spawn(&ran.pid, program.c_str(), &actions, &attr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    EXPECT_EQ(rc, 0) << program;
+    if (rc == 0 && while_running) while_running(ran.pid, out);
+    int status = 0;
+    EXPECT_EQ(::waitpid(ran.pid, &status, 0), ran.pid);
+    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ran.out = read_file(out);
+    ran.err = read_file(err);
+    return ran;
+  }
+
+  // A folder holding a copy of the launcher and, when given, `app` under the program's name.
+  fs::path setup_folder(const fs::path& folder, const std::optional<fs::path>& app) {
+    fs::create_directories(folder);
+    fs::copy_file(ZD_LAUNCHER_PATH, folder / "zarodownload-cli");
+    if (app) fs::copy_file(*app, folder / "zarodownload");
+    return folder / "zarodownload-cli";
+  }
+
+  fs::path dir_;
+  static inline int counter_ = 0;
+};
+
+constexpr const char* kNotFound = "the app's program (zarodownload) isn't next to zarodownload-cli";
+
+TEST_F(Launcher, PassesArgumentsAndStatus) {
+  const auto launcher = setup_folder(dir_ / "bin", fs::path(ZD_FAKE_APP_PATH));
+  const std::vector<std::string> args{"get", "a b", "q\"x\\y", "caf\xc3\xa9", "", "--json"};
+  for (const int code : {0, 1, 7, 200}) {
+    SCOPED_TRACE(code);
+    const auto ran = run(launcher, args, {fmt::format("ZD_FAKE_EXIT={}", code)});
+    EXPECT_EQ(ran.status, code);
+    EXPECT_EQ(ran.err, "");
+    std::vector<std::string> want{fmt::format("--cli={}", ran.pid)};
+    want.insert(want.end(), args.begin(), args.end());
+    EXPECT_EQ(nlohmann::json::parse(ran.out).get<std::vector<std::string>>(), want) << ran.out;
+  }
+}
+
+TEST_F(Launcher, ProgramMissing) {
+  const auto launcher = setup_folder(dir_ / "bin", std::nullopt);
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+  };
+  const Case kCases[] = {
+      {"text", {"get", "x"}, "", fmt::format("Error: {}\n", kNotFound)},
+      {"json anywhere", {"get", "--json", "x"}, fmt::format("{{\"error\":\"{}\"}}\n", kNotFound), ""},
+      {"json with a value is not the flag", {"--json=1"}, "", fmt::format("Error: {}\n", kNotFound)},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto ran = run(launcher, c.args);
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.out, c.out);
+    EXPECT_EQ(ran.err, c.err);
+  }
+  // A folder of the program's name does not count.
+  fs::create_directories(dir_ / "bin" / "zarodownload");
+  EXPECT_EQ(run(launcher, {}).err, fmt::format("Error: {}\n", kNotFound));
+}
+
+TEST_F(Launcher, ThroughALink) {
+  // Beside the link first, then beside the launcher's real file.
+  const auto real = setup_folder(dir_ / "real", fs::path(ZD_FAKE_APP_PATH));
+  fs::create_directories(dir_ / "links");
+  fs::create_symlink(real, dir_ / "links" / "zarodownload-cli");
+  EXPECT_EQ(run(dir_ / "links" / "zarodownload-cli", {}, {"ZD_FAKE_EXIT=5"}).status, 5);
+
+  fs::create_directories(dir_ / "beside");
+  fs::create_symlink(real, dir_ / "beside" / "zarodownload-cli");
+  std::ofstream(dir_ / "beside" / "zarodownload") << "#!/bin/sh\nexit 9\n";
+  fs::permissions(dir_ / "beside" / "zarodownload", fs::perms::owner_all);
+  EXPECT_EQ(run(dir_ / "beside" / "zarodownload-cli", {}, {"ZD_FAKE_EXIT=5"}).status, 9);
+}
+
+TEST_F(Launcher, CannotStartEscapesJson) {
+  const auto folder = dir_ / "odd \"q\" \\ \n dir";
+  const auto launcher = setup_folder(folder, std::nullopt);
+  std::ofstream(folder / "zarodownload") << "not a program";
+  fs::permissions(folder / "zarodownload", fs::perms::owner_read | fs::perms::owner_write);
+  const auto text = run(launcher, {});
+  EXPECT_EQ(text.status, 1);
+  EXPECT_EQ(text.err, fmt::format("Error: can't start {} (Permission denied)\n", (folder / "zarodownload").string()));
+  const auto json = run(launcher, {"--json"});
+  EXPECT_EQ(json.status, 1);
+  EXPECT_NE(json.out.find("odd \\\"q\\\" \\\\ \\u000a dir/zarodownload (Permission denied)\"}\n"), std::string::npos)
+      << json.out;
+}
+
+TEST_F(Launcher, RealProgram) {
+  // The built launcher starts the built program beside it.
+  const auto version = run(ZD_LAUNCHER_PATH, {"-V"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "zarodownload-cli 0.5.2\n");
+
+  const auto bad = run(ZD_LAUNCHER_PATH, {"--json", "get", "http://127.0.0.1/", "-c", "0"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_TRUE(bad.err.starts_with(
+      "error: invalid value '0' for '--connections <CONNECTIONS>': 0 is not in 1..=128\n"))
+      << bad.err;
+
+  const auto failed = run(ZD_LAUNCHER_PATH, {"--json", "status"});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.out, "{\"error\":\"this command is not available yet\"}\n");
+
+  const auto direct = run(ZD_APP_PATH, {"--cli", "help", "resume"});
+  EXPECT_EQ(direct.status, 0);
+  EXPECT_TRUE(direct.out.starts_with("Continue a paused or interrupted download from its `.vorq.json` state file\n"))
+      << direct.out;
+
+  const auto windowed = run(ZD_APP_PATH, {});
+  EXPECT_EQ(windowed.status, 1);
+}
+
+TEST_F(Launcher, RealGetAndCtrlC) {
+  fixture::NginxServer::Options slow;
+  slow.server_extra = "location /slow/ { limit_rate 64k; }";
+  fixture::NginxServer server(slow);
+  constexpr std::uint64_t kSize = 2 * 1024 * 1024 + 5;
+  fixture::write_pattern_file(server.root() / "f.bin", kSize);
+  fs::create_directories(server.root() / "slow");
+  fixture::write_pattern_file(server.root() / "slow" / "s.bin", kSize);
+
+  const auto got = run(ZD_LAUNCHER_PATH, {"get", server.url("/f.bin"), "-o", dir_.string()});
+  EXPECT_EQ(got.status, 0) << got.out << got.err;
+  EXPECT_TRUE(fixture::file_matches_pattern(dir_ / "f.bin", kSize));
+
+  // Ctrl+C at the terminal reaches the whole job: the launcher waits, the program pauses.
+  const auto target = dir_ / "s.bin";
+  const auto paused = run(ZD_LAUNCHER_PATH, {"get", server.url("/slow/s.bin"), "-o", target.string()}, {},
+                          [](pid_t group, const fs::path& out) {
+                            auto exited = [group] {
+                              siginfo_t info{};
+                              return ::waitid(P_PID, static_cast<id_t>(group), &info,
+                                              WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
+                            };
+                            while (read_file(out).find("/s  conns") == std::string::npos && !exited()) {
+                              std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                            }
+                            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                            ::kill(-group, SIGINT);
+                          });
+  EXPECT_EQ(paused.status, 0) << paused.out << paused.err;
+  const auto state_file = target.string() + ".vorq.json";
+  EXPECT_TRUE(paused.out.ends_with("zarodownload-cli resume \"" + state_file + "\"\n")) << paused.out;
+  const auto resumed = run(ZD_LAUNCHER_PATH, {"resume", state_file});
+  EXPECT_EQ(resumed.status, 0) << resumed.out << resumed.err;
+  EXPECT_TRUE(fixture::file_matches_pattern(target, kSize));
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// zarodownload-cli: starts `zarodownload` from its own folder in command-line mode
+// (`--cli=<this process id>` and every argument unchanged) on the same standard streams, and ends
+// with its exit status. Its own failures: "Error: …" on standard error, or with `--json` among
+// the arguments one {"error": …} line on standard output; status 1.
+
+#include <fmt/format.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kAppName = "zarodownload";
+
+// Quotation mark and backslash escaped, every character below U+0020 as \u00xx, the rest as is.
+std::string json_escape(const std::string& text) {
+  std::string out;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (ch == '"') {
+      out += "\\\"";
+    } else if (ch == '\\') {
+      out += "\\\\";
+    } else if (c < 0x20) {
+      out += fmt::format("\\u{:04x}", c);
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+[[noreturn]] void report_error(bool json, const std::string& text) {
+  if (json) {
+    std::fputs(fmt::format("{{\"error\":\"{}\"}}\n", json_escape(text)).c_str(), stdout);
+    std::fflush(stdout);
+  } else {
+    std::fputs(fmt::format("Error: {}\n", text).c_str(), stderr);
+  }
+  std::exit(1);
+}
+
+bool is_file(const std::filesystem::path& p) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(p, ec);
+}
+
+// Beside the launcher as it was started (a link is not followed), then beside its real file.
+std::optional<std::filesystem::path> find_app(const char* argv0) {
+  std::error_code ec;
+  const auto real = std::filesystem::canonical("/proc/self/exe", ec);
+  std::vector<std::filesystem::path> launchers;
+  if (argv0 != nullptr && std::strchr(argv0, '/') != nullptr) {
+    launchers.push_back(std::filesystem::absolute(argv0, ec));
+  }
+  if (!real.empty()) launchers.push_back(real);
+  for (auto launcher : launchers) {
+    if (launcher.empty()) continue;
+    launcher.replace_filename(kAppName);
+    if (is_file(launcher)) return launcher;
+  }
+  return std::nullopt;
+}
+
+std::string system_text(int error) { return std::generic_category().message(error); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool json = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--json") == 0) json = true;
+  }
+  const auto app = find_app(argc > 0 ? argv[0] : nullptr);
+  if (!app) report_error(json, "the app's program (zarodownload) isn't next to zarodownload-cli");
+
+  // Ctrl+C and Ctrl+\ reach the program too; it decides what they do, and this process waits.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  (void)sigaction(SIGINT, &ignore, nullptr);
+  (void)sigaction(SIGQUIT, &ignore, nullptr);
+
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGQUIT);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+
+  const std::string app_text = app->string();
+  const std::string cli_switch = fmt::format("--cli={}", ::getpid());
+  std::vector<char*> child_argv;
+  child_argv.push_back(const_cast<char*>(app_text.c_str()));
+  child_argv.push_back(const_cast<char*>(cli_switch.c_str()));
+  for (int i = 1; i < argc; ++i) child_argv.push_back(argv[i]);
+  child_argv.push_back(nullptr);
+
+  pid_t child = 0;
+  const int spawn_error = posix_spawn(&child, app_text.c_str(), nullptr, &attr, child_argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  if (spawn_error != 0) report_error(json, fmt::format("can't start {} ({})", app_text, system_text(spawn_error)));
+
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) report_error(json, fmt::format("can't start {} ({})", app_text, system_text(errno)));
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);  // the shells' convention
+  return 1;
+}
