@@ -1,0 +1,132 @@
+// Whole downloads against nginx: the speed limit over a few seconds and while it changes, and the
+// state file's promise that every byte it counts is already in the part file.
+#include "engine/run_download.h"
+
+#include "core/runtime.h"
+#include "engine/state.h"
+#include "engine/tests/temp_dir.h"
+#include "testing/nginx.h"
+#include "testing/pattern.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using engine_test::TempDir;
+
+constexpr std::uint64_t kMiB = 1'048'576;
+
+download::DownloadOptions options_with(std::uint32_t connections) {
+  auto o = download::default_options();
+  o.connections = connections;
+  o.min_split = 16'384;
+  o.retry_delay = 10ms;
+  o.segment_retry_delay = 50ms;
+  return o;
+}
+
+download::DownloadRequest request_for(const std::string& address, const std::filesystem::path& folder) {
+  download::DownloadRequest r;
+  r.address = url::Url::parse(address).value();
+  r.target = download::TargetFolder{folder};
+  return r;
+}
+
+std::uint64_t downloaded(const download::DownloadHandle& handle) { return download::snapshot(*handle.shared).downloaded; }
+
+// Average speed over `window`, measured from the download's own byte count.
+double measured_speed(const download::DownloadHandle& handle, std::chrono::milliseconds window) {
+  const auto bytes_before = downloaded(handle);
+  const auto t0 = Clock::now();
+  std::this_thread::sleep_for(window);
+  const auto bytes_after = downloaded(handle);
+  const std::chrono::duration<double> took = Clock::now() - t0;
+  return static_cast<double>(bytes_after - bytes_before) / took.count();
+}
+
+class DownloadLimits : public ::testing::Test {
+ protected:
+  rt::Runtime runtime;
+  TempDir dir;
+};
+
+TEST_F(DownloadLimits, SpeedLimitHoldsAndFollowsAChange) {
+  fixture::NginxServer nginx;
+  fixture::write_pattern_file(nginx.root() / "big.bin", 64 * kMiB);
+  auto options = options_with(4);
+  options.speed_limit = kMiB;
+  auto handle = download::start(runtime, request_for(nginx.url("/big.bin"), dir.path()), options);
+
+  // The bucket starts with a second of credit; measure once it is spent.
+  std::this_thread::sleep_for(1500ms);
+  const double first = measured_speed(handle, 5s);
+  EXPECT_NEAR(first, 1.0 * kMiB, 0.1 * kMiB);
+
+  download::set_speed_limit(handle, 2 * kMiB);
+  EXPECT_EQ(download::speed_limit(handle), 2 * kMiB);
+  std::this_thread::sleep_for(1500ms);
+  const double second = measured_speed(handle, 5s);
+  EXPECT_NEAR(second, 2.0 * kMiB, 0.2 * kMiB);
+
+  download::cancel(handle);
+  auto outcome = download::join_blocking(handle);
+  ASSERT_FALSE(outcome);
+  EXPECT_TRUE(outcome.error().is<download::DownloadError::Cancelled>());
+}
+
+// Reads the part file's bytes [from, to) and checks them against the served pattern.
+bool part_holds_pattern(const std::filesystem::path& part, std::uint64_t from, std::uint64_t to) {
+  std::ifstream in(part, std::ios::binary);
+  if (!in) return false;
+  in.seekg(static_cast<std::streamoff>(from));
+  std::vector<char> buffer(to - from);
+  in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+  if (static_cast<std::uint64_t>(in.gcount()) != buffer.size()) return false;
+  for (std::uint64_t i = 0; i < buffer.size(); ++i) {
+    if (static_cast<std::uint8_t>(buffer[i]) != fixture::pattern_byte(from + i)) return false;
+  }
+  return true;
+}
+
+TEST_F(DownloadLimits, StateFileNeverCountsBytesMissingFromThePartFile) {
+  fixture::NginxServer nginx({.server_extra = "limit_rate 512k;"});
+  const std::uint64_t size = 12 * kMiB + 777;
+  fixture::write_pattern_file(nginx.root() / "file.bin", size);
+  auto options = options_with(6);
+  options.segment_retry_delay = 50ms;
+  auto handle = download::start(runtime, request_for(nginx.url("/file.bin"), dir.path()), options);
+  const auto state_path = dir / "file.bin.vorq.json";
+  const auto part_path = dir / "file.bin.vorq.part";
+
+  int checked = 0;
+  std::uint64_t last_claimed = 0;
+  while (!handle.task.is_finished()) {
+    std::this_thread::sleep_for(30ms);
+    // The state file is replaced whole, so a read sees one version of it.
+    auto saved = state::load(state_path);
+    if (!saved) continue;  // not written yet, or already removed at the end
+    for (const auto& segment : saved->segments) {
+      ASSERT_LE(segment.cursor, segment.end);
+      if (segment.cursor > segment.start) {
+        ASSERT_TRUE(part_holds_pattern(part_path, segment.start, segment.cursor))
+            << "state claims [" << segment.start << ", " << segment.cursor << ") not in the part file";
+      }
+    }
+    last_claimed = state::downloaded_bytes(*saved);
+    ++checked;
+  }
+  auto outcome = download::join_blocking(handle);
+  ASSERT_TRUE(outcome);
+  EXPECT_TRUE(fixture::file_matches_pattern(*outcome, size));
+  EXPECT_GT(checked, 20);
+  EXPECT_GT(last_claimed, 0u);
+}
+
+}  // namespace
