@@ -15,8 +15,8 @@ runs=${2:-3}
 
 "$root/scripts/setup.sh" >&2
 build="$root/build-bench"
-cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZD_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target zarodownload >/dev/null
+cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZD_BUILD_TESTS=OFF >&2
+cmake --build "$build" --target zarodownload >&2
 program="$build/programs/zarodownload"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zd-bench-XXXXXX")

@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "core/url.h"
+#include "engine/internal/net_text.h"
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
@@ -43,19 +44,8 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
 }
 
-std::string_view trim(std::string_view s) {
-  const auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!s.empty() && ws(s.front())) s.remove_prefix(1);
-  while (!s.empty() && ws(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-std::optional<asio::ip::address> parse_ip(std::string_view text) {
-  std::error_code ec;
-  auto ip = asio::ip::make_address(std::string(text), ec);
-  if (ec) return std::nullopt;
-  return ip;
-}
+using net_text::parse_ip;
+using net_text::trim;
 
 // The printed form without a zone, as the user would type it.
 std::string print_address(const asio::ip::address& ip) {

@@ -1,5 +1,7 @@
 #include "engine/dns_providers.h"
 
+#include "engine/internal/net_text.h"
+
 #include <algorithm>
 
 namespace dns {
@@ -20,20 +22,8 @@ constexpr DnsProvider kProviders[] = {
 
 constexpr const char* kLocalSuffixes[] = {"localhost", "local", "lan", "home.arpa", "internal"};
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-std::optional<asio::ip::address> parse_ip(std::string_view text) {
-  std::error_code ec;
-  auto ip = asio::ip::make_address(std::string(text), ec);
-  if (ec) return std::nullopt;
-  return ip;
-}
+using net_text::parse_ip;
+using net_text::trim;
 
 std::optional<std::uint16_t> parse_port(std::string_view text) {
   if (text.empty() || text.size() > 5) return std::nullopt;

@@ -1,6 +1,7 @@
 #include "ipc/browser_table.h"
 
 #include "core/json_value.h"
+#include "core/utf8.h"
 #include "ipc/internal/read_file.h"
 #include "ipc/internal/text.h"
 #include "ipc/internal/utf8.h"
@@ -113,21 +114,7 @@ std::string unicode_lower(std::string_view text) {
     std::uint32_t cp = c & (0xFF >> (n + 1));
     for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
     cp = static_cast<std::uint32_t>(towlower_l(static_cast<wint_t>(cp), utf8));
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    utf8::append(out, static_cast<char32_t>(cp));
     i += n;
   }
   return out;

@@ -4,6 +4,7 @@
 
 #include "core/runtime.h"
 #include "engine/state.h"
+#include "engine/tests/download_test_support.h"
 #include "engine/tests/temp_dir.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
@@ -23,21 +24,7 @@ using engine_test::TempDir;
 
 constexpr std::uint64_t kMiB = 1'048'576;
 
-download::DownloadOptions options_with(std::uint32_t connections) {
-  auto o = download::default_options();
-  o.connections = connections;
-  o.min_split = 16'384;
-  o.retry_delay = 10ms;
-  o.segment_retry_delay = 50ms;
-  return o;
-}
-
-download::DownloadRequest request_for(const std::string& address, const std::filesystem::path& folder) {
-  download::DownloadRequest r;
-  r.address = url::Url::parse(address).value();
-  r.target = download::TargetFolder{folder};
-  return r;
-}
+using engine_test::request_for;
 
 std::uint64_t downloaded(const download::DownloadHandle& handle) { return download::snapshot(*handle.shared).downloaded; }
 
@@ -60,7 +47,7 @@ class DownloadLimits : public ::testing::Test {
 TEST_F(DownloadLimits, SpeedLimitHoldsAndFollowsAChange) {
   fixture::NginxServer nginx;
   fixture::write_pattern_file(nginx.root() / "big.bin", 64 * kMiB);
-  auto options = options_with(4);
+  auto options = engine_test::test_options(4);
   options.speed_limit = kMiB;
   auto handle = download::start(runtime, request_for(nginx.url("/big.bin"), dir.path()), options);
 
@@ -99,7 +86,7 @@ TEST_F(DownloadLimits, StateFileNeverCountsBytesMissingFromThePartFile) {
   fixture::NginxServer nginx({.server_extra = "limit_rate 512k;"});
   const std::uint64_t size = 12 * kMiB + 777;
   fixture::write_pattern_file(nginx.root() / "file.bin", size);
-  auto options = options_with(6);
+  auto options = engine_test::test_options(6);
   options.segment_retry_delay = 50ms;
   auto handle = download::start(runtime, request_for(nginx.url("/file.bin"), dir.path()), options);
   const auto state_path = dir / "file.bin.vorq.json";
@@ -115,7 +102,10 @@ TEST_F(DownloadLimits, StateFileNeverCountsBytesMissingFromThePartFile) {
     for (const auto& segment : saved->segments) {
       ASSERT_LE(segment.cursor, segment.end);
       if (segment.cursor > segment.start) {
-        ASSERT_TRUE(part_holds_pattern(part_path, segment.start, segment.cursor))
+        // At the very end the part file takes the final name before the state file goes.
+        ASSERT_TRUE(part_holds_pattern(part_path, segment.start, segment.cursor) ||
+                    (!std::filesystem::exists(part_path) &&
+                     part_holds_pattern(dir / "file.bin", segment.start, segment.cursor)))
             << "state claims [" << segment.start << ", " << segment.cursor << ") not in the part file";
       }
     }

@@ -3,6 +3,7 @@
 #include "engine/run_download.h"
 
 #include "core/runtime.h"
+#include "engine/tests/download_test_support.h"
 #include "engine/tests/temp_dir.h"
 #include "engine/verify.h"
 #include "testing/nginx.h"
@@ -28,10 +29,7 @@ TEST(LargeDownload, EightConnectionsGiveTheSourcesSha256) {
 
   auto options = download::default_options();
   options.connections = 8;
-  download::DownloadRequest request;
-  request.address = url::Url::parse(nginx.url("/large.bin")).value();
-  request.target = download::TargetFolder{dir.path()};
-  auto handle = download::start(runtime, std::move(request), options);
+  auto handle = download::start(runtime, engine_test::request_for(nginx.url("/large.bin"), dir.path()), options);
 
   std::size_t most_receiving = 0;
   std::set<std::uint32_t> numbers;

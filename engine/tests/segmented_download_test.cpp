@@ -3,6 +3,7 @@
 #include "core/runtime.h"
 #include "engine/hosts_table.h"
 #include "engine/state.h"
+#include "engine/tests/download_test_support.h"
 #include "engine/tests/temp_dir.h"
 #include "engine/verify.h"
 #include "testing/fixture_server.h"
@@ -22,47 +23,12 @@ using engine_test::TempDir;
 
 constexpr std::uint64_t kMiB = 1'048'576;
 
-download::DownloadOptions test_options(std::uint32_t connections) {
-  auto o = download::default_options();
-  o.connections = connections;
-  o.min_split = 16'384;
-  o.retry_delay = 10ms;
-  o.segment_retry_delay = 50ms;
-  return o;
-}
-
-download::DownloadRequest request_for(const std::string& address, const std::filesystem::path& folder) {
-  download::DownloadRequest r;
-  r.address = url::Url::parse(address).value();
-  r.target = download::TargetFolder{folder};
-  return r;
-}
-
-std::vector<std::string> messages(download::DownloadShared& shared) {
-  std::vector<std::string> out;
-  for (const auto& m : download::snapshot(shared).messages) out.push_back(m.text);
-  return out;
-}
-
-bool has_message(download::DownloadShared& shared, std::string_view part) {
-  const auto all = messages(shared);
-  return std::any_of(all.begin(), all.end(), [&](const std::string& m) { return m.find(part) != std::string::npos; });
-}
-
-template <class F>
-bool wait_until(F&& done) {
-  for (int i = 0; i < 3000; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return false;
-}
-
-std::string joined(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const auto& l : lines) out += l + "\n";
-  return out;
-}
+using engine_test::has_message;
+using engine_test::joined;
+using engine_test::messages;
+using engine_test::request_for;
+using engine_test::test_options;
+using engine_test::wait_until;
 
 class SegmentedDownload : public ::testing::Test {
  protected:

@@ -1,0 +1,62 @@
+#pragma once
+// What whole-download tests share: quick retry timings, a request into a folder, the messages.
+
+#include "engine/download.h"
+#include "engine/run_download.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace engine_test {
+
+// Default options with `connections` and short waits, so retries don't slow the tests down.
+inline download::DownloadOptions test_options(std::uint32_t connections) {
+  using namespace std::chrono_literals;
+  auto o = download::default_options();
+  o.connections = connections;
+  o.min_split = 16'384;
+  o.retry_delay = 10ms;
+  o.segment_retry_delay = 50ms;
+  return o;
+}
+
+inline download::DownloadRequest request_for(const std::string& address, const std::filesystem::path& folder) {
+  download::DownloadRequest r;
+  r.address = url::Url::parse(address).value();
+  r.target = download::TargetFolder{folder};
+  return r;
+}
+
+inline std::vector<std::string> messages(download::DownloadShared& shared) {
+  std::vector<std::string> out;
+  for (const auto& m : download::snapshot(shared).messages) out.push_back(m.text);
+  return out;
+}
+
+inline bool has_message(download::DownloadShared& shared, std::string_view part) {
+  const auto all = messages(shared);
+  return std::any_of(all.begin(), all.end(), [&](const std::string& m) { return m.find(part) != std::string::npos; });
+}
+
+// Polls `done` every 10 ms for up to 30 s.
+template <class F>
+bool wait_until(F&& done) {
+  for (int i = 0; i < 3000; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+inline std::string joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) out += l + "\n";
+  return out;
+}
+
+}  // namespace engine_test
