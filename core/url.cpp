@@ -27,7 +27,7 @@ constexpr SchemeInfo kSchemes[] = {
     {"http", true, 80},       {"https", true, 443},     {"ws", true, 80},
     {"wss", true, 443},       {"ftp", true, 21},        {"ftps", false, 990},
     {"socks4", false, 1080},  {"socks4a", false, 1080}, {"socks5", false, 1080},
-    {"socks5h", false, 1080},
+    {"socks5h", false, 1080}, {"ftpes", false, 21},
 };
 
 const SchemeInfo* find_scheme(std::string_view name) {

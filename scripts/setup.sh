@@ -15,6 +15,10 @@ packages=(
   libsecret-1-dev libre2-dev libbrotli-dev libicu-dev libldns-dev
   # test peers and services
   nginx-light dbus-daemon gnome-keyring dnsmasq-base unbound iproute2
+  # FTP servers (pure-ftpd is unpacked below: its package conflicts with vsftpd)
+  vsftpd libsodium23
+  # desktop proxy settings
+  libproxy-dev
 )
 
 missing=()
@@ -40,6 +44,24 @@ fi
 # nginx-light starts a default site on port 80 when installed; the tests start their own instances.
 if command -v systemctl >/dev/null 2>&1 && systemctl is-active --quiet nginx 2>/dev/null; then
   systemctl stop nginx || true
+fi
+
+# pure-ftpd can't be installed beside vsftpd, so the tests run a private copy of its binaries.
+pure_ftpd_dir=/opt/pure-ftpd-local
+if [ ! -x "$pure_ftpd_dir/usr/sbin/pure-ftpd" ]; then
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  cache="${XDG_CACHE_HOME:-$HOME/.cache}/zarodownload/debs"
+  mkdir -p "$cache"
+  if ! ls "$cache"/pure-ftpd_*.deb >/dev/null 2>&1; then
+    echo "setup: fetching pure-ftpd into $cache"
+    (cd "$cache" && apt-get download pure-ftpd) ||
+      { "${sudo_cmd[@]}" apt-get update -q && (cd "$cache" && apt-get download pure-ftpd); }
+  fi
+  "${sudo_cmd[@]}" mkdir -p "$pure_ftpd_dir"
+  for deb in "$cache"/pure-ftpd_*.deb; do
+    "${sudo_cmd[@]}" dpkg-deb -x "$deb" "$pure_ftpd_dir"
+  done
 fi
 
 "$root/scripts/fetch_quickjs.sh"

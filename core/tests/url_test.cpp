@@ -179,6 +179,7 @@ TEST(UrlParse, DefaultPorts) {
       {"ws://h/", std::nullopt, 80, true},      {"wss://h:443/", std::nullopt, 443, true},
       {"ftp://h/", std::nullopt, 21, true},     {"ftps://h/", std::nullopt, 990, false},
       {"ftps://h:990/", 990, 990, false},       {"socks5://h", std::nullopt, 1080, false},
+      {"ftpes://h/", std::nullopt, 21, false},
       {"socks4a://h:9050", 9050, 9050, false},  {"http://h:21/", 21, 21, true},
   };
   for (const auto& c : cases) {
