@@ -36,3 +36,7 @@ target_include_directories(zd_quickjs SYSTEM PUBLIC ${QUICKJS_DIR})
 target_compile_definitions(zd_quickjs PRIVATE _GNU_SOURCE CONFIG_VERSION="${QUICKJS_VERSION}" CONFIG_BIGNUM)
 target_compile_options(zd_quickjs PRIVATE -w)
 target_link_libraries(zd_quickjs PUBLIC m Threads::Threads)
+if(ZD_SANITIZE)
+  # QuickJS copies zero bytes from null pointers whenever it compiles a function.
+  target_compile_options(zd_quickjs PRIVATE -fno-sanitize=nonnull-attribute)
+endif()

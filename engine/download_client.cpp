@@ -1,8 +1,10 @@
 #include "engine/download_client.h"
 
+#include "core/log.h"
 #include "engine/gdrive.h"
 #include "engine/internal/client_network.h"
 #include "engine/internal/download_client_core.h"
+#include "engine/proxy_script.h"
 #include "engine/response_inspect.h"
 #include "engine/system_proxy.h"
 #include "engine/tls.h"
@@ -105,9 +107,26 @@ Result<ProxyDecision> decide(const ProxySetting& setting, const net::AdapterChoi
   return d;
 }
 
-// The proxy script runtime is not part of the engine yet: until it is, every script counts as
-// failing, which leaves the client on the system's proxy settings.
-std::optional<std::vector<ScriptEntry>> run_proxy_script(const std::string&, const url::Url&) { return std::nullopt; }
+// A failing script leaves the client on the system's proxy settings; the failure is logged
+// without the script text.
+std::optional<std::vector<ScriptEntry>> run_proxy_script(const std::string& script, const url::Url& address) {
+  auto answer = pac::run_script(script, address);
+  if (!answer) {
+    logging::get("zarodownload::engine")
+        .warn("the proxy script failed for {}: {}; using the system proxy", address.host(), answer.error());
+    return std::nullopt;
+  }
+  std::vector<ScriptEntry> entries;
+  entries.reserve(answer->size());
+  for (auto& e : *answer) {
+    if (e.kind == pac::ProxyEntry::Kind::Direct) {
+      entries.push_back(ScriptEntry{});
+    } else {
+      entries.push_back(ScriptEntry{.proxy = std::move(e.address)});
+    }
+  }
+  return entries;
+}
 
 bool valid_header_value(std::string_view value) {
   return std::all_of(value.begin(), value.end(), [](char c) {
@@ -189,7 +208,9 @@ std::expected<void, net::AdapterError> redirect_through_adapter(const net::Adapt
 
 std::optional<url::Url> read_proxy_address(std::string_view text) {
   auto parsed = url::Url::parse(text);
-  if (!parsed && text.find("://") == std::string_view::npos) parsed = url::Url::parse("http://" + std::string(text));
+  // A bare "host:port" fails to read, or reads with its host taken for a scheme.
+  if ((!parsed || parsed->host().empty()) && text.find("://") == std::string_view::npos)
+    parsed = url::Url::parse("http://" + std::string(text));
   if (!parsed || parsed->host().empty()) return std::nullopt;
   if (std::find(std::begin(kProxySchemes), std::end(kProxySchemes), parsed->scheme()) == std::end(kProxySchemes))
     return std::nullopt;
