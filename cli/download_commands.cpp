@@ -9,10 +9,6 @@
 #include <system_error>
 #include <utility>
 
-// g++ 12 pairs Asio's coroutine-frame allocation with the wrong delete in some ramps of this file:
-// a false positive, the one the sanitizer build silences everywhere.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 namespace cli {
 namespace {
 

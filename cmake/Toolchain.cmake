@@ -7,12 +7,14 @@ endif()
 
 add_library(zd_warnings INTERFACE)
 target_compile_options(zd_warnings INTERFACE -Wall -Wextra)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # g++ 12 false positives: it misreads the class-specific operator new/delete of Asio's coroutine
+  # frames, and sees uninitialised members inside std::variant copies; both come and go with the
+  # shape of the code around them.
+  target_compile_options(zd_warnings INTERFACE -Wno-mismatched-new-delete -Wno-maybe-uninitialized)
+endif()
 
 if(ZD_SANITIZE)
-  # g++ 12 misreads the class-specific operator new/delete of Asio's coroutine frames when
-  # sanitizing (a false positive in every unit that uses them).
-  # The same build also makes g++ 12 see uninitialised members inside std::variant copies.
-  target_compile_options(zd_warnings INTERFACE -Wno-mismatched-new-delete -Wno-maybe-uninitialized)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()

@@ -58,11 +58,7 @@ std::string file_system_name(const fs::path& folder) {
   struct statfs info {};
   if (::statfs(folder.c_str(), &info) != 0) return {};
   // f_type is signed on some ABIs; the magic numbers are 32-bit.
-  const auto magic = static_cast<std::uint64_t>(static_cast<std::uint32_t>(info.f_type));
-  for (const auto& known : kFileSystems) {
-    if (known.magic == magic) return known.name;
-  }
-  return {};
+  return file_system_name_for(static_cast<std::uint64_t>(static_cast<std::uint32_t>(info.f_type)));
 }
 
 std::uint64_t saturating_product(std::uint64_t a, std::uint64_t b) {
@@ -86,6 +82,13 @@ struct TimedQuery {
 };
 
 }  // namespace
+
+std::string file_system_name_for(std::uint64_t magic) {
+  for (const auto& known : kFileSystems) {
+    if (known.magic == magic) return known.name;
+  }
+  return {};
+}
 
 std::optional<VolumeInfo> volume_info(const fs::path& folder) {
   struct statvfs room {};
@@ -161,6 +164,8 @@ download::Result<void> check_room(const VolumeInfo& volume, std::uint64_t size) 
   }
   return {};
 }
+
+std::string size_text(std::uint64_t bytes) { return download::size_text(bytes); }
 
 bool set_sparse(int /*fd*/, bool /*on*/) { return true; }
 

@@ -34,6 +34,9 @@ struct VolumeInfo {
 
 // The volume that holds `folder`. Nothing when its free space cannot be read. Blocking.
 [[nodiscard]] std::optional<VolumeInfo> volume_info(const std::filesystem::path& folder);
+// The name volume_info gives the file system of a statfs magic number ("FAT" for msdos and vfat);
+// empty for one it does not know. Pure.
+[[nodiscard]] std::string file_system_name_for(std::uint64_t magic);
 // volume_info of the nearest existing folder at or above `path` (empty: the current folder).
 // Nothing when the path cannot be made absolute or no folder above it exists. Blocking.
 [[nodiscard]] std::optional<VolumeInfo> free_space_for(const std::filesystem::path& path);
@@ -52,6 +55,10 @@ asio::awaitable<std::optional<VolumeInfo>> free_space_timed(rt::Runtime& runtime
 // the file system is "FAT", "VFAT", "FAT32" or "MSDOS" (any letter case), whatever the room; else
 // NoSpace {size, free less the margin (0 when below)} when fewer than size + 128 MiB are free.
 [[nodiscard]] download::Result<void> check_room(const VolumeInfo& volume, std::uint64_t size);
+
+// "{n} bytes" below 1024, else the value in KB, MB, GB, TB or PB (each 1024 times the one before,
+// never past PB) with 2 decimals below 10, 1 below 100, none above. Pure.
+[[nodiscard]] std::string size_text(std::uint64_t bytes);
 
 // Linux: a file given its length with ftruncate is already sparse, and writing into it fills it
 // in, so there is no flag to set or clear. Answers true. Any thread.

@@ -16,6 +16,7 @@ constexpr std::string_view kDriveHost = "drive.google.com";
 constexpr std::string_view kDocsHost = "docs.google.com";
 constexpr std::string_view kContentHost = "drive.usercontent.google.com";
 constexpr std::string_view kSignInHost = "accounts.google.com";
+constexpr std::string_view kContentDomain = "googleusercontent.com";
 constexpr std::size_t kMaxMessageChars = 300;
 
 using Pair = std::pair<std::string, std::string>;
@@ -83,20 +84,20 @@ Pairs query_pairs(const url::Url& address) {
   return out;
 }
 
+}  // namespace
+
 bool is_valid_id(std::string_view id) {
   return id.size() >= 25 && std::all_of(id.begin(), id.end(), [](char c) {
            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
          });
 }
 
-// The first non-empty value of the key.
 std::optional<std::string> query_value(const url::Url& address, std::string_view key) {
   for (auto& [k, v] : query_pairs(address))
     if (k == key && !v.empty()) return std::move(v);
   return std::nullopt;
 }
 
-// The value of the one `id` key when it is a valid id.
 std::optional<std::string> query_id(const url::Url& address) {
   std::optional<std::string> id;
   for (auto& [k, v] : query_pairs(address)) {
@@ -108,7 +109,6 @@ std::optional<std::string> query_id(const url::Url& address) {
   return id;
 }
 
-// Scheme and port kept; user, fragment and query dropped; the pairs become the query.
 std::optional<url::Url> rebuild_address(const url::Url& address, std::string_view host, std::string_view path,
                                         const Pairs& pairs) {
   std::string text(address.scheme());
@@ -124,6 +124,8 @@ std::optional<url::Url> rebuild_address(const url::Url& address, std::string_vie
   if (!parsed) return std::nullopt;
   return *parsed;
 }
+
+namespace {
 
 std::vector<std::string> path_segments(const url::Url& address) {
   std::vector<std::string> out;
@@ -294,6 +296,33 @@ std::optional<url::Url> read_link(const url::Url& page_address, std::string_view
   }
 }
 
+void replace_all(std::string& text, std::string_view from, std::string_view to) {
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
+// Stage 3: the address the page's script data names, JSON-escaped.
+std::optional<url::Url> read_embedded(std::string_view page) {
+  constexpr std::string_view kNeedle = "\"downloadUrl\":\"";
+  const auto at = page.find(kNeedle);
+  if (at == std::string_view::npos) return std::nullopt;
+  const std::size_t start = at + kNeedle.size();
+  const auto close = page.find('"', start);
+  if (close == std::string_view::npos) return std::nullopt;
+  std::string value(page.substr(start, close - start));
+  replace_all(value, "\\u003d", "=");
+  replace_all(value, "\\u003D", "=");
+  replace_all(value, "\\u0026", "&");
+  replace_all(value, "\\/", "/");
+  if (!value.starts_with("https:")) return std::nullopt;
+  auto target = url::Url::parse(value);
+  if (!target) return std::nullopt;
+  const std::string host = unicode::ascii_lower(target->host());
+  const std::string suffix = "." + std::string(kContentDomain);
+  if (!host.ends_with(suffix) && !is_drive_address(*target)) return std::nullopt;
+  return *target;
+}
+
 // Stage 4: the service's own words on the page.
 std::optional<std::string> read_message(std::string_view page) {
   auto text = html::element_text_by_class(page, "uc-error-subcaption");
@@ -397,16 +426,17 @@ std::optional<download::Refusal> classify_refusal(const url::Url& asked, const u
   return std::nullopt;
 }
 
-ConfirmOutcome confirm_page_target(const url::Url& page_address, std::string_view page_text) {
+ConfirmOutcome read_confirm_page(const url::Url& page_address, std::string_view page_text) {
   if (auto target = read_form(page_address, page_text)) return std::move(*target);
   if (auto target = read_link(page_address, page_text)) return std::move(*target);
+  if (auto target = read_embedded(page_text)) return std::move(*target);
   if (auto message = read_message(page_text)) return download::Refusal{download::Refusal::Drive{std::move(*message)}};
   return std::monostate{};
 }
 
 ConfirmOutcome follow_confirm_page(const url::Url& page_address, std::string_view page_bytes) {
   if (!is_drive_address(page_address)) return std::monostate{};
-  return confirm_page_target(page_address, unicode::lossy(page_bytes));
+  return read_confirm_page(page_address, unicode::lossy(page_bytes));
 }
 
 }  // namespace gdrive

@@ -11,7 +11,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
 namespace gdrive {
 
@@ -30,6 +32,18 @@ struct DriveFileRef {
   std::optional<std::string> resource_key{};
   bool operator==(const DriveFileRef&) const = default;
 };
+
+// At least 25 characters, each an ASCII letter or digit, '-' or '_'.
+[[nodiscard]] bool is_valid_id(std::string_view text);
+// The first non-empty value of the key among the form-decoded query pairs.
+[[nodiscard]] std::optional<std::string> query_value(const url::Url& address, std::string_view key);
+// The value of the one `id` key when it is a valid id; nothing without one or with two.
+[[nodiscard]] std::optional<std::string> query_id(const url::Url& address);
+// The address on another host and path: scheme and port kept; user, fragment and query dropped;
+// the pairs form-encoded as the new query, in order. Nothing when the host is refused.
+[[nodiscard]] std::optional<url::Url> rebuild_address(const url::Url& address, std::string_view host,
+                                                      std::string_view path,
+                                                      const std::vector<std::pair<std::string, std::string>>& pairs);
 
 // An http or https address on one of the three Drive hosts (web, documents, file content).
 [[nodiscard]] bool is_drive_address(const url::Url& address);
@@ -58,11 +72,12 @@ struct DriveFileRef {
 // instead, or the service's refusal.
 using ConfirmOutcome = std::variant<std::monostate, url::Url, download::Refusal>;
 
-// Reads a confirmation page (UTF-8 text): its download form, then its download link, then its
-// error caption.
-[[nodiscard]] ConfirmOutcome confirm_page_target(const url::Url& page_address, std::string_view page_text);
+// Reads a confirmation page (UTF-8 text): its download form, then its download link, then the
+// download address in its script data (https, under the file servers' domain or a Drive host),
+// then its error caption.
+[[nodiscard]] ConfirmOutcome read_confirm_page(const url::Url& page_address, std::string_view page_text);
 // Nothing, without reading the page, when the address is not a Drive address; otherwise the page
-// bytes are read as UTF-8 (invalid sequences replaced) and confirm_page_target decides.
+// bytes are read as UTF-8 (invalid sequences replaced) and read_confirm_page decides.
 [[nodiscard]] ConfirmOutcome follow_confirm_page(const url::Url& page_address, std::string_view page_bytes);
 
 }  // namespace gdrive

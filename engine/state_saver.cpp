@@ -8,9 +8,6 @@
 
 #include <stdexcept>
 
-// g++ 12 pairs Asio's coroutine-frame allocation with the wrong delete here: a false positive.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 namespace download {
 namespace {
 

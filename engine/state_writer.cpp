@@ -12,10 +12,6 @@
 #include <utility>
 #include <vector>
 
-// g++ 12 pairs Asio's coroutine-frame allocation with the wrong delete in the ramp of
-// save_resume_state: a false positive, the one the sanitizer build silences everywhere.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 namespace download {
 namespace {
 

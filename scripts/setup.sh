@@ -19,6 +19,8 @@ packages=(
   vsftpd libsodium23
   # desktop proxy settings
   libproxy-dev
+  # proxies and a FAT tool for the tests
+  squid microsocks dante-server dosfstools
 )
 
 missing=()

@@ -1,25 +1,14 @@
 #include "testing/ftp_servers.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/prctl.h>
-#include <sys/socket.h>
+#include "testing/child_process.h"
+
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace fixture {
@@ -34,71 +23,7 @@ constexpr int kPortAttempts = 5;
 // crypt(3) SHA-512 of PureFtpdServer::password() with the salt "zarotest".
 constexpr const char* kPasswordHash =
     "$6$zarotest$CQCJFfl/WmALhnF.R7J76dP6PzNwDZnDRS9ybUOT5QWYb0jl9yrUM9TE.bxOcjbPaamP89qVF9PXEoPkp2A/91";
-constexpr auto kStartWait = 10s;
 constexpr auto kStopWait = 5s;
-constexpr auto kPoll = 10ms;
-
-[[noreturn]] void throw_errno(const std::string& what) {
-  throw std::system_error(errno, std::generic_category(), what);
-}
-
-class Socket {
- public:
-  Socket() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    if (fd_ < 0) throw_errno("socket");
-  }
-  ~Socket() { ::close(fd_); }
-  Socket(const Socket&) = delete;
-  Socket& operator=(const Socket&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-sockaddr_in loopback(std::uint16_t port) {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(port);
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return a;
-}
-
-std::uint16_t free_port() {
-  Socket s;
-  sockaddr_in a = loopback(0);
-  if (::bind(s.fd(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) throw_errno("bind 127.0.0.1:0");
-  socklen_t len = sizeof a;
-  if (::getsockname(s.fd(), reinterpret_cast<sockaddr*>(&a), &len) != 0) throw_errno("getsockname");
-  return ntohs(a.sin_port);
-}
-
-bool accepts(std::uint16_t port) {
-  Socket s;
-  const sockaddr_in a = loopback(port);
-  return ::connect(s.fd(), reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
-}
-
-std::string read_file(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void write_file(const std::filesystem::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << text;
-  if (!out.flush()) throw std::runtime_error("cannot write " + p.string());
-}
-
-// World-readable: the servers read their files after dropping to an unprivileged user.
-std::filesystem::path make_temp_dir(const char* name) {
-  std::string tmpl = (std::filesystem::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
-  if (::mkdtemp(tmpl.data()) == nullptr) throw_errno("mkdtemp " + tmpl);
-  ::chmod(tmpl.c_str(), 0755);
-  return tmpl;
-}
 
 // A block of 200 passive ports somewhere in 20000..29999, so parallel test processes rarely meet.
 std::pair<int, int> passive_range() {
@@ -108,120 +33,13 @@ std::pair<int, int> passive_range() {
   return {low, low + 199};
 }
 
-// Starts `args` with stdout and stderr into `output`; only async-signal-safe calls after fork.
-pid_t spawn(std::vector<std::string> args, const std::filesystem::path& output, const std::string& input = {}) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int in_pipe[2] = {-1, -1};
-  if (::pipe2(in_pipe, O_CLOEXEC) != 0) throw_errno("pipe");
-  const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (out < 0) {
-    ::close(in_pipe[0]);
-    ::close(in_pipe[1]);
-    throw_errno("open " + output.string());
-  }
-  const pid_t parent = ::getpid();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent) ::_exit(127);
-    sigset_t none;
-    ::sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::dup2(in_pipe[0], 0);
-    ::dup2(out, 1);
-    ::dup2(out, 2);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  const int fork_errno = errno;
-  ::close(in_pipe[0]);
-  ::close(out);
-  if (pid > 0 && !input.empty()) {
-    const ssize_t written = ::write(in_pipe[1], input.data(), input.size());
-    (void)written;
-  }
-  ::close(in_pipe[1]);
-  if (pid < 0) {
-    errno = fork_errno;
-    throw_errno("fork");
-  }
-  return pid;
-}
-
-void stop(pid_t& pid) {
-  if (pid <= 0) return;
-  ::kill(pid, SIGTERM);
-  const auto deadline = std::chrono::steady_clock::now() + kStopWait;
-  int status = 0;
-  for (;;) {
-    const pid_t r = ::waitpid(pid, &status, WNOHANG);
-    if (r == pid || (r < 0 && errno != EINTR)) break;
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid, SIGKILL);
-      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
-      break;
-    }
-    std::this_thread::sleep_for(kPoll);
-  }
-  pid = -1;
-}
-
-int run_to_end(std::vector<std::string> args, const std::filesystem::path& output, const std::string& input) {
-  const pid_t pid = spawn(std::move(args), output, input);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-enum class Start { kReady, kAddressInUse };
-
-// Ready once the port answers; kAddressInUse when the child died over a taken port.
-Start wait_ready(pid_t& pid, std::uint16_t port, const std::filesystem::path& output, const char* name) {
-  const auto deadline = std::chrono::steady_clock::now() + kStartWait;
-  for (;;) {
-    int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) == pid) {
-      pid = -1;
-      const std::string log = read_file(output);
-      if (log.find("bind") != std::string::npos || log.find("in use") != std::string::npos)
-        return Start::kAddressInUse;
-      throw std::runtime_error(std::string(name) + " exited while starting:\n" + log);
-    }
-    if (accepts(port)) return Start::kReady;
-    if (std::chrono::steady_clock::now() > deadline) {
-      stop(pid);
-      throw std::runtime_error(std::string(name) + " did not accept connections on 127.0.0.1:" +
-                               std::to_string(port) + " within 10 s:\n" + read_file(output));
-    }
-    std::this_thread::sleep_for(kPoll);
-  }
-}
-
-std::optional<std::filesystem::path> find_program(const char* local, const char* name) {
-  if (::access(local, X_OK) == 0) return std::filesystem::path(local);
-  const char* path = std::getenv("PATH");
-  std::string_view list = path ? path : "/usr/sbin:/usr/bin:/sbin:/bin";
-  while (!list.empty()) {
-    const auto colon = list.find(':');
-    const auto candidate = std::filesystem::path(list.substr(0, colon)) / name;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    if (colon == std::string_view::npos) break;
-    list.remove_prefix(colon + 1);
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 bool VsftpdServer::installed() { return ::access(kVsftpd, X_OK) == 0; }
 
 VsftpdServer::VsftpdServer(Options options) : options_(std::move(options)) {
   if (!installed()) throw std::runtime_error(std::string(kVsftpd) + " is not installed");
-  prefix_ = make_temp_dir("zd-vsftpd");
+  prefix_ = make_temp_folder("zd-vsftpd");
   root_ = prefix_ / "pub";
   try {
     std::filesystem::create_directory(root_);
@@ -229,14 +47,14 @@ VsftpdServer::VsftpdServer(Options options) : options_(std::move(options)) {
     ::chmod(root_.c_str(), 0755);
     if (options_.tls != FtpTls::None) cert_ = make_self_signed_cert(prefix_);
     for (int attempt = 1;; ++attempt) {
-      port_ = free_port();
+      port_ = free_loopback_port();
       write_config();
-      pid_ = spawn({kVsftpd, (prefix_ / "vsftpd.conf").string()}, prefix_ / "output.log");
-      if (wait_ready(pid_, port_, prefix_ / "output.log", "vsftpd") == Start::kReady) break;
+      pid_ = spawn_child({kVsftpd, (prefix_ / "vsftpd.conf").string()}, prefix_ / "output.log", {});
+      if (wait_until_listening(pid_, port_, prefix_ / "output.log", "vsftpd") == ChildStart::kReady) break;
       if (attempt == kPortAttempts) throw std::runtime_error("vsftpd found no free port");
     }
   } catch (...) {
-    stop(pid_);
+    stop_child(pid_, kStopWait);
     std::error_code ec;
     std::filesystem::remove_all(prefix_, ec);
     throw;
@@ -244,7 +62,7 @@ VsftpdServer::VsftpdServer(Options options) : options_(std::move(options)) {
 }
 
 VsftpdServer::~VsftpdServer() {
-  stop(pid_);
+  stop_child(pid_, kStopWait);
   std::error_code ec;
   std::filesystem::remove_all(prefix_, ec);
 }
@@ -257,7 +75,7 @@ std::string VsftpdServer::url(std::string_view path) const {
   return u;
 }
 
-std::string VsftpdServer::log() const { return read_file(prefix_ / "vsftpd.log"); }
+std::string VsftpdServer::log() const { return read_text_file(prefix_ / "vsftpd.log"); }
 
 void VsftpdServer::write_config() const {
   const auto [low, high] = passive_range();
@@ -281,7 +99,7 @@ void VsftpdServer::write_config() const {
     if (options_.tls == FtpTls::Implicit) c << "implicit_ssl=YES\n";
   }
   c << options_.extra;
-  write_file(prefix_ / "vsftpd.conf", c.str());
+  write_text_file(prefix_ / "vsftpd.conf", c.str());
 }
 
 std::optional<std::filesystem::path> PureFtpdServer::binary() { return find_program(kPureFtpdLocal, "pure-ftpd"); }
@@ -291,7 +109,7 @@ PureFtpdServer::PureFtpdServer(Options options) : options_(options) {
   if (!program) throw std::runtime_error("pure-ftpd is not installed");
   auto pure_pw = find_program(kPurePwLocal, "pure-pw");
   if (!pure_pw) throw std::runtime_error("pure-pw is not installed");
-  prefix_ = make_temp_dir("zd-pure-ftpd");
+  prefix_ = make_temp_folder("zd-pure-ftpd");
   root_ = prefix_ / "home";
   try {
     std::filesystem::create_directory(root_);
@@ -302,24 +120,24 @@ PureFtpdServer::PureFtpdServer(Options options) : options_(options) {
     // deliberately slow (seconds per log-in).
     const std::string id = ::geteuid() == 0 ? "65534" : std::to_string(::geteuid());
     const std::string gid = ::geteuid() == 0 ? "65534" : std::to_string(::getegid());
-    write_file(users, user() + ":" + kPasswordHash + ":" + id + ":" + gid + "::" + root_.string() + "/./::::::::::::\n");
-    if (run_to_end({pure_pw->string(), "mkdb", db.string(), "-f", users.string()}, prefix_ / "pure-pw.log", {}) != 0)
-      throw std::runtime_error("pure-pw mkdb failed:\n" + read_file(prefix_ / "pure-pw.log"));
+    write_text_file(users, user() + ":" + kPasswordHash + ":" + id + ":" + gid + "::" + root_.string() + "/./::::::::::::\n");
+    if (run_child({pure_pw->string(), "mkdb", db.string(), "-f", users.string()}, prefix_ / "pure-pw.log", {}) != 0)
+      throw std::runtime_error("pure-pw mkdb failed:\n" + read_text_file(prefix_ / "pure-pw.log"));
     const auto [low, high] = passive_range();
     for (int attempt = 1;; ++attempt) {
-      port_ = free_port();
+      port_ = free_loopback_port();
       std::vector<std::string> args = {program->string(), "-S", "127.0.0.1," + std::to_string(port_),
                                        "-l", "puredb:" + db.string(), "-E", "-H", "-A", "-u", "1",
                                        "-p", std::to_string(low) + ":" + std::to_string(high)};
       if (options_.tls) {
         args.insert(args.end(), {"-Y", "1", "-2", cert_.cert.string() + "," + cert_.key.string()});
       }
-      pid_ = spawn(std::move(args), prefix_ / "output.log");
-      if (wait_ready(pid_, port_, prefix_ / "output.log", "pure-ftpd") == Start::kReady) break;
+      pid_ = spawn_child(std::move(args), prefix_ / "output.log", {});
+      if (wait_until_listening(pid_, port_, prefix_ / "output.log", "pure-ftpd") == ChildStart::kReady) break;
       if (attempt == kPortAttempts) throw std::runtime_error("pure-ftpd found no free port");
     }
   } catch (...) {
-    stop(pid_);
+    stop_child(pid_, kStopWait);
     std::error_code ec;
     std::filesystem::remove_all(prefix_, ec);
     throw;
@@ -327,7 +145,7 @@ PureFtpdServer::PureFtpdServer(Options options) : options_(options) {
 }
 
 PureFtpdServer::~PureFtpdServer() {
-  stop(pid_);
+  stop_child(pid_, kStopWait);
   std::error_code ec;
   std::filesystem::remove_all(prefix_, ec);
 }

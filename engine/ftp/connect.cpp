@@ -11,9 +11,6 @@
 #include <utility>
 #include <vector>
 
-// g++ 12 misreads the class-specific operator delete of Asio's coroutine frames here.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 namespace ftp {
 namespace {
 

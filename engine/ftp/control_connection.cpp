@@ -16,9 +16,6 @@
 #include <atomic>
 #include <charconv>
 
-// g++ 12 misreads the class-specific operator delete of Asio's coroutine frames here.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 namespace ftp {
 
 using tcp = asio::ip::tcp;

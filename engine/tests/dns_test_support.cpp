@@ -25,10 +25,6 @@
 #include <system_error>
 #include <thread>
 
-// g++ 12 pairs Asio's coroutine-frame allocation with the wrong delete in some ramps: a false
-// positive, the one the sanitizer build silences everywhere.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 namespace dnstest {
 namespace {
 

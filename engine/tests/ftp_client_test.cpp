@@ -28,9 +28,6 @@
 #include <thread>
 #include <vector>
 
-// g++ 12 misreads the class-specific operator delete of Asio's coroutine frames here.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 namespace {
 
 using download::DownloadError;

@@ -1,26 +1,21 @@
 // The program killed (SIGKILL) at random moments of a download and resumed from its state file
 // each time: nothing that reached the state file may be lost or wrong, so the final file is whole.
+#include "testing/child_process.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -31,18 +26,9 @@ constexpr std::uint64_t kMiB = 1'048'576;
 
 // Runs the program with its output in `log`; returns its pid.
 pid_t spawn_program(const std::vector<std::string>& args, const fs::path& log) {
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(ZD_APP_PATH));
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, ZD_APP_PATH, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
+  std::vector<std::string> argv = {ZD_APP_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return fixture::spawn_child(std::move(argv), log, {});
 }
 
 int wait_exit(pid_t pid) {
@@ -50,13 +36,6 @@ int wait_exit(pid_t pid) {
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   return status;
-}
-
-std::string read_all(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 class KillResume : public ::testing::Test {
@@ -91,9 +70,9 @@ TEST_F(KillResume, RepeatedKillsThenResumeGiveTheWholeFile) {
       ASSERT_GT(pid, 0);
       // Once the first state file is there, every later start resumes from it.
       for (int i = 0; i < 1000 && !fs::exists(state); ++i) std::this_thread::sleep_for(10ms);
-      ASSERT_TRUE(fs::exists(state)) << read_all(log);
+      ASSERT_TRUE(fs::exists(state)) << fixture::read_text_file(log);
     } else {
-      ASSERT_TRUE(fs::exists(state)) << read_all(log);
+      ASSERT_TRUE(fs::exists(state)) << fixture::read_text_file(log);
       pid = spawn_program({"--cli", "resume", state.string(), "-c", "8"}, log);
       ASSERT_GT(pid, 0);
     }
@@ -102,16 +81,16 @@ TEST_F(KillResume, RepeatedKillsThenResumeGiveTheWholeFile) {
     const int status = wait_exit(pid);
     if (WIFSIGNALED(status)) ++kills;
   }
-  EXPECT_GE(kills, 10) << read_all(log);
+  EXPECT_GE(kills, 10) << fixture::read_text_file(log);
 
   if (!fs::exists(target)) {
-    ASSERT_TRUE(fs::exists(state)) << read_all(log);
+    ASSERT_TRUE(fs::exists(state)) << fixture::read_text_file(log);
     const pid_t pid = spawn_program({"--cli", "resume", state.string(), "-c", "8"}, log);
     ASSERT_GT(pid, 0);
     const int status = wait_exit(pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read_all(log);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << fixture::read_text_file(log);
   }
-  EXPECT_TRUE(fixture::file_matches_pattern(target, size)) << read_all(log);
+  EXPECT_TRUE(fixture::file_matches_pattern(target, size)) << fixture::read_text_file(log);
   EXPECT_FALSE(fs::exists(state));
   EXPECT_FALSE(fs::exists(dir_ / "out" / "file.bin.vorq.part"));
 }

@@ -1,0 +1,376 @@
+// Proxy addresses, the system's proxy, and whole downloads through real proxy servers (squid with a
+// Basic login, microsocks with a SOCKS5 login, dante for SOCKS4 with a user id, a proxy script).
+
+#include "core/log.h"
+#include "core/runtime.h"
+#include "engine/download_client.h"
+#include "engine/run_download.h"
+#include "engine/send_request.h"
+#include "engine/system_proxy.h"
+#include "engine/tests/scoped_env.h"
+#include "engine/tests/temp_dir.h"
+#include "testing/nginx.h"
+#include "testing/pattern.h"
+#include "testing/proxy_servers.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using download::DownloadError;
+using engine_test::ScopedEnv;
+using engine_test::TempDir;
+
+url::Url u(const std::string& text) { return url::Url::parse(text).value(); }
+
+std::string joined_messages(download::DownloadShared& shared) {
+  std::string out;
+  for (const auto& m : download::snapshot(shared).messages) out += m.text + "\n";
+  return out;
+}
+
+download::DownloadOptions options_with(download::ProxySetting proxy) {
+  auto o = download::default_options();
+  o.connections = 2;
+  o.min_split = 65'536;
+  o.retry_delay = std::chrono::milliseconds(10);
+  o.max_retries = 1;
+  o.proxy = std::move(proxy);
+  return o;
+}
+
+struct Finished {
+  download::Result<std::filesystem::path> outcome;
+  download::DownloadProgress progress;
+  std::string messages;
+};
+
+Finished run(rt::Runtime& runtime, const std::string& address, const std::filesystem::path& file,
+             download::DownloadOptions options) {
+  download::DownloadRequest request;
+  request.address = u(address);
+  request.target = download::TargetFile{file};
+  auto handle = download::start(runtime, std::move(request), std::move(options));
+  auto outcome = download::join_blocking(handle);
+  return Finished{std::move(outcome), download::snapshot(*handle.shared), joined_messages(*handle.shared)};
+}
+
+bool proxied(const Finished& f) { return f.progress.server && f.progress.server->proxied; }
+
+void skip_without(const char* program) {
+  if (!fixture::program_exists(program)) GTEST_SKIP() << program << " is not installed";
+}
+
+TEST(ProxyAddress, ReadsTheTextsAUserTypes) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::optional<std::string> want;  // href
+    std::optional<std::uint16_t> port{};
+  };
+  const Case cases[] = {
+      {"bare IPv4 and port", "127.0.0.1:3128", "http://127.0.0.1:3128/", 3128},
+      {"bare name and port (the name reads as a scheme)", "proxy.example:8080", "http://proxy.example:8080/", 8080},
+      {"bare localhost", "localhost:3128", "http://localhost:3128/", 3128},
+      {"SOCKS5 without a port gets 1080", "socks5://127.0.0.1", "socks5://127.0.0.1", 1080},
+      {"SOCKS4a", "socks4a://127.0.0.1:9050", "socks4a://127.0.0.1:9050", 9050},
+      {"socks5h with a login", "socks5h://u:p@127.0.0.1:1", "socks5h://u:p@127.0.0.1:1", 1},
+      {"https proxy", "https://127.0.0.1:8443", "https://127.0.0.1:8443/", 8443},
+      {"IPv6 literal", "http://[::1]:3128", "http://[::1]:3128/", 3128},
+      {"ftp is no proxy scheme", "ftp://127.0.0.1:21", std::nullopt},
+      {"text that is no address", "not a proxy", std::nullopt},
+      {"empty", "", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto got = download::read_proxy_address(c.text);
+    ASSERT_EQ(got.has_value(), c.want.has_value()) << (got ? got->href() : "");
+    if (!got) continue;
+    EXPECT_EQ(got->href(), *c.want);
+    EXPECT_EQ(got->port_or_default(), c.port);
+  }
+}
+
+TEST(SystemProxy, EnvironmentThenDesktop) {
+  using Env = std::map<std::string, std::string, std::less<>>;
+  struct Case {
+    const char* name;
+    Env env;
+    std::vector<std::string> desktop;
+    std::string address;
+    std::optional<std::string> want;
+  };
+  const Case cases[] = {
+      {"under CGI HTTP_PROXY is a request header", {{"HTTP_PROXY", "http://evil:1"}, {"REQUEST_METHOD", "GET"}}, {},
+       "http://a.test/", std::nullopt},
+      {"under CGI http_proxy still counts", {{"http_proxy", "http://p:1"}, {"REQUEST_METHOD", "GET"}}, {},
+       "http://a.test/", "http://p:1"},
+      {"under CGI HTTPS_PROXY still counts", {{"HTTPS_PROXY", "http://p:2"}, {"REQUEST_METHOD", "GET"}}, {},
+       "https://a.test/", "http://p:2"},
+      {"desktop when the environment says nothing", {}, {"http://d:3128"}, "http://a.test/", "http://d:3128"},
+      {"the environment wins over the desktop", {{"all_proxy", "socks5://e:1"}}, {"http://d:3128"},
+       "https://a.test/", "socks5://e:1"},
+      {"desktop direct", {}, {"direct://"}, "http://a.test/", std::nullopt},
+      {"desktop socks reads as SOCKS5", {}, {"socks://d:1080"}, "http://a.test/", "socks5://d:1080"},
+      {"an unrun script entry is passed over", {}, {"pac+http://w/p.pac", "http://d:1"}, "http://a.test/",
+       "http://d:1"},
+      {"no_proxy also covers the desktop's proxy", {{"no_proxy", ".example.com"}}, {"http://d:1"},
+       "http://dl.example.com/", std::nullopt},
+      {"an unreadable setting is given back for the caller to refuse", {{"http_proxy", "not a proxy"}}, {},
+       "http://a.test/", "http://not a proxy"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const net::EnvLookup env = [&](std::string_view name) -> std::optional<std::string> {
+      const auto it = c.env.find(name);
+      if (it == c.env.end()) return std::nullopt;
+      return it->second;
+    };
+    const net::DesktopLookup desktop = [&](const std::string&) { return c.desktop; };
+    const auto address = url::Url::parse(c.address);
+    ASSERT_TRUE(address);
+    EXPECT_EQ(net::system_proxy_from(*address, env, desktop), c.want);
+  }
+}
+
+TEST(SystemProxy, UriTextOfTheProcessEnvironment) {
+  ScopedEnv method("REQUEST_METHOD", std::nullopt);
+  ScopedEnv all("all_proxy", std::nullopt), all_upper("ALL_PROXY", std::nullopt);
+  ScopedEnv no("no_proxy", "skip.test"), no_upper("NO_PROXY", std::nullopt);
+  ScopedEnv http("http_proxy", "127.0.0.1:3128"), http_upper("HTTP_PROXY", std::nullopt);
+  EXPECT_EQ(net::proxy_uri_text("http://a.test/x"), "http://127.0.0.1:3128/");
+  EXPECT_EQ(net::proxy_uri_text("http://skip.test/x"), std::nullopt);
+  EXPECT_EQ(net::proxy_uri_text("no address at all"), std::nullopt);
+}
+
+class ProxyDownloads : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fixture::write_pattern_file(nginx.root() / "file.bin", kSize);
+  }
+  static constexpr std::uint64_t kSize = 700'000;
+  rt::Runtime runtime;
+  TempDir dir;
+  fixture::NginxServer nginx;
+};
+
+TEST_F(ProxyDownloads, SystemProxyThatDoesNotReadIsAnErrorNotADirectConnection) {
+  ScopedEnv method("REQUEST_METHOD", std::nullopt);
+  ScopedEnv http("http_proxy", "http://not a proxy:x"), upper("HTTP_PROXY", std::nullopt);
+  const auto done = run(runtime, nginx.url("/file.bin"), dir / "file.bin", options_with(download::ProxySystem{}));
+  ASSERT_FALSE(done.outcome) << "connected directly";
+  EXPECT_NE(download::display_error(done.outcome.error()).find("proxy"), std::string::npos)
+      << download::display_error(done.outcome.error());
+  EXPECT_FALSE(std::filesystem::exists(dir / "file.bin"));
+}
+
+enum class Peer { Squid, Microsocks, Dante };
+
+struct ProxyCase {
+  const char* name;
+  Peer peer;
+  const char* scheme;
+  std::optional<download::ProxyLogin> login;
+};
+
+TEST_F(ProxyDownloads, ThroughEachProxyServer) {
+  const ProxyCase cases[] = {
+      {"squid, Basic login", Peer::Squid, "http", download::ProxyLogin{"bob", "s3cret-squid"}},
+      {"microsocks, SOCKS5 login", Peer::Microsocks, "socks5", download::ProxyLogin{"carol", "s3cret-socks"}},
+      {"microsocks, SOCKS5 with names resolved by the proxy", Peer::Microsocks, "socks5h",
+       download::ProxyLogin{"carol", "s3cret-socks"}},
+      {"dante, SOCKS4 with a user id", Peer::Dante, "socks4", download::ProxyLogin{"alice", ""}},
+  };
+  const std::string target_port = std::to_string(nginx.port());
+  std::string missing;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const char* program = c.peer == Peer::Squid ? fixture::kSquid
+                          : c.peer == Peer::Microsocks ? fixture::kMicrosocks
+                                                       : fixture::kDanted;
+    if (!fixture::program_exists(program)) {
+      missing += std::string(" ") + program;
+      continue;
+    }
+    std::optional<fixture::ProxyUser> user;
+    if (c.login) user = fixture::ProxyUser{c.login->user, c.login->password};
+    std::unique_ptr<fixture::SquidServer> squid;
+    std::unique_ptr<fixture::MicrosocksServer> socks;
+    std::unique_ptr<fixture::DanteServer> dante;
+    std::uint16_t port = 0;
+    switch (c.peer) {
+      case Peer::Squid:
+        squid = std::make_unique<fixture::SquidServer>(fixture::SquidServer::Options{.user = user});
+        port = squid->port();
+        break;
+      case Peer::Microsocks:
+        socks = std::make_unique<fixture::MicrosocksServer>(user);
+        port = socks->port();
+        break;
+      case Peer::Dante:
+        dante = std::make_unique<fixture::DanteServer>();
+        port = dante->port();
+        break;
+    }
+    const auto file = dir / (std::string("via-") + c.scheme + ".bin");
+    const download::ProxyManual manual{.url = std::string(c.scheme) + "://127.0.0.1:" + std::to_string(port),
+                                       .login = c.login, .http = true, .https = true};
+    const auto done = run(runtime, nginx.url("/file.bin"), file, options_with(manual));
+    ASSERT_TRUE(done.outcome) << download::display_error(done.outcome.error()) << "\n" << done.messages;
+    EXPECT_TRUE(fixture::file_matches_pattern(file, kSize));
+    EXPECT_TRUE(proxied(done));
+    switch (c.peer) {
+      case Peer::Squid: {
+        const auto log = squid->access_log();
+        EXPECT_NE(log.find("GET http://127.0.0.1:" + target_port + "/file.bin bob "), std::string::npos) << log;
+        break;
+      }
+      case Peer::Microsocks: {
+        const auto out = socks->output();
+        EXPECT_NE(out.find("connected to 127.0.0.1:" + target_port), std::string::npos) << out;
+        break;
+      }
+      case Peer::Dante: {
+        const auto log = dante->log();
+        EXPECT_NE(log.find("tcp/connect"), std::string::npos) << log;
+        EXPECT_NE(log.find("127.0.0.1." + target_port), std::string::npos) << log;
+        break;
+      }
+    }
+  }
+  if (!missing.empty()) GTEST_SKIP() << "not installed:" << missing;
+}
+
+// https goes through the HTTP proxy as a CONNECT tunnel; the server's certificate is still checked.
+TEST(ProxyTunnel, HttpsThroughSquid) {
+  skip_without(fixture::kSquid);
+  fixture::NginxServer nginx({.tls = true});
+  fixture::write_pattern_file(nginx.root() / "tls.bin", 100'000);
+  fixture::SquidServer squid({.user = fixture::ProxyUser{"bob", "tunnel-pw"}});
+  rt::Runtime runtime;
+  auto options = download::default_options();
+  options.proxy = download::ProxyManual{.url = squid.url(), .login = download::ProxyLogin{"bob", "tunnel-pw"},
+                                        .http = false, .https = true};
+  const auto address = u(nginx.url("/tls.bin"));
+  download::ClientHooks hooks;
+  hooks.ca_file = nginx.ca_file().string();
+  auto client = download::build_download_client(runtime, options, address, nullptr, nullptr, hooks);
+  ASSERT_TRUE(client) << download::display_error(client.error());
+  EXPECT_TRUE((*client)->proxied());
+  auto task = [&]() -> asio::awaitable<download::Result<std::string>> {
+    rt::CancelToken token;
+    download::ClientRequest request{.address = address};
+    auto answer = co_await (*client)->send(std::move(request), token);
+    if (!answer) co_return std::unexpected(answer.error());
+    std::string body;
+    for (;;) {
+      auto chunk = co_await download::next_chunk_or_cancel(*answer, token);
+      if (!chunk) co_return std::unexpected(chunk.error());
+      if (!*chunk) break;
+      body += **chunk;
+    }
+    co_return body;
+  };
+  const auto body = rt::block_on(runtime, task()).value();
+  ASSERT_TRUE(body) << download::display_error(body.error());
+  EXPECT_TRUE(fixture::matches_pattern(0, *body));
+  EXPECT_EQ(body->size(), 100'000u);
+  // squid writes a tunnel's line once it closes: drop the client and its idle connection.
+  client->reset();
+  const std::string line = "CONNECT 127.0.0.1:" + std::to_string(nginx.port()) + " bob ";
+  for (int i = 0; i < 500 && squid.access_log().find(line) == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_NE(squid.access_log().find(line), std::string::npos) << squid.access_log();
+}
+
+// A refused login fails the download; the password shows up in no message, error or log line.
+TEST_F(ProxyDownloads, WrongPasswordFailsAndIsNeverShown) {
+  skip_without(fixture::kSquid);
+  skip_without(fixture::kMicrosocks);
+  fixture::SquidServer squid({.user = fixture::ProxyUser{"bob", "right-pass"}});
+  fixture::MicrosocksServer socks(fixture::ProxyUser{"carol", "right-pass"});
+
+  std::mutex lines_mu;
+  std::string lines;
+  logging::set_stderr_enabled(false);
+  logging::init("trace");
+  const auto sink = logging::add_line_sink([&](std::string_view line) {
+    std::lock_guard lock(lines_mu);
+    lines += line;
+    lines += '\n';
+  });
+  struct Case {
+    const char* name;
+    std::string url;
+  };
+  const Case cases[] = {
+      {"squid", squid.url()},
+      {"microsocks", "socks5://127.0.0.1:" + std::to_string(socks.port())},
+  };
+  const std::string secret = "Wr0ng-S3cret";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const download::ProxyManual manual{.url = c.url, .login = download::ProxyLogin{"bob", secret}, .http = true,
+                                       .https = true};
+    const auto done = run(runtime, nginx.url("/file.bin"), dir / "refused.bin", options_with(manual));
+    ASSERT_FALSE(done.outcome);
+    const std::string error = download::display_error(done.outcome.error());
+    EXPECT_EQ(error.find(secret), std::string::npos) << error;
+    EXPECT_EQ(done.messages.find(secret), std::string::npos) << done.messages;
+    EXPECT_EQ(done.progress.error_text.value_or("").find(secret), std::string::npos);
+  }
+  logging::remove_sink(sink);
+  logging::init("");
+  logging::set_stderr_enabled(true);
+  std::lock_guard lock(lines_mu);
+  EXPECT_EQ(lines.find(secret), std::string::npos) << lines;
+}
+
+// A proxy script sends each host its own way: one directly, one through squid, one through a
+// SOCKS5 proxy. The host names are pinned to 127.0.0.1 for the client and known to squid.
+TEST_F(ProxyDownloads, ProxyScriptRoutesEachHostItsOwnWay) {
+  skip_without(fixture::kSquid);
+  skip_without(fixture::kMicrosocks);
+  fixture::SquidServer squid({.hosts = {"127.0.0.1 via-squid.test"}});
+  fixture::MicrosocksServer socks;
+  const std::string script =
+      "function FindProxyForURL(url, host) {\n"
+      "  if (dnsDomainIs(host, 'via-squid.test')) return 'PROXY 127.0.0.1:" + std::to_string(squid.port()) + "';\n"
+      "  if (shExpMatch(host, '*.socks.test')) return 'SOCKS 127.0.0.1:" + std::to_string(socks.port()) + "';\n"
+      "  return 'DIRECT';\n"
+      "}\n";
+  struct Case {
+    const char* name;
+    std::string host;
+    bool proxied;
+  };
+  const Case cases[] = {
+      {"direct", "direct.test", false},
+      {"squid", "via-squid.test", true},
+      {"socks", "files.socks.test", true},
+  };
+  const std::string port = std::to_string(nginx.port());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto options = options_with(download::ProxyPac{script});
+    for (const auto& other : cases)
+      options.hosts.push_back(dns::PinnedHost{other.host, {asio::ip::make_address("127.0.0.1")}});
+    const auto file = dir / (std::string(c.name) + ".bin");
+    const auto done = run(runtime, "http://" + c.host + ":" + port + "/file.bin", file, options);
+    ASSERT_TRUE(done.outcome) << download::display_error(done.outcome.error()) << "\n" << done.messages;
+    EXPECT_TRUE(fixture::file_matches_pattern(file, kSize));
+    EXPECT_EQ(proxied(done), c.proxied);
+  }
+  const auto log = squid.access_log();
+  EXPECT_NE(log.find("http://via-squid.test:" + port + "/file.bin"), std::string::npos) << log;
+  EXPECT_EQ(log.find("direct.test"), std::string::npos) << log;
+  EXPECT_EQ(log.find("socks.test"), std::string::npos) << log;
+  const auto out = socks.output();
+  EXPECT_NE(out.find("connected to 127.0.0.1:" + port), std::string::npos) << out;
+}
+
+}  // namespace
