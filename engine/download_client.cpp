@@ -95,9 +95,14 @@ Result<ProxyDecision> decide(const ProxySetting& setting, const net::AdapterChoi
     return d;
   }
   const auto& pac = std::get<ProxyPac>(setting);
-  const auto entries = sources.script ? sources.script(pac.script, address) : std::nullopt;
+  const auto entries = sources.script ? sources.script(pac.script, address)
+                                      : std::expected<std::vector<ScriptEntry>, std::string>(std::unexpected("no script runtime"));
   const auto picked = entries ? pick_script_proxy(*entries) : std::nullopt;
-  if (!picked) return system_choice(adapter, address, sources);
+  if (!picked) {
+    auto fallback = system_choice(adapter, address, sources);
+    if (fallback) fallback->script_failure = entries ? "the script named no usable proxy" : entries.error();
+    return fallback;
+  }
   if (!picked->proxy) return ProxyDecision{};
   ProxyDecision d;
   if (auto ok = check_proxy_reach(*picked->proxy, true, adapter, d.proxy_local); !ok)
@@ -109,12 +114,13 @@ Result<ProxyDecision> decide(const ProxySetting& setting, const net::AdapterChoi
 
 // A failing script leaves the client on the system's proxy settings; the failure is logged
 // without the script text.
-std::optional<std::vector<ScriptEntry>> run_proxy_script(const std::string& script, const url::Url& address) {
+std::expected<std::vector<ScriptEntry>, std::string> run_proxy_script(const std::string& script,
+                                                                     const url::Url& address) {
   auto answer = pac::run_script(script, address);
   if (!answer) {
     logging::get("zarodownload::engine")
         .warn("the proxy script failed for {}: {}; using the system proxy", address.host(), answer.error());
-    return std::nullopt;
+    return std::unexpected(std::move(answer.error()));
   }
   std::vector<ScriptEntry> entries;
   entries.reserve(answer->size());
@@ -316,6 +322,7 @@ Result<std::shared_ptr<DownloadClient>> build_download_client(rt::Runtime& runti
   core->with_body = options.post_body != nullptr;
   core->local_unbound = stays_local && !decision->proxy_local;
   core->proxied = decision->proxied;
+  core->proxy_script_failure = decision->script_failure;
   core->verifier_ready = verifier_ready;
   core->user_agent = options.user_agent;
   return std::make_shared<DownloadClient>(std::move(core));

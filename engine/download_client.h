@@ -108,13 +108,15 @@ struct ProxyDecision {
   ProxyPlan plan{};
   bool proxied = false;      // requests for the download's address go through a proxy
   bool proxy_local = false;  // the chosen proxy runs on this computer
+  std::string script_failure{};  // why the proxy script failed, when the system's choice stood in
 };
 
 // Where the builder learns the system's proxy and a proxy script's answer (replaceable in tests).
 struct ProxySources {
   std::function<std::optional<std::string>(const url::Url&)> system{};
-  // Nothing when the script fails or gives no answer.
-  std::function<std::optional<std::vector<ScriptEntry>>(const std::string& script, const url::Url&)> script{};
+  // The script's answer, or the reason it gave none.
+  std::function<std::expected<std::vector<ScriptEntry>, std::string>(const std::string& script, const url::Url&)>
+      script{};
 };
 [[nodiscard]] ProxySources default_proxy_sources();
 
@@ -176,6 +178,9 @@ class DownloadClient {
 
   [[nodiscard]] const std::string& user_agent() const;
   [[nodiscard]] bool proxied() const;
+  // Why the proxy script failed when the client was built (the system's proxy choice stood in);
+  // empty when it did not fail.
+  [[nodiscard]] const std::string& proxy_script_failure() const;
 
  private:
   std::shared_ptr<Core> core_;

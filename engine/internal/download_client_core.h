@@ -23,6 +23,7 @@ struct DownloadClient::Core {
   bool with_body = false;      // redirect_with_body, else redirect_without_body
   bool local_unbound = false;  // stays on this computer without a proxy here: redirects may not leave
   bool proxied = false;
+  std::string proxy_script_failure{};
   bool verifier_ready = true;  // the system's trust store was found usable
   std::string user_agent{};
 

@@ -91,8 +91,9 @@ TEST(ProxyChoice, Cases) {
         if (a.host() == "direct.test") return std::nullopt;
         return "http://10.0.0.1:3128";
       },
-      .script = [](const std::string& script, const url::Url&) -> std::optional<std::vector<download::ScriptEntry>> {
-        if (script == "throws") return std::nullopt;
+      .script = [](const std::string& script,
+                   const url::Url&) -> std::expected<std::vector<download::ScriptEntry>, std::string> {
+        if (script == "throws") return std::unexpected("ReferenceError: x is not defined");
         if (script == "unusable") return std::vector<download::ScriptEntry>{{"ftp://x"}, {"gopher://y"}};
         if (script == "direct") return std::vector<download::ScriptEntry>{{std::nullopt}, {"http://p:1"}};
         return std::vector<download::ScriptEntry>{{"ftp://x"}, {"socks5://127.0.0.1"}};
@@ -106,6 +107,7 @@ TEST(ProxyChoice, Cases) {
     Kind kind;
     bool proxied;
     bool local = false;
+    std::string script_failure{};
   };
   const Case cases[] = {
       {"none", download::ProxyNone{}, "http://a.test/", {}, Kind::Direct, false},
@@ -119,8 +121,10 @@ TEST(ProxyChoice, Cases) {
        "http://a.test/", adapter(true, false), Kind::Fixed, true, true},
       {"manual one flag, on this computer", download::ProxyManual{.url = "http://127.0.0.1:8080", .http = true},
        "http://a.test/", adapter(true, false), Kind::Fixed, true, false},
-      {"script throws", download::ProxyPac{"throws"}, "http://a.test/", {}, Kind::System, true},
-      {"script unusable", download::ProxyPac{"unusable"}, "http://a.test/", {}, Kind::System, true},
+      {"script throws", download::ProxyPac{"throws"}, "http://a.test/", {}, Kind::System, true, false,
+       "ReferenceError: x is not defined"},
+      {"script unusable", download::ProxyPac{"unusable"}, "http://a.test/", {}, Kind::System, true, false,
+       "the script named no usable proxy"},
       {"script direct first", download::ProxyPac{"direct"}, "http://a.test/", {}, Kind::Direct, false},
       {"script proxy", download::ProxyPac{"proxy"}, "http://a.test/", adapter(true, false), Kind::Fixed, true, true},
   };
@@ -131,6 +135,7 @@ TEST(ProxyChoice, Cases) {
     EXPECT_EQ(got->plan.kind, c.kind);
     EXPECT_EQ(got->proxied, c.proxied);
     EXPECT_EQ(got->proxy_local, c.local);
+    EXPECT_EQ(got->script_failure, c.script_failure);
   }
   const auto family = download::choose_proxy(download::ProxyManual{.url = "http://[2001:db8::5]:3128", .https = true},
                                              adapter(true, true), u("https://a.test/"), sources);

@@ -369,7 +369,7 @@ TEST(RunScript, ProcessCacheFromSeveralThreads) {
     EXPECT_EQ(answered_for(results[i]), "http://t" + std::to_string(i) + ".test/");
 }
 
-// The download client's default script source: the answer as client entries, nothing on failure.
+// The download client's default script source: the answer as client entries, the error on failure.
 TEST(DownloadClientScript, MapsEntriesAndFallsBackOnFailure) {
   const auto sources = download::default_proxy_sources();
   ASSERT_TRUE(sources.script);
@@ -377,7 +377,9 @@ TEST(DownloadClientScript, MapsEntriesAndFallsBackOnFailure) {
   const auto got = sources.script("function FindProxyForURL(u, h) { return 'SOCKS4 s:1; DIRECT'; }", target);
   ASSERT_TRUE(got);
   EXPECT_EQ(*got, (std::vector<download::ScriptEntry>{{.proxy = "socks4://s:1"}, {}}));
-  EXPECT_EQ(sources.script("function FindProxyForURL(u, h) { throw new Error('x'); }", target), std::nullopt);
+  const auto failed = sources.script("function FindProxyForURL(u, h) { throw new Error('x'); }", target);
+  ASSERT_FALSE(failed);
+  EXPECT_NE(failed.error().find("x"), std::string::npos) << failed.error();
 }
 
 }  // namespace
