@@ -1,15 +1,13 @@
 // One connection of a segmented download: takes segments from the planner, asks for each with a
 // ranged request (or continues the first answer), checks the answer, receives the bytes into the
 // part file and hands failures to the failure policy.
+#include "engine/internal/ftp_leg.h"
 #include "engine/internal/transfer_context.h"
 #include "engine/response_inspect.h"
 #include "engine/send_request.h"
 
 #include <stdexcept>
 #include <utility>
-
-// g++ 12 pairs Asio's coroutine-frame allocation with the wrong delete here: a false positive.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 namespace download {
 namespace {
@@ -138,7 +136,7 @@ struct Receiver {
 
 }  // namespace
 
-asio::awaitable<AttemptOutcome> receive_segment(TransferContext& context, Answer& answer, const SegmentPlan& plan,
+asio::awaitable<AttemptOutcome> receive_segment(TransferContext& context, BodyRef body, const SegmentPlan& plan,
                                                 std::uint32_t number) {
   Receiver r{context, plan, number};
   r.position = plan.position;
@@ -158,7 +156,7 @@ asio::awaitable<AttemptOutcome> receive_segment(TransferContext& context, Answer
 
   for (;;) {
     bool finished_entry = false;
-    auto chunk = co_await next_chunk_or_cancel(answer, context.workers_token);
+    auto chunk = co_await next_body_chunk(body, context.workers_token);
     if (!chunk && chunk.error().is<DownloadError::Cancelled>()) co_return co_await cancelled();
     if (!chunk) {
       pending = chunk.error();
@@ -280,9 +278,19 @@ asio::awaitable<Result<void>> connection_worker(std::optional<Answer> first_answ
     const CurrentRequest current = current_request(context);
 
     std::optional<Answer> answer;
+    std::optional<ftp::Transfer> stream;  // FTP downloads
     SegmentPlan plan;
     std::optional<AttemptOutcome> outcome;
-    if (first_answer) {
+    std::optional<ftp::Transfer> first_stream = take_first_stream(context, number);
+    if (first_stream) {
+      if (grant.from != 0) {
+        co_await finish_body(std::move(*first_stream), false, context.workers_token);
+        outcome = DownloadError(DownloadError::BadRange{"probe segment no longer starts at 0"});
+      } else {
+        stream.emplace(std::move(*first_stream));
+        plan = SegmentPlan{.position = 0, .end = grant.to, .verify = 0, .first_answer = true};
+      }
+    } else if (first_answer) {
       Answer taken = std::move(*first_answer);
       first_answer.reset();
       if (grant.from != 0) {
@@ -305,17 +313,33 @@ asio::awaitable<Result<void>> connection_worker(std::optional<Answer> first_answ
       }
       const std::uint64_t verify = std::min(grant.done, kVerifyLength);
       plan = SegmentPlan{.position = grant.from, .end = grant.to, .verify = verify, .first_answer = false};
-      auto opened = co_await open_range(context, current, grant.from - verify, grant.to);
-      if (opened) {
-        answer.emplace(std::move(*opened));
+      if (context.ftp) {
+        auto opened = co_await open_ftp_segment(context, grant.from - verify);
+        if (opened) {
+          stream.emplace(std::move(*opened));
+        } else {
+          outcome = opened.error();
+        }
       } else {
-        outcome = opened.error();
+        auto opened = co_await open_range(context, current, grant.from - verify, grant.to);
+        if (opened) {
+          answer.emplace(std::move(*opened));
+        } else {
+          outcome = opened.error();
+        }
       }
     }
     if (answer) {
       set_connection_receiving(shared, number);
-      outcome = co_await receive_segment(context, *answer, plan, number);
+      outcome = co_await receive_segment(context, &*answer, plan, number);
       answer.reset();
+    }
+    if (stream) {
+      set_connection_receiving(shared, number);
+      outcome = co_await receive_segment(context, &*stream, plan, number);
+      const bool to_the_end = stream->position() >= context.size;
+      co_await finish_body(std::move(*stream), to_the_end, context.workers_token);
+      stream.reset();
     }
 
     if (const auto* finished = std::get_if<AttemptFinished>(&*outcome)) {

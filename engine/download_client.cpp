@@ -229,6 +229,12 @@ std::optional<ScriptEntry> pick_script_proxy(const std::vector<ScriptEntry>& ent
   return std::nullopt;
 }
 
+void report_proxy_script_failure(const DownloadClient& client, DownloadShared& shared) {
+  if (client.proxy_script_failure().empty()) return;
+  push_message(shared, "The proxy script failed (" + client.proxy_script_failure() +
+                           "); using the system's proxy settings");
+}
+
 ProxySources default_proxy_sources() {
   return ProxySources{.system = &net::system_proxy_for, .script = &run_proxy_script};
 }

@@ -204,6 +204,9 @@ struct ClientHooks {
 [[nodiscard]] Result<std::shared_ptr<DownloadClient>> build_download_client(
     rt::Runtime& runtime, const DownloadOptions& options, const url::Url& address,
     std::shared_ptr<RedirectSet> redirects, std::shared_ptr<server::ServerState> server, const ClientHooks& hooks);
+// Tells the download when the client's proxy script failed and the system's choice stood in.
+void report_proxy_script_failure(const DownloadClient& client, DownloadShared& shared);
+
 // A client with a redirect set and server record of its own, for callers without a download.
 [[nodiscard]] Result<std::shared_ptr<DownloadClient>> build_standalone_client(rt::Runtime& runtime,
                                                                               const DownloadOptions& options,

@@ -32,4 +32,12 @@ asio::awaitable<Result<TimedAnswer>> first_request_with_retries(std::shared_ptr<
   }
 }
 
+std::optional<KeptAnswer> take_over_kept_answer(std::optional<KeptAnswer> kept, const url::Url& address,
+                                                DownloadShared& shared) {
+  if (!kept || !kept_answer_fits(*kept, address, std::chrono::steady_clock::now())) return std::nullopt;
+  push_message(shared, "Connection 1: continuing from the answer the file's information window got");
+  shared.set_server(kept->server);
+  return kept;
+}
+
 }  // namespace download

@@ -137,14 +137,24 @@ asio::awaitable<Result<Completion>> finish_download(rt::Runtime& runtime, Downlo
 asio::awaitable<Result<Completion>> http_download(rt::Runtime& runtime, DownloadRequest request,
                                                   DownloadOptions options, std::shared_ptr<DownloadShared> shared,
                                                   rt::CancelToken token) {
+  return http_download(runtime, std::move(request), std::move(options), std::nullopt, std::move(shared),
+                       std::move(token));
+}
+
+asio::awaitable<Result<Completion>> http_download(rt::Runtime& runtime, DownloadRequest request,
+                                                  DownloadOptions options, std::optional<KeptAnswer> kept,
+                                                  std::shared_ptr<DownloadShared> shared, rt::CancelToken token) {
   shared->limiter.set_rate(options.speed_limit);
   touch_connection(*shared, 0);
 
   url::Url address = request.address;
   http::HeaderList headers = request.headers;
   std::optional<std::string> unlocked_name;
+  // A kept answer skips the unlock step, the client and the first request.
+  std::optional<KeptAnswer> taken = take_over_kept_answer(std::move(kept), request.address, *shared);
+  if (taken && taken->unlocked) unlocked_name = taken->unlocked->file_name;
   const bool web_scheme = address.scheme() == "http" || address.scheme() == "https";
-  if (options.unlocker && *options.unlocker && !options.post_body && web_scheme) {
+  if (!taken && options.unlocker && *options.unlocker && !options.post_body && web_scheme) {
     const Unlocker unlock = *options.unlocker;
     std::optional<UnlockInfo> info = co_await unlock(address);
     if (token.is_cancelled()) co_return std::unexpected(DownloadError(DownloadError::Cancelled{}));
@@ -155,14 +165,21 @@ asio::awaitable<Result<Completion>> http_download(rt::Runtime& runtime, Download
     }
   }
 
-  auto redirects = std::make_shared<RedirectSet>();
+  auto redirects = taken ? taken->redirects : std::make_shared<RedirectSet>();
   if (!shared->server()) shared->set_server(std::make_shared<server::ServerState>());
-  auto client = build_download_client(runtime, options, address, redirects, shared->server());
+  auto client = taken ? Result<std::shared_ptr<DownloadClient>>(taken->client)
+                      : build_download_client(runtime, options, address, redirects, shared->server());
   if (!client) co_return std::unexpected(client.error());
+  report_proxy_script_failure(**client, *shared);
 
   bool asked_as_vorq = false;
-  auto first = co_await first_request_with_retries(*client, address, headers, options, shared, token);
-  if (!first && first.error().is<DownloadError::Status>() && first.error().get_if<DownloadError::Status>()->status == 403 &&
+  Result<TimedAnswer> first = std::unexpected(DownloadError(DownloadError::Cancelled{}));
+  if (taken) {
+    first = TimedAnswer{std::move(taken->answer), taken->took};
+  } else {
+    first = co_await first_request_with_retries(*client, address, headers, options, shared, token);
+  }
+  if (!taken && !first && first.error().is<DownloadError::Status>() && first.error().get_if<DownloadError::Status>()->status == 403 &&
       options.own_user_agent) {
     options.user_agent = *options.own_user_agent;
     options.own_user_agent.reset();
@@ -173,7 +190,7 @@ asio::awaitable<Result<Completion>> http_download(rt::Runtime& runtime, Download
     first = co_await first_request_with_retries(*client, address, headers, options, shared, token);
   }
   if (!first) co_return std::unexpected(first.error());
-  shared->server()->note_identity(first->answer.answer.identity());
+  if (!taken) shared->server()->note_identity(first->answer.answer.identity());
 
   auto judged = judge_first_answer(first->answer, first->took, options, *redirects, request.address, *shared);
   if (!judged) co_return std::unexpected(judged.error());

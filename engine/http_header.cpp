@@ -1,13 +1,12 @@
 #include "engine/http_header.h"
 
+#include "engine/internal/unicode.h"
+
 #include <algorithm>
 
 namespace http {
 
-bool iequals(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) { return lower(x) == lower(y); });
-}
+bool iequals(std::string_view a, std::string_view b) { return unicode::iequals_ascii(a, b); }
 
 const Header* find_header(std::span<const Header> headers, std::string_view name) {
   for (const auto& h : headers) {

@@ -1,5 +1,6 @@
 // Received bytes into the part file: positioned writes on the runtime's blocking pool, one write
 // in flight per connection, so no runtime thread ever waits for the disk.
+#include "engine/internal/ftp_leg.h"
 #include "engine/internal/transfer_context.h"
 #include "engine/response_inspect.h"
 #include "engine/send_request.h"
@@ -35,16 +36,14 @@ std::optional<std::uint64_t> expected_length(const Answer& answer) {
   return value;
 }
 
-}  // namespace
-
-asio::awaitable<Result<std::uint64_t>> receive_into_file(rt::Runtime& runtime, Answer& answer, PartFileRef part,
-                                                         std::shared_ptr<DownloadShared> shared,
-                                                         limiter::Limiter* global, rt::CancelToken token) {
+asio::awaitable<Result<std::uint64_t>> copy_into_file(rt::Runtime& runtime, BodyRef body,
+                                                      std::optional<std::uint64_t> expected, PartFileRef part,
+                                                      std::shared_ptr<DownloadShared> shared, limiter::Limiter* global,
+                                                      rt::CancelToken token) {
   set_connection_receiving(*shared, 0);
-  const auto expected = expected_length(answer);
   std::uint64_t written = 0;
   for (;;) {
-    auto chunk = co_await next_chunk_or_cancel(answer, token);
+    auto chunk = co_await next_body_chunk(body, token);
     if (!chunk) co_return std::unexpected(chunk.error());
     if (!*chunk) break;
     const std::uint64_t n = (*chunk)->size();
@@ -66,6 +65,23 @@ asio::awaitable<Result<std::uint64_t>> receive_into_file(rt::Runtime& runtime, A
   if (expected && *expected != written) co_return std::unexpected(DownloadError(DownloadError::ShortBody{}));
   set_connection_idle(*shared, 0);
   co_return written;
+}
+
+}  // namespace
+
+asio::awaitable<Result<std::uint64_t>> receive_into_file(rt::Runtime& runtime, Answer& answer, PartFileRef part,
+                                                         std::shared_ptr<DownloadShared> shared,
+                                                         limiter::Limiter* global, rt::CancelToken token) {
+  co_return co_await copy_into_file(runtime, &answer, expected_length(answer), std::move(part), std::move(shared),
+                                    global, std::move(token));
+}
+
+asio::awaitable<Result<std::uint64_t>> receive_into_file(rt::Runtime& runtime, ftp::Transfer& stream,
+                                                         std::optional<std::uint64_t> expected, PartFileRef part,
+                                                         std::shared_ptr<DownloadShared> shared,
+                                                         limiter::Limiter* global, rt::CancelToken token) {
+  co_return co_await copy_into_file(runtime, &stream, expected, std::move(part), std::move(shared), global,
+                                    std::move(token));
 }
 
 asio::awaitable<Result<FlushResult>> flush_buffer(TransferContext& context, std::uint64_t& position,

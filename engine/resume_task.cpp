@@ -1,14 +1,13 @@
 // Continues an unfinished download from its state file and part file through the same transfer
 // machinery as a new one.
+#include "engine/ftp/target.h"
 #include "engine/http_date.h"
+#include "engine/internal/ftp_leg.h"
 #include "engine/internal/transfer_context.h"
 #include "engine/naming.h"
 #include "engine/response_inspect.h"
 #include "engine/send_request.h"
 #include "engine/verify.h"
-
-// g++ 12 pairs Asio's coroutine-frame allocation with the wrong delete here: a false positive.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 namespace download {
 namespace {
@@ -71,14 +70,18 @@ asio::awaitable<Result<Completion>> resume_download(rt::Runtime& runtime, std::s
 
   auto redirects = std::make_shared<RedirectSet>();
   if (!shared->server()) shared->set_server(std::make_shared<server::ServerState>());
-  auto client = build_download_client(runtime, options, record.url, redirects, shared->server());
+  // FTP addresses are asked over FTP only: no HTTP client, no proxy, no final-address probe.
+  const bool ftp_address = ftp::is_ftp_scheme(record.final_url);
+  Result<std::shared_ptr<DownloadClient>> client = std::shared_ptr<DownloadClient>();
+  if (!ftp_address) client = build_download_client(runtime, options, record.url, redirects, shared->server());
   if (!client) co_return std::unexpected(client.error());
+  if (*client) report_proxy_script_failure(**client, *shared);
 
   url::Url address = record.final_url;
   http::HeaderList effective_headers;
   bool final_get = record.final_get;
   std::optional<ProbedAddress> probed;
-  if (record.url.href() != record.final_url.href() || (options.unlocker && *options.unlocker)) {
+  if (!ftp_address && (record.url.href() != record.final_url.href() || (options.unlocker && *options.unlocker))) {
     probed = co_await probe_final_address(options, record.url, headers, record.size, *client, token);
   }
   if (probed) {
@@ -99,9 +102,11 @@ asio::awaitable<Result<Completion>> resume_download(rt::Runtime& runtime, std::s
   if (!length) co_return std::unexpected(disk::error_from_io(length.error()));
   if (*length != record.size) co_return std::unexpected(bad_state(state_path, "part file has the wrong size"));
 
-  if (address.scheme() == "ftp" || address.scheme() == "ftps" || address.scheme() == "ftpes") {
-    // FTP transfers belong to their own module, which is not part of this engine yet.
-    co_return std::unexpected(DownloadError(DownloadError::FtpReply{0, "FTP downloads are not available in this build"}));
+  std::shared_ptr<FtpLeg> ftp_leg;
+  if (ftp_address) {
+    auto checked = co_await check_ftp_resume(runtime, address, effective_headers, options, record, token);
+    if (!checked) co_return std::unexpected(checked.error());
+    ftp_leg = std::move(*checked);
   }
 
   const std::string host = address.host().empty() ? "?" : std::string(address.host());
@@ -139,6 +144,7 @@ asio::awaitable<Result<Completion>> resume_download(rt::Runtime& runtime, std::s
   context->request = CurrentRequest{address, std::move(effective_headers), std::move(body), 0};
   context->ranges_accepted = true;
   context->page_target = looks_like_html_page(target, record.content_type);
+  context->ftp = std::move(ftp_leg);
 
   auto transferred = co_await transfer_with_saver(std::nullopt, record, std::move(context));
   if (!transferred) co_return std::unexpected(transferred.error());

@@ -1,6 +1,7 @@
 #include "engine/run_download.h"
 
 #include "core/runtime.h"
+#include "engine/ftp_download.h"
 #include "engine/internal/transfer_context.h"
 #include "engine/state.h"
 
@@ -20,14 +21,13 @@ Result<std::filesystem::path> as_path_outcome(const Result<Completion>& outcome)
 asio::awaitable<Result<std::filesystem::path>> run_new_download(rt::Runtime& runtime, DownloadRequest request,
                                                                 DownloadOptions options,
                                                                 std::shared_ptr<DownloadShared> shared,
-                                                                rt::CancelToken token) {
+                                                                rt::CancelToken token,
+                                                                std::optional<KeptAnswer> kept) {
   Result<Completion> outcome = std::unexpected(DownloadError(DownloadError::Cancelled{}));
   if (is_ftp_scheme(request.address.scheme())) {
-    // FTP transfers belong to their own module, which is not part of this engine yet.
-    const DownloadError unsupported = DownloadError::FtpReply{0, "FTP downloads are not available in this build"};
-    outcome = std::unexpected(unsupported);
+    outcome = co_await ftp_download(runtime, std::move(request), std::move(options), shared, token);
   } else {
-    outcome = co_await http_download(runtime, std::move(request), std::move(options), shared, token);
+    outcome = co_await http_download(runtime, std::move(request), std::move(options), std::move(kept), shared, token);
   }
   report_outcome(*shared, outcome);
   co_return as_path_outcome(outcome);
@@ -50,7 +50,18 @@ DownloadHandle start(rt::Runtime& runtime, DownloadRequest request, DownloadOpti
   handle.shared = std::make_shared<DownloadShared>(request.address);
   handle.task = rt::spawn(runtime, [&runtime, request = std::move(request), options = std::move(options),
                                     shared = handle.shared, token = handle.token]() mutable {
-    return run_new_download(runtime, std::move(request), std::move(options), shared, token);
+    return run_new_download(runtime, std::move(request), std::move(options), shared, token, std::nullopt);
+  });
+  return handle;
+}
+
+DownloadHandle start(rt::Runtime& runtime, DownloadRequest request, DownloadOptions options,
+                     std::optional<KeptAnswer> kept) {
+  DownloadHandle handle;
+  handle.shared = std::make_shared<DownloadShared>(request.address);
+  handle.task = rt::spawn(runtime, [&runtime, request = std::move(request), options = std::move(options),
+                                    kept = std::move(kept), shared = handle.shared, token = handle.token]() mutable {
+    return run_new_download(runtime, std::move(request), std::move(options), shared, token, std::move(kept));
   });
   return handle;
 }

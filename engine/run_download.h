@@ -9,6 +9,7 @@
 #include "engine/download.h"
 #include "engine/download_error.h"
 #include "engine/http_header.h"
+#include "engine/probe.h"
 
 #include <asio/awaitable.hpp>
 
@@ -40,6 +41,11 @@ struct DownloadHandle {
 
 // Spawns a new download on the runtime. Any thread.
 [[nodiscard]] DownloadHandle start(rt::Runtime& runtime, DownloadRequest request, DownloadOptions options);
+// The same with the file-information probe's kept answer (made on this runtime): the first
+// connection reads on from it when it was asked for the request's address less than 900 s ago;
+// otherwise it is dropped and the first request is sent as usual.
+[[nodiscard]] DownloadHandle start(rt::Runtime& runtime, DownloadRequest request, DownloadOptions options,
+                                   std::optional<KeptAnswer> kept);
 
 // Loads the state file and spawns its resume. DestinationUnavailable when the file's folder is
 // gone, BadState with the loader's text when it does not read. Blocking (reads the file).

@@ -290,11 +290,13 @@ FixtureServer::Impl::Action FixtureServer::Impl::choose(const RecordedRequest& r
   if (it == routes.end()) return a;
   Route& route = it->second;
   while (!route.replies.empty() && route.replies.front().times == 0) route.replies.pop_front();
-  if (!route.replies.empty()) {
-    Reply& r = route.replies.front();
+  const bool ranged = req.header("Range").has_value();
+  const auto due = std::find_if(route.replies.begin(), route.replies.end(),
+                                [&](const Reply& r) { return r.times != 0 && (ranged || !r.ranged_only); });
+  if (due != route.replies.end()) {
     a.kind = Action::kReply;
-    a.reply = r;
-    if (r.times > 0) --r.times;
+    a.reply = *due;
+    if (due->times > 0) --due->times;
   } else if (route.raw) {
     a.kind = Action::kRaw;
     a.raw = route.raw;
@@ -562,6 +564,12 @@ void FixtureServer::redirect(std::string path, int status, std::string location)
 void FixtureServer::refuse(std::string path, int status, std::optional<std::string> retry_after, int times) {
   Reply r{status, {{"Content-Type", "text/plain"}}, std::string(reason(status)) + "\n", times};
   if (retry_after) r.headers.emplace_back("Retry-After", std::move(*retry_after));
+  reply(std::move(path), std::move(r));
+}
+
+void FixtureServer::refuse_ranged(std::string path, int status, int times) {
+  Reply r{status, {{"Content-Type", "text/plain"}}, std::string(reason(status)) + "\n", times};
+  r.ranged_only = true;
   reply(std::move(path), std::move(r));
 }
 

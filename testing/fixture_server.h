@@ -48,6 +48,7 @@ struct Reply {
   HeaderList headers{};
   std::string body{};
   int times = -1;  // answer the next `times` requests of the path, then fall through; -1 = always
+  bool ranged_only = false;  // only for requests with a Range header; others pass it by
 };
 
 // Answers are looked up by target (then by its path without the query): the oldest Reply still
@@ -80,6 +81,8 @@ class FixtureServer {
   // 403/429/503-style refusal, with Retry-After when given.
   void refuse(std::string path, int status, std::optional<std::string> retry_after = std::nullopt,
               int times = -1);
+  // The same for requests with a Range header only: the first, whole-file request still gets through.
+  void refuse_ranged(std::string path, int status, int times);
   // The returned bytes are written as they are, then the connection is closed. Runs on the
   // server thread.
   void raw(std::string path, RawHandler handler);

@@ -15,6 +15,7 @@
 #include "engine/hosts_table.h"
 #include "engine/http_header.h"
 #include "engine/part_file.h"
+#include "engine/probe.h"
 #include "engine/run_download.h"
 #include "engine/send_request.h"
 #include "engine/state.h"
@@ -31,7 +32,16 @@
 #include <string>
 #include <variant>
 
+namespace ftp {
+class Transfer;
+}
+
 namespace download {
+
+struct FtpLeg;  // engine/internal/ftp_leg.h
+
+// What a connection reads from: an HTTP answer or an FTP data stream.
+using BodyRef = std::variant<Answer*, ftp::Transfer*>;
 
 // Connections a download may use at most, and the receive buffer of one connection.
 inline constexpr std::uint32_t kMaxConnections = 128;
@@ -90,6 +100,7 @@ struct TransferContext {
   bool ranges_accepted = false;
   bool post_answered_whole = false;
   bool page_target = false;  // the target itself is a web page: answers are not tested for one
+  std::shared_ptr<FtpLeg> ftp{};  // FTP downloads only: segments are fetched over FTP
   rt::Notify start_more;     // a ranged answer came; more connections may start
 
   AsyncGate reprobe_gate;
@@ -124,10 +135,21 @@ asio::awaitable<Result<TimedAnswer>> first_request_with_retries(std::shared_ptr<
                                                                 std::shared_ptr<DownloadShared> shared,
                                                                 rt::CancelToken token);
 
+// The kept answer when it may stand in for the first request of a download of `address`, else
+// nothing (the answer is dropped and its connection closed). When taken, "Connection 1:
+// continuing from the answer the file's information window got" is pushed and its server record
+// fills the shared record's slot unless that already holds one.
+[[nodiscard]] std::optional<KeptAnswer> take_over_kept_answer(std::optional<KeptAnswer> kept, const url::Url& address,
+                                                              DownloadShared& shared);
+
 // Bodies of the two task kinds.
 asio::awaitable<Result<Completion>> http_download(rt::Runtime& runtime, DownloadRequest request,
                                                   DownloadOptions options, std::shared_ptr<DownloadShared> shared,
                                                   rt::CancelToken token);
+// With the probe's kept answer: when it fits, the first request is not sent.
+asio::awaitable<Result<Completion>> http_download(rt::Runtime& runtime, DownloadRequest request,
+                                                  DownloadOptions options, std::optional<KeptAnswer> kept,
+                                                  std::shared_ptr<DownloadShared> shared, rt::CancelToken token);
 asio::awaitable<Result<Completion>> resume_download(rt::Runtime& runtime, std::shared_ptr<DownloadShared> shared,
                                                     DownloadOptions options, state::ResumeState record,
                                                     std::filesystem::path state_path, http::HeaderList headers,
@@ -167,7 +189,7 @@ struct SegmentPlan {
   std::uint64_t verify = 0;    // bytes before `position` asked again only to compare
   bool first_answer = false;   // connection 0's continued first answer
 };
-asio::awaitable<AttemptOutcome> receive_segment(TransferContext& context, Answer& answer, const SegmentPlan& plan,
+asio::awaitable<AttemptOutcome> receive_segment(TransferContext& context, BodyRef body, const SegmentPlan& plan,
                                                 std::uint32_t number);
 
 // One connection's loop over the planner's segments.

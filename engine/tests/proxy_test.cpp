@@ -373,4 +373,18 @@ TEST_F(ProxyDownloads, ProxyScriptRoutesEachHostItsOwnWay) {
   EXPECT_NE(out.find("connected to 127.0.0.1:" + port), std::string::npos) << out;
 }
 
+// A script that fails leaves the download on the system's choice (here: no proxy) and says so.
+TEST_F(ProxyDownloads, FailingProxyScriptFallsBackAndSaysSo) {
+  ScopedEnv http("http_proxy", std::nullopt), upper("HTTP_PROXY", std::nullopt), all("all_proxy", std::nullopt),
+      all_upper("ALL_PROXY", std::nullopt);
+  const auto file = dir / "fallback.bin";
+  const auto done = run(runtime, nginx.url("/file.bin"), file,
+                        options_with(download::ProxyPac{"function FindProxyForURL(u, h) { throw new Error('no rules'); }"}));
+  ASSERT_TRUE(done.outcome) << download::display_error(done.outcome.error()) << "\n" << done.messages;
+  EXPECT_TRUE(fixture::file_matches_pattern(file, kSize));
+  EXPECT_FALSE(proxied(done));
+  EXPECT_NE(done.messages.find("The proxy script failed (Error: no rules"), std::string::npos) << done.messages;
+  EXPECT_NE(done.messages.find("); using the system's proxy settings"), std::string::npos) << done.messages;
+}
+
 }  // namespace

@@ -124,7 +124,11 @@ TEST_F(SegmentedDownload, ServersWithoutRangesFallBackToOneStream) {
       address = nginx->url("/f.bin");
     } else {
       srv.emplace();
-      srv->serve("/f.bin", fixture::Resource{.size = size, .ranges = false});
+      // Slow enough that the extra connections hear "no ranges" before the first stream ends.
+      srv->serve("/f.bin", fixture::Resource{.size = size,
+                                             .ranges = false,
+                                             .trickle_bytes = 65'536,
+                                             .trickle_interval = std::chrono::milliseconds(5)});
       address = srv->url("/f.bin");
     }
     auto handle = download::start(runtime, request_for(address, out.path()), test_options(4));
@@ -164,11 +168,11 @@ TEST_F(SegmentedDownload, RefusedExtraConnectionsTeachTheHostsLimit) {
   const std::uint64_t size = 2 * kMiB;
   // The first answer comes slowly, so the other connections ask while it runs.
   srv.serve("/l.bin", fixture::Resource{.size = size, .trickle_bytes = 65'536, .trickle_interval = 20ms});
+  // The extra connections (ranged requests) are refused; the first, whole-file one gets through.
+  srv.refuse_ranged("/l.bin", 403, 3);
   auto options = test_options(4);
   options.hosts_table = std::make_shared<hosts::HostsTable>();
   auto handle = download::start(runtime, request_for(srv.url("/l.bin"), dir.path()), options);
-  ASSERT_TRUE(wait_until([&] { return !srv.requests().empty(); }));
-  srv.refuse("/l.bin", 403, std::nullopt, 3);
   auto outcome = download::join_blocking(handle);
   ASSERT_TRUE(outcome) << joined(messages(*handle.shared));
   EXPECT_TRUE(fixture::file_matches_pattern(*outcome, size));
@@ -180,7 +184,7 @@ TEST_F(SegmentedDownload, RefusedExtraConnectionsTeachTheHostsLimit) {
   // The next download from the host starts no more connections than it learned.
   TempDir second;
   auto again = download::start(runtime, request_for(srv.url("/l.bin"), second.path()), options);
-  ASSERT_TRUE(download::join_blocking(again));
+  ASSERT_TRUE(download::join_blocking(again)) << joined(messages(*again.shared));
   const std::string expected = "127.0.0.1 allows " + std::to_string(learned[0].second) + " connection(s) (learned)";
   EXPECT_TRUE(has_message(*again.shared, expected)) << joined(messages(*again.shared));
 }
