@@ -77,4 +77,8 @@ class Url {
   std::string href_;
 };
 
+// "%XX" (two hexadecimal digits) becomes that byte; any other '%' stays as it is. The result may
+// hold any bytes.
+[[nodiscard]] std::string percent_decode(std::string_view text);
+
 }  // namespace url

@@ -24,16 +24,6 @@ std::string_view reason_phrase(int status) {
   }
 }
 
-std::optional<std::uint64_t> content_length(const http::HeaderList& headers) {
-  auto text = header_text_if_visible(headers, "content-length");
-  if (!text) return std::nullopt;
-  std::uint64_t value = 0;
-  const auto* end = text->data() + text->size();
-  auto [ptr, ec] = std::from_chars(text->data(), end, value);
-  if (ec != std::errc{} || ptr != end) return std::nullopt;
-  return value;
-}
-
 bool accepts_byte_ranges(const http::HeaderList& headers) {
   auto text = header_text_if_visible(headers, "accept-ranges");
   if (!text) return false;

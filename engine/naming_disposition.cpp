@@ -15,31 +15,6 @@ struct Param {
   std::string value;
 };
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// '%' followed by two hexadecimal digits becomes that byte; any other '%' stays.
-std::string percent_decode(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size()) {
-      const int hi = hex_value(s[i + 1]), lo = hex_value(s[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        out += static_cast<char>(hi * 16 + lo);
-        i += 2;
-        continue;
-      }
-    }
-    out += s[i];
-  }
-  return out;
-}
-
 bool is_blank(std::string_view s) { return unicode::trim(s).empty(); }
 
 std::vector<Param> parameters(std::string_view value) {
@@ -122,7 +97,7 @@ std::optional<std::string> extended_name(std::string_view value) {
   const std::size_t a2 = value.find('\'', a1 + 1);
   if (a2 == std::string_view::npos) return std::nullopt;
   const std::string charset = unicode::ascii_lower(unicode::trim(value.substr(0, a1)));
-  const std::string bytes = percent_decode(unicode::trim(value.substr(a2 + 1)));
+  const std::string bytes = url::percent_decode(unicode::trim(value.substr(a2 + 1)));
   std::string text;
   if (charset == "utf8" || charset == "utf-8") {
     if (!unicode::is_valid_utf8(bytes)) return std::nullopt;
@@ -140,7 +115,7 @@ std::optional<std::string> extended_name(std::string_view value) {
 std::string last_segment(const url::Url& address) {
   const std::string_view path = address.path();
   if (!path.starts_with('/')) return {};
-  return unicode::lossy(percent_decode(path.substr(path.rfind('/') + 1)));
+  return unicode::lossy(url::percent_decode(path.substr(path.rfind('/') + 1)));
 }
 
 }  // namespace
@@ -154,7 +129,7 @@ std::optional<std::string> disposition_file_name(std::string_view value) {
   if (!plain) return std::nullopt;
   std::string name = plain->value;
   if (name.find('%') != std::string::npos) {
-    std::string decoded = percent_decode(name);
+    std::string decoded = url::percent_decode(name);
     const bool non_ascii = std::any_of(decoded.begin(), decoded.end(),
                                        [](char c) { return static_cast<unsigned char>(c) > 0x7F; });
     if (non_ascii && unicode::is_valid_utf8(decoded)) name = std::move(decoded);

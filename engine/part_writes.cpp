@@ -27,13 +27,8 @@ asio::awaitable<std::error_code> write_job(rt::Runtime& runtime, PartFileRef par
 }
 
 std::optional<std::uint64_t> expected_length(const Answer& answer) {
-  auto text = header_text_if_visible(answer.headers(), "content-length");
-  if (!text || answer.status() == 204) return std::nullopt;
-  std::uint64_t value = 0;
-  const auto* end = text->data() + text->size();
-  auto [ptr, ec] = std::from_chars(text->data(), end, value);
-  if (ec != std::errc{} || ptr != end) return std::nullopt;
-  return value;
+  if (answer.status() == 204) return std::nullopt;
+  return content_length(answer.headers());
 }
 
 asio::awaitable<Result<std::uint64_t>> copy_into_file(rt::Runtime& runtime, BodyRef body,

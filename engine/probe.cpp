@@ -18,16 +18,6 @@
 namespace download {
 namespace {
 
-std::optional<std::uint64_t> content_length(const Answer& answer) {
-  const auto text = header_text_if_visible(answer.headers(), "content-length");
-  if (!text) return std::nullopt;
-  std::uint64_t value = 0;
-  const char* end = text->data() + text->size();
-  const auto [ptr, ec] = std::from_chars(text->data(), end, value);
-  if (ec != std::errc{} || ptr != end) return std::nullopt;
-  return value;
-}
-
 struct Extent {
   std::optional<std::uint64_t> size{};
   bool from_start = false;  // the body begins with the file's first byte
@@ -36,14 +26,14 @@ struct Extent {
 Result<Extent> answer_extent(const Answer& answer) {
   switch (answer.status()) {
     case 200:
-      return Extent{content_length(answer), true};
+      return Extent{content_length(answer.headers()), true};
     case 206: {
       auto range = parse_content_range(answer.headers());
       if (!range) return std::unexpected(range.error());
       return Extent{range->total, range->first == 0};
     }
     default:
-      return Extent{content_length(answer), false};
+      return Extent{content_length(answer.headers()), false};
   }
 }
 

@@ -5,6 +5,7 @@
 #include "engine/internal/unicode.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 
 namespace download {
@@ -67,6 +68,16 @@ std::optional<std::string> header_text_if_visible(std::span<const http::Header> 
   const auto value = http::header_value(headers, name);
   if (!value || !is_visible(*value)) return std::nullopt;
   return std::string(*value);
+}
+
+std::optional<std::uint64_t> content_length(std::span<const http::Header> headers) {
+  const auto text = header_text_if_visible(headers, "content-length");
+  if (!text) return std::nullopt;
+  std::uint64_t value = 0;
+  const char* end = text->data() + text->size();
+  const auto [ptr, ec] = std::from_chars(text->data(), end, value);
+  if (ec != std::errc{} || ptr != end) return std::nullopt;
+  return value;
 }
 
 std::optional<std::uint16_t> effective_port(const url::Url& address) {

@@ -25,15 +25,6 @@ struct PendingRefusal {
 
 bool downgrade(const url::Url& from, const url::Url& to) { return from.scheme() == "https" && to.scheme() != "https"; }
 
-std::optional<std::uint64_t> content_length(const Answer& answer) {
-  const auto text = header_text_if_visible(answer.headers(), "content-length");
-  if (!text) return std::nullopt;
-  std::uint64_t v = 0;
-  const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), v);
-  if (ec != std::errc() || end != text->data() + text->size()) return std::nullopt;
-  return v;
-}
-
 // Step 4: a refusal kept from a confirmation page passes only when the open link's answer is an
 // HTML page that leads to another direct download.
 bool clears_refusal(const Answer& answer, const PendingRefusal& pending) {
@@ -156,7 +147,7 @@ asio::awaitable<Result<RequestAnswer>> send_request(http::HeaderList headers, ur
       if (!target && html) {
         if (auto direct = gdrive::direct_address(answered)) target = Target{std::move(*direct)};
       }
-      const auto length = content_length(*answer);
+      const auto length = content_length(answer->headers());
       if (!target && html && (!length || *length <= kMaxPageBytes)) {
         std::string page;
         while (page.size() < kMaxPageBytes) {

@@ -8,35 +8,13 @@
 namespace ftp {
 namespace {
 
+// Percent-decoded; invalid UTF-8 becomes U+FFFD.
+std::string percent_decode(std::string_view text) { return unicode::lossy(url::percent_decode(text)); }
+
 using download::DownloadError;
 using download::NetKind;
 
 constexpr std::size_t kMaxIdle = 128;
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// "%XX" decoded; a '%' without two hex digits stays as it is. Invalid UTF-8 becomes U+FFFD.
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      const int hi = hex_value(text[i + 1]), lo = hex_value(text[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        out += static_cast<char>(hi * 16 + lo);
-        i += 2;
-        continue;
-      }
-    }
-    out += text[i];
-  }
-  return unicode::lossy(out);
-}
 
 std::string_view trim_ascii(std::string_view s) {
   auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };

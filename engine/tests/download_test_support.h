@@ -43,14 +43,15 @@ inline bool has_message(download::DownloadShared& shared, std::string_view part)
   return std::any_of(all.begin(), all.end(), [&](const std::string& m) { return m.find(part) != std::string::npos; });
 }
 
-// Polls `done` every 10 ms for up to 30 s.
+// Polls `done` every 10 ms until it holds or `limit` has passed.
 template <class F>
-bool wait_until(F&& done) {
-  for (int i = 0; i < 3000; ++i) {
-    if (done()) return true;
+bool wait_until(F&& done, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  return false;
+  return true;
 }
 
 inline std::string joined(const std::vector<std::string>& lines) {

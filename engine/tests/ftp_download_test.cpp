@@ -4,6 +4,7 @@
 #include "engine/hosts_table.h"
 #include "engine/run_download.h"
 #include "engine/state.h"
+#include "engine/tests/download_test_support.h"
 #include "engine/tests/ftp_script_server.h"
 #include "engine/tests/temp_dir.h"
 #include "testing/ftp_servers.h"
@@ -27,46 +28,17 @@ using engine_test::TempDir;
 
 constexpr std::uint64_t kMiB = 1'048'576;
 
-download::DownloadOptions test_options(std::uint32_t connections) {
-  auto o = download::default_options();
-  o.connections = connections;
-  o.min_split = 16'384;
-  o.retry_delay = 10ms;
-  o.segment_retry_delay = 50ms;
-  return o;
-}
+using engine_test::request_for;
+using engine_test::test_options;
 
-download::DownloadRequest request_for(const std::string& address, const std::filesystem::path& folder) {
-  download::DownloadRequest r;
-  r.address = url::Url::parse(address).value();
-  r.target = download::TargetFolder{folder};
-  return r;
-}
+using engine_test::has_message;
+using engine_test::joined;
+using engine_test::messages;
 
-std::vector<std::string> messages(download::DownloadShared& shared) {
-  std::vector<std::string> out;
-  for (const auto& m : download::snapshot(shared).messages) out.push_back(m.text);
-  return out;
-}
-
-bool has_message(download::DownloadShared& shared, std::string_view part) {
-  const auto all = messages(shared);
-  return std::any_of(all.begin(), all.end(), [&](const std::string& m) { return m.find(part) != std::string::npos; });
-}
-
-std::string joined(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const auto& l : lines) out += l + "\n";
-  return out;
-}
-
+// FTP tests run several servers and log-ins: a minute before giving up.
 template <class F>
 bool wait_until(F&& done) {
-  for (int i = 0; i < 6000; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return false;
+  return engine_test::wait_until(std::forward<F>(done), std::chrono::seconds(60));
 }
 
 std::size_t count_starting(const std::vector<std::string>& lines, std::string_view prefix) {
