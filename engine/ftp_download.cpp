@@ -147,15 +147,7 @@ asio::awaitable<Result<Completion>> ftp_download(rt::Runtime& runtime, DownloadR
     auto leg = std::make_shared<FtpLeg>(target);
     leg->first = std::move(first);
     first.reset();
-    auto context = std::make_shared<TransferContext>();
-    context->runtime = &runtime;
-    context->options = options;
-    context->shared = shared;
-    context->workers_token = token.child();
-    context->redirects = std::make_shared<RedirectSet>();
-    context->part = part;
-    context->target = path;
-    context->size = size;
+    auto context = new_transfer_context(runtime, options, shared, token, part, path, size);
     context->validators.validators = validators;
     context->request = CurrentRequest{request.address, request.headers, nullptr, 0};
     context->ranges_accepted = facts.restart;

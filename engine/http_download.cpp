@@ -220,16 +220,9 @@ asio::awaitable<Result<Completion>> http_download(rt::Runtime& runtime, Download
     record.asked_as_vorq = asked_as_vorq;
     record.final_get = options.post_body && !facts.later_body;
 
-    auto context = std::make_shared<TransferContext>();
-    context->runtime = &runtime;
-    context->options = options;
-    context->shared = shared;
-    context->workers_token = token.child();
+    auto context = new_transfer_context(runtime, options, shared, token, part, target, size);
     context->client = *client;
     context->redirects = redirects;
-    context->part = part;
-    context->target = target;
-    context->size = size;
     if (final_address.href() != request.address.href()) {
       context->original = OriginalRequest{request.address, request.headers};
     }

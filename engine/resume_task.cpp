@@ -129,16 +129,9 @@ asio::awaitable<Result<Completion>> resume_download(rt::Runtime& runtime, std::s
     if (auto parsed = http_date::parse(*validators.last_modified)) file_time = *parsed;
   }
 
-  auto context = std::make_shared<TransferContext>();
-  context->runtime = &runtime;
-  context->options = options;
-  context->shared = shared;
-  context->workers_token = token.child();
+  auto context = new_transfer_context(runtime, options, shared, token, part, target, record.size);
   context->client = *client;
   context->redirects = redirects;
-  context->part = part;
-  context->target = target;
-  context->size = record.size;
   context->original = std::move(original);
   context->validators.validators = std::move(validators);
   context->request = CurrentRequest{address, std::move(effective_headers), std::move(body), 0};

@@ -122,6 +122,21 @@ void report_outcome(DownloadShared& shared, const Result<Completion>& outcome) {
 
 // Shared helpers of the task tree.
 
+ContextRef new_transfer_context(rt::Runtime& runtime, const DownloadOptions& options,
+                                std::shared_ptr<DownloadShared> shared, const rt::CancelToken& download_token,
+                                PartFileRef part, std::filesystem::path target, std::uint64_t size) {
+  auto context = std::make_shared<TransferContext>();
+  context->runtime = &runtime;
+  context->options = options;
+  context->shared = std::move(shared);
+  context->workers_token = download_token.child();
+  context->redirects = std::make_shared<RedirectSet>();
+  context->part = std::move(part);
+  context->target = std::move(target);
+  context->size = size;
+  return context;
+}
+
 CurrentRequest current_request(TransferContext& context) {
   std::lock_guard lock(context.request_lock);
   return context.request;

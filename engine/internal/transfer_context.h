@@ -109,6 +109,14 @@ struct TransferContext {
 
 using ContextRef = std::shared_ptr<TransferContext>;
 
+// A context for one transfer of the part file: what every transfer sets, the workers' token a child
+// of the download's, a fresh redirect set. Callers add the client, the request and what the first
+// answer taught.
+[[nodiscard]] ContextRef new_transfer_context(rt::Runtime& runtime, const DownloadOptions& options,
+                                              std::shared_ptr<DownloadShared> shared,
+                                              const rt::CancelToken& download_token, PartFileRef part,
+                                              std::filesystem::path target, std::uint64_t size);
+
 // Copies of the context's changing parts, each under its lock.
 [[nodiscard]] CurrentRequest current_request(TransferContext& context);
 // The connection count the options allow: 0 counts as 1, at most 128.
