@@ -3,8 +3,8 @@
 // command, fields in the order of the grammar and named by its argument ids.
 
 #include "core/url.h"
-#include "engine/dns_config.h"
-#include "engine/hash.h"
+#include "engine/net/dns_config.h"
+#include "engine/files/hash.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -2,7 +2,7 @@
 
 #include "cli/value_parsers.h"
 #include "core/runtime.h"
-#include "engine/state.h"
+#include "engine/files/state.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 #include "cli/engine_downloads.h"
 
 #include "core/runtime.h"
-#include "engine/run_download.h"
+#include "engine/transfer/run_download.h"
 
 #include <system_error>
 

@@ -1,7 +1,7 @@
 #include "cli/value_parsers.h"
 
-#include "engine/dns_providers.h"
-#include "engine/verify.h"
+#include "engine/net/dns_providers.h"
+#include "engine/files/verify.h"
 
 #include <fmt/format.h>
 

@@ -4,9 +4,9 @@
 // Pure; any thread.
 
 #include "core/url.h"
-#include "engine/dns_config.h"
-#include "engine/hash.h"
-#include "engine/http_header.h"
+#include "engine/net/dns_config.h"
+#include "engine/files/hash.h"
+#include "engine/http/http_header.h"
 
 #include <cstdint>
 #include <expected>

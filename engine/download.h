@@ -5,16 +5,16 @@
 // updaters below, each taking one short lock for its own step and never two at once.
 
 #include "core/url.h"
-#include "engine/adapters.h"
-#include "engine/dns_config.h"
+#include "engine/net/adapters.h"
+#include "engine/net/dns_config.h"
 #include "engine/download_error.h"
-#include "engine/hash.h"
-#include "engine/http_header.h"
-#include "engine/limiter.h"
-#include "engine/planner.h"
-#include "engine/resolve.h"
-#include "engine/server.h"
-#include "engine/state.h"
+#include "engine/files/hash.h"
+#include "engine/http/http_header.h"
+#include "engine/transfer/limiter.h"
+#include "engine/transfer/planner.h"
+#include "engine/net/resolve.h"
+#include "engine/http/server.h"
+#include "engine/files/state.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "engine/download_error.h"
 
-#include "engine/internal/unicode.h"
+#include "engine/files/internal/unicode.h"
 
 #include <fmt/format.h>
 

@@ -6,7 +6,7 @@
 // may be passed between threads.
 
 #include "core/io_error.h"
-#include "engine/adapter_error.h"
+#include "engine/net/adapter_error.h"
 #include "engine/refusal.h"
 
 #include <chrono>

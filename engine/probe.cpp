@@ -3,8 +3,8 @@
 #include "core/runtime.h"
 #include "engine/ftp/steps.h"
 #include "engine/ftp/target.h"
-#include "engine/naming.h"
-#include "engine/response_inspect.h"
+#include "engine/files/naming.h"
+#include "engine/sites/response_inspect.h"
 
 #include <asio/post.hpp>
 #include <asio/this_coro.hpp>

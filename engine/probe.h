@@ -9,11 +9,11 @@
 
 #include "core/url.h"
 #include "engine/download.h"
-#include "engine/download_client.h"
+#include "engine/http/download_client.h"
 #include "engine/download_error.h"
-#include "engine/http_header.h"
-#include "engine/send_request.h"
-#include "engine/server.h"
+#include "engine/http/http_header.h"
+#include "engine/http/send_request.h"
+#include "engine/http/server.h"
 
 #include <asio/awaitable.hpp>
 

@@ -2,7 +2,7 @@
 
 #include "cli/tests/fakes.h"
 #include "core/runtime.h"
-#include "engine/state.h"
+#include "engine/files/state.h"
 
 #include <gtest/gtest.h>
 

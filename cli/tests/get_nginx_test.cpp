@@ -4,7 +4,7 @@
 #include "cli/run.h"
 #include "cli/tests/fakes.h"
 #include "core/runtime.h"
-#include "engine/state.h"
+#include "engine/files/state.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
 

@@ -3,10 +3,10 @@
 #include "core/runtime.h"
 #include "engine/ftp/internal/time_limit.h"
 #include "engine/ftp/session_pool.h"
-#include "engine/lookup_error.h"
-#include "engine/resolve.h"
-#include "engine/tcp_connect.h"
-#include "engine/internal/unicode.h"
+#include "engine/net/lookup_error.h"
+#include "engine/net/resolve.h"
+#include "engine/net/tcp_connect.h"
+#include "engine/files/internal/unicode.h"
 
 #include <utility>
 #include <vector>

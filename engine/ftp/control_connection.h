@@ -11,7 +11,7 @@
 #include "engine/ftp/client_error.h"
 #include "engine/ftp/data_connection.h"
 #include "engine/ftp/reply.h"
-#include "engine/tls.h"
+#include "engine/http/tls.h"
 
 #include <asio/awaitable.hpp>
 #include <asio/ip/tcp.hpp>

@@ -2,9 +2,9 @@
 // FTP data connections: how they are opened (passive, extended passive, active), the replaceable
 // builder that makes the TCP connection for the passive modes, and the data stream of one RETR.
 
-#include "engine/adapters.h"
+#include "engine/net/adapters.h"
 #include "engine/ftp/client_error.h"
-#include "engine/tcp_connect.h"
+#include "engine/net/tcp_connect.h"
 
 #include <asio/awaitable.hpp>
 #include <asio/ip/tcp.hpp>

@@ -1,6 +1,6 @@
 #include "engine/ftp/file_time.h"
 
-#include "engine/http_date.h"
+#include "engine/http/http_date.h"
 
 #include <cctype>
 

@@ -2,7 +2,7 @@
 
 #include "engine/ftp/connect.h"
 #include "engine/ftp/session_pool.h"
-#include "engine/internal/ftp_waits.h"
+#include "engine/ftp/internal/ftp_waits.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 #include "engine/ftp/target.h"
 
-#include "engine/base64.h"
-#include "engine/internal/unicode.h"
+#include "engine/http/base64.h"
+#include "engine/files/internal/unicode.h"
 
 #include <algorithm>
 

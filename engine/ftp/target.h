@@ -4,15 +4,15 @@
 // small FTP address helpers.
 
 #include "core/url.h"
-#include "engine/adapters.h"
-#include "engine/dns_config.h"
+#include "engine/net/adapters.h"
+#include "engine/net/dns_config.h"
 #include "engine/download.h"
 #include "engine/download_error.h"
 #include "engine/ftp/client_error.h"
 #include "engine/ftp/control_connection.h"
-#include "engine/http_header.h"
-#include "engine/resolve.h"
-#include "engine/tls.h"
+#include "engine/http/http_header.h"
+#include "engine/net/resolve.h"
+#include "engine/http/tls.h"
 
 #include <atomic>
 #include <chrono>

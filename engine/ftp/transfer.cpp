@@ -1,7 +1,7 @@
 #include "engine/ftp/transfer.h"
 
 #include "engine/ftp/session_pool.h"
-#include "engine/internal/ftp_waits.h"
+#include "engine/ftp/internal/ftp_waits.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,10 +1,10 @@
 // Adapters and binding in network namespaces made here: a client namespace with two veth links to
 // a server namespace, both routing to the server's address (the first preferred).
-#include "engine/adapters.h"
+#include "engine/net/adapters.h"
 
 #include "core/runtime.h"
-#include "engine/resolve.h"
-#include "engine/tcp_connect.h"
+#include "engine/net/resolve.h"
+#include "engine/net/tcp_connect.h"
 #include "engine/tests/dns_test_support.h"
 #include "testing/nginx.h"
 

@@ -1,7 +1,7 @@
-#include "engine/adapters.h"
+#include "engine/net/adapters.h"
 
 #include "core/url.h"
-#include "engine/internal/client_network.h"
+#include "engine/net/internal/client_network.h"
 
 #include <gtest/gtest.h>
 

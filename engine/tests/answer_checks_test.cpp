@@ -1,4 +1,4 @@
-#include "engine/answer_checks.h"
+#include "engine/transfer/answer_checks.h"
 
 #include <gtest/gtest.h>
 

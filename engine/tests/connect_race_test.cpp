@@ -1,4 +1,4 @@
-#include "engine/connect_race.h"
+#include "engine/net/connect_race.h"
 
 #include "core/runtime.h"
 #include "engine/tests/dns_test_support.h"

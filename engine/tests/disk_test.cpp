@@ -1,4 +1,4 @@
-#include "engine/disk.h"
+#include "engine/files/disk.h"
 
 #include "core/runtime.h"
 #include "temp_dir.h"

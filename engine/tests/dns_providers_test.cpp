@@ -1,4 +1,4 @@
-#include "engine/dns_providers.h"
+#include "engine/net/dns_providers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "engine/dns_resolver.h"
+#include "engine/net/dns_resolver.h"
 
 #include "core/runtime.h"
-#include "engine/internal/dns_wire.h"
+#include "engine/net/internal/dns_wire.h"
 #include "engine/tests/dns_test_support.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 
 #include "core/runtime.h"
 #include "core/url.h"
-#include "engine/internal/client_network.h"
-#include "engine/internal/http_transport.h"
+#include "engine/net/internal/client_network.h"
+#include "engine/http/internal/http_transport.h"
 #include "testing/self_signed_cert.h"
 
 #include <arpa/inet.h>

@@ -2,7 +2,7 @@
 // Test peers and sandboxes for name resolution: dnsmasq and unbound on 127.0.0.1, network
 // namespaces joined by veth links, and a thread with a hosts file of its own.
 
-#include "engine/resolve.h"
+#include "engine/net/resolve.h"
 
 #include <cstdint>
 #include <filesystem>

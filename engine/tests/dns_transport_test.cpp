@@ -1,4 +1,4 @@
-#include "engine/dns_transport.h"
+#include "engine/net/dns_transport.h"
 
 #include "core/runtime.h"
 

@@ -1,9 +1,9 @@
-#include "engine/download_client.h"
+#include "engine/http/download_client.h"
 
 #include "core/runtime.h"
-#include "engine/send_request.h"
-#include "engine/system_proxy.h"
-#include "engine/tls.h"
+#include "engine/http/send_request.h"
+#include "engine/net/system_proxy.h"
+#include "engine/http/tls.h"
 #include "testing/fixture_server.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"

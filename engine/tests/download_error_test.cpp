@@ -1,7 +1,7 @@
 #include "engine/download_error.h"
 
-#include "engine/internal/client_error.h"
-#include "engine/lookup_error.h"
+#include "engine/http/internal/client_error.h"
+#include "engine/net/lookup_error.h"
 
 #include <gtest/gtest.h>
 

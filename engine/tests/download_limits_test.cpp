@@ -1,9 +1,9 @@
 // Whole downloads against nginx: the speed limit over a few seconds and while it changes, and the
 // state file's promise that every byte it counts is already in the part file.
-#include "engine/run_download.h"
+#include "engine/transfer/run_download.h"
 
 #include "core/runtime.h"
-#include "engine/state.h"
+#include "engine/files/state.h"
 #include "engine/tests/download_test_support.h"
 #include "engine/tests/temp_dir.h"
 #include "testing/nginx.h"

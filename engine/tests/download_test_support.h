@@ -2,7 +2,7 @@
 // What whole-download tests share: quick retry timings, a request into a folder, the messages.
 
 #include "engine/download.h"
-#include "engine/run_download.h"
+#include "engine/transfer/run_download.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,9 +1,9 @@
-#include "engine/ftp_download.h"
+#include "engine/ftp/ftp_download.h"
 
 #include "core/runtime.h"
-#include "engine/hosts_table.h"
-#include "engine/run_download.h"
-#include "engine/state.h"
+#include "engine/transfer/hosts_table.h"
+#include "engine/transfer/run_download.h"
+#include "engine/files/state.h"
 #include "engine/tests/download_test_support.h"
 #include "engine/tests/ftp_script_server.h"
 #include "engine/tests/temp_dir.h"

@@ -2,11 +2,11 @@
 // served by nginx under the Drive host names (pinned to 127.0.0.1, TLS with a test certificate)
 // followed by the request path to the file.
 
-#include "engine/gdrive.h"
+#include "engine/sites/gdrive.h"
 
 #include "core/runtime.h"
-#include "engine/download_client.h"
-#include "engine/send_request.h"
+#include "engine/http/download_client.h"
+#include "engine/http/send_request.h"
 #include "engine/tests/temp_dir.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"

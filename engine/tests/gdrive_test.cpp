@@ -1,4 +1,4 @@
-#include "engine/gdrive.h"
+#include "engine/sites/gdrive.h"
 
 #include <gtest/gtest.h>
 

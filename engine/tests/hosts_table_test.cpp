@@ -1,4 +1,4 @@
-#include "engine/hosts_table.h"
+#include "engine/transfer/hosts_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/html.h"
+#include "engine/sites/html.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/http_date.h"
+#include "engine/http/http_date.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/internal/http_transport.h"
+#include "engine/http/internal/http_transport.h"
 
 #include "core/runtime.h"
 #include "testing/fixture_server.h"

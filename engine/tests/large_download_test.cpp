@@ -1,11 +1,11 @@
 // A large file over eight connections from nginx: the result has the source's SHA-256, and the
 // connection table shows the connections at work while it runs.
-#include "engine/run_download.h"
+#include "engine/transfer/run_download.h"
 
 #include "core/runtime.h"
 #include "engine/tests/download_test_support.h"
 #include "engine/tests/temp_dir.h"
-#include "engine/verify.h"
+#include "engine/files/verify.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
 

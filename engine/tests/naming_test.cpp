@@ -1,4 +1,4 @@
-#include "engine/naming.h"
+#include "engine/files/naming.h"
 
 #include "temp_dir.h"
 

@@ -1,8 +1,8 @@
-#include "engine/own_client.h"
+#include "engine/net/own_client.h"
 
 #include "core/runtime.h"
-#include "engine/download_client.h"
-#include "engine/send_request.h"
+#include "engine/http/download_client.h"
+#include "engine/http/send_request.h"
 #include "engine/tests/scoped_env.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"

@@ -1,4 +1,4 @@
-#include "engine/part_file.h"
+#include "engine/files/part_file.h"
 
 #include "core/runtime.h"
 #include "temp_dir.h"

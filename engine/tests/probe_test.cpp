@@ -1,7 +1,7 @@
 #include "engine/probe.h"
 
 #include "core/runtime.h"
-#include "engine/run_download.h"
+#include "engine/transfer/run_download.h"
 #include "engine/tests/ftp_script_server.h"
 #include "engine/tests/temp_dir.h"
 #include "testing/fixture_server.h"

@@ -1,7 +1,7 @@
-#include "engine/proxy_script.h"
+#include "engine/net/proxy_script.h"
 
 #include "core/url.h"
-#include "engine/download_client.h"
+#include "engine/http/download_client.h"
 
 #include <gtest/gtest.h>
 

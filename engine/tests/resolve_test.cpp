@@ -1,4 +1,4 @@
-#include "engine/resolve.h"
+#include "engine/net/resolve.h"
 
 #include "core/runtime.h"
 #include "engine/tests/dns_test_support.h"

@@ -1,7 +1,7 @@
-#include "engine/response_inspect.h"
+#include "engine/sites/response_inspect.h"
 
-#include "engine/http_date.h"
-#include "engine/meta_refresh.h"
+#include "engine/http/http_date.h"
+#include "engine/sites/meta_refresh.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // volumes are checked on a real loop-mounted FAT image when the test may mount one, and always
 // through the volume query given the kernel's answer for vfat.
 
-#include "engine/disk.h"
+#include "engine/files/disk.h"
 
 #include "core/runtime.h"
-#include "engine/part_file.h"
-#include "engine/run_download.h"
+#include "engine/files/part_file.h"
+#include "engine/transfer/run_download.h"
 #include "engine/tests/temp_dir.h"
-#include "engine/unlocked_message.h"
+#include "engine/transfer/unlocked_message.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
 

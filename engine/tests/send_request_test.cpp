@@ -1,4 +1,4 @@
-#include "engine/send_request.h"
+#include "engine/http/send_request.h"
 
 #include "core/runtime.h"
 #include "testing/fixture_server.h"

@@ -1,4 +1,4 @@
-#include "engine/server.h"
+#include "engine/http/server.h"
 
 #include <gtest/gtest.h>
 

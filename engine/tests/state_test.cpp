@@ -1,4 +1,4 @@
-#include "engine/state.h"
+#include "engine/files/state.h"
 
 #include "temp_dir.h"
 

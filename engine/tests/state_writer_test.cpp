@@ -1,4 +1,4 @@
-#include "engine/state_writer.h"
+#include "engine/files/state_writer.h"
 
 #include "core/runtime.h"
 #include "temp_dir.h"

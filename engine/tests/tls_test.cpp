@@ -1,4 +1,4 @@
-#include "engine/tls.h"
+#include "engine/http/tls.h"
 
 #include "engine/tests/temp_dir.h"
 #include "testing/self_signed_cert.h"

@@ -1,9 +1,9 @@
-#include "engine/verify.h"
+#include "engine/files/verify.h"
 
 #include "core/runtime.h"
-#include "engine/base64.h"
-#include "engine/internal/slot_pool.h"
-#include "engine/state.h"
+#include "engine/http/base64.h"
+#include "engine/files/internal/slot_pool.h"
+#include "engine/files/state.h"
 #include "temp_dir.h"
 #include "testing/pattern.h"
 

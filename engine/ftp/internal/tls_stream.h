@@ -3,7 +3,7 @@
 
 #include "engine/ftp/client_error.h"
 #include "engine/ftp/data_connection.h"
-#include "engine/tls.h"
+#include "engine/http/tls.h"
 
 #include <asio/ip/tcp.hpp>
 #include <asio/ssl/error.hpp>

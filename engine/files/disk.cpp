@@ -1,0 +1,172 @@
+#include "engine/files/disk.h"
+
+#include "core/runtime.h"
+#include "core/sync.h"
+
+#include <asio/experimental/awaitable_operators.hpp>
+#include <asio/post.hpp>
+
+#include <linux/magic.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+namespace disk {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+
+// Magic numbers the kernel reports for file systems a download may land on. Those that several
+// drivers share (ext2/3/4, msdos/vfat) carry the name of the common case.
+struct FileSystemName {
+  std::uint64_t magic;
+  const char* name;
+};
+constexpr FileSystemName kFileSystems[] = {
+    {MSDOS_SUPER_MAGIC, "FAT"},
+    {EXFAT_SUPER_MAGIC, "exFAT"},
+    {0x5346544e, "NTFS"},  // the old ntfs driver
+    {0x7366746e, "NTFS"},  // ntfs3
+    {FUSE_SUPER_MAGIC, "fuse"},  // ntfs-3g, exfat-fuse, sshfs...
+    {EXT4_SUPER_MAGIC, "ext4"},
+    {XFS_SUPER_MAGIC, "xfs"},
+    {BTRFS_SUPER_MAGIC, "btrfs"},
+    {F2FS_SUPER_MAGIC, "f2fs"},
+    {0x2fc12fc1, "zfs"},
+    {TMPFS_MAGIC, "tmpfs"},
+    {RAMFS_MAGIC, "ramfs"},
+    {OVERLAYFS_SUPER_MAGIC, "overlay"},
+    {NFS_SUPER_MAGIC, "nfs"},
+    {SMB_SUPER_MAGIC, "smb"},
+    {CIFS_SUPER_MAGIC, "cifs"},
+    {SMB2_SUPER_MAGIC, "smb2"},
+    {ISOFS_SUPER_MAGIC, "iso9660"},
+    {UDF_SUPER_MAGIC, "udf"},
+    {SQUASHFS_MAGIC, "squashfs"},
+    {0x482b, "hfsplus"},
+};
+
+std::string file_system_name(const fs::path& folder) {
+  struct statfs info {};
+  if (::statfs(folder.c_str(), &info) != 0) return {};
+  // f_type is signed on some ABIs; the magic numbers are 32-bit.
+  return file_system_name_for(static_cast<std::uint64_t>(static_cast<std::uint32_t>(info.f_type)));
+}
+
+std::uint64_t saturating_product(std::uint64_t a, std::uint64_t b) {
+  if (a != 0 && b > kMax / a) return kMax;
+  return a * b;
+}
+
+bool is_fat_name(std::string_view name) {
+  std::string upper(name);
+  std::transform(upper.begin(), upper.end(), upper.begin(),
+                 [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+  return upper == "FAT" || upper == "VFAT" || upper == "FAT32" || upper == "MSDOS";
+}
+
+// What the query job and the waiting task share. `started` is set once, by the job.
+struct TimedQuery {
+  std::mutex mu;
+  std::optional<Clock::time_point> started;
+  std::optional<VolumeInfo> answer;
+  rt::Event done;
+};
+
+}  // namespace
+
+std::string file_system_name_for(std::uint64_t magic) {
+  for (const auto& known : kFileSystems) {
+    if (known.magic == magic) return known.name;
+  }
+  return {};
+}
+
+std::optional<VolumeInfo> volume_info(const fs::path& folder) {
+  struct statvfs room {};
+  if (::statvfs(folder.c_str(), &room) != 0) return std::nullopt;
+  return VolumeInfo{.file_system = file_system_name(folder),
+                    .free = saturating_product(room.f_bavail, room.f_frsize)};
+}
+
+std::optional<VolumeInfo> free_space_for(const fs::path& path) {
+  std::error_code ec;
+  fs::path at = fs::absolute(path.empty() ? fs::path(".") : path, ec);
+  if (ec) return std::nullopt;
+  at = at.lexically_normal();
+  for (;;) {
+    if (fs::is_directory(at, ec)) return volume_info(at);
+    fs::path parent = at.parent_path();
+    if (parent.empty() || parent == at) return std::nullopt;
+    at = std::move(parent);
+  }
+}
+
+asio::awaitable<std::optional<VolumeInfo>> free_space_timed(rt::Runtime& runtime, fs::path path) {
+  VolumeQuery query = &free_space_for;
+  co_return co_await free_space_timed(runtime, std::move(path), std::move(query), kFreeSpaceLimit);
+}
+
+asio::awaitable<std::optional<VolumeInfo>> free_space_timed(rt::Runtime& runtime, fs::path path, VolumeQuery query,
+                                                            Clock::duration limit) {
+  using namespace asio::experimental::awaitable_operators;
+  auto shared = std::make_shared<TimedQuery>();
+  asio::post(runtime.blocking_executor(), [shared, path = std::move(path), query = std::move(query)] {
+    {
+      std::lock_guard lock(shared->mu);
+      shared->started = Clock::now();
+    }
+    std::optional<VolumeInfo> answer;
+    try {
+      answer = query(path);
+    } catch (...) {
+      answer.reset();  // a failed query counts as no answer
+    }
+    {
+      std::lock_guard lock(shared->mu);
+      shared->answer = std::move(answer);
+    }
+    shared->done.set();
+  });
+
+  for (;;) {
+    Clock::duration wait = limit;
+    {
+      std::lock_guard lock(shared->mu);
+      if (shared->done.is_set()) co_return shared->answer;
+      if (shared->started) {
+        const auto running = Clock::now() - *shared->started;
+        if (running >= limit) co_return std::nullopt;
+        wait = limit - running;
+      }
+    }
+    co_await (shared->done.wait() || rt::sleep_for(wait));
+  }
+}
+
+download::Result<void> check_room(const VolumeInfo& volume, std::uint64_t size) {
+  using download::DownloadError;
+  if (size >= kFatFileLimit && is_fat_name(volume.file_system)) {
+    return std::unexpected(DownloadError::TooBigForDrive{.size = size, .file_system = volume.file_system});
+  }
+  const std::uint64_t needed = size > kMax - kRoomMargin ? kMax : size + kRoomMargin;
+  if (volume.free < needed) {
+    const std::uint64_t free = volume.free > kRoomMargin ? volume.free - kRoomMargin : 0;
+    return std::unexpected(DownloadError::NoSpace{.needed = size, .free = free});
+  }
+  return {};
+}
+
+std::string size_text(std::uint64_t bytes) { return download::size_text(bytes); }
+
+bool set_sparse(int /*fd*/, bool /*on*/) { return true; }
+
+}  // namespace disk

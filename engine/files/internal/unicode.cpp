@@ -1,0 +1,220 @@
+#include "engine/files/internal/unicode.h"
+
+#include "core/utf8.h"
+
+#include <unicode/ustring.h>
+#include <unicode/utypes.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace unicode {
+namespace {
+
+bool in(unsigned char b, unsigned char lo, unsigned char hi) { return b >= lo && b <= hi; }
+
+}  // namespace
+
+Decoded decode_at(std::string_view s, std::size_t i) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  if (b0 < 0x80) return {b0, 1, true};
+  // Lead byte: how many continuation bytes follow and the allowed range of the first one
+  // (which excludes overlong forms, surrogates and code points past U+10FFFF).
+  std::size_t need = 0;
+  unsigned char lo = 0x80, hi = 0xBF;
+  char32_t cp = 0;
+  if (in(b0, 0xC2, 0xDF)) {
+    need = 1;
+    cp = b0 & 0x1F;
+  } else if (in(b0, 0xE0, 0xEF)) {
+    need = 2;
+    cp = b0 & 0x0F;
+    if (b0 == 0xE0) lo = 0xA0;
+    if (b0 == 0xED) hi = 0x9F;
+  } else if (in(b0, 0xF0, 0xF4)) {
+    need = 3;
+    cp = b0 & 0x07;
+    if (b0 == 0xF0) lo = 0x90;
+    if (b0 == 0xF4) hi = 0x8F;
+  } else {
+    return {kReplacement, 1, false};
+  }
+  std::size_t len = 1;
+  for (std::size_t k = 0; k < need; ++k) {
+    if (i + len >= s.size()) return {kReplacement, len, false};
+    const auto b = static_cast<unsigned char>(s[i + len]);
+    if (k == 0 ? !in(b, lo, hi) : !in(b, 0x80, 0xBF)) return {kReplacement, len, false};
+    cp = (cp << 6) | (b & 0x3F);
+    ++len;
+  }
+  return {cp, len, true};
+}
+
+bool is_valid_utf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const Decoded d = decode_at(s, i);
+    if (!d.valid) return false;
+    i += d.length;
+  }
+  return true;
+}
+
+std::string lossy(std::string_view s) {
+  if (is_valid_utf8(s)) return std::string(s);
+  std::string out;
+  out.reserve(s.size() + 8);
+  for (std::size_t i = 0; i < s.size();) {
+    const Decoded d = decode_at(s, i);
+    if (d.valid) {
+      out.append(s.substr(i, d.length));
+    } else {
+      append_utf8(out, kReplacement);
+    }
+    i += d.length;
+  }
+  return out;
+}
+
+std::u32string decode_lossy(std::string_view s) {
+  std::u32string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const Decoded d = decode_at(s, i);
+    out += d.cp;
+    i += d.length;
+  }
+  return out;
+}
+
+std::optional<std::u32string> decode_strict(std::string_view s) {
+  std::u32string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const Decoded d = decode_at(s, i);
+    if (!d.valid) return std::nullopt;
+    out += d.cp;
+    i += d.length;
+  }
+  return out;
+}
+
+std::size_t utf8_length(char32_t cp) {
+  if (cp < 0x80) return 1;
+  if (cp < 0x800) return 2;
+  if (cp < 0x10000) return 3;
+  return 4;
+}
+
+void append_utf8(std::string& out, char32_t cp) { utf8::append(out, cp); }
+
+std::string encode(std::u32string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char32_t cp : s) append_utf8(out, cp);
+  return out;
+}
+
+std::size_t utf16_length(std::u32string_view s) {
+  std::size_t n = 0;
+  for (char32_t cp : s) n += utf16_units(cp);
+  return n;
+}
+
+std::size_t utf16_length(std::string_view utf8) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const Decoded d = decode_at(utf8, i);
+    n += utf16_units(d.cp);
+    i += d.length;
+  }
+  return n;
+}
+
+bool is_white_space(char32_t cp) {
+  switch (cp) {
+    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0:
+    case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+      return true;
+    default:
+      return cp >= 0x2000 && cp <= 0x200A;
+  }
+}
+
+std::string_view trim_start(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const Decoded d = decode_at(s, i);
+    if (!d.valid || !is_white_space(d.cp)) break;
+    i += d.length;
+  }
+  return s.substr(i);
+}
+
+std::string_view trim_end(std::string_view s) {
+  // Walk forward and remember where the last non-space character ended.
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    const Decoded d = decode_at(s, i);
+    i += d.length;
+    if (!d.valid || !is_white_space(d.cp)) end = i;
+  }
+  return s.substr(0, end);
+}
+
+std::string_view trim(std::string_view s) { return trim_end(trim_start(s)); }
+
+std::u32string_view trim(std::u32string_view s) {
+  while (!s.empty() && is_white_space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_white_space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::string to_lower(std::string_view s) {
+  const std::string valid = lossy(s);
+  bool ascii = std::all_of(valid.begin(), valid.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) return ascii_lower(valid);
+  // UTF-8 -> UTF-16 -> lower -> UTF-8 through ICU's full case mapping.
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t len16 = 0;
+  u_strFromUTF8(nullptr, 0, &len16, valid.data(), static_cast<int32_t>(valid.size()), &status);
+  status = U_ZERO_ERROR;
+  std::vector<UChar> in(static_cast<std::size_t>(len16) + 1);
+  u_strFromUTF8(in.data(), len16 + 1, nullptr, valid.data(), static_cast<int32_t>(valid.size()), &status);
+  if (U_FAILURE(status)) return valid;
+  status = U_ZERO_ERROR;
+  const int32_t lower_len = u_strToLower(nullptr, 0, in.data(), len16, "", &status);
+  status = U_ZERO_ERROR;
+  std::vector<UChar> lower(static_cast<std::size_t>(lower_len) + 1);
+  u_strToLower(lower.data(), lower_len + 1, in.data(), len16, "", &status);
+  if (U_FAILURE(status)) return valid;
+  status = U_ZERO_ERROR;
+  int32_t len8 = 0;
+  u_strToUTF8(nullptr, 0, &len8, lower.data(), lower_len, &status);
+  status = U_ZERO_ERROR;
+  std::string out(static_cast<std::size_t>(len8) + 1, '\0');
+  u_strToUTF8(out.data(), len8 + 1, nullptr, lower.data(), lower_len, &status);
+  if (U_FAILURE(status)) return valid;
+  out.resize(static_cast<std::size_t>(len8));
+  return out;
+}
+
+std::string ascii_lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+bool iequals_ascii(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace unicode

@@ -1,0 +1,289 @@
+#include "engine/files/part_file.h"
+
+#include "core/runtime.h"
+#include "engine/files/internal/unicode.h"
+#include "engine/files/state.h"
+#include "ipc/safe_save.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+namespace download {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::error_code last_error() { return {errno, std::system_category()}; }
+
+std::expected<int, std::error_code> system_open(const fs::path& path, bool create_new) {
+  const int flags = O_RDWR | O_CREAT | O_CLOEXEC | (create_new ? O_EXCL : O_TRUNC);
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return std::unexpected(last_error());
+  return fd;
+}
+
+fs::path folder_of(const DownloadTarget& target) {
+  if (const auto* folder = std::get_if<TargetFolder>(&target)) return folder->path;
+  return std::get<TargetFile>(target).path.parent_path();
+}
+
+// Folder and path limit: the checks that come before the room check.
+Result<void> prepare_folder(const DownloadTarget& target, const fs::path& folder) {
+  if (!folder.empty()) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return std::unexpected(DownloadError::DestinationUnavailable{.path = folder});
+  }
+  if (const auto* file = std::get_if<TargetFile>(&target); file && !naming::fits_path_limit(file->path)) {
+    return std::unexpected(DownloadError::PathTooLong{.path = file->path});
+  }
+  return {};
+}
+
+using OpenFn = std::function<std::expected<int, std::error_code>(const fs::path&, bool)>;
+
+struct Opened {
+  int fd = -1;
+  fs::path target;
+  naming::NameGuard guard;
+};
+
+// A File target: exactly its path, started over.
+Result<Opened> open_exact(const fs::path& path, const OpenFn& open) {
+  auto guard = naming::reserve_name(path);
+  if (!guard) return std::unexpected(DownloadError::InUse{.path = path});
+  // A state file left by an earlier run would describe the truncated part file as written.
+  std::error_code ec;
+  fs::remove(state::state_file_path(path), ec);
+  if (ec) return std::unexpected(disk::error_from_io(ec));
+  auto fd = open(state::part_file_path(path), false);
+  if (!fd) return std::unexpected(disk::error_from_io(fd.error()));
+  return Opened{*fd, path, std::move(*guard)};
+}
+
+// A Folder target: the first free name that this process and other programs leave to us.
+Result<Opened> open_free_name(const fs::path& folder, const std::string& first_name, const OpenFn& open) {
+  const auto fitted = naming::fit_name_to_folder(folder, first_name);
+  if (!fitted) return std::unexpected(DownloadError::PathTooLong{.path = folder / first_name});
+  for (int attempt = 0;; ++attempt) {
+    fs::path path = naming::free_name_in(folder, *fitted);
+    auto guard = naming::reserve_name(path);
+    if (!guard) continue;  // another download of ours claimed it since the search
+    auto fd = open(state::part_file_path(path), true);
+    if (fd) return Opened{*fd, std::move(path), std::move(*guard)};
+    if (fd.error() == std::errc::file_exists && attempt < kCreateNewRetries) continue;
+    return std::unexpected(disk::error_from_io(fd.error()));
+  }
+}
+
+Result<PreparedPart> open_part(const DownloadTarget& target, const fs::path& folder, const std::string& first_name,
+                               std::optional<std::uint64_t> size,
+                               const std::shared_ptr<std::function<void(const fs::path&)>>& hook,
+                               const OpenFn& open) {
+  Result<Opened> opened = std::holds_alternative<TargetFile>(target)
+                              ? open_exact(std::get<TargetFile>(target).path, open)
+                              : open_free_name(folder, first_name, open);
+  if (!opened) return std::unexpected(std::move(opened.error()));
+  const fs::path part_path = state::part_file_path(opened->target);
+  auto file = std::make_shared<PartFile>(opened->fd, part_path);
+  if (hook && *hook) (*hook)(part_path);
+  if (size) {
+    if (*size >= kSparseThreshold) disk::set_sparse(file->fd(), true);
+    if (auto ec = file->set_length(*size)) return std::unexpected(disk::error_from_io(ec));
+  }
+  return PreparedPart{std::move(file), std::move(opened->target), std::move(opened->guard)};
+}
+
+timespec to_timespec(std::chrono::system_clock::time_point t) {
+  using namespace std::chrono;
+  const auto since = t.time_since_epoch();
+  const auto secs = floor<seconds>(since);
+  return timespec{.tv_sec = static_cast<time_t>(secs.count()),
+                  .tv_nsec = static_cast<long>(duration_cast<nanoseconds>(since - secs).count())};
+}
+
+fs::path final_path_for(const fs::path& target) {
+  struct stat info {};
+  if (::lstat(target.c_str(), &info) != 0) return target;
+  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  std::string name = target.filename().string();
+  if (name.empty() || !unicode::is_valid_utf8(name)) name = "download";
+  return naming::free_name_in(folder, name);
+}
+
+}  // namespace
+
+PartFile::PartFile(int fd, fs::path path) : fd_(fd), path_(std::move(path)) {}
+
+PartFile::~PartFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::expected<std::shared_ptr<PartFile>, std::error_code> PartFile::open_existing(const fs::path& path) {
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return std::unexpected(last_error());
+  return std::make_shared<PartFile>(fd, path);
+}
+
+std::error_code PartFile::write_at(std::uint64_t offset, std::string_view data) const {
+  while (!data.empty()) {
+    const ssize_t n = ::pwrite(fd_, data.data(), data.size(), static_cast<off_t>(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return last_error();
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+    offset += static_cast<std::uint64_t>(n);
+  }
+  return {};
+}
+
+std::error_code PartFile::set_length(std::uint64_t length) const {
+  int rc = 0;
+  do {
+    rc = ::ftruncate(fd_, static_cast<off_t>(length));
+  } while (rc != 0 && errno == EINTR);
+  return rc == 0 ? std::error_code{} : last_error();
+}
+
+std::error_code PartFile::flush_data() const { return ::fdatasync(fd_) == 0 ? std::error_code{} : last_error(); }
+
+std::expected<std::uint64_t, std::error_code> PartFile::length() const {
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) return std::unexpected(last_error());
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+asio::awaitable<Result<PreparedPart>> create_part_file(rt::Runtime& runtime, DownloadTarget target,
+                                                       std::string first_name, std::optional<std::uint64_t> size,
+                                                       const DownloadOptions& options) {
+  PartFileEnv env;
+  co_return co_await create_part_file(runtime, std::move(target), std::move(first_name), size, options,
+                                      std::move(env));
+}
+
+asio::awaitable<Result<PreparedPart>> create_part_file(rt::Runtime& runtime, DownloadTarget target,
+                                                       std::string first_name, std::optional<std::uint64_t> size,
+                                                       const DownloadOptions& options, PartFileEnv env) {
+  const auto hook = options.part_file_hook;  // the caller's options need not outlive the first wait
+  const fs::path folder = folder_of(target);
+
+  auto check_folder = [&] { return prepare_folder(target, folder); };
+  if (auto ready = co_await rt::run_blocking(runtime, std::move(check_folder)); !ready) {
+    co_return std::unexpected(std::move(ready.error()));
+  }
+
+  if (size) {
+    disk::VolumeQuery query = env.volume_query ? std::move(env.volume_query) : disk::VolumeQuery(&disk::free_space_for);
+    const auto volume = co_await disk::free_space_timed(runtime, folder, std::move(query), env.volume_limit);
+    if (volume) {
+      if (auto room = disk::check_room(*volume, *size); !room) co_return std::unexpected(std::move(room.error()));
+    }
+  }
+
+  OpenFn open = env.open ? std::move(env.open) : OpenFn(&system_open);
+  auto open_job = [&] { return open_part(target, folder, first_name, size, hook, open); };
+  co_return co_await rt::run_blocking(runtime, std::move(open_job));
+}
+
+std::expected<std::string, IoError> read_part_range(const PartFile& part, std::uint64_t offset, std::size_t length) {
+  std::string buffer(length, '\0');
+  std::size_t got = 0;
+  while (got < length) {
+    const ssize_t n = ::pread(part.fd(), buffer.data() + got, length - got, static_cast<off_t>(offset + got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(disk::io_error_from_code(last_error()));
+    }
+    if (n == 0) return std::unexpected(IoError{std::make_error_code(std::errc::io_error), "unexpected end of file"});
+    got += static_cast<std::size_t>(n);
+  }
+  return buffer;
+}
+
+Result<FinishedFile> finish_part_file(DownloadShared& shared, PartFileRef part, const fs::path& target,
+                                      std::uint64_t final_length,
+                                      std::optional<std::chrono::system_clock::time_point> file_time) {
+  const RenameOps ops;
+  return finish_part_file(shared, std::move(part), target, final_length, file_time, ops);
+}
+
+Result<FinishedFile> finish_part_file(DownloadShared& shared, PartFileRef part, const fs::path& target,
+                                      std::uint64_t final_length,
+                                      std::optional<std::chrono::system_clock::time_point> file_time,
+                                      const RenameOps& ops) {
+  set_stage(shared, DownloadStage::Finishing);
+  if (!part || part.use_count() != 1) {
+    part.reset();
+    return std::unexpected(disk::error_from_io(
+        IoError{std::make_error_code(std::errc::device_or_resource_busy), "part file still in use"}));
+  }
+  if (auto ec = part->set_length(final_length)) return std::unexpected(disk::error_from_io(ec));
+  if (final_length >= kSparseThreshold) disk::set_sparse(part->fd(), false);
+  if (::fsync(part->fd()) != 0) return std::unexpected(disk::error_from_io(last_error()));
+  if (file_time) {
+    const timespec t = to_timespec(*file_time);
+    const timespec times[2] = {t, t};
+    (void)::futimens(part->fd(), times);  // a file system without times still finishes
+  }
+  part.reset();
+
+  const fs::path final_path = final_path_for(target);
+  if (auto renamed = rename_with_retries(state::part_file_path(target), final_path, kRenameFirstWaitMs,
+                                         kRenameRetries, ops);
+      !renamed) {
+    return std::unexpected(disk::error_from_io(renamed.error()));
+  }
+  std::error_code ignored;
+  fs::remove(state::state_file_path(target), ignored);
+  return FinishedFile{.path = final_path, .length = final_length};
+}
+
+asio::awaitable<Result<FinishedFile>> finish_part_file(rt::Runtime& runtime, DownloadShared& shared, PartFileRef part,
+                                                       fs::path target, std::uint64_t final_length,
+                                                       std::optional<std::chrono::system_clock::time_point> file_time) {
+  auto job = [&] { return finish_part_file(shared, std::move(part), target, final_length, file_time); };
+  co_return co_await rt::run_blocking(runtime, std::move(job));
+}
+
+std::expected<void, std::error_code> rename_with_retries(const fs::path& from, const fs::path& to,
+                                                         std::uint64_t first_wait_ms, std::uint32_t retries) {
+  const RenameOps ops;
+  return rename_with_retries(from, to, first_wait_ms, retries, ops);
+}
+
+std::expected<void, std::error_code> rename_with_retries(const fs::path& from, const fs::path& to,
+                                                         std::uint64_t first_wait_ms, std::uint32_t retries,
+                                                         const RenameOps& ops) {
+  constexpr std::uint64_t kCap = safe_save::kPauseCapMs;
+  std::uint64_t wait = std::min(first_wait_ms, kCap);
+  for (std::uint32_t retry = 0;; ++retry) {
+    std::error_code ec;
+    if (ops.rename) {
+      ec = ops.rename(from, to);
+    } else if (::rename(from.c_str(), to.c_str()) != 0) {
+      ec = last_error();
+    }
+    if (!ec) return {};
+    if (!safe_save::is_locked_error(ec) || retry >= retries) return std::unexpected(ec);
+    if (ops.sleep_ms) {
+      ops.sleep_ms(wait);
+    } else {
+      safe_save::sleep_ms(wait);
+    }
+    wait = std::min(2 * wait, kCap);
+  }
+}
+
+}  // namespace download

@@ -1,0 +1,147 @@
+#pragma once
+// The part file `<target>.vorq.part` that a download writes into, from its preparation (folder,
+// path limit, room check, reserved name, opening, length) to its finishing (exact length, data on
+// the disk, file times, a free final name, the rename and the removal of the state file).
+//
+// One open file per download, shared by reference counting between the download's writer, its
+// connections and its state writer; reads and writes name their own file position, so tasks never
+// disturb each other. Other programs may read, rename or delete the file while it is open.
+
+#include "core/io_error.h"
+#include "engine/files/disk.h"
+#include "engine/download.h"
+#include "engine/files/naming.h"
+
+#include <asio/awaitable.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace rt {
+class Runtime;
+}
+
+namespace download {
+
+// A part file of this size or more is sparse while the download runs.
+inline constexpr std::uint64_t kSparseThreshold = 5'242'880;
+// A Folder target tries this many names taken meanwhile by other programs before it gives up.
+inline constexpr int kCreateNewRetries = 100;
+inline constexpr std::uint64_t kRenameFirstWaitMs = 10;
+inline constexpr std::uint32_t kRenameRetries = 7;
+
+class PartFile {
+ public:
+  // Takes ownership of an open descriptor; the destructor closes it.
+  PartFile(int fd, std::filesystem::path path);
+  ~PartFile();
+  PartFile(const PartFile&) = delete;
+  PartFile& operator=(const PartFile&) = delete;
+
+  // Opens an existing part file for reading and writing, never creating or truncating it (resume).
+  // Blocking.
+  static std::expected<std::shared_ptr<PartFile>, std::error_code> open_existing(const std::filesystem::path& path);
+
+  [[nodiscard]] int fd() const { return fd_; }
+  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+
+  // All of `data` at `offset`. Blocking; any thread.
+  std::error_code write_at(std::uint64_t offset, std::string_view data) const;
+  std::error_code set_length(std::uint64_t length) const;
+  // The written data (not the file times) on the disk.
+  std::error_code flush_data() const;
+  std::expected<std::uint64_t, std::error_code> length() const;
+
+ private:
+  int fd_;
+  std::filesystem::path path_;
+};
+
+using PartFileRef = std::shared_ptr<PartFile>;
+
+struct PreparedPart {
+  PartFileRef file;
+  std::filesystem::path target;  // the final file's path; the part file is named after it
+  naming::NameGuard guard;       // keep it until the download ends
+};
+
+// Replaceable steps of the preparation; tests stage slow drives and name races with them.
+struct PartFileEnv {
+  disk::VolumeQuery volume_query{};  // empty: disk::free_space_for
+  std::chrono::steady_clock::duration volume_limit = disk::kFreeSpaceLimit;
+  // Opens `path` for reading and writing; `create_new` fails with file_exists when the file is
+  // there, otherwise the file is created or truncated. Empty: the system's open.
+  std::function<std::expected<int, std::error_code>(const std::filesystem::path& path, bool create_new)> open{};
+};
+
+// Prepares the part file of a new download: creates the folder (DestinationUnavailable), checks
+// the path limit (PathTooLong), the room when the size is known (NoSpace, TooBigForDrive; no check
+// when the drive does not answer), reserves the target (InUse for a File target held by another
+// download; a Folder target takes the next free name), opens the part file, calls the options'
+// part_file_hook and gives a file of known size its length. A File target's old part file is
+// truncated and its old state file removed first. Every reservation is released on failure.
+// Blocking steps run on the runtime's blocking pool. Call from a runtime task; `first_name` is the
+// name a Folder target starts from; `options` is read before the first wait.
+asio::awaitable<Result<PreparedPart>> create_part_file(rt::Runtime& runtime, DownloadTarget target,
+                                                       std::string first_name, std::optional<std::uint64_t> size,
+                                                       const DownloadOptions& options);
+asio::awaitable<Result<PreparedPart>> create_part_file(rt::Runtime& runtime, DownloadTarget target,
+                                                       std::string first_name, std::optional<std::uint64_t> size,
+                                                       const DownloadOptions& options, PartFileEnv env);
+
+// Exactly `length` bytes from `offset`; a file that ends first gives an "unexpected end of file"
+// error. Blocking; run it on the blocking pool.
+[[nodiscard]] std::expected<std::string, IoError> read_part_range(const PartFile& part, std::uint64_t offset,
+                                                                  std::size_t length);
+
+struct FinishedFile {
+  std::filesystem::path path{};
+  std::uint64_t length = 0;
+  bool operator==(const FinishedFile&) const = default;
+};
+
+// Turns the complete part file of `target` into the final file: stage Finishing; fails with
+// "part file still in use" unless `part` is the last reference (it is dropped either way); sets the
+// length, flushes, sets the access and modification times to `file_time` when given, closes, and
+// renames to `target` or, when something appeared there meanwhile, to its first free numbered name;
+// then removes the state file. On failure the part and state files stay for a later retry and the
+// stage stays Finishing. Blocking (up to 710 ms of waits for a locked name): call it through the
+// runtime's blocking pool, or use the overload below from a task.
+[[nodiscard]] Result<FinishedFile> finish_part_file(DownloadShared& shared, PartFileRef part,
+                                                    const std::filesystem::path& target, std::uint64_t final_length,
+                                                    std::optional<std::chrono::system_clock::time_point> file_time);
+struct RenameOps;
+// The same with another rename (tests stage locked names with it).
+[[nodiscard]] Result<FinishedFile> finish_part_file(DownloadShared& shared, PartFileRef part,
+                                                    const std::filesystem::path& target, std::uint64_t final_length,
+                                                    std::optional<std::chrono::system_clock::time_point> file_time,
+                                                    const RenameOps& ops);
+asio::awaitable<Result<FinishedFile>> finish_part_file(rt::Runtime& runtime, DownloadShared& shared, PartFileRef part,
+                                                       std::filesystem::path target, std::uint64_t final_length,
+                                                       std::optional<std::chrono::system_clock::time_point> file_time);
+
+// The renaming and sleeping that rename_with_retries goes through; empty members use the system.
+struct RenameOps {
+  std::function<std::error_code(const std::filesystem::path& from, const std::filesystem::path& to)> rename{};
+  std::function<void(std::uint64_t ms)> sleep_ms{};
+};
+
+// Renames, replacing an existing `to`. A refusal that may pass (the name is locked or read-only:
+// safe_save::is_locked_error) is retried up to `retries` times after waits of `first_wait_ms`
+// (at most 200), doubled each time up to 200 ms. Gives the last error. Blocks the calling thread.
+std::expected<void, std::error_code> rename_with_retries(const std::filesystem::path& from,
+                                                         const std::filesystem::path& to, std::uint64_t first_wait_ms,
+                                                         std::uint32_t retries);
+std::expected<void, std::error_code> rename_with_retries(const std::filesystem::path& from,
+                                                         const std::filesystem::path& to, std::uint64_t first_wait_ms,
+                                                         std::uint32_t retries, const RenameOps& ops);
+
+}  // namespace download

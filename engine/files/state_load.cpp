@@ -1,0 +1,303 @@
+// Reading a state file: each record in object form (unknown keys skipped, known keys required or
+// defaulted) or in array form (values in field order), with the shared JSON reader's messages.
+
+#include "engine/http/http_date.h"
+#include "engine/files/internal/unicode.h"
+#include "engine/files/state.h"
+
+#include "core/json_value.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace state {
+namespace {
+
+namespace fs = std::filesystem;
+using json::Value;
+
+using Failure = std::optional<json::Error>;
+
+json::Error at(const Value& v, std::string message) { return json::Error{std::move(message), v.position()}; }
+
+struct Field {
+  std::string_view key;
+  bool required;
+};
+
+// Walks a record's fields in document order: `read(index, value)` for each given field; then
+// reports the first required field that is missing. `what` is "struct Name".
+template <std::size_t N, class Read>
+Failure read_record(const Value& v, std::string_view what, const std::array<Field, N>& fields, Read read) {
+  if (v.kind() == Value::Kind::Object) {
+    std::array<bool, N> seen{};
+    for (const auto& m : v.members()) {
+      for (std::size_t i = 0; i < N; ++i) {
+        if (m.key != fields[i].key) continue;
+        seen[i] = true;
+        if (Failure f = read(i, m.value)) return f;
+      }
+    }
+    for (std::size_t i = 0; i < N; ++i) {
+      if (fields[i].required && !seen[i]) return at(v, json::missing_field(fields[i].key));
+    }
+    return std::nullopt;
+  }
+  if (v.kind() == Value::Kind::Array) {
+    const auto& items = v.items();
+    auto length_error = [&] {
+      return at(v, fmt::format("invalid length {}, expected {} with {} elements", items.size(), what, N));
+    };
+    if (items.size() > N) return length_error();
+    for (std::size_t i = 0; i < N; ++i) {
+      if (i >= items.size()) {
+        if (fields[i].required) return length_error();
+        continue;
+      }
+      if (Failure f = read(i, items[i])) return f;
+    }
+    return std::nullopt;
+  }
+  return at(v, json::invalid_type(v, what));
+}
+
+bool plain_integer(const Value& v) {
+  return v.kind() == Value::Kind::Number && v.number_text().find_first_of(".eE") == std::string::npos;
+}
+
+// An integer out of range names the value; anything else is a type error.
+Failure read_unsigned(const Value& v, std::uint64_t max, std::string_view type, std::uint64_t& out) {
+  auto n = v.as_u64();
+  if (n && *n <= max) {
+    out = *n;
+    return std::nullopt;
+  }
+  if (plain_integer(v)) return at(v, json::invalid_value(v, type));
+  return at(v, json::invalid_type(v, type));
+}
+
+Failure read_u64(const Value& v, std::uint64_t& out) { return read_unsigned(v, UINT64_MAX, "u64", out); }
+
+Failure read_u32(const Value& v, std::uint32_t& out) {
+  std::uint64_t wide = 0;
+  if (Failure f = read_unsigned(v, UINT32_MAX, "u32", wide)) return f;
+  out = static_cast<std::uint32_t>(wide);
+  return std::nullopt;
+}
+
+Failure read_string(const Value& v, std::string& out) {
+  const std::string* s = v.as_string();
+  if (!s) return at(v, json::invalid_type(v, "a string"));
+  out = *s;
+  return std::nullopt;
+}
+
+Failure read_opt_string(const Value& v, std::optional<std::string>& out) {
+  if (v.is_null()) {
+    out.reset();
+    return std::nullopt;
+  }
+  std::string s;
+  if (Failure f = read_string(v, s)) return f;
+  out = std::move(s);
+  return std::nullopt;
+}
+
+Failure read_bool(const Value& v, bool& out) {
+  auto b = v.as_bool();
+  if (!b) return at(v, json::invalid_type(v, "a boolean"));
+  out = *b;
+  return std::nullopt;
+}
+
+Failure read_url(const Value& v, url::Url& out) {
+  const std::string* s = v.as_string();
+  if (!s) return at(v, json::invalid_type(v, "an absolute URL"));
+  auto parsed = url::Url::parse(*s);
+  if (!parsed) return at(v, json::invalid_value(v, "an absolute URL"));
+  out = std::move(*parsed);
+  return std::nullopt;
+}
+
+// Digits of either case, two a byte.
+Failure read_hex(const Value& v, std::vector<std::uint8_t>& out) {
+  const std::string* s = v.as_string();
+  if (!s) return at(v, json::invalid_type(v, "a string"));
+  auto digit = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  if (s->size() % 2 != 0) return at(v, "odd number of digits");
+  for (std::size_t i = 0; i < s->size(); ++i) {
+    if (digit((*s)[i]) < 0) {
+      const auto c = static_cast<unsigned char>((*s)[i]);
+      const std::string shown = c >= 0x20 && c < 0x7F ? std::string(1, static_cast<char>(c)) : fmt::format("\\x{:02x}", c);
+      return at(v, fmt::format("invalid character '{}' at position {}", shown, i));
+    }
+  }
+  out.clear();
+  for (std::size_t i = 0; i < s->size(); i += 2) {
+    out.push_back(static_cast<std::uint8_t>(digit((*s)[i]) * 16 + digit((*s)[i + 1])));
+  }
+  return std::nullopt;
+}
+
+Failure read_algo(const Value& v, verify::HashAlgo& out) {
+  const std::string* s = v.as_string();
+  if (!s) return at(v, json::invalid_type(v, "variant identifier"));
+  for (verify::HashAlgo a : verify::kHashAlgos) {
+    if (*s == verify::record_name(a)) {
+      out = a;
+      return std::nullopt;
+    }
+  }
+  static constexpr std::array<std::string_view, 5> kNames = {"Crc32", "Md5", "Sha1", "Sha256", "Sha512"};
+  return at(v, json::unknown_variant(*s, kNames));
+}
+
+Failure read_validators(const Value& v, Validators& out) {
+  static constexpr std::array<Field, 3> kFields = {{{"etag", false}, {"etag_host", false}, {"last_modified", false}}};
+  return read_record(v, "struct Validators", kFields, [&](std::size_t i, const Value& x) -> Failure {
+    switch (i) {
+      case 0: return read_opt_string(x, out.etag);
+      case 1: return read_opt_string(x, out.etag_host);
+      default: return read_opt_string(x, out.last_modified);
+    }
+  });
+}
+
+Failure read_segment(const Value& v, SavedSegment& out) {
+  static constexpr std::array<Field, 3> kFields = {{{"start", true}, {"cursor", true}, {"end", true}}};
+  return read_record(v, "struct SavedSegment", kFields, [&](std::size_t i, const Value& x) -> Failure {
+    switch (i) {
+      case 0: return read_u64(x, out.start);
+      case 1: return read_u64(x, out.cursor);
+      default: return read_u64(x, out.end);
+    }
+  });
+}
+
+Failure read_segments(const Value& v, std::vector<SavedSegment>& out) {
+  if (v.kind() != Value::Kind::Array) return at(v, json::invalid_type(v, "a sequence"));
+  out.clear();
+  for (const Value& item : v.items()) {
+    SavedSegment s;
+    if (Failure f = read_segment(item, s)) return f;
+    out.push_back(s);
+  }
+  return std::nullopt;
+}
+
+Failure read_checksum(const Value& v, std::optional<verify::Hash>& out) {
+  if (v.is_null()) {
+    out.reset();
+    return std::nullopt;
+  }
+  static constexpr std::array<Field, 2> kFields = {{{"algo", true}, {"value", true}}};
+  verify::Hash hash;
+  Failure f = read_record(v, "struct Hash", kFields, [&](std::size_t i, const Value& x) -> Failure {
+    return i == 0 ? read_algo(x, hash.algo) : read_hex(x, hash.value);
+  });
+  if (f) return f;
+  out = std::move(hash);
+  return std::nullopt;
+}
+
+Failure read_state(const Value& v, ResumeState& out) {
+  static constexpr std::array<Field, 12> kFields = {{
+      {"version", true},
+      {"url", true},
+      {"final_url", true},
+      {"dest", true},
+      {"size", true},
+      {"validators", false},
+      {"validator", false},
+      {"segments", true},
+      {"content_type", false},
+      {"checksum", false},
+      {"asked_as_vorq", false},
+      {"final_get", false},
+  }};
+  return read_record(v, "struct ResumeState", kFields, [&](std::size_t i, const Value& x) -> Failure {
+    switch (i) {
+      case 0: return read_u32(x, out.version);
+      case 1: return read_url(x, out.url);
+      case 2: return read_url(x, out.final_url);
+      case 3: {
+        std::string dest;
+        if (Failure f = read_string(x, dest)) return f;
+        out.dest = fs::path(dest);
+        return std::nullopt;
+      }
+      case 4: return read_u64(x, out.size);
+      case 5: return read_validators(x, out.validators);
+      case 6: return read_opt_string(x, out.validator);
+      case 7: return read_segments(x, out.segments);
+      case 8: return read_opt_string(x, out.content_type);
+      case 9: return read_checksum(x, out.checksum);
+      case 10: return read_bool(x, out.asked_as_vorq);
+      default: return read_bool(x, out.final_get);
+    }
+  });
+}
+
+// A state file written before the three validators were kept apart.
+void apply_legacy_validator(ResumeState& record) {
+  if (!record.validator || !record.validators.empty()) return;
+  const std::string& text = *record.validator;
+  if (is_strong_etag(text)) {
+    record.validators.etag = text;
+    if (!record.final_url.host().empty()) record.validators.etag_host = std::string(record.final_url.host());
+  } else if (http_date::parse(text)) {
+    record.validators.last_modified = text;
+  }
+}
+
+std::expected<std::string, std::string> read_whole_file(const fs::path& path) {
+  auto failure = [] {
+    const int err = errno;
+    return std::unexpected(fmt::format("{} (os error {})", std::strerror(err), err));
+  };
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return failure();
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      auto f = failure();
+      ::close(fd);
+      return f;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+}  // namespace
+
+std::expected<ResumeState, std::string> load(const fs::path& state_path) {
+  const std::string shown = unicode::lossy(state_path.native());
+  auto text = read_whole_file(state_path);
+  if (!text) return std::unexpected(shown + ": " + text.error());
+  auto root = json::parse(*text);
+  if (!root) return std::unexpected(shown + ": " + root.error().text());
+  ResumeState record;
+  if (Failure f = read_state(*root, record)) return std::unexpected(shown + ": " + f->text());
+  apply_legacy_validator(record);
+  if (record.version != kVersion) return std::unexpected(fmt::format("{}: unsupported version {}", shown, record.version));
+  return record;
+}
+
+}  // namespace state

@@ -1,0 +1,34 @@
+#pragma once
+// The inside of a DownloadClient: the settings every transport of the client shares, and one
+// transport (connection pool) per scheme, host and port, made when that server is first asked and
+// given the addresses the download's resolver found for it (and for its proxy).
+
+#include "engine/http/download_client.h"
+#include "engine/http/internal/http_transport.h"
+#include "engine/net/resolve.h"
+
+#include <map>
+
+namespace download {
+
+struct DownloadClient::Core {
+  rt::Runtime* runtime = nullptr;
+  http::ClientConfig base{};  // everything but the proxy and the resolve entries
+  ProxyPlan proxy{};
+  ProxySources sources{};
+  std::shared_ptr<dns::EngineResolver> resolver;
+  std::shared_ptr<RedirectSet> redirects;
+  std::shared_ptr<server::ServerState> server;
+  net::AdapterChoice adapter{};
+  bool with_body = false;      // redirect_with_body, else redirect_without_body
+  bool local_unbound = false;  // stays on this computer without a proxy here: redirects may not leave
+  bool proxied = false;
+  std::string proxy_script_failure{};
+  bool verifier_ready = true;  // the system's trust store was found usable
+  std::string user_agent{};
+
+  std::mutex mu;
+  std::map<std::string, std::shared_ptr<http::Client>> transports;
+};
+
+}  // namespace download

@@ -1,0 +1,659 @@
+#include "engine/http/internal/http_transport.h"
+
+#include "core/runtime.h"
+#include "core/sync.h"
+
+#include <asio/posix/stream_descriptor.hpp>
+#include <asio/post.hpp>
+#include <asio/steady_timer.hpp>
+#include <curl/curl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <deque>
+#include <mutex>
+#include <unordered_map>
+
+namespace http {
+namespace detail {
+namespace {
+
+using namespace std::string_view_literals;
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+    s.remove_suffix(1);
+  return s;
+}
+
+ErrorKind kind_of(CURLcode rc) {
+  switch (rc) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return ErrorKind::Resolve;
+    case CURLE_COULDNT_CONNECT:
+      return ErrorKind::Connect;
+    case CURLE_OPERATION_TIMEDOUT:
+      return ErrorKind::Timeout;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+      return ErrorKind::Tls;
+    case CURLE_PROXY:
+      return ErrorKind::Proxy;
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+      return ErrorKind::Interrupted;
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_BAD_CONTENT_ENCODING:
+      return ErrorKind::Protocol;
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_BAD_FUNCTION_ARGUMENT:
+    case CURLE_UNKNOWN_OPTION:
+    case CURLE_NOT_BUILT_IN:
+      return ErrorKind::BadRequest;
+    default:
+      return ErrorKind::Other;
+  }
+}
+
+Error make_error(CURLcode rc, const char* detail) {
+  std::string text = detail && *detail ? std::string(trim(detail)) : std::string(curl_easy_strerror(rc));
+  return Error{kind_of(rc), static_cast<int>(rc), std::move(text)};
+}
+
+Error cancelled_error() { return Error{ErrorKind::Cancelled, 0, "cancelled"}; }
+
+struct SlistDeleter {
+  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
+
+Slist make_slist(const std::vector<std::string>& items) {
+  curl_slist* list = nullptr;
+  for (const auto& item : items) {
+    curl_slist* next = curl_slist_append(list, item.c_str());
+    if (!next) {
+      curl_slist_free_all(list);
+      throw std::bad_alloc();
+    }
+    list = next;
+  }
+  return Slist(list);
+}
+
+void global_init() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+struct SocketWatch {
+  SocketWatch(const asio::any_io_executor& ex, std::uint64_t watch_id, bool opened_by_us)
+      : descriptor(ex), id(watch_id), owned(opened_by_us) {}
+  asio::posix::stream_descriptor descriptor;
+  std::uint64_t id;
+  bool owned;  // opened through our open-socket hook: closed by the close-socket hook
+  int want = 0;
+  bool reading = false;
+  bool writing = false;
+};
+
+// Keeps the pool open while the client or one of its answers is in use; the last one out shuts it.
+struct Lease {
+  explicit Lease(std::shared_ptr<ClientCore> c) : core(std::move(c)) {}
+  ~Lease();
+  std::shared_ptr<ClientCore> core;
+};
+
+struct Transfer {
+  std::shared_ptr<Lease> lease;
+  Slist header_list;
+  std::shared_ptr<const std::string> body;
+  char errbuf[CURL_ERROR_SIZE] = {};
+  std::vector<Header> block;  // header block being read; strand only
+  CURL* easy = nullptr;       // strand only once added
+
+  std::mutex mu;
+  bool headers_ready = false;
+  int status = 0;
+  std::vector<Header> headers;  // fixed once headers_ready
+  ConnectionInfo info;          // fixed once headers_ready
+  std::deque<std::string> chunks;
+  std::size_t buffered = 0;
+  bool paused = false;
+  bool unpause_posted = false;
+  bool finished = false;
+  std::optional<Error> error;
+  rt::Notify notify;
+
+  ~Transfer() {
+    if (easy) curl_easy_cleanup(easy);
+  }
+};
+
+struct ClientCore : std::enable_shared_from_this<ClientCore> {
+  ClientCore(rt::Runtime& runtime, ClientConfig cfg)
+      : strand(runtime.make_strand()), config(std::move(cfg)), timer(strand) {}
+
+  ~ClientCore() {
+    if (multi) curl_multi_cleanup(multi);
+  }
+
+  Result<void> init() {
+    global_init();
+    multi = curl_multi_init();
+    if (!multi) return std::unexpected(Error{ErrorKind::Other, 0, "cannot start the HTTP client"});
+    curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &ClientCore::on_socket);
+    curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, this);
+    curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &ClientCore::on_timer);
+    curl_multi_setopt(multi, CURLMOPT_TIMERDATA, this);
+    curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, static_cast<long>(std::max<std::size_t>(1, config.idle_connections)));
+    resolve_list = make_slist(config.resolve);
+    connect_to_list = make_slist(config.connect_to);
+    return {};
+  }
+
+  // --- strand only below ---
+
+  void add(const std::shared_ptr<Transfer>& t) {
+    if (closed) {
+      fail(*t, cancelled_error());
+      return;
+    }
+    CURLMcode mc = curl_multi_add_handle(multi, t->easy);
+    if (mc != CURLM_OK) {
+      fail(*t, Error{ErrorKind::Other, static_cast<int>(mc), curl_multi_strerror(mc)});
+      return;
+    }
+    running.emplace(t.get(), t);
+  }
+
+  void abort(Transfer* t) {
+    auto it = running.find(t);
+    if (it == running.end()) return;
+    auto keep = it->second;
+    running.erase(it);
+    curl_multi_remove_handle(multi, t->easy);
+    curl_easy_cleanup(t->easy);
+    t->easy = nullptr;
+    fail(*t, cancelled_error());
+  }
+
+  void unpause(Transfer* t) {
+    {
+      std::lock_guard lock(t->mu);
+      t->unpause_posted = false;
+      if (!t->paused) return;
+      t->paused = false;
+    }
+    if (running.contains(t)) {
+      curl_easy_pause(t->easy, CURLPAUSE_CONT);
+      collect_done();
+    }
+  }
+
+  void shutdown() {
+    closed = true;
+    timer.cancel();
+    while (!running.empty()) abort(running.begin()->first);
+    if (multi) {
+      curl_multi_cleanup(multi);
+      multi = nullptr;
+    }
+    for (auto& [fd, watch] : sockets) {
+      std::error_code ec;
+      watch->descriptor.release();
+      if (watch->owned) ::close(fd);
+    }
+    sockets.clear();
+  }
+
+  static void fail(Transfer& t, Error e) {
+    {
+      std::lock_guard lock(t.mu);
+      if (t.finished) return;
+      t.finished = true;
+      t.error = std::move(e);
+    }
+    t.notify.notify_one();
+  }
+
+  void action(curl_socket_t fd, int events) {
+    if (closed) return;
+    int still_running = 0;
+    curl_multi_socket_action(multi, fd, events, &still_running);
+    collect_done();
+  }
+
+  void collect_done() {
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+      if (msg->msg != CURLMSG_DONE) continue;
+      Transfer* t = nullptr;
+      curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+      complete(t, msg->data.result);
+    }
+  }
+
+  void complete(Transfer* t, CURLcode rc) {
+    auto it = running.find(t);
+    if (it == running.end()) return;
+    auto keep = it->second;
+    running.erase(it);
+    if (!t->headers_ready && rc == CURLE_OK) publish_headers(*t);  // an answer without a blank line
+    curl_multi_remove_handle(multi, t->easy);
+    curl_easy_cleanup(t->easy);
+    t->easy = nullptr;
+    {
+      std::lock_guard lock(t->mu);
+      t->finished = true;
+      if (rc != CURLE_OK) t->error = make_error(rc, t->errbuf);
+    }
+    t->notify.notify_one();
+  }
+
+  static void publish_headers(Transfer& t) {
+    long code = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
+    ConnectionInfo info;
+    char* ip = nullptr;
+    long port = 0;
+    if (curl_easy_getinfo(t.easy, CURLINFO_PRIMARY_IP, &ip) == CURLE_OK && ip) info.peer_address = ip;
+    if (curl_easy_getinfo(t.easy, CURLINFO_PRIMARY_PORT, &port) == CURLE_OK) info.peer_port = static_cast<int>(port);
+    if (curl_easy_getinfo(t.easy, CURLINFO_LOCAL_IP, &ip) == CURLE_OK && ip) info.local_address = ip;
+    if (curl_easy_getinfo(t.easy, CURLINFO_LOCAL_PORT, &port) == CURLE_OK) info.local_port = static_cast<int>(port);
+    long connects = 0;
+    if (curl_easy_getinfo(t.easy, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK) info.new_connection = connects > 0;
+    curl_off_t us = 0;
+    if (curl_easy_getinfo(t.easy, CURLINFO_NAMELOOKUP_TIME_T, &us) == CURLE_OK) info.lookup_time = std::chrono::microseconds(us);
+    if (curl_easy_getinfo(t.easy, CURLINFO_CONNECT_TIME_T, &us) == CURLE_OK) info.connect_time = std::chrono::microseconds(us);
+    if (curl_easy_getinfo(t.easy, CURLINFO_APPCONNECT_TIME_T, &us) == CURLE_OK) info.tls_time = std::chrono::microseconds(us);
+    long version = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_HTTP_VERSION, &version);
+    switch (version) {
+      case CURL_HTTP_VERSION_1_0: info.http_major = 1, info.http_minor = 0; break;
+      case CURL_HTTP_VERSION_2_0: info.http_major = 2, info.http_minor = 0; break;
+      case CURL_HTTP_VERSION_3: info.http_major = 3, info.http_minor = 0; break;
+      default: info.http_major = 1, info.http_minor = 1; break;
+    }
+    {
+      std::lock_guard lock(t.mu);
+      t.status = static_cast<int>(code);
+      t.headers = std::move(t.block);
+      t.info = std::move(info);
+      t.headers_ready = true;
+    }
+    t.block.clear();
+    t.notify.notify_one();
+  }
+
+  SocketWatch& watch_for(curl_socket_t fd, bool owned) {
+    auto& slot = sockets[fd];
+    if (!slot) {
+      slot = std::make_unique<SocketWatch>(strand, next_watch_id++, owned);
+      std::error_code ec;
+      slot->descriptor.assign(fd, ec);
+    }
+    return *slot;
+  }
+
+  void arm(curl_socket_t fd, SocketWatch& w) {
+    if ((w.want & CURL_POLL_IN) && !w.reading) {
+      w.reading = true;
+      w.descriptor.async_wait(asio::posix::stream_descriptor::wait_read,
+                              [self = shared_from_this(), fd, id = w.id](std::error_code ec) {
+                                self->on_ready(fd, id, CURL_CSELECT_IN, ec);
+                              });
+    }
+    if ((w.want & CURL_POLL_OUT) && !w.writing) {
+      w.writing = true;
+      w.descriptor.async_wait(asio::posix::stream_descriptor::wait_write,
+                              [self = shared_from_this(), fd, id = w.id](std::error_code ec) {
+                                self->on_ready(fd, id, CURL_CSELECT_OUT, ec);
+                              });
+    }
+  }
+
+  SocketWatch* find(curl_socket_t fd, std::uint64_t id) {
+    auto it = sockets.find(fd);
+    return it != sockets.end() && it->second->id == id ? it->second.get() : nullptr;
+  }
+
+  void on_ready(curl_socket_t fd, std::uint64_t id, int event, std::error_code ec) {
+    SocketWatch* w = find(fd, id);
+    if (!w) return;
+    (event == CURL_CSELECT_IN ? w->reading : w->writing) = false;
+    const int wanted = event == CURL_CSELECT_IN ? CURL_POLL_IN : CURL_POLL_OUT;
+    if (closed) return;
+    if (!ec && (w->want & wanted)) action(fd, event);
+    if (ec && ec != asio::error::operation_aborted) action(fd, CURL_CSELECT_ERR);
+    if ((w = find(fd, id))) arm(fd, *w);
+  }
+
+  static int on_socket(CURL*, curl_socket_t fd, int what, void* userp, void*) {
+    auto* core = static_cast<ClientCore*>(userp);
+    if (what == CURL_POLL_REMOVE) {
+      auto it = core->sockets.find(fd);
+      if (it == core->sockets.end()) return 0;
+      it->second->want = 0;
+      std::error_code ec;
+      if (it->second->owned) {
+        it->second->descriptor.cancel(ec);
+      } else {
+        it->second->descriptor.release();
+        core->sockets.erase(it);
+      }
+      return 0;
+    }
+    auto& w = core->watch_for(fd, false);
+    w.want = what;
+    core->arm(fd, w);
+    return 0;
+  }
+
+  static int on_timer(CURLM*, long timeout_ms, void* userp) {
+    auto* core = static_cast<ClientCore*>(userp);
+    core->timer.cancel();
+    if (timeout_ms < 0) return 0;
+    core->timer.expires_after(std::chrono::milliseconds(timeout_ms));
+    core->timer.async_wait([self = core->shared_from_this()](std::error_code ec) {
+      if (!ec) self->action(CURL_SOCKET_TIMEOUT, 0);
+    });
+    return 0;
+  }
+
+  static curl_socket_t on_open(void* clientp, curlsocktype, curl_sockaddr* address) {
+    auto* core = static_cast<ClientCore*>(clientp);
+    int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (fd < 0) return CURL_SOCKET_BAD;
+    core->watch_for(fd, true);
+    return fd;
+  }
+
+  static int on_close(void* clientp, curl_socket_t fd) {
+    auto* core = static_cast<ClientCore*>(clientp);
+    auto it = core->sockets.find(fd);
+    if (it != core->sockets.end()) {
+      it->second->descriptor.release();
+      core->sockets.erase(it);
+    }
+    return ::close(fd);
+  }
+
+  static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* userp) {
+    auto* t = static_cast<Transfer*>(userp);
+    const std::size_t n = size * count;
+    if (t->headers_ready) return n;  // trailers
+    std::string_view line(data, n);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (line.empty()) {
+      long code = 0;
+      curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &code);
+      if (code >= 200) {
+        publish_headers(*t);
+      } else {
+        t->block.clear();  // an interim 1xx answer
+      }
+      return n;
+    }
+    if (line.starts_with("HTTP/")) {
+      t->block.clear();
+      return n;
+    }
+    if ((line.front() == ' ' || line.front() == '\t') && !t->block.empty()) {
+      t->block.back().value += ' ';
+      t->block.back().value += trim(line);
+      return n;
+    }
+    auto colon = line.find(':');
+    if (colon == std::string_view::npos || colon == 0) return n;
+    t->block.push_back(Header{std::string(line.substr(0, colon)), std::string(trim(line.substr(colon + 1)))});
+    return n;
+  }
+
+  static std::size_t on_write(char* data, std::size_t size, std::size_t count, void* userp) {
+    auto* t = static_cast<Transfer*>(userp);
+    const std::size_t n = size * count;
+    if (!t->headers_ready) publish_headers(*t);
+    const std::size_t limit = t->lease->core->config.buffer_limit;
+    {
+      std::lock_guard lock(t->mu);
+      if (t->buffered >= limit) {
+        t->paused = true;
+        return CURL_WRITEFUNC_PAUSE;  // curl keeps these bytes and offers them again after unpausing
+      }
+      t->chunks.emplace_back(data, n);
+      t->buffered += n;
+    }
+    t->notify.notify_one();
+    return n;
+  }
+
+  Result<void> prepare(Transfer& t, const Request& request) {
+    CURL* e = curl_easy_init();
+    if (!e) return std::unexpected(Error{ErrorKind::Other, 0, "cannot start a request"});
+    t.easy = e;
+    CURLcode rc = CURLE_OK;
+    auto set = [&](CURLoption option, auto value) {
+      if (rc == CURLE_OK) rc = curl_easy_setopt(e, option, value);
+    };
+    set(CURLOPT_URL, request.url.c_str());
+    set(CURLOPT_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_PRIVATE, static_cast<void*>(&t));
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_ERRORBUFFER, t.errbuf);
+    set(CURLOPT_HEADERFUNCTION, &ClientCore::on_header);
+    set(CURLOPT_HEADERDATA, static_cast<void*>(&t));
+    set(CURLOPT_WRITEFUNCTION, &ClientCore::on_write);
+    set(CURLOPT_WRITEDATA, static_cast<void*>(&t));
+    set(CURLOPT_OPENSOCKETFUNCTION, &ClientCore::on_open);
+    set(CURLOPT_OPENSOCKETDATA, static_cast<void*>(this));
+    set(CURLOPT_CLOSESOCKETFUNCTION, &ClientCore::on_close);
+    set(CURLOPT_CLOSESOCKETDATA, static_cast<void*>(this));
+    set(CURLOPT_FOLLOWLOCATION, 0L);
+    set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(config.connect_timeout.count()));
+    if (config.read_timeout.count() > 0) {
+      set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+      set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(config.read_timeout.count()));
+    }
+    set(CURLOPT_MAXAGE_CONN, static_cast<long>(config.idle_lifetime.count()));
+    set(CURLOPT_TCP_NODELAY, config.tcp_nodelay ? 1L : 0L);
+    set(CURLOPT_HTTP_VERSION,
+        config.version == HttpVersion::Http2 ? long{CURL_HTTP_VERSION_2TLS} : long{CURL_HTTP_VERSION_1_1});
+    if (config.decode_content) set(CURLOPT_ACCEPT_ENCODING, "");
+    set(CURLOPT_HTTP_CONTENT_DECODING, config.decode_content ? 1L : 0L);
+    if (!config.user_agent.empty()) set(CURLOPT_USERAGENT, config.user_agent.c_str());
+    set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    switch (config.proxy.mode) {
+      case Proxy::Mode::None:
+        set(CURLOPT_PROXY, "");
+        break;
+      case Proxy::Mode::Environment:
+        break;
+      case Proxy::Mode::Url:
+        set(CURLOPT_PROXY, config.proxy.url.c_str());
+        set(CURLOPT_NOPROXY, "");
+        if (config.proxy.username) set(CURLOPT_PROXYUSERNAME, config.proxy.username->c_str());
+        if (config.proxy.password) set(CURLOPT_PROXYPASSWORD, config.proxy.password->c_str());
+        break;
+    }
+    if (!config.interface.empty()) set(CURLOPT_INTERFACE, config.interface.c_str());
+    if (resolve_list) set(CURLOPT_RESOLVE, resolve_list.get());
+    if (connect_to_list) set(CURLOPT_CONNECT_TO, connect_to_list.get());
+    if (!config.tls.ca_file.empty()) {
+      set(CURLOPT_CAINFO, config.tls.ca_file.c_str());
+      set(CURLOPT_PROXY_CAINFO, config.tls.ca_file.c_str());
+    }
+    if (!config.tls.ca_path.empty()) {
+      set(CURLOPT_CAPATH, config.tls.ca_path.c_str());
+      set(CURLOPT_PROXY_CAPATH, config.tls.ca_path.c_str());
+    }
+    set(CURLOPT_SSL_VERIFYPEER, config.tls.verify_peer ? 1L : 0L);
+    set(CURLOPT_SSL_VERIFYHOST, config.tls.verify_host ? 2L : 0L);
+
+    if (request.method == "HEAD") {
+      set(CURLOPT_NOBODY, 1L);
+    } else if (request.body) {
+      t.body = request.body;
+      set(CURLOPT_POSTFIELDS, t.body->data());
+      set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.body->size()));
+      if (request.method != "POST") set(CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    } else if (request.method != "GET") {
+      set(CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    }
+
+    std::vector<std::string> lines;
+    for (const auto& h : request.headers) {
+      auto bad = [](std::string_view s) { return s.find_first_of("\r\n\0"sv) != std::string_view::npos; };
+      if (h.name.empty() || bad(h.name) || bad(h.value) || h.name.find(':') != std::string::npos) {
+        return std::unexpected(Error{ErrorKind::BadRequest, 0, "invalid request header \"" + h.name + "\""});
+      }
+      lines.push_back(h.value.empty() ? h.name + ";" : h.name + ": " + h.value);
+    }
+    t.header_list = make_slist(lines);
+    if (t.header_list) set(CURLOPT_HTTPHEADER, t.header_list.get());
+    if (rc != CURLE_OK) return std::unexpected(make_error(rc, t.errbuf));
+    return {};
+  }
+
+  asio::any_io_executor strand;
+  ClientConfig config;
+  CURLM* multi = nullptr;
+  asio::steady_timer timer;
+  Slist resolve_list;
+  Slist connect_to_list;
+  std::unordered_map<curl_socket_t, std::unique_ptr<SocketWatch>> sockets;
+  std::uint64_t next_watch_id = 1;
+  std::unordered_map<Transfer*, std::shared_ptr<Transfer>> running;
+  bool closed = false;
+};
+
+Lease::~Lease() {
+  auto strand = core->strand;
+  asio::post(strand, [core = std::move(core)] { core->shutdown(); });
+}
+
+namespace {
+
+void stop_transfer(const std::shared_ptr<Transfer>& t) {
+  auto core = t->lease->core;
+  asio::post(core->strand, [core, t] { core->abort(t.get()); });
+}
+
+}  // namespace
+}  // namespace detail
+
+Response::Response(std::shared_ptr<detail::Transfer> transfer) : transfer_(std::move(transfer)) {}
+Response::Response(Response&&) noexcept = default;
+Response& Response::operator=(Response&& other) noexcept {
+  if (this != &other) {
+    Response old(std::move(*this));
+    transfer_ = std::move(other.transfer_);
+  }
+  return *this;
+}
+
+Response::~Response() {
+  if (!transfer_) return;
+  bool finished;
+  {
+    std::lock_guard lock(transfer_->mu);
+    finished = transfer_->finished;
+  }
+  if (!finished) detail::stop_transfer(transfer_);
+}
+
+int Response::status() const { return transfer_->status; }
+const std::vector<Header>& Response::headers() const { return transfer_->headers; }
+const ConnectionInfo& Response::connection() const { return transfer_->info; }
+
+std::optional<std::string_view> Response::header(std::string_view name) const {
+  return header_value(transfer_->headers, name);
+}
+
+asio::awaitable<Result<std::optional<std::string>>> Response::next_chunk(rt::CancelToken token) {
+  auto t = transfer_;
+  auto registration = token.on_cancel([t] { t->notify.notify_one(); });
+  const std::size_t resume_at = t->lease->core->config.buffer_limit / 2;
+  for (;;) {
+    if (token.is_cancelled()) {
+      detail::stop_transfer(t);
+      co_return std::unexpected(detail::cancelled_error());
+    }
+    bool post_unpause = false;
+    std::optional<std::string> chunk;
+    {
+      std::lock_guard lock(t->mu);
+      if (!t->chunks.empty()) {
+        chunk.emplace(std::move(t->chunks.front()));
+        t->chunks.pop_front();
+        t->buffered -= chunk->size();
+        if (t->paused && !t->unpause_posted && t->buffered <= resume_at) {
+          t->unpause_posted = true;
+          post_unpause = true;
+        }
+      } else if (t->finished) {
+        if (t->error) co_return std::unexpected(*t->error);
+        co_return std::optional<std::string>{};
+      }
+    }
+    if (post_unpause) {
+      auto core = t->lease->core;
+      asio::post(core->strand, [core, t] { core->unpause(t.get()); });
+    }
+    if (chunk) co_return chunk;
+    co_await t->notify.notified();
+  }
+}
+
+Client::Client(std::shared_ptr<detail::ClientCore> core) : core_(std::move(core)) {
+  lease_ = std::make_shared<detail::Lease>(core_);
+}
+
+Client::~Client() = default;
+
+const ClientConfig& Client::config() const { return core_->config; }
+
+Result<std::shared_ptr<Client>> Client::create(rt::Runtime& runtime, ClientConfig config) {
+  auto core = std::make_shared<detail::ClientCore>(runtime, std::move(config));
+  if (auto r = core->init(); !r) return std::unexpected(r.error());
+  return std::make_shared<Client>(std::move(core));
+}
+
+asio::awaitable<Result<Response>> Client::send(Request request, rt::CancelToken token) {
+  auto t = std::make_shared<detail::Transfer>();
+  t->lease = lease_;
+  if (auto r = core_->prepare(*t, request); !r) co_return std::unexpected(r.error());
+  asio::post(core_->strand, [core = core_, t] { core->add(t); });
+
+  auto registration = token.on_cancel([t] { t->notify.notify_one(); });
+  for (;;) {
+    if (token.is_cancelled()) {
+      detail::stop_transfer(t);
+      co_return std::unexpected(detail::cancelled_error());
+    }
+    {
+      std::lock_guard lock(t->mu);
+      if (t->headers_ready) break;
+      if (t->finished) co_return std::unexpected(t->error.value_or(Error{ErrorKind::Other, 0, "no answer"}));
+    }
+    co_await t->notify.notified();
+  }
+  co_return Response(std::move(t));
+}
+
+}  // namespace http

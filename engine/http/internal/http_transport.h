@@ -1,0 +1,153 @@
+#pragma once
+// The engine's HTTP transport: libcurl's multi interface driven by the runtime. A Client owns one
+// connection pool; send() resolves once the answer's status and headers are in, and the body is
+// then read piece by piece. A reader that falls behind pauses the transfer instead of letting the
+// body pile up in memory. Redirects are never followed here: callers follow them by hand.
+
+#include "core/cancel_token.h"
+#include "engine/http/http_header.h"
+
+#include <asio/awaitable.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rt {
+class Runtime;
+}
+
+namespace http {
+
+enum class ErrorKind {
+  Cancelled,    // the caller's token fired
+  Resolve,      // the host (or the proxy's host) has no address
+  Connect,      // no connection could be opened
+  Timeout,      // connect time-out, or no data for the read time-out
+  Tls,          // handshake or certificate failure
+  Proxy,        // the proxy refused or failed
+  Interrupted,  // the answer ended early: dropped connection, short body, missing last chunk
+  Protocol,     // the peer broke the protocol
+  BadRequest,   // the request or the configuration could not be used (bad address, bad header)
+  Other,
+};
+
+struct Error {
+  ErrorKind kind = ErrorKind::Other;
+  int code = 0;         // the client library's own error number, for the engine's error mapping
+  std::string message{};  // the client library's text, most specific first
+};
+
+template <class T>
+using Result = std::expected<T, Error>;
+
+struct Proxy {
+  enum class Mode { None, Environment, Url };
+  Mode mode = Mode::Environment;  // Environment: http_proxy, https_proxy, all_proxy, no_proxy
+  std::string url{};                // Url: "http://host:port", "socks4://", "socks4a://", "socks5://", "socks5h://"
+  std::optional<std::string> username{};
+  std::optional<std::string> password{};
+};
+
+struct TlsOptions {
+  std::string ca_file{};  // empty: the system's trust store
+  std::string ca_path{};
+  bool verify_peer = true;
+  bool verify_host = true;
+};
+
+enum class HttpVersion {
+  Http1_1,  // offers only "http/1.1" in the TLS handshake
+  Http2,    // HTTP/2 over TLS when the server agrees; HTTP/1.1 otherwise
+};
+
+struct ClientConfig {
+  std::chrono::milliseconds connect_timeout{30'000};
+  std::chrono::seconds read_timeout{30};  // longest time without answer data; 0: none
+  std::chrono::seconds idle_lifetime{15};
+  std::size_t idle_connections = 8;      // connections kept open for reuse
+  std::size_t buffer_limit = 1 << 20;    // unread body bytes before the transfer pauses
+  bool tcp_nodelay = true;
+  bool decode_content = false;           // ask for and decode compressed answers
+  HttpVersion version = HttpVersion::Http1_1;
+  std::string user_agent{};                // sent when a request has no User-Agent of its own
+  Proxy proxy{};
+  std::string interface{};                 // local binding: "if!eth0", "host!192.0.2.1", or an address
+  std::vector<std::string> resolve{};      // "host:port:addr[,addr...]": names answered without a lookup
+  std::vector<std::string> connect_to{};   // "host:port:connect-host:connect-port"
+  TlsOptions tls{};
+};
+
+struct Request {
+  std::string method = "GET";  // "HEAD" reads headers only
+  std::string url{};
+  std::vector<Header> headers{};
+  std::shared_ptr<const std::string> body{};  // shared, not copied, between retries
+};
+
+struct ConnectionInfo {
+  std::string peer_address{};
+  int peer_port = 0;
+  std::string local_address{};
+  int local_port = 0;
+  bool new_connection = false;                // false when a pooled connection was reused
+  std::chrono::microseconds lookup_time{0};   // from the start to the end of the name lookup
+  std::chrono::microseconds connect_time{0};  // from the start to the TCP connection
+  std::chrono::microseconds tls_time{0};      // from the start to the end of the TLS handshake
+  int http_major = 1;
+  int http_minor = 1;
+};
+
+namespace detail {
+struct Transfer;
+struct ClientCore;
+struct Lease;
+}  // namespace detail
+
+// One answer. Dropping it before its end stops the transfer (the connection is not reused).
+class Response {
+ public:
+  explicit Response(std::shared_ptr<detail::Transfer> transfer);
+  Response(Response&&) noexcept;
+  Response& operator=(Response&&) noexcept;
+  ~Response();
+
+  [[nodiscard]] int status() const;
+  [[nodiscard]] const std::vector<Header>& headers() const;
+  // The first header of that name (ASCII case-insensitive).
+  [[nodiscard]] std::optional<std::string_view> header(std::string_view name) const;
+  [[nodiscard]] const ConnectionInfo& connection() const;
+
+  // The next piece of the body, nullopt at its end, or the error that cut it short. Cancelled when
+  // the token fires first; the transfer is then stopped.
+  asio::awaitable<Result<std::optional<std::string>>> next_chunk(rt::CancelToken token);
+
+ private:
+  std::shared_ptr<detail::Transfer> transfer_;
+};
+
+class Client {
+ public:
+  // BadRequest when the configuration can't be applied. The client must not outlive the runtime.
+  static Result<std::shared_ptr<Client>> create(rt::Runtime& runtime, ClientConfig config);
+  ~Client();
+
+  // Sends one request; resolves when the status and headers have arrived (1xx answers are skipped)
+  // or with the error that came first. Any task may call it; a client serves many at once.
+  asio::awaitable<Result<Response>> send(Request request, rt::CancelToken token);
+
+  [[nodiscard]] const ClientConfig& config() const;
+
+  explicit Client(std::shared_ptr<detail::ClientCore> core);
+
+ private:
+  std::shared_ptr<detail::ClientCore> core_;
+  std::shared_ptr<detail::Lease> lease_;  // shared with the answers still being read
+};
+
+}  // namespace http

@@ -1,0 +1,65 @@
+#include "engine/transfer/answer_checks.h"
+
+#include <charconv>
+
+namespace download {
+namespace {
+
+// Visible ASCII and tab only; anything else makes the header count as absent.
+std::optional<std::string_view> usable_header(std::span<const http::Header> headers, std::string_view name) {
+  const auto value = http::header_value(headers, name);
+  if (!value) return std::nullopt;
+  for (const char c : *value) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u != '\t' && (u < 0x20 || u > 0x7E)) return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<std::uint64_t> content_length(std::span<const http::Header> headers) {
+  auto text = usable_header(headers, "content-length");
+  if (!text) return std::nullopt;
+  while (!text->empty() && (text->front() == ' ' || text->front() == '\t')) text->remove_prefix(1);
+  while (!text->empty() && (text->back() == ' ' || text->back() == '\t')) text->remove_suffix(1);
+  std::uint64_t n = 0;
+  const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), n);
+  if (ec != std::errc{} || end != text->data() + text->size() || text->empty()) return std::nullopt;
+  return n;
+}
+
+bool has_expected_size(std::span<const http::Header> headers, std::uint64_t expected_size) {
+  const auto length = content_length(headers);
+  return length && *length == expected_size;
+}
+
+}  // namespace
+
+bool forgive_changed_etag(ValidatorCell& cell, std::uint64_t expected_size, std::optional<std::string_view> sent_etag,
+                          std::span<const http::Header> answer_headers) {
+  std::lock_guard lock(cell.lock);
+  const bool strong = sent_etag && !sent_etag->empty() && sent_etag->front() == '"';
+  if (!strong) return false;
+  const auto answer_etag = usable_header(answer_headers, "etag");
+  if (!cell.etag_flag && !(answer_etag && *answer_etag != *sent_etag)) return false;
+  if (!has_expected_size(answer_headers, expected_size)) return false;
+  const auto& saved = cell.validators.last_modified;
+  const auto answer_modified = usable_header(answer_headers, "last-modified");
+  if (!saved || !answer_modified || *answer_modified != *saved) return false;
+  cell.validators.etag.reset();
+  cell.validators.etag_host.reset();
+  return true;
+}
+
+bool answer_matches_validators(ValidatorCell& cell, std::uint64_t expected_size, const url::Url& final_address,
+                               std::span<const http::Header> answer_headers) {
+  const std::string_view host = final_address.host();
+  std::lock_guard lock(cell.lock);
+  const auto& v = cell.validators;
+  const bool etag_applies = v.etag && (v.etag_host ? (!host.empty() && *v.etag_host == host) : host.empty());
+  if (!etag_applies && !v.last_modified) return has_expected_size(answer_headers, expected_size);
+  const auto answer = usable_header(answer_headers, etag_applies ? "etag" : "last-modified");
+  const std::string& saved = etag_applies ? *v.etag : *v.last_modified;
+  return has_expected_size(answer_headers, expected_size) && answer && *answer == saved;
+}
+
+}  // namespace download

@@ -1,0 +1,41 @@
+#pragma once
+// Whether a full answer (200) to a range request still describes the file whose bytes are in the
+// part file, judged by the download's validators and its expected size. A header value counts only
+// when every byte is visible ASCII or a tab.
+
+#include "core/url.h"
+#include "engine/http/http_header.h"
+#include "engine/files/state.h"
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace download {
+
+// The download's current validators, shared by its tasks behind one lock. `etag_flag` belongs to
+// the segmented driver, which sets and clears it; the checks below only read it.
+struct ValidatorCell {
+  std::mutex lock;
+  state::Validators validators{};
+  bool etag_flag = false;
+};
+
+// A strong ETag was sent (present, not empty, beginning with '"'), the cell's flag is set or the
+// answer carries another usable ETag, the answer's Content-Length is the expected size and its
+// Last-Modified equals the saved one byte for byte: then the saved ETag and its host are removed
+// and the answer is yes. Any thread; takes only the cell's lock.
+[[nodiscard]] bool forgive_changed_etag(ValidatorCell& cell, std::uint64_t expected_size,
+                                        std::optional<std::string_view> sent_etag,
+                                        std::span<const http::Header> answer_headers);
+
+// The answer's Content-Length is the expected size and, when an ETag applies (its host is the
+// final address's host, or neither has one) its ETag, else when a Last-Modified is saved its
+// Last-Modified, equals the saved text byte for byte. Any thread; takes only the cell's lock.
+[[nodiscard]] bool answer_matches_validators(ValidatorCell& cell, std::uint64_t expected_size,
+                                             const url::Url& final_address,
+                                             std::span<const http::Header> answer_headers);
+
+}  // namespace download

@@ -1,0 +1,379 @@
+// One connection of a segmented download: takes segments from the planner, asks for each with a
+// ranged request (or continues the first answer), checks the answer, receives the bytes into the
+// part file and hands failures to the failure policy.
+#include "engine/ftp/internal/ftp_leg.h"
+#include "engine/transfer/internal/transfer_context.h"
+#include "engine/sites/response_inspect.h"
+#include "engine/http/send_request.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace download {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+planner::Planner& table(TransferContext& context) {
+  if (!context.shared->planner) throw std::logic_error("planner exists while workers run");
+  return *context.shared->planner;
+}
+
+bool is_header_value(std::string_view value) {
+  for (unsigned char c : value) {
+    if ((c < 0x20 && c != '\t') || c == 0x7f) return false;
+  }
+  return true;
+}
+
+// The If-Range value: the entity tag when it came from this host, else the last-modified text.
+std::optional<std::string> if_range_value(TransferContext& context, const url::Url& address) {
+  std::lock_guard lock(context.validators.lock);
+  const auto& v = context.validators.validators;
+  const std::string host(address.host());
+  std::optional<std::string> chosen;
+  if (v.etag && ((v.etag_host && *v.etag_host == host) || (!v.etag_host && host.empty()))) {
+    chosen = v.etag;
+  } else if (v.last_modified) {
+    chosen = v.last_modified;
+  }
+  if (chosen && !is_header_value(*chosen)) chosen.reset();
+  return chosen;
+}
+
+// A ranged request for [start, end) and the checks of its answer.
+asio::awaitable<Result<Answer>> open_range(TransferContext& context, const CurrentRequest& current,
+                                           std::uint64_t start, std::uint64_t end) {
+  ClientRequest request =
+      build_request(*context.client, current.address, current.body, current.headers, context.options.user_agent);
+  std::erase_if(request.headers, [](const http::Header& h) { return http::iequals(h.name, "range"); });
+  request.headers.push_back(http::Header{"Range", "bytes=" + std::to_string(start) + "-" + std::to_string(end - 1)});
+  const std::optional<std::string> if_range = if_range_value(context, current.address);
+  if (if_range) request.headers.push_back(http::Header{"If-Range", *if_range});
+  auto sent = co_await send_or_cancel(context.client, std::move(request), context.workers_token);
+  if (!sent) co_return std::unexpected(sent.error());
+  Answer answer = std::move(*sent);
+  const int status = answer.status();
+  const auto& headers = answer.headers();
+  if (status >= 200 && status <= 299 && !context.page_target) {
+    auto type = header_text_if_visible(headers, "content-type");
+    if (type && is_html_type(*type)) co_return std::unexpected(DownloadError(DownloadError::GotWebPage{}));
+  }
+  if (status == 429 || status == 503) {
+    co_return std::unexpected(
+        DownloadError(DownloadError::Throttled{static_cast<std::uint16_t>(status), retry_after(headers)}));
+  }
+  if (status >= 429) co_return std::unexpected(DownloadError(DownloadError::Status{static_cast<std::uint16_t>(status)}));
+  if (status == 200) {
+    std::optional<std::string_view> sent_etag;
+    if (if_range && !if_range->empty() && if_range->front() == '"') sent_etag = *if_range;
+    if (forgive_changed_etag(context.validators, context.size, sent_etag, headers)) {
+      co_return std::unexpected(DownloadError(DownloadError::RangesUnavailable{}));
+    }
+    if (context.ranges_state.load() != kRangesServed) {
+      note_ranges(context, false);
+      co_return std::unexpected(DownloadError(DownloadError::NoRanges{}));
+    }
+    if (answer_matches_validators(context.validators, context.size, current.address, headers)) {
+      co_return std::unexpected(DownloadError(DownloadError::RangesUnavailable{}));
+    }
+    co_return std::unexpected(DownloadError(DownloadError::FileChanged{}));
+  }
+  if (status == 206) {
+    note_ranges(context, true);
+    context.start_more.notify_one();
+    auto range = parse_content_range(headers);
+    if (!range) co_return std::unexpected(range.error());
+    if (range->first != start || (range->total && *range->total != context.size)) {
+      co_return std::unexpected(DownloadError(DownloadError::BadRange{"asked " + std::to_string(start) + "-" +
+                                                                      std::to_string(end - 1) + ", got " +
+                                                                      std::to_string(range->first) + ".."}));
+    }
+    co_return answer;
+  }
+  co_return std::unexpected(DownloadError(DownloadError::Status{static_cast<std::uint16_t>(status)}));
+}
+
+void raise_best_speed(DownloadShared& shared, std::uint64_t speed) {
+  std::uint64_t best = shared.best_connection_speed.load();
+  while (speed > best && !shared.best_connection_speed.compare_exchange_weak(best, speed)) {
+  }
+}
+
+struct Receiver {
+  TransferContext& context;
+  const SegmentPlan& plan;
+  std::uint32_t number;
+  std::uint64_t position = 0;
+  std::string buffer{};
+  std::uint64_t received = 0;
+  Clock::time_point started{}, last_sample{}, last_write{};
+  Clock::duration write_time{};
+  std::uint64_t speed = 0;
+
+  [[nodiscard]] Clock::duration receiving_time(Clock::time_point now) const {
+    const auto t = now - started - write_time;
+    return t.count() < 0 ? Clock::duration{} : t;
+  }
+  void sample_speed(Clock::time_point now) {
+    const double secs = std::chrono::duration<double>(receiving_time(now)).count();
+    double value = secs > 0 ? static_cast<double>(received) / secs : 0.0;
+    if (value < 0) value = 0;
+    speed = value >= 1.8e19 ? UINT64_MAX : static_cast<std::uint64_t>(value);
+    set_connection_speed(*context.shared, number, speed);
+  }
+  void maybe_raise_best(Clock::time_point now) {
+    if (received >= kReceiveBuffer && receiving_time(now).count() > 0) raise_best_speed(*context.shared, speed);
+  }
+  asio::awaitable<Result<FlushResult>> write_out() {
+    const auto before = Clock::now();
+    auto flushed = co_await flush_buffer(context, position, buffer, number);
+    last_write = Clock::now();
+    write_time += last_write - before;
+    co_return flushed;
+  }
+};
+
+}  // namespace
+
+asio::awaitable<AttemptOutcome> receive_segment(TransferContext& context, BodyRef body, const SegmentPlan& plan,
+                                                std::uint32_t number) {
+  Receiver r{context, plan, number};
+  r.position = plan.position;
+  r.buffer.reserve(kReceiveBuffer);
+  r.started = r.last_sample = r.last_write = Clock::now();
+  std::uint64_t verify_left = plan.verify;
+  limiter::Limiter* global = context.options.global_limiter.get();
+  const std::uint64_t buffer_cap = kAllBuffersLimit / connection_option(context.options);
+  const bool run_on = plan.first_answer && context.ranges_state.load() != kRangesServed;
+  std::optional<DownloadError> pending;
+  bool data_ended = false;
+  const auto cancelled = [&]() -> asio::awaitable<AttemptOutcome> {
+    auto flushed = co_await r.write_out();
+    if (!flushed) co_return flushed.error();
+    co_return DownloadError(DownloadError::Cancelled{});
+  };
+
+  for (;;) {
+    bool finished_entry = false;
+    auto chunk = co_await next_body_chunk(body, context.workers_token);
+    if (!chunk && chunk.error().is<DownloadError::Cancelled>()) co_return co_await cancelled();
+    if (!chunk) {
+      pending = chunk.error();
+      data_ended = true;
+    } else if (!*chunk) {
+      data_ended = true;
+    } else {
+      std::string data = std::move(**chunk);
+      std::size_t offset = 0;
+      while (verify_left > 0 && offset < data.size()) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(verify_left, data.size() - offset));
+        auto read_back = [part = context.part, at = plan.position - verify_left, n] {
+          return read_part_range(*part, at, n);
+        };
+        auto read = co_await rt::run_blocking(*context.runtime, std::move(read_back));
+        if (!read) co_return disk::error_from_io(read.error());
+        if (read->size() != n || std::string_view(*read) != std::string_view(data).substr(offset, n)) {
+          co_return DownloadError(DownloadError::FileChanged{});
+        }
+        verify_left -= n;
+        offset += n;
+      }
+      if (offset == data.size()) continue;
+      const std::string_view rest = std::string_view(data).substr(offset);
+      const std::uint64_t len = rest.size();
+      if (!co_await limiter::throttle_both(context.shared->limiter, global, len, context.workers_token)) {
+        co_return co_await cancelled();
+      }
+      planner::Accepted accepted;
+      {
+        std::lock_guard lock(context.shared->planner_lock);
+        accepted = table(context).accept(number, r.position + r.buffer.size(), len, run_on);
+      }
+      if (accepted.status == planner::AcceptStatus::NotYours) {
+        context.shared->limiter.refund(len);
+        if (global) global->refund(len);
+        context.shared->in_flight.fetch_sub(r.buffer.size());
+        co_return AttemptStopped{};
+      }
+      if (accepted.bytes < len) {
+        context.shared->limiter.refund(len - accepted.bytes);
+        if (global) global->refund(len - accepted.bytes);
+      }
+      if (r.received == 0 && accepted.bytes > 0 && context.options.hosts_table) {
+        std::size_t receiving = 0;
+        {
+          std::lock_guard lock(context.shared->planner_lock);
+          receiving = table(context).active_count();
+        }
+        hosts::note_working(*context.options.hosts_table, host_of(current_request(context).address),
+                            static_cast<std::uint32_t>(receiving));
+      }
+      r.buffer.append(rest.substr(0, accepted.bytes));
+      context.shared->in_flight.fetch_add(accepted.bytes);
+      r.received += accepted.bytes;
+      finished_entry = accepted.status == planner::AcceptStatus::SegmentDone;
+
+      const auto now = Clock::now();
+      if (now - r.last_sample >= std::chrono::milliseconds(500)) {
+        r.last_sample = now;
+        r.sample_speed(now);
+        r.maybe_raise_best(now);
+        planner::SlowCheck check{.own_limited = context.shared->limiter.is_limited(),
+                                 .global_limited = global && global->is_limited(),
+                                 .split_slow = context.options.split_slow_connections,
+                                 .best_speed = context.shared->best_connection_speed.load()};
+        bool slow = false;
+        {
+          std::lock_guard lock(context.shared->planner_lock);
+          slow = table(context).is_slow_connection(check, number, r.speed, r.receiving_time(now),
+                                                   r.position + r.buffer.size());
+        }
+        if (slow) {
+          auto flushed = co_await r.write_out();
+          if (!flushed) co_return flushed.error();
+          co_return DownloadError(DownloadError::SlowConnection{});
+        }
+      }
+      if (!finished_entry && r.buffer.size() < buffer_cap) {
+        if (context.shared->saving.load()) continue;
+        if (r.buffer.size() < kReceiveBuffer && now - r.last_write < std::chrono::seconds(1)) continue;
+      }
+    }
+
+    // Write-out.
+    auto flushed = co_await r.write_out();
+    if (!flushed) co_return flushed.error();
+    if (flushed->finished) {
+      // A connection that finished within its first sample still counts for the fastest speed.
+      r.sample_speed(Clock::now());
+      r.maybe_raise_best(Clock::now());
+      co_return AttemptFinished{flushed->cursor};
+    }
+    if (!data_ended) continue;
+    if (pending) co_return *pending;
+    co_return DownloadError(DownloadError::ShortBody{});
+  }
+}
+
+asio::awaitable<Result<void>> connection_worker(std::optional<Answer> first_answer, ContextRef context_ref,
+                                                std::uint32_t number) {
+  TransferContext& context = *context_ref;
+  DownloadShared& shared = *context.shared;
+  std::optional<std::uint64_t> previous_start;
+  std::uint32_t failures = 0;
+  std::uint64_t progress_mark = 0;
+  for (;;) {
+    if (context.workers_token.is_cancelled()) co_return std::unexpected(DownloadError(DownloadError::Cancelled{}));
+    planner::Assignment grant;
+    {
+      std::lock_guard lock(shared.planner_lock);
+      grant = table(context).next_work(number, std::exchange(previous_start, std::nullopt));
+    }
+    if (grant.kind == planner::Assignment::Kind::Nothing) {
+      set_connection_idle(shared, number);
+      co_return Result<void>{};
+    }
+    set_connection_connecting(shared, number);
+    const CurrentRequest current = current_request(context);
+
+    std::optional<Answer> answer;
+    std::optional<ftp::Transfer> stream;  // FTP downloads
+    SegmentPlan plan;
+    std::optional<AttemptOutcome> outcome;
+    std::optional<ftp::Transfer> first_stream = take_first_stream(context, number);
+    if (first_stream) {
+      if (grant.from != 0) {
+        co_await finish_body(std::move(*first_stream), false, context.workers_token);
+        outcome = DownloadError(DownloadError::BadRange{"probe segment no longer starts at 0"});
+      } else {
+        stream.emplace(std::move(*first_stream));
+        plan = SegmentPlan{.position = 0, .end = grant.to, .verify = 0, .first_answer = true};
+      }
+    } else if (first_answer) {
+      Answer taken = std::move(*first_answer);
+      first_answer.reset();
+      if (grant.from != 0) {
+        outcome = DownloadError(DownloadError::BadRange{"probe segment no longer starts at 0"});
+      } else {
+        answer.emplace(std::move(taken));
+        plan = SegmentPlan{.position = 0, .end = grant.to, .verify = 0, .first_answer = true};
+      }
+    } else {
+      if (context.ranges_state.load() == kRangesRefused) {
+        bool zero_busy = false;
+        {
+          std::lock_guard lock(shared.planner_lock);
+          table(context).release(number);
+          zero_busy = table(context).connection_zero_busy();
+        }
+        if (!zero_busy) co_return std::unexpected(DownloadError(DownloadError::NoRanges{}));
+        set_connection_idle(shared, number);
+        co_return Result<void>{};
+      }
+      const std::uint64_t verify = std::min(grant.done, kVerifyLength);
+      plan = SegmentPlan{.position = grant.from, .end = grant.to, .verify = verify, .first_answer = false};
+      if (context.ftp) {
+        auto opened = co_await open_ftp_segment(context, grant.from - verify);
+        if (opened) {
+          stream.emplace(std::move(*opened));
+        } else {
+          outcome = opened.error();
+        }
+      } else {
+        auto opened = co_await open_range(context, current, grant.from - verify, grant.to);
+        if (opened) {
+          answer.emplace(std::move(*opened));
+        } else {
+          outcome = opened.error();
+        }
+      }
+    }
+    if (answer) {
+      set_connection_receiving(shared, number);
+      outcome = co_await receive_segment(context, &*answer, plan, number);
+      answer.reset();
+    }
+    if (stream) {
+      set_connection_receiving(shared, number);
+      outcome = co_await receive_segment(context, &*stream, plan, number);
+      const bool to_the_end = stream->position() >= context.size;
+      co_await finish_body(std::move(*stream), to_the_end, context.workers_token);
+      stream.reset();
+    }
+
+    if (const auto* finished = std::get_if<AttemptFinished>(&*outcome)) {
+      previous_start = finished->position;
+      failures = 0;
+      continue;
+    }
+    {
+      std::lock_guard lock(shared.planner_lock);
+      table(context).release(number);
+    }
+    if (std::holds_alternative<AttemptStopped>(*outcome)) continue;
+    DownloadError error = std::get<DownloadError>(*outcome);
+    if (error.is<DownloadError::NoRanges>()) {
+      bool fallback = false;
+      {
+        std::lock_guard lock(shared.planner_lock);
+        fallback = table(context).collapse_to_connection_zero();
+      }
+      if (!fallback) co_return std::unexpected(error);
+      set_connection_idle(shared, number);
+      co_return Result<void>{};
+    }
+    if (error.is<DownloadError::SlowConnection>()) {
+      push_message(shared, connection_prefix(number) + display_error(error));
+      continue;
+    }
+    if (is_final_error(error)) co_return std::unexpected(error);
+    FailureStep step = co_await handle_failure(context, number, std::move(error), current.generation, failures,
+                                               progress_mark);
+    if (std::holds_alternative<NextPass>(step)) continue;
+    if (std::holds_alternative<EndQuietly>(step)) co_return Result<void>{};
+    co_return std::unexpected(std::get<DownloadError>(step));
+  }
+}
+
+}  // namespace download

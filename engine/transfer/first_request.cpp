@@ -1,0 +1,43 @@
+// The first request of a new download, retried while the failure is worth another try.
+#include "engine/transfer/internal/transfer_context.h"
+#include "engine/http/send_request.h"
+
+namespace download {
+
+asio::awaitable<Result<TimedAnswer>> first_request_with_retries(std::shared_ptr<DownloadClient> client,
+                                                                url::Url address, http::HeaderList headers,
+                                                                const DownloadOptions& options,
+                                                                std::shared_ptr<DownloadShared> shared,
+                                                                rt::CancelToken token) {
+  std::uint32_t retries = 0;
+  for (;;) {
+    const auto started = std::chrono::steady_clock::now();
+    auto sent = co_await send_request(headers, address, client, options.user_agent, token, options.post_body);
+    if (sent) {
+      const auto took = std::chrono::steady_clock::now() - started;
+      co_return TimedAnswer{std::move(*sent), std::chrono::duration_cast<std::chrono::nanoseconds>(took)};
+    }
+    const DownloadError error = sent.error();
+    if (!is_retryable_error(error) || retries >= options.max_retries) co_return std::unexpected(error);
+    ++retries;
+    push_message(*shared, connection_prefix(0) + display_error(error) + "; retrying");
+    set_connection_retrying(*shared, 0, error);
+    std::optional<std::chrono::milliseconds> server_wait;
+    if (const auto* throttled = error.get_if<DownloadError::Throttled>()) server_wait = throttled->wait;
+    const auto wait = retry_wait(options.retry_delay, retries, server_wait);
+    if (wait.count() > 0 && !co_await rt::sleep_for(wait, token)) {
+      co_return std::unexpected(DownloadError(DownloadError::Cancelled{}));
+    }
+    if (token.is_cancelled()) co_return std::unexpected(DownloadError(DownloadError::Cancelled{}));
+  }
+}
+
+std::optional<KeptAnswer> take_over_kept_answer(std::optional<KeptAnswer> kept, const url::Url& address,
+                                                DownloadShared& shared) {
+  if (!kept || !kept_answer_fits(*kept, address, std::chrono::steady_clock::now())) return std::nullopt;
+  push_message(shared, "Connection 1: continuing from the answer the file's information window got");
+  shared.set_server(kept->server);
+  return kept;
+}
+
+}  // namespace download

@@ -1,0 +1,265 @@
+// A new HTTP(S) download from its first request to the finished file: the first answer judged,
+// the part file made, the data moved (several connections with a state file, or one stream) and
+// the file verified and given its final name.
+#include "engine/http/http_date.h"
+#include "engine/transfer/internal/transfer_context.h"
+#include "engine/files/naming.h"
+#include "engine/sites/response_inspect.h"
+#include "engine/http/send_request.h"
+#include "engine/files/verify.h"
+
+#include <charconv>
+
+namespace download {
+namespace {
+
+constexpr std::chrono::milliseconds kLeastLatency{20};
+
+std::string_view reason_phrase(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 203: return "Non-Authoritative Information";
+    case 206: return "Partial Content";
+    default: return "";
+  }
+}
+
+bool accepts_byte_ranges(const http::HeaderList& headers) {
+  auto text = header_text_if_visible(headers, "accept-ranges");
+  if (!text) return false;
+  std::string_view rest = *text;
+  while (!rest.empty()) {
+    const auto comma = rest.find(',');
+    std::string_view item = rest.substr(0, comma);
+    while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.remove_prefix(1);
+    while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.remove_suffix(1);
+    if (http::iequals(item, "bytes")) return true;
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
+// What the first answer tells the rest of the download.
+struct FirstFacts {
+  std::optional<std::uint64_t> size{};
+  bool partial = false;
+  bool ranges_accepted = false;
+  std::chrono::milliseconds latency{0};
+  http::HeaderList later_headers{};
+  std::shared_ptr<const std::string> later_body{};
+  bool post_whole = false;
+  std::optional<verify::Hash> checksum{};
+  state::Validators validators{};
+  std::optional<std::chrono::system_clock::time_point> file_time{};
+  std::optional<std::string> content_type{};
+};
+
+Result<FirstFacts> judge_first_answer(const RequestAnswer& first, std::chrono::nanoseconds took,
+                                      const DownloadOptions& options, const RedirectSet& redirects,
+                                      const url::Url& asked, DownloadShared& shared) {
+  FirstFacts facts;
+  const Answer& answer = first.answer;
+  const auto& headers = answer.headers();
+  facts.latency = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(took * 2), kLeastLatency);
+  const int status = answer.status();
+  if (status == 206) {
+    auto range = parse_content_range(headers);
+    if (!range) return std::unexpected(range.error());
+    if (range->first != 0) {
+      return std::unexpected(DownloadError(DownloadError::BadRange{"probe started at " + std::to_string(range->first)}));
+    }
+    facts.size = range->total;
+    facts.partial = true;
+    facts.ranges_accepted = true;
+  } else if (status == 200) {
+    facts.size = content_length(headers);
+    facts.ranges_accepted = accepts_byte_ranges(headers);
+  } else {
+    return std::unexpected(DownloadError(DownloadError::Status{static_cast<std::uint16_t>(status)}));
+  }
+  const url::Url& final_address = answer.address();
+  const std::string host = final_address.host().empty() ? "?" : std::string(final_address.host());
+  const std::string redirected = final_address.href() != asked.href() ? " (redirected)" : "";
+  std::string status_text = std::to_string(status);
+  if (auto phrase = reason_phrase(status); !phrase.empty()) status_text += " " + std::string(phrase);
+  push_message(shared, "Connected to " + host + redirected + ": " + status_text + ", size " +
+                           (facts.size ? size_text(*facts.size) : std::string("unknown")));
+
+  facts.later_headers = first.headers;
+  facts.later_body = request_body_for(options, redirects.contains(final_address), facts.later_headers);
+  facts.post_whole = facts.later_body && !facts.partial;
+  if (options.checksum) {
+    facts.checksum = options.checksum;
+  } else if (status == 200) {
+    facts.checksum = verify::server_digest(headers);
+  }
+  auto etag = header_text_if_visible(headers, "etag");
+  auto last_modified = header_text_if_visible(headers, "last-modified");
+  auto date = header_text_if_visible(headers, "date");
+  const std::string final_host(final_address.host());
+  facts.validators = state::validators_from_answer(etag, last_modified, date, final_host);
+  if (options.keep_server_time && last_modified) {
+    if (auto parsed = http_date::parse(*last_modified)) facts.file_time = *parsed;
+  }
+  facts.content_type = header_text_if_visible(headers, "content-type");
+  return facts;
+}
+
+}  // namespace
+
+asio::awaitable<Result<Completion>> finish_download(rt::Runtime& runtime, DownloadShared& shared, PartFileRef part,
+                                           const std::filesystem::path& target, std::uint64_t size,
+                                           const std::optional<verify::Hash>& checksum,
+                                           std::optional<std::chrono::system_clock::time_point> file_time) {
+  if (checksum) {
+    verify::VerifyHooks hooks;
+    hooks.verifying = [&shared] { set_stage(shared, DownloadStage::Verifying); };
+    hooks.push_message = [&shared](std::string text) { push_message(shared, std::move(text)); };
+    auto verified = co_await verify::verify_part_file(runtime, target, checksum, std::move(hooks));
+    if (!verified) co_return std::unexpected(verified.error());
+  }
+  auto finished = co_await finish_part_file(runtime, shared, std::move(part), target, size, file_time);
+  if (!finished) co_return std::unexpected(finished.error());
+  co_return Completion{finished->path, size};
+}
+
+asio::awaitable<Result<Completion>> http_download(rt::Runtime& runtime, DownloadRequest request,
+                                                  DownloadOptions options, std::shared_ptr<DownloadShared> shared,
+                                                  rt::CancelToken token) {
+  return http_download(runtime, std::move(request), std::move(options), std::nullopt, std::move(shared),
+                       std::move(token));
+}
+
+asio::awaitable<Result<Completion>> http_download(rt::Runtime& runtime, DownloadRequest request,
+                                                  DownloadOptions options, std::optional<KeptAnswer> kept,
+                                                  std::shared_ptr<DownloadShared> shared, rt::CancelToken token) {
+  shared->limiter.set_rate(options.speed_limit);
+  touch_connection(*shared, 0);
+
+  url::Url address = request.address;
+  http::HeaderList headers = request.headers;
+  std::optional<std::string> unlocked_name;
+  // A kept answer skips the unlock step, the client and the first request.
+  std::optional<KeptAnswer> taken = take_over_kept_answer(std::move(kept), request.address, *shared);
+  if (taken && taken->unlocked) unlocked_name = taken->unlocked->file_name;
+  const bool web_scheme = address.scheme() == "http" || address.scheme() == "https";
+  if (!taken && options.unlocker && *options.unlocker && !options.post_body && web_scheme) {
+    const Unlocker unlock = *options.unlocker;
+    std::optional<UnlockInfo> info = co_await unlock(address);
+    if (token.is_cancelled()) co_return std::unexpected(DownloadError(DownloadError::Cancelled{}));
+    if (info) {
+      address = info->address;
+      headers.clear();  // the caller's headers were meant for the original address
+      unlocked_name = info->file_name;
+    }
+  }
+
+  auto redirects = taken ? taken->redirects : std::make_shared<RedirectSet>();
+  if (!shared->server()) shared->set_server(std::make_shared<server::ServerState>());
+  auto client = taken ? Result<std::shared_ptr<DownloadClient>>(taken->client)
+                      : build_download_client(runtime, options, address, redirects, shared->server());
+  if (!client) co_return std::unexpected(client.error());
+  report_proxy_script_failure(**client, *shared);
+
+  bool asked_as_vorq = false;
+  Result<TimedAnswer> first = std::unexpected(DownloadError(DownloadError::Cancelled{}));
+  if (taken) {
+    first = TimedAnswer{std::move(taken->answer), taken->took};
+  } else {
+    first = co_await first_request_with_retries(*client, address, headers, options, shared, token);
+  }
+  if (!taken && !first && first.error().is<DownloadError::Status>() && first.error().get_if<DownloadError::Status>()->status == 403 &&
+      options.own_user_agent) {
+    options.user_agent = *options.own_user_agent;
+    options.own_user_agent.reset();
+    asked_as_vorq = true;
+    push_message(*shared, "The server refused the browser's User-Agent; asking as Zaro Download");
+    client = build_download_client(runtime, options, address, redirects, shared->server());
+    if (!client) co_return std::unexpected(client.error());
+    first = co_await first_request_with_retries(*client, address, headers, options, shared, token);
+  }
+  if (!first) co_return std::unexpected(first.error());
+  if (!taken) shared->server()->note_identity(first->answer.answer.identity());
+
+  auto judged = judge_first_answer(first->answer, first->took, options, *redirects, request.address, *shared);
+  if (!judged) co_return std::unexpected(judged.error());
+  FirstFacts facts = std::move(*judged);
+  const url::Url final_address = first->answer.answer.address();
+
+  // Target name and part file.
+  auto disposition = header_string(first->answer.answer.headers(), "content-disposition");
+  std::optional<std::string_view> unlocked_view;
+  if (unlocked_name) unlocked_view = *unlocked_name;
+  const std::string first_name = naming::choose_file_name(disposition, final_address, unlocked_view);
+  auto prepared = co_await create_part_file(runtime, request.target, first_name, facts.size, options);
+  if (!prepared) co_return std::unexpected(prepared.error());
+  const std::filesystem::path target = prepared->target;
+  naming::NameGuard guard = std::move(prepared->guard);
+  PartFileRef part = std::move(prepared->file);
+  publish_probe_result(*shared, target.string(), facts.size, facts.partial);
+
+  std::optional<Answer> first_answer(std::move(first->answer.answer));
+  std::uint64_t size = 0;
+  bool one_stream = !facts.size.has_value();
+  if (facts.size) {
+    size = *facts.size;
+    {
+      std::lock_guard lock(shared->planner_lock);
+      shared->planner = planner::Planner::single(size, std::max<std::uint64_t>(options.min_split, 1));
+      shared->planner->set_steal_after(facts.latency);
+    }
+    state::ResumeState record;
+    record.url = request.address;
+    record.final_url = final_address;
+    record.dest = target;
+    record.size = size;
+    record.validators = facts.validators;
+    record.content_type = facts.content_type;
+    record.checksum = facts.checksum;
+    record.asked_as_vorq = asked_as_vorq;
+    record.final_get = options.post_body && !facts.later_body;
+
+    auto context = new_transfer_context(runtime, options, shared, token, part, target, size);
+    context->client = *client;
+    context->redirects = redirects;
+    if (final_address.href() != request.address.href()) {
+      context->original = OriginalRequest{request.address, request.headers};
+    }
+    context->validators.validators = facts.validators;
+    context->request = CurrentRequest{final_address, facts.later_headers, facts.later_body, 0};
+    context->ranges_accepted = facts.ranges_accepted;
+    context->post_answered_whole = facts.post_whole;
+    context->page_target = looks_like_html_page(target, facts.content_type);
+    context->ranges_state = facts.partial ? kRangesServed : kRangesUndecided;
+
+    auto transferred = co_await transfer_with_saver(std::move(first_answer), std::move(record), std::move(context));
+    first_answer.reset();
+    if (!transferred) {
+      if (!transferred.error().is<DownloadError::NoRanges>()) co_return std::unexpected(transferred.error());
+      one_stream = true;
+      {
+        std::lock_guard lock(shared->planner_lock);
+        shared->planner.reset();
+      }
+      {
+        std::lock_guard lock(shared->progress_lock);
+        shared->progress.resumable = ResumeCapability::No;
+      }
+      auto again = co_await send_request(facts.later_headers, final_address, *client, options.user_agent, token,
+                                         facts.later_body);
+      if (!again) co_return std::unexpected(again.error());
+      first_answer.emplace(std::move(again->answer));
+    }
+  }
+  if (one_stream) {
+    auto written = co_await receive_into_file(runtime, *first_answer, part, shared, options.global_limiter.get(), token);
+    first_answer.reset();
+    if (!written) co_return std::unexpected(written.error());
+    size = *written;
+  }
+  auto done = co_await finish_download(runtime, *shared, std::move(part), target, size, facts.checksum, facts.file_time);
+  co_return done;
+}
+
+}  // namespace download

@@ -1,0 +1,105 @@
+// Received bytes into the part file: positioned writes on the runtime's blocking pool, one write
+// in flight per connection, so no runtime thread ever waits for the disk.
+#include "engine/ftp/internal/ftp_leg.h"
+#include "engine/transfer/internal/transfer_context.h"
+#include "engine/sites/response_inspect.h"
+#include "engine/http/send_request.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+
+namespace download {
+namespace {
+
+// A write job that throws is a broken invariant, not a download error.
+asio::awaitable<std::error_code> write_job(rt::Runtime& runtime, PartFileRef part, std::uint64_t offset,
+                                           std::shared_ptr<const std::string> data) {
+  auto job = [part, offset, data]() -> std::error_code {
+    try {
+      return part->write_at(offset, *data);
+    } catch (...) {
+      std::fputs("writer panicked\n", stderr);
+      std::abort();
+    }
+  };
+  co_return co_await rt::run_blocking(runtime, std::move(job));
+}
+
+std::optional<std::uint64_t> expected_length(const Answer& answer) {
+  if (answer.status() == 204) return std::nullopt;
+  return content_length(answer.headers());
+}
+
+asio::awaitable<Result<std::uint64_t>> copy_into_file(rt::Runtime& runtime, BodyRef body,
+                                                      std::optional<std::uint64_t> expected, PartFileRef part,
+                                                      std::shared_ptr<DownloadShared> shared, limiter::Limiter* global,
+                                                      rt::CancelToken token) {
+  set_connection_receiving(*shared, 0);
+  std::uint64_t written = 0;
+  for (;;) {
+    auto chunk = co_await next_body_chunk(body, token);
+    if (!chunk) co_return std::unexpected(chunk.error());
+    if (!*chunk) break;
+    const std::uint64_t n = (*chunk)->size();
+    if (!co_await limiter::throttle_both(shared->limiter, global, n, token)) {
+      co_return std::unexpected(DownloadError(DownloadError::Cancelled{}));
+    }
+    auto data = std::make_shared<const std::string>(std::move(**chunk));
+    const std::error_code failed = co_await write_job(runtime, part, written, std::move(data));
+    if (failed) co_return std::unexpected(disk::error_from_io(failed));
+    written += n;
+    {
+      std::lock_guard lock(shared->progress_lock);
+      shared->progress.downloaded = written;
+      for (auto& c : shared->progress.connections) {
+        if (c.number == 0) c.received = written;
+      }
+    }
+  }
+  if (expected && *expected != written) co_return std::unexpected(DownloadError(DownloadError::ShortBody{}));
+  set_connection_idle(*shared, 0);
+  co_return written;
+}
+
+}  // namespace
+
+asio::awaitable<Result<std::uint64_t>> receive_into_file(rt::Runtime& runtime, Answer& answer, PartFileRef part,
+                                                         std::shared_ptr<DownloadShared> shared,
+                                                         limiter::Limiter* global, rt::CancelToken token) {
+  co_return co_await copy_into_file(runtime, &answer, expected_length(answer), std::move(part), std::move(shared),
+                                    global, std::move(token));
+}
+
+asio::awaitable<Result<std::uint64_t>> receive_into_file(rt::Runtime& runtime, ftp::Transfer& stream,
+                                                         std::optional<std::uint64_t> expected, PartFileRef part,
+                                                         std::shared_ptr<DownloadShared> shared,
+                                                         limiter::Limiter* global, rt::CancelToken token) {
+  co_return co_await copy_into_file(runtime, &stream, expected, std::move(part), std::move(shared), global,
+                                    std::move(token));
+}
+
+asio::awaitable<Result<FlushResult>> flush_buffer(TransferContext& context, std::uint64_t& position,
+                                                  std::string& buffer, std::uint32_t number) {
+  std::string out;
+  out.reserve(kReceiveBuffer);
+  out.swap(buffer);
+  const std::uint64_t n = out.size();
+  if (n > 0) {
+    auto data = std::make_shared<const std::string>(std::move(out));
+    const std::error_code failed = co_await write_job(*context.runtime, context.part, position, std::move(data));
+    context.shared->in_flight.fetch_sub(n);
+    if (failed) co_return std::unexpected(disk::error_from_io(failed));
+  }
+  position += n;
+  add_connection_bytes(*context.shared, number, n);
+  planner::Committed committed;
+  {
+    std::lock_guard lock(context.shared->planner_lock);
+    if (!context.shared->planner) throw std::logic_error("planner exists while workers run");
+    committed = context.shared->planner->commit(number, position);
+  }
+  co_return FlushResult{committed.finished, committed.cursor};
+}
+
+}  // namespace download

@@ -1,0 +1,219 @@
+#include "engine/transfer/planner.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace planner {
+namespace {
+
+void take(Entry& e, ConnectionId c, Clock::time_point now) {
+  e.owner = c;
+  e.progressed = false;
+  e.since = now;
+  e.claimed = e.cursor;
+}
+
+void free_entry(Entry& e) {
+  e.owner.reset();
+  e.claimed = e.cursor;
+  e.progressed = false;
+}
+
+Assignment work_for(const Entry& e) {
+  return {Assignment::Kind::Work, 0, e.cursor, e.end, e.cursor - e.start};
+}
+
+}  // namespace
+
+Planner::Planner(std::vector<Entry> entries, std::uint64_t file_end, std::uint64_t min_split)
+    : entries_(std::move(entries)), file_end_(file_end), min_split_(min_split == 0 ? 1 : min_split) {}
+
+std::optional<Planner> Planner::from_segments(std::uint64_t file_end, std::uint64_t min_split,
+                                              const std::vector<state::SavedSegment>& segments) {
+  std::vector<Entry> entries;
+  entries.reserve(segments.size());
+  std::uint64_t expected = 0;
+  for (const auto& s : segments) {
+    if (s.start != expected || s.cursor < s.start || s.cursor > s.end || s.end <= s.start) return std::nullopt;
+    entries.push_back(Entry{.start = s.start, .cursor = s.cursor, .claimed = s.cursor, .end = s.end});
+    expected = s.end;
+  }
+  if (expected != file_end) return std::nullopt;
+  return Planner(std::move(entries), file_end, min_split);
+}
+
+Planner Planner::single(std::uint64_t size, std::uint64_t min_split) {
+  std::vector<Entry> entries;
+  if (size > 0) entries.push_back(Entry{.end = size});
+  return Planner(std::move(entries), size, min_split);
+}
+
+Entry* Planner::owned_by(ConnectionId c) {
+  for (auto& e : entries_) {
+    if (e.owner == c) return &e;
+  }
+  return nullptr;
+}
+
+const Entry* Planner::owned_by(ConnectionId c) const {
+  for (const auto& e : entries_) {
+    if (e.owner == c) return &e;
+  }
+  return nullptr;
+}
+
+Assignment Planner::next_work(ConnectionId c, std::optional<std::uint64_t> preferred, Clock::time_point now) {
+  if (entries_.empty()) return {};
+  if (Entry* mine = owned_by(c)) free_entry(*mine);
+
+  auto free_with_work = [](const Entry& e) { return !e.owner && e.claimed < e.end; };
+  if (preferred) {
+    for (auto& e : entries_) {
+      if (e.start == *preferred && free_with_work(e)) {
+        take(e, c, now);
+        return work_for(e);
+      }
+    }
+  }
+  for (auto& e : entries_) {
+    if (free_with_work(e)) {
+      take(e, c, now);
+      return work_for(e);
+    }
+  }
+  if (preferred) {
+    for (auto& e : entries_) {
+      if (e.start != *preferred || !e.owner || e.progressed || e.claimed >= e.end) continue;
+      if (e.since && now - *e.since < steal_after_) continue;
+      const ConnectionId previous = *e.owner;
+      take(e, c, now);
+      Assignment a = work_for(e);
+      a.kind = Assignment::Kind::TakenOver;
+      a.previous = previous;
+      return a;
+    }
+  }
+
+  // Split the largest remaining range; the earlier entry wins a tie.
+  std::size_t best = 0;
+  std::uint64_t best_left = 0;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const std::uint64_t left = entries_[i].end - entries_[i].claimed;
+    if (left > best_left) {
+      best = i;
+      best_left = left;
+    }
+  }
+  const std::uint64_t half = best_left / 2;
+  if (half < min_split_) return {};
+  Entry& victim = entries_[best];
+  std::uint64_t split = (victim.claimed + half) / 4096 * 4096;
+  if (split < victim.claimed + min_split_) split = victim.claimed + half;
+  const std::uint64_t old_end = victim.end;
+  victim.end = split;
+  Entry fresh{.owner = c, .since = now, .start = split, .cursor = split, .claimed = split, .end = old_end};
+  entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(best) + 1, fresh);
+  return {Assignment::Kind::Work, 0, split, old_end, 0};
+}
+
+bool Planner::merge_next(std::size_t index) {
+  if (index + 1 >= entries_.size()) return false;
+  Entry& next = entries_[index + 1];
+  if (next.start != entries_[index].end || next.claimed != next.start) return false;
+  entries_[index].end = next.end;
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index) + 1);
+  return true;
+}
+
+Accepted Planner::accept(ConnectionId c, std::uint64_t position, std::uint64_t n, bool may_extend) {
+  std::size_t index = 0;
+  while (index < entries_.size() && entries_[index].owner != c) ++index;
+  if (index == entries_.size() || entries_[index].claimed != position) return {0, AcceptStatus::NotYours};
+
+  auto take_bytes = [&](std::uint64_t want) {
+    Entry& e = entries_[index];
+    const std::uint64_t got = std::min(want, e.end - e.claimed);
+    e.claimed += got;
+    if (got > 0) e.progressed = true;
+    return got;
+  };
+  std::uint64_t accepted = take_bytes(n);
+  if (!may_extend) {
+    const Entry& e = entries_[index];
+    return {accepted, e.claimed == e.end ? AcceptStatus::SegmentDone : AcceptStatus::Continue};
+  }
+  while (accepted < n && merge_next(index)) accepted += take_bytes(n - accepted);
+  const Entry& e = entries_[index];
+  if (e.claimed < e.end) return {accepted, AcceptStatus::Continue};
+  return {accepted, merge_next(index) ? AcceptStatus::Continue : AcceptStatus::SegmentDone};
+}
+
+Committed Planner::commit(ConnectionId c, std::uint64_t upto) {
+  Entry* e = owned_by(c);
+  if (!e) return {};
+  if (e->cursor > e->claimed) {
+    std::fputs("planner: a segment's cursor passed its claimed offset\n", stderr);
+    std::abort();
+  }
+  e->cursor = std::clamp(upto, e->cursor, e->claimed);
+  if (e->cursor == e->end) {
+    e->owner.reset();
+    e->progressed = false;
+    return {true, e->cursor};
+  }
+  return {false, e->cursor};
+}
+
+void Planner::release(ConnectionId c) {
+  if (Entry* e = owned_by(c)) free_entry(*e);
+}
+
+bool Planner::collapse_to_connection_zero() {
+  if (!entries_.empty() && entries_.front().owner == ConnectionId{0}) {
+    bool later_written = false;
+    for (std::size_t i = 1; i < entries_.size(); ++i) later_written |= entries_[i].cursor != entries_[i].start;
+    if (!later_written) {
+      Entry first = entries_.front();
+      first.end = file_end_;
+      entries_.assign(1, first);
+      min_split_ = kNoSplit;
+      return true;
+    }
+  }
+  return connection_zero_busy();
+}
+
+bool Planner::is_slow_connection(const SlowCheck& check, ConnectionId c, std::uint64_t speed,
+                                 Clock::duration running, std::uint64_t position) const {
+  if (check.own_limited) return false;
+  if (running < std::chrono::seconds(2) || !check.split_slow || check.global_limited) return false;
+  const Entry* e = owned_by(c);
+  const std::uint64_t remaining = e && position < e->end ? e->end - position : 0;
+  if (speed >= (std::uint64_t{1} << 62) || 4 * speed >= check.best_speed) return false;
+  return static_cast<double>(remaining) / static_cast<double>(std::max<std::uint64_t>(speed, 1)) > 2.0;
+}
+
+std::vector<state::SavedSegment> Planner::segments() const {
+  std::vector<state::SavedSegment> out;
+  out.reserve(entries_.size());
+  for (const auto& e : entries_) out.push_back({e.start, e.cursor, e.end});
+  return out;
+}
+
+std::size_t Planner::owned_count() const {
+  return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.owner.has_value(); }));
+}
+
+std::size_t Planner::active_count() const {
+  return static_cast<std::size_t>(
+      std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.owner && e.progressed; }));
+}
+
+bool Planner::all_done() const {
+  return std::all_of(entries_.begin(), entries_.end(), [](const Entry& e) { return e.cursor == e.end; });
+}
+
+bool Planner::connection_zero_busy() const { return owned_by(0) != nullptr; }
+
+}  // namespace planner

@@ -1,0 +1,110 @@
+#pragma once
+// The segment table that the connections of one download share: which byte ranges exist, who works
+// on each, how far each was received (`claimed`) and written (`cursor`). It hands out work, splits
+// the largest remaining range for an idle connection, lets a connection run on into an untouched
+// neighbour, lets a connection take over a segment whose owner never started, and spots slow
+// connections. Not locked itself: the download keeps it behind its planner lock, one call a step.
+
+#include "engine/files/state.h"
+
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace planner {
+
+using Clock = std::chrono::steady_clock;
+using ConnectionId = std::uint32_t;
+
+struct Entry {
+  std::optional<ConnectionId> owner{};
+  std::optional<Clock::time_point> since{};  // when the current owner took it
+  std::uint64_t start = 0;
+  std::uint64_t cursor = 0;   // written up to here
+  std::uint64_t claimed = 0;  // received and passed on for writing up to here
+  std::uint64_t end = 0;      // exclusive
+  bool progressed = false;    // the owner got bytes accepted since it took the segment
+  bool operator==(const Entry&) const = default;
+};
+
+struct Assignment {
+  enum class Kind { Work, TakenOver, Nothing };
+  Kind kind = Kind::Nothing;
+  ConnectionId previous = 0;  // TakenOver: who owned the segment
+  std::uint64_t from = 0;     // where to request from
+  std::uint64_t to = 0;       // one past the last byte
+  std::uint64_t done = 0;     // bytes of the segment already written
+  bool operator==(const Assignment&) const = default;
+};
+
+enum class AcceptStatus { Continue, SegmentDone, NotYours };
+
+struct Accepted {
+  std::uint64_t bytes = 0;
+  AcceptStatus status = AcceptStatus::NotYours;
+  bool operator==(const Accepted&) const = default;
+};
+
+struct Committed {
+  bool finished = false;
+  std::uint64_t cursor = 0;
+};
+
+// What the slow-connection test needs from the download.
+struct SlowCheck {
+  bool own_limited = false;     // the download's own limiter has a rate
+  bool global_limited = false;  // the global limiter exists and has a rate
+  bool split_slow = true;       // the options allow splitting slow connections
+  std::uint64_t best_speed = 0; // the best single-connection speed so far, bytes per second
+};
+
+inline constexpr std::uint64_t kNoSplit = std::numeric_limits<std::uint64_t>::max();
+
+class Planner {
+ public:
+  // Nothing when the segments don't cover [0, file_end) contiguously with start <= cursor <= end
+  // and no empty segment (the caller then fails with "segments do not cover the file").
+  static std::optional<Planner> from_segments(std::uint64_t file_end, std::uint64_t min_split,
+                                              const std::vector<state::SavedSegment>& segments);
+  // One free segment [0, size), or an empty table for size 0.
+  static Planner single(std::uint64_t size, std::uint64_t min_split);
+
+  void set_steal_after(Clock::duration d) { steal_after_ = d; }
+
+  Assignment next_work(ConnectionId c, std::optional<std::uint64_t> preferred_start, Clock::time_point now);
+  Assignment next_work(ConnectionId c, std::optional<std::uint64_t> preferred_start) {
+    return next_work(c, preferred_start, Clock::now());
+  }
+  // The caller refunds the limiters what was not accepted (all of n on NotYours).
+  Accepted accept(ConnectionId c, std::uint64_t position, std::uint64_t n, bool may_extend);
+  // Aborts the program when the entry's cursor would pass its claimed offset: a broken invariant.
+  Committed commit(ConnectionId c, std::uint64_t written_upto);
+  void release(ConnectionId c);
+  bool collapse_to_connection_zero();
+  [[nodiscard]] bool is_slow_connection(const SlowCheck& check, ConnectionId c, std::uint64_t speed,
+                                        Clock::duration running, std::uint64_t position) const;
+
+  [[nodiscard]] std::vector<state::SavedSegment> segments() const;
+  [[nodiscard]] std::size_t owned_count() const;
+  [[nodiscard]] std::size_t active_count() const;
+  [[nodiscard]] bool all_done() const;
+  [[nodiscard]] bool connection_zero_busy() const;
+  [[nodiscard]] std::uint64_t min_split() const { return min_split_; }
+  [[nodiscard]] std::uint64_t file_end() const { return file_end_; }
+  [[nodiscard]] const std::vector<Entry>& entries() const { return entries_; }
+
+ private:
+  Planner(std::vector<Entry> entries, std::uint64_t file_end, std::uint64_t min_split);
+  Entry* owned_by(ConnectionId c);
+  const Entry* owned_by(ConnectionId c) const;
+  bool merge_next(std::size_t index);
+
+  std::vector<Entry> entries_;
+  Clock::duration steal_after_{0};
+  std::uint64_t file_end_ = 0;
+  std::uint64_t min_split_ = 1;
+};
+
+}  // namespace planner

@@ -1,0 +1,175 @@
+#include "engine/transfer/run_download.h"
+
+#include "core/runtime.h"
+#include "engine/ftp/ftp_download.h"
+#include "engine/transfer/internal/transfer_context.h"
+#include "engine/files/state.h"
+
+#include <stdexcept>
+#include <system_error>
+
+namespace download {
+namespace {
+
+bool is_ftp_scheme(std::string_view scheme) { return scheme == "ftp" || scheme == "ftps" || scheme == "ftpes"; }
+
+Result<std::filesystem::path> as_path_outcome(const Result<Completion>& outcome) {
+  if (!outcome) return std::unexpected(outcome.error());
+  return outcome->path;
+}
+
+asio::awaitable<Result<std::filesystem::path>> run_new_download(rt::Runtime& runtime, DownloadRequest request,
+                                                                DownloadOptions options,
+                                                                std::shared_ptr<DownloadShared> shared,
+                                                                rt::CancelToken token,
+                                                                std::optional<KeptAnswer> kept) {
+  Result<Completion> outcome = std::unexpected(DownloadError(DownloadError::Cancelled{}));
+  if (is_ftp_scheme(request.address.scheme())) {
+    outcome = co_await ftp_download(runtime, std::move(request), std::move(options), shared, token);
+  } else {
+    outcome = co_await http_download(runtime, std::move(request), std::move(options), std::move(kept), shared, token);
+  }
+  report_outcome(*shared, outcome);
+  co_return as_path_outcome(outcome);
+}
+
+asio::awaitable<Result<std::filesystem::path>> resume_task(rt::Runtime& runtime, std::shared_ptr<DownloadShared> shared,
+                                                           DownloadOptions options, state::ResumeState record,
+                                                           std::filesystem::path state_path, http::HeaderList headers,
+                                                           rt::CancelToken token) {
+  Result<Completion> outcome = co_await resume_download(runtime, shared, std::move(options), std::move(record),
+                                                        std::move(state_path), std::move(headers), token);
+  report_outcome(*shared, outcome);
+  co_return as_path_outcome(outcome);
+}
+
+}  // namespace
+
+DownloadHandle start(rt::Runtime& runtime, DownloadRequest request, DownloadOptions options) {
+  DownloadHandle handle;
+  handle.shared = std::make_shared<DownloadShared>(request.address);
+  handle.task = rt::spawn(runtime, [&runtime, request = std::move(request), options = std::move(options),
+                                    shared = handle.shared, token = handle.token]() mutable {
+    return run_new_download(runtime, std::move(request), std::move(options), shared, token, std::nullopt);
+  });
+  return handle;
+}
+
+DownloadHandle start(rt::Runtime& runtime, DownloadRequest request, DownloadOptions options,
+                     std::optional<KeptAnswer> kept) {
+  DownloadHandle handle;
+  handle.shared = std::make_shared<DownloadShared>(request.address);
+  handle.task = rt::spawn(runtime, [&runtime, request = std::move(request), options = std::move(options),
+                                    kept = std::move(kept), shared = handle.shared, token = handle.token]() mutable {
+    return run_new_download(runtime, std::move(request), std::move(options), shared, token, std::move(kept));
+  });
+  return handle;
+}
+
+Result<DownloadHandle> resume_from_state_file(rt::Runtime& runtime, const std::filesystem::path& state_path,
+                                              http::HeaderList headers, DownloadOptions options) {
+  const auto folder = state_path.parent_path();
+  std::error_code ec;
+  if (!folder.empty() && !std::filesystem::exists(folder, ec)) {
+    return std::unexpected(DownloadError(DownloadError::DestinationUnavailable{folder}));
+  }
+  auto record = state::load(state_path);
+  if (!record) return std::unexpected(DownloadError(DownloadError::BadState{record.error()}));
+  DownloadHandle handle;
+  handle.shared = std::make_shared<DownloadShared>(record->url);
+  handle.task = rt::spawn(runtime, [&runtime, shared = handle.shared, options = std::move(options),
+                                    record = std::move(*record), state_path, headers = std::move(headers),
+                                    token = handle.token]() mutable {
+    return resume_task(runtime, shared, std::move(options), std::move(record), std::move(state_path),
+                       std::move(headers), token);
+  });
+  return handle;
+}
+
+void cancel(const DownloadHandle& handle) { handle.token.cancel(); }
+
+void set_speed_limit(const DownloadHandle& handle, std::optional<std::uint64_t> bytes_per_second) {
+  handle.shared->limiter.set_rate(bytes_per_second);
+}
+
+std::optional<std::uint64_t> speed_limit(const DownloadHandle& handle) {
+  const std::uint64_t rate = handle.shared->limiter.rate();
+  if (rate == 0) return std::nullopt;
+  return rate;
+}
+
+namespace {
+
+Result<std::filesystem::path> unwrap_join(std::expected<Result<std::filesystem::path>, rt::JoinError> joined) {
+  if (joined) return std::move(*joined);
+  if (joined.error().kind == rt::JoinError::Kind::Aborted) {
+    return std::unexpected(DownloadError(DownloadError::Cancelled{}));
+  }
+  throw std::runtime_error(joined.error().message);
+}
+
+}  // namespace
+
+asio::awaitable<Result<std::filesystem::path>> join(DownloadHandle& handle) {
+  co_return unwrap_join(co_await handle.task.join());
+}
+
+Result<std::filesystem::path> join_blocking(DownloadHandle& handle) { return unwrap_join(handle.task.join_blocking()); }
+
+void report_outcome(DownloadShared& shared, const Result<Completion>& outcome) {
+  record_outcome(shared, as_path_outcome(outcome));
+}
+
+// Shared helpers of the task tree.
+
+ContextRef new_transfer_context(rt::Runtime& runtime, const DownloadOptions& options,
+                                std::shared_ptr<DownloadShared> shared, const rt::CancelToken& download_token,
+                                PartFileRef part, std::filesystem::path target, std::uint64_t size) {
+  auto context = std::make_shared<TransferContext>();
+  context->runtime = &runtime;
+  context->options = options;
+  context->shared = std::move(shared);
+  context->workers_token = download_token.child();
+  context->redirects = std::make_shared<RedirectSet>();
+  context->part = std::move(part);
+  context->target = std::move(target);
+  context->size = size;
+  return context;
+}
+
+CurrentRequest current_request(TransferContext& context) {
+  std::lock_guard lock(context.request_lock);
+  return context.request;
+}
+
+std::uint32_t connection_option(const DownloadOptions& options) {
+  return std::clamp<std::uint32_t>(options.connections, 1, kMaxConnections);
+}
+
+std::uint8_t note_ranges(TransferContext& context, bool served) {
+  std::uint8_t expected = kRangesUndecided;
+  context.ranges_state.compare_exchange_strong(expected, served ? kRangesServed : kRangesRefused);
+  {
+    std::lock_guard lock(context.shared->progress_lock);
+    context.shared->progress.resumable = served ? ResumeCapability::Yes : ResumeCapability::No;
+  }
+  return expected;
+}
+
+std::string connection_prefix(std::uint32_t number) { return "Connection " + std::to_string(number + 1) + ": "; }
+
+bool is_final_error(const DownloadError& error) {
+  using K = DownloadError::Kind;
+  switch (error.kind()) {
+    case K::FileChanged: case K::NoRanges: case K::BadState: case K::Io: case K::NoSpace: case K::DiskFull:
+    case K::TooBigForDrive: case K::Cancelled: case K::Adapter: case K::InUse: case K::DestinationUnavailable:
+    case K::DriveGone: case K::PathTooLong: case K::ChecksumMismatch: case K::NoCertificates:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string host_of(const url::Url& address) { return std::string(address.host()); }
+
+}  // namespace download

@@ -1,0 +1,97 @@
+// The segmented transfer beside its state saver: the state file is written before any connection
+// starts, at intervals while they run and once more at the end.
+#include "core/log.h"
+#include "engine/transfer/internal/transfer_context.h"
+#include "engine/files/state_writer.h"
+
+#include <asio/experimental/awaitable_operators.hpp>
+
+#include <stdexcept>
+
+namespace download {
+namespace {
+
+SaveContext save_context(const ContextRef& context) {
+  SaveContext out;
+  out.runtime = context->runtime;
+  out.options = &context->options;
+  out.part = context->part;
+  out.shared = context->shared.get();
+  out.validators = &context->validators;
+  TransferContext* raw = context.get();
+  out.current_request = [raw] {
+    const CurrentRequest now = current_request(*raw);
+    return RequestNow{now.address, now.body != nullptr};
+  };
+  out.size = context->size;
+  return out;
+}
+
+// Ends without error only once `stop` is cancelled; a failed save ends it with that error.
+asio::awaitable<Result<void>> save_periodically(std::chrono::milliseconds interval, rt::CancelToken stop,
+                                                SaveRecord& record, const SaveContext& saves) {
+  for (;;) {
+    if (!co_await rt::sleep_for(interval, stop)) co_return Result<void>{};
+    record.force = false;
+    auto saved = co_await save_resume_state(record, saves);
+    if (!saved) co_return std::unexpected(saved.error());
+  }
+}
+
+}  // namespace
+
+asio::awaitable<Result<void>> transfer_with_saver(std::optional<Answer> first_answer, state::ResumeState record,
+                                                  ContextRef context) {
+  SaveRecord saving;
+  saving.state_path = state::state_file_path(record.dest);
+  saving.saved = std::move(record);
+  saving.last = LastSave{0, SaveClock::now(), SaveClock::duration{}};
+  saving.force = true;
+  const SaveContext saves = save_context(context);
+  if (auto first = co_await save_resume_state(saving, saves); !first) co_return std::unexpected(first.error());
+
+  const auto interval = std::max(context->options.segment_retry_delay, std::chrono::milliseconds(1));
+  rt::CancelToken stop;
+  Result<void> outcome;
+  {
+    using namespace asio::experimental::awaitable_operators;
+    std::optional<Result<void>> transferred;
+    std::optional<Result<void>> saver_end;
+    auto run_transfer = [&]() -> asio::awaitable<void> {
+      transferred = co_await supervise_workers(std::move(first_answer), context);
+      stop.cancel();
+    };
+    auto run_saver = [&]() -> asio::awaitable<void> {
+      saver_end = co_await save_periodically(interval, stop, saving, saves);
+    };
+    // The transfer stops the saver when it ends; a periodic save that fails first drops the
+    // supervision, which aborts its workers.
+    co_await (run_transfer() || run_saver());
+    if (saver_end && !*saver_end) {
+      outcome = std::unexpected(saver_end->error());
+    } else if (transferred) {
+      outcome = std::move(*transferred);
+    } else {
+      throw std::logic_error("the saver only stops when told to");
+    }
+  }
+
+  if (!outcome && outcome.error().is<DownloadError::NoRanges>()) {
+    std::error_code ignored;
+    std::filesystem::remove(saving.state_path, ignored);
+    co_return outcome;
+  }
+  saving.force = true;
+  auto last = co_await save_resume_state(saving, saves);
+  if (!last) {
+    // The data is complete: a state file that could not be updated does not undo that.
+    if (outcome) {
+      logging::get("zarodownload::engine").warn("final state save failed: {}", display_error(last.error()));
+      co_return outcome;
+    }
+    co_return std::unexpected(last.error());
+  }
+  co_return outcome;
+}
+
+}  // namespace download

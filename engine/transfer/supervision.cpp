@@ -1,0 +1,165 @@
+// Starts a segmented download's connection workers and turns their results into one outcome.
+#include "engine/transfer/internal/transfer_context.h"
+
+#include <asio/experimental/awaitable_operators.hpp>
+
+#include <deque>
+#include <stdexcept>
+
+namespace download {
+namespace {
+
+struct WorkerEnd {
+  std::uint32_t number = 0;
+  std::optional<Result<void>> result{};  // empty: the worker failed unexpectedly
+  std::string failure{};
+};
+
+// Results of the running workers, in the order they end.
+struct WorkerInbox {
+  std::mutex mu;
+  std::deque<WorkerEnd> ended;
+  rt::Notify ready;
+
+  void push(WorkerEnd end) {
+    {
+      std::lock_guard lock(mu);
+      ended.push_back(std::move(end));
+    }
+    ready.notify_one();
+  }
+  std::optional<WorkerEnd> pop() {
+    std::lock_guard lock(mu);
+    if (ended.empty()) return std::nullopt;
+    WorkerEnd e = std::move(ended.front());
+    ended.pop_front();
+    return e;
+  }
+};
+
+// The workers of one transfer; dropping the set unfinished aborts every worker still running.
+class TaskSet {
+ public:
+  TaskSet(rt::Runtime& runtime, std::shared_ptr<WorkerInbox> inbox) : runtime_(runtime), inbox_(std::move(inbox)) {}
+  TaskSet(const TaskSet&) = delete;
+  TaskSet& operator=(const TaskSet&) = delete;
+  ~TaskSet() {
+    for (auto& h : handles_) h.abort();
+  }
+
+  void start(std::optional<Answer> first_answer, ContextRef context, std::uint32_t number) {
+    auto first = std::make_shared<std::optional<Answer>>(std::move(first_answer));
+    handles_.push_back(rt::spawn(runtime_, [first, context = std::move(context), number, inbox = inbox_]() mutable {
+      return run(std::move(*first), std::move(context), number, inbox);
+    }));
+    ++running_;
+  }
+  void ended() { --running_; }
+  [[nodiscard]] std::size_t running() const { return running_; }
+
+ private:
+  static asio::awaitable<void> run(std::optional<Answer> first_answer, ContextRef context, std::uint32_t number,
+                                   std::shared_ptr<WorkerInbox> inbox) {
+    WorkerEnd end{.number = number};
+    try {
+      end.result = co_await connection_worker(std::move(first_answer), context, number);
+    } catch (const std::exception& e) {
+      end.failure = e.what();
+    }
+    // The finishing step needs the last reference to the part file: let go before reporting.
+    context.reset();
+    inbox->push(std::move(end));
+  }
+
+  rt::Runtime& runtime_;
+  std::shared_ptr<WorkerInbox> inbox_;
+  std::vector<rt::JoinHandle<void>> handles_;
+  std::size_t running_ = 0;
+};
+
+bool all_written(TransferContext& context) {
+  std::lock_guard lock(context.shared->planner_lock);
+  if (!context.shared->planner) throw std::logic_error("planner exists while workers run");
+  return context.shared->planner->all_done();
+}
+
+// Cancels the workers and waits until each has ended; their results are dropped.
+asio::awaitable<void> stop_workers(TransferContext& context, TaskSet& tasks, WorkerInbox& inbox) {
+  context.workers_token.cancel();
+  while (tasks.running() > 0) {
+    while (auto end = inbox.pop()) tasks.ended();
+    if (tasks.running() > 0) co_await inbox.ready.notified();
+  }
+}
+
+}  // namespace
+
+asio::awaitable<Result<void>> supervise_workers(std::optional<Answer> first_answer, ContextRef context) {
+  auto inbox = std::make_shared<WorkerInbox>();
+  TaskSet tasks(*context->runtime, inbox);
+  std::uint32_t next_number = 0;
+  if (first_answer) {
+    {
+      std::lock_guard lock(context->shared->planner_lock);
+      if (!context->shared->planner) throw std::logic_error("planner exists while workers run");
+      (void)context->shared->planner->next_work(0, std::nullopt);
+    }
+    tasks.start(std::move(first_answer), context, next_number++);
+  }
+  const std::string host = host_of(current_request(*context).address);
+  std::uint32_t limit = connection_option(context->options);
+  if (context->options.hosts_table) {
+    if (auto learned = hosts::limit_for(*context->options.hosts_table, host); learned && *learned < limit) {
+      push_message(*context->shared, host + " allows " + std::to_string(*learned) + " connection(s) (learned)");
+      limit = *learned;
+    }
+  }
+  std::uint64_t total = 0;
+  {
+    std::lock_guard lock(context->shared->planner_lock);
+    if (!context->shared->planner) throw std::logic_error("planner exists while workers run");
+    total = context->shared->planner->file_end();
+  }
+  const std::uint64_t by_size = (total + kBytesPerConnection - 1) / kBytesPerConnection;
+  if (by_size <= UINT32_MAX) limit = std::min<std::uint32_t>(limit, std::max<std::uint32_t>(static_cast<std::uint32_t>(by_size), 1));
+  limit = std::max<std::uint32_t>(limit, 1);
+  bool one_first = context->post_answered_whole;
+  while (next_number < (one_first ? 1u : limit)) tasks.start(std::nullopt, context, next_number++);
+
+  std::optional<DownloadError> last_error;
+  for (;;) {
+    auto end = inbox->pop();
+    if (!end) {
+      if (one_first) {
+        using namespace asio::experimental::awaitable_operators;
+        auto woke = co_await (inbox->ready.notified() || context->start_more.notified());
+        if (woke.index() == 1) {
+          one_first = false;
+          while (next_number < limit) tasks.start(std::nullopt, context, next_number++);
+        }
+      } else {
+        co_await inbox->ready.notified();
+      }
+      continue;
+    }
+    tasks.ended();
+    if (!end->result) throw std::runtime_error("worker panicked: " + end->failure);
+    if (!*end->result) {
+      DownloadError error = end->result->error();
+      if (is_final_error(error)) {
+        co_await stop_workers(*context, tasks, *inbox);
+        co_return std::unexpected(error);
+      }
+      last_error = std::move(error);
+    }
+    if (all_written(*context)) {
+      co_await stop_workers(*context, tasks, *inbox);
+      co_return Result<void>{};
+    }
+    if (tasks.running() > 0) continue;
+    if (last_error) co_return std::unexpected(*last_error);
+    tasks.start(std::nullopt, context, next_number++);
+  }
+}
+
+}  // namespace download
