@@ -2,8 +2,10 @@
 
 #include "core/runtime.h"
 #include "engine/run_download.h"
+#include "engine/tests/download_test_support.h"
 #include "engine/tests/ftp_script_server.h"
 #include "engine/tests/temp_dir.h"
+#include "engine/tests/test_values.h"
 #include "testing/fixture_server.h"
 #include "testing/pattern.h"
 
@@ -23,7 +25,7 @@ using namespace std::chrono_literals;
 using download::DownloadError;
 using engine_test::TempDir;
 
-constexpr std::uint64_t kMiB = 1'048'576;
+using engine_test::kMiB;
 
 url::Url address_of(const std::string& text) { return url::Url::parse(text).value(); }
 
@@ -40,15 +42,6 @@ download::ClientHooks hooks_for(const fixture::FixtureServer& server) {
   download::ClientHooks hooks;
   hooks.ca_file = server.ca_file().string();
   return hooks;
-}
-
-template <class F>
-bool wait_until(F&& done) {
-  for (int i = 0; i < 3000; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return false;
 }
 
 // A loopback socket that listens but never answers; closed with the object.
@@ -338,7 +331,7 @@ TEST_F(Probe, AbortedTaskAbandonsTheProbe) {
   const auto options = test_options();
   const auto target = address_of("http://127.0.0.1:" + std::to_string(silent.port()) + "/file");
   auto task = rt::spawn(runtime, [&] { return download::probe_for_info(runtime, {}, target, options); });
-  ASSERT_TRUE(wait_until([&] { return silent.accept_one(); }));
+  ASSERT_TRUE(engine_test::wait_until([&] { return silent.accept_one(); }));
   task.abort();
   auto joined = task.join_blocking();
   ASSERT_FALSE(joined);
