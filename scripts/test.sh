@@ -8,12 +8,15 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/setup.sh"
 
 jobs=$(nproc)
+# Most tests wait on their servers and peers (their CPU time is about a quarter of their run time),
+# so several run per core.
+test_jobs=$((jobs * 4))
 run_build() {
   local dir=$1
   shift
   cmake -G Ninja -S "$root" -B "$dir" "$@"
   cmake --build "$dir" -j"$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j"$jobs"
+  ctest --test-dir "$dir" --output-on-failure -j"$test_jobs"
 }
 
 # Optimised without debug information: the sanitizers still name the functions in their reports,
