@@ -1,6 +1,7 @@
 #include "engine/files/part_file.h"
 
 #include "core/runtime.h"
+#include "engine/tests/test_values.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ using download::Result;
 using engine_test::read_file;
 using engine_test::TempDir;
 
-constexpr std::uint64_t kGiB4 = 4'294'967'296;
+using engine_test::kGiB4;
 
 struct Prepare {
   rt::Runtime runtime{rt::Runtime::Options{.workers = 2, .blocking_threads = 4}};
