@@ -145,9 +145,9 @@ std::optional<std::string_view> Catalogue::lookup(LanguageIndex index, const std
     if (member >= languages_.size()) continue;
     const auto& table = rows(member).rows;
     for (const TranslationKey& key : keys) {
-      const auto context = table.find(std::string(key.context));
+      const auto context = table.find(key.context);
       if (context == table.end()) continue;
-      const auto entry = context->second.find(std::string(key.source));
+      const auto entry = context->second.find(key.source);
       if (entry == context->second.end()) continue;
       if (entry->second) return std::string_view(*entry->second);
       break;  // present without a translation: try the next language
@@ -200,7 +200,7 @@ std::string Catalogue::translate_plural(LanguageIndex index, std::uint64_t n, st
       if (member >= languages_.size()) continue;
       const Language& language = *languages_[member];
       const auto& table = rows(member).rows;
-      const auto context = table.find("@plural");
+      const auto context = table.find(std::string_view("@plural"));
       if (context == table.end() || !language.plural_rules) continue;
       const auto entry = context->second.find(key);
       if (entry == context->second.end()) continue;

@@ -31,11 +31,19 @@ struct TranslationKey {
   std::string_view source;
 };
 
+// Hash maps keyed by text that are searched with views, so a lookup allocates nothing.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+template <class V>
+using TextMap = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
+
 // What one language's catalogue texts gave: the rows by context, then by source text, and the
 // messages of the lines left out ("de/app: line 12: ...").
 struct LanguageRows {
   std::vector<std::string> messages;
-  std::unordered_map<std::string, std::unordered_map<std::string, std::optional<std::string>>> rows;
+  TextMap<TextMap<std::optional<std::string>>> rows;
 };
 
 struct CatalogueSource {
