@@ -139,7 +139,7 @@ const LanguageRows& Catalogue::rows(LanguageIndex index) const {
   return language.rows;
 }
 
-std::optional<std::string_view> Catalogue::lookup(LanguageIndex index, const std::vector<TranslationKey>& keys) const {
+std::optional<std::string_view> Catalogue::lookup(LanguageIndex index, std::span<const TranslationKey> keys) const {
   if (index >= languages_.size()) return std::nullopt;
   for (LanguageIndex member : languages_[index]->chain) {
     if (member >= languages_.size()) continue;
@@ -181,13 +181,15 @@ std::string_view Catalogue::pseudo_cached(std::string_view text) const {
 
 std::string_view Catalogue::translate(LanguageIndex language, std::string_view text) const {
   if (language == kPseudo) return pseudo_cached(text);
-  return lookup(language, {{"", text}}).value_or(text);
+  const TranslationKey keys[] = {{"", text}};
+  return lookup(language, keys).value_or(text);
 }
 
 std::string_view Catalogue::translate_in_context(LanguageIndex language, std::string_view context,
                                                  std::string_view text) const {
   if (language == kPseudo) return pseudo_cached(text);
-  return lookup(language, {{context, text}, {"", text}}).value_or(text);
+  const TranslationKey keys[] = {{context, text}, {"", text}};
+  return lookup(language, keys).value_or(text);
 }
 
 std::string Catalogue::translate_plural(LanguageIndex index, std::uint64_t n, std::string_view singular,
@@ -244,7 +246,8 @@ std::string Catalogue::translate_unit(LanguageIndex language, double value, std:
   if (language == kPseudo) {
     translated = pseudo_text(template_text);
   } else {
-    translated = std::string(lookup(language, {{"unit", template_text}}).value_or(template_text));
+    const TranslationKey keys[] = {{"unit", template_text}};
+    translated = std::string(lookup(language, keys).value_or(template_text));
   }
   const std::string isolated = isolate_ltr(number);
   return fill_placeholders(translated, {{"n", isolated}});

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -84,7 +85,7 @@ class Catalogue {
   [[nodiscard]] std::string translate_unit(LanguageIndex language, double value, std::uint32_t fraction_digits,
                                            std::string_view template_text) const;
   [[nodiscard]] std::optional<std::string_view> lookup(LanguageIndex language,
-                                                       const std::vector<TranslationKey>& keys) const;
+                                                       std::span<const TranslationKey> keys) const;
 
   // The first of the user's UI languages (system_locale.h) that a shipped language serves, else
   // English; worked out once.

@@ -5,14 +5,24 @@
 
 #include <cstdlib>
 
+#include <unicode/utf8.h>
+
 #include "i18n/locale_names.h"
 
 namespace intl {
 namespace {
 
-std::size_t code_points(std::string_view s) {
+// The number of characters of a UTF-8 text; nullopt when it is not UTF-8 (a locale of another
+// code set, whose separators can't be used as they are).
+std::optional<std::size_t> code_points(std::string_view s) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(s.data());
+  const auto length = static_cast<std::int32_t>(s.size());
   std::size_t n = 0;
-  for (char c : s) n += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+  for (std::int32_t i = 0; i < length; ++n) {
+    UChar32 c = 0;
+    U8_NEXT(bytes, i, length, c);
+    if (c < 0) return std::nullopt;
+  }
   return n;
 }
 
@@ -58,8 +68,9 @@ LocaleInfo read_system_regional(const EnvLookup& env) {
   const std::string decimal = ::nl_langinfo_l(RADIXCHAR, locale);
   const std::string group = ::nl_langinfo_l(THOUSEP, locale);
   ::freelocale(locale);
-  info.decimal_setting = code_points(decimal) == 1 ? std::optional(decimal) : std::nullopt;
-  info.group_setting = code_points(group) <= 1 ? std::optional(group) : std::nullopt;
+  info.decimal_setting = code_points(decimal) == 1u ? std::optional(decimal) : std::nullopt;
+  const auto group_length = code_points(group);
+  info.group_setting = group_length && *group_length <= 1 ? std::optional(group) : std::nullopt;
   return info;
 }
 

@@ -6,6 +6,7 @@
 #include "app/texts/internal/country_table.h"
 #include "app/texts/subtitle_texts.h"
 #include "app/texts/ui_language.h"
+#include "i18n/locale_names.h"
 
 namespace {
 
@@ -56,6 +57,17 @@ TEST(UiLanguage, SwitchingAndTranslating) {
   EXPECT_EQ(i18n::tr("Open"), OPEN "Open" CLOSE);
   zdtest::use_language("ru");
   EXPECT_EQ(launch::tr_key_name("Enter"), "Enter");
+}
+
+TEST(UiLanguage, NumberFormatFollowsTheSystemOnlyInItsLanguage) {
+  const intl::LocaleInfo german_system{"de-DE", ",", "\xE2\x80\xAF"};
+  EXPECT_EQ(i18n::number_locale_for("de", german_system), german_system);
+  EXPECT_EQ(i18n::number_locale_for("en", german_system), (intl::LocaleInfo{"en-US", {}, {}}));
+  EXPECT_EQ(i18n::number_locale_for("de", intl::LocaleInfo{"en-US", {}, {}}), (intl::LocaleInfo{"de", {}, {}}));
+  EXPECT_EQ(i18n::number_locale_for("pt-br", intl::LocaleInfo{"pt-PT", {}, "."}), (intl::LocaleInfo{"pt-PT", {}, "."}));
+  // The system's separators reach the German window's numbers.
+  EXPECT_EQ(intl::format_float(intl::number_format_for_locale(i18n::number_locale_for("de", german_system)), 1234.5, 1),
+            "1\xE2\x80\xAF" "234,5");
 }
 
 TEST(CountryNames, Codes) {

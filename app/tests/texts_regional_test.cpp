@@ -175,17 +175,16 @@ TEST(Timestamps, StoredFormWithEnglishMonthsAndLocalTime) {
 
 TEST(Timestamps, Display) {
   zdtest::use_language("en");
-  regional::apply(Choice{true, DateOrder::mdy, false, 0});
-  Choice english = regional::current();
-  english.custom = false;
-  // Not custom, English UI: month name, the choice's clock, year.
-  {
-    regional::apply(Choice{true, DateOrder::dmy, false, 1});  // custom with a 12-hour clock...
-    regional::apply(Choice{false, DateOrder::dmy, false, 1});  // ...then the system's choice
-    const bool clock24 = regional::current().clock24;
-    EXPECT_EQ(i18n::display_timestamp(" Mar 05 17:04:09 2025\n"),
-              clock24 ? "Mar 05 17:04:09 2025" : "Mar 05 5:04:09 PM 2025");
-  }
+  const char* lc_all = std::getenv("LC_ALL");
+  const std::string saved_all = lc_all ? lc_all : "";
+  ::unsetenv("LC_ALL");
+  // Not custom, English UI: month name, the system's clock, year.
+  ::setenv("LC_TIME", "en_US.UTF-8", 1);
+  regional::apply(Choice{false, DateOrder::dmy, true, 1});
+  EXPECT_EQ(i18n::display_timestamp(" Mar 05 17:04:09 2025\n"), "Mar 05 5:04:09 PM 2025");
+  ::setenv("LC_TIME", "de_DE.UTF-8", 1);
+  regional::apply(Choice{false, DateOrder::dmy, false, 1});
+  EXPECT_EQ(i18n::display_timestamp("Mar 05 17:04:09 2025"), "Mar 05 17:04:09 2025");
   regional::apply(Choice{true, DateOrder::dmy, true, 1});
   EXPECT_EQ(i18n::display_timestamp("Mar 05 17:04:09 2025"), LRI "05/03/2025 17:04:09" PDI);
   EXPECT_EQ(i18n::display_timestamp("yesterday "), "yesterday ");
@@ -196,9 +195,6 @@ TEST(Timestamps, Display) {
   zdtest::use_language("de");
   regional::apply(Choice{false, DateOrder::dmy, true, 1});
   ::setenv("LC_TIME", "de_DE.UTF-8", 1);
-  const char* lc_all = std::getenv("LC_ALL");
-  const std::string saved_all = lc_all ? lc_all : "";
-  ::unsetenv("LC_ALL");
   EXPECT_EQ(i18n::display_timestamp("Mar 05 17:04:09 2025"), LRI "05.03.2025 17:04:09" PDI);
   ::setenv("LC_TIME", "en_US.UTF-8", 1);
   EXPECT_EQ(i18n::display_timestamp("Mar 05 17:04:09 2025"), LRI "03/05/2025 05:04:09 PM" PDI);

@@ -69,13 +69,12 @@ void set_language(intl::LanguageIndex language) {
     slot().language = language;
   }
   intl::Catalogue& c = catalogue();
-  const intl::LocaleInfo system = intl::system_locale_info();
-  const std::string_view tag = c.language_code(language);
-  if (primary_subtag(tag) == primary_subtag(system.tag)) {
-    c.set_number_format(intl::number_format_for_locale(system));
-  } else {
-    c.set_number_format(intl::number_format_for_tag(tag));
-  }
+  c.set_number_format(intl::number_format_for_locale(number_locale_for(c.language_code(language), intl::system_locale_info())));
+}
+
+intl::LocaleInfo number_locale_for(std::string_view language_tag, const intl::LocaleInfo& system) {
+  if (primary_subtag(language_tag) == primary_subtag(system.tag)) return system;
+  return intl::parse_locale_name(language_tag);
 }
 
 void set_language_by_code(const std::optional<std::string_view>& code) {

@@ -24,6 +24,10 @@ bool install_catalogue(std::unique_ptr<intl::Catalogue> replacement);
 // Makes `language` current and switches the number format: the system's regional settings when
 // the language is the system's, else the language's own conventions.
 void set_language(intl::LanguageIndex language);
+// What the number format of a UI language is built from: the system's regional settings when
+// their language is the UI language's (so the user's own separators apply), else the UI
+// language's tag.
+[[nodiscard]] intl::LocaleInfo number_locale_for(std::string_view language_tag, const intl::LocaleInfo& system);
 // The language of `code` when the catalogue offers it, else the default language.
 void set_language_by_code(const std::optional<std::string_view>& code);
 

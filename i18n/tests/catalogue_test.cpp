@@ -181,7 +181,9 @@ TEST_F(Fixture, MatchesLocaleNames) {
     SCOPED_TRACE(c.name);
     const LocaleMatch m = catalogue->match_locale(c.name);
     EXPECT_EQ(m.usable, c.want != nullptr);
-    if (c.want != nullptr) EXPECT_EQ(catalogue->language_code(m.index), c.want);
+    if (c.want != nullptr) {
+      EXPECT_EQ(catalogue->language_code(m.index), c.want);
+    }
   }
   auto only_pt = Catalogue::build({{"pt", "", ""}}, {"pt"});
   EXPECT_EQ(only_pt.catalogue->match_locale("pt-BR"), (LocaleMatch{true, 2}));

@@ -40,6 +40,7 @@ TEST(SystemLocale, RegionalSettingsFromGlibc) {
       {{{"LANG", "POSIX"}}, {"en-US", ".", ""}},
       {{}, {"en-US", none, none}},
       {{{"LANG", "xx_YY.UTF-8"}}, {"xx-YY", none, none}},  // glibc doesn't know it
+      {{{"LANG", "fr_FR"}}, {"fr-FR", ",", none}},  // Latin-1: its no-break space is no UTF-8
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.want.tag);
