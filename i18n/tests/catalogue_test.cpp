@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "core/log.h"
 #include "i18n/locale_names.h"
@@ -199,6 +200,22 @@ TEST_F(Fixture, RejectedRowsAreLoggedOnce) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("zarodownload::i18n: translation catalog: de/app: line 2: 2 columns; expected 3; row skipped"),
             std::string::npos);
+}
+
+TEST(CatalogueThreads, FirstLookupsRaceSafely) {
+  auto built = Catalogue::build({{"de", "", kGerman}}, {"de"});
+  const Catalogue& c = *built.catalogue;
+  std::vector<std::thread> threads;
+  std::vector<std::string> seen(8);
+  for (std::size_t t = 0; t < seen.size(); ++t) {
+    threads.emplace_back([&, t] {
+      seen[t] = std::string(c.translate(t % 2 == 0 ? 2 : 1, "Open")) + c.language_name(2) +
+                std::to_string(c.rows(2).rows.size()) + std::to_string(c.number_format() != nullptr);
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (std::size_t t = 2; t < seen.size(); ++t) EXPECT_EQ(seen[t], seen[t % 2]);
+  EXPECT_EQ(seen[0], "\xC3\x96" "ffnenDeutsch61");
 }
 
 // The default language follows LANGUAGE, then LC_ALL / LC_MESSAGES / LANG, with glibc's names.

@@ -21,6 +21,8 @@ namespace {
 #define HEBREW_FILE "\xD7\xA7\xD7\x95\xD7\x91\xD7\xA5"                 // a Hebrew word
 #define HEBREW_DOWNLOADED "\xD7\x94\xD7\x95\xD7\xA8\xD7\x93"           // another
 #define ARABIC_NAME "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85.txt"             // an Arabic file name
+#define ARABIC_SAVED "\xD8\xAD\xD9\x81\xD8\xB8"                          // Arabic words
+#define ARABIC_DONE "\xD8\xAA\xD9\x85"
 
 struct FillCase {
   const char* name;
@@ -103,13 +105,19 @@ std::string visual(const std::string& logical) {
 }
 
 TEST(FillPlaceholders, ValuesKeepTheirOrderOnScreen) {
-  // A left-to-right file name that starts with a number, inside a Hebrew sentence: unisolated,
-  // the number jumps to the far side of the name; isolated, the name reads as written.
+  // A left-to-right file name that starts with a number, inside a Hebrew or an Arabic sentence:
+  // unisolated, the number jumps to the far side of the name; isolated, the name reads as written.
   const std::string value = "12 b.txt";
-  const std::string sentence = HEBREW_FILE " {file} " HEBREW_DOWNLOADED;
-  const std::string naive = HEBREW_FILE " 12 b.txt " HEBREW_DOWNLOADED;
-  ASSERT_EQ(visual(naive).find(value), std::string::npos) << "the oracle no longer shows the fault";
-  EXPECT_NE(visual(intl::fill_placeholders(sentence, {{"file", value}})).find(value), std::string::npos);
+  const std::pair<std::string, std::string> sentences[] = {
+      {HEBREW_FILE " ", " " HEBREW_DOWNLOADED},
+      {ARABIC_SAVED " ", " " ARABIC_DONE},
+  };
+  for (const auto& [before, after] : sentences) {
+    SCOPED_TRACE(before);
+    ASSERT_EQ(visual(before + value + after).find(value), std::string::npos) << "the oracle no longer shows the fault";
+    EXPECT_NE(visual(intl::fill_placeholders(before + "{file}" + after, {{"file", value}})).find(value),
+              std::string::npos);
+  }
 
   // A number the caller isolated as left to right stays next to the right word in Hebrew.
   const std::string filled = intl::fill_placeholders(HEBREW_FILE " {n} -5", {{"n", intl::isolate_ltr("3 MB")}});
