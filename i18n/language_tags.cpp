@@ -12,14 +12,6 @@ bool all_of(std::string_view s, bool (*pred)(char)) { return !s.empty() && std::
 bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 struct RegionScript {
   std::string_view language;
   std::string_view regions;  // space-separated
@@ -109,6 +101,15 @@ bool listed(std::string_view list, std::string_view word) {
 }
 
 }  // namespace
+
+std::string lower_ascii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
 
 TagParts split_locale_tag(std::string_view name) {
   const std::string lower = lower_ascii(name);
