@@ -12,6 +12,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using engine_test::TempDir;
+using engine_test::address;
+using engine_test::repeat;
 
 const std::string kHan = "\xe6\xbc\xa2";        // U+6F22: 1 unit, 3 bytes
 const std::string kGrin = "\xf0\x9f\x98\x80";   // U+1F600: 2 units, 4 bytes
@@ -149,8 +151,6 @@ TEST(DispositionFileName, Cases) {
   }
 }
 
-using engine_test::address;
-using engine_test::repeat;
 
 TEST(NameFromUrl, Cases) {
   struct Case {
