@@ -1,0 +1,59 @@
+// Programs run under a time limit, opening with the system, and finished files that vanished.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <thread>
+
+#include "store/launch.h"
+#include "store/tests/store_test_env.h"
+
+TEST(Launch, RunAndWait) {
+  using namespace std::chrono_literals;
+  EXPECT_TRUE(launch::run_and_wait({"true"}, 5s));
+  EXPECT_FALSE(launch::run_and_wait({"false"}, 5s));
+  EXPECT_FALSE(launch::run_and_wait({"/no/such/program"}, 5s));
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(launch::run_and_wait({"sleep", "30"}, 300ms));
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_GE(took, 300ms);
+  EXPECT_LT(took, 5s);
+  EXPECT_EQ(launch::duration_text(20s), "20s");
+  EXPECT_EQ(launch::duration_text(1500ms), "1.5s");
+  EXPECT_EQ(launch::duration_text(300ms), "300ms");
+}
+
+TEST(Launch, FinishedFileGone) {
+  const auto folder = zdtest::fresh_folder("gone");
+  std::ofstream(folder / "here") << "x";
+  using S = store::DownloadStatus;
+  EXPECT_FALSE(launch::finished_file_gone(S::complete, folder / "here"));
+  EXPECT_TRUE(launch::finished_file_gone(S::complete, folder / "deleted"));
+  EXPECT_FALSE(launch::finished_file_gone(S::complete, folder / "no-folder" / "deleted"));
+  EXPECT_FALSE(launch::finished_file_gone(S::stopped, folder / "deleted"));
+}
+
+TEST(Launch, OpenWithSystemPassesOneArgumentAndRefusesOptions) {
+  const auto folder = zdtest::fresh_folder("open");
+  const auto log = folder / "opened";
+  const auto fake = folder / "xdg-open";
+  std::ofstream(fake) << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" << log.string() << "'\n";
+  ::chmod(fake.c_str(), 0700);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  ::setenv("PATH", (folder.string() + ":" + path).c_str(), 1);
+
+  launch::open_with_system("--help");
+  launch::open_with_system("https://example.org/a b;$(touch x)");
+  for (int i = 0; i < 500 && !std::filesystem::exists(log); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ::setenv("PATH", path.c_str(), 1);
+  std::ifstream in(log);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(all, "1|https://example.org/a b;$(touch x)\n");
+
+  EXPECT_TRUE(launch::may_open_outside_text("https://example.org/"));
+  EXPECT_TRUE(launch::may_open_outside_text("/home/u/file.txt"));
+  EXPECT_FALSE(launch::may_open_outside_text("-x"));
+  EXPECT_FALSE(launch::may_open_outside_text("file:///etc/passwd"));
+  EXPECT_FALSE(launch::may_open_outside_text("ftp://example.org/"));
+  EXPECT_FALSE(launch::may_open_outside_text("relative/path"));
+}
