@@ -3,6 +3,7 @@
 
 #include "store/automation_rows.h"
 #include "store/feed_records.h"
+#include "store/service_answers.h"
 
 TEST(FeedRecords, DefaultsRoundTripAndErrors) {
   auto empty = rss::read_store("{}");
@@ -64,4 +65,63 @@ TEST(AutomationRows, CompactInDeclaredOrder) {
   EXPECT_EQ(automation::row_text(automation::QueueInfo{"Main", true, {1, 2}}), R"({"name":"Main","running":true,"ids":[1,2]})");
   EXPECT_EQ(automation::row_text(automation::CategoryInfo{"Music", "Songs"}), R"({"key":"Music","name":"Songs"})");
   EXPECT_EQ(automation::row_text(automation::SkippedEntry{3, "complete"}), R"({"id":3,"why":"complete"})");
+}
+
+TEST(ServiceAnswers, ReadingRules) {
+  auto status = premiumize::read_status(R"({"status": "success"})");
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(status->message, "");
+  EXPECT_FALSE(premiumize::read_status(R"({"status": "error", "message": null})").has_value());
+
+  auto pin_check = alldebrid::read_pin_check(json::parse(R"({"apikey": null})").value());
+  ASSERT_TRUE(pin_check.has_value());
+  EXPECT_FALSE(pin_check->activated);
+  EXPECT_EQ(pin_check->apikey, std::nullopt);
+
+  auto by_string = premiumize::read_account(R"({"customer_id": "c1", "premium_until": null})");
+  ASSERT_TRUE(by_string.has_value());
+  EXPECT_EQ(*by_string->customer_id.as_string(), "c1");
+  EXPECT_EQ(by_string->premium_until, std::nullopt);
+  EXPECT_EQ(premiumize::read_account(R"({"customer_id": 42})").value().customer_id.as_u64(), 42u);
+  EXPECT_TRUE(premiumize::read_account("{}").value().customer_id.is_null());
+
+  auto user = realdebrid::read_user(R"({"username": "me", "type": "premium", "extra": [1, {"x": null}]})");
+  ASSERT_TRUE(user.has_value());
+  EXPECT_EQ(user->premium, 0);
+  auto no_type = realdebrid::read_user(R"({"username": "me"})");
+  ASSERT_FALSE(no_type.has_value());
+  EXPECT_NE(no_type.error().text().find("missing field `type`"), std::string::npos);
+
+  for (const char* body : {R"({"device_code": "d", "user_code": "u", "interval": "5", "expires_in": 1, "verification_url": "v"})",
+                           R"({"device_code": "d", "user_code": "u", "interval": -5, "expires_in": 1, "verification_url": "v"})"}) {
+    EXPECT_FALSE(realdebrid::read_device_code(body).has_value()) << body;
+  }
+  auto missing = realdebrid::read_device_code(R"({"device_code": "d", "interval": 5, "verification_url": "v"})");
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_NE(missing.error().text().find("missing field `user_code`"), std::string::npos);
+
+  auto lower = alldebrid::read_user_data(json::parse(R"({"user": {"username": "me", "ispremium": true}})").value());
+  ASSERT_TRUE(lower.has_value());
+  EXPECT_FALSE(lower->user.isPremium);
+
+  EXPECT_TRUE(premiumize::read_services(R"({"directdl": ["a"]})").value().aliases.empty());
+  EXPECT_FALSE(premiumize::read_services(R"({"directdl": null})").has_value());
+
+  EXPECT_TRUE(issues::read_search("{\"items\": []} \r\n\t").has_value());
+  EXPECT_FALSE(issues::read_search(R"({"items": []} {})").has_value());
+  EXPECT_FALSE(issues::read_search("").has_value());
+  EXPECT_FALSE(realdebrid::read_token(R"({"access_token": "a", "access_token": "a", "expires_in": 1, "refresh_token": "r"})")
+                   .has_value());
+
+  auto builds = releases::read_build_list(
+      R"([{"published_at": "2026-01-01", "assets": [{"name": "n", "browser_download_url": "u", "digest": null},
+                                                    {"name": "m", "browser_download_url": "w"}]}])");
+  ASSERT_TRUE(builds.has_value());
+  EXPECT_EQ(builds->at(0).assets[0].digest, std::nullopt);
+  EXPECT_EQ(builds->at(0).assets[1].digest, std::nullopt);
+  EXPECT_EQ(automation::read_error_answer(R"({"error": "no", "code": null})").value().code, std::nullopt);
+  EXPECT_EQ(automation::read_pair_answer(R"({"code": "12345678", "minutes": 5, "urls": ["https://x"], "qr": "q"})")
+                .value()
+                .minutes,
+            5u);
 }
