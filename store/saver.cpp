@@ -90,4 +90,15 @@ void wait_saver_idle(SaveSlot& slot) {
   slot.changed.wait(lock, [&] { return !slot.pending && !slot.busy; });
 }
 
+std::optional<std::string> SaveFailureNotices::message_for(const SaveResult& result) {
+  if (result) {
+    shown_.reset();
+    return std::nullopt;
+  }
+  std::string error = result.error().text();
+  if (shown_ == error) return std::nullopt;
+  shown_ = error;
+  return "The download list could not be saved: " + error + ". Changes are kept while Zaro runs.";
+}
+
 }  // namespace store

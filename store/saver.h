@@ -38,4 +38,18 @@ void hand_over(SaveSlot& slot, std::filesystem::path path, std::string text);
 // Blocks until nothing is pending and the saver is not writing.
 void wait_saver_idle(SaveSlot& slot);
 
+// Which save results the window tells the user about: each new failure text once (in a message
+// box titled kSaveFailedTitle); a success forgets the text, so a later failure shows again. The
+// text is English; the window translates it. UI thread.
+inline constexpr std::string_view kSaveFailedTitle = "Zaro Download";
+class SaveFailureNotices {
+ public:
+  // "The download list could not be saved: {error}. Changes are kept while Zaro runs.", or
+  // nothing when this result needs no message.
+  [[nodiscard]] std::optional<std::string> message_for(const SaveResult& result);
+
+ private:
+  std::optional<std::string> shown_;
+};
+
 }  // namespace store

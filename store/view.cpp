@@ -32,7 +32,7 @@ settings::View restored_view(const std::optional<settings::View>& stored, std::s
     if (const auto* custom = std::get_if<settings::CustomCategoryId>(&c)) {
       return model::custom_category(custom->id).has_value();
     }
-    return !model::is_deleted(c);
+    return c == settings::Category{settings::BuiltinCategory::general} || !model::is_deleted(c);
   };
   switch (stored->kind) {
     case Kind::all: return *stored;

@@ -353,3 +353,21 @@ TEST(ListJson, StoredAddressesRoundTripUnchanged) {
   ASSERT_TRUE(item.has_value());
   EXPECT_EQ(item->url.href(), "https://a.example/f");
 }
+
+// The settings members that are records of the list: regional choice and category edits.
+TEST(ListJson, SettingsRecordsInTheList) {
+  auto only = store::read_settings_only(R"({"settings": {"regional": {"custom": true, "week_start": 9},
+      "builtin_categories": [{"category": "Video"}], "custom_categories": [{"id": 1, "name": "n", "types": "t"}]}})");
+  ASSERT_TRUE(only.has_value()) << only.error().text();
+  const settings::Regional system = settings::system_regional();
+  EXPECT_TRUE(only->regional.custom);
+  EXPECT_EQ(only->regional.order, system.order);
+  EXPECT_EQ(only->regional.clock24, system.clock24);
+  EXPECT_EQ(only->regional.week_start, 9);
+  ASSERT_EQ(only->builtin_categories.size(), 1u);
+  EXPECT_FALSE(only->builtin_categories[0].deleted);
+  EXPECT_EQ(only->builtin_categories[0].name, std::nullopt);
+  EXPECT_EQ(only->custom_categories[0].folder, std::nullopt);
+  EXPECT_FALSE(store::read_settings_only(R"({"settings": {"regional": {"order": "DMY"}}})").has_value());
+  EXPECT_FALSE(store::read_settings_only(R"({"settings": {"renderer": "Direct3d"}})").has_value());
+}

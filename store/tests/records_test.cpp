@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "store/automation_rows.h"
+#include "store/credential.h"
 #include "store/feed_records.h"
 #include "store/service_answers.h"
 
@@ -124,4 +125,19 @@ TEST(ServiceAnswers, ReadingRules) {
                 .value()
                 .minutes,
             5u);
+}
+
+TEST(Credential, Forms) {
+  const debrid::Credential oauth = debrid::OauthCredential{"id", "secret", "refresh"};
+  EXPECT_EQ(debrid::credential_text(oauth), R"({"kind":"oauth","client_id":"id","client_secret":"secret","refresh_token":"refresh"})");
+  EXPECT_EQ(debrid::read_credential(debrid::credential_text(oauth)).value(), oauth);
+  EXPECT_EQ(debrid::read_credential(R"({"token": "t", "kind": "token"})").value(), debrid::Credential{debrid::TokenCredential{"t"}});
+  EXPECT_EQ(debrid::read_credential(R"({"kind": "oauth", "token": "x", "client_id": "a", "client_secret": "b", "refresh_token": "c"})")
+                .value(),
+            debrid::Credential(debrid::OauthCredential{"a", "b", "c"}));
+  for (const char* bad : {R"({"kind": "oauth", "client_id": "a", "client_secret": "b"})", R"({"kind": "Token", "token": "t"})",
+                          R"({"kind": 1, "token": "t"})", R"({"token": "t"})", R"({"kind": "token", "token": "t"} x)",
+                          R"({"kind": "token", "kind": "token", "token": "t"})", "[]"}) {
+    EXPECT_FALSE(debrid::read_credential(bad).has_value()) << bad;
+  }
 }

@@ -251,6 +251,15 @@ TEST(StoreFile, FullAndReadOnlyFileSystemsLeaveTheListWhole) {
   EXPECT_TRUE(full.error().text().starts_with("cannot save ")) << full.error().text();
   EXPECT_EQ(read_text(path), before);
 
+  // The user hears of a failure once until a save succeeds again.
+  store::SaveFailureNotices notices;
+  const store::SaveResult failed = std::unexpected(full.error());
+  EXPECT_EQ(notices.message_for(failed), "The download list could not be saved: " + full.error().text() +
+                                             ". Changes are kept while Zaro runs.");
+  EXPECT_EQ(notices.message_for(failed), std::nullopt);
+  EXPECT_EQ(notices.message_for(store::SaveResult{}), std::nullopt);
+  EXPECT_TRUE(notices.message_for(failed).has_value());
+
   ASSERT_EQ(::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
   auto read_only = save_version(path, 3);
   ASSERT_FALSE(read_only.has_value());
