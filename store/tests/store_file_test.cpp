@@ -215,6 +215,25 @@ TEST(StoreFile, DirectoryInPlaceOfTheFileLoadsBackupsAndRefusesSaves) {
 }
 
 TEST(StoreFile, FailedSetAsideMarksTheFileUnreadable) {
+  // Without mounts: a folder in the way of every set-aside name of the next seconds.
+  {
+    const auto folder = zdtest::fresh_folder("blocked-aside");
+    const auto path = folder / "downloads.json";
+    write_text(path, "{ damaged");
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch()).count();
+    for (auto s = now; s < now + 30; ++s) {
+      const auto blocker = store::backup_path(path, "json.corrupt-" + std::to_string(s) + ".bak");
+      fs::create_directory(blocker);
+      write_text(blocker / "keep", "x");
+    }
+    EXPECT_TRUE(store::load_downloads_from(path).items.empty());
+    EXPECT_TRUE(store::is_unreadable(path));
+    auto refused = save_version(path, 2);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().kind, store::SaveError::Kind::unreadable_at_start);
+    EXPECT_EQ(read_text(path), "{ damaged");
+  }
   if (!private_mounts()) GTEST_SKIP() << "no private mount namespace here";
   const auto folder = zdtest::fresh_folder("readonly-aside");
   ASSERT_EQ(::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m"), 0);
