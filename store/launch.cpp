@@ -121,6 +121,12 @@ void open_with_system(std::string text) {
   }
 }
 
+void open_path_with_system(const std::filesystem::path& path) {
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  open_with_system(std::string(ec ? path.native() : absolute.native()));
+}
+
 bool finished_file_gone(store::DownloadStatus status, const std::filesystem::path& file) {
   if (status != store::DownloadStatus::complete) return false;
   struct stat info {};

@@ -23,6 +23,8 @@ namespace launch {
 // never a shell) on a thread of its own named "launch"; returns at once. Texts beginning with "-"
 // are refused, so none can pass as an option.
 void open_with_system(std::string text);
+// A path is made absolute first, so no file name can pass as an option.
+void open_path_with_system(const std::filesystem::path& path);
 // For texts that came from outside (web answers, feeds): only http(s) addresses and absolute
 // local paths pass.
 [[nodiscard]] bool may_open_outside_text(std::string_view text);

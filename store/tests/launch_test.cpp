@@ -44,6 +44,15 @@ TEST(Launch, OpenWithSystemPassesOneArgumentAndRefusesOptions) {
   ::setenv("PATH", (folder.string() + ":" + path).c_str(), 1);
 
   launch::open_with_system("--help");
+  launch::open_path_with_system("-rf");
+  for (int i = 0; i < 500 && !std::filesystem::exists(log); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::string first;
+  {
+    std::ifstream in(log);
+    std::getline(in, first);
+  }
+  EXPECT_EQ(first, "1|" + (std::filesystem::current_path() / "-rf").string());
+  std::filesystem::remove(log);
   launch::open_with_system("https://example.org/a b;$(touch x)");
   for (int i = 0; i < 500 && !std::filesystem::exists(log); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ::setenv("PATH", path.c_str(), 1);
