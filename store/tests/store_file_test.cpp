@@ -325,9 +325,13 @@ TEST(StoreFile, StagedWriteFaultsLeaveTheListWhole) {
 // A saver killed at any moment leaves the file or a backup with the last or the one before.
 TEST(StoreFile, SaverKilledAtRandomMomentsKeepsTheList) {
   std::mt19937 random(20261217);
+  // A kill loses nothing that reached the page cache, so a memory file system tests the same
+  // thing without waiting for the disk's flushes.
+  const auto base = zdtest::fresh_folder("kill");
+  const bool in_memory = private_mounts() && ::mount("tmpfs", base.c_str(), "tmpfs", 0, "size=16m") == 0;
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    const auto path = zdtest::fresh_folder("kill") / "downloads.json";
+    const auto path = base / std::to_string(round) / "downloads.json";
     int out[2];
     ASSERT_EQ(::pipe(out), 0);
     posix_spawn_file_actions_t actions;
@@ -366,6 +370,7 @@ TEST(StoreFile, SaverKilledAtRandomMomentsKeepsTheList) {
     EXPECT_EQ(store::load_downloads_from(path).items.size(), zdtest::sample_list().items.size());
     EXPECT_FALSE(store::is_unreadable(path));
   }
+  if (in_memory) ::umount(base.c_str());
 }
 
 TEST(Saver, ManyHandOversDuringASlowWriteGiveOneMoreWriteWithTheNewestText) {
