@@ -19,7 +19,9 @@ Read<std::string> text(const json::Value& v) {
 Read<float> f32(const json::Value& v) {
   if (v.kind() != json::Value::Kind::Number) return failure(json::invalid_type(v, "f32"), v);
   const auto d = v.as_double();
-  if (!d) return static_cast<float>(v.number_text().starts_with('-') ? -HUGE_VAL : HUGE_VAL);
+  const bool negative = v.number_text().starts_with('-');
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  if (!d || std::fabs(*d) > std::numeric_limits<float>::max()) return negative ? -kInf : kInf;
   return static_cast<float>(*d);
 }
 
