@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,8 +23,6 @@
 #include "store/saver.h"
 #include "store/store_file.h"
 #include "store/tests/store_test_env.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -334,20 +331,18 @@ TEST(StoreFile, SaverKilledAtRandomMomentsKeepsTheList) {
     const auto path = base / std::to_string(round) / "downloads.json";
     int out[2];
     ASSERT_EQ(::pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::vector<char*> argv = {const_cast<char*>(self.c_str()), const_cast<char*>("--save-loop"),
-                               const_cast<char*>(path.c_str()), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(::posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(out[0]);
+      ::_exit(zdtest::run_save_loop(path.c_str(), out[1]));
+    }
     ::close(out[1]);
 
-    // Let a random number of saves finish, then kill somewhere inside the next ones.
-    const int wait_for = std::uniform_int_distribution<int>(1, 6)(random);
+    // Let one or two saves finish, then kill at a random moment within about the next two.
+    const auto started = std::chrono::steady_clock::now();
+    const int wait_for = std::uniform_int_distribution<int>(1, 2)(random);
     std::string seen;
     std::uint64_t finished = 0;
     char buffer[256];
@@ -357,7 +352,9 @@ TEST(StoreFile, SaverKilledAtRandomMomentsKeepsTheList) {
       seen.append(buffer, static_cast<std::size_t>(n));
       finished = static_cast<std::uint64_t>(std::count(seen.begin(), seen.end(), '\n'));
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 20000)(random)));
+    const auto per_save = (std::chrono::steady_clock::now() - started) / static_cast<int>(finished);
+    const auto delay = std::chrono::duration_cast<std::chrono::microseconds>(per_save * 2).count();
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<long>(0, delay)(random)));
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);

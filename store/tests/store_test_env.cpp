@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
 
 #include "store/saver.h"
 
@@ -115,7 +114,7 @@ store::ListFile sample_list() {
   return list;
 }
 
-int run_save_loop(const char* path) {
+int run_save_loop(const char* path, int out) {
   store::ListFile list = sample_list();
   auto slot = store::start_saver([](const std::filesystem::path& p, const std::string& text) {
     return store::write_downloads(p, text);
@@ -130,8 +129,8 @@ int run_save_loop(const char* path) {
     store::wait_saver_idle(*slot);
     auto result = store::take_result(*slot);
     if (!result || !*result) return 4;
-    std::printf("%llu\n", static_cast<unsigned long long>(version));
-    std::fflush(stdout);
+    const std::string line = std::to_string(version) + "\n";
+    if (::write(out, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return 5;
   }
 }
 

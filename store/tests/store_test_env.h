@@ -18,7 +18,8 @@ store::ListFile sample_list();
 store::Item sample_item(std::uint64_t id);
 
 // Child of the kill test: saves versions 1, 2, 3... of a list to `path` with the saver thread,
-// printing each version number to standard output once its write has finished.
-int run_save_loop(const char* path);
+// writing each version number and a line feed to `out` once its write has finished. Returns only
+// on a failure.
+int run_save_loop(const char* path, int out);
 
 }  // namespace zdtest

@@ -1,11 +1,9 @@
 // Test main of zd_store_tests: the process gets a private home, config and data folder, and a
 // sign-in store that stays away from the desktop's keyring, so no test touches the user's files.
-// Run as `zd_store_tests --save-loop <downloads.json>` it is the child of the kill test instead.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,7 +14,6 @@
 int main(int argc, char** argv) {
   secrets::set_shared_keychain(std::make_shared<secrets::Keychain>(
       nullptr, secrets::KeychainConfig{.service = "zarodownload-test", .tag = "00000000", .enabled = false}));
-  if (argc == 3 && std::strcmp(argv[1], "--save-loop") == 0) return zdtest::run_save_loop(argv[2]);
 
   char pattern[] = "/tmp/zd-store-test-XXXXXX";
   const char* root = ::mkdtemp(pattern);
