@@ -24,6 +24,8 @@ packages=(
   libproxy-dev
   # proxies and a FAT tool for the tests
   squid microsocks dante-server dosfstools
+  # readers of the list file in the store tests
+  jq python3
 )
 
 missing=()

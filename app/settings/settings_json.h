@@ -50,6 +50,14 @@ namespace settings {
 // Structural equality of two value trees (positions ignored; numbers by their text).
 [[nodiscard]] bool same_value(const json::Value& a, const json::Value& b);
 
+// The named values and records the list file shares with the settings (its items' `category` and
+// their video part's `subs`), in the same forms as inside the settings.
+[[nodiscard]] std::expected<Category, json::Error> read_category(const json::Value& value);
+[[nodiscard]] json::Value category_value(const Category& category);
+[[nodiscard]] std::expected<Subs, json::Error> read_subs(const json::Value& value);
+[[nodiscard]] json::Value subs_value(const Subs& subs);
+[[nodiscard]] std::expected<View, json::Error> read_view(const json::Value& value);
+
 // "opengl", "direct3d", "vulkan", "metal"; other names fail as an unknown variant.
 [[nodiscard]] std::expected<Api, std::string> read_renderer_api(std::string_view name);
 

@@ -305,15 +305,19 @@ Read<BuiltinEdit> BuiltinEditCodec::read(const json::Value& v) {
     }
   });
   if (!seen) return std::unexpected(std::move(seen.error()));
-  if (auto r = missing(*seen, kEditMembers, {0, 3}, v); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = missing(*seen, kEditMembers, {0}, v); !r) return std::unexpected(std::move(r.error()));
   return out;
 }
 
+// `name` and `types` only when set, `deleted` only when true: an edit that only hides a category
+// is {"category", "deleted"}.
 json::Value BuiltinEditCodec::write(const BuiltinEdit& x, const WriteMode& m) {
-  return object_value({{"category", BuiltinCategoryCodec::write(x.category, m)},
-                       {"name", Opt<Text>::write(x.name, m)},
-                       {"types", Opt<Text>::write(x.types, m)},
-                       {"deleted", bool_value(x.deleted)}});
+  std::vector<std::pair<std::string, json::Value>> members;
+  members.emplace_back("category", BuiltinCategoryCodec::write(x.category, m));
+  if (x.name) members.emplace_back("name", Text::write(*x.name, m));
+  if (x.types) members.emplace_back("types", Text::write(*x.types, m));
+  if (x.deleted) members.emplace_back("deleted", bool_value(true));
+  return object_value(std::move(members));
 }
 
 // ---- fixed arrays and tuples ----
@@ -398,3 +402,15 @@ json::Value BrowserEntryCodec::write(const BrowserEntry& x, const WriteMode&) {
 }
 
 }  // namespace settings::detail
+
+namespace settings {
+
+std::expected<Category, json::Error> read_category(const json::Value& value) {
+  return detail::CategoryCodec::read(value);
+}
+json::Value category_value(const Category& category) { return detail::CategoryCodec::write(category, {}); }
+std::expected<Subs, json::Error> read_subs(const json::Value& value) { return detail::SubsCodec::read(value); }
+json::Value subs_value(const Subs& subs) { return detail::SubsCodec::write(subs, {}); }
+std::expected<View, json::Error> read_view(const json::Value& value) { return detail::ViewCodec::read(value); }
+
+}  // namespace settings

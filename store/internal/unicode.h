@@ -1,0 +1,17 @@
+#pragma once
+// The Unicode operations of the list logic, over ICU.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace store::detail {
+
+// Full Unicode lower-case mapping of UTF-8 text.
+[[nodiscard]] std::string to_lower(std::string_view text);
+// Pieces between Unicode white space (and the extra ASCII separators given), empty ones dropped.
+[[nodiscard]] std::vector<std::string> split_words(std::string_view text, std::string_view extra_separators = {});
+// ASCII capitals to small letters only.
+[[nodiscard]] std::string ascii_lower(std::string_view text);
+
+}  // namespace store::detail

@@ -1,0 +1,309 @@
+// JSON form of a download `Item` and its parts.
+#include <arpa/inet.h>
+
+#include <array>
+
+#include "app/settings/settings_json.h"
+#include "store/internal/record_reader.h"
+#include "store/internal/value_builders.h"
+#include "store/list_json.h"
+
+namespace store {
+namespace {
+
+using namespace detail;
+using FC = FieldClass;
+
+constexpr std::array<std::string_view, 5> kStatusNames = {"Queued", "Downloading", "Stopped", "Complete", "Error"};
+constexpr std::array<std::string_view, 5> kAlgoNames = {"Crc32", "Md5", "Sha1", "Sha256", "Sha512"};
+
+Read<DownloadStatus> read_status(const json::Value& v) {
+  auto i = named(v, "DownloadStatus", kStatusNames);
+  if (!i) return std::unexpected(std::move(i.error()));
+  return static_cast<DownloadStatus>(*i);
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+Read<std::vector<std::uint8_t>> read_hex(const json::Value& v) {
+  auto s = text(v);
+  if (!s) return std::unexpected(std::move(s.error()));
+  if (s->size() % 2 != 0) return failure(json::invalid_value(v, "an even number of hex digits"), v);
+  std::vector<std::uint8_t> out;
+  out.reserve(s->size() / 2);
+  for (std::size_t i = 0; i < s->size(); i += 2) {
+    const int hi = hex_digit((*s)[i]), lo = hex_digit((*s)[i + 1]);
+    if (hi < 0 || lo < 0) return failure(json::invalid_value(v, "hex digits"), v);
+    out.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
+  }
+  return out;
+}
+
+std::string hex_text(const std::vector<std::uint8_t>& bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (const std::uint8_t b : bytes) {
+    out += kHex[b >> 4];
+    out += kHex[b & 0xf];
+  }
+  return out;
+}
+
+constexpr std::array<Field<verify::Hash>, 2> kHashFields = {{
+    {"algo", FC::required,
+     [](verify::Hash& h, const json::Value& v) -> Read<void> {
+       auto i = named(v, "HashAlgo", kAlgoNames);
+       if (!i) return std::unexpected(std::move(i.error()));
+       h.algo = static_cast<verify::HashAlgo>(*i);
+       return {};
+     }},
+    {"value", FC::required, [](verify::Hash& h, const json::Value& v) { return assign(h.value, read_hex(v)); }},
+}};
+
+Read<verify::Hash> read_hash(const json::Value& v) { return read_record(v, "Hash", kHashFields); }
+json::Value hash_value(const verify::Hash& h) {
+  return ObjectBuilder()
+      .add("algo", json::Value::string(std::string(verify::record_name(h.algo)), {}))
+      .add("value", json::Value::string(hex_text(h.value), {}))
+      .build();
+}
+
+constexpr std::array<Field<TorrentSpec>, 8> kTorrentFields = {{
+    {"hash", FC::required, [](TorrentSpec& t, const json::Value& v) { return assign(t.hash, text(v)); }},
+    {"files", FC::optional,
+     [](TorrentSpec& t, const json::Value& v) {
+       return assign(t.files, optional(v, [](const json::Value& x) { return list(x, integer<std::uint64_t>); }));
+     }},
+    {"folder", FC::required, [](TorrentSpec& t, const json::Value& v) { return assign(t.folder, path(v)); }},
+    {"uploaded", FC::defaulted,
+     [](TorrentSpec& t, const json::Value& v) { return assign(t.uploaded, integer<std::uint64_t>(v)); }},
+    {"seeded_secs", FC::defaulted,
+     [](TorrentSpec& t, const json::Value& v) { return assign(t.seeded_secs, integer<std::uint64_t>(v)); }},
+    {"upload_limit", FC::defaulted,
+     [](TorrentSpec& t, const json::Value& v) {
+       return assign(t.upload_limit, optional(v, integer<std::uint64_t>));
+     }},
+    {"in_order", FC::defaulted, [](TorrentSpec& t, const json::Value& v) { return assign(t.in_order, boolean(v)); }},
+    {"ends_first", FC::defaulted,
+     [](TorrentSpec& t, const json::Value& v) { return assign(t.ends_first, boolean(v)); }},
+}};
+
+json::Value torrent_value(const TorrentSpec& t) {
+  return ObjectBuilder()
+      .add("hash", text_value(t.hash))
+      .add("files", optional_value(t.files, [](const auto& f) { return list_value(f, number_value<std::uint64_t>); }))
+      .add("folder", path_value(t.folder))
+      .add("uploaded", number_value(t.uploaded))
+      .add("seeded_secs", number_value(t.seeded_secs))
+      .add("upload_limit", optional_value(t.upload_limit, number_value<std::uint64_t>))
+      .add("in_order", bool_value(t.in_order))
+      .add("ends_first", bool_value(t.ends_first))
+      .build();
+}
+
+constexpr std::array<Field<VideoSpec>, 2> kVideoFields = {{
+    {"selector", FC::required, [](VideoSpec& s, const json::Value& v) { return assign(s.selector, text(v)); }},
+    {"subs", FC::defaulted, [](VideoSpec& s, const json::Value& v) { return assign(s.subs, settings::read_subs(v)); }},
+}};
+json::Value video_value(const VideoSpec& s) {
+  return ObjectBuilder().add("selector", text_value(s.selector)).add("subs", settings::subs_value(s.subs)).build();
+}
+
+constexpr std::array<Field<GallerySpec>, 1> kGalleryFields = {{
+    {"limit", FC::defaulted,
+     [](GallerySpec& g, const json::Value& v) { return assign(g.limit, optional(v, integer<std::uint64_t>)); }},
+}};
+json::Value gallery_value(const GallerySpec& g) {
+  return ObjectBuilder().add("limit", optional_value(g.limit, number_value<std::uint64_t>)).build();
+}
+
+constexpr std::array<Field<RemoteSpec>, 3> kRemoteFields = {{
+    {"account", FC::required,
+     [](RemoteSpec& r, const json::Value& v) { return assign(r.account, integer<std::uint64_t>(v)); }},
+    {"transfer", FC::defaulted,
+     [](RemoteSpec& r, const json::Value& v) { return assign(r.transfer, optional(v, text)); }},
+    {"folder", FC::required, [](RemoteSpec& r, const json::Value& v) { return assign(r.folder, path(v)); }},
+}};
+json::Value remote_value(const RemoteSpec& r) {
+  return ObjectBuilder()
+      .add("account", number_value(r.account))
+      .add("transfer", optional_value(r.transfer, text_value))
+      .add("folder", path_value(r.folder))
+      .build();
+}
+
+constexpr std::array<Field<PackageTag>, 4> kPackageFields = {{
+    {"id", FC::required, [](PackageTag& p, const json::Value& v) { return assign(p.id, integer<std::uint64_t>(v)); }},
+    {"name", FC::required, [](PackageTag& p, const json::Value& v) { return assign(p.name, text(v)); }},
+    {"extract", FC::required, [](PackageTag& p, const json::Value& v) { return assign(p.extract, boolean(v)); }},
+    {"delete_after", FC::required,
+     [](PackageTag& p, const json::Value& v) { return assign(p.delete_after, boolean(v)); }},
+}};
+json::Value package_value(const PackageTag& p) {  // the password stays in memory
+  return ObjectBuilder()
+      .add("id", number_value(p.id))
+      .add("name", text_value(p.name))
+      .add("extract", bool_value(p.extract))
+      .add("delete_after", bool_value(p.delete_after))
+      .build();
+}
+
+Read<std::string> ip_text(const json::Value& v) {
+  auto s = text(v);
+  if (!s) return s;
+  unsigned char buffer[16];
+  if (::inet_pton(AF_INET, s->c_str(), buffer) == 1 || ::inet_pton(AF_INET6, s->c_str(), buffer) == 1) return s;
+  return failure("invalid IP address syntax", v);
+}
+
+constexpr std::array<Field<ServerInfo>, 4> kServerFields = {{
+    {"ip", FC::defaulted, [](ServerInfo& s, const json::Value& v) { return assign(s.ip, optional(v, ip_text)); }},
+    {"rtt_ms", FC::defaulted,
+     [](ServerInfo& s, const json::Value& v) { return assign(s.rtt_ms, optional(v, integer<std::uint32_t>)); }},
+    {"proxied", FC::defaulted, [](ServerInfo& s, const json::Value& v) { return assign(s.proxied, boolean(v)); }},
+    {"cdn", FC::defaulted, [](ServerInfo& s, const json::Value& v) { return assign(s.cdn, optional(v, text)); }},
+}};
+json::Value server_value(const ServerInfo& s) {
+  return ObjectBuilder()
+      .add("ip", optional_value(s.ip, text_value))
+      .add("rtt_ms", optional_value(s.rtt_ms, number_value<std::uint32_t>))
+      .add("proxied", bool_value(s.proxied))
+      .add("cdn", optional_value(s.cdn, text_value))
+      .build();
+}
+
+// `reason: "text"` with quotes, backslashes and control characters escaped.
+std::string quoted_text(std::string_view text) {
+  std::string out = "\"";
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (c < 0x20 || c == 0x7f) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += "\\u00";
+      out += kHex[c >> 4];
+      out += kHex[c & 0xf];
+    } else {
+      out += ch;
+    }
+  }
+  return out + "\"";
+}
+
+Read<url::Url> read_url(const json::Value& v) {
+  auto s = text(v);
+  if (!s) return std::unexpected(std::move(s.error()));
+  auto parsed = url::Url::parse(*s);
+  if (!parsed) return failure(std::string(parsed.error().message()) + ": " + quoted_text(*s), v);
+  return std::move(*parsed);
+}
+
+Read<LogEntry> read_log_entry(const json::Value& v) {
+  auto items = tuple(v, 2);
+  if (!items) return std::unexpected(std::move(items.error()));
+  LogEntry e;
+  if (auto r = assign(e.time, integer<std::int64_t>((**items)[0])); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = assign(e.text, text((**items)[1])); !r) return std::unexpected(std::move(r.error()));
+  return e;
+}
+
+constexpr std::array<Field<Item>, 24> kItemFields = {{
+    {"id", FC::required, [](Item& i, const json::Value& v) { return assign(i.id, integer<std::uint64_t>(v)); }},
+    {"url", FC::required, [](Item& i, const json::Value& v) { return assign(i.url, read_url(v)); }},
+    {"file_name", FC::required, [](Item& i, const json::Value& v) { return assign(i.file_name, text(v)); }},
+    {"dest", FC::required, [](Item& i, const json::Value& v) { return assign(i.dest, path(v)); }},
+    {"size", FC::optional,
+     [](Item& i, const json::Value& v) { return assign(i.size, optional(v, integer<std::uint64_t>)); }},
+    {"downloaded", FC::required,
+     [](Item& i, const json::Value& v) { return assign(i.downloaded, integer<std::uint64_t>(v)); }},
+    {"status", FC::required, [](Item& i, const json::Value& v) { return assign(i.status, read_status(v)); }},
+    {"category", FC::required,
+     [](Item& i, const json::Value& v) { return assign(i.category, settings::read_category(v)); }},
+    {"description", FC::required, [](Item& i, const json::Value& v) { return assign(i.description, text(v)); }},
+    {"last_try", FC::optional, [](Item& i, const json::Value& v) { return assign(i.last_try, optional(v, text)); }},
+    {"error", FC::optional, [](Item& i, const json::Value& v) { return assign(i.error, optional(v, text)); }},
+    {"resumable", FC::optional,
+     [](Item& i, const json::Value& v) { return assign(i.resumable, optional(v, boolean)); }},
+    {"checksum", FC::defaulted,
+     [](Item& i, const json::Value& v) { return assign(i.checksum, optional(v, read_hash)); }},
+    {"added", FC::defaulted, [](Item& i, const json::Value& v) { return assign(i.added, optional(v, text)); }},
+    {"own_limit", FC::defaulted,
+     [](Item& i, const json::Value& v) { return assign(i.own_limit, optional(v, integer<std::uint64_t>)); }},
+    {"video", FC::defaulted,
+     [](Item& i, const json::Value& v) {
+       return assign(i.video, optional(v, [](const json::Value& x) { return read_record(x, "VideoSpec", kVideoFields); }));
+     }},
+    {"torrent", FC::defaulted,
+     [](Item& i, const json::Value& v) {
+       return assign(i.torrent,
+                     optional(v, [](const json::Value& x) { return read_record(x, "TorrentSpec", kTorrentFields); }));
+     }},
+    {"gallery", FC::defaulted,
+     [](Item& i, const json::Value& v) {
+       return assign(i.gallery,
+                     optional(v, [](const json::Value& x) { return read_record(x, "GallerySpec", kGalleryFields); }));
+     }},
+    {"log", FC::defaulted, [](Item& i, const json::Value& v) { return assign(i.log, list(v, read_log_entry)); }},
+    {"name_from_url", FC::defaulted,
+     [](Item& i, const json::Value& v) { return assign(i.name_from_url, boolean(v)); }},
+    {"package", FC::defaulted,
+     [](Item& i, const json::Value& v) {
+       return assign(i.package,
+                     optional(v, [](const json::Value& x) { return read_record(x, "PackageTag", kPackageFields); }));
+     }},
+    {"server", FC::defaulted,
+     [](Item& i, const json::Value& v) {
+       return assign(i.server, optional(v, [](const json::Value& x) { return read_record(x, "Seen", kServerFields); }));
+     }},
+    {"direct", FC::defaulted, [](Item& i, const json::Value& v) { return assign(i.direct, boolean(v)); }},
+    {"remote", FC::defaulted,
+     [](Item& i, const json::Value& v) {
+       return assign(i.remote,
+                     optional(v, [](const json::Value& x) { return read_record(x, "RemoteSpec", kRemoteFields); }));
+     }},
+}};
+
+}  // namespace
+
+std::expected<Item, json::Error> read_item(const json::Value& value) { return read_record(value, "Item", kItemFields); }
+
+json::Value item_value(const Item& i) {
+  ObjectBuilder b;
+  b.add("id", number_value(i.id))
+      .add("url", text_value(i.url.href()))
+      .add("file_name", text_value(i.file_name))
+      .add("dest", path_value(i.dest))
+      .add("size", optional_value(i.size, number_value<std::uint64_t>))
+      .add("downloaded", number_value(i.downloaded))
+      .add("status", json::Value::string(std::string(kStatusNames[static_cast<std::size_t>(i.status)]), {}))
+      .add("category", settings::category_value(i.category))
+      .add("description", text_value(i.description))
+      .add("last_try", optional_value(i.last_try, text_value))
+      .add("error", optional_value(i.error, text_value))
+      .add("resumable", optional_value(i.resumable, bool_value))
+      .add("checksum", optional_value(i.checksum, hash_value))
+      .add("added", optional_value(i.added, text_value))
+      .add("own_limit", optional_value(i.own_limit, number_value<std::uint64_t>))
+      .add("video", optional_value(i.video, video_value))
+      .add("torrent", optional_value(i.torrent, torrent_value));
+  if (i.gallery) b.add("gallery", gallery_value(*i.gallery));
+  b.add("log", list_value(i.log, [](const LogEntry& e) {
+    return array_value({number_value(e.time), text_value(e.text)});
+  }));
+  if (i.name_from_url) b.add("name_from_url", bool_value(true));
+  if (i.package) b.add("package", package_value(*i.package));
+  if (i.server) b.add("server", server_value(*i.server));
+  if (i.direct) b.add("direct", bool_value(true));
+  if (i.remote) b.add("remote", remote_value(*i.remote));
+  return b.build();
+}
+
+}  // namespace store

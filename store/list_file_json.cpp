@@ -1,0 +1,77 @@
+// JSON form of the whole list file and of its settings-only view.
+#include <array>
+
+#include "app/settings/settings_json.h"
+#include "store/internal/record_reader.h"
+#include "store/internal/stored_text.h"
+#include "store/internal/value_builders.h"
+#include "store/list_json.h"
+
+namespace store {
+namespace {
+
+using namespace detail;
+using FC = FieldClass;
+
+constexpr std::array<Field<ListFile>, 6> kListFields = {{
+    {"version", FC::defaulted,
+     [](ListFile& l, const json::Value& v) { return assign(l.version, integer<std::uint32_t>(v)); }},
+    {"next_id", FC::required,
+     [](ListFile& l, const json::Value& v) { return assign(l.next_id, integer<std::uint64_t>(v)); }},
+    {"items", FC::required, [](ListFile& l, const json::Value& v) { return assign(l.items, list(v, read_item)); }},
+    {"columns", FC::defaulted,
+     [](ListFile& l, const json::Value& v) { return assign(l.columns, optional(v, read_layout)); }},
+    {"settings", FC::defaulted,
+     [](ListFile& l, const json::Value& v) { return assign(l.settings, settings::read_from_value(v)); }},
+    {"queues", FC::defaulted, [](ListFile& l, const json::Value& v) { return assign(l.queues, list(v, read_queue)); }},
+}};
+
+struct Only {
+  settings::Settings settings;
+};
+constexpr std::array<Field<Only>, 1> kOnlyFields = {{
+    {"settings", FC::defaulted,
+     [](Only& o, const json::Value& v) { return assign(o.settings, settings::read_from_value(v)); }},
+}};
+
+std::string_view without_bom(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  return text;
+}
+
+}  // namespace
+
+std::expected<ListFile, json::Error> read_list_file(std::string_view text) {
+  auto tree = json::parse(without_bom(text));
+  if (!tree) return std::unexpected(std::move(tree.error()));
+  ListFile start;
+  start.settings = settings::default_settings();
+  return read_record(*tree, "ListFile", kListFields, Forms::object_or_array, std::move(start));
+}
+
+std::expected<settings::Settings, json::Error> read_settings_only(std::string_view text) {
+  auto tree = json::parse(without_bom(text));
+  if (!tree) return std::unexpected(std::move(tree.error()));
+  Only start{settings::default_settings()};
+  auto only = read_record(*tree, "Only", kOnlyFields, Forms::object_only, std::move(start));
+  if (!only) return std::unexpected(std::move(only.error()));
+  return std::move(only->settings);
+}
+
+std::string write_list_file(const ListFile& list) {
+  std::string out;
+  out.reserve(128);
+  out += "{\n  \"version\": " + std::to_string(kListVersion);
+  out += ",\n  \"next_id\": " + std::to_string(list.next_id);
+  out += ",\n  \"items\": " + settings::pretty_text(list_value(list.items, item_value), 1);
+  out += ",\n  \"columns\": " + settings::pretty_text(optional_value(list.columns, layout_value), 1);
+  std::string settings_text = settings::write_object(list.settings, 1);
+  // Bad bytes can only stand inside strings, so replacing them keeps the JSON whole.
+  if (!is_valid_utf8(settings_text)) settings_text = valid_text(settings_text);
+  out += ",\n  \"settings\": " + settings_text;
+  out += ",\n  \"queues\": " + settings::pretty_text(list_value(list.queues, queue_value), 1);
+  out += "\n}";
+  return out;
+}
+
+}  // namespace store

@@ -1,0 +1,37 @@
+#pragma once
+// The JSON forms of the list file's records. Readers take parsed trees (core/json_value.h) and
+// give the whole record or the first failure with its position; writers give trees in the
+// declared key order, which settings::pretty_text lays out as the file's two-space text.
+// Pure functions; any thread.
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "core/json_value.h"
+#include "store/list_records.h"
+
+namespace store {
+
+// A whole list file. A leading UTF-8 byte-order mark is skipped; only blanks may follow the value.
+// Secrets of the settings are opened unless the thread holds secrets::KeepStoredForm.
+[[nodiscard]] std::expected<ListFile, json::Error> read_list_file(std::string_view text);
+// Only the `settings` member of a list file (absent: the defaults); everything else is skipped.
+[[nodiscard]] std::expected<settings::Settings, json::Error> read_settings_only(std::string_view text);
+
+// The list file's text: `version` 3, two-space layout, a trailing line feed. Settings secrets are
+// written as the settings writer writes them (hold secrets::KeepStoredForm with a sealed copy).
+// Texts that are not valid UTF-8 are written with U+FFFD in place of the bad bytes; paths keep
+// their bytes (see internal/stored_text.h). Never fails.
+[[nodiscard]] std::string write_list_file(const ListFile& list);
+
+[[nodiscard]] std::expected<Item, json::Error> read_item(const json::Value& value);
+[[nodiscard]] json::Value item_value(const Item& item);
+[[nodiscard]] std::expected<Queue, json::Error> read_queue(const json::Value& value);
+[[nodiscard]] json::Value queue_value(const Queue& queue);
+[[nodiscard]] std::expected<Schedule, json::Error> read_schedule(const json::Value& value);
+[[nodiscard]] json::Value schedule_value(const Schedule& schedule);
+[[nodiscard]] std::expected<Layout, json::Error> read_layout(const json::Value& value);
+[[nodiscard]] json::Value layout_value(const Layout& layout);
+
+}  // namespace store

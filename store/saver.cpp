@@ -1,0 +1,104 @@
+#include "store/saver.h"
+
+#include <pthread.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "core/log.h"
+
+namespace store {
+
+class SaveSlot {
+ public:
+  std::mutex lock;
+  std::condition_variable changed;
+  std::optional<std::pair<std::filesystem::path, std::string>> pending;
+  bool busy = false;
+  bool has_saver = false;
+  std::optional<SaveResult> last_result;
+  ListWriter writer;
+};
+
+namespace {
+
+void saver_thread(const std::shared_ptr<SaveSlot>& slot) {
+  pthread_setname_np(pthread_self(), "list saver");
+  for (;;) {
+    std::unique_lock lock(slot->lock);
+    slot->changed.wait(lock, [&] { return slot->pending.has_value(); });
+    auto [path, text] = std::move(*slot->pending);
+    slot->pending.reset();
+    slot->busy = true;
+    lock.unlock();
+
+    SaveResult result = slot->writer(path, text);
+
+    lock.lock();
+    slot->busy = false;
+    slot->last_result = std::move(result);
+    lock.unlock();
+    slot->changed.notify_all();
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<SaveSlot> start_saver(ListWriter writer) {
+  auto slot = std::make_shared<SaveSlot>();
+  slot->writer = writer ? std::move(writer) : [](const std::filesystem::path& path, const std::string& text) {
+    return write_downloads(path, text);
+  };
+  try {
+    std::thread(saver_thread, slot).detach();
+    const std::lock_guard guard(slot->lock);
+    slot->has_saver = true;
+  } catch (const std::system_error& e) {
+    logging::get("zarodownload::store").warn("the list saver could not be started: {}", e.what());
+  }
+  return slot;
+}
+
+SaveResult request_save(SaveSlot& slot, std::uint64_t next_id, std::span<const RowRef> rows,
+                        const std::optional<Layout>& columns, const settings::Settings& settings,
+                        const std::vector<Queue>& queues) {
+  auto path = downloads_path();
+  if (!path) return {};
+  auto text = encode_store(*path, next_id, rows, columns, settings, queues);
+  if (!text) return std::unexpected(text.error());
+  hand_over(slot, std::move(*path), std::move(*text));
+  return {};
+}
+
+void hand_over(SaveSlot& slot, std::filesystem::path path, std::string text) {
+  {
+    const std::lock_guard guard(slot.lock);
+    slot.pending.emplace(std::move(path), std::move(text));
+  }
+  slot.changed.notify_all();
+}
+
+std::optional<SaveResult> take_result(SaveSlot& slot) {
+  const std::lock_guard guard(slot.lock);
+  return std::exchange(slot.last_result, std::nullopt);
+}
+
+void wait_saver_idle(SaveSlot& slot) {
+  std::unique_lock lock(slot.lock);
+  if (!slot.has_saver) return;
+  slot.changed.wait(lock, [&] { return !slot.pending && !slot.busy; });
+}
+
+std::optional<std::string> SaveFailureNotices::message_for(const SaveResult& result) {
+  if (result) {
+    shown_.reset();
+    return std::nullopt;
+  }
+  std::string error = result.error().text();
+  if (shown_ == error) return std::nullopt;
+  shown_ = error;
+  return "The download list could not be saved: " + error + ". Changes are kept while Zaro runs.";
+}
+
+}  // namespace store

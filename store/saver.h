@@ -1,0 +1,55 @@
+#pragma once
+// The "list saver" thread: the UI thread encodes the list and hands the text over; the saver
+// writes it. Only the newest text waits, so however many hand-overs come during a slow write, one
+// more write follows with the latest text. The thread lives as long as the process.
+
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "store/store_file.h"
+
+namespace store {
+
+class SaveSlot;
+
+using SaveResult = std::expected<void, SaveError>;
+// What the saver calls for each text; write_downloads outside tests.
+using ListWriter = std::function<SaveResult(const std::filesystem::path&, const std::string&)>;
+
+// Starts the saver on the slot it returns. When no thread can be started, the slot stays without
+// a saver: hand-overs wait there and wait_saver_idle returns at once, so shutdown never hangs.
+[[nodiscard]] std::shared_ptr<SaveSlot> start_saver(ListWriter writer = {});
+
+// Encodes on the calling (UI) thread and hands the text over; returns at once. The encoding
+// failure is returned and nothing is handed over. Success without a data folder.
+[[nodiscard]] SaveResult request_save(SaveSlot& slot, std::uint64_t next_id, std::span<const RowRef> rows,
+                                      const std::optional<Layout>& columns, const settings::Settings& settings,
+                                      const std::vector<Queue>& queues);
+// Hands an encoded text over, dropping a pending one the saver has not taken yet.
+void hand_over(SaveSlot& slot, std::filesystem::path path, std::string text);
+
+// The result of the latest write nobody has collected yet, once; nothing when there is none.
+[[nodiscard]] std::optional<SaveResult> take_result(SaveSlot& slot);
+
+// Blocks until nothing is pending and the saver is not writing.
+void wait_saver_idle(SaveSlot& slot);
+
+// Which save results the window tells the user about: each new failure text once (in a message
+// box titled kSaveFailedTitle); a success forgets the text, so a later failure shows again. The
+// text is English; the window translates it. UI thread.
+inline constexpr std::string_view kSaveFailedTitle = "Zaro Download";
+class SaveFailureNotices {
+ public:
+  // "The download list could not be saved: {error}. Changes are kept while Zaro runs.", or
+  // nothing when this result needs no message.
+  [[nodiscard]] std::optional<std::string> message_for(const SaveResult& result);
+
+ private:
+  std::optional<std::string> shown_;
+};
+
+}  // namespace store

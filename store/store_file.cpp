@@ -1,0 +1,234 @@
+#include "store/store_file.h"
+
+#include <chrono>
+#include <mutex>
+#include <set>
+
+#include "app/settings/keychain.h"
+#include "app/settings/secrets.h"
+#include "core/log.h"
+#include "engine/files/state.h"
+#include "ipc/capture_rules.h"
+#include "ipc/data_folder.h"
+#include "ipc/safe_save.h"
+#include "store/internal/read_file.h"
+#include "store/list_json.h"
+
+namespace fs = std::filesystem;
+
+namespace store {
+namespace {
+
+constexpr auto kRotation = std::chrono::seconds(600);
+
+std::mutex g_unreadable_lock;
+std::set<fs::path>& unreadable_set() {
+  static std::set<fs::path> paths;
+  return paths;
+}
+
+std::uint64_t seconds_since_1970() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const auto secs = std::chrono::duration_cast<std::chrono::seconds>(now).count();
+  return secs < 0 ? 0 : static_cast<std::uint64_t>(secs);
+}
+
+bool parses_as_list(std::string_view text) {
+  const secrets::KeepStoredForm keep;
+  return read_list_file(text).has_value();
+}
+
+LoadedList loaded_from(ListFile list) {
+  repair_items(list.items);
+  upgrade_list(list);
+  return LoadedList{std::move(list.items), std::move(list.settings), std::move(list.queues), std::move(list.columns),
+                    list.next_id == 0 ? 1 : list.next_id};
+}
+
+LoadedList defaults() {
+  LoadedList out;
+  out.settings = settings::default_settings();
+  return out;
+}
+
+// Writes `bytes` to `to` through the save routine; failures only logged.
+void copy_quietly(safe_save::SaveFileOps& ops, const fs::path& to, std::string_view bytes) {
+  if (auto r = safe_save::write_replacing(ops, {}, to, bytes); !r) {
+    logging::get("zarodownload::store").warn("backup not written: {}", r.error().message);
+  }
+}
+
+bool one_bak_needs_refresh(const fs::path& one, std::string_view current) {
+  std::error_code ec;
+  const auto modified = fs::last_write_time(one, ec);
+  if (ec) return true;
+  const auto now = fs::file_time_type::clock::now();
+  if (modified > now) return true;
+  if (now - modified < kRotation) return false;
+  auto bytes = detail::read_file(one);
+  return !bytes || *bytes != current;
+}
+
+}  // namespace
+
+std::string SaveError::text() const {
+  return kind == Kind::unreadable_at_start ? std::string(kUnreadableAtStart) : io.message;
+}
+
+std::optional<fs::path> downloads_path() {
+  auto folder = ipc::data_dir();
+  if (!folder) return std::nullopt;
+  return *folder / "downloads.json";
+}
+
+fs::path backup_path(const fs::path& path, std::string_view extension) {
+  fs::path out = path;
+  out.replace_extension(std::string(extension));
+  return out;
+}
+
+void mark_unreadable(const fs::path& path) {
+  const std::lock_guard lock(g_unreadable_lock);
+  unreadable_set().insert(path);
+}
+
+bool is_unreadable(const fs::path& path) {
+  const std::lock_guard lock(g_unreadable_lock);
+  return unreadable_set().contains(path);
+}
+
+LoadedList load_downloads() { return load_downloads_from(downloads_path()); }
+
+LoadedList load_downloads_from(const std::optional<fs::path>& path) {
+  if (!path) return defaults();
+  auto bytes = detail::read_file(*path);
+  if (bytes) {
+    auto list = read_list_file(*bytes);
+    if (list) return loaded_from(std::move(*list));
+    const fs::path aside = backup_path(*path, "json.corrupt-" + std::to_string(seconds_since_1970()) + ".bak");
+    logging::get("zarodownload::store").warn("{} is damaged ({}); setting it aside as {}", path->string(), list.error().text(), aside.string());
+    std::error_code ec;
+    fs::rename(*path, aside, ec);
+    if (ec) {
+      // Left in place, a later save would overwrite the only copy of the user's list.
+      logging::get("zarodownload::store").warn("could not set {} aside: {}; it will not be overwritten", path->string(), ec.message());
+      mark_unreadable(*path);
+    }
+  } else if (bytes.error() != std::errc::no_such_file_or_directory) {
+    logging::get("zarodownload::store").warn("cannot read {}: {}", path->string(), bytes.error().message());
+    mark_unreadable(*path);
+  }
+  if (auto backup = load_backups(*path)) return loaded_from(std::move(*backup));
+  return defaults();
+}
+
+std::optional<ListFile> load_backups(const fs::path& path) {
+  for (const char* extension : {"json.bak", "json.1.bak", "json.2.bak"}) {
+    auto bytes = detail::read_file(backup_path(path, extension));
+    if (!bytes) continue;
+    if (auto list = read_list_file(*bytes)) return std::move(*list);
+  }
+  return std::nullopt;
+}
+
+std::optional<settings::Settings> read_saved_settings() {
+  auto path = downloads_path();
+  if (!path) return std::nullopt;
+  return read_saved_settings_from(*path);
+}
+
+std::optional<settings::Settings> read_saved_settings_from(const fs::path& path) {
+  for (const char* extension : {"", "json.bak", "json.1.bak", "json.2.bak"}) {
+    auto bytes = detail::read_file(*extension == '\0' ? path : backup_path(path, extension));
+    if (!bytes) continue;
+    if (auto s = read_settings_only(*bytes)) return std::move(*s);
+  }
+  return std::nullopt;
+}
+
+void repair_items(std::vector<Item>& items) {
+  for (Item& item : items) {
+    if (item.status == DownloadStatus::complete) continue;
+    if (item.status == DownloadStatus::downloading) {
+      item.status = DownloadStatus::stopped;
+      continue;
+    }
+    if (item.video) continue;
+    (void)state::adopt_legacy_files(item.dest);
+    auto saved = state::load(state::state_file_path(item.dest));
+    if (!saved || saved->url.href() != item.url.href()) continue;
+    item.downloaded = state::downloaded_bytes(*saved);
+    item.size = saved->size;
+  }
+}
+
+void upgrade_list(ListFile& list) {
+  if (list.version < 2) {
+    for (Queue& q : list.queues) {
+      if (q.files_at_once == 1) q.files_at_once = 4;
+    }
+  }
+  if (list.version < 3) list.settings.close_to_tray = false;
+  settings::complete_browser_list(list.settings);
+  if (auto upgraded = capture::upgrade_type_list(list.settings.auto_types)) list.settings.auto_types = *upgraded;
+  if (list.next_id == 0) list.next_id = 1;
+}
+
+std::expected<std::string, SaveError> encode_store(const fs::path& path, std::uint64_t next_id,
+                                                   std::span<const RowRef> rows, const std::optional<Layout>& columns,
+                                                   const settings::Settings& settings,
+                                                   const std::vector<Queue>& queues) {
+  if (is_unreadable(path)) return std::unexpected(SaveError{SaveError::Kind::unreadable_at_start, {}});
+  ListFile list;
+  list.settings = settings::seal_secrets_for_save(settings);
+  list.next_id = next_id;
+  list.columns = columns;
+  list.queues = queues;
+  list.items.reserve(rows.size());
+  for (const RowRef& row : rows) {
+    if (!row.transient && row.item != nullptr) list.items.push_back(*row.item);
+  }
+  const secrets::KeepStoredForm keep;
+  return write_list_file(list);
+}
+
+std::expected<void, SaveError> write_downloads(const fs::path& path, std::string_view text) {
+  safe_save::SystemFileOps ops;
+  return write_downloads(path, text, ops);
+}
+
+std::expected<void, SaveError> write_downloads(const fs::path& path, std::string_view text,
+                                               safe_save::SaveFileOps& ops) {
+  if (path.has_parent_path()) {
+    if (auto made = ipc::create_private_folder(path.parent_path()); !made) {
+      return std::unexpected(SaveError{SaveError::Kind::io, made.error()});
+    }
+  }
+  // Only a current file that parses enters the backups, so a damaged one never replaces them.
+  if (auto current = detail::read_file(path); current && parses_as_list(*current)) {
+    copy_quietly(ops, backup_path(path, "json.bak"), *current);
+    const fs::path one = backup_path(path, "json.1.bak");
+    if (one_bak_needs_refresh(one, *current)) {
+      std::error_code ec;
+      if (fs::exists(one, ec)) fs::rename(one, backup_path(path, "json.2.bak"), ec);
+      copy_quietly(ops, one, *current);
+    }
+  }
+  if (auto written = safe_save::write_replacing(ops, {}, path, text); !written) {
+    return std::unexpected(SaveError{SaveError::Kind::io, written.error()});
+  }
+  secrets::shared_keychain()->prune_after_save();
+  return {};
+}
+
+std::expected<void, SaveError> save_now(std::uint64_t next_id, std::span<const RowRef> rows,
+                                        const std::optional<Layout>& columns, const settings::Settings& settings,
+                                        const std::vector<Queue>& queues) {
+  auto path = downloads_path();
+  if (!path) return {};
+  auto text = encode_store(*path, next_id, rows, columns, settings, queues);
+  if (!text) return std::unexpected(text.error());
+  return write_downloads(*path, *text);
+}
+
+}  // namespace store

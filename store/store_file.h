@@ -1,0 +1,96 @@
+#pragma once
+// downloads.json in the data folder: loading with recovery, encoding and writing with rotating
+// backups. Beside it: `.bak` (the content before the latest save), `.1.bak` (refreshed at most
+// every 600 s), `.2.bak` (the `.1.bak` before that) and `.corrupt-<seconds>.bak` (a file that did
+// not parse at start). A file that could not be read at start is never overwritten in this run.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/io_error.h"
+#include "store/list_records.h"
+
+namespace safe_save {
+class SaveFileOps;
+}
+
+namespace store {
+
+// Why a save did not happen. `text()` is what the window shows in its save-failure message.
+struct SaveError {
+  enum class Kind : std::uint8_t { unreadable_at_start, io };
+  Kind kind = Kind::io;
+  IoError io{};
+  [[nodiscard]] std::string text() const;
+  bool operator==(const SaveError&) const = default;
+};
+
+inline constexpr std::string_view kUnreadableAtStart =
+    "the download list could not be read at start; not overwriting it";
+
+struct LoadedList {
+  std::vector<Item> items{};
+  settings::Settings settings{};
+  std::vector<Queue> queues{};
+  std::optional<Layout> columns{};
+  std::uint64_t next_id = 1;
+};
+
+// One row of the list as the saver sees it; transient rows are left out of the file.
+struct RowRef {
+  const Item* item = nullptr;
+  bool transient = false;
+};
+
+// The data folder joined with "downloads.json"; none without a data folder. Any thread.
+[[nodiscard]] std::optional<std::filesystem::path> downloads_path();
+// "downloads.json" with its extension replaced: `with_extension(p, "json.1.bak")`.
+[[nodiscard]] std::filesystem::path backup_path(const std::filesystem::path& path, std::string_view extension);
+
+// Never fails; the worst case is the defaults. Sets aside a file that does not parse and marks a
+// file that cannot be read (for another reason than not being there) as unreadable. Blocking.
+[[nodiscard]] LoadedList load_downloads();
+[[nodiscard]] LoadedList load_downloads_from(const std::optional<std::filesystem::path>& path);
+// The first of `.bak`, `.1.bak`, `.2.bak` that reads and parses.
+[[nodiscard]] std::optional<ListFile> load_backups(const std::filesystem::path& path);
+// The settings of the first of the file and its three backups that parses; touches nothing.
+[[nodiscard]] std::optional<settings::Settings> read_saved_settings();
+[[nodiscard]] std::optional<settings::Settings> read_saved_settings_from(const std::filesystem::path& path);
+
+// Process-wide set of paths unreadable at start; nothing leaves it.
+void mark_unreadable(const std::filesystem::path& path);
+[[nodiscard]] bool is_unreadable(const std::filesystem::path& path);
+
+// The file's text with the secrets sealed and transient rows left out; refused for a path that
+// was unreadable at start. Runs on the caller's (UI) thread; no disk access but the sealing key.
+[[nodiscard]] std::expected<std::string, SaveError> encode_store(const std::filesystem::path& path,
+                                                                 std::uint64_t next_id, std::span<const RowRef> rows,
+                                                                 const std::optional<Layout>& columns,
+                                                                 const settings::Settings& settings,
+                                                                 const std::vector<Queue>& queues);
+
+// Refreshes the backups from the current file when it parses, then replaces the file through the
+// safe-save routine (0600 file, 0700 folders). Blocking; one writer at a time.
+[[nodiscard]] std::expected<void, SaveError> write_downloads(const std::filesystem::path& path, std::string_view text);
+// The same through given file operations (tests stage full disks and read-only folders with it).
+[[nodiscard]] std::expected<void, SaveError> write_downloads(const std::filesystem::path& path, std::string_view text,
+                                                             safe_save::SaveFileOps& ops);
+
+// Encode and write on the calling thread; success without a data folder.
+[[nodiscard]] std::expected<void, SaveError> save_now(std::uint64_t next_id, std::span<const RowRef> rows,
+                                                      const std::optional<Layout>& columns,
+                                                      const settings::Settings& settings,
+                                                      const std::vector<Queue>& queues);
+
+// The repairs and upgrades applied while loading (public for tests): running downloads stop,
+// unfinished ones take their progress from their state files, older versions are upgraded and
+// the settings' browser and file-type lists are completed.
+void repair_items(std::vector<Item>& items);
+void upgrade_list(ListFile& list);
+
+}  // namespace store

@@ -1,0 +1,101 @@
+// Programs run under a time limit, opening with the system, and finished files that vanished.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <thread>
+
+#include "store/launch.h"
+#include "store/tool_progress.h"
+#include "store/tests/store_test_env.h"
+
+TEST(Launch, RunAndWait) {
+  using namespace std::chrono_literals;
+  EXPECT_TRUE(launch::run_and_wait({"true"}, 5s));
+  EXPECT_FALSE(launch::run_and_wait({"false"}, 5s));
+  EXPECT_FALSE(launch::run_and_wait({"/no/such/program"}, 5s));
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(launch::run_and_wait({"sleep", "30"}, 300ms));
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_GE(took, 300ms);
+  EXPECT_LT(took, 5s);
+  EXPECT_EQ(launch::duration_text(20s), "20s");
+  EXPECT_EQ(launch::duration_text(1500ms), "1.5s");
+  EXPECT_EQ(launch::duration_text(300ms), "300ms");
+}
+
+TEST(Launch, FinishedFileGone) {
+  const auto folder = zdtest::fresh_folder("gone");
+  std::ofstream(folder / "here") << "x";
+  using S = store::DownloadStatus;
+  EXPECT_FALSE(launch::finished_file_gone(S::complete, folder / "here"));
+  EXPECT_TRUE(launch::finished_file_gone(S::complete, folder / "deleted"));
+  EXPECT_FALSE(launch::finished_file_gone(S::complete, folder / "no-folder" / "deleted"));
+  EXPECT_FALSE(launch::finished_file_gone(S::stopped, folder / "deleted"));
+}
+
+TEST(Launch, OpenWithSystemPassesOneArgumentAndRefusesOptions) {
+  const auto folder = zdtest::fresh_folder("open");
+  const auto log = folder / "opened";
+  const auto fake = folder / "xdg-open";
+  std::ofstream(fake) << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" << log.string() << "'\n";
+  ::chmod(fake.c_str(), 0700);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  ::setenv("PATH", (folder.string() + ":" + path).c_str(), 1);
+
+  launch::open_with_system("--help");
+  launch::open_path_with_system("-rf");
+  for (int i = 0; i < 500 && !std::filesystem::exists(log); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::string first;
+  {
+    std::ifstream in(log);
+    std::getline(in, first);
+  }
+  EXPECT_EQ(first, "1|" + (std::filesystem::current_path() / "-rf").string());
+  std::filesystem::remove(log);
+  launch::open_with_system("https://example.org/a b;$(touch x)");
+  for (int i = 0; i < 500 && !std::filesystem::exists(log); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ::setenv("PATH", path.c_str(), 1);
+  std::ifstream in(log);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(all, "1|https://example.org/a b;$(touch x)\n");
+
+  EXPECT_TRUE(launch::may_open_outside_text("https://example.org/"));
+  EXPECT_TRUE(launch::may_open_outside_text("/home/u/file.txt"));
+  EXPECT_FALSE(launch::may_open_outside_text("-x"));
+  EXPECT_FALSE(launch::may_open_outside_text("file:///etc/passwd"));
+  EXPECT_FALSE(launch::may_open_outside_text("ftp://example.org/"));
+  EXPECT_FALSE(launch::may_open_outside_text("relative/path"));
+}
+
+TEST(Launch, ToolProgressInEngineForm) {
+  using P = launch::ToolJobProgress;
+  using download::DownloadStage;
+  const launch::ToolRequest request{*url::Url::parse("https://video.example/watch?v=1"), "/d/v.mp4"};
+  struct Case {
+    const char* name;
+    P progress;
+    DownloadStage stage;
+    std::vector<state::SavedSegment> segments;
+    std::optional<std::string> server;
+  };
+  const Case cases[] = {
+      {"running, size known", P{true, 100, 150, {{"2001:db8::2", 443}, {"10.0.0.1", 80}}, P::Running{}},
+       DownloadStage::Downloading, {{0, 100, 100}}, "2001:db8::2"},
+      {"running, size unknown", P{false, 0, 50, {}, P::Running{}}, DownloadStage::Downloading, {}, std::nullopt},
+      {"finished", P{true, 10, 10, {}, P::Finished{"merged"}}, DownloadStage::Complete, {{0, 10, 10}}, std::nullopt},
+      {"failed", P{false, 0, 0, {}, P::Failed{"HTTP Error 403"}}, DownloadStage::Failed, {}, std::nullopt},
+      {"stopped", P{false, 0, 0, {}, P::Stopped{}}, DownloadStage::Stopped, {}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto out = launch::tool_progress_as_download(c.progress, request);
+    EXPECT_EQ(out.stage, c.stage);
+    EXPECT_EQ(out.segments, c.segments);
+    EXPECT_EQ(out.downloaded, c.progress.done);
+    EXPECT_EQ(out.address, request.address);
+    EXPECT_EQ(out.server ? out.server->address : std::nullopt, c.server);
+  }
+  EXPECT_EQ(launch::tool_progress_as_download(cases[2].progress, request).messages.at(0).text, "merged");
+  EXPECT_EQ(launch::tool_progress_as_download(cases[3].progress, request).error_text, "HTTP Error 403");
+}

@@ -1,0 +1,373 @@
+// The list file's JSON forms: round trips of every record kind, the key order and the reading
+// rules (field classes, array forms, enumerations), read through real tools where they help.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include "app/settings/secrets.h"
+#include "app/settings/settings_json.h"
+#include "core/json_value.h"
+#include "store/internal/stored_text.h"
+#include "store/list_json.h"
+#include "store/store_file.h"
+#include "store/tests/store_test_env.h"
+
+namespace {
+
+std::string encoded(const store::ListFile& list, const std::filesystem::path& path = "/nowhere/downloads.json") {
+  std::vector<store::RowRef> rows;
+  for (const auto& item : list.items) rows.push_back({&item, false});
+  auto text = store::encode_store(path, list.next_id, rows, list.columns, list.settings, list.queues);
+  EXPECT_TRUE(text.has_value());
+  return text.value_or("");
+}
+
+json::Value tree(std::string_view text) {
+  auto v = json::parse(text);
+  EXPECT_TRUE(v.has_value()) << (v ? "" : v.error().text());
+  return v.value_or(json::Value{});
+}
+
+std::string run(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  if (status != 0) out += "\n<exit " + std::to_string(status) + ">";
+  return out;
+}
+
+bool have(const char* program) { return run(std::string("command -v ") + program + " >/dev/null && echo yes") == "yes\n"; }
+
+// An item with only the required keys; `extra` is spliced in before the closing brace.
+std::string item_text(std::string_view extra = "") {
+  return R"({"id": 1, "url": "https://a.example/f", "file_name": "f", "dest": "/d/f", "downloaded": 0,
+             "status": "Queued", "category": "General", "description": "")" +
+         std::string(extra) + "}";
+}
+
+}  // namespace
+
+TEST(ListJson, EveryRecordKindRoundTrips) {
+  const store::ListFile list = zdtest::sample_list();
+  const std::string text = encoded(list);
+  auto back = store::read_list_file(text);
+  ASSERT_TRUE(back.has_value()) << back.error().text();
+  EXPECT_EQ(back->items, list.items);
+  EXPECT_EQ(back->queues, list.queues);
+  EXPECT_EQ(back->columns, list.columns);
+  EXPECT_EQ(back->settings, list.settings);
+  EXPECT_EQ(back->next_id, list.next_id);
+  EXPECT_EQ(back->version, store::kListVersion);
+  // Secrets leave sealed.
+  for (const char* secret : {"hunter2", "proxy-secret", "\\\"token\\\":\\\"abc\\\""}) {
+    EXPECT_EQ(text.find(secret), std::string::npos) << secret;
+  }
+  // Written again, the text is the same: the form is stable.
+  std::vector<store::RowRef> rows;
+  for (const auto& item : back->items) rows.push_back({&item, false});
+  EXPECT_EQ(store::read_list_file(encoded(*back)).value().items, list.items);
+}
+
+TEST(ListJson, ToolsReadTheFileWithDeclaredKeyOrderAndNoDuplicates) {
+  if (!have("jq") || !have("python3")) GTEST_SKIP() << "jq or python3 is not installed";
+  const auto folder = zdtest::fresh_folder("tools");
+  const auto file = folder / "downloads.json";
+  std::ofstream(file) << encoded(zdtest::sample_list());
+
+  const std::string q = " '" + file.string() + "'";
+  EXPECT_EQ(run("jq -c 'keys_unsorted'" + q), "[\"version\",\"next_id\",\"items\",\"columns\",\"settings\",\"queues\"]\n");
+  EXPECT_EQ(run("jq -c '.items[1] | keys_unsorted'" + q),
+            "[\"id\",\"url\",\"file_name\",\"dest\",\"size\",\"downloaded\",\"status\",\"category\",\"description\","
+            "\"last_try\",\"error\",\"resumable\",\"checksum\",\"added\",\"own_limit\",\"video\",\"torrent\",\"log\","
+            "\"name_from_url\",\"package\",\"server\",\"direct\",\"remote\"]\n");
+  EXPECT_EQ(run("jq -c '.items[0] | keys_unsorted'" + q),
+            "[\"id\",\"url\",\"file_name\",\"dest\",\"size\",\"downloaded\",\"status\",\"category\",\"description\","
+            "\"last_try\",\"error\",\"resumable\",\"checksum\",\"added\",\"own_limit\",\"video\",\"torrent\",\"log\"]\n");
+  EXPECT_EQ(run("jq -c '.items[3].torrent | keys_unsorted'" + q),
+            "[\"hash\",\"files\",\"folder\",\"uploaded\",\"seeded_secs\",\"upload_limit\",\"in_order\",\"ends_first\"]\n");
+  EXPECT_EQ(run("jq -c '.queues[0] | keys_unsorted, (.schedule | keys_unsorted)'" + q),
+            "[\"name\",\"files_at_once\",\"items\",\"sync\",\"schedule\"]\n"
+            "[\"start_on_startup\",\"start_at\",\"days\",\"stop_at\",\"retries\",\"once\",\"open_when_done\","
+            "\"hang_up\",\"exit_when_done\",\"turn_off\",\"force_close\",\"wake\"]\n");
+  EXPECT_EQ(run("jq -c '.columns | keys_unsorted, .widths'" + q), "[\"order\",\"widths\",\"visible\",\"sort\"]\n[120,80.5,0.1]\n");
+  EXPECT_EQ(run("jq -c '.settings.builtin_categories'" + q),
+            "[{\"category\":\"Video\",\"deleted\":true},{\"category\":\"Music\",\"name\":\"Songs\",\"types\":\"mp3 ogg\"}]\n");
+  EXPECT_EQ(run("jq -c '.settings.custom_categories[0]'" + q),
+            "{\"id\":7,\"name\":\"My Stuff\",\"types\":\"*.mp3, flac\",\"folder\":null}\n");
+
+  const std::string python =
+      "import json,sys\n"
+      "def pairs(p):\n"
+      "    keys=[k for k,_ in p]\n"
+      "    if len(keys)!=len(set(keys)): raise SystemExit('duplicate key in %r' % keys)\n"
+      "    return dict(p)\n"
+      "json.load(open(sys.argv[1], encoding='utf-8'), object_pairs_hook=pairs)\n"
+      "print('ok')\n";
+  const auto script = folder / "dupes.py";
+  std::ofstream(script) << python;
+  EXPECT_EQ(run("python3 '" + script.string() + "'" + q), "ok\n");
+}
+
+TEST(ListJson, TwoSpaceLayoutAndVersionThree) {
+  store::ListFile list;
+  list.next_id = 1;
+  list.settings = settings::default_settings();
+  const std::string text = encoded(list);
+  EXPECT_TRUE(text.starts_with("{\n  \"version\": 3,\n  \"next_id\": 1,\n  \"items\": [],\n  \"columns\": null,\n  \"settings\": {\n    \""))
+      << text.substr(0, 200);
+  EXPECT_TRUE(text.ends_with("  \"queues\": []\n}"));
+}
+
+TEST(ListJson, ItemWithoutOptionalPartsLeavesSixKeysOut) {
+  store::Item item = zdtest::sample_item(5);
+  const json::Value v = store::item_value(item);
+  for (const char* key : {"gallery", "package", "server", "remote", "name_from_url", "direct"}) {
+    EXPECT_EQ(v.find(key), nullptr) << key;
+  }
+  for (const char* key : {"last_try", "error", "resumable", "checksum", "added", "own_limit", "video", "torrent"}) {
+    ASSERT_NE(v.find(key), nullptr) << key;
+    EXPECT_TRUE(v.find(key)->is_null()) << key;
+  }
+}
+
+TEST(ListJson, ItemReadingRules) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* error;  // a part of the failure's text; nullptr: reads
+  };
+  const Case cases[] = {
+      {"only the required keys", item_text(), nullptr},
+      {"empty object", "{}", "missing field `id`"},
+      {"no description",
+       R"({"id":1,"url":"https://a.example/","file_name":"f","dest":"/d","downloaded":0,"status":"Queued","category":"General"})",
+       "missing field `description`"},
+      {"no log reads", item_text(R"(, "log": [])"), nullptr},
+      {"null size", item_text(R"(, "size": null)"), nullptr},
+      {"null log", item_text(R"(, "log": null)"), "invalid type: null"},
+      {"null direct", item_text(R"(, "direct": null)"), "invalid type: null"},
+      {"URL is another key",
+       R"({"id":1,"URL":"https://a.example/","file_name":"f","dest":"/d","downloaded":0,"status":"Queued","category":"General","description":""})",
+       "missing field `url`"},
+      {"two ids", item_text(R"(, "id": 1)"), "duplicate field `id`"},
+      {"address without scheme",
+       R"({"id":1,"url":"abc","file_name":"f","dest":"/d","downloaded":0,"status":"Queued","category":"General","description":""})",
+       ": \"abc\""},
+      {"log entry of one element", item_text(R"(, "log": [[1]])"), "invalid length 1"},
+      {"log entry of three elements", item_text(R"(, "log": [[1, "a", 2]])"), "trailing characters"},
+      {"unknown keys skipped", item_text(R"(, "later": {"x": [1, 2]}, "Status": 5)"), nullptr},
+      {"status given twice", item_text(R"(, "status": {"Queued": null})"), "duplicate"},
+      {"checksum in upper case", item_text(R"(, "checksum": {"algo": "Md5", "value": "ABCDEF00"})"), nullptr},
+      {"checksum with odd digits", item_text(R"(, "checksum": {"algo": "Md5", "value": "abc"})"), "invalid value"},
+      {"checksum with a bad digit", item_text(R"(, "checksum": {"algo": "Md5", "value": "zz"})"), "invalid value"},
+      {"torrent without ends_first", item_text(R"(, "torrent": {"hash": "h", "folder": "/t"})"), nullptr},
+      {"torrent without folder", item_text(R"(, "torrent": {"hash": "h"})"), "missing field `folder`"},
+      {"remote without transfer", item_text(R"(, "remote": {"account": 1, "folder": "/r"})"), nullptr},
+      {"remote without folder", item_text(R"(, "remote": {"account": 1})"), "missing field `folder`"},
+      {"gallery as empty array", item_text(R"(, "gallery": [])"), nullptr},
+      {"server address that is no address", item_text(R"(, "server": {"ip": "host.example"})"), "IP address"},
+      {"negative size", item_text(R"(, "size": -1)"), "invalid value"},
+      {"fractional size", item_text(R"(, "size": 1.5)"), "invalid type"},
+      {"size beyond 64 bits", item_text(R"(, "size": 18446744073709551616)"), "invalid type"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto v = json::parse(c.text);
+    if (!v) {  // the strict reader refuses duplicate keys itself
+      ASSERT_NE(c.error, nullptr) << v.error().text();
+      EXPECT_NE(v.error().text().find(c.error), std::string::npos) << v.error().text();
+      continue;
+    }
+    auto item = store::read_item(*v);
+    if (c.error == nullptr) {
+      EXPECT_TRUE(item.has_value()) << item.error().text();
+    } else {
+      ASSERT_FALSE(item.has_value());
+      EXPECT_NE(item.error().text().find(c.error), std::string::npos) << item.error().text();
+    }
+  }
+}
+
+TEST(ListJson, ItemDefaultsAndArrayForm) {
+  auto item = store::read_item(tree(item_text()));
+  ASSERT_TRUE(item.has_value());
+  EXPECT_EQ(item->size, std::nullopt);
+  EXPECT_TRUE(item->log.empty());
+  EXPECT_FALSE(item->name_from_url);
+  EXPECT_FALSE(item->direct);
+  EXPECT_EQ(item->remote, std::nullopt);
+
+  auto torrent = store::read_item(tree(item_text(R"(, "torrent": {"hash": "h", "folder": "/t"})")));
+  ASSERT_TRUE(torrent.has_value());
+  EXPECT_TRUE(torrent->torrent->ends_first);
+  EXPECT_EQ(torrent->torrent->uploaded, 0u);
+
+  const std::string twelve = R"([1, "https://a.example/", "f", "/d", null, 0, "Queued", "General", "", null, null, null)";
+  EXPECT_TRUE(store::read_item(tree(twelve + "]")).has_value());
+  auto eleven = store::read_item(tree(R"([1, "https://a.example/", "f", "/d", null, 0, "Queued", "General", "", null, null])"));
+  ASSERT_FALSE(eleven.has_value());
+  EXPECT_NE(eleven.error().text().find("invalid length 11"), std::string::npos) << eleven.error().text();
+  std::string many = twelve;
+  for (int i = 12; i < 25; ++i) many += i == 18 ? ", []" : (i == 19 || i == 22) ? ", false" : ", null";
+  auto over = store::read_item(tree(many + "]"));
+  ASSERT_FALSE(over.has_value());
+  EXPECT_NE(over.error().text().find("trailing characters"), std::string::npos) << over.error().text();
+}
+
+TEST(ListJson, EnumerationForms) {
+  struct Case {
+    const char* value;
+    bool reads;
+  };
+  const Case statuses[] = {{R"("Queued")", true}, {R"({"Queued": null})", true}, {R"("queued")", false},
+                           {"0", false},          {R"({"Queued": 1})", false},  {"{}", false},
+                           {"null", false}};
+  for (const Case& c : statuses) {
+    SCOPED_TRACE(c.value);
+    auto v = json::parse(item_text().replace(item_text().find("\"Queued\""), 8, c.value));
+    ASSERT_TRUE(v.has_value());
+    EXPECT_EQ(store::read_item(*v).has_value(), c.reads);
+  }
+  const Case categories[] = {{R"({"Custom": 4294967295})", true}, {R"({"Custom": 4294967296})", false},
+                             {R"("Custom")", false},              {R"("general")", false}};
+  for (const Case& c : categories) {
+    SCOPED_TRACE(c.value);
+    auto v = json::parse(item_text().replace(item_text().find("\"General\""), 9, c.value));
+    ASSERT_TRUE(v.has_value());
+    EXPECT_EQ(store::read_item(*v).has_value(), c.reads);
+  }
+  const Case turn_off[] = {{R"("ShutDown")", true}, {R"("Shutdown")", false}, {"null", true}};
+  for (const Case& c : turn_off) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(store::read_schedule(tree(std::string(R"({"turn_off": )") + c.value + "}")).has_value(), c.reads);
+  }
+}
+
+TEST(ListJson, QueueScheduleAndLayoutRules) {
+  auto queue = store::read_queue(tree(R"({"name": "q", "files_at_once": 2, "items": [3], "sync": false})"));
+  ASSERT_TRUE(queue.has_value());
+  EXPECT_EQ(queue->schedule, store::Schedule{});
+  EXPECT_FALSE(store::read_queue(tree(R"({"name": "q", "files_at_once": 2, "items": []})")).has_value());
+
+  auto empty = store::read_schedule(tree("{}"));
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_EQ(empty->days, (std::array<bool, 7>{true, true, true, true, true, true, true}));
+  EXPECT_FALSE(store::read_schedule(tree(R"({"days": [true, true, true, true, true, true]})")).has_value());
+  EXPECT_FALSE(store::read_schedule(tree(R"({"days": [true, true, true, true, true, true, true, true]})")).has_value());
+
+  auto layout = store::read_layout(tree(R"({"order": [0, 1], "widths": [120, 80.5], "visible": [true, true]})"));
+  ASSERT_TRUE(layout.has_value());
+  EXPECT_EQ(layout->widths, (std::vector<float>{120.0f, 80.5f}));
+  EXPECT_EQ(layout->sort, std::nullopt);
+  EXPECT_FALSE(store::read_layout(tree(R"({"order": [], "widths": [], "visible": [], "sort": [1]})")).has_value());
+  EXPECT_TRUE(store::read_layout(tree(R"({"order": [], "widths": [], "visible": [], "sort": null})")).has_value());
+
+  // A width that is not finite is written as null and reads back, keeping the file readable.
+  store::Layout odd{{0}, {std::numeric_limits<float>::infinity()}, {true}, std::nullopt};
+  auto back = store::read_layout(tree(settings::pretty_text(store::layout_value(odd))));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_TRUE(std::isnan(back->widths[0]));
+}
+
+TEST(ListJson, ListFileRules) {
+  EXPECT_FALSE(store::read_list_file("{}").has_value());
+  auto minimal = store::read_list_file("\xEF\xBB\xBF{\"next_id\": 0, \"items\": []}\r\n\t ");
+  ASSERT_TRUE(minimal.has_value()) << minimal.error().text();
+  EXPECT_EQ(minimal->version, 0u);
+  EXPECT_TRUE(minimal->queues.empty());
+  EXPECT_EQ(minimal->settings.theme, settings::default_settings().theme);
+  EXPECT_FALSE(store::read_list_file(R"({"next_id": 1, "items": []} x)").has_value());
+  // One bad item makes the whole file unreadable.
+  EXPECT_FALSE(store::read_list_file(R"({"next_id": 1, "items": [)" + item_text() + R"(, {"id": 2}]})").has_value());
+
+  auto only = store::read_settings_only(R"({"items": "not even a list", "settings": {"theme": "dark"}})");
+  ASSERT_TRUE(only.has_value());
+  EXPECT_EQ(only->theme, "dark");
+  EXPECT_TRUE(store::read_settings_only(R"({"next_id": "x"})").has_value());
+}
+
+// Linux paths are bytes; one that is not UTF-8 must neither break the save nor change on the way.
+TEST(ListJson, PathsThatAreNotUtf8RoundTripLosslessly) {
+  const std::string bad_names[] = {std::string("/home/u/caf\xE9.txt"), std::string("/tmp/\xFF\xFE/x"),
+                                   std::string("/tmp/half-\xE2\x82"), std::string("/tmp/ok-\xC3\xA9-\x80")};
+  store::ListFile list = zdtest::sample_list();
+  for (std::size_t i = 0; i < std::size(bad_names); ++i) list.items[i].dest = bad_names[i];
+  list.items[3].torrent->folder = bad_names[1];
+  list.items[1].remote->folder = bad_names[0];
+  list.items[0].description = std::string("bad \xC0 text");
+
+  const std::string text = encoded(list);
+  EXPECT_TRUE(store::detail::is_valid_utf8(text));
+  auto back = store::read_list_file(text);
+  ASSERT_TRUE(back.has_value()) << back.error().text();
+  for (std::size_t i = 0; i < std::size(bad_names); ++i) EXPECT_EQ(back->items[i].dest.native(), bad_names[i]);
+  EXPECT_EQ(back->items[3].torrent->folder.native(), bad_names[1]);
+  EXPECT_EQ(back->items[1].remote->folder.native(), bad_names[0]);
+  EXPECT_EQ(back->items[0].description, "bad \xEF\xBF\xBD text");
+  // Valid paths keep their plain form.
+  EXPECT_EQ(store::detail::path_to_text("/home/\xC3\xBC/x"), "/home/\xC3\xBC/x");
+  EXPECT_NE(text.find("\"/home/u/caf\\u0000e9.txt\""), std::string::npos);
+
+  EXPECT_FALSE(store::detail::path_from_text(std::string("/a\0zz", 5)).has_value());
+  EXPECT_FALSE(store::detail::path_from_text(std::string("/a\0f", 4)).has_value());
+}
+
+// A stored address must read back to itself, or a parser change could make a whole list unreadable.
+TEST(ListJson, StoredAddressesRoundTripUnchanged) {
+  const char* stored[] = {
+      "https://example.org/",
+      "http://user:pa%20ss@example.org:8080/a/b?c=d&e#frag",
+      "https://xn--bcher-kva.example/%E2%82%AC?q=%C3%BC",
+      "http://[2001:db8::1]:8443/x",
+      "http://192.168.0.1/",
+      "ftp://ftp.example.net/pub/file%20name.iso",
+      "ftps://files.example.net:2121/a;type=i",
+      "https://example.org/a%2Fb/..%2Fc",
+      "https://example.org/?",
+      "https://example.org/#",
+      "http://example.org/path%20with%20space/~user",
+      "https://example.org:65535/",
+      "http://example.org/%7e%zz?a=%ZZ",
+  };
+  for (const char* text : stored) {
+    if (text == nullptr) continue;
+    SCOPED_TRACE(text);
+    auto once = url::Url::parse(text);
+    ASSERT_TRUE(once.has_value());
+    auto twice = url::Url::parse(once->href());
+    ASSERT_TRUE(twice.has_value());
+    EXPECT_EQ(twice->href(), once->href());
+    store::Item item = zdtest::sample_item(1);
+    item.url = *once;
+    auto back = store::read_item(tree(settings::pretty_text(store::item_value(item))));
+    ASSERT_TRUE(back.has_value()) << back.error().text();
+    EXPECT_EQ(back->url.href(), once->href());
+  }
+  // Normal forms are taken when read: an upper-case scheme and a default port go.
+  auto item = store::read_item(tree(item_text().replace(item_text().find("https://a.example/f"), 19, "HTTPS://a.example:443/f")));
+  ASSERT_TRUE(item.has_value());
+  EXPECT_EQ(item->url.href(), "https://a.example/f");
+}
+
+// The settings members that are records of the list: regional choice and category edits.
+TEST(ListJson, SettingsRecordsInTheList) {
+  auto only = store::read_settings_only(R"({"settings": {"regional": {"custom": true, "week_start": 9},
+      "builtin_categories": [{"category": "Video"}], "custom_categories": [{"id": 1, "name": "n", "types": "t"}]}})");
+  ASSERT_TRUE(only.has_value()) << only.error().text();
+  const settings::Regional system = settings::system_regional();
+  EXPECT_TRUE(only->regional.custom);
+  EXPECT_EQ(only->regional.order, system.order);
+  EXPECT_EQ(only->regional.clock24, system.clock24);
+  EXPECT_EQ(only->regional.week_start, 9);
+  ASSERT_EQ(only->builtin_categories.size(), 1u);
+  EXPECT_FALSE(only->builtin_categories[0].deleted);
+  EXPECT_EQ(only->builtin_categories[0].name, std::nullopt);
+  EXPECT_EQ(only->custom_categories[0].folder, std::nullopt);
+  EXPECT_FALSE(store::read_settings_only(R"({"settings": {"regional": {"order": "DMY"}}})").has_value());
+  EXPECT_FALSE(store::read_settings_only(R"({"settings": {"renderer": "Direct3d"}})").has_value());
+}

@@ -1,0 +1,523 @@
+// downloads.json on disk: first start, recovery from damaged and unreadable files, the backup
+// rotation, real faults (full and read-only file systems, SIGKILL during saves), the saver's
+// hand-over, and the repairs and upgrades made while loading.
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include "app/settings/secrets.h"
+#include "engine/files/state.h"
+#include "ipc/capture_rules.h"
+#include "ipc/safe_save.h"
+#include "store/list_json.h"
+#include "store/saver.h"
+#include "store/store_file.h"
+#include "store/tests/store_test_env.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_text(const fs::path& path, std::string_view text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::vector<store::RowRef> rows_of(const std::vector<store::Item>& items) {
+  std::vector<store::RowRef> rows;
+  for (const auto& item : items) rows.push_back({&item, false});
+  return rows;
+}
+
+std::string encode(const fs::path& path, const store::ListFile& list) {
+  auto text = store::encode_store(path, list.next_id, rows_of(list.items), list.columns, list.settings, list.queues);
+  EXPECT_TRUE(text.has_value());
+  return text.value_or("");
+}
+
+// Saves `list` with `next_id` as its version mark.
+std::expected<void, store::SaveError> save_version(const fs::path& path, std::uint64_t version) {
+  store::ListFile list = zdtest::sample_list();
+  list.next_id = version;
+  auto text = store::encode_store(path, version, rows_of(list.items), list.columns, list.settings, list.queues);
+  if (!text) return std::unexpected(text.error());
+  return store::write_downloads(path, *text);
+}
+
+std::uint64_t version_in(const fs::path& file) {
+  const secrets::KeepStoredForm keep;
+  auto list = store::read_list_file(read_text(file));
+  return list ? list->next_id : 0;
+}
+
+void age(const fs::path& file, std::chrono::seconds by) {
+  fs::last_write_time(file, fs::file_time_type::clock::now() - by);
+}
+
+// A private mount namespace for this test process, so mounts vanish with it.
+bool private_mounts() {
+  static const bool ok = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+  return ok;
+}
+
+}  // namespace
+
+TEST(StoreFile, FirstStartGivesDefaultsAndFirstSaveMakesTheFile) {
+  const auto folder = zdtest::fresh_folder("first") / "data" / "nested";
+  const auto path = folder / "downloads.json";
+  const store::LoadedList loaded = store::load_downloads_from(path);
+  EXPECT_TRUE(loaded.items.empty());
+  EXPECT_EQ(loaded.next_id, 1u);
+  EXPECT_EQ(loaded.columns, std::nullopt);
+  EXPECT_FALSE(fs::exists(folder));
+
+  ASSERT_TRUE(save_version(path, 2).has_value());
+  EXPECT_EQ(version_in(path), 2u);
+  EXPECT_FALSE(fs::exists(store::backup_path(path, "json.bak")));
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(store::load_downloads_from(std::nullopt).next_id, 1u);
+}
+
+TEST(StoreFile, DamagedFileIsSetAsideAndTheNewestGoodBackupLoads) {
+  struct Case {
+    const char* name;
+    std::string content;
+  };
+  const Case cases[] = {{"empty object", "{}"},
+                        {"garbage after the value", R"({"next_id": 1, "items": []} trailing)"},
+                        {"cut short", R"({"next_id": 1, "items": [)"},
+                        {"one bad item", R"({"next_id": 1, "items": [{"id": 1}]})"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto folder = zdtest::fresh_folder("damaged");
+    const auto path = folder / "downloads.json";
+    ASSERT_TRUE(save_version(path, 5).has_value());
+    ASSERT_TRUE(save_version(path, 6).has_value());  // .bak now holds 5
+    write_text(path, c.content);
+
+    const store::LoadedList loaded = store::load_downloads_from(path);
+    EXPECT_EQ(loaded.next_id, 5u);
+    EXPECT_EQ(loaded.items.size(), zdtest::sample_list().items.size());
+    EXPECT_FALSE(fs::exists(path));
+    int set_aside = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with("downloads.json.corrupt-") && name.ends_with(".bak")) {
+        ++set_aside;
+        EXPECT_EQ(read_text(entry.path()), c.content);
+      }
+    }
+    EXPECT_EQ(set_aside, 1);
+    EXPECT_FALSE(store::is_unreadable(path));
+    // The next save writes downloads.json and leaves the damaged text out of the backups.
+    ASSERT_TRUE(save_version(path, 7).has_value());
+    EXPECT_EQ(version_in(path), 7u);
+    EXPECT_EQ(version_in(store::backup_path(path, "json.bak")), 5u);
+  }
+}
+
+TEST(StoreFile, ByteOrderMarkLoads) {
+  const auto path = zdtest::fresh_folder("bom") / "downloads.json";
+  write_text(path, "\xEF\xBB\xBF" + encode(path, zdtest::sample_list()));
+  EXPECT_EQ(store::load_downloads_from(path).next_id, 9u);
+  EXPECT_TRUE(fs::exists(path));
+}
+
+TEST(StoreFile, BackupRotation) {
+  const auto path = zdtest::fresh_folder("rotation") / "downloads.json";
+  const auto bak = store::backup_path(path, "json.bak");
+  const auto one = store::backup_path(path, "json.1.bak");
+  const auto two = store::backup_path(path, "json.2.bak");
+
+  ASSERT_TRUE(save_version(path, 1).has_value());
+  ASSERT_TRUE(save_version(path, 2).has_value());
+  EXPECT_EQ(version_in(bak), 1u);
+  EXPECT_EQ(version_in(one), 1u);  // there was none: made at once
+  EXPECT_FALSE(fs::exists(two));
+
+  // Younger than 600 s: left alone.
+  ASSERT_TRUE(save_version(path, 3).has_value());
+  EXPECT_EQ(version_in(bak), 2u);
+  EXPECT_EQ(version_in(one), 1u);
+
+  // Old but byte-identical to the file being replaced: left alone.
+  const std::string current = read_text(path);
+  write_text(one, current);
+  age(one, std::chrono::seconds(600));
+  const auto stamp = fs::last_write_time(one);
+  ASSERT_TRUE(save_version(path, 3).has_value());
+  EXPECT_EQ(fs::last_write_time(one), stamp);
+  EXPECT_FALSE(fs::exists(two));
+
+  // Old and different: rotated.
+  write_text(one, encode(path, [] {
+               auto l = zdtest::sample_list();
+               l.next_id = 1;
+               return l;
+             }()));
+  age(one, std::chrono::seconds(601));
+  ASSERT_TRUE(save_version(path, 4).has_value());
+  EXPECT_EQ(version_in(two), 1u);
+  EXPECT_EQ(version_in(one), 3u);
+  EXPECT_EQ(version_in(bak), 3u);
+
+  // A modification time in the future counts as stale.
+  fs::last_write_time(one, fs::file_time_type::clock::now() + std::chrono::hours(1));
+  ASSERT_TRUE(save_version(path, 5).has_value());
+  EXPECT_EQ(version_in(one), 4u);
+  EXPECT_EQ(version_in(two), 3u);
+
+  // Secrets stay sealed in every backup.
+  for (const auto& file : {path, bak, one, two}) {
+    EXPECT_EQ(read_text(file).find("hunter2"), std::string::npos) << file;
+  }
+  // read_saved_settings falls back to a backup and opens the secrets.
+  write_text(path, "not json");
+  auto saved = store::read_saved_settings_from(path);
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(saved->site_logins.at(0).password, "hunter2");
+  EXPECT_TRUE(fs::exists(path));  // touched nothing
+}
+
+TEST(StoreFile, DirectoryInPlaceOfTheFileLoadsBackupsAndRefusesSaves) {
+  const auto path = zdtest::fresh_folder("directory") / "downloads.json";
+  ASSERT_TRUE(save_version(path, 3).has_value());
+  ASSERT_TRUE(save_version(path, 4).has_value());
+  fs::remove(path);
+  fs::create_directory(path);
+  write_text(path / "inside", "keep me");
+
+  const store::LoadedList loaded = store::load_downloads_from(path);
+  EXPECT_EQ(loaded.next_id, 3u);
+  EXPECT_TRUE(store::is_unreadable(path));
+  auto refused = save_version(path, 5);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().text(), "the download list could not be read at start; not overwriting it");
+  auto slot = store::start_saver();
+  EXPECT_EQ(read_text(path / "inside"), "keep me");
+  EXPECT_EQ(version_in(store::backup_path(path, "json.bak")), 3u);
+}
+
+TEST(StoreFile, FailedSetAsideMarksTheFileUnreadable) {
+  // Without mounts: a folder in the way of every set-aside name of the next seconds.
+  {
+    const auto folder = zdtest::fresh_folder("blocked-aside");
+    const auto path = folder / "downloads.json";
+    write_text(path, "{ damaged");
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch()).count();
+    for (auto s = now; s < now + 30; ++s) {
+      const auto blocker = store::backup_path(path, "json.corrupt-" + std::to_string(s) + ".bak");
+      fs::create_directory(blocker);
+      write_text(blocker / "keep", "x");
+    }
+    EXPECT_TRUE(store::load_downloads_from(path).items.empty());
+    EXPECT_TRUE(store::is_unreadable(path));
+    auto refused = save_version(path, 2);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().kind, store::SaveError::Kind::unreadable_at_start);
+    EXPECT_EQ(read_text(path), "{ damaged");
+  }
+  if (!private_mounts()) GTEST_SKIP() << "no private mount namespace here";
+  const auto folder = zdtest::fresh_folder("readonly-aside");
+  ASSERT_EQ(::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m"), 0);
+  const auto path = folder / "downloads.json";
+  write_text(path, "{ damaged");
+  ASSERT_EQ(::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+
+  const store::LoadedList loaded = store::load_downloads_from(path);
+  EXPECT_TRUE(loaded.items.empty());
+  EXPECT_TRUE(store::is_unreadable(path));
+  ASSERT_EQ(::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT, nullptr), 0);  // writable again
+  auto refused = save_version(path, 2);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().kind, store::SaveError::Kind::unreadable_at_start);
+  EXPECT_EQ(read_text(path), "{ damaged");
+  ::umount(folder.c_str());
+}
+
+TEST(StoreFile, FullAndReadOnlyFileSystemsLeaveTheListWhole) {
+  if (!private_mounts()) GTEST_SKIP() << "no private mount namespace here";
+  const auto folder = zdtest::fresh_folder("full");
+  ASSERT_EQ(::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k"), 0);
+  const auto path = folder / "downloads.json";
+  ASSERT_TRUE(save_version(path, 1).has_value());
+  const std::string before = read_text(path);
+
+  store::ListFile big = zdtest::sample_list();
+  big.items[0].description.assign(200 * 1024, 'x');
+  auto text = store::encode_store(path, 2, rows_of(big.items), big.columns, big.settings, big.queues);
+  ASSERT_TRUE(text.has_value());
+  auto full = store::write_downloads(path, *text);
+  ASSERT_FALSE(full.has_value());
+  EXPECT_EQ(full.error().io.code, std::error_code(ENOSPC, std::system_category())) << full.error().text();
+  EXPECT_TRUE(full.error().text().starts_with("cannot save ")) << full.error().text();
+  EXPECT_EQ(read_text(path), before);
+
+  // The user hears of a failure once until a save succeeds again.
+  store::SaveFailureNotices notices;
+  const store::SaveResult failed = std::unexpected(full.error());
+  EXPECT_EQ(notices.message_for(failed), "The download list could not be saved: " + full.error().text() +
+                                             ". Changes are kept while Zaro runs.");
+  EXPECT_EQ(notices.message_for(failed), std::nullopt);
+  EXPECT_EQ(notices.message_for(store::SaveResult{}), std::nullopt);
+  EXPECT_TRUE(notices.message_for(failed).has_value());
+
+  ASSERT_EQ(::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+  auto read_only = save_version(path, 3);
+  ASSERT_FALSE(read_only.has_value());
+  EXPECT_EQ(read_only.error().io.code, std::error_code(EROFS, std::system_category())) << read_only.error().text();
+  EXPECT_EQ(read_text(path), before);
+  EXPECT_EQ(store::load_downloads_from(path).next_id, 1u);
+  ::umount(folder.c_str());
+}
+
+// The same faults staged through the save routine's file operations, for machines without mounts.
+TEST(StoreFile, StagedWriteFaultsLeaveTheListWhole) {
+  struct FailingOps : safe_save::SystemFileOps {
+    int error = ENOSPC;
+    bool fail_sync = true;
+    std::error_code sync(int fd) override {
+      if (fail_sync) return {error, std::system_category()};
+      return SystemFileOps::sync(fd);
+    }
+    std::expected<int, std::error_code> create_new(const fs::path& p) override {
+      if (!fail_sync) return std::unexpected(std::error_code(error, std::system_category()));
+      return SystemFileOps::create_new(p);
+    }
+  };
+  for (const bool at_sync : {true, false}) {
+    for (const int error : {ENOSPC, EROFS, EIO}) {
+      SCOPED_TRACE(std::to_string(error) + (at_sync ? " at sync" : " at create"));
+      const auto path = zdtest::fresh_folder("staged") / "downloads.json";
+      ASSERT_TRUE(save_version(path, 1).has_value());
+      const std::string before = read_text(path);
+      FailingOps ops;
+      ops.error = error;
+      ops.fail_sync = at_sync;
+      auto r = store::write_downloads(path, encode(path, zdtest::sample_list()), ops);
+      ASSERT_FALSE(r.has_value());
+      EXPECT_EQ(r.error().io.code.value(), error);
+      EXPECT_EQ(read_text(path), before);
+      for (const auto& entry : fs::directory_iterator(path.parent_path())) {
+        EXPECT_FALSE(entry.path().filename().string().ends_with(".zaro_tmp")) << entry.path();
+      }
+    }
+  }
+}
+
+// A saver killed at any moment leaves the file or a backup with the last or the one before.
+TEST(StoreFile, SaverKilledAtRandomMomentsKeepsTheList) {
+  std::mt19937 random(20261217);
+  // A kill loses nothing that reached the page cache, so a memory file system tests the same
+  // thing without waiting for the disk's flushes.
+  const auto base = zdtest::fresh_folder("kill");
+  const bool in_memory = private_mounts() && ::mount("tmpfs", base.c_str(), "tmpfs", 0, "size=16m") == 0;
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const auto path = base / std::to_string(round) / "downloads.json";
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(out[0]);
+      ::_exit(zdtest::run_save_loop(path.c_str(), out[1]));
+    }
+    ::close(out[1]);
+
+    // Let one or two saves finish, then kill at a random moment within about the next two.
+    const auto started = std::chrono::steady_clock::now();
+    const int wait_for = std::uniform_int_distribution<int>(1, 2)(random);
+    std::string seen;
+    std::uint64_t finished = 0;
+    char buffer[256];
+    while (finished < static_cast<std::uint64_t>(wait_for)) {
+      const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+      ASSERT_GT(n, 0);
+      seen.append(buffer, static_cast<std::size_t>(n));
+      finished = static_cast<std::uint64_t>(std::count(seen.begin(), seen.end(), '\n'));
+    }
+    const auto per_save = (std::chrono::steady_clock::now() - started) / static_cast<int>(finished);
+    const auto delay = std::chrono::duration_cast<std::chrono::microseconds>(per_save * 2).count();
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<long>(0, delay)(random)));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) seen.append(buffer, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    finished = static_cast<std::uint64_t>(std::count(seen.begin(), seen.end(), '\n'));
+
+    const std::uint64_t loaded = store::load_downloads_from(path).next_id;
+    EXPECT_TRUE(loaded == finished || loaded == finished + 1) << "loaded " << loaded << ", finished " << finished;
+    EXPECT_EQ(store::load_downloads_from(path).items.size(), zdtest::sample_list().items.size());
+    EXPECT_FALSE(store::is_unreadable(path));
+  }
+  if (in_memory) ::umount(base.c_str());
+}
+
+TEST(Saver, ManyHandOversDuringASlowWriteGiveOneMoreWriteWithTheNewestText) {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool first_started = false, release = false;
+  std::vector<std::string> written;
+  auto slot = store::start_saver([&](const fs::path&, const std::string& text) -> store::SaveResult {
+    std::unique_lock guard(lock);
+    written.push_back(text);
+    if (written.size() == 1) {
+      first_started = true;
+      changed.notify_all();
+      changed.wait(guard, [&] { return release; });
+    }
+    return {};
+  });
+  store::hand_over(*slot, "/x/downloads.json", "text 0");
+  {
+    std::unique_lock guard(lock);
+    changed.wait(guard, [&] { return first_started; });
+  }
+  for (int i = 1; i <= 20; ++i) store::hand_over(*slot, "/x/downloads.json", "text " + std::to_string(i));
+  {
+    const std::lock_guard guard(lock);
+    release = true;
+  }
+  changed.notify_all();
+  store::wait_saver_idle(*slot);
+  EXPECT_EQ(written, (std::vector<std::string>{"text 0", "text 20"}));
+  auto result = store::take_result(*slot);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_TRUE(result->has_value());
+  EXPECT_FALSE(store::take_result(*slot).has_value());  // collected once
+}
+
+TEST(Saver, FailureComesBackThroughTheSlot) {
+  const auto folder = zdtest::fresh_folder("saver-fail");
+  const auto path = folder / "downloads.json";
+  fs::create_directory(path);  // a folder where the file should go: the rename fails
+  auto slot = store::start_saver();
+  store::hand_over(*slot, path, encode(path, zdtest::sample_list()));
+  store::wait_saver_idle(*slot);
+  auto result = store::take_result(*slot);
+  ASSERT_TRUE(result.has_value());
+  ASSERT_FALSE(result->has_value());
+  EXPECT_TRUE(result->error().text().starts_with("cannot save ")) << result->error().text();
+}
+
+TEST(StoreFile, TransientRowsAreLeftOut) {
+  const store::ListFile list = zdtest::sample_list();
+  std::vector<store::RowRef> rows = rows_of(list.items);
+  rows[1].transient = true;
+  auto text = store::encode_store("/nowhere/downloads.json", 3, rows, std::nullopt, list.settings, {});
+  ASSERT_TRUE(text.has_value());
+  const secrets::KeepStoredForm keep;
+  auto back = store::read_list_file(*text);
+  ASSERT_TRUE(back.has_value());
+  ASSERT_EQ(back->items.size(), 3u);
+  EXPECT_EQ(back->items[1].id, 3u);
+}
+
+TEST(StoreFile, VersionUpgrades) {
+  struct Case {
+    std::uint32_t version;
+    std::uint32_t files_at_once;
+    std::uint32_t want_files_at_once;
+    bool want_close_to_tray;
+  };
+  const Case cases[] = {{0, 1, 4, false}, {1, 1, 4, false}, {1, 2, 2, false}, {2, 1, 1, false}, {3, 1, 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("version " + std::to_string(c.version));
+    store::ListFile list;
+    list.version = c.version;
+    list.next_id = 0;
+    list.settings = settings::default_settings();
+    list.settings.close_to_tray = true;
+    list.settings.browsers = {{"Opera", false}, {"Mine", true}};
+    list.settings.auto_types = std::string(capture::EARLIER_DEFAULT_TYPES[0]);
+    list.queues = {store::Queue{.name = "q", .files_at_once = c.files_at_once, .items = {}, .sync = false, .schedule = {}}};
+    store::upgrade_list(list);
+    EXPECT_EQ(list.queues[0].files_at_once, c.want_files_at_once);
+    EXPECT_EQ(list.settings.close_to_tray, c.want_close_to_tray);
+    EXPECT_EQ(list.next_id, 1u);
+    ASSERT_EQ(list.settings.browsers.size(), 13u);
+    EXPECT_EQ(list.settings.browsers[0], (settings::BrowserEntry{"Opera", false}));
+    EXPECT_EQ(list.settings.browsers[2].name, "Apple Safari");
+    EXPECT_EQ(list.settings.auto_types, settings::default_settings().auto_types);
+  }
+}
+
+TEST(StoreFile, ItemsRepairedFromTheirStateFiles) {
+  const auto folder = zdtest::fresh_folder("repair");
+  auto state_for = [&](const std::string& name, const std::string& address) {
+    state::ResumeState s;
+    s.url = *url::Url::parse(address);
+    s.final_url = s.url;
+    s.dest = folder / name;
+    s.size = 1000;
+    s.segments = {{0, 300, 500}, {500, 600, 1000}};
+    ASSERT_TRUE(state::write_fields(s, state::state_file_path(s.dest)).has_value());
+  };
+  struct Case {
+    const char* name;
+    store::DownloadStatus status;
+    bool has_state;
+    const char* state_address;
+    bool video;
+    store::DownloadStatus want_status;
+    std::uint64_t want_downloaded;
+    std::optional<std::uint64_t> want_size;
+  };
+  using S = store::DownloadStatus;
+  const Case cases[] = {
+      {"stopped with its state", S::stopped, true, nullptr, false, S::stopped, 400, 1000},
+      {"queued with its state", S::queued, true, nullptr, false, S::queued, 400, 1000},
+      {"error with its state", S::error, true, nullptr, false, S::error, 400, 1000},
+      {"complete keeps its numbers", S::complete, true, nullptr, false, S::complete, 7, 70},
+      {"downloading stops", S::downloading, true, nullptr, false, S::stopped, 7, 70},
+      {"state of another address", S::stopped, true, "https://other.example/f", false, S::stopped, 7, 70},
+      {"no state file", S::stopped, false, nullptr, false, S::stopped, 7, 70},
+      {"video item", S::stopped, true, nullptr, true, S::stopped, 7, 70},
+  };
+  std::vector<store::Item> items;
+  int n = 0;
+  for (const Case& c : cases) {
+    store::Item item = zdtest::sample_item(static_cast<std::uint64_t>(++n));
+    item.dest = folder / ("file" + std::to_string(n));
+    item.status = c.status;
+    item.downloaded = 7;
+    item.size = 70;
+    if (c.video) item.video = store::VideoSpec{"best", {}};
+    if (c.has_state) state_for("file" + std::to_string(n), c.state_address ? c.state_address : item.url.href());
+    items.push_back(item);
+  }
+  // A state file under the legacy name is taken over first.
+  store::Item legacy = zdtest::sample_item(99);
+  legacy.dest = folder / "legacy";
+  legacy.status = S::stopped;
+  state_for("legacy", legacy.url.href());
+  fs::rename(state::state_file_path(legacy.dest), folder / "legacy.velunt.json");
+  items.push_back(legacy);
+
+  store::repair_items(items);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(items[i].status, cases[i].want_status);
+    EXPECT_EQ(items[i].downloaded, cases[i].want_downloaded);
+    EXPECT_EQ(items[i].size, cases[i].want_size);
+  }
+  EXPECT_EQ(items.back().downloaded, 400u);
+  EXPECT_TRUE(fs::exists(state::state_file_path(legacy.dest)));
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Shared pieces of the store tests: the private folder of this test process, a fresh folder per
+// test, sample records and the child side of the kill test.
+
+#include <filesystem>
+#include <string>
+
+#include "store/list_records.h"
+
+namespace zdtest {
+
+void set_root(const std::filesystem::path& root);
+// A new empty folder under the process's private folder.
+std::filesystem::path fresh_folder(const std::string& name);
+
+// A list holding every record kind with non-default values.
+store::ListFile sample_list();
+store::Item sample_item(std::uint64_t id);
+
+// Child of the kill test: saves versions 1, 2, 3... of a list to `path` with the saver thread,
+// writing each version number and a line feed to `out` once its write has finished. Returns only
+// on a failure.
+int run_save_loop(const char* path, int out);
+
+}  // namespace zdtest

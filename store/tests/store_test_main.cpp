@@ -1,0 +1,34 @@
+// Test main of zd_store_tests: the process gets a private home, config and data folder, and a
+// sign-in store that stays away from the desktop's keyring, so no test touches the user's files.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/settings/keychain.h"
+#include "store/tests/store_test_env.h"
+
+int main(int argc, char** argv) {
+  secrets::set_shared_keychain(std::make_shared<secrets::Keychain>(
+      nullptr, secrets::KeychainConfig{.service = "zarodownload-test", .tag = "00000000", .enabled = false}));
+
+  char pattern[] = "/tmp/zd-store-test-XXXXXX";
+  const char* root = ::mkdtemp(pattern);
+  if (root == nullptr) return 2;
+  const std::filesystem::path base(root);
+  std::filesystem::create_directories(base / "home" / ".config");
+  ::setenv("HOME", (base / "home").c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (base / "home" / ".config").c_str(), 1);
+  ::setenv("XDG_DATA_HOME", (base / "home" / ".local" / "share").c_str(), 1);
+  ::setenv("VORQ_DATA_DIR", (base / "data").c_str(), 1);
+  zdtest::set_root(base);
+
+  ::testing::InitGoogleTest(&argc, argv);
+  const int result = RUN_ALL_TESTS();
+  std::error_code ec;
+  std::filesystem::remove_all(base, ec);
+  return result;
+}
