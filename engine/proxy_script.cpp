@@ -5,17 +5,8 @@
 
 #include <quickjs.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/time.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <memory>
 #include <utility>
 
@@ -34,22 +25,7 @@ constexpr const char* kScriptName = "eval_script";
 struct Deadline {
   SteadyClock::time_point at;
   SteadyClock::time_point cap;
-  bool alarm = false;  // in the evaluating child: its alarm clock follows `at`
 };
-
-// The evaluating child's alarm clock, which ends it (SIGALRM's default action) a little after the
-// deadline: the interrupt handler stops ordinary code first with its own error, the alarm stops
-// what the handler never sees (a regular expression that backtracks without end).
-constexpr auto kAlarmGrace = std::chrono::milliseconds(100);
-
-void set_alarm(SteadyClock::time_point at) {
-  const auto left = std::max<SteadyClock::duration>(at + kAlarmGrace - SteadyClock::now(), std::chrono::milliseconds(1));
-  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(left).count();
-  itimerval timer{};
-  timer.it_value.tv_sec = static_cast<time_t>(micros / 1'000'000);
-  timer.it_value.tv_usec = static_cast<suseconds_t>(micros % 1'000'000);
-  (void)::setitimer(ITIMER_REAL, &timer, nullptr);
-}
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -139,7 +115,6 @@ JSValue js_resolve(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv) {
   const std::string ip = native_resolve(host);
   const auto took = SteadyClock::now() - started;
   deadline.at = std::min(deadline.at + took, deadline.cap);
-  if (deadline.alarm) set_alarm(deadline.at);
   return JS_NewStringLen(ctx, ip.data(), ip.size());
 }
 
@@ -191,8 +166,8 @@ std::expected<std::string, std::string> evaluate_script(JSContext* ctx, const st
 }
 
 // One evaluation in a runtime of its own, dropped afterwards.
-std::expected<std::string, std::string> evaluate_fresh(const std::string& script, const std::string& address,
-                                                       const std::string& host, bool alarm) {
+std::expected<std::string, std::string> run_fresh(const std::string& script, const std::string& address,
+                                                  const std::string& host) {
   const std::unique_ptr<JSRuntime, RuntimeFree> rt(JS_NewRuntime());
   if (!rt) return std::unexpected("the script runtime can't be created");
   // The stack limit is measured from here, so a script that recurses without end fails with a
@@ -201,96 +176,13 @@ std::expected<std::string, std::string> evaluate_fresh(const std::string& script
   JS_SetMemoryLimit(rt.get(), kMemoryLimit);
   JS_SetMaxStackSize(rt.get(), kStackLimit);
   const auto start = SteadyClock::now();
-  Deadline deadline{start + kScriptTime, start + kHardLimit, alarm};
-  if (alarm) set_alarm(deadline.at);
+  Deadline deadline{start + kScriptTime, start + kHardLimit};
   JS_SetInterruptHandler(rt.get(), &interrupt_after_deadline, &deadline);
 
   const std::unique_ptr<JSContext, ContextFree> ctx(JS_NewContext(rt.get()));
   if (!ctx) return std::unexpected("the script context can't be created");
   JS_SetContextOpaque(ctx.get(), &deadline);
   return evaluate_script(ctx.get(), script, address, host);
-}
-
-constexpr std::string_view kInterrupted = "InternalError: interrupted";
-
-bool write_all(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// The child's side: evaluates, writes "1" and the answer or "0" and the error, and ends without
-// running anything of the parent's (no exit handlers, no destructors of shared state).
-[[noreturn]] void evaluate_in_child(int out, const std::string& script, const std::string& address,
-                                    const std::string& host) {
-  (void)::prctl(PR_SET_PDEATHSIG, SIGKILL);
-  // Only the pipe stays open: connections and files of the parent are not held on to.
-  (void)::close_range(3, static_cast<unsigned>(out) - 1, 0);
-  (void)::close_range(static_cast<unsigned>(out) + 1, ~0U, 0);
-  struct sigaction fatal {};
-  fatal.sa_handler = SIG_DFL;
-  sigemptyset(&fatal.sa_mask);
-  (void)::sigaction(SIGALRM, &fatal, nullptr);
-  sigset_t alarm;
-  sigemptyset(&alarm);
-  sigaddset(&alarm, SIGALRM);
-  (void)::pthread_sigmask(SIG_UNBLOCK, &alarm, nullptr);
-  const auto answer = evaluate_fresh(script, address, host, true);
-  const bool written = write_all(out, answer ? "1" + *answer : "0" + answer.error());
-  ::_exit(written ? 0 : 1);
-}
-
-// QuickJS's regular expressions never call the interrupt handler, so a pattern that backtracks
-// without end can only be stopped by ending what runs it: each evaluation runs in a child process,
-// which ends itself at the deadline and is killed at the hard limit in any case.
-std::expected<std::string, std::string> run_fresh(const std::string& script, const std::string& address,
-                                                  const std::string& host) {
-  std::array<int, 2> fds{};
-  if (::pipe2(fds.data(), O_CLOEXEC) != 0) return std::unexpected("the script runtime can't be created");
-  const pid_t child = ::fork();
-  if (child < 0) {
-    ::close(fds[0]);
-    ::close(fds[1]);
-    return std::unexpected("the script runtime can't be created");
-  }
-  if (child == 0) evaluate_in_child(fds[1], script, address, host);
-  ::close(fds[1]);
-
-  const auto give_up = SteadyClock::now() + kHardLimit + std::chrono::seconds(1);
-  std::string data;
-  bool killed = false;
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up - SteadyClock::now()).count();
-    if (left <= 0) {
-      (void)::kill(child, SIGKILL);
-      killed = true;
-      break;
-    }
-    pollfd p{fds[0], POLLIN, 0};
-    const int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 1000)));
-    if (ready < 0 && errno != EINTR) break;
-    if (ready <= 0) continue;
-    std::array<char, 4096> buffer{};
-    const ssize_t n = ::read(fds[0], buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    data.append(buffer.data(), static_cast<std::size_t>(n));
-  }
-  ::close(fds[0]);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  const bool ended_well = !killed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  if (ended_well && !data.empty()) {
-    if (data.front() == '1') return data.substr(1);
-    return std::unexpected(data.substr(1));
-  }
-  if (killed || (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)) return std::unexpected(std::string(kInterrupted));
-  return std::unexpected("the script stopped unexpectedly");
 }
 
 AnswerCache& process_cache() {
