@@ -54,7 +54,9 @@ asio::awaitable<CommandResult> get(const Get& command, bool json, CommandContext
     std::error_code ec;
     return std::filesystem::is_directory(output, ec);
   };
-  const bool is_folder = co_await rt::run_blocking(runtime, std::move(check_folder));
+  // A name that ends in a slash means a folder, also one that does not exist yet.
+  const bool is_folder = (!output.empty() && !output.has_filename()) ||
+                         co_await rt::run_blocking(runtime, std::move(check_folder));
   download::DownloadTarget target = download::TargetFile{command.output};
   if (is_folder) target = download::TargetFolder{command.output};
 

@@ -27,7 +27,9 @@ class InterruptTimer final : public PassTimer {
   asio::awaitable<Wake> next() override {
     if (!signals_) {
       auto executor = co_await asio::this_coro::executor;
-      signals_.emplace(executor, SIGINT);
+      // Being told to end (a service stop, a closed terminal) pauses as Ctrl+C does, so the state
+      // file is saved and says what is on disk.
+      signals_.emplace(executor, SIGINT, SIGTERM, SIGHUP);
       timer_.emplace(executor);
       deadline_ = now();
     }

@@ -28,8 +28,8 @@ class PassTimer {
   [[nodiscard]] virtual std::chrono::steady_clock::time_point now() = 0;
 };
 
-// Ticks every `period` on the awaiting task's executor and catches SIGINT while it lives (a press
-// between two waits is kept for the next). Create and use it on one task.
+// Ticks every `period` on the awaiting task's executor and catches SIGINT, SIGTERM and SIGHUP while
+// it lives (a signal between two waits is kept for the next). Create and use it on one task.
 [[nodiscard]] std::unique_ptr<PassTimer> make_interrupt_timer(std::chrono::milliseconds period);
 
 // Verifying and finishing still run; complete, failed and stopped have ended.

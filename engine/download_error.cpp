@@ -227,4 +227,9 @@ download::DownloadError error_from_io(IoError error) {
 
 download::DownloadError error_from_io(std::error_code error) { return error_from_io(io_error_from_code(error)); }
 
+download::DownloadError error_from_io(std::error_code error, std::string_view action, const std::filesystem::path& path) {
+  return error_from_io(IoError{error, fmt::format("cannot {} {}: {}", action, download::shown(path),
+                                                  download::strip_os_error_code(error.message()))});
+}
+
 }  // namespace disk

@@ -165,6 +165,9 @@ namespace disk {
 [[nodiscard]] download::DownloadError error_from_io(IoError error);
 // A raw system error: its text is the system's message with " (os error N)".
 [[nodiscard]] download::DownloadError error_from_io(std::error_code error);
+// The same, its text naming what was done to which file: "cannot {action} {path}: {system text}".
+[[nodiscard]] download::DownloadError error_from_io(std::error_code error, std::string_view action,
+                                                    const std::filesystem::path& path);
 // The IoError of a raw system error: "{system text} (os error N)".
 [[nodiscard]] IoError io_error_from_code(std::error_code error);
 

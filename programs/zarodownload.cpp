@@ -2,6 +2,7 @@
 
 #include "cli/engine_downloads.h"
 #include "cli/run.h"
+#include "engine/net/adapters.h"
 
 #include <cstdio>
 #include <exception>
@@ -9,6 +10,8 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+  // Before anything else: proxy scripts' myIpAddress() and the like ask the system's route.
+  net::install_best_route_finder();
   const std::vector<std::string> args(argv, argv + argc);
   const auto cli_switch = cli::take_cli_switch(args);
   if (!cli_switch) {

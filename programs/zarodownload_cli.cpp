@@ -78,6 +78,16 @@ std::optional<std::filesystem::path> find_app(const char* argv0) {
 
 std::string system_text(int error) { return std::generic_category().message(error); }
 
+volatile sig_atomic_t g_child = 0;
+
+// Signals sent to this process alone are the program's: it pauses on them. Ctrl+C at the terminal
+// reaches the program by itself (the kernel signals the whole job), so that one is not sent twice.
+void pass_on(int signal, siginfo_t* info, void*) {
+  if (signal == SIGINT && info != nullptr && info->si_code == SI_KERNEL) return;
+  const pid_t child = g_child;
+  if (child > 0) (void)::kill(child, signal);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,11 +99,25 @@ int main(int argc, char** argv) {
   if (!app) report_error(json, "the app's program (zarodownload) isn't next to zarodownload-cli");
 
   // Ctrl+C and Ctrl+\ reach the program too; it decides what they do, and this process waits.
+  // SIGINT, SIGTERM and SIGHUP sent to this process are passed on to the program; until it runs
+  // they are held back.
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  (void)sigaction(SIGINT, &ignore, nullptr);
   (void)sigaction(SIGQUIT, &ignore, nullptr);
+  sigset_t passed, before;
+  sigemptyset(&passed);
+  sigaddset(&passed, SIGINT);
+  sigaddset(&passed, SIGTERM);
+  sigaddset(&passed, SIGHUP);
+  (void)sigprocmask(SIG_BLOCK, &passed, &before);
+  struct sigaction forward {};
+  forward.sa_sigaction = pass_on;
+  forward.sa_flags = SA_SIGINFO | SA_RESTART;
+  sigemptyset(&forward.sa_mask);
+  (void)sigaction(SIGINT, &forward, nullptr);
+  (void)sigaction(SIGTERM, &forward, nullptr);
+  (void)sigaction(SIGHUP, &forward, nullptr);
 
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
@@ -101,8 +125,11 @@ int main(int argc, char** argv) {
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGINT);
   sigaddset(&defaults, SIGQUIT);
+  sigaddset(&defaults, SIGTERM);
+  sigaddset(&defaults, SIGHUP);
   posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setsigmask(&attr, &before);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
   const std::string app_text = app->string();
   const std::string cli_switch = fmt::format("--cli={}", ::getpid());
@@ -116,6 +143,8 @@ int main(int argc, char** argv) {
   const int spawn_error = posix_spawn(&child, app_text.c_str(), nullptr, &attr, child_argv.data(), environ);
   posix_spawnattr_destroy(&attr);
   if (spawn_error != 0) report_error(json, fmt::format("can't start {} ({})", app_text, system_text(spawn_error)));
+  g_child = child;
+  (void)sigprocmask(SIG_SETMASK, &before, nullptr);
 
   int status = 0;
   while (::waitpid(child, &status, 0) < 0) {

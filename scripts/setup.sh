@@ -8,7 +8,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 packages=(
   # build
-  cmake ninja-build ccache g++ pkg-config
+  cmake ninja-build ccache g++ pkg-config patch
   # libraries
   libcurl4-openssl-dev libssl-dev libidn2-dev zlib1g-dev
   libasio-dev nlohmann-json3-dev rapidjson-dev libspdlog-dev libfmt-dev

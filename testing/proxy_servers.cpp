@@ -112,6 +112,7 @@ SquidServer::SquidServer(Options options) : ProxyProcess("squid") {
     const auto p = [&](const char* name) { return (dir / name).string(); };
     std::ostringstream c;
     c << "http_port 127.0.0.1:" << port << "\n"
+      << "visible_hostname zd-test-squid\n"  // never the machine's own name, which may not resolve
       << "pid_filename " << p("squid.pid") << "\n"
       << "cache_log " << p("cache.log") << "\n"
       << "access_log stdio:" << p("access.log") << " squid\n"

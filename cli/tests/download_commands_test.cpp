@@ -128,6 +128,13 @@ TEST(GetCommand, FileTargetAndAdapterName) {
   const auto& adapter = h.service.options_seen.at(0).adapter;
   ASSERT_NE(adapter.name_only(), nullptr);
   EXPECT_EQ(*adapter.name_only(), "zd-no-such-adapter");
+
+  // A trailing slash names a folder, also one that does not exist yet.
+  g.output = std::filesystem::temp_directory_path() / "no-such-folder-zd" / "";
+  ASSERT_TRUE(h.get(g, false));
+  const auto& folder = h.service.requests.at(1);
+  ASSERT_TRUE(std::holds_alternative<download::TargetFolder>(folder.target));
+  EXPECT_EQ(std::get<download::TargetFolder>(folder.target).path, g.output);
 }
 
 TEST(GetCommand, BadHeaderStartsNothing) {

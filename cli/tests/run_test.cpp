@@ -131,15 +131,18 @@ TEST(InterruptTimer, FirstTickAtOnceThenCtrlC) {
   auto passes = [&timer]() -> asio::awaitable<std::vector<PassTimer::Wake>> {
     std::vector<PassTimer::Wake> wakes;
     wakes.push_back(co_await timer->next());
-    ::raise(SIGINT);  // caught by the timer's signal set while it lives
-    wakes.push_back(co_await timer->next());
+    // Caught by the timer's signal set while it lives; being told to end pauses too.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+      ::raise(signal);
+      wakes.push_back(co_await timer->next());
+    }
     wakes.push_back(co_await timer->next());
     co_return wakes;
   };
   const auto wakes = rt::block_on(runtime, passes());
   ASSERT_TRUE(wakes);
-  EXPECT_EQ(*wakes, (std::vector<PassTimer::Wake>{PassTimer::Wake::Tick, PassTimer::Wake::Interrupt,
-                                                  PassTimer::Wake::Tick}));
+  using enum PassTimer::Wake;
+  EXPECT_EQ(*wakes, (std::vector<PassTimer::Wake>{Tick, Interrupt, Interrupt, Interrupt, Tick}));
   rt::block_on(runtime, [&timer]() -> asio::awaitable<void> {
     timer.reset();  // destroyed on the task that used it
     co_return;

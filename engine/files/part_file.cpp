@@ -6,6 +6,7 @@
 #include "ipc/safe_save.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,13 +21,45 @@ namespace fs = std::filesystem;
 
 std::error_code last_error() { return {errno, std::system_category()}; }
 
-std::expected<int, std::error_code> system_open(const fs::path& path, bool create_new) {
-  const int flags = O_RDWR | O_CREAT | O_CLOEXEC | (create_new ? O_EXCL : O_TRUNC);
+// A part file is a regular file that no other download holds: a link in its place is not followed
+// (it could lead anywhere), and the lock, kept while the descriptor is open, keeps a second process
+// from writing into the same file.
+std::expected<int, std::error_code> open_part_fd(const fs::path& path, int flags) {
   int fd = -1;
   do {
-    fd = ::open(path.c_str(), flags, 0666);
+    fd = ::open(path.c_str(), flags | O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return std::unexpected(last_error());
+  if (fd < 0) {
+    if (errno == ELOOP) return std::unexpected(make_error_code(PartFileError::NotRegular));
+    return std::unexpected(last_error());
+  }
+  struct stat info {};
+  std::error_code failed;
+  if (::fstat(fd, &info) != 0) {
+    failed = last_error();
+  } else if (!S_ISREG(info.st_mode)) {
+    failed = make_error_code(PartFileError::NotRegular);
+  } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    failed = errno == EWOULDBLOCK ? make_error_code(PartFileError::Locked) : last_error();
+  } else {
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) failed = last_error();
+  }
+  if (failed) {
+    ::close(fd);
+    return std::unexpected(failed);
+  }
+  return fd;
+}
+
+std::expected<int, std::error_code> system_open(const fs::path& path, bool create_new) {
+  auto fd = open_part_fd(path, O_CREAT | (create_new ? O_EXCL : 0));
+  // Emptied only once it is ours: truncating first would spoil another process's download.
+  if (fd && !create_new && ::ftruncate(*fd, 0) != 0) {
+    const auto failed = last_error();
+    ::close(*fd);
+    return std::unexpected(failed);
+  }
   return fd;
 }
 
@@ -40,6 +73,11 @@ Result<void> prepare_folder(const DownloadTarget& target, const fs::path& folder
   if (!folder.empty()) {
     std::error_code ec;
     fs::create_directories(folder, ec);
+    // A file in the way or a folder we may not write to is not a missing drive: say what it is.
+    if (ec == std::errc::not_a_directory || ec == std::errc::file_exists || ec == std::errc::permission_denied ||
+        ec == std::errc::operation_not_permitted || ec == std::errc::read_only_file_system) {
+      return std::unexpected(disk::error_from_io(ec, "create the folder", folder));
+    }
     if (ec) return std::unexpected(DownloadError::DestinationUnavailable{.path = folder});
   }
   if (const auto* file = std::get_if<TargetFile>(&target); file && !naming::fits_path_limit(file->path)) {
@@ -60,12 +98,17 @@ struct Opened {
 Result<Opened> open_exact(const fs::path& path, const OpenFn& open) {
   auto guard = naming::reserve_name(path);
   if (!guard) return std::unexpected(DownloadError::InUse{.path = path});
+  const fs::path part_path = state::part_file_path(path);
+  auto fd = open(part_path, false);
+  if (!fd && fd.error() == PartFileError::Locked) return std::unexpected(DownloadError::InUse{.path = path});
+  if (!fd) return std::unexpected(disk::error_from_io(fd.error(), "open", part_path));
   // A state file left by an earlier run would describe the truncated part file as written.
   std::error_code ec;
   fs::remove(state::state_file_path(path), ec);
-  if (ec) return std::unexpected(disk::error_from_io(ec));
-  auto fd = open(state::part_file_path(path), false);
-  if (!fd) return std::unexpected(disk::error_from_io(fd.error()));
+  if (ec) {
+    ::close(*fd);
+    return std::unexpected(disk::error_from_io(ec, "remove", state::state_file_path(path)));
+  }
   return Opened{*fd, path, std::move(*guard)};
 }
 
@@ -80,7 +123,7 @@ Result<Opened> open_free_name(const fs::path& folder, const std::string& first_n
     auto fd = open(state::part_file_path(path), true);
     if (fd) return Opened{*fd, std::move(path), std::move(*guard)};
     if (fd.error() == std::errc::file_exists && attempt < kCreateNewRetries) continue;
-    return std::unexpected(disk::error_from_io(fd.error()));
+    return std::unexpected(disk::error_from_io(fd.error(), "create", state::part_file_path(path)));
   }
 }
 
@@ -97,7 +140,7 @@ Result<PreparedPart> open_part(const DownloadTarget& target, const fs::path& fol
   if (hook && *hook) (*hook)(part_path);
   if (size) {
     if (*size >= kSparseThreshold) disk::set_sparse(file->fd(), true);
-    if (auto ec = file->set_length(*size)) return std::unexpected(disk::error_from_io(ec));
+    if (auto ec = file->set_length(*size)) return std::unexpected(disk::error_from_io(ec, "write", part_path));
   }
   return PreparedPart{std::move(file), std::move(opened->target), std::move(opened->guard)};
 }
@@ -119,7 +162,26 @@ fs::path final_path_for(const fs::path& target) {
   return naming::free_name_in(folder, name);
 }
 
+class PartFileCategory final : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "part file"; }
+  std::string message(int value) const override {
+    switch (static_cast<PartFileError>(value)) {
+      case PartFileError::NotRegular:
+        return "not a regular file";
+      case PartFileError::Locked:
+        return "in use by another download";
+    }
+    return "part file error";
+  }
+};
+
 }  // namespace
+
+std::error_code make_error_code(PartFileError e) {
+  static const PartFileCategory category;
+  return {static_cast<int>(e), category};
+}
 
 PartFile::PartFile(int fd, fs::path path) : fd_(fd), path_(std::move(path)) {}
 
@@ -128,12 +190,15 @@ PartFile::~PartFile() {
 }
 
 std::expected<std::shared_ptr<PartFile>, std::error_code> PartFile::open_existing(const fs::path& path) {
-  int fd = -1;
-  do {
-    fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return std::unexpected(last_error());
-  return std::make_shared<PartFile>(fd, path);
+  auto fd = open_part_fd(path, 0);
+  if (!fd) return std::unexpected(fd.error());
+  return std::make_shared<PartFile>(*fd, path);
+}
+
+void drop_part_file(const PartFileRef& part) {
+  if (!part) return;
+  std::error_code ignored;
+  fs::remove(part->path(), ignored);
 }
 
 std::error_code PartFile::write_at(std::uint64_t offset, std::string_view data) const {
@@ -229,9 +294,9 @@ Result<FinishedFile> finish_part_file(DownloadShared& shared, PartFileRef part, 
     return std::unexpected(disk::error_from_io(
         IoError{std::make_error_code(std::errc::device_or_resource_busy), "part file still in use"}));
   }
-  if (auto ec = part->set_length(final_length)) return std::unexpected(disk::error_from_io(ec));
+  if (auto ec = part->set_length(final_length)) return std::unexpected(disk::error_from_io(ec, "write", part->path()));
   if (final_length >= kSparseThreshold) disk::set_sparse(part->fd(), false);
-  if (::fsync(part->fd()) != 0) return std::unexpected(disk::error_from_io(last_error()));
+  if (::fsync(part->fd()) != 0) return std::unexpected(disk::error_from_io(last_error(), "write", part->path()));
   if (file_time) {
     const timespec t = to_timespec(*file_time);
     const timespec times[2] = {t, t};
@@ -243,7 +308,7 @@ Result<FinishedFile> finish_part_file(DownloadShared& shared, PartFileRef part, 
   if (auto renamed = rename_with_retries(state::part_file_path(target), final_path, kRenameFirstWaitMs,
                                          kRenameRetries, ops);
       !renamed) {
-    return std::unexpected(disk::error_from_io(renamed.error()));
+    return std::unexpected(disk::error_from_io(renamed.error(), "rename", state::part_file_path(target)));
   }
   std::error_code ignored;
   fs::remove(state::state_file_path(target), ignored);

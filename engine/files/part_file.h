@@ -38,6 +38,13 @@ inline constexpr int kCreateNewRetries = 100;
 inline constexpr std::uint64_t kRenameFirstWaitMs = 10;
 inline constexpr std::uint32_t kRenameRetries = 7;
 
+// Why a part file was not opened, besides the system's errors.
+enum class PartFileError {
+  NotRegular = 1,  // a link, a folder or a device in its place
+  Locked,          // another download, of this or another process, holds it
+};
+[[nodiscard]] std::error_code make_error_code(PartFileError e);
+
 class PartFile {
  public:
   // Takes ownership of an open descriptor; the destructor closes it.
@@ -46,8 +53,8 @@ class PartFile {
   PartFile(const PartFile&) = delete;
   PartFile& operator=(const PartFile&) = delete;
 
-  // Opens an existing part file for reading and writing, never creating or truncating it (resume).
-  // Blocking.
+  // Opens an existing part file for reading and writing, never creating or truncating it (resume),
+  // and holds its lock while open. PartFileError when it is not a regular file or is held. Blocking.
   static std::expected<std::shared_ptr<PartFile>, std::error_code> open_existing(const std::filesystem::path& path);
 
   [[nodiscard]] int fd() const { return fd_; }
@@ -66,6 +73,10 @@ class PartFile {
 };
 
 using PartFileRef = std::shared_ptr<PartFile>;
+
+// Removes the part file from its folder (it may still be open) when nothing can continue from it;
+// a file that is already gone is fine. Blocking.
+void drop_part_file(const PartFileRef& part);
 
 struct PreparedPart {
   PartFileRef file;
@@ -145,3 +156,6 @@ std::expected<void, std::error_code> rename_with_retries(const std::filesystem::
                                                          std::uint32_t retries, const RenameOps& ops);
 
 }  // namespace download
+
+template <>
+struct std::is_error_code_enum<download::PartFileError> : std::true_type {};

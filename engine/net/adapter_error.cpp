@@ -15,7 +15,7 @@ std::string display_adapter_error(const AdapterError& error) {
         } else if constexpr (std::is_same_v<T, AdapterError::Unbound>) {
           return "a server on this computer sent the download elsewhere, which would not go through " + e.label;
         } else {
-          return e.what + " can't go through a chosen network adapter (" + e.label + ") yet";
+          return e.what + ", can't go through a chosen network adapter (" + e.label + ") yet";
         }
       },
       error.value);

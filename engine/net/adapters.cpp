@@ -300,6 +300,8 @@ void set_local_address_finder(LocalAddressFinder finder) {
   if (g_finder.compare_exchange_strong(expected, owned.get(), std::memory_order_acq_rel)) owned.release();
 }
 
+void install_best_route_finder() { set_local_address_finder(&best_route_source); }
+
 std::optional<asio::ip::address> local_address_for(const asio::ip::address& destination) {
   if (const auto* finder = g_finder.load(std::memory_order_acquire)) return (*finder)(destination);
   for (const auto& a : list_adapters()) {

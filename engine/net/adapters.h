@@ -112,6 +112,8 @@ class AdapterChoice {
 using LocalAddressFinder = std::function<std::optional<asio::ip::address>(const asio::ip::address&)>;
 // Set once at program start (best_route_source); later calls are ignored.
 void set_local_address_finder(LocalAddressFinder finder);
+// The program's start-up step, first thing in main in every mode: the finder is best_route_source.
+void install_best_route_finder();
 // The local address used towards `destination`, of its family: the finder's answer, or without a
 // finder the first adapter's first address of that family.
 [[nodiscard]] std::optional<asio::ip::address> local_address_for(const asio::ip::address& destination);

@@ -191,4 +191,27 @@ asio::awaitable<std::expected<std::vector<asio::ip::address>, LookupError>> reso
   co_return kept;
 }
 
+asio::awaitable<std::expected<TimedLookup, LookupError>> test_lookup(rt::Runtime& runtime, DnsConfig config,
+                                                                    std::string host,
+                                                                    std::vector<std::string> extra_certificates,
+                                                                    net::AdapterChoice adapter,
+                                                                    ResolverOptions options) {
+  constexpr std::uint16_t kPort = 443;
+  const auto start = std::chrono::steady_clock::now();
+  Addresses addresses;
+  if (config.kind == DnsConfig::Kind::System) {
+    auto found = co_await system_lookup(runtime, host, kPort);
+    if (!found) co_return std::unexpected(lookup_failed(kSystemDns, host, found.error()));
+    addresses = std::move(*found);
+  } else {
+    auto library = co_await build_library_resolver(runtime, config, std::move(extra_certificates), adapter, options);
+    if (!library) co_return std::unexpected(library.error());
+    const MessageSink no_messages;
+    auto found = co_await ask_configured(runtime, **library, config, host, kPort, no_messages);
+    if (!found) co_return std::unexpected(found.error());
+    addresses = std::move(*found);
+  }
+  co_return TimedLookup{std::chrono::steady_clock::now() - start, std::move(addresses)};
+}
+
 }  // namespace dns

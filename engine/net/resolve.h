@@ -78,4 +78,17 @@ asio::awaitable<std::expected<std::vector<asio::ip::address>, LookupError>> reso
     rt::Runtime& runtime, std::string host, std::uint16_t port, DnsConfig config, net::AdapterChoice adapter,
     std::vector<std::string> extra_certificates, ResolverOptions options);
 
+// The options dialog's DNS test: `host` looked up on port 443 exactly as `config` says (the
+// system's resolver for System, else the engine's resolver built for this call, with its
+// fallback), without the literal, local-name, adapter-name and family rules of a connection.
+struct TimedLookup {
+  std::chrono::nanoseconds elapsed{};  // from the call to the answer, building the resolver included
+  std::vector<asio::ip::address> addresses;
+};
+asio::awaitable<std::expected<TimedLookup, LookupError>> test_lookup(rt::Runtime& runtime, DnsConfig config,
+                                                                    std::string host,
+                                                                    std::vector<std::string> extra_certificates,
+                                                                    net::AdapterChoice adapter,
+                                                                    ResolverOptions options);
+
 }  // namespace dns

@@ -82,6 +82,10 @@ TEST_F(AdaptersNetns, DownloadLeavesThroughTheChosenAdapter) {
       ASSERT_NE(chosen.adapter(), nullptr);
       EXPECT_EQ(chosen.adapter()->label, "cB");
       EXPECT_EQ(net::best_route_source(asio::ip::make_address("192.0.2.10")), asio::ip::make_address("198.51.100.1"));
+      // The local address towards a host of cB's network: cB's, by the route, once the program's
+      // start-up step has run (without it, the first adapter's: cA's).
+      net::install_best_route_finder();
+      EXPECT_EQ(net::local_address_for(asio::ip::make_address("203.0.113.2")), asio::ip::make_address("203.0.113.1"));
 
       rt::Runtime runtime;
       const auto url = std::string("http://files.example.test:8080/file.txt");

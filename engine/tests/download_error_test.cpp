@@ -100,7 +100,7 @@ TEST(DownloadError, PayloadTexts) {
       {E::Adapter{net::AdapterError{net::AdapterError::Unbound{"eth1"}}},
        "a server on this computer sent the download elsewhere, which would not go through eth1"},
       {E::Adapter{net::AdapterError{net::AdapterError::NotSupported{"eth1", "FTP"}}},
-       "FTP can't go through a chosen network adapter (eth1) yet"},
+       "FTP, can't go through a chosen network adapter (eth1) yet"},
       {E::InUse{std::string("/d/bad\xff.zip")}, "already being downloaded: /d/bad\uFFFD.zip"},
   };
   for (const auto& c : cases) {

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <future>
 #include <string>
@@ -153,10 +156,11 @@ TEST(CreatePartFile, FailuresBeforeOpening) {
     DownloadError want;
   };
   const Case cases[] = {
+      // A file in the way is said as such, with its path; not as a drive that went away.
       {"file target below a file", file_target(dir / "blocker/sub/f.bin"), "",
-       DownloadError::DestinationUnavailable{dir / "blocker/sub"}},
+       disk::error_from_io(std::make_error_code(std::errc::not_a_directory), "create the folder", dir / "blocker/sub")},
       {"folder target that is a file", download::TargetFolder{dir / "blocker"}, "f.bin",
-       DownloadError::DestinationUnavailable{dir / "blocker"}},
+       disk::error_from_io(std::make_error_code(std::errc::not_a_directory), "create the folder", dir / "blocker")},
       {"file target past the path limit", file_target(long_path), "", DownloadError::PathTooLong{long_path}},
       {"folder too long for any name", download::TargetFolder{dir / std::string(230, 'd')}, "f.bin",
        DownloadError::PathTooLong{dir / std::string(230, 'd') / "f.bin"}},
@@ -167,6 +171,33 @@ TEST(CreatePartFile, FailuresBeforeOpening) {
     ASSERT_FALSE(part.has_value());
     EXPECT_EQ(download::display_error(part.error()), download::display_error(c.want));
   }
+}
+
+TEST(CreatePartFile, PartFileIsNeverALinkNorAnotherProcesssFile) {
+  Prepare prepare;
+  TempDir dir;
+  const fs::path target = dir / "f.bin";
+  const fs::path elsewhere = dir.write("elsewhere", "not ours");
+  fs::create_symlink(elsewhere, state::part_file_path(target));
+  auto linked = prepare(file_target(target), "", 10);
+  ASSERT_FALSE(linked.has_value());
+  EXPECT_EQ(download::display_error(linked.error()),
+            "disk: cannot open " + state::part_file_path(target).string() + ": not a regular file");
+  EXPECT_EQ(read_file(elsewhere), "not ours");
+
+  // Another process's download holds the part file: refused, and the file is not emptied.
+  fs::remove(state::part_file_path(target));
+  dir.write("f.bin.vorq.part", "written by the other download");
+  dir.write("f.bin.vorq.json", "{}");
+  const int other = ::open(state::part_file_path(target).c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  auto held = prepare(file_target(target), "", 10);
+  ::close(other);
+  ASSERT_FALSE(held.has_value());
+  EXPECT_TRUE(held.error().is<DownloadError::InUse>());
+  EXPECT_EQ(read_file(state::part_file_path(target)), "written by the other download");
+  EXPECT_TRUE(fs::exists(state::state_file_path(target)));
 }
 
 TEST(CreatePartFile, FileTargetHeldByAnotherDownloadIsInUse) {

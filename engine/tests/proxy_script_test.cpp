@@ -271,13 +271,19 @@ TEST(RunScript, EndlessScriptsAreInterrupted) {
       {"loop at the top level", "for (;;) {}", "interrupted"},
       {"loop that catches", "function FindProxyForURL(u, h) { for (;;) { try { for (;;) {} } catch (e) {} } }",
        "interrupted"},
+      // The regular-expression engine never asks the interrupt handler; it is stopped all the same.
+      {"regular expression that backtracks without end",
+       "function FindProxyForURL(u, h) { return /(a+)+b/.test('a'.repeat(100)) ? 'DIRECT' : 'PROXY p:1'; }",
+       "interrupted"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     pac::AnswerCache cache;
+    const auto start = std::chrono::steady_clock::now();
     const auto got = pac::run_script(c.script, u("http://a.test/"), cache);
     ASSERT_FALSE(got);
     EXPECT_NE(got.error().find(c.want), std::string::npos) << got.error();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
   }
 }
 

@@ -16,6 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -247,6 +253,42 @@ TEST_F(ProxyDownloads, ThroughEachProxyServer) {
 }
 
 // https goes through the HTTP proxy as a CONNECT tunnel; the server's certificate is still checked.
+TEST(SquidFixture, StartsWhenThisMachinesNameDoesNotResolve) {
+  skip_without(fixture::kSquid);
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to rename the machine in a namespace of its own";
+  TempDir dir;
+  const auto hosts = dir.write("hosts", "");  // as in a fresh system root, where nothing names 127.0.0.1
+  const auto resolv = dir.write("resolv.conf", "nameserver 127.0.0.1\n");  // nothing leaves the machine
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        // A fresh machine: a host name that neither the hosts file nor any DNS server knows.
+        const bool isolated = ::unshare(CLONE_NEWUTS | CLONE_NEWNS) == 0 &&
+                              ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                              ::mount(hosts.c_str(), "/etc/hosts", nullptr, MS_BIND, nullptr) == 0 &&
+                              ::mount(resolv.c_str(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) == 0 &&
+                              ::sethostname("zd-unnamed-machine", 18) == 0;
+        if (!isolated) {
+          std::perror("isolating");
+          std::exit(2);
+        }
+        std::string log;
+        try {
+          const fixture::SquidServer squid(fixture::SquidServer::Options{});
+          log = engine_test::read_file(squid.folder() / "cache.log");
+        } catch (const std::exception& e) {
+          std::fprintf(stderr, "%s\n", e.what());
+          std::exit(1);
+        }
+        if (log.find("Could not determine this machines public hostname") != std::string::npos) {
+          std::fprintf(stderr, "%s", log.c_str());
+          std::exit(3);
+        }
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST(ProxyTunnel, HttpsThroughSquid) {
   skip_without(fixture::kSquid);
   fixture::NginxServer nginx({.tls = true});

@@ -207,4 +207,29 @@ TEST(Resolve, Ftp) {
   EXPECT_EQ(run("localhost", dead_plain(false), {}).empty(), false);
 }
 
+TEST(Resolve, DnsTestMeasuresTheConfiguredDns) {
+  dnstest::Dnsmasq dnsmasq({{"www.example.test", "127.0.0.1"}});
+  rt::Runtime runtime;
+  const auto test = [&](std::string host, dns::DnsConfig config, net::AdapterChoice adapter) {
+    auto task = [&]() -> asio::awaitable<std::string> {
+      const std::vector<std::string> no_certificates;
+      const dns::ResolverOptions options;
+      auto found = co_await dns::test_lookup(runtime, config, host, no_certificates, adapter, options);
+      if (!found) co_return dns::display_lookup_error(found.error());
+      if (found->elapsed <= std::chrono::nanoseconds::zero()) co_return "no time";
+      std::string out;
+      for (const auto& a : found->addresses) out += (out.empty() ? "" : " ") + a.to_string();
+      co_return out;
+    };
+    return rt::block_on(runtime, task()).value();
+  };
+  const dns::DnsConfig live{.kind = Kind::Plain, .servers = {dnsmasq.endpoint()}, .label = "L"};
+  EXPECT_EQ(test("www.example.test", live, {}), "127.0.0.1");
+  EXPECT_EQ(test("nope.example.test", live, {}), "L says nope.example.test doesn't exist");
+  // No local-name rule: the configured DNS is asked, even for a local name, and its error shown.
+  EXPECT_EQ(test("intranet-host", dead_plain(false), {}),
+            "couldn't look up intranet-host with your DNS (plain DNS): Connection refused");
+  EXPECT_NE(test("localhost", {.kind = Kind::System, .label = "system"}, {}).find("127.0.0.1"), std::string::npos);
+}
+
 }  // namespace

@@ -13,6 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <thread>
 
@@ -30,6 +36,37 @@ using engine_test::messages;
 using engine_test::request_for;
 using engine_test::test_options;
 using engine_test::wait_until;
+
+// A download of `address` stopped halfway: its state file and a part file holding the first half.
+void write_half_done(const std::filesystem::path& target, const std::string& address, std::uint64_t size,
+                     std::optional<std::string> etag = std::nullopt) {
+  state::ResumeState record;
+  record.url = url::Url::parse(address).value();
+  record.final_url = record.url;
+  record.dest = target;
+  record.size = size;
+  record.validators.etag = std::move(etag);
+  if (record.validators.etag) record.validators.etag_host = "127.0.0.1";
+  record.segments = {{0, size / 2, size}};
+  ASSERT_TRUE(state::write_fields(record, state::state_file_path(target)));
+  std::string part = fixture::pattern(0, static_cast<std::size_t>(size / 2));
+  part.resize(static_cast<std::size_t>(size), '\0');
+  std::ofstream(state::part_file_path(target), std::ios::binary) << part;
+}
+
+// The working folder, changed for one scope.
+class InFolder {
+ public:
+  explicit InFolder(const std::filesystem::path& folder) : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~InFolder() { std::filesystem::current_path(old_); }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  std::filesystem::path old_;
+};
 
 class SegmentedDownload : public ::testing::Test {
  protected:
@@ -271,6 +308,124 @@ TEST_F(SegmentedDownload, ResumeChecksTheSavedState) {
   ASSERT_FALSE(failed);
   EXPECT_EQ(download::display_error(failed.error()),
             "cannot resume: " + state::state_file_path(target).string() + ": part file has the wrong size");
+}
+
+TEST_F(SegmentedDownload, ResumeTakesEverySpellingOfTheStateFile) {
+  fixture::FixtureServer srv;
+  const std::uint64_t size = 300'000;
+  srv.serve("/r.bin", fixture::Resource{.size = size});
+  const auto target = dir / "r.bin";
+  std::filesystem::create_directory_symlink(dir.path(), dir / "link");
+  struct Case {
+    const char* name;
+    std::filesystem::path state_path;
+    bool in_folder;
+  };
+  const Case cases[] = {
+      {"absolute", state::state_file_path(target), false},
+      {"relative, from the download folder", "r.bin.vorq.json", true},
+      {"with /./", dir.path() / "." / "r.bin.vorq.json", false},
+      {"with ..", dir.path() / "link" / ".." / dir.path().filename() / "r.bin.vorq.json", false},
+      {"through a link to the folder", dir / "link" / "r.bin.vorq.json", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(target);
+    write_half_done(target, srv.url("/r.bin"), size);
+    std::optional<InFolder> in_folder;
+    if (c.in_folder) in_folder.emplace(dir.path());
+    auto handle = download::resume_from_state_file(runtime, c.state_path, {}, test_options(2));
+    ASSERT_TRUE(handle);
+    auto outcome = download::join_blocking(*handle);
+    ASSERT_TRUE(outcome) << download::display_error(outcome.error());
+    EXPECT_TRUE(fixture::file_matches_pattern(target, size));
+    // The resumed download records the server that answered.
+    const auto server = download::snapshot(*handle->shared).server;
+    ASSERT_TRUE(server);
+    EXPECT_EQ(server->address, "127.0.0.1");
+  }
+}
+
+TEST_F(SegmentedDownload, FileChangedSinceThePauseKeepsStateAndPartFile) {
+  fixture::FixtureServer srv;
+  const std::uint64_t size = 300'000;
+  srv.serve("/c.bin", fixture::Resource{.size = size, .etag = "\"v2\""});
+  const auto target = dir / "c.bin";
+  write_half_done(target, srv.url("/c.bin"), size, "\"v1\"");
+  auto handle = download::resume_from_state_file(runtime, state::state_file_path(target), {}, test_options(2));
+  ASSERT_TRUE(handle);
+  auto outcome = download::join_blocking(*handle);
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(download::display_error(outcome.error()), "the file changed on the server");
+  EXPECT_TRUE(std::filesystem::exists(state::state_file_path(target)));
+  EXPECT_TRUE(std::filesystem::exists(state::part_file_path(target)));
+}
+
+TEST_F(SegmentedDownload, ServerWithoutRangesThatCutsItsBodyLeavesNoPartFile) {
+  fixture::FixtureServer srv;
+  srv.serve("/known.bin", fixture::Resource{.size = 500'000, .ranges = false, .drop_after = 100'000});
+  srv.serve("/chunked.bin", fixture::Resource{.size = 500'000, .ranges = false, .drop_after = 100'000, .chunked = true});
+  for (const char* path : {"/known.bin", "/chunked.bin"}) {
+    SCOPED_TRACE(path);
+    auto options = test_options(4);
+    options.max_retries = 0;
+    auto handle = download::start(runtime, request_for(srv.url(path), dir.path()), options);
+    auto outcome = download::join_blocking(handle);
+    ASSERT_FALSE(outcome);
+    const auto name = std::string(path).substr(1);
+    EXPECT_FALSE(std::filesystem::exists(dir / (name + ".vorq.part")));
+    EXPECT_FALSE(std::filesystem::exists(dir / (name + ".vorq.json")));
+  }
+}
+
+TEST_F(SegmentedDownload, ResumeRefusesPartFilesItMustNotWriteInto) {
+  fixture::FixtureServer srv;
+  const std::uint64_t size = 300'000;
+  srv.serve("/p.bin", fixture::Resource{.size = size});
+  const auto target = dir / "p.bin";
+  const auto state_path = state::state_file_path(target);
+  const auto part_path = state::part_file_path(target);
+
+  // A link in the part file's place: what it leads to stays untouched.
+  write_half_done(target, srv.url("/p.bin"), size);
+  std::filesystem::rename(part_path, dir / "elsewhere");
+  std::filesystem::create_symlink(dir / "elsewhere", part_path);
+  const auto before = engine_test::read_file(dir / "elsewhere");
+  auto linked = download::resume_from_state_file(runtime, state_path, {}, test_options(2));
+  ASSERT_TRUE(linked);
+  auto refused = download::join_blocking(*linked);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(download::display_error(refused.error()),
+            "cannot resume: " + state_path.string() + ": part file: not a regular file");
+  EXPECT_EQ(engine_test::read_file(dir / "elsewhere"), before);
+  EXPECT_FALSE(std::filesystem::exists(target));
+
+  // A part file that another process is writing into (it holds the lock).
+  std::filesystem::remove(part_path);
+  write_half_done(target, srv.url("/p.bin"), size);
+  const int other = ::open(part_path.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  auto second = download::resume_from_state_file(runtime, state_path, {}, test_options(2));
+  ASSERT_TRUE(second);
+  auto busy = download::join_blocking(*second);
+  ASSERT_FALSE(busy);
+  EXPECT_EQ(download::display_error(busy.error()), "already being downloaded: " + target.string());
+  // A new download of the same file is refused too, and leaves the part file alone.
+  download::DownloadRequest again = request_for(srv.url("/p.bin"), dir.path());
+  again.target = download::TargetFile{target};
+  auto fresh = download::start(runtime, again, test_options(2));
+  auto fresh_outcome = download::join_blocking(fresh);
+  ASSERT_FALSE(fresh_outcome);
+  EXPECT_TRUE(fresh_outcome.error().is<DownloadError::InUse>());
+  EXPECT_EQ(std::filesystem::file_size(part_path), size);
+  EXPECT_TRUE(std::filesystem::exists(state_path));
+  ::close(other);
+
+  auto resumed = download::resume_from_state_file(runtime, state_path, {}, test_options(2));
+  ASSERT_TRUE(resumed);
+  ASSERT_TRUE(download::join_blocking(*resumed));
+  EXPECT_TRUE(fixture::file_matches_pattern(target, size));
 }
 
 }  // namespace

@@ -53,6 +53,7 @@ asio::awaitable<Result<Answer>> open_range(TransferContext& context, const Curre
   auto sent = co_await send_or_cancel(context.client, std::move(request), context.workers_token);
   if (!sent) co_return std::unexpected(sent.error());
   Answer answer = std::move(*sent);
+  if (auto server = context.shared->server()) server->note_identity(answer.identity());
   const int status = answer.status();
   const auto& headers = answer.headers();
   if (status >= 200 && status <= 299 && !context.page_target) {

@@ -248,14 +248,21 @@ asio::awaitable<Result<Completion>> http_download(rt::Runtime& runtime, Download
       }
       auto again = co_await send_request(facts.later_headers, final_address, *client, options.user_agent, token,
                                          facts.later_body);
-      if (!again) co_return std::unexpected(again.error());
+      if (!again) {
+        drop_part_file(part);
+        co_return std::unexpected(again.error());
+      }
       first_answer.emplace(std::move(again->answer));
     }
   }
   if (one_stream) {
     auto written = co_await receive_into_file(runtime, *first_answer, part, shared, options.global_limiter.get(), token);
     first_answer.reset();
-    if (!written) co_return std::unexpected(written.error());
+    if (!written) {
+      // Without ranges nothing can continue from what arrived, and no state file describes it.
+      drop_part_file(part);
+      co_return std::unexpected(written.error());
+    }
     size = *written;
   }
   auto done = co_await finish_download(runtime, *shared, std::move(part), target, size, facts.checksum, facts.file_time);

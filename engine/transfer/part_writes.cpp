@@ -47,7 +47,7 @@ asio::awaitable<Result<std::uint64_t>> copy_into_file(rt::Runtime& runtime, Body
     }
     auto data = std::make_shared<const std::string>(std::move(**chunk));
     const std::error_code failed = co_await write_job(runtime, part, written, std::move(data));
-    if (failed) co_return std::unexpected(disk::error_from_io(failed));
+    if (failed) co_return std::unexpected(disk::error_from_io(failed, "write", part->path()));
     written += n;
     {
       std::lock_guard lock(shared->progress_lock);
@@ -89,7 +89,7 @@ asio::awaitable<Result<FlushResult>> flush_buffer(TransferContext& context, std:
     auto data = std::make_shared<const std::string>(std::move(out));
     const std::error_code failed = co_await write_job(*context.runtime, context.part, position, std::move(data));
     context.shared->in_flight.fetch_sub(n);
-    if (failed) co_return std::unexpected(disk::error_from_io(failed));
+    if (failed) co_return std::unexpected(disk::error_from_io(failed, "write", context.part->path()));
   }
   position += n;
   add_connection_bytes(*context.shared, number, n);

@@ -33,6 +33,16 @@ asio::awaitable<Result<void>> check_finished_file(rt::Runtime& runtime, const st
   co_return Result<void>{};
 }
 
+// The same file however it is written: relative to the working folder, with "." or ".." parts,
+// or through a link.
+bool same_file_path(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code ec_a, ec_b;
+  const auto normal_a = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ec_a), ec_a);
+  const auto normal_b = std::filesystem::weakly_canonical(std::filesystem::absolute(b, ec_b), ec_b);
+  if (ec_a || ec_b) return a.lexically_normal() == b.lexically_normal();
+  return normal_a == normal_b;
+}
+
 }  // namespace
 
 asio::awaitable<Result<Completion>> resume_download(rt::Runtime& runtime, std::shared_ptr<DownloadShared> shared,
@@ -40,7 +50,7 @@ asio::awaitable<Result<Completion>> resume_download(rt::Runtime& runtime, std::s
                                                     std::filesystem::path state_path, http::HeaderList headers,
                                                     rt::CancelToken token) {
   const std::filesystem::path target = record.dest;
-  if (state_path != state::state_file_path(target)) {
+  if (!same_file_path(state_path, state::state_file_path(target))) {
     co_return std::unexpected(bad_state(state_path, "does not belong to the file it names"));
   }
   if (record.asked_as_vorq && options.own_user_agent) {
@@ -96,10 +106,13 @@ asio::awaitable<Result<Completion>> resume_download(rt::Runtime& runtime, std::s
   auto body = request_body_for(options, final_get, effective_headers);
 
   auto opened = PartFile::open_existing(part_path);
+  if (!opened && opened.error() == PartFileError::Locked) {
+    co_return std::unexpected(DownloadError(DownloadError::InUse{target}));
+  }
   if (!opened) co_return std::unexpected(bad_state(state_path, "part file: " + strip_os_error_code(opened.error().message())));
   PartFileRef part = std::move(*opened);
   auto length = part->length();
-  if (!length) co_return std::unexpected(disk::error_from_io(length.error()));
+  if (!length) co_return std::unexpected(disk::error_from_io(length.error(), "read", part_path));
   if (*length != record.size) co_return std::unexpected(bad_state(state_path, "part file has the wrong size"));
 
   std::shared_ptr<FtpLeg> ftp_leg;
@@ -136,11 +149,19 @@ asio::awaitable<Result<Completion>> resume_download(rt::Runtime& runtime, std::s
   context->validators.validators = std::move(validators);
   context->request = CurrentRequest{address, std::move(effective_headers), std::move(body), 0};
   context->ranges_accepted = true;
+  // The part file was written in ranges: a whole answer now is a changed file or a refused range,
+  // not a server without ranges.
+  context->ranges_state = kRangesServed;
   context->page_target = looks_like_html_page(target, record.content_type);
   context->ftp = std::move(ftp_leg);
 
   auto transferred = co_await transfer_with_saver(std::nullopt, record, std::move(context));
-  if (!transferred) co_return std::unexpected(transferred.error());
+  if (!transferred) {
+    // Without ranges the server can only send the file from its start: the saver has removed the
+    // state file, and the part file goes with it.
+    if (transferred.error().is<DownloadError::NoRanges>()) drop_part_file(part);
+    co_return std::unexpected(transferred.error());
+  }
   co_return co_await finish_download(runtime, *shared, std::move(part), target, record.size, checksum, file_time);
 }
 

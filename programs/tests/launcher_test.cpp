@@ -227,6 +227,31 @@ TEST_F(Launcher, RealGetAndCtrlC) {
   const auto resumed = run(ZD_LAUNCHER_PATH, {"resume", state_file});
   EXPECT_EQ(resumed.status, 0) << resumed.out << resumed.err;
   EXPECT_TRUE(fixture::file_matches_pattern(target, kSize));
+
+  // Being told to end, or a Ctrl+C sent to the launcher alone, pauses as well: the state file is
+  // saved with what is on disk and the hint is printed.
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(signal);
+    const auto told = dir_ / fmt::format("told-{}.bin", signal);
+    const auto ended = run(ZD_LAUNCHER_PATH, {"get", server.url("/slow/s.bin"), "-o", told.string()}, {},
+                           [signal](pid_t launcher, const fs::path& out) {
+                             while (read_file(out).find("/s  conns") == std::string::npos) {
+                               std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                             }
+                             std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                             ::kill(launcher, signal);
+                           });
+    EXPECT_EQ(ended.status, 0) << ended.out << ended.err;
+    const auto told_state = told.string() + ".vorq.json";
+    EXPECT_TRUE(ended.out.ends_with("zarodownload-cli resume \"" + told_state + "\"\n")) << ended.out;
+    const auto saved = nlohmann::json::parse(read_file(told_state), nullptr, false);
+    ASSERT_FALSE(saved.is_discarded());
+    std::uint64_t on_disk = 0;
+    for (const auto& segment : saved.at("segments")) {
+      on_disk += segment.at("cursor").get<std::uint64_t>() - segment.at("start").get<std::uint64_t>();
+    }
+    EXPECT_GT(on_disk, 0u) << saved.dump();
+  }
 }
 
 }  // namespace
