@@ -7,7 +7,6 @@
 #include "engine/proxy_script.h"
 #include "engine/response_inspect.h"
 #include "engine/system_proxy.h"
-#include "engine/tls.h"
 
 #include <algorithm>
 #include <map>
@@ -293,7 +292,6 @@ Result<std::shared_ptr<DownloadClient>> build_download_client(rt::Runtime& runti
   const bool stays_local =
       decision->proxy_local || (net::is_loopback_host(address.host_unbracketed()) && plain_choice);
 
-  const bool verifier_ready = tls::init_platform_verifier_once();
   auto bound = net::apply_bind(std::move(config), options.adapter, stays_local);
   if (!bound) return std::unexpected(DownloadError::Adapter{bound.error()});
   config = std::move(*bound);
@@ -329,7 +327,6 @@ Result<std::shared_ptr<DownloadClient>> build_download_client(rt::Runtime& runti
   core->local_unbound = stays_local && !decision->proxy_local;
   core->proxied = decision->proxied;
   core->proxy_script_failure = decision->script_failure;
-  core->verifier_ready = verifier_ready;
   core->user_agent = options.user_agent;
   return std::make_shared<DownloadClient>(std::move(core));
 }
