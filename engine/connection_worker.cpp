@@ -244,9 +244,10 @@ asio::awaitable<AttemptOutcome> receive_segment(TransferContext& context, BodyRe
           co_return DownloadError(DownloadError::SlowConnection{});
         }
       }
-      // The buffer's room, not its contents, counts against the ceiling of all buffers.
+      // The buffer's room, not its contents, counts against the ceiling of all buffers. Writes go on
+      // while the state is saved: the saver copies the cursors before it flushes, and a cursor moves
+      // only once its write has returned, so the state file never claims bytes the flush missed.
       if (!finished_entry && r.buffer->capacity() < buffer_cap) {
-        if (context.shared->saving.load()) continue;
         if (r.buffer->size() < kReceiveBuffer && now - r.last_write < std::chrono::seconds(1)) continue;
       }
     }

@@ -304,6 +304,8 @@ Result<std::shared_ptr<DownloadClient>> build_download_client(rt::Runtime& runti
   config.idle_lifetime = std::chrono::seconds(15);
   config.idle_connections = idle_connections_per_host(options.connections);
   config.tcp_nodelay = true;
+  // Two hand-overs' worth unread pauses the answer: enough for the writer's turns, little memory.
+  config.buffer_limit = 524'288;
   config.decode_content = false;
   config.version = http::HttpVersion::Http1_1;
   config.tls.ca_file = hooks.ca_file;

@@ -17,7 +17,9 @@ asio::awaitable<std::error_code> write_job(rt::Runtime& runtime, PartFileRef par
                                            std::shared_ptr<const std::string> data) {
   auto job = [part, offset, data]() -> std::error_code {
     try {
-      return part->write_at(offset, *data);
+      const std::error_code failed = part->write_at(offset, *data);
+      if (!failed) part->start_write_back(offset, data->size());
+      return failed;
     } catch (...) {
       std::fputs("writer panicked\n", stderr);
       std::abort();

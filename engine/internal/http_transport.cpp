@@ -77,7 +77,7 @@ Error cancelled_error() { return Error{ErrorKind::Cancelled, 0, "cancelled"}; }
 
 // The socket reads of one answer, the body bytes that wake its reader, and the longest a smaller
 // remainder waits for more before it is handed over anyway.
-constexpr long kReceiveSize = 524'288;
+constexpr long kReceiveSize = 262'144;
 constexpr std::size_t kHandOver = 262'144;
 constexpr std::chrono::milliseconds kHandOverDelay{10};
 
