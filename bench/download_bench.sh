@@ -1,36 +1,58 @@
 #!/usr/bin/env bash
-# Download benchmark on 127.0.0.1 against a real nginx: zarodownload with 8 connections against
-# curl's single stream, each run several times in turn. Prints wall time, CPU time (user + system)
-# and peak memory of every run, then the medians and the ratios. A second scenario limits nginx to
-# 20 MB/s per connection, where 8 connections should come close to 8x one.
+# Download benchmark on 127.0.0.1 against a real nginx: zarodownload against aria2c (8 connections,
+# `-x8 -s8 -k1M`) and against curl (small files), each run several times in turn so that both meet
+# the same machine. Prints wall time, CPU time (user + system) and peak memory of every run, then the
+# medians, the ratios to the rivals beside their goals, and callgrind's instruction counts of one
+# 64 MiB download.
 #
-#   bench/download_bench.sh [size in MiB, default 2048] [runs, default 3]
+#   bench/download_bench.sh [runs, default 3]
 #
-# Needs about twice the file size free in $TMPDIR (the served file and one download at a time).
+# ZD_BENCH_BUILD names another Release build folder (default build-bench).
+# Scenarios (ZD_BENCH_SCENARIOS, default all): open (1 GiB and 4 GiB, plus 256 MiB for the memory
+# line), limited (512 MiB, nginx limit_rate 20m per connection), small (1 MiB and 10 MB), slow (a
+# loop device throttled to 80 MB/s of writes: needs root), callgrind (64 MiB under valgrind).
+#
+# Served files live in $TMPDIR (default /tmp, read from the page cache); downloads go to a tmpfs
+# (/dev/shm), so the disk is not what is measured, except in the slow scenario. Needs about 9 GiB of
+# memory and 5 GiB free in $TMPDIR.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-size_mib=${1:-2048}
-runs=${2:-3}
+runs=${1:-3}
+scenarios=${ZD_BENCH_SCENARIOS:-open limited small slow callgrind}
+want() { [[ " $scenarios " == *" $1 "* ]]; }
 
-"$root/scripts/setup.sh" >&2
-build="$root/build-bench"
+"$root/bench/setup.sh" >&2
+build=${ZD_BENCH_BUILD:-$root/build-bench}
 cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZD_BUILD_TESTS=OFF >&2
 cmake --build "$build" --target zarodownload >&2
 program="$build/programs/zarodownload"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zd-bench-XXXXXX")
+out_fast=$(mktemp -d /dev/shm/zd-bench-out-XXXXXX)
 nginx_pid=""
+slow_loop=""
+slow_blkio=/sys/fs/cgroup/blkio/blkio.throttle.write_bps_device
 cleanup() {
   [[ -n $nginx_pid ]] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null || true
-  rm -rf "$work"
+  if [[ -n $slow_loop ]]; then
+    umount "$work/slow" 2>/dev/null || true
+    [[ -w $slow_blkio ]] && echo "$(lsblk -no MAJ:MIN "$slow_loop" | tr -d ' ') 0" >"$slow_blkio" 2>/dev/null || true
+    losetup -d "$slow_loop" 2>/dev/null || true
+  fi
+  rm -rf "$work" "$out_fast"
 }
 trap cleanup EXIT
-mkdir -p "$work/www" "$work/out" "$work/temp" "$work/data"
+mkdir -p "$work/www" "$work/temp" "$work/data"
 export VORQ_DATA_DIR="$work/data"
 
-echo "writing a ${size_mib} MiB file..." >&2
-head -c "$((size_mib * 1048576))" /dev/urandom >"$work/www/file.bin"
+# make_file <name> <bytes>: prefixes of one random file
+echo "writing the served files..." >&2
+largest=$((512 * 1048576))
+want slow && largest=$((1024 * 1048576))
+want open && largest=$((4096 * 1048576))
+head -c "$largest" /dev/urandom >"$work/www/big.bin"
+make_file() { head -c "$2" "$work/www/big.bin" >"$work/www/$1"; }
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 
@@ -72,60 +94,168 @@ EOF
   exit 1
 }
 
-# measure <label> <command...>: appends "label wall cpu peak_kib" to $work/results
+# measure <scenario> <label> <file> <out dir> <command...>: appends "scenario label wall cpu peak_kib"
 measure() {
-  local label=$1
-  shift
-  rm -f "$work/out/"*
-  sync
+  local scenario=$1 label=$2 file=$3 out=$4
+  shift 4
+  rm -rf "${out:?}/"*
   /usr/bin/time -f "%e %U %S %M" -o "$work/time" "$@" >/dev/null 2>"$work/stderr" || {
-    echo "$label failed:" >&2
+    echo "$scenario $label failed:" >&2
     cat "$work/stderr" >&2
     exit 1
   }
-  cmp -s "$work/www/file.bin" "$work/out/file.bin" || { echo "$label: the downloaded file differs" >&2; exit 1; }
+  cmp -s "$work/www/$file" "$out/$file" || { echo "$scenario $label: the downloaded file differs" >&2; exit 1; }
+  rm -rf "${out:?}/"*
+  local wall user sys peak
   read -r wall user sys peak <"$work/time"
-  local cpu
-  cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }')
-  printf "%-10s %-22s wall %7.2f s  cpu %7.2f s  peak %7.1f MiB\n" "$scenario" "$label" "$wall" "$cpu" \
-    "$(awk -v p="$peak" 'BEGIN { print p / 1024 }')"
-  echo "$scenario $label $wall $cpu $peak" >>"$work/results"
+  printf "%-12s %-8s wall %7.2f s  cpu %7.2f s  peak %7.1f MiB\n" "$scenario" "$label" "$wall" \
+    "$(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }')" "$(awk -v p="$peak" 'BEGIN { print p / 1024 }')" >&2
+  echo "$scenario $label $wall $(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }') $peak" >>"$work/results"
 }
 
-ours() { measure "zarodownload -c $1" "$program" --cli get "http://127.0.0.1:$port/file.bin" -o "$work/out" -c "$1"; }
-curl_single() { measure "curl" curl -s -o "$work/out/file.bin" "http://127.0.0.1:$port/file.bin"; }
+ours() {  # ours <scenario> <file> <out dir> [connections]
+  local conns=()
+  [[ -n ${4:-} ]] && conns=(-c "$4")
+  measure "$1" ours "$2" "$3" "$program" --cli get "http://127.0.0.1:$port/$2" -o "$3" "${conns[@]}"
+}
+aria() {  # aria <scenario> <file> <out dir>
+  measure "$1" aria2c "$2" "$3" aria2c -q -x8 -s8 -k1M --allow-overwrite=true --auto-file-renaming=false \
+    -d "$3" -o "$2" "http://127.0.0.1:$port/$2"
+}
+curl_one() {  # curl_one <scenario> <file> <out dir>
+  measure "$1" curl "$2" "$3" curl -s -o "$3/$2" "http://127.0.0.1:$port/$2"
+}
 
 : >"$work/results"
-scenario=open
-start_nginx ""
-for _ in $(seq "$runs"); do
-  ours 8
-  curl_single
-done
+: >"$work/counts"
 
-scenario=limited
-start_nginx "limit_rate 20m;"
-for _ in $(seq "$runs"); do
-  ours 8
-  ours 1
-  curl_single
-done
+if want open; then
+  make_file 256m.bin $((256 * 1048576))
+  make_file 1g.bin $((1024 * 1048576))
+  mv "$work/www/big.bin" "$work/www/4g.bin"
+  ln -s 4g.bin "$work/www/big.bin"
+  start_nginx ""
+  for _ in $(seq "$runs"); do
+    ours open-256M 256m.bin "$out_fast" 8
+    ours open-1G 1g.bin "$out_fast" 8
+    aria open-1G 1g.bin "$out_fast"
+    ours open-4G 4g.bin "$out_fast" 8
+    aria open-4G 4g.bin "$out_fast"
+  done
+fi
 
-python3 - "$work/results" <<'EOF'
+if want limited; then
+  make_file 512m.bin $((512 * 1048576))
+  start_nginx "limit_rate 20m;"
+  for _ in $(seq "$runs"); do
+    ours limited-512M 512m.bin "$out_fast" 8
+    aria limited-512M 512m.bin "$out_fast"
+  done
+fi
+
+if want small; then
+  make_file 1m.bin 1048576
+  make_file 10m.bin 10000000
+  start_nginx ""
+  for _ in $(seq $((runs * 2 + 1))); do
+    ours small-1M 1m.bin "$out_fast"
+    curl_one small-1M 1m.bin "$out_fast"
+    ours small-10MB 10m.bin "$out_fast"
+    curl_one small-10MB 10m.bin "$out_fast"
+  done
+fi
+
+if want slow; then
+  # A loop device whose writes the block layer throttles to 80 MB/s (the root group's blkio
+  # throttle also holds back the kernel's write-back). Needs root and cgroup v1's blkio.
+  if [[ $(id -u) -eq 0 && -w $slow_blkio ]] && truncate -s 6G "$work/slow.img" &&
+    slow_loop=$(losetup -f --show "$work/slow.img" 2>/dev/null) && mkfs.ext4 -q -F "$slow_loop" &&
+    mkdir -p "$work/slow" && mount "$slow_loop" "$work/slow"; then
+    echo "$(lsblk -no MAJ:MIN "$slow_loop" | tr -d ' ') 83886080" >"$slow_blkio"
+    mkdir -p "$work/slow/out"
+    [[ -e $work/www/1g.bin ]] || make_file 1g.bin $((1024 * 1048576))
+    [[ -e $work/www/256m.bin ]] || make_file 256m.bin $((256 * 1048576))
+    start_nginx ""
+    ours slow-256M 256m.bin "$work/slow/out" 8
+    sync -f "$work/slow"
+    ours slow-1G 1g.bin "$work/slow/out" 8
+    sync -f "$work/slow"
+    aria slow-1G 1g.bin "$work/slow/out"
+    sync -f "$work/slow"
+  else
+    echo "slow disk skipped: needs root, a free loop device and cgroup v1 blkio throttling" >&2
+  fi
+fi
+
+if want callgrind; then
+  make_file 64m.bin $((64 * 1048576))
+  start_nginx ""
+  count() {  # count <label> <command...>: callgrind's instruction total over all threads
+    local label=$1
+    shift
+    rm -rf "${out_fast:?}/"*
+    valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" "$@" >/dev/null 2>"$work/stderr" || {
+      echo "callgrind $label failed:" >&2
+      tail -20 "$work/stderr" >&2
+      exit 1
+    }
+    cmp -s "$work/www/64m.bin" "$out_fast/64m.bin" || { echo "callgrind $label: the file differs" >&2; exit 1; }
+    echo "$label $(awk '/^(summary|totals):/ { print $2; exit }' "$work/cg.out")" >>"$work/counts"
+  }
+  count ours "$program" --cli get "http://127.0.0.1:$port/64m.bin" -o "$out_fast" -c 8
+  count aria2c aria2c -q -x8 -s8 -k1M --allow-overwrite=true --auto-file-renaming=false -d "$out_fast" \
+    -o 64m.bin "http://127.0.0.1:$port/64m.bin"
+fi
+
+python3 - "$work/results" "$work/counts" <<'EOF'
 import statistics, sys
-rows = [l.split() for l in open(sys.argv[1])]
-med = {}
-for r in rows:
-    scenario, label = r[0], " ".join(r[1:-3])
-    med.setdefault((scenario, label), []).append(tuple(map(float, r[-3:])))
-m = {k: tuple(statistics.median(x[i] for x in v) for i in range(3)) for k, v in med.items()}
-print("\nmedians:")
-for (s, l), (w, c, p) in m.items():
-    print(f"  {s:<8} {l:<22} wall {w:7.2f} s  cpu {c:7.2f} s  peak {p/1024:7.1f} MiB")
-o, c = m[("open", "zarodownload -c 8")], m[("open", "curl")]
-print(f"\nopen:    wall ours/curl {o[0]/c[0]:.2f}  cpu ours/curl {o[1]/c[1]:.2f}")
-l8, l1, lc = m[("limited", "zarodownload -c 8")], m[("limited", "zarodownload -c 1")], m[("limited", "curl")]
-print(f"limited: speed-up of 8 connections over 1 {l1[0]/l8[0]:.2f}x  wall ours(8)/curl {l8[0]/lc[0]:.2f}"
-      f"  cpu ours(8)/curl {l8[1]/lc[1]:.2f}")
-print(f"peak memory of zarodownload: {max(v[2] for k, v in m.items() if k[1].startswith('zarodownload'))/1024:.1f} MiB")
+rows = [l.split() for l in open(sys.argv[1]) if l.strip()]
+counts = dict(l.split() for l in open(sys.argv[2]) if l.strip())
+runs = {}
+for scenario, label, wall, cpu, peak in rows:
+    runs.setdefault((scenario, label), []).append((float(wall), float(cpu), float(peak) / 1024))
+med = {k: tuple(statistics.median(r[i] for r in v) for i in range(3)) for k, v in runs.items()}
+maxpeak = {k: max(r[2] for r in v) for k, v in runs.items()}
+
+print("\nmedians (wall s, cpu s, peak MiB):")
+for (s, l), (w, c, p) in med.items():
+    print(f"  {s:<13} {l:<7} wall {w:7.2f}  cpu {c:7.2f}  peak {p:7.1f} (highest {maxpeak[(s, l)]:.1f})")
+
+lines = []
+def ratio(name, scenario, rival, index, goal):
+    a, b = med.get((scenario, "ours")), med.get((scenario, rival))
+    if not a or not b:
+        return
+    r = a[index] / b[index] if b[index] > 0 else float("inf")
+    lines.append((name, f"{r:.2f}x", f"<= {goal:.1f}x", "ok" if r <= goal else "MISSED"))
+
+ratio("1 GiB wall / aria2c", "open-1G", "aria2c", 0, 0.8)
+ratio("1 GiB cpu / aria2c", "open-1G", "aria2c", 1, 0.8)
+ratio("4 GiB wall / aria2c", "open-4G", "aria2c", 0, 0.8)
+ratio("4 GiB cpu / aria2c", "open-4G", "aria2c", 1, 0.8)
+ratio("512 MiB at 20 MB/s per conn, wall / aria2c", "limited-512M", "aria2c", 0, 1.0)
+ratio("1 MiB wall / curl", "small-1M", "curl", 0, 1.5)
+ratio("10 MB wall / curl", "small-10MB", "curl", 0, 1.5)
+
+peaks = {s: maxpeak[(s, "ours")] for (s, l) in maxpeak if l == "ours"}
+def peak_line(name, keys):
+    have = [k for k in keys if k in peaks]
+    if not have:
+        return
+    text = "  ".join(f"{k.split('-', 1)[1]} {peaks[k]:.1f}" for k in have)
+    top = max(peaks[k] for k in have)
+    lines.append((name, text, "< 64 MiB", "ok" if top < 64 else "MISSED"))
+peak_line("peak MiB, open (highest run)", ["open-256M", "open-1G", "open-4G"])
+peak_line("peak MiB, slow disk (highest run)", ["slow-256M", "slow-1G"])
+if ("slow-1G", "aria2c") in maxpeak:
+    lines.append(("  aria2c on the slow disk, 1 GiB", f"{maxpeak[('slow-1G', 'aria2c')]:.1f}", "", ""))
+if "ours" in counts and "aria2c" in counts:
+    o, a = int(counts["ours"]), int(counts["aria2c"])
+    lines.append(("callgrind Ir, 64 MiB: ours / aria2c", f"{o:,} / {a:,} = {o / a:.2f}x", "< 1.0x",
+                  "ok" if o < a else "MISSED"))
+
+print("\nratios:")
+width = max(len(l[0]) for l in lines) if lines else 0
+for name, value, goal, verdict in lines:
+    print(f"  {name:<{width}}  {value:<28} {goal:<10} {verdict}")
 EOF

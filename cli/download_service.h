@@ -2,6 +2,7 @@
 // What the download commands need of the engine and of the debrid accounts, as interfaces: the
 // program main plugs in the engine and its LinkResolver; tests plug in fakes.
 
+#include "core/cancel_token.h"
 #include "core/url.h"
 #include "engine/download.h"
 
@@ -32,6 +33,10 @@ class RunningDownload {
   virtual void cancel() = 0;
   // Waits for the download's task: the finished file, or its error (Cancelled after cancel()).
   virtual asio::awaitable<download::Result<FinishedDownload>> join() = 0;
+  // Completes once the download's task has ended, so join() gives its result at once; may be
+  // cancelled and called again. A download that leaves it out never completes it: the printer
+  // then finds the end on its next pass.
+  virtual asio::awaitable<void> ended();
 };
 
 class DownloadService {

@@ -3,6 +3,7 @@
 #include "core/runtime.h"
 #include "engine/transfer/run_download.h"
 
+#include <optional>
 #include <system_error>
 
 namespace cli {
@@ -16,8 +17,14 @@ class EngineDownload final : public RunningDownload {
   download::DownloadProgress snapshot() override { return download::snapshot(*handle_.shared); }
   void cancel() override { download::cancel(handle_); }
 
+  asio::awaitable<void> ended() override {
+    if (!joined_) joined_ = co_await download::join(handle_);
+  }
+
   asio::awaitable<download::Result<FinishedDownload>> join() override {
-    auto outcome = co_await download::join(handle_);
+    if (!joined_) joined_ = co_await download::join(handle_);
+    auto outcome = std::move(*joined_);
+    joined_.reset();
     if (!outcome) co_return std::unexpected(std::move(outcome.error()));
     const std::filesystem::path path = *outcome;
     auto measure = [path] {
@@ -36,6 +43,7 @@ class EngineDownload final : public RunningDownload {
  private:
   rt::Runtime& runtime_;
   download::DownloadHandle handle_;
+  std::optional<download::Result<std::filesystem::path>> joined_;  // taken by ended() for join()
 };
 
 class EngineDownloads final : public DownloadService {

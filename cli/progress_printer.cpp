@@ -133,12 +133,27 @@ std::string paused_text(const std::filesystem::path& state_file) {
   return fmt::format("paused. continue with:\n  {} resume \"{}\"\n", kProgramName, state_file.string());
 }
 
+asio::awaitable<void> RunningDownload::ended() { co_await rt::CancelToken().cancelled(); }
+
 asio::awaitable<CommandResult> watch_download(RunningDownload& download, bool json, Console& console,
                                               PassTimer& timer) {
   const auto start = timer.now();
   SpeedMeter meter(start);
+  bool ended = false;
   while (true) {
-    const auto wake = co_await timer.next();
+    // The end of the download makes the last pass at once instead of on the next tick.
+    auto wake = PassTimer::Wake::Tick;
+    if (ended) {
+      wake = co_await timer.next();
+    } else {
+      using namespace asio::experimental::awaitable_operators;
+      const auto woke = co_await (timer.next() || download.ended());
+      if (woke.index() == 0) {
+        wake = std::get<0>(woke);
+      } else {
+        ended = true;
+      }
+    }
     if (wake == PassTimer::Wake::Interrupt) {
       download.cancel();
       if (!json) console.out("\npausing\u2026\n");

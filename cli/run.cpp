@@ -70,7 +70,8 @@ int run(const std::vector<std::string>& remaining, const Services& services) {
   }
   const Cli cli = std::get<Cli>(std::move(parsed));
 
-  rt::Runtime runtime;
+  // One command's downloads: two threads run every task, a few more do the file writes.
+  rt::Runtime runtime(rt::Runtime::Options{.workers = 2, .blocking_threads = 4});
   CommandContext context;
   context.runtime = &runtime;
   context.console = &console;

@@ -39,6 +39,8 @@ class CancelToken {
   [[nodiscard]] CancelToken child() const;
   void cancel() const;
   [[nodiscard]] bool is_cancelled() const;
+  // Whether both are copies of one token.
+  [[nodiscard]] bool same_as(const CancelToken& other) const { return state_ == other.state_; }
   // Completes once the token is cancelled (at once when it already is).
   asio::awaitable<void> cancelled() const;
   // Runs fn on the cancelling thread when the token is cancelled, or now when it already is.

@@ -160,5 +160,46 @@ TEST(ProgressPrinter, FailureEndsWithTheError) {
   EXPECT_EQ(out.find("paused"), std::string::npos);
 }
 
+TEST(ProgressPrinter, EndsWhenTheDownloadEndsNotOnTheNextTick) {
+  // The first pass comes at once; later ones would wait an hour. The download ends meanwhile.
+  class HourTimer final : public PassTimer {
+   public:
+    asio::awaitable<Wake> next() override {
+      if (passes_++ > 0) co_await rt::sleep_for(std::chrono::hours(1));
+      co_return Wake::Tick;
+    }
+    std::chrono::steady_clock::time_point now() override { return std::chrono::steady_clock::now(); }
+
+   private:
+    int passes_ = 0;
+  } timer;
+  class EndingDownload final : public RunningDownload {
+   public:
+    download::DownloadProgress snapshot() override {
+      return progress(ended_ ? 2 * kMiB : 0, 2 * kMiB, ended_ ? DownloadStage::Complete : DownloadStage::Downloading);
+    }
+    void cancel() override {}
+    asio::awaitable<download::Result<FinishedDownload>> join() override {
+      co_return FinishedDownload{"/tmp/x/e.bin", 2 * kMiB};
+    }
+    asio::awaitable<void> ended() override {
+      co_await rt::sleep_for(std::chrono::milliseconds(20));
+      ended_ = true;
+    }
+
+   private:
+    bool ended_ = false;
+  } d;
+  rt::Runtime runtime;
+  CapturedConsole c;
+  const auto started = std::chrono::steady_clock::now();
+  auto result = rt::block_on(runtime, watch_download(d, false, c.console, timer));
+  ASSERT_TRUE(result);
+  EXPECT_TRUE(*result);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+  EXPECT_NE(c.out.str().find("100.0% 2.00 MB / 2.00 MB"), std::string::npos) << c.out.str();
+  EXPECT_NE(c.out.str().find("saved /tmp/x/e.bin"), std::string::npos) << c.out.str();
+}
+
 }  // namespace
 }  // namespace cli

@@ -214,6 +214,10 @@ std::error_code PartFile::write_at(std::uint64_t offset, std::string_view data) 
   return {};
 }
 
+void PartFile::start_write_back(std::uint64_t offset, std::uint64_t length) const {
+  ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+}
+
 std::error_code PartFile::set_length(std::uint64_t length) const {
   int rc = 0;
   do {

@@ -62,6 +62,9 @@ class PartFile {
 
   // All of `data` at `offset`. Blocking; any thread.
   std::error_code write_at(std::uint64_t offset, std::string_view data) const;
+  // Starts writing that range to the disk without waiting for it, so a later flush finds little
+  // left to do. Best effort: file systems that can't are left alone. Any thread.
+  void start_write_back(std::uint64_t offset, std::uint64_t length) const;
   std::error_code set_length(std::uint64_t length) const;
   // The written data (not the file times) on the disk.
   std::error_code flush_data() const;

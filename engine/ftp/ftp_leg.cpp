@@ -44,9 +44,11 @@ asio::awaitable<Result<ftp::Transfer>> open_ftp_segment(TransferContext& context
   co_return std::move(opened->transfer);
 }
 
-asio::awaitable<Result<std::optional<std::string>>> next_body_chunk(BodyRef body, rt::CancelToken token) {
-  if (auto* const* answer = std::get_if<Answer*>(&body)) co_return co_await next_chunk_or_cancel(**answer, token);
-  co_return co_await std::get<ftp::Transfer*>(body)->next_chunk(token);
+asio::awaitable<Result<bool>> next_body_chunk(BodyRef body, std::string& into, rt::CancelToken token) {
+  if (auto* const* answer = std::get_if<Answer*>(&body)) {
+    co_return co_await next_chunk_or_cancel(**answer, into, token);
+  }
+  co_return co_await std::get<ftp::Transfer*>(body)->next_chunk(into, token);
 }
 
 asio::awaitable<Result<std::shared_ptr<FtpLeg>>> check_ftp_resume(rt::Runtime& runtime, const url::Url& address,

@@ -106,23 +106,31 @@ asio::awaitable<Result<void>> Transfer::final_reply(rt::CancelToken token) {
   co_return co_await unless_cancelled(token, with_time_limit(target_->read_timeout, read_final_reply(connection_)));
 }
 
-asio::awaitable<Result<std::optional<std::string>>> Transfer::next_chunk(rt::CancelToken token) {
-  if (ended_) co_return std::nullopt;
-  std::string buffer(kChunkSize, '\0');
-  auto read = co_await read_into(buffer, token);
+asio::awaitable<Result<bool>> Transfer::next_chunk(std::string& into, rt::CancelToken token) {
+  into.clear();
+  if (ended_) co_return false;
+  into.resize(kChunkSize);
+  auto read = co_await read_into(into, token);
   if (!read) {
+    into.clear();
     ended_ = true;
     co_return std::unexpected(read.error());
   }
-  if (*read > 0) {
-    buffer.resize(*read);
-    co_return std::optional<std::string>(std::move(buffer));
-  }
+  into.resize(*read);
+  if (*read > 0) co_return true;
   // The server ended the data; only its final reply tells whether all of it came.
   stream_.close();
   auto confirmed = co_await final_reply(token);
   if (!confirmed) co_return std::unexpected(confirmed.error());
-  co_return std::nullopt;
+  co_return false;
+}
+
+asio::awaitable<Result<std::optional<std::string>>> Transfer::next_chunk(rt::CancelToken token) {
+  std::string buffer;
+  auto got = co_await next_chunk(buffer, std::move(token));
+  if (!got) co_return std::unexpected(got.error());
+  if (!*got) co_return std::nullopt;
+  co_return std::optional<std::string>(std::move(buffer));
 }
 
 asio::awaitable<void> Transfer::finish(bool completed, rt::CancelToken token) {

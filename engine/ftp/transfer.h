@@ -56,6 +56,8 @@ class Transfer {
   // the read time-out; Net{Lost} (NoCertificates) for a failed read; FtpReply for a 4xx/5xx final
   // reply after the data (426, 451: the data is not complete). After an error: nothing.
   asio::awaitable<download::Result<std::optional<std::string>>> next_chunk(rt::CancelToken token);
+  // The same into `into` (its old contents go, its room is reused): true with bytes, false at the end.
+  asio::awaitable<download::Result<bool>> next_chunk(std::string& into, rt::CancelToken token);
 
   // Ends the transfer. `completed`: the caller read all it wanted up to the end of the file; what
   // is left (normally only the end of the data) is read and the final reply awaited within the

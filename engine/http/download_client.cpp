@@ -275,7 +275,6 @@ Result<std::shared_ptr<DownloadClient>> build_download_client(rt::Runtime& runti
   const bool stays_local =
       decision->proxy_local || (net::is_loopback_host(address.host_unbracketed()) && plain_choice);
 
-  const bool verifier_ready = tls::init_platform_verifier_once();
   auto bound = net::apply_bind(std::move(config), options.adapter, stays_local);
   if (!bound) return std::unexpected(DownloadError::Adapter{bound.error()});
   config = std::move(*bound);
@@ -288,6 +287,8 @@ Result<std::shared_ptr<DownloadClient>> build_download_client(rt::Runtime& runti
   config.idle_lifetime = std::chrono::seconds(15);
   config.idle_connections = idle_connections_per_host(options.connections);
   config.tcp_nodelay = true;
+  // Two hand-overs' worth unread pauses the answer: enough for the writer's turns, little memory.
+  config.buffer_limit = 524'288;
   config.decode_content = false;
   config.version = http::HttpVersion::Http1_1;
   config.tls.ca_file = hooks.ca_file;
@@ -311,7 +312,6 @@ Result<std::shared_ptr<DownloadClient>> build_download_client(rt::Runtime& runti
   core->local_unbound = stays_local && !decision->proxy_local;
   core->proxied = decision->proxied;
   core->proxy_script_failure = decision->script_failure;
-  core->verifier_ready = verifier_ready;
   core->user_agent = options.user_agent;
   return std::make_shared<DownloadClient>(std::move(core));
 }

@@ -33,11 +33,14 @@ DownloadError lookup_error(const dns::ResolveFailure& failure) {
   return wrap_client_error(std::move(e));
 }
 
-// A TLS failure on a system without trusted certificates says so.
-DownloadError transport_error(const DownloadClient::Core& core, const http::Error& error, ClientError::Stage stage) {
+// A TLS failure on a system without trusted certificates says so. The trust store is only looked
+// at then: reading it costs every download's start milliseconds, and most never meet TLS.
+DownloadError transport_error(const DownloadClient::Core&, const http::Error& error, ClientError::Stage stage) {
   if (error.kind == http::ErrorKind::Cancelled) return DownloadError::Cancelled{};
   ClientError e = client_error_from(error, stage);
-  if (error.kind == http::ErrorKind::Tls && !core.verifier_ready) e.causes.emplace_back(tls::kNoCertificatesText);
+  if (error.kind == http::ErrorKind::Tls && !tls::init_platform_verifier_once()) {
+    e.causes.emplace_back(tls::kNoCertificatesText);
+  }
   return wrap_client_error(std::move(e));
 }
 

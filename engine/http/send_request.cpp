@@ -69,6 +69,16 @@ asio::awaitable<Result<std::optional<std::string>>> next_chunk_or_cancel(Answer&
   }
 }
 
+asio::awaitable<Result<bool>> next_chunk_or_cancel(Answer& answer, std::string& into, rt::CancelToken token) {
+  if (token.is_cancelled()) co_return std::unexpected(DownloadError::Cancelled{});
+  for (;;) {
+    auto got = co_await answer.response().next_chunk(into, token);
+    if (!got) co_return std::unexpected(error_from_client(got.error(), ClientError::Stage::Body));
+    if (*got && into.empty()) continue;  // nothing to hand on
+    co_return *got;
+  }
+}
+
 asio::awaitable<Result<void>> sleep_or_cancel(std::chrono::milliseconds wait, rt::CancelToken token) {
   const auto capped = std::min<std::chrono::milliseconds>(wait, kMaxPageWait);
   const bool slept = co_await rt::sleep_for(capped, token);

@@ -50,6 +50,8 @@ asio::awaitable<Result<Answer>> send_or_cancel(std::shared_ptr<const DownloadCli
 // The next piece of the body, nothing at its end, a client error, or Cancelled. The answer must
 // stay alive until the call ends.
 asio::awaitable<Result<std::optional<std::string>>> next_chunk_or_cancel(Answer& answer, rt::CancelToken token);
+// The same into `into` (its old contents go, its room is reused): true with bytes, false at the end.
+asio::awaitable<Result<bool>> next_chunk_or_cancel(Answer& answer, std::string& into, rt::CancelToken token);
 // Sleeps for the wait, at most 10 s; Cancelled when the token fires first.
 asio::awaitable<Result<void>> sleep_or_cancel(std::chrono::milliseconds wait, rt::CancelToken token);
 

@@ -260,9 +260,12 @@ asio::awaitable<std::expected<std::shared_ptr<LibraryResolver>, LookupError>> bu
   impl->adapter = adapter;
   impl->options = options;
   impl->servers = std::move(*entries);
-  auto tls = make_tls(extra_certificates);
-  if (!tls) co_return std::unexpected(setup(config, tls.error()));
-  impl->tls = std::move(*tls);
+  if (config.kind == DnsConfig::Kind::Tls) {
+    // Reading the trust store costs milliseconds at every start: only DNS over TLS needs it here.
+    auto tls = make_tls(extra_certificates);
+    if (!tls) co_return std::unexpected(setup(config, tls.error()));
+    impl->tls = std::move(*tls);
+  }
 
   if (config.kind == DnsConfig::Kind::Https) {
     if (!extra_certificates.empty()) {

@@ -105,8 +105,10 @@ struct Receiver {
   TransferContext& context;
   const SegmentPlan& plan;
   std::uint32_t number;
+  ReceiveBuffers& buffers;
+  std::shared_ptr<std::string>& buffer = buffers.write;
+  std::string& incoming = buffers.incoming;
   std::uint64_t position = 0;
-  std::string buffer{};
   std::uint64_t received = 0;
   Clock::time_point started{}, last_sample{}, last_write{};
   Clock::duration write_time{};
@@ -138,10 +140,11 @@ struct Receiver {
 }  // namespace
 
 asio::awaitable<AttemptOutcome> receive_segment(TransferContext& context, BodyRef body, const SegmentPlan& plan,
-                                                std::uint32_t number) {
-  Receiver r{context, plan, number};
+                                                std::uint32_t number, ReceiveBuffers& buffers) {
+  buffers.write->clear();
+  buffers.incoming.clear();
+  Receiver r{context, plan, number, buffers};
   r.position = plan.position;
-  r.buffer.reserve(kReceiveBuffer);
   r.started = r.last_sample = r.last_write = Clock::now();
   std::uint64_t verify_left = plan.verify;
   limiter::Limiter* global = context.options.global_limiter.get();
@@ -157,7 +160,7 @@ asio::awaitable<AttemptOutcome> receive_segment(TransferContext& context, BodyRe
 
   for (;;) {
     bool finished_entry = false;
-    auto chunk = co_await next_body_chunk(body, context.workers_token);
+    auto chunk = co_await next_body_chunk(body, r.incoming, context.workers_token);
     if (!chunk && chunk.error().is<DownloadError::Cancelled>()) co_return co_await cancelled();
     if (!chunk) {
       pending = chunk.error();
@@ -165,7 +168,7 @@ asio::awaitable<AttemptOutcome> receive_segment(TransferContext& context, BodyRe
     } else if (!*chunk) {
       data_ended = true;
     } else {
-      std::string data = std::move(**chunk);
+      std::string& data = r.incoming;
       std::size_t offset = 0;
       while (verify_left > 0 && offset < data.size()) {
         const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(verify_left, data.size() - offset));
@@ -189,12 +192,12 @@ asio::awaitable<AttemptOutcome> receive_segment(TransferContext& context, BodyRe
       planner::Accepted accepted;
       {
         std::lock_guard lock(context.shared->planner_lock);
-        accepted = table(context).accept(number, r.position + r.buffer.size(), len, run_on);
+        accepted = table(context).accept(number, r.position + r.buffer->size(), len, run_on);
       }
       if (accepted.status == planner::AcceptStatus::NotYours) {
         context.shared->limiter.refund(len);
         if (global) global->refund(len);
-        context.shared->in_flight.fetch_sub(r.buffer.size());
+        context.shared->in_flight.fetch_sub(r.buffer->size());
         co_return AttemptStopped{};
       }
       if (accepted.bytes < len) {
@@ -210,7 +213,13 @@ asio::awaitable<AttemptOutcome> receive_segment(TransferContext& context, BodyRe
         hosts::note_working(*context.options.hosts_table, host_of(current_request(context).address),
                             static_cast<std::uint32_t>(receiving));
       }
-      r.buffer.append(rest.substr(0, accepted.bytes));
+      if (r.buffer->empty() && offset == 0) {
+        // Taken over as it is: the transport's buffer becomes the write buffer.
+        r.buffer->swap(data);
+        r.buffer->resize(accepted.bytes);
+      } else {
+        r.buffer->append(rest.substr(0, accepted.bytes));
+      }
       context.shared->in_flight.fetch_add(accepted.bytes);
       r.received += accepted.bytes;
       finished_entry = accepted.status == planner::AcceptStatus::SegmentDone;
@@ -228,7 +237,7 @@ asio::awaitable<AttemptOutcome> receive_segment(TransferContext& context, BodyRe
         {
           std::lock_guard lock(context.shared->planner_lock);
           slow = table(context).is_slow_connection(check, number, r.speed, r.receiving_time(now),
-                                                   r.position + r.buffer.size());
+                                                   r.position + r.buffer->size());
         }
         if (slow) {
           auto flushed = co_await r.write_out();
@@ -236,9 +245,11 @@ asio::awaitable<AttemptOutcome> receive_segment(TransferContext& context, BodyRe
           co_return DownloadError(DownloadError::SlowConnection{});
         }
       }
-      if (!finished_entry && r.buffer.size() < buffer_cap) {
-        if (context.shared->saving.load()) continue;
-        if (r.buffer.size() < kReceiveBuffer && now - r.last_write < std::chrono::seconds(1)) continue;
+      // The buffer's room, not its contents, counts against the ceiling of all buffers. Writes go on
+      // while the state is saved: the saver copies the cursors before it flushes, and a cursor moves
+      // only once its write has returned, so the state file never claims bytes the flush missed.
+      if (!finished_entry && r.buffer->capacity() < buffer_cap) {
+        if (r.buffer->size() < kReceiveBuffer && now - r.last_write < std::chrono::seconds(1)) continue;
       }
     }
 
@@ -262,6 +273,7 @@ asio::awaitable<Result<void>> connection_worker(std::optional<Answer> first_answ
   TransferContext& context = *context_ref;
   DownloadShared& shared = *context.shared;
   std::optional<std::uint64_t> previous_start;
+  ReceiveBuffers buffers;
   std::uint32_t failures = 0;
   std::uint64_t progress_mark = 0;
   for (;;) {
@@ -332,12 +344,12 @@ asio::awaitable<Result<void>> connection_worker(std::optional<Answer> first_answ
     }
     if (answer) {
       set_connection_receiving(shared, number);
-      outcome = co_await receive_segment(context, &*answer, plan, number);
+      outcome = co_await receive_segment(context, &*answer, plan, number, buffers);
       answer.reset();
     }
     if (stream) {
       set_connection_receiving(shared, number);
-      outcome = co_await receive_segment(context, &*stream, plan, number);
+      outcome = co_await receive_segment(context, &*stream, plan, number, buffers);
       const bool to_the_end = stream->position() >= context.size;
       co_await finish_body(std::move(*stream), to_the_end, context.workers_token);
       stream.reset();

@@ -17,7 +17,9 @@ asio::awaitable<std::error_code> write_job(rt::Runtime& runtime, PartFileRef par
                                            std::shared_ptr<const std::string> data) {
   auto job = [part, offset, data]() -> std::error_code {
     try {
-      return part->write_at(offset, *data);
+      const std::error_code failed = part->write_at(offset, *data);
+      if (!failed) part->start_write_back(offset, data->size());
+      return failed;
     } catch (...) {
       std::fputs("writer panicked\n", stderr);
       std::abort();
@@ -37,17 +39,21 @@ asio::awaitable<Result<std::uint64_t>> copy_into_file(rt::Runtime& runtime, Body
                                                       rt::CancelToken token) {
   set_connection_receiving(*shared, 0);
   std::uint64_t written = 0;
+  // Two buffers go back and forth: the body's bytes come into one while the other is written.
+  std::string incoming;
+  const auto data = std::make_shared<std::string>();
   for (;;) {
-    auto chunk = co_await next_body_chunk(body, token);
+    auto chunk = co_await next_body_chunk(body, incoming, token);
     if (!chunk) co_return std::unexpected(chunk.error());
     if (!*chunk) break;
-    const std::uint64_t n = (*chunk)->size();
+    const std::uint64_t n = incoming.size();
     if (!co_await limiter::throttle_both(shared->limiter, global, n, token)) {
       co_return std::unexpected(DownloadError(DownloadError::Cancelled{}));
     }
-    auto data = std::make_shared<const std::string>(std::move(**chunk));
-    const std::error_code failed = co_await write_job(runtime, part, written, std::move(data));
+    data->swap(incoming);
+    const std::error_code failed = co_await write_job(runtime, part, written, data);
     if (failed) co_return std::unexpected(disk::error_from_io(failed, "write", part->path()));
+    data->clear();
     written += n;
     {
       std::lock_guard lock(shared->progress_lock);
@@ -80,16 +86,13 @@ asio::awaitable<Result<std::uint64_t>> receive_into_file(rt::Runtime& runtime, f
 }
 
 asio::awaitable<Result<FlushResult>> flush_buffer(TransferContext& context, std::uint64_t& position,
-                                                  std::string& buffer, std::uint32_t number) {
-  std::string out;
-  out.reserve(kReceiveBuffer);
-  out.swap(buffer);
-  const std::uint64_t n = out.size();
+                                                  const std::shared_ptr<std::string>& buffer, std::uint32_t number) {
+  const std::uint64_t n = buffer->size();
   if (n > 0) {
-    auto data = std::make_shared<const std::string>(std::move(out));
-    const std::error_code failed = co_await write_job(*context.runtime, context.part, position, std::move(data));
+    const std::error_code failed = co_await write_job(*context.runtime, context.part, position, buffer);
     context.shared->in_flight.fetch_sub(n);
     if (failed) co_return std::unexpected(disk::error_from_io(failed, "write", context.part->path()));
+    buffer->clear();  // its room serves the next bytes
   }
   position += n;
   add_connection_bytes(*context.shared, number, n);

@@ -35,8 +35,9 @@ struct FtpLeg {
 // served and gives NoRanges; a stream at a start other than 0 records that they are.
 asio::awaitable<Result<ftp::Transfer>> open_ftp_segment(TransferContext& context, std::uint64_t start);
 
-// The next chunk of either kind of body: a piece, nothing at its end, an error, or Cancelled.
-asio::awaitable<Result<std::optional<std::string>>> next_body_chunk(BodyRef body, rt::CancelToken token);
+// The next bytes of either kind of body into `into` (its old contents go, its room is reused): true
+// with bytes, false at its end, an error, or Cancelled.
+asio::awaitable<Result<bool>> next_body_chunk(BodyRef body, std::string& into, rt::CancelToken token);
 
 // An FTP stream into the part file from offset 0, as connection 0: the bytes written. With an
 // expected length a stream that ends elsewhere is ShortBody.

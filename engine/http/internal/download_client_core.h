@@ -24,7 +24,6 @@ struct DownloadClient::Core {
   bool local_unbound = false;  // stays on this computer without a proxy here: redirects may not leave
   bool proxied = false;
   std::string proxy_script_failure{};
-  bool verifier_ready = true;  // the system's trust store was found usable
   std::string user_agent{};
 
   std::mutex mu;

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <deque>
 #include <mutex>
 #include <unordered_map>
 
@@ -76,6 +75,12 @@ Error make_error(CURLcode rc, const char* detail) {
 
 Error cancelled_error() { return Error{ErrorKind::Cancelled, 0, "cancelled"}; }
 
+// The socket reads of one answer, the body bytes that wake its reader, and the longest a smaller
+// remainder waits for more before it is handed over anyway.
+constexpr long kReceiveSize = 262'144;
+constexpr std::size_t kHandOver = 262'144;
+constexpr std::chrono::milliseconds kHandOverDelay{10};
+
 struct SlistDeleter {
   void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
@@ -132,22 +137,22 @@ struct Transfer {
   int status = 0;
   std::vector<Header> headers;  // fixed once headers_ready
   ConnectionInfo info;          // fixed once headers_ready
-  std::deque<std::string> chunks;
-  std::size_t buffered = 0;
+  // Body bytes not yet taken. The reader swaps its own emptied buffer in when it takes them, so
+  // two buffers go back and forth and none is allocated per piece.
+  std::string pending;
+  bool announced = false;  // the reader was woken for what `pending` holds
   bool paused = false;
   bool unpause_posted = false;
   bool finished = false;
   std::optional<Error> error;
   rt::Notify notify;
 
-  ~Transfer() {
-    if (easy) curl_easy_cleanup(easy);
-  }
+  ~Transfer();
 };
 
 struct ClientCore : std::enable_shared_from_this<ClientCore> {
   ClientCore(rt::Runtime& runtime, ClientConfig cfg)
-      : strand(runtime.make_strand()), config(std::move(cfg)), timer(strand) {}
+      : strand(runtime.make_strand()), config(std::move(cfg)), timer(strand), hand_over_timer(strand) {}
 
   ~ClientCore() {
     if (multi) curl_multi_cleanup(multi);
@@ -209,6 +214,7 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
   void shutdown() {
     closed = true;
     timer.cancel();
+    hand_over_timer.cancel();
     while (!running.empty()) abort(running.begin()->first);
     if (multi) {
       curl_multi_cleanup(multi);
@@ -425,22 +431,74 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     return n;
   }
 
+  // The reader is woken once a hand-over's worth has come (or at the end); smaller remainders are
+  // handed over by the hand-over timer, so a slow answer is not held back.
   static std::size_t on_write(char* data, std::size_t size, std::size_t count, void* userp) {
     auto* t = static_cast<Transfer*>(userp);
     const std::size_t n = size * count;
     if (!t->headers_ready) publish_headers(*t);
-    const std::size_t limit = t->lease->core->config.buffer_limit;
+    ClientCore& core = *t->lease->core;
+    bool wake = false;
+    bool later = false;
     {
       std::lock_guard lock(t->mu);
-      if (t->buffered >= limit) {
+      if (t->pending.size() >= core.config.buffer_limit) {
         t->paused = true;
         return CURL_WRITEFUNC_PAUSE;  // curl keeps these bytes and offers them again after unpausing
       }
-      t->chunks.emplace_back(data, n);
-      t->buffered += n;
+      if (t->pending.capacity() == 0) t->pending = core.take_spare();
+      t->pending.append(data, n);
+      if (!t->announced) {
+        wake = t->pending.size() >= core.hand_over_size();
+        later = !wake;
+        t->announced = wake;
+      }
     }
-    t->notify.notify_one();
+    if (wake) t->notify.notify_one();
+    if (later) core.arm_hand_over();
     return n;
+  }
+
+  // Body buffers of ended answers, for the next ones: fresh memory costs a page fault per 4 KiB.
+  std::string take_spare() {
+    std::lock_guard lock(spare_lock);
+    if (spare.empty()) return {};
+    std::string out = std::move(spare.back());
+    spare.pop_back();
+    return out;
+  }
+
+  void keep_spare(std::string buffer) {
+    if (buffer.capacity() < kHandOver) return;
+    buffer.clear();
+    std::lock_guard lock(spare_lock);
+    if (spare.size() < std::max<std::size_t>(1, config.idle_connections)) spare.push_back(std::move(buffer));
+  }
+
+  [[nodiscard]] std::size_t hand_over_size() const {
+    return std::clamp<std::size_t>(config.buffer_limit / 2, 1, kHandOver);
+  }
+
+  void arm_hand_over() {
+    if (hand_over_armed || closed) return;
+    hand_over_armed = true;
+    hand_over_timer.expires_after(kHandOverDelay);
+    hand_over_timer.async_wait([self = shared_from_this()](std::error_code ec) {
+      self->hand_over_armed = false;
+      if (!ec) self->hand_over_all();
+    });
+  }
+
+  void hand_over_all() {
+    for (auto& [raw, t] : running) {
+      bool wake = false;
+      {
+        std::lock_guard lock(t->mu);
+        wake = !t->announced && !t->pending.empty();
+        t->announced = t->announced || wake;
+      }
+      if (wake) t->notify.notify_one();
+    }
   }
 
   Result<void> prepare(Transfer& t, const Request& request) {
@@ -459,6 +517,7 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     set(CURLOPT_HEADERFUNCTION, &ClientCore::on_header);
     set(CURLOPT_HEADERDATA, static_cast<void*>(&t));
     set(CURLOPT_WRITEFUNCTION, &ClientCore::on_write);
+    set(CURLOPT_BUFFERSIZE, kReceiveSize);
     set(CURLOPT_WRITEDATA, static_cast<void*>(&t));
     set(CURLOPT_OPENSOCKETFUNCTION, &ClientCore::on_open);
     set(CURLOPT_OPENSOCKETDATA, static_cast<void*>(this));
@@ -534,6 +593,10 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
   ClientConfig config;
   CURLM* multi = nullptr;
   asio::steady_timer timer;
+  asio::steady_timer hand_over_timer;
+  bool hand_over_armed = false;
+  std::mutex spare_lock;
+  std::vector<std::string> spare;
   Slist resolve_list;
   Slist connect_to_list;
   std::unordered_map<curl_socket_t, std::unique_ptr<SocketWatch>> sockets;
@@ -541,6 +604,11 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
   std::unordered_map<Transfer*, std::shared_ptr<Transfer>> running;
   bool closed = false;
 };
+
+Transfer::~Transfer() {
+  if (easy) curl_easy_cleanup(easy);
+  if (lease) lease->core->keep_spare(std::move(pending));
+}
 
 Lease::~Lease() {
   auto strand = core->strand;
@@ -563,6 +631,8 @@ Response& Response::operator=(Response&& other) noexcept {
   if (this != &other) {
     Response old(std::move(*this));
     transfer_ = std::move(other.transfer_);
+    watched_ = std::move(other.watched_);
+    watching_ = std::move(other.watching_);
   }
   return *this;
 }
@@ -585,39 +655,52 @@ std::optional<std::string_view> Response::header(std::string_view name) const {
   return header_value(transfer_->headers, name);
 }
 
-asio::awaitable<Result<std::optional<std::string>>> Response::next_chunk(rt::CancelToken token) {
+asio::awaitable<Result<bool>> Response::next_chunk(std::string& into, rt::CancelToken token) {
   auto t = transfer_;
-  auto registration = token.on_cancel([t] { t->notify.notify_one(); });
-  const std::size_t resume_at = t->lease->core->config.buffer_limit / 2;
+  into.clear();
   for (;;) {
     if (token.is_cancelled()) {
       detail::stop_transfer(t);
       co_return std::unexpected(detail::cancelled_error());
     }
     bool post_unpause = false;
-    std::optional<std::string> chunk;
+    bool got = false;
     {
       std::lock_guard lock(t->mu);
-      if (!t->chunks.empty()) {
-        chunk.emplace(std::move(t->chunks.front()));
-        t->chunks.pop_front();
-        t->buffered -= chunk->size();
-        if (t->paused && !t->unpause_posted && t->buffered <= resume_at) {
+      if (!t->pending.empty()) {
+        t->pending.swap(into);
+        t->announced = false;
+        got = true;
+        if (t->paused && !t->unpause_posted) {
           t->unpause_posted = true;
           post_unpause = true;
         }
       } else if (t->finished) {
         if (t->error) co_return std::unexpected(*t->error);
-        co_return std::optional<std::string>{};
+        co_return false;
       }
     }
     if (post_unpause) {
       auto core = t->lease->core;
       asio::post(core->strand, [core, t] { core->unpause(t.get()); });
     }
-    if (chunk) co_return chunk;
+    if (got) co_return true;
+    if (!watched_ || !watched_->same_as(token)) {
+      // One wake-up registration per answer and token, not one per piece.
+      watching_.reset();
+      watched_ = token;
+      watching_.emplace(token.on_cancel([t] { t->notify.notify_one(); }));
+    }
     co_await t->notify.notified();
   }
+}
+
+asio::awaitable<Result<std::optional<std::string>>> Response::next_chunk(rt::CancelToken token) {
+  std::string piece;
+  auto got = co_await next_chunk(piece, std::move(token));
+  if (!got) co_return std::unexpected(got.error());
+  if (!*got) co_return std::optional<std::string>{};
+  co_return std::optional<std::string>(std::move(piece));
 }
 
 Client::Client(std::shared_ptr<detail::ClientCore> core) : core_(std::move(core)) {

@@ -123,12 +123,18 @@ class Response {
   [[nodiscard]] std::optional<std::string_view> header(std::string_view name) const;
   [[nodiscard]] const ConnectionInfo& connection() const;
 
-  // The next piece of the body, nullopt at its end, or the error that cut it short. Cancelled when
-  // the token fires first; the transfer is then stopped.
+  // Every body byte received so far into `into` (whose old contents go; its room is kept for the
+  // next bytes), waiting for at least one: true with bytes, false at the body's end, or the error
+  // that cut it short. Cancelled when the token fires first; the transfer is then stopped. The
+  // reader is woken once 256 KiB have come or a short while after fewer did.
+  asio::awaitable<Result<bool>> next_chunk(std::string& into, rt::CancelToken token);
+  // The same as a new string: the next piece of the body, nullopt at its end.
   asio::awaitable<Result<std::optional<std::string>>> next_chunk(rt::CancelToken token);
 
  private:
   std::shared_ptr<detail::Transfer> transfer_;
+  std::optional<rt::CancelToken> watched_;  // the token whose cancellation wakes the reader
+  std::optional<rt::CancelRegistration> watching_;
 };
 
 class Client {

@@ -179,10 +179,10 @@ struct FlushResult {
   bool finished = false;
   std::uint64_t cursor = 0;
 };
-// Writes the worker's buffer at its write position (replacing the buffer with an empty one),
-// counts the bytes for the connection and moves its written cursor in the planner.
+// Writes the worker's buffer at its write position (emptying it, its room kept), counts the bytes
+// for the connection and moves its written cursor in the planner.
 asio::awaitable<Result<FlushResult>> flush_buffer(TransferContext& context, std::uint64_t& position,
-                                                  std::string& buffer, std::uint32_t number);
+                                                  const std::shared_ptr<std::string>& buffer, std::uint32_t number);
 
 // How one attempt of a connection ended.
 struct AttemptFinished {
@@ -197,8 +197,14 @@ struct SegmentPlan {
   std::uint64_t verify = 0;    // bytes before `position` asked again only to compare
   bool first_answer = false;   // connection 0's continued first answer
 };
+// A connection's buffers, kept from one segment to the next so their memory is not found anew.
+struct ReceiveBuffers {
+  // Accepted bytes not yet written; shared with the write job while it runs.
+  std::shared_ptr<std::string> write = std::make_shared<std::string>();
+  std::string incoming{};  // the body's latest bytes; its room goes back to the transport
+};
 asio::awaitable<AttemptOutcome> receive_segment(TransferContext& context, BodyRef body, const SegmentPlan& plan,
-                                                std::uint32_t number);
+                                                std::uint32_t number, ReceiveBuffers& buffers);
 
 // One connection's loop over the planner's segments.
 asio::awaitable<Result<void>> connection_worker(std::optional<Answer> first_answer, ContextRef context,
