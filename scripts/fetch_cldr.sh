@@ -6,6 +6,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$root/scripts/npm_tarball.sh"
 dest="$root/third_party/cldr"
 package="cldr-core@48.0.0"
 integrity="sha512-iQnK68eOjEsHEOwCvi2CI7xbjcVlCdaSNTQrkwCgEMnyZUbHCgF0GPw2CXi0D2IGz+9Pj80cmcWzRFcF6zdrYQ=="
@@ -17,16 +18,7 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-(cd "$work" && npm pack --silent "$package" >/dev/null)
-tarball=$(ls "$work"/*.tgz)
-
-actual="sha512-$(openssl dgst -sha512 -binary "$tarball" | base64 -w0)"
-if [ "$actual" != "$integrity" ]; then
-  echo "fetch_cldr: $package integrity mismatch" >&2
-  echo "  expected $integrity" >&2
-  echo "  got      $actual" >&2
-  exit 1
-fi
+tarball=$(npm_tarball fetch_cldr "$package" "$integrity" "$work")
 
 tar -xzf "$tarball" -C "$work" "$inner"
 rm -rf "$dest"

@@ -7,6 +7,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$root/scripts/npm_tarball.sh"
 dest="$root/third_party/quickjs"
 package="qjsc@0.3.0"
 integrity="sha512-a7+cU6/IVcZbIejffdt/wZVMX6LL2MDL3HQ9Zb5Gm23G9DvBMS/z9GHFxz39bAvp2PvMOM+ypSOAyokt2DdZ2w=="
@@ -26,16 +27,7 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-(cd "$work" && npm pack --silent "$package" >/dev/null)
-tarball=$(ls "$work"/*.tgz)
-
-actual="sha512-$(openssl dgst -sha512 -binary "$tarball" | base64 -w0)"
-if [ "$actual" != "$integrity" ]; then
-  echo "fetch_quickjs: $package integrity mismatch" >&2
-  echo "  expected $integrity" >&2
-  echo "  got      $actual" >&2
-  exit 1
-fi
+tarball=$(npm_tarball fetch_quickjs "$package" "$integrity" "$work")
 
 tar -xzf "$tarball" -C "$work" "$inner"
 patch --quiet --dry-run -p1 -d "$work/$inner" <"$patch_file"
