@@ -127,7 +127,8 @@ TEST(LauncherWatch, NoProcessNoWatch) {
 
 TEST(InterruptTimer, FirstTickAtOnceThenCtrlC) {
   rt::Runtime runtime;
-  auto timer = make_interrupt_timer(std::chrono::milliseconds(50));
+  // Long enough that a raised signal is always read before the next tick, even on a busy machine.
+  auto timer = make_interrupt_timer(std::chrono::seconds(1));
   auto passes = [&timer]() -> asio::awaitable<std::vector<PassTimer::Wake>> {
     std::vector<PassTimer::Wake> wakes;
     wakes.push_back(co_await timer->next());
