@@ -1,4 +1,5 @@
 #include "engine/files/part_file.h"
+#include "engine/transfer/internal/download_shared.h"
 
 #include "core/runtime.h"
 #include "temp_dir.h"
