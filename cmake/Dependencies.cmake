@@ -2,6 +2,7 @@
 set(THREADS_PREFER_PTHREAD_FLAG ON)
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)  # build-time table generators
 find_package(CURL REQUIRED)
 find_package(OpenSSL 3 REQUIRED)
 find_package(ZLIB REQUIRED)
@@ -35,6 +36,8 @@ add_library(zd_quickjs STATIC
 target_include_directories(zd_quickjs SYSTEM PUBLIC ${QUICKJS_DIR})
 target_compile_definitions(zd_quickjs PRIVATE _GNU_SOURCE CONFIG_VERSION="${QUICKJS_VERSION}" CONFIG_BIGNUM)
 target_compile_options(zd_quickjs PRIVATE -w)
+# Its C sources share static names; they compile one by one.
+set_target_properties(zd_quickjs PROPERTIES UNITY_BUILD OFF)
 target_link_libraries(zd_quickjs PUBLIC m Threads::Threads)
 if(ZD_SANITIZE)
   # QuickJS copies zero bytes from null pointers whenever it compiles a function.

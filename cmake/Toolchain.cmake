@@ -5,6 +5,14 @@ if(CCACHE_PROGRAM)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
 endif()
 
+# Unity builds: each target compiles its sources in batches, so the heavy headers (Asio, the test
+# framework) are parsed once per batch instead of once per file. Names private to a file (anonymous
+# namespaces, statics) must therefore be unique within their target.
+option(ZD_UNITY "Compile each target's sources in batches (unity build)" ON)
+set(CMAKE_UNITY_BUILD ${ZD_UNITY})
+set(ZD_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch")
+set(CMAKE_UNITY_BUILD_BATCH_SIZE ${ZD_UNITY_BATCH_SIZE})
+
 add_library(zd_warnings INTERFACE)
 target_compile_options(zd_warnings INTERFACE -Wall -Wextra)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -12,6 +20,11 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # frames, and sees uninitialised members inside std::variant copies; both come and go with the
   # shape of the code around them.
   target_compile_options(zd_warnings INTERFACE -Wno-mismatched-new-delete -Wno-maybe-uninitialized)
+  # In a unity batch every source is an included file, so g++ takes a file's private types in a
+  # coroutine frame or a lambda for a header's.
+  if(ZD_UNITY)
+    target_compile_options(zd_warnings INTERFACE -Wno-subobject-linkage)
+  endif()
 endif()
 
 if(ZD_SANITIZE)

@@ -1,4 +1,5 @@
-// Headers that most units of the program parse: compiled once per target (ZD_PCH).
+// Standard headers that most units of the program parse: compiled once per target (ZD_PCH). Only
+// standard headers belong here, so every file still includes what it uses from other libraries.
 #pragma once
 #include <algorithm>
 #include <atomic>
@@ -18,14 +19,3 @@
 #include <variant>
 #include <vector>
 
-#include <asio/any_io_executor.hpp>
-#include <asio/awaitable.hpp>
-#include <asio/co_spawn.hpp>
-#include <asio/experimental/awaitable_operators.hpp>
-#include <asio/io_context.hpp>
-#include <asio/ip/tcp.hpp>
-#include <asio/post.hpp>
-#include <asio/steady_timer.hpp>
-#include <asio/strand.hpp>
-#include <asio/use_awaitable.hpp>
-#include <nlohmann/json.hpp>

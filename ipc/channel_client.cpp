@@ -27,7 +27,7 @@ using internal::UniqueFd;
 using std::chrono::milliseconds;
 
 constexpr milliseconds kConnectTimeout{500};
-constexpr milliseconds kReadTimeout{2000};
+constexpr milliseconds kReplyReadTimeout{2000};
 constexpr milliseconds kRetryPause{100};
 constexpr std::size_t kReadBuffer = 8192;
 
@@ -118,7 +118,7 @@ std::expected<std::string, IpcError> send_envelope(const LaunchRequest& request)
     return std::unexpected(not_running("port " + std::to_string(endpoint->port) + " is held by another user"));
   }
   timeval tv{};
-  tv.tv_sec = static_cast<time_t>(kReadTimeout.count() / 1000);
+  tv.tv_sec = static_cast<time_t>(kReplyReadTimeout.count() / 1000);
   ::setsockopt(fd->get(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
 
   if (auto sent = write_all(fd->get(), encode_envelope(endpoint->token, request)); !sent) {

@@ -16,23 +16,23 @@ namespace ipc {
 namespace {
 
 constexpr std::size_t kTokenBytes = 32;
-constexpr std::size_t kMaxDepth = 128;
+constexpr std::size_t kMaxEndpointDepth = 128;
 
-std::string fault(const std::string& message, const json::Value& at) {
+std::string endpoint_fault(const std::string& message, const json::Value& at) {
   return json::Error{message, at.position()}.text();
 }
 
 template <class T>
 std::expected<T, std::string> read_number(const json::Value& v, std::uint64_t max, std::string_view expected) {
-  if (v.kind() != json::Value::Kind::Number) return std::unexpected(fault(json::invalid_type(v, expected), v));
+  if (v.kind() != json::Value::Kind::Number) return std::unexpected(endpoint_fault(json::invalid_type(v, expected), v));
   const auto n = v.as_u64();
-  if (!n || *n > max) return std::unexpected(fault(json::invalid_value(v, expected), v));
+  if (!n || *n > max) return std::unexpected(endpoint_fault(json::invalid_value(v, expected), v));
   return static_cast<T>(*n);
 }
 
 std::expected<std::string, std::string> read_token(const json::Value& v) {
   if (const std::string* s = v.as_string()) return *s;
-  return std::unexpected(fault(json::invalid_type(v, "a string"), v));
+  return std::unexpected(endpoint_fault(json::invalid_type(v, "a string"), v));
 }
 
 }  // namespace
@@ -72,7 +72,7 @@ std::string encode_endpoint(const Endpoint& endpoint) {
 }
 
 std::expected<Endpoint, std::string> read_endpoint(std::string_view bytes) {
-  auto parsed = json::parse(bytes, json::ParseOptions{.max_depth = kMaxDepth});
+  auto parsed = json::parse(bytes, json::ParseOptions{.max_depth = kMaxEndpointDepth});
   if (!parsed) return std::unexpected(parsed.error().text());
   const json::Value& root = *parsed;
   Endpoint out;
@@ -80,7 +80,7 @@ std::expected<Endpoint, std::string> read_endpoint(std::string_view bytes) {
   if (root.kind() == json::Value::Kind::Array) {
     const auto& items = root.items();
     if (items.size() != 3) {
-      return std::unexpected(fault("invalid length " + std::to_string(items.size()) +
+      return std::unexpected(endpoint_fault("invalid length " + std::to_string(items.size()) +
                                        ", expected an array of 3 elements (port, token, pid)",
                                    root));
     }
@@ -93,7 +93,7 @@ std::expected<Endpoint, std::string> read_endpoint(std::string_view bytes) {
     return Endpoint{*port, std::move(*token), *pid};
   }
   if (root.kind() != json::Value::Kind::Object) {
-    return std::unexpected(fault(json::invalid_type(root, "struct Endpoint"), root));
+    return std::unexpected(endpoint_fault(json::invalid_type(root, "struct Endpoint"), root));
   }
   bool has_port = false, has_token = false;
   for (const auto& m : root.members()) {
@@ -113,8 +113,8 @@ std::expected<Endpoint, std::string> read_endpoint(std::string_view bytes) {
       out.pid = *pid;
     }
   }
-  if (!has_port) return std::unexpected(fault(json::missing_field("port"), root));
-  if (!has_token) return std::unexpected(fault(json::missing_field("token"), root));
+  if (!has_port) return std::unexpected(endpoint_fault(json::missing_field("port"), root));
+  if (!has_token) return std::unexpected(endpoint_fault(json::missing_field("token"), root));
   return out;
 }
 

@@ -14,7 +14,7 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr std::size_t kReadChunk = 65536;
-constexpr milliseconds kReadTimeout{250};
+constexpr milliseconds kRequestReadTimeout{250};
 constexpr milliseconds kReadDeadline{3000};
 constexpr milliseconds kAnswerWait{2000};
 constexpr milliseconds kDiscardTime{1000};
@@ -43,7 +43,7 @@ void answer(int fd, std::string_view line) {
 void refuse_too_large(int fd) {
   answer(fd, "too-large");
   ::shutdown(fd, SHUT_WR);
-  set_read_timeout(fd, kReadTimeout);
+  set_read_timeout(fd, kRequestReadTimeout);
   const auto start = Clock::now();
   std::size_t discarded = 0;
   std::string chunk(kReadChunk, '\0');
@@ -103,7 +103,7 @@ bool looks_like_http(std::string_view line) {
 }  // namespace
 
 void serve_request(int fd, std::string_view token, const AppInbox& inbox) {
-  if (!set_read_timeout(fd, kReadTimeout)) return;
+  if (!set_read_timeout(fd, kRequestReadTimeout)) return;
   std::string line;
   switch (read_line(fd, line)) {
     case ReadOutcome::Drop: return;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need and brings the QuickJS sources. Idempotent: packages
-# already present are left alone and `apt-get update` runs only when something is missing.
+# Installs what the build and the tests need and brings the QuickJS sources and CLDR's plural rules.
+# Idempotent: packages already present are left alone and `apt-get update` runs only when something
+# is missing.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -17,6 +18,8 @@ packages=(
   nginx-light dbus-daemon gnome-keyring dnsmasq-base unbound iproute2
   # FTP servers (pure-ftpd is unpacked below: its package conflicts with vsftpd)
   vsftpd libsodium23
+  # translations: country names, the system's locales, a bidi renderer for the tests
+  python3 iso-codes locales-all libfribidi-bin
   # desktop proxy settings
   libproxy-dev
   # proxies and a FAT tool for the tests
@@ -67,3 +70,4 @@ if [ ! -x "$pure_ftpd_dir/usr/sbin/pure-ftpd" ]; then
 fi
 
 "$root/scripts/fetch_quickjs.sh"
+"$root/scripts/fetch_cldr.sh"

@@ -8,16 +8,23 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/setup.sh"
 
 jobs=$(nproc)
+# Most tests wait on their servers and peers (their CPU time is about a quarter of their run time),
+# so several run per core.
+test_jobs=$((jobs * 4))
 run_build() {
   local dir=$1
   shift
   cmake -G Ninja -S "$root" -B "$dir" "$@"
   cmake --build "$dir" -j"$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j"$jobs"
+  ctest --test-dir "$dir" --output-on-failure -j"$test_jobs"
 }
 
+# Optimised without debug information: the sanitizers still name the functions in their reports,
+# and the build takes a fraction of the time.
+flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo
+       "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG")
 if [ "${ZD_TEST_PLAIN:-0}" = 1 ]; then
-  run_build "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  run_build "$root/build" "${flags[@]}"
 fi
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  run_build "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZD_SANITIZE=ON
+  run_build "$root/build-asan" "${flags[@]}" -DZD_SANITIZE=ON

@@ -19,11 +19,11 @@ using namespace std::chrono_literals;
 constexpr const char* kVsftpd = "/usr/sbin/vsftpd";
 constexpr const char* kPureFtpdLocal = "/opt/pure-ftpd-local/usr/sbin/pure-ftpd";
 constexpr const char* kPurePwLocal = "/opt/pure-ftpd-local/usr/bin/pure-pw";
-constexpr int kPortAttempts = 5;
+constexpr int kFtpPortAttempts = 5;
 // crypt(3) SHA-512 of PureFtpdServer::password() with the salt "zarotest".
 constexpr const char* kPasswordHash =
     "$6$zarotest$CQCJFfl/WmALhnF.R7J76dP6PzNwDZnDRS9ybUOT5QWYb0jl9yrUM9TE.bxOcjbPaamP89qVF9PXEoPkp2A/91";
-constexpr auto kStopWait = 5s;
+constexpr auto kFtpStopWait = 5s;
 
 // A block of 200 passive ports somewhere in 20000..29999, so parallel test processes rarely meet.
 std::pair<int, int> passive_range() {
@@ -51,10 +51,10 @@ VsftpdServer::VsftpdServer(Options options) : options_(std::move(options)) {
       write_config();
       pid_ = spawn_child({kVsftpd, (prefix_ / "vsftpd.conf").string()}, prefix_ / "output.log", {});
       if (wait_until_listening(pid_, port_, prefix_ / "output.log", "vsftpd") == ChildStart::kReady) break;
-      if (attempt == kPortAttempts) throw std::runtime_error("vsftpd found no free port");
+      if (attempt == kFtpPortAttempts) throw std::runtime_error("vsftpd found no free port");
     }
   } catch (...) {
-    stop_child(pid_, kStopWait);
+    stop_child(pid_, kFtpStopWait);
     std::error_code ec;
     std::filesystem::remove_all(prefix_, ec);
     throw;
@@ -62,7 +62,7 @@ VsftpdServer::VsftpdServer(Options options) : options_(std::move(options)) {
 }
 
 VsftpdServer::~VsftpdServer() {
-  stop_child(pid_, kStopWait);
+  stop_child(pid_, kFtpStopWait);
   std::error_code ec;
   std::filesystem::remove_all(prefix_, ec);
 }
@@ -134,10 +134,10 @@ PureFtpdServer::PureFtpdServer(Options options) : options_(options) {
       }
       pid_ = spawn_child(std::move(args), prefix_ / "output.log", {});
       if (wait_until_listening(pid_, port_, prefix_ / "output.log", "pure-ftpd") == ChildStart::kReady) break;
-      if (attempt == kPortAttempts) throw std::runtime_error("pure-ftpd found no free port");
+      if (attempt == kFtpPortAttempts) throw std::runtime_error("pure-ftpd found no free port");
     }
   } catch (...) {
-    stop_child(pid_, kStopWait);
+    stop_child(pid_, kFtpStopWait);
     std::error_code ec;
     std::filesystem::remove_all(prefix_, ec);
     throw;
@@ -145,7 +145,7 @@ PureFtpdServer::PureFtpdServer(Options options) : options_(options) {
 }
 
 PureFtpdServer::~PureFtpdServer() {
-  stop_child(pid_, kStopWait);
+  stop_child(pid_, kFtpStopWait);
   std::error_code ec;
   std::filesystem::remove_all(prefix_, ec);
 }

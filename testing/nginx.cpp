@@ -17,10 +17,10 @@ using namespace std::chrono_literals;
 
 constexpr const char* kNginx = "/usr/sbin/nginx";
 constexpr const char* kMimeTypes = "/etc/nginx/mime.types";
-constexpr int kPortAttempts = 5;
-constexpr auto kStartWait = 10s;
-constexpr auto kStopWait = 5s;
-constexpr auto kPoll = 10ms;
+constexpr int kNginxPortAttempts = 5;
+constexpr auto kNginxStartWait = 10s;
+constexpr auto kNginxStopWait = 5s;
+constexpr auto kNginxPoll = 10ms;
 
 // nginx config string literal.
 std::string quoted(const std::filesystem::path& p) {
@@ -48,7 +48,7 @@ NginxServer::NginxServer(Options options) : options_(std::move(options)) {
       write_config();
       spawn();
       if (wait_ready() == Start::kReady) break;
-      if (attempt == kPortAttempts)
+      if (attempt == kNginxPortAttempts)
         throw std::runtime_error("nginx found no free port after " + std::to_string(attempt) +
                                  " tries:\n" + logs());
     }
@@ -122,7 +122,7 @@ void NginxServer::spawn() {
 
 // Ready once the pid file names our child (nginx writes it after binding) and the port answers.
 NginxServer::Start NginxServer::wait_ready() {
-  const auto deadline = std::chrono::steady_clock::now() + kStartWait;
+  const auto deadline = std::chrono::steady_clock::now() + kNginxStartWait;
   const std::string want_pid = std::to_string(pid_);
   for (;;) {
     int status = 0;
@@ -140,12 +140,12 @@ NginxServer::Start NginxServer::wait_ready() {
       throw std::runtime_error("nginx did not accept connections on 127.0.0.1:" + std::to_string(port_) +
                                " within 10 s:\n" + logs());
     }
-    std::this_thread::sleep_for(kPoll);
+    std::this_thread::sleep_for(kNginxPoll);
   }
 }
 
 void NginxServer::stop_child() {
-  fixture::stop_child(pid_, kStopWait);  // SIGTERM: fast shutdown; SIGQUIT would wait for idle keep-alive clients
+  fixture::stop_child(pid_, kNginxStopWait);  // SIGTERM: fast shutdown; SIGQUIT would wait for idle keep-alive clients
 }
 
 std::string NginxServer::logs() const {

@@ -20,18 +20,18 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kStartWait = 30s;
-constexpr auto kStopWait = 5s;
-constexpr auto kPoll = 20ms;
+constexpr auto kProxyStartWait = 30s;
+constexpr auto kProxyStopWait = 5s;
+constexpr auto kProxyPoll = 20ms;
 
-[[noreturn]] void throw_errno(const std::string& what) { throw std::system_error(errno, std::generic_category(), what); }
+[[noreturn]] void throw_last_error(const std::string& what) { throw std::system_error(errno, std::generic_category(), what); }
 
 // An htpasswd line with an Apache MD5 hash, made by the openssl tool.
 std::string htpasswd_line(const ProxyUser& user) {
   if (user.password.find('\'') != std::string::npos) throw std::invalid_argument("test password with a quote");
   const std::string command = "printf '%s' '" + user.password + "' | openssl passwd -apr1 -stdin";
   std::FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) throw_errno("popen openssl");
+  if (pipe == nullptr) throw_last_error("popen openssl");
   std::string hash;
   char buf[256];
   while (std::fgets(buf, sizeof buf, pipe) != nullptr) hash += buf;
@@ -66,7 +66,7 @@ bool ProxyProcess::launch(const Command& command) {
   args.insert(args.begin(), command.program);
   pid_ = spawn_child(std::move(args), dir_ / "output.log", {}, true);
 
-  const auto deadline = std::chrono::steady_clock::now() + kStartWait;
+  const auto deadline = std::chrono::steady_clock::now() + kProxyStartWait;
   for (;;) {
     int status = 0;
     if (::waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -80,11 +80,11 @@ bool ProxyProcess::launch(const Command& command) {
       stop();
       throw_output("did not accept connections on 127.0.0.1:" + std::to_string(port_));
     }
-    std::this_thread::sleep_for(kPoll);
+    std::this_thread::sleep_for(kProxyPoll);
   }
 }
 
-void ProxyProcess::stop() { stop_child(pid_, kStopWait, true); }
+void ProxyProcess::stop() { stop_child(pid_, kProxyStopWait, true); }
 
 SquidServer::SquidServer() : SquidServer(Options{}) {}
 
@@ -105,8 +105,8 @@ SquidServer::SquidServer(Options options) : ProxyProcess("squid") {
     run_as = pw->pw_name;
     ::chmod(dir.c_str(), 0755);
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
-      if (::chown(entry.path().c_str(), pw->pw_uid, pw->pw_gid) != 0) throw_errno("chown");
-    if (::chown(dir.c_str(), pw->pw_uid, pw->pw_gid) != 0) throw_errno("chown");
+      if (::chown(entry.path().c_str(), pw->pw_uid, pw->pw_gid) != 0) throw_last_error("chown");
+    if (::chown(dir.c_str(), pw->pw_uid, pw->pw_gid) != 0) throw_last_error("chown");
   }
   start([&](std::uint16_t port) {
     const auto p = [&](const char* name) { return (dir / name).string(); };

@@ -5,6 +5,7 @@
 
 #include "app/settings/internal/unicode_text.h"
 #include "app/settings/process_values.h"
+#include "i18n/packed_catalogues.h"
 
 namespace process {
 namespace {
@@ -60,12 +61,12 @@ std::expected<UnpackedLanguages, std::string> unpack_language_pack(std::span<con
 }
 
 std::span<const LanguageFile> language_files() {
-  // The translation files are supplied with the translations; until then the program has none.
   static const UnpackedLanguages unpacked = [] {
-    constexpr std::span<const std::uint8_t> kPack{};
-    constexpr std::span<const PackRow> kRows{};
-    if (kPack.empty()) return UnpackedLanguages{};
-    auto r = unpack_language_pack(kPack, kRows);
+    const intl::PackedCatalogues pack = intl::shipped_catalogues();
+    if (pack.stream.empty()) return UnpackedLanguages{};
+    std::vector<PackRow> rows;
+    for (const intl::PackedEntry& entry : pack.entries) rows.push_back({entry.tag, entry.start, entry.end});
+    auto r = unpack_language_pack(pack.stream, rows);
     if (!r) {
       std::fprintf(stderr, "translations: unpacking failed (%s)\n", r.error().c_str());
       return UnpackedLanguages{};

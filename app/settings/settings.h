@@ -264,8 +264,8 @@ inline constexpr std::size_t kKeyCount = 118;
 // and first weekday. Any thread.
 [[nodiscard]] Settings default_settings();
 
-// The system's regional formats (custom flag false): from the time locale of LC_ALL, LC_TIME or
-// LANG, the first that is set, through ICU; "en_US"-like defaults when none is usable. Any thread.
+// The system's regional formats (custom flag false): regional::system_settings (app/texts), from
+// glibc's data for the time locale of LC_ALL, LC_TIME or LANG. Any thread.
 [[nodiscard]] Regional system_regional();
 
 // Where an archive's contents go. Values above 2 count as 0, for the extraction and for the

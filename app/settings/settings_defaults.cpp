@@ -2,15 +2,10 @@
 
 #include "ipc/capture_rules.h"
 
-#include <unicode/calendar.h>
-#include <unicode/datefmt.h>
-#include <unicode/locid.h>
-#include <unicode/smpdtfmt.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 #include <string_view>
+
+#include "app/texts/regional.h"
 
 namespace settings {
 
@@ -37,56 +32,7 @@ std::vector<BrowserEntry> builtin_browser_list() {
   return out;
 }
 
-namespace {
-
-// ICU wants "de_DE" or "de-DE"; POSIX locale names may carry ".UTF-8" and "@euro".
-std::string icu_locale_name(std::string_view posix) {
-  std::string name(posix.substr(0, posix.find_first_of(".@")));
-  if (name.empty() || name == "C" || name == "POSIX") return "en_US_POSIX";
-  return name;
-}
-
-std::string time_locale_from_env() {
-  for (const char* var : {"LC_ALL", "LC_TIME", "LANG"}) {
-    const char* value = std::getenv(var);
-    if (value != nullptr && *value != '\0') return icu_locale_name(value);
-  }
-  return "en_US_POSIX";
-}
-
-std::optional<std::string> short_pattern(std::unique_ptr<icu::DateFormat> format) {
-  auto* simple = dynamic_cast<icu::SimpleDateFormat*>(format.get());
-  if (simple == nullptr) return std::nullopt;
-  icu::UnicodeString pattern;
-  simple->toPattern(pattern);
-  std::string out;
-  pattern.toUTF8String(out);
-  return out;
-}
-
-}  // namespace
-
-Regional system_regional() {
-  Regional r;
-  const icu::Locale locale(time_locale_from_env().c_str());
-  if (auto date = short_pattern(std::unique_ptr<icu::DateFormat>(
-          icu::DateFormat::createDateInstance(icu::DateFormat::kShort, locale)))) {
-    const auto d = date->find('d'), m = date->find('M'), y = date->find('y');
-    if (d != std::string::npos && m != std::string::npos && y != std::string::npos) {
-      r.order = y < m && y < d ? DateOrder::ymd : m < d ? DateOrder::mdy : DateOrder::dmy;
-    }
-  }
-  if (auto time = short_pattern(std::unique_ptr<icu::DateFormat>(
-          icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, locale)))) {
-    r.clock24 = time->find_first_of("hK") == std::string::npos;
-  }
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(locale, status));
-  if (U_SUCCESS(status) && calendar) {
-    r.week_start = static_cast<std::uint8_t>(calendar->getFirstDayOfWeek(status) - UCAL_SUNDAY);
-  }
-  return r;
-}
+Regional system_regional() { return regional::system_settings(); }
 
 Settings default_settings() {
   Settings s;

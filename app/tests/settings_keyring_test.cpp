@@ -13,7 +13,7 @@ namespace {
 
 using settings::Settings;
 
-std::string saved_text(const Settings& sealed) {
+std::string written_text(const Settings& sealed) {
   secrets::KeepStoredForm keep;
   return settings::write_object(sealed);
 }
@@ -40,7 +40,7 @@ TEST(Keyring, SecretsMoveIntoTheSessionKeyringAndReadBack) {
   EXPECT_EQ(second.debrid_accounts[0].secret, prefix + "debrid/4");
   EXPECT_EQ(second.site_logins[0].password, prefix + secrets::login_key("example.org", "alice"));
 
-  const std::string text = saved_text(second);
+  const std::string text = written_text(second);
   for (const char* secret : {"hunter2", "pa55", "token"}) EXPECT_EQ(text.find(secret), std::string::npos) << secret;
   auto back = settings::read_from_text(text);
   ASSERT_TRUE(back.has_value());

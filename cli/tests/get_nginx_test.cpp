@@ -38,13 +38,13 @@ class PressingTimer final : public PassTimer {
   int pass_ = 0;
 };
 
-struct Ran {
+struct CliResult {
   int status;
   std::string out;
   std::string err;
 };
 
-Ran run_cli(const std::vector<std::string>& args, int interrupt_at = -1) {
+CliResult run_cli(const std::vector<std::string>& args, int interrupt_at = -1) {
   testing::CapturedConsole c;
   Services services;
   services.console = &c.console;

@@ -87,7 +87,7 @@ asio::awaitable<net::ConnectResult<asio::ip::tcp::socket>> connect_plain(asio::i
   co_return co_await net::connect_stream(target, std::move(none));
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_decimal_digit(char c) { return c >= '0' && c <= '9'; }
 
 // A decimal number of at most `max` from the front of `text`; the digits are consumed.
 std::optional<unsigned> take_number(std::string_view& text, unsigned max) {
@@ -117,7 +117,7 @@ asio::awaitable<net::ConnectResult<asio::ip::tcp::socket>> connect_data_through_
 std::optional<asio::ip::tcp::endpoint> parse_pasv_reply(std::string_view message) {
   // The six numbers may stand with or without brackets; take the first run of six.
   for (std::size_t start = 0; start < message.size(); ++start) {
-    if (!is_digit(message[start]) || (start > 0 && is_digit(message[start - 1]))) continue;
+    if (!is_decimal_digit(message[start]) || (start > 0 && is_decimal_digit(message[start - 1]))) continue;
     std::string_view rest = message.substr(start);
     unsigned n[6];
     bool good = true;

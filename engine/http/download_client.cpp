@@ -2,8 +2,11 @@
 
 #include "core/log.h"
 #include "engine/sites/gdrive.h"
+#include "engine/http/http_header.h"
 #include "engine/net/internal/client_network.h"
 #include "engine/http/internal/download_client_core.h"
+#include "engine/net/internal/net_text.h"
+#include "engine/files/internal/unicode.h"
 #include "engine/net/proxy_script.h"
 #include "engine/sites/response_inspect.h"
 #include "engine/net/system_proxy.h"
@@ -37,13 +40,6 @@ std::uint16_t resolver_port(const url::Url& address) {
   return 443;
 }
 
-std::optional<asio::ip::address> literal_ip(std::string_view host) {
-  std::error_code ec;
-  auto ip = asio::ip::make_address(std::string(host), ec);
-  if (ec) return std::nullopt;
-  return ip;
-}
-
 // Whether a proxy may be used through the adapter. A proxy on this computer sets `proxy_local`
 // when `mark` is set; host names pass (their addresses are checked once resolved).
 std::expected<void, net::AdapterError> check_proxy_reach(std::string_view text, bool mark,
@@ -55,7 +51,7 @@ std::expected<void, net::AdapterError> check_proxy_reach(std::string_view text, 
     if (mark) proxy_local = true;
     return {};
   }
-  const auto ip = literal_ip(host);
+  const auto ip = net_text::parse_ip(host);
   if (!ip || adapter.is_none()) return {};
   if (const auto* name = adapter.name_only()) return std::unexpected(net::adapter_down(*name));
   const auto& a = *adapter.adapter();
@@ -135,24 +131,10 @@ std::expected<std::vector<ScriptEntry>, std::string> run_proxy_script(const std:
   return entries;
 }
 
-bool valid_header_value(std::string_view value) {
-  return std::all_of(value.begin(), value.end(), [](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u == '\t' || (u >= 32 && u != 127);
-  });
-}
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 // A later entry for the same name replaces an earlier one.
 std::vector<dns::PinnedHost> pinned_hosts(const std::vector<dns::PinnedHost>& hosts) {
   std::map<std::string, std::vector<asio::ip::address>> by_name;
-  for (const auto& h : hosts) by_name[lower(h.host)] = h.addresses;
+  for (const auto& h : hosts) by_name[unicode::ascii_lower(h.host)] = h.addresses;
   std::vector<dns::PinnedHost> out;
   for (auto& [name, addresses] : by_name) out.push_back(dns::PinnedHost{name, std::move(addresses)});
   return out;
@@ -299,7 +281,7 @@ Result<std::shared_ptr<DownloadClient>> build_download_client(rt::Runtime& runti
   if (!bound) return std::unexpected(DownloadError::Adapter{bound.error()});
   config = std::move(*bound);
 
-  if (!valid_header_value(options.user_agent))
+  if (!http::valid_header_value(options.user_agent))
     return std::unexpected(client_setup_error("invalid User-Agent", "the user agent is not a valid header value"));
   config.user_agent = options.user_agent;
   config.connect_timeout = options.connect_timeout;

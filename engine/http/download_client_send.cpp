@@ -7,6 +7,7 @@
 #include "engine/http/internal/client_error.h"
 #include "engine/net/internal/client_network.h"
 #include "engine/http/internal/download_client_core.h"
+#include "engine/net/internal/net_text.h"
 #include "engine/sites/response_inspect.h"
 #include "engine/http/tls.h"
 
@@ -15,13 +16,6 @@ namespace {
 
 bool is_redirect(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-std::optional<asio::ip::address> literal_ip(std::string_view host) {
-  std::error_code ec;
-  auto ip = asio::ip::make_address(std::string(host), ec);
-  if (ec) return std::nullopt;
-  return ip;
 }
 
 // SOCKS4 and SOCKS5 without "a"/"h" have the client resolve the target itself.
@@ -74,7 +68,7 @@ std::string transport_key(const url::Url& address) {
 asio::awaitable<Result<std::optional<std::string>>> resolve_entry_for(std::shared_ptr<dns::EngineResolver> resolver,
                                                                      std::string host, std::uint16_t port,
                                                                      rt::CancelToken token) {
-  if (literal_ip(host)) co_return std::nullopt;
+  if (net_text::parse_ip(host)) co_return std::nullopt;
   auto work = resolver->resolve(host, port, std::shared_ptr<dns::DnsTime>());
   auto found = co_await rt::until_cancelled(token, std::move(work));
   if (!found) co_return std::unexpected(DownloadError::Cancelled{});

@@ -20,4 +20,11 @@ std::optional<std::string_view> header_value(std::span<const Header> headers, st
   return std::nullopt;
 }
 
+bool valid_header_value(std::string_view value) {
+  return std::all_of(value.begin(), value.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u == '\t' || (u >= 32 && u != 127);
+  });
+}
+
 }  // namespace http

@@ -22,5 +22,7 @@ using HeaderList = std::vector<Header>;
 // The first header of that name.
 [[nodiscard]] const Header* find_header(std::span<const Header> headers, std::string_view name);
 [[nodiscard]] std::optional<std::string_view> header_value(std::span<const Header> headers, std::string_view name);
+// Whether a value may be sent: no byte below 32 (TAB aside) and none is 127.
+[[nodiscard]] bool valid_header_value(std::string_view value);
 
 }  // namespace http

@@ -8,6 +8,8 @@
 #include "engine/net/internal/dns_exchange.h"
 #include "engine/net/internal/dns_wire.h"
 #include "engine/http/internal/http_transport.h"
+#include "engine/net/internal/net_text.h"
+#include "engine/files/internal/unicode.h"
 #include "engine/net/system_lookup.h"
 
 #include <asio/ssl/context.hpp>
@@ -34,24 +36,12 @@ constexpr std::chrono::seconds kLongestCache{300};
 
 LookupError setup(const DnsConfig& config, std::string why) { return resolver_failed(config.label, std::move(why)); }
 
-std::optional<asio::ip::address> parse_ip(std::string_view text) {
-  std::error_code ec;
-  auto ip = asio::ip::make_address(std::string(text), ec);
-  if (ec) return std::nullopt;
-  return ip;
-}
+using net_text::parse_ip;
 
 std::uint16_t random_id() {
   std::uint16_t id = 0;
   if (RAND_bytes(reinterpret_cast<unsigned char*>(&id), sizeof id) != 1) id = static_cast<std::uint16_t>(std::rand());
   return id;
-}
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
 }
 
 // A private file holding the system's trusted certificates plus the extra ones, for the HTTP
@@ -182,7 +172,7 @@ const std::vector<ServerEntry>& LibraryResolver::servers() const { return impl_-
 
 asio::awaitable<std::expected<std::vector<asio::ip::address>, QueryFailure>> LibraryResolver::lookup_ip(std::string host) {
   auto impl = impl_;  // the lookup keeps the resolver's parts alive
-  host = lower(host);
+  host = unicode::ascii_lower(host);
   if (auto known = impl->hosts->lookup(host); !known.empty()) co_return known;
   {
     std::lock_guard lock(impl->cache_mu);

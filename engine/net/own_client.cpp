@@ -1,6 +1,7 @@
 #include "engine/net/own_client.h"
 
 #include "core/url.h"
+#include "engine/net/internal/net_text.h"
 #include "engine/net/system_proxy.h"
 
 #include <asio/ip/address.hpp>
@@ -12,13 +13,6 @@ std::string choice_label(const AdapterChoice& adapter) {
   if (const auto* a = adapter.adapter()) return a->label;
   if (const auto* name = adapter.name_only()) return *name;
   return {};
-}
-
-std::optional<asio::ip::address> literal_ip(std::string_view host) {
-  std::error_code ec;
-  auto ip = asio::ip::make_address(std::string(host), ec);
-  if (ec) return std::nullopt;
-  return ip;
 }
 
 // The host of a proxy's URI text without its brackets; empty when it does not read.
@@ -60,7 +54,7 @@ std::expected<download::DownloadOptions, AdapterError> build_client(const dns::D
     options.proxy = download::ProxyNone{};
     return options;
   }
-  if (const auto ip = literal_ip(proxy_host(*proxy))) {
+  if (const auto ip = net_text::parse_ip(proxy_host(*proxy))) {
     if (const auto* name = adapter.name_only()) return std::unexpected(adapter_down(*name));
     if (!adapter_reaches(*adapter.adapter(), *ip)) return std::unexpected(adapter_family(adapter.adapter()->label, *ip));
   }

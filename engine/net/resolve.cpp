@@ -5,6 +5,7 @@
 #include "core/sync.h"
 #include "engine/net/dns_providers.h"
 #include "engine/net/dns_transport.h"
+#include "engine/files/internal/unicode.h"
 #include "engine/net/system_lookup.h"
 
 #include <map>
@@ -15,13 +16,6 @@ namespace {
 
 using Addresses = std::vector<asio::ip::address>;
 using LibraryOutcome = std::expected<std::shared_ptr<LibraryResolver>, LookupError>;
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 std::optional<asio::ip::address> literal_of(std::string_view host) {
   while (!host.empty() && (host.front() == '[' || host.front() == ']')) host.remove_prefix(1);
@@ -140,7 +134,7 @@ asio::awaitable<std::expected<Addresses, ResolveFailure>> resolve_host(std::shar
 EngineResolver::EngineResolver(rt::Runtime& runtime, ResolverParts parts) : shared_(std::make_shared<Shared>()) {
   shared_->runtime = &runtime;
   for (auto& p : parts.pinned) {
-    auto& list = shared_->pinned[lower(p.host)];
+    auto& list = shared_->pinned[unicode::ascii_lower(p.host)];
     list.insert(list.end(), p.addresses.begin(), p.addresses.end());
   }
   parts.pinned.clear();
@@ -152,7 +146,7 @@ EngineResolver::~EngineResolver() = default;
 asio::awaitable<std::expected<std::vector<asio::ip::address>, ResolveFailure>> EngineResolver::resolve(
     std::string host, std::optional<std::uint16_t> port, std::shared_ptr<DnsTime> time) const {
   auto s = shared_;
-  host = lower(host);
+  host = unicode::ascii_lower(host);
   std::optional<Addresses> pinned;
   if (const auto it = s->pinned.find(host); it != s->pinned.end()) pinned = it->second;
   const std::uint16_t connect_port = port.value_or(s->parts.port);
@@ -178,7 +172,7 @@ asio::awaitable<std::expected<std::vector<asio::ip::address>, LookupError>> reso
     co_return Addresses{*literal};
   }
   if (const auto* name = adapter.name_only()) co_return std::unexpected(down(*name));
-  host = lower(host);
+  host = unicode::ascii_lower(host);
   Addresses addresses;
   if (config.kind == DnsConfig::Kind::System || is_local_name(host)) {
     auto found = co_await system_lookup(runtime, host, port);

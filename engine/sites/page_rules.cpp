@@ -30,7 +30,7 @@ PageVerdict drive_confirmation(const PageView& page) {
   return {};
 }
 
-PageVerdict meta_refresh(const PageView& page) {
+PageVerdict page_meta_refresh(const PageView& page) {
   if (!page.text) return {};
   auto refresh = html::find_meta_refresh(*page.text, page.address);
   if (!refresh) return {};
@@ -43,7 +43,7 @@ PageVerdict drive_file_page(const PageView& page) {
 }
 
 constexpr std::array<PageRule, 2> kHeadRules{&refresh_header, &drive_direct_download};
-constexpr std::array<PageRule, 3> kTextRules{&drive_confirmation, &meta_refresh, &drive_file_page};
+constexpr std::array<PageRule, 3> kTextRules{&drive_confirmation, &page_meta_refresh, &drive_file_page};
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "engine/sites/gdrive.h"
 #include "engine/http/http_date.h"
+#include "engine/http/http_header.h"
 #include "engine/files/internal/unicode.h"
 #include "engine/transfer/scheme_table.h"
 
@@ -24,14 +25,6 @@ std::optional<std::uint64_t> read_u64(std::string_view text) {
     v = v * 10 + d;
   }
   return v;
-}
-
-// A header value is valid when no byte is below 32 (TAB aside) and none is 127.
-bool valid_header_value(std::string_view value) {
-  return std::all_of(value.begin(), value.end(), [](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u == '\t' || (u >= 32 && u != 127);
-  });
 }
 
 std::string_view name_part(std::string_view cookie) {
@@ -122,7 +115,7 @@ void merge_cookies(http::HeaderList& request_headers, const std::vector<std::str
     if (!joined.empty()) joined += "; ";
     joined += p;
   }
-  if (!valid_header_value(joined)) return;
+  if (!http::valid_header_value(joined)) return;
   remove_named(request_headers, "cookie");
   request_headers.push_back(http::Header{"Cookie", std::move(joined)});
 }

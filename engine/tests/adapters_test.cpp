@@ -2,12 +2,13 @@
 
 #include "core/url.h"
 #include "engine/net/internal/client_network.h"
+#include "engine/tests/test_values.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-asio::ip::address ip(const char* text) { return asio::ip::make_address(text); }
+using engine_test::ip;
 
 std::vector<net::AdapterInfo> sample_adapters() {
   return net::adapters_from_records({

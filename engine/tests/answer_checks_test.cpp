@@ -1,5 +1,7 @@
 #include "engine/transfer/answer_checks.h"
 
+#include "engine/tests/test_values.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -11,11 +13,7 @@ constexpr std::uint64_t kSize = 1000;
 const std::string kDate = "Sun, 06 Nov 1994 08:49:37 GMT";
 const std::string kOtherDate = "Mon, 07 Nov 1994 08:49:37 GMT";
 
-url::Url address(std::string_view text) {
-  auto u = url::Url::parse(text);
-  EXPECT_TRUE(u.has_value()) << text;
-  return u.value_or(url::Url{});
-}
+using engine_test::address;
 
 TEST(ForgiveChangedEtag, Cases) {
   struct Case {

@@ -2,6 +2,7 @@
 
 #include "core/runtime.h"
 #include "engine/tests/dns_test_support.h"
+#include "engine/tests/test_values.h"
 
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
@@ -13,7 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-asio::ip::address ip(const char* text) { return asio::ip::make_address(text); }
+using engine_test::ip;
 
 // A listening socket on (address, port); with `full`, its accept queue is filled so that further
 // handshakes are dropped and connects hang like those to a dead host.

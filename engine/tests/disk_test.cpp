@@ -1,6 +1,7 @@
 #include "engine/files/disk.h"
 
 #include "core/runtime.h"
+#include "engine/tests/test_values.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -22,9 +23,9 @@ using namespace std::chrono_literals;
 using download::DownloadError;
 using engine_test::TempDir;
 
-constexpr std::uint64_t kGiB4 = 4'294'967'296;
+using engine_test::kGiB4;
+using engine_test::kMax;
 constexpr std::uint64_t kMargin = 134'217'728;
-constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 
 TEST(CheckRoom, Cases) {
   struct Case {

@@ -3,6 +3,7 @@
 #include "core/runtime.h"
 #include "engine/net/internal/dns_wire.h"
 #include "engine/tests/dns_test_support.h"
+#include "engine/tests/test_values.h"
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -13,8 +14,8 @@
 
 namespace {
 
-asio::ip::address ip(const char* text) { return asio::ip::make_address(text); }
-asio::ip::tcp::endpoint ep(const char* text, std::uint16_t port) { return {ip(text), port}; }
+using engine_test::ip;
+using engine_test::ep;
 const asio::ip::address kLoopback = ip("127.0.0.1");
 
 net::AdapterChoice v4_adapter() {

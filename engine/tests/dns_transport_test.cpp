@@ -1,6 +1,7 @@
 #include "engine/net/dns_transport.h"
 
 #include "core/runtime.h"
+#include "engine/tests/test_values.h"
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -11,10 +12,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-asio::ip::address ip(const char* text) { return asio::ip::make_address(text); }
-asio::ip::tcp::endpoint ep(const char* text, std::uint16_t port) { return {ip(text), port}; }
+using engine_test::ip;
+using engine_test::ep;
 
-net::AdapterChoice adapter(std::optional<const char*> v4, std::optional<const char*> v6, bool bind_loopback = false,
+net::AdapterChoice transport_adapter(std::optional<const char*> v4, std::optional<const char*> v6, bool bind_loopback = false,
                            std::string name = "eth9") {
   net::ResolvedAdapter a{.label = name, .name = name, .bind_loopback = bind_loopback};
   if (v4) a.ipv4 = asio::ip::make_address_v4(*v4);
@@ -22,7 +23,7 @@ net::AdapterChoice adapter(std::optional<const char*> v4, std::optional<const ch
   return net::AdapterChoice::resolved(a);
 }
 
-std::string text_of(const std::vector<asio::ip::tcp::endpoint>& list) {
+std::string addresses_of(const std::vector<asio::ip::tcp::endpoint>& list) {
   std::string out;
   for (const auto& e : list) out += (out.empty() ? "" : " ") + e.address().to_string();
   return out;
@@ -31,27 +32,27 @@ std::string text_of(const std::vector<asio::ip::tcp::endpoint>& list) {
 TEST(DnsTransport, ServerFilters) {
   const std::vector servers = {ep("2001:db8::1", 53), ep("192.0.2.1", 53), ep("2001:db8::2", 53),
                                ep("192.0.2.2", 53), ep("127.0.0.1", 53)};
-  EXPECT_EQ(text_of(dns::servers_for_adapter({}, servers)), "192.0.2.1 192.0.2.2 127.0.0.1 2001:db8::1 2001:db8::2");
-  EXPECT_EQ(text_of(dns::servers_for_adapter(adapter("198.51.100.1", "2001:db8::9"), servers)),
+  EXPECT_EQ(addresses_of(dns::servers_for_adapter({}, servers)), "192.0.2.1 192.0.2.2 127.0.0.1 2001:db8::1 2001:db8::2");
+  EXPECT_EQ(addresses_of(dns::servers_for_adapter(transport_adapter("198.51.100.1", "2001:db8::9"), servers)),
             "192.0.2.1 192.0.2.2 127.0.0.1");
-  EXPECT_EQ(text_of(dns::servers_for_adapter(adapter(std::nullopt, "2001:db8::9"), servers)),
+  EXPECT_EQ(addresses_of(dns::servers_for_adapter(transport_adapter(std::nullopt, "2001:db8::9"), servers)),
             "127.0.0.1 2001:db8::1 2001:db8::2");
-  EXPECT_EQ(text_of(dns::servers_for_adapter(adapter(std::nullopt, "2001:db8::9", true), servers)),
+  EXPECT_EQ(addresses_of(dns::servers_for_adapter(transport_adapter(std::nullopt, "2001:db8::9", true), servers)),
             "2001:db8::1 2001:db8::2");
-  EXPECT_EQ(text_of(dns::servers_for_adapter(net::AdapterChoice::name_only("eth1"), servers)), "");
+  EXPECT_EQ(addresses_of(dns::servers_for_adapter(net::AdapterChoice::name_only("eth1"), servers)), "");
 }
 
 TEST(DnsTransport, AddressFilter) {
   const std::vector v6 = {ip("2001:db8::5"), ip("2001:db8::6")};
-  auto refused = dns::filter_for_adapter(v6, adapter("198.51.100.1", std::nullopt));
+  auto refused = dns::filter_for_adapter(v6, transport_adapter("198.51.100.1", std::nullopt));
   ASSERT_FALSE(refused);
   EXPECT_EQ(dns::display_lookup_error(refused.error()),
             "2001:db8::5 can't be reached through eth9: it has no address of that kind (IPv4 or IPv6)");
-  auto mixed = dns::filter_for_adapter({ip("2001:db8::5"), ip("192.0.2.5")}, adapter("198.51.100.1", std::nullopt));
+  auto mixed = dns::filter_for_adapter({ip("2001:db8::5"), ip("192.0.2.5")}, transport_adapter("198.51.100.1", std::nullopt));
   ASSERT_TRUE(mixed);
   EXPECT_EQ(*mixed, std::vector{ip("192.0.2.5")});
   EXPECT_EQ(*dns::filter_for_adapter(v6, net::AdapterChoice::name_only("x")), v6);
-  EXPECT_TRUE(dns::filter_for_adapter({}, adapter("198.51.100.1", std::nullopt))->empty());
+  EXPECT_TRUE(dns::filter_for_adapter({}, transport_adapter("198.51.100.1", std::nullopt))->empty());
 }
 
 TEST(DnsTransport, NoUdp) {
@@ -116,14 +117,14 @@ TEST(DnsTransport, ConnectThroughAdapter) {
   rt::Runtime runtime;
   EXPECT_EQ(local_address_through(runtime, {}), "127.0.0.1");
   // Exempt: not bound to the adapter's (foreign) address.
-  EXPECT_EQ(local_address_through(runtime, adapter("192.0.2.1", std::nullopt)), "127.0.0.1");
+  EXPECT_EQ(local_address_through(runtime, transport_adapter("192.0.2.1", std::nullopt)), "127.0.0.1");
   // Bound when loopback targets count too.
-  EXPECT_EQ(local_address_through(runtime, adapter("127.0.0.5", std::nullopt, true, "lo")), "127.0.0.5");
+  EXPECT_EQ(local_address_through(runtime, transport_adapter("127.0.0.5", std::nullopt, true, "lo")), "127.0.0.5");
   EXPECT_EQ(local_address_through(runtime, net::AdapterChoice::name_only("eth7")),
             "the network adapter eth7 is not connected");
-  EXPECT_EQ(local_address_through(runtime, adapter("192.0.2.1", "2001:db8::1"), "2001:db8::99"),
+  EXPECT_EQ(local_address_through(runtime, transport_adapter("192.0.2.1", "2001:db8::1"), "2001:db8::99"),
             "2001:db8::99 can't be reached through eth9: it has no address of that kind (IPv4 or IPv6)");
-  EXPECT_EQ(local_address_through(runtime, adapter(std::nullopt, "2001:db8::1"), "192.0.2.50"),
+  EXPECT_EQ(local_address_through(runtime, transport_adapter(std::nullopt, "2001:db8::1"), "192.0.2.50"),
             "192.0.2.50 can't be reached through eth9: it has no address of that kind (IPv4 or IPv6)");
 }
 

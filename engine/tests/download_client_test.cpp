@@ -4,6 +4,7 @@
 #include "engine/http/send_request.h"
 #include "engine/transfer/failure_meaning.h"
 #include "engine/net/system_proxy.h"
+#include "engine/tests/test_values.h"
 #include "engine/http/tls.h"
 #include "testing/fixture_server.h"
 #include "testing/nginx.h"
@@ -19,9 +20,9 @@ namespace {
 using download::DownloadError;
 using download::RedirectStep;
 
-url::Url u(const std::string& text) { return url::Url::parse(text).value(); }
+using engine_test::u;
 
-net::AdapterChoice adapter(bool v4, bool v6) {
+net::AdapterChoice client_adapter(bool v4, bool v6) {
   net::ResolvedAdapter a{.label = "eth9", .name = "eth9", .index = 9};
   if (v4) a.ipv4 = asio::ip::make_address_v4("192.0.2.7");
   if (v6) a.ipv6 = asio::ip::make_address_v6("2001:db8::7");
@@ -74,7 +75,7 @@ TEST(RedirectRules, WithoutBodyReturnsHopsBetweenDriveHosts) {
 }
 
 TEST(RedirectRules, ThroughAdapter) {
-  const auto eth = adapter(true, false);
+  const auto eth = client_adapter(true, false);
   EXPECT_TRUE(download::redirect_through_adapter(eth, false, u("http://example.com/")));
   EXPECT_TRUE(download::redirect_through_adapter(eth, true, u("http://localhost:8080/")));
   const auto unbound = download::redirect_through_adapter(eth, true, u("http://example.com/"));
@@ -114,20 +115,20 @@ TEST(ProxyChoice, Cases) {
       {"none", download::ProxyNone{}, "http://a.test/", {}, Kind::Direct, false},
       {"system, no adapter", download::ProxySystem{}, "http://a.test/", {}, Kind::System, true},
       {"system, goes direct", download::ProxySystem{}, "http://direct.test/", {}, Kind::System, false},
-      {"system with adapter", download::ProxySystem{}, "http://a.test/", adapter(true, false), Kind::Fixed, true},
+      {"system with adapter", download::ProxySystem{}, "http://a.test/", client_adapter(true, false), Kind::Fixed, true},
       {"manual http only, https address", download::ProxyManual{.url = "http://p:8080", .http = true},
        "https://a.test/", {}, Kind::Fixed, false},
       {"manual neither flag", download::ProxyManual{.url = "http://p:8080"}, "http://a.test/", {}, Kind::Direct, false},
       {"manual both, on this computer", download::ProxyManual{.url = "http://127.0.0.1:8080", .http = true, .https = true},
-       "http://a.test/", adapter(true, false), Kind::Fixed, true, true},
+       "http://a.test/", client_adapter(true, false), Kind::Fixed, true, true},
       {"manual one flag, on this computer", download::ProxyManual{.url = "http://127.0.0.1:8080", .http = true},
-       "http://a.test/", adapter(true, false), Kind::Fixed, true, false},
+       "http://a.test/", client_adapter(true, false), Kind::Fixed, true, false},
       {"script throws", download::ProxyPac{"throws"}, "http://a.test/", {}, Kind::System, true, false,
        "ReferenceError: x is not defined"},
       {"script unusable", download::ProxyPac{"unusable"}, "http://a.test/", {}, Kind::System, true, false,
        "the script named no usable proxy"},
       {"script direct first", download::ProxyPac{"direct"}, "http://a.test/", {}, Kind::Direct, false},
-      {"script proxy", download::ProxyPac{"proxy"}, "http://a.test/", adapter(true, false), Kind::Fixed, true, true},
+      {"script proxy", download::ProxyPac{"proxy"}, "http://a.test/", client_adapter(true, false), Kind::Fixed, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -139,7 +140,7 @@ TEST(ProxyChoice, Cases) {
     EXPECT_EQ(got->script_failure, c.script_failure);
   }
   const auto family = download::choose_proxy(download::ProxyManual{.url = "http://[2001:db8::5]:3128", .https = true},
-                                             adapter(true, true), u("https://a.test/"), sources);
+                                             client_adapter(true, true), u("https://a.test/"), sources);
   ASSERT_FALSE(family);
   EXPECT_TRUE(family.error().is<DownloadError::Adapter>());
   const auto unreadable = download::choose_proxy(download::ProxyManual{.url = "gopher://p", .http = true}, {},
@@ -234,7 +235,7 @@ TEST(ClientBuild, Failures) {
       {"adapter not connected", "http://a.test/",
        with([](auto& o) { o.adapter = net::AdapterChoice::name_only("wlan7"); }),
        "the network adapter wlan7 is not connected"},
-      {"IPv6 literal through a dual adapter", "http://[2001:db8::1]/", with([](auto& o) { o.adapter = adapter(true, true); }),
+      {"IPv6 literal through a dual adapter", "http://[2001:db8::1]/", with([](auto& o) { o.adapter = client_adapter(true, true); }),
        "2001:db8::1 can't be reached through eth9: it has no address of that kind (IPv4 or IPv6)"},
       {"user agent with a line feed", "http://a.test/", with([](auto& o) { o.user_agent = "a\nb"; }),
        "network error (the user agent is not a valid header value)"},
@@ -397,7 +398,7 @@ TEST(ClientFixture, LocalServerMayNotSendAnAdapterBoundDownloadAway) {
   srv.redirect("/away", 302, "http://elsewhere.test/");
   rt::Runtime runtime;
   auto options = download::default_options();
-  options.adapter = adapter(true, false);
+  options.adapter = client_adapter(true, false);
   auto client = download::build_standalone_client(runtime, options, u(srv.url("/away")));
   ASSERT_TRUE(client);
   const auto got = fetch(runtime, **client, srv.url("/away"));

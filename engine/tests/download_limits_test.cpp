@@ -6,6 +6,7 @@
 #include "engine/files/state.h"
 #include "engine/tests/download_test_support.h"
 #include "engine/tests/temp_dir.h"
+#include "engine/tests/test_values.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
 
@@ -22,7 +23,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using engine_test::TempDir;
 
-constexpr std::uint64_t kMiB = 1'048'576;
+using engine_test::kMiB;
 
 using engine_test::request_for;
 

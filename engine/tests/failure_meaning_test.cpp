@@ -16,11 +16,11 @@ using download::FailureSite;
 using E = DownloadError;
 using Stage = ClientError::Stage;
 
-DownloadError http(Stage stage, bool timeout) {
+DownloadError client_failure(Stage stage, bool timeout) {
   return E::Http{std::make_shared<const ClientError>(ClientError{stage, timeout, "client error", {}})};
 }
 
-DownloadError service_refusal(download::DebridErrorKind kind) {
+DownloadError debrid_refusal(download::DebridErrorKind kind) {
   return E::Refused{download::Refusal{download::Refusal::Service{"Real-Debrid", download::DebridFault{kind, 0, ""}}}};
 }
 
@@ -40,13 +40,13 @@ TEST(FailureMeaning, OneTableForEveryRetryLoop) {
     bool refusal;
   };
   const Case cases[] = {
-      {"connect", http(Stage::Connect, false), Retry, Retry, true},
-      {"time-out", http(Stage::Other, true), Retry, Retry, false},
-      {"sending", http(Stage::Request, false), Retry, Retry, false},
-      {"body", http(Stage::Body, false), Retry, Retry, false},
-      {"decoding", http(Stage::Decode, false), Fail, Retry, false},
-      {"redirects", http(Stage::Redirect, false), Fail, Retry, false},
-      {"other client error", http(Stage::Other, false), Fail, Retry, false},
+      {"connect", client_failure(Stage::Connect, false), Retry, Retry, true},
+      {"time-out", client_failure(Stage::Other, true), Retry, Retry, false},
+      {"sending", client_failure(Stage::Request, false), Retry, Retry, false},
+      {"body", client_failure(Stage::Body, false), Retry, Retry, false},
+      {"decoding", client_failure(Stage::Decode, false), Fail, Retry, false},
+      {"redirects", client_failure(Stage::Redirect, false), Fail, Retry, false},
+      {"other client error", client_failure(Stage::Other, false), Fail, Retry, false},
       {"500", E::Status{500}, Retry, Retry, false},
       {"501", E::Status{501}, Fail, Retry, false},
       {"502", E::Status{502}, Retry, Retry, false},
@@ -73,11 +73,11 @@ TEST(FailureMeaning, OneTableForEveryRetryLoop) {
       {"net timeout", E::Net{download::NetKind::Timeout, ""}, Retry, Retry, false},
       {"net lost", E::Net{download::NetKind::Lost, ""}, Retry, Retry, false},
       {"net tls", E::Net{download::NetKind::Tls, ""}, Fail, Retry, false},
-      {"host down", service_refusal(DebridErrorKind::HostDown), Retry, Retry, false},
-      {"too many active", service_refusal(DebridErrorKind::TooManyActive), Retry, Retry, false},
-      {"too many requests", service_refusal(DebridErrorKind::TooManyRequests), Retry, Retry, false},
-      {"service down", service_refusal(DebridErrorKind::ServiceDown), Retry, Retry, false},
-      {"not premium", service_refusal(DebridErrorKind::NotPremium), Fail, Reprobe, false},
+      {"host down", debrid_refusal(DebridErrorKind::HostDown), Retry, Retry, false},
+      {"too many active", debrid_refusal(DebridErrorKind::TooManyActive), Retry, Retry, false},
+      {"too many requests", debrid_refusal(DebridErrorKind::TooManyRequests), Retry, Retry, false},
+      {"service down", debrid_refusal(DebridErrorKind::ServiceDown), Retry, Retry, false},
+      {"not premium", debrid_refusal(DebridErrorKind::NotPremium), Fail, Reprobe, false},
       {"drive refusal", E::Refused{download::Refusal{download::Refusal::Folder{}}}, Fail, Reprobe, false},
       {"file changed", E::FileChanged{}, Fail, Fail, false},
       {"no ranges", E::NoRanges{}, Fail, Fail, false},

@@ -76,7 +76,7 @@ std::shared_ptr<ftp::FtpTarget> target_for(std::string text, const std::filesyst
   return *target;
 }
 
-struct Fetched {
+struct FtpFetched {
   std::uint64_t size = 0;
   std::optional<ftp::FileTime> time;
   std::string data;
@@ -85,13 +85,13 @@ struct Fetched {
   bool reused = false;
 };
 
-asio::awaitable<download::Result<Fetched>> fetch(rt::Runtime& runtime, std::shared_ptr<ftp::FtpTarget> target,
+asio::awaitable<download::Result<FtpFetched>> ftp_fetch(rt::Runtime& runtime, std::shared_ptr<ftp::FtpTarget> target,
                                                  std::uint64_t offset) {
   rt::CancelToken token;
   auto connected = co_await ftp::connect(runtime, *target, token);
   if (!connected) co_return std::unexpected(connected.error());
   ftp::FtpConnection& conn = *connected;
-  Fetched out;
+  FtpFetched out;
   auto size = co_await conn.size(target->path);
   if (!size) co_return std::unexpected(ftp::error_to_download_error(size.error(), NetKind::Lost));
   out.size = *size;
@@ -198,7 +198,7 @@ TEST_P(FtpServers, SizeTimeAndDataInEveryMode) {
     ASSERT_NE(target, nullptr);
     target->passive = c.passive;
     target->extended_passive = c.extended;
-    const auto got = run(runtime, fetch(runtime, target, c.offset));
+    const auto got = run(runtime, ftp_fetch(runtime, target, c.offset));
     ASSERT_TRUE(got.has_value()) << download::display_error(got.error());
     EXPECT_EQ(got->size, kFileSize);
     ASSERT_TRUE(got->time.has_value());
@@ -633,17 +633,17 @@ class ScriptedFtp {
   std::thread thread_;
 };
 
-struct Outcome {
+struct ScriptedOutcome {
   std::string data;
   std::optional<DownloadError> error;  // of the finish
   std::vector<std::string> features;
 };
 
-asio::awaitable<download::Result<Outcome>> scripted_fetch(rt::Runtime& runtime, std::shared_ptr<ftp::FtpTarget> target) {
+asio::awaitable<download::Result<ScriptedOutcome>> scripted_fetch(rt::Runtime& runtime, std::shared_ptr<ftp::FtpTarget> target) {
   rt::CancelToken token;
   auto conn = co_await ftp::connect(runtime, *target, token);
   if (!conn) co_return std::unexpected(conn.error());
-  Outcome out;
+  ScriptedOutcome out;
   auto features = co_await conn->features();
   if (features) out.features = *features;
   auto stream = co_await conn->retrieve(target->path);

@@ -7,6 +7,7 @@
 #include "engine/tests/download_test_support.h"
 #include "engine/tests/ftp_script_server.h"
 #include "engine/tests/temp_dir.h"
+#include "engine/tests/test_values.h"
 #include "testing/ftp_servers.h"
 #include "testing/pattern.h"
 
@@ -26,7 +27,7 @@ using download::DownloadError;
 using engine_test::ScriptFtpServer;
 using engine_test::TempDir;
 
-constexpr std::uint64_t kMiB = 1'048'576;
+using engine_test::kMiB;
 
 using engine_test::request_for;
 using engine_test::test_options;
@@ -37,7 +38,7 @@ using engine_test::messages;
 
 // FTP tests run several servers and log-ins: a minute before giving up.
 template <class F>
-bool wait_until(F&& done) {
+bool wait_for_ftp(F&& done) {
   return engine_test::wait_until(std::forward<F>(done), std::chrono::seconds(60));
 }
 
@@ -93,13 +94,13 @@ struct RealServer {
   [[nodiscard]] std::filesystem::path ca_file() const { return vsftpd ? vsftpd->ca_file() : pure->ca_file(); }
 };
 
-enum class Kind { Vsftpd, PureFtpd };
+enum class RealServerKind { Vsftpd, PureFtpd };
 
 // The server, or the reason it can't run here.
-std::variant<RealServer, std::string> start_server(Kind kind, fixture::FtpTls tls, std::string extra = {}) {
+std::variant<RealServer, std::string> start_server(RealServerKind kind, fixture::FtpTls tls, std::string extra = {}) {
   RealServer s;
   try {
-    if (kind == Kind::Vsftpd) {
+    if (kind == RealServerKind::Vsftpd) {
       if (!fixture::VsftpdServer::installed()) return std::string("vsftpd is not installed");
       s.vsftpd = std::make_unique<fixture::VsftpdServer>(fixture::VsftpdServer::Options{tls, std::move(extra)});
     } else {
@@ -115,7 +116,7 @@ std::variant<RealServer, std::string> start_server(Kind kind, fixture::FtpTls tl
 
 struct ServerCase {
   const char* name;
-  Kind kind;
+  RealServerKind kind;
   fixture::FtpTls tls;
   const char* announced;
 };
@@ -156,13 +157,13 @@ TEST_P(FtpServerDownload, FourConnectionsGiveTheSameBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, FtpServerDownload,
-                         ::testing::Values(ServerCase{"vsftpd", Kind::Vsftpd, fixture::FtpTls::None, "(FTP)"},
-                                           ServerCase{"vsftpd_explicit_tls", Kind::Vsftpd, fixture::FtpTls::Explicit,
+                         ::testing::Values(ServerCase{"vsftpd", RealServerKind::Vsftpd, fixture::FtpTls::None, "(FTP)"},
+                                           ServerCase{"vsftpd_explicit_tls", RealServerKind::Vsftpd, fixture::FtpTls::Explicit,
                                                       "(FTPS)"},
-                                           ServerCase{"vsftpd_implicit_tls", Kind::Vsftpd, fixture::FtpTls::Implicit,
+                                           ServerCase{"vsftpd_implicit_tls", RealServerKind::Vsftpd, fixture::FtpTls::Implicit,
                                                       "(FTPS)"},
-                                           ServerCase{"pure_ftpd", Kind::PureFtpd, fixture::FtpTls::None, "(FTP)"},
-                                           ServerCase{"pure_ftpd_explicit_tls", Kind::PureFtpd,
+                                           ServerCase{"pure_ftpd", RealServerKind::PureFtpd, fixture::FtpTls::None, "(FTP)"},
+                                           ServerCase{"pure_ftpd_explicit_tls", RealServerKind::PureFtpd,
                                                       fixture::FtpTls::Explicit, "(FTPS)"}),
                          [](const ::testing::TestParamInfo<ServerCase>& info) { return std::string(info.param.name); });
 
@@ -258,7 +259,7 @@ TEST_F(FtpDownload, TransferAbortedWith426IsRetriedNotReportedComplete) {
 }
 
 TEST_F(FtpDownload, TooManyConnectionsTeachTheHostsLimit) {
-  auto started = start_server(Kind::Vsftpd, fixture::FtpTls::None, "max_per_ip=2\n");
+  auto started = start_server(RealServerKind::Vsftpd, fixture::FtpTls::None, "max_per_ip=2\n");
   if (auto* why = std::get_if<std::string>(&started)) GTEST_SKIP() << *why;
   RealServer& server = std::get<RealServer>(started);
   const std::uint64_t size = 6 * kMiB;
@@ -284,7 +285,7 @@ std::filesystem::path stop_midway(rt::Runtime& runtime, const std::string& addre
   auto options = test_options(connections);
   options.speed_limit = 2 * kMiB;
   auto handle = download::start(runtime, request_for(address, folder), options);
-  EXPECT_TRUE(wait_until([&] { return download::snapshot(handle).downloaded > 600'000; }));
+  EXPECT_TRUE(wait_for_ftp([&] { return download::snapshot(handle).downloaded > 600'000; }));
   download::cancel(handle);
   auto outcome = download::join_blocking(handle);
   EXPECT_FALSE(outcome);
@@ -297,7 +298,7 @@ std::filesystem::path stop_midway(rt::Runtime& runtime, const std::string& addre
 }
 
 TEST_F(FtpDownload, StoppedDownloadResumesFromItsStateFile) {
-  auto started = start_server(Kind::Vsftpd, fixture::FtpTls::None);
+  auto started = start_server(RealServerKind::Vsftpd, fixture::FtpTls::None);
   if (auto* why = std::get_if<std::string>(&started)) GTEST_SKIP() << *why;
   RealServer& server = std::get<RealServer>(started);
   const std::uint64_t size = 8 * kMiB + 5;
@@ -356,7 +357,7 @@ TEST_F(FtpDownload, FileChangedOnTheServerStopsTheResume) {
          std::filesystem::last_write_time(p, time);
        }},
   };
-  auto started = start_server(Kind::Vsftpd, fixture::FtpTls::None);
+  auto started = start_server(RealServerKind::Vsftpd, fixture::FtpTls::None);
   if (auto* why = std::get_if<std::string>(&started)) GTEST_SKIP() << *why;
   RealServer& server = std::get<RealServer>(started);
   for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 #include "engine/http/download_client.h"
 #include "engine/http/send_request.h"
 #include "engine/tests/temp_dir.h"
+#include "engine/tests/test_values.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
 
@@ -18,12 +19,11 @@
 
 namespace {
 
-constexpr const char* kId = "1AbCdEfGhIjKlMnOpQrStUvWxYz_-0";
-
-url::Url u(const std::string& text) { return url::Url::parse(text).value(); }
+using engine_test::u;
+using engine_test::kDriveId;
 
 TEST(DriveAddresses, DirectAddressOfEachForm) {
-  const std::string id = kId;
+  const std::string id = kDriveId;
   struct Case {
     const char* name;
     std::string address;
@@ -73,7 +73,7 @@ TEST(DriveAddresses, DirectAddressOfEachForm) {
 }
 
 TEST(DriveAddresses, PublicQueryHelpers) {
-  const std::string id = kId;
+  const std::string id = kDriveId;
   EXPECT_TRUE(gdrive::is_valid_id(id.substr(0, 25)));
   EXPECT_FALSE(gdrive::is_valid_id(id.substr(0, 24)));
   EXPECT_FALSE(gdrive::is_valid_id(id.substr(0, 24) + "."));
@@ -87,7 +87,7 @@ TEST(DriveAddresses, PublicQueryHelpers) {
 }
 
 TEST(DriveAddresses, EmbeddedDownloadAddress) {
-  const auto page = u("https://drive.usercontent.google.com/download?id=" + std::string(kId));
+  const auto page = u("https://drive.usercontent.google.com/download?id=" + std::string(kDriveId));
   struct Case {
     const char* name;
     std::string text;

@@ -1,15 +1,16 @@
 #include "engine/sites/gdrive.h"
 
+#include "engine/tests/test_values.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
 using gdrive::DriveKind;
 
-constexpr const char* kId = "1AbCdEfGhIjKlMnOpQrStUvWxYz_-0";  // 30 characters
-
-url::Url u(const std::string& text) { return url::Url::parse(text).value(); }
-std::string id() { return kId; }
+using engine_test::u;
+using engine_test::kDriveId;
+std::string id() { return kDriveId; }
 
 TEST(Drive, ParseAddress) {
   struct Case {
@@ -44,7 +45,7 @@ TEST(Drive, ParseAddress) {
     ASSERT_EQ(link.has_value(), c.kind.has_value());
     if (!link) continue;
     EXPECT_EQ(link->kind, *c.kind);
-    EXPECT_EQ(link->id, kId);
+    EXPECT_EQ(link->id, kDriveId);
     EXPECT_EQ(link->account, c.account);
     EXPECT_EQ(link->resource_key, c.key);
   }

@@ -1,5 +1,6 @@
 #include "engine/files/naming.h"
 
+#include "engine/tests/test_values.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +12,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using engine_test::TempDir;
-
-std::string repeat(std::string_view s, std::size_t n) {
-  std::string out;
-  for (std::size_t i = 0; i < n; ++i) out += s;
-  return out;
-}
+using engine_test::address;
+using engine_test::repeat;
 
 const std::string kHan = "\xe6\xbc\xa2";        // U+6F22: 1 unit, 3 bytes
 const std::string kGrin = "\xf0\x9f\x98\x80";   // U+1F600: 2 units, 4 bytes
@@ -154,11 +151,6 @@ TEST(DispositionFileName, Cases) {
   }
 }
 
-url::Url address(std::string_view text) {
-  auto u = url::Url::parse(text);
-  EXPECT_TRUE(u.has_value()) << text;
-  return u.value_or(url::Url{});
-}
 
 TEST(NameFromUrl, Cases) {
   struct Case {

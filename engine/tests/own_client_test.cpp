@@ -75,18 +75,18 @@ TEST(OwnClient, SettingsByAdapterAndSystemProxy) {
   }
 }
 
-struct Fetched {
+struct OwnFetched {
   int status = 0;
   std::string body{};
 };
 
-download::Result<Fetched> fetch(rt::Runtime& runtime, const download::DownloadClient& client, const std::string& address) {
-  auto task = [&]() -> asio::awaitable<download::Result<Fetched>> {
+download::Result<OwnFetched> own_fetch(rt::Runtime& runtime, const download::DownloadClient& client, const std::string& address) {
+  auto task = [&]() -> asio::awaitable<download::Result<OwnFetched>> {
     rt::CancelToken token;
     download::ClientRequest request{.address = url::Url::parse(address).value()};
     auto answer = co_await client.send(std::move(request), token);
     if (!answer) co_return std::unexpected(answer.error());
-    Fetched out{.status = answer->status()};
+    OwnFetched out{.status = answer->status()};
     for (;;) {
       auto chunk = co_await download::next_chunk_or_cancel(*answer, token);
       if (!chunk) co_return std::unexpected(chunk.error());
@@ -117,7 +117,7 @@ TEST_F(OwnClientRequests, Direct) {
   options->user_agent = "zarodownload-test";
   auto client = download::build_standalone_client(runtime, *options, url::Url::parse(address).value());
   ASSERT_TRUE(client) << download::display_error(client.error());
-  const auto got = fetch(runtime, **client, address);
+  const auto got = own_fetch(runtime, **client, address);
   ASSERT_TRUE(got) << download::display_error(got.error());
   EXPECT_EQ(got->status, 200);
   EXPECT_TRUE(fixture::matches_pattern(0, got->body));
@@ -145,7 +145,7 @@ TEST_F(OwnClientRequests, ThroughSquid) {
     ASSERT_TRUE(options) << error_text(options.error());
     auto client = download::build_standalone_client(runtime, *options, url::Url::parse(address).value());
     ASSERT_TRUE(client) << download::display_error(client.error());
-    const auto got = fetch(runtime, **client, address);
+    const auto got = own_fetch(runtime, **client, address);
     ASSERT_TRUE(got) << download::display_error(got.error());
     EXPECT_EQ(got->status, 200);
     EXPECT_EQ(got->body.size(), kSize);

@@ -1,5 +1,7 @@
 #include "engine/sites/page_rules.h"
 
+#include "engine/tests/test_values.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -9,10 +11,9 @@ using download::FollowPage;
 using download::NotTheFile;
 using download::PageVerdict;
 using download::PageView;
+using engine_test::u;
 
-url::Url u(const std::string& text) { return url::Url::parse(text).value(); }
-
-std::string followed(const PageVerdict& verdict) {
+std::string page_leads_to(const PageVerdict& verdict) {
   if (const auto* follow = std::get_if<FollowPage>(&verdict)) return follow->address.href();
   if (std::holds_alternative<NotTheFile>(verdict)) return "not the file";
   if (std::holds_alternative<download::RefusedPage>(verdict)) return "refused";
@@ -43,7 +44,7 @@ TEST(PageRules, FirstRuleThatKnowsThePageDecides) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto rules = c.with_text ? download::text_rules() : download::head_rules();
-    EXPECT_EQ(followed(download::walk_rules(rules, c.page)), c.want);
+    EXPECT_EQ(page_leads_to(download::walk_rules(rules, c.page)), c.want);
   }
   const auto delayed = download::walk_rules(download::text_rules(),
                                             {u("https://a.example/p"), std::nullopt, true, false, refresh_page});

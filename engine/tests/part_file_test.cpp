@@ -2,6 +2,7 @@
 #include "engine/transfer/internal/download_shared.h"
 
 #include "core/runtime.h"
+#include "engine/tests/test_values.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ using download::Result;
 using engine_test::read_file;
 using engine_test::TempDir;
 
-constexpr std::uint64_t kGiB4 = 4'294'967'296;
+using engine_test::kGiB4;
 
 struct Prepare {
   rt::Runtime runtime{rt::Runtime::Options{.workers = 2, .blocking_threads = 4}};

@@ -2,8 +2,10 @@
 
 #include "core/runtime.h"
 #include "engine/download.h"
+#include "engine/tests/download_test_support.h"
 #include "engine/tests/ftp_script_server.h"
 #include "engine/tests/temp_dir.h"
+#include "engine/tests/test_values.h"
 #include "testing/fixture_server.h"
 #include "testing/pattern.h"
 
@@ -23,32 +25,16 @@ using namespace std::chrono_literals;
 using download::DownloadError;
 using engine_test::TempDir;
 
-constexpr std::uint64_t kMiB = 1'048'576;
+using engine_test::kMiB;
 
 url::Url address_of(const std::string& text) { return url::Url::parse(text).value(); }
 
-download::DownloadOptions test_options() {
-  auto o = download::default_options();
-  o.connections = 4;
-  o.min_split = 16'384;
-  o.retry_delay = 10ms;
-  o.segment_retry_delay = 50ms;
-  return o;
-}
+using engine_test::test_options;
 
 download::ClientHooks hooks_for(const fixture::FixtureServer& server) {
   download::ClientHooks hooks;
   hooks.ca_file = server.ca_file().string();
   return hooks;
-}
-
-template <class F>
-bool wait_until(F&& done) {
-  for (int i = 0; i < 3000; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return false;
 }
 
 // A loopback socket that listens but never answers; closed with the object.
@@ -105,17 +91,8 @@ std::size_t requests_from_start(const fixture::FixtureServer& server, std::strin
   }));
 }
 
-std::vector<std::string> messages(const download::DownloadHandle& handle) {
-  std::vector<std::string> out;
-  for (const auto& m : download::snapshot(handle).messages) out.push_back(m.text);
-  return out;
-}
-
-std::string joined(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const auto& l : lines) out += l + "\n";
-  return out;
-}
+using engine_test::joined;
+using engine_test::messages;
 
 constexpr std::string_view kContinuing = "Connection 1: continuing from the answer the file's information window got";
 
@@ -168,7 +145,7 @@ TEST_F(Probe, AnswersSizeNameAndFinalAddress) {
   for (const bool tls : {false, true}) {
     fixture::FixtureServer server({.tls = tls});
     stage_answers(server);
-    const auto options = test_options();
+    const auto options = test_options(4);
     for (const auto& c : kCases) {
       SCOPED_TRACE(std::string(tls ? "https: " : "http: ") + c.name);
       auto info = probe(server, c.path, options);
@@ -223,7 +200,7 @@ TEST_F(Probe, UnlockedLinkGivesAddressSizeAndName) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     *calls = 0;
-    auto options = test_options();
+    auto options = test_options(4);
     options.unlocker = unlocker_to(c.direct_path);
     if (c.post) options.post_body = std::make_shared<const std::string>("a=1");
     auto info = probe(server, "/posted", options);
@@ -251,7 +228,7 @@ TEST_F(Probe, FtpAnswersSizeAndNameOnly) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     engine_test::ScriptFtpServer server({.size = 123'456, .answer_size = c.answer_size});
-    const auto options = test_options();
+    const auto options = test_options(4);
     const auto address = address_of(server.url("/pub/big%20file.iso"));
     auto joined = rt::block_on(runtime, download::probe_for_info(runtime, {}, address, options));
     ASSERT_TRUE(joined);
@@ -273,7 +250,7 @@ TEST_F(Probe, FailuresGiveTheirErrors) {
   server.reply("/badrange", {.status = 206, .headers = {{"Content-Range", "bytes zero"}}, .body = "x"});
   server.reply("/login", {.status = 401});
   server.refuse("/forbidden", 403);
-  auto options = test_options();
+  auto options = test_options(4);
   options.connect_timeout = 5'000ms;
   struct Case {
     const char* name;
@@ -315,7 +292,7 @@ TEST_F(Probe, ForbiddenAnswerIsAskedAgainWithTheFallbackAgent) {
   fixture::FixtureServer server;
   server.refuse("/ua.bin", 403, std::nullopt, 1);
   server.serve("/ua.bin", {.size = 1'234});
-  auto options = test_options();
+  auto options = test_options(4);
   options.own_user_agent = "Fallback Agent/1.0";
   auto info = probe(server, "/ua.bin", options);
   ASSERT_TRUE(info) << download::display_error(info.error());
@@ -335,10 +312,10 @@ TEST_F(Probe, ForbiddenAnswerIsAskedAgainWithTheFallbackAgent) {
 
 TEST_F(Probe, AbortedTaskAbandonsTheProbe) {
   SilentListener silent;
-  const auto options = test_options();
+  const auto options = test_options(4);
   const auto target = address_of("http://127.0.0.1:" + std::to_string(silent.port()) + "/file");
   auto task = rt::spawn(runtime, [&] { return download::probe_for_info(runtime, {}, target, options); });
-  ASSERT_TRUE(wait_until([&] { return silent.accept_one(); }));
+  ASSERT_TRUE(engine_test::wait_until([&] { return silent.accept_one(); }));
   task.abort();
   auto joined = task.join_blocking();
   ASSERT_FALSE(joined);
@@ -348,13 +325,13 @@ TEST_F(Probe, AbortedTaskAbandonsTheProbe) {
 TEST_F(Probe, BlockingFormDropsTheKeptAnswer) {
   fixture::FixtureServer server;
   server.serve("/file.bin", {.size = 70'000, .headers = {{"Content-Disposition", "inline; filename=\"b.dat\""}}});
-  auto info = download::probe_for_info_blocking({}, address_of(server.url("/file.bin")), test_options());
+  auto info = download::probe_for_info_blocking({}, address_of(server.url("/file.bin")), test_options(4));
   ASSERT_TRUE(info) << download::display_error(info.error());
   EXPECT_EQ(info->size, 70'000u);
   EXPECT_EQ(info->file_name, "b.dat");
   EXPECT_FALSE(info->kept_answer.has_value());
 
-  auto missing = download::probe_for_info_blocking({}, address_of(server.url("/nothing")), test_options());
+  auto missing = download::probe_for_info_blocking({}, address_of(server.url("/nothing")), test_options(4));
   ASSERT_FALSE(missing);
   EXPECT_TRUE(missing.error().is<DownloadError::Status>());
 }
@@ -365,7 +342,7 @@ TEST_F(Probe, DownloadContinuesTheKeptAnswer) {
     SCOPED_TRACE(tls ? "https" : "http");
     fixture::FixtureServer server({.tls = tls});
     server.serve("/big.bin", {.size = size});
-    const auto options = test_options();
+    const auto options = test_options(4);
     auto info = probe(server, "/big.bin", options);
     ASSERT_TRUE(info) << download::display_error(info.error());
     ASSERT_TRUE(info->kept_answer.has_value());
@@ -402,7 +379,7 @@ TEST_F(Probe, KeptAnswerIsUsedOnlyForItsAddressAndWhileFresh) {
     SCOPED_TRACE(c.name);
     fixture::FixtureServer server;
     server.serve("/file.bin", {.size = size});
-    const auto options = test_options();
+    const auto options = test_options(4);
     auto info = probe(server, c.probed_path, options);
     ASSERT_TRUE(info) << download::display_error(info.error());
     ASSERT_TRUE(info->kept_answer.has_value());

@@ -2,6 +2,7 @@
 
 #include "core/url.h"
 #include "engine/http/download_client.h"
+#include "engine/tests/test_values.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ namespace {
 
 using pac::ProxyEntry;
 
-url::Url u(const std::string& text) { return url::Url::parse(text).value(); }
+using engine_test::u;
 
 // The text of `expr` evaluated inside FindProxyForURL, after `preamble` ran as global code, or
 // "error: " and the failure.

@@ -9,6 +9,7 @@
 #include "engine/net/system_proxy.h"
 #include "engine/tests/scoped_env.h"
 #include "engine/tests/temp_dir.h"
+#include "engine/tests/test_values.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
 #include "testing/proxy_servers.h"
@@ -25,7 +26,7 @@ using download::DownloadError;
 using engine_test::ScopedEnv;
 using engine_test::TempDir;
 
-url::Url u(const std::string& text) { return url::Url::parse(text).value(); }
+using engine_test::u;
 
 std::string joined_messages(const download::DownloadHandle& handle) {
   std::string out;

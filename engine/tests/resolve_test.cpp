@@ -2,6 +2,7 @@
 
 #include "core/runtime.h"
 #include "engine/tests/dns_test_support.h"
+#include "engine/tests/test_values.h"
 #include "testing/nginx.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,8 @@ namespace {
 
 using Kind = dns::DnsConfig::Kind;
 
-asio::ip::address ip(const char* text) { return asio::ip::make_address(text); }
-asio::ip::tcp::endpoint ep(const char* text, std::uint16_t port) { return {ip(text), port}; }
+using engine_test::ip;
+using engine_test::ep;
 
 // The addresses as text, or the error's text.
 std::string resolve(rt::Runtime& runtime, const dns::EngineResolver& resolver, const std::string& host,

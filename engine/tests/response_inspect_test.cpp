@@ -2,6 +2,7 @@
 
 #include "engine/http/http_date.h"
 #include "engine/sites/meta_refresh.h"
+#include "engine/tests/test_values.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ namespace {
 using namespace std::chrono_literals;
 using download::DownloadError;
 
-url::Url u(std::string_view text) { return url::Url::parse(text).value(); }
+using engine_test::u;
 
 TEST(ContentRange, Cases) {
   struct Case {

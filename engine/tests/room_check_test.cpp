@@ -8,6 +8,7 @@
 #include "engine/files/part_file.h"
 #include "engine/download.h"
 #include "engine/tests/temp_dir.h"
+#include "engine/tests/test_values.h"
 #include "engine/transfer/unlocked_message.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
@@ -26,7 +27,7 @@ namespace {
 using download::DownloadError;
 using engine_test::TempDir;
 
-constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+using engine_test::kMax;
 constexpr std::uint64_t kGiB = 1'073'741'824;
 
 std::string room_text(const disk::VolumeInfo& volume, std::uint64_t size) {

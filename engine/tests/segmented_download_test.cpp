@@ -5,6 +5,7 @@
 #include "engine/files/state.h"
 #include "engine/tests/download_test_support.h"
 #include "engine/tests/temp_dir.h"
+#include "engine/tests/test_values.h"
 #include "engine/files/verify.h"
 #include "testing/fixture_server.h"
 #include "testing/nginx.h"
@@ -21,7 +22,7 @@ using namespace std::chrono_literals;
 using download::DownloadError;
 using engine_test::TempDir;
 
-constexpr std::uint64_t kMiB = 1'048'576;
+using engine_test::kMiB;
 
 using engine_test::has_message;
 using engine_test::joined;

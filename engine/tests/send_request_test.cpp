@@ -1,6 +1,7 @@
 #include "engine/http/send_request.h"
 
 #include "core/runtime.h"
+#include "engine/tests/test_values.h"
 #include "engine/transfer/failure_meaning.h"
 #include "testing/fixture_server.h"
 #include "testing/nginx.h"
@@ -16,9 +17,8 @@ namespace {
 using namespace std::chrono_literals;
 using download::DownloadError;
 
-constexpr const char* kId = "1AbCdEfGhIjKlMnOpQrStUvWxYz_-0";
-
-url::Url u(const std::string& text) { return url::Url::parse(text).value(); }
+using engine_test::u;
+using engine_test::kDriveId;
 
 // What one send_request call ended with, its answer's body read to the end.
 struct Outcome {
@@ -218,7 +218,7 @@ class DriveRequests : public ::testing::Test {
     return ask(runtime_, client_for(runtime_, address, options), address, {}, body);
   }
   std::string direct_target() const {
-    return std::string("/download?id=") + kId + "&export=download&confirm=t";
+    return std::string("/download?id=") + kDriveId + "&export=download&confirm=t";
   }
 
   fixture::FixtureServer srv_;
@@ -227,12 +227,12 @@ class DriveRequests : public ::testing::Test {
 };
 
 TEST_F(DriveRequests, FolderIsRefusedUnlessPosted) {
-  const auto folder = at("drive.google.com", std::string("/drive/folders/") + kId);
+  const auto folder = at("drive.google.com", std::string("/drive/folders/") + kDriveId);
   const auto refused = ask_drive(folder);
   ASSERT_FALSE(refused.status.has_value());
   EXPECT_EQ(download::display_error(refused.status.error()), "this is a Google Drive folder, not a file");
   EXPECT_TRUE(srv_.requests().empty());
-  srv_.reply(std::string("/drive/folders/") + kId, {.body = "listing"});
+  srv_.reply(std::string("/drive/folders/") + kDriveId, {.body = "listing"});
   const auto posted = ask_drive(folder, std::make_shared<const std::string>("x"));
   ASSERT_TRUE(posted.status.has_value());
   EXPECT_EQ(posted.body, "listing");
@@ -240,7 +240,7 @@ TEST_F(DriveRequests, FolderIsRefusedUnlessPosted) {
 
 TEST_F(DriveRequests, FileIsAskedAtItsDirectAddress) {
   srv_.reply(direct_target(), {.body = "file bytes"});
-  const auto got = ask_drive(at("drive.google.com", std::string("/file/d/") + kId + "/view"));
+  const auto got = ask_drive(at("drive.google.com", std::string("/file/d/") + kDriveId + "/view"));
   ASSERT_TRUE(got.status.has_value()) << download::display_error(got.status.error());
   EXPECT_EQ(got.body, "file bytes");
   ASSERT_EQ(srv_.requests().size(), 1u);
@@ -251,11 +251,11 @@ TEST_F(DriveRequests, FileIsAskedAtItsDirectAddress) {
 
 TEST_F(DriveRequests, ConfirmationFormLeadsToTheFile) {
   const std::string form = std::string("<html><form id=\"download-form\" action=\"/download\" method=\"get\">") +
-                           "<input type=\"hidden\" name=\"id\" value=\"" + kId + "\">" +
+                           "<input type=\"hidden\" name=\"id\" value=\"" + kDriveId + "\">" +
                            "<input type=\"hidden\" name=\"confirm\" value=\"xyz\"></form></html>";
   srv_.reply(direct_target(), {.headers = {{"Content-Type", "text/html"}, {"Set-Cookie", "w=1"}}, .body = form});
-  srv_.reply(std::string("/download?id=") + kId + "&confirm=xyz", {.body = "confirmed file"});
-  const auto got = ask_drive(at("drive.google.com", std::string("/uc?id=") + kId));
+  srv_.reply(std::string("/download?id=") + kDriveId + "&confirm=xyz", {.body = "confirmed file"});
+  const auto got = ask_drive(at("drive.google.com", std::string("/uc?id=") + kDriveId));
   ASSERT_TRUE(got.status.has_value()) << download::display_error(got.status.error());
   EXPECT_EQ(got.body, "confirmed file");
   ASSERT_EQ(srv_.requests().size(), 2u);
@@ -265,7 +265,7 @@ TEST_F(DriveRequests, ConfirmationFormLeadsToTheFile) {
 TEST_F(DriveRequests, RefusalsAndDeadEnds) {
   srv_.refuse(direct_target(), 403, std::nullopt, 1);
   srv_.reply(direct_target(), {.headers = {{"Content-Type", "text/html"}}, .body = "<html>nothing here</html>"});
-  const auto address = at("drive.google.com", std::string("/uc?id=") + kId);
+  const auto address = at("drive.google.com", std::string("/uc?id=") + kDriveId);
   const auto no_access = ask_drive(address);
   ASSERT_FALSE(no_access.status.has_value());
   EXPECT_TRUE(std::holds_alternative<download::Refusal::NoAccess>(

@@ -1,5 +1,6 @@
 #include "engine/files/state.h"
 
+#include "engine/tests/test_values.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -17,17 +18,8 @@ using state::ResumeState;
 using state::SavedSegment;
 using state::Validators;
 
-std::string repeat(std::string_view s, std::size_t n) {
-  std::string out;
-  for (std::size_t i = 0; i < n; ++i) out += s;
-  return out;
-}
-
-url::Url address(std::string_view text) {
-  auto u = url::Url::parse(text);
-  EXPECT_TRUE(u.has_value()) << text;
-  return u.value_or(url::Url{});
-}
+using engine_test::address;
+using engine_test::repeat;
 
 ResumeState full_record() {
   ResumeState r;

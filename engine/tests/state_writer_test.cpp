@@ -2,6 +2,7 @@
 #include "engine/transfer/internal/download_shared.h"
 
 #include "core/runtime.h"
+#include "engine/tests/test_values.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -18,13 +19,8 @@ using download::SaveClock;
 using state::SavedSegment;
 using engine_test::TempDir;
 
-constexpr std::uint64_t kMiB = 1'048'576;
-
-url::Url address(std::string_view text) {
-  auto u = url::Url::parse(text);
-  EXPECT_TRUE(u.has_value()) << text;
-  return u.value_or(url::Url{});
-}
+using engine_test::kMiB;
+using engine_test::address;
 
 TEST(SaveSchedule, ProgressStep) {
   struct Case {

@@ -303,7 +303,7 @@ std::vector<verify::SlotPool::Permit> take(rt::Runtime& runtime, verify::SlotPoo
 }
 
 template <class Pred>
-void wait_until(Pred pred) {
+void assert_eventually(Pred pred) {
   for (int i = 0; i < 100'000 && !pred(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_TRUE(pred());
 }
@@ -317,7 +317,7 @@ TEST_F(VerifyPartFile, WaitsForOneOfTwoProcessWideSlots) {
     *out = co_await verify::verify_part_file(runtime_, target_, sha_);
   };
   auto handle = rt::spawn(runtime_, task);
-  wait_until([&] { return pool.waiting() == 1; });
+  assert_eventually([&] { return pool.waiting() == 1; });
   EXPECT_FALSE(handle.is_finished()) << "a third verification waits";
   held.pop_back();  // one slot free
   EXPECT_TRUE(handle.join_blocking().has_value());
@@ -343,7 +343,7 @@ TEST(SlotPool, AtMostTwoAtOnce) {
       --inside;
     }));
   }
-  wait_until([&] { return pool.available() == 0 && pool.waiting() == 4; });
+  assert_eventually([&] { return pool.available() == 0 && pool.waiting() == 4; });
   EXPECT_EQ(inside.load(), 2);
   gate.set();
   for (auto& t : tasks) EXPECT_TRUE(t.join_blocking().has_value());
@@ -357,7 +357,7 @@ TEST(SlotPool, AnAbortedWaiterHoldsNoSlot) {
   verify::SlotPool pool(1);
   auto held = take(runtime, pool, 1);
   auto waiter = rt::spawn(runtime, [&]() -> asio::awaitable<void> { auto p = co_await pool.acquire(); });
-  wait_until([&] { return pool.waiting() == 1; });
+  assert_eventually([&] { return pool.waiting() == 1; });
   waiter.abort();
   EXPECT_FALSE(waiter.join_blocking().has_value());
   EXPECT_EQ(pool.waiting(), 0u);

@@ -16,7 +16,7 @@ std::optional<std::string_view> usable_header(std::span<const http::Header> head
   return value;
 }
 
-std::optional<std::uint64_t> content_length(std::span<const http::Header> headers) {
+std::optional<std::uint64_t> stated_length(std::span<const http::Header> headers) {
   auto text = usable_header(headers, "content-length");
   if (!text) return std::nullopt;
   while (!text->empty() && (text->front() == ' ' || text->front() == '\t')) text->remove_prefix(1);
@@ -28,7 +28,7 @@ std::optional<std::uint64_t> content_length(std::span<const http::Header> header
 }
 
 bool has_expected_size(std::span<const http::Header> headers, std::uint64_t expected_size) {
-  const auto length = content_length(headers);
+  const auto length = stated_length(headers);
   return length && *length == expected_size;
 }
 

@@ -100,7 +100,7 @@ TEST(Envelope, RoundTrip) {
   EXPECT_EQ(ipc::encode_envelope("secret", with_torrent), text);  // never sent
 }
 
-LaunchRequest with(void (*set)(LaunchRequest&)) {
+LaunchRequest request_with(void (*set)(LaunchRequest&)) {
   LaunchRequest r;
   set(r);
   return r;
@@ -115,18 +115,18 @@ TEST(Envelope, Decoding) {
   const Case cases[] = {
       {"token only", R"({"token":"t"})", LaunchRequest{}},
       {"token last, any order", R"({"later":true,"url":"u","token":"t"})",
-       with([](LaunchRequest& r) { r.url = "u"; r.later = true; })},
+       request_with([](LaunchRequest& r) { r.url = "u"; r.later = true; })},
       {"unknown and camel-case members ignored", R"({"token":"t","finalUrl":"x","URL":"y","postType":1,"z":[{}]})",
        LaunchRequest{}},
       {"dir null is absent", R"({"token":"t","dir":null})", LaunchRequest{}},
       {"later null", R"({"token":"t","later":null})", std::nullopt},
       {"later as text", R"({"token":"t","later":"true"})", std::nullopt},
-      {"api false is present", R"({"token":"t","api":false})", with([](LaunchRequest& r) { r.api = false; })},
+      {"api false is present", R"({"token":"t","api":false})", request_with([](LaunchRequest& r) { r.api = false; })},
       {"api null is absent", R"({"token":"t","api":null})", LaunchRequest{}},
       {"api number", R"({"token":"t","api":1})", std::nullopt},
-      {"size 0", R"({"token":"t","size":0})", with([](LaunchRequest& r) { r.size = 0; })},
+      {"size 0", R"({"token":"t","size":0})", request_with([](LaunchRequest& r) { r.size = 0; })},
       {"size largest", R"({"token":"t","size":18446744073709551615})",
-       with([](LaunchRequest& r) { r.size = 18446744073709551615ull; })},
+       request_with([](LaunchRequest& r) { r.size = 18446744073709551615ull; })},
       {"size -1", R"({"token":"t","size":-1})", std::nullopt},
       {"size 1.5", R"({"token":"t","size":1.5})", std::nullopt},
       {"size exponent", R"({"token":"t","size":1e3})", std::nullopt},
@@ -134,25 +134,25 @@ TEST(Envelope, Decoding) {
       {"ids empty", R"({"token":"t","ids":[]})", LaunchRequest{}},
       {"ids null", R"({"token":"t","ids":null})", std::nullopt},
       {"id as text", R"({"token":"t","ids":["1"]})", std::nullopt},
-      {"links", R"({"token":"t","links":["a","b"]})", with([](LaunchRequest& r) { r.links = {"a", "b"}; })},
+      {"links", R"({"token":"t","links":["a","b"]})", request_with([](LaunchRequest& r) { r.links = {"a", "b"}; })},
       {"link not text", R"({"token":"t","links":["a",1]})", std::nullopt},
       {"links null", R"({"token":"t","links":null})", std::nullopt},
       {"cookies as list", R"({"token":"t","cookies":["a=1"]})", std::nullopt},
       {"cookie jar null", R"({"token":"t","cookie_jar":null})", std::nullopt},
       {"cookie browser names", R"({"token":"t","cookie_jar":[{"name":"n","hostOnly":true,"expirationDate":17}]})",
-       with([](LaunchRequest& r) { r.cookie_jar = {BrowserCookie{"n", "", "", true, "", false, 17.0}}; })},
+       request_with([](LaunchRequest& r) { r.cookie_jar = {BrowserCookie{"n", "", "", true, "", false, 17.0}}; })},
       {"cookie unknown member", R"({"token":"t","cookie_jar":[{"sameSite":"lax","storeId":"0"}]})",
-       with([](LaunchRequest& r) { r.cookie_jar = {BrowserCookie{}}; })},
+       request_with([](LaunchRequest& r) { r.cookie_jar = {BrowserCookie{}}; })},
       {"cookie both host names", R"({"token":"t","cookie_jar":[{"hostOnly":true,"host_only":true}]})", std::nullopt},
       {"cookie both expiry names", R"({"token":"t","cookie_jar":[{"expires":1,"expirationDate":1}]})", std::nullopt},
       {"cookie expiry text", R"({"token":"t","cookie_jar":[{"expires":"1"}]})", std::nullopt},
       {"cookie expiry null", R"({"token":"t","cookie_jar":[{"expires":null}]})",
-       with([](LaunchRequest& r) { r.cookie_jar = {BrowserCookie{}}; })},
+       request_with([](LaunchRequest& r) { r.cookie_jar = {BrowserCookie{}}; })},
       {"cookie flag null", R"({"token":"t","cookie_jar":[{"secure":null}]})", std::nullopt},
       {"cookie seven values", R"({"token":"t","cookie_jar":[["n","v","d",true,"/",true,2.5]]})",
-       with([](LaunchRequest& r) { r.cookie_jar = {BrowserCookie{"n", "v", "d", true, "/", true, 2.5}}; })},
+       request_with([](LaunchRequest& r) { r.cookie_jar = {BrowserCookie{"n", "v", "d", true, "/", true, 2.5}}; })},
       {"cookie three values", R"({"token":"t","cookie_jar":[["n","v","d"]]})",
-       with([](LaunchRequest& r) { r.cookie_jar = {BrowserCookie{"n", "v", "d", false, "", false, std::nullopt}}; })},
+       request_with([](LaunchRequest& r) { r.cookie_jar = {BrowserCookie{"n", "v", "d", false, "", false, std::nullopt}}; })},
       {"cookie eight values", R"({"token":"t","cookie_jar":[["n","v","d",true,"/",true,2.5,1]]})", std::nullopt},
       {"cookie as text", R"({"token":"t","cookie_jar":["n=v"]})", std::nullopt},
       {"missing token", R"({"url":"u"})", std::nullopt},
@@ -219,10 +219,10 @@ TEST(Envelope, TokenComparison) {
 
 TEST(Envelope, Automation) {
   EXPECT_FALSE(ipc::is_automation(LaunchRequest{}));
-  EXPECT_TRUE(ipc::is_automation(with([](LaunchRequest& r) { r.query = "list"; })));
-  EXPECT_TRUE(ipc::is_automation(with([](LaunchRequest& r) { r.api = false; })));
-  EXPECT_TRUE(ipc::is_automation(with([](LaunchRequest& r) { r.action = "pause"; })));
-  EXPECT_TRUE(ipc::is_automation(with([](LaunchRequest& r) { r.pair = true; })));
+  EXPECT_TRUE(ipc::is_automation(request_with([](LaunchRequest& r) { r.query = "list"; })));
+  EXPECT_TRUE(ipc::is_automation(request_with([](LaunchRequest& r) { r.api = false; })));
+  EXPECT_TRUE(ipc::is_automation(request_with([](LaunchRequest& r) { r.action = "pause"; })));
+  EXPECT_TRUE(ipc::is_automation(request_with([](LaunchRequest& r) { r.pair = true; })));
 }
 
 }  // namespace

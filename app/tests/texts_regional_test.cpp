@@ -1,0 +1,205 @@
+// Regional dates and times, and the list's time stamps.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+#include <time.h>
+
+#include <cstdlib>
+#include <map>
+
+#include "app/tests/texts_env.h"
+#include "app/texts/regional.h"
+
+namespace {
+
+#define LRI "\xE2\x81\xA6"
+#define PDI "\xE2\x81\xA9"
+
+using settings::DateOrder;
+using regional::Choice;
+
+intl::EnvLookup env_of(std::map<std::string, std::string> values) {
+  return [values = std::move(values)](std::string_view name) -> std::optional<std::string> {
+    const auto it = values.find(std::string(name));
+    if (it == values.end()) return std::nullopt;
+    return it->second;
+  };
+}
+
+// `locale -k LC_TIME` for a locale: keyword to value, quotes removed.
+std::map<std::string, std::string> locale_keywords(const std::string& name) {
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  const std::string lc_all = "LC_ALL=" + name;
+  const char* argv[] = {"locale", "-k", "LC_TIME", nullptr};
+  const char* envp[] = {lc_all.c_str(), "PATH=/usr/bin:/bin", nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, "locale", &actions, nullptr, const_cast<char**>(argv), const_cast<char**>(envp));
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  std::string text;
+  char buffer[4096];
+  ssize_t n = 0;
+  while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  if (spawned == 0) ::waitpid(pid, &status, 0);
+  std::map<std::string, std::string> keywords;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    const std::size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    std::string value = line.substr(eq + 1);
+    if (value.size() >= 2 && value.front() == '"') value = value.substr(1, value.size() - 2);
+    keywords[line.substr(0, eq)] = value;
+  }
+  return keywords;
+}
+
+TEST(RegionalSystem, FollowsGlibcLocaleData) {
+  struct Case {
+    const char* locale;
+    DateOrder order;
+    bool clock24;
+    int week_start;
+  };
+  const Case cases[] = {
+      {"en_US.UTF-8", DateOrder::mdy, false, 0}, {"de_DE.UTF-8", DateOrder::dmy, true, 1},
+      {"ja_JP.UTF-8", DateOrder::ymd, true, 0},  {"he_IL.UTF-8", DateOrder::dmy, true, 0},
+      {"hu_HU.UTF-8", DateOrder::ymd, true, 1},  {"en_IN.UTF-8", DateOrder::dmy, false, 0},
+      {"fr_FR.UTF-8", DateOrder::dmy, true, 1},  {"ar_EG.UTF-8", DateOrder::dmy, false, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    // The oracle: glibc's own keywords for the locale.
+    auto keywords = locale_keywords(c.locale);
+    ASSERT_FALSE(keywords["d_fmt"].empty());
+    const bool twelve = keywords["t_fmt"].find("%r") != std::string::npos || keywords["t_fmt"].find("%I") != std::string::npos;
+    EXPECT_EQ(twelve, !c.clock24) << keywords["t_fmt"];
+    const int base = keywords["week-1stday"] == "19971201" ? 1 : 0;
+    EXPECT_EQ((base + std::stoi(keywords["first_weekday"]) - 1) % 7, c.week_start);
+
+    const Choice got = regional::system_settings_from(env_of({{"LC_TIME", c.locale}, {"LANG", "C"}}));
+    EXPECT_EQ(got.order, c.order) << keywords["d_fmt"];
+    EXPECT_EQ(got.clock24, c.clock24);
+    EXPECT_EQ(got.week_start, c.week_start);
+    EXPECT_FALSE(got.custom);
+  }
+  // LC_ALL set but empty: the next variable counts.
+  EXPECT_EQ(regional::system_settings_from(env_of({{"LC_ALL", ""}, {"LC_TIME", "en_US.UTF-8"}})).order, DateOrder::mdy);
+}
+
+TEST(RegionalSystem, NameRuleForLocalesGlibcLacks) {
+  struct Case {
+    const char* name;
+    DateOrder order;
+    bool clock24;
+    int week_start;
+  };
+  const Case cases[] = {
+      {"en_US.UTF-8", DateOrder::mdy, false, 0}, {"ja_JP", DateOrder::ymd, true, 0},
+      {"he_IL", DateOrder::dmy, true, 0},        {"en_AU", DateOrder::dmy, false, 1},
+      {"de", DateOrder::dmy, true, 1},           {"", DateOrder::dmy, true, 1},
+      {"C", DateOrder::dmy, true, 1},            {"en-CA", DateOrder::mdy, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Choice got = regional::settings_from_locale_name(c.name);
+    EXPECT_EQ(got.order, c.order);
+    EXPECT_EQ(got.clock24, c.clock24);
+    EXPECT_EQ(got.week_start, c.week_start);
+  }
+  // Names glibc does not know go by the rule; C is no regional locale.
+  EXPECT_EQ(regional::system_settings_from(env_of({{"LANG", "de"}})).order, DateOrder::dmy);
+  EXPECT_EQ(regional::system_settings_from(env_of({{"LANG", "C"}})).week_start, 1);
+}
+
+TEST(Regional, FormatsAndApply) {
+  zdtest::use_language("en");
+  const regional::Date march5{2025, 3, 5};
+  Choice c;
+  c.order = DateOrder::dmy;
+  EXPECT_EQ(regional::format_date(c, march5), "05/03/2025");
+  c.order = DateOrder::mdy;
+  EXPECT_EQ(regional::format_date(c, march5), "03/05/2025");
+  c.order = DateOrder::ymd;
+  EXPECT_EQ(regional::format_date(c, march5), "2025-03-05");
+  EXPECT_EQ(regional::format_time(0, 0, 0, false), "12:00:00 AM");
+  EXPECT_EQ(regional::format_time(12, 5, 7, false), "12:05:07 PM");
+  EXPECT_EQ(regional::format_time(17, 4, 9, false), "5:04:09 PM");
+  EXPECT_EQ(regional::format_time(9, 5, 7, true), "09:05:07");
+  zdtest::use_language("de");
+  EXPECT_EQ(regional::format_time(13, 0, 0, false), "1:00:00 nachm.");
+
+  Choice stored{true, DateOrder::ymd, false, 9};
+  regional::apply(stored);
+  EXPECT_EQ(regional::current(), (Choice{true, DateOrder::ymd, false, 6}));
+}
+
+TEST(Timestamps, StoredFormWithEnglishMonthsAndLocalTime) {
+  const char* old_tz = std::getenv("TZ");
+  const std::string saved = old_tz ? old_tz : "";
+  ::setenv("TZ", "Europe/Berlin", 1);
+  ::tzset();
+  using namespace std::chrono;
+  const auto utc = [](int y, unsigned m, unsigned d, int h, int min) {
+    return sys_days{year{y} / month{m} / day{d}} + hours{h} + minutes{min};
+  };
+  ::setenv("LC_ALL", "de_DE.UTF-8", 1);  // month names stay English whatever the locale
+  EXPECT_EQ(i18n::format_timestamp(utc(2025, 3, 5, 16, 4) + seconds{9}), "Mar 05 17:04:09 2025");
+  // Summer time begins at 01:00 UTC on the last Sunday of March.
+  EXPECT_EQ(i18n::format_timestamp(utc(2025, 3, 30, 0, 30)), "Mar 30 01:30:00 2025");
+  EXPECT_EQ(i18n::format_timestamp(utc(2025, 3, 30, 1, 30)), "Mar 30 03:30:00 2025");
+  ::setenv("TZ", "America/New_York", 1);
+  ::tzset();
+  // The hour that repeats when summer time ends.
+  EXPECT_EQ(i18n::format_timestamp(utc(2025, 11, 2, 5, 30)), "Nov 02 01:30:00 2025");
+  EXPECT_EQ(i18n::format_timestamp(utc(2025, 11, 2, 6, 30)), "Nov 02 01:30:00 2025");
+  ::unsetenv("LC_ALL");
+  if (old_tz) {
+    ::setenv("TZ", saved.c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
+}
+
+TEST(Timestamps, Display) {
+  zdtest::use_language("en");
+  const char* lc_all = std::getenv("LC_ALL");
+  const std::string saved_all = lc_all ? lc_all : "";
+  ::unsetenv("LC_ALL");
+  // Not custom, English UI: month name, the system's clock, year.
+  ::setenv("LC_TIME", "en_US.UTF-8", 1);
+  regional::apply(Choice{false, DateOrder::dmy, true, 1});
+  EXPECT_EQ(i18n::display_timestamp(" Mar 05 17:04:09 2025\n"), "Mar 05 5:04:09 PM 2025");
+  ::setenv("LC_TIME", "de_DE.UTF-8", 1);
+  regional::apply(Choice{false, DateOrder::dmy, false, 1});
+  EXPECT_EQ(i18n::display_timestamp("Mar 05 17:04:09 2025"), "Mar 05 17:04:09 2025");
+  regional::apply(Choice{true, DateOrder::dmy, true, 1});
+  EXPECT_EQ(i18n::display_timestamp("Mar 05 17:04:09 2025"), LRI "05/03/2025 17:04:09" PDI);
+  EXPECT_EQ(i18n::display_timestamp("yesterday "), "yesterday ");
+  EXPECT_EQ(i18n::display_timestamp(""), "");
+  EXPECT_EQ(i18n::display_timestamp("Mar 05 17:04:09 2025 x"), "Mar 05 17:04:09 2025 x");
+
+  // Another UI language, not custom: glibc's short date and time of the time locale.
+  zdtest::use_language("de");
+  regional::apply(Choice{false, DateOrder::dmy, true, 1});
+  ::setenv("LC_TIME", "de_DE.UTF-8", 1);
+  EXPECT_EQ(i18n::display_timestamp("Mar 05 17:04:09 2025"), LRI "05.03.2025 17:04:09" PDI);
+  ::setenv("LC_TIME", "en_US.UTF-8", 1);
+  EXPECT_EQ(i18n::display_timestamp("Mar 05 17:04:09 2025"), LRI "03/05/2025 05:04:09 PM" PDI);
+  ::unsetenv("LC_TIME");
+  if (lc_all) ::setenv("LC_ALL", saved_all.c_str(), 1);
+}
+
+}  // namespace
