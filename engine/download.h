@@ -116,7 +116,6 @@ struct DownloadOptions {
 
 [[nodiscard]] DownloadOptions default_options();
 
-
 enum class ResumeCapability : std::uint8_t { No = 0, Yes = 1, Unknown = 2 };
 
 enum class DownloadStage : std::uint8_t { Starting, Downloading, Verifying, Finishing, Complete, Failed, Stopped };
