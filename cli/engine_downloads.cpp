@@ -1,7 +1,7 @@
 #include "cli/engine_downloads.h"
 
 #include "core/runtime.h"
-#include "engine/transfer/run_download.h"
+#include "engine/download.h"
 
 #include <optional>
 #include <system_error>
@@ -14,7 +14,7 @@ class EngineDownload final : public RunningDownload {
   EngineDownload(rt::Runtime& runtime, download::DownloadHandle handle)
       : runtime_(runtime), handle_(std::move(handle)) {}
 
-  download::DownloadProgress snapshot() override { return download::snapshot(*handle_.shared); }
+  download::DownloadProgress snapshot() override { return download::snapshot(handle_); }
   void cancel() override { download::cancel(handle_); }
 
   asio::awaitable<void> ended() override {
@@ -33,7 +33,7 @@ class EngineDownload final : public RunningDownload {
       return ec ? std::optional<std::uint64_t>() : std::optional<std::uint64_t>(size);
     };
     auto size = co_await rt::run_blocking(runtime_, std::move(measure));
-    if (!size) size = download::snapshot(*handle_.shared).downloaded;
+    if (!size) size = download::snapshot(handle_).downloaded;
     FinishedDownload done;
     done.path = path;
     done.size = *size;

@@ -175,7 +175,7 @@ std::expected<dns::DnsConfig, std::string> parse_dns_option(std::string_view raw
   auto servers = dns::parse_server_list(text, dns::kPlainPort);
   if (!servers) {
     return std::unexpected(
-        fmt::format("`{}`: not a DNS server's address, a service or an https:// address", servers.error()));
+        fmt::format("`{}`: not a DNS server's address, a service or an https:// address", servers.error().entry));
   }
   dns::DnsConfig choice;
   choice.kind = dns::DnsConfig::Kind::Plain;

@@ -1,33 +1,37 @@
 #pragma once
-// The engine's public face: what to download (DownloadRequest), how (DownloadOptions), and the
-// record a running download shares with its caller (DownloadShared). Callers only ever read
-// snapshots (download::snapshot); the download's tasks keep the record current through the
-// updaters below, each taking one short lock for its own step and never two at once.
+// The engine's front door. A caller describes what to download (DownloadRequest) and how
+// (DownloadOptions), starts it, and from then on holds a DownloadHandle: it reads copies of the
+// progress (snapshot), stops it (cancel), changes its speed limit and awaits its outcome (join).
+// What runs the download stays inside the engine.
 
 #include "core/url.h"
-#include "engine/net/adapters.h"
-#include "engine/net/dns_config.h"
 #include "engine/download_error.h"
 #include "engine/files/hash.h"
-#include "engine/http/http_header.h"
-#include "engine/transfer/limiter.h"
-#include "engine/transfer/planner.h"
-#include "engine/net/resolve.h"
-#include "engine/http/server.h"
 #include "engine/files/state.h"
+#include "engine/http/http_header.h"
+#include "engine/http/server.h"
+#include "engine/net/adapters.h"
+#include "engine/net/dns_config.h"
+#include "engine/net/resolve.h"
 
-#include <atomic>
+#include <asio/awaitable.hpp>
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+namespace rt {
+class Runtime;
+}
+namespace limiter {
+class Limiter;
+}
 namespace hosts {
 class HostsTable;
 }
@@ -81,17 +85,6 @@ struct UnlockInfo {
 };
 using Unlocker = std::function<asio::awaitable<std::optional<UnlockInfo>>(url::Url)>;
 
-// The largest number of connections that received data at once, per host.
-class HostStats {
- public:
-  void record(const std::string& host, std::size_t active);
-  [[nodiscard]] std::optional<std::size_t> best(const std::string& host) const;
-
- private:
-  mutable std::mutex mu_;
-  std::vector<std::pair<std::string, std::size_t>> best_;
-};
-
 inline constexpr const char* kDefaultUserAgent = "Mozilla/5.0 (Windows NT 6.1; Trident/7.0; rv:11.0) like Gecko";
 
 struct DownloadOptions {
@@ -99,7 +92,6 @@ struct DownloadOptions {
   dns::DnsConfig dns{};
   std::string user_agent = kDefaultUserAgent;
   std::vector<dns::PinnedHost> hosts{};
-  std::vector<std::string> local_names{};
   std::optional<std::string> own_user_agent{};
   std::optional<verify::Hash> checksum{};
   net::AdapterChoice adapter{};
@@ -108,13 +100,9 @@ struct DownloadOptions {
   std::chrono::milliseconds read_timeout{30'000};
   std::chrono::milliseconds retry_delay{1'000};
   std::chrono::milliseconds segment_retry_delay{2'000};
-  std::shared_ptr<void> io_hook{};  // never set by this program's callers
-  std::uint32_t io_hook_tag = 0;
   std::uint64_t min_split = 0x3000;
-  std::uint64_t reserved_count = 64;
   std::shared_ptr<Unlocker> unlocker{};
   std::shared_ptr<limiter::Limiter> global_limiter{};
-  std::shared_ptr<HostStats> host_stats{};
   std::shared_ptr<hosts::HostsTable> hosts_table{};  // learned per-host connection limits
   std::shared_ptr<const std::string> post_body{};
   std::shared_ptr<std::function<void(const std::filesystem::path&)>> part_file_hook{};
@@ -127,11 +115,6 @@ struct DownloadOptions {
 };
 
 [[nodiscard]] DownloadOptions default_options();
-
-// The wait before retry n (counted from 1): none before the first, then base × 2^min(n − 2, 10),
-// at most 30 s; a server's Retry-After wait instead when given, at most 300 s.
-[[nodiscard]] std::chrono::milliseconds retry_wait(std::chrono::milliseconds base, std::uint32_t retry,
-                                                   std::optional<std::chrono::milliseconds> server_wait);
 
 enum class ResumeCapability : std::uint8_t { No = 0, Yes = 1, Unknown = 2 };
 
@@ -188,57 +171,43 @@ struct DownloadProgress {
   DownloadStage stage = DownloadStage::Starting;
 };
 
-struct DownloadShared {
-  explicit DownloadShared(url::Url address);
+class Download;     // the running download, inside the engine
+struct KeptAnswer;  // engine/probe.h
 
-  std::mutex planner_lock;
-  std::optional<planner::Planner> planner;  // while the segment workers run
-
-  // Set once, by the transfer; read without the planner or progress lock.
-  void set_server(std::shared_ptr<server::ServerState> s);
-  [[nodiscard]] std::shared_ptr<server::ServerState> server() const;
-
-  limiter::Limiter limiter;
-
-  std::mutex progress_lock;
-  DownloadProgress progress;
-
-  std::atomic<std::uint64_t> best_connection_speed{0};
-  std::atomic<std::uint64_t> in_flight{0};
-  std::atomic<bool> saving{false};
-
- private:
-  mutable std::mutex server_lock_;
-  std::shared_ptr<server::ServerState> server_;
+// A started download. Copies name the same download; dropping every copy does not stop it (cancel
+// does). The outcome is taken once, by one join.
+struct DownloadHandle {
+  std::shared_ptr<Download> download{};
 };
 
-// A copy of the progress with the live segment table and count when the planner exists, and the
-// server's current snapshot. Takes the two locks one after the other, never together.
-[[nodiscard]] DownloadProgress snapshot(DownloadShared& shared);
+// Spawns a new download on the runtime. Any thread.
+[[nodiscard]] DownloadHandle start(rt::Runtime& runtime, DownloadRequest request, DownloadOptions options);
+// The same with the file-information probe's kept answer (made on this runtime): the first
+// connection reads on from it when it was asked for the request's address less than 900 s ago;
+// otherwise it is dropped and the first request is sent as usual.
+[[nodiscard]] DownloadHandle start(rt::Runtime& runtime, DownloadRequest request, DownloadOptions options,
+                                   std::optional<KeptAnswer> kept);
 
-void push_message(DownloadShared& shared, std::string text);
-void set_stage(DownloadShared& shared, DownloadStage stage);
-// Sets Downloading, the path, the size and the resume capability in one step.
-void publish_probe_result(DownloadShared& shared, const std::string& path, std::optional<std::uint64_t> size,
-                          bool ranges);
+// Loads the state file and spawns its resume. DestinationUnavailable when the file's folder is
+// gone, BadState with the loader's text when it does not read. Blocking (reads the file).
+[[nodiscard]] Result<DownloadHandle> resume_from_state_file(rt::Runtime& runtime,
+                                                            const std::filesystem::path& state_path,
+                                                            http::HeaderList headers, DownloadOptions options);
 
-// Connection table setters: a number not seen yet appends a Connecting entry with zero counters.
-void set_connection_connecting(DownloadShared& shared, std::uint32_t number);
-void set_connection_reconnecting(DownloadShared& shared, std::uint32_t number);
-void set_connection_receiving(DownloadShared& shared, std::uint32_t number);
-void set_connection_idle(DownloadShared& shared, std::uint32_t number);
-void set_connection_retrying(DownloadShared& shared, std::uint32_t number, const DownloadError& error);
-void set_connection_failed(DownloadShared& shared, std::uint32_t number, const DownloadError& error);
-void set_connection_limited(DownloadShared& shared, std::uint32_t number, std::uint32_t count, std::string host);
-void add_connection_bytes(DownloadShared& shared, std::uint32_t number, std::uint64_t bytes);
-void set_connection_speed(DownloadShared& shared, std::uint32_t number, std::uint64_t speed);
-[[nodiscard]] std::uint64_t connection_bytes(DownloadShared& shared, std::uint32_t number);
-void touch_connection(DownloadShared& shared, std::uint32_t number);
+// A copy of the download's progress: the live segment table and byte count while it runs, the
+// server's current snapshot, the connection table and the messages. Any thread.
+[[nodiscard]] DownloadProgress snapshot(const DownloadHandle& handle);
 
-// Sets the resume capability only on the first call for a download (`settled` is the task's byte).
-void settle_resumable(DownloadShared& shared, std::atomic<std::uint8_t>& settled, ResumeCapability value);
+// Stops the download at its next wait; it ends with Cancelled and keeps its part and state files.
+void cancel(const DownloadHandle& handle);
+// None or 0: no limit. Takes effect at the next byte count. Any thread.
+void set_speed_limit(const DownloadHandle& handle, std::optional<std::uint64_t> bytes_per_second);
+[[nodiscard]] std::optional<std::uint64_t> speed_limit(const DownloadHandle& handle);
 
-// The end of a download's task: one message and the final stage (and the error on failure).
-void record_outcome(DownloadShared& shared, const Result<std::filesystem::path>& outcome);
+// The outcome: the final path or the error. An aborted task gives Cancelled; a task that failed
+// unexpectedly throws std::runtime_error with its text. Once per download.
+asio::awaitable<Result<std::filesystem::path>> join(const DownloadHandle& handle);
+// The same from a thread outside the runtime (main, tests).
+Result<std::filesystem::path> join_blocking(const DownloadHandle& handle);
 
 }  // namespace download

@@ -134,40 +134,6 @@ std::string size_text(std::uint64_t bytes) {
   return fmt::format("{:.0f} {}", x, kUnits[unit]);
 }
 
-bool is_retryable_error(const DownloadError& error) {
-  using E = DownloadError;
-  switch (error.kind()) {
-    case E::Kind::Http: {
-      const auto& e = error.get_if<E::Http>()->error;
-      if (!e) return false;
-      using Stage = ClientError::Stage;
-      return e->timeout || e->stage == Stage::Connect || e->stage == Stage::Request || e->stage == Stage::Body;
-    }
-    case E::Kind::Status: {
-      const auto s = error.get_if<E::Status>()->status;
-      return s == 500 || s == 502 || s == 504;
-    }
-    case E::Kind::Throttled:
-    case E::Kind::ShortBody:
-      return true;
-    case E::Kind::FtpReply: {
-      const auto c = error.get_if<E::FtpReply>()->code;
-      return c == 421 || c == 425 || c == 426 || c == 450 || c == 451;
-    }
-    case E::Kind::Net:
-      return error.get_if<E::Net>()->kind != NetKind::Tls;
-    case E::Kind::Refused: {
-      const auto* service = std::get_if<Refusal::Service>(&error.get_if<E::Refused>()->refusal.value);
-      if (!service) return false;
-      const auto k = service->fault.kind;
-      return k == DebridErrorKind::HostDown || k == DebridErrorKind::TooManyActive ||
-             k == DebridErrorKind::TooManyRequests || k == DebridErrorKind::ServiceDown;
-    }
-    default:
-      return false;
-  }
-}
-
 DownloadError wrap_client_error(ClientError error) {
   auto holds = [](const std::string& t) { return t.find(kNoCertificates) != std::string::npos; };
   if (holds(error.text)) return DownloadError::NoCertificates{};

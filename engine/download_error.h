@@ -147,8 +147,6 @@ using Result = std::expected<T, DownloadError>;
 [[nodiscard]] std::string display_error(const DownloadError& error);
 // "1023 bytes", "1.00 KB", "10.0 KB", "100 KB", "4.00 GB" (units of 1024, up to PB).
 [[nodiscard]] std::string size_text(std::uint64_t bytes);
-// Whether another attempt at the same request is worth it; the retry policy is the caller's.
-[[nodiscard]] bool is_retryable_error(const DownloadError& error);
 // NoCertificates when the chain says the system has no trusted certificates, else Http.
 [[nodiscard]] DownloadError wrap_client_error(ClientError error);
 // Removes the " (os error N)" ending of a system error text, trims it and drops final dots.

@@ -5,6 +5,7 @@
 #include "engine/ftp/target.h"
 #include "engine/files/naming.h"
 #include "engine/sites/response_inspect.h"
+#include "engine/transfer/scheme_table.h"
 
 #include <asio/post.hpp>
 #include <asio/this_coro.hpp>
@@ -64,7 +65,7 @@ asio::awaitable<Result<ProbeInfo>> probe_http(rt::Runtime& runtime, http::Header
                                               const DownloadOptions& options, ClientHooks hooks) {
   url::Url address = given;
   std::optional<UnlockInfo> unlocked;
-  const bool web_scheme = given.scheme() == "http" || given.scheme() == "https";
+  const bool web_scheme = transfer_for(given.scheme()) == TransferKind::Http;
   if (options.unlocker && *options.unlocker && !options.post_body && web_scheme) {
     const Unlocker unlock = *options.unlocker;
     unlocked = co_await unlock(address);

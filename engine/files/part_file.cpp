@@ -4,6 +4,7 @@
 #include "engine/files/internal/unicode.h"
 #include "engine/files/state.h"
 #include "ipc/safe_save.h"
+#include "engine/transfer/internal/download_shared.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -31,6 +31,8 @@ class Runtime;
 
 namespace download {
 
+struct DownloadShared;  // engine/transfer/internal/download_shared.h
+
 // A part file of this size or more is sparse while the download runs.
 inline constexpr std::uint64_t kSparseThreshold = 5'242'880;
 // A Folder target tries this many names taken meanwhile by other programs before it gives up.

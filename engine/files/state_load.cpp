@@ -261,11 +261,9 @@ void apply_legacy_validator(ResumeState& record) {
   }
 }
 
-std::expected<std::string, std::string> read_whole_file(const fs::path& path) {
-  auto failure = [] {
-    const int err = errno;
-    return std::unexpected(fmt::format("{} (os error {})", std::strerror(err), err));
-  };
+// The file's bytes, or errno.
+std::expected<std::string, int> read_whole_file(const fs::path& path) {
+  auto failure = [] { return std::unexpected(errno); };
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return failure();
   std::string out;
@@ -287,16 +285,38 @@ std::expected<std::string, std::string> read_whole_file(const fs::path& path) {
 
 }  // namespace
 
-std::expected<ResumeState, std::string> load(const fs::path& state_path) {
-  const std::string shown = unicode::lossy(state_path.native());
+std::string load_error_text(const LoadError& error) {
+  const std::string shown = unicode::lossy(error.path.native());
+  switch (error.kind) {
+    case LoadError::Kind::Unreadable:
+      return fmt::format("{}: {} (os error {})", shown, std::strerror(error.system_error), error.system_error);
+    case LoadError::Kind::UnsupportedVersion:
+      return fmt::format("{}: unsupported version {}", shown, error.version);
+    case LoadError::Kind::NotJson:
+    case LoadError::Kind::BadRecord:
+      break;
+  }
+  return shown + ": " + error.detail;
+}
+
+std::expected<ResumeState, LoadError> load(const fs::path& state_path) {
   auto text = read_whole_file(state_path);
-  if (!text) return std::unexpected(shown + ": " + text.error());
+  if (!text) return std::unexpected(LoadError{.kind = LoadError::Kind::Unreadable, .path = state_path,
+                                              .system_error = text.error()});
   auto root = json::parse(*text);
-  if (!root) return std::unexpected(shown + ": " + root.error().text());
+  if (!root) {
+    return std::unexpected(LoadError{.kind = LoadError::Kind::NotJson, .path = state_path,
+                                     .detail = root.error().text()});
+  }
   ResumeState record;
-  if (Failure f = read_state(*root, record)) return std::unexpected(shown + ": " + f->text());
+  if (Failure f = read_state(*root, record)) {
+    return std::unexpected(LoadError{.kind = LoadError::Kind::BadRecord, .path = state_path, .detail = f->text()});
+  }
   apply_legacy_validator(record);
-  if (record.version != kVersion) return std::unexpected(fmt::format("{}: unsupported version {}", shown, record.version));
+  if (record.version != kVersion) {
+    return std::unexpected(LoadError{.kind = LoadError::Kind::UnsupportedVersion, .path = state_path,
+                                     .version = record.version});
+  }
   return record;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/files/state_writer.h"
 
 #include "core/runtime.h"
+#include "engine/transfer/internal/download_shared.h"
 
 #include <sys/stat.h>
 

@@ -24,6 +24,8 @@ class Runtime;
 
 namespace download {
 
+struct DownloadShared;  // engine/transfer/internal/download_shared.h
+
 using SaveClock = std::chrono::steady_clock;
 
 inline constexpr std::uint32_t kWriteTimeFactor = 9;

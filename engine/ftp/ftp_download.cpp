@@ -6,6 +6,8 @@
 #include "engine/ftp/internal/ftp_leg.h"
 #include "engine/transfer/internal/transfer_context.h"
 #include "engine/files/naming.h"
+#include "engine/transfer/internal/download_shared.h"
+#include "engine/transfer/failure_meaning.h"
 
 #include <algorithm>
 #include <chrono>
@@ -40,14 +42,13 @@ asio::awaitable<Result<Connected>> connect_with_retries(rt::Runtime& runtime, st
       co_return Connected{std::move(opened->facts), std::move(opened->transfer), took};
     }
     const DownloadError error = opened.error();
-    if (error.is<DownloadError::Cancelled>() || !is_retryable_error(error) || attempts >= options.max_retries) {
-      co_return std::unexpected(error);
-    }
-    ++attempts;
+    const auto meaning = failure_meaning(error, FailureSite::FirstRequest);
+    if (meaning.action != FailureAction::Retry) co_return std::unexpected(error);
+    const auto wait = next_retry_wait(options.retry_delay, ++attempts, options.max_retries, meaning.server_wait);
+    if (!wait) co_return std::unexpected(error);
     push_message(shared, connection_prefix(0) + display_error(error) + "; retrying");
     set_connection_retrying(shared, 0, error);
-    const auto wait = retry_wait(options.retry_delay, attempts, std::nullopt);
-    if (wait.count() > 0 && !co_await rt::sleep_for(wait, token)) co_return std::unexpected(cancelled());
+    if (wait->count() > 0 && !co_await rt::sleep_for(*wait, token)) co_return std::unexpected(cancelled());
   }
 }
 
@@ -78,14 +79,13 @@ asio::awaitable<Result<std::uint64_t>> one_stream(rt::Runtime& runtime, std::sha
       if (written) co_return *written;
       error = written.error();
     }
-    if (error->is<DownloadError::Cancelled>() || !is_retryable_error(*error) || failures >= options.max_retries) {
-      co_return std::unexpected(*error);
-    }
-    ++failures;
+    const auto meaning = failure_meaning(*error, FailureSite::FirstRequest);
+    if (meaning.action != FailureAction::Retry) co_return std::unexpected(*error);
+    const auto wait = next_retry_wait(options.retry_delay, ++failures, options.max_retries, meaning.server_wait);
+    if (!wait) co_return std::unexpected(*error);
     push_message(*shared, connection_prefix(0) + display_error(*error) + "; retrying");
     set_connection_retrying(*shared, 0, *error);
-    const auto wait = retry_wait(options.retry_delay, failures, std::nullopt);
-    if (wait.count() > 0 && !co_await rt::sleep_for(wait, token)) co_return std::unexpected(cancelled());
+    if (wait->count() > 0 && !co_await rt::sleep_for(*wait, token)) co_return std::unexpected(cancelled());
   }
 }
 

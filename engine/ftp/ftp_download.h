@@ -6,7 +6,7 @@
 #include "core/cancel_token.h"
 #include "engine/download.h"
 #include "engine/download_error.h"
-#include "engine/transfer/run_download.h"
+#include "engine/transfer/internal/run_download.h"
 
 #include <asio/awaitable.hpp>
 
@@ -17,6 +17,8 @@ class Runtime;
 }
 
 namespace download {
+
+struct DownloadShared;  // engine/transfer/internal/download_shared.h
 
 // The body of a new FTP download's task. Cancelled when the token fires; an error after the part
 // file exists leaves it (and the state file) on disk. The proxy settings are not used.

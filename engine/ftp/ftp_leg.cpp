@@ -3,6 +3,7 @@
 #include "engine/ftp/internal/ftp_leg.h"
 
 #include "engine/http/send_request.h"
+#include "engine/transfer/failure_meaning.h"
 
 #include <utility>
 
@@ -61,7 +62,7 @@ asio::awaitable<Result<std::shared_ptr<FtpLeg>>> check_ftp_resume(rt::Runtime& r
   auto leg = std::make_shared<FtpLeg>(*target);
   auto facts = co_await ftp::probe_and_park(runtime, *target, token);
   if (!facts) {
-    if (facts.error().is<DownloadError::Cancelled>() || !is_retryable_error(facts.error())) {
+    if (failure_meaning(facts.error(), FailureSite::FirstRequest).action != FailureAction::Retry) {
       co_return std::unexpected(facts.error());
     }
     co_return leg;  // the server can't be asked now; the transfer will find out

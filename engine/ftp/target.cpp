@@ -2,6 +2,7 @@
 
 #include "engine/http/base64.h"
 #include "engine/files/internal/unicode.h"
+#include "engine/transfer/scheme_table.h"
 
 #include <algorithm>
 
@@ -25,7 +26,7 @@ std::string_view trim_ascii(std::string_view s) {
 
 }  // namespace
 
-bool is_ftp_scheme(std::string_view scheme) { return scheme == "ftp" || scheme == "ftps" || scheme == "ftpes"; }
+bool is_ftp_scheme(std::string_view scheme) { return download::transfer_for(scheme) == download::TransferKind::Ftp; }
 bool is_ftp_scheme(const url::Url& address) { return is_ftp_scheme(address.scheme()); }
 
 bool holds_no_certificates_text(std::string_view text) {
@@ -130,8 +131,9 @@ download::Result<std::shared_ptr<FtpTarget>> parse_address(const url::Url& addre
   if (target->security != FtpSecurity::Plain) {
     auto settings = net::tls_settings(extra_certificates);
     if (!settings) {
-      if (holds_no_certificates_text(settings.error())) return std::unexpected(DownloadError::NoCertificates{});
-      return std::unexpected(DownloadError::Net{NetKind::Tls, download::strip_os_error_code(settings.error())});
+      const std::string text = tls::setup_error_text(settings.error());
+      if (holds_no_certificates_text(text)) return std::unexpected(DownloadError::NoCertificates{});
+      return std::unexpected(DownloadError::Net{NetKind::Tls, download::strip_os_error_code(text)});
     }
     target->tls = std::move(*settings);
   }

@@ -11,6 +11,7 @@
 #include "engine/sites/response_inspect.h"
 #include "engine/net/system_proxy.h"
 #include "engine/http/tls.h"
+#include "engine/transfer/internal/download_shared.h"
 
 #include <algorithm>
 #include <map>

@@ -39,6 +39,8 @@ class Response;
 
 namespace download {
 
+struct DownloadShared;  // engine/transfer/internal/download_shared.h
+
 // The addresses a POST reached through a redirect that turned it into a GET. Shared by a download's
 // client and its tasks; every operation takes the set's lock for itself alone. Any thread.
 class RedirectSet {

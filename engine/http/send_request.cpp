@@ -4,7 +4,7 @@
 #include "engine/sites/gdrive.h"
 #include "engine/http/internal/client_error.h"
 #include "engine/http/internal/http_transport.h"
-#include "engine/sites/meta_refresh.h"
+#include "engine/sites/page_rules.h"
 #include "engine/sites/response_inspect.h"
 
 #include <algorithm>
@@ -12,11 +12,6 @@
 
 namespace download {
 namespace {
-
-struct Target {
-  url::Url address;
-  std::chrono::milliseconds delay{0};
-};
 
 struct PendingRefusal {
   Refusal refusal;
@@ -150,37 +145,21 @@ asio::awaitable<Result<RequestAnswer>> send_request(http::HeaderList headers, ur
 
     if (bare && status == 200 && page_hops < kMaxPageHops) {
       const auto page_cookies = set_cookie_list(answer->headers());
-      std::optional<Target> target;
-      if (const auto value = header_string(answer->headers(), "refresh")) {
-        if (auto refresh = html::parse_meta_refresh(*value, answered)) target = Target{refresh->target, refresh->delay};
-      }
-      if (!target && html) {
-        if (auto direct = gdrive::direct_address(answered)) target = Target{std::move(*direct)};
-      }
+      PageView page{answered, header_string(answer->headers(), "refresh"), html, drive_page, std::nullopt};
+      PageVerdict verdict = walk_rules(head_rules(), page);
       const auto length = content_length(answer->headers());
-      if (!target && html && (!length || *length <= kMaxPageBytes)) {
-        std::string page;
-        while (page.size() < kMaxPageBytes) {
+      std::string text;
+      if (std::holds_alternative<std::monostate>(verdict) && html && (!length || *length <= kMaxPageBytes)) {
+        while (text.size() < kMaxPageBytes) {
           auto chunk = co_await next_chunk_or_cancel(*answer, token);
           if (!chunk) co_return std::unexpected(chunk.error());
           if (!*chunk) break;
-          page += **chunk;
+          text += **chunk;
         }
-        if (page.size() > kMaxPageBytes) page.resize(kMaxPageBytes);
-        auto outcome = gdrive::follow_confirm_page(answered, page);
-        if (auto* found = std::get_if<url::Url>(&outcome)) {
-          target = Target{std::move(*found)};
-        } else if (auto* refusal = std::get_if<Refusal>(&outcome)) {
-          auto open = gdrive::open_link_for(answered);
-          if (!open || open_link_used) co_return std::unexpected(DownloadError::Refused{std::move(*refusal)});
-          open_link_used = true;
-          pending = PendingRefusal{std::move(*refusal), answered};
-          target = Target{std::move(*open)};
-        } else if (auto refresh = html::find_meta_refresh(page, answered)) {
-          target = Target{refresh->target, refresh->delay};
-        } else if (drive_page) {
-          co_return std::unexpected(DownloadError::GotWebPage{});
-        } else {
+        if (text.size() > kMaxPageBytes) text.resize(kMaxPageBytes);
+        page.text = text;
+        verdict = walk_rules(text_rules(), page);
+        if (std::holds_alternative<std::monostate>(verdict)) {
           // Some servers answer the first visit with a page that sets cookies; ask once more.
           merge_cookies(headers, page_cookies);
           address = answered;
@@ -188,17 +167,25 @@ asio::awaitable<Result<RequestAnswer>> send_request(http::HeaderList headers, ur
           continue;
         }
       }
-      if (target) {
+      if (auto* refused = std::get_if<RefusedPage>(&verdict)) {
+        auto open = gdrive::open_link_for(answered);
+        if (!open || open_link_used) co_return std::unexpected(DownloadError::Refused{std::move(refused->refusal)});
+        open_link_used = true;
+        pending = PendingRefusal{std::move(refused->refusal), answered};
+        verdict = FollowPage{std::move(*open)};
+      }
+      if (std::holds_alternative<NotTheFile>(verdict)) co_return std::unexpected(DownloadError::GotWebPage{});
+      if (auto* follow = std::get_if<FollowPage>(&verdict)) {
         answer.reset();
-        if (target->delay.count() > 0) {
-          auto slept = co_await sleep_or_cancel(target->delay, token);
+        if (follow->delay.count() > 0) {
+          auto slept = co_await sleep_or_cancel(follow->delay, token);
           if (!slept) co_return std::unexpected(slept.error());
         }
-        headers = headers_for_new_address(headers, answered, target->address);
+        headers = headers_for_new_address(headers, answered, follow->address);
         const bool same_site =
-            answered.host() == target->address.host() || gdrive::both_drive_same_port(answered, target->address);
-        if (same_site && !downgrade(answered, target->address)) merge_cookies(headers, page_cookies);
-        address = std::move(target->address);
+            answered.host() == follow->address.host() || gdrive::both_drive_same_port(answered, follow->address);
+        if (same_site && !downgrade(answered, follow->address)) merge_cookies(headers, page_cookies);
+        address = std::move(follow->address);
         ++page_hops;
         continue;
       }

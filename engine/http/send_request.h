@@ -3,7 +3,7 @@
 // turned into their direct downloads, Drive-to-Drive redirects followed with their cookies,
 // refusals recognised, and web pages that stand in for the file (a Refresh header, a Drive
 // confirmation page, a meta refresh) followed to the file a bounded number of times. Nothing is
-// retried here: the callers decide with download::is_retryable_error.
+// retried here: the callers decide with download::failure_meaning.
 
 #include "core/cancel_token.h"
 #include "core/url.h"

@@ -53,12 +53,12 @@ int refuse_every_server(X509_STORE_CTX* ctx, void*) {
   return 0;
 }
 
-std::expected<Context, std::string> new_context() {
+std::expected<Context, SetupError> new_context() {
   SSL_CTX* raw = SSL_CTX_new(TLS_client_method());
-  if (!raw) return std::unexpected(error_text("cannot make a TLS context"));
+  if (!raw) return std::unexpected(SetupError{SetupError::Kind::NoContext, error_text("")});
   Context ctx(raw, SSL_CTX_free);
   if (SSL_CTX_set_min_proto_version(raw, TLS1_2_VERSION) != 1 || SSL_CTX_set_max_proto_version(raw, TLS1_3_VERSION) != 1)
-    return std::unexpected(std::string("the default protocol versions are supported"));
+    return std::unexpected(SetupError{SetupError::Kind::NoProtocolVersions, error_text("")});
   SSL_CTX_set_verify(raw, SSL_VERIFY_PEER, nullptr);
   return ctx;
 }
@@ -75,11 +75,22 @@ bool init_platform_verifier_once() {
 
 std::uint64_t platform_verifier_setups() { return g_setups.load(std::memory_order_relaxed); }
 
-std::expected<Context, std::string> no_roots_config() {
+std::expected<Context, SetupError> no_roots_config() {
   auto ctx = new_context();
   if (!ctx) return ctx;
   SSL_CTX_set_cert_verify_callback(ctx->get(), &refuse_every_server, nullptr);
   return ctx;
+}
+
+std::string setup_error_text(const SetupError& error) {
+  if (!error.detail.empty()) return error.detail;
+  switch (error.kind) {
+    case SetupError::Kind::NoContext: return "cannot make a TLS context";
+    case SetupError::Kind::NoProtocolVersions: return "TLS 1.2 and 1.3 can't be enabled";
+    case SetupError::Kind::UnreadableRoot: return "an extra root certificate can't be read";
+    case SetupError::Kind::UnusableRoot: return "an extra root certificate can't be used";
+  }
+  return "cannot make a TLS context";
 }
 
 std::string error_text(std::string_view fallback) {
@@ -103,7 +114,8 @@ std::string error_text(std::string_view fallback) {
 
 namespace net {
 
-std::expected<tls::Context, std::string> tls_settings(const std::vector<std::vector<std::uint8_t>>& extra_roots_der) {
+std::expected<tls::Context, tls::SetupError> tls_settings(
+    const std::vector<std::vector<std::uint8_t>>& extra_roots_der) {
   if (extra_roots_der.empty() && !tls::init_platform_verifier_once()) return tls::no_roots_config();
   auto ctx = tls::new_context();
   if (!ctx) return ctx;
@@ -114,10 +126,10 @@ std::expected<tls::Context, std::string> tls_settings(const std::vector<std::vec
   for (const auto& der : extra_roots_der) {
     const unsigned char* p = der.data();
     X509* cert = d2i_X509(nullptr, &p, static_cast<long>(der.size()));
-    if (!cert) return std::unexpected(tls::error_text("an extra root certificate can't be read"));
+    if (!cert) return std::unexpected(tls::SetupError{tls::SetupError::Kind::UnreadableRoot, tls::error_text("")});
     const int added = X509_STORE_add_cert(store, cert);
     X509_free(cert);
-    if (added != 1) return std::unexpected(tls::error_text("an extra root certificate can't be used"));
+    if (added != 1) return std::unexpected(tls::SetupError{tls::SetupError::Kind::UnusableRoot, tls::error_text("")});
   }
   return ctx;
 }

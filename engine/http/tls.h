@@ -35,10 +35,24 @@ template <class Builder>
 
 using Context = std::shared_ptr<ssl_ctx_st>;
 
+// Why client settings could not be made. `detail` holds OpenSSL's own words when it gave any.
+struct SetupError {
+  enum class Kind : std::uint8_t {
+    NoContext,           // "cannot make a TLS context"
+    NoProtocolVersions,  // "TLS 1.2 and 1.3 can't be enabled"
+    UnreadableRoot,      // "an extra root certificate can't be read"
+    UnusableRoot,        // "an extra root certificate can't be used"
+  };
+  Kind kind = Kind::NoContext;
+  std::string detail{};
+};
+// OpenSSL's words when there are any, else the kind's text.
+[[nodiscard]] std::string setup_error_text(const SetupError& error);
+
 // The fallback context: TLS 1.3 and 1.2, no client certificate, and a certificate check that
 // refuses every server; the refusal leaves kNoCertificatesText in OpenSSL's error queue (see
 // error_text). Fails only when OpenSSL can't make a context.
-[[nodiscard]] std::expected<Context, std::string> no_roots_config();
+[[nodiscard]] std::expected<Context, SetupError> no_roots_config();
 
 // OpenSSL's error queue of this thread as one text, each entry's extra data included; the queue
 // is emptied. `fallback` when it was empty.
@@ -53,11 +67,11 @@ namespace net {
 // on a system whose store is unusable: tls::no_roots_config. Fails with OpenSSL's text (an extra
 // root that does not read, a context that can't be made). Any thread. The host name check is the
 // connection's (SSL_set1_host).
-[[nodiscard]] std::expected<tls::Context, std::string> tls_settings(
+[[nodiscard]] std::expected<tls::Context, tls::SetupError> tls_settings(
     const std::vector<std::vector<std::uint8_t>>& extra_roots_der);
 
 // The same settings under the name the download code uses.
-[[nodiscard]] inline std::expected<tls::Context, std::string> tls_client_config(
+[[nodiscard]] inline std::expected<tls::Context, tls::SetupError> tls_client_config(
     const std::vector<std::vector<std::uint8_t>>& extra_roots_der) {
   return tls_settings(extra_roots_der);
 }

@@ -100,8 +100,8 @@ bool is_valid_nextdns_id(std::string_view id) {
   });
 }
 
-std::expected<std::vector<asio::ip::tcp::endpoint>, std::string> parse_server_list(std::string_view text,
-                                                                                  std::uint16_t default_port) {
+std::expected<std::vector<asio::ip::tcp::endpoint>, BadServerEntry> parse_server_list(std::string_view text,
+                                                                                     std::uint16_t default_port) {
   std::vector<asio::ip::tcp::endpoint> out;
   std::size_t start = 0;
   while (start <= text.size()) {
@@ -121,7 +121,7 @@ std::expected<std::vector<asio::ip::tcp::endpoint>, std::string> parse_server_li
       out.emplace_back(*ip, default_port);
       continue;
     }
-    return std::unexpected(std::string(piece));
+    return std::unexpected(BadServerEntry{std::string(piece)});
   }
   return out;
 }

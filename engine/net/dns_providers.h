@@ -36,9 +36,13 @@ inline constexpr std::uint16_t kTlsPort = 853;
                                           std::string_view config_id, bool fallback, std::string label);
 // Empty, or six hexadecimal digits, after trimming.
 [[nodiscard]] bool is_valid_nextdns_id(std::string_view id);
+// The first entry of a server list that is no address, as it was typed.
+struct BadServerEntry {
+  std::string entry{};
+};
 // Entries split at spaces, commas, semicolons, tabs and line ends: "ip:port", "[ipv6]:port" or a
-// bare address (with `default_port`). Fails with the text of the first entry that is no address.
-[[nodiscard]] std::expected<std::vector<asio::ip::tcp::endpoint>, std::string> parse_server_list(
+// bare address (with `default_port`). Fails with the first entry that is no address.
+[[nodiscard]] std::expected<std::vector<asio::ip::tcp::endpoint>, BadServerEntry> parse_server_list(
     std::string_view text, std::uint16_t default_port);
 // Names the system answers for whatever DNS is chosen: single labels and the suffixes localhost,
 // local, lan, home.arpa and internal (trailing dots ignored). Expects a lower-case name.

@@ -248,7 +248,7 @@ asio::awaitable<std::expected<std::shared_ptr<LibraryResolver>, LookupError>> bu
     } else {
       auto found = co_await system_lookup(runtime, target->server_name, target->port);
       if (!found)
-        co_return std::unexpected(lookup_failed(config.label, target->server_name, found.error()));
+        co_return std::unexpected(lookup_failed(config.label, target->server_name, system_lookup_text(found.error())));
       doh_addresses = std::move(*found);
     }
   }

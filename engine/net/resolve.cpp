@@ -46,7 +46,7 @@ asio::awaitable<std::expected<Addresses, LookupError>> ask_configured(rt::Runtim
   const std::string why = found.error().message;
   auto system = co_await system_lookup(runtime, host, port);
   if (!system)
-    co_return std::unexpected(lookup_failed(config.label, host, system.error()));
+    co_return std::unexpected(lookup_failed(config.label, host, system_lookup_text(system.error())));
   const std::string line = "Couldn't look up " + host + " with " + config.label + " (" + why + "); used " +
                            kSystemDns + " instead";
   logging::get("zarodownload::engine").info("{}", line);
@@ -114,7 +114,7 @@ asio::awaitable<std::expected<Addresses, ResolveFailure>> resolve_host(std::shar
     addresses = {*literal};
   } else if (parts.config.kind == DnsConfig::Kind::System || is_local_name(host)) {
     auto found = co_await system_lookup(*s->runtime, host, port);
-    if (!found) co_return std::unexpected(SystemLookupError{.host = host, .message = found.error()});
+    if (!found) co_return std::unexpected(SystemLookupError{.host = host, .message = system_lookup_text(found.error())});
     addresses = std::move(*found);
   } else {
     auto library = co_await library_of(s);
@@ -177,7 +177,7 @@ asio::awaitable<std::expected<std::vector<asio::ip::address>, LookupError>> reso
   if (config.kind == DnsConfig::Kind::System || is_local_name(host)) {
     auto found = co_await system_lookup(runtime, host, port);
     if (!found)
-      co_return std::unexpected(lookup_failed(kSystemDns, host, found.error()));
+      co_return std::unexpected(lookup_failed(kSystemDns, host, system_lookup_text(found.error())));
     addresses = std::move(*found);
   } else {
     auto library = co_await build_library_resolver(runtime, config, std::move(extra_certificates), adapter, options);
@@ -201,7 +201,7 @@ asio::awaitable<std::expected<TimedLookup, LookupError>> test_lookup(rt::Runtime
   Addresses addresses;
   if (config.kind == DnsConfig::Kind::System) {
     auto found = co_await system_lookup(runtime, host, kPort);
-    if (!found) co_return std::unexpected(lookup_failed(kSystemDns, host, found.error()));
+    if (!found) co_return std::unexpected(lookup_failed(kSystemDns, host, system_lookup_text(found.error())));
     addresses = std::move(*found);
   } else {
     auto library = co_await build_library_resolver(runtime, config, std::move(extra_certificates), adapter, options);

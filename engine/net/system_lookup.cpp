@@ -15,7 +15,7 @@
 namespace dns {
 namespace {
 
-std::expected<std::vector<asio::ip::address>, std::string> lookup_now(const std::string& host, std::uint16_t port) {
+std::expected<std::vector<asio::ip::address>, SystemLookupFailure> lookup_now(const std::string& host, std::uint16_t port) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;  // one entry per address
@@ -23,8 +23,7 @@ std::expected<std::vector<asio::ip::address>, std::string> lookup_now(const std:
   const std::string service = std::to_string(port);
   const int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &head);
   if (rc != 0) {
-    if (rc == EAI_SYSTEM) return std::unexpected(std::error_code(errno, std::generic_category()).message());
-    return std::unexpected(std::string(::gai_strerror(rc)));
+    return std::unexpected(SystemLookupFailure{rc, rc == EAI_SYSTEM ? errno : 0});
   }
   std::vector<asio::ip::address> out;
   for (const addrinfo* ai = head; ai != nullptr; ai = ai->ai_next) {
@@ -44,12 +43,17 @@ std::expected<std::vector<asio::ip::address>, std::string> lookup_now(const std:
 
 }  // namespace
 
-asio::awaitable<std::expected<std::vector<asio::ip::address>, std::string>> system_lookup(rt::Runtime& runtime,
+std::string system_lookup_text(const SystemLookupFailure& failure) {
+  if (failure.code == EAI_SYSTEM) return std::error_code(failure.system_error, std::generic_category()).message();
+  return ::gai_strerror(failure.code);
+}
+
+asio::awaitable<std::expected<std::vector<asio::ip::address>, SystemLookupFailure>> system_lookup(rt::Runtime& runtime,
                                                                                          std::string host,
                                                                                          std::uint16_t port) {
   // Boxed: g++ 12 misreads the frame's own storage when a vector travels back by value here.
   auto call = [host = std::move(host), port] {
-    return std::make_unique<std::expected<std::vector<asio::ip::address>, std::string>>(lookup_now(host, port));
+    return std::make_unique<std::expected<std::vector<asio::ip::address>, SystemLookupFailure>>(lookup_now(host, port));
   };
   auto found = co_await rt::run_blocking(runtime, std::move(call));
   co_return std::move(*found);

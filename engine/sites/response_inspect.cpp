@@ -4,6 +4,7 @@
 #include "engine/http/http_date.h"
 #include "engine/http/http_header.h"
 #include "engine/files/internal/unicode.h"
+#include "engine/transfer/scheme_table.h"
 
 #include <algorithm>
 #include <charconv>
@@ -200,10 +201,6 @@ bool looks_like_html_page(const std::filesystem::path& path, std::optional<std::
   return false;
 }
 
-bool is_supported_address(const url::Url& address) {
-  const auto scheme = address.scheme();
-  // The FTP schemes as the FTP address reader takes them.
-  return scheme == "http" || scheme == "https" || scheme == "ftp" || scheme == "ftps" || scheme == "ftpes";
-}
+bool is_supported_address(const url::Url& address) { return transfer_for(address.scheme()).has_value(); }
 
 }  // namespace download

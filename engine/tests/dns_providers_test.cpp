@@ -68,7 +68,7 @@ TEST(DnsProviders, ServerLists) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto got = dns::parse_server_list(c.text, c.port);
-    EXPECT_EQ(got ? text_of(*got) : "!" + got.error(), c.want);
+    EXPECT_EQ(got ? text_of(*got) : "!" + got.error().entry, c.want);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/runtime.h"
 #include "engine/http/send_request.h"
+#include "engine/transfer/failure_meaning.h"
 #include "engine/net/system_proxy.h"
 #include "engine/tests/test_values.h"
 #include "engine/http/tls.h"
@@ -300,7 +301,8 @@ TEST(ClientNginx, RedirectChainsAndTheLimit) {
   const auto too_many = fetch(runtime, **client, nginx.url("/h9"));
   ASSERT_FALSE(too_many);
   EXPECT_EQ(download::display_error(too_many.error()), "too many redirects");
-  EXPECT_FALSE(download::is_retryable_error(too_many.error()));
+  EXPECT_EQ(download::failure_meaning(too_many.error(), download::FailureSite::FirstRequest).action,
+            download::FailureAction::Fail);
 }
 
 TEST(ClientFixture, PostRedirectsAndTheRedirectSet) {

@@ -1,5 +1,7 @@
 #include "engine/download_error.h"
 
+#include "engine/transfer/failure_meaning.h"
+
 #include "engine/http/internal/client_error.h"
 #include "engine/net/lookup_error.h"
 
@@ -164,55 +166,6 @@ TEST(DownloadError, SizeText) {
   }
 }
 
-TEST(DownloadError, Retryable) {
-  using download::DebridErrorKind;
-  struct Case {
-    const char* name;
-    DownloadError error;
-    bool retry;
-  };
-  const Case cases[] = {
-      {"connect", http(Stage::Connect, false, {}), true},
-      {"time-out", http(Stage::Other, true, {}), true},
-      {"sending", http(Stage::Request, false, {}), true},
-      {"body", http(Stage::Body, false, {}), true},
-      {"decoding", http(Stage::Decode, false, {}), false},
-      {"redirects", http(Stage::Redirect, false, {}), false},
-      {"other client error", http(Stage::Other, false, {}), false},
-      {"500", E::Status{500}, true},
-      {"501", E::Status{501}, false},
-      {"502", E::Status{502}, true},
-      {"503", E::Status{503}, false},
-      {"504", E::Status{504}, true},
-      {"404", E::Status{404}, false},
-      {"throttled", E::Throttled{429, std::nullopt}, true},
-      {"short body", E::ShortBody{}, true},
-      {"ftp 421", E::FtpReply{421, ""}, true},
-      {"ftp 425", E::FtpReply{425, ""}, true},
-      {"ftp 426", E::FtpReply{426, ""}, true},
-      {"ftp 450", E::FtpReply{450, ""}, true},
-      {"ftp 451", E::FtpReply{451, ""}, true},
-      {"ftp 550", E::FtpReply{550, ""}, false},
-      {"net connect", E::Net{download::NetKind::Connect, ""}, true},
-      {"net timeout", E::Net{download::NetKind::Timeout, ""}, true},
-      {"net lost", E::Net{download::NetKind::Lost, ""}, true},
-      {"net tls", E::Net{download::NetKind::Tls, ""}, false},
-      {"host down", service_refusal(DebridErrorKind::HostDown), true},
-      {"too many active", service_refusal(DebridErrorKind::TooManyActive), true},
-      {"too many requests", service_refusal(DebridErrorKind::TooManyRequests), true},
-      {"service down", service_refusal(DebridErrorKind::ServiceDown), true},
-      {"not premium", service_refusal(DebridErrorKind::NotPremium), false},
-      {"drive refusal", E::Refused{download::Refusal{download::Refusal::Folder{}}}, false},
-      {"disk full", E::DiskFull{}, false},
-      {"cancelled", E::Cancelled{}, false},
-      {"io", disk::error_from_io(std::error_code(EIO, std::system_category())), false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(download::is_retryable_error(c.error), c.retry);
-  }
-}
-
 TEST(DownloadError, FileSystemErrors) {
   struct Case {
     const char* name;
@@ -279,7 +232,8 @@ TEST(DownloadError, FromTransportErrors) {
     SCOPED_TRACE(c.name);
     const DownloadError e = download::error_from_client(c.error, c.during);
     EXPECT_EQ(download::display_error(e), c.text);
-    EXPECT_EQ(download::is_retryable_error(e), c.retry);
+    EXPECT_EQ(download::failure_meaning(e, download::FailureSite::FirstRequest).action,
+              c.retry ? download::FailureAction::Retry : download::FailureAction::Fail);
   }
   EXPECT_TRUE(download::error_from_client(http::Error{http::ErrorKind::Cancelled, 0, "cancelled"}, Stage::Body)
                   .is<E::Cancelled>());

@@ -1,6 +1,6 @@
 // Whole downloads against nginx: the speed limit over a few seconds and while it changes, and the
 // state file's promise that every byte it counts is already in the part file.
-#include "engine/transfer/run_download.h"
+#include "engine/download.h"
 
 #include "core/runtime.h"
 #include "engine/files/state.h"
@@ -27,7 +27,7 @@ using engine_test::kMiB;
 
 using engine_test::request_for;
 
-std::uint64_t downloaded(const download::DownloadHandle& handle) { return download::snapshot(*handle.shared).downloaded; }
+std::uint64_t downloaded(const download::DownloadHandle& handle) { return download::snapshot(handle).downloaded; }
 
 // Average speed over `window`, measured from the download's own byte count.
 double measured_speed(const download::DownloadHandle& handle, std::chrono::milliseconds window) {
@@ -95,7 +95,7 @@ TEST_F(DownloadLimits, StateFileNeverCountsBytesMissingFromThePartFile) {
 
   int checked = 0;
   std::uint64_t last_claimed = 0;
-  while (!handle.task.is_finished()) {
+  while (!download::is_final(download::snapshot(handle).stage)) {
     std::this_thread::sleep_for(30ms);
     // The state file is replaced whole, so a read sees one version of it.
     auto saved = state::load(state_path);

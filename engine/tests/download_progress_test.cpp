@@ -1,4 +1,4 @@
-#include "engine/download.h"
+#include "engine/transfer/internal/download_shared.h"
 
 #include <gtest/gtest.h>
 
@@ -87,23 +87,6 @@ TEST(DownloadProgress, OutcomeSetsTheFinalStage) {
   EXPECT_EQ(p.stage, download::DownloadStage::Failed);
   ASSERT_TRUE(p.error_text.has_value());
   EXPECT_EQ(p.messages.back().text, "Failed: " + *p.error_text);
-}
-
-TEST(DownloadProgress, RetryWaits) {
-  struct Case {
-    std::uint32_t retry;
-    std::optional<std::chrono::milliseconds> server;
-    std::chrono::milliseconds want;
-  };
-  const Case cases[] = {
-      {1, std::nullopt, 0ms}, {2, std::nullopt, 1000ms}, {3, std::nullopt, 2000ms},
-      {6, std::nullopt, 16000ms}, {7, std::nullopt, 30000ms}, {40, std::nullopt, 30000ms},
-      {2, 120s, 120s}, {2, 900s, 300s},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.retry);
-    EXPECT_EQ(download::retry_wait(1000ms, c.retry, c.server), c.want);
-  }
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // What whole-download tests share: quick retry timings, a request into a folder, the messages.
 
 #include "engine/download.h"
-#include "engine/transfer/run_download.h"
+#include "engine/download.h"
 
 #include <algorithm>
 #include <chrono>
@@ -32,14 +32,14 @@ inline download::DownloadRequest request_for(const std::string& address, const s
   return r;
 }
 
-inline std::vector<std::string> messages(download::DownloadShared& shared) {
+inline std::vector<std::string> messages(const download::DownloadHandle& handle) {
   std::vector<std::string> out;
-  for (const auto& m : download::snapshot(shared).messages) out.push_back(m.text);
+  for (const auto& m : download::snapshot(handle).messages) out.push_back(m.text);
   return out;
 }
 
-inline bool has_message(download::DownloadShared& shared, std::string_view part) {
-  const auto all = messages(shared);
+inline bool has_message(const download::DownloadHandle& handle, std::string_view part) {
+  const auto all = messages(handle);
   return std::any_of(all.begin(), all.end(), [&](const std::string& m) { return m.find(part) != std::string::npos; });
 }
 

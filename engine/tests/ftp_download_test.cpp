@@ -2,7 +2,7 @@
 
 #include "core/runtime.h"
 #include "engine/transfer/hosts_table.h"
-#include "engine/transfer/run_download.h"
+#include "engine/download.h"
 #include "engine/files/state.h"
 #include "engine/tests/download_test_support.h"
 #include "engine/tests/ftp_script_server.h"
@@ -139,16 +139,16 @@ TEST_P(FtpServerDownload, FourConnectionsGiveTheSameBytes) {
   fixture::write_pattern_file(server.root() / "big.bin", size);
   auto handle = download::start(runtime, request_for(server.url("/big.bin"), dir.path()), test_options(4));
   auto outcome = download::join_blocking(handle);
-  ASSERT_TRUE(outcome) << joined(messages(*handle.shared));
+  ASSERT_TRUE(outcome) << joined(messages(handle));
   EXPECT_EQ(*outcome, dir / "big.bin");
   EXPECT_TRUE(fixture::file_matches_pattern(*outcome, size));
   EXPECT_FALSE(std::filesystem::exists(dir / "big.bin.vorq.part"));
   EXPECT_FALSE(std::filesystem::exists(dir / "big.bin.vorq.json"));
-  const auto progress = download::snapshot(*handle.shared);
+  const auto progress = download::snapshot(handle);
   EXPECT_EQ(progress.stage, download::DownloadStage::Complete);
   EXPECT_EQ(progress.connections.size(), 4u);
-  EXPECT_TRUE(has_message(*handle.shared, std::string("Connected to 127.0.0.1 ") + c.announced + ", size 100 MB"))
-      << joined(messages(*handle.shared));
+  EXPECT_TRUE(has_message(handle, std::string("Connected to 127.0.0.1 ") + c.announced + ", size 100 MB"))
+      << joined(messages(handle));
   if (server.vsftpd) {
     const std::string log = server.vsftpd->log();
     EXPECT_LE(count_in(log, "\"PASS "), 4u);
@@ -171,7 +171,7 @@ TEST_F(FtpDownload, ParkedSessionsAreReused) {
   ScriptFtpServer server({.size = 3 * kMiB + 17, .mdtm = "20240102030405"});
   auto handle = download::start(runtime, request_for(server.url("/f.bin"), dir.path()), test_options(4));
   auto outcome = download::join_blocking(handle);
-  ASSERT_TRUE(outcome) << joined(messages(*handle.shared));
+  ASSERT_TRUE(outcome) << joined(messages(handle));
   EXPECT_TRUE(fixture::file_matches_pattern(*outcome, 3 * kMiB + 17));
   const auto commands = server.commands();
   EXPECT_LE(server.logins(), 4u);
@@ -187,7 +187,7 @@ TEST_F(FtpDownload, ProxySettingsAreNotUsed) {
   options.proxy = download::ProxyManual{.url = "http://127.0.0.1:9", .http = true, .https = true};
   auto handle = download::start(runtime, request_for(server.url("/p.bin"), dir.path()), options);
   auto outcome = download::join_blocking(handle);
-  ASSERT_TRUE(outcome) << joined(messages(*handle.shared));
+  ASSERT_TRUE(outcome) << joined(messages(handle));
   EXPECT_TRUE(fixture::file_matches_pattern(*outcome, 500'000));
 }
 
@@ -196,10 +196,10 @@ TEST_F(FtpDownload, RefusedRestartsFallBackToOneStream) {
   ScriptFtpServer server({.size = size, .allow_rest = false});
   auto handle = download::start(runtime, request_for(server.url("/f.bin"), dir.path()), test_options(4));
   auto outcome = download::join_blocking(handle);
-  ASSERT_TRUE(outcome) << joined(messages(*handle.shared));
+  ASSERT_TRUE(outcome) << joined(messages(handle));
   EXPECT_TRUE(fixture::file_matches_pattern(*outcome, size));
   EXPECT_FALSE(std::filesystem::exists(dir / "f.bin.vorq.json"));
-  EXPECT_EQ(download::snapshot(*handle.shared).resumable, download::ResumeCapability::No);
+  EXPECT_EQ(download::snapshot(handle).resumable, download::ResumeCapability::No);
   const auto commands = server.commands();
   EXPECT_GT(count_starting(commands, "REST "), count_starting(commands, "REST 0")) << "no segment was asked for";
 }
@@ -209,12 +209,12 @@ TEST_F(FtpDownload, ServerWithoutSizeGivesOneStreamOfUnknownSize) {
   ScriptFtpServer server({.size = size, .answer_size = false});
   auto handle = download::start(runtime, request_for(server.url("/dir/u.bin"), dir.path()), test_options(4));
   auto outcome = download::join_blocking(handle);
-  ASSERT_TRUE(outcome) << joined(messages(*handle.shared));
+  ASSERT_TRUE(outcome) << joined(messages(handle));
   EXPECT_EQ(*outcome, dir / "u.bin");
   EXPECT_TRUE(fixture::file_matches_pattern(*outcome, size));
-  EXPECT_TRUE(has_message(*handle.shared, "(FTP), size unknown")) << joined(messages(*handle.shared));
+  EXPECT_TRUE(has_message(handle, "(FTP), size unknown")) << joined(messages(handle));
   EXPECT_FALSE(std::filesystem::exists(dir / "u.bin.vorq.json"));
-  const auto progress = download::snapshot(*handle.shared);
+  const auto progress = download::snapshot(handle);
   EXPECT_EQ(progress.resumable, download::ResumeCapability::No);
   EXPECT_EQ(progress.connections.size(), 1u);
   EXPECT_EQ(count_starting(server.commands(), "RETR "), 1u);
@@ -246,14 +246,14 @@ TEST_F(FtpDownload, TransferAbortedWith426IsRetriedNotReportedComplete) {
       const auto* reply = outcome.error().get_if<DownloadError::FtpReply>();
       ASSERT_NE(reply, nullptr) << download::display_error(outcome.error());
       EXPECT_EQ(reply->code, 426u);
-      EXPECT_EQ(download::snapshot(*handle.shared).stage, download::DownloadStage::Failed);
+      EXPECT_EQ(download::snapshot(handle).stage, download::DownloadStage::Failed);
       continue;
     }
-    ASSERT_TRUE(outcome) << joined(messages(*handle.shared));
+    ASSERT_TRUE(outcome) << joined(messages(handle));
     EXPECT_TRUE(fixture::file_matches_pattern(*outcome, size));
-    EXPECT_TRUE(has_message(*handle.shared, "Connection 1: the FTP server answered 426"))
-        << joined(messages(*handle.shared));
-    EXPECT_TRUE(has_message(*handle.shared, "; retrying"));
+    EXPECT_TRUE(has_message(handle, "Connection 1: the FTP server answered 426"))
+        << joined(messages(handle));
+    EXPECT_TRUE(has_message(handle, "; retrying"));
     EXPECT_EQ(count_starting(server.commands(), "RETR "), 2u);
   }
 }
@@ -269,10 +269,10 @@ TEST_F(FtpDownload, TooManyConnectionsTeachTheHostsLimit) {
   options.speed_limit = 3 * kMiB;  // long enough for every connection to ask
   auto handle = download::start(runtime, request_for(server.url("/l.bin"), dir.path()), options);
   auto outcome = download::join_blocking(handle);
-  ASSERT_TRUE(outcome) << joined(messages(*handle.shared));
+  ASSERT_TRUE(outcome) << joined(messages(handle));
   EXPECT_TRUE(fixture::file_matches_pattern(*outcome, size));
-  EXPECT_TRUE(has_message(*handle.shared, "the FTP server answered 421")) << joined(messages(*handle.shared));
-  EXPECT_TRUE(has_message(*handle.shared, "127.0.0.1 allows ")) << joined(messages(*handle.shared));
+  EXPECT_TRUE(has_message(handle, "the FTP server answered 421")) << joined(messages(handle));
+  EXPECT_TRUE(has_message(handle, "127.0.0.1 allows ")) << joined(messages(handle));
   const auto learned = hosts::snapshot(*options.hosts_table);
   ASSERT_EQ(learned.size(), 1u);
   EXPECT_EQ(learned[0].first, "127.0.0.1");
@@ -285,7 +285,7 @@ std::filesystem::path stop_midway(rt::Runtime& runtime, const std::string& addre
   auto options = test_options(connections);
   options.speed_limit = 2 * kMiB;
   auto handle = download::start(runtime, request_for(address, folder), options);
-  EXPECT_TRUE(wait_for_ftp([&] { return download::snapshot(*handle.shared).downloaded > 600'000; }));
+  EXPECT_TRUE(wait_for_ftp([&] { return download::snapshot(handle).downloaded > 600'000; }));
   download::cancel(handle);
   auto outcome = download::join_blocking(handle);
   EXPECT_FALSE(outcome);
@@ -305,16 +305,16 @@ TEST_F(FtpDownload, StoppedDownloadResumesFromItsStateFile) {
   fixture::write_pattern_file(server.root() / "r.bin", size);
   const auto state_path = stop_midway(runtime, server.url("/r.bin"), dir.path(), "r.bin", 4);
   auto saved = state::load(state_path);
-  ASSERT_TRUE(saved) << saved.error();
+  ASSERT_TRUE(saved) << state::load_error_text(saved.error());
   EXPECT_GT(state::downloaded_bytes(*saved), 0u);
   ASSERT_TRUE(saved->validators.last_modified);  // the server's MDTM time as an HTTP date
 
   auto resumed = download::resume_from_state_file(runtime, state_path, {}, test_options(4));
   ASSERT_TRUE(resumed);
   auto outcome = download::join_blocking(*resumed);
-  ASSERT_TRUE(outcome) << joined(messages(*resumed->shared));
+  ASSERT_TRUE(outcome) << joined(messages(*resumed));
   EXPECT_TRUE(fixture::file_matches_pattern(dir / "r.bin", size));
-  EXPECT_TRUE(has_message(*resumed->shared, "Resuming: ")) << joined(messages(*resumed->shared));
+  EXPECT_TRUE(has_message(*resumed, "Resuming: ")) << joined(messages(*resumed));
   EXPECT_FALSE(std::filesystem::exists(state_path));
 }
 
@@ -325,7 +325,7 @@ TEST_F(FtpDownload, ResumeTakesTheProbedSession) {
   // The same file on another port: the state file is pointed at it.
   ScriptFtpServer second({.size = size, .mdtm = "20240102030405"});
   auto saved = state::load(state_path);
-  ASSERT_TRUE(saved) << saved.error();
+  ASSERT_TRUE(saved) << state::load_error_text(saved.error());
   EXPECT_EQ(saved->validators.last_modified, "Tue, 02 Jan 2024 03:04:05 GMT");
   saved->url = url::Url::parse(second.url("/s.bin")).value();
   saved->final_url = saved->url;
@@ -336,7 +336,7 @@ TEST_F(FtpDownload, ResumeTakesTheProbedSession) {
   auto resumed = download::resume_from_state_file(runtime, state_path, {}, options);
   ASSERT_TRUE(resumed);
   auto outcome = download::join_blocking(*resumed);
-  ASSERT_TRUE(outcome) << joined(messages(*resumed->shared));
+  ASSERT_TRUE(outcome) << joined(messages(*resumed));
   EXPECT_TRUE(fixture::file_matches_pattern(dir / "s.bin", size));
   EXPECT_EQ(second.logins(), 1u);
   EXPECT_GE(count_starting(second.commands(), "RETR "), 1u);
@@ -372,7 +372,7 @@ TEST_F(FtpDownload, FileChangedOnTheServerStopsTheResume) {
     auto outcome = download::join_blocking(*resumed);
     ASSERT_FALSE(outcome);
     EXPECT_TRUE(outcome.error().is<DownloadError::FileChanged>()) << download::display_error(outcome.error());
-    EXPECT_EQ(messages(*resumed->shared).back(), "Failed: the file changed on the server");
+    EXPECT_EQ(messages(*resumed).back(), "Failed: the file changed on the server");
   }
 }
 

@@ -1,6 +1,6 @@
 // A large file over eight connections from nginx: the result has the source's SHA-256, and the
 // connection table shows the connections at work while it runs.
-#include "engine/transfer/run_download.h"
+#include "engine/download.h"
 
 #include "core/runtime.h"
 #include "engine/tests/download_test_support.h"
@@ -33,9 +33,9 @@ TEST(LargeDownload, EightConnectionsGiveTheSourcesSha256) {
 
   std::size_t most_receiving = 0;
   std::set<std::uint32_t> numbers;
-  while (!handle.task.is_finished()) {
+  while (!download::is_final(download::snapshot(handle).stage)) {
     std::this_thread::sleep_for(50ms);
-    const auto progress = download::snapshot(*handle.shared);
+    const auto progress = download::snapshot(handle);
     std::size_t receiving = 0;
     for (const auto& c : progress.connections) {
       numbers.insert(c.number);

@@ -1,4 +1,5 @@
 #include "engine/files/part_file.h"
+#include "engine/transfer/internal/download_shared.h"
 
 #include "core/runtime.h"
 #include "engine/tests/test_values.h"

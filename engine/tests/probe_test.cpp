@@ -1,7 +1,7 @@
 #include "engine/probe.h"
 
 #include "core/runtime.h"
-#include "engine/transfer/run_download.h"
+#include "engine/download.h"
 #include "engine/tests/download_test_support.h"
 #include "engine/tests/ftp_script_server.h"
 #include "engine/tests/temp_dir.h"
@@ -353,12 +353,12 @@ TEST_F(Probe, DownloadContinuesTheKeptAnswer) {
     request.target = download::TargetFolder{folder.path()};
     auto handle = download::start(runtime, request, options, std::move(info->kept_answer));
     auto outcome = download::join_blocking(handle);
-    const auto lines = messages(*handle.shared);
+    const auto lines = messages(handle);
     ASSERT_TRUE(outcome) << joined(lines);
     EXPECT_TRUE(fixture::file_matches_pattern(*outcome, size));
     EXPECT_NE(std::find(lines.begin(), lines.end(), kContinuing), lines.end()) << joined(lines);
     EXPECT_EQ(requests_from_start(server, "/big.bin"), 1u);
-    EXPECT_TRUE(download::snapshot(*handle.shared).server.has_value());
+    EXPECT_TRUE(download::snapshot(handle).server.has_value());
   }
 }
 
@@ -391,7 +391,7 @@ TEST_F(Probe, KeptAnswerIsUsedOnlyForItsAddressAndWhileFresh) {
     request.target = download::TargetFolder{folder.path()};
     auto handle = download::start(runtime, request, options, std::move(info->kept_answer));
     auto outcome = download::join_blocking(handle);
-    const auto lines = messages(*handle.shared);
+    const auto lines = messages(handle);
     ASSERT_TRUE(outcome) << joined(lines);
     EXPECT_TRUE(fixture::file_matches_pattern(*outcome, size));
     EXPECT_EQ(std::find(lines.begin(), lines.end(), kContinuing) != lines.end(), c.used) << joined(lines);

@@ -4,7 +4,7 @@
 #include "core/log.h"
 #include "core/runtime.h"
 #include "engine/http/download_client.h"
-#include "engine/transfer/run_download.h"
+#include "engine/download.h"
 #include "engine/http/send_request.h"
 #include "engine/net/system_proxy.h"
 #include "engine/tests/scoped_env.h"
@@ -34,9 +34,9 @@ using engine_test::TempDir;
 
 using engine_test::u;
 
-std::string joined_messages(download::DownloadShared& shared) {
+std::string joined_messages(const download::DownloadHandle& handle) {
   std::string out;
-  for (const auto& m : download::snapshot(shared).messages) out += m.text + "\n";
+  for (const auto& m : download::snapshot(handle).messages) out += m.text + "\n";
   return out;
 }
 
@@ -63,7 +63,7 @@ Finished run(rt::Runtime& runtime, const std::string& address, const std::filesy
   request.target = download::TargetFile{file};
   auto handle = download::start(runtime, std::move(request), std::move(options));
   auto outcome = download::join_blocking(handle);
-  return Finished{std::move(outcome), download::snapshot(*handle.shared), joined_messages(*handle.shared)};
+  return Finished{std::move(outcome), download::snapshot(handle), joined_messages(handle)};
 }
 
 bool proxied(const Finished& f) { return f.progress.server && f.progress.server->proxied; }

@@ -6,7 +6,7 @@
 
 #include "core/runtime.h"
 #include "engine/files/part_file.h"
-#include "engine/transfer/run_download.h"
+#include "engine/download.h"
 #include "engine/tests/temp_dir.h"
 #include "engine/tests/test_values.h"
 #include "engine/transfer/unlocked_message.h"

@@ -1,4 +1,4 @@
-#include "engine/transfer/run_download.h"
+#include "engine/download.h"
 
 #include "core/runtime.h"
 #include "engine/transfer/hosts_table.h"
@@ -80,12 +80,12 @@ TEST_F(SegmentedDownload, SeveralConnectionsGiveTheSameBytes) {
   fixture::write_pattern_file(nginx.root() / "file.bin", size);
   auto handle = download::start(runtime, request_for(nginx.url("/file.bin"), dir.path()), test_options(8));
   auto outcome = download::join_blocking(handle);
-  ASSERT_TRUE(outcome) << joined(messages(*handle.shared));
+  ASSERT_TRUE(outcome) << joined(messages(handle));
   EXPECT_EQ(*outcome, dir / "file.bin");
   EXPECT_TRUE(fixture::file_matches_pattern(*outcome, size));
   EXPECT_FALSE(std::filesystem::exists(dir / "file.bin.vorq.part"));
   EXPECT_FALSE(std::filesystem::exists(dir / "file.bin.vorq.json"));
-  const auto progress = download::snapshot(*handle.shared);
+  const auto progress = download::snapshot(handle);
   EXPECT_EQ(progress.stage, download::DownloadStage::Complete);
   EXPECT_GT(progress.connections.size(), 1u);
   EXPECT_EQ(progress.messages.back().text, "Complete: " + outcome->string());
@@ -107,24 +107,24 @@ TEST_F(SegmentedDownload, StoppedDownloadResumesFromItsStateFile) {
       ASSERT_TRUE(resumed);
       handle = std::move(*resumed);
     }
-    const std::uint64_t before = download::snapshot(*handle.shared).downloaded;
-    ASSERT_TRUE(wait_until([&] { return download::snapshot(*handle.shared).downloaded > before + 300'000; }));
+    const std::uint64_t before = download::snapshot(handle).downloaded;
+    ASSERT_TRUE(wait_until([&] { return download::snapshot(handle).downloaded > before + 300'000; }));
     download::cancel(handle);
     auto outcome = download::join_blocking(handle);
     ASSERT_FALSE(outcome);
     EXPECT_TRUE(outcome.error().is<DownloadError::Cancelled>());
-    EXPECT_EQ(messages(*handle.shared).back(), "Stopped");
+    EXPECT_EQ(messages(handle).back(), "Stopped");
     ASSERT_TRUE(std::filesystem::exists(state_path));
     auto saved = state::load(state_path);
-    ASSERT_TRUE(saved) << saved.error();
+    ASSERT_TRUE(saved) << state::load_error_text(saved.error());
     EXPECT_GT(state::downloaded_bytes(*saved), 0u);
   }
   auto resumed = download::resume_from_state_file(runtime, state_path, {}, test_options(4));
   ASSERT_TRUE(resumed);
   auto outcome = download::join_blocking(*resumed);
-  ASSERT_TRUE(outcome) << joined(messages(*resumed->shared));
+  ASSERT_TRUE(outcome) << joined(messages(*resumed));
   EXPECT_TRUE(fixture::file_matches_pattern(dir / "big.bin", size));
-  EXPECT_TRUE(has_message(*resumed->shared, "Resuming: "));
+  EXPECT_TRUE(has_message(*resumed, "Resuming: "));
   EXPECT_FALSE(std::filesystem::exists(state_path));
 }
 
@@ -138,10 +138,10 @@ TEST_F(SegmentedDownload, SlowConnectionGivesUpItsRangeAndAsksAgain) {
   options.min_split = 2 * kMiB;  // three connections, no further splits
   auto handle = download::start(runtime, request_for(nginx.url("/slow.bin"), dir.path()), options);
   auto outcome = download::join_blocking(handle);
-  ASSERT_TRUE(outcome) << joined(messages(*handle.shared));
+  ASSERT_TRUE(outcome) << joined(messages(handle));
   EXPECT_TRUE(fixture::file_matches_pattern(*outcome, size));
-  EXPECT_TRUE(has_message(*handle.shared, "Connection 1: much slower than the other connections; reconnecting"))
-      << joined(messages(*handle.shared));
+  EXPECT_TRUE(has_message(handle, "Connection 1: much slower than the other connections; reconnecting"))
+      << joined(messages(handle));
 }
 
 TEST_F(SegmentedDownload, ServersWithoutRangesFallBackToOneStream) {
@@ -162,19 +162,20 @@ TEST_F(SegmentedDownload, ServersWithoutRangesFallBackToOneStream) {
       address = nginx->url("/f.bin");
     } else {
       srv.emplace();
-      // Slow enough that the extra connections hear "no ranges" before the first stream ends.
+      // Slow enough (about 1.3 s) that the extra connections hear "no ranges" before the first
+      // stream ends, also on a busy machine.
       srv->serve("/f.bin", fixture::Resource{.size = size,
                                              .ranges = false,
-                                             .trickle_bytes = 65'536,
-                                             .trickle_interval = std::chrono::milliseconds(5)});
+                                             .trickle_bytes = 16'384,
+                                             .trickle_interval = std::chrono::milliseconds(10)});
       address = srv->url("/f.bin");
     }
     auto handle = download::start(runtime, request_for(address, out.path()), test_options(4));
     auto outcome = download::join_blocking(handle);
-    ASSERT_TRUE(outcome) << joined(messages(*handle.shared));
+    ASSERT_TRUE(outcome) << joined(messages(handle));
     EXPECT_TRUE(fixture::file_matches_pattern(*outcome, size));
     EXPECT_FALSE(std::filesystem::exists(out / "f.bin.vorq.json"));
-    EXPECT_EQ(download::snapshot(*handle.shared).resumable, download::ResumeCapability::No);
+    EXPECT_EQ(download::snapshot(handle).resumable, download::ResumeCapability::No);
   }
 }
 
@@ -186,7 +187,7 @@ TEST_F(SegmentedDownload, ChunkedBodyWithoutItsLastChunkFails) {
   auto handle = download::start(runtime, request_for(srv.url("/c.bin"), dir.path()), options);
   auto outcome = download::join_blocking(handle);
   ASSERT_FALSE(outcome);
-  EXPECT_EQ(download::snapshot(*handle.shared).stage, download::DownloadStage::Failed);
+  EXPECT_EQ(download::snapshot(handle).stage, download::DownloadStage::Failed);
 }
 
 TEST_F(SegmentedDownload, ThrottledFirstAnswerIsWaitedOut) {
@@ -195,10 +196,10 @@ TEST_F(SegmentedDownload, ThrottledFirstAnswerIsWaitedOut) {
   srv.refuse("/t.bin", 503, "1", 1);
   auto handle = download::start(runtime, request_for(srv.url("/t.bin"), dir.path()), test_options(2));
   auto outcome = download::join_blocking(handle);
-  ASSERT_TRUE(outcome) << joined(messages(*handle.shared));
+  ASSERT_TRUE(outcome) << joined(messages(handle));
   EXPECT_TRUE(fixture::file_matches_pattern(*outcome, 300'000));
-  EXPECT_TRUE(has_message(*handle.shared, "Connection 1: ")) << joined(messages(*handle.shared));
-  EXPECT_TRUE(has_message(*handle.shared, "; retrying"));
+  EXPECT_TRUE(has_message(handle, "Connection 1: ")) << joined(messages(handle));
+  EXPECT_TRUE(has_message(handle, "; retrying"));
 }
 
 TEST_F(SegmentedDownload, RefusedExtraConnectionsTeachTheHostsLimit) {
@@ -212,9 +213,9 @@ TEST_F(SegmentedDownload, RefusedExtraConnectionsTeachTheHostsLimit) {
   options.hosts_table = std::make_shared<hosts::HostsTable>();
   auto handle = download::start(runtime, request_for(srv.url("/l.bin"), dir.path()), options);
   auto outcome = download::join_blocking(handle);
-  ASSERT_TRUE(outcome) << joined(messages(*handle.shared));
+  ASSERT_TRUE(outcome) << joined(messages(handle));
   EXPECT_TRUE(fixture::file_matches_pattern(*outcome, size));
-  EXPECT_TRUE(has_message(*handle.shared, "127.0.0.1 allows ")) << joined(messages(*handle.shared));
+  EXPECT_TRUE(has_message(handle, "127.0.0.1 allows ")) << joined(messages(handle));
   const auto learned = hosts::snapshot(*options.hosts_table);
   ASSERT_EQ(learned.size(), 1u);
   EXPECT_EQ(learned[0].first, "127.0.0.1");
@@ -222,9 +223,9 @@ TEST_F(SegmentedDownload, RefusedExtraConnectionsTeachTheHostsLimit) {
   // The next download from the host starts no more connections than it learned.
   TempDir second;
   auto again = download::start(runtime, request_for(srv.url("/l.bin"), second.path()), options);
-  ASSERT_TRUE(download::join_blocking(again)) << joined(messages(*again.shared));
+  ASSERT_TRUE(download::join_blocking(again)) << joined(messages(again));
   const std::string expected = "127.0.0.1 allows " + std::to_string(learned[0].second) + " connection(s) (learned)";
-  EXPECT_TRUE(has_message(*again.shared, expected)) << joined(messages(*again.shared));
+  EXPECT_TRUE(has_message(again, expected)) << joined(messages(again));
 }
 
 TEST_F(SegmentedDownload, ExpiredAddressIsReplacedByWhatTheOriginalNowLeadsTo) {
@@ -242,10 +243,10 @@ TEST_F(SegmentedDownload, ExpiredAddressIsReplacedByWhatTheOriginalNowLeadsTo) {
   srv.serve("/b", fixture::Resource{.size = size});
   auto handle = download::start(runtime, request_for(srv.url("/start"), dir.path()), test_options(3));
   auto outcome = download::join_blocking(handle);
-  ASSERT_TRUE(outcome) << joined(messages(*handle.shared));
+  ASSERT_TRUE(outcome) << joined(messages(handle));
   EXPECT_TRUE(fixture::file_matches_pattern(*outcome, size));
-  EXPECT_TRUE(has_message(*handle.shared, "The address stopped working; the original address now leads to 127.0.0.1"))
-      << joined(messages(*handle.shared));
+  EXPECT_TRUE(has_message(handle, "The address stopped working; the original address now leads to 127.0.0.1"))
+      << joined(messages(handle));
 }
 
 TEST_F(SegmentedDownload, AlreadyCompleteTargetChecksItsStoredChecksum) {
@@ -299,7 +300,7 @@ TEST_F(SegmentedDownload, ResumeChecksTheSavedState) {
   ASSERT_FALSE(outcome);
   EXPECT_EQ(download::display_error(outcome.error()),
             "cannot resume: " + state::state_file_path(target).string() + ": segments do not cover the file");
-  EXPECT_TRUE(has_message(*handle->shared, "Resuming: 100 bytes of 1000 bytes on disk, from 127.0.0.1"));
+  EXPECT_TRUE(has_message(*handle, "Resuming: 100 bytes of 1000 bytes on disk, from 127.0.0.1"));
 
   std::filesystem::resize_file(target.string() + ".vorq.part", 999);
   auto shorter = download::resume_from_state_file(runtime, state::state_file_path(target), {}, test_options(2));
@@ -340,7 +341,7 @@ TEST_F(SegmentedDownload, ResumeTakesEverySpellingOfTheStateFile) {
     ASSERT_TRUE(outcome) << download::display_error(outcome.error());
     EXPECT_TRUE(fixture::file_matches_pattern(target, size));
     // The resumed download records the server that answered.
-    const auto server = download::snapshot(*handle->shared).server;
+    const auto server = download::snapshot(*handle).server;
     ASSERT_TRUE(server);
     EXPECT_EQ(server->address, "127.0.0.1");
   }

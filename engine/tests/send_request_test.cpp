@@ -2,6 +2,7 @@
 
 #include "core/runtime.h"
 #include "engine/tests/test_values.h"
+#include "engine/transfer/failure_meaning.h"
 #include "testing/fixture_server.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
@@ -90,7 +91,9 @@ TEST(SendRequestNginx, StatusesBecomeErrors) {
     const auto got = ask(runtime, client, nginx.url(c.path));
     ASSERT_FALSE(got.status.has_value());
     EXPECT_EQ(download::display_error(got.status.error()), c.text);
-    EXPECT_EQ(download::is_retryable_error(got.status.error()), c.retryable);
+    EXPECT_EQ(download::failure_meaning(got.status.error(), download::FailureSite::FirstRequest).action ==
+                  download::FailureAction::Retry,
+              c.retryable);
   }
   const auto busy = ask(runtime, client, nginx.url("/busy")).status;
   EXPECT_EQ(busy.error().get_if<DownloadError::Throttled>()->wait, std::nullopt);

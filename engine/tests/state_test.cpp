@@ -118,7 +118,7 @@ TEST(StateFile, LoadsBackIdentical) {
     const fs::path p = dir / "r.vorq.json";
     ASSERT_TRUE(state::write_fields(r, p).has_value());
     auto back = state::load(p);
-    ASSERT_TRUE(back.has_value()) << back.error();
+    ASSERT_TRUE(back.has_value()) << state::load_error_text(back.error());
     EXPECT_EQ(*back, r);
   }
 }
@@ -197,11 +197,13 @@ TEST(StateFile, MalformedFilesGiveTheirTexts) {
     dir.write("bad.vorq.json", c.text);
     auto r = state::load(p);
     ASSERT_FALSE(r.has_value());
-    EXPECT_EQ(r.error(), p.native() + ": " + c.message);
+    EXPECT_EQ(state::load_error_text(r.error()), p.native() + ": " + c.message);
   }
   auto missing = state::load(dir / "missing.vorq.json");
   ASSERT_FALSE(missing.has_value());
-  EXPECT_EQ(missing.error(), (dir / "missing.vorq.json").native() + ": No such file or directory (os error 2)");
+  EXPECT_EQ(missing.error().kind, state::LoadError::Kind::Unreadable);
+  EXPECT_EQ(state::load_error_text(missing.error()),
+            (dir / "missing.vorq.json").native() + ": No such file or directory (os error 2)");
 }
 
 TEST(StateFile, AcceptedForms) {
@@ -246,7 +248,7 @@ TEST(StateFile, AcceptedForms) {
     SCOPED_TRACE(c.name);
     dir.write("ok.vorq.json", c.text);
     auto r = state::load(p);
-    ASSERT_TRUE(r.has_value()) << r.error();
+    ASSERT_TRUE(r.has_value()) << state::load_error_text(r.error());
     EXPECT_EQ(*r, c.want);
   }
   // The next save drops unknown keys and writes the digest in lower case.
@@ -266,7 +268,7 @@ TEST(StateFile, LegacyValidator) {
     dir.write("l.vorq.json", R"({"version": 1, "url": "https://x.example/a", "final_url": "https://cdn.example:8443/a",
         "dest": "/d/a", "size": 0, "segments": [])" + extra + "}");
     auto r = state::load(dir / "l.vorq.json");
-    EXPECT_TRUE(r.has_value()) << r.error();
+    EXPECT_TRUE(r.has_value()) << state::load_error_text(r.error());
     return r.value_or(ResumeState{}).validators;
   };
   struct Case {

@@ -1,4 +1,5 @@
 #include "engine/files/state_writer.h"
+#include "engine/transfer/internal/download_shared.h"
 
 #include "core/runtime.h"
 #include "engine/tests/test_values.h"
@@ -124,7 +125,7 @@ class StateWriter : public ::testing::Test {
 
   state::ResumeState on_disk() {
     auto loaded = state::load(record_.state_path);
-    EXPECT_TRUE(loaded.has_value()) << (loaded ? "" : loaded.error());
+    EXPECT_TRUE(loaded.has_value()) << (loaded ? "" : state::load_error_text(loaded.error()));
     return loaded.value_or(state::ResumeState{});
   }
 

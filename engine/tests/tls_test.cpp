@@ -85,21 +85,26 @@ TEST(Tls, ExtraRootsAndTheSystemStore) {
   const Server server = make_server(dir);
 
   auto system_only = net::tls_settings({});
-  ASSERT_TRUE(system_only) << system_only.error();
+  ASSERT_TRUE(system_only) << tls::setup_error_text(system_only.error());
   EXPECT_FALSE(handshake(system_only->get(), server.ctx.get()).ok);
 
   auto with_root = net::tls_settings({server.cert_der});
-  ASSERT_TRUE(with_root) << with_root.error();
+  ASSERT_TRUE(with_root) << tls::setup_error_text(with_root.error());
   EXPECT_TRUE(handshake(with_root->get(), server.ctx.get()).ok);
 
-  EXPECT_FALSE(net::tls_settings({{0x30, 0x01, 0x00}}).has_value());
+  const auto unreadable = net::tls_settings({{0x30, 0x01, 0x00}});
+  ASSERT_FALSE(unreadable.has_value());
+  EXPECT_EQ(unreadable.error().kind, tls::SetupError::Kind::UnreadableRoot);
+  EXPECT_FALSE(tls::setup_error_text(unreadable.error()).empty());
+  EXPECT_EQ(tls::setup_error_text(tls::SetupError{tls::SetupError::Kind::UnusableRoot, ""}),
+            "an extra root certificate can't be used");
 }
 
 TEST(Tls, NoRootsRefusesWithItsText) {
   engine_test::TempDir dir;
   const Server server = make_server(dir);
   auto ctx = tls::no_roots_config();
-  ASSERT_TRUE(ctx) << ctx.error();
+  ASSERT_TRUE(ctx) << tls::setup_error_text(ctx.error());
   const auto result = handshake(ctx->get(), server.ctx.get());
   EXPECT_FALSE(result.ok);
   EXPECT_NE(result.client_error.find(tls::kNoCertificatesText), std::string::npos) << result.client_error;

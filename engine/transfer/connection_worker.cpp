@@ -5,6 +5,7 @@
 #include "engine/transfer/internal/transfer_context.h"
 #include "engine/sites/response_inspect.h"
 #include "engine/http/send_request.h"
+#include "engine/transfer/failure_meaning.h"
 
 #include <stdexcept>
 #include <utility>
@@ -380,9 +381,10 @@ asio::awaitable<Result<void>> connection_worker(std::optional<Answer> first_answ
       push_message(shared, connection_prefix(number) + display_error(error));
       continue;
     }
-    if (is_final_error(error)) co_return std::unexpected(error);
-    FailureStep step = co_await handle_failure(context, number, std::move(error), current.generation, failures,
-                                               progress_mark);
+    const auto meaning = failure_meaning(error, FailureSite::Connection);
+    if (meaning.action == FailureAction::Fail) co_return std::unexpected(error);
+    FailureStep step = co_await handle_failure(context, number, std::move(error), meaning, current.generation,
+                                               failures, progress_mark);
     if (std::holds_alternative<NextPass>(step)) continue;
     if (std::holds_alternative<EndQuietly>(step)) co_return Result<void>{};
     co_return std::unexpected(std::get<DownloadError>(step));

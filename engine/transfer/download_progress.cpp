@@ -1,4 +1,5 @@
 #include "engine/download.h"
+#include "engine/transfer/internal/download_shared.h"
 
 #include <algorithm>
 
@@ -22,36 +23,7 @@ void with_entry(DownloadShared& shared, std::uint32_t number, F&& f) {
 
 }  // namespace
 
-void HostStats::record(const std::string& host, std::size_t active) {
-  std::lock_guard lock(mu_);
-  for (auto& [name, best] : best_) {
-    if (name == host) {
-      best = std::max(best, active);
-      return;
-    }
-  }
-  best_.emplace_back(host, active);
-}
-
-std::optional<std::size_t> HostStats::best(const std::string& host) const {
-  std::lock_guard lock(mu_);
-  for (const auto& [name, best] : best_) {
-    if (name == host) return best;
-  }
-  return std::nullopt;
-}
-
 DownloadOptions default_options() { return DownloadOptions{}; }
-
-std::chrono::milliseconds retry_wait(std::chrono::milliseconds base, std::uint32_t retry,
-                                     std::optional<std::chrono::milliseconds> server_wait) {
-  using namespace std::chrono_literals;
-  if (server_wait) return std::min<std::chrono::milliseconds>(*server_wait, 300s);
-  if (retry <= 1) return 0ms;
-  const std::uint32_t shift = std::min<std::uint32_t>(retry - 2, 10);
-  const auto wait = base * (std::int64_t{1} << shift);
-  return std::min<std::chrono::milliseconds>(wait, 30s);
-}
 
 std::string connection_state_text(const ConnectionState& state) {
   struct Visitor {

@@ -1,6 +1,7 @@
 // The first request of a new download, retried while the failure is worth another try.
 #include "engine/transfer/internal/transfer_context.h"
 #include "engine/http/send_request.h"
+#include "engine/transfer/failure_meaning.h"
 
 namespace download {
 
@@ -18,14 +19,13 @@ asio::awaitable<Result<TimedAnswer>> first_request_with_retries(std::shared_ptr<
       co_return TimedAnswer{std::move(*sent), std::chrono::duration_cast<std::chrono::nanoseconds>(took)};
     }
     const DownloadError error = sent.error();
-    if (!is_retryable_error(error) || retries >= options.max_retries) co_return std::unexpected(error);
-    ++retries;
+    const auto meaning = failure_meaning(error, FailureSite::FirstRequest);
+    if (meaning.action != FailureAction::Retry) co_return std::unexpected(error);
+    const auto wait = next_retry_wait(options.retry_delay, ++retries, options.max_retries, meaning.server_wait);
+    if (!wait) co_return std::unexpected(error);
     push_message(*shared, connection_prefix(0) + display_error(error) + "; retrying");
     set_connection_retrying(*shared, 0, error);
-    std::optional<std::chrono::milliseconds> server_wait;
-    if (const auto* throttled = error.get_if<DownloadError::Throttled>()) server_wait = throttled->wait;
-    const auto wait = retry_wait(options.retry_delay, retries, server_wait);
-    if (wait.count() > 0 && !co_await rt::sleep_for(wait, token)) {
+    if (wait->count() > 0 && !co_await rt::sleep_for(*wait, token)) {
       co_return std::unexpected(DownloadError(DownloadError::Cancelled{}));
     }
     if (token.is_cancelled()) co_return std::unexpected(DownloadError(DownloadError::Cancelled{}));

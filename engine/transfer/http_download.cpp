@@ -7,6 +7,7 @@
 #include "engine/sites/response_inspect.h"
 #include "engine/http/send_request.h"
 #include "engine/files/verify.h"
+#include "engine/transfer/scheme_table.h"
 
 #include <charconv>
 
@@ -143,7 +144,7 @@ asio::awaitable<Result<Completion>> http_download(rt::Runtime& runtime, Download
   // A kept answer skips the unlock step, the client and the first request.
   std::optional<KeptAnswer> taken = take_over_kept_answer(std::move(kept), request.address, *shared);
   if (taken && taken->unlocked) unlocked_name = taken->unlocked->file_name;
-  const bool web_scheme = address.scheme() == "http" || address.scheme() == "https";
+  const bool web_scheme = transfer_for(address.scheme()) == TransferKind::Http;
   if (!taken && options.unlocker && *options.unlocker && !options.post_body && web_scheme) {
     const Unlocker unlock = *options.unlocker;
     std::optional<UnlockInfo> info = co_await unlock(address);

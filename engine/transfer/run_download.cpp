@@ -1,17 +1,18 @@
-#include "engine/transfer/run_download.h"
+#include "engine/transfer/internal/run_download.h"
 
 #include "core/runtime.h"
 #include "engine/ftp/ftp_download.h"
 #include "engine/transfer/internal/transfer_context.h"
 #include "engine/files/state.h"
+#include "engine/transfer/internal/download_shared.h"
+#include "engine/download.h"
+#include "engine/transfer/scheme_table.h"
 
 #include <stdexcept>
 #include <system_error>
 
 namespace download {
 namespace {
-
-bool is_ftp_scheme(std::string_view scheme) { return scheme == "ftp" || scheme == "ftps" || scheme == "ftpes"; }
 
 Result<std::filesystem::path> as_path_outcome(const Result<Completion>& outcome) {
   if (!outcome) return std::unexpected(outcome.error());
@@ -24,10 +25,14 @@ asio::awaitable<Result<std::filesystem::path>> run_new_download(rt::Runtime& run
                                                                 rt::CancelToken token,
                                                                 std::optional<KeptAnswer> kept) {
   Result<Completion> outcome = std::unexpected(DownloadError(DownloadError::Cancelled{}));
-  if (is_ftp_scheme(request.address.scheme())) {
-    outcome = co_await ftp_download(runtime, std::move(request), std::move(options), shared, token);
-  } else {
-    outcome = co_await http_download(runtime, std::move(request), std::move(options), std::move(kept), shared, token);
+  // A scheme outside the table goes the HTTP road, whose client refuses it with its own error.
+  switch (transfer_for(request.address.scheme()).value_or(TransferKind::Http)) {
+    case TransferKind::Ftp:
+      outcome = co_await ftp_download(runtime, std::move(request), std::move(options), shared, token);
+      break;
+    case TransferKind::Http:
+      outcome = co_await http_download(runtime, std::move(request), std::move(options), std::move(kept), shared, token);
+      break;
   }
   report_outcome(*shared, outcome);
   co_return as_path_outcome(outcome);
@@ -46,24 +51,18 @@ asio::awaitable<Result<std::filesystem::path>> resume_task(rt::Runtime& runtime,
 }  // namespace
 
 DownloadHandle start(rt::Runtime& runtime, DownloadRequest request, DownloadOptions options) {
-  DownloadHandle handle;
-  handle.shared = std::make_shared<DownloadShared>(request.address);
-  handle.task = rt::spawn(runtime, [&runtime, request = std::move(request), options = std::move(options),
-                                    shared = handle.shared, token = handle.token]() mutable {
-    return run_new_download(runtime, std::move(request), std::move(options), shared, token, std::nullopt);
-  });
-  return handle;
+  return start(runtime, std::move(request), std::move(options), std::nullopt);
 }
 
 DownloadHandle start(rt::Runtime& runtime, DownloadRequest request, DownloadOptions options,
                      std::optional<KeptAnswer> kept) {
-  DownloadHandle handle;
-  handle.shared = std::make_shared<DownloadShared>(request.address);
-  handle.task = rt::spawn(runtime, [&runtime, request = std::move(request), options = std::move(options),
-                                    kept = std::move(kept), shared = handle.shared, token = handle.token]() mutable {
+  auto download = std::make_shared<Download>(request.address);
+  download->task = rt::spawn(runtime, [&runtime, request = std::move(request), options = std::move(options),
+                                       kept = std::move(kept), shared = download->shared,
+                                       token = download->token]() mutable {
     return run_new_download(runtime, std::move(request), std::move(options), shared, token, std::move(kept));
   });
-  return handle;
+  return DownloadHandle{std::move(download)};
 }
 
 Result<DownloadHandle> resume_from_state_file(rt::Runtime& runtime, const std::filesystem::path& state_path,
@@ -74,26 +73,27 @@ Result<DownloadHandle> resume_from_state_file(rt::Runtime& runtime, const std::f
     return std::unexpected(DownloadError(DownloadError::DestinationUnavailable{folder}));
   }
   auto record = state::load(state_path);
-  if (!record) return std::unexpected(DownloadError(DownloadError::BadState{record.error()}));
-  DownloadHandle handle;
-  handle.shared = std::make_shared<DownloadShared>(record->url);
-  handle.task = rt::spawn(runtime, [&runtime, shared = handle.shared, options = std::move(options),
-                                    record = std::move(*record), state_path, headers = std::move(headers),
-                                    token = handle.token]() mutable {
+  if (!record) return std::unexpected(DownloadError(DownloadError::BadState{state::load_error_text(record.error())}));
+  auto download = std::make_shared<Download>(record->url);
+  download->task = rt::spawn(runtime, [&runtime, shared = download->shared, options = std::move(options),
+                                       record = std::move(*record), state_path, headers = std::move(headers),
+                                       token = download->token]() mutable {
     return resume_task(runtime, shared, std::move(options), std::move(record), std::move(state_path),
                        std::move(headers), token);
   });
-  return handle;
+  return DownloadHandle{std::move(download)};
 }
 
-void cancel(const DownloadHandle& handle) { handle.token.cancel(); }
+DownloadProgress snapshot(const DownloadHandle& handle) { return snapshot(*handle.download->shared); }
+
+void cancel(const DownloadHandle& handle) { handle.download->token.cancel(); }
 
 void set_speed_limit(const DownloadHandle& handle, std::optional<std::uint64_t> bytes_per_second) {
-  handle.shared->limiter.set_rate(bytes_per_second);
+  handle.download->shared->limiter.set_rate(bytes_per_second);
 }
 
 std::optional<std::uint64_t> speed_limit(const DownloadHandle& handle) {
-  const std::uint64_t rate = handle.shared->limiter.rate();
+  const std::uint64_t rate = handle.download->shared->limiter.rate();
   if (rate == 0) return std::nullopt;
   return rate;
 }
@@ -110,11 +110,13 @@ Result<std::filesystem::path> unwrap_join(std::expected<Result<std::filesystem::
 
 }  // namespace
 
-asio::awaitable<Result<std::filesystem::path>> join(DownloadHandle& handle) {
-  co_return unwrap_join(co_await handle.task.join());
+asio::awaitable<Result<std::filesystem::path>> join(const DownloadHandle& handle) {
+  co_return unwrap_join(co_await handle.download->task.join());
 }
 
-Result<std::filesystem::path> join_blocking(DownloadHandle& handle) { return unwrap_join(handle.task.join_blocking()); }
+Result<std::filesystem::path> join_blocking(const DownloadHandle& handle) {
+  return unwrap_join(handle.download->task.join_blocking());
+}
 
 void report_outcome(DownloadShared& shared, const Result<Completion>& outcome) {
   record_outcome(shared, as_path_outcome(outcome));
@@ -157,18 +159,6 @@ std::uint8_t note_ranges(TransferContext& context, bool served) {
 }
 
 std::string connection_prefix(std::uint32_t number) { return "Connection " + std::to_string(number + 1) + ": "; }
-
-bool is_final_error(const DownloadError& error) {
-  using K = DownloadError::Kind;
-  switch (error.kind()) {
-    case K::FileChanged: case K::NoRanges: case K::BadState: case K::Io: case K::NoSpace: case K::DiskFull:
-    case K::TooBigForDrive: case K::Cancelled: case K::Adapter: case K::InUse: case K::DestinationUnavailable:
-    case K::DriveGone: case K::PathTooLong: case K::ChecksumMismatch: case K::NoCertificates:
-      return true;
-    default:
-      return false;
-  }
-}
 
 std::string host_of(const url::Url& address) { return std::string(address.host()); }
 

@@ -1,5 +1,6 @@
 // Starts a segmented download's connection workers and turns their results into one outcome.
 #include "engine/transfer/internal/transfer_context.h"
+#include "engine/transfer/failure_meaning.h"
 
 #include <asio/experimental/awaitable_operators.hpp>
 
@@ -146,7 +147,7 @@ asio::awaitable<Result<void>> supervise_workers(std::optional<Answer> first_answ
     if (!end->result) throw std::runtime_error("worker panicked: " + end->failure);
     if (!*end->result) {
       DownloadError error = end->result->error();
-      if (is_final_error(error)) {
+      if (failure_meaning(error, FailureSite::Connection).action == FailureAction::Fail) {
         co_await stop_workers(*context, tasks, *inbox);
         co_return std::unexpected(error);
       }

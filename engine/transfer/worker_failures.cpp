@@ -1,49 +1,10 @@
-// What a connection does after a failed attempt: learn a host's connection limit, follow an
-// address that now leads elsewhere, give up, or retry with back-off.
+// What a connection does after a failed attempt, as its meaning says (failure_meaning.h): learn a
+// host's connection limit, follow an address that now leads elsewhere, give up, or retry with back-off.
 #include "engine/transfer/internal/transfer_context.h"
 #include "engine/http/send_request.h"
 
 namespace download {
 namespace {
-
-enum class Policy { Reprobe, GiveUp, Retry };
-
-bool is_refusal(const DownloadError& e) {
-  if (const auto* http = e.get_if<DownloadError::Http>()) {
-    return http->error && http->error->stage == ClientError::Stage::Connect;
-  }
-  if (const auto* status = e.get_if<DownloadError::Status>()) return status->status == 403;
-  if (e.is<DownloadError::Throttled>()) return true;
-  if (const auto* ftp = e.get_if<DownloadError::FtpReply>()) return ftp->code == 421 || ftp->code == 530;
-  if (const auto* net = e.get_if<DownloadError::Net>()) return net->kind == NetKind::Connect;
-  return false;
-}
-
-Policy classify(const DownloadError& e) {
-  if (const auto* status = e.get_if<DownloadError::Status>()) {
-    const auto s = status->status;
-    return s == 401 || s == 403 || s == 404 || s == 410 || s == 416 ? Policy::Reprobe : Policy::Retry;
-  }
-  if (e.is<DownloadError::BotCheck>() || e.is<DownloadError::GotWebPage>()) return Policy::Reprobe;
-  if (const auto* ftp = e.get_if<DownloadError::FtpReply>()) {
-    const auto c = ftp->code;
-    return c == 530 || c == 532 || c == 550 || c == 553 ? Policy::Reprobe : Policy::Retry;
-  }
-  if (const auto* refused = e.get_if<DownloadError::Refused>()) {
-    if (const auto* service = std::get_if<Refusal::Service>(&refused->refusal.value)) {
-      switch (service->fault.kind) {
-        case DebridErrorKind::HostDown: case DebridErrorKind::TooManyActive:
-        case DebridErrorKind::TooManyRequests: case DebridErrorKind::ServiceDown:
-          return Policy::Retry;
-        default:
-          break;
-      }
-    }
-    return Policy::Reprobe;
-  }
-  if (e.is<DownloadError::LinkExpired>()) return Policy::GiveUp;
-  return Policy::Retry;
-}
 
 FailureStep give_up(TransferContext& context, std::uint32_t number, DownloadError error, bool others) {
   if (error.is<DownloadError::Status>() && context.original) error = DownloadError::LinkExpired{};
@@ -101,39 +62,42 @@ asio::awaitable<std::optional<FailureStep>> reprobe(TransferContext& context, st
 }  // namespace
 
 asio::awaitable<FailureStep> handle_failure(TransferContext& context, std::uint32_t number, DownloadError error,
-                                            std::uint64_t generation, std::uint32_t& failures,
-                                            std::uint64_t& progress_mark) {
+                                            FailureMeaning meaning, std::uint64_t generation,
+                                            std::uint32_t& failures, std::uint64_t& progress_mark) {
   DownloadShared& shared = *context.shared;
   const Counts counts = holder_counts(context);
   const bool others = counts.held > 0;
-  const auto* net = error.get_if<DownloadError::Net>();
-  const bool straight_retry = net && net->kind != NetKind::Connect;
-  Policy policy = Policy::Retry;
-  if (!straight_retry) {
-    if (is_refusal(error) && others && context.options.hosts_table) {
-      const std::string host = host_of(current_request(context).address);
-      auto limit = hosts::note_refusal(*context.options.hosts_table, host, static_cast<std::uint32_t>(counts.receiving));
-      if (limit && counts.held >= *limit) {
-        push_message(shared, connection_prefix(number) + host + " allows " + std::to_string(*limit) +
-                                 " connection(s) (learned)");
-        set_connection_limited(shared, number, *limit, host);
-        co_return EndQuietly{};
-      }
+  if (meaning.refusal && others && context.options.hosts_table) {
+    const std::string host = host_of(current_request(context).address);
+    auto limit = hosts::note_refusal(*context.options.hosts_table, host, static_cast<std::uint32_t>(counts.receiving));
+    if (limit && counts.held >= *limit) {
+      push_message(shared, connection_prefix(number) + host + " allows " + std::to_string(*limit) +
+                               " connection(s) (learned)");
+      set_connection_limited(shared, number, *limit, host);
+      co_return EndQuietly{};
     }
-    policy = classify(error);
   }
-  if (policy == Policy::Reprobe) {
-    if (!context.original) co_return give_up(context, number, std::move(error), others);
-    auto step = co_await reprobe(context, number, generation);
-    if (step) co_return std::move(*step);
-    co_return give_up(context, number, std::move(error), others);
+  switch (meaning.action) {
+    case FailureAction::Reprobe: {
+      if (!context.original) co_return give_up(context, number, std::move(error), others);
+      auto step = co_await reprobe(context, number, generation);
+      if (step) co_return std::move(*step);
+      co_return give_up(context, number, std::move(error), others);
+    }
+    case FailureAction::Drop:
+      co_return give_up(context, number, std::move(error), others);
+    case FailureAction::Fail:
+      co_return error;
+    case FailureAction::Retry:
+      break;
   }
-  if (policy == Policy::GiveUp) co_return give_up(context, number, std::move(error), others);
 
   const std::uint64_t received = connection_bytes(shared, number);
   failures = received > progress_mark ? 1 : failures + 1;
   progress_mark = received;
-  if (failures > context.options.max_retries) {
+  const auto wait =
+      next_retry_wait(context.options.segment_retry_delay, failures, context.options.max_retries, meaning.server_wait);
+  if (!wait) {
     const bool held = holder_counts(context).held > 0;
     set_connection_failed(shared, number, error);
     if (held) co_return EndQuietly{};
@@ -141,10 +105,7 @@ asio::awaitable<FailureStep> handle_failure(TransferContext& context, std::uint3
   }
   push_message(shared, connection_prefix(number) + display_error(error) + "; retrying");
   set_connection_retrying(shared, number, error);
-  std::optional<std::chrono::milliseconds> server_wait;
-  if (const auto* throttled = error.get_if<DownloadError::Throttled>()) server_wait = throttled->wait;
-  const auto wait = retry_wait(context.options.segment_retry_delay, failures, server_wait);
-  if (wait.count() > 0 && !co_await rt::sleep_for(wait, context.workers_token)) {
+  if (wait->count() > 0 && !co_await rt::sleep_for(*wait, context.workers_token)) {
     co_return DownloadError(DownloadError::Cancelled{});
   }
   co_return NextPass{};

@@ -16,9 +16,11 @@
 #include "engine/http/http_header.h"
 #include "engine/files/part_file.h"
 #include "engine/probe.h"
-#include "engine/transfer/run_download.h"
+#include "engine/transfer/internal/run_download.h"
 #include "engine/http/send_request.h"
 #include "engine/files/state.h"
+#include "engine/transfer/internal/download_shared.h"
+#include "engine/transfer/failure_meaning.h"
 
 #include <asio/awaitable.hpp>
 
@@ -127,7 +129,6 @@ std::uint8_t note_ranges(TransferContext& context, bool served);
 // "Connection {n}: " with n counted from 1.
 [[nodiscard]] std::string connection_prefix(std::uint32_t number);
 // Errors that end the whole transfer when one connection meets them.
-[[nodiscard]] bool is_final_error(const DownloadError& error);
 // The host of an address as text; empty when it has none.
 [[nodiscard]] std::string host_of(const url::Url& address);
 
@@ -217,6 +218,7 @@ using FailureStep = std::variant<NextPass, EndQuietly, DownloadError>;
 // `generation`: of the request copy the failed pass started from; `failures` and `progress_mark`
 // persist across the worker's passes.
 asio::awaitable<FailureStep> handle_failure(TransferContext& context, std::uint32_t number, DownloadError error,
+                                            FailureMeaning meaning,
                                             std::uint64_t generation, std::uint32_t& failures,
                                             std::uint64_t& progress_mark);
 
