@@ -1,4 +1,5 @@
 #include "cli/value_parsers.h"
+#include "core/ascii.h"
 
 #include "engine/net/dns_providers.h"
 #include "engine/files/verify.h"
@@ -16,20 +17,6 @@ constexpr std::string_view kEmpty = "cannot parse integer from empty string";
 constexpr std::string_view kInvalidDigit = "invalid digit found in string";
 constexpr std::string_view kTooLarge = "number too large to fit in target type";
 constexpr std::string_view kTooSmall = "number too small to fit in target type";
-
-std::string_view trim(std::string_view s) {
-  constexpr std::string_view kSpace = " \t\r\n\f\v";
-  const auto b = s.find_first_not_of(kSpace);
-  if (b == std::string_view::npos) return {};
-  const auto e = s.find_last_not_of(kSpace);
-  return s.substr(b, e - b + 1);
-}
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::ranges::transform(out, out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
 
 bool is_tchar(unsigned char c) {
   if (std::isalnum(c)) return true;
@@ -142,8 +129,8 @@ std::expected<verify::Hash, std::string> parse_checksum_option(std::string_view 
 }
 
 std::expected<dns::DnsConfig, std::string> parse_dns_option(std::string_view raw) {
-  const auto text = trim(raw);
-  if (text.empty() || lower(text) == "system") return dns::DnsConfig{};
+  const auto text = ascii::trim(raw);
+  if (text.empty() || ascii::lower(text) == "system") return dns::DnsConfig{};
   if (text.size() >= 8 && text.starts_with("https://")) {
     dns::DnsConfig choice;
     choice.kind = dns::DnsConfig::Kind::Https;
@@ -152,9 +139,9 @@ std::expected<dns::DnsConfig, std::string> parse_dns_option(std::string_view raw
     return choice;
   }
   if (const auto dash = text.rfind('-'); dash != std::string_view::npos) {
-    if (const auto* provider = dns::provider_by_name(lower(text.substr(0, dash)))) {
+    if (const auto* provider = dns::provider_by_name(ascii::lower(text.substr(0, dash)))) {
       const auto transport_text = text.substr(dash + 1);
-      const auto transport = lower(transport_text);
+      const auto transport = ascii::lower(transport_text);
       dns::DnsTransport kind{};
       if (transport == "plain") {
         kind = dns::DnsTransport::Plain;
@@ -189,11 +176,11 @@ std::expected<http::HeaderList, std::string> parse_headers(const std::vector<std
   for (const auto& line : lines) {
     const auto colon = line.find(':');
     if (colon == std::string::npos) return std::unexpected(fmt::format("header `{}` needs `Name: value`", line));
-    const auto name = trim(std::string_view(line).substr(0, colon));
+    const auto name = ascii::trim(std::string_view(line).substr(0, colon));
     if (name.empty() || !std::ranges::all_of(name, [](char c) { return is_tchar(static_cast<unsigned char>(c)); })) {
       return std::unexpected("invalid HTTP header name");
     }
-    const auto value = trim(std::string_view(line).substr(colon + 1));
+    const auto value = ascii::trim(std::string_view(line).substr(colon + 1));
     const bool value_ok = std::ranges::all_of(value, [](char ch) {
       const auto c = static_cast<unsigned char>(ch);
       return c == '\t' || (c >= 0x20 && c != 0x7F);

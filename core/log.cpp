@@ -1,4 +1,5 @@
 #include "core/log.h"
+#include "core/ascii.h"
 
 #include <spdlog/logger.h>
 #include <spdlog/pattern_formatter.h>
@@ -30,15 +31,6 @@ namespace {
 
 constexpr std::string_view kFilterVariable = "VORQ_LOG";
 constexpr std::string_view kOwnModule = "zarodownload::logging";
-
-char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string_view trim(std::string_view s) {
-  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 // "name" or "name::name...", names of letters, digits, '_' and '-'.
 bool is_module_path(std::string_view s) {
@@ -161,8 +153,7 @@ std::string_view to_string(Level level) {
 }
 
 std::optional<Level> parse_level(std::string_view text) {
-  std::string lowered(text);
-  for (char& c : lowered) c = to_lower(c);
+  const std::string lowered = ascii::lower(text);
   for (Level level :
        {Level::trace, Level::debug, Level::info, Level::warn, Level::error, Level::off})
     if (lowered == to_string(level)) return level;
@@ -191,7 +182,7 @@ ParsedFilter parse_filter(std::string_view text) {
   ParsedFilter out;
   while (!text.empty()) {
     std::size_t comma = text.find(',');
-    std::string_view part = trim(text.substr(0, comma));
+    std::string_view part = ascii::trim(text.substr(0, comma));
     text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
     if (part.empty()) continue;
 
@@ -203,8 +194,8 @@ ParsedFilter parse_filter(std::string_view text) {
         out.invalid.emplace_back(part);
       continue;
     }
-    std::string_view module = trim(part.substr(0, eq));
-    auto level = parse_level(trim(part.substr(eq + 1)));
+    std::string_view module = ascii::trim(part.substr(0, eq));
+    auto level = parse_level(ascii::trim(part.substr(eq + 1)));
     if (!level || !is_module_path(module)) {
       out.invalid.emplace_back(part);
       continue;
@@ -222,7 +213,7 @@ ParsedFilter parse_filter(std::string_view text) {
 
 void init(std::string_view filter_text) {
   ParsedFilter parsed;
-  if (trim(filter_text).empty())
+  if (ascii::trim(filter_text).empty())
     parsed.filter = default_filter();
   else
     parsed = parse_filter(filter_text);

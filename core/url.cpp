@@ -1,4 +1,5 @@
 #include "core/url.h"
+#include "core/ascii.h"
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
@@ -39,17 +40,9 @@ const SchemeInfo* find_scheme(std::string_view name) {
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = to_lower(c);
-  return out;
-}
-
 bool iequals(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return to_lower(x) == to_lower(y);
+           return ascii::lower(x) == ascii::lower(y);
          });
 }
 
@@ -121,7 +114,7 @@ std::string percent_encode(std::string_view s, Set set) {
 
 int hex_value(char c) {
   if (is_digit(c)) return c - '0';
-  return to_lower(c) - 'a' + 10;
+  return ascii::lower(c) - 'a' + 10;
 }
 
 // "%2e" spellings of "." and ".." segments become dots so curl removes them like plain ones.
@@ -196,14 +189,14 @@ std::expected<std::string, UrlError> domain_to_ascii(std::string_view host) {
                            [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   std::string out;
   if (ascii) {
-    out = lower(decoded);
+    out = ascii::lower(decoded);
   } else {
     char* mapped = nullptr;
     int rc = idn2_to_ascii_8z(decoded.c_str(), &mapped, IDN2_NFC_INPUT | IDN2_NONTRANSITIONAL);
     std::unique_ptr<char, decltype(&std::free)> owner(mapped, &std::free);
     if (rc != IDN2_OK || mapped == nullptr)
       return std::unexpected(UrlError{UrlErrorKind::invalid_host});
-    out = lower(mapped);
+    out = ascii::lower(mapped);
   }
   if (out.empty()) return std::unexpected(UrlError{UrlErrorKind::missing_host});
   if (std::any_of(out.begin(), out.end(),
@@ -218,7 +211,7 @@ bool ends_in_number(std::string_view host) {
   std::string_view last = host.substr(host.rfind('.') + 1);
   if (last.empty()) return false;
   if (std::all_of(last.begin(), last.end(), is_digit)) return true;
-  if (last.size() >= 2 && last[0] == '0' && to_lower(last[1]) == 'x')
+  if (last.size() >= 2 && last[0] == '0' && ascii::lower(last[1]) == 'x')
     return std::all_of(last.begin() + 2, last.end(), is_hex);
   return false;
 }
@@ -431,7 +424,7 @@ struct UrlBuilder {
     const SchemeInfo* scheme = nullptr;
     bool relative = true;
     if (auto len = scheme_length(s)) {
-      std::string name = lower(std::string_view(s).substr(0, *len));
+      std::string name = ascii::lower(std::string_view(s).substr(0, *len));
       scheme = find_scheme(name);
       std::string rest = s.substr(*len + 1);
       if (!scheme) {

@@ -1,4 +1,5 @@
 #include "i18n/catalogue.h"
+#include "core/ascii.h"
 
 #include <unicode/locid.h>
 
@@ -71,7 +72,7 @@ Catalogue::Built Catalogue::build(std::vector<CatalogueSource> sources, const st
     c.languages_.push_back(std::move(language));
   }
   for (CatalogueSource& source : sources) {
-    const std::string tag = lower_ascii(source.tag);
+    const std::string tag = ascii::lower(source.tag);
     if (std::any_of(c.languages_.begin(), c.languages_.end(), [&](const auto& l) { return l->tag == tag; })) {
       built.warnings.push_back(tag + ": reserved or embedded twice; skipped");
       continue;
@@ -91,7 +92,7 @@ Catalogue::Built Catalogue::build(std::vector<CatalogueSource> sources, const st
       built.warnings.push_back(tag + ": no plural rules; plurals show in English");
     }
     language->offered = std::any_of(offered.begin(), offered.end(),
-                                    [&](const std::string& o) { return lower_ascii(o) == tag; });
+                                    [&](const std::string& o) { return ascii::lower(o) == tag; });
     c.languages_.push_back(std::move(language));
   }
   for (LanguageIndex i = 2; i < c.languages_.size(); ++i) {
@@ -258,7 +259,7 @@ LanguageIndex Catalogue::default_language() const {
 }
 
 LocaleMatch Catalogue::find_language(std::string_view tag) const {
-  const std::string wanted = lower_ascii(tag);
+  const std::string wanted = ascii::lower(tag);
   for (LanguageIndex i = 0; i < languages_.size(); ++i) {
     if (languages_[i]->tag == wanted) return {i == kEnglish || (i >= 2 && languages_[i]->offered), i};
   }

@@ -1,4 +1,5 @@
 #include "i18n/language_tags.h"
+#include "core/ascii.h"
 
 #include <algorithm>
 #include <array>
@@ -102,17 +103,8 @@ bool listed(std::string_view list, std::string_view word) {
 
 }  // namespace
 
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-
 TagParts split_locale_tag(std::string_view name) {
-  const std::string lower = lower_ascii(name);
+  const std::string lower = ascii::lower(name);
   std::string base = lower.substr(0, lower.find_first_of("@."));
   std::replace(base.begin(), base.end(), '_', '-');
   std::vector<std::string_view> pieces;

@@ -28,8 +28,6 @@ enum class WritingScript : std::uint8_t {
 // "sr_RS.UTF-8@latin" gives sr, latn, rs; the script comes from a 4-letter subtag before the
 // region or from a final @latin / @cyrillic modifier.
 [[nodiscard]] TagParts split_locale_tag(std::string_view name);
-// ASCII letters lowered; every other byte kept (tags and codes compare without case).
-[[nodiscard]] std::string lower_ascii(std::string_view s);
 
 // The script a 2-letter region implies for a language when it differs from the language's usual
 // one ("zh", "tw" gives "hant"); both arguments in lower case.

@@ -1,4 +1,5 @@
 #include "ipc/capture_rules.h"
+#include "core/ascii.h"
 
 #include "ipc/internal/text.h"
 #include "ipc/internal/utf8.h"
@@ -11,7 +12,6 @@
 
 namespace capture {
 
-using ipc::internal::ascii_lower;
 using ipc::internal::ascii_upper;
 using ipc::internal::split_white_space;
 using ipc::internal::trim_white_space;
@@ -77,7 +77,7 @@ bool type_matches(std::string_view list, std::string_view file_name) {
 }
 
 bool host_matches_site(std::string_view host, std::string_view entry) {
-  std::string site = ascii_lower(trim_white_space(entry));
+  std::string site = ascii::lower(trim_white_space(entry));
   if (const std::size_t scheme = site.find("://"); scheme != std::string::npos) site.erase(0, scheme + 3);
   if (const std::size_t slash = site.find('/'); slash != std::string::npos) site.erase(slash);
   if (site.size() > 1 && site.starts_with("*.")) {
@@ -108,7 +108,7 @@ std::optional<std::string> upgrade_type_list(std::string_view stored) {
 }
 
 std::string add_site(std::string_view list, std::string_view host) {
-  const std::string clean = ascii_lower(trim_white_space(host));
+  const std::string clean = ascii::lower(trim_white_space(host));
   if (clean.empty() || !is_host_text(clean)) return std::string(list);
   for (auto entry : split_white_space(list)) {
     if (host_matches_site(clean, entry)) return std::string(list);

@@ -1,4 +1,5 @@
 #include "ipc/launch_request.h"
+#include "core/ascii.h"
 
 #include "ipc/internal/text.h"
 
@@ -17,7 +18,7 @@ std::optional<LaunchRequest> parse_launch_args(const std::vector<std::string>& a
     const std::string& arg = arguments[i];
     if (arg.empty()) continue;
     const std::size_t start = arg.find_first_not_of("-/");
-    const std::string word = start == std::string::npos ? std::string() : internal::ascii_lower(arg.substr(start));
+    const std::string word = start == std::string::npos ? std::string() : ascii::lower(arg.substr(start));
 
     // A switch with a value takes the next argument, whatever it looks like.
     const auto value = [&]() -> std::optional<std::string> {
@@ -31,7 +32,7 @@ std::optional<LaunchRequest> parse_launch_args(const std::vector<std::string>& a
       request.exit = true;
     } else if (word == "show") {
       request.show = value();
-      if (request.show) request.show = internal::ascii_lower(*request.show);
+      if (request.show) request.show = ascii::lower(*request.show);
     } else if (word == "a") {
       request.later = true;
     } else if (word == "d") {
@@ -51,7 +52,7 @@ std::optional<LaunchRequest> parse_launch_args(const std::vector<std::string>& a
       recognised = true;
       continue;
     }
-    const std::string lower = internal::ascii_lower(arg);
+    const std::string lower = ascii::lower(arg);
     if (lower.starts_with("magnet:") || lower.ends_with(".torrent")) {
       request.url = arg;
       recognised = true;

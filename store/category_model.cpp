@@ -1,4 +1,5 @@
 #include "store/category_model.h"
+#include "core/ascii.h"
 
 #include <array>
 #include <mutex>
@@ -11,7 +12,6 @@
 namespace model {
 namespace {
 
-using store::detail::ascii_lower;
 
 constexpr std::array<std::string_view, 7> kEnglish = {"General", "Compressed", "Documents", "Music",
                                                       "Programs", "Video",     "Torrents"};
@@ -77,7 +77,7 @@ std::vector<std::string> parse_types(std::string_view text) {
     std::string_view p = piece;
     while (p.starts_with("*.")) p.remove_prefix(2);
     while (p.starts_with('.')) p.remove_prefix(1);
-    if (!p.empty()) out.push_back(ascii_lower(p));
+    if (!p.empty()) out.push_back(ascii::lower(p));
   }
   return out;
 }
@@ -187,7 +187,7 @@ std::vector<Category> all_categories() {
 Category category_for_file(std::string_view file_name) {
   const auto dot = file_name.rfind('.');
   if (dot == std::string_view::npos) return BuiltinCategory::general;
-  const std::string extension = ascii_lower(file_name.substr(dot + 1));
+  const std::string extension = ascii::lower(file_name.substr(dot + 1));
   std::vector<Category> candidates;
   for (const CustomCategory& c : customs()) candidates.emplace_back(settings::CustomCategoryId{c.id});
   for (BuiltinCategory b : kTyped) {
@@ -195,7 +195,7 @@ Category category_for_file(std::string_view file_name) {
   }
   for (const Category& candidate : candidates) {
     for (const std::string& type : category_types(candidate)) {
-      if (type_matches(ascii_lower(type), extension)) return candidate;
+      if (type_matches(ascii::lower(type), extension)) return candidate;
     }
   }
   return BuiltinCategory::general;
@@ -248,9 +248,9 @@ std::optional<Category> category_from_name(std::string_view text) {
 }
 
 std::optional<Category> find_category(const std::vector<Category>& list, std::string_view text) {
-  const std::string lower = ascii_lower(text);
+  const std::string lower = ascii::lower(text);
   for (const Category& c : list) {
-    if (ascii_lower(key_of(c)) == lower || store::detail::to_lower(category_title(c)) == text) return c;
+    if (ascii::lower(key_of(c)) == lower || store::detail::to_lower(category_title(c)) == text) return c;
   }
   return std::nullopt;
 }

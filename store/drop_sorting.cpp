@@ -1,4 +1,5 @@
 #include "store/drop_sorting.h"
+#include "core/ascii.h"
 
 #include <array>
 #include <unordered_set>
@@ -40,7 +41,7 @@ SortedPaths sort_dropped_paths(const std::vector<std::filesystem::path>& paths) 
     const bool file = std::filesystem::is_regular_file(path, ec);
     std::string extension = path.extension().string();
     if (!extension.empty()) extension.erase(0, 1);
-    extension = store::detail::ascii_lower(extension);
+    extension = ascii::lower(extension);
     bool listed = false;
     for (std::string_view e : kListExtensions) listed = listed || e == extension;
     (file && listed ? out.link_lists : out.others).push_back(path);

@@ -1,4 +1,5 @@
 #include "testing/fixture_server.h"
+#include "core/ascii.h"
 
 #include <stdlib.h>
 
@@ -44,12 +45,6 @@ bool icontains(std::string_view hay, std::string_view needle) {
   for (std::size_t i = 0; i + needle.size() <= hay.size(); ++i)
     if (iequals(hay.substr(i, needle.size()), needle)) return true;
   return false;
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
 }
 
 std::optional<std::uint64_t> parse_number(std::string_view s, int base = 10) {
@@ -109,14 +104,14 @@ struct RangeAsk {
 };
 
 RangeAsk parse_range(std::string_view value, std::uint64_t size) {
-  value = trim(value);
+  value = ascii::trim(value);
   constexpr std::string_view kUnit = "bytes=";
   if (value.size() < kUnit.size() || !iequals(value.substr(0, kUnit.size()), kUnit)) return {};
-  value = trim(value.substr(kUnit.size()));
+  value = ascii::trim(value.substr(kUnit.size()));
   if (value.find(',') != std::string_view::npos) return {};
   const auto dash = value.find('-');
   if (dash == std::string_view::npos) return {};
-  const auto first = trim(value.substr(0, dash)), last = trim(value.substr(dash + 1));
+  const auto first = ascii::trim(value.substr(0, dash)), last = ascii::trim(value.substr(dash + 1));
   if (first.empty()) {  // suffix: the last n bytes
     const auto n = parse_number(last);
     if (!n) return {};
@@ -166,7 +161,7 @@ std::optional<Head> parse_head(std::string_view text) {
   const auto sp1 = line.find(' '), sp2 = line.rfind(' ');
   if (sp1 == std::string_view::npos || sp2 == sp1) return std::nullopt;
   h.req.method = line.substr(0, sp1);
-  h.req.target = trim(line.substr(sp1 + 1, sp2 - sp1 - 1));
+  h.req.target = ascii::trim(line.substr(sp1 + 1, sp2 - sp1 - 1));
   h.version = line.substr(sp2 + 1);
   if (h.req.method.empty() || h.req.target.empty() || !h.version.starts_with("HTTP/1.")) return std::nullopt;
   text.remove_prefix(eol + 2);
@@ -177,7 +172,7 @@ std::optional<Head> parse_head(std::string_view text) {
     if (field.empty()) break;
     const auto colon = field.find(':');
     if (colon == std::string_view::npos || colon == 0) return std::nullopt;
-    h.req.headers.emplace_back(std::string(field.substr(0, colon)), std::string(trim(field.substr(colon + 1))));
+    h.req.headers.emplace_back(std::string(field.substr(0, colon)), std::string(ascii::trim(field.substr(colon + 1))));
   }
   return h;
 }
@@ -351,7 +346,7 @@ awaitable<void> FixtureServer::Impl::serve_requests(Stream& s) {
     const bool chunked_body = te && icontains(*te, "chunked");
     std::optional<std::uint64_t> length;
     if (cl && !chunked_body) {
-      length = parse_number(trim(*cl));
+      length = parse_number(ascii::trim(*cl));
       if (!length) {
         const std::string bad = status_line(400) + "Content-Length: 0\r\nConnection: close\r\n\r\n";
         co_await asio::async_write(s, asio::buffer(bad), use_awaitable);
@@ -412,7 +407,7 @@ awaitable<void> FixtureServer::Impl::read_chunked_body(Stream& s, std::string& b
   for (;;) {
     std::size_t n = co_await asio::async_read_until(s, asio::dynamic_buffer(buf, kMaxLine), "\r\n", use_awaitable);
     std::string_view line = std::string_view(buf).substr(0, n - 2);
-    line = trim(line.substr(0, line.find(';')));
+    line = ascii::trim(line.substr(0, line.find(';')));
     const auto size = parse_number(line, 16);
     if (!size) throw std::runtime_error("bad chunk size");
     buf.erase(0, n);

@@ -2,6 +2,7 @@
 // servers need) and the address's last path segment.
 
 #include "engine/files/internal/unicode.h"
+#include "core/ascii.h"
 #include "engine/files/naming.h"
 
 #include <algorithm>
@@ -96,7 +97,7 @@ std::optional<std::string> extended_name(std::string_view value) {
   if (a1 == std::string_view::npos) return std::nullopt;
   const std::size_t a2 = value.find('\'', a1 + 1);
   if (a2 == std::string_view::npos) return std::nullopt;
-  const std::string charset = unicode::ascii_lower(unicode::trim(value.substr(0, a1)));
+  const std::string charset = ascii::lower(unicode::trim(value.substr(0, a1)));
   const std::string bytes = url::percent_decode(unicode::trim(value.substr(a2 + 1)));
   std::string text;
   if (charset == "utf8" || charset == "utf-8") {

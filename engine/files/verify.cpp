@@ -1,4 +1,5 @@
 #include "engine/files/verify.h"
+#include "core/ascii.h"
 
 #include "core/runtime.h"
 #include "engine/http/base64.h"
@@ -120,7 +121,7 @@ std::optional<Hash> decode_digest(HashAlgo algo, std::string_view encoded) {
 }
 
 std::optional<HashAlgo> digest_algorithm(std::string_view token) {
-  const std::string t = unicode::ascii_lower(unicode::trim(token));
+  const std::string t = ascii::lower(unicode::trim(token));
   if (t == "sha-512") return HashAlgo::Sha512;
   if (t == "sha-256") return HashAlgo::Sha256;
   if (t == "sha-1" || t == "sha") return HashAlgo::Sha1;
@@ -167,7 +168,7 @@ std::optional<Hash> parse_checksum(std::string_view input) {
   if (sep != std::string_view::npos) {
     const std::string_view head = text.substr(0, sep);
     if (std::all_of(head.begin(), head.end(), [](char c) { return is_ascii_alnum(c) || c == '-'; })) {
-      std::string n = unicode::ascii_lower(head);
+      std::string n = ascii::lower(head);
       std::erase(n, '-');
       name = std::move(n);
       digest_text = text.substr(sep + 1);

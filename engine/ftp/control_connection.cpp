@@ -1,4 +1,5 @@
 #include "engine/ftp/control_connection.h"
+#include "core/ascii.h"
 
 #include "engine/ftp/internal/time_limit.h"
 #include "engine/ftp/internal/tls_stream.h"
@@ -57,12 +58,6 @@ std::unique_ptr<Impl> new_impl() {
   auto impl = std::make_unique<Impl>();
   impl->serial = g_serial.fetch_add(1, std::memory_order_relaxed) + 1;
   return impl;
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
 }
 
 ClientError unexpected_reply(const Reply& reply) { return reply_failure(reply.code, reply.text); }
@@ -323,7 +318,7 @@ std::vector<std::string> feature_lines(const Reply& reply) {
       first = false;
       continue;
     }
-    line = trim(line);
+    line = ascii::trim(line);
     if (!line.empty()) out.emplace_back(line);
   }
   return out;
@@ -412,7 +407,7 @@ asio::awaitable<ClientResult<std::uint64_t>> FtpConnection::size(std::string pat
   const std::string line = "SIZE " + path;
   auto reply = co_await expect(*impl_, line, 213, 213);
   if (!reply) co_return done<std::uint64_t>(*impl_, std::unexpected(reply.error()));
-  const auto text = trim(reply->message());
+  const auto text = ascii::trim(reply->message());
   std::uint64_t value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || ec != std::errc{} || end != text.data() + text.size())
@@ -426,7 +421,7 @@ asio::awaitable<ClientResult<std::string>> FtpConnection::modification_time(std:
   const std::string line = "MDTM " + path;
   auto reply = co_await expect(*impl_, line, 213, 213);
   if (!reply) co_return done<std::string>(*impl_, std::unexpected(reply.error()));
-  co_return done<std::string>(*impl_, std::string(trim(reply->message())));
+  co_return done<std::string>(*impl_, std::string(ascii::trim(reply->message())));
 }
 
 asio::awaitable<ClientResult<void>> FtpConnection::restart_at(std::uint64_t offset) {

@@ -1,4 +1,5 @@
 #include "engine/ftp/target.h"
+#include "core/ascii.h"
 
 #include "engine/http/base64.h"
 #include "engine/files/internal/unicode.h"
@@ -16,13 +17,6 @@ using download::DownloadError;
 using download::NetKind;
 
 constexpr std::size_t kMaxIdle = 128;
-
-std::string_view trim_ascii(std::string_view s) {
-  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 }  // namespace
 
@@ -75,7 +69,7 @@ std::optional<std::pair<std::string, std::string>> basic_credentials(const http:
   }
   const std::string_view scheme = value->substr(0, 6);
   if (scheme != "Basic " && scheme != "basic ") return std::nullopt;
-  const auto decoded = base64::decode(trim_ascii(value->substr(6)));
+  const auto decoded = base64::decode(ascii::trim(value->substr(6)));
   if (!decoded) return std::nullopt;
   const std::string text(decoded->begin(), decoded->end());
   if (!unicode::is_valid_utf8(text)) return std::nullopt;

@@ -1,4 +1,5 @@
 #include "engine/http/download_client.h"
+#include "core/ascii.h"
 
 #include "core/log.h"
 #include "engine/sites/gdrive.h"
@@ -134,7 +135,7 @@ std::expected<std::vector<ScriptEntry>, std::string> run_proxy_script(const std:
 // A later entry for the same name replaces an earlier one.
 std::vector<dns::PinnedHost> pinned_hosts(const std::vector<dns::PinnedHost>& hosts) {
   std::map<std::string, std::vector<asio::ip::address>> by_name;
-  for (const auto& h : hosts) by_name[unicode::ascii_lower(h.host)] = h.addresses;
+  for (const auto& h : hosts) by_name[ascii::lower(h.host)] = h.addresses;
   std::vector<dns::PinnedHost> out;
   for (auto& [name, addresses] : by_name) out.push_back(dns::PinnedHost{name, std::move(addresses)});
   return out;

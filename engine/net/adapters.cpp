@@ -1,4 +1,5 @@
 #include "engine/net/adapters.h"
+#include "core/ascii.h"
 
 #include "core/log.h"
 #include "core/url.h"
@@ -37,15 +38,12 @@ bool is_unique_local(const asio::ip::address_v6& ip) {
   return first == 0xfc || first == 0xfd;
 }
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
   return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii::lower(x) == ascii::lower(y); });
 }
 
 using net_text::parse_ip;
-using net_text::trim;
 
 // The printed form without a zone, as the user would type it.
 std::string print_address(const asio::ip::address& ip) {
@@ -153,7 +151,7 @@ std::vector<AdapterInfo> list_adapters() {
 }
 
 AdapterChoice resolve_adapter(std::string_view text, const std::vector<AdapterInfo>& adapters) {
-  text = trim(text);
+  text = ascii::trim(text);
   if (text.empty()) return {};
   if (auto ip = parse_ip(text)) {
     for (const auto& a : adapters) {

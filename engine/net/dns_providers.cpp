@@ -1,4 +1,5 @@
 #include "engine/net/dns_providers.h"
+#include "core/ascii.h"
 
 #include "engine/net/internal/net_text.h"
 
@@ -23,7 +24,6 @@ constexpr DnsProvider kProviders[] = {
 constexpr const char* kLocalSuffixes[] = {"localhost", "local", "lan", "home.arpa", "internal"};
 
 using net_text::parse_ip;
-using net_text::trim;
 
 std::optional<std::uint16_t> parse_port(std::string_view text) {
   if (text.empty() || text.size() > 5) return std::nullopt;
@@ -69,7 +69,7 @@ DnsConfig provider_endpoint(const DnsProvider& provider, DnsTransport transport,
   std::vector<asio::ip::address> ips;
   for (const auto text : provider.servers)
     if (auto ip = parse_ip(text)) ips.push_back(*ip);
-  const auto id = trim(config_id);
+  const auto id = ascii::trim(config_id);
   const bool with_id = provider.key == "nextdns" && !id.empty();
   DnsConfig c{.label = std::move(label), .fallback = fallback};
   switch (transport) {
@@ -92,7 +92,7 @@ DnsConfig provider_endpoint(const DnsProvider& provider, DnsTransport transport,
 }
 
 bool is_valid_nextdns_id(std::string_view id) {
-  id = trim(id);
+  id = ascii::trim(id);
   if (id.empty()) return true;
   if (id.size() != 6) return false;
   return std::all_of(id.begin(), id.end(), [](char c) {
@@ -107,7 +107,7 @@ std::expected<std::vector<asio::ip::tcp::endpoint>, BadServerEntry> parse_server
   while (start <= text.size()) {
     auto end = text.find_first_of(" ,;\n\t", start);
     if (end == std::string_view::npos) end = text.size();
-    const auto piece = trim(text.substr(start, end - start));
+    const auto piece = ascii::trim(text.substr(start, end - start));
     start = end + 1;
     if (piece.empty()) continue;
     if (auto ep = parse_socket_address(piece)) {

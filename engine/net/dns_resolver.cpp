@@ -1,4 +1,5 @@
 #include "engine/net/dns_resolver.h"
+#include "core/ascii.h"
 
 #include "core/log.h"
 #include "core/runtime.h"
@@ -172,7 +173,7 @@ const std::vector<ServerEntry>& LibraryResolver::servers() const { return impl_-
 
 asio::awaitable<std::expected<std::vector<asio::ip::address>, QueryFailure>> LibraryResolver::lookup_ip(std::string host) {
   auto impl = impl_;  // the lookup keeps the resolver's parts alive
-  host = unicode::ascii_lower(host);
+  host = ascii::lower(host);
   if (auto known = impl->hosts->lookup(host); !known.empty()) co_return known;
   {
     std::lock_guard lock(impl->cache_mu);

@@ -1,4 +1,5 @@
 #include "engine/net/proxy_script.h"
+#include "core/ascii.h"
 
 #include "core/url.h"
 #include "engine/net/internal/proxy_script_host.h"
@@ -33,13 +34,6 @@ std::string ascii_upper(std::string_view s) {
   std::string out(s);
   for (auto& c : out)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return out;
 }
 
@@ -242,7 +236,7 @@ AnswerCache::Key answer_key(std::string_view script, const url::Url& target) {
   static_assert(sizeof(std::size_t) == sizeof(std::uint64_t));
   return AnswerCache::Key{.script_hash = std::hash<std::string_view>{}(script),
                           .scheme = std::string(target.scheme()),
-                          .host = ascii_lower(target.host())};
+                          .host = ascii::lower(target.host())};
 }
 
 ScriptResult run_script(const std::string& script, const url::Url& target) {

@@ -1,4 +1,5 @@
 #include "engine/net/resolve.h"
+#include "core/ascii.h"
 
 #include "core/log.h"
 #include "core/runtime.h"
@@ -134,7 +135,7 @@ asio::awaitable<std::expected<Addresses, ResolveFailure>> resolve_host(std::shar
 EngineResolver::EngineResolver(rt::Runtime& runtime, ResolverParts parts) : shared_(std::make_shared<Shared>()) {
   shared_->runtime = &runtime;
   for (auto& p : parts.pinned) {
-    auto& list = shared_->pinned[unicode::ascii_lower(p.host)];
+    auto& list = shared_->pinned[ascii::lower(p.host)];
     list.insert(list.end(), p.addresses.begin(), p.addresses.end());
   }
   parts.pinned.clear();
@@ -146,7 +147,7 @@ EngineResolver::~EngineResolver() = default;
 asio::awaitable<std::expected<std::vector<asio::ip::address>, ResolveFailure>> EngineResolver::resolve(
     std::string host, std::optional<std::uint16_t> port, std::shared_ptr<DnsTime> time) const {
   auto s = shared_;
-  host = unicode::ascii_lower(host);
+  host = ascii::lower(host);
   std::optional<Addresses> pinned;
   if (const auto it = s->pinned.find(host); it != s->pinned.end()) pinned = it->second;
   const std::uint16_t connect_port = port.value_or(s->parts.port);
@@ -172,7 +173,7 @@ asio::awaitable<std::expected<std::vector<asio::ip::address>, LookupError>> reso
     co_return Addresses{*literal};
   }
   if (const auto* name = adapter.name_only()) co_return std::unexpected(down(*name));
-  host = unicode::ascii_lower(host);
+  host = ascii::lower(host);
   Addresses addresses;
   if (config.kind == DnsConfig::Kind::System || is_local_name(host)) {
     auto found = co_await system_lookup(runtime, host, port);

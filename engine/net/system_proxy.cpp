@@ -1,4 +1,5 @@
 #include "engine/net/system_proxy.h"
+#include "core/ascii.h"
 
 #include "engine/net/internal/desktop_proxy.h"
 #include "engine/files/internal/unicode.h"
@@ -58,7 +59,7 @@ bool entry_matches(std::string_view entry, std::string_view host) {
 bool bypassed(const EnvLookup& env, std::string_view host) {
   const auto list = variable(env, {"no_proxy", "NO_PROXY"});
   if (!list) return false;
-  const std::string lowered = unicode::ascii_lower(*list);
+  const std::string lowered = ascii::lower(*list);
   std::string_view rest = lowered;
   while (true) {
     const auto comma = rest.find(',');
@@ -114,7 +115,7 @@ std::optional<std::string> proxy_from_desktop_answer(const std::vector<std::stri
   for (const auto& entry : answer) {
     const auto colon = entry.find("://");
     if (colon == std::string::npos) continue;
-    const std::string scheme = unicode::ascii_lower(std::string_view(entry).substr(0, colon));
+    const std::string scheme = ascii::lower(std::string_view(entry).substr(0, colon));
     if (scheme == "direct") return std::nullopt;
     if (scheme == "socks") return "socks5" + entry.substr(colon);
     for (auto known : kDesktopSchemes)

@@ -1,4 +1,5 @@
 #include "engine/sites/gdrive.h"
+#include "core/ascii.h"
 
 #include "engine/sites/html.h"
 #include "engine/http/http_header.h"
@@ -241,7 +242,7 @@ std::optional<url::Url> read_form(const url::Url& page_address, std::string_view
   url::Url base = target->without_fragment();
 
   const std::size_t body_start = form->offset + form->text.size();
-  const std::string lower = unicode::ascii_lower(page.substr(body_start));
+  const std::string lower = ascii::lower(page.substr(body_start));
   const auto end = lower.find("</form");
   const std::string_view body = page.substr(body_start, end == std::string::npos ? std::string_view::npos : end);
 
@@ -317,7 +318,7 @@ std::optional<url::Url> read_embedded(std::string_view page) {
   if (!value.starts_with("https:")) return std::nullopt;
   auto target = url::Url::parse(value);
   if (!target) return std::nullopt;
-  const std::string host = unicode::ascii_lower(target->host());
+  const std::string host = ascii::lower(target->host());
   const std::string suffix = "." + std::string(kContentDomain);
   if (!host.ends_with(suffix) && !is_drive_address(*target)) return std::nullopt;
   return *target;

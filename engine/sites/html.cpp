@@ -1,4 +1,5 @@
 #include "engine/sites/html.h"
+#include "core/ascii.h"
 
 #include "engine/files/internal/unicode.h"
 
@@ -60,7 +61,7 @@ std::optional<char32_t> reference(std::string_view body) {
 }  // namespace
 
 TagScanner::TagScanner(std::string_view page, std::string_view tag_name)
-    : lower_(unicode::ascii_lower(page)), needle_("<" + unicode::ascii_lower(tag_name)), text_(page) {}
+    : lower_(ascii::lower(page)), needle_("<" + ascii::lower(tag_name)), text_(page) {}
 
 std::optional<Tag> TagScanner::next() {
   for (;;) {
@@ -159,7 +160,7 @@ std::string decode_entities(std::string_view text) {
 }
 
 std::optional<std::string> element_text_by_class(std::string_view page, std::string_view class_name) {
-  const std::string lower = unicode::ascii_lower(page);
+  const std::string lower = ascii::lower(page);
   std::size_t at = 0;
   for (;;) {
     const std::size_t open = page.find('<', at);

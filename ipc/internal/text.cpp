@@ -1,4 +1,5 @@
 #include "ipc/internal/text.h"
+#include "core/ascii.h"
 
 #include "ipc/internal/utf8.h"
 
@@ -66,14 +67,6 @@ std::string_view trim_white_space(std::string_view text) {
   return trim_end_white_space(text.substr(begin));
 }
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 std::string ascii_upper(std::string_view text) {
   std::string out(text);
   for (char& c : out) {
@@ -83,7 +76,7 @@ std::string ascii_upper(std::string_view text) {
 }
 
 bool ascii_iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && ascii_lower(a) == ascii_lower(b);
+  return a.size() == b.size() && ascii::lower(a) == ascii::lower(b);
 }
 
 void append_json_string(std::string& out, std::string_view text) {

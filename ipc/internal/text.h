@@ -11,7 +11,6 @@ namespace ipc::internal {
 std::vector<std::string_view> split_white_space(std::string_view text);
 std::string_view trim_white_space(std::string_view text);
 std::string_view trim_end_white_space(std::string_view text);
-std::string ascii_lower(std::string_view text);
 std::string ascii_upper(std::string_view text);
 bool ascii_iequals(std::string_view a, std::string_view b);
 // Appends `text` as a JSON string: only ", \, \b \f \n \r \t and \u00xx for other control

@@ -1,4 +1,5 @@
 #include "ipc/capture_rules.h"
+#include "core/ascii.h"
 
 #include "ipc/internal/text.h"
 
@@ -95,7 +96,7 @@ TEST(CaptureRules, ClipboardTypeMatches) {
 }
 
 TEST(CaptureRules, UpgradeTypeList) {
-  std::string shuffled = ipc::internal::ascii_lower(capture::EARLIER_DEFAULT_TYPES[1]);
+  std::string shuffled = ascii::lower(capture::EARLIER_DEFAULT_TYPES[1]);
   shuffled = "zip  tiff\t" + shuffled + " ZIP";  // other order, case and repeats
   EXPECT_EQ(capture::upgrade_type_list(shuffled), std::string(capture::DEFAULT_TYPES));
   EXPECT_EQ(capture::upgrade_type_list(capture::EARLIER_DEFAULT_TYPES[0]), std::string(capture::DEFAULT_TYPES));

@@ -11,7 +11,5 @@ namespace store::detail {
 [[nodiscard]] std::string to_lower(std::string_view text);
 // Pieces between Unicode white space (and the extra ASCII separators given), empty ones dropped.
 [[nodiscard]] std::vector<std::string> split_words(std::string_view text, std::string_view extra_separators = {});
-// ASCII capitals to small letters only.
-[[nodiscard]] std::string ascii_lower(std::string_view text);
 
 }  // namespace store::detail

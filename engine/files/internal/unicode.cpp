@@ -1,4 +1,5 @@
 #include "engine/files/internal/unicode.h"
+#include "core/ascii.h"
 
 #include "core/utf8.h"
 
@@ -172,7 +173,7 @@ std::u32string_view trim(std::u32string_view s) {
 std::string to_lower(std::string_view s) {
   const std::string valid = lossy(s);
   bool ascii = std::all_of(valid.begin(), valid.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii) return ascii_lower(valid);
+  if (ascii) return ascii::lower(valid);
   // UTF-8 -> UTF-16 -> lower -> UTF-8 through ICU's full case mapping.
   UErrorCode status = U_ZERO_ERROR;
   int32_t len16 = 0;
@@ -195,14 +196,6 @@ std::string to_lower(std::string_view s) {
   u_strToUTF8(out.data(), len8 + 1, nullptr, lower.data(), lower_len, &status);
   if (U_FAILURE(status)) return valid;
   out.resize(static_cast<std::size_t>(len8));
-  return out;
-}
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
   return out;
 }
 

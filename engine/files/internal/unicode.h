@@ -43,7 +43,6 @@ void append_utf8(std::string& out, char32_t cp);
 
 // Full Unicode lower-casing (language-neutral); invalid sequences become U+FFFD first.
 [[nodiscard]] std::string to_lower(std::string_view s);
-[[nodiscard]] std::string ascii_lower(std::string_view s);
 [[nodiscard]] bool iequals_ascii(std::string_view a, std::string_view b);
 
 }  // namespace unicode

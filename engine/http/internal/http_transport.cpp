@@ -1,4 +1,5 @@
 #include "engine/http/internal/http_transport.h"
+#include "core/ascii.h"
 
 #include "core/runtime.h"
 #include "core/sync.h"
@@ -19,13 +20,6 @@ namespace detail {
 namespace {
 
 using namespace std::string_view_literals;
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-    s.remove_suffix(1);
-  return s;
-}
 
 ErrorKind kind_of(CURLcode rc) {
   switch (rc) {
@@ -69,7 +63,7 @@ ErrorKind kind_of(CURLcode rc) {
 }
 
 Error make_error(CURLcode rc, const char* detail) {
-  std::string text = detail && *detail ? std::string(trim(detail)) : std::string(curl_easy_strerror(rc));
+  std::string text = detail && *detail ? std::string(ascii::trim(detail)) : std::string(curl_easy_strerror(rc));
   return Error{kind_of(rc), static_cast<int>(rc), std::move(text)};
 }
 
@@ -422,12 +416,12 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     }
     if ((line.front() == ' ' || line.front() == '\t') && !t->block.empty()) {
       t->block.back().value += ' ';
-      t->block.back().value += trim(line);
+      t->block.back().value += ascii::trim(line);
       return n;
     }
     auto colon = line.find(':');
     if (colon == std::string_view::npos || colon == 0) return n;
-    t->block.push_back(Header{std::string(line.substr(0, colon)), std::string(trim(line.substr(colon + 1)))});
+    t->block.push_back(Header{std::string(line.substr(0, colon)), std::string(ascii::trim(line.substr(colon + 1)))});
     return n;
   }
 

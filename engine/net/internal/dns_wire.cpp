@@ -1,4 +1,5 @@
 #include "engine/net/internal/dns_wire.h"
+#include "core/ascii.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,13 +27,6 @@ using RrList = std::unique_ptr<ldns_rr_list, RrListFree>;
 
 ldns_rr_type rr_type(QueryType type) { return type == QueryType::A ? LDNS_RR_TYPE_A : LDNS_RR_TYPE_AAAA; }
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 std::string_view without_trailing_dots(std::string_view s) {
   while (s.ends_with('.')) s.remove_suffix(1);
   return s;
@@ -58,7 +52,7 @@ std::optional<asio::ip::address> address_of(const ldns_rr* rr) {
 std::string owner_name(const ldns_rr* rr) {
   char* text = ldns_rdf2str(ldns_rr_owner(rr));
   if (text == nullptr) return {};
-  std::string out = lower(without_trailing_dots(text));
+  std::string out = ascii::lower(without_trailing_dots(text));
   std::free(text);
   return out;
 }
@@ -138,7 +132,7 @@ std::shared_ptr<const HostsTable> HostsTable::read(const std::filesystem::path& 
 }
 
 std::vector<asio::ip::address> HostsTable::lookup(std::string_view host) const {
-  const std::string name = lower(without_trailing_dots(host));
+  const std::string name = ascii::lower(without_trailing_dots(host));
   std::vector<asio::ip::address> v4, v6;
   for (const auto& [owner, ip] : entries_) {
     if (owner != name) continue;

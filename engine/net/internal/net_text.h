@@ -8,8 +8,6 @@
 
 namespace net_text {
 
-// ASCII white space (space, tab, CR, LF, FF, VT) removed from both ends.
-[[nodiscard]] std::string_view trim(std::string_view s);
 // An IPv4 or IPv6 address in its printed form (IPv6 without brackets); nothing otherwise.
 [[nodiscard]] std::optional<asio::ip::address> parse_ip(std::string_view text);
 
