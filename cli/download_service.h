@@ -33,8 +33,8 @@ class RunningDownload {
   virtual void cancel() = 0;
   // Waits for the download's task: the finished file, or its error (Cancelled after cancel()).
   virtual asio::awaitable<download::Result<FinishedDownload>> join() = 0;
-  // Completes once the download's task has ended, so join() gives its result at once; may be
-  // cancelled and called again. A download that leaves it out never completes it: the printer
+  // Completes once the download has reached its final stage, so join() gives its result at once;
+  // may be abandoned and called again. A download that leaves it out never completes it: the printer
   // then finds the end on its next pass.
   virtual asio::awaitable<void> ended();
 };

@@ -3,11 +3,18 @@
 #include "core/runtime.h"
 #include "engine/download.h"
 
+#include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
+
+#include <chrono>
 #include <optional>
 #include <system_error>
 
 namespace cli {
 namespace {
+
+constexpr std::chrono::milliseconds kEndWatch{10};
 
 class EngineDownload final : public RunningDownload {
  public:
@@ -17,14 +24,18 @@ class EngineDownload final : public RunningDownload {
   download::DownloadProgress snapshot() override { return download::snapshot(handle_); }
   void cancel() override { download::cancel(handle_); }
 
+  // Watches the stage rather than awaiting the task's result: the printer abandons this wait at
+  // every tick, and a short timer is safe to abandon where the task's one-time join is not.
   asio::awaitable<void> ended() override {
-    if (!joined_) joined_ = co_await download::join(handle_);
+    asio::steady_timer timer(co_await asio::this_coro::executor);
+    while (!download::is_final(download::snapshot(handle_).stage)) {
+      timer.expires_after(kEndWatch);
+      co_await timer.async_wait(asio::use_awaitable);
+    }
   }
 
   asio::awaitable<download::Result<FinishedDownload>> join() override {
-    if (!joined_) joined_ = co_await download::join(handle_);
-    auto outcome = std::move(*joined_);
-    joined_.reset();
+    auto outcome = co_await download::join(handle_);
     if (!outcome) co_return std::unexpected(std::move(outcome.error()));
     const std::filesystem::path path = *outcome;
     auto measure = [path] {
@@ -43,7 +54,6 @@ class EngineDownload final : public RunningDownload {
  private:
   rt::Runtime& runtime_;
   download::DownloadHandle handle_;
-  std::optional<download::Result<std::filesystem::path>> joined_;  // taken by ended() for join()
 };
 
 class EngineDownloads final : public DownloadService {

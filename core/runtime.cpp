@@ -45,6 +45,12 @@ void Runtime::shutdown() {
   work_.reset();
   io_.stop();
   for (auto& t : workers_) t.join();
+  // Handlers posted already (an abandoned answer's abort, a client's shutdown) still run, on this
+  // thread, so what they would release is not left holding itself at exit; bounded, in case a
+  // task keeps posting.
+  io_.restart();
+  for (int i = 0; i < 10'000 && io_.poll_one() > 0; ++i) {
+  }
   // Blocking calls may still write into suspended task frames: let them end before the frames go.
   blocking_.join();
 }

@@ -8,9 +8,9 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/setup.sh"
 
 jobs=$(nproc)
-# Most tests wait on their servers and peers (their CPU time is about a quarter of their run time),
-# so several run per core.
-test_jobs=$((jobs * 4))
+# Most tests wait on their servers and peers, so two run per core; more makes the tests that
+# watch a download's timing race the machine's load.
+test_jobs=$((jobs * 2))
 run_build() {
   local dir=$1
   shift

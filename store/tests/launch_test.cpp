@@ -43,9 +43,22 @@ TEST(Launch, OpenWithSystemPassesOneArgumentAndRefusesOptions) {
   const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
   ::setenv("PATH", (folder.string() + ":" + path).c_str(), 1);
 
+  // The shell creates the log before it writes the line: wait for the whole line.
+  auto wait_for_line = [&log] {
+    for (int i = 0; i < 500; ++i) {
+      std::error_code ec;
+      const auto size = std::filesystem::file_size(log, ec);
+      if (!ec && size > 0) {
+        std::ifstream in(log);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (text.ends_with('\n')) return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  };
   launch::open_with_system("--help");
   launch::open_path_with_system("-rf");
-  for (int i = 0; i < 500 && !std::filesystem::exists(log); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  wait_for_line();
   std::string first;
   {
     std::ifstream in(log);
@@ -54,7 +67,7 @@ TEST(Launch, OpenWithSystemPassesOneArgumentAndRefusesOptions) {
   EXPECT_EQ(first, "1|" + (std::filesystem::current_path() / "-rf").string());
   std::filesystem::remove(log);
   launch::open_with_system("https://example.org/a b;$(touch x)");
-  for (int i = 0; i < 500 && !std::filesystem::exists(log); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  wait_for_line();
   ::setenv("PATH", path.c_str(), 1);
   std::ifstream in(log);
   std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
