@@ -7,6 +7,7 @@
 #include "engine/download.h"
 #include "engine/http/send_request.h"
 #include "engine/net/system_proxy.h"
+#include "engine/tests/download_test_support.h"
 #include "engine/tests/scoped_env.h"
 #include "engine/tests/temp_dir.h"
 #include "engine/tests/test_values.h"
@@ -28,6 +29,7 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using download::DownloadError;
 using engine_test::ScopedEnv;
 using engine_test::TempDir;
@@ -232,19 +234,25 @@ TEST_F(ProxyDownloads, ThroughEachProxyServer) {
     EXPECT_TRUE(proxied(done));
     switch (c.peer) {
       case Peer::Squid: {
-        const auto log = squid->access_log();
-        EXPECT_NE(log.find("GET http://127.0.0.1:" + target_port + "/file.bin bob "), std::string::npos) << log;
+        // squid logs a request once it has finished with it, which may be after the client has the last byte.
+        const std::string line = "GET http://127.0.0.1:" + target_port + "/file.bin bob ";
+        EXPECT_TRUE(engine_test::wait_until([&] { return squid->access_log().find(line) != std::string::npos; }, 10s))
+            << squid->access_log();
         break;
       }
       case Peer::Microsocks: {
-        const auto out = socks->output();
-        EXPECT_NE(out.find("connected to 127.0.0.1:" + target_port), std::string::npos) << out;
+        const std::string line = "connected to 127.0.0.1:" + target_port;
+        EXPECT_TRUE(engine_test::wait_until([&] { return socks->output().find(line) != std::string::npos; }, 10s))
+            << socks->output();
         break;
       }
       case Peer::Dante: {
-        const auto log = dante->log();
-        EXPECT_NE(log.find("tcp/connect"), std::string::npos) << log;
-        EXPECT_NE(log.find("127.0.0.1." + target_port), std::string::npos) << log;
+        const auto logged = [&] {
+          const auto log = dante->log();
+          return log.find("tcp/connect") != std::string::npos &&
+                 log.find("127.0.0.1." + target_port) != std::string::npos;
+        };
+        EXPECT_TRUE(engine_test::wait_until(logged, 10s)) << dante->log();
         break;
       }
     }
