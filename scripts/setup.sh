@@ -26,6 +26,11 @@ packages=(
   squid microsocks dante-server dosfstools
   # readers of the list file in the store tests
   jq python3
+  # archive extraction: the zip/tar/gzip/xz reader, 7-Zip in its sandbox, and the tools that make
+  # the test archives
+  libarchive-dev 7zip p7zip-full bubblewrap zip xz-utils
+  # the scheduler's power and network layers: sd-bus, a mock logind, a shifted clock for the tests
+  libsystemd-dev python3-dbusmock faketime
 )
 
 missing=()
