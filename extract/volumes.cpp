@@ -69,6 +69,10 @@ std::optional<Volume> parse_volume_name(std::string_view name) {
   return std::nullopt;
 }
 
+bool same_set(const Volume& a, const Volume& b) {
+  return a.style == b.style && detail::lower_name(a.base) == detail::lower_name(b.base);
+}
+
 std::vector<fs::path> volume_paths(const fs::path& first) {
   const std::string name = first.filename().string();
   if (name.size() < 3) return {first};

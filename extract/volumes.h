@@ -31,6 +31,9 @@ struct Volume {
 // `name` is a file name without folders. Pure.
 [[nodiscard]] std::optional<Volume> parse_volume_name(std::string_view name);
 
+// Two parts of one set: the same style and the same base once both are lower-cased. Pure.
+[[nodiscard]] bool same_set(const Volume& a, const Volume& b);
+
 // Parts 1..N of the split set whose part 1 is `first`, gaps of up to ten numbers included (they are
 // reported when the parts are opened). Only tests whether names exist; never above 999.
 [[nodiscard]] std::vector<std::filesystem::path> volume_paths(const std::filesystem::path& first);
