@@ -120,6 +120,32 @@ bool drain(int fd, std::string& into) {
   }
 }
 
+// bubblewrap when it is installed and can build a sandbox here (user namespaces may be off); asked
+// once per process.
+std::optional<fs::path> usable_sandbox() {
+  static const std::optional<fs::path> sandbox = [] () -> std::optional<fs::path> {
+    const auto found = find_in_path("bwrap");
+    if (!found) {
+      logger().warn("extract: bubblewrap is not installed; 7-Zip runs without a sandbox");
+      return std::nullopt;
+    }
+    auto child = start({found->string(), "--ro-bind", "/", "/", "--unshare-all", "--die-with-parent",
+                        "--cap-drop", "ALL", "--", "/bin/true"});
+    int status = -1;
+    if (child) {
+      child->input.reset();
+      while (::waitpid(child->pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
+    if (!child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      logger().warn("extract: bubblewrap can't build a sandbox here; 7-Zip runs without one");
+      return std::nullopt;
+    }
+    return found;
+  }();
+  return sandbox;
+}
+
 }  // namespace
 
 std::optional<fs::path> find_in_path(std::string_view name) {
@@ -183,8 +209,7 @@ ExtractError classify_failure(std::string_view error_output, bool password_given
 
 Result<void> run_7zip(const fs::path& program, const fs::path& archive, Extraction& run,
                       const std::optional<std::string>& password) {
-  const auto sandbox = find_in_path("bwrap");
-  if (!sandbox) logger().warn("extract: bubblewrap is not installed; 7-Zip runs without a sandbox");
+  const auto sandbox = usable_sandbox();
   logger().info("extract: {} x {}", program.string(), archive.string());
   auto child = start(command_line(sandbox, program, archive, run.root, password.has_value()));
   if (!child) return std::unexpected(child.error());

@@ -417,6 +417,26 @@ TEST_F(SevenZip, BombIsKilledAtTheLimitAndStopKillsIt) {
   EXPECT_EQ(tree(""), std::vector<std::string>{"bomb.7z"});
 }
 
+// A stand-in for 7-Zip that misbehaves: it writes outside its folder and leaves a link behind.
+TEST_F(Extract, SevenZipRunsSandboxedAndIsAudited) {
+  if (!extract::external::find_in_path("bwrap")) GTEST_SKIP() << "bubblewrap is not installed";
+  const fs::path tool = dir_ / "fake7z";
+  fixture::write_text_file(tool, "#!/bin/sh\n"
+                                 "for a; do case \"$a\" in -o*) out=\"${a#-o}\";; esac; done\n"
+                                 "echo pwned > '" + (dir_ / "outside.txt").string() + "'\n"
+                                 "ln -s /etc/passwd \"$out/link\"\n"
+                                 "echo data > \"$out/f.txt\"\n");
+  fs::permissions(tool, fs::perms::owner_all);
+  run({"/bin/sh", "-c", "printf '7z\\274\\257\\047\\034rest' > fake.7z"}, dest_);
+  auto o = options();
+  o.seven_zip = tool;
+  const auto outcome = extract::lib::extract(dest_ / "fake.7z", o);
+  ASSERT_TRUE(outcome.has_value()) << outcome.error().detail;
+  EXPECT_FALSE(fs::exists(dir_ / "outside.txt"));
+  EXPECT_EQ(outcome->skipped, (std::vector<extract::Skipped>{{"link", "link"}}));
+  EXPECT_EQ(text("f.txt"), "data\n");
+}
+
 TEST(SevenZipRunner, ClassifiesFailuresAndNeverPutsThePasswordOnTheCommandLine) {
   using extract::external::classify_failure;
   EXPECT_EQ(classify_failure("ERROR: Wrong password : x", false).kind, ErrorKind::needs_password);

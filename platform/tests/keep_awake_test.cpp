@@ -82,6 +82,17 @@ TEST_F(MockLogind, HoldIsAnInhibitorLock) {
   EXPECT_TRUE(platform::set_keep_awake(std::nullopt));  // nothing held: still reached
 }
 
+// Where logind really runs, the lock shows in its own listing.
+TEST(KeepAwake, RealLogindListsTheLock) {
+  if (!list_inhibitors() || !fs::exists("/usr/bin/systemd-inhibit")) GTEST_SKIP() << "no logind here";
+  ASSERT_TRUE(platform::set_keep_awake(std::string("test hold")));
+  const fs::path dir = fixture::make_temp_folder("inhibit");
+  ASSERT_EQ(fixture::run_child({"/usr/bin/systemd-inhibit", "--list", "--no-pager"}, dir / "list", ""), 0);
+  EXPECT_NE(fixture::read_text_file(dir / "list").find("Zaro Download"), std::string::npos);
+  EXPECT_TRUE(platform::set_keep_awake(std::nullopt));
+  fs::remove_all(dir);
+}
+
 TEST(KeepAwake, NoBusNoHold) {
   ::setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
   ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
