@@ -58,7 +58,7 @@ extract::Result<extract::ExtractOutcome> run_job(const ExtractJob& job, std::sha
   return extract::lib::extract(job.archive, options);
 }
 
-bool move_to_trash(const std::vector<std::filesystem::path>& parts) {
+bool move_to_recycle_bin(const std::vector<std::filesystem::path>& parts) {
   if (const char* folder = std::getenv("VORQ_TEST_TRASH_DIR"); folder != nullptr && *folder != '\0') {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);

@@ -51,8 +51,8 @@ using OriginMarker = std::function<void(const std::filesystem::path& file, const
                                                                std::shared_ptr<const std::atomic<bool>> stop,
                                                                const OriginMarker& mark);
 
-// Moves the parts to the desktop's trash (VORQ_TEST_TRASH_DIR: into that folder instead); true when
-// all were moved; the first failure ends the work. Blocking.
-[[nodiscard]] bool move_to_trash(const std::vector<std::filesystem::path>& parts);
+// Moves the parts to the desktop's trash, the freedesktop Trash through GIO (VORQ_TEST_TRASH_DIR:
+// into that folder instead); true when all were moved; the first failure ends the work. Blocking.
+[[nodiscard]] bool move_to_recycle_bin(const std::vector<std::filesystem::path>& parts);
 
 }  // namespace extractq

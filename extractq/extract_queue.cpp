@@ -28,7 +28,7 @@ std::uint8_t folder_choice(std::uint8_t setting) { return setting == 1 || settin
 
 ExtractQueue::ExtractQueue(QueueHooks hooks, Texts texts) : hooks_(std::move(hooks)), texts_(std::move(texts)) {
   if (!hooks_.run) hooks_.run = run_job;
-  if (!hooks_.trash) hooks_.trash = move_to_trash;
+  if (!hooks_.trash) hooks_.trash = move_to_recycle_bin;
 }
 
 ExtractQueue::~ExtractQueue() {

@@ -38,7 +38,7 @@ struct QueueHooks {
   std::function<extract::Result<extract::ExtractOutcome>(const ExtractJob&, std::shared_ptr<const std::atomic<bool>>,
                                                          const OriginMarker&)>
       run;
-  // Moves the parts away after a success; the default is move_to_trash. Worker thread.
+  // Moves the parts away after a success; the default is move_to_recycle_bin. Worker thread.
   std::function<bool(const std::vector<std::filesystem::path>&)> trash;
 };
 

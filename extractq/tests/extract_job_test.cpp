@@ -78,12 +78,12 @@ TEST(Trash, DesktopTrashKeepsARestoreRecord) {
   fs::create_directories(home / "data");
   fixture::write_text_file(home / "a.zip", "zip");
   fixture::write_text_file(home / "b.zip", "zip");
-  ASSERT_TRUE(extractq::move_to_trash({home / "a.zip", home / "b.zip"}));
+  ASSERT_TRUE(extractq::move_to_recycle_bin({home / "a.zip", home / "b.zip"}));
   EXPECT_FALSE(fs::exists(home / "a.zip"));
   EXPECT_TRUE(fs::exists(home / "data" / "Trash" / "files" / "a.zip"));
   const std::string info = fixture::read_text_file(home / "data" / "Trash" / "info" / "a.zip.trashinfo");
   EXPECT_NE(info.find("Path="), std::string::npos) << info;
-  EXPECT_FALSE(extractq::move_to_trash({home / "gone.zip"}));
+  EXPECT_FALSE(extractq::move_to_recycle_bin({home / "gone.zip"}));
   fs::remove_all(home);
 }
 

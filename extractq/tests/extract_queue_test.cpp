@@ -99,7 +99,7 @@ TEST(ExtractQueue, MultiPartSetsWaitForEveryPart) {
   EXPECT_EQ(h.ran[0].ids, (std::vector<std::uint64_t>{1, 2, 3}));
   EXPECT_EQ(h.ran[0].archive, fs::path("/d/archive.part1.rar"));
 
-  // Part 2 missing from the list altogether: nothing, ever.
+  // The second part missing from the list altogether: nothing, ever.
   const std::vector<store::Item> gap{item(5, "/f/x.part1.rar"), item(6, "/f/x.part3.rar")};
   EXPECT_FALSE(h.queue.queue_archive(gap[1], gap, h.settings, false));
 
