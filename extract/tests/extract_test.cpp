@@ -38,7 +38,7 @@ class Extract : public ::testing::Test {
     const int status = fixture::run_child(full, dir_ / "tool.log", "");
     ASSERT_EQ(status, 0) << fixture::read_text_file(dir_ / "tool.log");
   }
-  void python(const std::string& script) { run({"python3", "-c", script}, dest_); }
+  void python(const std::string& script) { run({"/usr/bin/python3", "-c", script}, dest_); }
 
   extract::ExtractOptions options() {
     extract::ExtractOptions o;
@@ -385,36 +385,49 @@ TEST_F(SevenZip, LinksAreRemovedAfterwardsAndTargetsKept) {
   EXPECT_EQ(tree(dest_ / "links.7z"), std::vector<std::string>{"f.txt"});
 }
 
-TEST_F(SevenZip, BombIsKilledAtTheLimitAndStopKillsIt) {
-  run({"/bin/sh", "-c", "head -c 400000000 /dev/zero > zeros.bin && 7zz a -bso0 -mx1 bomb.7z zeros.bin && rm zeros.bin"},
+TEST_F(SevenZip, BombIsStoppedAtTheLimit) {
+  run({"/bin/sh", "-c", "head -c 64000000 /dev/zero > zeros.bin && 7zz a -bso0 -mx1 bomb.7z zeros.bin && rm zeros.bin"},
       dest_);
   auto o = options();
-  o.limit = 16 << 20;
+  o.limit = 8 << 20;
   const auto bomb = extract::lib::extract(dest_ / "bomb.7z", o);
   ASSERT_FALSE(bomb.has_value());
   EXPECT_EQ(bomb.error().kind, ErrorKind::too_large);
+  EXPECT_EQ(tree(""), std::vector<std::string>{"bomb.7z"});
+}
 
+// The user's stop ends a 7-Zip that would otherwise run on: a stand-in that never finishes.
+TEST_F(Extract, StopKillsARunningSevenZip) {
+  const fs::path tool = dir_ / "slow7z";
+  fixture::write_text_file(tool, "#!/bin/sh\n"
+                                 "for a; do case \"$a\" in -o*) out=\"${a#-o}\";; esac; done\n"
+                                 "echo started > \"$out/started\"\n"
+                                 "exec sleep 600\n");
+  fs::permissions(tool, fs::perms::owner_all);
+  run({"/bin/sh", "-c", "printf '7z\\274\\257\\047\\034rest' > slow.7z"}, dest_);
+  auto o = options();
+  o.seven_zip = tool;
   auto stop = std::make_shared<std::atomic<bool>>(false);
-  o.limit = 1ull << 40;
   o.stop = stop;
   std::thread stopper([&] {
-    // Stop once 7-Zip has begun writing.
-    for (int i = 0; i < 2000; ++i) {
+    // Wait for the stand-in to have begun (it writes its marker into the temporary folder).
+    for (;;) {
       for (const auto& e : fs::directory_iterator(dest_)) {
-        if (e.path().filename().string().starts_with(".vorq-extract-") && !fs::is_empty(e.path())) {
+        if (e.path().filename().string().starts_with(".vorq-extract-") && fs::exists(e.path() / "started")) {
           stop->store(true);
           return;
         }
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));  // polling for the marker
     }
-    stop->store(true);
   });
-  const auto stopped = extract::lib::extract(dest_ / "bomb.7z", o);
+  const auto start = std::chrono::steady_clock::now();
+  const auto stopped = extract::lib::extract(dest_ / "slow.7z", o);
   stopper.join();
   ASSERT_FALSE(stopped.has_value());
   EXPECT_EQ(stopped.error().kind, ErrorKind::cancelled);
-  EXPECT_EQ(tree(""), std::vector<std::string>{"bomb.7z"});
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+  EXPECT_EQ(tree(""), std::vector<std::string>{"slow.7z"});
 }
 
 // A stand-in for 7-Zip that misbehaves: it writes outside its folder and leaves a link behind.
