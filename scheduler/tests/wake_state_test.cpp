@@ -49,17 +49,21 @@ struct Requester {
   }
 };
 
-// Waits until the worker has answered `n` requests.
-void wait_for(Requester& r, std::size_t n, WakeState& state) {
-  for (int i = 0; i < 2000 && r.count() < n; ++i) std::this_thread::sleep_for(milliseconds(1));
+// Polls until the requester was called `n` times.
+void wait_calls(Requester& r, std::size_t n) {
+  const auto deadline = steady_clock::now() + seconds(10);
+  while (r.count() < n && steady_clock::now() < deadline) std::this_thread::sleep_for(milliseconds(1));
   ASSERT_GE(r.count(), n);
-  // The reply is sent right after the call returns.
-  for (int i = 0; i < 2000; ++i) {
+}
+
+// Ticks at the same moment (so no new request goes out) until the worker's answer was read.
+void settle(WakeState& state, steady_clock::time_point now) {
+  const auto deadline = steady_clock::now() + seconds(10);
+  while (state.pending && steady_clock::now() < deadline) {
     std::this_thread::sleep_for(milliseconds(1));
-    if (state.replies && !state.pending) break;
-    break;
+    wake::keep_awake(state, true, "Q", now);
   }
-  std::this_thread::sleep_for(milliseconds(5));
+  ASSERT_FALSE(state.pending);
 }
 
 TEST(KeepAwake, OneRequestWhileWantedAndLogsOnce) {
@@ -70,20 +74,19 @@ TEST(KeepAwake, OneRequestWhileWantedAndLogsOnce) {
   state.requester = r.make();
   const auto t0 = steady_clock::now();
   wake::keep_awake(state, true, "Main download queue", t0);
-  wait_for(r, 1, state);
+  settle(state, t0);
   for (int i = 1; i <= 20; ++i) wake::keep_awake(state, true, "Other", t0 + seconds(i));
   EXPECT_EQ(r.count(), 1u);
   EXPECT_TRUE(state.keeping);
   EXPECT_EQ(r.calls[0], std::optional<std::string>("Zaro Download is running the queue \"Main download queue\""));
   wake::keep_awake(state, false, "", t0 + seconds(30));
-  wait_for(r, 2, state);
+  wait_calls(r, 2);
   EXPECT_EQ(r.calls[1], std::nullopt);
   EXPECT_EQ(log.take(), (std::vector<std::string>{"wake: keeping the computer awake",
                                                   "wake: no longer keeping the computer awake"}));
   // Nothing held: turning the want off again sends and logs nothing.
   wake::keep_awake(state, false, "", t0 + seconds(31));
-  std::this_thread::sleep_for(milliseconds(20));
-  EXPECT_EQ(r.count(), 2u);
+  EXPECT_EQ(state.seq, 2u);  // no third request
   EXPECT_TRUE(log.take().empty());
 }
 
@@ -94,24 +97,22 @@ TEST(KeepAwake, RefusalsBackOff) {
   state.requester = r.make();
   auto now = steady_clock::now();
   wake::keep_awake(state, true, "Q", now);
-  wait_for(r, 1, state);
-  wake::keep_awake(state, true, "Q", now);  // reads the refusal: failure 1
+  settle(state, now);  // reads the refusal: failure 1
   EXPECT_EQ(state.failures, 1u);
   wake::keep_awake(state, true, "Q", now + seconds(4));
   EXPECT_EQ(r.count(), 1u);  // still backing off
   for (std::uint32_t n = 2; n <= 12; ++n) {
     now += seconds(5);
     wake::keep_awake(state, true, "Q", now);  // retry
-    wait_for(r, n, state);
-    wake::keep_awake(state, true, "Q", now);  // reads it
+    settle(state, now);
     EXPECT_EQ(state.failures, n);
   }
   wake::keep_awake(state, true, "Q", now + seconds(5));
   EXPECT_EQ(r.count(), 12u);  // from the 12th failure on: 60 s
   r.answer = true;
   wake::keep_awake(state, true, "Q", now + seconds(60));
-  wait_for(r, 13, state);
-  wake::keep_awake(state, true, "Q", now + seconds(60));
+  settle(state, now + seconds(60));
+  EXPECT_EQ(r.count(), 13u);
   EXPECT_TRUE(state.keeping);
   EXPECT_FALSE(state.last_failure.has_value());
 }
@@ -130,10 +131,10 @@ TEST(KeepAwake, LateAnswerIsDiscardedByItsNumber) {
   wake::keep_awake(state, false, "", now);  // before any answer: a release goes out
   EXPECT_FALSE(state.pending);
   gate.set_value();
-  wait_for(r, 2, state);
-  wake::keep_awake(state, true, "Q", now);  // the old answers are dropped; a new request is sent
-  wait_for(r, 3, state);
-  wake::keep_awake(state, true, "Q", now);
+  wait_calls(r, 2);
+  wake::keep_awake(state, true, "Q", now);  // a new request; the old answers are dropped by number
+  settle(state, now);
+  EXPECT_EQ(r.count(), 3u);
   EXPECT_TRUE(state.keeping);
 }
 
@@ -144,9 +145,9 @@ TEST(KeepAwake, ExitWaitsAtMostOneSecond) {
     Requester r;
     WakeState state;
     state.requester = r.make();
-    wake::keep_awake(state, true, "Q");
-    wait_for(r, 1, state);
-    wake::keep_awake(state, true, "Q");
+    const auto now = steady_clock::now();
+    wake::keep_awake(state, true, "Q", now);
+    settle(state, now);
     wake::stop_keep_awake(state);
     EXPECT_EQ(r.count(), 2u);
   }
@@ -160,11 +161,9 @@ TEST(KeepAwake, ExitWaitsAtMostOneSecond) {
     if (++calls > 1) stuck.wait_for(seconds(3));
     return true;
   };
-  wake::keep_awake(state, true, "Q");
-  for (int i = 0; i < 2000 && state.pending; ++i) {
-    std::this_thread::sleep_for(milliseconds(1));
-    wake::keep_awake(state, true, "Q");
-  }
+  const auto now = steady_clock::now();
+  wake::keep_awake(state, true, "Q", now);
+  settle(state, now);
   const auto start = steady_clock::now();
   wake::stop_keep_awake(state);
   const auto waited = steady_clock::now() - start;
