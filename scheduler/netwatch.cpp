@@ -1,12 +1,19 @@
 #include "scheduler/netwatch.h"
 
+#include <linux/netlink.h>
+#include <net/if.h>
+#include <linux/rtnetlink.h>
+#include <poll.h>
 #include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
 
 #include "core/ascii.h"
 #include "core/log.h"
+#include "core/unique_fd.h"
 
 namespace netwatch {
 namespace {
@@ -17,12 +24,46 @@ std::string optional_address(const auto& address) {
   return address ? "Some(" + address->to_string() + ")" : std::string("None");
 }
 
+// A socket that becomes readable when a link or an address changes; empty when the system refuses.
+posix::UniqueFd route_changes() {
+  posix::UniqueFd fd(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_ROUTE));
+  if (!fd) return fd;
+  sockaddr_nl address{};
+  address.nl_family = AF_NETLINK;
+  address.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR | RTMGRP_IPV6_IFADDR;
+  if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) fd.reset();
+  return fd;
+}
+
+// Waits a second, or less when the system reports a change; the poll that follows decides.
+void wait_for_change(int fd) {
+  if (fd < 0) {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    return;
+  }
+  pollfd changed{fd, POLLIN, 0};
+  if (::poll(&changed, 1, 1000) <= 0) return;
+  char buffer[8192];
+  while (::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) > 0) {
+  }
+}
+
 }  // namespace
 
 net::AdapterChoice adapter_state(std::string_view setting) {
   const std::string_view trimmed = ascii::trim(setting);
   if (trimmed.empty()) return {};
-  return net::resolve_adapter(trimmed, net::list_adapters());
+  net::AdapterChoice choice = net::resolve_adapter(trimmed, net::list_adapters());
+  if (choice.name_only() == nullptr) return choice;
+  // An adapter that is there but not connected goes by its own name.
+  std::string own;
+  if (struct ::if_nameindex* names = ::if_nameindex()) {
+    for (const struct ::if_nameindex* n = names; n->if_index != 0 && n->if_name != nullptr; ++n) {
+      if (ascii::lower(n->if_name) == ascii::lower(trimmed)) own = n->if_name;
+    }
+    ::if_freenameindex(names);
+  }
+  return own.empty() ? choice : net::AdapterChoice::name_only(own);
 }
 
 std::string describe(const net::AdapterChoice& state) {
@@ -54,8 +95,9 @@ net::AdapterChoice NetWatch::current(std::string_view adapter_name, std::functio
       std::thread watcher([shared = shared_, lister = lister_] {
         NetWatch watch(lister);
         watch.shared_ = shared;
+        const posix::UniqueFd changes = route_changes();
         for (;;) {
-          std::this_thread::sleep_for(std::chrono::seconds(1));
+          wait_for_change(changes.get());
           watch.poll_once();
         }
       });

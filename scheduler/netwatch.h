@@ -1,6 +1,6 @@
 #pragma once
 // Watching the network adapter the user tied downloads to: a "netwatch" thread looks at it once a
-// second, publishes its state in a shared record, logs each change and asks the window to repaint,
+// second (sooner when rtnetlink reports a change of links or addresses), publishes its state in a shared record, logs each change and asks the window to repaint,
 // so the per-frame logic stops or restarts the downloads bound to it.
 
 #include <functional>
