@@ -79,8 +79,9 @@ Result<Child> start(const std::vector<std::string>& args) {
   const pid_t pid = ::fork();
   if (pid < 0) return std::unexpected(io_errno(errno, "starting 7-Zip"));
   if (pid == 0) {
-    // Only async-signal-safe calls from here to exec.
-    ::setpgid(0, 0);
+    // Only async-signal-safe calls from here to exec. A session of its own: no terminal to ask for a
+    // password on, and one process group to end together.
+    ::setsid();
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(127);
     ::dup2(in_read.get(), 0);
@@ -91,7 +92,6 @@ Result<Child> start(const std::vector<std::string>& args) {
     [[maybe_unused]] const ssize_t w = ::write(status_write.get(), &error, sizeof error);
     ::_exit(127);
   }
-  ::setpgid(pid, pid);
   status_write.reset();
   int exec_error = 0;
   ssize_t got = 0;
@@ -223,13 +223,25 @@ Result<void> run_7zip(const fs::path& program, const fs::path& archive, Extracti
 
   std::string errors;
   std::optional<ExtractError> stopped_by_us;
+  std::optional<int> status;
   auto next_tally = Clock::now();
   bool open = true;
   while (open) {
     pollfd watch{child->errors.get(), POLLIN, 0};
     ::poll(&watch, 1, 100);
     open = drain(child->errors.get(), errors);
-    if (stopped_by_us) continue;  // killed: wait for every holder of the pipe to be gone
+    siginfo_t ended{};
+    if (!status && ::waitid(P_PID, static_cast<id_t>(child->pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        ended.si_pid == child->pid) {
+      // Whatever it left running goes with it (the group still exists until it is reaped), so the
+      // pipe ends.
+      ::kill(-child->pid, SIGKILL);
+      int code = 0;
+      while (::waitpid(child->pid, &code, 0) < 0 && errno == EINTR) {
+      }
+      status = code;
+    }
+    if (stopped_by_us || status) continue;  // wait for every holder of the pipe to be gone
     if (run.stopped()) {
       stopped_by_us = error_of(ErrorKind::cancelled);
     } else if (Clock::now() >= next_tally) {
@@ -242,11 +254,14 @@ Result<void> run_7zip(const fs::path& program, const fs::path& archive, Extracti
     }
     if (stopped_by_us) ::kill(-child->pid, SIGKILL);
   }
-  int status = 0;
-  while (::waitpid(child->pid, &status, 0) < 0 && errno == EINTR) {
+  if (!status) {
+    int code = 0;
+    while (::waitpid(child->pid, &code, 0) < 0 && errno == EINTR) {
+    }
+    status = code;
   }
   if (stopped_by_us) return std::unexpected(*stopped_by_us);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
     return std::unexpected(classify_failure(errors, password.has_value()));
   }
   // A last look catches a bomb that finished between two tallies.

@@ -450,6 +450,26 @@ TEST_F(Extract, SevenZipRunsSandboxedAndIsAudited) {
   EXPECT_EQ(text("f.txt"), "data\n");
 }
 
+// Helpers a tool leaves running end with it.
+TEST_F(Extract, SevenZipLeavesNothingRunning) {
+  const fs::path tool = dir_ / "forking7z";
+  fixture::write_text_file(tool, "#!/bin/sh\n"
+                                 "for a; do case \"$a\" in -o*) out=\"${a#-o}\";; esac; done\n"
+                                 "sleep 6173 &\n"
+                                 "echo data > \"$out/f.txt\"\n");
+  fs::permissions(tool, fs::perms::owner_all);
+  run({"/bin/sh", "-c", "printf '7z\\274\\257\\047\\034rest' > fork.7z"}, dest_);
+  auto o = options();
+  o.seven_zip = tool;
+  const auto outcome = extract::lib::extract(dest_ / "fork.7z", o);
+  ASSERT_TRUE(outcome.has_value()) << outcome.error().detail;
+  EXPECT_EQ(text("f.txt"), "data\n");
+  for (const auto& process : fs::directory_iterator("/proc")) {
+    const std::string cmdline = fixture::read_text_file(process.path() / "cmdline");
+    EXPECT_EQ(cmdline.find(std::string("sleep\0" "6173", 10)), std::string::npos) << process.path();
+  }
+}
+
 TEST(SevenZipRunner, ClassifiesFailuresAndNeverPutsThePasswordOnTheCommandLine) {
   using extract::external::classify_failure;
   EXPECT_EQ(classify_failure("ERROR: Wrong password : x", false).kind, ErrorKind::needs_password);
