@@ -32,6 +32,7 @@ struct ToolProcess::Watch {
 namespace {
 
 constexpr std::size_t kReadBuffer = 8192;
+constexpr std::size_t kMaxLineBytes = 16384;  // a longer line is kept cut, so memory stays bounded
 
 std::error_code last_error() { return {errno, std::system_category()}; }
 
@@ -49,6 +50,7 @@ std::string_view strip_repeated(std::string_view s, std::string_view prefix) {
 
 void add_line(ToolProcess::Watch& watch, std::string line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() > kMaxLineBytes) line.resize(kMaxLineBytes);
   line = tools_text::lossy_utf8(line);
   std::lock_guard lock(watch.mu);
   if (line.size() >= 8 && line.starts_with("WARNING:") && watch.warnings.size() < kMaxWarnings) {
