@@ -8,6 +8,7 @@
 #include <expected>
 #include <filesystem>
 #include <string_view>
+#include <utility>
 
 namespace tools_temp {
 
@@ -19,6 +20,8 @@ class ScratchFolder {
   ScratchFolder& operator=(ScratchFolder&&) = delete;
   ~ScratchFolder();
   [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+  // Keeps the folder: its content's owner removes it.
+  std::filesystem::path release() { return std::exchange(path_, {}); }
 
  private:
   explicit ScratchFolder(std::filesystem::path path) : path_(std::move(path)) {}
