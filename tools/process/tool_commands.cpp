@@ -12,6 +12,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <shared_mutex>
 
 namespace proc {
@@ -94,6 +96,30 @@ const std::vector<std::string>& js_runtime_args() {
   return args;
 }
 
+// Whether this yt-dlp knows "--js-runtimes" (the system's packaged copy may be older than the
+// option); asked once per program file by its help text.
+bool knows_js_runtimes(const fs::path& exe) {
+  static std::mutex mu;
+  static std::map<fs::path, bool> known;
+  {
+    std::lock_guard lock(mu);
+    if (const auto it = known.find(exe); it != known.end()) return it->second;
+  }
+  Command help{.program = exe, .args = {"--help"}};
+  help.set_env("PYTHONIOENCODING", "utf-8");
+  const auto out = run_captured(help, "yt-dlp", std::chrono::seconds(20));
+  const bool knows = out && out->find("--js-runtimes") != std::string::npos;
+  std::lock_guard lock(mu);
+  known[exe] = knows;
+  return knows;
+}
+
+void add_js_runtime(Command& command, const fs::path& exe) {
+  const auto& js = js_runtime_args();
+  if (js.empty() || !knows_js_runtimes(exe)) return;
+  command.args.insert(command.args.end(), js.begin(), js.end());
+}
+
 std::vector<std::string> cut_cookie_args(const std::vector<std::string>& args) {
   std::vector<std::string> out;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -118,8 +144,7 @@ std::expected<Command, ToolError> ytdlp_command(const fs::path& exe, const std::
   if (!network) return std::unexpected(network.error());
   if (auto ok = add_args_with_cookies(command, args); !ok) return std::unexpected(ok.error());
   command.args.insert(command.args.end(), {"--ignore-config", "--no-exec", "--no-update"});
-  const auto& js = js_runtime_args();
-  command.args.insert(command.args.end(), js.begin(), js.end());
+  add_js_runtime(command, exe);
   command.args.insert(command.args.end(), {"--encoding", "utf-8"});
   command.args.insert(command.args.end(), network->begin(), network->end());
   command.args.push_back("--");
@@ -136,8 +161,7 @@ std::expected<Command, ToolError> ytdlp_download_command(const fs::path& exe, co
   if (!network) return std::unexpected(network.error());
   if (auto ok = add_args_with_cookies(command, args); !ok) return std::unexpected(ok.error());
   command.args.insert(command.args.end(), {"--ignore-config", "--no-exec", "--no-update"});
-  const auto& js = js_runtime_args();
-  command.args.insert(command.args.end(), js.begin(), js.end());
+  add_js_runtime(command, exe);
   command.args.insert(command.args.end(), {"--encoding", "utf-8"});
   command.args.insert(command.args.end(), network->begin(), network->end());
   command.args.insert(command.args.end(), {"--load-info-json", info_file.string()});

@@ -223,8 +223,13 @@ asio::awaitable<void> serve_connection(tcp::socket accepted, std::shared_ptr<Sha
   const RelayNetwork network = shared->source();
   std::string last_error;
   std::shared_ptr<tcp::socket> upstream;
-  auto resolved = co_await dns::resolve_for_ftp(*shared->runtime, target->host, target->port, network.dns,
-                                                network.adapter, {}, dns::ResolverOptions{});
+  // Named first: g++ 12 frees a temporary made inside a co_await expression twice.
+  std::vector<std::string> no_extra_certificates;
+  dns::ResolverOptions resolver_options;
+  std::string host = target->host;
+  auto resolved = co_await dns::resolve_for_ftp(*shared->runtime, std::move(host), target->port, network.dns,
+                                                network.adapter, std::move(no_extra_certificates),
+                                                std::move(resolver_options));
   if (!resolved) {
     last_error = dns::display_lookup_error(resolved.error());
   } else {
@@ -246,9 +251,8 @@ asio::awaitable<void> serve_connection(tcp::socket accepted, std::shared_ptr<Sha
   upstream->set_option(tcp::no_delay(true), ignored);
 
   const bool plain = target->forward_head.has_value();
-  if (!co_await write_all(plain ? *upstream : *client, plain ? *target->forward_head : std::string(kTunnelReady))) {
-    co_return;
-  }
+  const std::string first_bytes = plain ? *target->forward_head : std::string(kTunnelReady);
+  if (!co_await write_all(plain ? *upstream : *client, first_bytes)) co_return;
   if (!co_await write_all(*upstream, buffer)) co_return;
   co_await pump(client, upstream, plain, *shared, seen);
 }
