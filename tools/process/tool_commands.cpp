@@ -5,6 +5,7 @@
 #include "tools/internal/private_folder.h"
 #include "tools/process/network_route.h"
 #include "tools/process/tool_process.h"
+#include "tools/video/video_helpers.h"
 
 #include <unistd.h>
 
@@ -61,21 +62,6 @@ std::expected<void, ToolError> add_args_with_cookies(Command& command, const std
   return add_checked(command, cookies);
 }
 
-std::vector<fs::path> path_folders() {
-  std::vector<fs::path> out;
-  const char* path = std::getenv("PATH");
-  if (!path) return out;
-  std::string_view rest = path;
-  while (!rest.empty()) {
-    const auto colon = rest.find(':');
-    const auto folder = rest.substr(0, colon);
-    if (!folder.empty()) out.emplace_back(folder);
-    if (colon == std::string_view::npos) break;
-    rest.remove_prefix(colon + 1);
-  }
-  return out;
-}
-
 std::optional<fs::path> find_program(const std::vector<fs::path>& folders, std::string_view name) {
   for (const auto& folder : folders) {
     const auto candidate = folder / name;
@@ -83,17 +69,6 @@ std::optional<fs::path> find_program(const std::vector<fs::path>& folders, std::
     if (fs::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
   }
   return std::nullopt;
-}
-
-const std::vector<std::string>& js_runtime_args() {
-  static const std::vector<std::string> args = [] {
-    std::optional<fs::path> home;
-    if (const char* h = std::getenv("HOME"); h && *h == '/') home = fs::path(h);
-    const auto found = find_js_runtime(path_folders(), home);
-    if (!found) return std::vector<std::string>{};
-    return std::vector<std::string>{"--js-runtimes", found->kind + ":" + found->program.string()};
-  }();
-  return args;
 }
 
 // Whether this yt-dlp knows "--js-runtimes" (the system's packaged copy may be older than the
@@ -115,7 +90,7 @@ bool knows_js_runtimes(const fs::path& exe) {
 }
 
 void add_js_runtime(Command& command, const fs::path& exe) {
-  const auto& js = js_runtime_args();
+  const auto& js = tools::js_runtime_arguments();
   if (js.empty() || !knows_js_runtimes(exe)) return;
   command.args.insert(command.args.end(), js.begin(), js.end());
 }
