@@ -21,7 +21,7 @@ struct ToolRun {
 };
 
 // Runs one command with the data folder in a temporary folder (or none at all).
-class ToolCommands : public ::testing::Test {
+class InstallCommands : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = fixture::make_temp_folder("cli-tools");
@@ -52,7 +52,7 @@ class ToolCommands : public ::testing::Test {
   std::vector<std::pair<std::string, std::string>> saved_;
 };
 
-TEST_F(ToolCommands, ReportTheProgramToRunOrTheFailure) {
+TEST_F(InstallCommands, ReportTheProgramToRunOrTheFailure) {
   const auto without = run_with({"install-ytdlp"}, false);
   EXPECT_EQ(without.status, 1);
   EXPECT_EQ(without.err, "Error: no data folder\n");
