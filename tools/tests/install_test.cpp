@@ -178,6 +178,21 @@ TEST_F(FakeReleases, YtDlpRefusesWhatDoesNotCheckOutAndLeavesTheInstalledCopy) {
   }
 }
 
+TEST_F(FakeReleases, TwoInstallsAtOnceInstallOnce) {
+  publish_ytdlp({.tag = "2025.01.15", .archive = ytdlp_zip("2025.01.15")});
+  rt::Runtime runtime(rt::Runtime::Options{.workers = 2, .blocking_threads = 4});
+  const auto options = tools_update::http_options(download::default_options());
+  auto first = rt::spawn(runtime, [&] { return tools_install::install_ytdlp(runtime, tools(), options, nullptr, sources_); });
+  auto second = rt::spawn(runtime, [&] { return tools_install::install_ytdlp(runtime, tools(), options, nullptr, sources_); });
+  const auto a = first.join_blocking().value();
+  const auto b = second.join_blocking().value();
+  runtime.shutdown();
+  ASSERT_TRUE(a) << tools_update::describe_error(a.error());
+  ASSERT_TRUE(b) << tools_update::describe_error(b.error());
+  EXPECT_EQ(*a, *b);
+  EXPECT_EQ(left_in("yt-dlp"), (std::vector<std::string>{"2025.01.15", "current.json"}));
+}
+
 TEST_F(FakeReleases, ProgramsOfTheUserAndTheSystemComeFirst) {
   const auto system = root_ / "system";
   tools_fixture::write_script(system / "yt-dlp", "echo 2023.03.04\n");
