@@ -3,7 +3,10 @@
 #include "core/runtime.h"
 #include "engine/download.h"
 #include "testing/child_process.h"
+#include "engine/files/state.h"
+#include "testing/fixture_server.h"
 #include "testing/nginx.h"
+#include "testing/pattern.h"
 #include "tools/process/tool_process.h"
 #include "tools/registry/registry.h"
 #include "tools/tests/tool_fixtures.h"
@@ -284,6 +287,56 @@ TEST_F(FakeReleases, FfmpegNeedsTheListAndTheServicesDigestToAgree) {
   EXPECT_EQ(files, (std::vector<std::string>{"ffmpeg", "ffprobe"}));
   EXPECT_EQ(left_in("ffmpeg"), (std::vector<std::string>{"7.1.2025-01-15", "current.json"})) << "the archive is gone";
   EXPECT_FALSE(fs::exists(tools() / "bin"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ToolDownload, ResumesItsOwnPartFileAndRefusesAChangedFile) {
+  fixture::FixtureServer server;
+  const std::uint64_t size = 300000;
+  server.serve("/tool.bin", {.size = size, .etag = std::string("\"v1\""), .drop_after = std::uint64_t{100000}});
+  const auto folder = fixture::make_temp_folder("tools-download");
+  const std::string whole = fixture::pattern(0, size);
+  tools_update::Digest digest{};
+  {
+    const auto hex = tools_fixture::sha256_hex(whole);
+    digest = *tools_update::digest_from_hex(hex);
+  }
+  const auto target = folder / tools_update::download_name("tool", digest, ".download");
+  EXPECT_EQ(target.filename().string().size(), std::string("tool-").size() + 16 + std::string(".download").size());
+
+  rt::Runtime runtime(rt::Runtime::Options{.workers = 2, .blocking_threads = 4});
+  auto options = tools_update::http_options(download::default_options());
+  options.max_retries = 0;
+  options.connections = 1;
+  const auto fetch = [&](const std::string& address) {
+    tools_update::ToolProgress progress;
+    auto task = [&]() { return tools_update::download_with_engine(runtime, &progress, address, target, digest, options); };
+    return rt::block_on(runtime, task()).value();
+  };
+  const auto cut = fetch(server.url("/tool.bin"));
+  ASSERT_FALSE(cut);
+  EXPECT_EQ(cut.error().kind, tools_update::ToolUpdateError::Kind::Other) << tools_update::describe_error(cut.error());
+  EXPECT_TRUE(fs::exists(state::state_file_path(target))) << "kept for the next attempt";
+
+  server.serve("/tool.bin", {.size = size, .etag = std::string("\"v1\"")});
+  ASSERT_TRUE(fetch(server.url("/tool.bin")));
+  EXPECT_EQ(fixture::read_text_file(target), whole);
+  bool ranged = false;
+  for (const auto& r : server.requests()) ranged |= r.header("range").has_value();
+  EXPECT_TRUE(ranged) << "the second attempt went on from the part file";
+
+  // A file that is not the one the list names is refused, and nothing of it stays.
+  fs::remove(target);
+  server.serve("/other.bin", {.size = size - 1});
+  EXPECT_EQ(fetch(server.url("/other.bin")).error(), tools_update::ToolUpdateError::bad_checksum());
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_FALSE(fs::exists(state::part_file_path(target)));
+  EXPECT_FALSE(fs::exists(state::state_file_path(target)));
+  runtime.shutdown();
+  fs::remove_all(folder);
 }
 
 }  // namespace
