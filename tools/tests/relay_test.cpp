@@ -219,4 +219,26 @@ TEST(LocalRelay, YtDlpDownloadsThroughTheChosenAdapter) {
   fs::remove_all(work);
 }
 
+TEST(LocalRelay, GalleryDlFetchesThroughTheRelay) {
+  if (!fs::exists("/usr/bin/gallery-dl")) GTEST_SKIP() << "gallery-dl is not installed";
+  const auto work = fixture::make_temp_folder("tools-relay-gallery");
+  const auto log = work / "access.log";
+  fixture::NginxServer nginx({.server_extra = "access_log " + log.string() + ";"});
+  fixture::write_pattern_file(nginx.root() / "picture.jpg", 30000);
+  net::ResolvedAdapter lo{.label = "lo", .name = "lo", .index = ::if_nametoindex("lo"),
+                          .ipv4 = asio::ip::make_address_v4("127.0.0.2"), .ipv6 = std::nullopt, .bind_loopback = true};
+  proc::set_adapter(net::AdapterChoice::resolved(lo));
+  auto command = proc::gallery_dl_command({"1.25.3", "/usr/bin/gallery-dl"}, {"-D", (work / "out").string()},
+                                          nginx.url("/picture.jpg"));
+  ASSERT_TRUE(command) << proc::describe(command.error());
+  const auto out = proc::run_captured(*command, "gallery-dl", std::chrono::seconds(60));
+  proc::set_adapter(net::AdapterChoice{});
+  ASSERT_TRUE(out) << proc::describe(out.error());
+  // gallery-dl names a direct link's file after the host and the path.
+  const auto saved = work / "out" / ("127.0.0.1:" + std::to_string(nginx.port()) + "__picture.jpg");
+  EXPECT_TRUE(fixture::file_matches_pattern(saved, 30000));
+  EXPECT_NE(fixture::read_text_file(log).find("127.0.0.2 - - "), std::string::npos) << fixture::read_text_file(log);
+  fs::remove_all(work);
+}
+
 }  // namespace
