@@ -234,9 +234,12 @@ TEST(LocalRelay, GalleryDlFetchesThroughTheRelay) {
   const auto out = proc::run_captured(*command, "gallery-dl", std::chrono::seconds(60));
   proc::set_adapter(net::AdapterChoice{});
   ASSERT_TRUE(out) << proc::describe(out.error());
-  // gallery-dl names a direct link's file after the host and the path.
-  const auto saved = work / "out" / ("127.0.0.1:" + std::to_string(nginx.port()) + "__picture.jpg");
-  EXPECT_TRUE(fixture::file_matches_pattern(saved, 30000));
+  // gallery-dl names a direct link's file after the address, each version in its own way.
+  std::vector<fs::path> saved;
+  for (const auto& e : fs::directory_iterator(work / "out")) saved.push_back(e.path());
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_TRUE(saved.front().filename().string().ends_with("picture.jpg")) << saved.front();
+  EXPECT_TRUE(fixture::file_matches_pattern(saved.front(), 30000));
   EXPECT_NE(fixture::read_text_file(log).find("127.0.0.2 - - "), std::string::npos) << fixture::read_text_file(log);
   fs::remove_all(work);
 }
