@@ -59,6 +59,11 @@ TEST(ReleaseAnswer, ReadsTagAndAssetsAndNamesWhatIsMissing) {
   const auto no_url = tools_update::read_release(R"({"tag_name": "v1", "assets": [{"name": "a"}]})");
   EXPECT_NE(no_url.error().find("browser_download_url"), std::string::npos) << no_url.error();
   EXPECT_FALSE(tools_update::read_release(R"({"tag_name": "v1", "assets": []} {})"));
+  const auto nested = [](int levels) {
+    return R"({"tag_name": "v1", "assets": [], "x": )" + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
+  };
+  EXPECT_TRUE(tools_update::read_release(nested(127)));
+  EXPECT_FALSE(tools_update::read_release(nested(128)));
 }
 
 TEST(ReleaseAnswer, VersionNamesAFolderOnly) {

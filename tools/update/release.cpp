@@ -56,14 +56,17 @@ std::expected<Release, Error> release_from(const json::Value& value, bool tag_re
 
 }  // namespace
 
+// Arrays and objects nest at most 127 levels deep.
+constexpr json::ParseOptions kAnswerDepth{.max_depth = 127};
+
 std::expected<Release, std::string> read_release(std::string_view body) {
-  auto parsed = json::parse(body);
+  auto parsed = json::parse(body, kAnswerDepth);
   if (!parsed) return std::unexpected(parsed.error().text());
   return release_from(*parsed, true);
 }
 
 std::expected<std::vector<Release>, std::string> read_release_list(std::string_view body) {
-  auto parsed = json::parse(body);
+  auto parsed = json::parse(body, kAnswerDepth);
   if (!parsed) return std::unexpected(parsed.error().text());
   if (parsed->kind() != json::Value::Kind::Array) {
     return std::unexpected(json::Error{json::invalid_type(*parsed, "a sequence"), parsed->position()}.text());
