@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include <thread>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -88,6 +90,35 @@ TEST_F(ToolCommands, ProxyRouteWithoutAnAdapter) {
   proc::Command gone;
   EXPECT_EQ(proc::describe(proc::network_args(gone, proc::ToolForm::YtDlp, "http://a/").error()),
             "the network adapter wlan9 is not connected");
+}
+
+TEST_F(ToolCommands, OneRelayForRunsPreparedAtOnceAndItOutlivesTheChoice) {
+  net::ResolvedAdapter lo{.label = "lo", .name = "lo", .index = 1, .ipv4 = asio::ip::make_address_v4("127.0.0.1"),
+                          .ipv6 = std::nullopt, .bind_loopback = false};
+  proc::set_adapter(net::AdapterChoice::resolved(lo));
+  std::vector<std::string> seen(8);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    threads.emplace_back([&, i] {
+      proc::Command c;
+      const auto args = proc::network_args(c, proc::ToolForm::GalleryDl, "http://a/");
+      if (args) seen[i] = c.env.at("HTTP_PROXY").value_or("");
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (const auto& s : seen) EXPECT_EQ(s, seen.front());
+  const auto relay = proc::running_relay();
+  ASSERT_TRUE(relay);
+  EXPECT_EQ(seen.front(), relay->proxy_address());
+
+  // Back to no adapter: the relay keeps running, and runs get the user's proxy choice again.
+  proc::set_adapter({});
+  proc::set_proxy(download::ProxyManual{.url = "http://127.0.0.1:3128", .login = std::nullopt, .http = true, .https = true});
+  proc::Command c;
+  EXPECT_EQ(proc::network_args(c, proc::ToolForm::GalleryDl, "http://a/").value(),
+            (std::vector<std::string>{"--proxy", "http://127.0.0.1:3128"}));
+  EXPECT_FALSE(c.env.contains("HTTP_PROXY"));
+  EXPECT_EQ(proc::running_relay(), relay);
 }
 
 TEST(JsRuntime, NodeFoldersByVersionAndDenoFirst) {
