@@ -26,6 +26,8 @@ packages=(
   squid microsocks dante-server dosfstools
   # readers of the list file in the store tests
   jq python3
+  # external tools: archives, signature checks, and the system's own tools as test peers
+  libarchive-dev gpg gpgv yt-dlp ffmpeg gallery-dl
 )
 
 missing=()
