@@ -26,6 +26,11 @@ packages=(
   squid microsocks dante-server dosfstools
   # readers of the list file in the store tests
   jq python3
+  # the window: toolkit, SDL, fonts, shaping, theme files, the desktop's settings over D-Bus
+  libimgui-dev libsdl2-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev libtomlplusplus-dev libsystemd-dev
+  # window tests: a private X server with Mesa, window tools, screenshots and the fonts they draw
+  xvfb xauth x11-utils xdotool imagemagick libgl1-mesa-dri libglx-mesa0
+  fonts-dejavu-core fonts-liberation fonts-noto-core fonts-noto-cjk fonts-wine
 )
 
 missing=()

@@ -1,0 +1,206 @@
+// The window opening on a real X server (a private Xvfb with Mesa's llvmpipe).
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <regex>
+#include <thread>
+
+#include "testing/child_process.h"
+#include "testing/xvfb.h"
+#include "ui/renderer/first_frame_watch.h"
+#include "ui/renderer/markers.h"
+#include "ui/renderer/start_loop.h"
+#include "ui/window/window_options.h"
+
+namespace {
+
+using namespace renderer;
+
+// Draws a little and, from the third frame, runs `probe` on a thread; closes once it is done.
+class ProbeApp : public window::AppFrame {
+ public:
+  explicit ProbeApp(std::function<void()> probe) : probe_(std::move(probe)) {}
+  ~ProbeApp() override {
+    if (thread_.joinable()) thread_.join();
+  }
+  void logic_step() override {}
+  void ui_update() override {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+    ImGui::Begin("probe", nullptr, ImGuiWindowFlags_NoDecoration);
+    ImGui::TextUnformatted("Downloads");
+    ImGui::Button("Start");
+    ImGui::End();
+    if (++frames_ == 3) {
+      thread_ = std::thread([this] {
+        if (probe_) probe_();
+        done_ = true;
+      });
+    }
+    if (done_) window::request_close();
+  }
+
+ private:
+  std::function<void()> probe_;
+  int frames_ = 0;
+  std::thread thread_;
+  std::atomic<bool> done_{false};
+};
+
+struct Attempt {
+  RendererCode code = kUnknown;
+  std::string reason;
+  std::string description;
+};
+
+ChoiceInputs setting(RendererSetting value, bool failed_before = false) {
+  ChoiceInputs in;
+  in.setting = value;
+  in.failed_before = failed_before;
+  return in;
+}
+
+class WindowStart : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!fixture::Xvfb::available()) return;
+    xvfb_ = new fixture::Xvfb();
+    setenv("DISPLAY", xvfb_->display().c_str(), 1);
+  }
+  static void TearDownTestSuite() {
+    delete xvfb_;
+    xvfb_ = nullptr;
+  }
+  void SetUp() override {
+    if (!xvfb_) GTEST_SKIP() << "Xvfb is not installed (package xvfb): the window tests need an X server";
+    dir_ = fixture::make_temp_folder("ui-window");
+    setenv("VORQ_DATA_DIR", dir_.c_str(), 1);
+    setenv("VORQ_OFFSCREEN", "1", 1);
+    set_restart_target({"/bin/true", {}});
+  }
+  void TearDown() override {
+    for (const char* v : {"VORQ_DATA_DIR", "VORQ_OFFSCREEN", "VORQ_TEST_NO_OPENGL", "VORQ_TEST_SOFTWARE_CARD"}) unsetenv(v);
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+
+  static window::WindowOptions options(bool offscreen) {
+    window::MainWindowInputs in;
+    in.version = "0.5.2";
+    in.offscreen = offscreen;
+    in.offscreen_at = "40,30";
+    return window::main_window_options(in);
+  }
+
+  // Runs the loop; the application records its attempt and runs `probe`.
+  std::expected<void, std::string> run(const RendererChoice& choice, window::WindowOptions o, Attempt& attempt,
+                                       std::function<void()> probe = {}) {
+    return run_with_fallback(choice, o, shell_switches_from_env(),
+                             [&](const window::CreationContext& c, const std::string& reason, RendererCode code)
+                                 -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
+                               attempt = {code, reason, c.description};
+                               return std::make_unique<ProbeApp>(probe);
+                             });
+  }
+
+  std::string run_tool(std::vector<std::string> args) {
+    const auto out = dir_ / "tool.out";
+    fixture::run_child(std::move(args), out, "");
+    return fixture::read_text_file(out);
+  }
+
+  static fixture::Xvfb* xvfb_;
+  std::filesystem::path dir_;
+};
+
+fixture::Xvfb* WindowStart::xvfb_ = nullptr;
+
+TEST_F(WindowStart, OpenGlWindowHasTitleSizeAndDrawsAFrame) {
+  unsetenv("VORQ_OFFSCREEN");
+  std::string hints, geometry, name;
+  const auto shot = std::filesystem::path(ZD_UI_ARTEFACTS) / "main-window-opengl.png";
+  std::filesystem::create_directories(shot.parent_path());
+  std::filesystem::remove(shot);
+  Attempt attempt;
+  auto ran = run({{kOpenGl, kAnyAdapter}, false, false, RendererReason::user_choice}, options(false), attempt, [&] {
+    const std::string id = run_tool({"/usr/bin/xdotool", "search", "--sync", "--name", "^Zaro Download 0.5.2$"});
+    const std::string first_id = id.substr(0, id.find('\n'));
+    hints = run_tool({"/usr/bin/xprop", "-id", first_id, "WM_NORMAL_HINTS", "WM_CLASS", "WM_NAME"});
+    geometry = run_tool({"/usr/bin/xdotool", "getwindowgeometry", first_id});
+    run_tool({"/usr/bin/import", "-window", "root", shot.string()});
+  });
+  ASSERT_TRUE(ran) << ran.error();
+  EXPECT_EQ(attempt.code, kOpenGl);
+  EXPECT_EQ(attempt.reason, "chosen in View → Draw with");
+  EXPECT_TRUE(attempt.description.starts_with("OpenGL on ")) << attempt.description;
+  EXPECT_NE(hints.find("program specified minimum size: 600 by 300"), std::string::npos) << hints;
+  EXPECT_NE(hints.find("\"zarodownload\""), std::string::npos) << hints;
+  EXPECT_NE(hints.find("WM_NAME(STRING) = \"Zaro Download 0.5.2\""), std::string::npos) << hints;
+  EXPECT_NE(geometry.find("Geometry: 930x470"), std::string::npos) << geometry;
+  // A drawn frame: the screenshot holds more than one colour.
+  const std::string colours = run_tool({"/usr/bin/identify", "-format", "%k", shot.string()});
+  EXPECT_GT(std::atoi(colours.c_str()), 2) << colours;
+}
+
+TEST_F(WindowStart, OpenGlFailureFallsBackWithoutMarkers) {
+  setenv("VORQ_TEST_NO_OPENGL", "1", 1);
+  Attempt attempt;
+  auto ran = run(choose_renderers(setting(RendererSetting::automatic)), options(true), attempt);
+  ASSERT_TRUE(ran) << ran.error();
+  EXPECT_EQ(attempt.code, kAnyAdapter);
+  EXPECT_TRUE(attempt.reason.starts_with("OpenGL didn't start: ")) << attempt.reason;
+  EXPECT_TRUE(attempt.description.starts_with("SDL renderer on ")) << attempt.description;
+  EXPECT_FALSE(direct3d_marked());
+  EXPECT_FALSE(opengl_slow_marked());
+}
+
+TEST_F(WindowStart, SdlRendererWithoutHardwareRecordsNoAdapter) {
+  Attempt attempt;
+  auto ran = run(choose_renderers(setting(RendererSetting::gpu)), options(true), attempt);
+  ASSERT_TRUE(ran) << ran.error();
+  EXPECT_EQ(attempt.code, kOpenGl);
+  EXPECT_TRUE(attempt.reason.starts_with("SDL renderer didn't start: no hardware SDL renderer adapter among ["))
+      << attempt.reason;
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "direct3d-starting"));
+  const std::string record = fixture::read_text_file(dir_ / "direct3d-failed.txt");
+  EXPECT_TRUE(record.starts_with("no-adapter\nno hardware SDL renderer adapter among [")) << record;
+  EXPECT_EQ(last_failure_kind(), DrawFailure::no_adapter);
+
+  // The next start reads the record and goes to OpenGL first, without a starting marker.
+  EXPECT_TRUE(apply_startup_markers());
+  const RendererChoice next = choose_renderers(setting(RendererSetting::gpu, true));
+  EXPECT_EQ(next.candidates, (std::vector<RendererCode>{kOpenGl, kAnyAdapter}));
+  EXPECT_FALSE(next.write_starting_marker);
+}
+
+TEST_F(WindowStart, SoftwareCardCountsAsHardware) {
+  setenv("VORQ_TEST_SOFTWARE_CARD", "1", 1);
+  Attempt attempt;
+  auto ran = run(choose_renderers(setting(RendererSetting::gpu)), options(true), attempt);
+  ASSERT_TRUE(ran) << ran.error();
+  EXPECT_EQ(attempt.code, kAccelerated);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "direct3d-starting"));  // the first frame removed it
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "direct3d-failed.txt"));
+}
+
+// A lost device restarts the program, but the list is saved first.
+TEST_F(WindowStart, DeviceLossSavesThenRestarts) {
+  const auto saved = dir_ / "saved";
+  EXPECT_EXIT(
+      {
+        RendererHooks hooks;
+        hooks.save_before_restart = [&](std::chrono::steady_clock::time_point) {
+          fixture::write_text_file(saved, "list and state files");
+        };
+        set_renderer_hooks(hooks);
+        Attempt attempt;
+        (void)run({{kAnyAdapter}, false, false, RendererReason::testing_override}, options(true), attempt,
+                  [] { window::simulate_device_loss(); });
+      },
+      ::testing::ExitedWithCode(1), "the graphics card was lost \\(Destroyed");
+  EXPECT_EQ(fixture::read_text_file(saved), "list and state files");
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "direct3d-lost"));
+}
+
+}  // namespace

@@ -1,0 +1,320 @@
+#include "ui/window/window_shell.h"
+
+#include <SDL2/SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <vector>
+
+#include "core/log.h"
+#include "ui/renderer/first_frame_watch.h"
+#include "ui/renderer/frame_clock.h"
+#include "ui/window/internal/sdl_renderer_draw.h"
+
+namespace window {
+namespace {
+
+constexpr unsigned kGlRenderer = 0x1F01;  // GL_RENDERER
+constexpr unsigned kGlVersion = 0x1F02;   // GL_VERSION
+constexpr unsigned kGlColorBufferBit = 0x00004000;
+
+using GetString = const unsigned char* (*)(unsigned);
+using ClearColor = void (*)(float, float, float, float);
+using Clear = void (*)(unsigned);
+using Viewport = void (*)(int, int, int, int);
+
+std::atomic<bool> g_window_up{false};
+std::atomic<Uint32> g_wake_event{0};
+std::atomic<bool> g_simulated_loss{false};
+bool g_close_requested = false;
+
+std::string gl_text(unsigned name) {
+  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!get) return {};
+  const unsigned char* text = get(name);
+  return text ? reinterpret_cast<const char*>(text) : std::string();
+}
+
+std::string sdl_error(std::string_view what) { return fmt::format("{}: {}", what, SDL_GetError()); }
+
+// One SDL window with its toolkit context and renderer.
+class Surface {
+ public:
+  ~Surface() { close(); }
+
+  std::expected<void, StartError> open(const WindowOptions& o, renderer::RendererCode code, const ShellSwitches& sw) {
+    gl_ = code == renderer::kOpenGl;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (o.maximised) flags |= SDL_WINDOW_MAXIMIZED;
+    if (!o.visible) flags |= SDL_WINDOW_HIDDEN;
+    if (!o.taskbar_button) flags |= SDL_WINDOW_SKIP_TASKBAR;
+    SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, o.takes_focus ? "0" : "1");
+    if (gl_) {
+      SDL_GL_ResetAttributes();
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+      SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+      if (sw.test_no_opengl) {
+        // A framebuffer no driver offers, so that this attempt fails as a broken driver would.
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 64);
+        SDL_GL_SetAttribute(SDL_GL_ACCUM_RED_SIZE, 64);
+      }
+      flags |= SDL_WINDOW_OPENGL;
+    }
+    const int x = o.position ? o.position->x : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
+    const int y = o.position ? o.position->y : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
+    window_ = SDL_CreateWindow(o.title.c_str(), x, y, o.inner_size.width, o.inner_size.height, flags);
+    if (!window_) return std::unexpected(StartError{!gl_, sdl_error("the window could not be made")});
+    SDL_SetWindowMinimumSize(window_, o.min_inner_size.width, o.min_inner_size.height);
+    return gl_ ? open_gl() : open_sdl_renderer(code, sw.adapters);
+  }
+
+  void close() {
+    if (ui_) {
+      ImGui::SetCurrentContext(ui_);
+      if (gl_) {
+        ImGui_ImplOpenGL3_Shutdown();
+      } else {
+        internal::sdl_renderer_draw_shutdown();
+      }
+      ImGui_ImplSDL2_Shutdown();
+      ImGui::DestroyContext(ui_);
+      ui_ = nullptr;
+    }
+    if (renderer_) SDL_DestroyRenderer(renderer_), renderer_ = nullptr;
+    if (gl_context_) SDL_GL_DeleteContext(gl_context_), gl_context_ = nullptr;
+    if (window_) SDL_DestroyWindow(window_), window_ = nullptr;
+  }
+
+  void begin_frame() {
+    ImGui::SetCurrentContext(ui_);
+    if (gl_) {
+      SDL_GL_MakeCurrent(window_, gl_context_);
+      ImGui_ImplOpenGL3_NewFrame();
+    } else {
+      internal::sdl_renderer_draw_new_frame();
+    }
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+  }
+
+  void end_frame() {
+    ImGui::Render();
+    const ImVec4 clear = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
+    if (gl_) {
+      int w = 0, h = 0;
+      SDL_GL_GetDrawableSize(window_, &w, &h);
+      viewport_(0, 0, w, h);
+      clear_colour_(clear.x, clear.y, clear.z, 1.0f);
+      clear_(kGlColorBufferBit);
+      ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+      SDL_GL_SwapWindow(window_);
+    } else {
+      const ImVec2 scale = ImGui::GetIO().DisplayFramebufferScale;
+      SDL_RenderSetScale(renderer_, scale.x, scale.y);
+      SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(clear.x * 255), static_cast<Uint8>(clear.y * 255),
+                             static_cast<Uint8>(clear.z * 255), 255);
+      SDL_RenderClear(renderer_);
+      internal::sdl_renderer_draw_render(ImGui::GetDrawData());
+      SDL_RenderPresent(renderer_);
+    }
+  }
+
+  void process_event(const SDL_Event& e) {
+    ImGui::SetCurrentContext(ui_);
+    ImGui_ImplSDL2_ProcessEvent(&e);
+  }
+
+  // The device was reset: textures are gone.
+  void device_reset() {
+    if (gl_) return;
+    ImGui::SetCurrentContext(ui_);
+    internal::sdl_renderer_draw_invalidate();
+  }
+
+  [[nodiscard]] SDL_Window* window() const { return window_; }
+  [[nodiscard]] ImGuiContext* ui() const { return ui_; }
+  [[nodiscard]] const std::string& description() const { return description_; }
+  [[nodiscard]] Uint32 id() const { return window_ ? SDL_GetWindowID(window_) : 0; }
+
+ private:
+  std::expected<void, StartError> open_gl() {
+    gl_context_ = SDL_GL_CreateContext(window_);
+    if (!gl_context_) return std::unexpected(StartError{false, sdl_error("the OpenGL context could not be made")});
+    SDL_GL_MakeCurrent(window_, gl_context_);
+    SDL_GL_SetSwapInterval(1);
+    clear_colour_ = reinterpret_cast<ClearColor>(SDL_GL_GetProcAddress("glClearColor"));
+    clear_ = reinterpret_cast<Clear>(SDL_GL_GetProcAddress("glClear"));
+    viewport_ = reinterpret_cast<Viewport>(SDL_GL_GetProcAddress("glViewport"));
+    if (!clear_colour_ || !clear_ || !viewport_) {
+      return std::unexpected(StartError{false, "the OpenGL functions could not be found"});
+    }
+    description_ = fmt::format("OpenGL on {} ({})", gl_text(kGlRenderer), gl_text(kGlVersion));
+    make_context();
+    ImGui_ImplSDL2_InitForOpenGL(window_, gl_context_);
+    if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
+      return std::unexpected(StartError{false, "the OpenGL drawing could not be set up"});
+    }
+    return {};
+  }
+
+  std::expected<void, StartError> open_sdl_renderer(renderer::RendererCode code, renderer::AdapterTestSwitches sw) {
+    std::vector<renderer::Adapter> adapters;
+    std::vector<int> indices;
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+      SDL_RendererInfo info{};
+      if (SDL_GetRenderDriverInfo(i, &info) != 0) continue;
+      renderer::Adapter a;
+      a.driver_name = info.name;
+      a.name = info.name;
+      a.software = a.driver_name == "software";
+      // Learn what a driver draws on by opening it once.
+      SDL_Renderer* probe = SDL_CreateRenderer(window_, i, a.software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED);
+      if (!probe) {
+        a.can_present = false;
+      } else {
+        if (a.driver_name.starts_with("opengl")) {
+          if (std::string gl = gl_text(kGlRenderer); !gl.empty()) {
+            a.name = gl;
+            a.driver_info = gl_text(kGlVersion);
+            a.software = renderer::is_software_rasteriser(gl);
+          }
+        }
+        SDL_DestroyRenderer(probe);
+      }
+      adapters.push_back(std::move(a));
+      indices.push_back(i);
+    }
+    auto chosen = renderer::choose_adapter(code, adapters, sw);
+    if (!chosen) return std::unexpected(StartError{true, chosen.error()});
+    const renderer::Adapter& a = adapters[*chosen];
+    renderer_ = SDL_CreateRenderer(window_, indices[*chosen],
+                                   a.driver_name == "software" ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED);
+    if (!renderer_) return std::unexpected(StartError{true, sdl_error("the SDL renderer could not be made")});
+    description_ = renderer::describe_adapter(a);
+    make_context();
+    ImGui_ImplSDL2_InitForSDLRenderer(window_);
+    internal::sdl_renderer_draw_init(renderer_);
+    return {};
+  }
+
+  void make_context() {
+    ui_ = ImGui::CreateContext();
+    ImGui::SetCurrentContext(ui_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // what the window keeps between frames is never saved
+    io.LogFilename = nullptr;
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext gl_context_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  ImGuiContext* ui_ = nullptr;
+  bool gl_ = false;
+  std::string description_;
+  ClearColor clear_colour_ = nullptr;
+  Clear clear_ = nullptr;
+  Viewport viewport_ = nullptr;
+};
+
+bool test_no_first_frame() {
+  const char* offscreen = std::getenv("VORQ_OFFSCREEN");
+  const char* no_frame = std::getenv("VORQ_TEST_NO_FIRST_FRAME");
+  return offscreen && std::string_view(offscreen) == "1" && no_frame && std::string_view(no_frame) == "1";
+}
+
+// SDL's video part for the life of one window run.
+class VideoSession {
+ public:
+  explicit VideoSession(const std::string& app_id) {
+    setenv("SDL_VIDEO_X11_WMCLASS", app_id.c_str(), 1);
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    SDL_SetHint(SDL_HINT_APP_NAME, app_id.c_str());
+    ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (ok_ && g_wake_event.load() == 0) g_wake_event = SDL_RegisterEvents(1);
+  }
+  ~VideoSession() {
+    if (ok_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+  [[nodiscard]] bool ok() const { return ok_; }
+
+ private:
+  bool ok_ = false;
+};
+
+}  // namespace
+
+std::expected<void, StartError> run_window(const WindowOptions& options, renderer::RendererCode code,
+                                           const ShellSwitches& switches, const AppCreator& creator) {
+  VideoSession video(options.app_id);
+  if (!video.ok()) return std::unexpected(StartError{code != renderer::kOpenGl, sdl_error("no display")});
+  Surface main;
+  if (auto opened = main.open(options, code, switches); !opened) return std::unexpected(opened.error());
+
+  CreationContext context{main.ui(), main.window(), code, main.description()};
+  ImGui::SetCurrentContext(main.ui());
+  // The creator needs one frame's fonts and style; it runs before the first frame.
+  auto app = creator(context);
+  if (!app) return std::unexpected(StartError{false, app.error()});
+
+  g_close_requested = false;
+  g_window_up = true;
+  const bool no_first_frame = test_no_first_frame();
+  int busy_frames = 3;
+  while (!g_close_requested) {
+    SDL_Event e;
+    bool have = busy_frames > 0 ? SDL_PollEvent(&e) != 0 : SDL_WaitEventTimeout(&e, 250) != 0;
+    while (have) {
+      busy_frames = 3;
+      if (e.type == SDL_QUIT) {
+        g_close_requested = true;
+      } else if (e.type == SDL_RENDER_DEVICE_RESET) {
+        main.device_reset();
+        const bool simulated = g_simulated_loss.exchange(false);
+        renderer::device_lost(simulated ? "Destroyed" : "Unknown",
+                              simulated ? "the device was destroyed for a test" : "the SDL renderer's device was reset");
+      } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE && e.window.windowID == main.id()) {
+        g_close_requested = true;
+      } else if (e.type != g_wake_event.load()) {
+        main.process_event(e);
+      }
+      have = SDL_PollEvent(&e) != 0;
+    }
+    if (busy_frames > 0) --busy_frames;
+    main.begin_frame();
+    renderer::frame_clock_pause();
+    (*app)->logic_step();
+    (*app)->ui_update();
+    renderer::frame_clock_resume();
+    main.end_frame();
+    renderer::first_frame_seen(true, no_first_frame);
+  }
+  g_window_up = false;
+  ImGui::SetCurrentContext(main.ui());
+  app->reset();
+  return {};
+}
+
+void wake_ui() {
+  if (!g_window_up.load()) return;
+  SDL_Event e{};
+  e.type = g_wake_event.load();
+  SDL_PushEvent(&e);
+}
+
+void request_close() { g_close_requested = true; }
+
+void simulate_device_loss() {
+  if (!g_window_up.load()) return;
+  renderer::watch_flags().loss_simulated = true;
+  g_simulated_loss = true;
+  SDL_Event e{};
+  e.type = SDL_RENDER_DEVICE_RESET;
+  SDL_PushEvent(&e);
+}
+
+}  // namespace window
