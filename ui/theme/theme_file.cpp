@@ -46,6 +46,8 @@ std::expected<std::string, std::string> read_text(const fs::path& path) {
   return s;
 }
 
+void stamp_now(PywalWatch& w);
+
 // Steps shared by files and built-in texts: id and name, seeds, contrast, then the other keys in
 // key order.
 void apply_keys(const Value& tree, std::string_view name, theme::Theme& t, std::vector<std::string>& problems) {
@@ -135,12 +137,8 @@ std::expected<ThemeLoad, std::string> load_theme(const fs::path& folder, std::st
   if (!file) return std::unexpected(fmt::format("{}: no such theme", name));
   PywalWatch stamp;
   if (from_pywal) {
-    std::error_code ec;
     stamp.path = *file;
-    auto modified = fs::last_write_time(*file, ec);
-    if (!ec) stamp.modified = modified;
-    auto size = fs::file_size(*file, ec);
-    stamp.size = ec ? 0 : size;
+    stamp_now(stamp);
   }
   auto text = read_text(*file);
   if (!text) return std::unexpected(text.error());
@@ -208,6 +206,39 @@ std::optional<fs::path> pywal_colors_path() {
   }
   if (home) return *home / ".cache" / "wal" / "colors.json";
   return std::nullopt;
+}
+
+namespace {
+
+void stamp_now(PywalWatch& w) {
+  std::error_code ec;
+  auto modified = fs::last_write_time(*w.path, ec);
+  w.modified = ec ? std::nullopt : std::optional(modified);
+  auto size = fs::file_size(*w.path, ec);
+  w.size = ec ? 0 : size;
+}
+
+}  // namespace
+
+bool pywal_changed() {
+  auto& slot = watch_slot();
+  std::lock_guard lock(slot.mutex);
+  if (!slot.value.path) return false;
+  PywalWatch now = slot.value;
+  stamp_now(now);
+  return now.modified != slot.value.modified || now.size != slot.value.size;
+}
+
+void rearm_pywal_watch() {
+  auto& slot = watch_slot();
+  std::lock_guard lock(slot.mutex);
+  if (slot.value.path) stamp_now(slot.value);
+}
+
+void clear_pywal_watch() {
+  auto& slot = watch_slot();
+  std::lock_guard lock(slot.mutex);
+  slot.value = {};
 }
 
 PywalWatch pywal_watch() {

@@ -59,6 +59,10 @@ struct PywalWatch {
   std::uintmax_t size = 0;
 };
 [[nodiscard]] PywalWatch pywal_watch();
+// Whether the watched file's present stamp differs from the recorded one (false when none).
+[[nodiscard]] bool pywal_changed();
+void rearm_pywal_watch();
+void clear_pywal_watch();
 
 // "<data folder>/themes", or nullopt without a data folder.
 [[nodiscard]] std::optional<std::filesystem::path> themes_folder();
