@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include "ui/text/caption.h"
+#include "ui/text/elide.h"
+#include "ui/text/row_fit.h"
+#include "ui/text/word_wrap.h"
+
+namespace {
+
+using namespace text;
+
+// 5 pt per ASCII character, 10 per CJK character, 6 per other character; an optional right-to-left
+// layout that places the characters in reverse.
+class FakeMeasure : public TextMeasure {
+ public:
+  float width(std::string_view s) const override {
+    float w = 0;
+    for (std::string_view c : characters(s)) {
+      const char32_t ch = first_char(c);
+      w += ch < 0x80 ? 5.0f : no_space_script(ch) ? 10.0f : ch == 0x0651 ? 0.4f : 6.0f;
+    }
+    return w;
+  }
+  std::vector<PlacedGlyph> layout(std::string_view s, bool rtl) const override {
+    auto glyphs = TextMeasure::layout(s, rtl);
+    if (!rtl) return glyphs;
+    float x = 0;
+    std::vector<PlacedGlyph> out;
+    for (auto it = glyphs.rbegin(); it != glyphs.rend(); ++it) {
+      out.push_back({it->character, x, it->advance});
+      x += it->advance;
+    }
+    return out;
+  }
+};
+
+const FakeMeasure kMeasure;
+
+TEST(Captions, WidthsMarksAndLabels) {
+  EXPECT_EQ(caption_width_ceil(60, 75), 75);
+  EXPECT_EQ(caption_width_ceil(40, 75), 56);
+  EXPECT_EQ(caption_width_ceil(73, 75), 89);
+  EXPECT_EQ(strip_access_marks("Cu&t").text, "Cut");
+  EXPECT_EQ(strip_access_marks("Cu&t").key_index, 2u);
+  EXPECT_EQ(strip_access_marks("Sélé&ction").key_index, 4u) << "counted in characters";
+  EXPECT_EQ(strip_access_marks("A && B").text, "A  B") << "pairs go too when measuring";
+  EXPECT_EQ(accessible_label("Cu&t"), "Cut");
+  EXPECT_EQ(accessible_label("&&Start"), "&Start");
+  EXPECT_EQ(accessible_label("Tom && &Jerry"), "Tom & Jerry");
+  EXPECT_EQ(caption_from_name("Work & play"), "Work && play");
+}
+
+TEST(Captions, AccessKeyUnderline) {
+  EXPECT_EQ(access_key_underline(kMeasure, "Exit", 0, 10, false), (Underline{10, 14}));
+  EXPECT_EQ(access_key_underline(kMeasure, "Cut", 2, 10, false), (Underline{20, 24}));
+  // "בבג" with the key at the second ב: one ב comes before it, so the underline goes under the
+  // second ב met in the laid-out (right-to-left) glyphs, at 12.
+  EXPECT_EQ(access_key_underline(kMeasure, "\u05d1\u05d1\u05d2", 1, 100, true), (Underline{112, 117}));
+  // A glyph narrower than half a point still gets one point.
+  EXPECT_EQ(access_key_underline(kMeasure, "\u05d0\u0651", 1, 0, true), (Underline{0, 0}));
+}
+
+TEST(Elide, EndAndMiddle) {
+  EXPECT_EQ(elide_to_width(kMeasure, "Downloads", 45), "Downloads");
+  EXPECT_EQ(elide_to_width(kMeasure, "Downloads", 0), "...");
+  EXPECT_EQ(elide_to_width(kMeasure, "Downloads", 30), "Dow...");
+  EXPECT_EQ(elide_to_width(kMeasure, "日本語のテキスト", 35), "日本...");
+  EXPECT_EQ(middle_elide("abcdefghij", 5), "ab...hij");
+  const std::string cut = middle_elide_to_width(kMeasure, "C:/Users/me/Downloads/some/deep/folder/archive.zip", 150);
+  EXPECT_TRUE(cut.starts_with("C:/")) << cut;
+  EXPECT_TRUE(cut.ends_with(".zip")) << cut;
+  EXPECT_LE(kMeasure.width(cut), 150);
+}
+
+TEST(WordWrap, Cases) {
+  struct Case {
+    const char* name;
+    std::string text;
+    float width;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"three words, two fit", "aaa bbb ccc", 35, {"aaa bbb", "ccc"}},
+      {"checksum broken inside", "0123456789abcdef", 40, {"01234567", "89abcdef"}},
+      {"break moved back to a space", "ab cdefghij", 30, {"ab", "cdefgh", "ij"}},
+      {"empty line kept", "one\n\ntwo", 100, {"one", "", "two"}},
+      {"japanese keeps 。 with its predecessor", "これはテスト。次", 60, {"これはテス", "ト。次"}},
+      {"unbreakable piece overflows", "\u65e5", 5, {"\u65e5"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(wrap_text(kMeasure, c.text, c.width), c.want);
+  }
+  EXPECT_FALSE(may_start_line("。"));
+  EXPECT_FALSE(may_start_line(","));
+  EXPECT_TRUE(may_start_line("a"));
+}
+
+TEST(WordWrap, ParagraphsAndTwoLines) {
+  EXPECT_EQ(join_paragraph_lines("Eine Zeile\nund weiter.\n\nNeu.", "de"), "Eine Zeile und weiter.\n\nNeu.");
+  EXPECT_EQ(join_paragraph_lines("第一行\n第二行", "zh"), "第一行第二行");
+  EXPECT_EQ(join_paragraph_lines("One\ntwo", "en"), "One\ntwo");
+  EXPECT_EQ(balanced_two_lines(kMeasure, "one two three four five six", 100),
+            (std::vector<std::string>{"one two three", "four five six"}));
+  EXPECT_EQ(balanced_two_lines(kMeasure, "unbreakable", 20), (std::vector<std::string>{"unbreakable"}));
+  EXPECT_EQ(balanced_two_lines(kMeasure, "left/right", 40), (std::vector<std::string>{"left/", "right"}));
+}
+
+TEST(RowFit, Rows) {
+  // English captions that fit: nothing moves.
+  const std::vector<RowBox> fits{{100, 75, 75}, {183, 75, 75}, {266, 75, 75}};
+  EXPECT_EQ(fit_row(fits, 8, 0, 200), (std::vector<Placed>{{100, 75}, {183, 75}, {266, 75}}));
+  // The middle caption needs 120: the row grows left to the limit, then slack shrinks first.
+  const std::vector<RowBox> longer{{100, 75, 75}, {183, 75, 120}, {266, 75, 60}};
+  // Beyond the left limit the short caption's box gives its slack (to 73) before the long one
+  // is cut below its need.
+  EXPECT_EQ(fit_row(longer, 8, 80, 200), (std::vector<Placed>{{80, 75}, {163, 97}, {268, 73}}));
+  // Nothing left to take: the boxes keep their floors and the row runs past its end.
+  EXPECT_EQ(fit_row(longer, 8, 140, 200), (std::vector<Placed>{{140, 75}, {223, 75}, {306, 73}}));
+  // A need above the cap stops at the cap; gaps wider than the cap shrink to it.
+  EXPECT_EQ(fit_row(std::vector<RowBox>{{0, 75, 300}, {200, 75, 75}}, 8, -1000, 150),
+            (std::vector<Placed>{{-75, 150}, {200, 75}}));
+  // Anchored left: the first box keeps its left edge and the row grows right.
+  const auto left = fit_row_from_left(longer, 8, 400, 200);
+  EXPECT_EQ(left.front().x, 100);
+  EXPECT_EQ(left[1], (Placed{183, 120}));
+  EXPECT_LE(left.back().x + left.back().width, 400);
+  // Equal slack: the later box goes first.
+  const std::vector<float> widths{80, 80}, bounds{75, 75};
+  EXPECT_EQ(pick_shrink_box(widths, bounds, true), 1u);
+}
+
+}  // namespace
