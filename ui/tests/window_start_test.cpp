@@ -4,12 +4,15 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <fmt/format.h>
 #include <regex>
 #include <thread>
 
 #include "testing/child_process.h"
 #include "testing/xvfb.h"
+#include "ui/fonts/text_shaper.h"
 #include "ui/renderer/first_frame_watch.h"
+#include "ui/text/text_painter.h"
 #include "ui/renderer/markers.h"
 #include "ui/renderer/start_loop.h"
 #include "ui/window/window_options.h"
@@ -202,5 +205,69 @@ TEST_F(WindowStart, DeviceLossSavesThenRestarts) {
   EXPECT_EQ(fixture::read_text_file(saved), "list and state files");
   EXPECT_TRUE(std::filesystem::exists(dir_ / "direct3d-lost"));
 }
+
+// Japanese, Arabic and Hindi captions painted in pure red, one band each; the window's own picture
+// must hold red pixels in every band (the glyphs came from the fallback fonts and were drawn).
+class ScriptsApp : public window::AppFrame {
+ public:
+  explicit ScriptsApp(std::function<void()> probe) : probe_(std::move(probe)), shaper_(fonts::Family::tahoma, 24) {}
+  ~ScriptsApp() override {
+    if (thread_.joinable()) thread_.join();
+  }
+  void logic_step() override {}
+  void ui_update() override {
+    if (!painter_) painter_ = std::make_unique<text::TextPainter>(shaper_);
+    ImDrawList* list = ImGui::GetBackgroundDrawList();
+    const palette::Colour red = palette::Colour::hex(0xff0000);
+    painter_->paint(list, 20, 40, "日本語のキャプション", red);
+    painter_->paint(list, 20, 100, "العربية للتنزيل", red, true);
+    painter_->paint(list, 20, 160, "हिन्दी में डाउनलोड", red);
+    if (++frames_ == 3) {
+      thread_ = std::thread([this] {
+        probe_();
+        done_ = true;
+      });
+    }
+    if (done_) window::request_close();
+  }
+
+ private:
+  std::function<void()> probe_;
+  fonts::TextShaper shaper_;
+  std::unique_ptr<text::TextPainter> painter_;
+  int frames_ = 0;
+  std::thread thread_;
+  std::atomic<bool> done_{false};
+};
+
+class ScriptsOnScreen : public WindowStart, public ::testing::WithParamInterface<RendererCode> {};
+
+TEST_P(ScriptsOnScreen, CaptionsDrawTheirGlyphs) {
+  const RendererCode code = GetParam();
+  const auto shot = std::filesystem::path(ZD_UI_ARTEFACTS) / fmt::format("scripts-{}.png", code == kOpenGl ? "opengl" : "sdl-renderer");
+  std::filesystem::create_directories(shot.parent_path());
+  std::filesystem::remove(shot);
+  std::vector<int> red_pixels;
+  auto ran = run_with_fallback(
+      {{code}, false, false, RendererReason::testing_override}, options(true), shell_switches_from_env(),
+      [&](const window::CreationContext&, const std::string&, RendererCode)
+          -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
+        return std::make_unique<ScriptsApp>([&] {
+          const std::string id = run_tool({"/usr/bin/xdotool", "search", "--sync", "--name", "^Zaro Download 0.5.2$"});
+          run_tool({"/usr/bin/import", "-window", id.substr(0, id.find('\n')), shot.string()});
+          for (int top : {10, 70, 130}) {
+            const std::string mean = run_tool({"/usr/bin/convert", shot.string(), "-crop", fmt::format("600x40+0+{}", top),
+                                               "+repage", "-fx", "r>0.9 && g<0.1 && b<0.1 ? 1 : 0", "-format",
+                                               "%[fx:mean*w*h]", "info:"});
+            red_pixels.push_back(std::atoi(mean.c_str()));
+          }
+        });
+      });
+  ASSERT_TRUE(ran) << ran.error();
+  ASSERT_EQ(red_pixels.size(), 3u);
+  for (int n : red_pixels) EXPECT_GT(n, 50) << "a caption band without drawn glyphs";
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, ScriptsOnScreen, ::testing::Values(kOpenGl, kAnyAdapter));
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -22,6 +23,15 @@ constexpr unsigned kGlVersion = 0x1F02;   // GL_VERSION
 constexpr unsigned kGlColorBufferBit = 0x00004000;
 
 using GetString = const unsigned char* (*)(unsigned);
+using GenTextures = void (*)(int, unsigned*);
+using DeleteTextures = void (*)(int, const unsigned*);
+using BindTexture = void (*)(unsigned, unsigned);
+using TexParameteri = void (*)(unsigned, unsigned, int);
+using TexImage2D = void (*)(unsigned, int, int, int, int, int, unsigned, unsigned, const void*);
+using PixelStorei = void (*)(unsigned, int);
+constexpr unsigned kGlTexture2d = 0x0DE1, kGlTextureMinFilter = 0x2801, kGlTextureMagFilter = 0x2800,
+                   kGlLinear = 0x2601, kGlRgba = 0x1908, kGlUnsignedByte = 0x1401, kGlUnpackRowLength = 0x0CF2,
+                   kGlTextureWrapS = 0x2802, kGlTextureWrapT = 0x2803, kGlClampToEdge = 0x812F;
 using ClearColor = void (*)(float, float, float, float);
 using Clear = void (*)(unsigned);
 using Viewport = void (*)(int, int, int, int);
@@ -30,6 +40,9 @@ std::atomic<bool> g_window_up{false};
 std::atomic<Uint32> g_wake_event{0};
 std::atomic<bool> g_simulated_loss{false};
 bool g_close_requested = false;
+class Surface;
+// The window whose frame is being drawn on this thread.
+thread_local Surface* t_drawing = nullptr;
 
 std::string gl_text(unsigned name) {
   auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
@@ -91,6 +104,7 @@ class Surface {
   }
 
   void begin_frame() {
+    t_drawing = this;
     ImGui::SetCurrentContext(ui_);
     if (gl_) {
       SDL_GL_MakeCurrent(window_, gl_context_);
@@ -134,6 +148,44 @@ class Surface {
     if (gl_) return;
     ImGui::SetCurrentContext(ui_);
     internal::sdl_renderer_draw_invalidate();
+  }
+
+  void* create_texture(int width, int height, const unsigned char* rgba) {
+    if (!gl_) {
+      SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, width, height);
+      if (!t) return nullptr;
+      SDL_UpdateTexture(t, nullptr, rgba, 4 * width);
+      SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+      return t;
+    }
+    const auto gen = reinterpret_cast<GenTextures>(SDL_GL_GetProcAddress("glGenTextures"));
+    const auto bind = reinterpret_cast<BindTexture>(SDL_GL_GetProcAddress("glBindTexture"));
+    const auto param = reinterpret_cast<TexParameteri>(SDL_GL_GetProcAddress("glTexParameteri"));
+    const auto image = reinterpret_cast<TexImage2D>(SDL_GL_GetProcAddress("glTexImage2D"));
+    const auto store = reinterpret_cast<PixelStorei>(SDL_GL_GetProcAddress("glPixelStorei"));
+    if (!gen || !bind || !param || !image || !store) return nullptr;
+    unsigned id = 0;
+    gen(1, &id);
+    bind(kGlTexture2d, id);
+    param(kGlTexture2d, kGlTextureMinFilter, kGlLinear);
+    param(kGlTexture2d, kGlTextureMagFilter, kGlLinear);
+    param(kGlTexture2d, kGlTextureWrapS, kGlClampToEdge);
+    param(kGlTexture2d, kGlTextureWrapT, kGlClampToEdge);
+    store(kGlUnpackRowLength, 0);
+    image(kGlTexture2d, 0, static_cast<int>(kGlRgba), width, height, 0, kGlRgba, kGlUnsignedByte, rgba);
+    return reinterpret_cast<void*>(static_cast<std::intptr_t>(id));
+  }
+
+  void destroy_texture(void* texture) {
+    if (!texture) return;
+    if (!gl_) {
+      SDL_DestroyTexture(static_cast<SDL_Texture*>(texture));
+      return;
+    }
+    if (const auto del = reinterpret_cast<DeleteTextures>(SDL_GL_GetProcAddress("glDeleteTextures"))) {
+      const auto id = static_cast<unsigned>(reinterpret_cast<std::intptr_t>(texture));
+      del(1, &id);
+    }
   }
 
   [[nodiscard]] SDL_Window* window() const { return window_; }
@@ -257,9 +309,13 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
 
   CreationContext context{main.ui(), main.window(), code, main.description()};
   ImGui::SetCurrentContext(main.ui());
+  t_drawing = &main;
   // The creator needs one frame's fonts and style; it runs before the first frame.
   auto app = creator(context);
-  if (!app) return std::unexpected(StartError{false, app.error()});
+  if (!app) {
+    t_drawing = nullptr;
+    return std::unexpected(StartError{false, app.error()});
+  }
 
   g_close_requested = false;
   g_window_up = true;
@@ -295,7 +351,9 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
   }
   g_window_up = false;
   ImGui::SetCurrentContext(main.ui());
+  t_drawing = &main;
   app->reset();
+  t_drawing = nullptr;
   return {};
 }
 
@@ -307,6 +365,14 @@ void wake_ui() {
 }
 
 void request_close() { g_close_requested = true; }
+
+void* create_texture(int width, int height, const unsigned char* rgba) {
+  return t_drawing ? t_drawing->create_texture(width, height, rgba) : nullptr;
+}
+
+void destroy_texture(void* texture) {
+  if (t_drawing) t_drawing->destroy_texture(texture);
+}
 
 void simulate_device_loss() {
   if (!g_window_up.load()) return;
