@@ -13,6 +13,9 @@
 #include "ui/fonts/text_shaper.h"
 #include "ui/renderer/first_frame_watch.h"
 #include "ui/text/text_painter.h"
+#include "ui/widgets/keyboard.h"
+#include "ui/widgets/ui_state.h"
+#include <SDL2/SDL.h>
 #include "ui/renderer/markers.h"
 #include "ui/renderer/start_loop.h"
 #include "ui/window/window_options.h"
@@ -269,5 +272,55 @@ TEST_P(ScriptsOnScreen, CaptionsDrawTheirGlyphs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, ScriptsOnScreen, ::testing::Values(kOpenGl, kAnyAdapter));
+
+// Two controls ask for Tab each frame: the first consumes it, the second must never see it. A
+// counter kept in the window's UI state counts the frames.
+class KeysApp : public window::AppFrame {
+ public:
+  void logic_step() override {}
+  void ui_update() override {
+    auto& in = widgets::current_input();
+    if (widgets::key_pressed(in, widgets::Key::tab)) ++first_saw;
+    if (widgets::pressed(in, widgets::Key::tab)) ++second_saw;
+    auto& state = widgets::ui_state();
+    const auto id = widgets::state_id("test-frames");
+    state.set<int>(id, state.get_or<int>(id, 0) + 1);
+    frames = state.get_or<int>(id, 0);
+    if (++drawn == 3) {
+      for (int i = 0; i < 2; ++i) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_TAB;
+        e.key.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+        SDL_PushEvent(&e);
+      }
+    }
+    if (drawn == 12) window::request_close();
+  }
+  int first_saw = 0, second_saw = 0, frames = 0, drawn = 0;
+};
+
+TEST_F(WindowStart, ConsumedKeyIsNotSeenByTheNextControl) {
+  KeysApp* app = nullptr;
+  int first = 0, second = 0, frames = 0;
+  auto ran = run_with_fallback({{kOpenGl}, false, false, RendererReason::testing_override}, options(true),
+                               shell_switches_from_env(),
+                               [&](const window::CreationContext&, const std::string&, RendererCode)
+                                   -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
+                                 struct Reporting : KeysApp {
+                                   int *a, *b, *f;
+                                   ~Reporting() override { *a = first_saw, *b = second_saw, *f = frames; }
+                                 };
+                                 auto made = std::make_unique<Reporting>();
+                                 made->a = &first, made->b = &second, made->f = &frames;
+                                 app = made.get();
+                                 return made;
+                               });
+  ASSERT_TRUE(ran) << ran.error();
+  (void)app;
+  EXPECT_GE(first, 1) << "the first control got the Tab presses";
+  EXPECT_EQ(second, 0) << "a consumed press is gone for the next control";
+  EXPECT_EQ(frames, 12) << "the UI-state counter kept its value across frames";
+}
 
 }  // namespace

@@ -13,6 +13,9 @@
 #include "core/log.h"
 #include "ui/renderer/first_frame_watch.h"
 #include "ui/renderer/frame_clock.h"
+#include "ui/widgets/frame_input.h"
+#include "ui/widgets/ui_state.h"
+#include "ui/window/internal/sdl_input.h"
 #include "ui/window/internal/sdl_renderer_draw.h"
 
 namespace window {
@@ -105,6 +108,9 @@ class Surface {
 
   void begin_frame() {
     t_drawing = this;
+    ++pass_;
+    widgets::set_current_input(&input_);
+    widgets::set_current_window_state(&state_, pass_);
     ImGui::SetCurrentContext(ui_);
     if (gl_) {
       SDL_GL_MakeCurrent(window_, gl_context_);
@@ -141,6 +147,14 @@ class Surface {
   void process_event(const SDL_Event& e) {
     ImGui::SetCurrentContext(ui_);
     ImGui_ImplSDL2_ProcessEvent(&e);
+    internal::add_event(input_, e);
+  }
+
+  // After a frame: its input is spent.
+  void frame_done() {
+    input_.clear();
+    widgets::set_current_input(nullptr);
+    widgets::set_current_window_state(nullptr, 0);
   }
 
   // The device was reset: textures are gone.
@@ -268,6 +282,9 @@ class Surface {
   ImGuiContext* ui_ = nullptr;
   bool gl_ = false;
   std::string description_;
+  widgets::FrameInput input_;
+  widgets::UiState state_;
+  std::uint64_t pass_ = 0;
   ClearColor clear_colour_ = nullptr;
   Clear clear_ = nullptr;
   Viewport viewport_ = nullptr;
@@ -347,6 +364,7 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
     (*app)->ui_update();
     renderer::frame_clock_resume();
     main.end_frame();
+    main.frame_done();
     renderer::first_frame_seen(true, no_first_frame);
   }
   g_window_up = false;
