@@ -124,3 +124,54 @@ TEST(Mirror, SpansSnapAndDots) {
 }
 
 }  // namespace
+
+#include "ui/widgets/popup_state.h"
+#include "ui/window/start_inputs.h"
+
+namespace {
+
+TEST(PopupState, FocusTimerAndKeys) {
+  using namespace widgets;
+  UiState ui;
+  const WidgetId w = state_id("shown", std::uint64_t{7});
+  EXPECT_TRUE(update_popup_state(ui, w, 10, false, 0.0).opened_now);
+  EXPECT_EQ(update_popup_state(ui, w, 11, false, 0.1).state, PopupState::open) << "never had the focus";
+  EXPECT_EQ(update_popup_state(ui, w, 12, true, 0.2).state, PopupState::open);
+  auto waiting = update_popup_state(ui, w, 13, false, 1.0);
+  EXPECT_EQ(waiting.state, PopupState::waiting);
+  EXPECT_NEAR(waiting.seconds_left, 0.4, 1e-9);
+  EXPECT_EQ(update_popup_state(ui, w, 14, false, 1.3).state, PopupState::waiting);
+  EXPECT_EQ(update_popup_state(ui, w, 15, true, 1.35).state, PopupState::open) << "focus back within 0.4 s";
+  update_popup_state(ui, w, 16, false, 2.0);
+  EXPECT_EQ(update_popup_state(ui, w, 17, false, 2.41).state, PopupState::timed_out);
+  // Not drawn in frame 18: frame 19 starts a new opening that never closes at once.
+  const auto again = update_popup_state(ui, w, 19, false, 9.0);
+  EXPECT_TRUE(again.opened_now);
+  EXPECT_EQ(again.state, PopupState::open);
+
+  const WidgetId popup = state_id("popup-sub", "menu");
+  note_popup_input(ui, popup, true, {Key::down, Key::enter});
+  note_popup_input(ui, popup, false, {Key::escape});
+  EXPECT_EQ(take_window_keys(ui, popup), (std::vector<Key>{Key::down, Key::enter, Key::escape}));
+  EXPECT_TRUE(take_window_keys(ui, popup).empty());
+  mark_keyboard_opened(ui, popup, 2);
+  EXPECT_EQ(ui.get<PopupKeyboardState>(state_id("kb", popup)), (PopupKeyboardState{2, 0}));
+  reset_popup_keys(ui, popup, std::pair<float, float>{5, 6}, state_id("popup-dismissed-at", std::uint64_t{1}));
+  EXPECT_EQ(ui.get<PopupKeyboardState>(state_id("kb", popup)), std::nullopt);
+  EXPECT_EQ((ui.get<std::pair<float, float>>(state_id("popup-dismissed-at", std::uint64_t{1}))),
+            (std::pair<float, float>{5, 6}));
+}
+
+TEST(StartInputs, TakenOnceAndSlowStart) {
+  window::StartInputsCell<int> cell(5);
+  EXPECT_EQ(cell.take(), 5);
+  EXPECT_EQ(cell.take().error(), "the app was already made");
+  using std::chrono::milliseconds;
+  EXPECT_EQ(window::slow_start_delay(" +1500 ", true), milliseconds(1500));
+  EXPECT_EQ(window::slow_start_delay("1500", false), std::nullopt);
+  EXPECT_EQ(window::slow_start_delay("1.5", true), std::nullopt);
+  EXPECT_EQ(window::slow_start_delay("-3", true), std::nullopt);
+  EXPECT_EQ(window::slow_start_delay("++3", true), std::nullopt);
+}
+
+}  // namespace
