@@ -57,3 +57,30 @@ TEST(Fonts, RulesWithRealWidths) {
 }
 
 }  // namespace
+
+#include <imgui.h>
+
+#include "ui/fonts/font_install.h"
+
+namespace {
+
+TEST(Fonts, LanguageGroupsAndInstall) {
+  EXPECT_EQ(fonts::font_groups_for("hi", false), (std::vector<std::string>{"indic"}));
+  EXPECT_TRUE(fonts::font_groups_for("en", false).empty());
+  EXPECT_TRUE(fonts::font_groups_for("JA", false).empty()) << "codes compare exactly";
+  EXPECT_EQ(fonts::font_groups_for("en", true).size(), 8u);
+
+  ImGuiContext* context = ImGui::CreateContext();
+  EXPECT_TRUE(fonts::install_fonts(context, "en", false, 12, 13));
+  EXPECT_FALSE(fonts::install_fonts(context, "de", false, 12, 13)) << "same groups: the set is kept";
+  EXPECT_TRUE(fonts::install_fonts(context, "ja", false, 12, 13));
+  ImGui::SetCurrentContext(context);
+  ImFont* tahoma = fonts::family_font(context, fonts::Family::tahoma);
+  ASSERT_NE(tahoma, nullptr);
+  EXPECT_NE(tahoma->FindGlyphNoFallback(U'\u65e5'), nullptr) << "the Japanese group is merged behind it";
+  EXPECT_EQ(ImGui::GetIO().Fonts->Fonts.Size, 4);
+  EXPECT_TRUE(fonts::refresh_fonts(context, "ko", 12, 13));
+  ImGui::DestroyContext(context);
+}
+
+}  // namespace

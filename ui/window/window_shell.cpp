@@ -157,6 +157,18 @@ class Surface {
     widgets::set_current_window_state(nullptr, 0);
   }
 
+  // The atlas was rebuilt: the font texture is made again from it.
+  void rebuild_font_texture() {
+    ImGui::SetCurrentContext(ui_);
+    if (gl_) {
+      SDL_GL_MakeCurrent(window_, gl_context_);
+      ImGui_ImplOpenGL3_DestroyFontsTexture();
+      ImGui_ImplOpenGL3_CreateFontsTexture();
+    } else {
+      internal::sdl_renderer_draw_invalidate();
+    }
+  }
+
   // The device was reset: textures are gone.
   void device_reset() {
     if (gl_) return;
@@ -390,6 +402,10 @@ void* create_texture(int width, int height, const unsigned char* rgba) {
 
 void destroy_texture(void* texture) {
   if (t_drawing) t_drawing->destroy_texture(texture);
+}
+
+void fonts_changed() {
+  if (t_drawing) t_drawing->rebuild_font_texture();
 }
 
 void simulate_device_loss() {

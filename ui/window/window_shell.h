@@ -63,5 +63,7 @@ void simulate_device_loss();
 // belong to the window being drawn: UI thread, inside its frame. nullptr when none can be made.
 [[nodiscard]] void* create_texture(int width, int height, const unsigned char* rgba);
 void destroy_texture(void* texture);
+// The toolkit's fonts of the window being drawn changed: its font texture is made again.
+void fonts_changed();
 
 }  // namespace window
