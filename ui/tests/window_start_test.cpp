@@ -300,6 +300,91 @@ class KeysApp : public window::AppFrame {
   int first_saw = 0, second_saw = 0, frames = 0, drawn = 0;
 };
 
+// A dialog window of its own, with its own context, drawn beside the main window.
+class DialogBody : public window::AppFrame {
+ public:
+  explicit DialogBody(int& frames, ImGuiContext*& context) : frames_(frames), context_(context) {}
+  void logic_step() override {}
+  void ui_update() override {
+    context_ = ImGui::GetCurrentContext();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::Begin("dialog body", nullptr, ImGuiWindowFlags_NoDecoration);
+    ImGui::TextUnformatted("A dialog");
+    ImGui::End();
+    ++frames_;
+  }
+
+ private:
+  int& frames_;
+  ImGuiContext*& context_;
+};
+
+class OpensDialog : public window::AppFrame {
+ public:
+  OpensDialog(std::function<void()> probe, int& dialog_frames, ImGuiContext*& dialog_context, bool& closed)
+      : probe_(std::move(probe)), dialog_frames_(dialog_frames), dialog_context_(dialog_context), closed_(closed) {}
+  ~OpensDialog() override {
+    if (thread_.joinable()) thread_.join();
+  }
+  void logic_step() override {}
+  void ui_update() override {
+    main_context = ImGui::GetCurrentContext();
+    ++frames_;
+    if (frames_ == 2) {
+      window::WindowOptions o;
+      o.app_id = "zarodownload";
+      o.title = "Dialog test";
+      o.inner_size = {320, 200};
+      o.min_inner_size = {100, 100};
+      o.takes_focus = false;
+      dialog_ = window::open_window(o, std::make_unique<DialogBody>(dialog_frames_, dialog_context_));
+    }
+    if (frames_ == 6) thread_ = std::thread([this] {
+      probe_();
+      probed_ = true;
+    });
+    if (probed_ && window::window_open(dialog_)) {
+      window::close_window(dialog_);
+      closed_ = !window::window_open(dialog_);
+    }
+    if (probed_ && !window::window_open(dialog_) && ++after_close_ > 3) window::request_close();
+  }
+  ImGuiContext* main_context = nullptr;
+
+ private:
+  std::function<void()> probe_;
+  int& dialog_frames_;
+  ImGuiContext*& dialog_context_;
+  bool& closed_;
+  int frames_ = 0, after_close_ = 0;
+  std::uint64_t dialog_ = 0;
+  std::thread thread_;
+  std::atomic<bool> probed_{false};
+};
+
+TEST_P(ScriptsOnScreen, DialogWindowsHaveTheirOwnContext) {
+  int dialog_frames = 0;
+  ImGuiContext* dialog_context = nullptr;
+  ImGuiContext* main_context = nullptr;
+  bool closed = false;
+  std::string found;
+  auto ran = run_with_fallback({{GetParam()}, false, false, RendererReason::testing_override}, options(true),
+                               shell_switches_from_env(),
+                               [&](const window::CreationContext& c, const std::string&, RendererCode)
+                                   -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
+                                 main_context = c.ui;
+                                 return std::make_unique<OpensDialog>(
+                                     [&] { found = run_tool({"/usr/bin/xdotool", "search", "--sync", "--name", "^Dialog test$"}); },
+                                     dialog_frames, dialog_context, closed);
+                               });
+  ASSERT_TRUE(ran) << ran.error();
+  EXPECT_FALSE(found.empty()) << "the dialog is a window of its own";
+  EXPECT_GT(dialog_frames, 2);
+  EXPECT_NE(dialog_context, nullptr);
+  EXPECT_NE(dialog_context, main_context);
+  EXPECT_TRUE(closed);
+}
+
 TEST_F(WindowStart, ConsumedKeyIsNotSeenByTheNextControl) {
   KeysApp* app = nullptr;
   int first = 0, second = 0, frames = 0;

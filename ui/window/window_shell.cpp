@@ -5,6 +5,7 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -302,6 +303,24 @@ class Surface {
   Viewport viewport_ = nullptr;
 };
 
+struct Child {
+  std::uint64_t id = 0;
+  WindowOptions options;
+  std::unique_ptr<Surface> surface;
+  std::unique_ptr<AppFrame> body;
+  bool closing = false;
+};
+
+// The dialog windows of the running loop, and those asked for during the current frame.
+struct Children {
+  std::vector<Child> open;
+  std::vector<Child> pending;
+  std::uint64_t next_id = 1;
+  renderer::RendererCode code = renderer::kOpenGl;
+  ShellSwitches switches;
+};
+Children* g_children = nullptr;
+
 bool test_no_first_frame() {
   const char* offscreen = std::getenv("VORQ_OFFSCREEN");
   const char* no_frame = std::getenv("VORQ_TEST_NO_FIRST_FRAME");
@@ -327,6 +346,52 @@ class VideoSession {
   bool ok_ = false;
 };
 
+// The window an event is for; 0 for events of no window.
+Uint32 event_window(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_WINDOWEVENT: return e.window.windowID;
+    case SDL_KEYDOWN: case SDL_KEYUP: return e.key.windowID;
+    case SDL_TEXTINPUT: return e.text.windowID;
+    case SDL_TEXTEDITING: return e.edit.windowID;
+    case SDL_MOUSEMOTION: return e.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: return e.button.windowID;
+    case SDL_MOUSEWHEEL: return e.wheel.windowID;
+    case SDL_DROPFILE: case SDL_DROPTEXT: case SDL_DROPBEGIN: case SDL_DROPCOMPLETE: return e.drop.windowID;
+    default: return 0;
+  }
+}
+
+void draw_children(Children& children) {
+  // Close what was closed, open what was asked for, then draw every dialog window.
+  for (auto it = children.open.begin(); it != children.open.end();) {
+    if (!it->closing) {
+      ++it;
+      continue;
+    }
+    t_drawing = it->surface.get();
+    ImGui::SetCurrentContext(it->surface->ui());
+    it->body.reset();
+    t_drawing = nullptr;
+    it = children.open.erase(it);
+  }
+  for (Child& c : children.pending) {
+    c.surface = std::make_unique<Surface>();
+    if (!c.surface->open(c.options, children.code, children.switches)) continue;
+    children.open.push_back(std::move(c));
+  }
+  children.pending.clear();
+  for (Child& c : children.open) {
+    c.surface->begin_frame();
+    renderer::frame_clock_pause();
+    c.body->logic_step();
+    c.body->ui_update();
+    renderer::frame_clock_resume();
+    c.surface->end_frame();
+    c.surface->frame_done();
+  }
+  t_drawing = nullptr;
+}
+
 }  // namespace
 
 std::expected<void, StartError> run_window(const WindowOptions& options, renderer::RendererCode code,
@@ -346,6 +411,10 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
     return std::unexpected(StartError{false, app.error()});
   }
 
+  Children children;
+  children.code = code;
+  children.switches = switches;
+  g_children = &children;
   g_close_requested = false;
   g_window_up = true;
   const bool no_first_frame = test_no_first_frame();
@@ -365,7 +434,18 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
       } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE && e.window.windowID == main.id()) {
         g_close_requested = true;
       } else if (e.type != g_wake_event.load()) {
-        main.process_event(e);
+        const Uint32 target = event_window(e);
+        Child* child = nullptr;
+        for (Child& c : children.open) {
+          if (target != 0 && c.surface->id() == target) child = &c;
+        }
+        if (!child) {
+          main.process_event(e);
+        } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) {
+          child->closing = true;
+        } else {
+          child->surface->process_event(e);
+        }
       }
       have = SDL_PollEvent(&e) != 0;
     }
@@ -378,8 +458,17 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
     main.end_frame();
     main.frame_done();
     renderer::first_frame_seen(true, no_first_frame);
+    draw_children(children);
   }
   g_window_up = false;
+  for (Child& c : children.open) {
+    t_drawing = c.surface.get();
+    ImGui::SetCurrentContext(c.surface->ui());
+    c.body.reset();
+  }
+  children.open.clear();
+  children.pending.clear();
+  g_children = nullptr;
   ImGui::SetCurrentContext(main.ui());
   t_drawing = &main;
   app->reset();
@@ -395,6 +484,32 @@ void wake_ui() {
 }
 
 void request_close() { g_close_requested = true; }
+
+std::uint64_t open_window(const WindowOptions& options, std::unique_ptr<AppFrame> body) {
+  if (!g_children || !body) return 0;
+  Child c;
+  c.id = g_children->next_id++;
+  c.options = options;
+  c.body = std::move(body);
+  g_children->pending.push_back(std::move(c));
+  return g_children->pending.back().id;
+}
+
+void close_window(std::uint64_t id) {
+  if (!g_children) return;
+  for (Child& c : g_children->open) {
+    if (c.id == id) c.closing = true;
+  }
+  std::erase_if(g_children->pending, [id](const Child& c) { return c.id == id; });
+}
+
+bool window_open(std::uint64_t id) {
+  if (!g_children) return false;
+  const auto has = [id](const std::vector<Child>& list) {
+    return std::any_of(list.begin(), list.end(), [id](const Child& c) { return c.id == id && !c.closing; });
+  };
+  return has(g_children->open) || has(g_children->pending);
+}
 
 void* create_texture(int width, int height, const unsigned char* rgba) {
   return t_drawing ? t_drawing->create_texture(width, height, rgba) : nullptr;

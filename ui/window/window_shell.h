@@ -2,6 +2,7 @@
 // The window shell: one SDL window with its own toolkit context, drawn with OpenGL or the SDL
 // renderer, and its event loop. The application it runs is an AppFrame made by a creator once the
 // window and its renderer exist. No toolkit or SDL headers here: those types stay opaque.
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -51,6 +52,14 @@ struct ShellSwitches {
 // UI thread (the thread that runs every window).
 [[nodiscard]] std::expected<void, StartError> run_window(const WindowOptions& options, renderer::RendererCode code,
                                                          const ShellSwitches& switches, const AppCreator& creator);
+
+// Dialog windows: each an SDL window of its own with its own toolkit context, drawn with the main
+// window's renderer after the main window in every frame. The window opens after the current
+// frame; its body's logic step and UI update run inside its own context. Closing it (by the user
+// or by close_window) drops the body. UI thread; 0 when the window can't be opened.
+std::uint64_t open_window(const WindowOptions& options, std::unique_ptr<AppFrame> body);
+void close_window(std::uint64_t id);
+[[nodiscard]] bool window_open(std::uint64_t id);
 
 // Asks the running window for a frame soon. Any thread; nothing before the window exists.
 void wake_ui();
