@@ -131,3 +131,52 @@ TEST(RowFit, Rows) {
 }
 
 }  // namespace
+
+#include "testing/child_process.h"
+#include "ui/text/fit_audit.h"
+#include "ui/text/label_layout.h"
+
+namespace {
+
+TEST(Labels, PlacementAndWidths) {
+  // 50 pt text right-aligned at 200 starts at 151.
+  EXPECT_EQ(label_elided_at(kMeasure, 200, "0123456789", 0).x, 151);
+  const auto moved = paint_text_fit(kMeasure, 100, std::string(44, 'a'), 305, 20);  // 220 pt
+  EXPECT_EQ(moved.x, 80);
+  EXPECT_FALSE(moved.cut);
+  const auto cut = paint_text_fit(kMeasure, 100, std::string(60, 'a'), 305, 20);  // 300 pt
+  EXPECT_EQ(cut.x, 20);
+  EXPECT_TRUE(cut.cut);
+  EXPECT_LE(20 + kMeasure.width(cut.text), 300);
+  const std::string_view texts[] = {"ab", "abcd"};
+  EXPECT_EQ(widest_text_width(kMeasure, 10, texts, 0), 36);
+  EXPECT_EQ(widest_text_width(kMeasure, 10, {}, 50), 50);
+  const std::string_view captions[] = {"&OK", "&Cancel"};
+  EXPECT_EQ(widest_caption_width(kMeasure, captions, 75, 60), 75);
+  EXPECT_EQ(widest_caption_width(kMeasure, captions, 40, 200), 54);
+  EXPECT_EQ(caption_end(kMeasure, 10, "Cu&t"), 41);
+  EXPECT_EQ(check_caption_span(kMeasure, 20, 124, "Use authorization", false), (std::pair<float, float>{20, 124}));
+  EXPECT_EQ(check_caption_span(kMeasure, 20, 124, "Anmeldung", true), (std::pair<float, float>{20, 83}));
+  EXPECT_EQ(tooltip_margin(-3), 0);
+  EXPECT_EQ(tooltip_margin(200.4f), 127);
+  EXPECT_EQ(tooltip_margin(6.6f), 7);
+  EXPECT_EQ(tooltip_margin(6.5f), 7);
+}
+
+TEST(FitAuditFile, ClipAndOverlapLinesOnce) {
+  const auto dir = fixture::make_temp_folder("ui-audit");
+  {
+    FitAudit off(std::nullopt);
+    EXPECT_FALSE(off.on());
+    FitAudit audit(dir / "audit.txt");
+    ASSERT_TRUE(audit.on());
+    for (std::uint64_t frame = 1; frame <= 3; ++frame) {
+      audit.check("de", "Zu lang", {10, 0, 113, 12}, {0, 0, 110, 100}, 0, 1, frame);
+      audit.check("de", "Andere", {50, 2, 90, 14}, {0, 0, 110, 100}, 0, 1, frame);
+    }
+  }
+  EXPECT_EQ(fixture::read_text_file(dir / "audit.txt"), "de\t10..113 in 0..110\tZu lang\nde\toverlap\tZu lang | Andere\n");
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
