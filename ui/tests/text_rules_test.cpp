@@ -180,3 +180,32 @@ TEST(FitAuditFile, ClipAndOverlapLinesOnce) {
 }
 
 }  // namespace
+
+#include "ui/text/sentence.h"
+
+namespace {
+
+TEST(Sentence, PiecesAndSlots) {
+  const std::vector<SentenceField> fields{{"kb", 50, 20}, {"n", 30, 20}};
+  const auto pieces = sentence_pieces("Maximum {kb} KBytes/sec {other}", fields);
+  ASSERT_EQ(pieces.size(), 3u);
+  EXPECT_EQ(std::get<std::string>(pieces[0]), "Maximum");
+  EXPECT_EQ(std::get<FieldPiece>(pieces[1]).name, "kb");
+  EXPECT_EQ(std::get<std::string>(pieces[2]), "KBytes/sec {other}") << "a name not offered stays text";
+
+  const std::vector<LineSlot> slots{{false, 10, 20, 80, 8, 4, 20}, {false, 10, 50, 80, 38, 4, 50}};
+  // Leading text 35 wide (7 chars): the field goes to max(80, 10 + 35 + 3).
+  const auto one = layout_sentence(kMeasure, "Maximum {kb} KBytes", fields, slots, 0);
+  ASSERT_EQ(one.fields.size(), 2u);
+  EXPECT_EQ(one.fields[0].left, 80);
+  EXPECT_EQ(one.texts[1].x, 134) << "text after a field starts after it plus the gap";
+  EXPECT_EQ(one.fields[1].name, "n");
+  EXPECT_EQ(one.fields[1].left, 134 + 30 + 4) << "a field the translation lost goes after the last piece";
+  // Three lines on two slots: the third line's pieces join the second slot's line.
+  const auto three = layout_sentence(kMeasure, "a\nb\nc", {}, slots, 0);
+  ASSERT_EQ(three.texts.size(), 3u);
+  EXPECT_EQ(three.texts[2].baseline, 50);
+  EXPECT_GT(three.texts[2].x, three.texts[1].x);
+}
+
+}  // namespace
