@@ -1,6 +1,7 @@
 #include "ui/theme/current_theme.h"
 
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <shared_mutex>
 
@@ -54,7 +55,12 @@ void install_theme(Theme t) {
     }
   }
   // Installed records are kept until the process ends: readers hold plain references.
-  if (!publish) publish = new Theme(std::move(t));
+  if (!publish) {
+    static std::deque<std::unique_ptr<const Theme>> kept;
+    std::unique_lock lock(slot().mutex);
+    kept.push_back(std::make_unique<const Theme>(std::move(t)));
+    publish = kept.back().get();
+  }
   {
     std::unique_lock lock(slot().mutex);
     slot().current = publish;

@@ -1,0 +1,29 @@
+// The window tests load Mesa, fontconfig and X11, which keep allocations for the life of the
+// process. Their drivers are kept loaded (so the leak checker can name them) and their own
+// allocations are not reported; the program's allocations still are.
+#include <dlfcn.h>
+
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n"
+         "leak:libGLX_mesa.so\n"
+         "leak:libGL.so\n"
+         "leak:libGLdispatch.so\n"
+         "leak:_dri.so\n"
+         "leak:libLLVM\n"
+         "leak:libX11.so\n"
+         "leak:libxcb\n"
+         "leak:libSDL2\n"
+         "leak:libdbus\n"
+         "leak:libsystemd\n";
+}
+
+namespace {
+
+[[maybe_unused]] const bool kDriversKept = [] {
+  for (const char* lib : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "libLLVM-15.so.1"}) {
+    dlopen(lib, RTLD_LAZY | RTLD_NODELETE);
+  }
+  return true;
+}();
+
+}  // namespace
