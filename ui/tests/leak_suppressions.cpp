@@ -2,6 +2,7 @@
 // process. Their drivers are kept loaded (so the leak checker can name them) and their own
 // allocations are not reported; the program's allocations still are.
 #include <dlfcn.h>
+#include <stdlib.h>
 
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\n"
@@ -20,6 +21,9 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace {
 
 [[maybe_unused]] const bool kDriversKept = [] {
+  // llvmpipe without its worker threads: the leak checker stops every thread at exit, and the
+  // rasteriser's threads then sometimes crash it.
+  setenv("LP_NUM_THREADS", "0", 0);
   for (const char* lib : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "libLLVM-15.so.1"}) {
     dlopen(lib, RTLD_LAZY | RTLD_NODELETE);
   }

@@ -242,39 +242,59 @@ class Surface {
   }
 
   std::expected<void, StartError> open_sdl_renderer(renderer::RendererCode code, renderer::AdapterTestSwitches sw) {
+    // Each driver is opened once to learn what it draws on; a window holds one renderer at a time,
+    // so the last one opened is kept when it is the one chosen. The walk stops at the first driver
+    // the code takes without looking further (starting a driver on a CPU rasteriser is slow).
     std::vector<renderer::Adapter> adapters;
     std::vector<int> indices;
-    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+    const auto settled = [&]() -> std::optional<std::size_t> {
+      const renderer::Adapter& last = adapters.back();
+      const bool hardware = last.can_present && (last.software ? sw.software_card : !sw.no_hardware);
+      const bool software = last.can_present && last.software;
+      if ((code == renderer::kAccelerated || code == renderer::kAnyAdapter) && hardware) return adapters.size() - 1;
+      if (code == renderer::kSoftware && software) return adapters.size() - 1;
+      return std::nullopt;
+    };
+    std::optional<std::size_t> kept;
+    for (int i = 0; i < SDL_GetNumRenderDrivers() && !kept; ++i) {
       SDL_RendererInfo info{};
       if (SDL_GetRenderDriverInfo(i, &info) != 0) continue;
       renderer::Adapter a;
       a.driver_name = info.name;
       a.name = info.name;
       a.software = a.driver_name == "software";
-      // Learn what a driver draws on by opening it once.
       SDL_Renderer* probe = SDL_CreateRenderer(window_, i, a.software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED);
       if (!probe) {
         a.can_present = false;
-      } else {
-        if (a.driver_name.starts_with("opengl")) {
-          if (std::string gl = gl_text(kGlRenderer); !gl.empty()) {
-            a.name = gl;
-            a.driver_info = gl_text(kGlVersion);
-            a.software = renderer::is_software_rasteriser(gl);
-          }
+      } else if (a.driver_name.starts_with("opengl")) {
+        if (std::string gl = gl_text(kGlRenderer); !gl.empty()) {
+          a.name = gl;
+          a.driver_info = gl_text(kGlVersion);
+          a.software = renderer::is_software_rasteriser(gl);
         }
-        SDL_DestroyRenderer(probe);
       }
       adapters.push_back(std::move(a));
       indices.push_back(i);
+      kept = settled();
+      if (kept) {
+        renderer_ = probe;
+      } else if (probe) {
+        SDL_DestroyRenderer(probe);
+      }
     }
-    auto chosen = renderer::choose_adapter(code, adapters, sw);
-    if (!chosen) return std::unexpected(StartError{true, chosen.error()});
-    const renderer::Adapter& a = adapters[*chosen];
-    renderer_ = SDL_CreateRenderer(window_, indices[*chosen],
-                                   a.driver_name == "software" ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED);
+    std::size_t chosen = 0;
+    if (kept) {
+      chosen = *kept;
+    } else {
+      auto pick = renderer::choose_adapter(code, adapters, sw);
+      if (!pick) return std::unexpected(StartError{true, pick.error()});
+      chosen = *pick;
+      const renderer::Adapter& a = adapters[chosen];
+      renderer_ = SDL_CreateRenderer(window_, indices[chosen],
+                                     a.driver_name == "software" ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED);
+    }
     if (!renderer_) return std::unexpected(StartError{true, sdl_error("the SDL renderer could not be made")});
-    description_ = renderer::describe_adapter(a);
+    description_ = renderer::describe_adapter(adapters[chosen]);
     make_context();
     ImGui_ImplSDL2_InitForSDLRenderer(window_);
     internal::sdl_renderer_draw_init(renderer_);
