@@ -67,8 +67,11 @@ class Surface {
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.maximised) flags |= SDL_WINDOW_MAXIMIZED;
     if (!o.visible) flags |= SDL_WINDOW_HIDDEN;
-    if (!o.taskbar_button) flags |= SDL_WINDOW_SKIP_TASKBAR;
-    SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, o.takes_focus ? "0" : "1");
+    // In the off-screen test mode no window of the program takes the focus or shows on the taskbar.
+    const char* offscreen_env = std::getenv("VORQ_OFFSCREEN");
+    const bool offscreen = offscreen_env && std::string_view(offscreen_env) == "1";
+    if (!o.taskbar_button || offscreen) flags |= SDL_WINDOW_SKIP_TASKBAR;
+    SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, o.takes_focus && !offscreen ? "0" : "1");
     if (gl_) {
       SDL_GL_ResetAttributes();
       SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
