@@ -124,7 +124,7 @@ fixture::Xvfb* WindowStart::xvfb_ = nullptr;
 
 TEST_F(WindowStart, OpenGlWindowHasTitleSizeAndDrawsAFrame) {
   unsetenv("VORQ_OFFSCREEN");
-  std::string hints, geometry, name;
+  std::string hints, geometry, name, icon;
   const auto shot = std::filesystem::path(ZD_UI_ARTEFACTS) / "main-window-opengl.png";
   std::filesystem::create_directories(shot.parent_path());
   std::filesystem::remove(shot);
@@ -133,6 +133,7 @@ TEST_F(WindowStart, OpenGlWindowHasTitleSizeAndDrawsAFrame) {
     const std::string id = run_tool({"/usr/bin/xdotool", "search", "--sync", "--name", "^Zaro Download 0.5.2$"});
     const std::string first_id = id.substr(0, id.find('\n'));
     hints = run_tool({"/usr/bin/xprop", "-id", first_id, "WM_NORMAL_HINTS", "WM_CLASS", "WM_NAME"});
+    icon = run_tool({"/usr/bin/xprop", "-id", first_id, "-len", "8", "_NET_WM_ICON"});
     geometry = run_tool({"/usr/bin/xdotool", "getwindowgeometry", first_id});
     run_tool({"/usr/bin/import", "-window", "root", shot.string()});
   });
@@ -144,6 +145,7 @@ TEST_F(WindowStart, OpenGlWindowHasTitleSizeAndDrawsAFrame) {
   EXPECT_NE(hints.find("\"zarodownload\""), std::string::npos) << hints;
   EXPECT_NE(hints.find("WM_NAME(STRING) = \"Zaro Download 0.5.2\""), std::string::npos) << hints;
   EXPECT_NE(geometry.find("Geometry: 930x470"), std::string::npos) << geometry;
+  EXPECT_NE(icon.find("Icon (256 x 256)"), std::string::npos) << "the program's icon: " << icon;
   // A drawn frame: the screenshot holds more than one colour.
   const std::string colours = run_tool({"/usr/bin/identify", "-format", "%k", shot.string()});
   EXPECT_GT(std::atoi(colours.c_str()), 2) << colours;

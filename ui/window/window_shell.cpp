@@ -16,6 +16,7 @@
 #include "ui/renderer/frame_clock.h"
 #include "ui/widgets/frame_input.h"
 #include "ui/widgets/ui_state.h"
+#include "ui/window/internal/app_icon.h"
 #include "ui/window/internal/sdl_input.h"
 #include "ui/window/internal/sdl_renderer_draw.h"
 
@@ -90,6 +91,7 @@ class Surface {
     window_ = SDL_CreateWindow(o.title.c_str(), x, y, o.inner_size.width, o.inner_size.height, flags);
     if (!window_) return std::unexpected(StartError{!gl_, sdl_error("the window could not be made")});
     SDL_SetWindowMinimumSize(window_, o.min_inner_size.width, o.min_inner_size.height);
+    internal::set_app_icon(window_);
     return gl_ ? open_gl() : open_sdl_renderer(code, sw.adapters);
   }
 
