@@ -32,6 +32,11 @@ packages=(
   7zip p7zip-full bubblewrap zip xz-utils
   # the scheduler's power and network layers: sd-bus, a mock logind, a shifted clock for the tests
   libsystemd-dev python3-dbusmock faketime
+  # the window: toolkit, SDL, fonts, shaping, theme files, the desktop's settings over D-Bus
+  libimgui-dev libsdl2-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev libtomlplusplus-dev
+  # window tests: a private X server with Mesa, window tools, screenshots and the fonts they draw
+  xvfb xauth x11-utils xdotool imagemagick libgl1-mesa-dri libglx-mesa0
+  fonts-dejavu-core fonts-liberation fonts-noto-core fonts-noto-cjk fonts-wine
 )
 
 missing=()
