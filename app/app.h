@@ -72,6 +72,7 @@ struct ListEntry {
   // What a browser or the command line handed over with the address (cookies, referrer, user
   // agent, POST data, proxy details); used to build its requests.
   std::optional<ipc::LaunchRequest> hand_off{};
+  std::optional<std::pair<std::string, std::string>> login{};  // user, password; never stored
   std::vector<std::string> subtitle_notes{};
   bool transient = false;  // started early from the file-information window; not saved yet
 };
