@@ -70,6 +70,7 @@ struct ListEntry {
   // What a browser or the command line handed over with the address (cookies, referrer, user
   // agent, POST data, proxy details); used to build its requests.
   std::optional<ipc::LaunchRequest> hand_off{};
+  std::optional<std::pair<std::string, std::string>> login{};  // user, password; never stored
   std::vector<std::string> subtitle_notes{};
   bool transient = false;  // started early from the file-information window; not saved yet
 };
@@ -138,6 +139,16 @@ struct PendingAdd {
 struct Notice {
   std::string title{};
   std::string text{};
+};
+
+// The question before downloads are removed (the main frame asks it and removes on yes).
+struct DeleteConfirm {
+  std::vector<std::uint64_t> ids{};
+  std::string first_name{};
+  bool single_unfinished = false;
+  bool delete_files = false;  // the preset of the "delete files" box
+  bool answered = false;
+  bool plain_remove = true;  // Remove (true) or RemoveWithFiles (false)
 };
 
 // The download file-information window ("Download File Info").
@@ -265,11 +276,16 @@ struct App {
   bool show_categories = true;
   bool branch_all = true, branch_unfinished = true, branch_finished = true, branch_queues = true;
   std::set<std::uint64_t> selection{};
+  std::optional<std::uint64_t> selection_cursor{}, selection_pivot{};
+  std::optional<std::size_t> scroll_to_row{};  // the list scrolls to this shown row on its next frame
+  std::vector<std::uint64_t> move_many{};      // ids waiting for the folder of a Move/Rename of several
   float zoom = 1.0F;
   std::filesystem::path default_folder{};
 
   // Window slots.
   std::optional<Notice> notice{};
+  std::vector<Notice> queued_notices{};  // shown one after another after the current one
+  std::optional<DeleteConfirm> delete_confirm{};
   std::optional<FileInfoWindow> file_info{};
   std::optional<DuplicatePrompt> duplicate_prompt{};
   std::deque<DuplicatePrompt> duplicate_queue{};
