@@ -1,22 +1,18 @@
 #include "app/jobs/engine_request.h"
 
-#include "app/jobs/jobs.h"
+#include "app/intake/request_setup.h"
 
 namespace app {
 
-// Seam: the full request of an address (logins, referrer policy, cookies, POST body, proxy, DNS,
-// adapter) is built by app::intake_url; until that lands here, a download gets the engine's
-// defaults with the user agent, the limiter and the hosts table of the App.
 EngineRequest request_from_item(const App& app, const ListEntry& entry) {
-  EngineRequest request;
-  request.options = download::default_options();
-  request.options.user_agent = app.settings.user_agent.empty() ? std::string(download::kDefaultUserAgent)
-                                                                : app.settings.user_agent;
-  if (entry.hand_off && entry.hand_off->user_agent) request.options.own_user_agent = *entry.hand_off->user_agent;
-  request.options.global_limiter = app.engine_limiter;
-  request.options.hosts_table = app.hosts_table;
-  request.options.checksum = entry.item.checksum;
-  return request;
+  // The adapter watch is not part of the program yet, so no adapter choice is handed on.
+  const RequestContext context{
+      .settings = &app.settings, .adapter = {}, .limiter = app.engine_limiter, .hosts = app.hosts_table};
+  std::optional<settings::Login> login;
+  if (entry.login) login = settings::Login{.user = entry.login->first, .password = entry.login->second};
+  auto setup = request_setup(context, entry.item.url, login, entry.hand_off.value_or(ipc::LaunchRequest{}));
+  setup.options.checksum = entry.item.checksum;
+  return EngineRequest{.options = std::move(setup.options), .headers = std::move(setup.headers)};
 }
 
 }  // namespace app
