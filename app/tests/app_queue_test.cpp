@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "app/jobs/jobs.h"
+#include "app/list/rows_in_order.h"
 #include "app/queues/queue_marks.h"
 #include "app/queues/queue_tick.h"
 #include "app/shutdown/shutdown.h"
@@ -277,6 +278,61 @@ TEST(Saving, WritesAtOnceWithoutASaverThread) {
   app::logic_step(*app);
   EXPECT_FALSE(app->dirty);
   EXPECT_EQ(store::load_downloads().items.size(), 1U);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RowsInOrder, SortsByTheChosenColumnAndKeepsListOrderForTies) {
+  FixedWall wall;
+  auto app = make_app(wall);
+  struct Row {
+    const char* name;
+    std::optional<std::uint64_t> size;
+    std::uint64_t downloaded;
+    store::DownloadStatus status;
+  };
+  const Row rows[] = {
+      {"b.zip", 100, 50, store::DownloadStatus::stopped},
+      {"A.zip", std::nullopt, 0, store::DownloadStatus::queued},
+      {"c.zip", 300, 300, store::DownloadStatus::complete},
+      {"a.zip", 100, 10, store::DownloadStatus::error},
+  };
+  for (const auto& r : rows) {
+    store::Item item;
+    item.id = app->next_id++;
+    item.file_name = r.name;
+    item.size = r.size;
+    item.downloaded = r.downloaded;
+    item.status = r.status;
+    app->items.push_back(app::ListEntry{.item = item});
+  }
+  app->queues[0].items = {2};
+  auto names = [&] {
+    std::string out;
+    for (const auto* row : app::rows_in_order(*app)) out += row->item.file_name + " ";
+    return out;
+  };
+  struct Case {
+    std::optional<std::pair<std::uint64_t, bool>> sort;
+    const char* order;
+  };
+  const Case cases[] = {
+      {std::nullopt, "b.zip A.zip c.zip a.zip "},
+      {std::pair{0, true}, "A.zip a.zip b.zip c.zip "},
+      {std::pair{0, false}, "c.zip b.zip A.zip a.zip "},
+      {std::pair{1, false}, "A.zip b.zip c.zip a.zip "},
+      {std::pair{2, true}, "A.zip b.zip a.zip c.zip "},
+      {std::pair{3, true}, "A.zip a.zip b.zip c.zip "},
+      {std::pair{4, true}, "c.zip b.zip a.zip A.zip "},
+      {std::pair{8, false}, "a.zip c.zip A.zip b.zip "},
+  };
+  for (const auto& c : cases) {
+    app->columns = store::Layout{};
+    app->columns->sort = c.sort;
+    EXPECT_EQ(names(), c.order) << (c.sort ? c.sort->first : 99);
+  }
 }
 
 }  // namespace
