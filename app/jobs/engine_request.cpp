@@ -5,9 +5,10 @@
 namespace app {
 
 EngineRequest request_from_item(const App& app, const ListEntry& entry) {
-  // The adapter watch is not part of the program yet, so no adapter choice is handed on.
-  const RequestContext context{
-      .settings = &app.settings, .adapter = {}, .limiter = app.engine_limiter, .hosts = app.hosts_table};
+  const RequestContext context{.settings = &app.settings,
+                               .adapter = app.adapter_choice ? *app.adapter_choice : net::AdapterChoice{},
+                               .limiter = app.engine_limiter,
+                               .hosts = app.hosts_table};
   std::optional<settings::Login> login;
   if (entry.login) login = settings::Login{.user = entry.login->first, .password = entry.login->second};
   auto setup = request_setup(context, entry.item.url, login, entry.hand_off.value_or(ipc::LaunchRequest{}));

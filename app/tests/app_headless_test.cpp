@@ -12,6 +12,7 @@
 #include "app/app.h"
 #include "app/jobs/jobs.h"
 #include "app/queues/queue_marks.h"
+#include "app/step/adapter_watch.h"
 #include "app/step/logic_step.h"
 #include "core/runtime.h"
 #include "engine/files/state.h"
@@ -171,6 +172,33 @@ TEST_F(HeadlessApp, HandOffsBecomeDownloadsThatFinishPauseAndResume) {
   ASSERT_TRUE(step_until([&] { return app::find_entry(*app_, id)->item.status == store::DownloadStatus::complete; }, 40s));
   EXPECT_EQ(contents_of(dest), large);
   EXPECT_FALSE(fs::exists(state::state_file_path(dest)));
+}
+
+TEST_F(HeadlessApp, DownloadsWaitForAMissingAdapterAndGoOnWhenItIsBack) {
+  fixture::NginxServer nginx({.server_extra = "location /slow/ { limit_rate 64k; }"});
+  fs::create_directories(nginx.root() / "slow");
+  place_file(nginx.root() / "slow" / "a.bin", fixture::pattern(0, 2'000'000));
+  place_file(nginx.root() / "slow" / "b.bin", fixture::pattern(0, 2'000'000));
+  hand_over(link(nginx.url("/slow/a.bin")));
+  hand_over(link(nginx.url("/slow/b.bin")));
+  app::logic_step(*app_);
+  const auto a = entry_with(nginx.url("/slow/a.bin"))->item.id;
+  const auto b = entry_with(nginx.url("/slow/b.bin"))->item.id;
+  ASSERT_TRUE(app::find_entry(*app_, a)->job && app::find_entry(*app_, b)->job);
+
+  app_->settings.net_adapter = "wlan9";  // no such adapter here: the step keeps seeing it missing
+  app::apply_adapter_state(*app_, {.kind = app::AdapterState::Kind::missing, .name = "wlan9"});
+  EXPECT_EQ(app_->adapter_paused, (std::vector<std::uint64_t>{a, b}));
+  EXPECT_EQ(app::find_entry(*app_, a)->item.log.back().text, "Stopped: wlan9 is not connected; it goes on when it is back");
+  ASSERT_TRUE(step_until([&] { return !app::find_entry(*app_, a)->job && !app::find_entry(*app_, b)->job; }));
+  EXPECT_EQ(app::find_entry(*app_, a)->item.status, store::DownloadStatus::stopped);
+
+  std::erase_if(app_->items, [b](const app::ListEntry& e) { return e.item.id == b; });
+  app_->settings.net_adapter.clear();
+  app::apply_adapter_state(*app_, {});
+  EXPECT_TRUE(app::find_entry(*app_, a)->job.has_value());
+  EXPECT_TRUE(app_->adapter_paused.empty());
+  EXPECT_EQ(app::find_entry(*app_, b), nullptr);
 }
 
 TEST_F(HeadlessApp, QueueStartsTheNextRetriesAFailureAfter30sAndFinishes) {
