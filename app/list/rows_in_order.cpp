@@ -44,7 +44,7 @@ std::pair<double, std::string> sort_key(const ListEntry& entry, ListColumn colum
     case ListColumn::file_name:
       return {0, ascii::lower(item.file_name)};
     case ListColumn::q:
-      return {in_queue ? 1 : 0, {}};
+      return {in_queue ? 1.0 : 0.0, {}};
     case ListColumn::size:
       return {item.size ? static_cast<double>(*item.size) : 0, {}};
     case ListColumn::status:
@@ -64,7 +64,7 @@ std::pair<double, std::string> sort_key(const ListEntry& entry, ListColumn colum
     case ListColumn::added:
       return {static_cast<double>(item.id), {}};
     case ListColumn::source:
-      return {item.torrent ? 1 : 0, {}};
+      return {item.torrent ? 1.0 : 0.0, {}};
     case ListColumn::peers:
       return {0, {}};  // torrent peers join with the torrent session
     case ListColumn::share_ratio:
