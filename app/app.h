@@ -24,6 +24,7 @@
 #include "ipc/inbox.h"
 #include "ipc/launch_request.h"
 #include "store/list_records.h"
+#include "store/saver.h"
 
 namespace rt {
 class Runtime;
@@ -38,9 +39,6 @@ namespace download {
 struct DownloadProgress;
 struct KeptAnswer;
 }  // namespace download
-namespace store {
-class SaveSlot;
-}
 
 namespace app {
 
@@ -245,6 +243,7 @@ struct App {
   std::optional<ipc::HandOffReceiver> requests{};
   std::function<void()> wake{};  // asks the owner to run the logic step soon; any thread
   std::shared_ptr<store::SaveSlot> saver{};
+  store::SaveFailureNotices save_notices{};
   std::shared_ptr<limiter::Limiter> engine_limiter{};
   std::shared_ptr<hosts::HostsTable> hosts_table{};
   std::shared_ptr<FreeSpaceSlot> free_space = std::make_shared<FreeSpaceSlot>();
@@ -268,6 +267,7 @@ struct App {
   QuotaTracker quota{};
   std::deque<PendingAdd> pending_adds{};
   std::uint32_t tick_second = 0;
+  store::Day tick_day{};  // the local date of the previous queue tick
   std::optional<PowerCountdown> power_deadline{};
 
   // Window and list state.
