@@ -4,19 +4,15 @@
 #include <thread>
 
 #include "app/disk/destination.h"
+#include "app/jobs/jobs.h"
 #include "app/list/action_targets.h"
 #include "app/texts/ui_language.h"
-#include "store/category_model.h"
 
 namespace app {
 namespace {
 
 bool can_move(const ListEntry& entry) {
   return !entry.job && (entry.item.status == store::DownloadStatus::complete || entry.item.downloaded == 0);
-}
-
-std::int64_t unix_seconds(std::chrono::system_clock::time_point t) {
-  return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
 }
 
 }  // namespace
@@ -38,7 +34,7 @@ void start_move(App& app, std::uint64_t id, const std::filesystem::path& new_pat
       app.notice = Notice{.title = std::string(i18n::tr("Move/Rename")), .text = e.what()};
       return;
     }
-    model::push_history(item.log, unix_seconds(app.clocks.wall()), std::string(i18n::tr("Moving the file...")));
+    push_message(app, item, "Moving the file...");
     app.moves.push_back(std::move(move));
     return;
   }

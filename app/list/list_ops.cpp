@@ -15,7 +15,7 @@
 namespace app {
 namespace {
 
-std::int64_t unix_seconds(std::chrono::system_clock::time_point t) {
+std::int64_t seconds_since_epoch(std::chrono::system_clock::time_point t) {
   return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
 }
 
@@ -26,7 +26,7 @@ std::uint64_t add_item(App& app, AddRequest request) {
   ListEntry entry{.item = model::new_item(id, std::move(request.address), std::move(request.target), request.category)};
   store::Item& item = entry.item;
   const std::string source(i18n::tr(request.source));
-  model::push_history(item.log, unix_seconds(app.clocks.wall()),
+  model::push_history(item.log, seconds_since_epoch(app.clocks.wall()),
                       intl::fill_placeholders(i18n::tr("Added {source}"), {{"source", source}}));
   item.size = request.size;
   item.description = std::move(request.description);
