@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/disk/destination.h"
+#include "app/intake/intake_links.h"
 #include "app/jobs/jobs.h"
 #include "core/ascii.h"
 #include "engine/files/naming.h"
@@ -12,24 +13,7 @@
 
 namespace app {
 
-void hand_to_intake(App& app, ipc::LaunchRequest request) {
-  if (!request.url) {
-    if (request.start_queue && !app.queues.empty()) start_queue(app, 0);
-    return;
-  }
-  auto address = url::Url::parse(ascii::trim(*request.url));
-  if (!address || !download::is_supported_address(*address)) return;
-  const bool later = request.later;
-  const bool start_main_queue = request.start_queue;
-  const auto id = add_handed_over(app, *address, std::move(request));
-  app.dirty = true;
-  if (later) {
-    if (!app.queues.empty()) app.queues[0].items.push_back(id);
-  } else {
-    start_download(app, id, false);
-  }
-  if (start_main_queue && !app.queues.empty()) start_queue(app, 0);
-}
+void hand_to_intake(App& app, ipc::LaunchRequest request) { intake_links(app, std::move(request), HandOffOrigin::outside); }
 
 std::uint64_t add_handed_over(App& app, const url::Url& address, ipc::LaunchRequest request) {
   const bool from_address = !request.name || request.name->empty();
