@@ -4,8 +4,11 @@
 
 #include "app/disk/destination.h"
 #include "app/files/removal.h"
+#include "app/jobs/jobs.h"
+#include "app/list/action_targets.h"
 #include "app/texts/ui_language.h"
 #include "core/ascii.h"
+#include "engine/download.h"
 #include "i18n/placeholders.h"
 #include "store/category_model.h"
 #include "store/launch.h"
@@ -57,6 +60,19 @@ void open_download(App& app, std::uint64_t id) {
   if (!open) app.progress_windows.push_back(ProgressWindow{.id = id, .show_complete = app.settings.show_complete});
 }
 
+void stop_all(App& app) {
+  for (auto& entry : app.items) {
+    if (!entry.job) continue;
+    stop_job(entry);
+    app.user_stopped.insert(entry.item.id);
+  }
+}
+
+std::vector<std::uint64_t> action_targets(const App& app, bool on_clicked_row, std::uint64_t clicked) {
+  const std::vector<std::uint64_t> selected(app.selection.begin(), app.selection.end());
+  return action_targets(std::span<const std::uint64_t>(selected), on_clicked_row, clicked);
+}
+
 void select_only(App& app, std::uint64_t id) {
   app.selection = {id};
   app.selection_cursor = id;
@@ -83,7 +99,12 @@ std::set<std::uint64_t> queued_ids(const App& app) {
 RowTexts list_row_texts(const App& app, const std::set<std::uint64_t>& queued, const ListEntry& entry) {
   (void)app;
   RowFacts facts{.queued = queued.contains(entry.item.id), .extracting = false, .job = std::nullopt};
-  if (entry.job) facts.job = RowJob{.speed = entry.job->speed, .peers = std::nullopt, .status = {.has_snapshot = entry.progress != nullptr}};
+  if (entry.job) {
+    RowJob job{.speed = entry.job->speed};
+    job.status.has_snapshot = entry.progress != nullptr;
+    job.status.verifying = entry.progress && entry.progress->stage == download::DownloadStage::Verifying;
+    facts.job = std::move(job);
+  }
   return row_texts(entry.item, facts);
 }
 

@@ -39,6 +39,14 @@ void remove_with_files(App& app, std::uint64_t id);
 // Opens a complete download's file with the system, else shows its progress window.
 void open_download(App& app, std::uint64_t id);
 
+// Stop all: asks every running download to stop and marks it stopped by the user, so its queue
+// does not start it again. The job slots stay until the poll sees the jobs end.
+void stop_all(App& app);
+
+// The downloads a command applies to: the clicked row alone when it is not selected, else the
+// selection (in id order). Changes nothing.
+[[nodiscard]] std::vector<std::uint64_t> action_targets(const App& app, bool on_clicked_row, std::uint64_t clicked);
+
 // The only selected download becomes `id`.
 void select_only(App& app, std::uint64_t id);
 

@@ -141,6 +141,21 @@ TEST(ListOps, QueueItemState) {
   EXPECT_EQ(state(marked).last_failure, now - std::chrono::seconds(5));
 }
 
+TEST(ListOps, StopAllAndTargets) {
+  app::App a;
+  const auto idle = add(a, "idle");
+  const auto running = add(a, "run", DownloadStatus::downloading);
+  app::find_entry(a, running)->job = app::JobSlot{};
+  app::stop_all(a);
+  EXPECT_EQ(a.user_stopped, std::set<std::uint64_t>{running});
+  EXPECT_TRUE(app::find_entry(a, running)->job);  // until the poll sees the job end
+
+  a.selection = {idle, running};
+  EXPECT_EQ(app::action_targets(a, true, running), (std::vector<std::uint64_t>{idle, running}));
+  EXPECT_EQ(app::action_targets(a, true, 99), std::vector<std::uint64_t>{99});
+  EXPECT_EQ(a.selection.size(), 2U);
+}
+
 TEST(ListOps, RunningStatusText) {
   zdtest::use_language("en");
   app::App a;
