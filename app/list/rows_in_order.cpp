@@ -8,7 +8,7 @@
 #include <set>
 
 #include "core/ascii.h"
-#include "store/view.h"
+#include "app/list/list_ops.h"
 
 namespace app {
 
@@ -79,7 +79,7 @@ std::pair<double, std::string> sort_key(const ListEntry& entry, ListColumn colum
 std::vector<const ListEntry*> rows_in_order(const App& app) {
   std::vector<const ListEntry*> rows;
   for (const auto& entry : app.items)
-    if (store::view_selects(app.view, entry.item, app.queues)) rows.push_back(&entry);
+    if (view_matches(app, app.view, entry.item)) rows.push_back(&entry);
   const auto sort = app.columns ? app.columns->sort : std::nullopt;
   if (!sort || sort->first > static_cast<std::uint64_t>(ListColumn::share_ratio)) return rows;
 

@@ -1,5 +1,7 @@
 #include "app/queues/queue_tick.h"
 
+#include "app/list/list_ops.h"
+
 #include <ctime>
 #include <tuple>
 
@@ -47,26 +49,6 @@ bool time_crossed(std::uint32_t t, std::uint32_t prev_s, const store::Day& prev_
   if (day_key(today) == day_key(prev_day)) return prev_s < t && t <= now_s;
   if (day_key(today) < day_key(prev_day)) return false;  // the clock was set back across midnight
   return t > prev_s || t <= now_s;
-}
-
-store::QueueItemState queue_item_state(const App& app, const store::Item& item,
-                                       std::chrono::system_clock::time_point now) {
-  using Kind = store::QueueItemState::Kind;
-  switch (item.status) {
-    case store::DownloadStatus::queued:
-      return {.kind = Kind::waiting};
-    case store::DownloadStatus::stopped:
-      return {.kind = app.user_stopped.contains(item.id) ? Kind::held : Kind::waiting};
-    case store::DownloadStatus::downloading:
-      return {.kind = Kind::running};
-    case store::DownloadStatus::complete:
-      return {.kind = Kind::complete};
-    case store::DownloadStatus::error:
-      break;
-  }
-  if (const auto mark = app.retry_marks.find(item.id); mark != app.retry_marks.end())
-    return {.kind = Kind::failed, .tries = mark->second.count, .last_failure = mark->second.last_failure};
-  return {.kind = Kind::failed, .tries = 0, .last_failure = now - std::chrono::seconds(30)};
 }
 
 std::uint32_t after_done_flags(const store::Schedule& schedule) {

@@ -24,8 +24,4 @@ void run_after_done(App& app, std::uint32_t flags);
 [[nodiscard]] bool time_crossed(std::uint32_t t, std::uint32_t prev_s, const store::Day& prev_day,
                                 std::uint32_t now_s, const store::Day& today);
 
-// Seam until the list operations provide it: what the scheduler knows of one download.
-[[nodiscard]] store::QueueItemState queue_item_state(const App& app, const store::Item& item,
-                                                     std::chrono::system_clock::time_point now);
-
 }  // namespace app

@@ -5,7 +5,8 @@
 
 #include "app/jobs/jobs.h"
 #include "app/queues/queue_marks.h"
-#include "app/requests/intake_seam.h"
+#include "app/files/removal.h"
+#include "app/intake/intake_links.h"
 #include "core/runtime.h"
 #include "engine/files/disk.h"
 #include "store/automation_rows.h"
@@ -154,7 +155,7 @@ std::string download_action(App& app, const std::string& action, const std::vect
         done.push_back(id);
       }
     } else {
-      remove_download(app, id, action == "delete");
+      delete_download(app, id, action == "delete");
       done.push_back(id);
     }
   }
@@ -168,7 +169,7 @@ std::string download_action(App& app, const std::string& action, const std::vect
 
 std::optional<std::string> handle_request(App& app, ipc::LaunchRequest request, bool wants_answer) {
   if (!wants_answer) {
-    hand_to_intake(app, std::move(request));
+    intake_links(app, std::move(request), HandOffOrigin::outside);
     return std::nullopt;
   }
   if (request.pair) {

@@ -3,12 +3,14 @@
 #include "app/app.h"
 #include "app/jobs/jobs.h"
 #include "app/jobs/running_job.h"
-#include "app/requests/intake_seam.h"
+#include "app/list/list_ops.h"
 #include "app/saving/list_saving.h"
 #include "app/shutdown/shutdown.h"
 #include "core/ascii.h"
 #include "core/log.h"
+#include "engine/files/naming.h"
 #include "engine/sites/response_inspect.h"
+#include "store/category_model.h"
 
 namespace app {
 
@@ -70,7 +72,17 @@ void drop_app(std::unique_ptr<App> app) {
     }
   }
   for (auto& add : late) {
-    const auto id = add_handed_over(*app, add.address, std::move(add.hand_off));
+    const bool from_address = !add.hand_off.name || add.hand_off.name->empty();
+    const auto name = naming::sanitize_file_name(from_address ? naming::name_from_url(std::nullopt, add.address)
+                                                              : *add.hand_off.name);
+    const auto category = model::category_for_file(name);
+    const auto folder = model::category_folder_with_edits(category, app->default_folder, app->settings.category_dirs);
+    const auto id = add_item(*app, AddRequest{.address = add.address,
+                                              .target = naming::target_path(folder, name),
+                                              .category = category,
+                                              .hand_off = std::move(add.hand_off),
+                                              .source = "from the browser"});
+    if (auto* entry = find_entry(*app, id)) entry->item.name_from_url = from_address;
     if (!app->queues.empty()) app->queues[0].items.push_back(id);
   }
   app->requests.reset();  // senders now see the channel closed

@@ -10,7 +10,7 @@
 #include "app/tests/test_env.h"
 #include "app/tests/texts_env.h"
 
-namespace {
+namespace exchange_test {
 
 using transfer::ExportRow;
 using transfer::LinkEntry;
@@ -128,4 +128,4 @@ TEST(ListFiles, Failures) {
   EXPECT_EQ(none.error(), "No web addresses were found in noise.bin.");
 }
 
-}  // namespace
+}  // namespace exchange_test

@@ -12,7 +12,7 @@
 #include "app/tests/texts_env.h"
 #include "app/texts/regional.h"
 
-namespace {
+namespace list_rows_test {
 
 using store::DownloadStatus;
 
@@ -195,4 +195,4 @@ TEST(RunningText, CountAndSpeed) {
   EXPECT_EQ(app::running_text(two), "2 downloading, 2.000 KB/sec");
 }
 
-}  // namespace
+}  // namespace list_rows_test

@@ -13,7 +13,7 @@
 #include "core/runtime.h"
 #include "testing/nginx.h"
 
-namespace {
+namespace request_setup_test {
 
 using settings::Login;
 
@@ -342,4 +342,4 @@ TEST(RequestSetup, LoginAndCookiesStayWithTheirServer) {
   }
 }
 
-}  // namespace
+}  // namespace request_setup_test
