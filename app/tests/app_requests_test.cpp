@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "app/jobs/origin_mark.h"
+#include "app/record/dns_fields.h"
 #include "app/requests/link_cookies.h"
 #include "app/step/adapter_watch.h"
 #include "engine/net/adapters.h"
@@ -89,6 +90,23 @@ TEST(AdapterState, NamesTheChosenAdapterOrItsAbsence) {
   EXPECT_EQ(connected.kind, app::AdapterState::Kind::connected);
   EXPECT_EQ(connected.name, "eth7");
   EXPECT_EQ(connected.addresses, std::vector<std::string>{"10.1.2.3"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DnsFields, AStoredZeroModeShowsAsThree) {
+  settings::Settings s;
+  s.dns_provider = "custom";
+  s.dns_servers = "9.9.9.9";
+  for (const auto& [stored, shown] : {std::pair{0, 3}, std::pair{1, 1}, std::pair{3, 3}}) {
+    s.dns_mode = static_cast<std::uint8_t>(stored);
+    const auto fields = app::dns_fields(s);
+    EXPECT_EQ(fields.mode, shown) << stored;
+    EXPECT_EQ(fields.servers, "9.9.9.9");
+    EXPECT_EQ(fields.reserved, 0U);
+  }
 }
 
 }  // namespace
