@@ -37,8 +37,9 @@ void take_finished_moves(App& app) {
         set_destination(entry->item, it->to);
       } else {
         push_message(app, entry->item, "The file could not be moved");
-        app.notice = Notice{.title = std::string(i18n::tr("Move/Rename")),
-                            .text = std::string(i18n::tr("The file could not be moved: ")) + **outcome};
+        std::string text(i18n::tr("The file could not be moved: {error}"));
+        text.replace(text.find("{error}"), 7, **outcome);
+        app.notice = Notice{.title = std::string(i18n::tr("Move/Rename")), .text = std::move(text)};
       }
       app.dirty = true;
     }

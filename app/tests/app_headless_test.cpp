@@ -172,6 +172,15 @@ TEST_F(HeadlessApp, HandOffsBecomeDownloadsThatFinishPauseAndResume) {
   ASSERT_TRUE(step_until([&] { return app::find_entry(*app_, id)->item.status == store::DownloadStatus::complete; }, 40s));
   EXPECT_EQ(contents_of(dest), large);
   EXPECT_FALSE(fs::exists(state::state_file_path(dest)));
+
+  // Removed from the list: without its file, then with it.
+  const auto small_id = entry_with(nginx.url("/small.bin"))->item.id;
+  const auto small_dest = entry_with(nginx.url("/small.bin"))->item.dest;
+  EXPECT_EQ(ask(action("remove", {small_id})), R"({"done":[)" + std::to_string(small_id) + R"(],"skipped":[]})");
+  EXPECT_EQ(ask(action("delete", {id})), R"({"done":[)" + std::to_string(id) + R"(],"skipped":[]})");
+  EXPECT_TRUE(app_->items.empty());
+  EXPECT_EQ(contents_of(small_dest), small);
+  EXPECT_FALSE(fs::exists(dest));
 }
 
 TEST_F(HeadlessApp, DownloadsWaitForAMissingAdapterAndGoOnWhenItIsBack) {
