@@ -290,7 +290,7 @@ struct App {
 
   // Window slots.
   std::optional<Notice> notice{};
-  std::vector<Notice> queued_notices{};  // shown one after another after the current one
+  std::vector<Notice> queued_notices{};  // pending; the next logic step shows the newest, drops the rest
   std::optional<DeleteConfirm> delete_confirm{};
   std::optional<FileInfoWindow> file_info{};
   std::optional<DuplicatePrompt> duplicate_prompt{};

@@ -13,9 +13,9 @@
 
 // Stages that wait for subsystems not in the program yet, and do nothing until then: the
 // freeze-watchdog heartbeat and state report, the process-wide proxy/DNS/cookie copies, the
-// network fingerprint (debrid client), completion sounds,
-// extraction, the sign-in store's change counter, torrent additions and results, queued notices
-// of the dialog layer, and the window-only stages (accessibility, update check, clipboard, tray).
+// network fingerprint (debrid client), completion sounds, extraction, the sign-in store's change
+// counter, torrent additions and results, and the window-only stages (accessibility, update
+// check, clipboard, tray).
 
 namespace app {
 
@@ -121,6 +121,10 @@ void logic_step(App& app) {
   }
 
   save_if_due(app);
+  if (!app.queued_notices.empty()) {
+    app.notice = std::move(app.queued_notices.back());
+    app.queued_notices.clear();
+  }
   apply_global_limit(app);
   request_repaint(app, std::chrono::seconds(2));
 }

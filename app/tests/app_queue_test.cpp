@@ -266,6 +266,16 @@ TEST(Shutdown, KeepsTheOpenRequestOnceAndOnlyWhenNotCancelled) {
   }
 }
 
+TEST(LogicStep, ShowsOnlyTheNewestOfTheNoticesQueuedInOneStep) {
+  FixedWall wall;
+  auto app = make_app(wall);
+  for (const char* text : {"one", "two", "three"}) app->queued_notices.push_back(app::Notice{.title = "T", .text = text});
+  app::logic_step(*app);
+  ASSERT_TRUE(app->notice.has_value());
+  EXPECT_EQ(app->notice->text, "three");
+  EXPECT_TRUE(app->queued_notices.empty());
+}
+
 TEST(Saving, WritesAtOnceWithoutASaverThread) {
   FixedWall wall;
   const auto list = *store::downloads_path();
