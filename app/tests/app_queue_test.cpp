@@ -6,6 +6,8 @@
 
 #include "app/app.h"
 #include "app/jobs/jobs.h"
+#include "app/limits/speed_limits.h"
+#include "engine/transfer/limiter.h"
 #include "app/list/rows_in_order.h"
 #include "app/queues/queue_marks.h"
 #include "app/queues/queue_tick.h"
@@ -274,6 +276,49 @@ TEST(LogicStep, ShowsOnlyTheNewestOfTheNoticesQueuedInOneStep) {
   ASSERT_TRUE(app->notice.has_value());
   EXPECT_EQ(app->notice->text, "three");
   EXPECT_TRUE(app->queued_notices.empty());
+}
+
+TEST(Quota, AZeroLimitMeansOneMegabyteAndSwitchingItOffResumes) {
+  FixedWall wall;
+  auto app = make_app(wall);
+  app->settings.limits_on = true;
+  app->settings.limits_mb = 0;
+  app->settings.limits_hours = 0;
+  const auto id = add_queued(*app, 0, store::DownloadStatus::stopped);
+  auto& item = app::find_entry(*app, id)->item;
+  app::apply_quota(*app);  // first sight of the download counts nothing
+  item.downloaded = 1'048'575;
+  app::apply_quota(*app);
+  EXPECT_FALSE(app->limit_reached);
+  item.downloaded = 1'048'576;
+  app::apply_quota(*app);
+  EXPECT_TRUE(app->limit_reached);
+  ASSERT_TRUE(app->limit_notice.has_value());
+  EXPECT_EQ(app->limit_notice->mb, 0U);
+
+  app->held_back = {id, 424242};
+  item.status = store::DownloadStatus::queued;
+  app->settings.limits_on = false;
+  app::apply_quota(*app);
+  EXPECT_FALSE(app->limit_reached);
+  EXPECT_TRUE(app->held_back.empty());
+  EXPECT_NE(item.status, store::DownloadStatus::queued);  // started again (here without a runtime: it fails)
+}
+
+TEST(GlobalLimit, EnginesTakeTheWholeLimitWhileTorrentsAreIdle) {
+  FixedWall wall;
+  auto app = make_app(wall);
+  struct Case {
+    bool on;
+    std::uint64_t kb;
+    std::uint64_t rate;
+  };
+  for (const auto& c : {Case{true, 1000, 1'024'000}, Case{true, 0, 1024}, Case{false, 1000, 0}}) {
+    app->settings.global_limit_on = c.on;
+    app->settings.global_limit_kb = c.kb;
+    app::apply_global_limit(*app);
+    EXPECT_EQ(app->engine_limiter->rate(), c.rate) << c.kb;
+  }
 }
 
 TEST(Saving, WritesAtOnceWithoutASaverThread) {
