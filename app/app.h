@@ -35,6 +35,9 @@ class Limiter;
 namespace hosts {
 class HostsTable;
 }
+namespace net {
+class AdapterChoice;
+}
 namespace download {
 struct DownloadProgress;
 struct KeptAnswer;
@@ -261,6 +264,9 @@ struct App {
   std::vector<MoveJob> moves{};
   std::uint64_t net_fingerprint = 0;
   AdapterState last_adapter{};
+  // The adapter downloads are bound to, as last seen (none: the system's choice).
+  std::shared_ptr<const net::AdapterChoice> adapter_choice{};
+  std::optional<std::chrono::steady_clock::time_point> adapter_checked_at{};
   TorrentShare torrent_share{};
   SmoothedSpeed torrent_speed{};
   SmoothedSpeed engine_speed{};

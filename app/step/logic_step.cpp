@@ -5,6 +5,7 @@
 #include "app/disk/destination.h"
 #include "app/jobs/jobs.h"
 #include "app/limits/speed_limits.h"
+#include "app/step/adapter_watch.h"
 #include "app/queues/queue_tick.h"
 #include "app/requests/requests.h"
 #include "app/saving/list_saving.h"
@@ -12,7 +13,7 @@
 
 // Stages that wait for subsystems not in the program yet, and do nothing until then: the
 // freeze-watchdog heartbeat and state report, the process-wide proxy/DNS/cookie copies, the
-// network-adapter watch and the network fingerprint (debrid client), completion sounds,
+// network fingerprint (debrid client), completion sounds,
 // extraction, the sign-in store's change counter, torrent additions and results, queued notices
 // of the dialog layer, and the window-only stages (accessibility, update check, clipboard, tray).
 
@@ -60,6 +61,7 @@ void request_repaint(App& app, std::chrono::milliseconds delay) {
 void logic_step(App& app) {
   app.repaint_at.reset();
   if (handle_requests(app)) request_repaint(app, std::chrono::milliseconds(0));
+  follow_adapter(app);
 
   take_finished_moves(app);
 

@@ -20,8 +20,8 @@ fs::path fresh_folder(const std::string& name) {
   return folder;
 }
 
-void write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-std::string read(const fs::path& path) {
+void put_file(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+std::string file_text(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
@@ -52,14 +52,14 @@ TEST(FreeTargetPath, NumbersNamesTakenInTheBatch) {
 
 TEST(MoveFile, NeverReplacesAnotherFile) {
   const auto folder = fresh_folder("move");
-  write(folder / "from", "new");
-  write(folder / "to", "unrelated");
+  put_file(folder / "from", "new");
+  put_file(folder / "to", "unrelated");
   EXPECT_TRUE(app::move_file(folder / "from", folder / "to").has_value());
-  EXPECT_EQ(read(folder / "to"), "unrelated");
-  EXPECT_EQ(read(folder / "from"), "new");
+  EXPECT_EQ(file_text(folder / "to"), "unrelated");
+  EXPECT_EQ(file_text(folder / "from"), "new");
 
   EXPECT_FALSE(app::move_file(folder / "from", folder / "moved").has_value());
-  EXPECT_EQ(read(folder / "moved"), "new");
+  EXPECT_EQ(file_text(folder / "moved"), "new");
   EXPECT_FALSE(fs::exists(folder / "from"));
 }
 
@@ -70,15 +70,15 @@ TEST(MoveFile, AcrossFileSystemsCopiesThenDeletes) {
   const auto folder = fresh_folder("cross");
   const auto target = other / ("zd-move-" + std::to_string(::getpid()));
   fs::remove(target);
-  write(folder / "big", std::string(200000, 'x'));
+  put_file(folder / "big", std::string(200000, 'x'));
   EXPECT_FALSE(app::move_file(folder / "big", target).has_value());
-  EXPECT_EQ(read(target).size(), 200000U);
+  EXPECT_EQ(file_text(target).size(), 200000U);
   EXPECT_FALSE(fs::exists(folder / "big"));
   // A second move onto the same name is refused and leaves no partial copy behind.
-  write(folder / "big", "again");
+  put_file(folder / "big", "again");
   EXPECT_TRUE(app::move_file(folder / "big", target).has_value());
-  EXPECT_EQ(read(folder / "big"), "again");
-  EXPECT_EQ(read(target).size(), 200000U);
+  EXPECT_EQ(file_text(folder / "big"), "again");
+  EXPECT_EQ(file_text(target).size(), 200000U);
   for (const auto& entry : fs::directory_iterator(other))
     EXPECT_EQ(entry.path().string().find(target.string() + ".moving"), std::string::npos);
   fs::remove(target);
@@ -87,9 +87,9 @@ TEST(MoveFile, AcrossFileSystemsCopiesThenDeletes) {
 TEST(DeleteDownloadFiles, RemovesLeftoversAndNeverAFolder) {
   const auto folder = fresh_folder("delete");
   const auto target = folder / "file.bin";
-  write(state::state_file_path(target), "{}");
-  write(state::part_file_path(target), "part");
-  write(target, "done");
+  put_file(state::state_file_path(target), "{}");
+  put_file(state::part_file_path(target), "part");
+  put_file(target, "done");
   app::delete_download_files(target, false);
   EXPECT_FALSE(fs::exists(state::state_file_path(target)));
   EXPECT_FALSE(fs::exists(state::part_file_path(target)));
@@ -99,7 +99,7 @@ TEST(DeleteDownloadFiles, RemovesLeftoversAndNeverAFolder) {
 
   const auto gallery = folder / "gallery";
   fs::create_directories(gallery);
-  write(gallery / "image.jpg", "x");
+  put_file(gallery / "image.jpg", "x");
   app::delete_download_files(gallery, true);
   EXPECT_TRUE(fs::exists(gallery / "image.jpg"));
 }

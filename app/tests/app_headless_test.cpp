@@ -12,6 +12,7 @@
 #include "app/app.h"
 #include "app/jobs/jobs.h"
 #include "app/queues/queue_marks.h"
+#include "app/step/adapter_watch.h"
 #include "app/step/logic_step.h"
 #include "core/runtime.h"
 #include "engine/files/state.h"
@@ -37,12 +38,12 @@ struct SteppedClocks {
   void advance(std::chrono::milliseconds by) const { *ahead_ms += by.count(); }
 };
 
-std::string read_file(const fs::path& path) {
+std::string contents_of(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-void write_file(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void place_file(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 ipc::LaunchRequest link(std::string address, bool later = false) {
   ipc::LaunchRequest request;
@@ -139,8 +140,8 @@ TEST_F(HeadlessApp, HandOffsBecomeDownloadsThatFinishPauseAndResume) {
   const auto small = fixture::pattern(0, 150'000);
   const auto large = fixture::pattern(0, 3'000'000);
   fs::create_directories(nginx.root() / "slow");
-  write_file(nginx.root() / "small.bin", small);
-  write_file(nginx.root() / "slow" / "large.bin", large);
+  place_file(nginx.root() / "small.bin", small);
+  place_file(nginx.root() / "slow" / "large.bin", large);
 
   hand_over(link(nginx.url("/small.bin")));
   hand_over(link(nginx.url("/slow/large.bin")));
@@ -149,7 +150,7 @@ TEST_F(HeadlessApp, HandOffsBecomeDownloadsThatFinishPauseAndResume) {
     return e != nullptr && e->item.status == store::DownloadStatus::complete;
   }));
   const auto* done = entry_with(nginx.url("/small.bin"));
-  EXPECT_EQ(read_file(done->item.dest), small);
+  EXPECT_EQ(contents_of(done->item.dest), small);
   EXPECT_EQ(done->item.size, small.size());
   EXPECT_FALSE(done->job.has_value());
 
@@ -169,14 +170,41 @@ TEST_F(HeadlessApp, HandOffsBecomeDownloadsThatFinishPauseAndResume) {
   const auto& log = app::find_entry(*app_, id)->item.log;
   EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const store::LogEntry& l) { return l.text == "Resumed"; }));
   ASSERT_TRUE(step_until([&] { return app::find_entry(*app_, id)->item.status == store::DownloadStatus::complete; }, 40s));
-  EXPECT_EQ(read_file(dest), large);
+  EXPECT_EQ(contents_of(dest), large);
   EXPECT_FALSE(fs::exists(state::state_file_path(dest)));
+}
+
+TEST_F(HeadlessApp, DownloadsWaitForAMissingAdapterAndGoOnWhenItIsBack) {
+  fixture::NginxServer nginx({.server_extra = "location /slow/ { limit_rate 64k; }"});
+  fs::create_directories(nginx.root() / "slow");
+  place_file(nginx.root() / "slow" / "a.bin", fixture::pattern(0, 2'000'000));
+  place_file(nginx.root() / "slow" / "b.bin", fixture::pattern(0, 2'000'000));
+  hand_over(link(nginx.url("/slow/a.bin")));
+  hand_over(link(nginx.url("/slow/b.bin")));
+  app::logic_step(*app_);
+  const auto a = entry_with(nginx.url("/slow/a.bin"))->item.id;
+  const auto b = entry_with(nginx.url("/slow/b.bin"))->item.id;
+  ASSERT_TRUE(app::find_entry(*app_, a)->job && app::find_entry(*app_, b)->job);
+
+  app_->settings.net_adapter = "wlan9";  // no such adapter here: the step keeps seeing it missing
+  app::apply_adapter_state(*app_, {.kind = app::AdapterState::Kind::missing, .name = "wlan9"});
+  EXPECT_EQ(app_->adapter_paused, (std::vector<std::uint64_t>{a, b}));
+  EXPECT_EQ(app::find_entry(*app_, a)->item.log.back().text, "Stopped: wlan9 is not connected; it goes on when it is back");
+  ASSERT_TRUE(step_until([&] { return !app::find_entry(*app_, a)->job && !app::find_entry(*app_, b)->job; }));
+  EXPECT_EQ(app::find_entry(*app_, a)->item.status, store::DownloadStatus::stopped);
+
+  std::erase_if(app_->items, [b](const app::ListEntry& e) { return e.item.id == b; });
+  app_->settings.net_adapter.clear();
+  app::apply_adapter_state(*app_, {});
+  EXPECT_TRUE(app::find_entry(*app_, a)->job.has_value());
+  EXPECT_TRUE(app_->adapter_paused.empty());
+  EXPECT_EQ(app::find_entry(*app_, b), nullptr);
 }
 
 TEST_F(HeadlessApp, QueueStartsTheNextRetriesAFailureAfter30sAndFinishes) {
   fixture::NginxServer nginx;
-  write_file(nginx.root() / "one.bin", fixture::pattern(0, 40'000));
-  write_file(nginx.root() / "two.bin", fixture::pattern(0, 50'000));
+  place_file(nginx.root() / "one.bin", fixture::pattern(0, 40'000));
+  place_file(nginx.root() / "two.bin", fixture::pattern(0, 50'000));
   hand_over(link(nginx.url("/missing.bin"), true));
   hand_over(link(nginx.url("/one.bin"), true));
   hand_over(link(nginx.url("/two.bin"), true));
@@ -238,17 +266,17 @@ TEST_F(HeadlessApp, SavesAtMostOnceASecondAndSurvivesARestart) {
   clock_.advance(1100ms);
   app::logic_step(*app_);
   store::wait_saver_idle(*app_->saver);
-  EXPECT_NE(read_file(path).find("first.bin"), std::string::npos);
+  EXPECT_NE(contents_of(path).find("first.bin"), std::string::npos);
 
   hand_over(link("http://127.0.0.1:9/second.bin", true));
   app::logic_step(*app_);
   store::wait_saver_idle(*app_->saver);
-  EXPECT_EQ(read_file(path).find("second.bin"), std::string::npos);
+  EXPECT_EQ(contents_of(path).find("second.bin"), std::string::npos);
   EXPECT_TRUE(app_->dirty);
   clock_.advance(1100ms);
   app::logic_step(*app_);
   store::wait_saver_idle(*app_->saver);
-  EXPECT_NE(read_file(path).find("second.bin"), std::string::npos);
+  EXPECT_NE(contents_of(path).find("second.bin"), std::string::npos);
 
   // Changes of the last moment and a hand-off nobody stepped for are kept by the drop.
   app_->queues[1].name = "Renamed";

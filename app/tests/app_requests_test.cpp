@@ -6,6 +6,8 @@
 
 #include "app/jobs/origin_mark.h"
 #include "app/requests/link_cookies.h"
+#include "app/step/adapter_watch.h"
+#include "engine/net/adapters.h"
 #include "app/tests/test_env.h"
 #include "core/url.h"
 
@@ -71,6 +73,22 @@ TEST(OriginMark, MarksWebDownloadsOnly) {
   std::ofstream(ftp_file) << "x";
   (*app::origin_mark_hook(*url::Url::parse("ftp://example.com/g.bin"), std::nullopt))(ftp_file);
   EXPECT_FALSE(attribute(ftp_file, "user.xdg.origin.url"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AdapterState, NamesTheChosenAdapterOrItsAbsence) {
+  EXPECT_EQ(app::adapter_state_of("", {}).kind, app::AdapterState::Kind::none);
+  const auto missing = app::adapter_state_of("wlan9", {});
+  EXPECT_EQ(missing.kind, app::AdapterState::Kind::missing);
+  EXPECT_EQ(missing.name, "wlan9");
+  net::AdapterInfo eth{.name = "eth7", .index = 3, .ipv4 = {asio::ip::make_address_v4("10.1.2.3")}};
+  const auto connected = app::adapter_state_of("ETH7", {eth});
+  EXPECT_EQ(connected.kind, app::AdapterState::Kind::connected);
+  EXPECT_EQ(connected.name, "eth7");
+  EXPECT_EQ(connected.addresses, std::vector<std::string>{"10.1.2.3"});
 }
 
 }  // namespace
