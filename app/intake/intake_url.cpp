@@ -5,15 +5,8 @@
 namespace app {
 namespace {
 
-net::AdapterChoice adapter_choice(const App& app) {
-  // The choice the logic step resolved when it last looked at the adapters.
-  if (app.adapter_choice) return *app.adapter_choice;
-  switch (app.last_adapter.kind) {
-    case AdapterState::Kind::none: return {};
-    case AdapterState::Kind::missing: return net::AdapterChoice::name_only(app.last_adapter.name);
-    case AdapterState::Kind::connected: return net::resolve_adapter(app.last_adapter.name, net::list_adapters());
-  }
-  return {};
+net::AdapterChoice chosen_adapter(const App& app) {
+  return app.adapter_choice ? *app.adapter_choice : net::AdapterChoice{};
 }
 
 }  // namespace
@@ -23,7 +16,7 @@ RequestSetup intake_url(const App& app, const url::Url& address, const std::opti
   // No debrid accounts are served yet, so `file_info_given` changes nothing here so far.
   (void)file_info_given;
   const RequestContext context{.settings = &app.settings,
-                               .adapter = adapter_choice(app),
+                               .adapter = chosen_adapter(app),
                                .limiter = app.engine_limiter,
                                .hosts = app.hosts_table};
   return request_setup(context, address, login, hand_off);

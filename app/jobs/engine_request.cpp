@@ -6,9 +6,8 @@ namespace app {
 
 EngineRequest request_from_item(const App& app, const ListEntry& entry) {
   auto setup = intake_url_for(app, entry);
-  EngineRequest request{.options = std::move(setup.options), .headers = std::move(setup.headers)};
-  request.options.checksum = entry.item.checksum;
-  return request;
+  setup.options.checksum = entry.item.checksum;
+  return EngineRequest{.options = std::move(setup.options), .headers = std::move(setup.headers)};
 }
 
 }  // namespace app

@@ -6,6 +6,7 @@
 #include "app/files/removal.h"
 #include "app/jobs/jobs.h"
 #include "app/list/action_targets.h"
+#include "app/list/rows_in_order.h"
 #include "app/texts/ui_language.h"
 #include "core/ascii.h"
 #include "engine/download.h"
@@ -85,8 +86,7 @@ bool view_matches(const App& app, const settings::View& view, const store::Item&
 
 std::vector<std::uint64_t> shown_row_ids(const App& app) {
   std::vector<std::uint64_t> ids;
-  for (const auto& entry : app.items)
-    if (view_matches(app, app.view, entry.item)) ids.push_back(entry.item.id);
+  for (const ListEntry* entry : rows_in_order(app)) ids.push_back(entry->item.id);
   return ids;
 }
 

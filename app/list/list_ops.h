@@ -51,7 +51,7 @@ void stop_all(App& app);
 void select_only(App& app, std::uint64_t id);
 
 [[nodiscard]] bool view_matches(const App& app, const settings::View& view, const store::Item& item);
-// The ids of the rows the list shows, in list order.
+// The ids of the rows the list shows, in the list's sort order.
 [[nodiscard]] std::vector<std::uint64_t> shown_row_ids(const App& app);
 
 // The row texts of one download, with what only the App knows (queues, its job).
