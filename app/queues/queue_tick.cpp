@@ -100,6 +100,8 @@ void queue_tick(App& app) {
           entry != nullptr && !entry->job && entry->item.status == store::DownloadStatus::error) {
         auto& mark = app.retry_marks[id];
         mark = RetryMark{.last_failure = wall, .count = mark.count + 1};
+        for (auto& queue : app.queues)
+          if (std::erase(queue.items, id) > 0) queue.items.push_back(id);
       }
     }
     if (q >= app.queues.size()) break;

@@ -255,7 +255,9 @@ TEST_F(HeadlessApp, AQueuedStartThatFailsAtOnceWaitsLikeAFailedJob) {
   video.video = store::VideoSpec{};
   app_->items.push_back(app::ListEntry{.item = video});
   app_->queues[0].items.push_back(video.id);
+  app_->queues[0].items.push_back(4242);  // names no download
   app::start_queue(*app_, 0);
+  EXPECT_EQ(app_->queues[0].items, (std::vector<std::uint64_t>{4242, video.id})) << "moved to the end like a failed job";
   EXPECT_EQ(app::find_entry(*app_, video.id)->item.status, store::DownloadStatus::error);
   EXPECT_EQ(app_->retry_marks.at(video.id).count, 1U);
   for (int i = 0; i < 5; ++i) app::logic_step(*app_);
