@@ -193,7 +193,7 @@ struct GrabberWindow {
 };
 
 // A progress window of one download, with the after-done actions armed in it (flags of
-// run_after_done, app/queues/after_done.h).
+// run_after_done, app/queues/queue_tick.h).
 struct ProgressWindow {
   std::uint64_t id = 0;
   bool show_complete = true;
