@@ -269,8 +269,9 @@ TEST_F(HeadlessApp, AQueuedStartThatFailsAtOnceWaitsLikeAFailedJob) {
 
 TEST_F(HeadlessApp, SavesAtMostOnceASecondAndSurvivesARestart) {
   const auto path = *store::downloads_path();
+  app_->last_save = app_->clocks.steady();
   hand_over(link("http://127.0.0.1:9/first.bin", true));
-  app::logic_step(*app_);  // within the first second: nothing is written yet
+  app::logic_step(*app_);  // within a second of the last save: nothing is written yet
   store::wait_saver_idle(*app_->saver);
   EXPECT_FALSE(fs::exists(path));
 
