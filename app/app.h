@@ -202,6 +202,12 @@ struct ProgressWindow {
   std::optional<std::uint32_t> after_done{};
 };
 
+// The properties window of one download; `raise` asks the window to come forward.
+struct PropertiesWindow {
+  std::uint64_t id = 0;
+  bool raise = false;
+};
+
 struct CompleteDialog {
   std::uint64_t id = 0;
   std::string file_name{};
@@ -261,6 +267,7 @@ struct App {
   std::map<std::uint64_t, std::shared_ptr<download::KeptAnswer>> pending_states{};
   std::vector<ProgressWindow> progress_windows{};
   std::vector<CompleteDialog> complete_dialogs{};
+  std::vector<PropertiesWindow> properties_windows{};
   std::vector<MoveJob> moves{};
   std::uint64_t net_fingerprint = 0;
   AdapterState last_adapter{};

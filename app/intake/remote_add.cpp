@@ -50,6 +50,9 @@ RemoteAddAnswer remote_add(App& app, ipc::LaunchRequest request) {
   if (!category) category = model::category_for_file(name);
   const auto folder = model::category_folder_with_edits(*category, app.default_folder, app.settings.category_dirs);
   const bool later = request.later;
+  // A paired device names an address, not how to reach it: its proxy choice is not taken.
+  request.proxy.reset();
+  request.proxy_pac.reset();
   const auto id = add_item(app, AddRequest{.address = *address,
                                            .target = naming::target_path(folder, name),
                                            .category = *category,

@@ -61,6 +61,16 @@ void open_download(App& app, std::uint64_t id) {
   if (!open) app.progress_windows.push_back(ProgressWindow{.id = id, .show_complete = app.settings.show_complete});
 }
 
+void open_properties(App& app, std::uint64_t id) {
+  if (find_entry(app, id) == nullptr) return;
+  for (auto& window : app.properties_windows) {
+    if (window.id != id) continue;
+    window.raise = true;
+    return;
+  }
+  app.properties_windows.push_back(PropertiesWindow{.id = id});
+}
+
 void stop_all(App& app) {
   for (auto& entry : app.items) {
     if (!entry.job) continue;

@@ -39,6 +39,9 @@ void remove_with_files(App& app, std::uint64_t id);
 // Opens a complete download's file with the system, else shows its progress window.
 void open_download(App& app, std::uint64_t id);
 
+// Opens the properties window of the download, or raises the one already open for it.
+void open_properties(App& app, std::uint64_t id);
+
 // Stop all: asks every running download to stop and marks it stopped by the user, so its queue
 // does not start it again. The job slots stay until the poll sees the jobs end.
 void stop_all(App& app);

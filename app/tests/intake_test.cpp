@@ -314,6 +314,14 @@ TEST(RemoteAdd, ChecksAndAnswers) {
   EXPECT_EQ(app::remote_add_text(app::remote_add(f.a, f.link("hello"))),
             "{\"error\":\"not an address ZARO downloads\",\"code\":\"unsupported\"}");
 
+  ipc::LaunchRequest steered = f.link("https://a.example/other.bin");
+  steered.proxy = "http://127.0.0.1:9";
+  steered.proxy_pac = "function FindProxyForURL(){return 'PROXY 127.0.0.1:9';}";
+  const auto kept = app::remote_add(f.a, steered);
+  ASSERT_TRUE(kept.id);
+  EXPECT_EQ(app::find_entry(f.a, *kept.id)->hand_off->proxy, std::nullopt);
+  EXPECT_EQ(app::find_entry(f.a, *kept.id)->hand_off->proxy_pac, std::nullopt);
+
   Fixture d;
   auto later = d.link("ftp://ftp.example/pub/file.iso");
   later.later = true;

@@ -156,6 +156,17 @@ TEST(ListOps, StopAllAndTargets) {
   EXPECT_EQ(a.selection.size(), 2U);
 }
 
+TEST(ListOps, OpenProperties) {
+  app::App a;
+  const auto id = add(a, "p.bin");
+  app::open_properties(a, 99);
+  EXPECT_TRUE(a.properties_windows.empty());
+  app::open_properties(a, id);
+  app::open_properties(a, id);
+  ASSERT_EQ(a.properties_windows.size(), 1U);
+  EXPECT_TRUE(a.properties_windows[0].raise);
+}
+
 TEST(ListOps, RunningStatusText) {
   zdtest::use_language("en");
   app::App a;
