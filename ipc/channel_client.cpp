@@ -6,7 +6,7 @@
 #include "ipc/internal/read_file.h"
 #include "ipc/internal/socket_owner.h"
 #include "ipc/internal/text.h"
-#include "ipc/internal/unique_fd.h"
+#include "core/unique_fd.h"
 #include "ipc/internal/utf8.h"
 
 #include <arpa/inet.h>
@@ -23,7 +23,7 @@
 namespace ipc {
 namespace {
 
-using internal::UniqueFd;
+using posix::UniqueFd;
 using std::chrono::milliseconds;
 
 constexpr milliseconds kConnectTimeout{500};

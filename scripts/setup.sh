@@ -26,6 +26,12 @@ packages=(
   squid microsocks dante-server dosfstools
   # readers of the list file in the store tests
   jq python3
+  # external tools: archives, signature checks, and the system's own tools as test peers
+  libarchive-dev gpg gpgv yt-dlp ffmpeg gallery-dl
+  # archive extraction: 7-Zip in its sandbox and the tools that make the test archives
+  7zip p7zip-full bubblewrap zip xz-utils
+  # the scheduler's power and network layers: sd-bus, a mock logind, a shifted clock for the tests
+  libsystemd-dev python3-dbusmock faketime
 )
 
 missing=()
