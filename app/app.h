@@ -38,6 +38,9 @@ class HostsTable;
 namespace net {
 class AdapterChoice;
 }
+namespace netwatch {
+class NetWatch;
+}
 namespace download {
 struct DownloadProgress;
 struct KeptAnswer;
@@ -273,7 +276,7 @@ struct App {
   AdapterState last_adapter{};
   // The adapter downloads are bound to, as last seen (none: the system's choice).
   std::shared_ptr<const net::AdapterChoice> adapter_choice{};
-  std::optional<std::chrono::steady_clock::time_point> adapter_checked_at{};
+  std::shared_ptr<netwatch::NetWatch> netwatch{};  // the watcher of the chosen adapter
   TorrentShare torrent_share{};
   SmoothedSpeed torrent_speed{};
   SmoothedSpeed engine_speed{};
@@ -339,6 +342,7 @@ struct AppStart {
   enum class Mode : std::uint8_t { normal, hidden, minimized };
   Mode mode = Mode::normal;
   Clocks clocks{};
+  std::shared_ptr<netwatch::NetWatch> netwatch{};  // none: the system's adapters are watched
 };
 
 // Builds the record from the loaded list and starts its list saver. Never fails.

@@ -10,6 +10,7 @@
 #include "engine/transfer/hosts_table.h"
 #include "engine/transfer/limiter.h"
 #include "ipc/data_folder.h"
+#include "scheduler/netwatch.h"
 #include "store/category_model.h"
 #include "store/view.h"
 
@@ -103,6 +104,7 @@ std::unique_ptr<App> create_app(AppStart start) {
   app->saver = store::start_saver();
   app->engine_limiter = std::make_shared<limiter::Limiter>();
   app->hosts_table = std::make_shared<hosts::HostsTable>();
+  app->netwatch = start.netwatch ? std::move(start.netwatch) : std::make_shared<netwatch::NetWatch>();
   const auto now = app->clocks.steady();
   app->created_at = now;
   app->last_save = now;

@@ -5,6 +5,7 @@
 #include "app/jobs/jobs.h"
 #include "app/texts/ui_language.h"
 #include "engine/net/adapters.h"
+#include "scheduler/netwatch.h"
 #include "store/category_model.h"
 
 namespace app {
@@ -20,16 +21,14 @@ std::vector<std::string> address_texts(const net::ResolvedAdapter& adapter) {
 
 }  // namespace
 
-AdapterState adapter_state_of(std::string_view choice_text, const std::vector<net::AdapterInfo>& adapters) {
-  if (choice_text.empty()) return {};
-  const auto choice = net::resolve_adapter(choice_text, adapters);
+AdapterState adapter_state_of(const net::AdapterChoice& choice) {
   if (const auto* adapter = choice.adapter())
     return AdapterState{.kind = AdapterState::Kind::connected,
                         .name = adapter->name,
                         .index = adapter->index,
                         .addresses = address_texts(*adapter)};
-  const auto* name = choice.name_only();
-  return AdapterState{.kind = AdapterState::Kind::missing, .name = name ? *name : std::string(choice_text)};
+  if (const auto* name = choice.name_only()) return AdapterState{.kind = AdapterState::Kind::missing, .name = *name};
+  return {};
 }
 
 void apply_adapter_state(App& app, const AdapterState& state) {
@@ -69,16 +68,14 @@ void apply_adapter_state(App& app, const AdapterState& state) {
 }
 
 void follow_adapter(App& app) {
-  const auto now = app.clocks.steady();
-  if (app.adapter_checked_at && now - *app.adapter_checked_at < std::chrono::seconds(1)) return;
-  app.adapter_checked_at = now;
-  const auto& text = app.settings.net_adapter;
-  const auto adapters = text.empty() ? std::vector<net::AdapterInfo>{} : net::list_adapters();
-  const auto state = adapter_state_of(text, adapters);
+  auto choice = app.netwatch->current(app.settings.net_adapter, [wake = app.wake] {
+    if (wake) wake();
+  });
+  const auto state = adapter_state_of(choice);
   if (state.kind == AdapterState::Kind::none)
     app.adapter_choice.reset();
   else
-    app.adapter_choice = std::make_shared<const net::AdapterChoice>(net::resolve_adapter(text, adapters));
+    app.adapter_choice = std::make_shared<const net::AdapterChoice>(std::move(choice));
   apply_adapter_state(app, state);
 }
 

@@ -8,19 +8,19 @@
 #include "app/app.h"
 
 namespace net {
-struct AdapterInfo;
+class AdapterChoice;
 }
 
 namespace app {
 
-// The state of the adapter named by `choice_text` among `adapters` (none for an empty text).
-[[nodiscard]] AdapterState adapter_state_of(std::string_view choice_text, const std::vector<net::AdapterInfo>& adapters);
+// The App's record of an adapter choice (none, connected with its addresses, or missing).
+[[nodiscard]] AdapterState adapter_state_of(const net::AdapterChoice& choice);
 
-// The logic step's adapter stage: at most once a second the system's adapters are listed; a
-// changed state stops the running downloads (noting why in their history) and keeps their ids
-// to start them again once the adapter is there.
+// The logic step's adapter stage: the state the network watcher last saw; a changed state stops
+// the running downloads (noting why in their history) and keeps their ids to start them again
+// once the adapter is there.
 void follow_adapter(App& app);
-// The same with a given state (tests, and the stage above once it has listed the adapters).
+// The same with a given state (tests, and the stage above).
 void apply_adapter_state(App& app, const AdapterState& state);
 
 }  // namespace app

@@ -81,14 +81,15 @@ TEST(OriginMark, MarksWebDownloadsOnly) {
 namespace {
 
 TEST(AdapterState, NamesTheChosenAdapterOrItsAbsence) {
-  EXPECT_EQ(app::adapter_state_of("", {}).kind, app::AdapterState::Kind::none);
-  const auto missing = app::adapter_state_of("wlan9", {});
+  EXPECT_EQ(app::adapter_state_of(net::AdapterChoice{}).kind, app::AdapterState::Kind::none);
+  const auto missing = app::adapter_state_of(net::AdapterChoice::name_only("wlan9"));
   EXPECT_EQ(missing.kind, app::AdapterState::Kind::missing);
   EXPECT_EQ(missing.name, "wlan9");
-  net::AdapterInfo eth{.name = "eth7", .index = 3, .ipv4 = {asio::ip::make_address_v4("10.1.2.3")}};
-  const auto connected = app::adapter_state_of("ETH7", {eth});
+  net::ResolvedAdapter eth{.label = "eth7", .name = "eth7", .index = 3, .ipv4 = asio::ip::make_address_v4("10.1.2.3")};
+  const auto connected = app::adapter_state_of(net::AdapterChoice::resolved(eth));
   EXPECT_EQ(connected.kind, app::AdapterState::Kind::connected);
   EXPECT_EQ(connected.name, "eth7");
+  EXPECT_EQ(connected.index, 3U);
   EXPECT_EQ(connected.addresses, std::vector<std::string>{"10.1.2.3"});
 }
 
