@@ -41,6 +41,9 @@ class AdapterChoice;
 namespace netwatch {
 class NetWatch;
 }
+namespace wake {
+struct WakeState;
+}
 namespace download {
 struct DownloadProgress;
 struct KeptAnswer;
@@ -277,6 +280,8 @@ struct App {
   // The adapter downloads are bound to, as last seen (none: the system's choice).
   std::shared_ptr<const net::AdapterChoice> adapter_choice{};
   std::shared_ptr<netwatch::NetWatch> netwatch{};  // the watcher of the chosen adapter
+  // Keeping the computer awake while a waking queue runs, and the wake timer of the next start.
+  std::unique_ptr<::wake::WakeState> wake_state{};
   TorrentShare torrent_share{};
   SmoothedSpeed torrent_speed{};
   SmoothedSpeed engine_speed{};

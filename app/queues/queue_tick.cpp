@@ -7,6 +7,7 @@
 
 #include "app/jobs/jobs.h"
 #include "app/queues/queue_marks.h"
+#include "scheduler/wake_state.h"
 #include "store/launch.h"
 
 namespace app {
@@ -113,7 +114,17 @@ void queue_tick(App& app) {
       run_after_done(app, after_done_flags(app.queues[q].schedule));
     }
   }
-  // The wake timer and the keep-awake request follow the queues once the wake workers exist.
+  if (app.wake_state) {
+    wake::set_wake_timer(*app.wake_state, app.queues);
+    std::string_view waking;
+    bool wanted = false;
+    for (std::size_t q = 0; q < app.queues.size() && !wanted; ++q) {
+      if (!queue_running(app, q) || !app.queues[q].schedule.wake) continue;
+      wanted = true;
+      waking = app.queues[q].name;
+    }
+    wake::keep_awake(*app.wake_state, wanted, waking);
+  }
 }
 
 }  // namespace app

@@ -11,6 +11,7 @@
 #include "engine/transfer/limiter.h"
 #include "ipc/data_folder.h"
 #include "scheduler/netwatch.h"
+#include "scheduler/wake_state.h"
 #include "store/category_model.h"
 #include "store/view.h"
 
@@ -48,7 +49,7 @@ bool category_exists(const settings::Category& category) {
 }  // namespace
 
 App::App() = default;
-App::~App() = default;
+App::~App() = default;  // here, where WakeState is complete
 
 std::unique_ptr<App> create_app(AppStart start) {
   auto app = std::make_unique<App>();
@@ -104,6 +105,8 @@ std::unique_ptr<App> create_app(AppStart start) {
   app->saver = store::start_saver();
   app->engine_limiter = std::make_shared<limiter::Limiter>();
   app->hosts_table = std::make_shared<hosts::HostsTable>();
+  app->wake_state = std::make_unique<wake::WakeState>();
+  app->wake_state->translate = [](std::string_view text) { return std::string(i18n::tr(text)); };
   app->netwatch = start.netwatch ? std::move(start.netwatch) : std::make_shared<netwatch::NetWatch>();
   const auto now = app->clocks.steady();
   app->created_at = now;

@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "engine/files/naming.h"
 #include "engine/sites/response_inspect.h"
+#include "scheduler/wake_state.h"
 #include "store/category_model.h"
 
 namespace app {
@@ -40,7 +41,8 @@ void shutdown_workers(App& app) {
     stop_job(entry);
   }
   log().info("shutdown: started, {} download(s) running", running);
-  // The torrent session, extraction and keep-awake workers join here once they exist.
+  // The torrent session and extraction workers join here once they are part of the App.
+  if (app.wake_state) wake::stop_keep_awake(*app.wake_state);
   if (running > 0) {
     // Stopped downloads write their state files on the runtime; wait for them, at most 300 ms.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <thread>
 
 #include "app/app.h"
 #include "app/jobs/jobs.h"
 #include "app/limits/speed_limits.h"
 #include "engine/transfer/limiter.h"
+#include "scheduler/wake_state.h"
 #include "app/list/rows_in_order.h"
 #include "app/queues/queue_marks.h"
 #include "app/queues/queue_tick.h"
@@ -153,6 +155,32 @@ TEST(QueueTick, FinishedQueueRunsItsAfterActions) {
   EXPECT_EQ(both->power_deadline->kind, store::PowerAction::hibernate);
   EXPECT_TRUE(both->power_deadline->force);
   EXPECT_FALSE(both->exit_requested);
+}
+
+TEST(QueueTick, KeepsTheComputerAwakeWhileAWakingQueueRuns) {
+  FixedWall wall;
+  wall.set(2026, 12, 16, 12, 0, 0);
+  auto app = make_app(wall);
+  auto reasons = std::make_shared<std::vector<std::optional<std::string>>>();
+  app->wake_state->requester = [reasons](const std::optional<std::string>& reason) {
+    reasons->push_back(reason);
+    return true;
+  };
+  app->wake_state->ask_timer = [](const std::optional<platform::WakeRequest>&) { return std::optional<std::string>(); };
+  app->queues[0].schedule.wake = true;
+  add_queued(*app, 0, store::DownloadStatus::error);  // keeps failing: the queue stays running
+  app::start_queue(*app, 0);
+  ASSERT_TRUE(app::queue_running(*app, 0));
+  // The hold is asked for on the worker; a later tick sees it granted.
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (!app->wake_state->keeping && std::chrono::steady_clock::now() < until) {
+    app::queue_tick(*app);
+    std::this_thread::sleep_for(2ms);
+  }
+  EXPECT_TRUE(app->wake_state->keeping);
+  app::stop_queue(*app, 0);
+  app::queue_tick(*app);
+  EXPECT_FALSE(app->wake_state->keeping);
 }
 
 TEST(QueueTick, RetriesStopAtTheLimitAndAZeroLimitFinishesAtOnce) {
