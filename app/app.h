@@ -44,6 +44,9 @@ class NetWatch;
 namespace wake {
 struct WakeState;
 }
+namespace extractq {
+class ExtractQueue;
+}
 namespace download {
 struct DownloadProgress;
 struct KeptAnswer;
@@ -282,6 +285,8 @@ struct App {
   std::shared_ptr<netwatch::NetWatch> netwatch{};  // the watcher of the chosen adapter
   // Keeping the computer awake while a waking queue runs, and the wake timer of the next start.
   std::unique_ptr<::wake::WakeState> wake_state{};
+  // Finished archives waiting for, or in, extraction.
+  std::unique_ptr<extractq::ExtractQueue> extract_queue{};
   TorrentShare torrent_share{};
   SmoothedSpeed torrent_speed{};
   SmoothedSpeed engine_speed{};

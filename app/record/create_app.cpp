@@ -10,7 +10,10 @@
 #include "engine/transfer/hosts_table.h"
 #include "engine/transfer/limiter.h"
 #include "ipc/data_folder.h"
+#include "app/jobs/origin_mark.h"
+#include "extractq/extract_queue.h"
 #include "scheduler/netwatch.h"
+#include "store/category_model.h"
 #include "scheduler/wake_state.h"
 #include "store/category_model.h"
 #include "store/view.h"
@@ -44,6 +47,33 @@ std::filesystem::path default_download_folder() {
 bool category_exists(const settings::Category& category) {
   const auto* id = std::get_if<settings::CustomCategoryId>(&category);
   return id == nullptr || model::custom_category(id->id).has_value();
+}
+
+// The extraction queue's view of the App. The App outlives the queue (it owns it), and the hooks
+// that run on the worker touch only what they capture.
+std::unique_ptr<extractq::ExtractQueue> make_extract_queue(App& app) {
+  extractq::QueueHooks hooks;
+  hooks.push_log = [&app](std::uint64_t id, std::string line) {
+    if (auto* entry = find_entry(app, id)) {
+      const auto now = std::chrono::duration_cast<std::chrono::seconds>(app.clocks.wall().time_since_epoch()).count();
+      model::push_history(entry->item.log, now, std::move(line));
+      app.dirty = true;
+    }
+  };
+  hooks.referrer_of = [&app](std::uint64_t id) -> std::optional<std::string> {
+    const auto* entry = find_entry(app, id);
+    if (entry == nullptr || !entry->hand_off) return std::nullopt;
+    return entry->hand_off->referer;
+  };
+  hooks.repaint = [wake = app.wake] {
+    if (wake) wake();
+  };
+  hooks.mark_origin = [](const std::filesystem::path& file, const extractq::ExtractJob& job) {
+    const auto address = url::Url::parse(job.url);
+    if (address && (address->scheme() == "http" || address->scheme() == "https"))
+      write_origin_mark(file, shareable_address(*address), job.referrer);
+  };
+  return std::make_unique<extractq::ExtractQueue>(std::move(hooks));
 }
 
 }  // namespace
@@ -107,6 +137,7 @@ std::unique_ptr<App> create_app(AppStart start) {
   app->hosts_table = std::make_shared<hosts::HostsTable>();
   app->wake_state = std::make_unique<wake::WakeState>();
   app->wake_state->translate = [](std::string_view text) { return std::string(i18n::tr(text)); };
+  app->extract_queue = make_extract_queue(*app);
   app->netwatch = start.netwatch ? std::move(start.netwatch) : std::make_shared<netwatch::NetWatch>();
   const auto now = app->clocks.steady();
   app->created_at = now;

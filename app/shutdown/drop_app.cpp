@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "engine/files/naming.h"
 #include "engine/sites/response_inspect.h"
+#include "extractq/extract_queue.h"
 #include "scheduler/wake_state.h"
 #include "store/category_model.h"
 
@@ -41,7 +42,9 @@ void shutdown_workers(App& app) {
     stop_job(entry);
   }
   log().info("shutdown: started, {} download(s) running", running);
-  // The torrent session and extraction workers join here once they are part of the App.
+  // Stops a running extraction and drops the waiting ones (the torrent session joins here once
+  // it is part of the App).
+  app.extract_queue.reset();
   if (app.wake_state) wake::stop_keep_awake(*app.wake_state);
   if (running > 0) {
     // Stopped downloads write their state files on the runtime; wait for them, at most 300 ms.

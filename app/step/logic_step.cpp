@@ -10,10 +10,11 @@
 #include "app/requests/requests.h"
 #include "app/saving/list_saving.h"
 #include "app/texts/ui_language.h"
+#include "extractq/extract_queue.h"
 
 // Stages that wait for subsystems not in the program yet, and do nothing until then: the
 // freeze-watchdog heartbeat and state report, the process-wide proxy/DNS/cookie copies, the
-// network fingerprint (debrid client), completion sounds, extraction, the sign-in store's change
+// network fingerprint (debrid client), completion sounds, the sign-in store's change
 // counter, torrent additions and results, and the window-only stages (accessibility, update
 // check, clipboard, tray).
 
@@ -85,11 +86,20 @@ void logic_step(App& app) {
     mark = RetryMark{.last_failure = wall, .count = mark.count + 1};
     for (auto& queue : app.queues) move_to_end(queue.items, id);
   }
+  std::vector<store::Item> list_copy;
   for (const auto id : completed) {
     app.retry_marks.erase(id);
+    const auto* entry = find_entry(app, id);
+    const bool wanted = entry != nullptr && (entry->item.package ? entry->item.package->extract : app.settings.extract_auto);
+    if (wanted && app.extract_queue) {
+      if (list_copy.empty())
+        for (const auto& e : app.items) list_copy.push_back(e.item);
+      app.extract_queue->queue_archive(entry->item, list_copy, app.settings, false);
+    }
     for (auto& queue : app.queues)
       if (!queue.sync) std::erase(queue.items, id);
   }
+  if (app.extract_queue && app.extract_queue->step()) app.dirty = true;
 
   queue_tick(app);
 

@@ -18,6 +18,7 @@
 #include "engine/files/state.h"
 #include "ipc/inbox.h"
 #include "store/store_file.h"
+#include "testing/child_process.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
 
@@ -208,6 +209,21 @@ TEST_F(HeadlessApp, DownloadsWaitForAMissingAdapterAndGoOnWhenItIsBack) {
   EXPECT_TRUE(app::find_entry(*app_, a)->job.has_value());
   EXPECT_TRUE(app_->adapter_paused.empty());
   EXPECT_EQ(app::find_entry(*app_, b), nullptr);
+}
+
+TEST_F(HeadlessApp, AFinishedArchiveIsExtractedWhenAsked) {
+  fixture::NginxServer nginx;
+  place_file(nginx.root() / "a.txt", "inside");
+  const std::vector<std::string> zip{"/bin/sh", "-c", "cd \"$0\" && exec zip -q pack.zip a.txt", nginx.root().string()};
+  ASSERT_EQ(fixture::run_child(zip, nginx.root() / "zip.log", ""), 0);
+  app_->settings.extract_auto = true;
+  hand_over(link(nginx.url("/pack.zip")));
+  ASSERT_TRUE(step_until([&] {
+    const auto* e = entry_with(nginx.url("/pack.zip"));
+    return e != nullptr && e->item.status == store::DownloadStatus::complete;
+  }));
+  const auto folder = entry_with(nginx.url("/pack.zip"))->item.dest.parent_path();
+  ASSERT_TRUE(step_until([&] { return fs::exists(folder / "pack" / "a.txt") || fs::exists(folder / "a.txt"); }));
 }
 
 TEST_F(HeadlessApp, QueueStartsTheNextRetriesAFailureAfter30sAndFinishes) {
