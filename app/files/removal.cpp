@@ -10,6 +10,7 @@
 #include "app/disk/destination.h"
 #include "app/list/list_ops.h"
 #include "app/texts/ui_language.h"
+#include "extractq/extract_queue.h"
 #include "i18n/placeholders.h"
 
 namespace app {
@@ -44,6 +45,7 @@ void forget_id(App& app, std::uint64_t id) {
   if (app.selection_pivot == id) app.selection_pivot.reset();
   app.user_stopped.erase(id);
   app.retry_marks.erase(id);
+  if (app.extract_queue) app.extract_queue->forget_downloads({id});
 }
 
 }  // namespace
