@@ -4,6 +4,7 @@
 #include "engine/ftp/steps.h"
 #include "engine/ftp/target.h"
 #include "engine/files/naming.h"
+#include "engine/files/naming_disposition.h"
 #include "engine/sites/response_inspect.h"
 #include "engine/transfer/scheme_table.h"
 

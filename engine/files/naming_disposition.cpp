@@ -1,6 +1,8 @@
 // File names from an answer: the Content-Disposition header (RFC 6266, with the lenient reading
 // servers need) and the address's last path segment.
 
+#include "engine/files/naming_disposition.h"
+
 #include "engine/files/internal/unicode.h"
 #include "core/ascii.h"
 #include "engine/files/naming.h"

@@ -6,8 +6,12 @@
 #include "engine/ftp/internal/ftp_leg.h"
 #include "engine/transfer/internal/transfer_context.h"
 #include "engine/files/naming.h"
+#include "engine/files/naming_disposition.h"
 #include "engine/transfer/internal/download_shared.h"
 #include "engine/transfer/failure_meaning.h"
+#include "engine/transfer/internal/http_download.h"
+#include "engine/transfer/internal/part_writes.h"
+#include "engine/transfer/internal/state_saver.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,5 +1,6 @@
 #include "engine/files/state_writer.h"
 #include "engine/transfer/internal/download_shared.h"
+#include "engine/files/state_load.h"
 
 #include "core/runtime.h"
 #include "engine/tests/test_values.h"

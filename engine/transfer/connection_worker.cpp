@@ -1,11 +1,16 @@
 // One connection of a segmented download: takes segments from the planner, asks for each with a
 // ranged request (or continues the first answer), checks the answer, receives the bytes into the
 // part file and hands failures to the failure policy.
+#include "engine/transfer/internal/connection_worker.h"
+
 #include "engine/ftp/internal/ftp_leg.h"
+#include "engine/transfer/hosts_table.h"
 #include "engine/transfer/internal/transfer_context.h"
 #include "engine/sites/response_inspect.h"
 #include "engine/http/send_request.h"
 #include "engine/transfer/failure_meaning.h"
+#include "engine/transfer/internal/part_writes.h"
+#include "engine/transfer/internal/worker_failures.h"
 
 #include <stdexcept>
 #include <utility>

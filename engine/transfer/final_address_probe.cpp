@@ -1,6 +1,8 @@
 // Which address serves a download's file now: a one-byte ranged request to the original address,
 // walked through the request path's redirects and stand-in pages, accepted only when its last
 // answer is a 206 for a file of the expected size.
+#include "engine/transfer/internal/final_address_probe.h"
+
 #include "engine/transfer/internal/transfer_context.h"
 #include "engine/sites/response_inspect.h"
 #include "engine/http/send_request.h"

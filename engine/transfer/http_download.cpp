@@ -1,13 +1,19 @@
 // A new HTTP(S) download from its first request to the finished file: the first answer judged,
 // the part file made, the data moved (several connections with a state file, or one stream) and
 // the file verified and given its final name.
+#include "engine/transfer/internal/http_download.h"
+
 #include "engine/http/http_date.h"
 #include "engine/transfer/internal/transfer_context.h"
 #include "engine/files/naming.h"
+#include "engine/files/naming_disposition.h"
 #include "engine/sites/response_inspect.h"
 #include "engine/http/send_request.h"
 #include "engine/files/verify.h"
 #include "engine/transfer/scheme_table.h"
+#include "engine/transfer/internal/first_request.h"
+#include "engine/transfer/internal/part_writes.h"
+#include "engine/transfer/internal/state_saver.h"
 
 #include <charconv>
 

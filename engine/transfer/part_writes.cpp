@@ -1,5 +1,7 @@
 // Received bytes into the part file: positioned writes on the runtime's blocking pool, one write
 // in flight per connection, so no runtime thread ever waits for the disk.
+#include "engine/transfer/internal/part_writes.h"
+
 #include "engine/ftp/internal/ftp_leg.h"
 #include "engine/transfer/internal/transfer_context.h"
 #include "engine/sites/response_inspect.h"

@@ -1,5 +1,7 @@
 // Continues an unfinished download from its state file and part file through the same transfer
 // machinery as a new one.
+#include "engine/transfer/internal/resume_task.h"
+
 #include "engine/ftp/target.h"
 #include "engine/http/http_date.h"
 #include "engine/ftp/internal/ftp_leg.h"
@@ -8,6 +10,9 @@
 #include "engine/sites/response_inspect.h"
 #include "engine/http/send_request.h"
 #include "engine/files/verify.h"
+#include "engine/transfer/internal/final_address_probe.h"
+#include "engine/transfer/internal/http_download.h"
+#include "engine/transfer/internal/state_saver.h"
 
 namespace download {
 namespace {

@@ -1,6 +1,10 @@
 // Starts a segmented download's connection workers and turns their results into one outcome.
+#include "engine/transfer/internal/supervision.h"
+
+#include "engine/transfer/hosts_table.h"
 #include "engine/transfer/internal/transfer_context.h"
 #include "engine/transfer/failure_meaning.h"
+#include "engine/transfer/internal/connection_worker.h"
 
 #include <asio/experimental/awaitable_operators.hpp>
 

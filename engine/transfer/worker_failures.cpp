@@ -1,7 +1,11 @@
 // What a connection does after a failed attempt, as its meaning says (failure_meaning.h): learn a
 // host's connection limit, follow an address that now leads elsewhere, give up, or retry with back-off.
+#include "engine/transfer/internal/worker_failures.h"
+
+#include "engine/transfer/hosts_table.h"
 #include "engine/transfer/internal/transfer_context.h"
 #include "engine/http/send_request.h"
+#include "engine/transfer/internal/final_address_probe.h"
 
 namespace download {
 namespace {

@@ -1,5 +1,6 @@
-#include "engine/download.h"
 #include "engine/transfer/internal/download_shared.h"
+
+#include "engine/download.h"
 
 #include <algorithm>
 
