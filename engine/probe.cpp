@@ -28,14 +28,14 @@ struct Extent {
 Result<Extent> answer_extent(const Answer& answer) {
   switch (answer.status()) {
     case 200:
-      return Extent{content_length(answer.headers()), true};
+      return Extent{http::content_length(answer.headers()), true};
     case 206: {
       auto range = parse_content_range(answer.headers());
       if (!range) return std::unexpected(range.error());
       return Extent{range->total, range->first == 0};
     }
     default:
-      return Extent{content_length(answer.headers()), false};
+      return Extent{http::content_length(answer.headers()), false};
   }
 }
 

@@ -1,6 +1,6 @@
 #include "engine/http/download_client.h"
-#include "core/ascii.h"
 
+#include "core/ascii.h"
 #include "core/log.h"
 #include "engine/sites/gdrive.h"
 #include "engine/http/http_header.h"

@@ -1,6 +1,6 @@
 #include "engine/net/proxy_script.h"
-#include "core/ascii.h"
 
+#include "core/ascii.h"
 #include "core/url.h"
 #include "engine/net/internal/proxy_script_host.h"
 

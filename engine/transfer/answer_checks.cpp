@@ -16,19 +16,8 @@ std::optional<std::string_view> usable_header(std::span<const http::Header> head
   return value;
 }
 
-std::optional<std::uint64_t> stated_length(std::span<const http::Header> headers) {
-  auto text = usable_header(headers, "content-length");
-  if (!text) return std::nullopt;
-  while (!text->empty() && (text->front() == ' ' || text->front() == '\t')) text->remove_prefix(1);
-  while (!text->empty() && (text->back() == ' ' || text->back() == '\t')) text->remove_suffix(1);
-  std::uint64_t n = 0;
-  const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), n);
-  if (ec != std::errc{} || end != text->data() + text->size() || text->empty()) return std::nullopt;
-  return n;
-}
-
 bool has_expected_size(std::span<const http::Header> headers, std::uint64_t expected_size) {
-  const auto length = stated_length(headers);
+  const auto length = http::content_length(headers);
   return length && *length == expected_size;
 }
 

@@ -3,6 +3,7 @@
 // part file and hands failures to the failure policy.
 #include "engine/transfer/internal/connection_worker.h"
 
+#include "core/ascii.h"
 #include "engine/ftp/internal/ftp_leg.h"
 #include "engine/transfer/hosts_table.h"
 #include "engine/transfer/internal/transfer_context.h"
@@ -52,7 +53,7 @@ asio::awaitable<Result<Answer>> open_range(TransferContext& context, const Curre
                                            std::uint64_t start, std::uint64_t end) {
   ClientRequest request =
       build_request(*context.client, current.address, current.body, current.headers, context.options.user_agent);
-  std::erase_if(request.headers, [](const http::Header& h) { return http::iequals(h.name, "range"); });
+  std::erase_if(request.headers, [](const http::Header& h) { return ascii::iequals(h.name, "range"); });
   request.headers.push_back(http::Header{"Range", "bytes=" + std::to_string(start) + "-" + std::to_string(end - 1)});
   const std::optional<std::string> if_range = if_range_value(context, current.address);
   if (if_range) request.headers.push_back(http::Header{"If-Range", *if_range});

@@ -3,6 +3,7 @@
 // the file verified and given its final name.
 #include "engine/transfer/internal/http_download.h"
 
+#include "core/ascii.h"
 #include "engine/http/http_date.h"
 #include "engine/transfer/internal/transfer_context.h"
 #include "engine/files/naming.h"
@@ -40,7 +41,7 @@ bool accepts_byte_ranges(const http::HeaderList& headers) {
     std::string_view item = rest.substr(0, comma);
     while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.remove_prefix(1);
     while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.remove_suffix(1);
-    if (http::iequals(item, "bytes")) return true;
+    if (ascii::iequals(item, "bytes")) return true;
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);
   }
@@ -80,7 +81,7 @@ Result<FirstFacts> judge_first_answer(const RequestAnswer& first, std::chrono::n
     facts.partial = true;
     facts.ranges_accepted = true;
   } else if (status == 200) {
-    facts.size = content_length(headers);
+    facts.size = http::content_length(headers);
     facts.ranges_accepted = accepts_byte_ranges(headers);
   } else {
     return std::unexpected(DownloadError(DownloadError::Status{static_cast<std::uint16_t>(status)}));

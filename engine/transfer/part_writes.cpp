@@ -32,7 +32,7 @@ asio::awaitable<std::error_code> write_job(rt::Runtime& runtime, PartFileRef par
 
 std::optional<std::uint64_t> expected_length(const Answer& answer) {
   if (answer.status() == 204) return std::nullopt;
-  return content_length(answer.headers());
+  return http::content_length(answer.headers());
 }
 
 asio::awaitable<Result<std::uint64_t>> copy_into_file(rt::Runtime& runtime, BodyRef body,
