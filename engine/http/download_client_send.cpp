@@ -147,7 +147,7 @@ DownloadClient::~DownloadClient() = default;
 
 const std::string& DownloadClient::user_agent() const { return core_->user_agent; }
 bool DownloadClient::proxied() const { return core_->proxied; }
-const std::string& DownloadClient::proxy_script_failure() const { return core_->proxy_script_failure; }
+const std::optional<pac::ScriptError>& DownloadClient::proxy_script_failure() const { return core_->proxy_script_failure; }
 
 asio::awaitable<Result<Answer>> DownloadClient::send(ClientRequest request, rt::CancelToken token) const {
   auto core = core_;
