@@ -127,7 +127,10 @@ asio::awaitable<Result<Completion>> ftp_download(rt::Runtime& runtime, DownloadR
   naming::NameGuard guard = std::move(prepared->guard);
   PartFileRef part = std::move(prepared->file);
   // Without a size there is no state file, so nothing to resume from.
-  publish_probe_result(*shared, path.string(), facts.size, facts.restart && facts.size);
+  publish_probe_result(*shared, path.string(), facts.size,
+                       facts.restart && facts.size ? ResumeCapability::Yes
+                       : facts.size                ? ResumeCapability::Unknown
+                                                   : ResumeCapability::No);
 
   std::uint64_t received = 0;
   bool one = !facts.size.has_value();

@@ -86,13 +86,13 @@ void set_stage(DownloadShared& shared, DownloadStage stage) {
 }
 
 void publish_probe_result(DownloadShared& shared, const std::string& path, std::optional<std::uint64_t> size,
-                          bool ranges) {
+                          ResumeCapability resumable) {
   std::lock_guard lock(shared.progress_lock);
   auto& p = shared.progress;
   p.stage = DownloadStage::Downloading;
   p.path = std::filesystem::path(path);
   p.size = size;
-  p.resumable = ranges ? ResumeCapability::Yes : size ? ResumeCapability::Unknown : ResumeCapability::No;
+  p.resumable = resumable;
 }
 
 void set_connection_connecting(DownloadShared& shared, std::uint32_t number) {

@@ -63,6 +63,15 @@ struct FirstFacts {
   std::optional<std::string> content_type{};
 };
 
+// What the first answer tells about resuming: a partial answer proves ranges; a whole one that
+// does not offer them says no, whatever a later connection may still find; one that offers them
+// leaves the question to the connections that ask for ranges.
+ResumeCapability first_resume_capability(const FirstFacts& facts) {
+  if (facts.partial) return ResumeCapability::Yes;
+  if (facts.size && facts.ranges_accepted) return ResumeCapability::Unknown;
+  return ResumeCapability::No;
+}
+
 Result<FirstFacts> judge_first_answer(const RequestAnswer& first, std::chrono::nanoseconds took,
                                       const DownloadOptions& options, const RedirectSet& redirects,
                                       const url::Url& asked, DownloadShared& shared) {
@@ -205,7 +214,7 @@ asio::awaitable<Result<Completion>> http_download(rt::Runtime& runtime, Download
   const std::filesystem::path target = prepared->target;
   naming::NameGuard guard = std::move(prepared->guard);
   PartFileRef part = std::move(prepared->file);
-  publish_probe_result(*shared, target.string(), facts.size, facts.partial);
+  publish_probe_result(*shared, target.string(), facts.size, first_resume_capability(facts));
 
   std::optional<Answer> first_answer(std::move(first->answer.answer));
   std::uint64_t size = 0;

@@ -138,7 +138,7 @@ asio::awaitable<Result<Completion>> resume_download(rt::Runtime& runtime, std::s
     std::lock_guard lock(shared->planner_lock);
     shared->planner = std::move(*table);
   }
-  publish_probe_result(*shared, target.string(), record.size, true);
+  publish_probe_result(*shared, target.string(), record.size, ResumeCapability::Yes);
 
   state::Validators validators = record.validators;
   if (options.ignore_last_modified) validators.last_modified.reset();

@@ -55,7 +55,7 @@ void push_message(DownloadShared& shared, std::string text);
 void set_stage(DownloadShared& shared, DownloadStage stage);
 // Sets Downloading, the path, the size and the resume capability in one step.
 void publish_probe_result(DownloadShared& shared, const std::string& path, std::optional<std::uint64_t> size,
-                          bool ranges);
+                          ResumeCapability resumable);
 
 // Connection table setters: a number not seen yet appends a Connecting entry with zero counters.
 void set_connection_connecting(DownloadShared& shared, std::uint32_t number);

@@ -116,7 +116,7 @@ using ContextRef = std::shared_ptr<TransferContext>;
 [[nodiscard]] CurrentRequest current_request(TransferContext& context);
 // The connection count the options allow: 0 counts as 1, at most 128.
 [[nodiscard]] std::uint32_t connection_option(const DownloadOptions& options);
-// Sets the ranges state when undecided and copies the served flag into the progress record;
+// Sets the ranges state when undecided and shows the state that stands in the progress record;
 // gives the earlier state.
 std::uint8_t note_ranges(TransferContext& context, bool served);
 // "Connection {n}: " with n counted from 1.
