@@ -290,11 +290,13 @@ Result<FinishedFile> finish_part_file(DownloadShared& shared, PartFileRef part, 
   return finish_part_file(shared, std::move(part), target, final_length, file_time, ops);
 }
 
-Result<FinishedFile> finish_part_file(DownloadShared& shared, PartFileRef part, const fs::path& target,
-                                      std::uint64_t final_length,
-                                      std::optional<std::chrono::system_clock::time_point> file_time,
-                                      const RenameOps& ops) {
-  set_stage(shared, DownloadStage::Finishing);
+namespace {
+
+// The file-system half of finishing: touches nothing but the files, so it may run on the
+// blocking pool.
+Result<FinishedFile> finish_on_disk(PartFileRef part, const fs::path& target, std::uint64_t final_length,
+                                    std::optional<std::chrono::system_clock::time_point> file_time,
+                                    const RenameOps& ops) {
   if (!part || part.use_count() != 1) {
     part.reset();
     return std::unexpected(disk::error_from_io(
@@ -321,10 +323,24 @@ Result<FinishedFile> finish_part_file(DownloadShared& shared, PartFileRef part, 
   return FinishedFile{.path = final_path, .length = final_length};
 }
 
+}  // namespace
+
+Result<FinishedFile> finish_part_file(DownloadShared& shared, PartFileRef part, const fs::path& target,
+                                      std::uint64_t final_length,
+                                      std::optional<std::chrono::system_clock::time_point> file_time,
+                                      const RenameOps& ops) {
+  set_stage(shared, DownloadStage::Finishing);
+  return finish_on_disk(std::move(part), target, final_length, file_time, ops);
+}
+
 asio::awaitable<Result<FinishedFile>> finish_part_file(rt::Runtime& runtime, DownloadShared& shared, PartFileRef part,
                                                        fs::path target, std::uint64_t final_length,
                                                        std::optional<std::chrono::system_clock::time_point> file_time) {
-  auto job = [&] { return finish_part_file(shared, std::move(part), target, final_length, file_time); };
+  set_stage(shared, DownloadStage::Finishing);  // here, on the download's strand
+  auto job = [&] {
+    const RenameOps ops;
+    return finish_on_disk(std::move(part), target, final_length, file_time, ops);
+  };
   co_return co_await rt::run_blocking(runtime, std::move(job));
 }
 

@@ -137,11 +137,11 @@ asio::awaitable<Result<Completion>> ftp_download(rt::Runtime& runtime, DownloadR
   if (facts.size) {
     const std::uint64_t size = *facts.size;
     {
-      std::lock_guard lock(shared->planner_lock);
       shared->planner = planner::Planner::single(size, std::max<std::uint64_t>(options.min_split, 1));
       shared->planner->set_steal_after(steal_after);
       // Connection 0 reads on from the stream opened above, so it starts with the first segment.
       (void)shared->planner->next_work(0, std::nullopt);
+      shared->publish();
     }
     state::ResumeState record;
     record.url = request.address.without_fragment();
@@ -170,14 +170,9 @@ asio::awaitable<Result<Completion>> ftp_download(rt::Runtime& runtime, DownloadR
       received = size;
     } else if (transferred.error().is<DownloadError::NoRanges>()) {
       one = true;
-      {
-        std::lock_guard lock(shared->planner_lock);
-        shared->planner.reset();
-      }
-      {
-        std::lock_guard lock(shared->progress_lock);
-        shared->progress.resumable = ResumeCapability::No;
-      }
+      shared->planner.reset();
+      shared->progress.resumable = ResumeCapability::No;
+      shared->publish();
     } else {
       co_return std::unexpected(transferred.error());
     }

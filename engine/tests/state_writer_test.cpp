@@ -119,7 +119,6 @@ class StateWriter : public ::testing::Test {
   }
 
   void set_segments(const std::vector<SavedSegment>& segments) {
-    std::lock_guard lock(shared_.planner_lock);
     shared_.planner = planner::Planner::from_segments(kSize, 0x3000, segments);
     ASSERT_TRUE(shared_.planner.has_value());
   }

@@ -103,9 +103,7 @@ asio::awaitable<Result<Answer>> open_range(TransferContext& context, const Curre
 }
 
 void raise_best_speed(DownloadShared& shared, std::uint64_t speed) {
-  std::uint64_t best = shared.best_connection_speed.load();
-  while (speed > best && !shared.best_connection_speed.compare_exchange_weak(best, speed)) {
-  }
+  shared.best_connection_speed = std::max(shared.best_connection_speed, speed);
 }
 
 struct Receiver {
@@ -198,13 +196,12 @@ asio::awaitable<AttemptOutcome> receive_segment(TransferContext& context, BodyRe
       }
       planner::Accepted accepted;
       {
-        std::lock_guard lock(context.shared->planner_lock);
         accepted = table(context).accept(number, r.position + r.buffer->size(), len, run_on);
       }
       if (accepted.status == planner::AcceptStatus::NotYours) {
         context.shared->limiter.refund(len);
         if (global) global->refund(len);
-        context.shared->in_flight.fetch_sub(r.buffer->size());
+        context.shared->in_flight -= r.buffer->size();
         co_return AttemptStopped{};
       }
       if (accepted.bytes < len) {
@@ -214,7 +211,6 @@ asio::awaitable<AttemptOutcome> receive_segment(TransferContext& context, BodyRe
       if (r.received == 0 && accepted.bytes > 0 && context.options.hosts_table) {
         std::size_t receiving = 0;
         {
-          std::lock_guard lock(context.shared->planner_lock);
           receiving = table(context).active_count();
         }
         hosts::note_working(*context.options.hosts_table, host_of(current_request(context).address),
@@ -227,7 +223,7 @@ asio::awaitable<AttemptOutcome> receive_segment(TransferContext& context, BodyRe
       } else {
         r.buffer->append(rest.substr(0, accepted.bytes));
       }
-      context.shared->in_flight.fetch_add(accepted.bytes);
+      context.shared->in_flight += accepted.bytes;
       r.received += accepted.bytes;
       finished_entry = accepted.status == planner::AcceptStatus::SegmentDone;
 
@@ -239,10 +235,9 @@ asio::awaitable<AttemptOutcome> receive_segment(TransferContext& context, BodyRe
         planner::SlowCheck check{.own_limited = context.shared->limiter.is_limited(),
                                  .global_limited = global && global->is_limited(),
                                  .split_slow = context.options.split_slow_connections,
-                                 .best_speed = context.shared->best_connection_speed.load()};
+                                 .best_speed = context.shared->best_connection_speed};
         bool slow = false;
         {
-          std::lock_guard lock(context.shared->planner_lock);
           slow = table(context).is_slow_connection(check, number, r.speed, r.receiving_time(now),
                                                    r.position + r.buffer->size());
         }
@@ -287,7 +282,6 @@ asio::awaitable<Result<void>> connection_worker(std::optional<Answer> first_answ
     if (context.workers_token.is_cancelled()) co_return std::unexpected(DownloadError(DownloadError::Cancelled{}));
     planner::Assignment grant;
     {
-      std::lock_guard lock(shared.planner_lock);
       grant = table(context).next_work(number, std::exchange(previous_start, std::nullopt));
     }
     if (grant.kind == planner::Assignment::Kind::Nothing) {
@@ -323,7 +317,6 @@ asio::awaitable<Result<void>> connection_worker(std::optional<Answer> first_answ
       if (context.ranges_state.load() == kRangesRefused) {
         bool zero_busy = false;
         {
-          std::lock_guard lock(shared.planner_lock);
           table(context).release(number);
           zero_busy = table(context).connection_zero_busy();
         }
@@ -368,7 +361,6 @@ asio::awaitable<Result<void>> connection_worker(std::optional<Answer> first_answ
       continue;
     }
     {
-      std::lock_guard lock(shared.planner_lock);
       table(context).release(number);
     }
     if (std::holds_alternative<AttemptStopped>(*outcome)) continue;
@@ -376,7 +368,6 @@ asio::awaitable<Result<void>> connection_worker(std::optional<Answer> first_answ
     if (error.is<DownloadError::NoRanges>()) {
       bool fallback = false;
       {
-        std::lock_guard lock(shared.planner_lock);
         fallback = table(context).collapse_to_connection_zero();
       }
       if (!fallback) co_return std::unexpected(error);

@@ -222,9 +222,9 @@ asio::awaitable<Result<Completion>> http_download(rt::Runtime& runtime, Download
   if (facts.size) {
     size = *facts.size;
     {
-      std::lock_guard lock(shared->planner_lock);
       shared->planner = planner::Planner::single(size, std::max<std::uint64_t>(options.min_split, 1));
       shared->planner->set_steal_after(facts.latency);
+      shared->publish();
     }
     state::ResumeState record;
     record.url = request.address;
@@ -255,14 +255,9 @@ asio::awaitable<Result<Completion>> http_download(rt::Runtime& runtime, Download
     if (!transferred) {
       if (!transferred.error().is<DownloadError::NoRanges>()) co_return std::unexpected(transferred.error());
       one_stream = true;
-      {
-        std::lock_guard lock(shared->planner_lock);
-        shared->planner.reset();
-      }
-      {
-        std::lock_guard lock(shared->progress_lock);
-        shared->progress.resumable = ResumeCapability::No;
-      }
+      shared->planner.reset();
+      shared->progress.resumable = ResumeCapability::No;
+      shared->publish();
       auto again = co_await send_request(facts.later_headers, final_address, *client, options.user_agent, token,
                                          facts.later_body);
       if (!again) {

@@ -58,8 +58,8 @@ DownloadHandle start(rt::Runtime& runtime, DownloadRequest request, DownloadOpti
 
 DownloadHandle start(rt::Runtime& runtime, DownloadRequest request, DownloadOptions options,
                      std::optional<KeptAnswer> kept) {
-  auto download = std::make_shared<Download>(request.address);
-  download->task = rt::spawn(runtime, [&runtime, request = std::move(request), options = std::move(options),
+  auto download = std::make_shared<Download>(request.address, runtime.make_strand());
+  download->task = rt::spawn_on(download->shared->owner, [&runtime, request = std::move(request), options = std::move(options),
                                        kept = std::move(kept), shared = download->shared,
                                        token = download->token]() mutable {
     return run_new_download(runtime, std::move(request), std::move(options), shared, token, std::move(kept));
@@ -76,8 +76,8 @@ Result<DownloadHandle> resume_from_state_file(rt::Runtime& runtime, const std::f
   }
   auto record = state::load(state_path);
   if (!record) return std::unexpected(DownloadError(DownloadError::BadState{state::load_error_text(record.error())}));
-  auto download = std::make_shared<Download>(record->url);
-  download->task = rt::spawn(runtime, [&runtime, shared = download->shared, options = std::move(options),
+  auto download = std::make_shared<Download>(record->url, runtime.make_strand());
+  download->task = rt::spawn_on(download->shared->owner, [&runtime, shared = download->shared, options = std::move(options),
                                        record = std::move(*record), state_path, headers = std::move(headers),
                                        token = download->token]() mutable {
     return resume_task(runtime, shared, std::move(options), std::move(record), std::move(state_path),

@@ -54,7 +54,10 @@ class TaskSet {
 
   void start(std::optional<Answer> first_answer, ContextRef context, std::uint32_t number) {
     auto first = std::make_shared<std::optional<Answer>>(std::move(first_answer));
-    handles_.push_back(rt::spawn(runtime_, [first, context = std::move(context), number, inbox = inbox_]() mutable {
+    // On the download's own strand: the workers share its record without locks.
+    if (!context->shared->owner) throw std::logic_error("a download's workers run on its owner strand");
+    auto owner = context->shared->owner;
+    handles_.push_back(rt::spawn_on(owner, [first, context = std::move(context), number, inbox = inbox_]() mutable {
       return run(std::move(*first), std::move(context), number, inbox);
     }));
     ++running_;
@@ -83,7 +86,6 @@ class TaskSet {
 };
 
 bool all_written(TransferContext& context) {
-  std::lock_guard lock(context.shared->planner_lock);
   if (!context.shared->planner) throw std::logic_error("planner exists while workers run");
   return context.shared->planner->all_done();
 }
@@ -105,7 +107,6 @@ asio::awaitable<Result<void>> supervise_workers(std::optional<Answer> first_answ
   std::uint32_t next_number = 0;
   if (first_answer) {
     {
-      std::lock_guard lock(context->shared->planner_lock);
       if (!context->shared->planner) throw std::logic_error("planner exists while workers run");
       (void)context->shared->planner->next_work(0, std::nullopt);
     }
@@ -121,7 +122,6 @@ asio::awaitable<Result<void>> supervise_workers(std::optional<Answer> first_answ
   }
   std::uint64_t total = 0;
   {
-    std::lock_guard lock(context->shared->planner_lock);
     if (!context->shared->planner) throw std::logic_error("planner exists while workers run");
     total = context->shared->planner->file_end();
   }

@@ -33,10 +33,8 @@ std::uint8_t note_ranges(TransferContext& context, bool served) {
   context.ranges_state.compare_exchange_strong(expected, served ? kRangesServed : kRangesRefused);
   // The progress shows the state that stands: the first answer's word, not a later contrary one.
   const bool stands = expected == kRangesUndecided ? served : expected == kRangesServed;
-  {
-    std::lock_guard lock(context.shared->progress_lock);
-    context.shared->progress.resumable = stands ? ResumeCapability::Yes : ResumeCapability::No;
-  }
+  context.shared->progress.resumable = stands ? ResumeCapability::Yes : ResumeCapability::No;
+  context.shared->publish();
   return expected;
 }
 

@@ -23,7 +23,6 @@ struct Counts {
 };
 
 Counts holder_counts(TransferContext& context) {
-  std::lock_guard lock(context.shared->planner_lock);
   if (!context.shared->planner) throw std::logic_error("planner exists while workers run");
   return Counts{context.shared->planner->owned_count(), context.shared->planner->active_count()};
 }
