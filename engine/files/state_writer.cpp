@@ -45,7 +45,6 @@ Current gather(const SaveRecord& record, const SaveContext& context) {
     if (context.shared->planner) now.segments = context.shared->planner->segments();
   }
   if (context.validators) {
-    std::lock_guard lock(context.validators->lock);
     now.validators = context.validators->validators;
   } else {
     now.validators = record.saved.validators;

@@ -26,6 +26,7 @@ constexpr const char* kScriptName = "eval_script";
 struct Deadline {
   SteadyClock::time_point at;
   SteadyClock::time_point cap;
+  bool fired = false;  // the handler stopped the script
 };
 
 std::vector<std::string_view> words(std::string_view s) {
@@ -63,7 +64,10 @@ class Value {
 };
 
 int interrupt_after_deadline(JSRuntime*, void* opaque) {
-  return SteadyClock::now() > static_cast<const Deadline*>(opaque)->at ? 1 : 0;
+  auto& deadline = *static_cast<Deadline*>(opaque);
+  if (SteadyClock::now() <= deadline.at) return 0;
+  deadline.fired = true;
+  return 1;
 }
 
 // The pending exception as the engine prints it ("Error: boom").
@@ -164,8 +168,7 @@ std::expected<std::string, ScriptError> run_fresh(const std::string& script, con
   if (!ctx) return std::unexpected(ScriptError{ScriptError::Kind::NoContext});
   JS_SetContextOpaque(ctx.get(), &deadline);
   auto answer = evaluate_script(ctx.get(), script, address, host);
-  // Past the deadline the interrupt handler is what stopped it.
-  if (!answer && answer.error().kind == ScriptError::Kind::Threw && SteadyClock::now() > deadline.at) {
+  if (!answer && answer.error().kind == ScriptError::Kind::Threw && deadline.fired) {
     return std::unexpected(ScriptError{ScriptError::Kind::TimedOut});
   }
   return answer;

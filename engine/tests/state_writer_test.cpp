@@ -197,7 +197,6 @@ TEST_F(StateWriter, NewValidatorsAreWrittenAtOnceWithTheOldCursors) {
   now_ += 2s;
   set_segments({{0, 1000, kSize / 2}, {kSize / 2, kSize / 2, kSize}});
   {
-    std::lock_guard lock(cell_.lock);
     cell_.validators.etag = "\"v2\"";
   }
   ASSERT_TRUE(save(false).has_value());

@@ -25,7 +25,6 @@ bool has_expected_size(std::span<const http::Header> headers, std::uint64_t expe
 
 bool forgive_changed_etag(ValidatorCell& cell, std::uint64_t expected_size, std::optional<std::string_view> sent_etag,
                           std::span<const http::Header> answer_headers) {
-  std::lock_guard lock(cell.lock);
   const bool strong = sent_etag && !sent_etag->empty() && sent_etag->front() == '"';
   if (!strong) return false;
   const auto answer_etag = usable_header(answer_headers, "etag");
@@ -42,7 +41,6 @@ bool forgive_changed_etag(ValidatorCell& cell, std::uint64_t expected_size, std:
 bool answer_matches_validators(ValidatorCell& cell, std::uint64_t expected_size, const url::Url& final_address,
                                std::span<const http::Header> answer_headers) {
   const std::string_view host = final_address.host();
-  std::lock_guard lock(cell.lock);
   const auto& v = cell.validators;
   const bool etag_applies = v.etag && (v.etag_host ? (!host.empty() && *v.etag_host == host) : host.empty());
   if (!etag_applies && !v.last_modified) return has_expected_size(answer_headers, expected_size);

@@ -35,7 +35,6 @@ bool is_header_value(std::string_view value) {
 
 // The If-Range value: the entity tag when it came from this host, else the last-modified text.
 std::optional<std::string> if_range_value(TransferContext& context, const url::Url& address) {
-  std::lock_guard lock(context.validators.lock);
   const auto& v = context.validators.validators;
   const std::string host(address.host());
   std::optional<std::string> chosen;

@@ -20,21 +20,16 @@ struct WorkerEnd {
   std::string failure{};
 };
 
-// Results of the running workers, in the order they end.
+// Results of the running workers, in the order they end (pushed and read on the download's strand).
 struct WorkerInbox {
-  std::mutex mu;
   std::deque<WorkerEnd> ended;
   rt::Notify ready;
 
   void push(WorkerEnd end) {
-    {
-      std::lock_guard lock(mu);
-      ended.push_back(std::move(end));
-    }
+    ended.push_back(std::move(end));
     ready.notify_one();
   }
   std::optional<WorkerEnd> pop() {
-    std::lock_guard lock(mu);
     if (ended.empty()) return std::nullopt;
     WorkerEnd e = std::move(ended.front());
     ended.pop_front();

@@ -20,7 +20,6 @@ ContextRef new_transfer_context(rt::Runtime& runtime, const DownloadOptions& opt
 }
 
 CurrentRequest current_request(TransferContext& context) {
-  std::lock_guard lock(context.request_lock);
   return context.request;
 }
 

@@ -51,13 +51,10 @@ asio::awaitable<std::optional<FailureStep>> reprobe(TransferContext& context, st
   push_message(*context.shared, "The address stopped working; the original address now leads to " + host);
   http::HeaderList headers = std::move(probed->headers);
   auto body = request_body_for(context.options, context.redirects->contains(probed->address), headers);
-  {
-    std::lock_guard lock(context.request_lock);
-    context.request.headers = std::move(headers);
-    context.request.body = std::move(body);
-    context.request.address = std::move(probed->address);
-    ++context.request.generation;
-  }
+  context.request.headers = std::move(headers);
+  context.request.body = std::move(body);
+  context.request.address = std::move(probed->address);
+  ++context.request.generation;
   set_connection_reconnecting(*context.shared, number);
   co_return FailureStep{NextPass{}};
 }

@@ -1,9 +1,8 @@
 #pragma once
 // The record one segmented transfer shares between its connection workers, the part-file writes,
-// the supervision and the state saver, and the helpers every step of a download's task tree uses. Every
-// member either never changes during the transfer or sits behind the lock named beside it; each
-// operation takes one lock at a time for its own short work. The re-probe gate is the only lock
-// held across a network wait.
+// the supervision and the state saver, and the helpers every step of a download's task tree uses.
+// All of them run on the download's strand, so its members need no locks; the re-probe gate keeps
+// a second re-probe waiting while one is out on the network.
 
 #include "core/cancel_token.h"
 #include "core/runtime.h"
@@ -23,7 +22,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <variant>
@@ -88,7 +86,6 @@ struct TransferContext {
   std::optional<OriginalRequest> original{};
   ValidatorCell validators{};
 
-  std::mutex request_lock;
   CurrentRequest request{};
 
   std::atomic<std::uint8_t> ranges_state{kRangesUndecided};
@@ -99,7 +96,7 @@ struct TransferContext {
   rt::Notify start_more;     // a ranged answer came; more connections may start
 
   AsyncGate reprobe_gate;
-  std::optional<std::chrono::steady_clock::time_point> last_reprobe{};  // behind reprobe_gate
+  std::optional<std::chrono::steady_clock::time_point> last_reprobe{};  // while holding reprobe_gate
 };
 
 using ContextRef = std::shared_ptr<TransferContext>;
@@ -112,7 +109,7 @@ using ContextRef = std::shared_ptr<TransferContext>;
                                               const rt::CancelToken& download_token, PartFileRef part,
                                               std::filesystem::path target, std::uint64_t size);
 
-// Copies of the context's changing parts, each under its lock.
+// A copy of the request the workers send now.
 [[nodiscard]] CurrentRequest current_request(TransferContext& context);
 // The connection count the options allow: 0 counts as 1, at most 128.
 [[nodiscard]] std::uint32_t connection_option(const DownloadOptions& options);
