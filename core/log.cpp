@@ -1,6 +1,6 @@
 #include "core/log.h"
-
 #include "core/ascii.h"
+
 #include <spdlog/logger.h>
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/base_sink.h>

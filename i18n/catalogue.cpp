@@ -1,6 +1,6 @@
 #include "i18n/catalogue.h"
-
 #include "core/ascii.h"
+
 #include <unicode/locid.h>
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "i18n/language_tags.h"
-
 #include "core/ascii.h"
+
 #include <algorithm>
 #include <array>
 

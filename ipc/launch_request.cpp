@@ -1,6 +1,6 @@
 #include "ipc/launch_request.h"
-
 #include "core/ascii.h"
+
 #include "ipc/internal/text.h"
 
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "engine/ftp/control_connection.h"
-
 #include "core/ascii.h"
+
 #include "engine/ftp/internal/time_limit.h"
 #include "engine/ftp/internal/tls_stream.h"
 

@@ -1,6 +1,6 @@
 #include "engine/net/adapters.h"
-
 #include "core/ascii.h"
+
 #include "core/log.h"
 #include "core/url.h"
 #include "engine/net/internal/net_text.h"

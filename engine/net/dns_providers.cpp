@@ -1,6 +1,6 @@
 #include "engine/net/dns_providers.h"
-
 #include "core/ascii.h"
+
 #include "engine/net/internal/net_text.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "engine/net/dns_resolver.h"
-
 #include "core/ascii.h"
+
 #include "core/log.h"
 #include "core/runtime.h"
 #include "core/url.h"

@@ -1,6 +1,6 @@
 #include "engine/net/resolve.h"
-
 #include "core/ascii.h"
+
 #include "core/log.h"
 #include "core/runtime.h"
 #include "core/sync.h"

@@ -1,6 +1,6 @@
 #include "engine/net/system_proxy.h"
-
 #include "core/ascii.h"
+
 #include "engine/net/internal/desktop_proxy.h"
 #include "engine/files/internal/unicode.h"
 

@@ -1,6 +1,6 @@
 #include "ipc/capture_rules.h"
-
 #include "core/ascii.h"
+
 #include "ipc/internal/text.h"
 
 #include <gtest/gtest.h>

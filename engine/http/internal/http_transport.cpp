@@ -1,6 +1,6 @@
 #include "engine/http/internal/http_transport.h"
-
 #include "core/ascii.h"
+
 #include "core/runtime.h"
 #include "core/sync.h"
 

@@ -1,6 +1,6 @@
 #include "engine/net/internal/dns_wire.h"
-
 #include "core/ascii.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
