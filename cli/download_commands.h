@@ -18,6 +18,9 @@
 namespace rt {
 class Runtime;
 }
+namespace tools_install {
+struct ReleaseSources;
+}
 
 namespace cli {
 
@@ -28,6 +31,7 @@ struct CommandContext {
   DownloadService* downloads = nullptr;     // null: downloads are not available in this build
   LinkResolver* resolver = nullptr;         // null: no debrid step
   std::function<std::unique_ptr<PassTimer>()> make_timer{};  // the printer's ticks and Ctrl+C
+  const tools_install::ReleaseSources* tool_sources = nullptr;  // null: the publishers' services
 };
 
 // The engine's defaults with `connections` connections.

@@ -2,6 +2,7 @@
 
 #include "core/utf8.h"
 #include "cli/parser.h"
+#include "cli/tool_commands.h"
 #include "cli/value_parsers.h"
 #include "core/runtime.h"
 
@@ -33,7 +34,7 @@ std::optional<std::uint32_t> parse_pid(std::string_view text) {
 }  // namespace
 
 std::optional<CliSwitch> take_cli_switch(const std::vector<std::string>& args) {
-  if (args.size() < 2 || !utf8::is_valid(args[1])) return std::nullopt;
+  if (args.size() < 2 || !utf8::valid(args[1])) return std::nullopt;
   const std::string_view first = args[1];
   CliSwitch out;
   if (first == "--cli") {
@@ -53,7 +54,16 @@ asio::awaitable<CommandResult> run_command(const Cli& cli, CommandContext& conte
   if (const auto* resume_command = std::get_if<Resume>(&cli.command)) {
     co_return co_await resume(*resume_command, cli.json, context);
   }
-  // Tools, videos, galleries, playlists, torrents and the automation client come with their
+  if (std::holds_alternative<InstallYtdlp>(cli.command)) {
+    co_return co_await install_tool(tools::ToolKind::YtDlp, cli.json, context);
+  }
+  if (std::holds_alternative<InstallFfmpeg>(cli.command)) {
+    co_return co_await install_tool(tools::ToolKind::Ffmpeg, cli.json, context);
+  }
+  if (std::holds_alternative<InstallGalleryDl>(cli.command)) {
+    co_return co_await install_tool(tools::ToolKind::GalleryDl, cli.json, context);
+  }
+  // Videos, galleries, playlists, torrents and the automation client come with their
   // subsystems.
   co_return std::unexpected(CommandError{kNotAvailable, {}, false});
 }
@@ -81,6 +91,7 @@ int run(const std::vector<std::string>& remaining, const Services& services) {
   context.downloads = downloads.get();
   context.resolver = services.resolver;
   context.make_timer = services.make_timer;
+  context.tool_sources = services.tool_sources;
   if (!context.make_timer) context.make_timer = [] { return make_interrupt_timer(std::chrono::milliseconds(500)); };
 
   auto outcome = rt::block_on(runtime, run_command(cli, context));

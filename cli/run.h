@@ -35,6 +35,8 @@ struct Services {
   LinkResolver* resolver = nullptr;
   Console* console = nullptr;
   std::function<std::unique_ptr<PassTimer>()> make_timer{};
+  // Where the tool installs look; none: the publishers' release services.
+  const tools_install::ReleaseSources* tool_sources = nullptr;
 };
 
 // Parses `remaining`, runs the command on a runtime of its own and gives the exit status. Parser

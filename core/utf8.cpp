@@ -50,7 +50,7 @@ std::size_t sequence_length(std::string_view text, std::size_t at) {
   return len;
 }
 
-bool is_valid(std::string_view text) {
+bool valid(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t n = sequence_length(text, i);
     if (n == 0) return false;

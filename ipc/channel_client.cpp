@@ -6,7 +6,7 @@
 #include "ipc/internal/read_file.h"
 #include "ipc/internal/socket_owner.h"
 #include "ipc/internal/text.h"
-#include "ipc/internal/unique_fd.h"
+#include "core/unique_fd.h"
 #include "core/utf8.h"
 
 #include <arpa/inet.h>
@@ -23,7 +23,7 @@
 namespace ipc {
 namespace {
 
-using internal::UniqueFd;
+using posix::UniqueFd;
 using std::chrono::milliseconds;
 
 constexpr milliseconds kConnectTimeout{500};
@@ -93,7 +93,7 @@ std::expected<std::string, std::string> read_answer(int fd) {
     out.append(got.substr(0, lf));
     if (lf != std::string_view::npos) break;
   }
-  if (!utf8::is_valid(out)) return std::unexpected(std::string("stream did not contain valid UTF-8"));
+  if (!utf8::valid(out)) return std::unexpected(std::string("stream did not contain valid UTF-8"));
   return out;
 }
 

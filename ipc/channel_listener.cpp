@@ -3,7 +3,7 @@
 #include "ipc/channel_server.h"
 #include "ipc/internal/os_error.h"
 #include "ipc/internal/socket_owner.h"
-#include "ipc/internal/unique_fd.h"
+#include "core/unique_fd.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -20,7 +20,7 @@
 #include <thread>
 
 namespace fs = std::filesystem;
-using ipc::internal::UniqueFd;
+using posix::UniqueFd;
 
 namespace ipc {
 

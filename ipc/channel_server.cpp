@@ -110,7 +110,7 @@ void serve_request(int fd, std::string_view token, const AppInbox& inbox) {
     case ReadOutcome::TooLarge: refuse_too_large(fd); return;
     case ReadOutcome::Line: break;
   }
-  if (!utf8::is_valid(line) || looks_like_http(line)) return;
+  if (!utf8::valid(line) || looks_like_http(line)) return;
 
   auto decoded = decode_request(line);
   if (!decoded || !token_matches(decoded->token, token)) {

@@ -187,7 +187,7 @@ ExtensionSeen read_extension_seen() {
   const auto folder = data_dir();
   if (!folder) return {};
   const auto text = read_whole(*folder / kExtensionSeen);
-  if (!text || !utf8::is_valid(*text)) return {};
+  if (!text || !utf8::valid(*text)) return {};
   return parse_extension_seen(*text);
 }
 

@@ -26,6 +26,17 @@ packages=(
   squid microsocks dante-server dosfstools
   # readers of the list file in the store tests
   jq python3
+  # external tools: archives, signature checks, and the system's own tools as test peers
+  libarchive-dev gpg gpgv yt-dlp ffmpeg gallery-dl
+  # archive extraction: 7-Zip in its sandbox and the tools that make the test archives
+  7zip p7zip-full bubblewrap zip xz-utils
+  # the scheduler's power and network layers: sd-bus, a mock logind, a shifted clock for the tests
+  libsystemd-dev python3-dbusmock faketime
+  # the window: toolkit, SDL, fonts, shaping, theme files, the desktop's settings over D-Bus
+  libimgui-dev libsdl2-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev libtomlplusplus-dev
+  # window tests: a private X server with Mesa, window tools, screenshots and the fonts they draw
+  xvfb xauth x11-utils xdotool imagemagick libgl1-mesa-dri libglx-mesa0
+  fonts-dejavu-core fonts-liberation fonts-noto-core fonts-noto-cjk fonts-wine
 )
 
 missing=()

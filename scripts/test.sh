@@ -19,10 +19,10 @@ run_build() {
   ctest --test-dir "$dir" --output-on-failure -j"$test_jobs"
 }
 
-# Optimised without debug information: the sanitizers still name the functions in their reports,
-# and the build takes a fraction of the time.
+# Lightly optimised without debug information: the sanitizers still name the functions in their
+# reports, -O1 is the level they are made for, and the build takes a fraction of the time.
 flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo
-       "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG")
+       "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG")
 if [ "${ZD_TEST_PLAIN:-0}" = 1 ]; then
   run_build "$root/build" "${flags[@]}"
 fi

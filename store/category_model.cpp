@@ -71,13 +71,29 @@ std::string trim(std::string_view text) {
 
 }  // namespace
 
-std::vector<std::string> parse_types(std::string_view text) {
+std::vector<std::string> file_type_tokens(std::string_view text) {
   std::vector<std::string> out;
   for (std::string piece : store::detail::split_words(text, ",;")) {
     std::string_view p = piece;
     while (p.starts_with("*.")) p.remove_prefix(2);
     while (p.starts_with('.')) p.remove_prefix(1);
-    if (!p.empty()) out.push_back(ascii::lower(p));
+    if (!p.empty()) out.emplace_back(p);
+  }
+  return out;
+}
+
+std::vector<std::string> parse_types(std::string_view text) {
+  std::vector<std::string> out = file_type_tokens(text);
+  for (std::string& type : out) type = ascii::lower(type);
+  return out;
+}
+
+std::vector<std::string> upper_types(const std::vector<std::string>& types) {
+  std::vector<std::string> out;
+  for (const std::string& t : types) {
+    std::string upper = t;
+    for (char& c : upper) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    out.push_back(std::move(upper));
   }
   return out;
 }
@@ -129,9 +145,9 @@ std::vector<std::string> category_types(const Category& category) {
 
 std::string join_types(const std::vector<std::string>& types) {
   std::string out;
-  for (const std::string& t : types) {
+  for (const std::string& t : upper_types(types)) {
     if (!out.empty()) out += ' ';
-    for (char c : t) out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    out += t;
   }
   return out;
 }

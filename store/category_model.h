@@ -22,8 +22,13 @@ using settings::BuiltinEdit;
 using settings::Category;
 using settings::CustomCategory;
 
-// Splits at white space, commas and semicolons; drops leading "*." and dots; lower-cases ASCII.
+// A category's file-type list: split at white space, commas and semicolons; leading "*." pairs and
+// then dots dropped; empty pieces dropped; letter case kept.
+[[nodiscard]] std::vector<std::string> file_type_tokens(std::string_view text);
+// file_type_tokens with ASCII lower-cased.
 [[nodiscard]] std::vector<std::string> parse_types(std::string_view text);
+// Each type with its ASCII letters in upper case.
+[[nodiscard]] std::vector<std::string> upper_types(const std::vector<std::string>& types);
 
 void set_custom_categories(const std::vector<CustomCategory>& list);
 void set_builtin_edits(const std::vector<BuiltinEdit>& list);

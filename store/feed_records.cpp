@@ -1,8 +1,10 @@
 #include "store/feed_records.h"
 
+#include <algorithm>
 #include <array>
 
 #include "app/settings/settings_json.h"
+#include "core/ascii.h"
 #include "store/internal/record_reader.h"
 #include "store/internal/value_builders.h"
 
@@ -129,6 +131,21 @@ std::string write_store(const Store& s) {
           }))
           .build();
   return settings::pretty_text(tree, 0);
+}
+
+std::string feed_name(const Feed& feed) {
+  const std::string_view title = ascii::trim(feed.title);
+  return title.empty() ? feed.url : std::string(title);
+}
+
+std::vector<std::string> feed_names(const std::vector<Feed>& feeds, const std::vector<std::uint64_t>& refreshing) {
+  std::vector<std::string> names;
+  for (const Feed& feed : feeds) {
+    std::string name = feed_name(feed);
+    if (std::find(refreshing.begin(), refreshing.end(), feed.id) != refreshing.end()) name += " \u2026";
+    names.push_back(std::move(name));
+  }
+  return names;
 }
 
 }  // namespace rss

@@ -64,4 +64,10 @@ struct Store {
 // Every key in declared order, two-space indentation.
 [[nodiscard]] std::string write_store(const Store& store);
 
+// What the feeds and rules windows call a feed: its title, trimmed, when that is not blank, else its
+// address; a feed being refreshed (feeds window) gets " …" after it.
+[[nodiscard]] std::string feed_name(const Feed& feed);
+[[nodiscard]] std::vector<std::string> feed_names(const std::vector<Feed>& feeds,
+                                                  const std::vector<std::uint64_t>& refreshing = {});
+
 }  // namespace rss

@@ -90,6 +90,11 @@ void wait_saver_idle(SaveSlot& slot) {
   slot.changed.wait(lock, [&] { return !slot.pending && !slot.busy; });
 }
 
+bool has_saver(SaveSlot& slot) {
+  const std::lock_guard guard(slot.lock);
+  return slot.has_saver;
+}
+
 std::optional<std::string> SaveFailureNotices::message_for(const SaveResult& result) {
   if (result) {
     shown_.reset();

@@ -38,6 +38,10 @@ void hand_over(SaveSlot& slot, std::filesystem::path path, std::string text);
 // Blocks until nothing is pending and the saver is not writing.
 void wait_saver_idle(SaveSlot& slot);
 
+// False when no saver thread could be started for the slot: its hand-overs would never be
+// written, so the caller writes synchronously instead.
+[[nodiscard]] bool has_saver(SaveSlot& slot);
+
 // Which save results the window tells the user about: each new failure text once (in a message
 // box titled kSaveFailedTitle); a success forgets the text, so a later failure shows again. The
 // text is English; the window translates it. UI thread.

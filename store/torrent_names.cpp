@@ -33,7 +33,7 @@ std::optional<std::string> decode(std::string_view bytes, const std::string& enc
     converter = "UTF-16BE";
   }
   if (converter == "UTF-8" || converter.empty()) {
-    if (!utf8::is_valid(bytes)) return std::nullopt;
+    if (!utf8::valid(bytes)) return std::nullopt;
     return std::string(bytes);
   }
   UErrorCode status = U_ZERO_ERROR;

@@ -93,8 +93,9 @@ void NginxServer::write_config() const {
     << "  proxy_temp_path " << quoted(temp / "proxy") << ";\n"
     << "  fastcgi_temp_path " << quoted(temp / "fastcgi") << ";\n"
     << "  uwsgi_temp_path " << quoted(temp / "uwsgi") << ";\n"
-    << "  scgi_temp_path " << quoted(temp / "scgi") << ";\n"
-    << "  server {\n"
+    << "  scgi_temp_path " << quoted(temp / "scgi") << ";\n";
+  if (!options_.http_extra.empty()) c << "  " << options_.http_extra << "\n";
+  c << "  server {\n"
     << "    listen 127.0.0.1:" << port_ << (options_.tls ? " ssl" : "") << (options_.http2 ? " http2" : "")
     << ";\n"
     << "    server_name localhost;\n"

@@ -19,6 +19,7 @@ class NginxServer {
     bool tls = false;    // self-signed certificate for 127.0.0.1 and localhost; see ca_file()
     bool http2 = false;  // with tls: h2 by ALPN; without: h2c by prior knowledge only
     std::string server_extra{};  // directives inside server{}, e.g. "limit_rate 20m;"
+    std::string http_extra{};    // directives inside http{}, e.g. a log_format and its access_log
   };
 
   // Returns once nginx accepts connections. Throws std::runtime_error with nginx's error log

@@ -49,7 +49,7 @@ std::expected<UnpackedLanguages, std::string> unpack_language_pack(std::span<con
     if (result == BROTLI_DECODER_RESULT_SUCCESS) break;
     if (offset == stream.size()) return std::unexpected("the stream ends early");
   }
-  if (!utf8::is_valid(*text)) return std::unexpected("the text is not valid UTF-8");
+  if (!utf8::valid(*text)) return std::unexpected("the text is not valid UTF-8");
   text->shrink_to_fit();
   UnpackedLanguages unpacked;
   for (const PackRow& row : rows) {

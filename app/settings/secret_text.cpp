@@ -1,8 +1,10 @@
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <set>
 
 #include "app/settings/internal/seal_key.h"
+#include "app/settings/internal/unopened_secrets.h"
 #include "app/settings/keychain.h"
 #include "app/settings/process_values.h"
 #include "app/settings/secrets.h"
@@ -72,6 +74,11 @@ void note_protection_failure(const std::string& why) {
              why);
 }
 
+process::Guarded<std::map<std::string, std::string, std::less<>>>& unopened() {
+  static process::Guarded<std::map<std::string, std::string, std::less<>>> texts;
+  return texts;
+}
+
 std::string hex16(std::uint64_t h) {
   char out[17];
   std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
@@ -138,18 +145,48 @@ std::string open_secret_text(std::string_view stored, std::string_view key) {
     auto seal_key = process_key().get(false);
     if (!seal_key) {
       log().warn("sign-ins: the secret of {} can't be opened: {}", key, seal_key.error());
+      detail::remember_unopened(key, stored);
       return {};
     }
-    if (auto secret = detail::open_with(*seal_key, stored, key)) return std::move(*secret);
+    if (auto secret = detail::open_with(*seal_key, stored, key)) {
+      detail::forget_unopened(key);
+      return std::move(*secret);
+    }
     log().warn("sign-ins: the sealed secret of {} can't be opened (damaged, or sealed for another user)", key);
+    detail::remember_unopened(key, stored);
     return {};
   }
   if (stored.starts_with(kDpapi)) {
     log().warn("sign-ins: the secret of {} was protected on Windows and cannot be opened here", key);
+    detail::remember_unopened(key, stored);
     return {};
   }
   return std::string(stored);
 }
+
+namespace detail {
+
+void remember_unopened(std::string_view key, std::string_view stored) {
+  auto& u = unopened();
+  std::lock_guard lock(u.mutex);
+  u.value.insert_or_assign(std::string(key), std::string(stored));
+}
+
+std::optional<std::string> unopened_stored_text(std::string_view key) {
+  auto& u = unopened();
+  std::lock_guard lock(u.mutex);
+  auto it = u.value.find(key);
+  if (it == u.value.end()) return std::nullopt;
+  return it->second;
+}
+
+void forget_unopened(std::string_view key) {
+  auto& u = unopened();
+  std::lock_guard lock(u.mutex);
+  if (auto it = u.value.find(key); it != u.value.end()) u.value.erase(it);
+}
+
+}  // namespace detail
 
 std::optional<std::string> protection_problem() {
   auto& p = problem();

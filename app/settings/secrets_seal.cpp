@@ -1,3 +1,4 @@
+#include "app/settings/internal/unopened_secrets.h"
 #include "app/settings/keychain.h"
 #include "app/settings/secrets.h"
 #include "app/settings/settings.h"
@@ -20,6 +21,13 @@ std::string seal_secret(secrets::SealContext& context, const std::string& key,
                         const std::function<std::string()>& label, const std::string& secret) {
   context.used_keys.insert(key);
   if (auto reference = context.keychain->reference_for(context, key, label, secret)) return std::move(*reference);
+  // A secret that could not be opened reads as empty; while it stays empty its stored text is
+  // written back as it was. A new secret replaces it.
+  if (secret.empty()) {
+    if (auto stored = secrets::detail::unopened_stored_text(key)) return std::move(*stored);
+  } else {
+    secrets::detail::forget_unopened(key);
+  }
   return secrets::seal_secret_text(secret, key).value_or(std::string());
 }
 

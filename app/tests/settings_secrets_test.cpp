@@ -206,6 +206,38 @@ TEST(SealSecrets, DamagedOrMovedSealedTextsReadEmpty) {
   EXPECT_EQ(back->debrid_accounts[0].secret, "");
 }
 
+// A secret that cannot be opened here (sealed for another user, or on Windows) reads as empty,
+// but a save keeps its stored text, so it is not lost; a new secret replaces it.
+TEST(SealSecrets, AnUnopenedSecretKeepsItsStoredTextOverSaves) {
+  Store store(secrets::KeyringBackend::Probe::unavailable);
+  Settings s = settings::default_settings();
+  s.proxy_pass = "pw";
+  s.site_logins = {settings::SiteLogin{.site = "example.org", .user = "me", .password = "x"}};
+  Settings sealed = settings::seal_secrets_for_save(s, store.keychain);
+  Settings foreign = sealed;
+  foreign.proxy_pass = sealed.site_logins[0].password;  // sealed for another entry: cannot open
+  foreign.site_logins[0].password = "dpapi:AQAAANCMnd8BFdERjHoAwE";
+  auto back = settings::read_from_text(saved_text(foreign));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->proxy_pass, "");
+  EXPECT_EQ(back->site_logins[0].password, "");
+
+  const Settings again = settings::seal_secrets_for_save(*back, store.keychain);
+  EXPECT_EQ(again.proxy_pass, foreign.proxy_pass);
+  EXPECT_EQ(again.site_logins[0].password, "dpapi:AQAAANCMnd8BFdERjHoAwE");
+
+  Settings changed = *back;
+  changed.proxy_pass = "new";
+  const Settings resealed = settings::seal_secrets_for_save(changed, store.keychain);
+  EXPECT_TRUE(resealed.proxy_pass.starts_with("sealed:"));
+  EXPECT_NE(resealed.proxy_pass, foreign.proxy_pass);
+  auto reread = settings::read_from_text(saved_text(resealed));
+  ASSERT_TRUE(reread.has_value());
+  EXPECT_EQ(reread->proxy_pass, "new");
+  changed.proxy_pass = "";
+  EXPECT_EQ(settings::seal_secrets_for_save(changed, store.keychain).proxy_pass, "") << "the old text was replaced";
+}
+
 TEST(SealSecrets, ACopiedListFileAloneRevealsNoSecret) {
   Store store(secrets::KeyringBackend::Probe::unavailable);
   Settings s = settings::default_settings();

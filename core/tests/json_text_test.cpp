@@ -29,14 +29,14 @@ TEST(JsonText, EscapesWhatJsonRequiresAndReadsBack) {
     auto read = json::parse(written);
     ASSERT_TRUE(read.has_value()) << read.error().text();
     ASSERT_TRUE(read->as_string());
-    if (utf8::is_valid(c.text)) EXPECT_EQ(*read->as_string(), c.text);
+    if (utf8::valid(c.text)) EXPECT_EQ(*read->as_string(), c.text);
   }
 }
 
 TEST(Utf8, ChecksRepairsAndCutsText) {
-  EXPECT_TRUE(utf8::is_valid("a\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80"));
+  EXPECT_TRUE(utf8::valid("a\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80"));
   for (const std::string bad : {"\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xC3", "\x80"}) {
-    EXPECT_FALSE(utf8::is_valid(bad)) << testing::PrintToString(bad);
+    EXPECT_FALSE(utf8::valid(bad)) << testing::PrintToString(bad);
   }
   EXPECT_EQ(utf8::lossy("a\xFF\x80\x80z"), "a\xEF\xBF\xBDz");
   EXPECT_EQ(utf8::prefix("\xC3\xBC\xC3\xBC\xC3\xBC", 2, 100), "\xC3\xBC\xC3\xBC");

@@ -160,7 +160,7 @@ fs::path final_path_for(const fs::path& target) {
   if (::lstat(target.c_str(), &info) != 0) return target;
   const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
   std::string name = target.filename().string();
-  if (name.empty() || !utf8::is_valid(name)) name = "download";
+  if (name.empty() || !utf8::valid(name)) name = "download";
   return naming::free_name_in(folder, name);
 }
 

@@ -56,7 +56,7 @@ fs::path state_file_path(const fs::path& target) { return with_suffix(target, ".
 fs::path part_file_path(const fs::path& target) { return with_suffix(target, ".vorq.part"); }
 
 std::optional<std::string> serialize(const ResumeState& record) {
-  if (!utf8::is_valid(record.dest.native())) return std::nullopt;
+  if (!utf8::valid(record.dest.native())) return std::nullopt;
   Json j;
   j["version"] = record.version;
   j["url"] = record.url.href();

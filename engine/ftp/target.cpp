@@ -73,7 +73,7 @@ std::optional<std::pair<std::string, std::string>> basic_credentials(const http:
   const auto decoded = base64::decode(ascii::trim(value->substr(6)));
   if (!decoded) return std::nullopt;
   const std::string text(decoded->begin(), decoded->end());
-  if (!utf8::is_valid(text)) return std::nullopt;
+  if (!utf8::valid(text)) return std::nullopt;
   const auto colon = text.find(':');
   if (colon == std::string::npos) return std::nullopt;
   return std::pair{text.substr(0, colon), text.substr(colon + 1)};

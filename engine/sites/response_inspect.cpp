@@ -54,7 +54,7 @@ bool is_visible(std::string_view value) {
 std::optional<std::string> header_string(std::span<const http::Header> headers, std::string_view name) {
   const auto value = http::header_value(headers, name);
   if (!value) return std::nullopt;
-  if (utf8::is_valid(*value)) return std::string(*value);
+  if (utf8::valid(*value)) return std::string(*value);
   std::string out;
   for (char c : *value) unicode::append_utf8(out, static_cast<unsigned char>(c));
   return out;

@@ -1,13 +1,14 @@
 #include "ipc/internal/read_file.h"
 
 #include "ipc/internal/os_error.h"
-#include "ipc/internal/unique_fd.h"
+#include "core/unique_fd.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace ipc::internal {
+using posix::UniqueFd;
 
 std::expected<std::string, std::error_code> read_file(const std::filesystem::path& path) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));

@@ -42,6 +42,17 @@ std::string read_file(const fs::path& p) {
   return s.str();
 }
 
+// True once the newest progress line counts downloaded bytes ("  0.1% 0.00 MB / ..." already does).
+bool progress_counts_bytes(const std::string& out) {
+  const auto conns = out.rfind("conns");
+  if (conns == std::string::npos) return false;
+  const auto line = out.rfind('\r', conns);
+  const auto of = out.find(" / ", line == std::string::npos ? 0 : line);
+  if (of == std::string::npos || of > conns) return false;
+  const auto done = out.substr(line == std::string::npos ? 0 : line, of - (line == std::string::npos ? 0 : line));
+  return done.find_first_of("123456789") != std::string::npos;
+}
+
 class Launcher : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -215,10 +226,9 @@ TEST_F(Launcher, RealGetAndCtrlC) {
                               return ::waitid(P_PID, static_cast<id_t>(group), &info,
                                               WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
                             };
-                            while (read_file(out).find("/s  conns") == std::string::npos && !exited()) {
+                            while (!progress_counts_bytes(read_file(out)) && !exited()) {
                               std::this_thread::sleep_for(std::chrono::milliseconds(20));
                             }
-                            std::this_thread::sleep_for(std::chrono::milliseconds(300));
                             ::kill(-group, SIGINT);
                           });
   EXPECT_EQ(paused.status, 0) << paused.out << paused.err;
@@ -235,10 +245,9 @@ TEST_F(Launcher, RealGetAndCtrlC) {
     const auto told = dir_ / fmt::format("told-{}.bin", signal);
     const auto ended = run(ZD_LAUNCHER_PATH, {"get", server.url("/slow/s.bin"), "-o", told.string()}, {},
                            [signal](pid_t launcher, const fs::path& out) {
-                             while (read_file(out).find("/s  conns") == std::string::npos) {
+                             while (!progress_counts_bytes(read_file(out))) {
                                std::this_thread::sleep_for(std::chrono::milliseconds(20));
                              }
-                             std::this_thread::sleep_for(std::chrono::milliseconds(300));
                              ::kill(launcher, signal);
                            });
     EXPECT_EQ(ended.status, 0) << ended.out << ended.err;

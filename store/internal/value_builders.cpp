@@ -9,7 +9,7 @@
 namespace store::detail {
 
 json::Value text_value(std::string_view s) {
-  if (utf8::is_valid(s)) return json::Value::string(std::string(s), {});
+  if (utf8::valid(s)) return json::Value::string(std::string(s), {});
   return json::Value::string(valid_text(s), {});
 }
 

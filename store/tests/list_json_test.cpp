@@ -304,7 +304,7 @@ TEST(ListJson, PathsThatAreNotUtf8RoundTripLosslessly) {
   list.items[0].description = std::string("bad \xC0 text");
 
   const std::string text = encoded(list);
-  EXPECT_TRUE(utf8::is_valid(text));
+  EXPECT_TRUE(utf8::valid(text));
   auto back = store::read_list_file(text);
   ASSERT_TRUE(back.has_value()) << back.error().text();
   for (std::size_t i = 0; i < std::size(bad_names); ++i) EXPECT_EQ(back->items[i].dest.native(), bad_names[i]);

@@ -52,7 +52,7 @@ Decoded decode_at(std::string_view s, std::size_t i) {
 }
 
 std::string lossy(std::string_view s) {
-  if (utf8::is_valid(s)) return std::string(s);
+  if (utf8::valid(s)) return std::string(s);
   std::string out;
   out.reserve(s.size() + 8);
   for (std::size_t i = 0; i < s.size();) {

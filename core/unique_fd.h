@@ -1,11 +1,11 @@
 #pragma once
-// Owns one file descriptor and closes it when it ends.
+// Owns one file descriptor and closes it when it ends. Any thread; not shared.
 
 #include <unistd.h>
 
 #include <utility>
 
-namespace ipc::internal {
+namespace posix {
 
 class UniqueFd {
  public:
@@ -22,6 +22,8 @@ class UniqueFd {
 
   [[nodiscard]] int get() const { return fd_; }
   [[nodiscard]] explicit operator bool() const { return fd_ >= 0; }
+  // Gives the descriptor up without closing it.
+  [[nodiscard]] int release() { return std::exchange(fd_, -1); }
   void reset(int fd = -1) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
@@ -31,4 +33,4 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-}  // namespace ipc::internal
+}  // namespace posix

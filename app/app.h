@@ -1,0 +1,368 @@
+#pragma once
+// The application record: the download list with its queues and settings, the running work of
+// every download, the hand-over slots of background work and the state slot of every window. Made
+// once by create_app, owned by whoever runs the program (the window or the headless loop), used
+// only on that thread and dropped through drop_app. Windows are plain data here: nothing in this
+// record draws.
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/settings/settings.h"
+#include "core/url.h"
+#include "ipc/inbox.h"
+#include "ipc/launch_request.h"
+#include "store/list_records.h"
+#include "store/saver.h"
+
+namespace rt {
+class Runtime;
+}
+namespace limiter {
+class Limiter;
+}
+namespace hosts {
+class HostsTable;
+}
+namespace net {
+class AdapterChoice;
+}
+namespace netwatch {
+class NetWatch;
+}
+namespace wake {
+struct WakeState;
+}
+namespace extractq {
+class ExtractQueue;
+}
+namespace download {
+struct DownloadProgress;
+struct KeptAnswer;
+}  // namespace download
+
+namespace app {
+
+// The clocks the record reads. Tests replace them to step through retries and schedules without
+// waiting; everything else leaves the defaults (the system's clocks).
+struct Clocks {
+  std::function<std::chrono::steady_clock::time_point()> steady = [] { return std::chrono::steady_clock::now(); };
+  std::function<std::chrono::system_clock::time_point()> wall = [] { return std::chrono::system_clock::now(); };
+};
+
+// The running work of one download (app/jobs/running_job.h).
+class RunningJob;
+
+// What a download carries while it runs; it runs exactly when its entry has one.
+struct JobSlot {
+  std::shared_ptr<RunningJob> job{};
+  std::chrono::steady_clock::time_point sampled_at{};
+  std::uint64_t sampled_bytes = 0;
+  double speed = 0.0;  // bytes per second, smoothed
+  std::uint64_t messages_seen = 0;
+};
+
+// One download of the list: the stored record and what lives only while the program runs.
+struct ListEntry {
+  store::Item item{};
+  std::optional<JobSlot> job{};
+  // The last progress copy of its job, for the list columns and the progress window.
+  std::shared_ptr<const download::DownloadProgress> progress{};
+  // What a browser or the command line handed over with the address (cookies, referrer, user
+  // agent, POST data, proxy details); used to build its requests.
+  std::optional<ipc::LaunchRequest> hand_off{};
+  std::optional<std::pair<std::string, std::string>> login{};  // user, password; never stored
+  std::vector<std::string> subtitle_notes{};
+  bool transient = false;  // started early from the file-information window; not saved yet
+};
+
+struct RetryMark {
+  std::chrono::system_clock::time_point last_failure{};
+  std::uint32_t count = 0;
+};
+
+// The state of the chosen network adapter as last seen.
+struct AdapterState {
+  enum class Kind : std::uint8_t { none, connected, missing };
+  Kind kind = Kind::none;
+  std::string name{};
+  std::uint32_t index = 0;
+  std::vector<std::string> addresses{};
+  bool operator==(const AdapterState&) const = default;
+};
+
+// The download quota: bytes seen per download and one-second buckets of what was downloaded.
+struct QuotaTracker {
+  std::map<std::uint64_t, std::uint64_t> last_bytes{};
+  std::deque<std::pair<std::chrono::steady_clock::time_point, std::uint64_t>> buckets{};
+};
+
+struct SmoothedSpeed {
+  double bytes_per_second = 0.0;
+  std::optional<std::chrono::steady_clock::time_point> sampled_at{};
+  std::uint64_t last_total = 0;                            // engine: the limiter's byte count
+  std::map<std::uint64_t, std::uint64_t> last_per_id{};  // torrents: per download
+};
+
+struct TorrentShare {
+  bool on = false;
+  std::uint64_t bytes_per_second = 0;
+  std::optional<std::chrono::steady_clock::time_point> changed_at{};
+};
+
+// Free disk space of the General folder for the automation list answer; filled by a blocking task.
+struct FreeSpaceSlot {
+  std::mutex lock;
+  std::optional<std::uint64_t> free{};
+  std::optional<std::chrono::steady_clock::time_point> measured_at{};
+};
+
+// A move or rename of a finished file, done on a worker thread; the logic step takes the outcome.
+struct MoveJob {
+  struct Outcome {
+    std::mutex lock;
+    bool done = false;
+    std::optional<std::string> error{};  // set on failure
+  };
+  std::uint64_t id = 0;
+  std::filesystem::path to{};
+  std::shared_ptr<Outcome> outcome = std::make_shared<Outcome>();
+};
+
+// An address waiting for the file-information window, with the hand-off that brought it.
+struct PendingAdd {
+  url::Url address{};
+  ipc::LaunchRequest hand_off{};
+};
+
+// ---- window slots: plain data, empty while the window is closed --------------------------------
+
+struct Notice {
+  std::string title{};
+  std::string text{};
+};
+
+// The question before downloads are removed (the main frame asks it and removes on yes).
+struct DeleteConfirm {
+  std::vector<std::uint64_t> ids{};
+  std::string first_name{};
+  bool single_unfinished = false;
+  bool delete_files = false;  // the preset of the "delete files" box
+  bool answered = false;
+  bool plain_remove = true;  // Remove (true) or RemoveWithFiles (false)
+};
+
+// The download file-information window ("Download File Info").
+struct FileInfoWindow {
+  PendingAdd request{};
+  std::filesystem::path save_as{};
+  settings::Category category = settings::BuiltinCategory::general;
+  std::string description{};
+  bool direct = false;
+  std::optional<std::pair<std::string, std::string>> login{};  // user, password
+  bool save_as_changed = false;
+  std::optional<std::uint64_t> started_id{};  // the download started early from this window
+  bool closing = false;                       // the window is being cancelled or closed
+};
+
+struct DuplicatePrompt {
+  ipc::LaunchRequest hand_off{};
+  std::optional<PendingAdd> add{};  // an add of the Add URL window instead of a whole hand-off
+  std::uint64_t existing_id = 0;
+  std::string existing_name{};
+};
+
+struct VideoWindow {
+  std::filesystem::path folder{};
+  std::string page{};
+  ipc::LaunchRequest hand_off{};
+};
+
+struct GrabberEntry {
+  std::string link{};
+  std::optional<std::string> referer{};
+  std::optional<std::string> user_agent{};
+  std::optional<std::string> cookies{};
+  bool is_private = false;
+};
+struct GrabberWindow {
+  std::string source_title{};
+  std::vector<GrabberEntry> entries{};
+};
+
+// A progress window of one download, with the after-done actions armed in it (flags of
+// run_after_done, app/queues/queue_tick.h).
+struct ProgressWindow {
+  std::uint64_t id = 0;
+  bool show_complete = true;
+  std::string speed_text = "10";
+  std::string connections_text = "50";
+  std::optional<std::uint32_t> after_done{};
+};
+
+// The properties window of one download; `raise` asks the window to come forward.
+struct PropertiesWindow {
+  std::uint64_t id = 0;
+  bool raise = false;
+};
+
+struct CompleteDialog {
+  std::uint64_t id = 0;
+  std::string file_name{};
+  std::optional<std::uint64_t> size{};
+  std::filesystem::path folder{};
+};
+
+struct LimitNotice {
+  std::uint64_t mb = 0;
+  std::uint64_t hours = 0;
+  std::chrono::system_clock::time_point resume_at{};
+};
+
+// An armed power action: performed by the main frame when the deadline passes.
+struct PowerCountdown {
+  std::chrono::steady_clock::time_point deadline{};
+  bool force = false;
+  store::PowerAction kind = store::PowerAction::shut_down;
+};
+
+// ---- the record ---------------------------------------------------------------------------------
+
+struct App {
+  App();
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // Store contents (saved to downloads.json).
+  std::vector<ListEntry> items{};
+  std::uint64_t next_id = 1;
+  std::vector<store::Queue> queues{};  // 0: main queue, 1: synchronisation queue
+  settings::Settings settings{};
+  std::optional<store::Layout> columns{};
+
+  // Running marks of the queues, index for index with `queues` (never stored). Read and write
+  // through queue_running/set_queue_running (app/queues/queue_marks.h), which keep it in step.
+  std::vector<bool> queue_running{};
+
+  // Services and shared slots.
+  rt::Runtime* runtime = nullptr;  // not owned; outlives the record
+  std::optional<ipc::HandOffReceiver> requests{};
+  std::function<void()> wake{};  // asks the owner to run the logic step soon; any thread
+  std::shared_ptr<store::SaveSlot> saver{};
+  store::SaveFailureNotices save_notices{};
+  std::shared_ptr<limiter::Limiter> engine_limiter{};
+  std::shared_ptr<hosts::HostsTable> hosts_table{};
+  std::shared_ptr<FreeSpaceSlot> free_space = std::make_shared<FreeSpaceSlot>();
+  Clocks clocks{};
+
+  // Download bookkeeping.
+  std::set<std::uint64_t> user_stopped{};
+  std::map<std::uint64_t, RetryMark> retry_marks{};
+  std::vector<std::uint64_t> adapter_paused{};
+  std::vector<std::uint64_t> held_back{};
+  bool limit_reached = false;
+  std::map<std::uint64_t, std::shared_ptr<download::KeptAnswer>> pending_states{};
+  std::vector<ProgressWindow> progress_windows{};
+  std::vector<CompleteDialog> complete_dialogs{};
+  std::vector<PropertiesWindow> properties_windows{};
+  std::vector<MoveJob> moves{};
+  std::uint64_t net_fingerprint = 0;
+  AdapterState last_adapter{};
+  // The adapter downloads are bound to, as last seen (none: the system's choice).
+  std::shared_ptr<const net::AdapterChoice> adapter_choice{};
+  std::shared_ptr<netwatch::NetWatch> netwatch{};  // the watcher of the chosen adapter
+  // Keeping the computer awake while a waking queue runs, and the wake timer of the next start.
+  std::unique_ptr<::wake::WakeState> wake_state{};
+  // Finished archives waiting for, or in, extraction.
+  std::unique_ptr<extractq::ExtractQueue> extract_queue{};
+  TorrentShare torrent_share{};
+  SmoothedSpeed torrent_speed{};
+  SmoothedSpeed engine_speed{};
+  QuotaTracker quota{};
+  std::deque<PendingAdd> pending_adds{};
+  std::uint32_t tick_second = 0;
+  store::Day tick_day{};  // the local date of the previous queue tick
+  std::optional<PowerCountdown> power_deadline{};
+
+  // Window and list state.
+  settings::View view{};
+  settings::View last_view{};
+  bool show_categories = true;
+  bool branch_all = true, branch_unfinished = true, branch_finished = true, branch_queues = true;
+  std::set<std::uint64_t> selection{};
+  std::optional<std::uint64_t> selection_cursor{}, selection_pivot{};
+  std::optional<std::size_t> scroll_to_row{};  // the list scrolls to this shown row on its next frame
+  std::vector<std::uint64_t> move_many{};      // ids waiting for the folder of a Move/Rename of several
+  float zoom = 1.0F;
+  std::filesystem::path default_folder{};
+
+  // Window slots.
+  std::optional<Notice> notice{};
+  std::vector<Notice> queued_notices{};  // pending; the next logic step shows the newest, drops the rest
+  std::optional<DeleteConfirm> delete_confirm{};
+  std::optional<FileInfoWindow> file_info{};
+  std::optional<DuplicatePrompt> duplicate_prompt{};
+  std::deque<DuplicatePrompt> duplicate_queue{};
+  std::optional<VideoWindow> video_dialog{};
+  std::optional<GrabberWindow> grabber{};
+  std::optional<LimitNotice> limit_notice{};
+  bool language_chooser = false;
+  bool main_window_raise = false;  // the window is asked to come forward
+
+  // Timers.
+  std::chrono::steady_clock::time_point created_at{};
+  std::chrono::steady_clock::time_point last_save{};
+  std::chrono::steady_clock::time_point last_state_report{};
+  // The earliest repaint the logic step asked for; the owner's loop sleeps until then.
+  std::optional<std::chrono::steady_clock::time_point> repaint_at{};
+
+  // Flags.
+  bool dirty = false;
+  bool in_intake = false;
+  bool hidden = false;
+  bool quitting = false;
+  bool exit_requested = false;
+  bool headless = false;
+  bool workers_stopped = false;
+};
+
+// What the program start hands to create_app.
+struct AppStart {
+  rt::Runtime* runtime = nullptr;
+  std::optional<ipc::HandOffReceiver> requests{};
+  std::function<void()> wake{};
+  // The loaded list (store::load_downloads).
+  std::vector<store::Item> items{};
+  settings::Settings settings{};
+  std::vector<store::Queue> queues{};
+  std::optional<store::Layout> columns{};
+  std::uint64_t next_id = 1;
+  enum class Mode : std::uint8_t { normal, hidden, minimized };
+  Mode mode = Mode::normal;
+  Clocks clocks{};
+  std::shared_ptr<netwatch::NetWatch> netwatch{};  // none: the system's adapters are watched
+};
+
+// Builds the record from the loaded list and starts its list saver. Never fails.
+[[nodiscard]] std::unique_ptr<App> create_app(AppStart start);
+// Stops the workers, adds the hand-offs that came too late, waits for the saver and writes the
+// list synchronously, then releases the record.
+void drop_app(std::unique_ptr<App> app);
+
+// The entry of the download with `id`, or nullptr.
+[[nodiscard]] ListEntry* find_entry(App& app, std::uint64_t id);
+[[nodiscard]] const ListEntry* find_entry(const App& app, std::uint64_t id);
+
+}  // namespace app

@@ -1,0 +1,28 @@
+#pragma once
+// Taking downloads out of the list for good, with or without their files on disk. Files of a
+// download are its target file (when complete) and its part and state files; a folder is never
+// deleted, so a gallery's folder and whatever else a target names that is no file stay. UI thread.
+
+#include <cstdint>
+#include <vector>
+
+#include "app/app.h"
+
+namespace app {
+
+// Remove / Remove with files: asks first when confirm_delete is on (the main frame shows the
+// question from `delete_confirm`), else removes at once. With `with_files` false the setting
+// delete_files_too decides about the files.
+void remove_downloads(App& app, const std::vector<std::uint64_t>& ids, bool with_files);
+
+// Removes one download that is not running; unknown ids and running downloads are left alone.
+void delete_download(App& app, std::uint64_t id, bool with_files);
+
+// Removes several; when nothing is selected afterwards the first shown row after the removed ones
+// (else the nearest before them) becomes the selection.
+void delete_downloads(App& app, const std::vector<std::uint64_t>& ids, bool with_files);
+
+// Every complete download goes to remove_downloads, without asking for its files.
+void delete_completed(App& app);
+
+}  // namespace app

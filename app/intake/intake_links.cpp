@@ -1,0 +1,294 @@
+#include "app/intake/intake_links.h"
+
+#include <algorithm>
+
+#include "app/files/removal.h"
+#include "app/intake/intake_url.h"
+#include "app/intake/remote_add.h"
+#include "app/jobs/jobs.h"
+#include "app/list/list_ops.h"
+#include "app/requests/link_cookies.h"
+#include "app/texts/ui_language.h"
+#include "core/ascii.h"
+#include "core/log.h"
+#include "engine/files/naming.h"
+#include "engine/sites/gdrive.h"
+#include "engine/sites/response_inspect.h"
+#include "ipc/capture_rules.h"
+#include "store/category_model.h"
+#include "store/launch.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The hosts of the search company's sites whose video pages may carry a Drive file as referrer:
+// its main domain, its API domain, its video content-delivery domain and its user-content domain.
+constexpr std::string_view kDriveVideoHosts[] = {".google.com", ".googleapis.com", ".googlevideo.com",
+                                                 ".googleusercontent.com"};
+
+std::optional<url::Url> parse_trimmed_address(std::string_view text) {
+  auto parsed = url::Url::parse(ascii::trim(text));
+  if (!parsed) return std::nullopt;
+  return std::move(*parsed);
+}
+
+bool is_drive_file(std::string_view text) {
+  const auto address = url::Url::parse(text);
+  if (!address) return false;
+  const auto link = gdrive::parse_address(*address);
+  return link && link->kind == gdrive::DriveKind::File;
+}
+
+bool on_drive_video_host(std::string_view page) {
+  const auto address = url::Url::parse(page);
+  if (!address) return false;
+  const std::string host = ascii::lower(address->host());
+  return std::any_of(std::begin(kDriveVideoHosts), std::end(kDriveVideoHosts),
+                     [&](std::string_view suffix) { return host.ends_with(suffix); });
+}
+
+void raise_main_window(App& app) { app.main_window_raise = true; }
+
+void open_video_window(App& app, const std::string& page, ipc::LaunchRequest hand_off) {
+  raise_main_window(app);
+  const auto folder = model::category_folder_with_edits(settings::BuiltinCategory::video, app.default_folder,
+                                                        app.settings.category_dirs);
+  app.video_dialog = VideoWindow{.folder = folder, .page = page, .hand_off = std::move(hand_off)};
+}
+
+void open_grabber_with_links(App& app, const ipc::LaunchRequest& hand_off) {
+  raise_main_window(app);
+  if (!app.grabber) app.grabber = GrabberWindow{.source_title = std::string(i18n::tr("Links from the browser"))};
+  for (const auto& link : hand_off.links)
+    app.grabber->entries.push_back(GrabberEntry{.link = link,
+                                                .referer = hand_off.referer,
+                                                .user_agent = hand_off.user_agent,
+                                                .cookies = cookies_for_link(link, hand_off.referer, hand_off.cookies),
+                                                .is_private = hand_off.is_private});
+}
+
+fs::path category_folder(const App& app, const settings::Category& category) {
+  return model::category_folder_with_edits(category, app.default_folder, app.settings.category_dirs);
+}
+
+// Adds the download at once: started, or queued in the chosen queue.
+void direct_add(App& app, const url::Url& address, ipc::LaunchRequest hand_off, const fs::path& folder_override) {
+  const bool named = hand_off.name.has_value();
+  const std::string name = naming::sanitize_file_name(named ? *hand_off.name : naming::name_from_url(std::nullopt, address));
+  std::optional<settings::Category> category;
+  if (hand_off.category) category = category_by_name(*hand_off.category);
+  if (!category) category = model::category_for_file(name);
+  std::size_t queue = 0;
+  if (hand_off.queue)
+    if (const auto index = queue_index_by_name(app, *hand_off.queue)) queue = *index;
+  const fs::path folder = folder_override.empty() ? category_folder(app, *category) : folder_override;
+  const bool from_browser = hand_off.cookies.has_value() || hand_off.referer.has_value();
+  const bool later = hand_off.later;
+  const auto id = add_item(app, AddRequest{.address = address,
+                                           .target = naming::target_path(folder, name),
+                                           .category = *category,
+                                           .hand_off = std::move(hand_off),
+                                           .source = from_browser ? "from the browser" : "from the command line"});
+  find_entry(app, id)->item.name_from_url = !named;
+  const bool queued = later || (!app.settings.show_start_dialog && app.settings.only_add_to_queue);
+  if (queued && queue < app.queues.size()) {
+    app.queues[queue].items.push_back(id);
+  } else {
+    start_download(app, id, true);
+  }
+  app.dirty = true;
+}
+
+bool is_inside(const fs::path& folder, const fs::path& base) {
+  std::error_code ec;
+  const fs::path real_base = fs::canonical(base, ec);
+  if (ec) return false;
+  const auto relative = folder.lexically_relative(real_base);
+  return !relative.empty() && *relative.begin() != "..";
+}
+
+}  // namespace
+
+std::optional<std::string> torrent_source_of(std::string_view text) {
+  if (text.size() >= 8 && ascii::lower(text.substr(0, 8)) == "magnet:?") return std::string(text);
+  std::string_view path = text;
+  if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
+  if (path.size() < 8 || ascii::lower(path.substr(path.size() - 8)) != ".torrent") return std::nullopt;
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::path(std::string(path)), ec)) return std::nullopt;
+  return std::string(path);
+}
+
+std::optional<settings::Category> category_by_name(std::string_view name) { return model::category_from_name(name); }
+
+std::optional<std::size_t> queue_index_by_name(const App& app, std::string_view name) {
+  for (std::size_t i = 0; i < app.queues.size(); ++i)
+    if (app.queues[i].name == name) return i;
+  return std::nullopt;
+}
+
+std::optional<fs::path> allowed_folder(const App& app, std::string_view dir, HandOffOrigin origin) {
+  const fs::path folder{std::string(dir)};
+  if (origin == HandOffOrigin::own_command_line) return folder;
+  if (!folder.is_absolute()) return std::nullopt;
+  std::error_code ec;
+  const fs::path real = fs::canonical(folder, ec);
+  if (ec || !fs::is_directory(real, ec)) return std::nullopt;
+  std::vector<fs::path> bases{app.default_folder, category_folder(app, settings::BuiltinCategory::general)};
+  for (const auto& category : model::all_categories()) bases.push_back(category_folder(app, category));
+  for (const auto& base : bases)
+    if (!base.empty() && (is_inside(real, base) || real == fs::canonical(base, ec))) return real;
+  return std::nullopt;
+}
+
+void intake_links(App& app, ipc::LaunchRequest hand_off, HandOffOrigin origin) {
+  // 1. exit
+  if (hand_off.exit) {
+    app.exit_requested = true;
+    return;
+  }
+  // 2. headless: no windows, checked like a remote addition
+  if (app.headless) {
+    if (hand_off.start_queue && !app.queues.empty()) start_queue(app, 0);
+    if (!hand_off.url) return;
+    const auto answer = remote_add(app, std::move(hand_off));
+    logging::get("zarodownload::app").info("hand-off: {}", remote_add_text(answer));
+    return;
+  }
+  // 3. an autostart's second start
+  if (hand_off.startup) return;
+  // 4. screen requests: only the program's own second start may ask for one
+  if (hand_off.show) {
+    if (origin == HandOffOrigin::own_command_line) raise_main_window(app);
+    return;
+  }
+  // 5. video pages
+  if (hand_off.video_page) {
+    const std::string page = *hand_off.video_page;
+    if (is_drive_file(page)) {
+      hand_off.url = page;
+      hand_off.video_page.reset();
+    } else if (on_drive_video_host(page) && hand_off.referer && is_drive_file(*hand_off.referer)) {
+      hand_off.url = *hand_off.referer;
+      hand_off.video_page.reset();
+    } else {
+      open_video_window(app, page, std::move(hand_off));
+      return;
+    }
+  }
+  // 6. to 8. site lists and link lists
+  if (hand_off.panel_hide_site) {
+    app.settings.video_panel_sites = capture::add_site(app.settings.video_panel_sites, *hand_off.panel_hide_site);
+    app.dirty = true;
+    return;
+  }
+  if (!hand_off.links.empty()) {
+    open_grabber_with_links(app, hand_off);
+    return;
+  }
+  if (hand_off.exclude_site) {
+    app.settings.excluded_sites = capture::add_site(app.settings.excluded_sites, *hand_off.exclude_site);
+    app.dirty = true;
+    return;
+  }
+  // 9. a download request
+  if (hand_off.start_queue && !app.queues.empty()) start_queue(app, 0);
+  if (hand_off.url && torrent_source_of(*hand_off.url)) {
+    raise_main_window(app);
+    logging::get("zarodownload::app").warn("a torrent hand-off was dropped: torrents are not taken in yet");
+    return;
+  }
+  std::optional<url::Url> address;
+  if (hand_off.url) address = parse_trimmed_address(*hand_off.url);
+  if (!address || !download::is_supported_address(*address)) {
+    if (!hand_off.start_queue) raise_main_window(app);
+    return;
+  }
+  if (!check_duplicate(app, *address, hand_off)) return;
+
+  fs::path folder;
+  bool folder_refused = false;
+  if (hand_off.dir) {
+    if (auto allowed = allowed_folder(app, *hand_off.dir, origin)) {
+      folder = std::move(*allowed);
+    } else {
+      folder_refused = true;
+      hand_off.dir.reset();
+    }
+  }
+  const bool direct = hand_off.later || !app.settings.show_start_dialog || hand_off.silent;
+  if (direct && !folder_refused) {
+    direct_add(app, *address, std::move(hand_off), folder);
+  } else {
+    open_file_info(app, *address, std::move(hand_off));
+  }
+}
+
+bool check_duplicate(App& app, const url::Url& address, const ipc::LaunchRequest& hand_off) {
+  if (app.in_intake) {
+    app.in_intake = false;
+    return true;
+  }
+  const auto existing = std::find_if(app.items.begin(), app.items.end(),
+                                     [&](const ListEntry& e) { return e.item.url.href() == address.href(); });
+  if (existing == app.items.end()) return true;
+  const std::uint64_t id = existing->item.id;
+  if (launch::finished_file_gone(existing->item.status, existing->item.dest)) {
+    remove_with_files(app, id);
+    return true;
+  }
+  switch (app.settings.duplicate_action) {
+    case 1: return true;
+    case 2: remove_with_files(app, id); return true;
+    case 3: show_existing_download(app, id); return false;
+    default: break;
+  }
+  DuplicatePrompt prompt{.hand_off = hand_off, .add = std::nullopt, .existing_id = id, .existing_name = existing->item.file_name};
+  if (!app.duplicate_prompt) {
+    app.duplicate_prompt = std::move(prompt);
+  } else {
+    app.duplicate_queue.push_back(std::move(prompt));
+  }
+  return false;
+}
+
+void show_existing_download(App& app, std::uint64_t id) {
+  ListEntry* entry = find_entry(app, id);
+  if (entry == nullptr) return;
+  select_only(app, id);
+  const store::Item& item = entry->item;
+  if (item.status == store::DownloadStatus::complete) {
+    app.complete_dialogs.push_back(
+        CompleteDialog{.id = id, .file_name = item.file_name, .size = item.size, .folder = item.dest.parent_path()});
+    return;
+  }
+  if (!entry->job) {
+    start_download(app, id, true);
+    return;
+  }
+  const bool open = std::any_of(app.progress_windows.begin(), app.progress_windows.end(),
+                                [&](const ProgressWindow& w) { return w.id == id; });
+  if (!open) app.progress_windows.push_back(ProgressWindow{.id = id, .show_complete = app.settings.show_complete});
+}
+
+void open_file_info(App& app, const url::Url& address, ipc::LaunchRequest hand_off) {
+  if (app.file_info) {
+    app.pending_adds.push_back(PendingAdd{.address = address, .hand_off = std::move(hand_off)});
+    return;
+  }
+  raise_main_window(app);
+  const std::string name = naming::sanitize_file_name(hand_off.name ? *hand_off.name : naming::name_from_url(std::nullopt, address));
+  const auto category = model::category_for_file(name);
+  FileInfoWindow window;
+  window.category = category;
+  window.save_as = naming::target_path(category_folder(app, category), name);
+  window.direct = hand_off.size.has_value() || hand_off.mime.has_value();
+  if (!address.username().empty() && !address.password().empty())
+    window.login = std::pair{url::percent_decode(address.username()), url::percent_decode(address.password())};
+  window.request = PendingAdd{.address = address, .hand_off = std::move(hand_off)};
+  app.file_info = std::move(window);
+}
+
+}  // namespace app

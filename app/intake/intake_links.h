@@ -1,0 +1,47 @@
+#pragma once
+// Link intake: the one door through which a hand-off (a browser's captured download, a second
+// start with an address, a local client, a dropped link) becomes work. The hand-off's fields are
+// looked at in a fixed order and the first that applies decides: exit, headless add, autostart,
+// screen request, video page, site lists, link lists, then a download request that is added
+// directly (started or queued) or shown in the file-information window. UI thread.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "app/app.h"
+
+namespace app {
+
+// Where a hand-off came from. Only the program's own command line may name a target folder
+// freely; anything else may only name an existing folder inside the user's download folders.
+enum class HandOffOrigin : std::uint8_t { own_command_line, outside };
+
+void intake_links(App& app, ipc::LaunchRequest hand_off, HandOffOrigin origin = HandOffOrigin::outside);
+
+// Whether intake goes on adding the address (a duplicate may be asked about, shown or replaced).
+bool check_duplicate(App& app, const url::Url& address, const ipc::LaunchRequest& hand_off);
+
+// Duplicate action 3: the existing download is selected and shown (complete), started
+// (unfinished) or given its progress window (running).
+void show_existing_download(App& app, std::uint64_t id);
+
+// Opens the file-information window for the address, or queues it while the window is open.
+void open_file_info(App& app, const url::Url& address, ipc::LaunchRequest hand_off);
+
+// A magnet link ("magnet:?", any case) or an existing ".torrent" file (surrounding double quotes
+// removed): the text to hand to torrent intake.
+[[nodiscard]] std::optional<std::string> torrent_source_of(std::string_view text);
+
+// A built-in category's key or a custom category's name, exactly.
+[[nodiscard]] std::optional<settings::Category> category_by_name(std::string_view name);
+// The position of the queue named exactly so.
+[[nodiscard]] std::optional<std::size_t> queue_index_by_name(const App& app, std::string_view name);
+
+// The hand-off's folder when it may be used: anything from the program's own command line, else
+// only an existing absolute folder inside the download folder or a category's folder.
+[[nodiscard]] std::optional<std::filesystem::path> allowed_folder(const App& app, std::string_view dir,
+                                                                  HandOffOrigin origin);
+
+}  // namespace app

@@ -1,0 +1,31 @@
+#include "app/intake/intake_url.h"
+
+#include "engine/net/adapters.h"
+
+namespace app {
+namespace {
+
+net::AdapterChoice chosen_adapter(const App& app) {
+  return app.adapter_choice ? *app.adapter_choice : net::AdapterChoice{};
+}
+
+}  // namespace
+
+RequestSetup intake_url(const App& app, const url::Url& address, const std::optional<settings::Login>& login,
+                        const ipc::LaunchRequest& hand_off, bool file_info_given) {
+  // No debrid accounts are served yet, so `file_info_given` changes nothing here so far.
+  (void)file_info_given;
+  const RequestContext context{.settings = &app.settings,
+                               .adapter = chosen_adapter(app),
+                               .limiter = app.engine_limiter,
+                               .hosts = app.hosts_table};
+  return request_setup(context, address, login, hand_off);
+}
+
+RequestSetup intake_url_for(const App& app, const ListEntry& entry) {
+  std::optional<settings::Login> login;
+  if (entry.login) login = settings::Login{.user = entry.login->first, .password = entry.login->second};
+  return intake_url(app, entry.item.url, login, entry.hand_off.value_or(ipc::LaunchRequest{}), true);
+}
+
+}  // namespace app

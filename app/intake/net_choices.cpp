@@ -1,0 +1,163 @@
+#include "app/intake/net_choices.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+#include "app/texts/ui_language.h"
+#include "core/ascii.h"
+#include "engine/net/dns_providers.h"
+#include "i18n/placeholders.h"
+#include "ipc/capture_rules.h"
+
+namespace settings {
+namespace {
+
+std::string_view strip_slashes(std::string_view path) {
+  while (path.starts_with('/')) path.remove_prefix(1);
+  return path;
+}
+
+// `prefix` covers whole segments at the start of `path` (both without leading slashes).
+bool is_segment_prefix(std::string_view prefix, std::string_view path) {
+  if (prefix.empty()) return true;
+  if (!path.starts_with(prefix)) return false;
+  return prefix.size() == path.size() || prefix.back() == '/' || path[prefix.size()] == '/';
+}
+
+struct ScriptCache {
+  std::mutex mu;
+  std::map<std::string, std::string, std::less<>> scripts;
+};
+ScriptCache& script_cache() {
+  static ScriptCache cache;
+  return cache;
+}
+
+download::ProxySetting keys_without_proxy(const Settings& s) {
+  if (s.proxy_from_browser) return download::ProxySystem{};
+  return download::ProxyNone{};
+}
+
+}  // namespace
+
+std::optional<Login> site_login_for(const Settings& s, const url::Url& address) {
+  const std::string host = ascii::lower(address.host());
+  const std::string_view path = strip_slashes(address.path());
+  for (const auto& login : s.site_logins) {
+    std::string_view site = ascii::trim(login.site);
+    if (const auto scheme = site.find("://"); scheme != std::string_view::npos) site.remove_prefix(scheme + 3);
+    const auto slash = site.find('/');
+    const std::string_view host_part = site.substr(0, slash);
+    const std::string_view path_part = slash == std::string_view::npos ? std::string_view{} : site.substr(slash);
+    if (!capture::host_matches_site(host, host_part)) continue;
+    if (!is_segment_prefix(strip_slashes(path_part), path)) continue;
+    return Login{.user = login.user, .password = login.password};
+  }
+  return std::nullopt;
+}
+
+std::uint32_t connections_for(const Settings& s, const url::Url& address) {
+  const std::string host = ascii::lower(address.host());
+  std::uint32_t count = s.max_connections;
+  if (!host.empty()) {
+    const auto hit = std::find_if(s.conn_exceptions.begin(), s.conn_exceptions.end(),
+                                  [&](const ConnectionException& e) { return capture::host_matches_site(host, e.server); });
+    if (hit != s.conn_exceptions.end()) count = hit->count;
+  }
+  return std::clamp<std::uint32_t>(count, 1, s.many_connections ? 128 : 32);
+}
+
+download::ProxySetting proxy_setting(const Settings& s) {
+  switch (s.proxy_mode) {
+    case 1: return download::ProxySystem{};
+    case 2: {
+      if (auto script = cached_proxy_script(ascii::trim(s.proxy_script))) return download::ProxyPac{.script = std::move(*script)};
+      return download::ProxySystem{};
+    }
+    case 3: {
+      const std::string_view host = ascii::trim(s.proxy_host);
+      if (host.empty()) return keys_without_proxy(s);
+      download::ProxyManual manual;
+      manual.url = host.find("://") != std::string_view::npos ? std::string(host) : "http://" + std::string(host);
+      if (const std::string_view port = ascii::trim(s.proxy_port); !port.empty()) manual.url += ":" + std::string(port);
+      if (!s.proxy_user.empty()) manual.login = download::ProxyLogin{.user = s.proxy_user, .password = s.proxy_pass};
+      manual.http = s.proxy_http;
+      manual.https = s.proxy_https;
+      return manual;
+    }
+    default: return keys_without_proxy(s);
+  }
+}
+
+download::ProxySetting proxy_for_request(const Settings& s, const ipc::LaunchRequest& handoff) {
+  if (s.proxy_from_browser) {
+    if (handoff.proxy) return download::ProxyManual{.url = *handoff.proxy, .login = std::nullopt, .http = true, .https = true};
+    if (handoff.proxy_pac) return download::ProxyPac{.script = *handoff.proxy_pac};
+  }
+  return proxy_setting(s);
+}
+
+void remember_proxy_script(std::string_view address, std::string script) {
+  auto& cache = script_cache();
+  std::lock_guard lock(cache.mu);
+  cache.scripts.insert_or_assign(std::string(address), std::move(script));
+}
+
+std::optional<std::string> cached_proxy_script(std::string_view address) {
+  auto& cache = script_cache();
+  std::lock_guard lock(cache.mu);
+  const auto hit = cache.scripts.find(address);
+  if (hit == cache.scripts.end()) return std::nullopt;
+  return hit->second;
+}
+
+dns::DnsConfig dns_config(const Settings& s) {
+  dns::DnsTransport transport{};
+  std::string_view how;
+  switch (s.dns_mode) {
+    case 1: transport = dns::DnsTransport::Plain, how = "plain DNS"; break;
+    case 2: transport = dns::DnsTransport::Tls, how = "DNS over TLS"; break;
+    case 3: transport = dns::DnsTransport::Https, how = "DNS over HTTPS"; break;
+    default: return {};
+  }
+  const std::string how_text(i18n::tr(how));
+  if (const auto* provider = dns::provider_by_name(s.dns_provider)) {
+    if (provider->key == "nextdns" && transport == dns::DnsTransport::Plain) return {};
+    if (!dns::is_valid_nextdns_id(s.dns_nextdns_id)) return {};
+    std::string label = std::string(provider->display_name) + " (" + how_text + ")";
+    return dns::provider_endpoint(*provider, transport, ascii::trim(s.dns_nextdns_id), s.dns_fallback, std::move(label));
+  }
+  dns::DnsConfig config;
+  config.label = intl::fill_placeholders(i18n::tr("your DNS ({how})"), {{"how", how_text}});
+  config.fallback = s.dns_fallback;
+  switch (transport) {
+    case dns::DnsTransport::Plain:
+    case dns::DnsTransport::Tls: {
+      const bool tls = transport == dns::DnsTransport::Tls;
+      auto servers = dns::parse_server_list(s.dns_servers, tls ? dns::kTlsPort : dns::kPlainPort);
+      if (!servers || servers->empty()) return {};
+      if (tls) {
+        const std::string_view name = ascii::trim(s.dns_tls_name);
+        if (name.empty()) return {};
+        config.server_name = std::string(name);
+      }
+      config.kind = tls ? dns::DnsConfig::Kind::Tls : dns::DnsConfig::Kind::Plain;
+      config.servers = std::move(*servers);
+      return config;
+    }
+    case dns::DnsTransport::Https: {
+      const std::string_view address = ascii::trim(s.dns_doh_url);
+      if (!address.starts_with("https://") || !url::Url::parse(address)) return {};
+      auto servers = dns::parse_server_list(s.dns_servers, 0);
+      if (!servers) return {};
+      config.kind = dns::DnsConfig::Kind::Https;
+      config.url = std::string(address);
+      for (const auto& endpoint : *servers) config.addresses.push_back(endpoint.address());
+      return config;
+    }
+  }
+  return {};
+}
+
+}  // namespace settings

@@ -1,0 +1,251 @@
+#include "app/jobs/jobs.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "app/disk/destination.h"
+#include "app/jobs/engine_request.h"
+#include "app/jobs/origin_mark.h"
+#include "app/jobs/running_job.h"
+#include "app/queues/queue_marks.h"
+#include "app/queues/queue_tick.h"
+#include "app/texts/ui_language.h"
+#include "core/log.h"
+#include "engine/files/naming.h"
+#include "engine/files/state.h"
+#include "engine/probe.h"
+#include "store/category_model.h"
+#include "store/new_item.h"
+
+namespace app {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kBrowserProxyRefusal =
+    "the browser's proxy (a VPN or proxy extension) asks for a login only that extension has: use the VPN's own "
+    "app, or choose its network adapter in Options → Proxy / Socks";
+
+std::int64_t unix_seconds(std::chrono::system_clock::time_point when) {
+  return std::chrono::duration_cast<std::chrono::seconds>(when.time_since_epoch()).count();
+}
+
+void fail_start(App& app, store::Item& item, std::string text) {
+  item.status = store::DownloadStatus::error;
+  item.error = std::move(text);
+  item.last_try = model::format_timestamp(app.clocks.wall());
+  app.dirty = true;
+}
+
+void finish_start(App& app, ListEntry& entry, download::DownloadHandle handle, std::uint64_t sampled_bytes,
+                  bool open_window) {
+  entry.job = JobSlot{.job = std::make_shared<RunningJob>(std::move(handle)),
+                      .sampled_at = app.clocks.steady(),
+                      .sampled_bytes = sampled_bytes,
+                      .speed = 0.0,
+                      .messages_seen = 0};
+  entry.progress.reset();
+  entry.item.status = store::DownloadStatus::downloading;
+  entry.item.error.reset();
+  entry.item.last_try = model::format_timestamp(app.clocks.wall());
+  app.dirty = true;
+  const auto id = entry.item.id;
+  if (open_window && std::none_of(app.progress_windows.begin(), app.progress_windows.end(),
+                                  [id](const ProgressWindow& w) { return w.id == id; }))
+    app.progress_windows.push_back(ProgressWindow{.id = id, .show_complete = app.settings.show_complete});
+}
+
+bool parent_exists(const fs::path& dest) {
+  const auto parent = dest.parent_path();
+  std::error_code ec;
+  return parent.empty() || fs::is_directory(parent, ec);
+}
+
+void start_engine(App& app, ListEntry& entry, bool open_window) {
+  auto& item = entry.item;
+  auto request = request_from_item(app, entry);
+  if (app.settings.proxy_from_browser && entry.hand_off && entry.hand_off->proxy_login) {
+    fail_start(app, item, std::string(i18n::tr(kBrowserProxyRefusal)));
+    return;
+  }
+  std::optional<download::KeptAnswer> kept;
+  if (auto found = app.pending_states.find(item.id); found != app.pending_states.end()) {
+    if (found->second) kept = std::move(*found->second);
+    app.pending_states.erase(found);
+  }
+  request.options.speed_limit = item.own_limit ? item.own_limit : global_limit_value(app.settings);
+
+  const auto state_path = state::state_file_path(item.dest);
+  std::error_code ec;
+  const bool resume = !item.dest.empty() && fs::exists(fs::symlink_status(state_path, ec));
+  download::DownloadHandle handle;
+  if (resume) {
+    auto resumed = download::resume_from_state_file(*app.runtime, state_path, request.headers, request.options);
+    if (!resumed) {
+      fail_start(app, item, download::display_error(resumed.error()));
+      return;
+    }
+    handle = std::move(*resumed);
+  } else {
+    // A fresh start never writes over a file that is already there.
+    if (!item.dest.empty() && naming::is_taken(item.dest) && item.dest.has_parent_path())
+      set_destination(item, naming::target_path(item.dest.parent_path(), item.file_name));
+    if (parent_exists(item.dest)) item.downloaded = 0;
+    download::DownloadRequest engine_request;
+    if (item.name_from_url && item.dest.has_parent_path())
+      engine_request.target = download::TargetFolder{item.dest.parent_path()};
+    else
+      engine_request.target = download::TargetFile{item.dest};
+    engine_request.headers = std::move(request.headers);
+    engine_request.address = item.url;
+    handle = download::start(*app.runtime, std::move(engine_request), std::move(request.options), std::move(kept));
+  }
+  push_message(app, item, item.downloaded != 0 ? "Resumed" : "Started");
+  finish_start(app, entry, std::move(handle), item.downloaded, open_window);
+}
+
+store::DownloadStatus final_status(download::DownloadStage stage) {
+  switch (stage) {
+    case download::DownloadStage::Complete:
+      return store::DownloadStatus::complete;
+    case download::DownloadStage::Stopped:
+      return store::DownloadStatus::stopped;
+    default:
+      return store::DownloadStatus::error;
+  }
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> global_limit_value(const settings::Settings& settings) {
+  if (!settings.speed_limit_on) return std::nullopt;
+  return std::max<std::uint64_t>(settings.speed_limit_kb, 1) * 1024;
+}
+
+void push_message(App& app, store::Item& item, std::string_view text) {
+  model::push_history(item.log, unix_seconds(app.clocks.wall()), std::string(i18n::tr(text)));
+}
+
+void start_download(App& app, std::uint64_t id, bool open_window) {
+  app.user_stopped.erase(id);
+  auto* entry = find_entry(app, id);
+  if (entry == nullptr || entry->job) return;
+  auto& item = entry->item;
+  if (item.status == store::DownloadStatus::complete && !item.gallery) return;
+  if (item.video || item.gallery) {
+    // Seam: video and gallery jobs start through the tool runners once they are part of the
+    // program; until then the download fails with a plain text instead of hanging.
+    fail_start(app, item, std::string(i18n::tr(item.video ? "yt-dlp is not installed (Tasks → Download video from a page installs it)"
+                                                          : "gallery-dl is not installed (Add URL with a gallery's address installs it)")));
+    return;
+  }
+  if (app.settings.limits_on && app.limit_reached) {
+    if (std::find(app.held_back.begin(), app.held_back.end(), id) == app.held_back.end()) app.held_back.push_back(id);
+    item.status = store::DownloadStatus::queued;
+    push_message(app, item, "Waiting: the download limit is reached (Scheduler)");
+    app.dirty = true;
+    return;
+  }
+  if (item.torrent || item.remote) {
+    // Seam: torrent and debrid transfers start in their own sessions once those are built.
+    fail_start(app, item, std::string(i18n::tr(item.torrent ? "torrent downloads are not available in this build"
+                                                            : "debrid transfers are not available in this build")));
+    return;
+  }
+  if (app.runtime == nullptr) {
+    fail_start(app, item, "no runtime to run downloads on");
+    return;
+  }
+  start_engine(app, *entry, open_window);
+}
+
+void stop_job(ListEntry& entry) {
+  if (entry.job && entry.job->job) entry.job->job->stop();
+}
+
+bool poll_job(App& app, ListEntry& entry) {
+  if (!entry.job) return false;
+  auto& slot = *entry.job;
+  auto& item = entry.item;
+  auto progress = std::make_shared<download::DownloadProgress>(slot.job->snapshot());
+  const auto& p = *progress;
+  const bool ended = download::is_final(p.stage);
+
+  if (p.server) {
+    store::ServerInfo server;
+    server.ip = p.server->address;
+    if (p.server->round_trip) {
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*p.server->round_trip).count();
+      server.rtt_ms = static_cast<std::uint32_t>(std::clamp<std::int64_t>(ms, 0, 4294967295LL));
+    }
+    server.proxied = p.server->proxied;
+    if (p.server->cdn) server.cdn = std::string(*p.server->cdn);
+    item.server = std::move(server);
+  }
+  item.downloaded = p.downloaded;
+  if (p.size)
+    item.size = p.size;
+  else if (ended && p.stage == download::DownloadStage::Complete)
+    item.size = item.downloaded;
+  if (p.resumable != download::ResumeCapability::Unknown)
+    item.resumable = p.resumable == download::ResumeCapability::Yes;
+
+  if (p.path) {
+    const bool named_by_address = item.name_from_url;
+    item.name_from_url = false;
+    if (*p.path != item.dest) {
+      set_destination(item, *p.path);
+      if (named_by_address) item.category = model::category_for_file(item.file_name);
+    }
+  }
+
+  const auto now = app.clocks.steady();
+  const double elapsed = std::chrono::duration<double>(now - slot.sampled_at).count();
+  if (elapsed >= 0.5) {
+    const double gained = item.downloaded > slot.sampled_bytes ? static_cast<double>(item.downloaded - slot.sampled_bytes) : 0.0;
+    const double instant = gained / elapsed;
+    slot.speed = slot.speed == 0.0 ? instant : 0.4 * instant + 0.6 * slot.speed;
+    slot.sampled_at = now;
+    slot.sampled_bytes = item.downloaded;
+  }
+
+  for (const auto& message : p.messages) {
+    if (message.seq <= slot.messages_seen) continue;
+    model::push_history(item.log, unix_seconds(message.time), message.text);
+    slot.messages_seen = message.seq;
+  }
+  entry.progress = progress;
+  if (!ended) return false;
+
+  item.status = final_status(p.stage);
+  item.error = p.stage == download::DownloadStage::Failed
+                   ? (p.error ? std::optional(download::display_error(*p.error)) : p.error_text)
+                   : std::nullopt;
+  if (p.stage == download::DownloadStage::Complete) {
+    if (item.size) item.downloaded = *item.size;
+    if (item.url.scheme() == "http" || item.url.scheme() == "https")
+      write_origin_mark(item.dest, shareable_address(item.url),
+                        entry.hand_off ? entry.hand_off->referer : std::optional<std::string>());
+  }
+  entry.job.reset();
+  return true;
+}
+
+void start_queue(App& app, std::size_t queue_index) {
+  if (queue_index >= app.queues.size()) return;
+  // The queue-start sound belongs to the sound layer, which is not part of the program yet.
+  set_queue_running(app, queue_index, true);
+  for (const auto id : app.queues[queue_index].items) app.user_stopped.erase(id);
+  queue_tick(app);
+}
+
+void stop_queue(App& app, std::size_t queue_index) {
+  if (queue_index >= app.queues.size()) return;
+  set_queue_running(app, queue_index, false);
+  const auto ids = app.queues[queue_index].items;
+  for (const auto id : ids)
+    if (auto* entry = find_entry(app, id)) stop_job(*entry);
+}
+
+}  // namespace app

@@ -1,0 +1,34 @@
+#pragma once
+// Starting, polling and stopping the downloads of the App, and starting and stopping queues.
+// UI thread only.
+
+#include <cstdint>
+#include <cstddef>
+#include <optional>
+
+#include "app/app.h"
+
+namespace app {
+
+// Starts or resumes the download with `id`; every outcome (job slot, status, error, log line,
+// last try) is written into its entry and `dirty` is set. Unknown ids, running and complete
+// downloads are left alone. `open_window` asks for a progress window entry.
+void start_download(App& app, std::uint64_t id, bool open_window);
+
+// Copies the job's progress into the entry; when the job ended, sets the final status, drops the
+// slot and returns true.
+bool poll_job(App& app, ListEntry& entry);
+
+// Asks the entry's job to stop (no change to the entry; the poll sees the end).
+void stop_job(ListEntry& entry);
+
+// The global limiter value: max(speed_limit_kb, 1) × 1024 while the limiter is on.
+[[nodiscard]] std::optional<std::uint64_t> global_limit_value(const settings::Settings& settings);
+
+// Appends a translated line with the current time to the download's log (at most 50 lines).
+void push_message(App& app, store::Item& item, std::string_view text);
+
+void start_queue(App& app, std::size_t queue_index);
+void stop_queue(App& app, std::size_t queue_index);
+
+}  // namespace app

@@ -1,0 +1,28 @@
+#pragma once
+// The running work of one download. Only engine downloads run here so far; the torrent, video,
+// gallery and debrid kinds join as their subsystems arrive, each with its own handle and stop.
+
+#include <memory>
+
+#include "engine/download.h"
+
+namespace app {
+
+class RunningJob {
+ public:
+  enum class Kind : std::uint8_t { http };
+
+  explicit RunningJob(download::DownloadHandle handle) : handle_(std::move(handle)) {}
+
+  [[nodiscard]] Kind kind() const { return Kind::http; }
+  // Asks the job to stop and returns at once; the next poll sees it stopped.
+  void stop() const;
+  // A copy of the job's progress, taken under the job's own lock.
+  [[nodiscard]] download::DownloadProgress snapshot() const;
+  [[nodiscard]] const download::DownloadHandle& handle() const { return handle_; }
+
+ private:
+  download::DownloadHandle handle_;
+};
+
+}  // namespace app

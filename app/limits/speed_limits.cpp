@@ -1,0 +1,126 @@
+#include "app/limits/speed_limits.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/jobs/jobs.h"
+#include "engine/transfer/limiter.h"
+
+namespace app {
+
+namespace {
+
+constexpr std::uint64_t kMiB = 1'048'576;
+
+void resume_held_back(App& app) {
+  app.limit_reached = false;
+  const auto ids = std::exchange(app.held_back, {});
+  for (const auto id : ids) {
+    auto* entry = find_entry(app, id);
+    if (entry == nullptr) continue;
+    entry->item.status = store::DownloadStatus::stopped;
+    start_download(app, id, false);
+  }
+  app.dirty = true;
+}
+
+double smoothed(double old, double rate, double dt) { return old + (rate - old) * (1.0 - std::exp(-0.5 * dt)); }
+
+}  // namespace
+
+void apply_quota(App& app) {
+  auto& quota = app.quota;
+  const auto now = app.clocks.steady();
+  std::uint64_t gained = 0;
+  for (const auto& entry : app.items) {
+    const auto id = entry.item.id;
+    const auto bytes = entry.item.downloaded;
+    if (const auto last = quota.last_bytes.find(id); last != quota.last_bytes.end() && bytes > last->second)
+      gained += bytes - last->second;
+    quota.last_bytes[id] = bytes;
+  }
+  if (gained > 0) {
+    if (!quota.buckets.empty() && now - quota.buckets.back().first < std::chrono::seconds(1))
+      quota.buckets.back().second += gained;
+    else
+      quota.buckets.emplace_back(now, gained);
+  }
+
+  if (!app.settings.limits_on) {
+    if (app.limit_reached) resume_held_back(app);
+    return;
+  }
+  const auto window = std::chrono::hours(std::max<std::uint32_t>(app.settings.limits_hours, 1));
+  const auto limit = std::uint64_t{std::max<std::uint32_t>(app.settings.limits_mb, 1)} * kMiB;
+  while (!quota.buckets.empty() && now - quota.buckets.front().first >= window) quota.buckets.pop_front();
+  std::uint64_t used = 0;
+  for (const auto& bucket : quota.buckets) used += bucket.second;
+
+  if (used >= limit && !app.limit_reached) {
+    app.limit_reached = true;
+    for (auto& entry : app.items) {
+      if (!entry.job) continue;
+      stop_job(entry);
+      app.held_back.push_back(entry.item.id);
+    }
+    for (const auto id : app.held_back)
+      if (auto* entry = find_entry(app, id)) entry->item.status = store::DownloadStatus::queued;
+    if (app.settings.limits_warn) {
+      // The moment the used amount falls below the limit again, as a wall-clock time.
+      auto left = used;
+      auto resume = now + window;
+      for (const auto& bucket : quota.buckets) {
+        left -= bucket.second;
+        if (left < limit) {
+          resume = bucket.first + window;
+          break;
+        }
+      }
+      app.limit_notice = LimitNotice{
+          .mb = app.settings.limits_mb,
+          .hours = app.settings.limits_hours,
+          .resume_at = app.clocks.wall() + std::chrono::duration_cast<std::chrono::system_clock::duration>(resume - now)};
+    }
+    app.dirty = true;
+  } else if (used < limit && app.limit_reached) {
+    resume_held_back(app);
+  }
+}
+
+void apply_global_limit(App& app) {
+  if (!app.engine_limiter) return;
+  const auto now = app.clocks.steady();
+  // The user's last input is not read on this system, so the user never counts as idle.
+  const bool active = app.settings.global_limit_on;
+  const double limit = static_cast<double>(std::max<std::uint64_t>(app.settings.global_limit_kb, 1) * 1024);
+
+  auto& engine = app.engine_speed;
+  const auto total = app.engine_limiter->total();
+  if (engine.sampled_at) {
+    const double dt = std::chrono::duration<double>(now - *engine.sampled_at).count();
+    if (dt > 0) {
+      const bool any_engine_job = std::any_of(app.items.begin(), app.items.end(), [](const ListEntry& e) { return e.job.has_value(); });
+      const double gained = total > engine.last_total ? static_cast<double>(total - engine.last_total) : 0.0;
+      engine.bytes_per_second = any_engine_job ? smoothed(engine.bytes_per_second, gained / dt, dt) : 0.0;
+      engine.sampled_at = now;
+      engine.last_total = total;
+    }
+  } else {
+    engine.sampled_at = now;
+    engine.last_total = total;
+  }
+
+  if (active) {
+    // No torrent session yet: its speed is 0, so the engine may take the whole limit.
+    const double half = limit / 2;
+    const double torrent_speed = app.torrent_speed.bytes_per_second;
+    double share = torrent_speed < 0.85 * half ? std::max(limit - torrent_speed, half) : half;
+    share = std::max(share, 1024.0);
+    const auto rate = static_cast<std::uint64_t>(share);
+    if (app.engine_limiter->rate() != rate) app.engine_limiter->set_rate(rate);
+  } else if (app.engine_limiter->is_limited()) {
+    app.engine_limiter->set_rate(std::nullopt);
+  }
+}
+
+}  // namespace app

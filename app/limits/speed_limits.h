@@ -1,0 +1,16 @@
+#pragma once
+// The two limits over all downloads: the download quota (so many MB within so many hours) and the
+// global speed limit shared between the engine's downloads and the torrent session.
+
+#include "app/app.h"
+
+namespace app {
+
+// Counts what was downloaded since the previous step; stops every download when the quota is
+// used up and starts them again when the window has moved on (or the quota was switched off).
+void apply_quota(App& app);
+
+// Gives the engine's downloads their share of the global speed limit.
+void apply_global_limit(App& app);
+
+}  // namespace app

@@ -1,0 +1,176 @@
+#include "app/list/list_ops.h"
+
+#include <algorithm>
+
+#include "app/disk/destination.h"
+#include "app/files/removal.h"
+#include "app/jobs/jobs.h"
+#include "app/list/action_targets.h"
+#include "app/list/rows_in_order.h"
+#include "app/texts/ui_language.h"
+#include "core/ascii.h"
+#include "engine/download.h"
+#include "i18n/placeholders.h"
+#include "store/category_model.h"
+#include "store/launch.h"
+#include "store/new_item.h"
+#include "store/view.h"
+
+namespace app {
+namespace {
+
+std::int64_t seconds_since_epoch(std::chrono::system_clock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
+}
+
+}  // namespace
+
+std::uint64_t add_item(App& app, AddRequest request) {
+  const std::uint64_t id = app.next_id++;
+  ListEntry entry{.item = model::new_item(id, std::move(request.address), std::move(request.target), request.category)};
+  store::Item& item = entry.item;
+  const std::string source(i18n::tr(request.source));
+  model::push_history(item.log, seconds_since_epoch(app.clocks.wall()),
+                      intl::fill_placeholders(i18n::tr("Added {source}"), {{"source", source}}));
+  item.size = request.size;
+  item.description = std::move(request.description);
+  item.direct = request.hand_off.size.has_value() || request.hand_off.mime.has_value();
+  entry.login = std::move(request.login);
+  entry.hand_off = std::move(request.hand_off);
+  app.items.push_back(std::move(entry));
+  app.dirty = true;
+  return id;
+}
+
+void remove_with_files(App& app, std::uint64_t id) {
+  const ListEntry* entry = find_entry(app, id);
+  if (entry == nullptr || entry->job) return;
+  delete_download_files(entry->item.dest, entry->item.status == store::DownloadStatus::complete);
+  delete_downloads(app, {id}, false);
+}
+
+void open_download(App& app, std::uint64_t id) {
+  const ListEntry* entry = find_entry(app, id);
+  if (entry == nullptr) return;
+  if (entry->item.status == store::DownloadStatus::complete) {
+    launch::open_path_with_system(entry->item.dest);
+    return;
+  }
+  const bool open = std::any_of(app.progress_windows.begin(), app.progress_windows.end(),
+                                [&](const ProgressWindow& w) { return w.id == id; });
+  if (!open) app.progress_windows.push_back(ProgressWindow{.id = id, .show_complete = app.settings.show_complete});
+}
+
+void open_properties(App& app, std::uint64_t id) {
+  if (find_entry(app, id) == nullptr) return;
+  for (auto& window : app.properties_windows) {
+    if (window.id != id) continue;
+    window.raise = true;
+    return;
+  }
+  app.properties_windows.push_back(PropertiesWindow{.id = id});
+}
+
+void stop_all(App& app) {
+  for (auto& entry : app.items) {
+    if (!entry.job) continue;
+    stop_job(entry);
+    app.user_stopped.insert(entry.item.id);
+  }
+}
+
+std::vector<std::uint64_t> action_targets(const App& app, bool on_clicked_row, std::uint64_t clicked) {
+  const std::vector<std::uint64_t> selected(app.selection.begin(), app.selection.end());
+  return action_targets(std::span<const std::uint64_t>(selected), on_clicked_row, clicked);
+}
+
+void select_only(App& app, std::uint64_t id) {
+  app.selection = {id};
+  app.selection_cursor = id;
+  app.selection_pivot = id;
+}
+
+bool view_matches(const App& app, const settings::View& view, const store::Item& item) {
+  return store::view_selects(view, item, app.queues);
+}
+
+std::vector<std::uint64_t> shown_row_ids(const App& app) {
+  std::vector<std::uint64_t> ids;
+  for (const ListEntry* entry : rows_in_order(app)) ids.push_back(entry->item.id);
+  return ids;
+}
+
+std::set<std::uint64_t> queued_ids(const App& app) {
+  std::set<std::uint64_t> ids;
+  for (const auto& queue : app.queues) ids.insert(queue.items.begin(), queue.items.end());
+  return ids;
+}
+
+RowTexts list_row_texts(const App& app, const std::set<std::uint64_t>& queued, const ListEntry& entry) {
+  (void)app;
+  RowFacts facts{.queued = queued.contains(entry.item.id), .extracting = false, .job = std::nullopt};
+  if (entry.job) {
+    RowJob job{.speed = entry.job->speed};
+    job.status.has_snapshot = entry.progress != nullptr;
+    job.status.verifying = entry.progress && entry.progress->stage == download::DownloadStage::Verifying;
+    facts.job = std::move(job);
+  }
+  return row_texts(entry.item, facts);
+}
+
+void find(App& app, const find::FindRequest& request) {
+  const find::RowSource rows{
+      .item = [&](std::uint64_t id) -> const store::Item* {
+        const ListEntry* entry = find_entry(app, id);
+        return entry == nullptr ? nullptr : &entry->item;
+      },
+      .referer = [&](std::uint64_t id) -> std::optional<std::string> {
+        const ListEntry* entry = find_entry(app, id);
+        if (entry == nullptr || !entry->hand_off) return std::nullopt;
+        return entry->hand_off->referer;
+      }};
+  auto shown = shown_row_ids(app);
+  auto hit = find::search_rows(request, shown, rows, app.selection_cursor);
+  if (!hit) {
+    app.view = settings::View{};
+    shown = shown_row_ids(app);
+    hit = find::search_rows(request, shown, rows, app.selection_cursor);
+  }
+  if (!hit) {
+    const std::string text(ascii::trim(request.text));
+    app.notice = Notice{.title = std::string(i18n::tr("Find file")),
+                        .text = intl::fill_placeholders(i18n::tr("Cannot find \"{text}\""), {{"text", text}})};
+    return;
+  }
+  select_only(app, *hit);
+  app.scroll_to_row = static_cast<std::size_t>(std::find(shown.begin(), shown.end(), *hit) - shown.begin());
+}
+
+std::optional<std::string> running_status_text(const App& app) {
+  std::vector<double> speeds;
+  for (const auto& entry : app.items)
+    if (entry.job) speeds.push_back(entry.job->speed);
+  return running_text(speeds);
+}
+
+store::QueueItemState queue_item_state(const App& app, const store::Item& item,
+                                       std::chrono::system_clock::time_point now) {
+  using Kind = store::QueueItemState::Kind;
+  switch (item.status) {
+    case store::DownloadStatus::queued: return {.kind = Kind::waiting};
+    case store::DownloadStatus::stopped:
+      return {.kind = app.user_stopped.contains(item.id) ? Kind::held : Kind::waiting};
+    case store::DownloadStatus::downloading: return {.kind = Kind::running};
+    case store::DownloadStatus::complete: return {.kind = Kind::complete};
+    case store::DownloadStatus::error: {
+      if (const auto mark = app.retry_marks.find(item.id); mark != app.retry_marks.end())
+        return {.kind = Kind::failed, .tries = mark->second.count, .last_failure = mark->second.last_failure};
+      const auto back = std::chrono::seconds(30);
+      const auto last = now.time_since_epoch() >= std::chrono::system_clock::duration::min() + back ? now - back : now;
+      return {.kind = Kind::failed, .tries = 0, .last_failure = last};
+    }
+  }
+  return {};
+}
+
+}  // namespace app

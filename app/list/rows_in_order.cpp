@@ -1,0 +1,102 @@
+#include "app/list/rows_in_order.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <ctime>
+#include <limits>
+#include <set>
+
+#include "core/ascii.h"
+#include "app/list/list_ops.h"
+
+namespace app {
+
+namespace {
+
+// "%b %d %H:%M:%S %Y" with English month names, read as local time; 0 when unreadable.
+double stamp_seconds(const std::optional<std::string>& text) {
+  if (!text) return 0;
+  std::tm tm{};
+  const char* end = ::strptime(text->c_str(), "%b %d %H:%M:%S %Y", &tm);
+  if (end == nullptr || *end != '\0') return 0;
+  tm.tm_isdst = -1;
+  const auto t = std::mktime(&tm);
+  return t == static_cast<std::time_t>(-1) ? 0 : static_cast<double>(t);
+}
+
+// A total order of doubles (as IEEE totalOrder), so NaN and infinities sort consistently.
+int compare_total(double a, double b) {
+  const auto key = [](double d) {
+    auto bits = std::bit_cast<std::int64_t>(d);
+    return bits ^ static_cast<std::int64_t>(static_cast<std::uint64_t>(bits >> 63) >> 1);
+  };
+  const auto ka = key(a), kb = key(b);
+  return ka < kb ? -1 : (ka > kb ? 1 : 0);
+}
+
+}  // namespace
+
+std::pair<double, std::string> sort_key(const ListEntry& entry, ListColumn column, bool in_queue) {
+  const auto& item = entry.item;
+  const double speed = entry.job ? entry.job->speed : 0.0;
+  switch (column) {
+    case ListColumn::file_name:
+      return {0, ascii::lower(item.file_name)};
+    case ListColumn::q:
+      return {in_queue ? 1.0 : 0.0, {}};
+    case ListColumn::size:
+      return {item.size ? static_cast<double>(*item.size) : 0, {}};
+    case ListColumn::status:
+      if (item.status == store::DownloadStatus::complete) return {2, {}};
+      return {item.size && *item.size > 0 ? static_cast<double>(item.downloaded) / static_cast<double>(*item.size) : 0, {}};
+    case ListColumn::time_left: {
+      if (!item.size) return {std::numeric_limits<double>::max(), {}};
+      const double left = *item.size > item.downloaded ? static_cast<double>(*item.size - item.downloaded) : 0;
+      return {left / std::max(entry.job ? speed : 1.0, 1.0), {}};
+    }
+    case ListColumn::transfer_rate:
+      return {speed, {}};
+    case ListColumn::last_try:
+      return {stamp_seconds(item.last_try), {}};
+    case ListColumn::description:
+      return {0, ascii::lower(item.description)};
+    case ListColumn::added:
+      return {static_cast<double>(item.id), {}};
+    case ListColumn::source:
+      return {item.torrent ? 1.0 : 0.0, {}};
+    case ListColumn::peers:
+      return {0, {}};  // torrent peers join with the torrent session
+    case ListColumn::share_ratio:
+      return {item.torrent && item.downloaded > 0
+                  ? static_cast<double>(item.torrent->uploaded) / static_cast<double>(item.downloaded)
+                  : 0,
+              {}};
+  }
+  return {0, {}};
+}
+
+std::vector<const ListEntry*> rows_in_order(const App& app) {
+  std::vector<const ListEntry*> rows;
+  for (const auto& entry : app.items)
+    if (view_matches(app, app.view, entry.item)) rows.push_back(&entry);
+  const auto sort = app.columns ? app.columns->sort : std::nullopt;
+  if (!sort || sort->first > static_cast<std::uint64_t>(ListColumn::share_ratio)) return rows;
+
+  std::set<std::uint64_t> queued;
+  for (const auto& queue : app.queues) queued.insert(queue.items.begin(), queue.items.end());
+  const auto column = static_cast<ListColumn>(sort->first);
+  const bool ascending = sort->second;
+  std::vector<std::pair<std::pair<double, std::string>, const ListEntry*>> keyed;
+  keyed.reserve(rows.size());
+  for (const auto* row : rows) keyed.emplace_back(sort_key(*row, column, queued.contains(row->item.id)), row);
+  std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto& a, const auto& b) {
+    int order = compare_total(a.first.first, b.first.first);
+    if (order == 0) order = a.first.second.compare(b.first.second);
+    return ascending ? order < 0 : order > 0;
+  });
+  for (std::size_t i = 0; i < keyed.size(); ++i) rows[i] = keyed[i].second;
+  return rows;
+}
+
+}  // namespace app

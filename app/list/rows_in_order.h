@@ -1,0 +1,26 @@
+#pragma once
+// The downloads of the current view in the list's sort order. UI thread.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/app.h"
+
+namespace app {
+
+// The list's columns in their fixed order (the index stored as the sort column).
+enum class ListColumn : std::uint8_t {
+  file_name, q, size, status, time_left, transfer_rate, last_try, description, added, source, peers, share_ratio
+};
+
+// The sort key of one download for one column: a number, then a text for equal numbers.
+[[nodiscard]] std::pair<double, std::string> sort_key(const ListEntry& entry, ListColumn column, bool in_queue);
+
+// The entries the view selects, in list order when the list is unsorted, else by the sort
+// column (ascending or descending; stable, so equal keys keep list order).
+[[nodiscard]] std::vector<const ListEntry*> rows_in_order(const App& app);
+
+}  // namespace app

@@ -1,0 +1,169 @@
+#include "app/app.h"
+
+#include <cmath>
+#include <ctime>
+
+#include "app/queues/queue_marks.h"
+#include "app/texts/regional.h"
+#include "app/texts/ui_language.h"
+#include "core/log.h"
+#include "engine/transfer/hosts_table.h"
+#include "engine/transfer/limiter.h"
+#include "ipc/data_folder.h"
+#include "app/jobs/origin_mark.h"
+#include "extractq/extract_queue.h"
+#include "scheduler/netwatch.h"
+#include "store/category_model.h"
+#include "scheduler/wake_state.h"
+#include "store/category_model.h"
+#include "store/view.h"
+
+namespace app {
+
+namespace {
+
+float zoom_for(std::uint16_t interface_size) {
+  constexpr std::array<int, 5> steps = {100, 125, 150, 175, 200};
+  int best = steps[0];
+  for (const int step : steps)
+    if (std::abs(static_cast<int>(interface_size) - step) < std::abs(static_cast<int>(interface_size) - best)) best = step;
+  return static_cast<float>(best) / 100.0F;
+}
+
+store::Queue default_queue(std::string name, bool sync) {
+  store::Queue queue;
+  queue.name = std::move(name);
+  queue.files_at_once = 4;
+  queue.sync = sync;
+  return queue;
+}
+
+std::filesystem::path default_download_folder() {
+  if (auto folder = ipc::downloads_dir()) return *folder;
+  if (auto home = ipc::profile_dir()) return *home / "Downloads";
+  return ".";
+}
+
+bool category_exists(const settings::Category& category) {
+  const auto* id = std::get_if<settings::CustomCategoryId>(&category);
+  return id == nullptr || model::custom_category(id->id).has_value();
+}
+
+// The extraction queue's view of the App. The App outlives the queue (it owns it), and the hooks
+// that run on the worker touch only what they capture.
+std::unique_ptr<extractq::ExtractQueue> make_extract_queue(App& app) {
+  extractq::QueueHooks hooks;
+  hooks.push_log = [&app](std::uint64_t id, std::string line) {
+    if (auto* entry = find_entry(app, id)) {
+      const auto now = std::chrono::duration_cast<std::chrono::seconds>(app.clocks.wall().time_since_epoch()).count();
+      model::push_history(entry->item.log, now, std::move(line));
+      app.dirty = true;
+    }
+  };
+  hooks.referrer_of = [&app](std::uint64_t id) -> std::optional<std::string> {
+    const auto* entry = find_entry(app, id);
+    if (entry == nullptr || !entry->hand_off) return std::nullopt;
+    return entry->hand_off->referer;
+  };
+  hooks.repaint = [wake = app.wake] {
+    if (wake) wake();
+  };
+  hooks.mark_origin = [](const std::filesystem::path& file, const extractq::ExtractJob& job) {
+    const auto address = url::Url::parse(job.url);
+    if (address && (address->scheme() == "http" || address->scheme() == "https"))
+      write_origin_mark(file, shareable_address(*address), job.referrer);
+  };
+  return std::make_unique<extractq::ExtractQueue>(std::move(hooks));
+}
+
+}  // namespace
+
+App::App() = default;
+App::~App() = default;  // here, where WakeState is complete
+
+std::unique_ptr<App> create_app(AppStart start) {
+  auto app = std::make_unique<App>();
+  app->runtime = start.runtime;
+  app->requests = std::move(start.requests);
+  app->wake = std::move(start.wake);
+  app->clocks = std::move(start.clocks);
+  app->settings = std::move(start.settings);
+  app->queues = std::move(start.queues);
+  app->columns = std::move(start.columns);
+  app->next_id = start.next_id;
+
+  auto& settings = app->settings;
+  app->zoom = zoom_for(settings.interface_size);
+  if (settings.limiter_on_startup) settings.speed_limit_on = true;
+
+  i18n::set_language_by_code(settings.language ? std::optional<std::string_view>(*settings.language) : std::nullopt);
+  app->language_chooser = !settings.language_asked;
+  regional::apply(settings.regional);
+
+  if (app->queues.size() < 2) {
+    app->queues.clear();
+    app->queues.push_back(default_queue("Main download queue", false));
+    app->queues.push_back(default_queue("Synchronization queue", true));
+  }
+  app->queue_running.assign(app->queues.size(), false);
+  for (std::size_t q = 0; q < app->queues.size(); ++q)
+    set_queue_running(*app, q, app->queues[q].schedule.start_on_startup);
+
+  model::set_custom_categories(settings.custom_categories);
+  model::set_builtin_edits(settings.builtin_categories);
+  app->items.reserve(start.items.size());
+  for (auto& item : start.items) {
+    if (item.torrent)
+      item.category = settings::BuiltinCategory::torrents;
+    else if (!category_exists(item.category))
+      item.category = settings::BuiltinCategory::general;
+    app->items.push_back(ListEntry{.item = std::move(item)});
+  }
+
+  app->default_folder = default_download_folder();
+  app->view = store::restored_view(settings.view, app->queues.size());
+  app->last_view = app->view;
+  app->branch_all = settings.branches[0];
+  app->branch_unfinished = settings.branches[1];
+  app->branch_finished = settings.branches[2];
+  app->branch_queues = settings.branches[3];
+  app->show_categories = settings.show_categories;
+
+  if (start.mode == AppStart::Mode::minimized)
+    logging::get("zarodownload::app").info("started with the session: minimized (a window can't be hidden here)");
+
+  app->saver = store::start_saver();
+  app->engine_limiter = std::make_shared<limiter::Limiter>();
+  app->hosts_table = std::make_shared<hosts::HostsTable>();
+  app->wake_state = std::make_unique<wake::WakeState>();
+  app->wake_state->translate = [](std::string_view text) { return std::string(i18n::tr(text)); };
+  app->extract_queue = make_extract_queue(*app);
+  app->netwatch = start.netwatch ? std::move(start.netwatch) : std::make_shared<netwatch::NetWatch>();
+  const auto now = app->clocks.steady();
+  app->created_at = now;
+  app->last_save = now;
+  app->last_state_report = now;
+  const std::time_t t = std::chrono::system_clock::to_time_t(app->clocks.wall());
+  std::tm tm{};
+  ::localtime_r(&t, &tm);
+  app->tick_second = static_cast<std::uint32_t>(tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec);
+  app->tick_day = store::Day{.year = tm.tm_year + 1900,
+                             .month = static_cast<std::uint32_t>(tm.tm_mon + 1),
+                             .day = static_cast<std::uint32_t>(tm.tm_mday)};
+  if (start.mode == AppStart::Mode::hidden) app->hidden = true;
+  return app;
+}
+
+ListEntry* find_entry(App& app, std::uint64_t id) {
+  for (auto& entry : app.items)
+    if (entry.item.id == id) return &entry;
+  return nullptr;
+}
+
+const ListEntry* find_entry(const App& app, std::uint64_t id) {
+  for (const auto& entry : app.items)
+    if (entry.item.id == id) return &entry;
+  return nullptr;
+}
+
+}  // namespace app

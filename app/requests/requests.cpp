@@ -1,0 +1,221 @@
+#include "app/requests/requests.h"
+
+#include <asio/post.hpp>
+#include <nlohmann/json.hpp>
+
+#include "app/jobs/jobs.h"
+#include "app/queues/queue_marks.h"
+#include "app/files/removal.h"
+#include "app/intake/intake_links.h"
+#include "core/runtime.h"
+#include "engine/files/disk.h"
+#include "store/automation_rows.h"
+#include "store/category_model.h"
+
+namespace app {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string compact(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+std::string error_answer(std::string_view text, std::optional<std::string_view> code) {
+  Json j;
+  j["error"] = text;
+  if (code) j["code"] = *code;
+  return compact(j);
+}
+
+std::string_view status_name(store::DownloadStatus status) {
+  switch (status) {
+    case store::DownloadStatus::queued:
+      return "Queued";
+    case store::DownloadStatus::downloading:
+      return "Downloading";
+    case store::DownloadStatus::stopped:
+      return "Stopped";
+    case store::DownloadStatus::complete:
+      return "Complete";
+    case store::DownloadStatus::error:
+      return "Error";
+  }
+  return "Queued";
+}
+
+std::string category_key(const settings::Category& category) {
+  const auto entries = model::category_entries({category});
+  return entries.empty() ? std::string() : entries.front().first;
+}
+
+// A debug-string rendering: the text in double quotes with quotes and backslashes escaped.
+std::string debug_quoted(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+void measure_free_space(App& app) {
+  auto slot = app.free_space;
+  const auto now = app.clocks.steady();
+  {
+    const std::lock_guard guard(slot->lock);
+    if (slot->measured_at && now - *slot->measured_at < std::chrono::seconds(10)) return;
+    slot->measured_at = now;
+  }
+  if (app.runtime == nullptr) return;
+  auto folder = model::category_folder_with_edits(settings::BuiltinCategory::general, app.default_folder,
+                                                  app.settings.category_dirs);
+  asio::post(app.runtime->blocking_executor(), [slot, folder = std::move(folder)] {
+    const auto volume = disk::free_space_for(folder);
+    const std::lock_guard guard(slot->lock);
+    slot->free = volume ? std::optional(volume->free) : std::nullopt;
+  });
+}
+
+std::string list_answer(App& app) {
+  std::string downloads = "[";
+  double speed = 0;
+  for (const auto& entry : app.items) {
+    const auto& item = entry.item;
+    if (entry.job) speed += entry.job->speed;
+    automation::DownloadInfo row{.id = item.id,
+                                 .file = item.file_name,
+                                 .url = item.url.href(),
+                                 .path = item.dest.string(),
+                                 .status = std::string(status_name(item.status)),
+                                 .size = item.size,
+                                 .downloaded = item.downloaded,
+                                 .speed = entry.job ? static_cast<std::uint64_t>(std::max(entry.job->speed, 0.0)) : 0,
+                                 .added = item.added,
+                                 .category = category_key(item.category),
+                                 .error = item.error};
+    if (downloads.size() > 1) downloads += ',';
+    downloads += automation::row_text(row);
+  }
+  downloads += ']';
+  std::string queues = "[";
+  for (std::size_t q = 0; q < app.queues.size(); ++q) {
+    if (q > 0) queues += ',';
+    queues += automation::row_text(automation::QueueInfo{
+        .name = app.queues[q].name, .running = queue_running(app, q), .ids = app.queues[q].items});
+  }
+  queues += ']';
+  std::string categories = "[";
+  for (const auto& [key, name] : model::category_entries(model::category_list())) {
+    if (categories.size() > 1) categories += ',';
+    categories += automation::row_text(automation::CategoryInfo{.key = key, .name = name});
+  }
+  categories += ']';
+  std::optional<std::uint64_t> free;
+  {
+    const std::lock_guard guard(app.free_space->lock);
+    free = app.free_space->free;
+  }
+  measure_free_space(app);
+  return "{\"downloads\":" + downloads + ",\"speed\":" + std::to_string(static_cast<std::uint64_t>(std::max(speed, 0.0))) +
+         ",\"queues\":" + queues + ",\"categories\":" + categories +
+         ",\"free\":" + (free ? std::to_string(*free) : std::string("null")) + "}";
+}
+
+std::string download_action(App& app, const std::string& action, const std::vector<std::uint64_t>& ids) {
+  std::vector<std::uint64_t> done;
+  std::string skipped = "[";
+  auto skip = [&](std::uint64_t id, std::string_view why) {
+    if (skipped.size() > 1) skipped += ',';
+    skipped += automation::row_text(automation::SkippedEntry{.id = id, .why = std::string(why)});
+  };
+  for (const auto id : ids) {
+    auto* entry = find_entry(app, id);
+    if (entry == nullptr) {
+      skip(id, "no such download");
+      continue;
+    }
+    const auto status = entry->item.status;
+    const bool finished = (status == store::DownloadStatus::complete && !entry->item.gallery) ||
+                          status == store::DownloadStatus::downloading;
+    if (entry->job) {
+      if (action == "pause") {
+        stop_job(*entry);
+        app.user_stopped.insert(id);
+        done.push_back(id);
+      } else {
+        skip(id, action == "start" ? "already running" : "running: pause it first");
+      }
+    } else if (action == "pause") {
+      skip(id, "not running");
+    } else if (action == "start") {
+      if (finished) {
+        skip(id, "complete");
+      } else {
+        start_download(app, id, false);
+        done.push_back(id);
+      }
+    } else {
+      delete_download(app, id, action == "delete");
+      done.push_back(id);
+    }
+  }
+  skipped += ']';
+  Json j;
+  j["done"] = done;
+  return "{\"done\":" + compact(j["done"]) + ",\"skipped\":" + skipped + "}";
+}
+
+}  // namespace
+
+std::optional<std::string> handle_request(App& app, ipc::LaunchRequest request, bool wants_answer) {
+  if (!wants_answer) {
+    intake_links(app, std::move(request), HandOffOrigin::outside);
+    return std::nullopt;
+  }
+  if (request.pair) {
+    // The remote-control service is not part of the program yet, so it never listens.
+    return error_answer("the remote control isn't listening (Options → Remote)", "remote-off");
+  }
+  if (request.api) {
+    app.settings.automation_api = *request.api;
+    app.dirty = true;
+    return "{\"api\":" + std::string(*request.api ? "true" : "false") + "}";
+  }
+  if (!app.settings.automation_api) return error_answer("the automation API is off (zarodownload-cli api on)", "api-off");
+
+  if (!request.action) {
+    if (request.query == "list") return list_answer(app);
+    return error_answer("unknown query " + (request.query ? "Some(" + debug_quoted(*request.query) + ")" : std::string("None")),
+                        std::nullopt);
+  }
+  const auto& action = *request.action;
+  if (action == "start_queue" || action == "stop_queue") {
+    for (std::size_t q = 0; q < app.queues.size(); ++q) {
+      if (!request.queue || app.queues[q].name != *request.queue) continue;
+      if (action == "start_queue")
+        start_queue(app, q);
+      else
+        stop_queue(app, q);
+      app.dirty = true;
+      return std::string("{\"done\":[],\"skipped\":[]}");
+    }
+    return error_answer("no such queue", "unknown-queue");
+  }
+  if (action == "pause" || action == "start" || action == "remove" || action == "delete")
+    return download_action(app, action, request.ids);
+  return error_answer("unknown action " + debug_quoted(action), std::nullopt);
+}
+
+bool handle_requests(App& app) {
+  if (!app.requests) return false;
+  bool handled = false;
+  while (auto hand_off = app.requests->try_recv()) {
+    handled = true;
+    const bool wants_answer = hand_off->answer.has_value();
+    auto answer = handle_request(app, std::move(hand_off->request), wants_answer);
+    if (wants_answer && answer) std::move(*hand_off->answer).send(std::move(*answer));
+  }
+  return handled;
+}
+
+}  // namespace app

@@ -1,0 +1,101 @@
+#include <thread>
+
+#include "app/app.h"
+#include "app/jobs/jobs.h"
+#include "app/jobs/running_job.h"
+#include "app/list/list_ops.h"
+#include "app/saving/list_saving.h"
+#include "app/shutdown/shutdown.h"
+#include "core/ascii.h"
+#include "core/log.h"
+#include "engine/files/naming.h"
+#include "engine/sites/response_inspect.h"
+#include "extractq/extract_queue.h"
+#include "scheduler/wake_state.h"
+#include "store/category_model.h"
+
+namespace app {
+
+namespace {
+
+const logging::Logger& log() {
+  static const auto logger = logging::get("zarodownload::app");
+  return logger;
+}
+
+bool all_jobs_ended(const App& app) {
+  for (const auto& entry : app.items)
+    if (entry.job && !download::is_final(entry.job->job->snapshot().stage)) return false;
+  return true;
+}
+
+}  // namespace
+
+void shutdown_workers(App& app) {
+  if (app.workers_stopped) return;
+  app.workers_stopped = true;
+  app.quitting = true;
+  std::size_t running = 0;
+  for (auto& entry : app.items) {
+    if (!entry.job) continue;
+    ++running;
+    stop_job(entry);
+  }
+  log().info("shutdown: started, {} download(s) running", running);
+  // Stops a running extraction and drops the waiting ones (the torrent session joins here once
+  // it is part of the App).
+  app.extract_queue.reset();
+  if (app.wake_state) wake::stop_keep_awake(*app.wake_state);
+  if (running > 0) {
+    // Stopped downloads write their state files on the runtime; wait for them, at most 300 ms.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (!all_jobs_ended(app) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  log().info("shutdown: workers stopped, saving list and settings");
+}
+
+void drop_app(std::unique_ptr<App> app) {
+  if (!app) return;
+  shutdown_workers(*app);
+  log().info("shutdown: flushing the list and settings");
+
+  // Additions that must not be lost: the open file-information window first (unless it was
+  // being closed, or its download already started and is in the list), then the waiting ones,
+  // then hand-offs still in the channel.
+  std::vector<PendingAdd> late;
+  if (app->file_info && !app->file_info->closing &&
+      !(app->file_info->started_id && find_entry(*app, *app->file_info->started_id) != nullptr))
+    late.push_back(app->file_info->request);
+  for (auto& add : app->pending_adds) late.push_back(std::move(add));
+  if (app->requests) {
+    while (auto hand_off = app->requests->try_recv()) {
+      if (hand_off->answer || !hand_off->request.url) continue;  // automation requests go unanswered
+      auto address = url::Url::parse(ascii::trim(*hand_off->request.url));
+      if (!address || !download::is_supported_address(*address)) continue;
+      late.push_back(PendingAdd{.address = std::move(*address), .hand_off = std::move(hand_off->request)});
+    }
+  }
+  for (auto& add : late) {
+    const bool from_address = !add.hand_off.name || add.hand_off.name->empty();
+    const auto name = naming::sanitize_file_name(from_address ? naming::name_from_url(std::nullopt, add.address)
+                                                              : *add.hand_off.name);
+    const auto category = model::category_for_file(name);
+    const auto folder = model::category_folder_with_edits(category, app->default_folder, app->settings.category_dirs);
+    const auto id = add_item(*app, AddRequest{.address = add.address,
+                                              .target = naming::target_path(folder, name),
+                                              .category = category,
+                                              .hand_off = std::move(add.hand_off),
+                                              .source = "from the browser"});
+    if (auto* entry = find_entry(*app, id)) entry->item.name_from_url = from_address;
+    if (!app->queues.empty()) app->queues[0].items.push_back(id);
+  }
+  app->requests.reset();  // senders now see the channel closed
+
+  if (app->saver) store::wait_saver_idle(*app->saver);
+  if (auto saved = save_list_now(*app); !saved) log().warn("shutdown: the list could not be saved: {}", saved.error());
+  log().info("shutdown: complete, process exiting");
+  app.reset();
+}
+
+}  // namespace app

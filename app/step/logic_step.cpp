@@ -1,0 +1,142 @@
+#include "app/step/logic_step.h"
+
+#include <algorithm>
+
+#include "app/disk/destination.h"
+#include "app/jobs/jobs.h"
+#include "app/limits/speed_limits.h"
+#include "app/step/adapter_watch.h"
+#include "app/queues/queue_tick.h"
+#include "app/requests/requests.h"
+#include "app/saving/list_saving.h"
+#include "app/texts/ui_language.h"
+#include "extractq/extract_queue.h"
+
+// Stages that wait for subsystems not in the program yet, and do nothing until then: the
+// freeze-watchdog heartbeat and state report, the process-wide proxy/DNS/cookie copies, the
+// network fingerprint (debrid client), completion sounds, the sign-in store's change
+// counter, torrent additions and results, and the window-only stages (accessibility, update
+// check, clipboard, tray).
+
+namespace app {
+
+namespace {
+
+void take_finished_moves(App& app) {
+  for (auto it = app.moves.begin(); it != app.moves.end();) {
+    std::optional<std::optional<std::string>> outcome;
+    {
+      const std::lock_guard guard(it->outcome->lock);
+      if (it->outcome->done) outcome = it->outcome->error;
+    }
+    if (!outcome) {
+      ++it;
+      continue;
+    }
+    if (auto* entry = find_entry(app, it->id)) {
+      if (!*outcome) {
+        set_destination(entry->item, it->to);
+      } else {
+        push_message(app, entry->item, "The file could not be moved");
+        std::string text(i18n::tr("The file could not be moved: {error}"));
+        text.replace(text.find("{error}"), 7, **outcome);
+        app.notice = Notice{.title = std::string(i18n::tr("Move/Rename")), .text = std::move(text)};
+      }
+      app.dirty = true;
+    }
+    it = app.moves.erase(it);
+  }
+  if (!app.moves.empty()) request_repaint(app, std::chrono::milliseconds(200));
+}
+
+void move_to_end(std::vector<std::uint64_t>& ids, std::uint64_t id) {
+  if (std::erase(ids, id) > 0) ids.push_back(id);
+}
+
+}  // namespace
+
+void request_repaint(App& app, std::chrono::milliseconds delay) {
+  const auto at = app.clocks.steady() + delay;
+  if (!app.repaint_at || at < *app.repaint_at) app.repaint_at = at;
+}
+
+void logic_step(App& app) {
+  app.repaint_at.reset();
+  if (handle_requests(app)) request_repaint(app, std::chrono::milliseconds(0));
+  follow_adapter(app);
+
+  take_finished_moves(app);
+
+  std::vector<std::uint64_t> failed, completed;
+  bool any_job = false;
+  for (auto& entry : app.items) {
+    if (poll_job(app, entry)) {
+      app.dirty = true;
+      if (entry.item.status == store::DownloadStatus::error) failed.push_back(entry.item.id);
+      if (entry.item.status == store::DownloadStatus::complete) completed.push_back(entry.item.id);
+    }
+    any_job = any_job || entry.job.has_value();
+  }
+
+  apply_quota(app);
+
+  const auto wall = app.clocks.wall();
+  for (const auto id : failed) {
+    auto& mark = app.retry_marks[id];
+    mark = RetryMark{.last_failure = wall, .count = mark.count + 1};
+    for (auto& queue : app.queues) move_to_end(queue.items, id);
+  }
+  std::vector<store::Item> list_copy;
+  for (const auto id : completed) {
+    app.retry_marks.erase(id);
+    const auto* entry = find_entry(app, id);
+    const bool wanted = entry != nullptr && (entry->item.package ? entry->item.package->extract : app.settings.extract_auto);
+    if (wanted && app.extract_queue) {
+      if (list_copy.empty())
+        for (const auto& e : app.items) list_copy.push_back(e.item);
+      app.extract_queue->queue_archive(entry->item, list_copy, app.settings, false);
+    }
+    for (auto& queue : app.queues)
+      if (!queue.sync) std::erase(queue.items, id);
+  }
+  if (app.extract_queue && app.extract_queue->step()) app.dirty = true;
+
+  queue_tick(app);
+
+  for (const auto id : completed) {
+    bool acted = false;
+    for (auto it = app.progress_windows.begin(); it != app.progress_windows.end();) {
+      if (it->id != id) {
+        ++it;
+        continue;
+      }
+      if (it->after_done) {
+        run_after_done(app, *it->after_done);
+        acted = true;
+      }
+      it = app.progress_windows.erase(it);
+    }
+    const bool followed = app.file_info && app.file_info->started_id == id;
+    if (!acted && app.settings.show_complete && !followed && !app.headless)
+      if (const auto* entry = find_entry(app, id))
+        app.complete_dialogs.push_back(CompleteDialog{.id = id,
+                                                      .file_name = entry->item.file_name,
+                                                      .size = entry->item.size,
+                                                      .folder = entry->item.dest.parent_path()});
+  }
+
+  if (any_job) {
+    request_repaint(app, std::chrono::milliseconds(250));
+    if (app.clocks.steady() - app.last_save > std::chrono::seconds(30)) app.dirty = true;
+  }
+
+  save_if_due(app);
+  if (!app.queued_notices.empty()) {
+    app.notice = std::move(app.queued_notices.back());
+    app.queued_notices.clear();
+  }
+  apply_global_limit(app);
+  request_repaint(app, std::chrono::seconds(2));
+}
+
+}  // namespace app

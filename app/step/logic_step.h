@@ -1,0 +1,14 @@
+#pragma once
+// The logic step: everything of a frame that is not drawing. The window calls it before every
+// frame; the headless loop calls it alone. UI thread only.
+
+#include "app/app.h"
+
+namespace app {
+
+void logic_step(App& app);
+
+// Asks for the next logic step within `delay` (the earliest request wins).
+void request_repaint(App& app, std::chrono::milliseconds delay);
+
+}  // namespace app

@@ -1,0 +1,358 @@
+// The App driven headless through its logic step, against a local nginx: hand-offs from the
+// channel become downloads that finish, pause and resume; queues start the next download, retry
+// a failing one after 30 s and finish; the list is saved at most once a second and survives a
+// restart.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "app/app.h"
+#include "app/jobs/jobs.h"
+#include "app/queues/queue_marks.h"
+#include "app/step/adapter_watch.h"
+#include "app/step/logic_step.h"
+#include "core/runtime.h"
+#include "engine/files/state.h"
+#include "ipc/inbox.h"
+#include "store/store_file.h"
+#include "testing/child_process.h"
+#include "testing/nginx.h"
+#include "testing/pattern.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Real clocks moved forward on demand, so back-offs pass without waiting for them.
+struct SteppedClocks {
+  std::shared_ptr<std::atomic<std::int64_t>> ahead_ms = std::make_shared<std::atomic<std::int64_t>>(0);
+  app::Clocks clocks() const {
+    auto ahead = ahead_ms;
+    return app::Clocks{
+        .steady = [ahead] { return std::chrono::steady_clock::now() + std::chrono::milliseconds(ahead->load()); },
+        .wall = [ahead] { return std::chrono::system_clock::now() + std::chrono::milliseconds(ahead->load()); }};
+  }
+  void advance(std::chrono::milliseconds by) const { *ahead_ms += by.count(); }
+};
+
+std::string contents_of(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void place_file(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+ipc::LaunchRequest link(std::string address, bool later = false) {
+  ipc::LaunchRequest request;
+  request.url = std::move(address);
+  request.later = later;
+  return request;
+}
+
+ipc::LaunchRequest action(std::string name, std::vector<std::uint64_t> ids = {}) {
+  ipc::LaunchRequest request;
+  request.action = std::move(name);
+  request.ids = std::move(ids);
+  return request;
+}
+
+ipc::LaunchRequest query(std::optional<std::string> text) {
+  ipc::LaunchRequest request;
+  request.query = std::move(text);
+  return request;
+}
+
+class HeadlessApp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A clean list and download folder for every test (with its backups, which loading falls
+    // back on).
+    const auto list = *store::downloads_path();
+    for (const auto& entry : fs::directory_iterator(list.parent_path()))
+      if (entry.path().filename().string().starts_with("downloads.")) fs::remove(entry.path());
+    start(store::load_downloads());
+    fs::remove_all(app_->default_folder);
+  }
+  void TearDown() override {
+    if (app_) app::drop_app(std::move(app_));
+  }
+
+  void start(store::LoadedList loaded) {
+    auto [sender, receiver] = ipc::handoff_queue();
+    sender_.emplace(std::move(sender));
+    app::AppStart start{.runtime = &runtime_,
+                        .requests = std::move(receiver),
+                        .items = std::move(loaded.items),
+                        .settings = std::move(loaded.settings),
+                        .queues = std::move(loaded.queues),
+                        .columns = std::move(loaded.columns),
+                        .next_id = loaded.next_id,
+                        .clocks = clock_.clocks()};
+    app_ = app::create_app(std::move(start));
+    app_->headless = true;
+    app_->settings.automation_api = true;
+  }
+
+  void restart() {
+    app::drop_app(std::move(app_));
+    start(store::load_downloads());
+  }
+
+  // Steps until `done` holds; false after `limit`.
+  template <class Pred>
+  bool step_until(Pred done, std::chrono::seconds limit = 20s) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+      app::logic_step(*app_);
+      if (done()) return true;
+      std::this_thread::sleep_for(5ms);
+    }
+    return false;
+  }
+
+  void hand_over(ipc::LaunchRequest request) { ASSERT_TRUE(sender_->send(ipc::HandOff{std::move(request), std::nullopt})); }
+
+  // Sends an automation request and steps until its answer comes.
+  std::string ask(ipc::LaunchRequest request) {
+    auto [answer_sender, answer_receiver] = ipc::answer_slot();
+    EXPECT_TRUE(sender_->send(ipc::HandOff{std::move(request), std::move(answer_sender)}));
+    app::logic_step(*app_);
+    return answer_receiver.wait_for(2s).value_or("");
+  }
+
+  app::ListEntry* entry_with(std::string_view url) {
+    for (auto& entry : app_->items)
+      if (entry.item.url.href() == url) return &entry;
+    return nullptr;
+  }
+
+  rt::Runtime runtime_;
+  SteppedClocks clock_;
+  std::optional<ipc::HandOffSender> sender_;
+  std::unique_ptr<app::App> app_;
+};
+
+TEST_F(HeadlessApp, HandOffsBecomeDownloadsThatFinishPauseAndResume) {
+  fixture::NginxServer nginx({.server_extra = "location /slow/ { limit_rate 128k; }"});
+  const auto small = fixture::pattern(0, 150'000);
+  const auto large = fixture::pattern(0, 3'000'000);
+  fs::create_directories(nginx.root() / "slow");
+  place_file(nginx.root() / "small.bin", small);
+  place_file(nginx.root() / "slow" / "large.bin", large);
+
+  hand_over(link(nginx.url("/small.bin")));
+  hand_over(link(nginx.url("/slow/large.bin")));
+  ASSERT_TRUE(step_until([&] {
+    const auto* e = entry_with(nginx.url("/small.bin"));
+    return e != nullptr && e->item.status == store::DownloadStatus::complete;
+  }));
+  const auto* done = entry_with(nginx.url("/small.bin"));
+  EXPECT_EQ(contents_of(done->item.dest), small);
+  EXPECT_EQ(done->item.size, small.size());
+  EXPECT_FALSE(done->job.has_value());
+
+  auto* large_entry = entry_with(nginx.url("/slow/large.bin"));
+  ASSERT_NE(large_entry, nullptr);
+  const auto id = large_entry->item.id;
+  ASSERT_TRUE(step_until([&] { return app::find_entry(*app_, id)->item.downloaded > 0; }));
+  const auto paused = ask(action("pause", {id, 999}));
+  EXPECT_EQ(paused, R"({"done":[)" + std::to_string(id) + R"(],"skipped":[{"id":999,"why":"no such download"}]})");
+  ASSERT_TRUE(step_until([&] { return app::find_entry(*app_, id)->item.status == store::DownloadStatus::stopped; }));
+  EXPECT_TRUE(app_->user_stopped.contains(id));
+  const auto dest = app::find_entry(*app_, id)->item.dest;
+  EXPECT_TRUE(fs::exists(state::state_file_path(dest)));
+  EXPECT_EQ(ask(action("pause", {id})), R"({"done":[],"skipped":[{"id":)" + std::to_string(id) + R"(,"why":"not running"}]})");
+
+  EXPECT_EQ(ask(action("start", {id})), R"({"done":[)" + std::to_string(id) + R"(],"skipped":[]})");
+  const auto& log = app::find_entry(*app_, id)->item.log;
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const store::LogEntry& l) { return l.text == "Resumed"; }));
+  ASSERT_TRUE(step_until([&] { return app::find_entry(*app_, id)->item.status == store::DownloadStatus::complete; }, 40s));
+  EXPECT_EQ(contents_of(dest), large);
+  EXPECT_FALSE(fs::exists(state::state_file_path(dest)));
+
+  // Removed from the list: without its file, then with it.
+  const auto small_id = entry_with(nginx.url("/small.bin"))->item.id;
+  const auto small_dest = entry_with(nginx.url("/small.bin"))->item.dest;
+  EXPECT_EQ(ask(action("remove", {small_id})), R"({"done":[)" + std::to_string(small_id) + R"(],"skipped":[]})");
+  EXPECT_EQ(ask(action("delete", {id})), R"({"done":[)" + std::to_string(id) + R"(],"skipped":[]})");
+  EXPECT_TRUE(app_->items.empty());
+  EXPECT_EQ(contents_of(small_dest), small);
+  EXPECT_FALSE(fs::exists(dest));
+}
+
+TEST_F(HeadlessApp, DownloadsWaitForAMissingAdapterAndGoOnWhenItIsBack) {
+  fixture::NginxServer nginx({.server_extra = "location /slow/ { limit_rate 64k; }"});
+  fs::create_directories(nginx.root() / "slow");
+  place_file(nginx.root() / "slow" / "a.bin", fixture::pattern(0, 2'000'000));
+  place_file(nginx.root() / "slow" / "b.bin", fixture::pattern(0, 2'000'000));
+  hand_over(link(nginx.url("/slow/a.bin")));
+  hand_over(link(nginx.url("/slow/b.bin")));
+  app::logic_step(*app_);
+  const auto a = entry_with(nginx.url("/slow/a.bin"))->item.id;
+  const auto b = entry_with(nginx.url("/slow/b.bin"))->item.id;
+  ASSERT_TRUE(app::find_entry(*app_, a)->job && app::find_entry(*app_, b)->job);
+
+  app_->settings.net_adapter = "wlan9";  // no such adapter here: the step keeps seeing it missing
+  app::apply_adapter_state(*app_, {.kind = app::AdapterState::Kind::missing, .name = "wlan9"});
+  EXPECT_EQ(app_->adapter_paused, (std::vector<std::uint64_t>{a, b}));
+  EXPECT_EQ(app::find_entry(*app_, a)->item.log.back().text, "Stopped: wlan9 is not connected; it goes on when it is back");
+  ASSERT_TRUE(step_until([&] { return !app::find_entry(*app_, a)->job && !app::find_entry(*app_, b)->job; }));
+  EXPECT_EQ(app::find_entry(*app_, a)->item.status, store::DownloadStatus::stopped);
+
+  std::erase_if(app_->items, [b](const app::ListEntry& e) { return e.item.id == b; });
+  app_->settings.net_adapter.clear();
+  app::apply_adapter_state(*app_, {});
+  EXPECT_TRUE(app::find_entry(*app_, a)->job.has_value());
+  EXPECT_TRUE(app_->adapter_paused.empty());
+  EXPECT_EQ(app::find_entry(*app_, b), nullptr);
+}
+
+TEST_F(HeadlessApp, AFinishedArchiveIsExtractedWhenAsked) {
+  fixture::NginxServer nginx;
+  place_file(nginx.root() / "a.txt", "inside");
+  const std::vector<std::string> zip{"/bin/sh", "-c", "cd \"$0\" && exec zip -q pack.zip a.txt", nginx.root().string()};
+  ASSERT_EQ(fixture::run_child(zip, nginx.root() / "zip.log", ""), 0);
+  app_->settings.extract_auto = true;
+  hand_over(link(nginx.url("/pack.zip")));
+  ASSERT_TRUE(step_until([&] {
+    const auto* e = entry_with(nginx.url("/pack.zip"));
+    return e != nullptr && e->item.status == store::DownloadStatus::complete;
+  }));
+  const auto folder = entry_with(nginx.url("/pack.zip"))->item.dest.parent_path();
+  ASSERT_TRUE(step_until([&] { return fs::exists(folder / "pack" / "a.txt") || fs::exists(folder / "a.txt"); }));
+}
+
+TEST_F(HeadlessApp, QueueStartsTheNextRetriesAFailureAfter30sAndFinishes) {
+  fixture::NginxServer nginx;
+  place_file(nginx.root() / "one.bin", fixture::pattern(0, 40'000));
+  place_file(nginx.root() / "two.bin", fixture::pattern(0, 50'000));
+  hand_over(link(nginx.url("/missing.bin"), true));
+  hand_over(link(nginx.url("/one.bin"), true));
+  hand_over(link(nginx.url("/two.bin"), true));
+  app::logic_step(*app_);
+  ASSERT_EQ(app_->queues[0].items.size(), 3U);
+  const auto missing = entry_with(nginx.url("/missing.bin"))->item.id;
+  app_->queues[0].files_at_once = 1;
+  app_->queues[0].schedule.retries = 2;
+
+  app::start_queue(*app_, 0);
+  EXPECT_TRUE(app::find_entry(*app_, missing)->job.has_value());  // started in the same tick
+  // The failure goes to the end of the queue; the next download starts; both others finish.
+  ASSERT_TRUE(step_until([&] {
+    return app_->queues[0].items == std::vector<std::uint64_t>{missing} &&
+           app::find_entry(*app_, missing)->item.status == store::DownloadStatus::error;
+  }));
+  EXPECT_EQ(app_->retry_marks.at(missing).count, 1U);
+  EXPECT_TRUE(app::queue_running(*app_, 0));
+  EXPECT_EQ(entry_with(nginx.url("/one.bin"))->item.status, store::DownloadStatus::complete);
+  EXPECT_EQ(entry_with(nginx.url("/two.bin"))->item.status, store::DownloadStatus::complete);
+
+  // Not again before 30 s have passed.
+  for (int i = 0; i < 20; ++i) app::logic_step(*app_);
+  EXPECT_FALSE(app::find_entry(*app_, missing)->job.has_value());
+  EXPECT_EQ(app_->retry_marks.at(missing).count, 1U);
+
+  clock_.advance(31s);
+  app::logic_step(*app_);
+  EXPECT_TRUE(app::find_entry(*app_, missing)->job.has_value());
+  ASSERT_TRUE(step_until([&] { return !app::queue_running(*app_, 0); }));
+  EXPECT_EQ(app_->retry_marks.at(missing).count, 2U);
+  EXPECT_EQ(app::find_entry(*app_, missing)->item.status, store::DownloadStatus::error);
+}
+
+TEST_F(HeadlessApp, AQueuedStartThatFailsAtOnceWaitsLikeAFailedJob) {
+  store::Item video;
+  video.id = app_->next_id++;
+  video.url = *url::Url::parse("https://video.example/watch");
+  video.video = store::VideoSpec{};
+  app_->items.push_back(app::ListEntry{.item = video});
+  app_->queues[0].items.push_back(video.id);
+  app_->queues[0].items.push_back(4242);  // names no download
+  app::start_queue(*app_, 0);
+  EXPECT_EQ(app_->queues[0].items, (std::vector<std::uint64_t>{4242, video.id})) << "moved to the end like a failed job";
+  EXPECT_EQ(app::find_entry(*app_, video.id)->item.status, store::DownloadStatus::error);
+  EXPECT_EQ(app_->retry_marks.at(video.id).count, 1U);
+  for (int i = 0; i < 5; ++i) app::logic_step(*app_);
+  EXPECT_EQ(app_->retry_marks.at(video.id).count, 1U);
+  clock_.advance(31s);
+  app::logic_step(*app_);
+  EXPECT_EQ(app_->retry_marks.at(video.id).count, 2U);
+}
+
+TEST_F(HeadlessApp, SavesAtMostOnceASecondAndSurvivesARestart) {
+  const auto path = *store::downloads_path();
+  app_->last_save = app_->clocks.steady();
+  hand_over(link("http://127.0.0.1:9/first.bin", true));
+  app::logic_step(*app_);  // within a second of the last save: nothing is written yet
+  store::wait_saver_idle(*app_->saver);
+  EXPECT_FALSE(fs::exists(path));
+
+  clock_.advance(1100ms);
+  app::logic_step(*app_);
+  store::wait_saver_idle(*app_->saver);
+  EXPECT_NE(contents_of(path).find("first.bin"), std::string::npos);
+
+  hand_over(link("http://127.0.0.1:9/second.bin", true));
+  app::logic_step(*app_);
+  store::wait_saver_idle(*app_->saver);
+  EXPECT_EQ(contents_of(path).find("second.bin"), std::string::npos);
+  EXPECT_TRUE(app_->dirty);
+  clock_.advance(1100ms);
+  app::logic_step(*app_);
+  store::wait_saver_idle(*app_->saver);
+  EXPECT_NE(contents_of(path).find("second.bin"), std::string::npos);
+
+  // Changes of the last moment and a hand-off nobody stepped for are kept by the drop.
+  app_->queues[1].name = "Renamed";
+  hand_over(link("http://127.0.0.1:9/late.bin"));
+  std::vector<store::Item> before;
+  for (const auto& entry : app_->items) before.push_back(entry.item);
+  restart();
+
+  ASSERT_EQ(app_->items.size(), before.size() + 1);
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    EXPECT_EQ(app_->items[i].item.url, before[i].url);
+    EXPECT_EQ(app_->items[i].item.dest, before[i].dest);
+  }
+  const auto& late = app_->items.back().item;
+  EXPECT_EQ(late.url.href(), "http://127.0.0.1:9/late.bin");
+  EXPECT_EQ(late.status, store::DownloadStatus::queued);
+  EXPECT_EQ(app_->queues[0].items.back(), late.id);
+  EXPECT_EQ(app_->queues[1].name, "Renamed");
+  EXPECT_EQ(app_->next_id, late.id + 1);
+}
+
+TEST_F(HeadlessApp, AutomationRefusalsAndQueues) {
+  app_->settings.automation_api = false;
+  EXPECT_EQ(ask(query("list")), R"j({"error":"the automation API is off (zarodownload-cli api on)","code":"api-off"})j");
+  EXPECT_EQ(ask([] { ipc::LaunchRequest r; r.api = true; return r; }()), R"({"api":true})");
+  EXPECT_TRUE(app_->settings.automation_api);
+  auto queue_action = [](std::string name) {
+    auto request = action("start_queue");
+    request.queue = std::move(name);
+    return request;
+  };
+  ipc::LaunchRequest pair;
+  pair.pair = true;
+  struct Case {
+    ipc::LaunchRequest request;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {query(std::nullopt), R"j({"error":"unknown query None"})j"},
+      {query("x\"y"), R"j({"error":"unknown query Some(\"x\\\"y\")"})j"},
+      {queue_action("main download queue"), R"j({"error":"no such queue","code":"unknown-queue"})j"},
+      {queue_action("Main download queue"), R"j({"done":[],"skipped":[]})j"},
+      {action("jump"), R"j({"error":"unknown action \"jump\""})j"},
+      {pair, R"j({"error":"the remote control isn't listening (Options → Remote)","code":"remote-off"})j"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ask(c.request), c.answer);
+  const auto list = ask(query("list"));
+  EXPECT_NE(list.find(R"("queues":[{"name":"Main download queue","running":false,"ids":[]})"), std::string::npos) << list;
+}
+
+}  // namespace

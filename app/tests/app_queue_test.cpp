@@ -1,0 +1,421 @@
+// The queue tick without a network: schedules by the local clock, how many start, finishing and
+// the after-queue actions; and the App's construction from a loaded list.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <thread>
+
+#include "app/app.h"
+#include "app/jobs/jobs.h"
+#include "app/limits/speed_limits.h"
+#include "engine/transfer/limiter.h"
+#include "scheduler/wake_state.h"
+#include "app/list/rows_in_order.h"
+#include "app/queues/queue_marks.h"
+#include "app/queues/queue_tick.h"
+#include "app/shutdown/shutdown.h"
+#include "app/step/logic_step.h"
+#include "store/store_file.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using store::Day;
+
+// A wall clock fixed at a local date and time, moved by hand.
+struct FixedWall {
+  std::shared_ptr<std::chrono::system_clock::time_point> now = std::make_shared<std::chrono::system_clock::time_point>();
+  void set(int year, int month, int day, int hour, int minute, int second) const {
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    tm.tm_isdst = -1;
+    *now = std::chrono::system_clock::from_time_t(std::mktime(&tm));
+  }
+  app::Clocks clocks() const {
+    auto at = now;
+    return app::Clocks{.steady = [] { return std::chrono::steady_clock::now(); }, .wall = [at] { return *at; }};
+  }
+};
+
+std::unique_ptr<app::App> make_app(const FixedWall& wall, std::vector<store::Queue> queues = {}) {
+  app::AppStart start;
+  start.queues = std::move(queues);
+  start.clocks = wall.clocks();
+  auto made = app::create_app(std::move(start));
+  made->headless = true;
+  return made;
+}
+
+std::uint64_t add_queued(app::App& app, std::size_t queue, store::DownloadStatus status = store::DownloadStatus::queued) {
+  store::Item item;
+  item.id = app.next_id++;
+  item.url = *url::Url::parse("http://127.0.0.1:9/f" + std::to_string(item.id));
+  item.status = status;
+  app.items.push_back(app::ListEntry{.item = item});
+  app.queues[queue].items.push_back(item.id);
+  return item.id;
+}
+
+TEST(QueueSchedule, TimesAreCrossedOnceAndNeverByAClockSetBack) {
+  const Day today{2026, 10, 25}, tomorrow{2026, 10, 26}, yesterday{2026, 10, 24};
+  struct Case {
+    const char* name;
+    std::uint32_t t, prev_s;
+    Day prev_day;
+    std::uint32_t now_s;
+    Day day;
+    bool crossed;
+  };
+  const Case cases[] = {
+      {"passed in this tick", 3600, 3599, today, 3601, today, true},
+      {"reached exactly", 3600, 3599, today, 3600, today, true},
+      {"equal to the previous tick", 3600, 3600, today, 3601, today, false},
+      {"not reached yet", 3600, 3000, today, 3500, today, false},
+      {"midnight: late start", 86399, 86398, today, 1, tomorrow, true},
+      {"midnight: early start", 0, 86398, today, 1, tomorrow, true},
+      {"midnight: mid-day start", 43200, 86398, today, 1, tomorrow, false},
+      {"fall-back: an hour repeats", 5400, 9000, today, 5399, today, false},
+      {"fall-back: the repeated hour", 8000, 9000, today, 5400, today, false},
+      {"clock set back a day", 43200, 3600, today, 50000, yesterday, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(app::time_crossed(c.t, c.prev_s, c.prev_day, c.now_s, c.day), c.crossed) << c.name;
+}
+
+TEST(QueueSchedule, StartsOnTickedDaysAndStopsOnEveryDay) {
+  FixedWall wall;
+  wall.set(2026, 12, 16, 9, 59, 58);  // a Wednesday
+  store::Queue queue;
+  queue.name = "Night";
+  queue.schedule.start_at = store::ClockTime{10, 0, 0};
+  queue.schedule.stop_at = store::ClockTime{11, 0, 0};
+  queue.schedule.days = {true, true, true, false, true, true, true};  // not on Wednesdays
+  auto app = make_app(wall, {store::Queue{.name = "Main"}, store::Queue{.name = "Sync", .sync = true}, queue});
+  add_queued(*app, 2);  // keeps the queue from finishing at once
+
+  wall.set(2026, 12, 16, 10, 0, 1);
+  app::queue_tick(*app);
+  EXPECT_FALSE(app::queue_running(*app, 2)) << "Wednesday is not ticked";
+
+  app->queues[2].schedule.days[3] = true;
+  app->tick_second = 9 * 3600 + 59 * 60 + 58;
+  app::queue_tick(*app);
+  EXPECT_TRUE(app::queue_running(*app, 2));
+
+  app->queues[2].schedule.days[3] = false;
+  wall.set(2026, 12, 16, 11, 0, 0);
+  app::queue_tick(*app);
+  EXPECT_FALSE(app::queue_running(*app, 2));
+}
+
+TEST(QueueTick, StartsUpToFilesAtOnce) {
+  FixedWall wall;
+  wall.set(2026, 12, 16, 12, 0, 0);
+  struct Case {
+    std::uint32_t files_at_once;
+    int running;
+    int waiting;
+    int tried;
+  };
+  const Case cases[] = {{0, 0, 3, 1}, {2, 0, 3, 2}, {2, 3, 2, 0}, {4, 1, 2, 2}};
+  for (const auto& c : cases) {
+    auto app = make_app(wall);
+    app->queues[0].files_at_once = c.files_at_once;
+    for (int i = 0; i < c.running; ++i) add_queued(*app, 0, store::DownloadStatus::downloading);
+    for (int i = 0; i < c.waiting; ++i) add_queued(*app, 0);
+    app::set_queue_running(*app, 0, true);
+    app::queue_tick(*app);
+    // Without a runtime every start fails at once, which marks exactly the ones that were tried.
+    EXPECT_EQ(app->retry_marks.size(), static_cast<std::size_t>(c.tried)) << c.files_at_once << "/" << c.running;
+  }
+}
+
+TEST(QueueTick, FinishedQueueRunsItsAfterActions) {
+  FixedWall wall;
+  wall.set(2026, 12, 16, 12, 0, 0);
+  auto app = make_app(wall);
+  app->queues[0].schedule.exit_when_done = true;
+  app::start_queue(*app, 0);
+  EXPECT_FALSE(app::queue_running(*app, 0));
+  EXPECT_TRUE(app->exit_requested);
+
+  auto both = make_app(wall);
+  both->queues[0].schedule.exit_when_done = true;
+  both->queues[0].schedule.turn_off = store::PowerAction::hibernate;
+  both->queues[0].schedule.force_close = true;
+  const auto done = add_queued(*both, 0, store::DownloadStatus::complete);
+  (void)done;
+  app::start_queue(*both, 0);
+  ASSERT_TRUE(both->power_deadline.has_value());
+  EXPECT_EQ(both->power_deadline->kind, store::PowerAction::hibernate);
+  EXPECT_TRUE(both->power_deadline->force);
+  EXPECT_FALSE(both->exit_requested);
+}
+
+TEST(QueueTick, KeepsTheComputerAwakeWhileAWakingQueueRuns) {
+  FixedWall wall;
+  wall.set(2026, 12, 16, 12, 0, 0);
+  auto app = make_app(wall);
+  auto reasons = std::make_shared<std::vector<std::optional<std::string>>>();
+  app->wake_state->requester = [reasons](const std::optional<std::string>& reason) {
+    reasons->push_back(reason);
+    return true;
+  };
+  app->wake_state->ask_timer = [](const std::optional<platform::WakeRequest>&) { return std::optional<std::string>(); };
+  app->queues[0].schedule.wake = true;
+  add_queued(*app, 0, store::DownloadStatus::error);  // keeps failing: the queue stays running
+  app::start_queue(*app, 0);
+  ASSERT_TRUE(app::queue_running(*app, 0));
+  // The hold is asked for on the worker; a later tick sees it granted.
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (!app->wake_state->keeping && std::chrono::steady_clock::now() < until) {
+    app::queue_tick(*app);
+    std::this_thread::sleep_for(2ms);
+  }
+  EXPECT_TRUE(app->wake_state->keeping);
+  app::stop_queue(*app, 0);
+  app::queue_tick(*app);
+  EXPECT_FALSE(app->wake_state->keeping);
+}
+
+TEST(QueueTick, RetriesStopAtTheLimitAndAZeroLimitFinishesAtOnce) {
+  FixedWall wall;
+  wall.set(2026, 12, 16, 12, 0, 0);
+  auto app = make_app(wall);
+  app->queues[0].schedule.retries = 0;
+  const auto id = add_queued(*app, 0, store::DownloadStatus::error);
+  app::start_queue(*app, 0);
+  EXPECT_FALSE(app::queue_running(*app, 0));
+  EXPECT_FALSE(app->retry_marks.contains(id));
+}
+
+TEST(StartDownload, LeavesRunningAndCompleteDownloadsAlone) {
+  FixedWall wall;
+  auto app = make_app(wall);
+  const auto complete = add_queued(*app, 0, store::DownloadStatus::complete);
+  app->user_stopped.insert(complete);
+  app::start_download(*app, complete, false);
+  EXPECT_EQ(app::find_entry(*app, complete)->item.status, store::DownloadStatus::complete);
+  EXPECT_TRUE(app::find_entry(*app, complete)->item.log.empty());
+  EXPECT_FALSE(app->user_stopped.contains(complete));
+
+  app->settings.limits_on = true;
+  app->limit_reached = true;
+  const auto held = add_queued(*app, 0, store::DownloadStatus::stopped);
+  app::start_download(*app, held, false);
+  app::start_download(*app, held, false);
+  EXPECT_EQ(app->held_back, std::vector<std::uint64_t>{held});
+  EXPECT_EQ(app::find_entry(*app, held)->item.status, store::DownloadStatus::queued);
+  EXPECT_EQ(app::find_entry(*app, held)->item.log.back().text, "Waiting: the download limit is reached (Scheduler)");
+}
+
+TEST(CreateApp, DefaultsFromTheLoadedList) {
+  FixedWall wall;
+  struct ZoomCase {
+    std::uint16_t size;
+    float zoom;
+  };
+  for (const auto& c : {ZoomCase{100, 1.0F}, ZoomCase{112, 1.0F}, ZoomCase{113, 1.25F}, ZoomCase{250, 2.0F}}) {
+    app::AppStart start;
+    start.settings.interface_size = c.size;
+    start.clocks = wall.clocks();
+    EXPECT_EQ(app::create_app(std::move(start))->zoom, c.zoom) << c.size;
+  }
+
+  app::AppStart start;
+  start.clocks = wall.clocks();
+  start.queues = {store::Queue{.name = "Lonely"}};
+  store::Item torrent;
+  torrent.id = 1;
+  torrent.torrent = store::TorrentSpec{};
+  torrent.category = settings::BuiltinCategory::music;
+  store::Item orphan;
+  orphan.id = 2;
+  orphan.category = settings::CustomCategoryId{77};
+  start.items = {torrent, orphan};
+  start.settings.limiter_on_startup = true;
+  auto app = app::create_app(std::move(start));
+  ASSERT_EQ(app->queues.size(), 2U);
+  EXPECT_EQ(app->queues[0].name, "Main download queue");
+  EXPECT_EQ(app->queues[1].name, "Synchronization queue");
+  EXPECT_FALSE(app->queues[0].sync);
+  EXPECT_TRUE(app->queues[1].sync);
+  EXPECT_EQ(app->queues[0].files_at_once, 4U);
+  EXPECT_EQ(app->items[0].item.category, settings::Category(settings::BuiltinCategory::torrents));
+  EXPECT_EQ(app->items[1].item.category, settings::Category(settings::BuiltinCategory::general));
+  EXPECT_TRUE(app->settings.speed_limit_on);
+
+  app::AppStart again;
+  again.clocks = wall.clocks();
+  again.queues = {store::Queue{.name = "A"}, store::Queue{.name = "B"}};
+  again.queues[1].schedule.start_on_startup = true;
+  auto second = app::create_app(std::move(again));
+  EXPECT_FALSE(app::queue_running(*second, 0));
+  EXPECT_TRUE(app::queue_running(*second, 1));
+}
+
+TEST(Shutdown, KeepsTheOpenRequestOnceAndOnlyWhenNotCancelled) {
+  FixedWall wall;
+  struct Case {
+    const char* name;
+    bool closing;
+    bool started;
+    std::size_t added;
+  };
+  const Case cases[] = {
+      {"open", false, false, 2},
+      {"being cancelled", true, false, 1},
+      {"already started early", false, true, 1},
+  };
+  for (const auto& c : cases) {
+    const auto list = *store::downloads_path();
+    std::filesystem::remove(list);
+    auto app = make_app(wall);
+    const auto before = app->items.size();
+    app->pending_adds.push_back(app::PendingAdd{.address = *url::Url::parse("http://127.0.0.1:9/waiting.bin")});
+    app->file_info = app::FileInfoWindow{};
+    app->file_info->request.address = *url::Url::parse("http://127.0.0.1:9/open.bin");
+    app->file_info->closing = c.closing;
+    std::size_t expected = before + c.added;
+    if (c.started) {
+      app->file_info->started_id = add_queued(*app, 0, store::DownloadStatus::downloading);
+      ++expected;
+    }
+    app::drop_app(std::move(app));
+    const auto loaded = store::load_downloads();
+    EXPECT_EQ(loaded.items.size(), expected) << c.name;
+    if (!c.closing && !c.started) {
+      EXPECT_EQ(loaded.items[before].file_name, "open.bin") << "the open window's request comes first";
+      EXPECT_EQ(loaded.queues[0].items.size(), 2U) << c.name;
+    }
+  }
+}
+
+TEST(LogicStep, ShowsOnlyTheNewestOfTheNoticesQueuedInOneStep) {
+  FixedWall wall;
+  auto app = make_app(wall);
+  for (const char* text : {"one", "two", "three"}) app->queued_notices.push_back(app::Notice{.title = "T", .text = text});
+  app::logic_step(*app);
+  ASSERT_TRUE(app->notice.has_value());
+  EXPECT_EQ(app->notice->text, "three");
+  EXPECT_TRUE(app->queued_notices.empty());
+}
+
+TEST(Quota, AZeroLimitMeansOneMegabyteAndSwitchingItOffResumes) {
+  FixedWall wall;
+  auto app = make_app(wall);
+  app->settings.limits_on = true;
+  app->settings.limits_mb = 0;
+  app->settings.limits_hours = 0;
+  const auto id = add_queued(*app, 0, store::DownloadStatus::stopped);
+  auto& item = app::find_entry(*app, id)->item;
+  app::apply_quota(*app);  // first sight of the download counts nothing
+  item.downloaded = 1'048'575;
+  app::apply_quota(*app);
+  EXPECT_FALSE(app->limit_reached);
+  item.downloaded = 1'048'576;
+  app::apply_quota(*app);
+  EXPECT_TRUE(app->limit_reached);
+  ASSERT_TRUE(app->limit_notice.has_value());
+  EXPECT_EQ(app->limit_notice->mb, 0U);
+
+  app->held_back = {id, 424242};
+  item.status = store::DownloadStatus::queued;
+  app->settings.limits_on = false;
+  app::apply_quota(*app);
+  EXPECT_FALSE(app->limit_reached);
+  EXPECT_TRUE(app->held_back.empty());
+  EXPECT_NE(item.status, store::DownloadStatus::queued);  // started again (here without a runtime: it fails)
+}
+
+TEST(GlobalLimit, EnginesTakeTheWholeLimitWhileTorrentsAreIdle) {
+  FixedWall wall;
+  auto app = make_app(wall);
+  struct Case {
+    bool on;
+    std::uint64_t kb;
+    std::uint64_t rate;
+  };
+  for (const auto& c : {Case{true, 1000, 1'024'000}, Case{true, 0, 1024}, Case{false, 1000, 0}}) {
+    app->settings.global_limit_on = c.on;
+    app->settings.global_limit_kb = c.kb;
+    app::apply_global_limit(*app);
+    EXPECT_EQ(app->engine_limiter->rate(), c.rate) << c.kb;
+  }
+}
+
+TEST(Saving, WritesAtOnceWithoutASaverThread) {
+  FixedWall wall;
+  const auto list = *store::downloads_path();
+  std::filesystem::remove(list);
+  auto app = make_app(wall);
+  app->saver.reset();
+  add_queued(*app, 0);
+  app->dirty = true;
+  app->last_save = std::chrono::steady_clock::now() - 2s;
+  app::logic_step(*app);
+  EXPECT_FALSE(app->dirty);
+  EXPECT_EQ(store::load_downloads().items.size(), 1U);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RowsInOrder, SortsByTheChosenColumnAndKeepsListOrderForTies) {
+  FixedWall wall;
+  auto app = make_app(wall);
+  struct Row {
+    const char* name;
+    std::optional<std::uint64_t> size;
+    std::uint64_t downloaded;
+    store::DownloadStatus status;
+  };
+  const Row rows[] = {
+      {"b.zip", 100, 50, store::DownloadStatus::stopped},
+      {"A.zip", std::nullopt, 0, store::DownloadStatus::queued},
+      {"c.zip", 300, 300, store::DownloadStatus::complete},
+      {"a.zip", 100, 10, store::DownloadStatus::error},
+  };
+  for (const auto& r : rows) {
+    store::Item item;
+    item.id = app->next_id++;
+    item.file_name = r.name;
+    item.size = r.size;
+    item.downloaded = r.downloaded;
+    item.status = r.status;
+    app->items.push_back(app::ListEntry{.item = item});
+  }
+  app->queues[0].items = {2};
+  auto names = [&] {
+    std::string out;
+    for (const auto* row : app::rows_in_order(*app)) out += row->item.file_name + " ";
+    return out;
+  };
+  struct Case {
+    std::optional<std::pair<std::uint64_t, bool>> sort;
+    const char* order;
+  };
+  const Case cases[] = {
+      {std::nullopt, "b.zip A.zip c.zip a.zip "},
+      {std::pair{0, true}, "A.zip a.zip b.zip c.zip "},
+      {std::pair{0, false}, "c.zip b.zip A.zip a.zip "},
+      {std::pair{1, false}, "A.zip b.zip c.zip a.zip "},
+      {std::pair{2, true}, "A.zip b.zip a.zip c.zip "},
+      {std::pair{3, true}, "A.zip a.zip b.zip c.zip "},
+      {std::pair{4, true}, "c.zip b.zip a.zip A.zip "},
+      {std::pair{8, false}, "a.zip c.zip A.zip b.zip "},
+  };
+  for (const auto& c : cases) {
+    app->columns = store::Layout{};
+    app->columns->sort = c.sort;
+    EXPECT_EQ(names(), c.order) << (c.sort ? c.sort->first : 99);
+  }
+}
+
+}  // namespace

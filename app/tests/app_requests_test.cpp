@@ -1,0 +1,113 @@
+// Hand-off helpers: which links take the page's cookies, and the origin mark of finished files.
+#include <gtest/gtest.h>
+#include <sys/xattr.h>
+
+#include <fstream>
+
+#include "app/jobs/origin_mark.h"
+#include "app/record/dns_fields.h"
+#include "app/requests/link_cookies.h"
+#include "app/step/adapter_watch.h"
+#include "engine/net/adapters.h"
+#include "app/tests/test_env.h"
+#include "core/url.h"
+
+namespace {
+
+TEST(CookiesForLink, OnlyOnThePageHostAndNeverDownToPlainHttp) {
+  struct Case {
+    const char* link;
+    std::optional<std::string> page;
+    bool travels;
+  };
+  const Case cases[] = {
+      {"https://example.com/f.zip", "https://example.com/page", true},
+      {"https://EXAMPLE.com/f.zip", "https://example.com/page", true},
+      {"https://other.com/f.zip", "https://example.com/page", false},
+      {"http://example.com/f.zip", "https://example.com/page", false},
+      {"https://example.com/f.zip", "http://example.com/page", true},
+      {"https://example.com/f.zip", std::nullopt, false},
+      {"not an address", "https://example.com/", false},
+  };
+  for (const auto& c : cases) {
+    const auto got = app::cookies_for_link(c.link, c.page, std::string("a=1"));
+    EXPECT_EQ(got.has_value(), c.travels) << c.link;
+  }
+  EXPECT_FALSE(app::cookies_for_link("https://example.com/", std::string("https://example.com/"), std::nullopt));
+}
+
+TEST(OriginMark, LeavesOutLoginsAndSigningQueries) {
+  struct Case {
+    const char* address;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"https://user:pw@example.com/a.zip", "https://example.com/a.zip"},
+      {"http://example.com:8080/a?x=1", "http://example.com:8080/a?x=1"},
+      {"https://bucket.s3.amazonaws.com/a?X-Amz-Signature=abc&X-Amz-Expires=60", "https://bucket.s3.amazonaws.com/a"},
+      {"https://cdn.example.com/a?token=secret", "https://cdn.example.com/a"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(app::shareable_address(*url::Url::parse(c.address)), c.written);
+}
+
+std::optional<std::string> attribute(const std::filesystem::path& file, const char* name) {
+  char buffer[512];
+  const auto n = ::getxattr(file.c_str(), name, buffer, sizeof buffer);
+  if (n < 0) return std::nullopt;
+  return std::string(buffer, static_cast<std::size_t>(n));
+}
+
+TEST(OriginMark, MarksWebDownloadsOnly) {
+  const auto folder = zdtest::root() / "mark";
+  std::filesystem::create_directories(folder);
+  const auto file = folder / "f.bin";
+  std::ofstream(file) << "x";
+  if (::setxattr(file.c_str(), "user.probe", "1", 1, 0) != 0) GTEST_SKIP() << "no user xattrs here";
+
+  auto hook = app::origin_mark_hook(*url::Url::parse("https://u:p@example.com/f.bin"),
+                                    std::string("https://example.com/page?sig=zz"));
+  (*hook)(file);
+  EXPECT_EQ(attribute(file, "user.xdg.origin.url"), "https://example.com/f.bin");
+  EXPECT_EQ(attribute(file, "user.xdg.referrer.url"), "https://example.com/page");
+
+  const auto ftp_file = folder / "g.bin";
+  std::ofstream(ftp_file) << "x";
+  (*app::origin_mark_hook(*url::Url::parse("ftp://example.com/g.bin"), std::nullopt))(ftp_file);
+  EXPECT_FALSE(attribute(ftp_file, "user.xdg.origin.url"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AdapterState, NamesTheChosenAdapterOrItsAbsence) {
+  EXPECT_EQ(app::adapter_state_of(net::AdapterChoice{}).kind, app::AdapterState::Kind::none);
+  const auto missing = app::adapter_state_of(net::AdapterChoice::name_only("wlan9"));
+  EXPECT_EQ(missing.kind, app::AdapterState::Kind::missing);
+  EXPECT_EQ(missing.name, "wlan9");
+  net::ResolvedAdapter eth{.label = "eth7", .name = "eth7", .index = 3, .ipv4 = asio::ip::make_address_v4("10.1.2.3")};
+  const auto connected = app::adapter_state_of(net::AdapterChoice::resolved(eth));
+  EXPECT_EQ(connected.kind, app::AdapterState::Kind::connected);
+  EXPECT_EQ(connected.name, "eth7");
+  EXPECT_EQ(connected.index, 3U);
+  EXPECT_EQ(connected.addresses, std::vector<std::string>{"10.1.2.3"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DnsFields, AStoredZeroModeShowsAsThree) {
+  settings::Settings s;
+  s.dns_provider = "custom";
+  s.dns_servers = "9.9.9.9";
+  for (const auto& [stored, shown] : {std::pair{0, 3}, std::pair{1, 1}, std::pair{3, 3}}) {
+    s.dns_mode = static_cast<std::uint8_t>(stored);
+    const auto fields = app::dns_fields(s);
+    EXPECT_EQ(fields.mode, shown) << stored;
+    EXPECT_EQ(fields.servers, "9.9.9.9");
+    EXPECT_EQ(fields.reserved, 0U);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,349 @@
+// Link intake and additions from paired devices: the routing of a hand-off and what it adds.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/intake/intake_links.h"
+#include "app/intake/remote_add.h"
+#include "app/list/list_ops.h"
+#include "app/queues/queue_marks.h"
+#include "app/tests/test_env.h"
+#include "app/tests/texts_env.h"
+#include "store/category_model.h"
+
+namespace intake_test {
+
+namespace fs = std::filesystem;
+using store::DownloadStatus;
+
+struct Fixture {
+  app::App a;
+  fs::path downloads;
+  Fixture() {
+    zdtest::use_language("en");
+    downloads = zdtest::root() / "intake-downloads";
+    fs::create_directories(downloads);
+    a.default_folder = downloads;
+    a.queues = {store::Queue{.name = "Main download queue"}, store::Queue{.name = "Synchronization queue", .sync = true}};
+    a.queue_running.assign(2, false);
+  }
+  ipc::LaunchRequest link(std::string address) {
+    ipc::LaunchRequest r;
+    r.url = std::move(address);
+    return r;
+  }
+  // A download started without a runtime ends at once in Error: that marks "started".
+  bool started(std::uint64_t id) {
+    const auto* e = app::find_entry(a, id);
+    return e != nullptr && e->item.status == DownloadStatus::error;
+  }
+  std::uint64_t last_id() { return a.items.back().item.id; }
+};
+
+TEST(Intake, FirstMatchingRuleDecides) {
+  {
+    Fixture f;
+    auto r = f.link("https://a.example/x.zip");
+    r.exit = true;
+    app::intake_links(f.a, r);
+    EXPECT_TRUE(f.a.exit_requested);
+    EXPECT_TRUE(f.a.items.empty());
+  }
+  {
+    Fixture f;
+    auto r = f.link("https://a.example/x.zip");
+    r.startup = true;
+    app::intake_links(f.a, r);
+    EXPECT_TRUE(f.a.items.empty());
+    EXPECT_FALSE(f.a.main_window_raise);
+  }
+  {
+    Fixture f;
+    app::intake_links(f.a, ipc::LaunchRequest{});
+    EXPECT_TRUE(f.a.main_window_raise);
+    Fixture g;
+    g.a.queues[0].items.push_back(app::add_item(g.a, app::AddRequest{.address = url::Url::parse("https://a.example/q").value(),
+                                                                      .target = g.downloads / "q"}));
+    ipc::LaunchRequest r;
+    r.start_queue = true;
+    app::intake_links(g.a, r);
+    EXPECT_FALSE(g.a.main_window_raise);
+    EXPECT_TRUE(app::queue_running(g.a, 0));
+  }
+  {
+    Fixture f;
+    ipc::LaunchRequest r;
+    r.panel_hide_site = "video.example";
+    r.exclude_site = "ignored.example";
+    app::intake_links(f.a, r);
+    EXPECT_NE(f.a.settings.video_panel_sites.find("video.example"), std::string::npos);
+    EXPECT_EQ(f.a.settings.excluded_sites.find("ignored.example"), std::string::npos);
+    EXPECT_TRUE(f.a.dirty);
+  }
+  {
+    Fixture f;
+    ipc::LaunchRequest r;
+    r.links = {"https://page.example/a.zip", "https://cdn.example/b.zip"};
+    r.referer = "https://page.example/list";
+    r.cookies = "sid=1";
+    app::intake_links(f.a, r);
+    ASSERT_TRUE(f.a.grabber);
+    EXPECT_EQ(f.a.grabber->source_title, "Links from the browser");
+    ASSERT_EQ(f.a.grabber->entries.size(), 2U);
+    EXPECT_EQ(f.a.grabber->entries[0].cookies, "sid=1");
+    EXPECT_EQ(f.a.grabber->entries[1].cookies, std::nullopt);
+    EXPECT_TRUE(f.a.items.empty());
+  }
+  {
+    Fixture f;
+    ipc::LaunchRequest r;
+    r.video_page = "https://videos.example/watch?v=1";
+    app::intake_links(f.a, r);
+    ASSERT_TRUE(f.a.video_dialog);
+    EXPECT_EQ(f.a.video_dialog->page, "https://videos.example/watch?v=1");
+    EXPECT_TRUE(f.a.items.empty());
+  }
+  {
+    Fixture f;
+    f.a.settings.show_start_dialog = false;
+    ipc::LaunchRequest r;
+    r.video_page = "https://rr3---sn-4g5e.googlevideo.com/videoplayback?id=1";
+    r.referer = "https://drive.google.com/file/d/1AbCdEfGhIjKlMnOpQrStUvWxYz012345/view";
+    app::intake_links(f.a, r);
+    EXPECT_FALSE(f.a.video_dialog);
+    ASSERT_EQ(f.a.items.size(), 1U);
+    EXPECT_EQ(f.a.items[0].item.url.host(), "drive.google.com");
+  }
+}
+
+TEST(Intake, DirectAddOrFileInformation) {
+  struct Case {
+    const char* name;
+    bool later, silent, show_start_dialog, only_add_to_queue;
+    const char* want;  // "queued", "started" or "window"
+  };
+  const Case cases[] = {
+      {"later queues even with the window on", true, false, true, false, "queued"},
+      {"no window, only add to queue", false, false, false, true, "queued"},
+      {"no window: started", false, false, false, false, "started"},
+      {"silent starts without the window", false, true, true, false, "started"},
+      {"otherwise the window", false, false, true, false, "window"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    f.a.settings.show_start_dialog = c.show_start_dialog;
+    f.a.settings.only_add_to_queue = c.only_add_to_queue;
+    auto r = f.link("https://a.example/file.zip");
+    r.later = c.later;
+    r.silent = c.silent;
+    app::intake_links(f.a, r);
+    const std::string want = c.want;
+    if (want == "window") {
+      EXPECT_TRUE(f.a.items.empty());
+      ASSERT_TRUE(f.a.file_info);
+      EXPECT_EQ(f.a.file_info->request.address.href(), "https://a.example/file.zip");
+      continue;
+    }
+    ASSERT_EQ(f.a.items.size(), 1U);
+    EXPECT_FALSE(f.a.file_info);
+    EXPECT_EQ(f.a.queues[0].items.size(), want == "queued" ? 1U : 0U);
+    EXPECT_EQ(f.started(f.last_id()), want == "started");
+  }
+}
+
+TEST(Intake, NamesCategoriesQueuesAndOrigin) {
+  Fixture f;
+  f.a.settings.show_start_dialog = false;
+  auto r = f.link("  https://a.example/dl?id=7  ");
+  r.name = "../../etc/passwd";
+  r.later = true;
+  r.queue = "synchronization queue";  // letter case differs: the first queue
+  r.category = "NoSuchCategory";
+  app::intake_links(f.a, r);
+  ASSERT_EQ(f.a.items.size(), 1U);
+  const auto& item = f.a.items[0].item;
+  EXPECT_EQ(item.file_name.find('/'), std::string::npos);
+  EXPECT_EQ(item.category, settings::Category{settings::BuiltinCategory::general});
+  EXPECT_EQ(item.dest.parent_path(), model::category_folder_with_edits(item.category, f.downloads, {}));
+  EXPECT_FALSE(item.name_from_url);
+  EXPECT_EQ(f.a.queues[0].items, std::vector<std::uint64_t>{item.id});
+  EXPECT_EQ(item.log.back().text, "Added from the command line");
+
+  auto song = f.link("https://a.example/song.mp3");
+  song.later = true;
+  song.queue = "Synchronization queue";
+  song.referer = "https://a.example/";
+  app::intake_links(f.a, song);
+  const auto& music = f.a.items.back();
+  EXPECT_EQ(music.item.category, settings::Category{settings::BuiltinCategory::music});
+  EXPECT_TRUE(music.item.name_from_url);
+  EXPECT_EQ(f.a.queues[1].items, std::vector<std::uint64_t>{music.item.id});
+  EXPECT_EQ(music.item.log.back().text, "Added from the browser");
+  EXPECT_EQ(music.hand_off->referer, "https://a.example/");
+}
+
+TEST(Intake, FolderFromOutsideOnlyInsideDownloadFolders) {
+  Fixture f;
+  f.a.settings.show_start_dialog = false;
+  const auto inside = f.downloads / "sub";
+  const auto outside = zdtest::root() / "intake-elsewhere";
+  fs::create_directories(inside);
+  fs::create_directories(outside);
+  struct Case {
+    const char* name;
+    std::string dir;
+    app::HandOffOrigin origin;
+    std::optional<fs::path> want;  // the folder of a direct add; none: the window opens
+  };
+  const Case cases[] = {
+      {"inside the download folder", inside.string(), app::HandOffOrigin::outside, fs::canonical(inside)},
+      {"outside: the window opens", outside.string(), app::HandOffOrigin::outside, std::nullopt},
+      {"climbing out with ..", (inside / ".." / ".." / "intake-elsewhere").string(), app::HandOffOrigin::outside,
+       std::nullopt},
+      {"relative", "sub", app::HandOffOrigin::outside, std::nullopt},
+      {"missing", (f.downloads / "nope").string(), app::HandOffOrigin::outside, std::nullopt},
+      {"own command line: as given", outside.string(), app::HandOffOrigin::own_command_line, outside},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    f.a.items.clear();
+    f.a.file_info.reset();
+    auto r = f.link("https://a.example/" + std::string(c.name).substr(0, 3) + ".bin");
+    r.dir = c.dir;
+    r.later = true;
+    app::intake_links(f.a, r, c.origin);
+    if (c.want) {
+      ASSERT_EQ(f.a.items.size(), 1U);
+      EXPECT_EQ(f.a.items[0].item.dest.parent_path(), *c.want);
+    } else {
+      EXPECT_TRUE(f.a.items.empty());
+      ASSERT_TRUE(f.a.file_info);
+      EXPECT_EQ(f.a.file_info->request.hand_off.dir, std::nullopt);
+    }
+  }
+}
+
+TEST(Intake, WindowQueueAndDuplicates) {
+  Fixture f;
+  for (const char* a : {"https://a.example/1", "https://a.example/2", "https://a.example/3", "https://a.example/4"})
+    app::intake_links(f.a, f.link(a));
+  ASSERT_TRUE(f.a.file_info);
+  EXPECT_EQ(f.a.file_info->request.address.href(), "https://a.example/1");
+  ASSERT_EQ(f.a.pending_adds.size(), 3U);
+  EXPECT_EQ(f.a.pending_adds[2].address.href(), "https://a.example/4");
+
+  Fixture d;
+  d.a.settings.show_start_dialog = false;
+  d.a.settings.only_add_to_queue = true;
+  app::intake_links(d.a, d.link("https://a.example/dup.zip"));
+  app::intake_links(d.a, d.link("https://a.example/dup.zip"));
+  app::intake_links(d.a, d.link("https://a.example/dup.zip"));
+  EXPECT_EQ(d.a.items.size(), 1U);
+  ASSERT_TRUE(d.a.duplicate_prompt);
+  EXPECT_EQ(d.a.duplicate_prompt->existing_id, d.last_id());
+  EXPECT_EQ(d.a.duplicate_queue.size(), 1U);
+
+  d.a.in_intake = true;  // the user chose to add it
+  app::intake_links(d.a, d.link("https://a.example/dup.zip"));
+  EXPECT_EQ(d.a.items.size(), 2U);
+
+  d.a.settings.duplicate_action = 3;
+  app::intake_links(d.a, d.link("https://a.example/dup.zip"));
+  EXPECT_EQ(d.a.items.size(), 2U);
+  EXPECT_EQ(d.a.selection.size(), 1U);
+
+  // A complete download whose file was deleted (its folder still there) is added again.
+  Fixture g;
+  g.a.settings.show_start_dialog = false;
+  g.a.settings.only_add_to_queue = true;
+  const auto old = app::add_item(g.a, app::AddRequest{.address = url::Url::parse("https://a.example/gone.zip").value(),
+                                                      .target = g.downloads / "gone.zip"});
+  app::find_entry(g.a, old)->item.status = DownloadStatus::complete;
+  app::intake_links(g.a, g.link("https://a.example/gone.zip"));
+  ASSERT_EQ(g.a.items.size(), 1U);
+  EXPECT_NE(g.a.items[0].item.id, old);
+  EXPECT_FALSE(g.a.duplicate_prompt);
+}
+
+TEST(Intake, SilentTorrentAddressIsAnOrdinaryDownload) {
+  Fixture f;
+  auto r = f.link("https://a.example/linux.torrent");
+  r.silent = true;
+  app::intake_links(f.a, r);
+  ASSERT_EQ(f.a.items.size(), 1U);
+  EXPECT_EQ(f.a.items[0].item.file_name, "linux.torrent");
+}
+
+TEST(RemoteAdd, ChecksAndAnswers) {
+  Fixture f;
+  ipc::LaunchRequest r = f.link("https://a.example/song.mp3");
+  r.category = "Music";
+  auto answer = app::remote_add(f.a, r);
+  ASSERT_TRUE(answer.id);
+  EXPECT_EQ(app::find_entry(f.a, *answer.id)->item.category, settings::Category{settings::BuiltinCategory::music});
+  EXPECT_TRUE(f.started(*answer.id));
+  EXPECT_EQ(app::find_entry(f.a, *answer.id)->item.log.back().text, "Added from a paired device");
+  EXPECT_EQ(app::remote_add_text(answer), "{\"id\":" + std::to_string(*answer.id) + ",\"pending\":false}");
+
+  struct Case {
+    const char* name;
+    std::string url;
+    std::optional<std::string> category, queue;
+    bool no_queues;
+    std::string code;
+  };
+  const Case cases[] = {
+      {"unknown category", "https://a.example/x", "Nope", std::nullopt, false, "unknown-category"},
+      {"queue while there are none", "https://a.example/x", std::nullopt, "Main download queue", true, "unknown-queue"},
+      {"unknown queue", "https://a.example/x", std::nullopt, "main download queue", false, "unknown-queue"},
+      {"local file", "file:///etc/passwd", std::nullopt, std::nullopt, false, "unsupported"},
+      {"bare word", "hello", std::nullopt, std::nullopt, false, "unsupported"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture g;
+    if (c.no_queues) g.a.queues.clear();
+    auto req = g.link(c.url);
+    req.category = c.category;
+    req.queue = c.queue;
+    const auto refused = app::remote_add(g.a, req);
+    EXPECT_EQ(refused.code, c.code);
+    EXPECT_TRUE(g.a.items.empty());
+  }
+  EXPECT_EQ(app::remote_add_text(app::remote_add(f.a, f.link("hello"))),
+            "{\"error\":\"not an address ZARO downloads\",\"code\":\"unsupported\"}");
+
+  ipc::LaunchRequest steered = f.link("https://a.example/other.bin");
+  steered.proxy = "http://127.0.0.1:9";
+  steered.proxy_pac = "function FindProxyForURL(){return 'PROXY 127.0.0.1:9';}";
+  const auto kept = app::remote_add(f.a, steered);
+  ASSERT_TRUE(kept.id);
+  EXPECT_EQ(app::find_entry(f.a, *kept.id)->hand_off->proxy, std::nullopt);
+  EXPECT_EQ(app::find_entry(f.a, *kept.id)->hand_off->proxy_pac, std::nullopt);
+
+  Fixture d;
+  auto later = d.link("ftp://ftp.example/pub/file.iso");
+  later.later = true;
+  later.queue = "Synchronization queue";
+  const auto first = app::remote_add(d.a, later);
+  ASSERT_TRUE(first.id);
+  EXPECT_EQ(d.a.queues[1].items, std::vector<std::uint64_t>{*first.id});
+  d.a.settings.duplicate_action = 3;
+  EXPECT_EQ(app::remote_add(d.a, later).id, first.id);
+  d.a.settings.duplicate_action = 1;
+  const auto second = app::remote_add(d.a, later);
+  EXPECT_NE(second.id, first.id);
+  EXPECT_EQ(d.a.items.size(), 2U);
+}
+
+TEST(Intake, HeadlessAddsWithoutWindows) {
+  Fixture f;
+  f.a.headless = true;
+  app::intake_links(f.a, f.link("https://a.example/h.bin"));
+  ASSERT_EQ(f.a.items.size(), 1U);
+  EXPECT_FALSE(f.a.file_info);
+  EXPECT_EQ(f.a.items[0].item.log.front().text, "Added from a paired device");
+}
+
+}  // namespace intake_test

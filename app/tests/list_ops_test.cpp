@@ -1,0 +1,221 @@
+// The App's list operations: adding, views, Find, queue states, export and import.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "app/exchange/list_exchange.h"
+#include "app/list/list_ops.h"
+#include "app/tests/test_env.h"
+#include "app/tests/texts_env.h"
+
+namespace list_ops_test {
+
+using store::DownloadStatus;
+
+std::uint64_t add(app::App& a, const std::string& name, DownloadStatus status = DownloadStatus::queued,
+                  ipc::LaunchRequest hand_off = {}) {
+  const auto id = app::add_item(a, app::AddRequest{.address = url::Url::parse("https://a.example/" + name).value(),
+                                                   .target = "/srv/dl/" + name,
+                                                   .hand_off = std::move(hand_off),
+                                                   .source = "by hand"});
+  app::find_entry(a, id)->item.status = status;
+  return id;
+}
+
+TEST(ListOps, AddItem) {
+  zdtest::use_language("en");
+  app::App a;
+  a.next_id = 7;
+  ipc::LaunchRequest h;
+  h.size = 100;
+  h.referer = "https://a.example/page";
+  const auto first = app::add_item(a, app::AddRequest{.address = url::Url::parse("https://a.example/x.zip").value(),
+                                                      .target = "/srv/dl/x.zip",
+                                                      .category = settings::BuiltinCategory::compressed,
+                                                      .description = "d",
+                                                      .size = 100,
+                                                      .login = std::pair<std::string, std::string>{"u", "p"},
+                                                      .hand_off = h,
+                                                      .source = "from the browser"});
+  const auto second = add(a, "y.bin");
+  EXPECT_EQ(first, 7U);
+  EXPECT_EQ(second, 8U);
+  EXPECT_EQ(a.next_id, 9U);
+  EXPECT_TRUE(a.dirty);
+  const auto& e = *app::find_entry(a, first);
+  EXPECT_EQ(e.item.file_name, "x.zip");
+  EXPECT_EQ(e.item.status, DownloadStatus::queued);
+  ASSERT_EQ(e.item.log.size(), 1U);
+  EXPECT_EQ(e.item.log[0].text, "Added from the browser");
+  EXPECT_TRUE(e.item.direct);
+  EXPECT_EQ(e.item.size, 100U);
+  EXPECT_EQ(e.hand_off->referer, "https://a.example/page");
+  EXPECT_EQ(e.login->first, "u");
+  EXPECT_FALSE(app::find_entry(a, second)->item.direct);
+  EXPECT_EQ(app::find_entry(a, second)->item.log.size(), 1U);
+}
+
+TEST(ListOps, Views) {
+  app::App a;
+  const auto stopped = add(a, "s.bin", DownloadStatus::stopped);
+  const auto failed = add(a, "f.bin", DownloadStatus::error);
+  const auto done = add(a, "d.mp3", DownloadStatus::complete);
+  app::find_entry(a, done)->item.category = settings::BuiltinCategory::music;
+  const auto mine = add(a, "m.bin");
+  app::find_entry(a, mine)->item.category = settings::CustomCategoryId{3};
+  a.queues = {store::Queue{.name = "Main download queue", .items = {failed}}};
+  using K = settings::View::Kind;
+  struct Case {
+    const char* name;
+    settings::View view;
+    std::vector<std::uint64_t> want;
+  };
+  const Case cases[] = {
+      {"all", {}, {stopped, failed, done, mine}},
+      {"unfinished without category", {.kind = K::unfinished}, {stopped, failed, mine}},
+      {"finished of music", {.kind = K::finished, .category = settings::BuiltinCategory::music}, {done}},
+      {"custom category", {.kind = K::cat, .category = settings::CustomCategoryId{3}}, {mine}},
+      {"other custom category", {.kind = K::cat, .category = settings::CustomCategoryId{4}}, {}},
+      {"queue", {.kind = K::queue, .queue = 0}, {failed}},
+      {"deleted queue", {.kind = K::queue, .queue = 1}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    a.view = c.view;
+    EXPECT_EQ(app::shown_row_ids(a), c.want);
+  }
+}
+
+TEST(ListOps, Find) {
+  zdtest::use_language("en");
+  app::App a;
+  const auto one = add(a, "report-a.pdf", DownloadStatus::complete);
+  const auto two = add(a, "other.bin", DownloadStatus::complete);
+  const auto three = add(a, "report-b.pdf", DownloadStatus::stopped);
+
+  app::select_only(a, one);
+  app::find(a, {.text = "report"});
+  EXPECT_EQ(a.selection, std::set<std::uint64_t>{three});
+  EXPECT_EQ(a.scroll_to_row, 2U);
+
+  app::select_only(a, two);
+  app::find(a, {.text = "other"});  // the focused row is the only match: found last
+  EXPECT_EQ(a.selection, std::set<std::uint64_t>{two});
+  EXPECT_FALSE(a.notice);
+
+  a.view = settings::View{.kind = settings::View::Kind::finished};
+  a.selection.clear();
+  a.selection_cursor.reset();
+  app::find(a, {.text = "report-b"});
+  EXPECT_EQ(a.view.kind, settings::View::Kind::all);
+  EXPECT_EQ(a.selection, std::set<std::uint64_t>{three});
+
+  app::find(a, {.text = "  \t "});
+  ASSERT_TRUE(a.notice);
+  EXPECT_EQ(a.notice->title, "Find file");
+  EXPECT_EQ(a.notice->text, "Cannot find \"\"");
+  app::find(a, {.text = " nowhere "});
+  EXPECT_EQ(a.notice->text, "Cannot find \"nowhere\"");
+}
+
+TEST(ListOps, QueueItemState) {
+  app::App a;
+  const auto now = std::chrono::system_clock::now();
+  const auto queued = add(a, "q");
+  const auto held = add(a, "h", DownloadStatus::stopped);
+  const auto stopped = add(a, "s", DownloadStatus::stopped);
+  const auto failed = add(a, "f", DownloadStatus::error);
+  const auto marked = add(a, "m", DownloadStatus::error);
+  a.user_stopped.insert(held);
+  a.retry_marks[marked] = app::RetryMark{.last_failure = now - std::chrono::seconds(5), .count = 2};
+  using K = store::QueueItemState::Kind;
+  auto state = [&](std::uint64_t id) { return app::queue_item_state(a, app::find_entry(a, id)->item, now); };
+  EXPECT_EQ(state(queued).kind, K::waiting);
+  EXPECT_EQ(state(held).kind, K::held);
+  EXPECT_EQ(state(stopped).kind, K::waiting);
+  EXPECT_EQ(state(failed).kind, K::failed);
+  EXPECT_EQ(state(failed).tries, 0U);
+  EXPECT_EQ(state(failed).last_failure, now - std::chrono::seconds(30));
+  EXPECT_EQ(state(marked).tries, 2U);
+  EXPECT_EQ(state(marked).last_failure, now - std::chrono::seconds(5));
+}
+
+TEST(ListOps, StopAllAndTargets) {
+  app::App a;
+  const auto idle = add(a, "idle");
+  const auto running = add(a, "run", DownloadStatus::downloading);
+  app::find_entry(a, running)->job = app::JobSlot{};
+  app::stop_all(a);
+  EXPECT_EQ(a.user_stopped, std::set<std::uint64_t>{running});
+  EXPECT_TRUE(app::find_entry(a, running)->job);  // until the poll sees the job end
+
+  a.selection = {idle, running};
+  EXPECT_EQ(app::action_targets(a, true, running), (std::vector<std::uint64_t>{idle, running}));
+  EXPECT_EQ(app::action_targets(a, true, 99), std::vector<std::uint64_t>{99});
+  EXPECT_EQ(a.selection.size(), 2U);
+}
+
+TEST(ListOps, OpenProperties) {
+  app::App a;
+  const auto id = add(a, "p.bin");
+  app::open_properties(a, 99);
+  EXPECT_TRUE(a.properties_windows.empty());
+  app::open_properties(a, id);
+  app::open_properties(a, id);
+  ASSERT_EQ(a.properties_windows.size(), 1U);
+  EXPECT_TRUE(a.properties_windows[0].raise);
+}
+
+TEST(ListOps, RunningStatusText) {
+  zdtest::use_language("en");
+  app::App a;
+  add(a, "x");
+  EXPECT_EQ(app::running_status_text(a), std::nullopt);
+  app::find_entry(a, add(a, "y"))->job = app::JobSlot{.speed = 1024};
+  EXPECT_EQ(app::running_status_text(a), "1 downloading, 1.000 KB/sec");
+}
+
+std::string read_file(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(ListOps, ExportAndImport) {
+  zdtest::use_language("en");
+  const auto folder = zdtest::root() / "app-exchange";
+  std::filesystem::create_directories(folder);
+  app::App a;
+  ipc::LaunchRequest browser;
+  browser.referer = "https://a.example/page";
+  browser.cookies = "sid=1";
+  browser.user_agent = "B/1";
+  add(a, "one.zip", DownloadStatus::complete, browser);
+  add(a, "two.zip");
+  a.view = settings::View{.kind = settings::View::Kind::finished};  // the view does not matter
+
+  app::export_list_pick(a, folder / "downloads.vu2", true);
+  EXPECT_EQ(read_file(folder / "downloads.vu2"),
+            "<\r\nhttps://a.example/one.zip\r\nreferer: https://a.example/page\r\ncookie: sid=1\r\nUser-Agent: B/1\r\n>\r\n"
+            "<\r\nhttps://a.example/two.zip\r\n>\r\n");
+  app::export_list_pick(a, folder / "downloads.txt", false);
+  EXPECT_EQ(read_file(folder / "downloads.txt"), "https://a.example/one.zip\r\nhttps://a.example/two.zip\r\n");
+  EXPECT_FALSE(a.notice);
+
+  app::import_list_pick(a, folder / "downloads.vu2");
+  ASSERT_TRUE(a.grabber);
+  EXPECT_EQ(a.grabber->source_title, "downloads.vu2");
+  ASSERT_EQ(a.grabber->entries.size(), 2U);
+  EXPECT_EQ(a.grabber->entries[0].cookies, "sid=1");
+  EXPECT_EQ(a.items.size(), 2U);  // nothing is added to the list directly
+
+  app::export_list_pick(a, folder / "no-such-folder" / "x.txt", false);
+  ASSERT_TRUE(a.notice);
+  EXPECT_EQ(a.notice->title, "Export");
+  std::ofstream(folder / "empty.csv") << "name,size\nfoo,1\n";
+  app::import_list_pick(a, folder / "empty.csv");
+  EXPECT_EQ(a.notice->title, "Import");
+  EXPECT_EQ(a.notice->text, "No web addresses were found in empty.csv.");
+}
+
+}  // namespace list_ops_test

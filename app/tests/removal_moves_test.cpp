@@ -1,0 +1,267 @@
+// Removing downloads (with and without their files) and moving their files.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "app/files/moves.h"
+#include "app/files/removal.h"
+#include "app/list/list_ops.h"
+#include "app/tests/test_env.h"
+#include "app/tests/texts_env.h"
+#include "engine/files/state.h"
+
+namespace removal_moves_test {
+
+namespace fs = std::filesystem;
+using store::DownloadStatus;
+
+fs::path fresh_folder(const char* name) {
+  const auto folder = zdtest::root() / name;
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  return folder;
+}
+
+void touch(const fs::path& p, std::string_view text = "data") { std::ofstream(p) << text; }
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::uint64_t add(app::App& a, const fs::path& target, DownloadStatus status) {
+  const auto id = app::add_item(a, app::AddRequest{.address = url::Url::parse("https://a.example/f").value(), .target = target});
+  app::find_entry(a, id)->item.status = status;
+  return id;
+}
+
+// A download with its target, part and state files on disk.
+std::uint64_t add_with_files(app::App& a, const fs::path& target, DownloadStatus status) {
+  touch(target);
+  touch(state::part_file_path(target));
+  touch(state::state_file_path(target));
+  return add(a, target, status);
+}
+
+TEST(Removal, Files) {
+  app::App a;
+  a.settings.confirm_delete = false;
+  const auto folder = fresh_folder("removal-files");
+  const auto complete = add_with_files(a, folder / "done.bin", DownloadStatus::complete);
+  const auto unfinished = add_with_files(a, folder / "half.bin", DownloadStatus::stopped);
+  const auto kept = add_with_files(a, folder / "kept.bin", DownloadStatus::complete);
+  fs::create_directories(folder / "gallery");
+  touch(folder / "gallery" / "1.jpg");
+  const auto gallery = add(a, folder / "gallery", DownloadStatus::complete);
+  fs::create_directories(folder / "folder-target");
+  touch(folder / "folder-target" / "inside.txt");
+  const auto folder_target = add(a, folder / "folder-target", DownloadStatus::complete);
+  const auto gone = add(a, folder / "gone.bin", DownloadStatus::complete);
+  app::find_entry(a, gallery)->item.gallery = store::GallerySpec{};
+  const auto running = add_with_files(a, folder / "running.bin", DownloadStatus::downloading);
+  app::find_entry(a, running)->job = app::JobSlot{};
+
+  app::remove_downloads(a, {complete, unfinished, gallery, folder_target, gone, running}, true);
+  EXPECT_FALSE(fs::exists(folder / "done.bin"));
+  EXPECT_FALSE(fs::exists(state::part_file_path(folder / "done.bin")));
+  EXPECT_FALSE(fs::exists(state::state_file_path(folder / "half.bin")));
+  EXPECT_FALSE(fs::exists(state::part_file_path(folder / "half.bin")));
+  EXPECT_TRUE(fs::exists(folder / "half.bin"));  // an unfinished download never deletes its target
+  EXPECT_TRUE(fs::exists(folder / "gallery" / "1.jpg"));
+  EXPECT_TRUE(fs::exists(folder / "folder-target" / "inside.txt"));
+  EXPECT_TRUE(a.queued_notices.empty());  // a file deleted by hand before is no failure
+  EXPECT_TRUE(fs::exists(folder / "running.bin"));
+  std::vector<std::uint64_t> left;
+  for (const auto& e : a.items) left.push_back(e.item.id);
+  EXPECT_EQ(left, (std::vector<std::uint64_t>{kept, running}));
+
+  app::remove_downloads(a, {kept}, false);  // without files
+  EXPECT_TRUE(fs::exists(folder / "kept.bin"));
+  EXPECT_TRUE(fs::exists(state::state_file_path(folder / "kept.bin")));
+  EXPECT_EQ(a.items.size(), 1U);
+  EXPECT_TRUE(a.dirty);
+}
+
+TEST(Removal, AskFirstOrUseTheSetting) {
+  app::App a;
+  const auto folder = fresh_folder("removal-ask");
+  const auto one = add_with_files(a, folder / "one.bin", DownloadStatus::stopped);
+  app::remove_downloads(a, {one, 999}, false);
+  ASSERT_TRUE(a.delete_confirm);
+  EXPECT_EQ(a.delete_confirm->ids, std::vector<std::uint64_t>{one});
+  EXPECT_EQ(a.delete_confirm->first_name, "one.bin");
+  EXPECT_TRUE(a.delete_confirm->single_unfinished);
+  EXPECT_FALSE(a.delete_confirm->delete_files);
+  EXPECT_TRUE(a.delete_confirm->plain_remove);
+  EXPECT_EQ(a.items.size(), 1U);
+
+  a.delete_confirm.reset();
+  app::remove_downloads(a, {998, 999}, true);
+  EXPECT_FALSE(a.delete_confirm);
+
+  a.settings.confirm_delete = false;
+  a.settings.delete_files_too = true;
+  app::remove_downloads(a, {one}, false);
+  EXPECT_TRUE(a.items.empty());
+  EXPECT_FALSE(fs::exists(state::part_file_path(folder / "one.bin")));
+
+  a.settings.delete_files_too = false;
+  const auto done = add_with_files(a, folder / "done.bin", DownloadStatus::complete);
+  add(a, folder / "other.bin", DownloadStatus::stopped);
+  app::delete_completed(a);
+  EXPECT_EQ(a.items.size(), 1U);
+  EXPECT_TRUE(fs::exists(folder / "done.bin"));
+  (void)done;
+}
+
+TEST(Removal, SelectionQueuesAndWindows) {
+  app::App a;
+  std::vector<std::uint64_t> ids;
+  for (int i = 1; i <= 6; ++i) ids.push_back(add(a, "/srv/x" + std::to_string(i), DownloadStatus::stopped));
+  struct Case {
+    const char* name;
+    std::vector<std::size_t> remove;  // positions
+    std::optional<std::size_t> want;  // position of the selected download
+  };
+  const Case cases[] = {
+      {"rows 3 and 4: the former row 5", {2, 3}, 4},
+      {"the last two: the former row 4", {4, 5}, 3},
+      {"every row: nothing", {0, 1, 2, 3, 4, 5}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    app::App b;
+    for (const auto id : ids) b.items.push_back(*app::find_entry(a, id));
+    std::vector<std::uint64_t> gone;
+    for (const auto p : c.remove) gone.push_back(ids[p]);
+    b.selection = {gone.begin(), gone.end()};
+    app::delete_downloads(b, gone, false);
+    if (c.want) {
+      EXPECT_EQ(b.selection, std::set<std::uint64_t>{ids[*c.want]});
+    } else {
+      EXPECT_TRUE(b.selection.empty());
+    }
+  }
+
+  a.queues = {store::Queue{.items = {ids[0], ids[1]}}, store::Queue{.items = {ids[1]}}};
+  a.progress_windows.push_back(app::ProgressWindow{.id = ids[1]});
+  a.selection = {ids[0], ids[1]};
+  a.selection_cursor = ids[0];
+  a.selection_pivot = ids[1];
+  app::delete_download(a, ids[1], false);
+  EXPECT_EQ(a.queues[0].items, std::vector<std::uint64_t>{ids[0]});
+  EXPECT_TRUE(a.queues[1].items.empty());
+  EXPECT_TRUE(a.progress_windows.empty());
+  EXPECT_EQ(a.selection, std::set<std::uint64_t>{ids[0]});
+  EXPECT_EQ(a.selection_cursor, ids[0]);
+  EXPECT_EQ(a.selection_pivot, std::nullopt);
+}
+
+TEST(Removal, RemoveWithFilesSkipsRunning) {
+  app::App a;
+  const auto folder = fresh_folder("remove-with-files");
+  const auto running = add_with_files(a, folder / "r.bin", DownloadStatus::downloading);
+  app::find_entry(a, running)->job = app::JobSlot{};
+  app::remove_with_files(a, running);
+  EXPECT_EQ(a.items.size(), 1U);
+  const auto done = add_with_files(a, folder / "d.bin", DownloadStatus::complete);
+  app::remove_with_files(a, done);
+  EXPECT_EQ(a.items.size(), 1U);
+  EXPECT_FALSE(fs::exists(folder / "d.bin"));
+  EXPECT_FALSE(fs::exists(state::state_file_path(folder / "d.bin")));
+}
+
+// Waits until the worker of the App's only move reports.
+std::optional<std::string> finish_move(app::App& a) {
+  EXPECT_EQ(a.moves.size(), 1U);
+  auto outcome = a.moves.front().outcome;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    {
+      std::lock_guard lock(outcome->lock);
+      if (outcome->done) {
+        a.moves.clear();
+        return outcome->error;
+      }
+    }
+    if (std::chrono::steady_clock::now() > end) {
+      ADD_FAILURE() << "the move did not finish";
+      return "timeout";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+TEST(Moves, CompleteFilesMoveAndNeverReplace) {
+  zdtest::use_language("en");
+  app::App a;
+  const auto folder = fresh_folder("moves");
+  fs::create_directories(folder / "to");
+  const auto done = add_with_files(a, folder / "done.bin", DownloadStatus::complete);
+
+  app::start_move(a, done, folder / "." / "done.bin");  // the path it has
+  EXPECT_TRUE(a.moves.empty());
+
+  touch(folder / "to" / "taken.bin", "someone else's");
+  app::start_move(a, done, folder / "to" / "taken.bin");
+  EXPECT_EQ(app::find_entry(a, done)->item.log.back().text, "Moving the file...");
+  EXPECT_TRUE(finish_move(a).has_value());
+  EXPECT_EQ(read_file(folder / "to" / "taken.bin"), "someone else's");
+  EXPECT_TRUE(fs::exists(folder / "done.bin"));
+
+  app::start_move(a, done, folder / "to" / "moved.bin");
+  EXPECT_EQ(finish_move(a), std::nullopt);
+  EXPECT_EQ(read_file(folder / "to" / "moved.bin"), "data");
+  EXPECT_FALSE(fs::exists(folder / "done.bin"));
+}
+
+TEST(Moves, UnstartedTakesTheNewTargetAndHalfDoneStays) {
+  app::App a;
+  const auto fresh = add(a, "/srv/a/new.bin", DownloadStatus::queued);
+  app::find_entry(a, fresh)->item.name_from_url = true;
+  app::start_move(a, fresh, "/srv/b/renamed.bin");
+  EXPECT_TRUE(a.moves.empty());
+  EXPECT_EQ(app::find_entry(a, fresh)->item.dest, "/srv/b/renamed.bin");
+  EXPECT_EQ(app::find_entry(a, fresh)->item.file_name, "renamed.bin");
+  EXPECT_FALSE(app::find_entry(a, fresh)->item.name_from_url);
+
+  const auto half = add(a, "/srv/a/half.bin", DownloadStatus::stopped);
+  app::find_entry(a, half)->item.downloaded = 10;
+  app::start_move(a, half, "/srv/b/half.bin");
+  EXPECT_EQ(app::find_entry(a, half)->item.dest, "/srv/a/half.bin");
+  EXPECT_TRUE(a.moves.empty());
+}
+
+TEST(Moves, SeveralDownloads) {
+  zdtest::use_language("en");
+  app::App a;
+  const auto running = add(a, "/srv/r/run.bin", DownloadStatus::downloading);
+  app::find_entry(a, running)->job = app::JobSlot{};
+  const auto done = add(a, "/srv/d/done.bin", DownloadStatus::complete);
+  const auto half = add(a, "/srv/h/half.bin", DownloadStatus::stopped);
+  app::find_entry(a, half)->item.downloaded = 5;
+  EXPECT_EQ(app::start_move_many(a, {running, done, half}), fs::path("/srv/d"));
+  EXPECT_EQ(a.move_many, (std::vector<std::uint64_t>{running, done, half}));
+  EXPECT_FALSE(a.notice);
+
+  a.move_many.clear();
+  EXPECT_EQ(app::start_move_many(a, {half, running}), std::nullopt);
+  EXPECT_TRUE(a.move_many.empty());
+  ASSERT_TRUE(a.notice);
+  EXPECT_EQ(a.notice->title, "Move/Rename");
+
+  const auto folder = fresh_folder("moves-many");
+  fs::create_directories(folder / "to");
+  const auto a1 = add_with_files(a, folder / "a1.bin", DownloadStatus::complete);
+  const auto a2 = add(a, folder / "a2.bin", DownloadStatus::queued);
+  ASSERT_TRUE(app::start_move_many(a, {half, a1, a2}));
+  app::move_many_to(a, folder / "to");
+  EXPECT_EQ(app::find_entry(a, a2)->item.dest, folder / "to" / "a2.bin");
+  EXPECT_EQ(finish_move(a), std::nullopt);
+  EXPECT_TRUE(fs::exists(folder / "to" / "a1.bin"));
+  EXPECT_EQ(app::find_entry(a, half)->item.dest, "/srv/h/half.bin");
+}
+
+}  // namespace removal_moves_test

@@ -1,0 +1,81 @@
+#include "cli/run.h"
+
+#include "cli/tests/fakes.h"
+#include "testing/child_process.h"
+#include "testing/nginx.h"
+#include "tools/install/sources.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// Runs one command with the data folder in a temporary folder (or none at all).
+class InstallCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fixture::make_temp_folder("cli-tools");
+    for (const char* name : {"VORQ_DATA_DIR", "HOME", "XDG_DATA_HOME"}) {
+      if (const char* v = std::getenv(name)) saved_.emplace_back(name, v);
+      ::unsetenv(name);
+    }
+    sources_.system_programs = root_ / "system";
+    fs::create_directories(sources_.system_programs);
+  }
+  void TearDown() override {
+    ::unsetenv("VORQ_DATA_DIR");
+    for (const auto& [name, value] : saved_) ::setenv(name.c_str(), value.c_str(), 1);
+    fs::remove_all(root_);
+  }
+  ToolRun run_with(const std::vector<std::string>& args, bool data_folder = true) {
+    if (data_folder) ::setenv("VORQ_DATA_DIR", (root_ / "data").c_str(), 1);
+    testing::CapturedConsole c;
+    Services services;
+    services.console = &c.console;
+    services.tool_sources = &sources_;
+    const int status = run(args, services);
+    ::unsetenv("VORQ_DATA_DIR");
+    return {status, c.out.str(), c.err.str()};
+  }
+  fs::path root_;
+  tools_install::ReleaseSources sources_;
+  std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+TEST_F(InstallCommands, ReportTheProgramToRunOrTheFailure) {
+  const auto without = run_with({"install-ytdlp"}, false);
+  EXPECT_EQ(without.status, 1);
+  EXPECT_EQ(without.err, "Error: no data folder\n");
+
+  const auto program = sources_.system_programs / "yt-dlp";
+  fixture::write_text_file(program, "#!/bin/sh\necho 2023.03.04\n");
+  fs::permissions(program, fs::perms::owner_all);
+  const auto text = run_with({"install-ytdlp"});
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out, "yt-dlp 2023.03.04 verified and installed: " + program.string() + "\n");
+  const auto json = run_with({"--json", "install-ytdlp"});
+  EXPECT_EQ(json.out, "{\"path\":\"" + program.string() + "\",\"tool\":\"yt-dlp\",\"version\":\"2023.03.04\"}\n");
+
+  // A release without its signature file is refused before anything is downloaded.
+  fixture::NginxServer nginx;
+  sources_.gallery_dl_latest = nginx.url("/latest");
+  fixture::write_text_file(nginx.root() / "latest",
+                           R"({"tag_name": "v1.30.0", "assets": [{"name": "SHA256SUMS", "browser_download_url": ")" +
+                               nginx.url("/SHA256SUMS") + R"("}]})");
+  const auto refused = run_with({"--json", "install-gallery-dl"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "{\"error\":\"the release has no SHA256SUMS.sig\"}\n");
+}
+
+}  // namespace
+}  // namespace cli

@@ -1,0 +1,487 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "extract/extract.h"
+#include "extract/seven_zip.h"
+#include "testing/child_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using extract::ErrorKind;
+
+// Archives are made here by the tools users have (zip, 7zz, tar, gzip) and by python3's zipfile for
+// the hostile ones no tool would write.
+class Extract : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fixture::make_temp_folder("extract");
+    src_ = dir_ / "src";
+    dest_ = dir_ / "dest";
+    fs::create_directories(src_);
+    fs::create_directories(dest_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void run(std::vector<std::string> args, const fs::path& cwd) {
+    std::vector<std::string> full{"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", cwd.string()};
+    full.insert(full.end(), args.begin(), args.end());
+    const int status = fixture::run_child(full, dir_ / "tool.log", "");
+    ASSERT_EQ(status, 0) << fixture::read_text_file(dir_ / "tool.log");
+  }
+  void python(const std::string& script) { run({"/usr/bin/python3", "-c", script}, dest_); }
+
+  extract::ExtractOptions options() {
+    extract::ExtractOptions o;
+    o.destination = dest_;
+    o.limit = 1ull << 30;
+    o.seven_zip = extract::external::find_7zip();
+    o.on_file = [this](const fs::path& p) { placed_.push_back(p); };
+    return o;
+  }
+  // Everything below the destination except the archive itself, as sorted relative paths.
+  std::vector<std::string> tree(const fs::path& archive) {
+    std::vector<std::string> out;
+    for (auto it = fs::recursive_directory_iterator(dest_); it != fs::recursive_directory_iterator(); ++it) {
+      if (it->path() == archive) continue;
+      out.push_back(fs::relative(it->path(), dest_).string() + (it->is_directory() ? "/" : ""));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  std::string text(const fs::path& rel) { return fixture::read_text_file(dest_ / rel); }
+
+  fs::path dir_, src_, dest_;
+  std::vector<fs::path> placed_;
+};
+
+TEST_F(Extract, ZipFromTheToolGoesIntoAFolderNamedAfterIt) {
+  fixture::write_text_file(src_ / "a.txt", "alpha");
+  fs::create_directories(src_ / "sub");
+  fixture::write_text_file(src_ / "sub" / "b.txt", "beta");
+  run({"zip", "-r", "-q", (dest_ / "Pack.zip").string(), "a.txt", "sub"}, src_);
+  const auto outcome = extract::lib::extract(dest_ / "Pack.zip", options());
+  ASSERT_TRUE(outcome.has_value()) << extract::kind_name(outcome.error().kind) << " " << outcome.error().detail;
+  EXPECT_EQ(outcome->folder, dest_ / "Pack");
+  EXPECT_EQ(outcome->files, 2u);
+  EXPECT_EQ(outcome->bytes, 9u);
+  EXPECT_EQ(tree(dest_ / "Pack.zip"), (std::vector<std::string>{"Pack/", "Pack/a.txt", "Pack/sub/", "Pack/sub/b.txt"}));
+  EXPECT_EQ(placed_.size(), 2u);
+}
+
+TEST_F(Extract, ZipPasswordsZipCryptoAndAes) {
+  fixture::write_text_file(src_ / "secret.txt", std::string(5000, 's'));
+  run({"zip", "-q", "-P", "right", (dest_ / "zc.zip").string(), "secret.txt"}, src_);
+  run({"7zz", "a", "-bso0", "-tzip", "-mem=AES256", "-pright", (dest_ / "aes.zip").string(), "secret.txt"}, src_);
+  for (const char* name : {"zc.zip", "aes.zip"}) {
+    SCOPED_TRACE(name);
+    auto o = options();
+    const auto none = extract::lib::extract(dest_ / name, o);
+    ASSERT_FALSE(none.has_value());
+    EXPECT_EQ(none.error().kind, ErrorKind::needs_password);
+    o.password = "wrong";
+    const auto wrong = extract::lib::extract(dest_ / name, o);
+    ASSERT_FALSE(wrong.has_value());
+    EXPECT_EQ(wrong.error().kind, ErrorKind::wrong_password);
+    o.password = "right";
+    o.subfolder = 2;
+    const auto right = extract::lib::extract(dest_ / name, o);
+    ASSERT_TRUE(right.has_value()) << right.error().detail;
+    EXPECT_EQ(text("secret.txt"), std::string(5000, 's'));
+    fs::remove(dest_ / "secret.txt");
+  }
+}
+
+TEST_F(Extract, HostileZipEntriesAreLeftOut) {
+  python(R"(
+import zipfile, stat
+z = zipfile.ZipFile('hostile.zip', 'w')
+z.writestr('../escape.txt', 'x')
+z.writestr('/abs.txt', 'x')
+z.writestr('..\\..\\win.txt', 'x')
+z.writestr('C:evil.txt', 'x')
+z.writestr('dir\\', '')
+z.writestr('dir\\inner.txt', 'inner')
+z.writestr('good.txt', 'good')
+link = zipfile.ZipInfo('link')
+link.external_attr = (stat.S_IFLNK | 0o777) << 16
+link.create_system = 3
+z.writestr(link, '/etc/passwd')
+z.close()
+)");
+  const auto outcome = extract::lib::extract(dest_ / "hostile.zip", options());
+  ASSERT_TRUE(outcome.has_value()) << outcome.error().detail;
+  std::vector<std::string> reasons;
+  for (const auto& s : outcome->skipped) reasons.push_back(s.name + ": " + s.reason);
+  std::sort(reasons.begin(), reasons.end());
+  // The zip reader turns a Windows archive's backslashes into slashes.
+  EXPECT_EQ(reasons, (std::vector<std::string>{"../../win.txt: goes outside the folder", "../escape.txt: goes outside the folder",
+                                               "/abs.txt: absolute path", "C:evil.txt: drive or stream name", "link: link"}));
+  EXPECT_EQ(tree(dest_ / "hostile.zip"),
+            (std::vector<std::string>{"hostile/", "hostile/dir/", "hostile/dir/inner.txt", "hostile/good.txt"}));
+  EXPECT_FALSE(fs::exists(dir_ / "escape.txt"));
+  EXPECT_FALSE(fs::exists("/abs.txt"));
+}
+
+TEST_F(Extract, Cp437NamesAndUtf8Names) {
+  python(R"(
+import zipfile
+z = zipfile.ZipFile('names.zip', 'w')
+i = zipfile.ZipInfo('x')
+i.filename = 'caf\u00e9.txt'
+z.writestr(i, 'utf8')
+z.close()
+# A name without the UTF-8 flag whose bytes are code page 437: 0x84 is a-umlaut, 0x9b the cent sign.
+z = zipfile.ZipFile('dos.zip', 'w')
+z.writestr('pl\u00e4ce.txt', 'dos')
+z.close()
+raw = open('dos.zip','rb').read()
+raw = raw.replace('pl\u00e4ce.txt'.encode('utf-8'), b'pl\x84ce\x9b.txt')
+raw = bytearray(raw)
+# clear the UTF-8 flag (bit 11) in both headers
+for sig, off in ((b'PK\x03\x04', 6), (b'PK\x01\x02', 8)):
+    i = raw.find(sig)
+    flags = int.from_bytes(raw[i+off:i+off+2], 'little') & ~0x800
+    raw[i+off:i+off+2] = flags.to_bytes(2, 'little')
+open('dos.zip','wb').write(bytes(raw))
+)");
+  auto o = options();
+  o.subfolder = 2;
+  ASSERT_TRUE(extract::lib::extract(dest_ / "names.zip", o).has_value());
+  EXPECT_EQ(text("café.txt"), "utf8");
+  const auto dos = extract::lib::extract(dest_ / "dos.zip", o);
+  ASSERT_TRUE(dos.has_value()) << dos.error().detail;
+  EXPECT_EQ(text("pläce¢.txt"), "dos");
+}
+
+TEST_F(Extract, OverlappingEntriesAreRefusedBeforeWriting) {
+  python(R"(
+import struct, zlib
+def local(name, data):
+    return struct.pack('<IHHHHHIIIHH', 0x04034b50, 20, 0, 0, 0, 0, zlib.crc32(data), len(data), len(data), len(name), 0) + name + data
+def central(name, data, offset):
+    return struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, 20, 20, 0, 0, 0, 0, zlib.crc32(data), len(data), len(data), len(name), 0, 0, 0, 0, 0, offset) + name
+def build(path, entries):
+    body = b''
+    cd = b''
+    for name, data, offset in entries:
+        cd += central(name, data, offset)
+    for name, data, offset in entries:
+        if offset == len(body):
+            body += local(name, data)
+    end = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, len(entries), len(entries), len(cd), len(body), 0)
+    open(path, 'wb').write(body + cd + end)
+# two central entries pointing at one local header
+build('same.zip', [(b'a.txt', b'A' * 10, 0), (b'b.txt', b'A' * 10, 0)])
+# a local header inside another entry's data
+inner = local(b'in.txt', b'B' * 5)
+outer_data = b'x' * 3 + inner + b'y' * 3
+body = local(b'out.txt', outer_data)
+cd = central(b'out.txt', outer_data, 0) + central(b'in.txt', b'B' * 5, 30 + 7 + 3)
+end = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, 2, 2, len(cd), len(body), 0)
+open('nested.zip', 'wb').write(body + cd + end)
+)");
+  for (const char* name : {"same.zip", "nested.zip"}) {
+    SCOPED_TRACE(name);
+    const auto outcome = extract::lib::extract(dest_ / name, options());
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error(), extract::damaged("entries overlap"));
+  }
+  EXPECT_EQ(tree(""), (std::vector<std::string>{"nested.zip", "same.zip"}));
+}
+
+TEST_F(Extract, ZipBombStopsAtTheLimit) {
+  python(R"(
+import zipfile
+z = zipfile.ZipFile('bomb.zip', 'w', zipfile.ZIP_DEFLATED)
+z.writestr('zeros.bin', b'\0' * (64 << 20))
+z.close()
+)");
+  auto o = options();
+  o.limit = 8 << 20;
+  const auto outcome = extract::lib::extract(dest_ / "bomb.zip", o);
+  ASSERT_FALSE(outcome.has_value());
+  EXPECT_EQ(outcome.error().kind, ErrorKind::too_large);
+  EXPECT_EQ(outcome.error().limit, 8u << 20);
+  EXPECT_EQ(tree(""), std::vector<std::string>{"bomb.zip"});
+
+  // A size that lies: the header says 10 bytes, the data is far more.
+  python(R"(
+import zipfile
+z = zipfile.ZipFile('liar.zip', 'w', zipfile.ZIP_DEFLATED)
+z.writestr('liar.bin', b'\0' * (4 << 20))
+z.close()
+raw = bytearray(open('liar.zip', 'rb').read())
+for sig, off in ((b'PK\x03\x04', 22), (b'PK\x01\x02', 24)):
+    i = raw.find(sig)
+    raw[i+off:i+off+4] = (10).to_bytes(4, 'little')
+open('liar.zip', 'wb').write(bytes(raw))
+)");
+  const auto liar = extract::lib::extract(dest_ / "liar.zip", options());
+  ASSERT_FALSE(liar.has_value());
+  EXPECT_EQ(liar.error().kind, ErrorKind::damaged);
+}
+
+TEST_F(Extract, SplitZipAndMissingPart) {
+  fixture::write_text_file(src_ / "big.txt", std::string(300'000, 'q'));
+  run({"7zz", "a", "-bso0", "-tzip", "-mx0", "-v100k", (dest_ / "set.zip").string(), "big.txt"}, src_);
+  ASSERT_TRUE(fs::exists(dest_ / "set.zip.003"));
+  auto o = options();
+  const auto outcome = extract::lib::extract(dest_ / "set.zip.001", o);
+  ASSERT_TRUE(outcome.has_value()) << outcome.error().detail;
+  EXPECT_EQ(text("big.txt").size(), 300'000u);
+
+  fs::remove(dest_ / "set.zip.002");
+  const auto missing = extract::lib::extract(dest_ / "set.zip.001", o);
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error(), extract::missing_volume(2));
+}
+
+TEST_F(Extract, TarWithLinksDevicesAndFifos) {
+  fixture::write_text_file(src_ / "file.txt", "data");
+  fs::create_symlink("/etc/passwd", src_ / "sym");
+  fs::create_hard_link(src_ / "file.txt", src_ / "hard.txt");
+  ASSERT_EQ(::mkfifo((src_ / "fifo").c_str(), 0600), 0);
+  std::vector<std::string> members{"file.txt", "sym", "hard.txt", "fifo"};
+  if (::mknod((src_ / "null").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) members.push_back("null");
+  std::vector<std::string> args{"tar", "-czf", (dest_ / "mixed.tgz").string()};
+  args.insert(args.end(), members.begin(), members.end());
+  run(args, src_);
+  const auto outcome = extract::lib::extract(dest_ / "mixed.tgz", options());
+  ASSERT_TRUE(outcome.has_value()) << outcome.error().detail;
+  EXPECT_EQ(outcome->files, 1u);
+  EXPECT_EQ(outcome->skipped.size(), members.size() - 1);
+  for (const auto& s : outcome->skipped) EXPECT_EQ(s.reason, "link or device") << s.name;
+  EXPECT_EQ(tree(dest_ / "mixed.tgz"), std::vector<std::string>{"file.txt"});
+}
+
+TEST_F(Extract, TarWithTraversalNamesAndXz) {
+  python(R"(
+import tarfile, io
+t = tarfile.open('evil.tar.xz', 'w:xz')
+for name in ('../up.txt', '/root.txt', 'ok/fine.txt'):
+    data = b'payload'
+    info = tarfile.TarInfo(name)
+    info.size = len(data)
+    t.addfile(info, io.BytesIO(data))
+t.close()
+)");
+  const auto outcome = extract::lib::extract(dest_ / "evil.tar.xz", options());
+  ASSERT_TRUE(outcome.has_value()) << outcome.error().detail;
+  EXPECT_EQ(outcome->skipped.size(), 2u);
+  EXPECT_EQ(tree(dest_ / "evil.tar.xz"), (std::vector<std::string>{"ok/", "ok/fine.txt"}));
+  EXPECT_FALSE(fs::exists(dir_ / "up.txt"));
+}
+
+TEST_F(Extract, SingleStreams) {
+  // Two gzip members concatenated come out as one file.
+  run({"/bin/sh", "-c", "printf one | gzip > data.GZ && printf two | gzip >> data.GZ && printf x | gzip > data.bin && "
+                        "printf y | gzip > .gz && printf zz | xz > notes.xz"},
+      dest_);
+  auto o = options();
+  for (const char* name : {"data.GZ", "data.bin", ".gz", "notes.xz"}) {
+    ASSERT_TRUE(extract::lib::extract(dest_ / name, o).has_value()) << name;
+  }
+  EXPECT_EQ(text("data"), "onetwo");
+  EXPECT_EQ(text("data.bin.out"), "x");
+  EXPECT_EQ(text(".gz.out"), "y");
+  EXPECT_EQ(text("notes"), "zz");
+}
+
+TEST_F(Extract, NotAnArchiveLeavesNothing) {
+  fixture::write_text_file(dest_ / "a.zip", "not a zip at all");
+  const auto outcome = extract::lib::extract(dest_ / "a.zip", options());
+  ASSERT_FALSE(outcome.has_value());
+  EXPECT_EQ(outcome.error().kind, ErrorKind::not_archive);
+  EXPECT_EQ(tree(""), std::vector<std::string>{"a.zip"});
+}
+
+TEST_F(Extract, EmptyZipAndNoRoom) {
+  fixture::write_text_file(dest_ / "empty.zip", std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+  const auto outcome = extract::lib::extract(dest_ / "empty.zip", options());
+  ASSERT_TRUE(outcome.has_value()) << outcome.error().detail;
+  EXPECT_EQ(outcome->files, 0u);
+  EXPECT_EQ(outcome->folder, dest_);
+
+  fixture::write_text_file(src_ / "one.txt", "1");
+  run({"zip", "-q", (dest_ / "one.zip").string(), "one.txt"}, src_);
+  auto o = options();
+  o.limit = 0;
+  const auto full = extract::lib::extract(dest_ / "one.zip", o);
+  ASSERT_FALSE(full.has_value());
+  EXPECT_EQ(full.error().kind, ErrorKind::too_large);
+}
+
+class SevenZip : public Extract {
+ protected:
+  void SetUp() override {
+    Extract::SetUp();
+    if (!extract::external::find_7zip()) GTEST_SKIP() << "7-Zip is not installed";
+  }
+};
+
+TEST_F(SevenZip, PlainPasswordAndSplitSets) {
+  fixture::write_text_file(src_ / "s.txt", "seven");
+  run({"7zz", "a", "-bso0", (dest_ / "plain.7z").string(), "s.txt"}, src_);
+  run({"7zz", "a", "-bso0", "-mhe=on", "-psecret", (dest_ / "locked.7z").string(), "s.txt"}, src_);
+  fixture::write_text_file(src_ / "r.bin", std::string(250'000, 'r'));
+  run({"7zz", "a", "-bso0", "-mx0", "-v100k", (dest_ / "-dash.7z").string(), "r.bin"}, src_);
+
+  auto o = options();
+  o.subfolder = 2;
+  ASSERT_TRUE(extract::lib::extract(dest_ / "plain.7z", o).has_value());
+  EXPECT_EQ(text("s.txt"), "seven");
+  fs::remove(dest_ / "s.txt");
+
+  const auto none = extract::lib::extract(dest_ / "locked.7z", o);
+  ASSERT_FALSE(none.has_value());
+  EXPECT_EQ(none.error().kind, ErrorKind::needs_password);
+  o.password = "nope";
+  const auto wrong = extract::lib::extract(dest_ / "locked.7z", o);
+  ASSERT_FALSE(wrong.has_value());
+  EXPECT_EQ(wrong.error().kind, ErrorKind::wrong_password);
+  o.password = "secret";
+  const auto right = extract::lib::extract(dest_ / "locked.7z", o);
+  ASSERT_TRUE(right.has_value()) << right.error().detail;
+  EXPECT_EQ(text("s.txt"), "seven");
+  EXPECT_EQ(right->bytes, 0u);
+
+  // A name starting with a hyphen is still a file, and every part is there.
+  o.password.reset();
+  ASSERT_TRUE(extract::lib::extract(dest_ / "-dash.7z.001", o).has_value());
+  EXPECT_EQ(text("r.bin").size(), 250'000u);
+  fs::remove(dest_ / "-dash.7z.002");
+  const auto missing = extract::lib::extract(dest_ / "-dash.7z.001", o);
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error(), extract::missing_volume(2));
+
+  o.seven_zip.reset();
+  const auto absent = extract::lib::extract(dest_ / "plain.7z", o);
+  ASSERT_FALSE(absent.has_value());
+  EXPECT_EQ(absent.error().kind, ErrorKind::seven_zip_missing);
+  EXPECT_TRUE(std::none_of(fs::directory_iterator(dest_), fs::directory_iterator(), [](const auto& e) {
+    return e.path().filename().string().starts_with(".vorq-extract-");
+  }));
+}
+
+TEST_F(SevenZip, LinksAreRemovedAfterwardsAndTargetsKept) {
+  fixture::write_text_file(dir_ / "target.txt", "keep");
+  fixture::write_text_file(src_ / "f.txt", "f");
+  fs::create_symlink(dir_ / "target.txt", src_ / "l");
+  run({"7zz", "a", "-bso0", "-snl", (dest_ / "links.7z").string(), "f.txt", "l"}, src_);
+  const auto outcome = extract::lib::extract(dest_ / "links.7z", options());
+  ASSERT_TRUE(outcome.has_value()) << outcome.error().detail;
+  EXPECT_EQ(outcome->skipped, (std::vector<extract::Skipped>{{"l", "link"}}));
+  EXPECT_EQ(fixture::read_text_file(dir_ / "target.txt"), "keep");
+  EXPECT_EQ(tree(dest_ / "links.7z"), std::vector<std::string>{"f.txt"});
+}
+
+TEST_F(SevenZip, BombIsStoppedAtTheLimit) {
+  run({"/bin/sh", "-c", "head -c 64000000 /dev/zero > zeros.bin && 7zz a -bso0 -mx1 bomb.7z zeros.bin && rm zeros.bin"},
+      dest_);
+  auto o = options();
+  o.limit = 8 << 20;
+  const auto bomb = extract::lib::extract(dest_ / "bomb.7z", o);
+  ASSERT_FALSE(bomb.has_value());
+  EXPECT_EQ(bomb.error().kind, ErrorKind::too_large);
+  EXPECT_EQ(tree(""), std::vector<std::string>{"bomb.7z"});
+}
+
+// The user's stop ends a 7-Zip that would otherwise run on: a stand-in that never finishes.
+TEST_F(Extract, StopKillsARunningSevenZip) {
+  const fs::path tool = dir_ / "slow7z";
+  fixture::write_text_file(tool, "#!/bin/sh\n"
+                                 "for a; do case \"$a\" in -o*) out=\"${a#-o}\";; esac; done\n"
+                                 "echo started > \"$out/started\"\n"
+                                 "exec sleep 600\n");
+  fs::permissions(tool, fs::perms::owner_all);
+  run({"/bin/sh", "-c", "printf '7z\\274\\257\\047\\034rest' > slow.7z"}, dest_);
+  auto o = options();
+  o.seven_zip = tool;
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  o.stop = stop;
+  std::thread stopper([&] {
+    // Wait for the stand-in to have begun (it writes its marker into the temporary folder).
+    for (;;) {
+      for (const auto& e : fs::directory_iterator(dest_)) {
+        if (e.path().filename().string().starts_with(".vorq-extract-") && fs::exists(e.path() / "started")) {
+          stop->store(true);
+          return;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));  // polling for the marker
+    }
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const auto stopped = extract::lib::extract(dest_ / "slow.7z", o);
+  stopper.join();
+  ASSERT_FALSE(stopped.has_value());
+  EXPECT_EQ(stopped.error().kind, ErrorKind::cancelled);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+  EXPECT_EQ(tree(""), std::vector<std::string>{"slow.7z"});
+}
+
+// A stand-in for 7-Zip that misbehaves: it writes outside its folder and leaves a link behind.
+TEST_F(Extract, SevenZipRunsSandboxedAndIsAudited) {
+  if (!extract::external::find_in_path("bwrap")) GTEST_SKIP() << "bubblewrap is not installed";
+  const fs::path tool = dir_ / "fake7z";
+  fixture::write_text_file(tool, "#!/bin/sh\n"
+                                 "for a; do case \"$a\" in -o*) out=\"${a#-o}\";; esac; done\n"
+                                 "echo pwned > '" + (dir_ / "outside.txt").string() + "'\n"
+                                 "ln -s /etc/passwd \"$out/link\"\n"
+                                 "echo data > \"$out/f.txt\"\n");
+  fs::permissions(tool, fs::perms::owner_all);
+  run({"/bin/sh", "-c", "printf '7z\\274\\257\\047\\034rest' > fake.7z"}, dest_);
+  auto o = options();
+  o.seven_zip = tool;
+  const auto outcome = extract::lib::extract(dest_ / "fake.7z", o);
+  ASSERT_TRUE(outcome.has_value()) << outcome.error().detail;
+  EXPECT_FALSE(fs::exists(dir_ / "outside.txt"));
+  EXPECT_EQ(outcome->skipped, (std::vector<extract::Skipped>{{"link", "link"}}));
+  EXPECT_EQ(text("f.txt"), "data\n");
+}
+
+// Helpers a tool leaves running end with it.
+TEST_F(Extract, SevenZipLeavesNothingRunning) {
+  const fs::path tool = dir_ / "forking7z";
+  fixture::write_text_file(tool, "#!/bin/sh\n"
+                                 "for a; do case \"$a\" in -o*) out=\"${a#-o}\";; esac; done\n"
+                                 "sleep 6173 &\n"
+                                 "echo data > \"$out/f.txt\"\n");
+  fs::permissions(tool, fs::perms::owner_all);
+  run({"/bin/sh", "-c", "printf '7z\\274\\257\\047\\034rest' > fork.7z"}, dest_);
+  auto o = options();
+  o.seven_zip = tool;
+  const auto outcome = extract::lib::extract(dest_ / "fork.7z", o);
+  ASSERT_TRUE(outcome.has_value()) << outcome.error().detail;
+  EXPECT_EQ(text("f.txt"), "data\n");
+  for (const auto& process : fs::directory_iterator("/proc")) {
+    const std::string cmdline = fixture::read_text_file(process.path() / "cmdline");
+    EXPECT_EQ(cmdline.find(std::string("sleep\0" "6173", 10)), std::string::npos) << process.path();
+  }
+}
+
+TEST(SevenZipRunner, ClassifiesFailuresAndNeverPutsThePasswordOnTheCommandLine) {
+  using extract::external::classify_failure;
+  EXPECT_EQ(classify_failure("ERROR: Wrong password : x", false).kind, ErrorKind::needs_password);
+  EXPECT_EQ(classify_failure("Can not open encrypted archive", true).kind, ErrorKind::wrong_password);
+  EXPECT_EQ(classify_failure("Unexpected end of archive", false), extract::missing_volume(0));
+  EXPECT_EQ(classify_failure("\r\n  ERROR: Data Error : File.TXT\r\n", false), extract::damaged("error: data error : file.txt"));
+  EXPECT_EQ(classify_failure("", false), extract::damaged("7-Zip failed"));
+
+  const auto line = extract::external::command_line(std::nullopt, "/usr/bin/7zz", "-a.7z", "/t", true);
+  EXPECT_EQ(line, (std::vector<std::string>{"/usr/bin/7zz", "x", "-y", "-bso0", "-bsp0", "-o/t", "--", "-a.7z"}));
+  const auto without = extract::external::command_line(std::nullopt, "/usr/bin/7zz", "a.7z", "/t", false);
+  EXPECT_NE(std::find(without.begin(), without.end(), "-p"), without.end());
+}
+
+}  // namespace

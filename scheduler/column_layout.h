@@ -1,0 +1,37 @@
+#pragma once
+// The download list's columns: the live order, widths, visibility and sort of the list, and their
+// stored form (the list file's `columns`), completed for layouts written before a column existed.
+// UI thread.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "store/list_records.h"
+
+namespace list {
+
+inline constexpr std::size_t kColumns = 12;  // File Name, Q, Size, Status, Time left, Transfer rate,
+                                             // Last Try Date, Description, Added, Source, Peers,
+                                             // Share ratio
+
+struct ListView {
+  std::vector<std::uint64_t> order{};
+  std::array<float, kColumns> widths{};
+  std::array<bool, kColumns> visible{};
+  std::uint64_t sort_column = 0;
+  std::uint8_t sort_direction = 2;  // 0 or 1, 2 unsorted
+  float scroll_x = 0;
+  bool operator==(const ListView&) const = default;
+};
+
+[[nodiscard]] ListView default_columns();
+// Restores a stored layout when, once completed, it names every column exactly once; otherwise
+// the view keeps its defaults.
+void apply_layout(ListView& view, const std::optional<store::Layout>& stored);
+[[nodiscard]] store::Layout current_layout(const ListView& view);
+// Order, widths and visibility back to the defaults, scrolled to the left; the sort stays.
+void reset_columns(ListView& view);
+
+}  // namespace list

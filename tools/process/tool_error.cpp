@@ -1,0 +1,27 @@
+#include "tools/process/tool_error.h"
+
+#include <fmt/format.h>
+
+namespace proc {
+
+ToolError ToolError::start(std::string what, const std::error_code& error) {
+  return {Kind::Start, std::move(what), error.message()};
+}
+
+std::string describe(const ToolError& error) {
+  switch (error.kind) {
+    case ToolError::Kind::Adapter:
+      return error.message;
+    case ToolError::Kind::BadArgument:
+      return "an argument contains a line break or NUL";
+    case ToolError::Kind::Start:
+      return fmt::format("could not start {}: {}", error.tool, error.message);
+    case ToolError::Kind::TimedOut:
+      return fmt::format("{} took too long and was stopped", error.tool);
+    case ToolError::Kind::Failed:
+      return fmt::format("{} failed: {}", error.tool, error.message);
+  }
+  return {};
+}
+
+}  // namespace proc

@@ -1,0 +1,58 @@
+#pragma once
+// The tools folder (`tools` in the data folder) and its two records: `programs.json`, the
+// programs the user registered, and each tool folder's `current.json`, the own copy. Every lookup
+// reads the files again; a record whose program file is gone counts as absent. A registered program
+// wins over the own copy (a gallery-dl older than 1.20.0 excepted). Saves of `programs.json` are
+// serialised across threads and processes, so two registrations never drop each other.
+// Synchronous; any thread.
+
+#include "tools/registry/tool_kind.h"
+#include "tools/update/update_error.h"
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace tools {
+
+// None without a data folder; the folder is not created.
+[[nodiscard]] std::optional<std::filesystem::path> tools_folder();
+
+// Never fails: a missing or malformed file is an empty record.
+[[nodiscard]] Programs load_programs(const std::filesystem::path& tools);
+std::expected<void, tools_update::ToolUpdateError> save_programs(const std::filesystem::path& tools,
+                                                                 const Programs& programs);
+// The text `programs.json` holds for a record; BadRelease when a path is not valid Unicode.
+[[nodiscard]] std::expected<std::string, tools_update::ToolUpdateError> programs_text(const Programs& programs);
+
+[[nodiscard]] std::optional<Installed> read_current(const std::filesystem::path& tools, ToolKind kind);
+[[nodiscard]] std::optional<Installed> registered_program(const std::filesystem::path& tools, ToolKind kind);
+[[nodiscard]] std::optional<Installed> installed_ytdlp(const std::filesystem::path& tools);
+[[nodiscard]] std::optional<Installed> installed_ffmpeg(const std::filesystem::path& tools);
+[[nodiscard]] std::optional<Installed> installed_gallery_dl(const std::filesystem::path& tools);
+[[nodiscard]] std::optional<Installed> registered_gallery_dl_too_old(const std::filesystem::path& tools);
+
+// Runs the program with its version switch (20 s) and reads its version; WrongProgram otherwise.
+[[nodiscard]] std::expected<Installed, tools_update::ToolUpdateError> probe_program(ToolKind kind,
+                                                                                    const std::filesystem::path& exe);
+// The version from a version run's standard output, as probe_program reads it.
+[[nodiscard]] std::optional<std::string> version_from_output(ToolKind kind, std::string_view output);
+[[nodiscard]] std::expected<Installed, tools_update::ToolUpdateError> register_program(
+    const std::filesystem::path& tools, ToolKind kind, const std::filesystem::path& exe);
+// Nothing when the kind had no member; else the save's outcome.
+[[nodiscard]] std::optional<std::expected<void, tools_update::ToolUpdateError>> unregister_program(
+    const std::filesystem::path& tools, ToolKind kind);
+
+}  // namespace tools
+
+namespace tools_update {
+
+// Writes `current.json` of a tool folder (safely) and deletes every version folder but the new and
+// the previous one. Disk on a failed write, when nothing is deleted.
+std::expected<tools::Installed, ToolUpdateError> write_installed(const std::filesystem::path& tool_folder,
+                                                                 const tools::Installed& record);
+// The record `current.json` holds, whether or not its program exists.
+[[nodiscard]] std::optional<tools::Installed> read_installed_file(const std::filesystem::path& file);
+
+}  // namespace tools_update

@@ -1,0 +1,173 @@
+#include "tools/process/network_route.h"
+#include "tools/process/tool_commands.h"
+
+#include "testing/child_process.h"
+#include "tools/tests/tool_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool contains(const std::vector<std::string>& args, const std::string& a) {
+  return std::find(args.begin(), args.end(), a) != args.end();
+}
+
+// The process-wide slots go back to their start after each test.
+class ToolCommands : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    proc::set_adapter({});
+    proc::set_proxy(download::ProxyNone{});
+    proc::set_cookie_source(std::nullopt);
+  }
+};
+
+TEST_F(ToolCommands, FixedOptionsSurroundTheCallersAndTheAddressComesLast) {
+  const auto c = proc::ytdlp_command("/usr/bin/yt-dlp", {"-J", "--no-warnings"}, "-looks-like-an-option").value();
+  EXPECT_EQ(c.program, "/usr/bin/yt-dlp");
+  EXPECT_EQ(c.env.at("PYTHONIOENCODING"), "utf-8");
+  ASSERT_GE(c.args.size(), 8u);
+  EXPECT_EQ(std::vector<std::string>(c.args.begin(), c.args.begin() + 5),
+            (std::vector<std::string>{"-J", "--no-warnings", "--ignore-config", "--no-exec", "--no-update"}));
+  EXPECT_EQ(c.args[c.args.size() - 2], "--");
+  EXPECT_EQ(c.args.back(), "-looks-like-an-option");
+
+  const auto d = proc::ytdlp_download_command("/usr/bin/yt-dlp", {}, "/tmp/info.json").value();
+  EXPECT_FALSE(contains(d.args, "--"));
+  EXPECT_EQ(d.args.back(), "/tmp/info.json");
+
+  EXPECT_EQ(proc::ytdlp_command("/usr/bin/yt-dlp", {"a\nb"}, "http://a/").error(), proc::ToolError::bad_argument());
+  EXPECT_EQ(proc::describe(proc::ytdlp_command("/usr/bin/yt-dlp", {}, std::string("http://a/\0", 10)).error()),
+            "an argument contains a line break or NUL");
+
+  const auto versions = [](const char* version) {
+    return contains(proc::gallery_dl_command({version, "/usr/bin/gallery-dl"}, {}, "http://a/").value().args, "--no-input");
+  };
+  EXPECT_FALSE(versions("1.27.0"));
+  EXPECT_TRUE(versions("1.27.1"));
+  EXPECT_TRUE(versions("1.28.0"));
+  EXPECT_TRUE(versions("nightly"));
+}
+
+TEST_F(ToolCommands, BrowserCookiesUnlessTheCallerSettlesThem) {
+  EXPECT_EQ(proc::cookie_source_from(" Chrome ", " Work "), (proc::CookieSource{"chrome", "Work"}));
+  EXPECT_EQ(proc::cookie_source_from("netscape", ""), std::nullopt);
+  proc::set_cookie_source(proc::cookie_source_from("firefox", ""));
+  const auto c = proc::ytdlp_command("/usr/bin/yt-dlp", {"--no-warnings"}, "http://a/").value();
+  EXPECT_FALSE(contains(c.args, "--no-warnings"));
+  EXPECT_TRUE(contains(c.args, "--cookies-from-browser") && contains(c.args, "firefox"));
+  const auto own = proc::ytdlp_command("/usr/bin/yt-dlp", {"--cookies", "/x", "--no-warnings"}, "http://a/").value();
+  EXPECT_FALSE(contains(own.args, "--cookies-from-browser"));
+  EXPECT_TRUE(contains(own.args, "--no-warnings"));
+}
+
+TEST_F(ToolCommands, ProxyRouteWithoutAnAdapter) {
+  proc::set_proxy(download::ProxyManual{.url = "http://127.0.0.1:3128", .login = std::nullopt, .http = true, .https = false});
+  proc::Command c;
+  EXPECT_EQ(proc::network_args(c, proc::ToolForm::YtDlp, "http://a/").value(),
+            (std::vector<std::string>{"--proxy", "http://127.0.0.1:3128"}));
+  EXPECT_TRUE(proc::network_args(c, proc::ToolForm::YtDlp, "https://a/").value().empty());
+  EXPECT_TRUE(proc::network_args(c, proc::ToolForm::YtDlp, std::nullopt).value().empty());
+
+  // With a login the password stays off the command line.
+  proc::set_proxy(download::ProxyManual{.url = "http://127.0.0.1:3128",
+                                        .login = download::ProxyLogin{"me", "p@ss word"},
+                                        .http = true,
+                                        .https = true});
+  proc::Command with_login;
+  with_login.set_env("no_proxy", "x");
+  EXPECT_TRUE(proc::network_args(with_login, proc::ToolForm::GalleryDl, "https://a/").value().empty());
+  EXPECT_EQ(with_login.env.at("HTTPS_PROXY"), "http://me:p%40ss%20word@127.0.0.1:3128");
+  EXPECT_EQ(with_login.env.at("no_proxy"), std::nullopt);
+
+  proc::set_adapter(net::AdapterChoice::name_only("wlan9"));
+  proc::Command gone;
+  EXPECT_EQ(proc::describe(proc::network_args(gone, proc::ToolForm::YtDlp, "http://a/").error()),
+            "the network adapter wlan9 is not connected");
+}
+
+TEST_F(ToolCommands, OneRelayForRunsPreparedAtOnceAndItOutlivesTheChoice) {
+  net::ResolvedAdapter lo{.label = "lo", .name = "lo", .index = 1, .ipv4 = asio::ip::make_address_v4("127.0.0.1"),
+                          .ipv6 = std::nullopt, .bind_loopback = false};
+  proc::set_adapter(net::AdapterChoice::resolved(lo));
+  std::vector<std::string> seen(8);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    threads.emplace_back([&, i] {
+      proc::Command c;
+      const auto args = proc::network_args(c, proc::ToolForm::GalleryDl, "http://a/");
+      if (args) seen[i] = c.env.at("HTTP_PROXY").value_or("");
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (const auto& s : seen) EXPECT_EQ(s, seen.front());
+  const auto relay = proc::running_relay();
+  ASSERT_TRUE(relay);
+  EXPECT_EQ(seen.front(), relay->proxy_address());
+
+  // Back to no adapter: the relay keeps running, and runs get the user's proxy choice again.
+  proc::set_adapter({});
+  proc::set_proxy(download::ProxyManual{.url = "http://127.0.0.1:3128", .login = std::nullopt, .http = true, .https = true});
+  proc::Command c;
+  EXPECT_EQ(proc::network_args(c, proc::ToolForm::GalleryDl, "http://a/").value(),
+            (std::vector<std::string>{"--proxy", "http://127.0.0.1:3128"}));
+  EXPECT_FALSE(c.env.contains("HTTP_PROXY"));
+  EXPECT_EQ(proc::running_relay(), relay);
+}
+
+TEST(JsRuntime, NodeFoldersByVersionAndDenoFirst) {
+  const auto root = fixture::make_temp_folder("tools-js");
+  const auto tool = [&](const fs::path& p) { tools_fixture::write_script(p, "exit 0\n"); };
+  const fs::path nvm = root / "home" / ".nvm" / "versions" / "node";
+  tool(nvm / "v9.11.2" / "bin" / "node");
+  tool(nvm / "v20.10.0" / "bin" / "node");
+  EXPECT_EQ(proc::find_js_runtime({root / "path"}, root / "home"),
+            (proc::JsRuntime{"node", nvm / "v20.10.0" / "bin" / "node"}));
+  tool(root / "path" / "bun");
+  EXPECT_EQ(proc::find_js_runtime({root / "path"}, std::nullopt), (proc::JsRuntime{"bun", root / "path" / "bun"}));
+  tool(root / "path" / "node");
+  EXPECT_EQ(proc::find_js_runtime({root / "path"}, root / "home")->program, root / "path" / "node");
+  tool(root / "path" / "deno");
+  EXPECT_EQ(proc::find_js_runtime({root / "path"}, root / "home"), std::nullopt);
+  fs::remove_all(root);
+}
+
+TEST(CookieFiles, NetscapeLinesInAPrivateFile) {
+  proc::PageRequest request;
+  request.cookies = {{"sid", "1", "..example.com", "", false, true, 1700000000.9},
+                     {"host", "2", ".example.com", "/p", true, false, 0.5},
+                     {"", "skipped", "example.com", "/", false, false, std::nullopt},
+                     {"bad", "a\tb", "example.com", "/", false, false, std::nullopt}};
+  request.referrer = " http://ref/ ";
+  EXPECT_EQ(proc::cookie_file_text(request, "http://example.com/").value(),
+            "# Netscape HTTP Cookie File\n.example.com\tTRUE\t/\tTRUE\t1700000000\tsid\t1\n"
+            "example.com\tFALSE\t/p\tFALSE\t0\thost\t2\n");
+  auto extras = proc::request_extras(request, "http://example.com/");
+  ASSERT_TRUE(extras);
+  ASSERT_TRUE(extras->cookie_file);
+  const auto file = extras->cookie_file->path();
+  EXPECT_EQ(extras->args, (std::vector<std::string>{"--referer", "http://ref/", "--cookies", file.string()}));
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat(file.parent_path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  extras->cookie_file.reset();
+  EXPECT_FALSE(fs::exists(file.parent_path()));
+
+  proc::PageRequest header;
+  header.cookie_header = "a=1; b; c=x=y";
+  EXPECT_EQ(proc::cookie_file_text(header, "https://m.example.org/watch").value(),
+            "# Netscape HTTP Cookie File\n.example.org\tTRUE\t/\tFALSE\t0\ta\t1\n.example.org\tTRUE\t/\tFALSE\t0\tc\tx=y\n");
+  EXPECT_EQ(proc::request_extras({.cookies = {}, .referrer = "a\nb", .user_agent = {}, .cookie_header = {}}, "http://a/")
+                .error(),
+            proc::ToolError::bad_argument());
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+#include "tools/process/tool_process.h"
+
+#include "testing/child_process.h"
+#include "tools/tests/tool_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class Runner : public ::testing::Test {
+ protected:
+  void SetUp() override { root_ = fixture::make_temp_folder("tools-runner"); }
+  void TearDown() override { fs::remove_all(root_); }
+  proc::Command tool(const std::string& body) {
+    const auto path = root_ / ("tool" + std::to_string(count_++));
+    tools_fixture::write_script(path, body);
+    return proc::Command{.program = path};
+  }
+  static bool alive(pid_t pid) { return ::kill(pid, 0) == 0; }
+  // Waits up to 5 s for the process to be gone.
+  static bool gone(pid_t pid) {
+    for (int i = 0; i < 500 && alive(pid); ++i) std::this_thread::sleep_for(10ms);
+    return !alive(pid);
+  }
+  fs::path root_;
+  int count_ = 0;
+};
+
+TEST(FailureMessage, TakesTheNewestErrorLineAndOneCookieNote) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines, warnings;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"silent", {}, {}, "it stopped without saying why"},
+      {"newest ERROR line over later lines", {"ERROR: first", "ERROR: second", "note"}, {}, "second"},
+      {"repeated prefix", {"ERROR:ERROR:   the text "}, {}, "the text"},
+      {"no ERROR line: newest line", {"a", "  last one  "}, {}, "last one"},
+      {"cookie warning added", {"WARNING: could not read the cookie database", "ERROR: login needed"},
+       {"could not read the cookie database"}, "login needed (could not read the cookie database)"},
+      {"cookie text already in the message", {"ERROR: failed to load cookies"}, {"failed to load cookies"},
+       "failed to load cookies"},
+      {"cookie line found among the lines", {"ERROR: keyring is locked", "ERROR: sign in"}, {},
+       "sign in (keyring is locked)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(proc::failure_message(c.lines, c.warnings), c.want) << c.name;
+}
+
+TEST_F(Runner, CapturedRunsGiveOutputOrOneLineFailures) {
+  const auto ok = proc::run_captured(tool("echo out; echo 'ERROR: ignored' >&2; exit 0\n"), "yt-dlp", 10s);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(*ok, "out\n");
+
+  const auto failed = proc::run_captured(tool("echo 'ERROR: no video here' >&2; echo done >&2; exit 1\n"), "yt-dlp", 10s);
+  EXPECT_EQ(proc::describe(failed.error()), "yt-dlp failed: no video here");
+
+  const auto crashed = proc::run_captured(tool("kill -SEGV $$\n"), "gallery-dl", 10s);
+  EXPECT_EQ(proc::describe(crashed.error()), "gallery-dl failed: it stopped without saying why");
+
+  const auto missing = proc::run_captured(proc::Command{.program = root_ / "nothing-here"}, "yt-dlp", 10s);
+  EXPECT_EQ(missing.error().kind, proc::ToolError::Kind::Start);
+  EXPECT_EQ(proc::describe(missing.error()), "could not start yt-dlp: No such file or directory");
+}
+
+TEST_F(Runner, EnvironmentAndStandardInput) {
+  auto command = tool("printf '%s|%s|' \"$SET_ME\" \"${DROP_ME-unset}\"; cat; echo end\n");
+  command.set_env("SET_ME", "yes");
+  command.remove_env("DROP_ME");
+  ::setenv("DROP_ME", "inherited", 1);
+  const auto out = proc::run_captured(command, "yt-dlp", 10s);
+  ::unsetenv("DROP_ME");
+  ASSERT_TRUE(out);
+  EXPECT_EQ(*out, "yes|unset|end\n") << "standard input is empty";
+}
+
+TEST_F(Runner, HangingToolIsStoppedWithWhatItStarted) {
+  const auto pid_file = root_ / "grandchild.pid";
+  auto command = tool("sleep 300 & echo $! > '" + pid_file.string() + "'; sleep 300\n");
+  const auto started = std::chrono::steady_clock::now();
+  const auto out = proc::run_captured(command, "yt-dlp", 1s);
+  EXPECT_EQ(proc::describe(out.error()), "yt-dlp took too long and was stopped");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+  const auto grandchild = static_cast<pid_t>(std::stol(fixture::read_text_file(pid_file)));
+  EXPECT_TRUE(gone(grandchild)) << "the tool's own child goes with the group";
+}
+
+TEST_F(Runner, DroppingARunningToolKillsItsGroup) {
+  const auto pid_file = root_ / "grandchild.pid";
+  auto started = proc::ToolProcess::spawn(tool("sleep 300 & echo $! > '" + pid_file.string() + "'; echo ready; sleep 300\n"),
+                                          "gallery-dl");
+  ASSERT_TRUE(started);
+  const pid_t pid = (*started)->pid();
+  const int out = (*started)->take_stdout();
+  char buffer[6] = {};
+  ASSERT_EQ(::read(out, buffer, 6), 6);  // "ready\n": the pid file is written
+  ::close(out);
+  const auto grandchild = static_cast<pid_t>(std::stol(fixture::read_text_file(pid_file)));
+  started->reset();
+  EXPECT_TRUE(gone(pid));
+  EXPECT_TRUE(gone(grandchild));
+}
+
+TEST_F(Runner, FloodsAndBrokenTextAreReadToTheEnd) {
+  // Megabytes on both streams, a line that is not UTF-8 in the middle of the error stream, and a
+  // last word after it: the tool must never meet a closed pipe.
+  auto command = tool(
+      "head -c 3000000 /dev/zero | tr '\\0' 'a'\n"
+      "i=0; while [ $i -lt 2000 ]; do echo \"WARNING: line $i\" >&2; i=$((i+1)); done\n"
+      "printf 'bad \\377\\376 bytes\\n' >&2\n"
+      "head -c 2000000 /dev/zero | tr '\\0' 'b' >&2; echo >&2\n"
+      "echo 'ERROR: the real reason' >&2\n"
+      "echo 'after' >&2\n"
+      "exit 3\n");
+  auto started = proc::ToolProcess::spawn(command, "yt-dlp");
+  ASSERT_TRUE(started);
+  auto& process = **started;
+  const int out = process.take_stdout();
+  std::size_t total = 0;
+  char buffer[65536];
+  for (ssize_t n; (n = ::read(out, buffer, sizeof buffer)) > 0;) total += static_cast<std::size_t>(n);
+  ::close(out);
+  EXPECT_EQ(total, 3000000u);
+  EXPECT_EQ(process.wait().value(), 3) << "not killed by a closed pipe";
+  EXPECT_EQ(proc::describe(process.failure()), "yt-dlp failed: the real reason");
+  EXPECT_EQ(process.warnings().size(), proc::kMaxWarnings);
+  const auto lines = process.last_lines();
+  ASSERT_EQ(lines.size(), proc::kLastLines);
+  EXPECT_EQ(lines.back(), "after");
+  bool replaced = false;
+  for (const auto& line : lines) replaced |= line == "bad \xEF\xBF\xBD\xEF\xBF\xBD bytes";
+  EXPECT_TRUE(replaced);
+}
+
+TEST_F(Runner, DebiansYtDlpAnswersItsVersion) {
+  if (!fs::exists("/usr/bin/yt-dlp")) GTEST_SKIP() << "yt-dlp is not installed";
+  const auto out = proc::run_captured(proc::Command{.program = "/usr/bin/yt-dlp", .args = {"--version"}}, "yt-dlp", 20s);
+  ASSERT_TRUE(out) << proc::describe(out.error());
+  EXPECT_FALSE(out->empty());
+  const auto bad = proc::run_captured(proc::Command{.program = "/usr/bin/yt-dlp", .args = {"--no-such-option"}},
+                                      "yt-dlp", 20s);
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().kind, proc::ToolError::Kind::Failed);
+  EXPECT_NE(proc::describe(bad.error()).find("no such option"), std::string::npos) << proc::describe(bad.error());
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+#pragma once
+// Whether a checksum list carries a valid detached OpenPGP signature by one pinned key. The check
+// is the system's own gpgv against a keyring that holds only that key, run in a private scratch
+// folder; no other key, keyring or configuration is consulted.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace tools_update {
+
+// (list bytes, signature bytes) → signed by the pinned key.
+using Verifier = std::function<bool(std::string_view data, std::string_view signature)>;
+
+// The check against one ASCII-armoured public key block. An empty key never verifies.
+[[nodiscard]] bool verify_with_key(std::string_view armoured_key, std::string_view data, std::string_view signature);
+[[nodiscard]] Verifier verifier_for_key(std::string armoured_key);
+
+// The keys built into the program (tools/keys/); a key not supplied at build time verifies nothing.
+[[nodiscard]] bool verify_with_ytdlp_key(std::string_view data, std::string_view signature);
+[[nodiscard]] bool verify_with_gallery_dl_key(std::string_view data, std::string_view signature);
+[[nodiscard]] bool verify_with_release_key(std::string_view data, std::string_view signature);
+
+}  // namespace tools_update

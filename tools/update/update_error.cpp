@@ -1,0 +1,33 @@
+#include "tools/update/update_error.h"
+
+#include <fmt/format.h>
+
+namespace tools_update {
+
+std::string describe_error(const ToolUpdateError& error) {
+  using Kind = ToolUpdateError::Kind;
+  switch (error.kind) {
+    case Kind::Network:
+      return "network: " + error.detail;
+    case Kind::Disk:
+      return "disk: " + error.detail;
+    case Kind::NotSigned:
+      return "the release's checksum list is not signed by its publisher's key";
+    case Kind::BadChecksum:
+      return "the downloaded program doesn't match its signed checksum";
+    case Kind::NoAsset:
+      return "the release has no " + error.detail;
+    case Kind::BadRelease:
+      return "unexpected release data: " + error.detail;
+    case Kind::WrongProgram:
+      return "this program isn't " + error.name;
+    case Kind::TooOld:
+      return fmt::format("{} {} is too old: it needs {} or newer", error.name, error.found, error.minimum);
+    case Kind::Other:
+    case Kind::Adapter:
+      return error.detail;
+  }
+  return {};
+}
+
+}  // namespace tools_update

@@ -1,0 +1,48 @@
+#pragma once
+// The error of installing, updating and registering the external tools, and its English text.
+
+#include "core/io_error.h"
+
+#include <cstdint>
+#include <string>
+
+namespace tools_update {
+
+struct ToolUpdateError {
+  enum class Kind : std::uint8_t {
+    Network,       // "network: {detail}"
+    Disk,          // "disk: {detail}"
+    NotSigned,     // "the release's checksum list is not signed by its publisher's key"
+    BadChecksum,   // "the downloaded program doesn't match its signed checksum"
+    NoAsset,       // "the release has no {detail}"
+    BadRelease,    // "unexpected release data: {detail}"
+    WrongProgram,  // "this program isn't {name}"
+    TooOld,        // "{name} {found} is too old: it needs {minimum} or newer"
+    Other,         // the detail alone (the engine's own download error text)
+    Adapter,       // the adapter error's own text
+  };
+  Kind kind = Kind::Other;
+  std::string detail{};
+  std::string name{};
+  std::string found{};
+  std::string minimum{};
+
+  static ToolUpdateError network(std::string text) { return {Kind::Network, std::move(text)}; }
+  static ToolUpdateError disk(std::string text) { return {Kind::Disk, std::move(text)}; }
+  static ToolUpdateError disk(const IoError& error) { return {Kind::Disk, error.message}; }
+  static ToolUpdateError not_signed() { return {Kind::NotSigned}; }
+  static ToolUpdateError bad_checksum() { return {Kind::BadChecksum}; }
+  static ToolUpdateError no_asset(std::string what) { return {Kind::NoAsset, std::move(what)}; }
+  static ToolUpdateError bad_release(std::string text) { return {Kind::BadRelease, std::move(text)}; }
+  static ToolUpdateError wrong_program(std::string name) { return {Kind::WrongProgram, {}, std::move(name)}; }
+  static ToolUpdateError too_old(std::string name, std::string found, std::string minimum) {
+    return {Kind::TooOld, {}, std::move(name), std::move(found), std::move(minimum)};
+  }
+  static ToolUpdateError other(std::string text) { return {Kind::Other, std::move(text)}; }
+  static ToolUpdateError adapter(std::string text) { return {Kind::Adapter, std::move(text)}; }
+  bool operator==(const ToolUpdateError&) const = default;
+};
+
+[[nodiscard]] std::string describe_error(const ToolUpdateError& error);
+
+}  // namespace tools_update

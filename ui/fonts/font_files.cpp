@@ -1,0 +1,98 @@
+#include "ui/fonts/font_files.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace fonts {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::mutex& mutex() {
+  static std::mutex m;
+  return m;
+}
+
+FcConfig* config() {
+  static FcConfig* c = FcInitLoadConfigAndFonts();
+  return c;
+}
+
+// The file of the best match for a pattern, when the match really has `family` (or any family
+// when empty).
+std::optional<fs::path> match(const char* pattern_text, std::string_view want_family, FcCharSet* chars = nullptr) {
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(pattern_text));
+  if (!pattern) return std::nullopt;
+  if (chars) FcPatternAddCharSet(pattern, FC_CHARSET, chars);
+  FcConfigSubstitute(config(), pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* found = FcFontMatch(config(), pattern, &result);
+  FcPatternDestroy(pattern);
+  if (!found) return std::nullopt;
+  std::optional<fs::path> out;
+  FcChar8* file = nullptr;
+  FcChar8* family = nullptr;
+  FcCharSet* have = nullptr;
+  const bool family_ok = want_family.empty() ||
+                         (FcPatternGetString(found, FC_FAMILY, 0, &family) == FcResultMatch &&
+                          std::string_view(reinterpret_cast<const char*>(family)) == want_family);
+  const bool chars_ok = !chars || (FcPatternGetCharSet(found, FC_CHARSET, 0, &have) == FcResultMatch &&
+                                   FcCharSetIsSubset(chars, have));
+  if (family_ok && chars_ok && FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch) {
+    out = fs::path(reinterpret_cast<const char*>(file));
+  }
+  FcPatternDestroy(found);
+  return out;
+}
+
+std::optional<fs::path> existing(const char* path) {
+  std::error_code ec;
+  if (fs::is_regular_file(path, ec)) return fs::path(path);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<fs::path> family_file(Family family) {
+  std::lock_guard lock(mutex());
+  static std::map<Family, std::optional<fs::path>> cache;
+  if (auto it = cache.find(family); it != cache.end()) return it->second;
+  std::optional<fs::path> file;
+  switch (family) {
+    case Family::tahoma:
+      file = existing("/usr/share/wine/fonts/tahoma.ttf");
+      if (!file) file = match("Tahoma", "Tahoma");
+      break;
+    case Family::tahoma_bold:
+      file = existing("/usr/share/wine/fonts/tahomabd.ttf");
+      if (!file) file = match("Tahoma:bold", "Tahoma");
+      break;
+    case Family::arial_bold:
+      file = match("Liberation Sans:bold", "Liberation Sans");
+      break;
+    case Family::ui:
+      file = match("Noto Sans", "Noto Sans");
+      break;
+  }
+  if (!file) file = match(family == Family::ui || family == Family::tahoma ? "sans-serif" : "sans-serif:bold", "");
+  cache[family] = file;
+  return file;
+}
+
+std::optional<fs::path> fallback_file(char32_t c) {
+  std::lock_guard lock(mutex());
+  static std::map<char32_t, std::optional<fs::path>> cache;
+  if (auto it = cache.find(c); it != cache.end()) return it->second;
+  FcCharSet* chars = FcCharSetCreate();
+  FcCharSetAddChar(chars, c);
+  auto file = match("sans-serif", "", chars);
+  FcCharSetDestroy(chars);
+  cache[c] = file;
+  return file;
+}
+
+}  // namespace fonts

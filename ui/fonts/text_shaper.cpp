@@ -1,0 +1,247 @@
+#include "ui/fonts/text_shaper.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <hb-ft.h>
+#include <hb.h>
+#include <unicode/ubidi.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+
+namespace fonts {
+namespace {
+
+struct Face {
+  std::filesystem::path file;
+  FT_Face ft = nullptr;
+  hb_font_t* hb = nullptr;
+};
+
+FT_Library library() {
+  thread_local FT_Library lib = [] {
+    FT_Library l = nullptr;
+    FT_Init_FreeType(&l);
+    return l;
+  }();
+  return lib;
+}
+
+std::optional<Face> open_face(const std::filesystem::path& file, float pixel_size) {
+  Face f;
+  f.file = file;
+  if (!library() || FT_New_Face(library(), file.c_str(), 0, &f.ft) != 0) return std::nullopt;
+  FT_Set_Char_Size(f.ft, 0, static_cast<FT_F26Dot6>(std::lround(pixel_size * 64)), 72, 72);
+  f.hb = hb_ft_font_create_referenced(f.ft);
+  hb_ft_font_set_load_flags(f.hb, FT_LOAD_TARGET_LIGHT);
+  return f;
+}
+
+struct Run {
+  std::int32_t start = 0, length = 0;  // byte offsets in the UTF-8 text
+  bool rtl = false;
+};
+
+// The bidi runs in visual order, as byte ranges.
+std::vector<Run> visual_runs(std::string_view text, bool base_rtl) {
+  std::vector<Run> runs;
+  UErrorCode status = U_ZERO_ERROR;
+  std::u16string u16;
+  std::vector<std::int32_t> byte_of;  // UTF-16 index -> byte offset
+  for (std::int32_t i = 0, n = static_cast<std::int32_t>(text.size()); i < n;) {
+    const std::int32_t at = i;
+    UChar32 c = 0;
+    U8_NEXT(text.data(), i, n, c);
+    if (c < 0) c = 0xFFFD;
+    if (c > 0xFFFF) {
+      u16 += static_cast<char16_t>(U16_LEAD(c));
+      u16 += static_cast<char16_t>(U16_TRAIL(c));
+      byte_of.push_back(at);
+      byte_of.push_back(at);
+    } else {
+      u16 += static_cast<char16_t>(c);
+      byte_of.push_back(at);
+    }
+  }
+  byte_of.push_back(static_cast<std::int32_t>(text.size()));
+  UBiDi* bidi = ubidi_open();
+  ubidi_setPara(bidi, reinterpret_cast<const UChar*>(u16.data()), static_cast<std::int32_t>(u16.size()),
+                base_rtl ? UBIDI_RTL : UBIDI_LTR, nullptr, &status);
+  const std::int32_t count = U_SUCCESS(status) ? ubidi_countRuns(bidi, &status) : 0;
+  for (std::int32_t r = 0; U_SUCCESS(status) && r < count; ++r) {
+    std::int32_t start = 0, length = 0;
+    const UBiDiDirection dir = ubidi_getVisualRun(bidi, r, &start, &length);
+    runs.push_back({byte_of[static_cast<std::size_t>(start)],
+                    byte_of[static_cast<std::size_t>(start + length)] - byte_of[static_cast<std::size_t>(start)],
+                    dir == UBIDI_RTL});
+  }
+  ubidi_close(bidi);
+  if (runs.empty() && !text.empty()) runs.push_back({0, static_cast<std::int32_t>(text.size()), base_rtl});
+  return runs;
+}
+
+}  // namespace
+
+struct TextShaper::Impl {
+  float pixel_size = 0;
+  std::vector<Face> faces;
+  std::map<std::filesystem::path, int> by_file;
+
+  ~Impl() {
+    for (Face& f : faces) {
+      hb_font_destroy(f.hb);  // releases the FreeType face it references
+    }
+  }
+
+  // The face for a character: the main face when it has the glyph, else a fallback face.
+  int face_for(char32_t c) {
+    if (faces.empty()) return -1;
+    if (c < 0x20 || FT_Get_Char_Index(faces[0].ft, c) != 0) return 0;
+    for (std::size_t i = 1; i < faces.size(); ++i) {
+      if (FT_Get_Char_Index(faces[i].ft, c) != 0) return static_cast<int>(i);
+    }
+    auto file = fallback_file(c);
+    if (!file) return 0;
+    if (auto it = by_file.find(*file); it != by_file.end()) return it->second;
+    auto face = open_face(*file, pixel_size);
+    if (!face) return 0;
+    faces.push_back(*face);
+    const int index = static_cast<int>(faces.size() - 1);
+    by_file[*file] = index;
+    return index;
+  }
+
+  void shape_piece(std::string_view text, std::int32_t start, std::int32_t length, bool rtl, int face, float& pen,
+                   std::vector<ShapedGlyph>& out) {
+    hb_buffer_t* buffer = hb_buffer_create();
+    hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), static_cast<unsigned>(start), length);
+    hb_buffer_guess_segment_properties(buffer);
+    hb_buffer_set_direction(buffer, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb_shape(faces[static_cast<std::size_t>(face)].hb, buffer, nullptr, 0);
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
+    for (unsigned i = 0; i < count; ++i) {
+      std::int32_t at = static_cast<std::int32_t>(info[i].cluster);
+      UChar32 c = 0;
+      U8_NEXT(text.data(), at, static_cast<std::int32_t>(text.size()), c);
+      const float advance = pos[i].x_advance / 64.0f;
+      out.push_back({face, info[i].codepoint, static_cast<char32_t>(std::max(c, 0)), pen + pos[i].x_offset / 64.0f,
+                     pos[i].y_offset / 64.0f, advance});
+      pen += advance;
+    }
+    hb_buffer_destroy(buffer);
+  }
+};
+
+TextShaper::TextShaper(const std::filesystem::path& file, float pixel_size) : impl_(std::make_unique<Impl>()) {
+  impl_->pixel_size = pixel_size;
+  if (auto face = open_face(file, pixel_size)) {
+    impl_->faces.push_back(*face);
+    impl_->by_file[file] = 0;
+  }
+}
+
+TextShaper::TextShaper(Family family, float pixel_size)
+    : TextShaper(family_file(family).value_or(std::filesystem::path()), pixel_size) {}
+
+TextShaper::~TextShaper() = default;
+
+bool TextShaper::usable() const { return !impl_->faces.empty(); }
+
+std::vector<ShapedGlyph> TextShaper::shape(std::string_view text, bool right_to_left) const {
+  std::vector<ShapedGlyph> out;
+  if (!usable() || text.empty()) return out;
+  float pen = 0;
+  for (const Run& run : visual_runs(text, right_to_left)) {
+    // Split the run where the face changes, keeping each piece in the run's direction.
+    std::vector<std::pair<std::int32_t, int>> pieces;  // start byte, face
+    for (std::int32_t i = run.start, end = run.start + run.length; i < end;) {
+      const std::int32_t at = i;
+      UChar32 c = 0;
+      U8_NEXT(text.data(), i, end, c);
+      const int face = impl_->face_for(static_cast<char32_t>(std::max(c, 0)));
+      // Marks and joiners stay with the face of what they follow.
+      const bool attaches = c >= 0 && (u_getCombiningClass(c) != 0 || c == 0x200D || c == 0x200C ||
+                                       (u_charType(c) == U_NON_SPACING_MARK) || (u_charType(c) == U_COMBINING_SPACING_MARK));
+      if (pieces.empty() || (!attaches && pieces.back().second != face)) pieces.emplace_back(at, face);
+    }
+    std::vector<std::pair<std::int32_t, std::int32_t>> ranges;
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
+      const std::int32_t end = p + 1 < pieces.size() ? pieces[p + 1].first : run.start + run.length;
+      ranges.emplace_back(pieces[p].first, end - pieces[p].first);
+    }
+    if (run.rtl) {
+      for (std::size_t p = ranges.size(); p-- > 0;) {
+        impl_->shape_piece(text, ranges[p].first, ranges[p].second, true, pieces[p].second, pen, out);
+      }
+    } else {
+      for (std::size_t p = 0; p < ranges.size(); ++p) {
+        impl_->shape_piece(text, ranges[p].first, ranges[p].second, false, pieces[p].second, pen, out);
+      }
+    }
+  }
+  return out;
+}
+
+float TextShaper::width(std::string_view text) const {
+  float w = 0;
+  for (const ShapedGlyph& g : shape(text)) w += g.advance;
+  return w;
+}
+
+std::vector<text::PlacedGlyph> TextShaper::layout(std::string_view text, bool right_to_left) const {
+  std::vector<text::PlacedGlyph> out;
+  for (const ShapedGlyph& g : shape(text, right_to_left)) out.push_back({g.character, g.x, g.advance});
+  return out;
+}
+
+LineBitmap TextShaper::rasterise(std::string_view text, bool right_to_left) const {
+  LineBitmap bitmap;
+  const auto glyphs = shape(text, right_to_left);
+  if (!usable()) return bitmap;
+  const FT_Face main = impl_->faces[0].ft;
+  float ascent = main->size->metrics.ascender / 64.0f, descent = -main->size->metrics.descender / 64.0f;
+  for (const Face& f : impl_->faces) {
+    ascent = std::max(ascent, f.ft->size->metrics.ascender / 64.0f);
+    descent = std::max(descent, -f.ft->size->metrics.descender / 64.0f);
+  }
+  float right = 0;
+  for (const auto& g : glyphs) right = std::max(right, g.x + g.advance);
+  bitmap.width = static_cast<int>(std::ceil(right)) + 2;
+  bitmap.height = static_cast<int>(std::ceil(ascent + descent)) + 2;
+  bitmap.baseline = std::round(ascent) + 1;
+  bitmap.alpha.assign(static_cast<std::size_t>(bitmap.width) * static_cast<std::size_t>(bitmap.height), 0);
+  for (const auto& g : glyphs) {
+    FT_Face face = impl_->faces[static_cast<std::size_t>(g.face)].ft;
+    if (FT_Load_Glyph(face, g.glyph, FT_LOAD_TARGET_LIGHT) != 0) continue;
+    if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) continue;
+    const FT_Bitmap& b = face->glyph->bitmap;
+    const int left = static_cast<int>(std::lround(g.x)) + face->glyph->bitmap_left + 1;
+    const int top = static_cast<int>(bitmap.baseline - std::lround(g.y_offset)) - face->glyph->bitmap_top;
+    for (unsigned row = 0; row < b.rows; ++row) {
+      const int y = top + static_cast<int>(row);
+      if (y < 0 || y >= bitmap.height) continue;
+      for (unsigned col = 0; col < b.width; ++col) {
+        const int x = left + static_cast<int>(col);
+        if (x < 0 || x >= bitmap.width) continue;
+        std::uint8_t& dst = bitmap.alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(bitmap.width) +
+                                         static_cast<std::size_t>(x)];
+        dst = std::max(dst, b.buffer[row * static_cast<unsigned>(b.pitch) + col]);
+      }
+    }
+  }
+  return bitmap;
+}
+
+std::vector<std::filesystem::path> TextShaper::face_files() const {
+  std::vector<std::filesystem::path> out;
+  for (const Face& f : impl_->faces) out.push_back(f.file);
+  return out;
+}
+
+}  // namespace fonts

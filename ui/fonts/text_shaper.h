@@ -1,0 +1,52 @@
+#pragma once
+// One line of text shaped with HarfBuzz on FreeType faces: bidirectional runs (ICU), a fallback
+// face for characters the main face lacks, widths for the text rules and an alpha bitmap to paint.
+// One shaper per font and size; UI thread (FreeType faces are not shared between threads).
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "ui/fonts/font_files.h"
+#include "ui/text/text_measure.h"
+
+namespace fonts {
+
+struct ShapedGlyph {
+  int face = 0;             // index into the shaper's faces (0 = the main face)
+  std::uint32_t glyph = 0;  // 0 = the face has none
+  char32_t character = 0;   // first character of the glyph's cluster
+  float x = 0, y_offset = 0, advance = 0;
+};
+
+struct LineBitmap {
+  int width = 0, height = 0;
+  float baseline = 0;                // from the top
+  std::vector<std::uint8_t> alpha;  // width x height coverage
+};
+
+class TextShaper : public text::TextMeasure {
+ public:
+  // `pixel_size`: the em size in pixels. A missing file gives a shaper that measures every text as 0.
+  TextShaper(const std::filesystem::path& file, float pixel_size);
+  explicit TextShaper(Family family, float pixel_size);
+  ~TextShaper() override;
+  TextShaper(const TextShaper&) = delete;
+  TextShaper& operator=(const TextShaper&) = delete;
+
+  [[nodiscard]] bool usable() const;
+  // Glyphs in visual order; `right_to_left` is the paragraph's base direction.
+  [[nodiscard]] std::vector<ShapedGlyph> shape(std::string_view text, bool right_to_left = false) const;
+  [[nodiscard]] float width(std::string_view text) const override;
+  [[nodiscard]] std::vector<text::PlacedGlyph> layout(std::string_view text, bool right_to_left) const override;
+  [[nodiscard]] LineBitmap rasterise(std::string_view text, bool right_to_left = false) const;
+  // The file of each face in use (the main face first, then the fallbacks met so far).
+  [[nodiscard]] std::vector<std::filesystem::path> face_files() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace fonts

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ui/fonts/text_shaper.h"
+#include "ui/text/elide.h"
+
+namespace {
+
+using fonts::TextShaper;
+
+bool all_found(const std::vector<fonts::ShapedGlyph>& glyphs) {
+  return !glyphs.empty() && std::all_of(glyphs.begin(), glyphs.end(), [](const auto& g) { return g.glyph != 0; });
+}
+
+TEST(Fonts, FamiliesResolve) {
+  for (auto family : {fonts::Family::ui, fonts::Family::tahoma, fonts::Family::tahoma_bold, fonts::Family::arial_bold}) {
+    auto file = fonts::family_file(family);
+    ASSERT_TRUE(file.has_value());
+    EXPECT_TRUE(std::filesystem::exists(*file)) << *file;
+  }
+}
+
+TEST(Fonts, ShapesScriptsWithFallbacks) {
+  TextShaper shaper(fonts::Family::tahoma, 12);
+  ASSERT_TRUE(shaper.usable());
+  EXPECT_GT(shaper.width("Downloads"), shaper.width("Down"));
+  EXPECT_EQ(shaper.width(""), 0);
+
+  const auto japanese = shaper.shape("日本語のキャプション");
+  EXPECT_TRUE(all_found(japanese));
+  const auto arabic = shaper.shape("العربية", true);
+  EXPECT_TRUE(all_found(arabic));
+  // Arabic joins: the shaped forms differ from the isolated letters.
+  const auto isolated = shaper.shape("ا ل ع", true);
+  EXPECT_TRUE(all_found(isolated));
+  const auto hindi = shaper.shape("हिन्दी");
+  EXPECT_TRUE(all_found(hindi));
+  // Six characters shape into fewer glyphs: the virama joins न and द into one conjunct.
+  EXPECT_LT(hindi.size(), 6u);
+  EXPECT_GE(shaper.face_files().size(), 3u) << "fallback faces for CJK, Arabic and Devanagari";
+
+  // Right to left in a left-to-right line: the Arabic run is reversed, the Latin text stays first.
+  const auto mixed = shaper.shape("ab العربية");
+  EXPECT_EQ(mixed.front().character, U'a');
+  EXPECT_EQ(mixed.back().character, U'\u0627');
+}
+
+TEST(Fonts, RulesWithRealWidths) {
+  TextShaper shaper(fonts::Family::tahoma, 12);
+  const std::string cut = text::elide_to_width(shaper, "A rather long file name for a small column.zip", 80);
+  EXPECT_TRUE(cut.ends_with("..."));
+  EXPECT_LE(shaper.width(cut), 80);
+  const auto bitmap = shaper.rasterise("हिन्दी");
+  EXPECT_GT(bitmap.width, 10);
+  EXPECT_TRUE(std::any_of(bitmap.alpha.begin(), bitmap.alpha.end(), [](auto a) { return a > 128; }));
+}
+
+}  // namespace
+
+#include <imgui.h>
+
+#include "ui/fonts/font_install.h"
+
+namespace {
+
+TEST(Fonts, LanguageGroupsAndInstall) {
+  EXPECT_EQ(fonts::font_groups_for("hi", false), (std::vector<std::string>{"indic"}));
+  EXPECT_TRUE(fonts::font_groups_for("en", false).empty());
+  EXPECT_TRUE(fonts::font_groups_for("JA", false).empty()) << "codes compare exactly";
+  EXPECT_EQ(fonts::font_groups_for("en", true).size(), 8u);
+
+  ImGuiContext* context = ImGui::CreateContext();
+  EXPECT_TRUE(fonts::install_fonts(context, "en", false, 12, 13));
+  EXPECT_FALSE(fonts::install_fonts(context, "de", false, 12, 13)) << "same groups: the set is kept";
+  EXPECT_TRUE(fonts::install_fonts(context, "ja", false, 12, 13));
+  ImGui::SetCurrentContext(context);
+  ImFont* tahoma = fonts::family_font(context, fonts::Family::tahoma);
+  ASSERT_NE(tahoma, nullptr);
+  EXPECT_NE(tahoma->FindGlyphNoFallback(U'\u65e5'), nullptr) << "the Japanese group is merged behind it";
+  EXPECT_EQ(ImGui::GetIO().Fonts->Fonts.Size, 4);
+  EXPECT_TRUE(fonts::refresh_fonts(context, "ko", 12, 13));
+  ImGui::DestroyContext(context);
+}
+
+}  // namespace

@@ -1,0 +1,413 @@
+// The window opening on a real X server (a private Xvfb with Mesa's llvmpipe).
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <fmt/format.h>
+#include <regex>
+#include <thread>
+
+#include "testing/child_process.h"
+#include "testing/xvfb.h"
+#include "ui/fonts/text_shaper.h"
+#include "ui/renderer/first_frame_watch.h"
+#include "ui/text/text_painter.h"
+#include "ui/widgets/keyboard.h"
+#include "ui/widgets/ui_state.h"
+#include <SDL2/SDL.h>
+#include "ui/renderer/markers.h"
+#include "ui/renderer/start_loop.h"
+#include "ui/window/window_options.h"
+
+namespace {
+
+using namespace renderer;
+
+// Draws a little and, from the third frame, runs `probe` on a thread; closes once it is done.
+class ProbeApp : public window::AppFrame {
+ public:
+  explicit ProbeApp(std::function<void()> probe) : probe_(std::move(probe)) {}
+  ~ProbeApp() override {
+    if (thread_.joinable()) thread_.join();
+  }
+  void logic_step() override {}
+  void ui_update() override {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+    ImGui::Begin("probe", nullptr, ImGuiWindowFlags_NoDecoration);
+    ImGui::TextUnformatted("Downloads");
+    ImGui::Button("Start");
+    ImGui::End();
+    if (++frames_ == 3) {
+      thread_ = std::thread([this] {
+        if (probe_) probe_();
+        done_ = true;
+      });
+    }
+    if (done_) window::request_close();
+  }
+
+ private:
+  std::function<void()> probe_;
+  int frames_ = 0;
+  std::thread thread_;
+  std::atomic<bool> done_{false};
+};
+
+struct Attempt {
+  RendererCode code = kUnknown;
+  std::string reason;
+  std::string description;
+};
+
+ChoiceInputs setting(RendererSetting value, bool failed_before = false) {
+  ChoiceInputs in;
+  in.setting = value;
+  in.failed_before = failed_before;
+  return in;
+}
+
+class WindowStart : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!fixture::Xvfb::available()) return;
+    xvfb_ = new fixture::Xvfb();
+    setenv("DISPLAY", xvfb_->display().c_str(), 1);
+  }
+  static void TearDownTestSuite() {
+    delete xvfb_;
+    xvfb_ = nullptr;
+  }
+  void SetUp() override {
+    if (!xvfb_) GTEST_SKIP() << "Xvfb is not installed (package xvfb): the window tests need an X server";
+    dir_ = fixture::make_temp_folder("ui-window");
+    setenv("VORQ_DATA_DIR", dir_.c_str(), 1);
+    setenv("VORQ_OFFSCREEN", "1", 1);
+    set_restart_target({"/bin/true", {}});
+  }
+  void TearDown() override {
+    for (const char* v : {"VORQ_DATA_DIR", "VORQ_OFFSCREEN", "VORQ_TEST_NO_OPENGL", "VORQ_TEST_SOFTWARE_CARD"}) unsetenv(v);
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+
+  static window::WindowOptions options(bool offscreen) {
+    window::MainWindowInputs in;
+    in.version = "0.5.2";
+    in.offscreen = offscreen;
+    in.offscreen_at = "40,30";
+    return window::main_window_options(in);
+  }
+
+  // Runs the loop; the application records its attempt and runs `probe`.
+  std::expected<void, std::string> run(const RendererChoice& choice, window::WindowOptions o, Attempt& attempt,
+                                       std::function<void()> probe = {}) {
+    return run_with_fallback(choice, o, shell_switches_from_env(),
+                             [&](const window::CreationContext& c, const std::string& reason, RendererCode code)
+                                 -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
+                               attempt = {code, reason, c.description};
+                               return std::make_unique<ProbeApp>(probe);
+                             });
+  }
+
+  std::string run_tool(std::vector<std::string> args) {
+    const auto out = dir_ / "tool.out";
+    fixture::run_child(std::move(args), out, "");
+    return fixture::read_text_file(out);
+  }
+
+  static fixture::Xvfb* xvfb_;
+  std::filesystem::path dir_;
+};
+
+fixture::Xvfb* WindowStart::xvfb_ = nullptr;
+
+TEST_F(WindowStart, OpenGlWindowHasTitleSizeAndDrawsAFrame) {
+  unsetenv("VORQ_OFFSCREEN");
+  std::string hints, geometry, name, icon;
+  const auto shot = std::filesystem::path(ZD_UI_ARTEFACTS) / "main-window-opengl.png";
+  std::filesystem::create_directories(shot.parent_path());
+  std::filesystem::remove(shot);
+  Attempt attempt;
+  auto ran = run({{kOpenGl, kAnyAdapter}, false, false, RendererReason::user_choice}, options(false), attempt, [&] {
+    const std::string id = run_tool({"/usr/bin/xdotool", "search", "--sync", "--name", "^Zaro Download 0.5.2$"});
+    const std::string first_id = id.substr(0, id.find('\n'));
+    hints = run_tool({"/usr/bin/xprop", "-id", first_id, "WM_NORMAL_HINTS", "WM_CLASS", "WM_NAME"});
+    icon = run_tool({"/usr/bin/xprop", "-id", first_id, "-len", "8", "_NET_WM_ICON"});
+    geometry = run_tool({"/usr/bin/xdotool", "getwindowgeometry", first_id});
+    run_tool({"/usr/bin/import", "-window", "root", shot.string()});
+  });
+  ASSERT_TRUE(ran) << ran.error();
+  EXPECT_EQ(attempt.code, kOpenGl);
+  EXPECT_EQ(attempt.reason, "chosen in View → Draw with");
+  EXPECT_TRUE(attempt.description.starts_with("OpenGL on ")) << attempt.description;
+  EXPECT_NE(hints.find("program specified minimum size: 600 by 300"), std::string::npos) << hints;
+  EXPECT_NE(hints.find("\"zarodownload\""), std::string::npos) << hints;
+  EXPECT_NE(hints.find("WM_NAME(STRING) = \"Zaro Download 0.5.2\""), std::string::npos) << hints;
+  EXPECT_NE(geometry.find("Geometry: 930x470"), std::string::npos) << geometry;
+  EXPECT_NE(icon.find("Icon (256 x 256)"), std::string::npos) << "the program's icon: " << icon;
+  // A drawn frame: the screenshot holds more than one colour.
+  const std::string colours = run_tool({"/usr/bin/identify", "-format", "%k", shot.string()});
+  EXPECT_GT(std::atoi(colours.c_str()), 2) << colours;
+}
+
+TEST_F(WindowStart, OpenGlFailureFallsBackWithoutMarkers) {
+  setenv("VORQ_TEST_NO_OPENGL", "1", 1);
+  Attempt attempt;
+  auto ran = run(choose_renderers(setting(RendererSetting::automatic)), options(true), attempt);
+  ASSERT_TRUE(ran) << ran.error();
+  EXPECT_EQ(attempt.code, kAnyAdapter);
+  EXPECT_TRUE(attempt.reason.starts_with("OpenGL didn't start: ")) << attempt.reason;
+  EXPECT_TRUE(attempt.description.starts_with("SDL renderer on ")) << attempt.description;
+  EXPECT_FALSE(direct3d_marked());
+  EXPECT_FALSE(opengl_slow_marked());
+}
+
+TEST_F(WindowStart, SdlRendererWithoutHardwareRecordsNoAdapter) {
+  Attempt attempt;
+  auto ran = run(choose_renderers(setting(RendererSetting::gpu)), options(true), attempt);
+  ASSERT_TRUE(ran) << ran.error();
+  EXPECT_EQ(attempt.code, kOpenGl);
+  EXPECT_TRUE(attempt.reason.starts_with("SDL renderer didn't start: no hardware SDL renderer adapter among ["))
+      << attempt.reason;
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "direct3d-starting"));
+  const std::string record = fixture::read_text_file(dir_ / "direct3d-failed.txt");
+  EXPECT_TRUE(record.starts_with("no-adapter\nno hardware SDL renderer adapter among [")) << record;
+  EXPECT_EQ(last_failure_kind(), DrawFailure::no_adapter);
+
+  // The next start reads the record and goes to OpenGL first, without a starting marker.
+  EXPECT_TRUE(apply_startup_markers());
+  const RendererChoice next = choose_renderers(setting(RendererSetting::gpu, true));
+  EXPECT_EQ(next.candidates, (std::vector<RendererCode>{kOpenGl, kAnyAdapter}));
+  EXPECT_FALSE(next.write_starting_marker);
+}
+
+TEST_F(WindowStart, SoftwareCardCountsAsHardware) {
+  setenv("VORQ_TEST_SOFTWARE_CARD", "1", 1);
+  Attempt attempt;
+  auto ran = run(choose_renderers(setting(RendererSetting::gpu)), options(true), attempt);
+  ASSERT_TRUE(ran) << ran.error();
+  EXPECT_EQ(attempt.code, kAccelerated);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "direct3d-starting"));  // the first frame removed it
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "direct3d-failed.txt"));
+}
+
+// A lost device restarts the program, but the list is saved first.
+TEST_F(WindowStart, DeviceLossSavesThenRestarts) {
+  const auto saved = dir_ / "saved";
+  EXPECT_EXIT(
+      {
+        RendererHooks hooks;
+        hooks.save_before_restart = [&](std::chrono::steady_clock::time_point) {
+          fixture::write_text_file(saved, "list and state files");
+        };
+        set_renderer_hooks(hooks);
+        Attempt attempt;
+        (void)run({{kAnyAdapter}, false, false, RendererReason::testing_override}, options(true), attempt,
+                  [] { window::simulate_device_loss(); });
+      },
+      ::testing::ExitedWithCode(1), "the graphics card was lost \\(Destroyed");
+  EXPECT_EQ(fixture::read_text_file(saved), "list and state files");
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "direct3d-lost"));
+}
+
+// Japanese, Arabic and Hindi captions painted in pure red, one band each; the window's own picture
+// must hold red pixels in every band (the glyphs came from the fallback fonts and were drawn).
+class ScriptsApp : public window::AppFrame {
+ public:
+  explicit ScriptsApp(std::function<void()> probe) : probe_(std::move(probe)), shaper_(fonts::Family::tahoma, 24) {}
+  ~ScriptsApp() override {
+    if (thread_.joinable()) thread_.join();
+  }
+  void logic_step() override {}
+  void ui_update() override {
+    if (!painter_) painter_ = std::make_unique<text::TextPainter>(shaper_);
+    ImDrawList* list = ImGui::GetBackgroundDrawList();
+    const palette::Colour red = palette::Colour::hex(0xff0000);
+    painter_->paint(list, 20, 40, "日本語のキャプション", red);
+    painter_->paint(list, 20, 100, "العربية للتنزيل", red, true);
+    painter_->paint(list, 20, 160, "हिन्दी में डाउनलोड", red);
+    if (++frames_ == 3) {
+      thread_ = std::thread([this] {
+        probe_();
+        done_ = true;
+      });
+    }
+    if (done_) window::request_close();
+  }
+
+ private:
+  std::function<void()> probe_;
+  fonts::TextShaper shaper_;
+  std::unique_ptr<text::TextPainter> painter_;
+  int frames_ = 0;
+  std::thread thread_;
+  std::atomic<bool> done_{false};
+};
+
+class ScriptsOnScreen : public WindowStart, public ::testing::WithParamInterface<RendererCode> {};
+
+TEST_P(ScriptsOnScreen, CaptionsDrawTheirGlyphs) {
+  const RendererCode code = GetParam();
+  const auto shot = std::filesystem::path(ZD_UI_ARTEFACTS) / fmt::format("scripts-{}.png", code == kOpenGl ? "opengl" : "sdl-renderer");
+  std::filesystem::create_directories(shot.parent_path());
+  std::filesystem::remove(shot);
+  std::vector<int> red_pixels;
+  auto ran = run_with_fallback(
+      {{code}, false, false, RendererReason::testing_override}, options(true), shell_switches_from_env(),
+      [&](const window::CreationContext&, const std::string&, RendererCode)
+          -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
+        return std::make_unique<ScriptsApp>([&] {
+          const std::string id = run_tool({"/usr/bin/xdotool", "search", "--sync", "--name", "^Zaro Download 0.5.2$"});
+          run_tool({"/usr/bin/import", "-window", id.substr(0, id.find('\n')), shot.string()});
+          for (int top : {10, 70, 130}) {
+            const std::string mean = run_tool({"/usr/bin/convert", shot.string(), "-crop", fmt::format("600x40+0+{}", top),
+                                               "+repage", "-fx", "r>0.9 && g<0.1 && b<0.1 ? 1 : 0", "-format",
+                                               "%[fx:mean*w*h]", "info:"});
+            red_pixels.push_back(std::atoi(mean.c_str()));
+          }
+        });
+      });
+  ASSERT_TRUE(ran) << ran.error();
+  ASSERT_EQ(red_pixels.size(), 3u);
+  for (int n : red_pixels) EXPECT_GT(n, 50) << "a caption band without drawn glyphs";
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, ScriptsOnScreen, ::testing::Values(kOpenGl, kAnyAdapter));
+
+// Two controls ask for Tab each frame: the first consumes it, the second must never see it. A
+// counter kept in the window's UI state counts the frames.
+class KeysApp : public window::AppFrame {
+ public:
+  void logic_step() override {}
+  void ui_update() override {
+    auto& in = widgets::current_input();
+    if (widgets::key_pressed(in, widgets::Key::tab)) ++first_saw;
+    if (widgets::pressed(in, widgets::Key::tab)) ++second_saw;
+    auto& state = widgets::ui_state();
+    const auto id = widgets::state_id("test-frames");
+    state.set<int>(id, state.get_or<int>(id, 0) + 1);
+    frames = state.get_or<int>(id, 0);
+    if (++drawn == 3) {
+      for (int i = 0; i < 2; ++i) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_TAB;
+        e.key.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+        SDL_PushEvent(&e);
+      }
+    }
+    if (drawn == 12) window::request_close();
+  }
+  int first_saw = 0, second_saw = 0, frames = 0, drawn = 0;
+};
+
+// A dialog window of its own, with its own context, drawn beside the main window.
+class DialogBody : public window::AppFrame {
+ public:
+  explicit DialogBody(int& frames, ImGuiContext*& context) : frames_(frames), context_(context) {}
+  void logic_step() override {}
+  void ui_update() override {
+    context_ = ImGui::GetCurrentContext();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::Begin("dialog body", nullptr, ImGuiWindowFlags_NoDecoration);
+    ImGui::TextUnformatted("A dialog");
+    ImGui::End();
+    ++frames_;
+  }
+
+ private:
+  int& frames_;
+  ImGuiContext*& context_;
+};
+
+class OpensDialog : public window::AppFrame {
+ public:
+  OpensDialog(std::function<void()> probe, int& dialog_frames, ImGuiContext*& dialog_context, bool& closed)
+      : probe_(std::move(probe)), dialog_frames_(dialog_frames), dialog_context_(dialog_context), closed_(closed) {}
+  ~OpensDialog() override {
+    if (thread_.joinable()) thread_.join();
+  }
+  void logic_step() override {}
+  void ui_update() override {
+    main_context = ImGui::GetCurrentContext();
+    ++frames_;
+    if (frames_ == 2) {
+      window::WindowOptions o;
+      o.app_id = "zarodownload";
+      o.title = "Dialog test";
+      o.inner_size = {320, 200};
+      o.min_inner_size = {100, 100};
+      o.takes_focus = false;
+      dialog_ = window::open_window(o, std::make_unique<DialogBody>(dialog_frames_, dialog_context_));
+    }
+    if (frames_ == 6) thread_ = std::thread([this] {
+      probe_();
+      probed_ = true;
+    });
+    if (probed_ && window::window_open(dialog_)) {
+      window::close_window(dialog_);
+      closed_ = !window::window_open(dialog_);
+    }
+    if (probed_ && !window::window_open(dialog_) && ++after_close_ > 3) window::request_close();
+  }
+  ImGuiContext* main_context = nullptr;
+
+ private:
+  std::function<void()> probe_;
+  int& dialog_frames_;
+  ImGuiContext*& dialog_context_;
+  bool& closed_;
+  int frames_ = 0, after_close_ = 0;
+  std::uint64_t dialog_ = 0;
+  std::thread thread_;
+  std::atomic<bool> probed_{false};
+};
+
+TEST_P(ScriptsOnScreen, DialogWindowsHaveTheirOwnContext) {
+  int dialog_frames = 0;
+  ImGuiContext* dialog_context = nullptr;
+  ImGuiContext* main_context = nullptr;
+  bool closed = false;
+  std::string found;
+  auto ran = run_with_fallback({{GetParam()}, false, false, RendererReason::testing_override}, options(true),
+                               shell_switches_from_env(),
+                               [&](const window::CreationContext& c, const std::string&, RendererCode)
+                                   -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
+                                 main_context = c.ui;
+                                 return std::make_unique<OpensDialog>(
+                                     [&] { found = run_tool({"/usr/bin/xdotool", "search", "--sync", "--name", "^Dialog test$"}); },
+                                     dialog_frames, dialog_context, closed);
+                               });
+  ASSERT_TRUE(ran) << ran.error();
+  EXPECT_FALSE(found.empty()) << "the dialog is a window of its own";
+  EXPECT_GT(dialog_frames, 2);
+  EXPECT_NE(dialog_context, nullptr);
+  EXPECT_NE(dialog_context, main_context);
+  EXPECT_TRUE(closed);
+}
+
+TEST_F(WindowStart, ConsumedKeyIsNotSeenByTheNextControl) {
+  KeysApp* app = nullptr;
+  int first = 0, second = 0, frames = 0;
+  auto ran = run_with_fallback({{kOpenGl}, false, false, RendererReason::testing_override}, options(true),
+                               shell_switches_from_env(),
+                               [&](const window::CreationContext&, const std::string&, RendererCode)
+                                   -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
+                                 struct Reporting : KeysApp {
+                                   int *a, *b, *f;
+                                   ~Reporting() override { *a = first_saw, *b = second_saw, *f = frames; }
+                                 };
+                                 auto made = std::make_unique<Reporting>();
+                                 made->a = &first, made->b = &second, made->f = &frames;
+                                 app = made.get();
+                                 return made;
+                               });
+  ASSERT_TRUE(ran) << ran.error();
+  (void)app;
+  EXPECT_GE(first, 1) << "the first control got the Tab presses";
+  EXPECT_EQ(second, 0) << "a consumed press is gone for the next control";
+  EXPECT_EQ(frames, 12) << "the UI-state counter kept its value across frames";
+}
+
+}  // namespace

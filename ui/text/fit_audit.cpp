@@ -1,0 +1,97 @@
+#include "ui/text/fit_audit.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <vector>
+
+namespace text {
+namespace {
+
+std::string one_line(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    if (text[i] == '\n' || text[i] == '\r') {
+      out += " / ";
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+struct Painted {
+  int layer;
+  TextBox visible;
+  std::string text;
+};
+
+}  // namespace
+
+struct FitAudit::Impl {
+  std::mutex mutex;
+  std::ofstream file;
+  std::set<std::string> reported_clip;
+  std::set<std::string> overlap_lines;
+  std::map<std::uint64_t, std::pair<std::uint64_t, std::vector<Painted>>> frames;
+};
+
+FitAudit::FitAudit(std::optional<std::filesystem::path> path) : impl_(nullptr) {
+  if (!path || path->empty()) return;
+  impl_ = new Impl;
+  impl_->file.open(*path, std::ios::out | std::ios::trunc);
+  if (!impl_->file) {
+    delete impl_;
+    impl_ = nullptr;
+  }
+}
+
+FitAudit::~FitAudit() { delete impl_; }
+
+bool FitAudit::on() const { return impl_ != nullptr; }
+
+void FitAudit::check(std::string_view language, std::string_view text, TextBox b, TextBox clip, int layer,
+                     std::uint64_t viewport, std::uint64_t frame) {
+  if (!impl_) return;
+  std::lock_guard lock(impl_->mutex);
+  if ((b.left < clip.left - 1 || b.right > clip.right + 1) && impl_->reported_clip.insert(std::string(text)).second) {
+    impl_->file << fmt::format("{}\t{}..{} in {}..{}\t{}\n", language, b.left, b.right, clip.left, clip.right,
+                               one_line(text));
+  }
+  const TextBox v{std::max(b.left, clip.left), std::max(b.top, clip.top), std::min(b.right, clip.right),
+                  std::min(b.bottom, clip.bottom)};
+  auto& [seen_frame, painted] = impl_->frames[viewport];
+  if (seen_frame != frame) {
+    seen_frame = frame;
+    painted.clear();
+  }
+  if (v.right - v.left <= 0 || v.bottom - v.top <= 0) return;
+  for (const Painted& p : painted) {
+    if (p.layer != layer || p.text == text) continue;
+    const float dx = std::min(p.visible.right, v.right) - std::max(p.visible.left, v.left);
+    const float dy = std::min(p.visible.bottom, v.bottom) - std::max(p.visible.top, v.top);
+    const float lower = std::min(p.visible.bottom - p.visible.top, v.bottom - v.top);
+    if (dx > 2 && dy > lower / 2) {
+      std::string line = fmt::format("{}\toverlap\t{} | {}", language, one_line(p.text), one_line(text));
+      if (impl_->overlap_lines.insert(line).second) impl_->file << line << '\n';
+    }
+  }
+  painted.push_back({layer, v, std::string(text)});
+  impl_->file.flush();
+}
+
+FitAudit& fit_audit() {
+  static FitAudit audit = [] {
+    const char* v = std::getenv("VORQ_FIT_AUDIT");
+    return FitAudit(v && *v ? std::optional<std::filesystem::path>(v) : std::nullopt);
+  }();
+  return audit;
+}
+
+}  // namespace text

@@ -1,0 +1,56 @@
+#pragma once
+// Painting shaped lines of text into the toolkit's draw lists: each distinct line is shaped and
+// rasterised once into a texture of the window, then drawn tinted. A line painted at y has its
+// baseline at y + 1, x and the top rounded to whole points. UI thread, inside the window's frame;
+// the painter belongs to one window.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "ui/fonts/text_shaper.h"
+#include "ui/theme/colour.h"
+
+struct ImDrawList;
+
+namespace text {
+
+struct Rect {
+  float left = 0, top = 0, right = 0, bottom = 0;
+};
+
+struct LastCaption {
+  std::string text;
+  Rect rect;
+  std::uint64_t pass = 0;
+};
+inline constexpr std::string_view kLastCaption = "last-caption";
+
+class TextPainter {
+ public:
+  explicit TextPainter(const fonts::TextShaper& shaper) : shaper_(shaper) {}
+  ~TextPainter();
+  TextPainter(const TextPainter&) = delete;
+  TextPainter& operator=(const TextPainter&) = delete;
+
+  // One line at baseline y + 1, x mirrored in the innermost mirror span; returns the painted
+  // rectangle. With `record`, a text of 1 to 80 characters (trimmed) becomes the window's last
+  // caption, which names the next edit box for screen readers.
+  Rect paint(ImDrawList* list, float x, float y, std::string_view text, palette::Colour colour, bool right_to_left = false,
+             bool record = true);
+  [[nodiscard]] float width(std::string_view text) const { return shaper_.width(text); }
+
+ private:
+  struct Line {
+    void* texture = nullptr;
+    int width = 0, height = 0;
+    float baseline = 0;
+  };
+  const Line& line(std::string_view text, bool right_to_left);
+
+  const fonts::TextShaper& shaper_;
+  std::map<std::pair<std::string, bool>, Line> lines_;
+};
+
+}  // namespace text

@@ -1,0 +1,113 @@
+#include "ui/theme/apply_theme.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "ui/theme/current_theme.h"
+
+namespace theme {
+namespace {
+
+ImVec4 to_vec(Colour c) {
+  // The palette keeps premultiplied channels; the toolkit wants straight ones.
+  const float a = c.a() / 255.0f;
+  if (a <= 0.0f) return ImVec4(0, 0, 0, 0);
+  const auto channel = [a](std::uint8_t v) { return std::min(1.0f, v / 255.0f / a); };
+  return ImVec4(channel(c.r()), channel(c.g()), channel(c.b()), a);
+}
+
+struct Records {
+  ImGuiStyle dark, light;
+  bool built = false;
+};
+
+// Both records per context; contexts live as long as their windows.
+std::map<ImGuiContext*, Records>& records() {
+  static std::map<ImGuiContext*, Records> r;
+  return r;
+}
+
+}  // namespace
+
+float corner_radius(float size) { return std::clamp(std::round(size), 0.0f, 255.0f); }
+
+void build_style(ImGuiStyle& style, const ThemePalette& p, const ThemeSizes& sizes, bool dark_base) {
+  style = ImGuiStyle();
+  if (dark_base) {
+    ImGui::StyleColorsDark(&style);
+  } else {
+    ImGui::StyleColorsLight(&style);
+  }
+  const float widget_radius = corner_radius(sizes[Size::radius_toolkit]);
+  const float menu_radius = corner_radius(sizes[Size::radius_popup]);
+  ImVec4* c = style.Colors;
+  using enum Role;
+  c[ImGuiCol_Text] = to_vec(p[toolkit_text]);
+  c[ImGuiCol_TextDisabled] = to_vec(p[text_disabled]);
+  c[ImGuiCol_Button] = to_vec(p[toolkit_widget]);
+  c[ImGuiCol_FrameBg] = to_vec(p[toolkit_extreme]);
+  if (p[toolkit_widget_border] != palette::kTransparent) {
+    c[ImGuiCol_Border] = to_vec(p[toolkit_widget_border]);
+    style.FrameBorderSize = 1.0f;
+  }
+  style.FrameRounding = style.GrabRounding = style.TabRounding = style.ScrollbarRounding = widget_radius;
+  c[ImGuiCol_BorderShadow] = ImVec4(0, 0, 0, 0);
+  style.WindowBorderSize = 1.0f;
+  c[ImGuiCol_NavHighlight] = to_vec(p[toolkit_selection_text]);
+  c[ImGuiCol_Header] = c[ImGuiCol_TextSelectedBg] = to_vec(p[selection]);
+  c[ImGuiCol_TableRowBgAlt] = to_vec(p[toolkit_faint]);
+  style.WindowRounding = style.ChildRounding = 0.0f;
+  c[ImGuiCol_PopupBg] = to_vec(p[toolkit_window]);
+  c[ImGuiCol_WindowBg] = to_vec(p[toolkit_panel]);
+  c[ImGuiCol_ChildBg] = ImVec4(0, 0, 0, 0);
+  style.PopupRounding = menu_radius;
+}
+
+void apply_theme(ImGuiContext* context) {
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(context);
+  // A press released after any time still counts as a click; the toolkit has no zoom keys.
+  ImGui::GetIO().MouseDoubleClickTime = 0.5f;
+  ImGui::SetCurrentContext(previous);
+  apply_visuals(context);
+}
+
+void apply_visuals(ImGuiContext* context) {
+  const Theme& t = current_theme();
+  Records& r = records()[context];
+  build_style(r.dark, t.dark, t.sizes, true);
+  build_style(r.light, t.light, t.sizes, false);
+  r.built = true;
+  sync_ctx_style(context);
+}
+
+void sync_ctx_style(ImGuiContext* context) {
+  auto it = records().find(context);
+  if (it == records().end() || !it->second.built) return;
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(context);
+  ImGui::GetStyle() = dark_mode() ? it->second.dark : it->second.light;
+  ImGui::SetCurrentContext(previous);
+}
+
+ControlColours control_colors(const ThemePalette& p, std::uint8_t state, bool checked) {
+  using enum Role;
+  if (state == 4) return {false, {}, checked ? p[check_on_disabled] : p[check_border_disabled]};
+  const Colour base = state == 1 ? p[check_hot] : state == 2 ? p[check_pressed] : p[check];
+  if (checked) {
+    const Colour on = state == 1 ? p[check_on_hot] : state == 2 ? p[check_on_pressed] : p[check_on];
+    return {true, palette::mix(base, on, 0.3f), on};
+  }
+  return {true, base, state == 1 || state == 2 ? p[check_on_hot] : p[check_border]};
+}
+
+ControlColours control_colors(std::uint8_t state, bool checked) {
+  return control_colors(current_palette(), state, checked);
+}
+
+const ThemeSizes& current_sizes() { return current_theme().sizes; }
+
+}  // namespace theme

@@ -1,0 +1,60 @@
+#pragma once
+// One frame's input of one window, as the controls ask it: key presses with their modifiers (a
+// control may consume a press so that no control drawn later in the frame sees it), typed text,
+// pointer presses and wheel turns. The window shell fills it from its events before each frame.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace widgets {
+
+enum class Key : std::uint16_t {
+  other,
+  up, down, left, right,
+  escape, tab, backspace, enter, space, insert, del, home, end, page_up, page_down,
+  plus, equals, minus, menu,
+  num0, num1, num2, num3, num4, num5, num6, num7, num8, num9,
+  a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p, q, r, s, t, u, v, w, x, y, z,
+  f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
+};
+
+struct Mods {
+  bool alt = false, ctrl = false, shift = false, command = false;
+  bool operator==(const Mods&) const = default;
+};
+
+struct KeyPress {
+  Key key = Key::other;
+  Mods mods;
+  bool consumed = false;
+};
+
+enum class WheelUnit { line, page, point };
+struct WheelEvent {
+  float dy = 0;  // positive: away from the user (up)
+  WheelUnit unit = WheelUnit::line;
+  Mods mods;
+};
+
+struct FrameInput {
+  std::vector<KeyPress> presses;  // in pressing order
+  Mods held;                      // modifiers held in this frame
+  std::vector<std::string> text;  // text events, in order
+  std::optional<std::string> paste;
+  bool cut = false;               // the shell saw a cut request (Shift+Delete)
+  bool pointer_pressed = false;
+  bool pointer_released = false;
+  std::optional<std::pair<float, float>> press_origin;
+  std::vector<WheelEvent> wheel;
+
+  void clear() { *this = FrameInput{}; }
+};
+
+// The input of the window being drawn; an empty record outside a frame. UI thread.
+[[nodiscard]] FrameInput& current_input();
+// The shell points it at each window's record while that window draws.
+void set_current_input(FrameInput* input);
+
+}  // namespace widgets

@@ -1,0 +1,560 @@
+#include "ui/window/window_shell.h"
+
+#include <SDL2/SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "core/log.h"
+#include "ui/renderer/first_frame_watch.h"
+#include "ui/renderer/frame_clock.h"
+#include "ui/widgets/frame_input.h"
+#include "ui/widgets/ui_state.h"
+#include "ui/window/internal/app_icon.h"
+#include "ui/window/internal/sdl_input.h"
+#include "ui/window/internal/sdl_renderer_draw.h"
+
+namespace window {
+namespace {
+
+constexpr unsigned kGlRenderer = 0x1F01;  // GL_RENDERER
+constexpr unsigned kGlVersion = 0x1F02;   // GL_VERSION
+constexpr unsigned kGlColorBufferBit = 0x00004000;
+
+using GetString = const unsigned char* (*)(unsigned);
+using GenTextures = void (*)(int, unsigned*);
+using DeleteTextures = void (*)(int, const unsigned*);
+using BindTexture = void (*)(unsigned, unsigned);
+using TexParameteri = void (*)(unsigned, unsigned, int);
+using TexImage2D = void (*)(unsigned, int, int, int, int, int, unsigned, unsigned, const void*);
+using PixelStorei = void (*)(unsigned, int);
+constexpr unsigned kGlTexture2d = 0x0DE1, kGlTextureMinFilter = 0x2801, kGlTextureMagFilter = 0x2800,
+                   kGlLinear = 0x2601, kGlRgba = 0x1908, kGlUnsignedByte = 0x1401, kGlUnpackRowLength = 0x0CF2,
+                   kGlTextureWrapS = 0x2802, kGlTextureWrapT = 0x2803, kGlClampToEdge = 0x812F;
+using ClearColor = void (*)(float, float, float, float);
+using Clear = void (*)(unsigned);
+using Viewport = void (*)(int, int, int, int);
+
+std::atomic<bool> g_window_up{false};
+std::atomic<Uint32> g_wake_event{0};
+std::atomic<bool> g_simulated_loss{false};
+bool g_close_requested = false;
+class Surface;
+// The window whose frame is being drawn on this thread.
+thread_local Surface* t_drawing = nullptr;
+
+std::string gl_text(unsigned name) {
+  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!get) return {};
+  const unsigned char* text = get(name);
+  return text ? reinterpret_cast<const char*>(text) : std::string();
+}
+
+std::string sdl_error(std::string_view what) { return fmt::format("{}: {}", what, SDL_GetError()); }
+
+// One SDL window with its toolkit context and renderer.
+class Surface {
+ public:
+  ~Surface() { close(); }
+
+  std::expected<void, StartError> open(const WindowOptions& o, renderer::RendererCode code, const ShellSwitches& sw) {
+    gl_ = code == renderer::kOpenGl;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (o.maximised) flags |= SDL_WINDOW_MAXIMIZED;
+    if (!o.visible) flags |= SDL_WINDOW_HIDDEN;
+    // In the off-screen test mode no window of the program takes the focus or shows on the taskbar.
+    const char* offscreen_env = std::getenv("VORQ_OFFSCREEN");
+    const bool offscreen = offscreen_env && std::string_view(offscreen_env) == "1";
+    if (!o.taskbar_button || offscreen) flags |= SDL_WINDOW_SKIP_TASKBAR;
+    SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, o.takes_focus && !offscreen ? "0" : "1");
+    if (gl_) {
+      SDL_GL_ResetAttributes();
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+      SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+      if (sw.test_no_opengl) {
+        // A framebuffer no driver offers, so that this attempt fails as a broken driver would.
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 64);
+        SDL_GL_SetAttribute(SDL_GL_ACCUM_RED_SIZE, 64);
+      }
+      flags |= SDL_WINDOW_OPENGL;
+    }
+    const int x = o.position ? o.position->x : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
+    const int y = o.position ? o.position->y : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
+    window_ = SDL_CreateWindow(o.title.c_str(), x, y, o.inner_size.width, o.inner_size.height, flags);
+    if (!window_) return std::unexpected(StartError{!gl_, sdl_error("the window could not be made")});
+    SDL_SetWindowMinimumSize(window_, o.min_inner_size.width, o.min_inner_size.height);
+    internal::set_app_icon(window_);
+    return gl_ ? open_gl() : open_sdl_renderer(code, sw.adapters);
+  }
+
+  void close() {
+    if (ui_) {
+      ImGui::SetCurrentContext(ui_);
+      if (gl_) {
+        ImGui_ImplOpenGL3_Shutdown();
+      } else {
+        internal::sdl_renderer_draw_shutdown();
+      }
+      ImGui_ImplSDL2_Shutdown();
+      ImGui::DestroyContext(ui_);
+      ui_ = nullptr;
+    }
+    if (renderer_) SDL_DestroyRenderer(renderer_), renderer_ = nullptr;
+    if (gl_context_) SDL_GL_DeleteContext(gl_context_), gl_context_ = nullptr;
+    if (window_) SDL_DestroyWindow(window_), window_ = nullptr;
+  }
+
+  void begin_frame() {
+    t_drawing = this;
+    ++pass_;
+    widgets::set_current_input(&input_);
+    widgets::set_current_window_state(&state_, pass_);
+    ImGui::SetCurrentContext(ui_);
+    if (gl_) {
+      SDL_GL_MakeCurrent(window_, gl_context_);
+      ImGui_ImplOpenGL3_NewFrame();
+    } else {
+      internal::sdl_renderer_draw_new_frame();
+    }
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+  }
+
+  void end_frame() {
+    ImGui::Render();
+    const ImVec4 clear = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
+    if (gl_) {
+      int w = 0, h = 0;
+      SDL_GL_GetDrawableSize(window_, &w, &h);
+      viewport_(0, 0, w, h);
+      clear_colour_(clear.x, clear.y, clear.z, 1.0f);
+      clear_(kGlColorBufferBit);
+      ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+      SDL_GL_SwapWindow(window_);
+    } else {
+      const ImVec2 scale = ImGui::GetIO().DisplayFramebufferScale;
+      SDL_RenderSetScale(renderer_, scale.x, scale.y);
+      SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(clear.x * 255), static_cast<Uint8>(clear.y * 255),
+                             static_cast<Uint8>(clear.z * 255), 255);
+      SDL_RenderClear(renderer_);
+      internal::sdl_renderer_draw_render(ImGui::GetDrawData());
+      SDL_RenderPresent(renderer_);
+    }
+  }
+
+  void process_event(const SDL_Event& e) {
+    ImGui::SetCurrentContext(ui_);
+    ImGui_ImplSDL2_ProcessEvent(&e);
+    internal::add_event(input_, e);
+  }
+
+  // After a frame: its input is spent.
+  void frame_done() {
+    input_.clear();
+    widgets::set_current_input(nullptr);
+    widgets::set_current_window_state(nullptr, 0);
+  }
+
+  // The atlas was rebuilt: the font texture is made again from it.
+  void rebuild_font_texture() {
+    ImGui::SetCurrentContext(ui_);
+    if (gl_) {
+      SDL_GL_MakeCurrent(window_, gl_context_);
+      ImGui_ImplOpenGL3_DestroyFontsTexture();
+      ImGui_ImplOpenGL3_CreateFontsTexture();
+    } else {
+      internal::sdl_renderer_draw_invalidate();
+    }
+  }
+
+  // The device was reset: textures are gone.
+  void device_reset() {
+    if (gl_) return;
+    ImGui::SetCurrentContext(ui_);
+    internal::sdl_renderer_draw_invalidate();
+  }
+
+  void* create_texture(int width, int height, const unsigned char* rgba) {
+    if (!gl_) {
+      SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, width, height);
+      if (!t) return nullptr;
+      SDL_UpdateTexture(t, nullptr, rgba, 4 * width);
+      SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+      return t;
+    }
+    const auto gen = reinterpret_cast<GenTextures>(SDL_GL_GetProcAddress("glGenTextures"));
+    const auto bind = reinterpret_cast<BindTexture>(SDL_GL_GetProcAddress("glBindTexture"));
+    const auto param = reinterpret_cast<TexParameteri>(SDL_GL_GetProcAddress("glTexParameteri"));
+    const auto image = reinterpret_cast<TexImage2D>(SDL_GL_GetProcAddress("glTexImage2D"));
+    const auto store = reinterpret_cast<PixelStorei>(SDL_GL_GetProcAddress("glPixelStorei"));
+    if (!gen || !bind || !param || !image || !store) return nullptr;
+    unsigned id = 0;
+    gen(1, &id);
+    bind(kGlTexture2d, id);
+    param(kGlTexture2d, kGlTextureMinFilter, kGlLinear);
+    param(kGlTexture2d, kGlTextureMagFilter, kGlLinear);
+    param(kGlTexture2d, kGlTextureWrapS, kGlClampToEdge);
+    param(kGlTexture2d, kGlTextureWrapT, kGlClampToEdge);
+    store(kGlUnpackRowLength, 0);
+    image(kGlTexture2d, 0, static_cast<int>(kGlRgba), width, height, 0, kGlRgba, kGlUnsignedByte, rgba);
+    return reinterpret_cast<void*>(static_cast<std::intptr_t>(id));
+  }
+
+  void destroy_texture(void* texture) {
+    if (!texture) return;
+    if (!gl_) {
+      SDL_DestroyTexture(static_cast<SDL_Texture*>(texture));
+      return;
+    }
+    if (const auto del = reinterpret_cast<DeleteTextures>(SDL_GL_GetProcAddress("glDeleteTextures"))) {
+      const auto id = static_cast<unsigned>(reinterpret_cast<std::intptr_t>(texture));
+      del(1, &id);
+    }
+  }
+
+  [[nodiscard]] SDL_Window* window() const { return window_; }
+  [[nodiscard]] ImGuiContext* ui() const { return ui_; }
+  [[nodiscard]] const std::string& description() const { return description_; }
+  [[nodiscard]] Uint32 id() const { return window_ ? SDL_GetWindowID(window_) : 0; }
+
+ private:
+  std::expected<void, StartError> open_gl() {
+    gl_context_ = SDL_GL_CreateContext(window_);
+    if (!gl_context_) return std::unexpected(StartError{false, sdl_error("the OpenGL context could not be made")});
+    SDL_GL_MakeCurrent(window_, gl_context_);
+    SDL_GL_SetSwapInterval(1);
+    clear_colour_ = reinterpret_cast<ClearColor>(SDL_GL_GetProcAddress("glClearColor"));
+    clear_ = reinterpret_cast<Clear>(SDL_GL_GetProcAddress("glClear"));
+    viewport_ = reinterpret_cast<Viewport>(SDL_GL_GetProcAddress("glViewport"));
+    if (!clear_colour_ || !clear_ || !viewport_) {
+      return std::unexpected(StartError{false, "the OpenGL functions could not be found"});
+    }
+    description_ = fmt::format("OpenGL on {} ({})", gl_text(kGlRenderer), gl_text(kGlVersion));
+    make_context();
+    ImGui_ImplSDL2_InitForOpenGL(window_, gl_context_);
+    if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
+      return std::unexpected(StartError{false, "the OpenGL drawing could not be set up"});
+    }
+    return {};
+  }
+
+  std::expected<void, StartError> open_sdl_renderer(renderer::RendererCode code, renderer::AdapterTestSwitches sw) {
+    // Each driver is opened once to learn what it draws on; a window holds one renderer at a time,
+    // so the last one opened is kept when it is the one chosen. The walk stops at the first driver
+    // the code takes without looking further (starting a driver on a CPU rasteriser is slow).
+    std::vector<renderer::Adapter> adapters;
+    std::vector<int> indices;
+    const auto settled = [&]() -> std::optional<std::size_t> {
+      const renderer::Adapter& last = adapters.back();
+      const bool hardware = last.can_present && (last.software ? sw.software_card : !sw.no_hardware);
+      const bool software = last.can_present && last.software;
+      if ((code == renderer::kAccelerated || code == renderer::kAnyAdapter) && hardware) return adapters.size() - 1;
+      if (code == renderer::kSoftware && software) return adapters.size() - 1;
+      return std::nullopt;
+    };
+    std::optional<std::size_t> kept;
+    for (int i = 0; i < SDL_GetNumRenderDrivers() && !kept; ++i) {
+      SDL_RendererInfo info{};
+      if (SDL_GetRenderDriverInfo(i, &info) != 0) continue;
+      renderer::Adapter a;
+      a.driver_name = info.name;
+      a.name = info.name;
+      a.software = a.driver_name == "software";
+      SDL_Renderer* probe = SDL_CreateRenderer(window_, i, a.software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED);
+      if (!probe) {
+        a.can_present = false;
+      } else if (a.driver_name.starts_with("opengl")) {
+        if (std::string gl = gl_text(kGlRenderer); !gl.empty()) {
+          a.name = gl;
+          a.driver_info = gl_text(kGlVersion);
+          a.software = renderer::is_software_rasteriser(gl);
+        }
+      }
+      adapters.push_back(std::move(a));
+      indices.push_back(i);
+      kept = settled();
+      if (kept) {
+        renderer_ = probe;
+      } else if (probe) {
+        SDL_DestroyRenderer(probe);
+      }
+    }
+    std::size_t chosen = 0;
+    if (kept) {
+      chosen = *kept;
+    } else {
+      auto pick = renderer::choose_adapter(code, adapters, sw);
+      if (!pick) return std::unexpected(StartError{true, pick.error()});
+      chosen = *pick;
+      const renderer::Adapter& a = adapters[chosen];
+      renderer_ = SDL_CreateRenderer(window_, indices[chosen],
+                                     a.driver_name == "software" ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED);
+    }
+    if (!renderer_) return std::unexpected(StartError{true, sdl_error("the SDL renderer could not be made")});
+    description_ = renderer::describe_adapter(adapters[chosen]);
+    make_context();
+    ImGui_ImplSDL2_InitForSDLRenderer(window_);
+    internal::sdl_renderer_draw_init(renderer_);
+    return {};
+  }
+
+  void make_context() {
+    ui_ = ImGui::CreateContext();
+    ImGui::SetCurrentContext(ui_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // what the window keeps between frames is never saved
+    io.LogFilename = nullptr;
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext gl_context_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  ImGuiContext* ui_ = nullptr;
+  bool gl_ = false;
+  std::string description_;
+  widgets::FrameInput input_;
+  widgets::UiState state_;
+  std::uint64_t pass_ = 0;
+  ClearColor clear_colour_ = nullptr;
+  Clear clear_ = nullptr;
+  Viewport viewport_ = nullptr;
+};
+
+struct Child {
+  std::uint64_t id = 0;
+  WindowOptions options;
+  std::unique_ptr<Surface> surface;
+  std::unique_ptr<AppFrame> body;
+  bool closing = false;
+};
+
+// The dialog windows of the running loop, and those asked for during the current frame.
+struct Children {
+  std::vector<Child> open;
+  std::vector<Child> pending;
+  std::uint64_t next_id = 1;
+  renderer::RendererCode code = renderer::kOpenGl;
+  ShellSwitches switches;
+};
+Children* g_children = nullptr;
+
+bool test_no_first_frame() {
+  const char* offscreen = std::getenv("VORQ_OFFSCREEN");
+  const char* no_frame = std::getenv("VORQ_TEST_NO_FIRST_FRAME");
+  return offscreen && std::string_view(offscreen) == "1" && no_frame && std::string_view(no_frame) == "1";
+}
+
+// SDL's video part for the life of one window run.
+class VideoSession {
+ public:
+  explicit VideoSession(const std::string& app_id) {
+    setenv("SDL_VIDEO_X11_WMCLASS", app_id.c_str(), 1);
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    SDL_SetHint(SDL_HINT_APP_NAME, app_id.c_str());
+    ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (ok_ && g_wake_event.load() == 0) g_wake_event = SDL_RegisterEvents(1);
+  }
+  ~VideoSession() {
+    if (ok_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+  [[nodiscard]] bool ok() const { return ok_; }
+
+ private:
+  bool ok_ = false;
+};
+
+// The window an event is for; 0 for events of no window.
+Uint32 event_window(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_WINDOWEVENT: return e.window.windowID;
+    case SDL_KEYDOWN: case SDL_KEYUP: return e.key.windowID;
+    case SDL_TEXTINPUT: return e.text.windowID;
+    case SDL_TEXTEDITING: return e.edit.windowID;
+    case SDL_MOUSEMOTION: return e.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: return e.button.windowID;
+    case SDL_MOUSEWHEEL: return e.wheel.windowID;
+    case SDL_DROPFILE: case SDL_DROPTEXT: case SDL_DROPBEGIN: case SDL_DROPCOMPLETE: return e.drop.windowID;
+    default: return 0;
+  }
+}
+
+void draw_children(Children& children) {
+  // Close what was closed, open what was asked for, then draw every dialog window.
+  for (auto it = children.open.begin(); it != children.open.end();) {
+    if (!it->closing) {
+      ++it;
+      continue;
+    }
+    t_drawing = it->surface.get();
+    ImGui::SetCurrentContext(it->surface->ui());
+    it->body.reset();
+    t_drawing = nullptr;
+    it = children.open.erase(it);
+  }
+  for (Child& c : children.pending) {
+    c.surface = std::make_unique<Surface>();
+    if (!c.surface->open(c.options, children.code, children.switches)) continue;
+    children.open.push_back(std::move(c));
+  }
+  children.pending.clear();
+  for (Child& c : children.open) {
+    c.surface->begin_frame();
+    renderer::frame_clock_pause();
+    c.body->logic_step();
+    c.body->ui_update();
+    renderer::frame_clock_resume();
+    c.surface->end_frame();
+    c.surface->frame_done();
+  }
+  t_drawing = nullptr;
+}
+
+}  // namespace
+
+std::expected<void, StartError> run_window(const WindowOptions& options, renderer::RendererCode code,
+                                           const ShellSwitches& switches, const AppCreator& creator) {
+  VideoSession video(options.app_id);
+  if (!video.ok()) return std::unexpected(StartError{code != renderer::kOpenGl, sdl_error("no display")});
+  Surface main;
+  if (auto opened = main.open(options, code, switches); !opened) return std::unexpected(opened.error());
+
+  CreationContext context{main.ui(), main.window(), code, main.description()};
+  ImGui::SetCurrentContext(main.ui());
+  t_drawing = &main;
+  // The creator needs one frame's fonts and style; it runs before the first frame.
+  auto app = creator(context);
+  if (!app) {
+    t_drawing = nullptr;
+    return std::unexpected(StartError{false, app.error()});
+  }
+
+  Children children;
+  children.code = code;
+  children.switches = switches;
+  g_children = &children;
+  g_close_requested = false;
+  g_window_up = true;
+  const bool no_first_frame = test_no_first_frame();
+  int busy_frames = 3;
+  while (!g_close_requested) {
+    SDL_Event e;
+    bool have = busy_frames > 0 ? SDL_PollEvent(&e) != 0 : SDL_WaitEventTimeout(&e, 250) != 0;
+    while (have) {
+      busy_frames = 3;
+      if (e.type == SDL_QUIT) {
+        g_close_requested = true;
+      } else if (e.type == SDL_RENDER_DEVICE_RESET) {
+        main.device_reset();
+        const bool simulated = g_simulated_loss.exchange(false);
+        renderer::device_lost(simulated ? "Destroyed" : "Unknown",
+                              simulated ? "the device was destroyed for a test" : "the SDL renderer's device was reset");
+      } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE && e.window.windowID == main.id()) {
+        g_close_requested = true;
+      } else if (e.type != g_wake_event.load()) {
+        const Uint32 target = event_window(e);
+        Child* child = nullptr;
+        for (Child& c : children.open) {
+          if (target != 0 && c.surface->id() == target) child = &c;
+        }
+        if (!child) {
+          main.process_event(e);
+        } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) {
+          child->closing = true;
+        } else {
+          child->surface->process_event(e);
+        }
+      }
+      have = SDL_PollEvent(&e) != 0;
+    }
+    if (busy_frames > 0) --busy_frames;
+    main.begin_frame();
+    renderer::frame_clock_pause();
+    (*app)->logic_step();
+    (*app)->ui_update();
+    renderer::frame_clock_resume();
+    main.end_frame();
+    main.frame_done();
+    renderer::first_frame_seen(true, no_first_frame);
+    draw_children(children);
+  }
+  g_window_up = false;
+  for (Child& c : children.open) {
+    t_drawing = c.surface.get();
+    ImGui::SetCurrentContext(c.surface->ui());
+    c.body.reset();
+  }
+  children.open.clear();
+  children.pending.clear();
+  g_children = nullptr;
+  ImGui::SetCurrentContext(main.ui());
+  t_drawing = &main;
+  app->reset();
+  t_drawing = nullptr;
+  return {};
+}
+
+void wake_ui() {
+  if (!g_window_up.load()) return;
+  SDL_Event e{};
+  e.type = g_wake_event.load();
+  SDL_PushEvent(&e);
+}
+
+void request_close() { g_close_requested = true; }
+
+std::uint64_t open_window(const WindowOptions& options, std::unique_ptr<AppFrame> body) {
+  if (!g_children || !body) return 0;
+  Child c;
+  c.id = g_children->next_id++;
+  c.options = options;
+  c.body = std::move(body);
+  g_children->pending.push_back(std::move(c));
+  return g_children->pending.back().id;
+}
+
+void close_window(std::uint64_t id) {
+  if (!g_children) return;
+  for (Child& c : g_children->open) {
+    if (c.id == id) c.closing = true;
+  }
+  std::erase_if(g_children->pending, [id](const Child& c) { return c.id == id; });
+}
+
+bool window_open(std::uint64_t id) {
+  if (!g_children) return false;
+  const auto has = [id](const std::vector<Child>& list) {
+    return std::any_of(list.begin(), list.end(), [id](const Child& c) { return c.id == id && !c.closing; });
+  };
+  return has(g_children->open) || has(g_children->pending);
+}
+
+void* create_texture(int width, int height, const unsigned char* rgba) {
+  return t_drawing ? t_drawing->create_texture(width, height, rgba) : nullptr;
+}
+
+void destroy_texture(void* texture) {
+  if (t_drawing) t_drawing->destroy_texture(texture);
+}
+
+void fonts_changed() {
+  if (t_drawing) t_drawing->rebuild_font_texture();
+}
+
+void simulate_device_loss() {
+  if (!g_window_up.load()) return;
+  renderer::watch_flags().loss_simulated = true;
+  g_simulated_loss = true;
+  SDL_Event e{};
+  e.type = SDL_RENDER_DEVICE_RESET;
+  SDL_PushEvent(&e);
+}
+
+}  // namespace window

@@ -1,0 +1,78 @@
+#pragma once
+// The window shell: one SDL window with its own toolkit context, drawn with OpenGL or the SDL
+// renderer, and its event loop. The application it runs is an AppFrame made by a creator once the
+// window and its renderer exist. No toolkit or SDL headers here: those types stay opaque.
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ui/renderer/adapter_choice.h"
+#include "ui/renderer/renderer_choice.h"
+#include "ui/window/window_options.h"
+
+struct ImGuiContext;
+struct SDL_Window;
+
+namespace window {
+
+// What the window runs. Both calls come on the UI thread, every frame, in this order, inside a
+// toolkit frame of the window's context.
+class AppFrame {
+ public:
+  virtual ~AppFrame() = default;
+  virtual void logic_step() = 0;
+  virtual void ui_update() = 0;
+};
+
+// What a creator gets from the shell.
+struct CreationContext {
+  ImGuiContext* ui = nullptr;
+  SDL_Window* window = nullptr;
+  renderer::RendererCode code = renderer::kOpenGl;
+  std::string description;  // the renderer and its driver, for the log and crash notes
+};
+
+using AppCreator = std::function<std::expected<std::unique_ptr<AppFrame>, std::string>(const CreationContext&)>;
+
+struct StartError {
+  bool no_adapter = false;  // no acceptable adapter, or the window's surface could not be made
+  std::string text;
+};
+
+struct ShellSwitches {
+  bool test_no_opengl = false;  // the OpenGL attempt asks for a framebuffer no driver offers
+  renderer::AdapterTestSwitches adapters;
+};
+
+// Opens the window with the renderer of `code`, calls `creator` once it stands and runs the event
+// loop until the window closes; the application is dropped before the window. An error before the
+// creator ran means this renderer did not start; the creator's own error is passed on as other.
+// UI thread (the thread that runs every window).
+[[nodiscard]] std::expected<void, StartError> run_window(const WindowOptions& options, renderer::RendererCode code,
+                                                         const ShellSwitches& switches, const AppCreator& creator);
+
+// Dialog windows: each an SDL window of its own with its own toolkit context, drawn with the main
+// window's renderer after the main window in every frame. The window opens after the current
+// frame; its body's logic step and UI update run inside its own context. Closing it (by the user
+// or by close_window) drops the body. UI thread; 0 when the window can't be opened.
+std::uint64_t open_window(const WindowOptions& options, std::unique_ptr<AppFrame> body);
+void close_window(std::uint64_t id);
+[[nodiscard]] bool window_open(std::uint64_t id);
+
+// Asks the running window for a frame soon. Any thread; nothing before the window exists.
+void wake_ui();
+// Asks the running window to close after this frame. UI thread.
+void request_close();
+// Test hook: the SDL renderer's device is reported lost as if the program had destroyed it.
+void simulate_device_loss();
+
+// Textures for pictures the window paints (text lines, icons), from straight-alpha RGBA rows. They
+// belong to the window being drawn: UI thread, inside its frame. nullptr when none can be made.
+[[nodiscard]] void* create_texture(int width, int height, const unsigned char* rgba);
+void destroy_texture(void* texture);
+// The toolkit's fonts of the window being drawn changed: its font texture is made again.
+void fonts_changed();
+
+}  // namespace window
