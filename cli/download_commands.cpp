@@ -3,6 +3,7 @@
 #include "cli/value_parsers.h"
 #include "core/runtime.h"
 #include "engine/files/state.h"
+#include "engine/files/state_load.h"
 
 #include <nlohmann/json.hpp>
 

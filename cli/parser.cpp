@@ -1,5 +1,6 @@
 #include "cli/parser.h"
 
+#include "core/utf8.h"
 #include "cli/value_parsers.h"
 
 #include <fmt/format.h>
@@ -164,7 +165,7 @@ class Parser {
       return Failure{fmt::format("invalid value '{}' for '{}': {}", text, form, reason), false};
     };
     const bool needs_utf8 = arg.kind != ValueKind::Path;
-    if (needs_utf8 && !is_valid_utf8(text)) return Failure{"invalid UTF-8 was detected"};
+    if (needs_utf8 && !utf8::valid(text)) return Failure{"invalid UTF-8 was detected"};
     switch (arg.kind) {
       case ValueKind::Text:
       case ValueKind::Commands:

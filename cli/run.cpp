@@ -1,5 +1,6 @@
 #include "cli/run.h"
 
+#include "core/utf8.h"
 #include "cli/parser.h"
 #include "cli/tool_commands.h"
 #include "cli/value_parsers.h"
@@ -33,7 +34,7 @@ std::optional<std::uint32_t> parse_pid(std::string_view text) {
 }  // namespace
 
 std::optional<CliSwitch> take_cli_switch(const std::vector<std::string>& args) {
-  if (args.size() < 2 || !is_valid_utf8(args[1])) return std::nullopt;
+  if (args.size() < 2 || !utf8::valid(args[1])) return std::nullopt;
   const std::string_view first = args[1];
   CliSwitch out;
   if (first == "--cli") {

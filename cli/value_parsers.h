@@ -35,6 +35,4 @@ namespace cli {
 // "header `{}` needs `Name: value`", "invalid HTTP header name" or "failed to parse header value".
 [[nodiscard]] std::expected<http::HeaderList, std::string> parse_headers(const std::vector<std::string>& lines);
 
-[[nodiscard]] bool is_valid_utf8(std::string_view text);
-
 }  // namespace cli

@@ -105,8 +105,8 @@ asio::awaitable<void> run_task(std::shared_ptr<JoinState<T>> state, F make_task,
 }
 
 template <class T, class F>
-JoinHandle<T> start_task(Runtime& rt, F make_task) {
-  auto state = std::make_shared<JoinState<T>>(rt.make_strand());
+JoinHandle<T> start_task(asio::any_io_executor strand, F make_task) {
+  auto state = std::make_shared<JoinState<T>>(std::move(strand));
   asio::co_spawn(state->executor, run_task<T, F>(state, std::move(make_task), ReleaseExecutor<T>(state)),
                  asio::bind_cancellation_slot(state->signal.slot(), asio::detached));
   return JoinHandle<T>(state);
@@ -121,13 +121,23 @@ template <class F>
 auto spawn(Runtime& rt, F make_task) {
   using Awaitable = std::invoke_result_t<F&>;
   using T = typename Awaitable::value_type;
-  return detail::start_task<T>(rt, std::move(make_task));
+  return detail::start_task<T>(rt.make_strand(), std::move(make_task));
+}
+
+// The same on a strand the caller made (Runtime::make_strand): tasks started on one strand never
+// run at the same time, so the state they alone touch needs no lock.
+template <class F>
+  requires std::invocable<F&>
+auto spawn_on(asio::any_io_executor strand, F make_task) {
+  using Awaitable = std::invoke_result_t<F&>;
+  using T = typename Awaitable::value_type;
+  return detail::start_task<T>(std::move(strand), std::move(make_task));
 }
 
 template <class T>
 JoinHandle<T> spawn(Runtime& rt, asio::awaitable<T> task) {
   return detail::start_task<T>(
-      rt, [task = std::make_shared<asio::awaitable<T>>(std::move(task))]() { return std::move(*task); });
+      rt.make_strand(), [task = std::make_shared<asio::awaitable<T>>(std::move(task))]() { return std::move(*task); });
 }
 
 // Runs a task to its end from a thread outside the runtime (main, tests).

@@ -1,6 +1,6 @@
 #include "core/url.h"
-#include "core/ascii.h"
 
+#include "core/ascii.h"
 #include <arpa/inet.h>
 #include <curl/curl.h>
 #include <idn2.h>
@@ -40,11 +40,6 @@ const SchemeInfo* find_scheme(std::string_view name) {
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-bool iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return ascii::lower(x) == ascii::lower(y);
-         });
-}
 
 // Leading and trailing C0 controls and spaces go; tabs and newlines go everywhere.
 std::string clean_input(std::string_view in) {
@@ -126,9 +121,9 @@ std::string normalise_dot_segments(std::string_view path) {
     std::size_t slash = path.find('/', start);
     std::string_view seg = path.substr(
         start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
-    if (iequals(seg, "%2e"))
+    if (ascii::iequals(seg, "%2e"))
       out += '.';
-    else if (iequals(seg, ".%2e") || iequals(seg, "%2e.") || iequals(seg, "%2e%2e"))
+    else if (ascii::iequals(seg, ".%2e") || ascii::iequals(seg, "%2e.") || ascii::iequals(seg, "%2e%2e"))
       out += "..";
     else
       out += seg;

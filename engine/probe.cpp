@@ -4,6 +4,7 @@
 #include "engine/ftp/steps.h"
 #include "engine/ftp/target.h"
 #include "engine/files/naming.h"
+#include "engine/files/naming_disposition.h"
 #include "engine/sites/response_inspect.h"
 #include "engine/transfer/scheme_table.h"
 
@@ -27,14 +28,14 @@ struct Extent {
 Result<Extent> answer_extent(const Answer& answer) {
   switch (answer.status()) {
     case 200:
-      return Extent{content_length(answer.headers()), true};
+      return Extent{http::content_length(answer.headers()), true};
     case 206: {
       auto range = parse_content_range(answer.headers());
       if (!range) return std::unexpected(range.error());
       return Extent{range->total, range->first == 0};
     }
     default:
-      return Extent{content_length(answer.headers()), false};
+      return Extent{http::content_length(answer.headers()), false};
   }
 }
 

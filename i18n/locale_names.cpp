@@ -1,5 +1,7 @@
 #include "i18n/locale_names.h"
 
+#include "core/ascii.h"
+
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -10,21 +12,7 @@ namespace {
 
 bool letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool digit(char c) { return c >= '0' && c <= '9'; }
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-std::string lowered(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), lower);
-  return out;
-}
 bool all(std::string_view s, bool (*pred)(char)) { return std::all_of(s.begin(), s.end(), pred); }
-
-std::string_view trim(std::string_view s) {
-  constexpr std::string_view kBlanks = " \t\n\r\f\v";
-  const std::size_t first = s.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
-}
 
 std::vector<std::string_view> split_any(std::string_view s, std::string_view separators) {
   std::vector<std::string_view> parts;
@@ -63,7 +51,7 @@ LocaleInfo fallback(std::string_view whole) {
 }  // namespace
 
 bool is_posix_locale_name(std::string_view name) {
-  const std::string base = lowered(trim(name.substr(0, name.find_first_of("@."))));
+  const std::string base = ascii::lower(ascii::trim(name.substr(0, name.find_first_of("@."))));
   return base == "c" || base == "posix";
 }
 
@@ -86,12 +74,12 @@ LocaleInfo parse_locale_name(std::string_view whole) {
   const std::optional<std::string_view> modifier =
       at == std::string_view::npos ? std::nullopt : std::optional(name.substr(at + 1));
   std::string_view base = name.substr(0, at);
-  base = trim(base.substr(0, base.find('.')));
+  base = ascii::trim(base.substr(0, base.find('.')));
   if (is_posix_locale_name(base)) return fallback(whole);
 
   const auto pieces = split_any(base, "-_");
   if (pieces[0].size() < 2 || pieces[0].size() > 3 || !all(pieces[0], letter)) return fallback(whole);
-  ParsedLocale locale{lowered(pieces[0]), "", "", ""};
+  ParsedLocale locale{ascii::lower(pieces[0]), "", "", ""};
 
   std::vector<std::pair<std::string, std::string>> keywords;
   std::size_t i = 1;
@@ -105,24 +93,24 @@ LocaleInfo parse_locale_name(std::string_view whole) {
     if (!locale.region.empty()) continue;
     if (p.size() == 4 && all(p, letter)) {
       if (locale.script.empty()) {
-        locale.script = lowered(p);
-        locale.script[0] = upper(locale.script[0]);
+        locale.script = ascii::lower(p);
+        locale.script[0] = ascii::upper(locale.script[0]);
       }
     } else if (p.size() == 2 && all(p, letter)) {
-      locale.region = {upper(p[0]), upper(p[1])};
+      locale.region = {ascii::upper(p[0]), ascii::upper(p[1])};
     } else if (p.size() == 3 && all(p, digit)) {
       locale.region = std::string(p);
     }
   }
-  if (singleton && lower(*singleton) == 'u') {
+  if (singleton && ascii::lower(*singleton) == 'u') {
     std::optional<std::string> key;
     for (++i; i < pieces.size(); ++i) {
       const std::string_view p = pieces[i];
       if (p.size() == 1) break;
       if (p.size() == 2) {
-        key = lowered(p);
+        key = ascii::lower(p);
       } else if (key) {
-        keywords.emplace_back(*key, lowered(p));
+        keywords.emplace_back(*key, ascii::lower(p));
         key.reset();
       }
     }
@@ -130,10 +118,10 @@ LocaleInfo parse_locale_name(std::string_view whole) {
   if (modifier) {
     for (std::string_view part : split_any(*modifier, ";")) {
       if (const std::size_t eq = part.find('='); eq != std::string_view::npos) {
-        keywords.emplace_back(lowered(trim(part.substr(0, eq))), lowered(trim(part.substr(eq + 1))));
-      } else if (lowered(part) == "cyrillic") {
+        keywords.emplace_back(ascii::lower(ascii::trim(part.substr(0, eq))), ascii::lower(ascii::trim(part.substr(eq + 1))));
+      } else if (ascii::lower(part) == "cyrillic") {
         locale.script = "Cyrl";
-      } else if (lowered(part) == "latin") {
+      } else if (ascii::lower(part) == "latin") {
         locale.script = "Latn";
       }
     }
@@ -143,7 +131,7 @@ LocaleInfo parse_locale_name(std::string_view whole) {
         all(value, [](char c) { return letter(c) || digit(c); })) {
       locale.numbering = value;
     } else if (key == "rg" && value.size() == 6 && letter(value[0]) && letter(value[1]) && value.ends_with("zzzz")) {
-      locale.region = {upper(value[0]), upper(value[1])};
+      locale.region = {ascii::upper(value[0]), ascii::upper(value[1])};
     }
   }
   if (locale.region.empty() && locale.language == "en") locale.region = "US";

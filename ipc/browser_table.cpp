@@ -4,7 +4,7 @@
 #include "core/utf8.h"
 #include "ipc/internal/read_file.h"
 #include "ipc/internal/text.h"
-#include "ipc/internal/utf8.h"
+#include "core/utf8.h"
 
 #include <clocale>
 #include <locale.h>
@@ -105,7 +105,7 @@ std::string unicode_lower(std::string_view text) {
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
-    const std::size_t n = c < 0x80 ? 1 : ipc::internal::utf8_sequence_length(text, i);
+    const std::size_t n = c < 0x80 ? 1 : utf8::sequence_length(text, i);
     if (n <= 1 || utf8 == locale_t{}) {
       out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
       ++i;

@@ -1,8 +1,8 @@
 #include "ipc/capture_rules.h"
-#include "core/ascii.h"
 
+#include "core/ascii.h"
 #include "ipc/internal/text.h"
-#include "ipc/internal/utf8.h"
+#include "core/utf8.h"
 
 #include <algorithm>
 #include <clocale>
@@ -12,7 +12,6 @@
 
 namespace capture {
 
-using ipc::internal::ascii_upper;
 using ipc::internal::split_white_space;
 using ipc::internal::trim_white_space;
 
@@ -31,7 +30,7 @@ namespace {
 
 std::vector<std::string> word_set(std::string_view list) {
   std::vector<std::string> out;
-  for (auto entry : split_white_space(list)) out.push_back(ascii_upper(entry));
+  for (auto entry : split_white_space(list)) out.push_back(ascii::upper(entry));
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
@@ -49,7 +48,7 @@ bool is_host_text(std::string_view host) {
       ++i;
       continue;
     }
-    const std::size_t n = ipc::internal::utf8_sequence_length(host, i);
+    const std::size_t n = utf8::sequence_length(host, i);
     if (n == 0 || utf8 == locale_t{}) return false;
     std::uint32_t cp = c & (0xFF >> (n + 1));
     for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(host[i + k]) & 0x3F);
@@ -64,9 +63,9 @@ bool is_host_text(std::string_view host) {
 bool type_matches(std::string_view list, std::string_view file_name) {
   const std::size_t dot = file_name.rfind('.');
   if (dot == std::string_view::npos) return false;
-  const std::string type = ascii_upper(file_name.substr(dot + 1));
+  const std::string type = ascii::upper(file_name.substr(dot + 1));
   for (auto raw : split_white_space(list)) {
-    const std::string entry = ascii_upper(raw);
+    const std::string entry = ascii::upper(raw);
     if (entry.ends_with('*')) {
       if (std::string_view(type).starts_with(std::string_view(entry).substr(0, entry.size() - 1))) return true;
     } else if (type == entry) {

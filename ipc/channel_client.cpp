@@ -7,7 +7,7 @@
 #include "ipc/internal/socket_owner.h"
 #include "ipc/internal/text.h"
 #include "core/unique_fd.h"
-#include "ipc/internal/utf8.h"
+#include "core/utf8.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -93,7 +93,7 @@ std::expected<std::string, std::string> read_answer(int fd) {
     out.append(got.substr(0, lf));
     if (lf != std::string_view::npos) break;
   }
-  if (!internal::is_valid_utf8(out)) return std::unexpected(std::string("stream did not contain valid UTF-8"));
+  if (!utf8::valid(out)) return std::unexpected(std::string("stream did not contain valid UTF-8"));
   return out;
 }
 

@@ -1,5 +1,6 @@
 #include "ipc/channel_file.h"
 
+#include "core/json_text.h"
 #include "core/json_value.h"
 #include "ipc/data_folder.h"
 #include "ipc/internal/read_file.h"
@@ -66,7 +67,7 @@ std::string new_token() {
 
 std::string encode_endpoint(const Endpoint& endpoint) {
   std::string out = "{\"port\":" + std::to_string(endpoint.port) + ",\"token\":";
-  internal::append_json_string(out, endpoint.token);
+  json::append_string(out, endpoint.token);
   out += ",\"pid\":" + std::to_string(endpoint.pid) + "}";
   return out;
 }

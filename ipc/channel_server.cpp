@@ -1,7 +1,7 @@
 #include "ipc/channel_server.h"
 
 #include "ipc/envelope.h"
-#include "ipc/internal/utf8.h"
+#include "core/utf8.h"
 
 #include <cerrno>
 #include <sys/socket.h>
@@ -110,7 +110,7 @@ void serve_request(int fd, std::string_view token, const AppInbox& inbox) {
     case ReadOutcome::TooLarge: refuse_too_large(fd); return;
     case ReadOutcome::Line: break;
   }
-  if (!internal::is_valid_utf8(line) || looks_like_http(line)) return;
+  if (!utf8::valid(line) || looks_like_http(line)) return;
 
   auto decoded = decode_request(line);
   if (!decoded || !token_matches(decoded->token, token)) {

@@ -3,7 +3,7 @@
 #include "ipc/internal/os_error.h"
 #include "ipc/internal/read_file.h"
 #include "ipc/internal/text.h"
-#include "ipc/internal/utf8.h"
+#include "core/utf8.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -187,7 +187,7 @@ ExtensionSeen read_extension_seen() {
   const auto folder = data_dir();
   if (!folder) return {};
   const auto text = read_whole(*folder / kExtensionSeen);
-  if (!text || !internal::is_valid_utf8(*text)) return {};
+  if (!text || !utf8::valid(*text)) return {};
   return parse_extension_seen(*text);
 }
 

@@ -1,5 +1,6 @@
 #include "ipc/envelope.h"
 
+#include "core/json_text.h"
 #include "core/json_value.h"
 #include "ipc/internal/text.h"
 
@@ -14,7 +15,6 @@
 namespace ipc {
 namespace {
 
-using internal::append_json_string;
 
 using Field = std::variant<std::optional<std::string> LaunchRequest::*, bool LaunchRequest::*,
                            std::optional<bool> LaunchRequest::*, std::optional<std::uint64_t> LaunchRequest::*,
@@ -82,14 +82,14 @@ void append_expires(std::string& out, const std::optional<double>& v) {
 
 void append_cookie(std::string& out, const BrowserCookie& c) {
   out += "{\"name\":";
-  append_json_string(out, c.name);
+  json::append_string(out, c.name);
   out += ",\"value\":";
-  append_json_string(out, c.value);
+  json::append_string(out, c.value);
   out += ",\"domain\":";
-  append_json_string(out, c.domain);
+  json::append_string(out, c.domain);
   out += c.host_only ? ",\"host_only\":true" : ",\"host_only\":false";
   out += ",\"path\":";
-  append_json_string(out, c.path);
+  json::append_string(out, c.path);
   out += c.secure ? ",\"secure\":true" : ",\"secure\":false";
   out += ",\"expires\":";
   append_expires(out, c.expires);
@@ -101,7 +101,7 @@ void append_value(std::string& out, const T& v) {
   if constexpr (std::is_same_v<T, bool>) {
     out += v ? "true" : "false";
   } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
-    if (v) append_json_string(out, *v);
+    if (v) json::append_string(out, *v);
     else out += "null";
   } else if constexpr (std::is_same_v<T, std::optional<bool>>) {
     out += !v ? "null" : *v ? "true" : "false";
@@ -113,7 +113,7 @@ void append_value(std::string& out, const T& v) {
     for (std::size_t i = 0; i < v.size(); ++i) {
       if (i) out += ',';
       if constexpr (std::is_same_v<T, std::vector<std::uint64_t>>) append_u64(out, v[i]);
-      else if constexpr (std::is_same_v<T, std::vector<std::string>>) append_json_string(out, v[i]);
+      else if constexpr (std::is_same_v<T, std::vector<std::string>>) json::append_string(out, v[i]);
       else append_cookie(out, v[i]);
     }
     out += ']';
@@ -270,7 +270,7 @@ std::optional<Fault> read_member(LaunchRequest& request, const Field& field, con
 
 std::string encode_envelope(std::string_view token, const LaunchRequest& request) {
   std::string out = "{\"token\":";
-  append_json_string(out, token);
+  json::append_string(out, token);
   for (const auto& m : kMembers) {
     std::visit(
         [&](auto member) {

@@ -1,7 +1,7 @@
 #include "ipc/safe_save.h"
 
 #include "ipc/internal/os_error.h"
-#include "ipc/internal/utf8.h"
+#include "core/utf8.h"
 
 #include <atomic>
 #include <cerrno>
@@ -131,7 +131,7 @@ std::expected<Target, IoError> split_target(const fs::path& shown, const fs::pat
   } else {
     out.folder = text.substr(0, slash);
   }
-  out.file_name = ipc::internal::lossy_utf8(name);
+  out.file_name = utf8::lossy(name);
   return out;
 }
 
@@ -139,7 +139,7 @@ std::string temp_name(std::string_view file_name) {
   const std::uint64_t n = g_temp_counter.fetch_add(1, std::memory_order_relaxed);
   const std::string tail = "." + std::to_string(::getpid()) + "-" + std::to_string(n) + ".zaro_tmp";
   const std::size_t room = kNameMax - 1 - tail.size();
-  return "." + std::string(ipc::internal::utf8_prefix(file_name, kTempNameChars, room)) + tail;
+  return "." + std::string(utf8::prefix(file_name, kTempNameChars, room)) + tail;
 }
 
 IoError write_error(const fs::path& shown, const fs::path& folder, const std::error_code& error, bool existed) {

@@ -3,6 +3,8 @@
 // with its exit status. Its own failures: "Error: …" on standard error, or with `--json` among
 // the arguments one {"error": …} line on standard output; status 1.
 
+#include "core/json_text.h"
+
 #include <fmt/format.h>
 
 #include <signal.h>
@@ -26,27 +28,9 @@ namespace {
 
 constexpr const char* kAppName = "zarodownload";
 
-// Quotation mark and backslash escaped, every character below U+0020 as \u00xx, the rest as is.
-std::string json_escape(const std::string& text) {
-  std::string out;
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (ch == '"') {
-      out += "\\\"";
-    } else if (ch == '\\') {
-      out += "\\\\";
-    } else if (c < 0x20) {
-      out += fmt::format("\\u{:04x}", c);
-    } else {
-      out += ch;
-    }
-  }
-  return out;
-}
-
 [[noreturn]] void report_error(bool json, const std::string& text) {
   if (json) {
-    std::fputs(fmt::format("{{\"error\":\"{}\"}}\n", json_escape(text)).c_str(), stdout);
+    std::fputs(fmt::format("{{\"error\":{}}}\n", json::quoted(text)).c_str(), stdout);
     std::fflush(stdout);
   } else {
     std::fputs(fmt::format("Error: {}\n", text).c_str(), stderr);

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "app/settings/settings_json.h"
+#include "core/json_text.h"
 #include "store/internal/record_reader.h"
 #include "store/internal/value_builders.h"
 #include "store/list_json.h"
@@ -178,31 +179,11 @@ json::Value server_value(const ServerInfo& s) {
       .build();
 }
 
-// `reason: "text"` with quotes, backslashes and control characters escaped.
-std::string quoted_text(std::string_view text) {
-  std::string out = "\"";
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (c < 0x20 || c == 0x7f) {
-      static constexpr char kHex[] = "0123456789abcdef";
-      out += "\\u00";
-      out += kHex[c >> 4];
-      out += kHex[c & 0xf];
-    } else {
-      out += ch;
-    }
-  }
-  return out + "\"";
-}
-
 Read<url::Url> read_url(const json::Value& v) {
   auto s = text(v);
   if (!s) return std::unexpected(std::move(s.error()));
   auto parsed = url::Url::parse(*s);
-  if (!parsed) return failure(std::string(parsed.error().message()) + ": " + quoted_text(*s), v);
+  if (!parsed) return failure(std::string(parsed.error().message()) + ": " + json::quoted(*s), v);
   return std::move(*parsed);
 }
 

@@ -2,6 +2,8 @@
 #include <array>
 
 #include "app/settings/settings_json.h"
+
+#include "core/utf8.h"
 #include "store/internal/record_reader.h"
 #include "store/internal/stored_text.h"
 #include "store/internal/value_builders.h"
@@ -67,7 +69,7 @@ std::string write_list_file(const ListFile& list) {
   out += ",\n  \"columns\": " + settings::pretty_text(optional_value(list.columns, layout_value), 1);
   std::string settings_text = settings::write_object(list.settings, 1);
   // Bad bytes can only stand inside strings, so replacing them keeps the JSON whole.
-  if (!is_valid_utf8(settings_text)) settings_text = valid_text(settings_text);
+  if (!utf8::valid(settings_text)) settings_text = valid_text(settings_text);
   out += ",\n  \"settings\": " + settings_text;
   out += ",\n  \"queues\": " + settings::pretty_text(list_value(list.queues, queue_value), 1);
   out += "\n}";

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/files/state.h"
+#include "engine/files/state_load.h"
 #include "store/internal/stored_text.h"
 
 namespace model {

@@ -8,6 +8,7 @@
 #include "app/settings/secrets.h"
 #include "core/log.h"
 #include "engine/files/state.h"
+#include "engine/files/state_load.h"
 #include "ipc/capture_rules.h"
 #include "ipc/data_folder.h"
 #include "ipc/safe_save.h"

@@ -1,5 +1,6 @@
 #include "store/torrent_names.h"
 
+#include "core/utf8.h"
 #include <unicode/ucnv.h>
 #include <unicode/unistr.h>
 
@@ -32,7 +33,7 @@ std::optional<std::string> decode(std::string_view bytes, const std::string& enc
     converter = "UTF-16BE";
   }
   if (converter == "UTF-8" || converter.empty()) {
-    if (!store::detail::is_valid_utf8(bytes)) return std::nullopt;
+    if (!utf8::valid(bytes)) return std::nullopt;
     return std::string(bytes);
   }
   UErrorCode status = U_ZERO_ERROR;

@@ -12,6 +12,7 @@
 #include "core/ascii.h"
 #include "core/log.h"
 #include "engine/files/naming.h"
+#include "engine/files/naming_disposition.h"
 #include "engine/sites/gdrive.h"
 #include "engine/sites/response_inspect.h"
 #include "ipc/capture_rules.h"

@@ -9,6 +9,7 @@
 #include "app/list/list_ops.h"
 #include "core/ascii.h"
 #include "engine/files/naming.h"
+#include "engine/files/naming_disposition.h"
 #include "engine/sites/response_inspect.h"
 #include "store/category_model.h"
 

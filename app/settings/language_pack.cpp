@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "app/settings/internal/unicode_text.h"
+
+#include "core/utf8.h"
 #include "app/settings/process_values.h"
 #include "i18n/packed_catalogues.h"
 
@@ -47,7 +49,7 @@ std::expected<UnpackedLanguages, std::string> unpack_language_pack(std::span<con
     if (result == BROTLI_DECODER_RESULT_SUCCESS) break;
     if (offset == stream.size()) return std::unexpected("the stream ends early");
   }
-  if (!settings::detail::valid_utf8(*text)) return std::unexpected("the text is not valid UTF-8");
+  if (!utf8::valid(*text)) return std::unexpected("the text is not valid UTF-8");
   text->shrink_to_fit();
   UnpackedLanguages unpacked;
   for (const PackRow& row : rows) {

@@ -1,5 +1,6 @@
 #include "app/settings/internal/seal_key.h"
 
+#include "core/utf8.h"
 #include "app/settings/internal/unicode_text.h"
 
 #include <fcntl.h>
@@ -182,7 +183,7 @@ std::optional<std::string> open_with(const SealKey& key, std::string_view text, 
             EVP_DecryptUpdate(c.get(), plain, &n, body, static_cast<int>(body_size)) == 1 &&
             EVP_CIPHER_CTX_ctrl(c.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) == 1 &&
             EVP_DecryptFinal_ex(c.get(), plain + n, &n) == 1;
-  if (!ok || !settings::detail::valid_utf8(out)) return std::nullopt;
+  if (!ok || !utf8::valid(out)) return std::nullopt;
   return out;
 }
 

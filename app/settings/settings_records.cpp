@@ -82,13 +82,6 @@ json::Value object_value(std::vector<std::pair<std::string, json::Value>> member
   return json::Value::object(std::move(out), {});
 }
 
-Read<const std::vector<json::Value>*> tuple_items(const json::Value& v, std::size_t n) {
-  const std::string expected = "a tuple of size " + std::to_string(n);
-  if (v.kind() != json::Value::Kind::Array) return failure(json::invalid_type(v, expected), v);
-  if (v.items().size() != n) return failure(invalid_length(v.items().size(), expected), v);
-  return &v.items();
-}
-
 Read<std::bitset<16>> read_record(const json::Value& v, std::string_view struct_name,
                                   std::span<const std::string_view> names,
                                   const std::function<Read<void>(std::size_t, const json::Value&)>& read_member) {
@@ -341,7 +334,7 @@ json::Value DropTargetPositionCodec::write(const DropTargetPosition& x, const Wr
 }
 
 Read<SoundSlot> SoundSlotCodec::read(const json::Value& v) {
-  auto items = tuple_items(v, 2);
+  auto items = tuple(v, 2);
   if (!items) return std::unexpected(std::move(items.error()));
   SoundSlot out;
   if (auto r = take<Bool>(out.on, (**items)[0]); !r) return std::unexpected(std::move(r.error()));
@@ -353,7 +346,7 @@ json::Value SoundSlotCodec::write(const SoundSlot& x, const WriteMode&) {
 }
 
 Read<SiteLogin> SiteLoginCodec::read(const json::Value& v) {
-  auto items = tuple_items(v, 3);
+  auto items = tuple(v, 3);
   if (!items) return std::unexpected(std::move(items.error()));
   SiteLogin out;
   if (auto r = take<Text>(out.site, (**items)[0]); !r) return std::unexpected(std::move(r.error()));
@@ -366,7 +359,7 @@ json::Value SiteLoginCodec::write(const SiteLogin& x, const WriteMode&) {
 }
 
 Read<ConnectionException> ConnectionExceptionCodec::read(const json::Value& v) {
-  auto items = tuple_items(v, 2);
+  auto items = tuple(v, 2);
   if (!items) return std::unexpected(std::move(items.error()));
   ConnectionException out;
   if (auto r = take<Text>(out.server, (**items)[0]); !r) return std::unexpected(std::move(r.error()));
@@ -378,7 +371,7 @@ json::Value ConnectionExceptionCodec::write(const ConnectionException& x, const 
 }
 
 Read<CategoryFolder> CategoryFolderCodec::read(const json::Value& v) {
-  auto items = tuple_items(v, 2);
+  auto items = tuple(v, 2);
   if (!items) return std::unexpected(std::move(items.error()));
   CategoryFolder out;
   if (auto r = take<Text>(out.name, (**items)[0]); !r) return std::unexpected(std::move(r.error()));
@@ -390,7 +383,7 @@ json::Value CategoryFolderCodec::write(const CategoryFolder& x, const WriteMode&
 }
 
 Read<BrowserEntry> BrowserEntryCodec::read(const json::Value& v) {
-  auto items = tuple_items(v, 2);
+  auto items = tuple(v, 2);
   if (!items) return std::unexpected(std::move(items.error()));
   BrowserEntry out;
   if (auto r = take<Text>(out.name, (**items)[0]); !r) return std::unexpected(std::move(r.error()));

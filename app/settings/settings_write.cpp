@@ -1,6 +1,7 @@
 #include "app/settings/internal/key_table.h"
 #include "app/settings/secrets.h"
 #include "app/settings/settings_json.h"
+#include "core/json_text.h"
 
 namespace settings {
 namespace {
@@ -16,40 +17,12 @@ json::Value build_tree(const Settings& s, const detail::WriteMode& mode) {
 
 void indent(std::string& out, std::size_t level) { out.append(2 * level, ' '); }
 
-// Quotation mark and backslash escaped; control characters as \b \t \n \f \r or \u00xx; every
-// other byte as it is, so non-ASCII text stays UTF-8.
-void append_string(std::string& out, std::string_view s) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (const char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\f': out += "\\f"; break;
-      case '\r': out += "\\r"; break;
-      default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 0xf];
-        } else {
-          out += ch;
-        }
-    }
-  }
-  out += '"';
-}
-
 void append_value(std::string& out, const json::Value& v, std::size_t level) {
   switch (v.kind()) {
     case json::Value::Kind::Null: out += "null"; return;
     case json::Value::Kind::Bool: out += *v.as_bool() ? "true" : "false"; return;
     case json::Value::Kind::Number: out += v.number_text(); return;
-    case json::Value::Kind::String: append_string(out, *v.as_string()); return;
+    case json::Value::Kind::String: json::append_string(out, *v.as_string()); return;
     case json::Value::Kind::Array: {
       if (v.items().empty()) {
         out += "[]";
@@ -75,7 +48,7 @@ void append_value(std::string& out, const json::Value& v, std::size_t level) {
       for (std::size_t i = 0; i < v.members().size(); ++i) {
         out += i == 0 ? "\n" : ",\n";
         indent(out, level + 1);
-        append_string(out, v.members()[i].key);
+        json::append_string(out, v.members()[i].key);
         out += ": ";
         append_value(out, v.members()[i].value, level + 1);
       }

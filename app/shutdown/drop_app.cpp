@@ -9,6 +9,7 @@
 #include "core/ascii.h"
 #include "core/log.h"
 #include "engine/files/naming.h"
+#include "engine/files/naming_disposition.h"
 #include "engine/sites/response_inspect.h"
 #include "extractq/extract_queue.h"
 #include "scheduler/wake_state.h"

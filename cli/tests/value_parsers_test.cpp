@@ -1,5 +1,6 @@
 #include "cli/value_parsers.h"
 
+#include "core/utf8.h"
 #include <gtest/gtest.h>
 
 namespace cli {
@@ -88,8 +89,8 @@ TEST(ValueParsers, Headers) {
 TEST(ValueParsers, Url) {
   EXPECT_EQ(parse_url_option("ftp://127.0.0.1/x")->scheme(), "ftp");
   EXPECT_EQ(parse_url_option("not-a-url"), std::unexpected(std::string("relative URL without a base")));
-  EXPECT_FALSE(is_valid_utf8("\xc3"));
-  EXPECT_TRUE(is_valid_utf8("caf\xc3\xa9"));
+  EXPECT_FALSE(utf8::valid("\xc3"));
+  EXPECT_TRUE(utf8::valid("caf\xc3\xa9"));
 }
 
 }  // namespace

@@ -44,16 +44,6 @@ inline constexpr std::size_t kMaxNameBytes = 245;
 // True for CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-9, LPT0-9 (and with ¹ ² ³) before the first '.'.
 [[nodiscard]] bool is_device_name(std::string_view name);
 
-// The file name a Content-Disposition value states (filename* before filename), or nothing.
-[[nodiscard]] std::optional<std::string> disposition_file_name(std::string_view value);
-// A safe name from the header's file name, else from the address's last path segment.
-[[nodiscard]] std::string name_from_url(std::optional<std::string_view> content_disposition, const url::Url& address);
-// As name_from_url, but a debrid service's file name wins when the answer has no
-// Content-Disposition header at all.
-[[nodiscard]] std::string choose_file_name(std::optional<std::string_view> content_disposition,
-                                           const url::Url& address,
-                                           std::optional<std::string_view> unlocked_file_name);
-
 // A download must not use the path: an entry is there, or its part or state file is, or a
 // running download of this process has reserved it.
 [[nodiscard]] bool is_taken(const std::filesystem::path& path);

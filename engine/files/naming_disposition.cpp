@@ -1,6 +1,9 @@
 // File names from an answer: the Content-Disposition header (RFC 6266, with the lenient reading
 // servers need) and the address's last path segment.
 
+#include "engine/files/naming_disposition.h"
+
+#include "core/utf8.h"
 #include "engine/files/internal/unicode.h"
 #include "core/ascii.h"
 #include "engine/files/naming.h"
@@ -86,7 +89,7 @@ std::vector<Param> parameters(std::string_view value) {
 
 const Param* first_named(const std::vector<Param>& params, std::string_view name) {
   for (const auto& p : params) {
-    if (unicode::iequals_ascii(p.name, name)) return &p;
+    if (ascii::iequals(p.name, name)) return &p;
   }
   return nullptr;
 }
@@ -101,7 +104,7 @@ std::optional<std::string> extended_name(std::string_view value) {
   const std::string bytes = url::percent_decode(unicode::trim(value.substr(a2 + 1)));
   std::string text;
   if (charset == "utf8" || charset == "utf-8") {
-    if (!unicode::is_valid_utf8(bytes)) return std::nullopt;
+    if (!utf8::valid(bytes)) return std::nullopt;
     text = bytes;
   } else if (charset == "latin1" || charset == "us-ascii" || charset == "iso-8859-1" || charset == "iso_8859-1") {
     for (char c : bytes) unicode::append_utf8(text, static_cast<unsigned char>(c));
@@ -133,7 +136,7 @@ std::optional<std::string> disposition_file_name(std::string_view value) {
     std::string decoded = url::percent_decode(name);
     const bool non_ascii = std::any_of(decoded.begin(), decoded.end(),
                                        [](char c) { return static_cast<unsigned char>(c) > 0x7F; });
-    if (non_ascii && unicode::is_valid_utf8(decoded)) name = std::move(decoded);
+    if (non_ascii && utf8::valid(decoded)) name = std::move(decoded);
   }
   if (is_blank(name)) return std::nullopt;
   return name;

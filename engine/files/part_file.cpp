@@ -1,5 +1,6 @@
 #include "engine/files/part_file.h"
 
+#include "core/utf8.h"
 #include "core/runtime.h"
 #include "engine/files/internal/unicode.h"
 #include "engine/files/state.h"
@@ -159,7 +160,7 @@ fs::path final_path_for(const fs::path& target) {
   if (::lstat(target.c_str(), &info) != 0) return target;
   const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
   std::string name = target.filename().string();
-  if (name.empty() || !unicode::is_valid_utf8(name)) name = "download";
+  if (name.empty() || !utf8::valid(name)) name = "download";
   return naming::free_name_in(folder, name);
 }
 
@@ -289,11 +290,13 @@ Result<FinishedFile> finish_part_file(DownloadShared& shared, PartFileRef part, 
   return finish_part_file(shared, std::move(part), target, final_length, file_time, ops);
 }
 
-Result<FinishedFile> finish_part_file(DownloadShared& shared, PartFileRef part, const fs::path& target,
-                                      std::uint64_t final_length,
-                                      std::optional<std::chrono::system_clock::time_point> file_time,
-                                      const RenameOps& ops) {
-  set_stage(shared, DownloadStage::Finishing);
+namespace {
+
+// The file-system half of finishing: touches nothing but the files, so it may run on the
+// blocking pool.
+Result<FinishedFile> finish_on_disk(PartFileRef part, const fs::path& target, std::uint64_t final_length,
+                                    std::optional<std::chrono::system_clock::time_point> file_time,
+                                    const RenameOps& ops) {
   if (!part || part.use_count() != 1) {
     part.reset();
     return std::unexpected(disk::error_from_io(
@@ -320,10 +323,24 @@ Result<FinishedFile> finish_part_file(DownloadShared& shared, PartFileRef part, 
   return FinishedFile{.path = final_path, .length = final_length};
 }
 
+}  // namespace
+
+Result<FinishedFile> finish_part_file(DownloadShared& shared, PartFileRef part, const fs::path& target,
+                                      std::uint64_t final_length,
+                                      std::optional<std::chrono::system_clock::time_point> file_time,
+                                      const RenameOps& ops) {
+  set_stage(shared, DownloadStage::Finishing);
+  return finish_on_disk(std::move(part), target, final_length, file_time, ops);
+}
+
 asio::awaitable<Result<FinishedFile>> finish_part_file(rt::Runtime& runtime, DownloadShared& shared, PartFileRef part,
                                                        fs::path target, std::uint64_t final_length,
                                                        std::optional<std::chrono::system_clock::time_point> file_time) {
-  auto job = [&] { return finish_part_file(shared, std::move(part), target, final_length, file_time); };
+  set_stage(shared, DownloadStage::Finishing);  // here, on the download's strand
+  auto job = [&] {
+    const RenameOps ops;
+    return finish_on_disk(std::move(part), target, final_length, file_time, ops);
+  };
   co_return co_await rt::run_blocking(runtime, std::move(job));
 }
 

@@ -1,5 +1,6 @@
 #include "engine/files/state.h"
 
+#include "core/utf8.h"
 #include "engine/download_error.h"
 #include "engine/http/http_date.h"
 #include "engine/files/internal/unicode.h"
@@ -55,7 +56,7 @@ fs::path state_file_path(const fs::path& target) { return with_suffix(target, ".
 fs::path part_file_path(const fs::path& target) { return with_suffix(target, ".vorq.part"); }
 
 std::optional<std::string> serialize(const ResumeState& record) {
-  if (!unicode::is_valid_utf8(record.dest.native())) return std::nullopt;
+  if (!utf8::valid(record.dest.native())) return std::nullopt;
   Json j;
   j["version"] = record.version;
   j["url"] = record.url.href();

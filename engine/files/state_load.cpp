@@ -1,6 +1,8 @@
 // Reading a state file: each record in object form (unknown keys skipped, known keys required or
 // defaulted) or in array form (values in field order), with the shared JSON reader's messages.
 
+#include "engine/files/state_load.h"
+
 #include "engine/http/http_date.h"
 #include "engine/files/internal/unicode.h"
 #include "engine/files/state.h"

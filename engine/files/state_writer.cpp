@@ -42,11 +42,9 @@ struct Current {
 Current gather(const SaveRecord& record, const SaveContext& context) {
   Current now;
   {
-    std::lock_guard lock(context.shared->planner_lock);
     if (context.shared->planner) now.segments = context.shared->planner->segments();
   }
   if (context.validators) {
-    std::lock_guard lock(context.validators->lock);
     now.validators = context.validators->validators;
   } else {
     now.validators = record.saved.validators;

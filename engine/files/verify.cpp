@@ -1,6 +1,6 @@
 #include "engine/files/verify.h"
-#include "core/ascii.h"
 
+#include "core/ascii.h"
 #include "core/runtime.h"
 #include "engine/http/base64.h"
 #include "engine/files/internal/slot_pool.h"
@@ -209,14 +209,14 @@ std::optional<Hash> server_digest(std::span<const HeaderView> headers) {
   auto values_of = [&](std::string_view name) {
     std::vector<std::string_view> out;
     for (const auto& h : headers) {
-      if (unicode::iequals_ascii(h.name, name) && is_visible(h.value)) out.push_back(h.value);
+      if (ascii::iequals(h.name, name) && is_visible(h.value)) out.push_back(h.value);
     }
     return out;
   };
   auto all_values_of = [&](std::string_view name) {
     std::vector<std::string_view> out;
     for (const auto& h : headers) {
-      if (unicode::iequals_ascii(h.name, name)) out.push_back(h.value);
+      if (ascii::iequals(h.name, name)) out.push_back(h.value);
     }
     return out;
   };

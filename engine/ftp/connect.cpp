@@ -1,5 +1,6 @@
 #include "engine/ftp/connect.h"
 
+#include "core/ascii.h"
 #include "core/runtime.h"
 #include "engine/ftp/internal/time_limit.h"
 #include "engine/ftp/session_pool.h"
@@ -22,7 +23,7 @@ DownloadError setup_error(const ClientError& error) { return error_to_download_e
 
 const dns::PinnedHost* pinned_entry(const FtpTarget& target) {
   for (const auto& entry : target.pinned)
-    if (unicode::iequals_ascii(entry.host, target.host)) return &entry;
+    if (ascii::iequals(entry.host, target.host)) return &entry;
   return nullptr;
 }
 

@@ -6,8 +6,12 @@
 #include "engine/ftp/internal/ftp_leg.h"
 #include "engine/transfer/internal/transfer_context.h"
 #include "engine/files/naming.h"
+#include "engine/files/naming_disposition.h"
 #include "engine/transfer/internal/download_shared.h"
 #include "engine/transfer/failure_meaning.h"
+#include "engine/transfer/internal/http_download.h"
+#include "engine/transfer/internal/part_writes.h"
+#include "engine/transfer/internal/state_saver.h"
 
 #include <algorithm>
 #include <chrono>
@@ -123,18 +127,21 @@ asio::awaitable<Result<Completion>> ftp_download(rt::Runtime& runtime, DownloadR
   naming::NameGuard guard = std::move(prepared->guard);
   PartFileRef part = std::move(prepared->file);
   // Without a size there is no state file, so nothing to resume from.
-  publish_probe_result(*shared, path.string(), facts.size, facts.restart && facts.size);
+  publish_probe_result(*shared, path.string(), facts.size,
+                       facts.restart && facts.size ? ResumeCapability::Yes
+                       : facts.size                ? ResumeCapability::Unknown
+                                                   : ResumeCapability::No);
 
   std::uint64_t received = 0;
   bool one = !facts.size.has_value();
   if (facts.size) {
     const std::uint64_t size = *facts.size;
     {
-      std::lock_guard lock(shared->planner_lock);
       shared->planner = planner::Planner::single(size, std::max<std::uint64_t>(options.min_split, 1));
       shared->planner->set_steal_after(steal_after);
       // Connection 0 reads on from the stream opened above, so it starts with the first segment.
       (void)shared->planner->next_work(0, std::nullopt);
+      shared->publish();
     }
     state::ResumeState record;
     record.url = request.address.without_fragment();
@@ -163,14 +170,9 @@ asio::awaitable<Result<Completion>> ftp_download(rt::Runtime& runtime, DownloadR
       received = size;
     } else if (transferred.error().is<DownloadError::NoRanges>()) {
       one = true;
-      {
-        std::lock_guard lock(shared->planner_lock);
-        shared->planner.reset();
-      }
-      {
-        std::lock_guard lock(shared->progress_lock);
-        shared->progress.resumable = ResumeCapability::No;
-      }
+      shared->planner.reset();
+      shared->progress.resumable = ResumeCapability::No;
+      shared->publish();
     } else {
       co_return std::unexpected(transferred.error());
     }

@@ -1,6 +1,7 @@
 #include "engine/ftp/target.h"
-#include "core/ascii.h"
 
+#include "core/utf8.h"
+#include "core/ascii.h"
 #include "engine/http/base64.h"
 #include "engine/files/internal/unicode.h"
 #include "engine/transfer/scheme_table.h"
@@ -72,7 +73,7 @@ std::optional<std::pair<std::string, std::string>> basic_credentials(const http:
   const auto decoded = base64::decode(ascii::trim(value->substr(6)));
   if (!decoded) return std::nullopt;
   const std::string text(decoded->begin(), decoded->end());
-  if (!unicode::is_valid_utf8(text)) return std::nullopt;
+  if (!utf8::valid(text)) return std::nullopt;
   const auto colon = text.find(':');
   if (colon == std::string::npos) return std::nullopt;
   return std::pair{text.substr(0, colon), text.substr(colon + 1)};

@@ -1,5 +1,6 @@
 #include "engine/ftp/transfer.h"
 
+#include "core/ascii.h"
 #include "engine/ftp/session_pool.h"
 #include "engine/ftp/internal/ftp_waits.h"
 
@@ -16,14 +17,8 @@ using download::DownloadError;
 using download::NetKind;
 using download::Result;
 
-bool same_text(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 bool has_feature(const std::vector<std::string>& features, std::string_view name) {
-  return std::any_of(features.begin(), features.end(), [&](const std::string& f) { return same_text(f, name); });
+  return std::any_of(features.begin(), features.end(), [&](const std::string& f) { return ascii::iequals(f, name); });
 }
 
 // A failure of the data stream's read: its text, without the system's error number.

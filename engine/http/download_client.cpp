@@ -1,6 +1,6 @@
 #include "engine/http/download_client.h"
-#include "core/ascii.h"
 
+#include "core/ascii.h"
 #include "core/log.h"
 #include "engine/sites/gdrive.h"
 #include "engine/http/http_header.h"
@@ -92,13 +92,17 @@ Result<ProxyDecision> decide(const ProxySetting& setting, const net::AdapterChoi
     d.proxied = address.scheme() == "https" ? manual->https : manual->http;
     return d;
   }
-  const auto& pac = std::get<ProxyPac>(setting);
-  const auto entries = sources.script ? sources.script(pac.script, address)
-                                      : std::expected<std::vector<ScriptEntry>, std::string>(std::unexpected("no script runtime"));
+  const auto& script_setting = std::get<ProxyPac>(setting);
+  const auto entries =
+      sources.script ? sources.script(script_setting.script, address)
+                     : std::expected<std::vector<ScriptEntry>, pac::ScriptError>(
+                           std::unexpected(pac::ScriptError{pac::ScriptError::Kind::NoRuntime}));
   const auto picked = entries ? pick_script_proxy(*entries) : std::nullopt;
   if (!picked) {
     auto fallback = system_choice(adapter, address, sources);
-    if (fallback) fallback->script_failure = entries ? "the script named no usable proxy" : entries.error();
+    if (fallback) {
+      fallback->script_failure = entries ? pac::ScriptError{pac::ScriptError::Kind::NoUsableProxy} : entries.error();
+    }
     return fallback;
   }
   if (!picked->proxy) return ProxyDecision{};
@@ -112,12 +116,13 @@ Result<ProxyDecision> decide(const ProxySetting& setting, const net::AdapterChoi
 
 // A failing script leaves the client on the system's proxy settings; the failure is logged
 // without the script text.
-std::expected<std::vector<ScriptEntry>, std::string> run_proxy_script(const std::string& script,
-                                                                     const url::Url& address) {
+std::expected<std::vector<ScriptEntry>, pac::ScriptError> run_proxy_script(const std::string& script,
+                                                                          const url::Url& address) {
   auto answer = pac::run_script(script, address);
   if (!answer) {
     logging::get("zarodownload::engine")
-        .warn("the proxy script failed for {}: {}; using the system proxy", address.host(), answer.error());
+        .warn("the proxy script failed for {}: {}; using the system proxy", address.host(),
+              pac::script_error_text(answer.error()));
     return std::unexpected(std::move(answer.error()));
   }
   std::vector<ScriptEntry> entries;
@@ -214,8 +219,8 @@ std::optional<ScriptEntry> pick_script_proxy(const std::vector<ScriptEntry>& ent
 }
 
 void report_proxy_script_failure(const DownloadClient& client, DownloadShared& shared) {
-  if (client.proxy_script_failure().empty()) return;
-  push_message(shared, "The proxy script failed (" + client.proxy_script_failure() +
+  if (!client.proxy_script_failure()) return;
+  push_message(shared, "The proxy script failed (" + pac::script_error_text(*client.proxy_script_failure()) +
                            "); using the system's proxy settings");
 }
 

@@ -15,6 +15,7 @@
 #include "engine/download_error.h"
 #include "engine/http/http_header.h"
 #include "engine/http/server.h"
+#include "engine/net/script_error.h"
 
 #include <asio/awaitable.hpp>
 
@@ -110,14 +111,15 @@ struct ProxyDecision {
   ProxyPlan plan{};
   bool proxied = false;      // requests for the download's address go through a proxy
   bool proxy_local = false;  // the chosen proxy runs on this computer
-  std::string script_failure{};  // why the proxy script failed, when the system's choice stood in
+  std::optional<pac::ScriptError> script_failure{};  // when the system's choice stood in for the script
 };
 
 // Where the builder learns the system's proxy and a proxy script's answer (replaceable in tests).
 struct ProxySources {
   std::function<std::optional<std::string>(const url::Url&)> system{};
   // The script's answer, or the reason it gave none.
-  std::function<std::expected<std::vector<ScriptEntry>, std::string>(const std::string& script, const url::Url&)>
+  std::function<std::expected<std::vector<ScriptEntry>, pac::ScriptError>(const std::string& script,
+                                                                          const url::Url&)>
       script{};
 };
 [[nodiscard]] ProxySources default_proxy_sources();
@@ -181,8 +183,8 @@ class DownloadClient {
   [[nodiscard]] const std::string& user_agent() const;
   [[nodiscard]] bool proxied() const;
   // Why the proxy script failed when the client was built (the system's proxy choice stood in);
-  // empty when it did not fail.
-  [[nodiscard]] const std::string& proxy_script_failure() const;
+  // nothing when it did not fail.
+  [[nodiscard]] const std::optional<pac::ScriptError>& proxy_script_failure() const;
 
  private:
   std::shared_ptr<Core> core_;

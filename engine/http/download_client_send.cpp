@@ -3,6 +3,7 @@
 
 #include "engine/http/download_client.h"
 
+#include "core/ascii.h"
 #include "core/runtime.h"
 #include "engine/http/internal/client_error.h"
 #include "engine/net/internal/client_network.h"
@@ -146,7 +147,7 @@ DownloadClient::~DownloadClient() = default;
 
 const std::string& DownloadClient::user_agent() const { return core_->user_agent; }
 bool DownloadClient::proxied() const { return core_->proxied; }
-const std::string& DownloadClient::proxy_script_failure() const { return core_->proxy_script_failure; }
+const std::optional<pac::ScriptError>& DownloadClient::proxy_script_failure() const { return core_->proxy_script_failure; }
 
 asio::awaitable<Result<Answer>> DownloadClient::send(ClientRequest request, rt::CancelToken token) const {
   auto core = core_;
@@ -189,7 +190,7 @@ asio::awaitable<Result<Answer>> DownloadClient::send(ClientRequest request, rt::
     if (request.body && (status == 301 || status == 302 || status == 303)) {
       request.body.reset();
       for (std::string_view name : {"content-type", "content-length", "content-encoding"})
-        std::erase_if(request.headers, [&](const http::Header& h) { return http::iequals(h.name, name); });
+        std::erase_if(request.headers, [&](const http::Header& h) { return ascii::iequals(h.name, name); });
     }
     request.headers = headers_for_new_address(request.headers, request.address, *next);
     request.address = *next;

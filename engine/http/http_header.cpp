@@ -1,16 +1,15 @@
 #include "engine/http/http_header.h"
 
-#include "engine/files/internal/unicode.h"
+#include "core/ascii.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace http {
 
-bool iequals(std::string_view a, std::string_view b) { return unicode::iequals_ascii(a, b); }
-
 const Header* find_header(std::span<const Header> headers, std::string_view name) {
   for (const auto& h : headers) {
-    if (iequals(h.name, name)) return &h;
+    if (ascii::iequals(h.name, name)) return &h;
   }
   return nullptr;
 }
@@ -18,6 +17,18 @@ const Header* find_header(std::span<const Header> headers, std::string_view name
 std::optional<std::string_view> header_value(std::span<const Header> headers, std::string_view name) {
   if (const Header* h = find_header(headers, name)) return std::string_view(h->value);
   return std::nullopt;
+}
+
+std::optional<std::uint64_t> content_length(std::span<const Header> headers) {
+  auto text = header_value(headers, "content-length");
+  if (!text) return std::nullopt;
+  while (!text->empty() && (text->front() == ' ' || text->front() == '\t')) text->remove_prefix(1);
+  while (!text->empty() && (text->back() == ' ' || text->back() == '\t')) text->remove_suffix(1);
+  std::uint64_t n = 0;
+  const char* end = text->data() + text->size();
+  const auto [ptr, ec] = std::from_chars(text->data(), end, n);
+  if (text->empty() || ec != std::errc{} || ptr != end) return std::nullopt;
+  return n;
 }
 
 bool valid_header_value(std::string_view value) {

@@ -1,5 +1,6 @@
 #include "engine/http/send_request.h"
 
+#include "core/ascii.h"
 #include "core/runtime.h"
 #include "engine/sites/gdrive.h"
 #include "engine/http/internal/client_error.h"
@@ -86,8 +87,8 @@ std::shared_ptr<const std::string> request_body_for(const DownloadOptions& optio
   if (!options.post_body) return nullptr;
   if (ask_with_get) {
     std::erase_if(headers, [](const http::Header& h) {
-      return http::iequals(h.name, "content-type") || http::iequals(h.name, "content-length") ||
-             http::iequals(h.name, "content-encoding");
+      return ascii::iequals(h.name, "content-type") || ascii::iequals(h.name, "content-length") ||
+             ascii::iequals(h.name, "content-encoding");
     });
     return nullptr;
   }
@@ -147,7 +148,7 @@ asio::awaitable<Result<RequestAnswer>> send_request(http::HeaderList headers, ur
       const auto page_cookies = set_cookie_list(answer->headers());
       PageView page{answered, header_string(answer->headers(), "refresh"), html, drive_page, std::nullopt};
       PageVerdict verdict = walk_rules(head_rules(), page);
-      const auto length = content_length(answer->headers());
+      const auto length = http::content_length(answer->headers());
       std::string text;
       if (std::holds_alternative<std::monostate>(verdict) && html && (!length || *length <= kMaxPageBytes)) {
         while (text.size() < kMaxPageBytes) {

@@ -1,6 +1,6 @@
 #include "engine/net/proxy_script.h"
-#include "core/ascii.h"
 
+#include "core/ascii.h"
 #include "core/url.h"
 #include "engine/net/internal/proxy_script_host.h"
 
@@ -26,24 +26,16 @@ constexpr const char* kScriptName = "eval_script";
 struct Deadline {
   SteadyClock::time_point at;
   SteadyClock::time_point cap;
+  bool fired = false;  // the handler stopped the script
 };
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string ascii_upper(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
 
 std::vector<std::string_view> words(std::string_view s) {
   std::vector<std::string_view> out;
   std::size_t i = 0;
   while (i < s.size()) {
-    while (i < s.size() && is_space(s[i])) ++i;
+    while (i < s.size() && ascii::is_space(s[i])) ++i;
     const std::size_t start = i;
-    while (i < s.size() && !is_space(s[i])) ++i;
+    while (i < s.size() && !ascii::is_space(s[i])) ++i;
     if (i > start) out.push_back(s.substr(start, i - start));
   }
   return out;
@@ -72,27 +64,30 @@ class Value {
 };
 
 int interrupt_after_deadline(JSRuntime*, void* opaque) {
-  return SteadyClock::now() > static_cast<const Deadline*>(opaque)->at ? 1 : 0;
+  auto& deadline = *static_cast<Deadline*>(opaque);
+  if (SteadyClock::now() <= deadline.at) return 0;
+  deadline.fired = true;
+  return 1;
 }
 
-// The pending exception as the engine prints it ("InternalError: interrupted").
-std::string exception_text(JSContext* ctx) {
+// The pending exception as the engine prints it ("Error: boom").
+std::unexpected<ScriptError> thrown(JSContext* ctx) {
   const Value exception(ctx, JS_GetException(ctx));
   size_t len = 0;
   const char* text = JS_ToCStringLen(ctx, &len, exception.get());
   if (text == nullptr) {
     JS_FreeValue(ctx, JS_GetException(ctx));
-    return "the script threw a value that can't be read as text";
+    return std::unexpected(ScriptError{ScriptError::Kind::Threw, "the script threw a value that can't be read as text"});
   }
   std::string out(text, len);
   JS_FreeCString(ctx, text);
-  return out;
+  return std::unexpected(ScriptError{ScriptError::Kind::Threw, std::move(out)});
 }
 
-std::expected<std::string, std::string> text_of(JSContext* ctx, JSValueConst value) {
+std::expected<std::string, ScriptError> text_of(JSContext* ctx, JSValueConst value) {
   size_t len = 0;
   const char* text = JS_ToCStringLen(ctx, &len, value);
-  if (text == nullptr) return std::unexpected(exception_text(ctx));
+  if (text == nullptr) return thrown(ctx);
   std::string out(text, len);
   JS_FreeCString(ctx, text);
   return out;
@@ -117,23 +112,22 @@ JSValue js_my_ip(JSContext* ctx, JSValueConst, int, JSValueConst*) {
   return JS_NewStringLen(ctx, ip.data(), ip.size());
 }
 
-std::expected<void, std::string> define_function(JSContext* ctx, JSValueConst global, const char* name,
+std::expected<void, ScriptError> define_function(JSContext* ctx, JSValueConst global, const char* name,
                                                  JSCFunction* fn, int length) {
-  if (JS_SetPropertyStr(ctx, global, name, JS_NewCFunction(ctx, fn, name, length)) < 0)
-    return std::unexpected(exception_text(ctx));
+  if (JS_SetPropertyStr(ctx, global, name, JS_NewCFunction(ctx, fn, name, length)) < 0) return thrown(ctx);
   return {};
 }
 
 // Global code in strict mode; `code` must be null-terminated.
-std::expected<void, std::string> eval_global(JSContext* ctx, std::string_view code) {
+std::expected<void, ScriptError> eval_global(JSContext* ctx, std::string_view code) {
   const Value result(ctx, JS_Eval(ctx, code.data(), code.size(), kScriptName,
                                   JS_EVAL_TYPE_GLOBAL | JS_EVAL_FLAG_STRICT));
-  if (result.is_exception()) return std::unexpected(exception_text(ctx));
+  if (result.is_exception()) return thrown(ctx);
   return {};
 }
 
 // Natives and helpers, the user's script, then FindProxyForURL(address, host) as text.
-std::expected<std::string, std::string> evaluate_script(JSContext* ctx, const std::string& script,
+std::expected<std::string, ScriptError> evaluate_script(JSContext* ctx, const std::string& script,
                                                         const std::string& address, const std::string& host) {
   const Value global(ctx, JS_GetGlobalObject(ctx));
   if (auto ok = define_function(ctx, global.get(), "__vorqResolve", &js_resolve, 1); !ok) return std::unexpected(ok.error());
@@ -142,28 +136,25 @@ std::expected<std::string, std::string> evaluate_script(JSContext* ctx, const st
   if (auto ok = eval_global(ctx, script); !ok) return std::unexpected(ok.error());
 
   const Value find(ctx, JS_GetPropertyStr(ctx, global.get(), "FindProxyForURL"));
-  if (find.is_exception()) return std::unexpected(exception_text(ctx));
-  if (!JS_IsFunction(ctx, find.get())) return std::unexpected("the script has no FindProxyForURL");
+  if (find.is_exception()) return thrown(ctx);
+  if (!JS_IsFunction(ctx, find.get())) return std::unexpected(ScriptError{ScriptError::Kind::NoFunction});
 
   std::array<JSValue, 2> args = {JS_NewStringLen(ctx, address.data(), address.size()),
                                  JS_NewStringLen(ctx, host.data(), host.size())};
   const Value arg0(ctx, args[0]);
   const Value arg1(ctx, args[1]);
-  if (arg0.is_exception() || arg1.is_exception()) return std::unexpected(exception_text(ctx));
+  if (arg0.is_exception() || arg1.is_exception()) return thrown(ctx);
   const Value answer(ctx, JS_Call(ctx, find.get(), JS_UNDEFINED, static_cast<int>(args.size()), args.data()));
-  if (answer.is_exception()) return std::unexpected(exception_text(ctx));
-  if (!JS_IsString(answer.get())) {
-    JS_ThrowTypeError(ctx, "FindProxyForURL did not return a string");
-    return std::unexpected(exception_text(ctx));
-  }
+  if (answer.is_exception()) return thrown(ctx);
+  if (!JS_IsString(answer.get())) return std::unexpected(ScriptError{ScriptError::Kind::NotText});
   return text_of(ctx, answer.get());
 }
 
 // One evaluation in a runtime of its own, dropped afterwards.
-std::expected<std::string, std::string> run_fresh(const std::string& script, const std::string& address,
+std::expected<std::string, ScriptError> run_fresh(const std::string& script, const std::string& address,
                                                   const std::string& host) {
   const std::unique_ptr<JSRuntime, RuntimeFree> rt(JS_NewRuntime());
-  if (!rt) return std::unexpected("the script runtime can't be created");
+  if (!rt) return std::unexpected(ScriptError{ScriptError::Kind::NoRuntime});
   // The stack limit is measured from here, so a script that recurses without end fails with a
   // stack overflow instead of running off this thread's stack.
   JS_UpdateStackTop(rt.get());
@@ -174,9 +165,13 @@ std::expected<std::string, std::string> run_fresh(const std::string& script, con
   JS_SetInterruptHandler(rt.get(), &interrupt_after_deadline, &deadline);
 
   const std::unique_ptr<JSContext, ContextFree> ctx(JS_NewContext(rt.get()));
-  if (!ctx) return std::unexpected("the script context can't be created");
+  if (!ctx) return std::unexpected(ScriptError{ScriptError::Kind::NoContext});
   JS_SetContextOpaque(ctx.get(), &deadline);
-  return evaluate_script(ctx.get(), script, address, host);
+  auto answer = evaluate_script(ctx.get(), script, address, host);
+  if (!answer && answer.error().kind == ScriptError::Kind::Threw && deadline.fired) {
+    return std::unexpected(ScriptError{ScriptError::Kind::TimedOut});
+  }
+  return answer;
 }
 
 AnswerCache& process_cache() {
@@ -189,7 +184,7 @@ AnswerCache& process_cache() {
 std::optional<ProxyEntry> parse_answer_entry(std::string_view entry) {
   const auto w = words(entry);
   if (w.empty()) return std::nullopt;
-  const std::string keyword = ascii_upper(w[0]);
+  const std::string keyword = ascii::upper(w[0]);
   if (keyword == "DIRECT") return ProxyEntry::direct();
   if (w.size() < 2) return std::nullopt;
   const std::string host_port(w[1]);

@@ -2,6 +2,8 @@
 // Proxy auto-config scripts: a JavaScript text defining FindProxyForURL(url, host), run in a fresh,
 // limited QuickJS runtime, whose answer ("PROXY a:1; DIRECT") becomes a list of proxies.
 
+#include "engine/net/script_error.h"
+
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -76,13 +78,13 @@ class AnswerCache {
 // scheme and its host in ASCII lower case.
 [[nodiscard]] AnswerCache::Key answer_key(std::string_view script, const url::Url& target);
 
-using ScriptResult = std::expected<std::vector<ProxyEntry>, std::string>;
+using ScriptResult = std::expected<std::vector<ProxyEntry>, ScriptError>;
 
 // The proxies that `script` names for `target`, from the process-wide cache or by running it:
 // FindProxyForURL(target's whole address, its lower-case host) in a fresh runtime limited to
 // 32 MiB of memory, 512 KiB of stack and 2 s of script time (name lookups inside the script move
-// that deadline, never past 32 s after the start). Fails with the script engine's error text
-// ("the script has no FindProxyForURL" when it is not a function); failures are not cached.
+// that deadline, never past 32 s after the start). Fails with what went wrong (the script engine's
+// exception text when the script threw); failures are not cached.
 // Synchronous on the calling thread, which it blocks during name lookups; any thread may call.
 [[nodiscard]] ScriptResult run_script(const std::string& script, const url::Url& target);
 // The same with its own cache instead of the process-wide one.

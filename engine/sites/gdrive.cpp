@@ -1,6 +1,6 @@
 #include "engine/sites/gdrive.h"
-#include "core/ascii.h"
 
+#include "core/ascii.h"
 #include "engine/sites/html.h"
 #include "engine/http/http_header.h"
 #include "engine/files/internal/unicode.h"
@@ -23,7 +23,7 @@ constexpr std::size_t kMaxMessageChars = 300;
 using Pair = std::pair<std::string, std::string>;
 using Pairs = std::vector<Pair>;
 
-bool host_is(const url::Url& address, std::string_view host) { return http::iequals(address.host(), host); }
+bool host_is(const url::Url& address, std::string_view host) { return ascii::iequals(address.host(), host); }
 
 int hex(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -251,7 +251,7 @@ std::optional<url::Url> read_form(const url::Url& page_address, std::string_view
   while (auto input = inputs.next()) {
     const auto type = html::tag_attribute(input->text, "type");
     const auto raw_name = html::tag_attribute(input->text, "name");
-    if (!raw_name || !type || !http::iequals(*type, "hidden")) continue;
+    if (!raw_name || !type || !ascii::iequals(*type, "hidden")) continue;
     const std::string name = html::decode_entities(*raw_name);
     if (name.empty()) continue;
     std::string value = html::decode_entities(html::tag_attribute(input->text, "value").value_or(""));

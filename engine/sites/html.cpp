@@ -1,6 +1,6 @@
 #include "engine/sites/html.h"
-#include "core/ascii.h"
 
+#include "core/ascii.h"
 #include "engine/files/internal/unicode.h"
 
 #include <vector>
@@ -130,7 +130,7 @@ std::optional<std::string> tag_attribute(std::string_view tag, std::string_view 
       i = after_name;
     }
     // d. first match wins
-    if (unicode::iequals_ascii(attr, name)) return std::string(value);
+    if (ascii::iequals(attr, name)) return std::string(value);
   }
 }
 

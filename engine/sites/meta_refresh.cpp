@@ -1,5 +1,6 @@
 #include "engine/sites/meta_refresh.h"
 
+#include "core/ascii.h"
 #include "engine/sites/html.h"
 #include "engine/http/http_header.h"
 #include "engine/files/internal/unicode.h"
@@ -30,7 +31,7 @@ std::optional<Refresh> parse_meta_refresh(std::string_view value, const url::Url
   if (!seconds) return std::nullopt;
 
   std::string_view target = unicode::trim(value.substr(sep + 1));
-  if (target.size() >= 3 && http::iequals(target.substr(0, 3), "url")) {
+  if (target.size() >= 3 && ascii::iequals(target.substr(0, 3), "url")) {
     std::string_view after = unicode::trim_start(target.substr(3));
     if (after.starts_with('=')) target = unicode::trim(after.substr(1));
   }
@@ -54,7 +55,7 @@ std::optional<Refresh> find_meta_refresh(std::string_view page, const url::Url& 
   auto metas = tag_scanner(text, "meta");
   while (auto tag = metas.next()) {
     const auto equiv = tag_attribute(tag->text, "http-equiv");
-    if (!equiv || !http::iequals(unicode::trim(*equiv), "refresh")) continue;
+    if (!equiv || !ascii::iequals(unicode::trim(*equiv), "refresh")) continue;
     const auto content = tag_attribute(tag->text, "content");
     if (!content) continue;
     if (auto refresh = parse_meta_refresh(*content, page_address)) return refresh;

@@ -1,5 +1,7 @@
 #include "engine/sites/response_inspect.h"
 
+#include "core/utf8.h"
+#include "core/ascii.h"
 #include "engine/sites/gdrive.h"
 #include "engine/http/http_date.h"
 #include "engine/http/http_header.h"
@@ -32,7 +34,7 @@ std::string_view name_part(std::string_view cookie) {
 }
 
 void remove_named(http::HeaderList& headers, std::string_view name) {
-  std::erase_if(headers, [&](const http::Header& h) { return http::iequals(h.name, name); });
+  std::erase_if(headers, [&](const http::Header& h) { return ascii::iequals(h.name, name); });
 }
 
 std::chrono::milliseconds saturating_seconds(std::uint64_t seconds) {
@@ -52,7 +54,7 @@ bool is_visible(std::string_view value) {
 std::optional<std::string> header_string(std::span<const http::Header> headers, std::string_view name) {
   const auto value = http::header_value(headers, name);
   if (!value) return std::nullopt;
-  if (unicode::is_valid_utf8(*value)) return std::string(*value);
+  if (utf8::valid(*value)) return std::string(*value);
   std::string out;
   for (char c : *value) unicode::append_utf8(out, static_cast<unsigned char>(c));
   return out;
@@ -62,16 +64,6 @@ std::optional<std::string> header_text_if_visible(std::span<const http::Header> 
   const auto value = http::header_value(headers, name);
   if (!value || !is_visible(*value)) return std::nullopt;
   return std::string(*value);
-}
-
-std::optional<std::uint64_t> content_length(std::span<const http::Header> headers) {
-  const auto text = header_text_if_visible(headers, "content-length");
-  if (!text) return std::nullopt;
-  std::uint64_t value = 0;
-  const char* end = text->data() + text->size();
-  const auto [ptr, ec] = std::from_chars(text->data(), end, value);
-  if (ec != std::errc{} || ptr != end) return std::nullopt;
-  return value;
 }
 
 std::optional<std::uint16_t> effective_port(const url::Url& address) {
@@ -86,7 +78,7 @@ std::optional<std::uint16_t> effective_port(const url::Url& address) {
 std::vector<std::string> set_cookie_list(std::span<const http::Header> answer_headers) {
   std::vector<std::string> out;
   for (const auto& h : answer_headers) {
-    if (!http::iequals(h.name, "set-cookie") || !is_visible(h.value)) continue;
+    if (!ascii::iequals(h.name, "set-cookie") || !is_visible(h.value)) continue;
     const std::string_view pair = unicode::trim(std::string_view(h.value).substr(0, h.value.find(';')));
     if (pair.find('=') != std::string_view::npos) out.emplace_back(pair);
   }
@@ -177,12 +169,12 @@ Result<ContentRange> parse_content_range(std::span<const http::Header> answer_he
 bool is_cloudflare_challenge(int status, std::span<const http::Header> answer_headers) {
   if (status != 403) return false;
   const auto value = http::header_value(answer_headers, "cf-mitigated");
-  return value && http::iequals(*value, "challenge");
+  return value && ascii::iequals(*value, "challenge");
 }
 
 bool is_html_type(std::string_view content_type) {
   const std::string_view type = unicode::trim(content_type.substr(0, content_type.find(';')));
-  return http::iequals(type, "text/html") || http::iequals(type, "application/xhtml+xml");
+  return ascii::iequals(type, "text/html") || ascii::iequals(type, "application/xhtml+xml");
 }
 
 bool answer_is_html(std::span<const http::Header> answer_headers) {
@@ -197,7 +189,7 @@ bool looks_like_html_page(const std::filesystem::path& path, std::optional<std::
   if (dot == std::string::npos || dot == 0) return false;
   const std::string_view ext = std::string_view(name).substr(dot + 1);
   for (std::string_view known : {"htm", "html", "xhtml", "shtml"})
-    if (http::iequals(ext, known)) return true;
+    if (ascii::iequals(ext, known)) return true;
   return false;
 }
 

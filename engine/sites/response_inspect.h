@@ -37,8 +37,6 @@ struct ContentRange {
 // The first value when it is visible.
 [[nodiscard]] std::optional<std::string> header_text_if_visible(std::span<const http::Header> headers,
                                                                 std::string_view name);
-// Content-Length read as a whole decimal number (no signs, no spaces); nothing otherwise.
-[[nodiscard]] std::optional<std::uint64_t> content_length(std::span<const http::Header> headers);
 
 // The port of the address, else its scheme's (http/ws 80, https/wss 443, ftp 21), else nothing.
 [[nodiscard]] std::optional<std::uint16_t> effective_port(const url::Url& address);

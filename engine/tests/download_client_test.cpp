@@ -94,8 +94,10 @@ TEST(ProxyChoice, Cases) {
         return "http://10.0.0.1:3128";
       },
       .script = [](const std::string& script,
-                   const url::Url&) -> std::expected<std::vector<download::ScriptEntry>, std::string> {
-        if (script == "throws") return std::unexpected("ReferenceError: x is not defined");
+                   const url::Url&) -> std::expected<std::vector<download::ScriptEntry>, pac::ScriptError> {
+        if (script == "throws") {
+          return std::unexpected(pac::ScriptError{pac::ScriptError::Kind::Threw, "ReferenceError: x is not defined"});
+        }
         if (script == "unusable") return std::vector<download::ScriptEntry>{{"ftp://x"}, {"gopher://y"}};
         if (script == "direct") return std::vector<download::ScriptEntry>{{std::nullopt}, {"http://p:1"}};
         return std::vector<download::ScriptEntry>{{"ftp://x"}, {"socks5://127.0.0.1"}};
@@ -137,7 +139,7 @@ TEST(ProxyChoice, Cases) {
     EXPECT_EQ(got->plan.kind, c.kind);
     EXPECT_EQ(got->proxied, c.proxied);
     EXPECT_EQ(got->proxy_local, c.local);
-    EXPECT_EQ(got->script_failure, c.script_failure);
+    EXPECT_EQ(got->script_failure ? pac::script_error_text(*got->script_failure) : "", c.script_failure);
   }
   const auto family = download::choose_proxy(download::ProxyManual{.url = "http://[2001:db8::5]:3128", .https = true},
                                              client_adapter(true, true), u("https://a.test/"), sources);

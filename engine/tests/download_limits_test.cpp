@@ -4,6 +4,7 @@
 
 #include "core/runtime.h"
 #include "engine/files/state.h"
+#include "engine/files/state_load.h"
 #include "engine/tests/download_test_support.h"
 #include "engine/tests/temp_dir.h"
 #include "engine/tests/test_values.h"

@@ -18,19 +18,19 @@ TEST(DownloadProgress, MessagesKeepTheNewestFiftyWithRisingNumbers) {
   EXPECT_EQ(p.messages.back().seq, 51u);
 }
 
-TEST(DownloadProgress, SnapshotReadsTheLivePlannerAndServer) {
+TEST(DownloadProgress, SnapshotReadsWhatTheOwnerPublishedAndTheLiveServer) {
   DownloadShared shared(address());
-  {
-    std::lock_guard lock(shared.progress_lock);
-    shared.progress.downloaded = 7;
-    shared.progress.segments = {{0, 7, 100}};
-  }
+  shared.progress.downloaded = 7;
+  shared.progress.segments = {{0, 7, 100}};
+  EXPECT_EQ(download::snapshot(shared).downloaded, 0u) << "not published yet";
+  shared.publish();
   auto before = download::snapshot(shared);
   EXPECT_EQ(before.downloaded, 7u) << "no planner: the record's own count";
   EXPECT_EQ(before.server, std::nullopt);
 
   shared.planner = planner::Planner::from_segments(100, 1, {{0, 30, 50}, {50, 60, 100}});
   shared.in_flight = 5;
+  shared.publish();
   auto live = download::snapshot(shared);
   EXPECT_EQ(live.segments, (std::vector<state::SavedSegment>{{0, 30, 50}, {50, 60, 100}}));
   EXPECT_EQ(live.downloaded, 30u + 10u + 5u);

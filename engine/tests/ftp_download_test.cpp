@@ -4,6 +4,7 @@
 #include "engine/transfer/hosts_table.h"
 #include "engine/download.h"
 #include "engine/files/state.h"
+#include "engine/files/state_load.h"
 #include "engine/tests/download_test_support.h"
 #include "engine/tests/ftp_script_server.h"
 #include "engine/tests/temp_dir.h"

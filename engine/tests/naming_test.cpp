@@ -1,4 +1,5 @@
 #include "engine/files/naming.h"
+#include "engine/files/naming_disposition.h"
 
 #include "engine/tests/test_values.h"
 #include "temp_dir.h"

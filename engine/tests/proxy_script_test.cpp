@@ -27,7 +27,7 @@ std::string eval_expr(const std::string& expr, const std::string& now = {}, cons
   script += preamble + "\nfunction FindProxyForURL(url, host) { return 'PROXY ' + String(" + expr + "); }\n";
   pac::AnswerCache cache;
   auto entries = pac::run_script(script, u("http://a.test/"), cache);
-  if (!entries) return "error: " + entries.error();
+  if (!entries) return "error: " + pac::script_error_text(entries.error());
   if (entries->size() != 1) return "not one entry";
   return entries->front().address.substr(std::string_view("http://").size());
 }
@@ -203,18 +203,18 @@ TEST(RunScript, CallsWithWholeAddressAndLowerCaseHost) {
   pac::AnswerCache cache;
   const std::string script = "function FindProxyForURL(url, host) { return 'PROXY ' + host + '; PROXY ' + url; }";
   const auto got = pac::run_script(script, u("http://A.Test:8080/Some/Path?Q=1"), cache);
-  ASSERT_TRUE(got) << got.error();
+  ASSERT_TRUE(got) << pac::script_error_text(got.error());
   EXPECT_EQ(*got, (std::vector{ProxyEntry::proxy("http://a.test"),
                                ProxyEntry::proxy("http://http://a.test:8080/Some/Path?Q=1")}));
   const auto v6 = pac::run_script(script, u("http://[::1]:8080/"), cache);
-  ASSERT_TRUE(v6) << v6.error();
+  ASSERT_TRUE(v6) << pac::script_error_text(v6.error());
   EXPECT_EQ(v6->front(), ProxyEntry::proxy("http://[::1]"));
 }
 
 TEST(RunScript, EmptyAnswerIsAnEmptyList) {
   pac::AnswerCache cache;
   const auto got = pac::run_script("function FindProxyForURL(u, h) { return ''; }", u("http://a.test/"), cache);
-  ASSERT_TRUE(got) << got.error();
+  ASSERT_TRUE(got) << pac::script_error_text(got.error());
   EXPECT_TRUE(got->empty());
 }
 
@@ -260,7 +260,28 @@ TEST(RunScript, Failures) {
     pac::AnswerCache cache;
     const auto got = pac::run_script(c.script, u("http://a.test/"), cache);
     ASSERT_FALSE(got);
-    EXPECT_NE(got.error().find(c.want), std::string::npos) << got.error();
+    EXPECT_NE(pac::script_error_text(got.error()).find(c.want), std::string::npos) << pac::script_error_text(got.error());
+  }
+}
+
+TEST(RunScript, FailuresAreToldApartByKind) {
+  struct Case {
+    const char* name;
+    std::string script;
+    pac::ScriptError::Kind want;
+  };
+  const Case cases[] = {
+      {"no FindProxyForURL", "var x = 1;", pac::ScriptError::Kind::NoFunction},
+      {"FindProxyForURL is not a function", "var FindProxyForURL = 'DIRECT';", pac::ScriptError::Kind::NoFunction},
+      {"answer is not text", "function FindProxyForURL(u, h) { return 1; }", pac::ScriptError::Kind::NotText},
+      {"script throws", "function FindProxyForURL(u, h) { throw new Error('boom'); }", pac::ScriptError::Kind::Threw},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pac::AnswerCache cache;
+    const auto got = pac::run_script(c.script, u("http://a.test/"), cache);
+    ASSERT_FALSE(got);
+    EXPECT_EQ(got.error().kind, c.want) << pac::script_error_text(got.error());
   }
 }
 
@@ -282,7 +303,8 @@ TEST(RunScript, EndlessScriptsAreInterrupted) {
     const auto start = std::chrono::steady_clock::now();
     const auto got = pac::run_script(c.script, u("http://a.test/"), cache);
     ASSERT_FALSE(got);
-    EXPECT_NE(got.error().find(c.want), std::string::npos) << got.error();
+    EXPECT_EQ(got.error().kind, pac::ScriptError::Kind::TimedOut);
+    EXPECT_NE(pac::script_error_text(got.error()).find(c.want), std::string::npos);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
   }
 }
@@ -297,7 +319,7 @@ TEST(RunScript, DeepRecursionOnAnotherThread) {
   t.join();
   ASSERT_TRUE(got);
   ASSERT_FALSE(*got);
-  EXPECT_NE(got->error().find("stack overflow"), std::string::npos) << got->error();
+  EXPECT_NE(pac::script_error_text(got->error()).find("stack overflow"), std::string::npos);
 }
 
 // ---- the answer cache ----
@@ -306,7 +328,7 @@ TEST(RunScript, DeepRecursionOnAnotherThread) {
 const std::string kEchoScript = "function FindProxyForURL(url, host) { return 'PROXY ' + url; }";
 
 std::string answered_for(const pac::ScriptResult& got) {
-  if (!got) return "error: " + got.error();
+  if (!got) return "error: " + pac::script_error_text(got.error());
   if (got->size() != 1) return "not one entry";
   return got->front().address.substr(std::string_view("http://").size());
 }
@@ -386,7 +408,7 @@ TEST(DownloadClientScript, MapsEntriesAndFallsBackOnFailure) {
   EXPECT_EQ(*got, (std::vector<download::ScriptEntry>{{.proxy = "socks4://s:1"}, {}}));
   const auto failed = sources.script("function FindProxyForURL(u, h) { throw new Error('x'); }", target);
   ASSERT_FALSE(failed);
-  EXPECT_NE(failed.error().find("x"), std::string::npos) << failed.error();
+  EXPECT_NE(pac::script_error_text(failed.error()).find("x"), std::string::npos);
 }
 
 }  // namespace

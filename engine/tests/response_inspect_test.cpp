@@ -164,6 +164,35 @@ TEST(HeaderText, Latin1WhenNotUtf8) {
   EXPECT_EQ(download::header_string(h, "x-none"), std::nullopt);
 }
 
+TEST(ContentLength, Cases) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> value;
+    std::optional<std::uint64_t> want;
+  };
+  const Case cases[] = {
+      {"plain", "12345", 12345},
+      {"zero", "0", 0},
+      {"spaces and tabs around", " \t42 ", 42},
+      {"largest", "18446744073709551615", 18446744073709551615u},
+      {"overflow", "18446744073709551616", std::nullopt},
+      {"sign", "+5", std::nullopt},
+      {"negative", "-5", std::nullopt},
+      {"inner space", "4 2", std::nullopt},
+      {"empty", "", std::nullopt},
+      {"blank", "  ", std::nullopt},
+      {"control character", "42\x01", std::nullopt},
+      {"two values", "42, 42", std::nullopt},
+      {"missing", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    http::HeaderList headers{{"Content-Type", "text/plain"}};
+    if (c.value) headers.push_back({"content-LENGTH", *c.value});
+    EXPECT_EQ(http::content_length(headers), c.want);
+  }
+}
+
 TEST(SupportedAddress, Schemes) {
   EXPECT_TRUE(download::is_supported_address(u("HTTPS://example.com/a")));
   EXPECT_TRUE(download::is_supported_address(u("ftp://example.com/a")));

@@ -3,6 +3,7 @@
 #include "core/runtime.h"
 #include "engine/transfer/hosts_table.h"
 #include "engine/files/state.h"
+#include "engine/files/state_load.h"
 #include "engine/tests/download_test_support.h"
 #include "engine/tests/temp_dir.h"
 #include "engine/tests/test_values.h"
@@ -148,11 +149,17 @@ TEST_F(SegmentedDownload, ServersWithoutRangesFallBackToOneStream) {
   struct Case {
     const char* name;
     bool nginx;
+    bool slow = false;
+    std::uint64_t size = 2 * kMiB + 7;
   };
-  for (const Case c : {Case{"nginx max_ranges 0", true}, Case{"fixture without ranges", false}}) {
+  // Whether or not the extra connections ask before the body ends, the first answer offered no
+  // ranges: the download is not resumable.
+  for (const Case c : {Case{"nginx max_ranges 0", true}, Case{"fixture without ranges", false},
+                       Case{"fixture without ranges, slow", false, true},
+                       Case{"fixture without ranges, done before others ask", false, false, 10'000}}) {
     SCOPED_TRACE(c.name);
     TempDir out;
-    const std::uint64_t size = 2 * kMiB + 7;
+    const std::uint64_t size = c.size;
     std::optional<fixture::NginxServer> nginx;
     std::optional<fixture::FixtureServer> srv;
     std::string address;
@@ -162,12 +169,13 @@ TEST_F(SegmentedDownload, ServersWithoutRangesFallBackToOneStream) {
       address = nginx->url("/f.bin");
     } else {
       srv.emplace();
-      // Slow enough (about 1.3 s) that the extra connections hear "no ranges" before the first
-      // stream ends, also on a busy machine.
-      srv->serve("/f.bin", fixture::Resource{.size = size,
-                                             .ranges = false,
-                                             .trickle_bytes = 16'384,
-                                             .trickle_interval = std::chrono::milliseconds(10)});
+      // Slow (about 1.3 s): the extra connections hear "no ranges" while the first stream runs.
+      fixture::Resource resource{.size = size, .ranges = false};
+      if (c.slow) {
+        resource.trickle_bytes = 16'384;
+        resource.trickle_interval = std::chrono::milliseconds(10);
+      }
+      srv->serve("/f.bin", resource);
       address = srv->url("/f.bin");
     }
     auto handle = download::start(runtime, request_for(address, out.path()), test_options(4));

@@ -1,4 +1,5 @@
 #include "engine/files/state.h"
+#include "engine/files/state_load.h"
 
 #include "engine/tests/test_values.h"
 #include "temp_dir.h"

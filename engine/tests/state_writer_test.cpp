@@ -1,5 +1,6 @@
 #include "engine/files/state_writer.h"
 #include "engine/transfer/internal/download_shared.h"
+#include "engine/files/state_load.h"
 
 #include "core/runtime.h"
 #include "engine/tests/test_values.h"
@@ -118,7 +119,6 @@ class StateWriter : public ::testing::Test {
   }
 
   void set_segments(const std::vector<SavedSegment>& segments) {
-    std::lock_guard lock(shared_.planner_lock);
     shared_.planner = planner::Planner::from_segments(kSize, 0x3000, segments);
     ASSERT_TRUE(shared_.planner.has_value());
   }
@@ -197,7 +197,6 @@ TEST_F(StateWriter, NewValidatorsAreWrittenAtOnceWithTheOldCursors) {
   now_ += 2s;
   set_segments({{0, 1000, kSize / 2}, {kSize / 2, kSize / 2, kSize}});
   {
-    std::lock_guard lock(cell_.lock);
     cell_.validators.etag = "\"v2\"";
   }
   ASSERT_TRUE(save(false).has_value());

@@ -16,19 +16,8 @@ std::optional<std::string_view> usable_header(std::span<const http::Header> head
   return value;
 }
 
-std::optional<std::uint64_t> stated_length(std::span<const http::Header> headers) {
-  auto text = usable_header(headers, "content-length");
-  if (!text) return std::nullopt;
-  while (!text->empty() && (text->front() == ' ' || text->front() == '\t')) text->remove_prefix(1);
-  while (!text->empty() && (text->back() == ' ' || text->back() == '\t')) text->remove_suffix(1);
-  std::uint64_t n = 0;
-  const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), n);
-  if (ec != std::errc{} || end != text->data() + text->size() || text->empty()) return std::nullopt;
-  return n;
-}
-
 bool has_expected_size(std::span<const http::Header> headers, std::uint64_t expected_size) {
-  const auto length = stated_length(headers);
+  const auto length = http::content_length(headers);
   return length && *length == expected_size;
 }
 
@@ -36,7 +25,6 @@ bool has_expected_size(std::span<const http::Header> headers, std::uint64_t expe
 
 bool forgive_changed_etag(ValidatorCell& cell, std::uint64_t expected_size, std::optional<std::string_view> sent_etag,
                           std::span<const http::Header> answer_headers) {
-  std::lock_guard lock(cell.lock);
   const bool strong = sent_etag && !sent_etag->empty() && sent_etag->front() == '"';
   if (!strong) return false;
   const auto answer_etag = usable_header(answer_headers, "etag");
@@ -53,7 +41,6 @@ bool forgive_changed_etag(ValidatorCell& cell, std::uint64_t expected_size, std:
 bool answer_matches_validators(ValidatorCell& cell, std::uint64_t expected_size, const url::Url& final_address,
                                std::span<const http::Header> answer_headers) {
   const std::string_view host = final_address.host();
-  std::lock_guard lock(cell.lock);
   const auto& v = cell.validators;
   const bool etag_applies = v.etag && (v.etag_host ? (!host.empty() && *v.etag_host == host) : host.empty());
   if (!etag_applies && !v.last_modified) return has_expected_size(answer_headers, expected_size);

@@ -8,17 +8,16 @@
 #include "engine/files/state.h"
 
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string_view>
 
 namespace download {
 
-// The download's current validators, shared by its tasks behind one lock. `etag_flag` belongs to
-// the segmented driver, which sets and clears it; the checks below only read it.
+// The download's current validators, read and changed by its tasks on the download's strand.
+// `etag_flag` belongs to the segmented driver, which sets and clears it; the checks below only
+// read it.
 struct ValidatorCell {
-  std::mutex lock;
   state::Validators validators{};
   bool etag_flag = false;
 };
@@ -26,14 +25,14 @@ struct ValidatorCell {
 // A strong ETag was sent (present, not empty, beginning with '"'), the cell's flag is set or the
 // answer carries another usable ETag, the answer's Content-Length is the expected size and its
 // Last-Modified equals the saved one byte for byte: then the saved ETag and its host are removed
-// and the answer is yes. Any thread; takes only the cell's lock.
+// and the answer is yes.
 [[nodiscard]] bool forgive_changed_etag(ValidatorCell& cell, std::uint64_t expected_size,
                                         std::optional<std::string_view> sent_etag,
                                         std::span<const http::Header> answer_headers);
 
 // The answer's Content-Length is the expected size and, when an ETag applies (its host is the
 // final address's host, or neither has one) its ETag, else when a Last-Modified is saved its
-// Last-Modified, equals the saved text byte for byte. Any thread; takes only the cell's lock.
+// Last-Modified, equals the saved text byte for byte.
 [[nodiscard]] bool answer_matches_validators(ValidatorCell& cell, std::uint64_t expected_size,
                                              const url::Url& final_address,
                                              std::span<const http::Header> answer_headers);

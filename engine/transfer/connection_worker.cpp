@@ -1,11 +1,17 @@
 // One connection of a segmented download: takes segments from the planner, asks for each with a
 // ranged request (or continues the first answer), checks the answer, receives the bytes into the
 // part file and hands failures to the failure policy.
+#include "engine/transfer/internal/connection_worker.h"
+
+#include "core/ascii.h"
 #include "engine/ftp/internal/ftp_leg.h"
+#include "engine/transfer/hosts_table.h"
 #include "engine/transfer/internal/transfer_context.h"
 #include "engine/sites/response_inspect.h"
 #include "engine/http/send_request.h"
 #include "engine/transfer/failure_meaning.h"
+#include "engine/transfer/internal/part_writes.h"
+#include "engine/transfer/internal/worker_failures.h"
 
 #include <stdexcept>
 #include <utility>
@@ -29,7 +35,6 @@ bool is_header_value(std::string_view value) {
 
 // The If-Range value: the entity tag when it came from this host, else the last-modified text.
 std::optional<std::string> if_range_value(TransferContext& context, const url::Url& address) {
-  std::lock_guard lock(context.validators.lock);
   const auto& v = context.validators.validators;
   const std::string host(address.host());
   std::optional<std::string> chosen;
@@ -47,7 +52,7 @@ asio::awaitable<Result<Answer>> open_range(TransferContext& context, const Curre
                                            std::uint64_t start, std::uint64_t end) {
   ClientRequest request =
       build_request(*context.client, current.address, current.body, current.headers, context.options.user_agent);
-  std::erase_if(request.headers, [](const http::Header& h) { return http::iequals(h.name, "range"); });
+  std::erase_if(request.headers, [](const http::Header& h) { return ascii::iequals(h.name, "range"); });
   request.headers.push_back(http::Header{"Range", "bytes=" + std::to_string(start) + "-" + std::to_string(end - 1)});
   const std::optional<std::string> if_range = if_range_value(context, current.address);
   if (if_range) request.headers.push_back(http::Header{"If-Range", *if_range});
@@ -97,9 +102,7 @@ asio::awaitable<Result<Answer>> open_range(TransferContext& context, const Curre
 }
 
 void raise_best_speed(DownloadShared& shared, std::uint64_t speed) {
-  std::uint64_t best = shared.best_connection_speed.load();
-  while (speed > best && !shared.best_connection_speed.compare_exchange_weak(best, speed)) {
-  }
+  shared.best_connection_speed = std::max(shared.best_connection_speed, speed);
 }
 
 struct Receiver {
@@ -192,13 +195,12 @@ asio::awaitable<AttemptOutcome> receive_segment(TransferContext& context, BodyRe
       }
       planner::Accepted accepted;
       {
-        std::lock_guard lock(context.shared->planner_lock);
         accepted = table(context).accept(number, r.position + r.buffer->size(), len, run_on);
       }
       if (accepted.status == planner::AcceptStatus::NotYours) {
         context.shared->limiter.refund(len);
         if (global) global->refund(len);
-        context.shared->in_flight.fetch_sub(r.buffer->size());
+        context.shared->in_flight -= r.buffer->size();
         co_return AttemptStopped{};
       }
       if (accepted.bytes < len) {
@@ -208,7 +210,6 @@ asio::awaitable<AttemptOutcome> receive_segment(TransferContext& context, BodyRe
       if (r.received == 0 && accepted.bytes > 0 && context.options.hosts_table) {
         std::size_t receiving = 0;
         {
-          std::lock_guard lock(context.shared->planner_lock);
           receiving = table(context).active_count();
         }
         hosts::note_working(*context.options.hosts_table, host_of(current_request(context).address),
@@ -221,7 +222,7 @@ asio::awaitable<AttemptOutcome> receive_segment(TransferContext& context, BodyRe
       } else {
         r.buffer->append(rest.substr(0, accepted.bytes));
       }
-      context.shared->in_flight.fetch_add(accepted.bytes);
+      context.shared->in_flight += accepted.bytes;
       r.received += accepted.bytes;
       finished_entry = accepted.status == planner::AcceptStatus::SegmentDone;
 
@@ -233,10 +234,9 @@ asio::awaitable<AttemptOutcome> receive_segment(TransferContext& context, BodyRe
         planner::SlowCheck check{.own_limited = context.shared->limiter.is_limited(),
                                  .global_limited = global && global->is_limited(),
                                  .split_slow = context.options.split_slow_connections,
-                                 .best_speed = context.shared->best_connection_speed.load()};
+                                 .best_speed = context.shared->best_connection_speed};
         bool slow = false;
         {
-          std::lock_guard lock(context.shared->planner_lock);
           slow = table(context).is_slow_connection(check, number, r.speed, r.receiving_time(now),
                                                    r.position + r.buffer->size());
         }
@@ -281,7 +281,6 @@ asio::awaitable<Result<void>> connection_worker(std::optional<Answer> first_answ
     if (context.workers_token.is_cancelled()) co_return std::unexpected(DownloadError(DownloadError::Cancelled{}));
     planner::Assignment grant;
     {
-      std::lock_guard lock(shared.planner_lock);
       grant = table(context).next_work(number, std::exchange(previous_start, std::nullopt));
     }
     if (grant.kind == planner::Assignment::Kind::Nothing) {
@@ -317,7 +316,6 @@ asio::awaitable<Result<void>> connection_worker(std::optional<Answer> first_answ
       if (context.ranges_state.load() == kRangesRefused) {
         bool zero_busy = false;
         {
-          std::lock_guard lock(shared.planner_lock);
           table(context).release(number);
           zero_busy = table(context).connection_zero_busy();
         }
@@ -362,7 +360,6 @@ asio::awaitable<Result<void>> connection_worker(std::optional<Answer> first_answ
       continue;
     }
     {
-      std::lock_guard lock(shared.planner_lock);
       table(context).release(number);
     }
     if (std::holds_alternative<AttemptStopped>(*outcome)) continue;
@@ -370,7 +367,6 @@ asio::awaitable<Result<void>> connection_worker(std::optional<Answer> first_answ
     if (error.is<DownloadError::NoRanges>()) {
       bool fallback = false;
       {
-        std::lock_guard lock(shared.planner_lock);
         fallback = table(context).collapse_to_connection_zero();
       }
       if (!fallback) co_return std::unexpected(error);

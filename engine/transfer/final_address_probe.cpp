@@ -1,6 +1,9 @@
 // Which address serves a download's file now: a one-byte ranged request to the original address,
 // walked through the request path's redirects and stand-in pages, accepted only when its last
 // answer is a 206 for a file of the expected size.
+#include "engine/transfer/internal/final_address_probe.h"
+
+#include "core/ascii.h"
 #include "engine/transfer/internal/transfer_context.h"
 #include "engine/sites/response_inspect.h"
 #include "engine/http/send_request.h"
@@ -20,7 +23,7 @@ asio::awaitable<std::optional<ProbedAddress>> probe_final_address(const Download
       headers.clear();  // the caller's headers were meant for the original address
     }
   }
-  std::erase_if(headers, [](const http::Header& h) { return http::iequals(h.name, "range"); });
+  std::erase_if(headers, [](const http::Header& h) { return ascii::iequals(h.name, "range"); });
   headers.push_back(http::Header{"Range", "bytes=0-0"});
   auto sent = co_await send_request(std::move(headers), std::move(address), client, options.user_agent, token,
                                     options.post_body);
@@ -28,7 +31,7 @@ asio::awaitable<std::optional<ProbedAddress>> probe_final_address(const Download
   auto range = parse_content_range(sent->answer.headers());
   if (!range || !range->total || *range->total != size) co_return std::nullopt;
   ProbedAddress out{sent->answer.address(), std::move(sent->headers)};
-  std::erase_if(out.headers, [](const http::Header& h) { return http::iequals(h.name, "range"); });
+  std::erase_if(out.headers, [](const http::Header& h) { return ascii::iequals(h.name, "range"); });
   co_return out;
 }
 

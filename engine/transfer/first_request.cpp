@@ -1,7 +1,9 @@
 // The first request of a new download, retried while the failure is worth another try.
-#include "engine/transfer/internal/transfer_context.h"
+#include "engine/transfer/internal/first_request.h"
+
 #include "engine/http/send_request.h"
 #include "engine/transfer/failure_meaning.h"
+#include "engine/transfer/internal/transfer_context.h"
 
 namespace download {
 

@@ -1,13 +1,20 @@
 // A new HTTP(S) download from its first request to the finished file: the first answer judged,
 // the part file made, the data moved (several connections with a state file, or one stream) and
 // the file verified and given its final name.
+#include "engine/transfer/internal/http_download.h"
+
+#include "core/ascii.h"
 #include "engine/http/http_date.h"
 #include "engine/transfer/internal/transfer_context.h"
 #include "engine/files/naming.h"
+#include "engine/files/naming_disposition.h"
 #include "engine/sites/response_inspect.h"
 #include "engine/http/send_request.h"
 #include "engine/files/verify.h"
 #include "engine/transfer/scheme_table.h"
+#include "engine/transfer/internal/first_request.h"
+#include "engine/transfer/internal/part_writes.h"
+#include "engine/transfer/internal/state_saver.h"
 
 #include <charconv>
 
@@ -34,7 +41,7 @@ bool accepts_byte_ranges(const http::HeaderList& headers) {
     std::string_view item = rest.substr(0, comma);
     while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.remove_prefix(1);
     while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.remove_suffix(1);
-    if (http::iequals(item, "bytes")) return true;
+    if (ascii::iequals(item, "bytes")) return true;
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);
   }
@@ -56,6 +63,15 @@ struct FirstFacts {
   std::optional<std::string> content_type{};
 };
 
+// What the first answer tells about resuming: a partial answer proves ranges; a whole one that
+// does not offer them says no, whatever a later connection may still find; one that offers them
+// leaves the question to the connections that ask for ranges.
+ResumeCapability first_resume_capability(const FirstFacts& facts) {
+  if (facts.partial) return ResumeCapability::Yes;
+  if (facts.size && facts.ranges_accepted) return ResumeCapability::Unknown;
+  return ResumeCapability::No;
+}
+
 Result<FirstFacts> judge_first_answer(const RequestAnswer& first, std::chrono::nanoseconds took,
                                       const DownloadOptions& options, const RedirectSet& redirects,
                                       const url::Url& asked, DownloadShared& shared) {
@@ -74,7 +90,7 @@ Result<FirstFacts> judge_first_answer(const RequestAnswer& first, std::chrono::n
     facts.partial = true;
     facts.ranges_accepted = true;
   } else if (status == 200) {
-    facts.size = content_length(headers);
+    facts.size = http::content_length(headers);
     facts.ranges_accepted = accepts_byte_ranges(headers);
   } else {
     return std::unexpected(DownloadError(DownloadError::Status{static_cast<std::uint16_t>(status)}));
@@ -198,7 +214,7 @@ asio::awaitable<Result<Completion>> http_download(rt::Runtime& runtime, Download
   const std::filesystem::path target = prepared->target;
   naming::NameGuard guard = std::move(prepared->guard);
   PartFileRef part = std::move(prepared->file);
-  publish_probe_result(*shared, target.string(), facts.size, facts.partial);
+  publish_probe_result(*shared, target.string(), facts.size, first_resume_capability(facts));
 
   std::optional<Answer> first_answer(std::move(first->answer.answer));
   std::uint64_t size = 0;
@@ -206,9 +222,9 @@ asio::awaitable<Result<Completion>> http_download(rt::Runtime& runtime, Download
   if (facts.size) {
     size = *facts.size;
     {
-      std::lock_guard lock(shared->planner_lock);
       shared->planner = planner::Planner::single(size, std::max<std::uint64_t>(options.min_split, 1));
       shared->planner->set_steal_after(facts.latency);
+      shared->publish();
     }
     state::ResumeState record;
     record.url = request.address;
@@ -239,14 +255,9 @@ asio::awaitable<Result<Completion>> http_download(rt::Runtime& runtime, Download
     if (!transferred) {
       if (!transferred.error().is<DownloadError::NoRanges>()) co_return std::unexpected(transferred.error());
       one_stream = true;
-      {
-        std::lock_guard lock(shared->planner_lock);
-        shared->planner.reset();
-      }
-      {
-        std::lock_guard lock(shared->progress_lock);
-        shared->progress.resumable = ResumeCapability::No;
-      }
+      shared->planner.reset();
+      shared->progress.resumable = ResumeCapability::No;
+      shared->publish();
       auto again = co_await send_request(facts.later_headers, final_address, *client, options.user_agent, token,
                                          facts.later_body);
       if (!again) {

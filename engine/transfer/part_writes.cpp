@@ -1,5 +1,7 @@
 // Received bytes into the part file: positioned writes on the runtime's blocking pool, one write
 // in flight per connection, so no runtime thread ever waits for the disk.
+#include "engine/transfer/internal/part_writes.h"
+
 #include "engine/ftp/internal/ftp_leg.h"
 #include "engine/transfer/internal/transfer_context.h"
 #include "engine/sites/response_inspect.h"
@@ -30,7 +32,7 @@ asio::awaitable<std::error_code> write_job(rt::Runtime& runtime, PartFileRef par
 
 std::optional<std::uint64_t> expected_length(const Answer& answer) {
   if (answer.status() == 204) return std::nullopt;
-  return content_length(answer.headers());
+  return http::content_length(answer.headers());
 }
 
 asio::awaitable<Result<std::uint64_t>> copy_into_file(rt::Runtime& runtime, BodyRef body,
@@ -55,13 +57,7 @@ asio::awaitable<Result<std::uint64_t>> copy_into_file(rt::Runtime& runtime, Body
     if (failed) co_return std::unexpected(disk::error_from_io(failed, "write", part->path()));
     data->clear();
     written += n;
-    {
-      std::lock_guard lock(shared->progress_lock);
-      shared->progress.downloaded = written;
-      for (auto& c : shared->progress.connections) {
-        if (c.number == 0) c.received = written;
-      }
-    }
+    set_downloaded(*shared, written);
   }
   if (expected && *expected != written) co_return std::unexpected(DownloadError(DownloadError::ShortBody{}));
   set_connection_idle(*shared, 0);
@@ -90,18 +86,14 @@ asio::awaitable<Result<FlushResult>> flush_buffer(TransferContext& context, std:
   const std::uint64_t n = buffer->size();
   if (n > 0) {
     const std::error_code failed = co_await write_job(*context.runtime, context.part, position, buffer);
-    context.shared->in_flight.fetch_sub(n);
+    context.shared->in_flight -= n;
     if (failed) co_return std::unexpected(disk::error_from_io(failed, "write", context.part->path()));
     buffer->clear();  // its room serves the next bytes
   }
   position += n;
-  add_connection_bytes(*context.shared, number, n);
-  planner::Committed committed;
-  {
-    std::lock_guard lock(context.shared->planner_lock);
-    if (!context.shared->planner) throw std::logic_error("planner exists while workers run");
-    committed = context.shared->planner->commit(number, position);
-  }
+  if (!context.shared->planner) throw std::logic_error("planner exists while workers run");
+  const planner::Committed committed = context.shared->planner->commit(number, position);
+  add_connection_bytes(*context.shared, number, n);  // publishes the moved cursor in time
   co_return FlushResult{committed.finished, committed.cursor};
 }
 

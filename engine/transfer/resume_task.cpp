@@ -1,5 +1,7 @@
 // Continues an unfinished download from its state file and part file through the same transfer
 // machinery as a new one.
+#include "engine/transfer/internal/resume_task.h"
+
 #include "engine/ftp/target.h"
 #include "engine/http/http_date.h"
 #include "engine/ftp/internal/ftp_leg.h"
@@ -8,6 +10,9 @@
 #include "engine/sites/response_inspect.h"
 #include "engine/http/send_request.h"
 #include "engine/files/verify.h"
+#include "engine/transfer/internal/final_address_probe.h"
+#include "engine/transfer/internal/http_download.h"
+#include "engine/transfer/internal/state_saver.h"
 
 namespace download {
 namespace {
@@ -129,11 +134,8 @@ asio::awaitable<Result<Completion>> resume_download(rt::Runtime& runtime, std::s
   auto table = planner::Planner::from_segments(record.size, std::max<std::uint64_t>(options.min_split, 1), record.segments);
   if (!table) co_return std::unexpected(bad_state(state_path, "segments do not cover the file"));
   table->set_steal_after(kResumeStealAfter);
-  {
-    std::lock_guard lock(shared->planner_lock);
-    shared->planner = std::move(*table);
-  }
-  publish_probe_result(*shared, target.string(), record.size, true);
+  shared->planner = std::move(*table);
+  publish_probe_result(*shared, target.string(), record.size, ResumeCapability::Yes);
 
   state::Validators validators = record.validators;
   if (options.ignore_last_modified) validators.last_modified.reset();

@@ -2,11 +2,13 @@
 
 #include "core/runtime.h"
 #include "engine/ftp/ftp_download.h"
-#include "engine/transfer/internal/transfer_context.h"
 #include "engine/files/state.h"
+#include "engine/files/state_load.h"
 #include "engine/transfer/internal/download_shared.h"
 #include "engine/download.h"
 #include "engine/transfer/scheme_table.h"
+#include "engine/transfer/internal/http_download.h"
+#include "engine/transfer/internal/resume_task.h"
 
 #include <stdexcept>
 #include <system_error>
@@ -56,8 +58,8 @@ DownloadHandle start(rt::Runtime& runtime, DownloadRequest request, DownloadOpti
 
 DownloadHandle start(rt::Runtime& runtime, DownloadRequest request, DownloadOptions options,
                      std::optional<KeptAnswer> kept) {
-  auto download = std::make_shared<Download>(request.address);
-  download->task = rt::spawn(runtime, [&runtime, request = std::move(request), options = std::move(options),
+  auto download = std::make_shared<Download>(request.address, runtime.make_strand());
+  download->task = rt::spawn_on(download->shared->owner, [&runtime, request = std::move(request), options = std::move(options),
                                        kept = std::move(kept), shared = download->shared,
                                        token = download->token]() mutable {
     return run_new_download(runtime, std::move(request), std::move(options), shared, token, std::move(kept));
@@ -74,8 +76,8 @@ Result<DownloadHandle> resume_from_state_file(rt::Runtime& runtime, const std::f
   }
   auto record = state::load(state_path);
   if (!record) return std::unexpected(DownloadError(DownloadError::BadState{state::load_error_text(record.error())}));
-  auto download = std::make_shared<Download>(record->url);
-  download->task = rt::spawn(runtime, [&runtime, shared = download->shared, options = std::move(options),
+  auto download = std::make_shared<Download>(record->url, runtime.make_strand());
+  download->task = rt::spawn_on(download->shared->owner, [&runtime, shared = download->shared, options = std::move(options),
                                        record = std::move(*record), state_path, headers = std::move(headers),
                                        token = download->token]() mutable {
     return resume_task(runtime, shared, std::move(options), std::move(record), std::move(state_path),
@@ -121,45 +123,5 @@ Result<std::filesystem::path> join_blocking(const DownloadHandle& handle) {
 void report_outcome(DownloadShared& shared, const Result<Completion>& outcome) {
   record_outcome(shared, as_path_outcome(outcome));
 }
-
-// Shared helpers of the task tree.
-
-ContextRef new_transfer_context(rt::Runtime& runtime, const DownloadOptions& options,
-                                std::shared_ptr<DownloadShared> shared, const rt::CancelToken& download_token,
-                                PartFileRef part, std::filesystem::path target, std::uint64_t size) {
-  auto context = std::make_shared<TransferContext>();
-  context->runtime = &runtime;
-  context->options = options;
-  context->shared = std::move(shared);
-  context->workers_token = download_token.child();
-  context->redirects = std::make_shared<RedirectSet>();
-  context->part = std::move(part);
-  context->target = std::move(target);
-  context->size = size;
-  return context;
-}
-
-CurrentRequest current_request(TransferContext& context) {
-  std::lock_guard lock(context.request_lock);
-  return context.request;
-}
-
-std::uint32_t connection_option(const DownloadOptions& options) {
-  return std::clamp<std::uint32_t>(options.connections, 1, kMaxConnections);
-}
-
-std::uint8_t note_ranges(TransferContext& context, bool served) {
-  std::uint8_t expected = kRangesUndecided;
-  context.ranges_state.compare_exchange_strong(expected, served ? kRangesServed : kRangesRefused);
-  {
-    std::lock_guard lock(context.shared->progress_lock);
-    context.shared->progress.resumable = served ? ResumeCapability::Yes : ResumeCapability::No;
-  }
-  return expected;
-}
-
-std::string connection_prefix(std::uint32_t number) { return "Connection " + std::to_string(number + 1) + ": "; }
-
-std::string host_of(const url::Url& address) { return std::string(address.host()); }
 
 }  // namespace download

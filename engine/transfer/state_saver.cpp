@@ -1,8 +1,11 @@
 // The segmented transfer beside its state saver: the state file is written before any connection
 // starts, at intervals while they run and once more at the end.
+#include "engine/transfer/internal/state_saver.h"
+
 #include "core/log.h"
 #include "engine/transfer/internal/transfer_context.h"
 #include "engine/files/state_writer.h"
+#include "engine/transfer/internal/supervision.h"
 
 #include <asio/experimental/awaitable_operators.hpp>
 

@@ -1,6 +1,10 @@
 // Starts a segmented download's connection workers and turns their results into one outcome.
+#include "engine/transfer/internal/supervision.h"
+
+#include "engine/transfer/hosts_table.h"
 #include "engine/transfer/internal/transfer_context.h"
 #include "engine/transfer/failure_meaning.h"
+#include "engine/transfer/internal/connection_worker.h"
 
 #include <asio/experimental/awaitable_operators.hpp>
 
@@ -16,21 +20,16 @@ struct WorkerEnd {
   std::string failure{};
 };
 
-// Results of the running workers, in the order they end.
+// Results of the running workers, in the order they end (pushed and read on the download's strand).
 struct WorkerInbox {
-  std::mutex mu;
   std::deque<WorkerEnd> ended;
   rt::Notify ready;
 
   void push(WorkerEnd end) {
-    {
-      std::lock_guard lock(mu);
-      ended.push_back(std::move(end));
-    }
+    ended.push_back(std::move(end));
     ready.notify_one();
   }
   std::optional<WorkerEnd> pop() {
-    std::lock_guard lock(mu);
     if (ended.empty()) return std::nullopt;
     WorkerEnd e = std::move(ended.front());
     ended.pop_front();
@@ -50,7 +49,10 @@ class TaskSet {
 
   void start(std::optional<Answer> first_answer, ContextRef context, std::uint32_t number) {
     auto first = std::make_shared<std::optional<Answer>>(std::move(first_answer));
-    handles_.push_back(rt::spawn(runtime_, [first, context = std::move(context), number, inbox = inbox_]() mutable {
+    // On the download's own strand: the workers share its record without locks.
+    if (!context->shared->owner) throw std::logic_error("a download's workers run on its owner strand");
+    auto owner = context->shared->owner;
+    handles_.push_back(rt::spawn_on(owner, [first, context = std::move(context), number, inbox = inbox_]() mutable {
       return run(std::move(*first), std::move(context), number, inbox);
     }));
     ++running_;
@@ -79,7 +81,6 @@ class TaskSet {
 };
 
 bool all_written(TransferContext& context) {
-  std::lock_guard lock(context.shared->planner_lock);
   if (!context.shared->planner) throw std::logic_error("planner exists while workers run");
   return context.shared->planner->all_done();
 }
@@ -101,7 +102,6 @@ asio::awaitable<Result<void>> supervise_workers(std::optional<Answer> first_answ
   std::uint32_t next_number = 0;
   if (first_answer) {
     {
-      std::lock_guard lock(context->shared->planner_lock);
       if (!context->shared->planner) throw std::logic_error("planner exists while workers run");
       (void)context->shared->planner->next_work(0, std::nullopt);
     }
@@ -117,7 +117,6 @@ asio::awaitable<Result<void>> supervise_workers(std::optional<Answer> first_answ
   }
   std::uint64_t total = 0;
   {
-    std::lock_guard lock(context->shared->planner_lock);
     if (!context->shared->planner) throw std::logic_error("planner exists while workers run");
     total = context->shared->planner->file_end();
   }

@@ -1,7 +1,11 @@
 // What a connection does after a failed attempt, as its meaning says (failure_meaning.h): learn a
 // host's connection limit, follow an address that now leads elsewhere, give up, or retry with back-off.
+#include "engine/transfer/internal/worker_failures.h"
+
+#include "engine/transfer/hosts_table.h"
 #include "engine/transfer/internal/transfer_context.h"
 #include "engine/http/send_request.h"
+#include "engine/transfer/internal/final_address_probe.h"
 
 namespace download {
 namespace {
@@ -19,7 +23,6 @@ struct Counts {
 };
 
 Counts holder_counts(TransferContext& context) {
-  std::lock_guard lock(context.shared->planner_lock);
   if (!context.shared->planner) throw std::logic_error("planner exists while workers run");
   return Counts{context.shared->planner->owned_count(), context.shared->planner->active_count()};
 }
@@ -48,13 +51,10 @@ asio::awaitable<std::optional<FailureStep>> reprobe(TransferContext& context, st
   push_message(*context.shared, "The address stopped working; the original address now leads to " + host);
   http::HeaderList headers = std::move(probed->headers);
   auto body = request_body_for(context.options, context.redirects->contains(probed->address), headers);
-  {
-    std::lock_guard lock(context.request_lock);
-    context.request.headers = std::move(headers);
-    context.request.body = std::move(body);
-    context.request.address = std::move(probed->address);
-    ++context.request.generation;
-  }
+  context.request.headers = std::move(headers);
+  context.request.body = std::move(body);
+  context.request.address = std::move(probed->address);
+  ++context.request.generation;
   set_connection_reconnecting(*context.shared, number);
   co_return FailureStep{NextPass{}};
 }

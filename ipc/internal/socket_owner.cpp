@@ -1,5 +1,6 @@
 #include "ipc/internal/socket_owner.h"
 
+#include "core/ascii.h"
 #include "ipc/internal/text.h"
 
 #include <netinet/in.h>
@@ -67,7 +68,7 @@ std::optional<uid_t> find_socket_uid(std::string_view table, std::string_view lo
     // sl local remote st tx:rx tr:when retrnsmt uid ...
     const auto fields = split_white_space(line);
     if (fields.size() < 8 || !fields[0].ends_with(':')) continue;
-    if (!ascii_iequals(fields[1], local) || !ascii_iequals(fields[2], remote)) continue;
+    if (!ascii::iequals(fields[1], local) || !ascii::iequals(fields[2], remote)) continue;
     uid_t uid = 0;
     for (char c : fields[7]) {
       if (c < '0' || c > '9') return std::nullopt;

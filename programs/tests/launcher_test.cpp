@@ -174,7 +174,7 @@ TEST_F(Launcher, CannotStartEscapesJson) {
   EXPECT_EQ(text.err, fmt::format("Error: can't start {} (Permission denied)\n", (folder / "zarodownload").string()));
   const auto json = run(launcher, {"--json"});
   EXPECT_EQ(json.status, 1);
-  EXPECT_NE(json.out.find("odd \\\"q\\\" \\\\ \\u000a dir/zarodownload (Permission denied)\"}\n"), std::string::npos)
+  EXPECT_NE(json.out.find("odd \\\"q\\\" \\\\ \\n dir/zarodownload (Permission denied)\"}\n"), std::string::npos)
       << json.out;
 }
 

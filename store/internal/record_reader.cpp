@@ -1,20 +1,11 @@
 #include "store/internal/record_reader.h"
 
 #include <cmath>
+#include <limits>
 
 #include "store/internal/stored_text.h"
 
 namespace store::detail {
-
-Read<bool> boolean(const json::Value& v) {
-  if (auto b = v.as_bool()) return *b;
-  return failure(json::invalid_type(v, "a boolean"), v);
-}
-
-Read<std::string> text(const json::Value& v) {
-  if (const std::string* s = v.as_string()) return *s;
-  return failure(json::invalid_type(v, "a string"), v);
-}
 
 Read<float> f32(const json::Value& v) {
   if (v.kind() != json::Value::Kind::Number) return failure(json::invalid_type(v, "f32"), v);
@@ -30,16 +21,6 @@ Read<std::filesystem::path> path(const json::Value& v) {
   if (s == nullptr) return failure(json::invalid_type(v, "path string"), v);
   if (auto p = path_from_text(*s)) return std::move(*p);
   return failure(json::invalid_value(v, "path string"), v);
-}
-
-Read<const std::vector<json::Value>*> tuple(const json::Value& v, std::size_t n) {
-  const std::string expected = "a tuple of size " + std::to_string(n);
-  if (v.kind() != json::Value::Kind::Array) return failure(json::invalid_type(v, expected), v);
-  if (v.items().size() < n) {
-    return failure("invalid length " + std::to_string(v.items().size()) + ", expected " + expected, v);
-  }
-  if (v.items().size() > n) return failure("trailing characters", v.items()[n]);
-  return &v.items();
 }
 
 Read<std::size_t> named(const json::Value& v, std::string_view what, std::span<const std::string_view> names) {

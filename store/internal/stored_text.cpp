@@ -36,12 +36,6 @@ int hex_digit(char c) {
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view bytes) {
-  bool ok = true;
-  walk(bytes, [](std::int32_t, std::int32_t) {}, [&](std::uint8_t) { ok = false; });
-  return ok;
-}
-
 std::string valid_text(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());

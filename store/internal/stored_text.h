@@ -11,7 +11,6 @@
 
 namespace store::detail {
 
-[[nodiscard]] bool is_valid_utf8(std::string_view bytes);
 // Undecodable sequences replaced by U+FFFD.
 [[nodiscard]] std::string valid_text(std::string_view bytes);
 [[nodiscard]] std::string path_to_text(const std::filesystem::path& path);

@@ -1,5 +1,6 @@
 #include "store/internal/value_builders.h"
 
+#include "core/utf8.h"
 #include <array>
 #include <cmath>
 
@@ -8,7 +9,7 @@
 namespace store::detail {
 
 json::Value text_value(std::string_view s) {
-  if (is_valid_utf8(s)) return json::Value::string(std::string(s), {});
+  if (utf8::valid(s)) return json::Value::string(std::string(s), {});
   return json::Value::string(valid_text(s), {});
 }
 

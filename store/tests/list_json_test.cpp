@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "app/settings/secrets.h"
+
+#include "core/utf8.h"
 #include "app/settings/settings_json.h"
 #include "core/json_value.h"
 #include "store/internal/stored_text.h"
@@ -302,7 +304,7 @@ TEST(ListJson, PathsThatAreNotUtf8RoundTripLosslessly) {
   list.items[0].description = std::string("bad \xC0 text");
 
   const std::string text = encoded(list);
-  EXPECT_TRUE(store::detail::is_valid_utf8(text));
+  EXPECT_TRUE(utf8::valid(text));
   auto back = store::read_list_file(text);
   ASSERT_TRUE(back.has_value()) << back.error().text();
   for (std::size_t i = 0; i < std::size(bad_names); ++i) EXPECT_EQ(back->items[i].dest.native(), bad_names[i]);

@@ -3,6 +3,7 @@
 #include "core/runtime.h"
 #include "engine/download.h"
 #include "engine/files/state.h"
+#include "engine/files/state_load.h"
 #include "engine/files/verify.h"
 
 #include <openssl/evp.h>

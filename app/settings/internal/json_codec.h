@@ -6,8 +6,6 @@
 // reading the offending value ended.
 
 #include <array>
-#include <charconv>
-#include <concepts>
 #include <cstdint>
 #include <expected>
 #include <limits>
@@ -16,12 +14,13 @@
 #include <string_view>
 #include <vector>
 
+#include "core/json_read.h"
 #include "core/json_value.h"
 
 namespace settings::detail {
 
-template <class T>
-using Read = std::expected<T, json::Error>;
+using json::read::failure;
+using json::read::Read;
 
 // How secret fields leave: sealed (keep-stored-form flag clear) or as held; and, when sealing
 // fails, whether the codec's readable form may be carried (value trees read back in memory) or
@@ -31,12 +30,6 @@ struct WriteMode {
   bool readable_on_failure = false;
 };
 
-inline json::Error fail(std::string message, const json::Value& at) {
-  return json::Error{std::move(message), at.position()};
-}
-inline std::unexpected<json::Error> failure(std::string message, const json::Value& at) {
-  return std::unexpected(fail(std::move(message), at));
-}
 inline std::string invalid_length(std::size_t got, std::string_view expected) {
   return "invalid length " + std::to_string(got) + ", expected " + std::string(expected);
 }
@@ -54,44 +47,18 @@ json::Value object_value(std::vector<std::pair<std::string, json::Value>> member
 
 // ---- scalars ----
 struct Bool {
-  static Read<bool> read(const json::Value& v) {
-    if (auto b = v.as_bool()) return *b;
-    return failure(json::invalid_type(v, "a boolean"), v);
-  }
+  static Read<bool> read(const json::Value& v) { return json::read::boolean(v); }
   static json::Value write(bool b, const WriteMode&) { return bool_value(b); }
 };
 
 template <std::integral T>
-constexpr std::string_view int_name() {
-  if constexpr (std::same_as<T, std::uint8_t>) return "u8";
-  else if constexpr (std::same_as<T, std::uint16_t>) return "u16";
-  else if constexpr (std::same_as<T, std::uint32_t>) return "u32";
-  else if constexpr (std::same_as<T, std::uint64_t>) return "u64";
-  else if constexpr (std::same_as<T, std::int32_t>) return "i32";
-  else return "i64";
-}
-
-template <std::integral T>
 struct Int {
-  static Read<T> read(const json::Value& v) {
-    if (v.kind() != json::Value::Kind::Number) return failure(json::invalid_type(v, int_name<T>()), v);
-    const std::string& text = v.number_text();
-    if (text.find_first_of(".eE") != std::string::npos) return failure(json::invalid_type(v, int_name<T>()), v);
-    T out{};
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    if (ec != std::errc() || end != text.data() + text.size()) {
-      return failure(json::invalid_value(v, int_name<T>()), v);
-    }
-    return out;
-  }
+  static Read<T> read(const json::Value& v) { return json::read::integer<T>(v); }
   static json::Value write(T n, const WriteMode&) { return number_value(n); }
 };
 
 struct Text {
-  static Read<std::string> read(const json::Value& v) {
-    if (const std::string* s = v.as_string()) return *s;
-    return failure(json::invalid_type(v, "a string"), v);
-  }
+  static Read<std::string> read(const json::Value& v) { return json::read::text(v); }
   static json::Value write(const std::string& s, const WriteMode&) { return string_value(s); }
 };
 
@@ -99,12 +66,7 @@ struct Text {
 template <class C>
 struct Opt {
   using T = std::remove_cvref_t<decltype(*C::read(std::declval<const json::Value&>()))>;
-  static Read<std::optional<T>> read(const json::Value& v) {
-    if (v.is_null()) return std::optional<T>{};
-    auto r = C::read(v);
-    if (!r) return std::unexpected(std::move(r.error()));
-    return std::optional<T>(std::move(*r));
-  }
+  static Read<std::optional<T>> read(const json::Value& v) { return json::read::optional(v, C::read); }
   static json::Value write(const std::optional<T>& o, const WriteMode& m) {
     return o ? C::write(*o, m) : null_value();
   }
@@ -113,17 +75,7 @@ struct Opt {
 template <class C>
 struct List {
   using T = std::remove_cvref_t<decltype(*C::read(std::declval<const json::Value&>()))>;
-  static Read<std::vector<T>> read(const json::Value& v) {
-    if (v.kind() != json::Value::Kind::Array) return failure(json::invalid_type(v, "a sequence"), v);
-    std::vector<T> out;
-    out.reserve(v.items().size());
-    for (const json::Value& item : v.items()) {
-      auto r = C::read(item);
-      if (!r) return std::unexpected(std::move(r.error()));
-      out.push_back(std::move(*r));
-    }
-    return out;
-  }
+  static Read<std::vector<T>> read(const json::Value& v) { return json::read::list(v, C::read); }
   static json::Value write(const std::vector<T>& list, const WriteMode& m) {
     std::vector<json::Value> items;
     items.reserve(list.size());
@@ -155,6 +107,6 @@ struct Fixed {
 };
 
 // The elements of an array of exactly `n` values ("a tuple of size n"), or the failure.
-Read<const std::vector<json::Value>*> tuple_items(const json::Value& v, std::size_t n);
+using json::read::tuple;
 
 }  // namespace settings::detail

@@ -7,7 +7,5 @@
 namespace settings::detail {
 
 [[nodiscard]] std::string lower_text(std::string_view utf8);
-// Well-formed UTF-8: shortest forms, no surrogates, nothing above U+10FFFF.
-[[nodiscard]] bool valid_utf8(std::string_view bytes);
 
 }  // namespace settings::detail

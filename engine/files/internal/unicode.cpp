@@ -1,6 +1,6 @@
 #include "engine/files/internal/unicode.h"
-#include "core/ascii.h"
 
+#include "core/ascii.h"
 #include "core/utf8.h"
 
 #include <unicode/ustring.h>
@@ -51,17 +51,8 @@ Decoded decode_at(std::string_view s, std::size_t i) {
   return {cp, len, true};
 }
 
-bool is_valid_utf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const Decoded d = decode_at(s, i);
-    if (!d.valid) return false;
-    i += d.length;
-  }
-  return true;
-}
-
 std::string lossy(std::string_view s) {
-  if (is_valid_utf8(s)) return std::string(s);
+  if (utf8::valid(s)) return std::string(s);
   std::string out;
   out.reserve(s.size() + 8);
   for (std::size_t i = 0; i < s.size();) {
@@ -197,17 +188,6 @@ std::string to_lower(std::string_view s) {
   if (U_FAILURE(status)) return valid;
   out.resize(static_cast<std::size_t>(len8));
   return out;
-}
-
-bool iequals_ascii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 }  // namespace unicode

@@ -19,7 +19,6 @@ struct Decoded {
 
 // The character that starts at byte `i` of `s` (i < s.size()).
 [[nodiscard]] Decoded decode_at(std::string_view s, std::size_t i);
-[[nodiscard]] bool is_valid_utf8(std::string_view s);
 // Every invalid sequence becomes one U+FFFD.
 [[nodiscard]] std::string lossy(std::string_view s);
 [[nodiscard]] std::u32string decode_lossy(std::string_view s);
@@ -43,6 +42,5 @@ void append_utf8(std::string& out, char32_t cp);
 
 // Full Unicode lower-casing (language-neutral); invalid sequences become U+FFFD first.
 [[nodiscard]] std::string to_lower(std::string_view s);
-[[nodiscard]] bool iequals_ascii(std::string_view a, std::string_view b);
 
 }  // namespace unicode

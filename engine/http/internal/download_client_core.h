@@ -6,6 +6,7 @@
 #include "engine/http/download_client.h"
 #include "engine/http/internal/http_transport.h"
 #include "engine/net/resolve.h"
+#include "engine/net/script_error.h"
 
 #include <map>
 
@@ -23,7 +24,7 @@ struct DownloadClient::Core {
   bool with_body = false;      // redirect_with_body, else redirect_without_body
   bool local_unbound = false;  // stays on this computer without a proxy here: redirects may not leave
   bool proxied = false;
-  std::string proxy_script_failure{};
+  std::optional<pac::ScriptError> proxy_script_failure{};
   std::string user_agent{};
 
   std::mutex mu;

@@ -1,8 +1,9 @@
 #pragma once
-// The record a running download's tasks share: the segment planner while the workers run, the
-// speed limiter, the progress the caller's snapshots copy, and the counters supervision and the
-// state saver read. Only the engine sees it; callers hold a download::DownloadHandle. The
-// updaters below each take one short lock for their own step and never two at once.
+// The record of one running download: the segment planner while the workers run, the speed
+// limiter, the progress, and the counters supervision and the state saver read. One strand owns
+// it (`owner`): every task of the download runs there, so its fields are read and changed without
+// locks. Callers on other threads see only the copy the owner publishes (snapshot). Only the
+// engine sees the record; callers hold a download::DownloadHandle.
 
 #include "core/cancel_token.h"
 #include "core/join_handle.h"
@@ -13,7 +14,10 @@
 #include "engine/transfer/limiter.h"
 #include "engine/transfer/planner.h"
 
+#include <asio/any_io_executor.hpp>
+
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -24,38 +28,45 @@
 namespace download {
 
 struct DownloadShared {
-  explicit DownloadShared(url::Url address);
+  explicit DownloadShared(url::Url address, asio::any_io_executor owner = {});
 
-  std::mutex planner_lock;
+  asio::any_io_executor owner;  // the strand every task of the download runs on
+
+  // The owner's alone.
   std::optional<planner::Planner> planner;  // while the segment workers run
+  DownloadProgress progress;
+  std::uint64_t best_connection_speed = 0;
+  std::uint64_t in_flight = 0;  // accepted bytes not yet written
 
-  // Set once, by the transfer; read without the planner or progress lock.
+  limiter::Limiter limiter;  // also set by callers (speed limits); locks for itself
+  std::atomic<bool> saving{false};  // raised by the state writer's job on the blocking pool
+
+  // Set once, by the transfer; the transport updates the server record from its own threads.
   void set_server(std::shared_ptr<server::ServerState> s);
   [[nodiscard]] std::shared_ptr<server::ServerState> server() const;
 
-  limiter::Limiter limiter;
-
-  std::mutex progress_lock;
-  DownloadProgress progress;
-
-  std::atomic<std::uint64_t> best_connection_speed{0};
-  std::atomic<std::uint64_t> in_flight{0};
-  std::atomic<bool> saving{false};
+  // Copies the progress, with the planner's segment table and count when it exists, for
+  // snapshots. publish() at once; publish_soon() at most every 50 ms (byte counts).
+  void publish();
+  void publish_soon();
+  [[nodiscard]] DownloadProgress published() const;
 
  private:
   mutable std::mutex server_lock_;
   std::shared_ptr<server::ServerState> server_;
+  mutable std::mutex published_lock_;  // held only to copy the published progress in or out
+  DownloadProgress published_;
+  std::chrono::steady_clock::time_point published_at_{};
 };
 
-// A copy of the progress with the live segment table and count when the planner exists, and the
-// server's current snapshot. Takes the two locks one after the other, never together.
+// The copy the owner last published, with the server's current snapshot. Any thread.
 [[nodiscard]] DownloadProgress snapshot(DownloadShared& shared);
 
 void push_message(DownloadShared& shared, std::string text);
 void set_stage(DownloadShared& shared, DownloadStage stage);
 // Sets Downloading, the path, the size and the resume capability in one step.
 void publish_probe_result(DownloadShared& shared, const std::string& path, std::optional<std::uint64_t> size,
-                          bool ranges);
+                          ResumeCapability resumable);
 
 // Connection table setters: a number not seen yet appends a Connecting entry with zero counters.
 void set_connection_connecting(DownloadShared& shared, std::uint32_t number);
@@ -72,6 +83,8 @@ void touch_connection(DownloadShared& shared, std::uint32_t number);
 
 // Sets the resume capability only on the first call for a download (`settled` is the task's byte).
 void settle_resumable(DownloadShared& shared, std::atomic<std::uint8_t>& settled, ResumeCapability value);
+// The single stream (connection 0) wrote `written` bytes in all.
+void set_downloaded(DownloadShared& shared, std::uint64_t written);
 
 // The end of a download's task: one message and the final stage (and the error on failure).
 void record_outcome(DownloadShared& shared, const Result<std::filesystem::path>& outcome);
@@ -79,7 +92,8 @@ void record_outcome(DownloadShared& shared, const Result<std::filesystem::path>&
 // The hidden object behind a DownloadHandle: the shared record, the download's stop token and its task.
 class Download {
  public:
-  explicit Download(url::Url address) : shared(std::make_shared<DownloadShared>(std::move(address))) {}
+  Download(url::Url address, asio::any_io_executor owner)
+      : shared(std::make_shared<DownloadShared>(std::move(address), std::move(owner))) {}
 
   std::shared_ptr<DownloadShared> shared;
   rt::CancelToken token{};

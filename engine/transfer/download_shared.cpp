@@ -1,5 +1,6 @@
-#include "engine/download.h"
 #include "engine/transfer/internal/download_shared.h"
+
+#include "engine/download.h"
 
 #include <algorithm>
 
@@ -15,11 +16,20 @@ ConnectionInfo& entry(DownloadShared& shared, std::uint32_t number) {
   return table.back();
 }
 
+// A change of state is published at once; byte counts and speeds at most every 50 ms.
 template <class F>
 void with_entry(DownloadShared& shared, std::uint32_t number, F&& f) {
-  std::lock_guard lock(shared.progress_lock);
   f(entry(shared, number));
+  shared.publish();
 }
+
+template <class F>
+void with_count(DownloadShared& shared, std::uint32_t number, F&& f) {
+  f(entry(shared, number));
+  shared.publish_soon();
+}
+
+constexpr std::chrono::milliseconds kPublishSpacing{50};
 
 }  // namespace
 
@@ -39,7 +49,33 @@ std::string connection_state_text(const ConnectionState& state) {
   return std::visit(Visitor{}, state.value);
 }
 
-DownloadShared::DownloadShared(url::Url address) { progress.address = std::move(address); }
+DownloadShared::DownloadShared(url::Url address, asio::any_io_executor owner_strand)
+    : owner(std::move(owner_strand)) {
+  progress.address = std::move(address);
+  publish();
+}
+
+void DownloadShared::publish() {
+  DownloadProgress copy = progress;
+  if (planner) {
+    copy.segments = planner->segments();
+    std::uint64_t sum = 0;
+    for (const auto& s : copy.segments) sum += s.cursor - s.start;
+    copy.downloaded = sum + in_flight;
+  }
+  published_at_ = std::chrono::steady_clock::now();
+  std::lock_guard lock(published_lock_);
+  published_ = std::move(copy);
+}
+
+void DownloadShared::publish_soon() {
+  if (std::chrono::steady_clock::now() - published_at_ >= kPublishSpacing) publish();
+}
+
+DownloadProgress DownloadShared::published() const {
+  std::lock_guard lock(published_lock_);
+  return published_;
+}
 
 void DownloadShared::set_server(std::shared_ptr<server::ServerState> s) {
   std::lock_guard lock(server_lock_);
@@ -52,46 +88,33 @@ std::shared_ptr<server::ServerState> DownloadShared::server() const {
 }
 
 DownloadProgress snapshot(DownloadShared& shared) {
-  DownloadProgress copy;
-  {
-    std::lock_guard lock(shared.progress_lock);
-    copy = shared.progress;
-  }
+  DownloadProgress copy = shared.published();
   copy.server.reset();
   if (auto s = shared.server()) copy.server = s->snapshot();
-  {
-    std::lock_guard lock(shared.planner_lock);
-    if (shared.planner) {
-      copy.segments = shared.planner->segments();
-      std::uint64_t sum = 0;
-      for (const auto& s : copy.segments) sum += s.cursor - s.start;
-      copy.downloaded = sum + shared.in_flight.load(std::memory_order_relaxed);
-    }
-  }
   return copy;
 }
 
 void push_message(DownloadShared& shared, std::string text) {
-  std::lock_guard lock(shared.progress_lock);
   auto& list = shared.progress.messages;
   const std::uint64_t seq = list.empty() ? 1 : list.back().seq + 1;
   if (list.size() >= kMaxMessages) list.erase(list.begin());
   list.push_back(DownloadMessage{std::move(text), seq, std::chrono::system_clock::now()});
+  shared.publish();
 }
 
 void set_stage(DownloadShared& shared, DownloadStage stage) {
-  std::lock_guard lock(shared.progress_lock);
   shared.progress.stage = stage;
+  shared.publish();
 }
 
 void publish_probe_result(DownloadShared& shared, const std::string& path, std::optional<std::uint64_t> size,
-                          bool ranges) {
-  std::lock_guard lock(shared.progress_lock);
+                          ResumeCapability resumable) {
   auto& p = shared.progress;
   p.stage = DownloadStage::Downloading;
   p.path = std::filesystem::path(path);
   p.size = size;
-  p.resumable = ranges ? ResumeCapability::Yes : size ? ResumeCapability::Unknown : ResumeCapability::No;
+  p.resumable = resumable;
+  shared.publish();
 }
 
 void set_connection_connecting(DownloadShared& shared, std::uint32_t number) {
@@ -127,29 +150,33 @@ void set_connection_limited(DownloadShared& shared, std::uint32_t number, std::u
 }
 
 void add_connection_bytes(DownloadShared& shared, std::uint32_t number, std::uint64_t bytes) {
-  with_entry(shared, number, [&](ConnectionInfo& c) { c.received += bytes; });
+  with_count(shared, number, [&](ConnectionInfo& c) { c.received += bytes; });
 }
 
 void set_connection_speed(DownloadShared& shared, std::uint32_t number, std::uint64_t speed) {
-  with_entry(shared, number, [&](ConnectionInfo& c) { c.speed = speed; });
+  with_count(shared, number, [&](ConnectionInfo& c) { c.speed = speed; });
 }
 
-std::uint64_t connection_bytes(DownloadShared& shared, std::uint32_t number) {
-  std::uint64_t out = 0;
-  with_entry(shared, number, [&](ConnectionInfo& c) { out = c.received; });
-  return out;
-}
+std::uint64_t connection_bytes(DownloadShared& shared, std::uint32_t number) { return entry(shared, number).received; }
 
 void touch_connection(DownloadShared& shared, std::uint32_t number) {
   with_entry(shared, number, [](ConnectionInfo&) {});
+}
+
+void set_downloaded(DownloadShared& shared, std::uint64_t written) {
+  shared.progress.downloaded = written;
+  for (auto& c : shared.progress.connections) {
+    if (c.number == 0) c.received = written;
+  }
+  shared.publish_soon();
 }
 
 void settle_resumable(DownloadShared& shared, std::atomic<std::uint8_t>& settled, ResumeCapability value) {
   std::uint8_t expected = 0;
   if (!settled.compare_exchange_strong(expected, static_cast<std::uint8_t>(2 - static_cast<std::uint8_t>(value))))
     return;
-  std::lock_guard lock(shared.progress_lock);
   shared.progress.resumable = value;
+  shared.publish();
 }
 
 void record_outcome(DownloadShared& shared, const Result<std::filesystem::path>& outcome) {
@@ -160,7 +187,6 @@ void record_outcome(DownloadShared& shared, const Result<std::filesystem::path>&
   } else {
     push_message(shared, "Failed: " + display_error(outcome.error()));
   }
-  std::lock_guard lock(shared.progress_lock);
   auto& p = shared.progress;
   if (outcome) {
     p.path = *outcome;
@@ -172,6 +198,7 @@ void record_outcome(DownloadShared& shared, const Result<std::filesystem::path>&
     p.error = outcome.error();
     p.stage = DownloadStage::Failed;
   }
+  shared.publish();
 }
 
 }  // namespace download

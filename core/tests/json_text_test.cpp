@@ -1,0 +1,46 @@
+#include "core/json_text.h"
+
+#include "core/json_value.h"
+#include "core/utf8.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(JsonText, EscapesWhatJsonRequiresAndReadsBack) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"plain", "abc", R"("abc")"},
+      {"quote and backslash", R"(a"b\c)", R"("a\"b\\c")"},
+      {"short escapes", "\b\f\n\r\t", R"("\b\f\n\r\t")"},
+      {"other control characters", std::string("\x01\x1f\0", 3), R"("\u0001\u001f\u0000")"},
+      {"UTF-8 kept", "gr\xC3\xBC\xC3\x9F \xF0\x9F\x98\x80", "\"gr\xC3\xBC\xC3\x9F \xF0\x9F\x98\x80\""},
+      {"malformed UTF-8 replaced", "a\xFF" "b\xC3", "\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\""},
+      {"surrogate replaced", "\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string written = json::quoted(c.text);
+    EXPECT_EQ(written, c.want);
+    auto read = json::parse(written);
+    ASSERT_TRUE(read.has_value()) << read.error().text();
+    ASSERT_TRUE(read->as_string());
+    if (utf8::valid(c.text)) EXPECT_EQ(*read->as_string(), c.text);
+  }
+}
+
+TEST(Utf8, ChecksRepairsAndCutsText) {
+  EXPECT_TRUE(utf8::valid("a\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80"));
+  for (const std::string bad : {"\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xC3", "\x80"}) {
+    EXPECT_FALSE(utf8::valid(bad)) << testing::PrintToString(bad);
+  }
+  EXPECT_EQ(utf8::lossy("a\xFF\x80\x80z"), "a\xEF\xBF\xBDz");
+  EXPECT_EQ(utf8::prefix("\xC3\xBC\xC3\xBC\xC3\xBC", 2, 100), "\xC3\xBC\xC3\xBC");
+  EXPECT_EQ(utf8::prefix("\xC3\xBC\xC3\xBC\xC3\xBC", 10, 3), "\xC3\xBC") << "never inside a character";
+}
+
+}  // namespace

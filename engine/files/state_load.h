@@ -1,0 +1,34 @@
+#pragma once
+// Reading a state file back into its record.
+
+#include "engine/files/state.h"
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string>
+
+namespace state {
+
+// Why a state file could not be loaded.
+struct LoadError {
+  enum class Kind : std::uint8_t {
+    Unreadable,          // the system refused to read it (`system_error`)
+    NotJson,             // `detail`: the JSON reader's words
+    BadRecord,           // `detail`: which field is wrong and where
+    UnsupportedVersion,  // `version`
+  };
+  Kind kind = Kind::Unreadable;
+  std::filesystem::path path{};
+  std::string detail{};
+  int system_error = 0;
+  std::uint32_t version = 0;
+};
+// "{path}: {why}": the system's message with " (os error N)", the reader's words, or
+// "unsupported version {n}".
+[[nodiscard]] std::string load_error_text(const LoadError& error);
+
+// Reads and checks a state file. Blocking; any thread.
+[[nodiscard]] std::expected<ResumeState, LoadError> load(const std::filesystem::path& state_path);
+
+}  // namespace state

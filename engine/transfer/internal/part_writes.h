@@ -1,0 +1,43 @@
+#pragma once
+// Received bytes into the part file: one whole body as a single stream, or a connection's buffer
+// at its write position.
+
+#include "core/cancel_token.h"
+#include "engine/download_error.h"
+#include "engine/files/part_file.h"
+
+#include <asio/awaitable.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace rt {
+class Runtime;
+}
+namespace limiter {
+class Limiter;
+}
+
+namespace download {
+
+class Answer;
+struct DownloadShared;
+struct TransferContext;
+
+// One whole body into the part file from offset 0, as connection 0; the bytes written.
+asio::awaitable<Result<std::uint64_t>> receive_into_file(rt::Runtime& runtime, Answer& answer, PartFileRef part,
+                                                         std::shared_ptr<DownloadShared> shared,
+                                                         limiter::Limiter* global, rt::CancelToken token);
+
+// What the planner said after a buffer reached the part file.
+struct FlushResult {
+  bool finished = false;
+  std::uint64_t cursor = 0;
+};
+// Writes the worker's buffer at its write position (emptying it, its room kept), counts the bytes
+// for the connection and moves its written cursor in the planner.
+asio::awaitable<Result<FlushResult>> flush_buffer(TransferContext& context, std::uint64_t& position,
+                                                  const std::shared_ptr<std::string>& buffer, std::uint32_t number);
+
+}  // namespace download
