@@ -273,6 +273,8 @@ std::expected<ListedTorrent, TorrentError> TorrentSession::list(const TorrentSou
     }
     return std::unexpected(other_error(text));
   }
+  std::vector<std::string> peers;
+  for (const auto& peer : params.peers) peers.push_back(peer_text(peer));
   params.save_path = impl_->default_folder.string();
   // Nothing is written while the metadata is fetched.
   params.flags |= lt::torrent_flags::upload_mode;
@@ -280,18 +282,23 @@ std::expected<ListedTorrent, TorrentError> TorrentSession::list(const TorrentSou
   const auto handle = impl_->session.add_torrent(std::move(params), ec);
   if (ec) return std::unexpected(other_error(full_text(ec)));
 
-  std::vector<std::string> peers;
   const auto deadline = std::chrono::steady_clock::now() + limit;
   std::shared_ptr<const lt::torrent_info> info;
-  for (;;) {
+  const auto note_peers = [&] {
     std::vector<lt::peer_info> connected;
     handle.get_peer_info(connected);
     for (const auto& peer : connected) {
       auto text = peer_text(peer.ip);
       if (std::find(peers.begin(), peers.end(), text) == peers.end()) peers.push_back(std::move(text));
     }
+  };
+  for (;;) {
+    note_peers();
     info = handle.torrent_file();
-    if (info && info->is_valid()) break;
+    if (info && info->is_valid()) {
+      note_peers();
+      break;
+    }
     if (std::chrono::steady_clock::now() >= deadline) {
       impl_->session.remove_torrent(handle);
       return std::unexpected(TorrentError::no_file_list());
