@@ -1,7 +1,7 @@
 #include "torrent/torrent_create.h"
 
 #include "testing/pattern.h"
-#include "torrent/tests/temp_folder.h"
+#include "torrent/tests/test_folder.h"
 
 #include <libtorrent/torrent_info.hpp>
 
@@ -15,7 +15,7 @@ lt::torrent_info parse(const std::string& bytes) {
 }
 
 TEST(TorrentCreate, SingleFileHasTheExactKeys) {
-  torrent_test::TempFolder dir;
+  const torrent_test::Folder dir;
   const auto file = dir.path() / "data.bin";
   fixture::write_pattern_file(file, 5 * 1024 * 1024 + 7);
   const auto created = create_torrent(file);
@@ -32,7 +32,7 @@ TEST(TorrentCreate, SingleFileHasTheExactKeys) {
 }
 
 TEST(TorrentCreate, FolderListsItsFilesBelowIt) {
-  torrent_test::TempFolder dir;
+  const torrent_test::Folder dir;
   const auto root = dir.path() / "album";
   std::filesystem::create_directories(root / "sub");
   fixture::write_pattern_file(root / "a.bin", 1000);
@@ -48,7 +48,7 @@ TEST(TorrentCreate, FolderListsItsFilesBelowIt) {
 }
 
 TEST(TorrentCreate, ReportsMissingAndNamelessInput) {
-  torrent_test::TempFolder dir;
+  const torrent_test::Folder dir;
   const auto missing = create_torrent(dir.path() / "nope");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message, "path \"" + (dir.path() / "nope").string() + "\" doesn't exist");

@@ -2,7 +2,7 @@
 
 #include "testing/pattern.h"
 #include "torrent/torrent_create.h"
-#include "torrent/tests/temp_folder.h"
+#include "torrent/tests/test_folder.h"
 
 #include <libtorrent/bencode.hpp>
 #include <libtorrent/entry.hpp>
@@ -85,7 +85,7 @@ TEST(TorrentCheck, RefusesUnsafeNamesAndNonTorrents) {
 }
 
 TEST(TorrentSession, ListsTorrentBytesAndRefusesBadMagnets) {
-  torrent_test::TempFolder home;
+  const torrent_test::Folder home;
   auto session = TorrentSession::open(loopback(home.path()));
   ASSERT_TRUE(session) << error_text(session.error());
   const auto listed = (*session)->list({TorrentSource::Kind::TorrentBytes, torrent_with_paths({{"a"}, {"sub", "b"}})}, 1s);
@@ -107,7 +107,10 @@ TEST(TorrentSession, ListsTorrentBytesAndRefusesBadMagnets) {
 }
 
 TEST(TorrentSession, DownloadsFromALoopbackSeeder) {
-  torrent_test::TempFolder seed_home, seed_data, get_home, target;
+  const torrent_test::Folder seed_home;
+  const torrent_test::Folder seed_data;
+  const torrent_test::Folder get_home;
+  const torrent_test::Folder target;
   const auto root = seed_data.path() / "set";
   std::filesystem::create_directories(root / "inner");
   fixture::write_pattern_file(root / "one.bin", 3 * 1024 * 1024 + 11);

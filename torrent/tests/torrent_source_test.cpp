@@ -1,6 +1,6 @@
 #include "torrent/torrent_source.h"
 
-#include "torrent/tests/temp_folder.h"
+#include "torrent/tests/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ TEST(TorrentSource, RecognisesMagnetLinks) {
 }
 
 TEST(TorrentSource, ReadsTorrentFilesUpToTenMebibytes) {
-  torrent_test::TempFolder dir;
+  const torrent_test::Folder dir;
   const auto exact = dir.path() / "exact.torrent";
   const auto over = dir.path() / "over.torrent";
   std::ofstream(exact, std::ios::binary) << std::string(kMaxTorrentFileBytes, 'x');
