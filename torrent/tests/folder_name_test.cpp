@@ -10,7 +10,7 @@ const std::string kHash = "0123456789abcdef0123456789abcdef01234567";
 
 TEST(FolderName, MakesOneSafeComponent) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"Movie: Part 1/2", "Movie_ Part 1_2"},
+      {"Movie: Act 1/2", "Movie_ Act 1_2"},
       {"a\tb", "a_b"},
       {"name\n", "name_"},
       {"  name  ", "name"},
