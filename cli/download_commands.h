@@ -32,6 +32,7 @@ struct CommandContext {
   LinkResolver* resolver = nullptr;         // null: no debrid step
   std::function<std::unique_ptr<PassTimer>()> make_timer{};  // the printer's ticks and Ctrl+C
   const tools_install::ReleaseSources* tool_sources = nullptr;  // null: the publishers' services
+  bool torrent_loopback_only = false;  // torrent sessions stay on 127.0.0.1 (no DHT, discovery or port mapping)
 };
 
 // The engine's defaults with `connections` connections.

@@ -3,6 +3,7 @@
 #include "core/utf8.h"
 #include "cli/parser.h"
 #include "cli/tool_commands.h"
+#include "cli/torrent_commands.h"
 #include "cli/value_parsers.h"
 #include "core/runtime.h"
 
@@ -63,8 +64,16 @@ asio::awaitable<CommandResult> run_command(const Cli& cli, CommandContext& conte
   if (std::holds_alternative<InstallGalleryDl>(cli.command)) {
     co_return co_await install_tool(tools::ToolKind::GalleryDl, cli.json, context);
   }
-  // Videos, galleries, playlists, torrents and the automation client come with their
-  // subsystems.
+  if (const auto* command = std::get_if<TorrentCreate>(&cli.command)) {
+    co_return co_await torrent_create(*command, cli.json, context);
+  }
+  if (const auto* command = std::get_if<TorrentInfo>(&cli.command)) {
+    co_return co_await torrent_info(*command, cli.json, context);
+  }
+  if (const auto* command = std::get_if<TorrentGet>(&cli.command)) {
+    co_return co_await torrent_get(*command, cli.json, context);
+  }
+  // Videos, galleries, playlists and the automation client come with their subsystems.
   co_return std::unexpected(CommandError{kNotAvailable, {}, false});
 }
 
@@ -92,6 +101,7 @@ int run(const std::vector<std::string>& remaining, const Services& services) {
   context.resolver = services.resolver;
   context.make_timer = services.make_timer;
   context.tool_sources = services.tool_sources;
+  context.torrent_loopback_only = services.torrent_loopback_only;
   if (!context.make_timer) context.make_timer = [] { return make_interrupt_timer(std::chrono::milliseconds(500)); };
 
   auto outcome = rt::block_on(runtime, run_command(cli, context));

@@ -37,6 +37,8 @@ struct Services {
   std::function<std::unique_ptr<PassTimer>()> make_timer{};
   // Where the tool installs look; none: the publishers' release services.
   const tools_install::ReleaseSources* tool_sources = nullptr;
+  // Torrent sessions on 127.0.0.1 only, without DHT, local discovery or port mapping.
+  bool torrent_loopback_only = false;
 };
 
 // Parses `remaining`, runs the command on a runtime of its own and gives the exit status. Parser

@@ -14,6 +14,8 @@ packages=(
   libasio-dev nlohmann-json3-dev rapidjson-dev libspdlog-dev libfmt-dev
   libgtest-dev libgmock-dev
   libsecret-1-dev libre2-dev libbrotli-dev libicu-dev libldns-dev
+  # torrents
+  libtorrent-rasterbar-dev
   # test peers and services
   nginx-light dbus-daemon gnome-keyring dnsmasq-base unbound iproute2
   # FTP servers (pure-ftpd is unpacked below: its package conflicts with vsftpd)

@@ -68,7 +68,7 @@ TEST(Run, StatusesAndStreams) {
   EXPECT_EQ(failed_json.out, "{\"error\":\"this command is not available yet\"}\n");
   EXPECT_EQ(failed_json.err, "");
 
-  const auto failed_text = run_with({"torrent-info", "x"});
+  const auto failed_text = run_with({"pause", "1"});
   EXPECT_EQ(failed_text.status, 1);
   EXPECT_EQ(failed_text.out, "");
   EXPECT_EQ(failed_text.err, "Error: this command is not available yet\n");

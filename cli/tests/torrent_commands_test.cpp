@@ -1,0 +1,126 @@
+#include "cli/run.h"
+
+#include "cli/tests/fakes.h"
+#include "testing/child_process.h"
+#include "testing/pattern.h"
+#include "torrent/torrent_create.h"
+#include "torrent/torrent_session.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <thread>
+
+namespace cli {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+struct TorrentRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+TorrentRun run_torrent(const std::vector<std::string>& args) {
+  testing::CapturedConsole c;
+  Services services;
+  services.console = &c.console;
+  services.torrent_loopback_only = true;
+  const int status = run(args, services);
+  return {status, c.out.str(), c.err.str()};
+}
+
+class TorrentCommands : public ::testing::Test {
+ protected:
+  void SetUp() override { root_ = fixture::make_temp_folder("cli-torrent"); }
+  void TearDown() override { fs::remove_all(root_); }
+  fs::path root_;
+};
+
+TEST_F(TorrentCommands, CreateThenInfoShowTheFiles) {
+  const auto folder = root_ / "pack";
+  fs::create_directories(folder / "sub");
+  fixture::write_pattern_file(folder / "a.bin", 3000);
+  fixture::write_pattern_file(folder / "sub" / "b.bin", 2 * 1024 * 1024 + 1);
+  const auto output = (root_ / "pack.torrent").string();
+
+  const auto created = run_torrent({"torrent-create", folder.string(), "-o", output});
+  ASSERT_EQ(created.status, 0) << created.err;
+  const std::string hash = created.out.substr(0, 40);
+  EXPECT_EQ(created.out, hash + "  " + output + "\n");
+  EXPECT_EQ(torrent::info_hash_of(fixture::read_text_file(output)), hash);
+  const auto created_json = run_torrent({"--json", "torrent-create", folder.string(), "-o", output});
+  EXPECT_EQ(created_json.out, "{\"info_hash\":\"" + hash + "\",\"path\":\"" + output + "\"}\n");
+
+  const auto info = run_torrent({"torrent-info", output});
+  ASSERT_EQ(info.status, 0) << info.err;
+  // The walk's order is the file system's: find each line rather than fixing their order.
+  EXPECT_TRUE(info.out.starts_with("pack  " + hash + "  2100153 bytes\n")) << info.out;
+  EXPECT_NE(info.out.find("            3000  a.bin\n"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("         2097153  sub/b.bin\n"), std::string::npos) << info.out;
+  const auto info_json = run_torrent({"--json", "torrent-info", output});
+  ASSERT_EQ(info_json.status, 0);
+  const auto parsed = nlohmann::json::parse(info_json.out);
+  EXPECT_EQ(parsed["info_hash"], hash);
+  EXPECT_EQ(parsed["size"], 2100153);
+  EXPECT_EQ(parsed["files"].size(), 2u);
+}
+
+TEST_F(TorrentCommands, ReportFailuresWithTheirTexts) {
+  const auto missing = run_torrent({"torrent-create", (root_ / "none").string(), "-o", (root_ / "x.torrent").string()});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "Error: path \"" + (root_ / "none").string() + "\" doesn't exist\n");
+  EXPECT_FALSE(fs::exists(root_ / "x.torrent"));
+
+  fixture::write_text_file(root_ / "page.torrent", "<html><body>not here</body></html>");
+  const auto page = run_torrent({"--json", "torrent-info", (root_ / "page.torrent").string()});
+  EXPECT_EQ(page.status, 1);
+  EXPECT_EQ(page.out, "{\"error\":\"this is not a magnet link or a .torrent file\"}\n");
+
+  const auto absent = run_torrent({"torrent-info", (root_ / "absent.torrent").string()});
+  EXPECT_EQ(absent.err, "Error: No such file or directory\n");
+}
+
+TEST_F(TorrentCommands, GetDownloadsAMagnetFromALoopbackSeeder) {
+  const auto data = root_ / "seed" / "film.bin";
+  fs::create_directories(data.parent_path());
+  fixture::write_pattern_file(data, 4 * 1024 * 1024 + 99);
+  const auto created = torrent::create_torrent(data);
+  ASSERT_TRUE(created);
+  torrent::SessionConfig config;
+  config.home = root_ / "seeder";
+  config.loopback_only = true;
+  auto seeder = torrent::TorrentSession::open(config);
+  ASSERT_TRUE(seeder);
+  const auto hash = (*seeder)->add(created->bytes, {.folder = data.parent_path()});
+  ASSERT_TRUE(hash);
+  for (auto deadline = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < deadline;) {
+    if ((*seeder)->status(*hash)->phase == torrent::TorrentPhase::Finished) break;
+    std::this_thread::sleep_for(20ms);
+  }
+  const std::string magnet = "magnet:?xt=urn:btih:" + *hash + "&dn=film.bin&x.pe=127.0.0.1:" +
+                             std::to_string((*seeder)->port());
+
+  const auto target = root_ / "target";
+  fs::create_directories(target);
+  const auto got = run_torrent({"--json", "torrent-get", magnet, "-o", target.string()});
+  ASSERT_EQ(got.status, 0) << got.out << got.err;
+  EXPECT_TRUE(fixture::file_matches_pattern(target / "film.bin", 4 * 1024 * 1024 + 99));
+  EXPECT_NE(got.out.find("{\"event\":\"done\",\"path\":\"" + target.string() + "\",\"size\":4194403}\n"),
+            std::string::npos)
+      << got.out;
+  EXPECT_NE(got.out.find("\"event\":\"progress\""), std::string::npos);
+
+  const auto again = run_torrent({"torrent-get", magnet, "-o", target.string()});
+  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(again.err, "Error: files of the torrent are already there (1, first: " + (target / "film.bin").string() +
+                           "); add --use-existing to use them, or choose another folder with -o\n");
+  const auto reuse = run_torrent({"torrent-get", magnet, "-o", target.string(), "--use-existing"});
+  EXPECT_EQ(reuse.status, 0) << reuse.err;
+  EXPECT_EQ(reuse.out, "saved in " + target.string() + "\n");
+}
+
+}  // namespace
+}  // namespace cli

@@ -1,0 +1,233 @@
+#include "cli/torrent_commands.h"
+
+#include "torrent/torrent_create.h"
+#include "torrent/torrent_session.h"
+
+#include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <random>
+
+namespace cli {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr auto kListingLimit = std::chrono::seconds(180);
+
+CommandError failure(std::string message) { return CommandError{std::move(message), {}, false}; }
+CommandError failure(const torrent::TorrentError& error) { return failure(torrent::error_text(error)); }
+
+// The command's own session and its temporary home, removed with everything in it when dropped.
+class CliTorrentSession {
+ public:
+  CliTorrentSession(std::unique_ptr<torrent::TorrentSession> session, fs::path home)
+      : session_(std::move(session)), home_(std::move(home)) {}
+  ~CliTorrentSession() {
+    session_.reset();
+    std::error_code ec;
+    fs::remove_all(home_, ec);
+  }
+  CliTorrentSession(const CliTorrentSession&) = delete;
+  CliTorrentSession& operator=(const CliTorrentSession&) = delete;
+  torrent::TorrentSession& operator*() { return *session_; }
+  torrent::TorrentSession* operator->() { return session_.get(); }
+
+ private:
+  std::unique_ptr<torrent::TorrentSession> session_;
+  fs::path home_;
+};
+
+std::expected<std::unique_ptr<CliTorrentSession>, CommandError> open_torrent_session(bool loopback_only) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device seed;
+  std::mt19937 random(seed());
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+  std::error_code ec;
+  const fs::path temp = fs::temp_directory_path(ec);
+  if (ec) return std::unexpected(failure(ec.message()));
+  fs::path home;
+  for (int attempt = 0;; ++attempt) {
+    std::string name = ".tmp";
+    for (int i = 0; i < 6; ++i) name += kLetters[pick(random)];
+    home = temp / name;
+    if (fs::create_directory(home, ec)) break;
+    if (ec || attempt == 100) return std::unexpected(failure(ec ? ec.message() : "the temporary folder is full"));
+  }
+  torrent::SessionConfig config;
+  config.home = home;
+  config.loopback_only = loopback_only;
+  auto session = torrent::TorrentSession::open(config);
+  if (!session) {
+    fs::remove_all(home, ec);
+    return std::unexpected(failure(session.error()));
+  }
+  return std::make_unique<CliTorrentSession>(std::move(*session), home);
+}
+
+std::expected<torrent::TorrentSource, CommandError> read_torrent_source(const std::string& text) {
+  if (auto magnet = torrent::magnet_from_text(text)) return std::move(*magnet);
+  auto bytes = torrent::read_torrent_file(text);
+  if (!bytes) return std::unexpected(failure(bytes.error().message));
+  return torrent::TorrentSource{torrent::TorrentSource::Kind::TorrentBytes, std::move(*bytes)};
+}
+
+// The session, the source and its listing: the first steps of `torrent-info` and `torrent-get`.
+struct Listing {
+  std::unique_ptr<CliTorrentSession> session;
+  torrent::ListedTorrent torrent;
+};
+
+std::expected<Listing, CommandError> open_and_list(const std::string& source_text, bool loopback_only) {
+  auto session = open_torrent_session(loopback_only);
+  if (!session) return std::unexpected(std::move(session.error()));
+  auto source = read_torrent_source(source_text);
+  if (!source) return std::unexpected(std::move(source.error()));
+  auto listed = (**session)->list(*source, kListingLimit);
+  if (!listed) return std::unexpected(failure(listed.error()));
+  return Listing{std::move(*session), std::move(*listed)};
+}
+
+std::uint64_t whole_speed(double rate) {
+  if (!(rate > 0)) return 0;
+  if (rate >= static_cast<double>(std::numeric_limits<std::uint64_t>::max())) {
+    return std::numeric_limits<std::uint64_t>::max();
+  }
+  return static_cast<std::uint64_t>(rate);
+}
+
+void print_progress(const torrent::TorrentStatus& status, bool json, Console& console) {
+  const char* phase = torrent::phase_name(status.phase);
+  if (json) {
+    console.print_json({{"event", "progress"},
+                        {"phase", phase},
+                        {"downloaded", status.downloaded},
+                        {"size", status.size},
+                        {"speed", whole_speed(status.download_rate)},
+                        {"peers", status.peers},
+                        {"peers_seen", status.peers_seen}});
+    return;
+  }
+  console.err(fmt::format("\r{} {} / {}  {:.0f} KB/s  peers {}/{}      ", phase, status.downloaded, status.size,
+                          status.download_rate / 1024, status.peers, status.peers_seen));
+}
+
+}  // namespace
+
+asio::awaitable<CommandResult> torrent_create(const TorrentCreate& command, bool json, CommandContext& context) {
+  auto created = torrent::create_torrent(command.path);
+  if (!created) co_return std::unexpected(CommandError{created.error().message, created.error().causes, false});
+  {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(command.output.c_str(), "wb"), &std::fclose);
+    if (!file) co_return std::unexpected(failure(std::error_code(errno, std::generic_category()).message()));
+    if (std::fwrite(created->bytes.data(), 1, created->bytes.size(), file.get()) != created->bytes.size() ||
+        std::fflush(file.get()) != 0) {
+      co_return std::unexpected(failure(std::error_code(errno, std::generic_category()).message()));
+    }
+  }
+  if (json) {
+    context.console->print_json({{"info_hash", created->info_hash}, {"path", command.output.string()}});
+  } else {
+    context.console->out(fmt::format("{}  {}\n", created->info_hash, command.output.string()));
+  }
+  co_return CommandResult{};
+}
+
+asio::awaitable<CommandResult> torrent_info(const TorrentInfo& command, bool json, CommandContext& context) {
+  auto listing = open_and_list(command.source, context.torrent_loopback_only);
+  if (!listing) co_return std::unexpected(std::move(listing.error()));
+  const auto& listed = listing->torrent;
+  const auto size = torrent::content_size(listed);
+  if (json) {
+    nlohmann::json files = nlohmann::json::array();
+    for (std::size_t i = 0; i < listed.files.size(); ++i) {
+      const auto& file = listed.files[i];
+      if (file.padding) continue;
+      files.push_back({{"index", i}, {"path", file.path}, {"size", file.length}});
+    }
+    context.console->print_json(
+        {{"files", std::move(files)}, {"info_hash", listed.info_hash}, {"name", listed.name}, {"size", size}});
+  } else {
+    std::string text = fmt::format("{}  {}  {} bytes\n", listed.name, listed.info_hash, size);
+    for (std::size_t i = 0; i < listed.files.size(); ++i) {
+      const auto& file = listed.files[i];
+      if (!file.padding) text += fmt::format("{:>4}  {:>14}  {}\n", i, file.length, file.path);
+    }
+    context.console->out(text);
+  }
+  (*listing->session)->stop();
+  co_return CommandResult{};
+}
+
+asio::awaitable<CommandResult> torrent_get(const TorrentGet& command, bool json, CommandContext& context) {
+  Console& console = *context.console;
+  auto listing = open_and_list(command.source, context.torrent_loopback_only);
+  if (!listing) co_return std::unexpected(std::move(listing.error()));
+  auto& session = *listing->session;
+  const auto& listed = listing->torrent;
+
+  const auto existing = torrent::file_paths(listed, command.output);
+  if (!existing.empty() && !command.use_existing) {
+    session->stop();
+    co_return std::unexpected(failure(fmt::format(
+        "files of the torrent are already there ({}, first: {}); add --use-existing to use them, or choose "
+        "another folder with -o",
+        existing.size(), existing.front().string())));
+  }
+  const auto folder = torrent::output_folder(listed, command.output);
+  if (auto problem = torrent::check_torrent_bytes(listed.torrent_bytes)) co_return std::unexpected(failure(*problem));
+
+  torrent::AddOptions options;
+  options.folder = folder;
+  options.files = command.files;
+  options.peers = listed.peers;
+  const auto hash = session->add(listed.torrent_bytes, options);
+  if (!hash) co_return std::unexpected(failure(hash.error()));
+
+  const auto start = std::chrono::steady_clock::now();
+  asio::steady_timer timer(co_await asio::this_coro::executor);
+  for (;;) {
+    timer.expires_after(1s);
+    co_await timer.async_wait(asio::use_awaitable);
+    const auto status = session->status(*hash);
+    if (!status) co_return std::unexpected(failure(status.error()));
+    print_progress(*status, json, console);
+    if (status->phase == torrent::TorrentPhase::Finished) {
+      if (json) {
+        console.print_json({{"event", "done"}, {"path", folder.string()}, {"size", status->size}});
+      } else {
+        console.err("\n");
+        console.out(fmt::format("saved in {}\n", folder.string()));
+      }
+      session->stop();
+      co_return CommandResult{};
+    }
+    if (status->error) co_return std::unexpected(failure(*status->error));
+    const auto elapsed = [&] {
+      return static_cast<std::uint64_t>(
+          std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count());
+    };
+    if (command.seconds && elapsed() >= *command.seconds) {
+      if (auto paused = session->pause(*hash); !paused) co_return std::unexpected(failure(paused.error()));
+      const auto seconds = elapsed();
+      if (json) {
+        console.print_json({{"event", "stopped"}, {"downloaded", status->downloaded}, {"seconds", seconds}});
+      } else {
+        console.err("\n");
+        console.out(fmt::format("stopped after {} s; {} bytes there\n", seconds, status->downloaded));
+      }
+      session->stop();
+      co_return CommandResult{};
+    }
+  }
+}
+
+}  // namespace cli

@@ -1,0 +1,157 @@
+#include "torrent/torrent_session.h"
+
+#include "testing/pattern.h"
+#include "torrent/torrent_create.h"
+#include "torrent/tests/test_folder.h"
+
+#include <libtorrent/bencode.hpp>
+#include <libtorrent/entry.hpp>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace torrent {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A multi-file torrent with the given paths, each file 1 byte.
+std::string torrent_with_paths(const std::vector<std::vector<std::string>>& paths) {
+  lt::entry::list_type files;
+  for (const auto& path : paths) {
+    lt::entry::list_type parts;
+    for (const auto& part : path) parts.emplace_back(part);
+    lt::entry file(lt::entry::dictionary_t);
+    file["length"] = 1;
+    file["path"] = std::move(parts);
+    files.emplace_back(std::move(file));
+  }
+  lt::entry info(lt::entry::dictionary_t);
+  info["name"] = "bundle";
+  info["piece length"] = 16384;
+  info["pieces"] = std::string(20, 'x');
+  info["files"] = std::move(files);
+  lt::entry root(lt::entry::dictionary_t);
+  root["info"] = std::move(info);
+  std::string out;
+  lt::bencode(std::back_inserter(out), root);
+  return out;
+}
+
+SessionConfig loopback(const std::filesystem::path& home) {
+  SessionConfig config;
+  config.home = home;
+  config.loopback_only = true;
+  return config;
+}
+
+TorrentStatus wait_for_finish(TorrentSession& session, const std::string& hash) {
+  const auto deadline = std::chrono::steady_clock::now() + 120s;
+  TorrentStatus status;
+  while (std::chrono::steady_clock::now() < deadline) {
+    auto current = session.status(hash);
+    if (!current) ADD_FAILURE() << error_text(current.error());
+    status = *current;
+    if (status.phase == TorrentPhase::Finished || status.error) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  return status;
+}
+
+TEST(TorrentCheck, RefusesUnsafeNamesAndNonTorrents) {
+  const auto device = check_torrent_bytes(torrent_with_paths({{"a.txt"}, {"docs", "CON.txt"}}));
+  ASSERT_TRUE(device);
+  EXPECT_EQ(error_text(*device),
+            "this torrent has a file name that isn't safe to write here: docs/CON.txt "
+            "(a Windows device name (CON, NUL, COM1\u2026))");
+  const std::vector<std::pair<std::vector<std::vector<std::string>>, std::string>> cases = {
+      {{{"a", ".."}}, "a/.."},
+      {{{"x:y"}}, "x:y"},
+      {{{"Readme"}, {"README"}}, "README"},
+      {{{"dir", "name "}}, "dir/name "},
+  };
+  for (const auto& [paths, where] : cases) {
+    const auto problem = check_torrent_bytes(torrent_with_paths(paths));
+    ASSERT_TRUE(problem) << where;
+    EXPECT_EQ(problem->kind, TorrentError::Kind::UnsafeName) << where;
+    EXPECT_EQ(problem->path, where);
+  }
+  EXPECT_FALSE(check_torrent_bytes(torrent_with_paths({{"a"}, {"sub", "b"}})));
+  const auto page = check_torrent_bytes("<!doctype html><html></html>");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(error_text(*page), "this is not a magnet link or a .torrent file");
+  EXPECT_EQ(error_text(other_error("")), "");
+}
+
+TEST(TorrentSession, ListsTorrentBytesAndRefusesBadMagnets) {
+  const torrent_test::Folder home;
+  auto session = TorrentSession::open(loopback(home.path()));
+  ASSERT_TRUE(session) << error_text(session.error());
+  const auto listed = (*session)->list({TorrentSource::Kind::TorrentBytes, torrent_with_paths({{"a"}, {"sub", "b"}})}, 1s);
+  ASSERT_TRUE(listed) << error_text(listed.error());
+  EXPECT_EQ(listed->name, "bundle");
+  ASSERT_EQ(listed->files.size(), 2u);
+  EXPECT_EQ(listed->files[1].path, "sub/b");
+  EXPECT_EQ(output_folder(*listed, "/dl"), "/dl/bundle");
+
+  const auto bad = (*session)->list({TorrentSource::Kind::Magnet, "magnet:?dn=nothing"}, 1s);
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().kind, TorrentError::Kind::NotTorrent);
+  const auto silent =
+      (*session)->list({TorrentSource::Kind::Magnet, "magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567"}, 300ms);
+  ASSERT_FALSE(silent);
+  EXPECT_EQ(error_text(silent.error()), "no peer sent the torrent's file list in time");
+  EXPECT_EQ((*session)->status("0123456789abcdef0123456789abcdef01234567").error().kind, TorrentError::Kind::NotInList);
+  EXPECT_EQ((*session)->pause("not a key").error().kind, TorrentError::Kind::NotInList);
+}
+
+TEST(TorrentSession, DownloadsFromALoopbackSeeder) {
+  const torrent_test::Folder seed_home;
+  const torrent_test::Folder seed_data;
+  const torrent_test::Folder get_home;
+  const torrent_test::Folder target;
+  const auto root = seed_data.path() / "set";
+  std::filesystem::create_directories(root / "inner");
+  fixture::write_pattern_file(root / "one.bin", 3 * 1024 * 1024 + 11);
+  fixture::write_pattern_file(root / "inner" / "two.bin", 70000);
+  const auto created = create_torrent(root);
+  ASSERT_TRUE(created);
+
+  auto seeder = TorrentSession::open(loopback(seed_home.path()));
+  ASSERT_TRUE(seeder);
+  const auto seed_listing = (*seeder)->list({TorrentSource::Kind::TorrentBytes, created->bytes}, 1s);
+  ASSERT_TRUE(seed_listing);
+  ASSERT_EQ(output_folder(*seed_listing, seed_data.path()), root);
+  const auto seeded = (*seeder)->add(created->bytes, {.folder = root});
+  ASSERT_TRUE(seeded) << error_text(seeded.error());
+  EXPECT_EQ(*seeded, created->info_hash);
+  EXPECT_EQ(wait_for_finish(**seeder, *seeded).phase, TorrentPhase::Finished);
+  const std::string peer = "127.0.0.1:" + std::to_string((*seeder)->port());
+
+  auto getter = TorrentSession::open(loopback(get_home.path()));
+  ASSERT_TRUE(getter);
+  // The magnet link names the seeder, which sends the file list.
+  const auto listed = (*getter)->list(
+      {TorrentSource::Kind::Magnet, "magnet:?xt=urn:btih:" + created->info_hash + "&x.pe=" + peer}, 60s);
+  ASSERT_TRUE(listed) << error_text(listed.error());
+  EXPECT_EQ(listed->info_hash, created->info_hash);
+  EXPECT_EQ(listed->name, "set");
+  EXPECT_EQ(content_size(*listed), 3u * 1024 * 1024 + 11 + 70000);
+  EXPECT_EQ(info_hash_of(listed->torrent_bytes), created->info_hash);
+
+  const auto folder = output_folder(*listed, target.path());
+  const auto added = (*getter)->add(listed->torrent_bytes, {.folder = folder, .peers = {peer}});
+  ASSERT_TRUE(added) << error_text(added.error());
+  const auto status = wait_for_finish(**getter, *added);
+  ASSERT_EQ(status.phase, TorrentPhase::Finished) << status.error.value_or("");
+  EXPECT_TRUE(fixture::file_matches_pattern(target.path() / "set" / "one.bin", 3 * 1024 * 1024 + 11));
+  EXPECT_TRUE(fixture::file_matches_pattern(target.path() / "set" / "inner" / "two.bin", 70000));
+  EXPECT_EQ(file_paths(*listed, target.path()).size(), 2u);
+  // Adding what the session holds answers with the same torrent.
+  EXPECT_EQ((*getter)->add(listed->torrent_bytes, {.folder = folder}), *added);
+  EXPECT_TRUE((*getter)->pause(*added));
+}
+
+}  // namespace
+}  // namespace torrent
