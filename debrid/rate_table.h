@@ -13,11 +13,13 @@
 #include <string_view>
 #include <variant>
 
+#include "app/settings/settings.h"
 #include "debrid/debrid_error.h"
 
 namespace debrid {
 
-enum class ServiceKind : std::uint8_t { RealDebrid, AllDebrid, Premiumize };
+// The account records of the settings name the service; the same kind keys the tables here.
+using ServiceKind = settings::ServiceKind;
 
 // "Real-Debrid", "AllDebrid", "Premiumize".
 [[nodiscard]] std::string_view service_display_name(ServiceKind service);

@@ -16,40 +16,40 @@ const RateTable::Clock::time_point kStart{1000s};
 TEST(RateTable, BudgetWindowPerService) {
   RateTable table;
   for (int i = 0; i < 120; ++i) {
-    ASSERT_TRUE(std::holds_alternative<RateTable::Admitted>(table.admit(ServiceKind::RealDebrid, kStart + i * 10ms)));
+    ASSERT_TRUE(std::holds_alternative<RateTable::Admitted>(table.admit(ServiceKind::real_debrid, kStart + i * 10ms)));
   }
   // The 121st waits until the oldest send is 60 s old; another service is not delayed meanwhile.
-  auto d = table.admit(ServiceKind::RealDebrid, kStart + 2s);
+  auto d = table.admit(ServiceKind::real_debrid, kStart + 2s);
   ASSERT_TRUE(std::holds_alternative<RateTable::Wait>(d));
   EXPECT_EQ(std::get<RateTable::Wait>(d).wait, 58s);
-  EXPECT_TRUE(std::holds_alternative<RateTable::Admitted>(table.admit(ServiceKind::AllDebrid, kStart + 2s)));
-  EXPECT_TRUE(std::holds_alternative<RateTable::Admitted>(table.admit(ServiceKind::RealDebrid, kStart + 60s)));
-  EXPECT_TRUE(std::holds_alternative<RateTable::Wait>(table.admit(ServiceKind::RealDebrid, kStart + 60s)));
+  EXPECT_TRUE(std::holds_alternative<RateTable::Admitted>(table.admit(ServiceKind::all_debrid, kStart + 2s)));
+  EXPECT_TRUE(std::holds_alternative<RateTable::Admitted>(table.admit(ServiceKind::real_debrid, kStart + 60s)));
+  EXPECT_TRUE(std::holds_alternative<RateTable::Wait>(table.admit(ServiceKind::real_debrid, kStart + 60s)));
 }
 
 TEST(RateTable, HoldOffAfterRateLimit) {
   RateTable table;
   using K = debrid::DebridErrorKind;
-  table.hold_off_after_rate_limit(ServiceKind::Premiumize, K::of(K::Code::ServiceDown), kStart);
-  EXPECT_TRUE(std::holds_alternative<RateTable::Admitted>(table.admit(ServiceKind::Premiumize, kStart)));
+  table.hold_off_after_rate_limit(ServiceKind::premiumize, K::of(K::Code::ServiceDown), kStart);
+  EXPECT_TRUE(std::holds_alternative<RateTable::Admitted>(table.admit(ServiceKind::premiumize, kStart)));
 
-  table.hold_off_after_rate_limit(ServiceKind::Premiumize, K::too_many_requests(30s), kStart);
-  auto d = table.admit(ServiceKind::Premiumize, kStart + 10s);
+  table.hold_off_after_rate_limit(ServiceKind::premiumize, K::too_many_requests(30s), kStart);
+  auto d = table.admit(ServiceKind::premiumize, kStart + 10s);
   ASSERT_TRUE(std::holds_alternative<RateTable::HeldOff>(d));
   EXPECT_EQ(std::get<RateTable::HeldOff>(d).left, 20s);
-  EXPECT_TRUE(std::holds_alternative<RateTable::Admitted>(table.admit(ServiceKind::RealDebrid, kStart + 10s)));
-  EXPECT_TRUE(std::holds_alternative<RateTable::Admitted>(table.admit(ServiceKind::Premiumize, kStart + 30s)));
+  EXPECT_TRUE(std::holds_alternative<RateTable::Admitted>(table.admit(ServiceKind::real_debrid, kStart + 10s)));
+  EXPECT_TRUE(std::holds_alternative<RateTable::Admitted>(table.admit(ServiceKind::premiumize, kStart + 30s)));
 
-  table.hold_off_after_rate_limit(ServiceKind::AllDebrid, K::too_many_requests(std::nullopt), kStart);
-  EXPECT_TRUE(std::holds_alternative<RateTable::HeldOff>(table.admit(ServiceKind::AllDebrid, kStart + 59s)));
-  EXPECT_TRUE(std::holds_alternative<RateTable::Admitted>(table.admit(ServiceKind::AllDebrid, kStart + 60s)));
+  table.hold_off_after_rate_limit(ServiceKind::all_debrid, K::too_many_requests(std::nullopt), kStart);
+  EXPECT_TRUE(std::holds_alternative<RateTable::HeldOff>(table.admit(ServiceKind::all_debrid, kStart + 59s)));
+  EXPECT_TRUE(std::holds_alternative<RateTable::Admitted>(table.admit(ServiceKind::all_debrid, kStart + 60s)));
 }
 
 TEST(RateTable, HeldOffWinsOverUsedUpBudget) {
   RateTable table;
-  for (int i = 0; i < 60; ++i) (void)table.admit(ServiceKind::Premiumize, kStart);
-  table.hold_off_after_rate_limit(ServiceKind::Premiumize, debrid::DebridErrorKind::too_many_requests(5s), kStart);
-  EXPECT_TRUE(std::holds_alternative<RateTable::HeldOff>(table.admit(ServiceKind::Premiumize, kStart + 1s)));
+  for (int i = 0; i < 60; ++i) (void)table.admit(ServiceKind::premiumize, kStart);
+  table.hold_off_after_rate_limit(ServiceKind::premiumize, debrid::DebridErrorKind::too_many_requests(5s), kStart);
+  EXPECT_TRUE(std::holds_alternative<RateTable::HeldOff>(table.admit(ServiceKind::premiumize, kStart + 1s)));
 }
 
 TEST(RetryAfter, Forms) {
