@@ -24,6 +24,9 @@ struct ServiceHub {
   std::shared_ptr<const download::DownloadClient> client{};
   RateTable rates{};
   std::function<RateTable::Clock::time_point()> now = [] { return RateTable::Clock::now(); };
+  // Direct links on this computer or a private network are taken only when the user set the
+  // services' addresses to such a place.
+  bool allow_local_links = false;
 };
 
 // "ZaroDownload/<version>".
