@@ -17,8 +17,9 @@ struct CacheHold {
 };
 }  // namespace
 
-AccountClient::AccountClient(std::uint64_t id, ServiceKind service, Credential credential, ServiceHub& hub)
-    : id_(id), service_(service), credential_(std::move(credential)), hub_(hub) {
+AccountClient::AccountClient(std::uint64_t id, ServiceKind service, Credential credential,
+                             std::shared_ptr<ServiceHub> hub)
+    : id_(id), service_(service), credential_(std::move(credential)), hub_(std::move(hub)) {
   cache_lock_.notify_one();
 }
 
@@ -32,17 +33,17 @@ asio::awaitable<std::expected<std::string, DebridError>> AccountClient::access_t
   const auto& oauth = std::get<OauthCredential>(credential_);
   co_await cache_lock_.notified();
   CacheHold hold{cache_lock_};
-  if (!force && cached_ && expiry_ > hub_.now()) co_return *cached_;
-  auto request = post_form(hub_, hub_.realdebrid_oauth + "token",
+  if (!force && cached_ && expiry_ > hub_->now()) co_return *cached_;
+  auto request = post_form(*hub_, hub_->realdebrid_oauth + "token",
                            {{"client_id", oauth.client_id},
                             {"client_secret", oauth.client_secret},
                             {"code", oauth.refresh_token},
                             {"grant_type", std::string(kDeviceGrant)}});
   if (!request) co_return std::unexpected(DebridError(DebridErrorKind::of(DebridErrorKind::Code::ServiceDown)));
-  auto granted = co_await realdebrid::call(std::move(*request), hub_, token, realdebrid::read_token);
+  auto granted = co_await realdebrid::call(std::move(*request), *hub_, token, realdebrid::read_token);
   if (!granted) co_return std::unexpected(std::move(granted.error()));
   cached_ = granted->access_token;
-  expiry_ = hub_.now() + token_lifetime(granted->expires_in);
+  expiry_ = hub_->now() + token_lifetime(granted->expires_in);
   co_return granted->access_token;
 }
 

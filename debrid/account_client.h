@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,12 +21,13 @@ namespace debrid {
 
 class AccountClient {
  public:
-  AccountClient(std::uint64_t id, ServiceKind service, Credential credential, ServiceHub& hub);
+  AccountClient(std::uint64_t id, ServiceKind service, Credential credential, std::shared_ptr<ServiceHub> hub);
 
   [[nodiscard]] std::uint64_t id() const { return id_; }
   [[nodiscard]] ServiceKind service() const { return service_; }
   [[nodiscard]] const Credential& credential() const { return credential_; }
-  [[nodiscard]] ServiceHub& hub() const { return hub_; }
+  [[nodiscard]] ServiceHub& hub() const { return *hub_; }
+  [[nodiscard]] const std::shared_ptr<ServiceHub>& shared_hub() const { return hub_; }
 
   // The bearer token: the API key itself, or for a device-flow sign-in the cached access token,
   // renewed when it is stale or `force` is set. Concurrent callers of one account wait for one
@@ -36,7 +38,7 @@ class AccountClient {
   std::uint64_t id_;
   ServiceKind service_;
   Credential credential_;
-  ServiceHub& hub_;
+  std::shared_ptr<ServiceHub> hub_;
   rt::Notify cache_lock_;  // one permit: held across a renewal
   std::optional<std::string> cached_;
   RateTable::Clock::time_point expiry_{};

@@ -18,17 +18,17 @@ using C = DebridErrorKind::Code;
 struct Services {
   rt::Runtime runtime;
   fixture::FixtureServer server;
-  debrid::ServiceHub hub;
+  std::shared_ptr<debrid::ServiceHub> hub = std::make_shared<debrid::ServiceHub>();
 
   Services() {
     auto client = download::build_standalone_client(runtime, download::default_options(), *url::Url::parse(server.url("/")));
     EXPECT_TRUE(client);
-    hub.client = std::move(*client);
-    hub.realdebrid_rest = server.url("/rest/1.0/");
-    hub.realdebrid_oauth = server.url("/oauth/v2/");
-    hub.alldebrid = server.url("/ad/");
-    hub.premiumize = server.url("/api/");
-    hub.allow_local_links = true;
+    hub->client = std::move(*client);
+    hub->realdebrid_rest = server.url("/rest/1.0/");
+    hub->realdebrid_oauth = server.url("/oauth/v2/");
+    hub->alldebrid = server.url("/ad/");
+    hub->premiumize = server.url("/api/");
+    hub->allow_local_links = true;
   }
   debrid::UnlockOutcome unlock(debrid::AccountClient& account, std::string link, debrid::UnlockReport report = {},
                                rt::CancelToken cancel = {}) {
@@ -84,8 +84,8 @@ TEST(UnlockLink, OneRenewalForConcurrentCallers) {
   EXPECT_EQ(debrid::token_lifetime(360), 60s);
   EXPECT_EQ(debrid::token_lifetime(0), 60s);
   // A stale token is renewed; a failed renewal keeps the old one for a forced caller's next try.
-  auto later = s.hub.now() + 61s;
-  s.hub.now = [later] { return later; };
+  auto later = s.hub->now() + 61s;
+  s.hub->now = [later] { return later; };
   EXPECT_TRUE(rt::block_on(s.runtime, account.access_token(false, {})).value());
   EXPECT_EQ(s.count("/oauth/v2/token"), 2u);
 }
@@ -100,13 +100,13 @@ TEST(UnlockLink, RealDebridAnswersWithoutAUsableFile) {
   s.server.reply("/rest/1.0/unrestrict/link", {.status = 400, .body = R"({"error_code":16})", .times = 1});
   EXPECT_TRUE(std::holds_alternative<debrid::NotHandled>(s.unlock(account, "l")));
   // A direct link into the user's own network is refused unless the services live there too.
-  s.hub.allow_local_links = false;
+  s.hub->allow_local_links = false;
   s.server.reply("/rest/1.0/unrestrict/link", {.body = R"({"download":"http://192.168.1.5/x"})", .times = 1});
   EXPECT_EQ(std::get<debrid::DebridError>(s.unlock(account, "l")), DebridErrorKind::other("the service gave no file for this link"));
-  EXPECT_FALSE(debrid::usable_direct_link(s.hub, "http://127.0.0.1/x"));
-  EXPECT_FALSE(debrid::usable_direct_link(s.hub, "http://[::ffff:10.0.0.1]/x"));
-  EXPECT_FALSE(debrid::usable_direct_link(s.hub, "ftp://files.example/x"));
-  EXPECT_TRUE(debrid::usable_direct_link(s.hub, "https://files.example/x"));
+  EXPECT_FALSE(debrid::usable_direct_link(*s.hub, "http://127.0.0.1/x"));
+  EXPECT_FALSE(debrid::usable_direct_link(*s.hub, "http://[::ffff:10.0.0.1]/x"));
+  EXPECT_FALSE(debrid::usable_direct_link(*s.hub, "ftp://files.example/x"));
+  EXPECT_TRUE(debrid::usable_direct_link(*s.hub, "https://files.example/x"));
   EXPECT_EQ(s.count("/oauth/v2/token"), 0u);
 }
 
