@@ -5,6 +5,8 @@
 #include <chrono>
 
 #include "core/runtime.h"
+#include "core/log.h"
+#include "debrid/link_unlocker.h"
 #include "debrid/unlock_link.h"
 #include "testing/fixture_server.h"
 
@@ -170,6 +172,39 @@ TEST(UnlockLink, PremiumizeDirectDownload) {
   EXPECT_EQ(std::get<debrid::DebridError>(s.unlock(account, "l")), DebridErrorKind::other("the service gave no file for this link"));
   s.server.reply("/api/transfer/directdl", {.body = R"({"status":"error","code":"service_unsupported"})", .times = 1});
   EXPECT_TRUE(std::holds_alternative<debrid::NotHandled>(s.unlock(account, "l")));
+}
+
+TEST(UnlockLink, EngineHookAndNoSecretInLogs) {
+  Services s;
+  std::vector<std::string> lines;
+  logging::init("trace");
+  const auto sink = logging::add_line_sink([&](std::string_view line) { lines.emplace_back(line); });
+  s.server.reply("/oauth/v2/token", {.body = R"({"access_token":"ACCESS-xyz","expires_in":3600,"refresh_token":"R2"})"});
+  s.server.reply("/rest/1.0/unrestrict/link", {.status = 401, .body = R"({"error":"bad_token","error_code":8})", .times = 2});
+  auto account = std::make_shared<debrid::AccountClient>(
+      5, ServiceKind::real_debrid, debrid::OauthCredential{"CID-abc", "SECRET-def", "REFRESH-ghi"}, s.hub);
+  std::optional<debrid::UnlockOutcome> heard;
+  auto hook = debrid::link_unlocker(account, {}, {}, [&](const debrid::UnlockOutcome& o) { heard = o; });
+  auto info = rt::block_on(s.runtime, (*hook)(*url::Url::parse("https://hoster.example/f"))).value();
+  logging::remove_sink(sink);
+  logging::init("");
+  EXPECT_FALSE(info);
+  ASSERT_TRUE(heard);
+  const auto& error = std::get<debrid::DebridError>(*heard);
+  const std::string shown = debrid::display_error_kind(error.as_kind());
+  for (const char* secret : {"ACCESS-xyz", "SECRET-def", "REFRESH-ghi"}) {
+    EXPECT_EQ(shown.find(secret), std::string::npos);
+    for (const auto& line : lines) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+  }
+
+  s.server.reply("/rest/1.0/unrestrict/link",
+                 {.body = R"({"filename":"f.bin","filesize":7,"download":")" + s.server.url("/dl/f.bin") + R"("})", .times = 1});
+  auto ok = std::make_shared<debrid::AccountClient>(6, ServiceKind::real_debrid, debrid::TokenCredential{"k"}, s.hub);
+  auto unlocked = rt::block_on(s.runtime, (*debrid::link_unlocker(ok, {}, {}))(*url::Url::parse("https://h/f"))).value();
+  ASSERT_TRUE(unlocked);
+  EXPECT_EQ(unlocked->address.href(), s.server.url("/dl/f.bin"));
+  EXPECT_EQ(unlocked->size, 7u);
+  EXPECT_EQ(unlocked->file_name, "f.bin");
 }
 
 }  // namespace
