@@ -69,6 +69,8 @@ TEST(WaitForTransfer, PremiumizeFolders) {
 
 TEST(WaitForTransfer, PremiumizeNeverReadyWithFilesMissing) {
   TransferServices s;
+  // Each look at the clock is a minute later, so the request budget never makes the listing wait.
+  s.hub->now = [t = debrid::RateTable::Clock::now()]() mutable { return t += std::chrono::seconds(61); };
   // A chain of 70 nested folders: more than are listed, so the check fails instead of being ready.
   s.server.reply("/api/transfer/list",
                  {.body = R"({"status":"success","transfers":[{"id":"T1","name":"deep","status":"seeding","folder_id":"d0"},{"id":"T2","status":"finished"}]})"});
