@@ -29,7 +29,9 @@ TEST(JsonText, EscapesWhatJsonRequiresAndReadsBack) {
     auto read = json::parse(written);
     ASSERT_TRUE(read.has_value()) << read.error().text();
     ASSERT_TRUE(read->as_string());
-    if (utf8::valid(c.text)) EXPECT_EQ(*read->as_string(), c.text);
+    if (utf8::valid(c.text)) {
+      EXPECT_EQ(*read->as_string(), c.text);
+    }
   }
 }
 
