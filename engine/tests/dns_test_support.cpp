@@ -43,18 +43,26 @@ bool accepts(std::uint16_t port) {
   return ok;
 }
 
-void wait_for_ports(Child& child, const std::vector<std::uint16_t>& ports, const std::filesystem::path& log) {
+// False when the server died because another process took one of its ports between our pick and its
+// bind (tests run in parallel); the caller starts it again on new ports.
+bool wait_for_ports(Child& child, const std::vector<std::uint16_t>& ports, const std::filesystem::path& log) {
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   for (;;) {
-    if (!child.running()) throw std::runtime_error("the DNS server exited while starting:\n" + read_file(log));
+    if (!child.running()) {
+      const auto text = read_file(log);
+      if (text.find("Address already in use") != std::string::npos) return false;
+      throw std::runtime_error("the DNS server exited while starting:\n" + text);
+    }
     bool all = true;
     for (const auto p : ports) all = all && accepts(p);
-    if (all) return;
+    if (all) return true;
     if (std::chrono::steady_clock::now() > deadline)
       throw std::runtime_error("the DNS server did not start within 10 s:\n" + read_file(log));
     std::this_thread::sleep_for(10ms);
   }
 }
+
+constexpr int kPortAttempts = 5;
 
 }  // namespace
 
@@ -172,15 +180,18 @@ void write_file(const std::filesystem::path& file, const std::string& text) {
 }
 
 Dnsmasq::Dnsmasq(std::initializer_list<Record> records) : dir_(make_temp_dir("zd-dnsmasq")) {
-  port_ = free_tcp_port();
-  std::vector<std::string> argv = {"/usr/sbin/dnsmasq", "--keep-in-foreground", "--conf-file=/dev/null",
-                                   "--no-resolv", "--no-hosts", "--bind-interfaces", "--listen-address=127.0.0.1",
-                                   "--port=" + std::to_string(port_), "--local=/example.test/",
-                                   "--pid-file=" + (dir_ / "pid").string(), "--log-facility=-", "--log-queries"};
-  if (is_root()) argv.push_back("--user=root");  // its files stay ours; it drops to nobody otherwise
-  for (const auto& r : records) argv.push_back("--host-record=" + r.name + "," + r.address);
-  child_ = Child(argv, dir_ / "log");
-  wait_for_ports(child_, {port_}, dir_ / "log");
+  for (int attempt = 1;; ++attempt) {
+    port_ = free_tcp_port();
+    std::vector<std::string> argv = {"/usr/sbin/dnsmasq", "--keep-in-foreground", "--conf-file=/dev/null",
+                                     "--no-resolv", "--no-hosts", "--bind-interfaces", "--listen-address=127.0.0.1",
+                                     "--port=" + std::to_string(port_), "--local=/example.test/",
+                                     "--pid-file=" + (dir_ / "pid").string(), "--log-facility=-", "--log-queries"};
+    if (is_root()) argv.push_back("--user=root");  // its files stay ours; it drops to nobody otherwise
+    for (const auto& r : records) argv.push_back("--host-record=" + r.name + "," + r.address);
+    child_ = Child(argv, dir_ / "log");
+    if (wait_for_ports(child_, {port_}, dir_ / "log")) return;
+    if (attempt == kPortAttempts) throw std::runtime_error("dnsmasq found its port taken again and again");
+  }
 }
 
 Dnsmasq::~Dnsmasq() {
@@ -196,42 +207,45 @@ asio::ip::tcp::endpoint Dnsmasq::endpoint() const {
 Unbound::Unbound(std::initializer_list<Record> records) : dir_(make_temp_dir("zd-unbound")) {
   const auto cert = fixture::make_self_signed_cert(dir_);
   certificate_ = read_file(cert.cert);
-  tcp_port_ = free_tcp_port();
-  tls_port_ = free_tcp_port();
-  https_port_ = free_tcp_port();
-  std::ostringstream c;
-  c << "server:\n"
-    << "  interface: 127.0.0.1@" << tcp_port_ << "\n"
-    << "  interface: 127.0.0.1@" << tls_port_ << "\n"
-    << "  interface: 127.0.0.1@" << https_port_ << "\n"
-    << "  port: " << tcp_port_ << "\n"
-    << "  tls-port: " << tls_port_ << "\n"
-    << "  https-port: " << https_port_ << "\n"
-    << "  tls-service-key: \"" << cert.key.string() << "\"\n"
-    << "  tls-service-pem: \"" << cert.cert.string() << "\"\n"
-    << "  http-endpoint: \"/dns-query\"\n"
-    << "  do-udp: no\n"
-    << "  do-ip6: no\n"
-    << "  num-threads: 1\n"
-    << "  username: \"\"\n"
-    << "  chroot: \"\"\n"
-    << "  directory: \"" << dir_.string() << "\"\n"
-    << "  pidfile: \"" << (dir_ / "unbound.pid").string() << "\"\n"
-    << "  use-syslog: no\n"
-    << "  logfile: \"\"\n"
-    << "  do-daemonize: no\n"
-    << "  access-control: 127.0.0.0/8 allow\n"
-    << "  module-config: \"iterator\"\n"
-    << "  local-zone: \".\" refuse\n"
-    << "  local-zone: \"example.test.\" static\n";
-  for (const auto& r : records) {
-    const bool v6 = r.address.find(':') != std::string::npos;
-    c << "  local-data: \"" << r.name << ". " << (v6 ? "AAAA" : "A") << " " << r.address << "\"\n";
+  for (int attempt = 1;; ++attempt) {
+    tcp_port_ = free_tcp_port();
+    tls_port_ = free_tcp_port();
+    https_port_ = free_tcp_port();
+    std::ostringstream c;
+    c << "server:\n"
+      << "  interface: 127.0.0.1@" << tcp_port_ << "\n"
+      << "  interface: 127.0.0.1@" << tls_port_ << "\n"
+      << "  interface: 127.0.0.1@" << https_port_ << "\n"
+      << "  port: " << tcp_port_ << "\n"
+      << "  tls-port: " << tls_port_ << "\n"
+      << "  https-port: " << https_port_ << "\n"
+      << "  tls-service-key: \"" << cert.key.string() << "\"\n"
+      << "  tls-service-pem: \"" << cert.cert.string() << "\"\n"
+      << "  http-endpoint: \"/dns-query\"\n"
+      << "  do-udp: no\n"
+      << "  do-ip6: no\n"
+      << "  num-threads: 1\n"
+      << "  username: \"\"\n"
+      << "  chroot: \"\"\n"
+      << "  directory: \"" << dir_.string() << "\"\n"
+      << "  pidfile: \"" << (dir_ / "unbound.pid").string() << "\"\n"
+      << "  use-syslog: no\n"
+      << "  logfile: \"\"\n"
+      << "  do-daemonize: no\n"
+      << "  access-control: 127.0.0.0/8 allow\n"
+      << "  module-config: \"iterator\"\n"
+      << "  local-zone: \".\" refuse\n"
+      << "  local-zone: \"example.test.\" static\n";
+    for (const auto& r : records) {
+      const bool v6 = r.address.find(':') != std::string::npos;
+      c << "  local-data: \"" << r.name << ". " << (v6 ? "AAAA" : "A") << " " << r.address << "\"\n";
+    }
+    c << "remote-control:\n  control-enable: no\n";
+    write_file(dir_ / "unbound.conf", c.str());
+    child_ = Child({"/usr/sbin/unbound", "-d", "-c", (dir_ / "unbound.conf").string()}, dir_ / "log");
+    if (wait_for_ports(child_, {tcp_port_, tls_port_, https_port_}, dir_ / "log")) return;
+    if (attempt == kPortAttempts) throw std::runtime_error("unbound found its ports taken again and again");
   }
-  c << "remote-control:\n  control-enable: no\n";
-  write_file(dir_ / "unbound.conf", c.str());
-  child_ = Child({"/usr/sbin/unbound", "-d", "-c", (dir_ / "unbound.conf").string()}, dir_ / "log");
-  wait_for_ports(child_, {tcp_port_, tls_port_, https_port_}, dir_ / "log");
 }
 
 Unbound::~Unbound() {
