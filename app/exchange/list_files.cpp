@@ -1,7 +1,5 @@
 #include "app/exchange/list_files.h"
 
-#include <unicode/unistr.h>
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,25 +7,19 @@
 #include <system_error>
 
 #include "app/texts/ui_language.h"
+#include "core/utf8.h"
 #include "i18n/placeholders.h"
 #include "ipc/safe_save.h"
 
 namespace exchange {
 namespace {
 
-std::string lossy_utf8(const std::string& bytes) {
-  std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(bytes.data(), static_cast<std::int32_t>(bytes.size())))
-      .toUTF8String(out);
-  return out;
-}
-
 std::string filled(std::string_view english, std::string_view name, std::string_view value) {
   return intl::fill_placeholders(i18n::tr(english), {{name, value}});
 }
 
 std::string file_name_text(const std::filesystem::path& path) {
-  return lossy_utf8(path.filename().string());
+  return utf8::lossy(path.filename().string());
 }
 
 std::expected<std::string, std::error_code> read_whole(const std::filesystem::path& path) {
@@ -66,7 +58,7 @@ std::expected<ImportedLinks, std::string> read_list_file(const std::filesystem::
   ImportedLinks result{.source = file_name_text(path), .entries = {}};
   auto bytes = read_whole(path);
   if (!bytes) return std::unexpected(filled("The file could not be read: {error}", "error", bytes.error().message()));
-  result.entries = transfer::read_link_list(lossy_utf8(*bytes));
+  result.entries = transfer::read_link_list(utf8::lossy(*bytes));
   if (result.entries.empty())
     return std::unexpected(filled("No web addresses were found in {file}.", "file", result.source));
   return result;

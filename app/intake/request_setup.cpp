@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <span>
 
-#include <unicode/unistr.h>
 
 #include "core/ascii.h"
+#include "core/utf8.h"
 #include "engine/ftp/target.h"
 #include "engine/http/base64.h"
 #include "engine/sites/response_inspect.h"
@@ -13,17 +13,10 @@
 namespace app {
 namespace {
 
-std::string lossy_utf8(const std::string& bytes) {
-  std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(bytes.data(), static_cast<std::int32_t>(bytes.size())))
-      .toUTF8String(out);
-  return out;
-}
-
 std::optional<settings::Login> address_login(const url::Url& address) {
   if (!ftp::is_ftp_scheme(address) || address.password().empty()) return std::nullopt;
-  return settings::Login{.user = lossy_utf8(url::percent_decode(address.username())),
-                         .password = lossy_utf8(url::percent_decode(address.password()))};
+  return settings::Login{.user = utf8::lossy(url::percent_decode(address.username())),
+                         .password = utf8::lossy(url::percent_decode(address.password()))};
 }
 
 void add_header(http::HeaderList& headers, std::string name, std::string value) {

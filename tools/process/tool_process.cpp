@@ -1,7 +1,7 @@
 #include "tools/process/tool_process.h"
 
 #include "core/ascii.h"
-#include "tools/internal/lossy_utf8.h"
+#include "core/utf8.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -51,7 +51,7 @@ std::string_view strip_repeated(std::string_view s, std::string_view prefix) {
 void add_line(ToolProcess::Watch& watch, std::string line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (line.size() > kMaxLineBytes) line.resize(kMaxLineBytes);
-  line = tools_text::lossy_utf8(line);
+  line = utf8::lossy(line);
   std::lock_guard lock(watch.mu);
   if (line.size() >= 8 && line.starts_with("WARNING:") && watch.warnings.size() < kMaxWarnings) {
     watch.warnings.emplace_back(trim_text(std::string_view(line).substr(8)));

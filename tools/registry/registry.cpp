@@ -5,7 +5,7 @@
 #include "ipc/data_folder.h"
 #include "ipc/safe_save.h"
 #include "tools/internal/file_lock.h"
-#include "tools/internal/lossy_utf8.h"
+#include "core/utf8.h"
 #include "tools/process/tool_process.h"
 
 #include <nlohmann/json.hpp>
@@ -55,7 +55,7 @@ std::optional<Installed> existing(std::optional<Installed> record) {
 // The UTF-8 text of a path; nothing when it is not valid Unicode.
 std::optional<std::string> path_text(const fs::path& path) {
   std::string text = path.string();
-  if (!tools_text::is_utf8(text)) return std::nullopt;
+  if (!utf8::valid(text)) return std::nullopt;
   return text;
 }
 
@@ -189,7 +189,7 @@ std::optional<Installed> registered_gallery_dl_too_old(const fs::path& tools) {
 }
 
 std::optional<std::string> version_from_output(ToolKind kind, std::string_view output) {
-  const std::string text = tools_text::lossy_utf8(output);
+  const std::string text = utf8::lossy(output);
   std::string_view rest = text;
   std::string line;
   for (;;) {
@@ -280,7 +280,7 @@ std::expected<tools::Installed, ToolUpdateError> write_installed(const std::file
   for (fs::directory_iterator it(tool_folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code type_ec;
     if (!it->is_directory(type_ec) || it->is_symlink(type_ec)) continue;
-    const std::string name = tools_text::lossy_utf8(it->path().filename().string());
+    const std::string name = utf8::lossy(it->path().filename().string());
     if (name == record.version || (previous && name == previous->version)) continue;
     std::error_code remove_ec;
     fs::remove_all(it->path(), remove_ec);

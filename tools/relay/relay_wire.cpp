@@ -3,7 +3,7 @@
 #include "core/ascii.h"
 #include "core/url.h"
 #include "engine/http/base64.h"
-#include "tools/internal/lossy_utf8.h"
+#include "core/utf8.h"
 
 #include <openssl/crypto.h>
 
@@ -77,7 +77,7 @@ std::optional<std::size_t> head_end(std::string_view bytes) {
 }
 
 std::optional<RequestHead> parse_request_head(std::string_view head) {
-  if (!tools_text::is_utf8(head)) return std::nullopt;
+  if (!utf8::valid(head)) return std::nullopt;
   const auto lines = lines_of(head);
   RequestHead out;
   const std::string_view request = lines.front();
@@ -159,7 +159,7 @@ std::optional<RelayTarget> route_request(const RequestHead& head) {
 }
 
 std::string error_answer(int status, std::string_view message) {
-  const std::string text_in = tools_text::lossy_utf8(message);
+  const std::string text_in = utf8::lossy(message);
   std::string text;
   std::size_t characters = 0;
   for (std::size_t i = 0; i < text_in.size() && characters < 200;) {
@@ -178,7 +178,7 @@ std::string error_answer(int status, std::string_view message) {
 }
 
 int answer_status(std::string_view head) {
-  if (!tools_text::is_utf8(head)) return 0;
+  if (!utf8::valid(head)) return 0;
   const auto first = head.find(' ');
   if (first == std::string_view::npos) return 0;
   const auto second = head.find(' ', first + 1);
@@ -189,7 +189,7 @@ int answer_status(std::string_view head) {
 }
 
 std::string rewrite_response_head(std::string_view head) {
-  const std::string text = tools_text::lossy_utf8(head);
+  const std::string text = utf8::lossy(head);
   const auto lines = lines_of(text);
   std::string out = std::string(lines.front()) + "\r\n";
   for (std::size_t i = 1; i < lines.size(); ++i) {

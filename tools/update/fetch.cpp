@@ -4,7 +4,7 @@
 #include "engine/http/download_client.h"
 #include "engine/http/send_request.h"
 #include "engine/net/own_client.h"
-#include "tools/internal/lossy_utf8.h"
+#include "core/utf8.h"
 #include "tools/update/tool_download.h"
 
 #include <fmt/format.h>
@@ -58,7 +58,7 @@ asio::awaitable<std::expected<std::string, ToolUpdateError>> fetch_signed_list(r
   if (!signature) co_return std::unexpected(signature.error());
   const bool good = co_await rt::run_blocking(runtime, [&] { return verifier(*list, *signature); });
   if (!good) co_return std::unexpected(ToolUpdateError::not_signed());
-  co_return tools_text::lossy_utf8(*list);
+  co_return utf8::lossy(*list);
 }
 
 }  // namespace tools_update

@@ -1,7 +1,7 @@
 #include "tools/video/video_helpers.h"
 
 #include "core/ascii.h"
-#include "tools/internal/lossy_utf8.h"
+#include "core/utf8.h"
 #include "tools/process/tool_commands.h"
 
 #include <algorithm>
@@ -25,7 +25,7 @@ const std::vector<std::string>& js_runtime_arguments() {
     if (const char* h = std::getenv("HOME")) home = std::filesystem::path(h);
     const auto found = proc::find_js_runtime(folders, home);
     if (!found) return std::vector<std::string>{};
-    return std::vector<std::string>{"--js-runtimes", found->kind + ":" + tools_text::lossy_utf8(found->program.string())};
+    return std::vector<std::string>{"--js-runtimes", found->kind + ":" + utf8::lossy(found->program.string())};
   }();
   return args;
 }
@@ -37,7 +37,7 @@ bool needs_direct_file_size(bool direct, std::span<const std::optional<std::uint
 
 bool is_subtitle_file(std::string_view prefix, const std::filesystem::path& path) {
   if (!path.has_filename() || !path.has_extension()) return false;
-  const std::string name = tools_text::lossy_utf8(path.filename().string());
+  const std::string name = utf8::lossy(path.filename().string());
   if (!name.starts_with(prefix)) return false;
   const std::string extension = ascii::lower(path.extension().string());
   return extension == ".srt" || extension == ".vtt" || extension == ".ass" || extension == ".ttml";
