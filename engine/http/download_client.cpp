@@ -1,17 +1,22 @@
+// Each download's client: built from its options (proxy, adapter, resolver, time-outs, agent), and its
+// hop loop: one transport per server, resolved through the download's resolver, redirects followed by
+// hand under the client's rules.
 #include "engine/http/download_client.h"
 
 #include "core/ascii.h"
 #include "core/log.h"
-#include "engine/sites/gdrive.h"
-#include "engine/http/http_header.h"
-#include "engine/net/internal/client_network.h"
-#include "engine/http/internal/download_client_core.h"
-#include "engine/net/internal/net_text.h"
+#include "core/runtime.h"
 #include "engine/files/internal/unicode.h"
-#include "engine/net/proxy_script.h"
-#include "engine/sites/response_inspect.h"
-#include "engine/net/system_proxy.h"
+#include "engine/http/http_header.h"
+#include "engine/http/internal/client_error.h"
+#include "engine/http/internal/download_client_core.h"
 #include "engine/http/tls.h"
+#include "engine/net/internal/client_network.h"
+#include "engine/net/internal/net_text.h"
+#include "engine/net/proxy_script.h"
+#include "engine/net/system_proxy.h"
+#include "engine/sites/gdrive.h"
+#include "engine/sites/response_inspect.h"
 #include "engine/transfer/internal/download_shared.h"
 
 #include <algorithm>
@@ -24,13 +29,6 @@ constexpr std::string_view kDriveUserAgent =
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/140.0.0.0 "
     "Safari/537.36";
 constexpr std::uint32_t kMaxIdlePerHost = 128;
-constexpr std::string_view kProxySchemes[] = {"http", "https", "socks4", "socks4a", "socks5", "socks5h"};
-
-DownloadError client_setup_error(std::string text, std::string cause) {
-  ClientError e{.stage = ClientError::Stage::Other, .text = std::move(text)};
-  e.causes.push_back(std::move(cause));
-  return wrap_client_error(std::move(e));
-}
 
 // The port handed to the resolver: the address's, else its scheme's, else 443.
 std::uint16_t resolver_port(const url::Url& address) {
@@ -39,102 +37,6 @@ std::uint16_t resolver_port(const url::Url& address) {
   if (scheme == "http" || scheme == "ws") return 80;
   if (scheme == "ftp") return 21;
   return 443;
-}
-
-// Whether a proxy may be used through the adapter. A proxy on this computer sets `proxy_local`
-// when `mark` is set; host names pass (their addresses are checked once resolved).
-std::expected<void, net::AdapterError> check_proxy_reach(std::string_view text, bool mark,
-                                                         const net::AdapterChoice& adapter, bool& proxy_local) {
-  const auto parsed = url::Url::parse(text);
-  if (!parsed) return {};
-  const auto host = parsed->host_unbracketed();
-  if (net::is_loopback_host(host)) {
-    if (mark) proxy_local = true;
-    return {};
-  }
-  const auto ip = net_text::parse_ip(host);
-  if (!ip || adapter.is_none()) return {};
-  if (const auto* name = adapter.name_only()) return std::unexpected(net::adapter_down(*name));
-  const auto& a = *adapter.adapter();
-  if (ip->is_v4() ? a.ipv4.has_value() : (a.ipv6.has_value() && !a.ipv4.has_value())) return {};
-  return std::unexpected(net::adapter_family(a.label, *ip));
-}
-
-ProxyPlan fixed_for_all(std::string url) {
-  return ProxyPlan{.kind = ProxyPlan::Kind::Fixed, .url = std::move(url), .http = true, .https = true};
-}
-
-// The system's proxy choice, also the fallback of a proxy script.
-Result<ProxyDecision> system_choice(const net::AdapterChoice& adapter, const url::Url& address,
-                                    const ProxySources& sources) {
-  const auto found = sources.system ? sources.system(address) : std::nullopt;
-  if (adapter.is_none()) return ProxyDecision{.plan = {.kind = ProxyPlan::Kind::System}, .proxied = found.has_value()};
-  if (!found) return ProxyDecision{};
-  ProxyDecision d;
-  if (auto ok = check_proxy_reach(*found, true, adapter, d.proxy_local); !ok) return std::unexpected(DownloadError::Adapter{ok.error()});
-  d.plan = fixed_for_all(*found);
-  d.proxied = true;
-  return d;
-}
-
-Result<ProxyDecision> decide(const ProxySetting& setting, const net::AdapterChoice& adapter, const url::Url& address,
-                             const ProxySources& sources) {
-  if (std::holds_alternative<ProxyNone>(setting)) return ProxyDecision{};
-  if (std::holds_alternative<ProxySystem>(setting)) return system_choice(adapter, address, sources);
-  if (const auto* manual = std::get_if<ProxyManual>(&setting)) {
-    ProxyDecision d;
-    if (manual->http || manual->https) {
-      auto ok = check_proxy_reach(manual->url, manual->http && manual->https, adapter, d.proxy_local);
-      if (!ok) return std::unexpected(DownloadError::Adapter{ok.error()});
-      d.plan = ProxyPlan{.kind = ProxyPlan::Kind::Fixed, .url = manual->url, .login = manual->login,
-                         .http = manual->http, .https = manual->https};
-    }
-    d.proxied = address.scheme() == "https" ? manual->https : manual->http;
-    return d;
-  }
-  const auto& script_setting = std::get<ProxyPac>(setting);
-  const auto entries =
-      sources.script ? sources.script(script_setting.script, address)
-                     : std::expected<std::vector<ScriptEntry>, pac::ScriptError>(
-                           std::unexpected(pac::ScriptError{pac::ScriptError::Kind::NoRuntime}));
-  const auto picked = entries ? pick_script_proxy(*entries) : std::nullopt;
-  if (!picked) {
-    auto fallback = system_choice(adapter, address, sources);
-    if (fallback) {
-      fallback->script_failure = entries ? pac::ScriptError{pac::ScriptError::Kind::NoUsableProxy} : entries.error();
-    }
-    return fallback;
-  }
-  if (!picked->proxy) return ProxyDecision{};
-  ProxyDecision d;
-  if (auto ok = check_proxy_reach(*picked->proxy, true, adapter, d.proxy_local); !ok)
-    return std::unexpected(DownloadError::Adapter{ok.error()});
-  d.plan = fixed_for_all(*picked->proxy);
-  d.proxied = true;
-  return d;
-}
-
-// A failing script leaves the client on the system's proxy settings; the failure is logged
-// without the script text.
-std::expected<std::vector<ScriptEntry>, pac::ScriptError> run_proxy_script(const std::string& script,
-                                                                          const url::Url& address) {
-  auto answer = pac::run_script(script, address);
-  if (!answer) {
-    logging::get("zarodownload::engine")
-        .warn("the proxy script failed for {}: {}; using the system proxy", address.host(),
-              pac::script_error_text(answer.error()));
-    return std::unexpected(std::move(answer.error()));
-  }
-  std::vector<ScriptEntry> entries;
-  entries.reserve(answer->size());
-  for (auto& e : *answer) {
-    if (e.kind == pac::ProxyEntry::Kind::Direct) {
-      entries.push_back(ScriptEntry{});
-    } else {
-      entries.push_back(ScriptEntry{.proxy = std::move(e.address)});
-    }
-  }
-  return entries;
 }
 
 // A later entry for the same name replaces an earlier one.
@@ -151,107 +53,120 @@ std::chrono::seconds whole_seconds_up(std::chrono::milliseconds ms) {
   return std::chrono::ceil<std::chrono::seconds>(ms);
 }
 
-}  // namespace
-
-bool RedirectSet::contains(const url::Url& address) const {
-  std::lock_guard lock(mu_);
-  return hrefs_.contains(address.href());
+bool is_redirect(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-void RedirectSet::insert(const url::Url& address) {
-  std::lock_guard lock(mu_);
-  hrefs_.insert(address.href());
+// SOCKS4 and SOCKS5 without "a"/"h" have the client resolve the target itself.
+bool proxy_resolves_locally(std::string_view scheme) { return scheme == "socks4" || scheme == "socks5"; }
+
+DownloadError redirect_error(std::string text, std::optional<std::string> cause) {
+  ClientError e{.stage = ClientError::Stage::Redirect, .text = std::move(text)};
+  if (cause) e.causes.push_back(std::move(*cause));
+  return wrap_client_error(std::move(e));
 }
 
-void RedirectSet::erase(const url::Url& address) {
-  std::lock_guard lock(mu_);
-  hrefs_.erase(address.href());
+DownloadError lookup_error(const dns::ResolveFailure& failure) {
+  ClientError e{.stage = ClientError::Stage::Connect, .text = "the server's name has no address"};
+  e.causes.push_back(dns::display_resolve_failure(failure));
+  return wrap_client_error(std::move(e));
 }
 
-bool redirect_set_contains(const RedirectSet& set, const url::Url& address) { return set.contains(address); }
+// A TLS failure on a system without trusted certificates says so. The trust store is only looked
+// at then: reading it costs every download's start milliseconds, and most never meet TLS.
+DownloadError transport_error(const DownloadClient::Core&, const http::Error& error, ClientError::Stage stage) {
+  if (error.kind == http::ErrorKind::Cancelled) return DownloadError::Cancelled{};
+  ClientError e = client_error_from(error, stage);
+  if (error.kind == http::ErrorKind::Tls && !tls::init_platform_verifier_once()) {
+    e.causes.emplace_back(tls::kNoCertificatesText);
+  }
+  return wrap_client_error(std::move(e));
+}
 
-RedirectStep redirect_with_body(RedirectSet& set, std::span<const url::Url> visited, int status, const url::Url& next) {
-  const bool came_by_redirect = visited.size() >= 2 && set.contains(visited.back());
-  if (came_by_redirect || status == 301 || status == 302 || status == 303) {
-    set.insert(next);
+// The proxy as the transport takes it, with an explicit port (the transport's own default is 1080
+// for every scheme).
+http::Proxy transport_proxy(const url::Url& proxy, const std::optional<ProxyLogin>& login) {
+  http::Proxy p{.mode = http::Proxy::Mode::Url};
+  p.url = std::string(proxy.scheme()) + "://";
+  if (!proxy.username().empty()) {
+    p.url += proxy.username();
+    if (!proxy.password().empty()) p.url += ':' + std::string(proxy.password());
+    p.url += '@';
+  }
+  p.url += std::string(proxy.host()) + ':' + std::to_string(proxy.port_or_default().value_or(1080));
+  if (login) {
+    p.username = login->user;
+    p.password = login->password;
+  }
+  return p;
+}
+
+std::string transport_key(const url::Url& address) {
+  return std::string(address.scheme()) + "://" + std::string(address.host()) + ':' +
+         std::to_string(effective_port(address).value_or(443));
+}
+
+// A resolve entry for (host, port) from the download's resolver; nothing for an IP literal.
+asio::awaitable<Result<std::optional<std::string>>> resolve_entry_for(std::shared_ptr<dns::EngineResolver> resolver,
+                                                                     std::string host, std::uint16_t port,
+                                                                     rt::CancelToken token) {
+  if (net_text::parse_ip(host)) co_return std::nullopt;
+  auto work = resolver->resolve(host, port, std::shared_ptr<dns::DnsTime>());
+  auto found = co_await rt::until_cancelled(token, std::move(work));
+  if (!found) co_return std::unexpected(DownloadError::Cancelled{});
+  if (!*found) co_return std::unexpected(lookup_error(found->error()));
+  co_return dns::resolve_entry(host, port, **found);
+}
+
+// The transport for the address's server, made on first use.
+asio::awaitable<Result<std::shared_ptr<http::Client>>> transport_for(std::shared_ptr<DownloadClient::Core> core,
+                                                                     url::Url address, rt::CancelToken token) {
+  const std::string key = transport_key(address);
+  {
+    std::lock_guard lock(core->mu);
+    if (auto it = core->transports.find(key); it != core->transports.end()) co_return it->second;
+  }
+  http::ClientConfig config = core->base;
+  const std::optional<ProxyLogin> login = core->proxy.kind == ProxyPlan::Kind::Fixed ? core->proxy.login : std::nullopt;
+  auto proxy = proxy_for(core->proxy, address, core->sources);
+  if (!proxy) co_return std::unexpected(proxy.error());
+  bool resolve_target = true;
+  if (*proxy) {
+    config.proxy = transport_proxy(**proxy, login);
+    resolve_target = proxy_resolves_locally((*proxy)->scheme());
+    const auto proxy_port = static_cast<std::uint16_t>((*proxy)->port_or_default().value_or(1080));
+    std::string proxy_host((*proxy)->host_unbracketed());
+    auto entry = co_await resolve_entry_for(core->resolver, std::move(proxy_host), proxy_port, token);
+    if (!entry) co_return std::unexpected(entry.error());
+    if (*entry) config.resolve.push_back(std::move(**entry));
   } else {
-    set.erase(next);
+    config.proxy = http::Proxy{.mode = http::Proxy::Mode::None};
   }
-  return visited.size() > kMaxRedirects ? RedirectStep::TooMany : RedirectStep::Follow;
-}
-
-RedirectStep redirect_without_body(std::span<const url::Url> visited, const url::Url& next) {
-  const url::Url& from = visited.back();
-  const bool hosts_differ = from.host().empty() || next.host().empty() || from.host() != next.host();
-  if (gdrive::is_drive_address(from) && gdrive::is_drive_address(next) && hosts_differ &&
-      effective_port(from) == effective_port(next))
-    return RedirectStep::Return;
-  return visited.size() > kMaxRedirects ? RedirectStep::TooMany : RedirectStep::Follow;
-}
-
-std::expected<void, net::AdapterError> redirect_through_adapter(const net::AdapterChoice& adapter, bool local_unbound,
-                                                               const url::Url& next) {
-  if (auto ok = net::bind_for_host(adapter, next); !ok) return ok;
-  if (local_unbound && !net::is_loopback_host(next.host_unbracketed())) {
-    std::string label;
-    if (const auto* a = adapter.adapter()) label = a->label;
-    if (const auto* name = adapter.name_only()) label = *name;
-    return std::unexpected(net::AdapterError{net::AdapterError::Unbound{std::move(label)}});
+  if (resolve_target) {
+    const auto port = effective_port(address).value_or(443);
+    std::string host(address.host_unbracketed());
+    auto entry = co_await resolve_entry_for(core->resolver, std::move(host), port, token);
+    if (!entry) co_return std::unexpected(entry.error());
+    if (*entry) config.resolve.push_back(std::move(**entry));
   }
-  return {};
+  auto made = http::Client::create(*core->runtime, std::move(config));
+  if (!made) co_return std::unexpected(transport_error(*core, made.error(), ClientError::Stage::Other));
+  std::lock_guard lock(core->mu);
+  auto [it, inserted] = core->transports.emplace(key, std::move(*made));
+  co_return it->second;
 }
 
-std::optional<url::Url> read_proxy_address(std::string_view text) {
-  auto parsed = url::Url::parse(text);
-  // A bare "host:port" fails to read, or reads with its host taken for a scheme.
-  if ((!parsed || parsed->host().empty()) && text.find("://") == std::string_view::npos)
-    parsed = url::Url::parse("http://" + std::string(text));
-  if (!parsed || parsed->host().empty()) return std::nullopt;
-  if (std::find(std::begin(kProxySchemes), std::end(kProxySchemes), parsed->scheme()) == std::end(kProxySchemes))
-    return std::nullopt;
-  return *parsed;
+void note_timing(server::ServerState& server, const http::ConnectionInfo& c) {
+  if (auto t = server::connection_setup_time(c.new_connection, c.lookup_time, c.connect_time, c.tls_time))
+    server.note_connect_time(*t);
 }
 
-std::optional<ScriptEntry> pick_script_proxy(const std::vector<ScriptEntry>& entries) {
-  for (const auto& e : entries)
-    if (!e.proxy || read_proxy_address(*e.proxy)) return e;
-  return std::nullopt;
-}
+}  // namespace
 
 void report_proxy_script_failure(const DownloadClient& client, DownloadShared& shared) {
   if (!client.proxy_script_failure()) return;
   push_message(shared, "The proxy script failed (" + pac::script_error_text(*client.proxy_script_failure()) +
                            "); using the system's proxy settings");
-}
-
-ProxySources default_proxy_sources() {
-  return ProxySources{.system = &net::system_proxy_for, .script = &run_proxy_script};
-}
-
-Result<ProxyDecision> choose_proxy(const ProxySetting& setting, const net::AdapterChoice& adapter,
-                                   const url::Url& address, const ProxySources& sources) {
-  auto d = decide(setting, adapter, address, sources);
-  if (d && d->plan.kind == ProxyPlan::Kind::Fixed && !read_proxy_address(d->plan.url))
-    return std::unexpected(client_setup_error("invalid proxy address", "the proxy address can't be read"));
-  return d;
-}
-
-Result<std::optional<url::Url>> proxy_for(const ProxyPlan& plan, const url::Url& address, const ProxySources& sources) {
-  std::optional<std::string> text;
-  switch (plan.kind) {
-    case ProxyPlan::Kind::Direct:
-      return std::nullopt;
-    case ProxyPlan::Kind::Fixed:
-      if (address.scheme() == "https" ? plan.https : plan.http) text = plan.url;
-      break;
-    case ProxyPlan::Kind::System:
-      if (sources.system) text = sources.system(address);
-      break;
-  }
-  if (!text) return std::nullopt;
-  auto proxy = read_proxy_address(*text);
-  if (!proxy) return std::unexpected(client_setup_error("invalid proxy address", "the proxy address can't be read"));
-  return proxy;
 }
 
 std::size_t idle_connections_per_host(std::uint32_t connections) {
@@ -338,6 +253,62 @@ ClientRequest build_request(const DownloadClient& client, const url::Url& addres
       !http::find_header(request.headers, "user-agent"))
     request.headers.push_back(http::Header{"User-Agent", std::string(kDriveUserAgent)});
   return request;
+}
+
+DownloadClient::DownloadClient(std::shared_ptr<Core> core) : core_(std::move(core)) {}
+DownloadClient::~DownloadClient() = default;
+
+const std::string& DownloadClient::user_agent() const { return core_->user_agent; }
+bool DownloadClient::proxied() const { return core_->proxied; }
+const std::optional<pac::ScriptError>& DownloadClient::proxy_script_failure() const { return core_->proxy_script_failure; }
+
+asio::awaitable<Result<Answer>> DownloadClient::send(ClientRequest request, rt::CancelToken token) const {
+  auto core = core_;
+  std::vector<url::Url> visited{request.address};
+  for (;;) {
+    if (token.is_cancelled()) co_return std::unexpected(DownloadError::Cancelled{});
+    auto transport = co_await transport_for(core, request.address, token);
+    if (!transport) co_return std::unexpected(transport.error());
+
+    http::Request outgoing;
+    outgoing.method = request.body ? "POST" : "GET";
+    outgoing.url = request.address.without_fragment().href();
+    outgoing.headers = request.headers;
+    outgoing.body = request.body;
+    auto sent = co_await (*transport)->send(std::move(outgoing), token);
+    if (!sent) co_return std::unexpected(transport_error(*core, sent.error(), ClientError::Stage::Request));
+    note_timing(*core->server, sent->connection());
+
+    auto answer = std::make_unique<http::Response>(std::move(*sent));
+    const int status = answer->status();
+    const auto location = is_redirect(status) ? header_text_if_visible(answer->headers(), "location") : std::nullopt;
+    std::optional<url::Url> next;
+    if (location) {
+      if (auto parsed = url::Url::parse(*location, request.address);
+          parsed && (parsed->scheme() == "http" || parsed->scheme() == "https"))
+        next = std::move(*parsed);
+    }
+    if (!next) co_return Answer(std::move(answer), std::move(request.address));
+
+    if (!core->adapter.is_none()) {
+      auto ok = redirect_through_adapter(core->adapter, core->local_unbound, *next);
+      if (!ok) co_return std::unexpected(redirect_error("redirect refused", net::display_adapter_error(ok.error())));
+    }
+    const RedirectStep step = core->with_body ? redirect_with_body(*core->redirects, visited, status, *next)
+                                              : redirect_without_body(visited, *next);
+    if (step == RedirectStep::Return) co_return Answer(std::move(answer), std::move(request.address));
+    if (step == RedirectStep::TooMany) co_return std::unexpected(redirect_error("too many redirects", std::nullopt));
+
+    answer.reset();  // the redirect's body is not wanted: drop the transfer
+    if (request.body && (status == 301 || status == 302 || status == 303)) {
+      request.body.reset();
+      for (std::string_view name : {"content-type", "content-length", "content-encoding"})
+        std::erase_if(request.headers, [&](const http::Header& h) { return ascii::iequals(h.name, name); });
+    }
+    request.headers = headers_for_new_address(request.headers, request.address, *next);
+    request.address = *next;
+    visited.push_back(std::move(*next));
+  }
 }
 
 }  // namespace download

@@ -40,4 +40,10 @@ DownloadError error_from_client(const http::Error& error, ClientError::Stage dur
   return wrap_client_error(client_error_from(error, during));
 }
 
+DownloadError client_setup_error(std::string text, std::string cause) {
+  ClientError e{.stage = ClientError::Stage::Other, .text = std::move(text)};
+  e.causes.push_back(std::move(cause));
+  return wrap_client_error(std::move(e));
+}
+
 }  // namespace download

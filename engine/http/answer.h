@@ -1,0 +1,44 @@
+#pragma once
+// One answer of a download's client.
+
+#include "core/url.h"
+#include "engine/http/http_header.h"
+#include "engine/http/server.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace http {
+class Response;
+}
+
+namespace download {
+
+// One answer of the client: the status and headers are in, the body is not read yet. Dropping it
+// before its end stops the transfer. Move-only; one task reads it at a time.
+class Answer {
+ public:
+  Answer(std::unique_ptr<http::Response> response, url::Url address);
+  Answer(Answer&&) noexcept;
+  Answer& operator=(Answer&&) noexcept;
+  ~Answer();
+
+  [[nodiscard]] int status() const;
+  [[nodiscard]] const http::HeaderList& headers() const;
+  [[nodiscard]] std::optional<std::string_view> header(std::string_view name) const;
+  // The address that gave this answer, after the client's own redirects.
+  [[nodiscard]] const url::Url& address() const { return address_; }
+  // The peer's IP address (the proxy's with a proxy); empty when unknown.
+  [[nodiscard]] const std::string& peer_address() const;
+  // What server::ServerState::note_identity reads; borrows this answer's headers.
+  [[nodiscard]] server::AnswerIdentity identity() const;
+  [[nodiscard]] http::Response& response() { return *response_; }
+
+ private:
+  std::unique_ptr<http::Response> response_;
+  url::Url address_;
+};
+
+}  // namespace download
