@@ -7,6 +7,7 @@
 #include "engine/files/internal/unicode.h"
 #include "engine/files/state.h"
 
+#include "core/json_read.h"
 #include "core/json_value.h"
 
 #include <fmt/format.h>
@@ -69,54 +70,21 @@ Failure read_record(const Value& v, std::string_view what, const std::array<Fiel
   return at(v, json::invalid_type(v, what));
 }
 
-bool plain_integer(const Value& v) {
-  return v.kind() == Value::Kind::Number && v.number_text().find_first_of(".eE") == std::string::npos;
-}
-
-// An integer out of range names the value; anything else is a type error.
-Failure read_unsigned(const Value& v, std::uint64_t max, std::string_view type, std::uint64_t& out) {
-  auto n = v.as_u64();
-  if (n && *n <= max) {
-    out = *n;
-    return std::nullopt;
-  }
-  if (plain_integer(v)) return at(v, json::invalid_value(v, type));
-  return at(v, json::invalid_type(v, type));
-}
-
-Failure read_u64(const Value& v, std::uint64_t& out) { return read_unsigned(v, UINT64_MAX, "u64", out); }
-
-Failure read_u32(const Value& v, std::uint32_t& out) {
-  std::uint64_t wide = 0;
-  if (Failure f = read_unsigned(v, UINT32_MAX, "u32", wide)) return f;
-  out = static_cast<std::uint32_t>(wide);
+// The shared typed readers, into the record's fields.
+template <class T>
+Failure take(json::read::Read<T> read, T& out) {
+  if (!read) return std::move(read.error());
+  out = std::move(*read);
   return std::nullopt;
 }
 
-Failure read_string(const Value& v, std::string& out) {
-  const std::string* s = v.as_string();
-  if (!s) return at(v, json::invalid_type(v, "a string"));
-  out = *s;
-  return std::nullopt;
-}
-
+Failure read_u64(const Value& v, std::uint64_t& out) { return take(json::read::integer<std::uint64_t>(v), out); }
+Failure read_u32(const Value& v, std::uint32_t& out) { return take(json::read::integer<std::uint32_t>(v), out); }
+Failure read_string(const Value& v, std::string& out) { return take(json::read::text(v), out); }
 Failure read_opt_string(const Value& v, std::optional<std::string>& out) {
-  if (v.is_null()) {
-    out.reset();
-    return std::nullopt;
-  }
-  std::string s;
-  if (Failure f = read_string(v, s)) return f;
-  out = std::move(s);
-  return std::nullopt;
+  return take(json::read::optional(v, json::read::text), out);
 }
-
-Failure read_bool(const Value& v, bool& out) {
-  auto b = v.as_bool();
-  if (!b) return at(v, json::invalid_type(v, "a boolean"));
-  out = *b;
-  return std::nullopt;
-}
+Failure read_bool(const Value& v, bool& out) { return take(json::read::boolean(v), out); }
 
 Failure read_url(const Value& v, url::Url& out) {
   const std::string* s = v.as_string();
