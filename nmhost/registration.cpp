@@ -93,7 +93,7 @@ std::expected<std::string, std::string> unregister_host(const RegistrationPlaces
     // Only our own registration goes: a manifest of another copy of the host stays.
     const auto named = browsers::manifest_host_path(manifest);
     std::error_code ec;
-    if (!named || !fs::equivalent(*named, places.host, ec)) continue;
+    if (!named || named->lexically_normal() != places.host.lexically_normal()) continue;
     fs::remove(manifest, ec);
     remove_if_empty(place.folder);
     remove_if_empty(place.folder.parent_path());

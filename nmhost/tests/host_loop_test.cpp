@@ -1,0 +1,91 @@
+// The host program against a running instance's channel in this process: frame edge cases from a
+// script, what the instance receives for a captured download, and the answers when no instance
+// can be reached and the program cannot be started.
+#include "nmhost/hand_off.h"
+
+#include "ipc/channel_listener.h"
+#include "ipc/inbox.h"
+#include "testing/child_process.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class HostAgainstInstance : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("VORQ_DATA_DIR", (dir_ / "data").c_str(), 1);
+    auto [sender, receiver] = ipc::handoff_queue();
+    receiver_.emplace(std::move(receiver));
+    sender_.emplace(std::move(sender));
+  }
+  void TearDown() override {
+    listener_.reset();
+    ::unsetenv("VORQ_DATA_DIR");
+    fs::remove_all(dir_);
+  }
+  void serve() {
+    auto listener = ipc::ChannelListener::start(ipc::AppInbox{*sender_, [] {}});
+    ASSERT_TRUE(listener);
+    listener_ = std::move(*listener);
+  }
+
+  fs::path dir_ = fixture::make_temp_folder("zd-nmhost-loop");
+  std::optional<ipc::HandOffSender> sender_;
+  std::optional<ipc::HandOffReceiver> receiver_;
+  std::unique_ptr<ipc::ChannelListener> listener_;
+};
+
+TEST_F(HostAgainstInstance, FramesFromAScriptAndTheDownloadThatLands) {
+  serve();
+  const fs::path output = dir_ / "frames.log";
+  const int status = fixture::run_child({"/usr/bin/python3", ZD_NMHOST_FRAMES_SCRIPT, ZD_NMHOST_PATH}, output, "");
+  ASSERT_EQ(status, 0) << fixture::read_text_file(output);
+
+  // The body followed by white space only was a download too.
+  EXPECT_EQ(receiver_->recv_for(5s)->request.url, "https://a/b.zip");
+  auto download = receiver_->recv_for(5s);
+  ASSERT_TRUE(download);
+  EXPECT_EQ(download->request.url, "https://files.test/big.zip");
+  EXPECT_EQ(download->request.name, "big.zip");
+  EXPECT_EQ(download->request.size, 4096u);
+  EXPECT_EQ(download->request.referer, "https://files.test/");
+  EXPECT_EQ(download->request.proxy, "socks5://[::1]:1080");
+  auto links = receiver_->recv_for(5s);
+  ASSERT_TRUE(links);
+  EXPECT_EQ(links->request.links, (std::vector<std::string>{"https://files.test/a.iso", "ftp://files.test/b.7z"}));
+  EXPECT_FALSE(receiver_->try_recv());
+
+  EXPECT_EQ(fixture::read_text_file(dir_ / "data" / "extension-seen"), "Google Chrome\t1.0\n");
+  const std::string log = fixture::read_text_file(dir_ / "data" / "logs" / "nmhost.log");
+  EXPECT_NE(log.find("browser integration: a browser keeps n.bin from s.test: the browser doesn't let the extension "
+                     "read this site (its site access is limited)"),
+            std::string::npos)
+      << log;
+}
+
+TEST_F(HostAgainstInstance, AnswersWithoutARunningProgram) {
+  ipc::LaunchRequest request;
+  request.url = "https://files.test/a.zip";
+  // Nothing listens and `zarodownload` is not beside the test program: the start fails.
+  const auto answer = nmhost::hand_off(request);
+  EXPECT_FALSE(answer.ok);
+  EXPECT_EQ(answer.why, "not-running");
+  EXPECT_TRUE(answer.error->starts_with("cannot start ")) << *answer.error;
+
+  // A program that starts but never answers: offers stop after the limit.
+  const fs::path program = dir_ / "silent";
+  fixture::write_text_file(program, "#!/bin/sh\nexit 0\n");
+  fs::permissions(program, fs::perms::owner_all);
+  ASSERT_TRUE(nmhost::start_detached(program));
+  serve();
+  EXPECT_TRUE(nmhost::hand_off(request).ok);
+  EXPECT_EQ(receiver_->recv_for(2s)->request.url, "https://files.test/a.zip");
+}
+
+}  // namespace
