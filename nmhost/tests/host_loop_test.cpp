@@ -89,3 +89,41 @@ TEST_F(HostAgainstInstance, AnswersWithoutARunningProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+// Headless Chromium with our own unpacked test extension finds the host through the manifest that
+// `--register` wrote, reads its framed answer and hands it a download that lands in the instance.
+TEST_F(HostAgainstInstance, ChromiumExtensionReachesTheHostAfterRegister) {
+  const auto chromium = fixture::find_program({}, "chromium");
+  if (!chromium) GTEST_SKIP() << "chromium is missing: run scripts/setup.sh";
+  const fs::path home = dir_ / "home";
+  fs::create_directories(home);
+  const auto saved_home = std::getenv("HOME") ? std::optional<std::string>(std::getenv("HOME")) : std::nullopt;
+  ::setenv("HOME", home.c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+  const fs::path output = dir_ / "register.log";
+  ASSERT_EQ(fixture::run_child({ZD_NMHOST_PATH, "--register"}, output, ""), 0) << fixture::read_text_file(output);
+  serve();
+
+  const fs::path browser_log = dir_ / "chromium.log";
+  pid_t browser = fixture::spawn_child(
+      {chromium->string(), "--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
+       "--user-data-dir=" + (home / ".config" / "chromium").string(),
+       "--disable-features=DisableLoadExtensionCommandLineSwitch", "--load-extension=" ZD_NMHOST_TEST_EXTENSION,
+       "about:blank"},
+      browser_log, "", true);
+  const auto landed = receiver_->recv_for(60s);
+  fixture::stop_child(browser, 5s, true);
+  ASSERT_TRUE(landed) << fixture::read_text_file(browser_log);
+  EXPECT_EQ(landed->request.url, "https://files.test/from-browser.zip?host=true-0.5.2");
+  EXPECT_EQ(landed->request.name, "from-browser.zip");
+  EXPECT_EQ(fixture::read_text_file(dir_ / "data" / "extension-seen").substr(0, 14), "Google Chrome\t");
+
+  EXPECT_EQ(fixture::run_child({ZD_NMHOST_PATH, "--unregister"}, output, ""), 0);
+  EXPECT_FALSE(fs::exists(home / ".config" / "chromium" / "NativeMessagingHosts" / "com.zarodownload.host.json"));
+  if (saved_home) ::setenv("HOME", saved_home->c_str(), 1);
+  ::unsetenv("XDG_CONFIG_HOME");
+}
+
+}  // namespace
