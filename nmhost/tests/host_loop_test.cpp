@@ -127,3 +127,35 @@ TEST_F(HostAgainstInstance, ChromiumExtensionReachesTheHostAfterRegister) {
 }
 
 }  // namespace
+
+namespace {
+
+// No instance runs: the host starts the program named by `app-path` beside it (here a stand-in
+// that publishes the channel after half a second) and keeps offering until it takes the download.
+TEST(HostStartsTheProgram, DownloadLandsAfterTheStart) {
+  const fs::path dir = fixture::make_temp_folder("zd-nmhost-start");
+  const fs::path host = dir / "zarodownload-nmhost";
+  fs::copy_file(ZD_NMHOST_PATH, host);
+  const fs::path program = dir / "fake-instance";
+  fs::copy_file(ZD_NMHOST_FAKE_INSTANCE, program);
+  fs::permissions(program, fs::perms::owner_all);
+  fixture::write_text_file(dir / "app-path", program.string() + "\n");
+  fs::permissions(dir / "app-path", fs::perms::owner_read | fs::perms::owner_write);
+  ::setenv("VORQ_DATA_DIR", (dir / "data").c_str(), 1);
+
+  const std::string body = R"({"url":"https://files.test/started.zip","explicit":true})";
+  std::string frame(4, '\0');
+  for (int i = 0; i < 4; ++i) frame[static_cast<std::size_t>(i)] = static_cast<char>((body.size() >> (8 * i)) & 0xFF);
+  const fs::path output = dir / "host.out";
+  const int status = fixture::run_child({host.string(), "chrome-extension://pajmgonhoklmehhpikafppegkhejcdlg/"}, output,
+                                        frame + body);
+  ::unsetenv("VORQ_DATA_DIR");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(fixture::read_text_file(output), std::string("\x0B\0\0\0{\"ok\":true}", 15));
+  const std::string received = fixture::read_text_file(dir / "data" / "received");
+  EXPECT_TRUE(received.starts_with(R"({"token":"abababab)")) << received;
+  EXPECT_NE(received.find(R"("url":"https://files.test/started.zip")"), std::string::npos) << received;
+  fs::remove_all(dir);
+}
+
+}  // namespace
