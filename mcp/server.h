@@ -4,6 +4,8 @@
 // list and tool calls. Each tool call runs on a thread of its own, so a call waiting for the
 // program does not hold up the others; answers are written whole, one line each.
 
+#include "core/version.h"
+
 #include <expected>
 #include <string>
 #include <string_view>
@@ -12,7 +14,7 @@ namespace mcp {
 
 class ToolServer;
 
-inline constexpr std::string_view kVersion = "0.5.2";
+inline constexpr std::string_view kVersion = build::kVersion;
 inline constexpr std::string_view kServerName = "zarodownload";
 
 // Serves until the input ends (success, after the calls in flight have answered) or fails: the

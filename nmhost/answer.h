@@ -2,6 +2,8 @@
 // The one answer the host writes for every frame it reads, as compact JSON in the member order the
 // extension expects, and the 4-byte little-endian length in front of it. Pure, any thread.
 
+#include "core/version.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,7 +12,7 @@
 
 namespace nmhost {
 
-inline constexpr std::string_view kVersion = "0.5.2";
+inline constexpr std::string_view kVersion = build::kVersion;
 
 struct HostAnswer {
   bool ok = false;
