@@ -200,3 +200,43 @@ TEST(StoredRules, ReadFromTheListStore) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Envelopes, DownloadAndVideoPage) {
+  nmhost::Message m = download("https://h/a.zip", "C:\\dl\\");
+  m.size = 0;
+  m.final_url = "https://h/a.zip";
+  m.post = "";
+  m.post_type = "text/plain";
+  m.proxy = "HTTP://p:1";
+  m.proxy_pac = "function FindProxyForURL(u, h) { return 'DIRECT'; }";
+  const auto e = nmhost::download_envelope(m);
+  EXPECT_FALSE(e.name || e.size || e.final_url || e.proxy);
+  EXPECT_EQ(e.post, "");
+  EXPECT_EQ(e.post_type, "text/plain");
+  EXPECT_EQ(e.proxy_pac, m.proxy_pac);
+  m.proxy_pac = std::string(nmhost::kMaxProxyScript + 1, ' ') + "FindProxyForURL";
+  EXPECT_FALSE(nmhost::download_envelope(m).proxy_pac);
+
+  const auto rules = capture::default_rules();
+  nmhost::Message page;
+  page.video = true;
+  page.url = "HTTPS://tube.test/watch";
+  EXPECT_EQ(nmhost::video_envelope(page, rules, "").error().error, "not an http(s) page");
+  page.url = "https://tube.test/watch";
+  page.src = "https://media.tube.test/v.mp4";
+  page.title = "  ";
+  const auto video = nmhost::video_envelope(page, rules, "");
+  ASSERT_TRUE(video);
+  EXPECT_EQ(video->video_page, "https://media.tube.test/v.mp4");
+  EXPECT_EQ(video->referer, "https://tube.test/watch");
+  EXPECT_FALSE(video->video_title || video->url);
+  auto off = rules;
+  off.video_panel = false;
+  EXPECT_EQ(nmhost::video_envelope(page, off, "").error().why, "options");
+  page.is_explicit = true;
+  EXPECT_TRUE(nmhost::video_envelope(page, off, ""));
+}
+
+}  // namespace
