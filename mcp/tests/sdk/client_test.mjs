@@ -36,7 +36,7 @@ const until = async (what, test) => {
     const found = test(listed);
     if (found) return found;
     if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}: ${JSON.stringify(listed)}`);
-    await new Promise((r) => setTimeout(r, 50));
+    await new Promise((r) => setTimeout(r, 200));
   }
 };
 
