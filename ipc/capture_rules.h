@@ -26,6 +26,11 @@ inline constexpr std::string_view DEFAULT_TYPES =
     "TORRENT TTA TTC TTF TXZ TZST UNITYPACKAGE USD USDA USDC USDZ VDB VDI VHD VHDX VMDK VOB VPK VSIX WAV "
     "WBFS WEBM WHL WIM WMA WMV WRL WTV WUA WV X3D XAPK XCF XCI XLS XLSB XLSM XLSX XZ Z Z0* ZIP ZIPX ZPR ZST "
     "ZTL";
+// The built-in `excluded_sites` list (six hosts, 131 characters): system update servers and a
+// site seal, left to the browser.
+inline constexpr std::string_view DEFAULT_EXCLUDED_SITES =
+    "*.windowsupdate.com *.update.microsoft.com *.delivery.mp.microsoft.com seal.digicert.com "
+    "officecdn.microsoft.com ocsp.usertrust.com";
 // Three earlier defaults, oldest first; a stored list equal to one is upgraded to DEFAULT_TYPES.
 extern const std::array<std::string_view, 3> EARLIER_DEFAULT_TYPES;
 

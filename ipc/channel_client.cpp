@@ -28,6 +28,9 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds kConnectTimeout{500};
 constexpr milliseconds kReplyReadTimeout{2000};
+// The server waits up to 2 s for the application's automation answer and then answers "timeout";
+// reading a little longer lets that answer arrive instead of a read failure of our own.
+constexpr milliseconds kAutomationReadTimeout{3000};
 constexpr milliseconds kRetryPause{100};
 constexpr std::size_t kReadBuffer = 8192;
 
@@ -118,7 +121,8 @@ std::expected<std::string, IpcError> send_envelope(const LaunchRequest& request)
     return std::unexpected(not_running("port " + std::to_string(endpoint->port) + " is held by another user"));
   }
   timeval tv{};
-  tv.tv_sec = static_cast<time_t>(kReplyReadTimeout.count() / 1000);
+  const milliseconds read_timeout = is_automation(request) ? kAutomationReadTimeout : kReplyReadTimeout;
+  tv.tv_sec = static_cast<time_t>(read_timeout.count() / 1000);
   ::setsockopt(fd->get(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
 
   if (auto sent = write_all(fd->get(), encode_envelope(endpoint->token, request)); !sent) {

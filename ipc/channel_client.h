@@ -2,7 +2,8 @@
 // The asking end of the channel, used by a second start, the command-line mode, the MCP server and
 // the native-messaging host: read `ipc.json`, connect to 127.0.0.1 (500 ms), check that the
 // listener belongs to this user, send one request with the file's token, read one answer line
-// (2 s per read). Every call blocks its thread; any number may run at once.
+// (2 s per read; 3 s for automation requests, whose answer the server may take 2 s to give).
+// Every call blocks its thread; any number may run at once.
 
 #include "ipc/launch_request.h"
 

@@ -204,7 +204,7 @@ std::optional<CookieField> cookie_field_named(std::string_view key) {
   return std::nullopt;
 }
 
-std::expected<BrowserCookie, Fault> read_cookie(const json::Value& v) {
+std::expected<BrowserCookie, Fault> read_one_cookie(const json::Value& v) {
   BrowserCookie c;
   if (v.kind() == json::Value::Kind::Object) {
     bool seen[7] = {};
@@ -212,7 +212,9 @@ std::expected<BrowserCookie, Fault> read_cookie(const json::Value& v) {
       const auto f = cookie_field_named(m.key);
       if (!f) continue;
       const auto i = static_cast<std::size_t>(*f);
-      if (seen[i]) return std::unexpected(json::Error{json::duplicate_field(m.key), m.key_position}.text());
+      // The two names of one member are one member: the fault names the channel's own name.
+      static constexpr std::string_view kNames[7] = {"name", "value", "domain", "host_only", "path", "secure", "expires"};
+      if (seen[i]) return std::unexpected(json::Error{json::duplicate_field(kNames[i]), m.key_position}.text());
       seen[i] = true;
       if (auto bad = set_cookie_field(c, *f, m.value)) return std::unexpected(std::move(*bad));
     }
@@ -258,7 +260,7 @@ std::optional<Fault> read_member(LaunchRequest& request, const Field& field, con
         else if constexpr (std::is_same_v<T, std::optional<std::uint64_t>>) r = read_optional<std::uint64_t>(v, read_u64);
         else if constexpr (std::is_same_v<T, std::vector<std::uint64_t>>) r = read_list<std::uint64_t>(v, read_u64);
         else if constexpr (std::is_same_v<T, std::vector<std::string>>) r = read_list<std::string>(v, read_text);
-        else r = read_list<BrowserCookie>(v, read_cookie);
+        else r = read_list<BrowserCookie>(v, read_one_cookie);
         if (!r) return std::move(r.error());
         into = std::move(*r);
         return std::nullopt;
@@ -267,6 +269,8 @@ std::optional<Fault> read_member(LaunchRequest& request, const Field& field, con
 }
 
 }  // namespace
+
+std::expected<BrowserCookie, std::string> read_cookie(const json::Value& value) { return read_one_cookie(value); }
 
 std::string encode_envelope(std::string_view token, const LaunchRequest& request) {
   std::string out = "{\"token\":";

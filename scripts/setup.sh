@@ -39,6 +39,8 @@ packages=(
   # window tests: a private X server with Mesa, window tools, screenshots and the fonts they draw
   xvfb xauth x11-utils xdotool imagemagick libgl1-mesa-dri libglx-mesa0
   fonts-dejavu-core fonts-liberation fonts-noto-core fonts-noto-cjk fonts-wine
+  # MCP and native-messaging peers: schema checks, a browser for the host's registration test
+  python3-jsonschema chromium
 )
 
 missing=()
@@ -82,6 +84,11 @@ if [ ! -x "$pure_ftpd_dir/usr/sbin/pure-ftpd" ]; then
   for deb in "$cache"/pure-ftpd_*.deb; do
     "${sudo_cmd[@]}" dpkg-deb -x "$deb" "$pure_ftpd_dir"
   done
+fi
+
+# The official MCP SDK for the MCP server's client test (test-only, never at test time).
+if [ ! -d "$root/mcp/tests/sdk/node_modules/@modelcontextprotocol/sdk" ]; then
+  (cd "$root/mcp/tests/sdk" && npm ci --no-audit --no-fund)
 fi
 
 "$root/scripts/fetch_quickjs.sh"

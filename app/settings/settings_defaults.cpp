@@ -13,9 +13,7 @@ namespace settings {
 const char* const kBuiltinTypeList = capture::DEFAULT_TYPES.data();
 
 // Operating-system update download hosts, a website-seal host and two further service hosts.
-const char* const kBuiltinExcludedSites =
-    "*.windowsupdate.com *.update.microsoft.com *.delivery.mp.microsoft.com seal.digicert.com "
-    "officecdn.microsoft.com ocsp.usertrust.com";
+const char* const kBuiltinExcludedSites = capture::DEFAULT_EXCLUDED_SITES.data();
 
 const char* const kDefaultUserAgent = "Mozilla/5.0 (Windows NT 6.1; Trident/7.0; rv:11.0) like Gecko";
 

@@ -1,14 +1,11 @@
-#include "ipc/internal/text.h"
+#include "core/white_space.h"
 
-#include "core/utf8.h"
-
+#include <cstddef>
 #include <cstdint>
 
-namespace ipc::internal {
-namespace {
+namespace white_space {
 
-// Byte length of the Unicode white-space character at text[at], or 0.
-std::size_t white_space_length(std::string_view text, std::size_t at) {
+std::size_t length_at(std::string_view text, std::size_t at) {
   const auto c = static_cast<std::uint8_t>(text[at]);
   if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
   const std::string_view rest = text.substr(at);
@@ -22,13 +19,11 @@ std::size_t white_space_length(std::string_view text, std::size_t at) {
   return 0;
 }
 
-}  // namespace
-
-std::vector<std::string_view> split_white_space(std::string_view text) {
+std::vector<std::string_view> split(std::string_view text) {
   std::vector<std::string_view> out;
   std::size_t i = 0, start = std::string_view::npos;
   while (i < text.size()) {
-    const std::size_t ws = white_space_length(text, i);
+    const std::size_t ws = length_at(text, i);
     if (ws > 0) {
       if (start != std::string_view::npos) out.push_back(text.substr(start, i - start));
       start = std::string_view::npos;
@@ -42,10 +37,10 @@ std::vector<std::string_view> split_white_space(std::string_view text) {
   return out;
 }
 
-std::string_view trim_end_white_space(std::string_view text) {
+std::string_view trim_end(std::string_view text) {
   std::size_t end = 0;  // one past the last byte that is not white space
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t ws = white_space_length(text, i);
+    const std::size_t ws = length_at(text, i);
     if (ws > 0) {
       i += ws;
     } else {
@@ -56,14 +51,14 @@ std::string_view trim_end_white_space(std::string_view text) {
   return text.substr(0, end);
 }
 
-std::string_view trim_white_space(std::string_view text) {
+std::string_view trim(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {
-    const std::size_t ws = white_space_length(text, begin);
+    const std::size_t ws = length_at(text, begin);
     if (ws == 0) break;
     begin += ws;
   }
-  return trim_end_white_space(text.substr(begin));
+  return trim_end(text.substr(begin));
 }
 
-}  // namespace ipc::internal
+}  // namespace white_space

@@ -1,0 +1,78 @@
+#include "mcp/app_channel.h"
+
+#include "ipc/channel_client.h"
+#include "mcp/answers.h"
+
+namespace mcp {
+
+std::expected<std::string, std::string> IpcChannel::send(const ipc::LaunchRequest& request) {
+  return ipc::send_envelope_text(request);
+}
+
+ipc::LaunchRequest list_request() {
+  ipc::LaunchRequest request;
+  request.query = "list";
+  return request;
+}
+
+ipc::LaunchRequest action_request(std::string action, std::vector<std::uint64_t> ids) {
+  ipc::LaunchRequest request;
+  request.action = std::move(action);
+  request.ids = std::move(ids);
+  return request;
+}
+
+ipc::LaunchRequest add_request(std::string url, std::optional<std::string> folder, std::optional<std::string> name,
+                               bool later) {
+  ipc::LaunchRequest request;
+  request.url = std::move(url);
+  request.dir = std::move(folder);
+  request.name = std::move(name);
+  request.later = later;
+  request.silent = true;
+  return request;
+}
+
+ipc::LaunchRequest start_queue_request() {
+  ipc::LaunchRequest request;
+  request.start_queue = true;
+  return request;
+}
+
+std::expected<std::string, std::string> read_reply(const std::expected<std::string, std::string>& outcome) {
+  if (!outcome) {
+    return std::unexpected("Zaro Download isn't running. Ask the user to start it, then try again. (" + outcome.error() + ")");
+  }
+  const std::string& line = *outcome;
+  if (line == "denied") {
+    return std::unexpected(std::string(
+        "Zaro Download refused the request: its channel file (ipc.json) is from another start. Ask the user to "
+        "restart the app."));
+  }
+  // A hand-off answered "gone" or "too-large" was dropped: the assistant must not be told it worked.
+  if (line == "gone") {
+    return std::unexpected(std::string(
+        "Zaro Download is closing and didn't take the request. Ask the user to start it again, then try again."));
+  }
+  if (line.starts_with("too-large")) {
+    return std::unexpected(std::string("Zaro Download refused the request: it is too large."));
+  }
+  if (line == "timeout") {
+    return std::unexpected(std::string("Zaro Download didn't answer in time (a dialog may be open in it); try again."));
+  }
+  if (const auto refusal = read_error_answer(line)) {
+    if (refusal->code == "api-off") {
+      return std::unexpected(std::string(
+          "Zaro Download's automation API is off. Ask the user to turn it on once with `zarodownload-cli api on` (it "
+          "stays on), then try again."));
+    }
+    return std::unexpected("Zaro Download: " + refusal->error);
+  }
+  return line;
+}
+
+std::expected<std::string, std::string> send_request(AppChannel& channel, const ipc::LaunchRequest& request) {
+  return read_reply(channel.send(request));
+}
+
+}  // namespace mcp

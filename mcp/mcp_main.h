@@ -1,0 +1,10 @@
+#pragma once
+// The entry of zarodownload-mcp: `--version` / `-V` print the version line, any other first
+// argument the usage line (both exit 0); without arguments it serves MCP on standard input and
+// output until the assistant closes the connection (0), or reports "Error: ..." and exits 1.
+
+namespace mcp {
+
+int main(int argc, char** argv);
+
+}  // namespace mcp

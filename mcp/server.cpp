@@ -1,0 +1,246 @@
+#include "mcp/server.h"
+
+#include "core/json_text.h"
+#include "core/json_value.h"
+#include "mcp/tools.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace mcp {
+namespace {
+
+constexpr std::string_view kInstructions =
+    "Controls Zaro Download, the download manager running on this computer. list_downloads shows its downloads with "
+    "their ids; pause_downloads, resume_downloads and remove_downloads act on those ids; add_download adds an address "
+    "(http, https, ftp, ftps or a magnet link); start_queue starts the main download queue. Listing and acting on "
+    "downloads needs the app's automation API, which the user turns on with `zarodownload-cli api on`. Sizes and "
+    "speeds are in bytes and bytes per second.";
+
+// Newest first: an assistant asking for a revision we know gets it, any other gets the newest.
+constexpr std::array<std::string_view, 4> kProtocolVersions{"2025-11-25", "2025-06-18", "2025-03-26", "2024-11-05"};
+
+constexpr int kParseError = -32700;
+constexpr int kInvalidRequest = -32600;
+constexpr int kMethodNotFound = -32601;
+constexpr int kInvalidParams = -32602;
+
+// Lines from a file descriptor; the last line may lack its line feed.
+class LineReader {
+ public:
+  explicit LineReader(int fd) : fd_(fd) {}
+  // None at the end of the input; an error text when reading fails.
+  std::expected<std::optional<std::string>, std::string> next() {
+    for (;;) {
+      if (const auto lf = buffer_.find('\n'); lf != std::string::npos) {
+        std::string line = buffer_.substr(0, lf);
+        buffer_.erase(0, lf + 1);
+        return line;
+      }
+      if (ended_) {
+        if (buffer_.empty()) return std::optional<std::string>{};
+        return std::exchange(buffer_, {});
+      }
+      char chunk[8192];
+      const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return std::unexpected(std::string("reading standard input: ") + std::strerror(errno));
+      }
+      if (n == 0) ended_ = true;
+      buffer_.append(chunk, static_cast<std::size_t>(n));
+    }
+  }
+
+ private:
+  int fd_;
+  std::string buffer_;
+  bool ended_ = false;
+};
+
+// Whole lines to the output, from any thread; the first failure sticks.
+class Writer {
+ public:
+  explicit Writer(int fd) : fd_(fd) {}
+  void line(std::string text) {
+    text += '\n';
+    std::lock_guard lock(mutex_);
+    if (failure_) return;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+      const ssize_t n = ::write(fd_, rest.data(), rest.size());
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        failure_ = std::string("writing standard output: ") + std::strerror(errno);
+        return;
+      }
+      rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+  std::optional<std::string> failure() {
+    std::lock_guard lock(mutex_);
+    return failure_;
+  }
+
+ private:
+  int fd_;
+  std::mutex mutex_;
+  std::optional<std::string> failure_;
+};
+
+// The request id as written (a number or a string), "null" when unknown.
+std::string id_text(const json::Value* id) {
+  if (!id) return "null";
+  if (id->kind() == json::Value::Kind::Number) return id->number_text();
+  if (const std::string* s = id->as_string()) return json::quoted(*s);
+  return "null";
+}
+
+std::string result_line(const std::string& id, std::string_view result) {
+  return R"({"jsonrpc":"2.0","id":)" + id + R"(,"result":)" + std::string(result) + "}";
+}
+
+std::string error_line(const std::string& id, int code, std::string_view message) {
+  return R"({"jsonrpc":"2.0","id":)" + id + R"(,"error":{"code":)" + std::to_string(code) +
+         R"(,"message":)" + json::quoted(message) + "}}";
+}
+
+std::string initialize_result(const json::Value& params) {
+  std::string_view version = kProtocolVersions.front();
+  if (const json::Value* asked = params.find("protocolVersion")) {
+    if (const std::string* s = asked->as_string()) {
+      if (std::find(kProtocolVersions.begin(), kProtocolVersions.end(), *s) != kProtocolVersions.end()) version = *s;
+    }
+  }
+  std::string out = R"({"protocolVersion":)" + json::quoted(version) +
+                    R"(,"capabilities":{"tools":{}},"serverInfo":{"name":)" + json::quoted(kServerName) +
+                    R"(,"version":)" + json::quoted(kVersion) + R"(},"instructions":)" + json::quoted(kInstructions) +
+                    "}";
+  return out;
+}
+
+std::string tools_list_result(const ToolServer& tools) {
+  std::string out = R"({"tools":[)";
+  bool first = true;
+  for (const ToolEntry& tool : tools.tools()) {
+    if (!first) out += ',';
+    first = false;
+    out += R"({"name":)" + json::quoted(tool.name) + R"(,"description":)" + json::quoted(tool.description) +
+           R"(,"inputSchema":)" + std::string(tool.input_schema) + R"(,"annotations":)" + std::string(tool.annotations) +
+           "}";
+  }
+  return out + "]}";
+}
+
+std::string tool_result(const ToolOutcome& outcome) {
+  return R"({"content":[{"type":"text","text":)" + json::quoted(outcome.text) + R"(}],"isError":)" +
+         (outcome.is_error ? "true" : "false") + "}";
+}
+
+struct Message {
+  json::Value value;
+  const json::Value* id = nullptr;
+  std::string method;
+  const json::Value* params = nullptr;
+};
+
+// A JSON-RPC message, or the error line to answer it with.
+std::expected<Message, std::string> read_message(const std::string& line) {
+  auto parsed = json::parse(line);
+  if (!parsed) return std::unexpected(error_line("null", kParseError, "Parse error: " + parsed.error().text()));
+  Message m;
+  m.value = std::move(*parsed);
+  if (m.value.kind() != json::Value::Kind::Object) {
+    return std::unexpected(error_line("null", kInvalidRequest, "Invalid Request"));
+  }
+  m.id = m.value.find("id");
+  if (m.id && m.id->is_null()) m.id = nullptr;
+  if (const json::Value* method = m.value.find("method")) {
+    if (const std::string* s = method->as_string()) m.method = *s;
+  }
+  m.params = m.value.find("params");
+  return m;
+}
+
+}  // namespace
+
+std::expected<void, std::string> serve(int in_fd, int out_fd, const ToolServer& tools) {
+  LineReader reader(in_fd);
+  Writer writer(out_fd);
+
+  // Initialisation: the first message must be the initialize request.
+  for (;;) {
+    auto line = reader.next();
+    if (!line) return std::unexpected(line.error());
+    if (!*line) return std::unexpected(std::string("connection closed: initialize request"));
+    if ((*line)->find_first_not_of(" \t\r") == std::string::npos) continue;
+    auto message = read_message(**line);
+    if (!message || message->method != "initialize" || !message->id) {
+      return std::unexpected(std::string("expected initialize request, got: ") + **line);
+    }
+    static const json::Value kNoParams = json::Value::object({}, {});
+    writer.line(result_line(id_text(message->id), initialize_result(message->params ? *message->params : kNoParams)));
+    break;
+  }
+
+  std::vector<std::thread> calls;
+  std::optional<std::string> failure;
+  for (;;) {
+    if (auto written = writer.failure()) {
+      failure = std::move(written);
+      break;
+    }
+    auto line = reader.next();
+    if (!line) {
+      failure = std::move(line.error());
+      break;
+    }
+    if (!*line) break;
+    if ((*line)->find_first_not_of(" \t\r") == std::string::npos) continue;
+    auto message = read_message(**line);
+    if (!message) {
+      writer.line(std::move(message.error()));
+      continue;
+    }
+    if (!message->id) continue;  // notifications and answers to us need no reply
+    const std::string id = id_text(message->id);
+    if (message->method == "tools/call") {
+      const json::Value* params = message->params;
+      const json::Value* name = params ? params->find("name") : nullptr;
+      if (!name || !name->as_string()) {
+        writer.line(error_line(id, kInvalidParams, "tools/call needs a tool name"));
+        continue;
+      }
+      calls.emplace_back([&tools, &writer, id, message = std::move(*message)] {
+        static const json::Value kEmpty = json::Value::object({}, {});
+        const json::Value* arguments = message.params->find("arguments");
+        if (!arguments || arguments->is_null()) arguments = &kEmpty;
+        auto outcome = tools.call(*message.params->find("name")->as_string(), *arguments);
+        if (outcome) writer.line(result_line(id, tool_result(*outcome)));
+        else writer.line(error_line(id, kInvalidParams, outcome.error().message));
+      });
+    } else if (message->method == "tools/list") {
+      writer.line(result_line(id, tools_list_result(tools)));
+    } else if (message->method == "ping") {
+      writer.line(result_line(id, "{}"));
+    } else if (message->method.empty()) {
+      continue;  // an answer to a request of ours (we send none)
+    } else {
+      writer.line(error_line(id, kMethodNotFound, "Method not found: " + message->method));
+    }
+  }
+  for (auto& call : calls) call.join();
+  if (!failure) failure = writer.failure();
+  if (failure) return std::unexpected(std::move(*failure));
+  return {};
+}
+
+}  // namespace mcp

@@ -1,0 +1,25 @@
+#pragma once
+// MCP over newline-delimited JSON-RPC 2.0 on a pair of file descriptors (standard input and
+// output in the program): the initialisation handshake with the server information, the tool
+// list and tool calls. Each tool call runs on a thread of its own, so a call waiting for the
+// program does not hold up the others; answers are written whole, one line each.
+
+#include "core/version.h"
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace mcp {
+
+class ToolServer;
+
+inline constexpr std::string_view kVersion = build::kVersion;
+inline constexpr std::string_view kServerName = "zarodownload";
+
+// Serves until the input ends (success, after the calls in flight have answered) or fails: the
+// input ended or broke before initialisation completed, or the output cannot be written. The
+// error is a description for "Error: {}".
+std::expected<void, std::string> serve(int in_fd, int out_fd, const ToolServer& tools);
+
+}  // namespace mcp

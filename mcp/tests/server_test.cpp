@@ -1,0 +1,143 @@
+// The JSON-RPC serve loop over pipes: the handshake, the tool list, calls answered as they finish,
+// protocol errors, and how the input's end ends the service.
+#include "core/json_value.h"
+#include "mcp/app_channel.h"
+#include "mcp/server.h"
+#include "mcp/tools.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <condition_variable>
+#include <future>
+#include <mutex>
+
+namespace {
+
+constexpr std::string_view kInitialize =
+    R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},)"
+    R"("clientInfo":{"name":"test","version":"1"}}})";
+
+// Holds list requests until released, so a later call can overtake them.
+class GatedChannel : public mcp::AppChannel {
+ public:
+  std::expected<std::string, std::string> send(const ipc::LaunchRequest& request) override {
+    if (request.query) {
+      std::unique_lock lock(mutex_);
+      released_.wait(lock, [&] { return open_; });
+      return std::string(R"({"downloads":[],"speed":0})");
+    }
+    return std::string("ok");
+  }
+  void release() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    released_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable released_;
+  bool open_ = false;
+};
+
+class Serving : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::pipe(to_server_), 0);
+    ASSERT_EQ(::pipe(from_server_), 0);
+    served_ = std::async(std::launch::async, [this] {
+      auto r = mcp::serve(to_server_[0], from_server_[1], tools_);
+      ::close(from_server_[1]);
+      return r;
+    });
+  }
+  void TearDown() override {
+    close_input();
+    if (served_.valid()) served_.wait();
+    ::close(to_server_[0]);
+    ::close(from_server_[0]);
+  }
+  void send(std::string_view line) {
+    const std::string text = std::string(line) + "\n";
+    ASSERT_EQ(::write(to_server_[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+  void close_input() {
+    if (to_server_[1] >= 0) ::close(std::exchange(to_server_[1], -1));
+  }
+  // The next line the server wrote, parsed.
+  json::Value receive() {
+    std::string line;
+    char c;
+    while (::read(from_server_[0], &c, 1) == 1 && c != '\n') line += c;
+    auto v = json::parse(line);
+    EXPECT_TRUE(v) << line;
+    return v ? *v : json::Value();
+  }
+  std::expected<void, std::string> result() { return served_.get(); }
+
+  std::shared_ptr<GatedChannel> channel_ = std::make_shared<GatedChannel>();
+  mcp::ToolServer tools_{channel_};
+  int to_server_[2]{-1, -1};
+  int from_server_[2]{-1, -1};
+  std::future<std::expected<void, std::string>> served_;
+};
+
+TEST_F(Serving, HandshakeListCallsAndCleanEnd) {
+  send(kInitialize);
+  const auto init = receive();
+  const auto* info = init.find("result");
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(*info->find("protocolVersion")->as_string(), "2025-06-18");
+  EXPECT_EQ(*info->find("serverInfo")->find("name")->as_string(), "zarodownload");
+  EXPECT_EQ(*info->find("serverInfo")->find("version")->as_string(), "0.5.2");
+  EXPECT_EQ(info->find("instructions")->as_string()->size(), 482u);
+  EXPECT_NE(info->find("capabilities")->find("tools"), nullptr);
+  EXPECT_EQ(info->find("capabilities")->find("prompts"), nullptr);
+
+  send(R"({"jsonrpc":"2.0","method":"notifications/initialized"})");
+  send(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})");
+  EXPECT_EQ(receive().find("result")->find("tools")->items().size(), 6u);
+
+  // The list call waits for the program; the start_queue call behind it answers first.
+  send(R"({"jsonrpc":"2.0","id":"slow","method":"tools/call","params":{"name":"list_downloads"}})");
+  send(R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"start_queue"}})");
+  const auto quick = receive();
+  EXPECT_EQ(*quick.find("id")->as_u64(), 3u);
+  EXPECT_EQ(quick.find("result")->find("isError")->as_bool(), false);
+  channel_->release();
+  const auto slow = receive();
+  EXPECT_EQ(*slow.find("id")->as_string(), "slow");
+  EXPECT_EQ(*slow.find("result")->find("content")->items()[0].find("text")->as_string(),
+            R"({"downloads":[],"matching":0,"speed":0})");
+
+  send(R"({"jsonrpc":"2.0","id":4,"method":"tools/call","params":{"name":"pause_downloads","arguments":{"ids":3}}})");
+  const auto bad = receive();
+  EXPECT_EQ(*bad.find("error")->find("code")->as_i64(), -32602);
+  EXPECT_EQ(*bad.find("error")->find("message")->as_string(),
+            "failed to deserialize parameters: invalid type: integer `3`, expected a sequence");
+  send(R"({"jsonrpc":"2.0","id":5,"method":"prompts/list"})");
+  EXPECT_EQ(*receive().find("error")->find("code")->as_i64(), -32601);
+  send("{not json");
+  EXPECT_EQ(*receive().find("error")->find("code")->as_i64(), -32700);
+  send(R"({"jsonrpc":"2.0","id":6,"method":"ping"})");
+  EXPECT_NE(receive().find("result"), nullptr);
+
+  close_input();
+  EXPECT_TRUE(result());
+}
+
+TEST_F(Serving, InputEndingBeforeInitialisationFails) {
+  close_input();
+  const auto r = result();
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error().find("initialize"), std::string::npos);
+}
+
+TEST_F(Serving, FirstMessageMustBeInitialize) {
+  send(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})");
+  EXPECT_FALSE(result());
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+#include "nmhost/nmhost_main.h"
+
+#include "nmhost/callers.h"
+#include "nmhost/hand_off.h"
+#include "nmhost/message_loop.h"
+#include "nmhost/registration.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace nmhost {
+namespace {
+
+int fail(const std::string& text) {
+  std::fprintf(stderr, "zarodownload-nmhost: %s\n", text.c_str());
+  return 1;
+}
+
+// ["a", "b\n"]: each argument quoted with ", \ and control characters escaped.
+std::string debug_list(const std::vector<std::string>& arguments) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (i) out += ", ";
+    out += '"';
+    for (const char c : arguments[i]) {
+      const auto u = static_cast<unsigned char>(c);
+      if (c == '"' || c == '\\') {
+        out += '\\';
+        out += c;
+      } else if (c == '\n') {
+        out += "\\n";
+      } else if (c == '\r') {
+        out += "\\r";
+      } else if (c == '\t') {
+        out += "\\t";
+      } else if (u < 0x20 || u == 0x7F) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\u{%x}", u);
+        out += hex;
+      } else {
+        out += c;
+      }
+    }
+    out += '"';
+  }
+  return out + "]";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+  const bool all_users = std::find(arguments.begin(), arguments.end(), "--all-users") != arguments.end();
+  const std::string first = arguments.empty() ? std::string() : arguments[0];
+
+  if (first == "--register" || first == "--unregister") {
+    const auto places = registration_places(all_users);
+    if (!places) return fail(places.error());
+    const auto done = first == "--register" ? register_host(*places) : unregister_host(*places);
+    if (!done) return fail(done.error());
+    std::printf("%s\n", done->c_str());
+    return 0;
+  }
+  if (first == "--package-manifests") return fail("--package-manifests: the .deb and .rpm are Linux's");
+  if (first == "--safari") return fail("--safari: Safari runs only on macOS; on Linux use --register for Chrome, Chromium, Edge, Brave and Firefox");
+  if (!accepted_caller(arguments)) return fail("refusing caller " + debug_list(arguments) + ": not the Zaro Download extension");
+
+  // A browser that closes our standard output must end the loop with an error, not a signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  const auto served = message_loop(STDIN_FILENO, STDOUT_FILENO, [](const ipc::LaunchRequest& request) {
+    return hand_off(request);
+  });
+  if (!served) return fail(served.error());
+  return 0;
+}
+
+}  // namespace nmhost

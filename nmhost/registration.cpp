@@ -1,0 +1,104 @@
+#include "nmhost/registration.h"
+
+#include "core/json_text.h"
+#include "core/utf8.h"
+#include "ipc/data_folder.h"
+#include "nmhost/callers.h"
+#include "nmhost/hand_off.h"
+
+#include <fstream>
+
+namespace nmhost {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kFamilyParts[] = {"Chrome, Edge, Brave, Helium and the other Chromium browsers",
+                                             "Firefox, Zen and its other forks"};
+
+browsers::BrowserFamily family_of(std::string_view browser) {
+  const auto info = browsers::by_name(browser);
+  return info ? info->family : browsers::BrowserFamily::Chromium;
+}
+
+fs::path manifest_in(const fs::path& folder) { return folder / (std::string(kHostName) + ".json"); }
+
+// Removes `folder` when it is empty; stops at the first folder that is not.
+void remove_if_empty(const fs::path& folder) {
+  std::error_code ec;
+  if (fs::is_empty(folder, ec) && !ec) fs::remove(folder, ec);
+}
+
+}  // namespace
+
+std::string manifest_text(browsers::BrowserFamily family, const fs::path& host) {
+  std::string out = "{\n";
+  if (family == browsers::BrowserFamily::Firefox) {
+    out += "  \"allowed_extensions\": [\n    " + json::quoted(kFirefoxAddonId) + "\n  ],\n";
+  } else {
+    out += "  \"allowed_origins\": [\n";
+    const auto ids = known_extension_ids();
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      out += "    " + json::quoted(chrome_origin(ids[i])) + (i + 1 < ids.size() ? ",\n" : "\n");
+    }
+    out += "  ],\n";
+  }
+  out += "  \"description\": \"Zaro Download\",\n";
+  out += "  \"name\": " + json::quoted(kHostName) + ",\n";
+  out += "  \"path\": " + json::quoted(host.string()) + ",\n";
+  out += "  \"type\": \"stdio\"\n}";
+  return out;
+}
+
+std::expected<RegistrationPlaces, std::string> registration_places(bool all_users) {
+  auto host = exe_path();
+  if (!host) return std::unexpected(std::move(host.error()));
+  if (!utf8::valid(host->string())) return std::unexpected(std::string("path contains invalid UTF-8 characters"));
+  if (all_users) return RegistrationPlaces{*host, browsers::system_manifest_folders()};
+  const auto home = ipc::profile_dir();
+  if (!home) return std::unexpected(std::string("no home folder: HOME is not set to an absolute path"));
+  fs::path config = *home / ".config";
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && fs::path(xdg).is_absolute()) config = xdg;
+  return RegistrationPlaces{*host, browsers::manifest_folders(*home, config)};
+}
+
+std::expected<std::string, std::string> register_host(const RegistrationPlaces& places) {
+  if (ipc::portable_data_dir_beside(places.host)) {
+    return std::unexpected(std::string(
+        "portable mode: browser integration is not registered (nothing is written outside its folder); install Zaro "
+        "Download to use it"));
+  }
+  std::string written[2];
+  for (const auto& place : places.folders) {
+    const auto family = family_of(place.name);
+    const fs::path manifest = manifest_in(place.folder);
+    std::error_code ec;
+    fs::create_directories(place.folder, ec);
+    std::ofstream out(manifest, std::ios::binary | std::ios::trunc);
+    out << manifest_text(family, places.host);
+    out.close();
+    if (ec || !out) {
+      return std::unexpected(manifest.string() + ": " + (ec ? ec.message() : std::string(std::strerror(errno))));
+    }
+    auto& list = written[family == browsers::BrowserFamily::Firefox ? 1 : 0];
+    list += (list.empty() ? "" : ", ") + manifest.string();
+  }
+  return "registered " + std::string(kHostName) + " for " + std::string(kFamilyParts[0]) + " (" + written[0] +
+         "), and for " + std::string(kFamilyParts[1]) + " (" + written[1] + ")";
+}
+
+std::expected<std::string, std::string> unregister_host(const RegistrationPlaces& places) {
+  for (const auto& place : places.folders) {
+    const fs::path manifest = manifest_in(place.folder);
+    // Only our own registration goes: a manifest of another copy of the host stays.
+    const auto named = browsers::manifest_host_path(manifest);
+    std::error_code ec;
+    if (!named || named->lexically_normal() != places.host.lexically_normal()) continue;
+    fs::remove(manifest, ec);
+    remove_if_empty(place.folder);
+    remove_if_empty(place.folder.parent_path());
+  }
+  return "unregistered " + std::string(kHostName);
+}
+
+}  // namespace nmhost

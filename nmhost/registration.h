@@ -1,0 +1,31 @@
+#pragma once
+// Registration with the browsers: the host's manifest written into each browser's folder for
+// native-messaging hosts (for this user, or with all_users the system folders), and removed again.
+// Unregistering removes only manifests that name this host program, and the folders it leaves
+// empty. Blocks on the file system; the result line or a failure text.
+
+#include "ipc/browser_table.h"
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace nmhost {
+
+// The manifest text for a browser family: pretty JSON, members sorted, no final line feed.
+std::string manifest_text(browsers::BrowserFamily family, const std::filesystem::path& host);
+
+struct RegistrationPlaces {
+  std::filesystem::path host;  // the host program, absolute
+  std::vector<browsers::ManifestFolder> folders;
+};
+// This user's folders (under $HOME and $XDG_CONFIG_HOME) or the system's, for this program.
+std::expected<RegistrationPlaces, std::string> registration_places(bool all_users);
+
+// "registered com.zarodownload.host for ..." on success.
+std::expected<std::string, std::string> register_host(const RegistrationPlaces& places);
+// "unregistered com.zarodownload.host"; files that are missing or name another host are left.
+std::expected<std::string, std::string> unregister_host(const RegistrationPlaces& places);
+
+}  // namespace nmhost

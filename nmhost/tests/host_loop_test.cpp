@@ -1,0 +1,161 @@
+// The host program against a running instance's channel in this process: frame edge cases from a
+// script, what the instance receives for a captured download, and the answers when no instance
+// can be reached and the program cannot be started.
+#include "nmhost/hand_off.h"
+
+#include "ipc/channel_listener.h"
+#include "ipc/inbox.h"
+#include "testing/child_process.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class HostAgainstInstance : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("VORQ_DATA_DIR", (dir_ / "data").c_str(), 1);
+    auto [sender, receiver] = ipc::handoff_queue();
+    receiver_.emplace(std::move(receiver));
+    sender_.emplace(std::move(sender));
+  }
+  void TearDown() override {
+    listener_.reset();
+    ::unsetenv("VORQ_DATA_DIR");
+    fs::remove_all(dir_);
+  }
+  void serve() {
+    auto listener = ipc::ChannelListener::start(ipc::AppInbox{*sender_, [] {}});
+    ASSERT_TRUE(listener);
+    listener_ = std::move(*listener);
+  }
+
+  fs::path dir_ = fixture::make_temp_folder("zd-nmhost-loop");
+  std::optional<ipc::HandOffSender> sender_;
+  std::optional<ipc::HandOffReceiver> receiver_;
+  std::unique_ptr<ipc::ChannelListener> listener_;
+};
+
+TEST_F(HostAgainstInstance, FramesFromAScriptAndTheDownloadThatLands) {
+  serve();
+  const fs::path output = dir_ / "frames.log";
+  const int status = fixture::run_child({"/usr/bin/python3", ZD_NMHOST_FRAMES_SCRIPT, ZD_NMHOST_PATH}, output, "");
+  ASSERT_EQ(status, 0) << fixture::read_text_file(output);
+
+  // The body followed by white space only was a download too.
+  EXPECT_EQ(receiver_->recv_for(5s)->request.url, "https://a/b.zip");
+  auto download = receiver_->recv_for(5s);
+  ASSERT_TRUE(download);
+  EXPECT_EQ(download->request.url, "https://files.test/big.zip");
+  EXPECT_EQ(download->request.name, "big.zip");
+  EXPECT_EQ(download->request.size, 4096u);
+  EXPECT_EQ(download->request.referer, "https://files.test/");
+  EXPECT_EQ(download->request.proxy, "socks5://[::1]:1080");
+  auto links = receiver_->recv_for(5s);
+  ASSERT_TRUE(links);
+  EXPECT_EQ(links->request.links, (std::vector<std::string>{"https://files.test/a.iso", "ftp://files.test/b.7z"}));
+  EXPECT_FALSE(receiver_->try_recv());
+
+  EXPECT_EQ(fixture::read_text_file(dir_ / "data" / "extension-seen"), "Google Chrome\t1.0\n");
+  const std::string log = fixture::read_text_file(dir_ / "data" / "logs" / "nmhost.log");
+  EXPECT_NE(log.find("browser integration: a browser keeps n.bin from s.test: the browser doesn't let the extension "
+                     "read this site (its site access is limited)"),
+            std::string::npos)
+      << log;
+}
+
+TEST_F(HostAgainstInstance, AnswersWithoutARunningProgram) {
+  ipc::LaunchRequest request;
+  request.url = "https://files.test/a.zip";
+  // Nothing listens and `zarodownload` is not beside the test program: the start fails.
+  const auto answer = nmhost::hand_off(request);
+  EXPECT_FALSE(answer.ok);
+  EXPECT_EQ(answer.why, "not-running");
+  EXPECT_TRUE(answer.error->starts_with("cannot start ")) << *answer.error;
+
+  // A program that starts but never answers: offers stop after the limit.
+  const fs::path program = dir_ / "silent";
+  fixture::write_text_file(program, "#!/bin/sh\nexit 0\n");
+  fs::permissions(program, fs::perms::owner_all);
+  ASSERT_TRUE(nmhost::start_detached(program));
+  serve();
+  EXPECT_TRUE(nmhost::hand_off(request).ok);
+  EXPECT_EQ(receiver_->recv_for(2s)->request.url, "https://files.test/a.zip");
+}
+
+}  // namespace
+
+namespace {
+
+// Headless Chromium with our own unpacked test extension finds the host through the manifest that
+// `--register` wrote, reads its framed answer and hands it a download that lands in the instance.
+TEST_F(HostAgainstInstance, ChromiumExtensionReachesTheHostAfterRegister) {
+  const auto chromium = fixture::find_program({}, "chromium");
+  if (!chromium) GTEST_SKIP() << "chromium is missing: run scripts/setup.sh";
+  const fs::path home = dir_ / "home";
+  fs::create_directories(home);
+  const auto saved_home = std::getenv("HOME") ? std::optional<std::string>(std::getenv("HOME")) : std::nullopt;
+  ::setenv("HOME", home.c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+  const fs::path output = dir_ / "register.log";
+  ASSERT_EQ(fixture::run_child({ZD_NMHOST_PATH, "--register"}, output, ""), 0) << fixture::read_text_file(output);
+  serve();
+
+  const fs::path browser_log = dir_ / "chromium.log";
+  pid_t browser = fixture::spawn_child(
+      {chromium->string(), "--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
+       "--user-data-dir=" + (home / ".config" / "chromium").string(),
+       "--disable-features=DisableLoadExtensionCommandLineSwitch", "--load-extension=" ZD_NMHOST_TEST_EXTENSION,
+       "about:blank"},
+      browser_log, "", true);
+  const auto landed = receiver_->recv_for(60s);
+  fixture::stop_child(browser, 5s, true);
+  ASSERT_TRUE(landed) << fixture::read_text_file(browser_log);
+  EXPECT_EQ(landed->request.url, "https://files.test/from-browser.zip?host=true-0.5.2");
+  EXPECT_EQ(landed->request.name, "from-browser.zip");
+  EXPECT_EQ(fixture::read_text_file(dir_ / "data" / "extension-seen").substr(0, 14), "Google Chrome\t");
+
+  EXPECT_EQ(fixture::run_child({ZD_NMHOST_PATH, "--unregister"}, output, ""), 0);
+  EXPECT_FALSE(fs::exists(home / ".config" / "chromium" / "NativeMessagingHosts" / "com.zarodownload.host.json"));
+  if (saved_home) ::setenv("HOME", saved_home->c_str(), 1);
+  ::unsetenv("XDG_CONFIG_HOME");
+}
+
+}  // namespace
+
+namespace {
+
+// No instance runs: the host starts the program named by `app-path` beside it (here a stand-in
+// that publishes the channel after half a second) and keeps offering until it takes the download.
+TEST(HostStartsTheProgram, DownloadLandsAfterTheStart) {
+  const fs::path dir = fixture::make_temp_folder("zd-nmhost-start");
+  const fs::path host = dir / "zarodownload-nmhost";
+  fs::copy_file(ZD_NMHOST_PATH, host);
+  const fs::path program = dir / "fake-instance";
+  fs::copy_file(ZD_NMHOST_FAKE_INSTANCE, program);
+  fs::permissions(program, fs::perms::owner_all);
+  fixture::write_text_file(dir / "app-path", program.string() + "\n");
+  fs::permissions(dir / "app-path", fs::perms::owner_read | fs::perms::owner_write);
+  ::setenv("VORQ_DATA_DIR", (dir / "data").c_str(), 1);
+
+  const std::string body = R"({"url":"https://files.test/started.zip","explicit":true})";
+  std::string frame(4, '\0');
+  for (int i = 0; i < 4; ++i) frame[static_cast<std::size_t>(i)] = static_cast<char>((body.size() >> (8 * i)) & 0xFF);
+  const fs::path output = dir / "host.out";
+  const int status = fixture::run_child({host.string(), "chrome-extension://pajmgonhoklmehhpikafppegkhejcdlg/"}, output,
+                                        frame + body);
+  ::unsetenv("VORQ_DATA_DIR");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(fixture::read_text_file(output), std::string("\x0B\0\0\0{\"ok\":true}", 15));
+  const std::string received = fixture::read_text_file(dir / "data" / "received");
+  EXPECT_TRUE(received.starts_with(R"({"token":"abababab)")) << received;
+  EXPECT_NE(received.find(R"("url":"https://files.test/started.zip")"), std::string::npos) << received;
+  fs::remove_all(dir);
+}
+
+}  // namespace
