@@ -1,100 +1,107 @@
 #include "ipc/internal/socket_owner.h"
 
-#include "core/ascii.h"
-#include "ipc/internal/text.h"
+#include "core/unique_fd.h"
 
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cinttypes>
-#include <cstdio>
+#include <array>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <sstream>
-#include <thread>
 
 namespace ipc::internal {
 namespace {
 
-std::string hex_word(std::uint32_t w) {
-  char buf[9];
-  std::snprintf(buf, sizeof buf, "%08" PRIX32, w);
-  return buf;
+struct Endpoint {
+  int family = AF_INET;
+  std::array<std::uint32_t, 4> address{};  // network order, as inet_diag_sockid holds it
+  std::uint16_t port = 0;                  // network order
+  std::optional<std::array<std::uint32_t, 4>> mapped{};  // the ::ffff:a.b.c.d form it was read from
+};
+
+std::optional<Endpoint> endpoint_of(const sockaddr_storage& s) {
+  Endpoint e;
+  if (s.ss_family == AF_INET) {
+    const auto& a = reinterpret_cast<const sockaddr_in&>(s);
+    std::memcpy(e.address.data(), &a.sin_addr, 4);
+    e.port = a.sin_port;
+    return e;
+  }
+  if (s.ss_family != AF_INET6) return std::nullopt;
+  const auto& a = reinterpret_cast<const sockaddr_in6&>(s);
+  e.port = a.sin6_port;
+  if (IN6_IS_ADDR_V4MAPPED(&a.sin6_addr)) {
+    // A dual-stack listener sees an IPv4 peer as ::ffff:a.b.c.d; the peer's own socket is IPv4.
+    std::memcpy(e.address.data(), reinterpret_cast<const unsigned char*>(&a.sin6_addr) + 12, 4);
+    e.mapped.emplace();
+    std::memcpy(e.mapped->data(), &a.sin6_addr, 16);
+    return e;
+  }
+  e.family = AF_INET6;
+  std::memcpy(e.address.data(), &a.sin6_addr, 16);
+  return e;
 }
 
-std::string hex_port(std::uint16_t network_order) {
-  char buf[5];
-  std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(ntohs(network_order)));
-  return buf;
-}
-
-std::string read_table(const char* path) {
-  std::ifstream in(path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+// The uid of the TCP socket whose own end is `local` and whose far end is `remote`.
+std::optional<uid_t> lookup(const Endpoint& local, const Endpoint& remote) {
+  const posix::UniqueFd nl(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
+  if (!nl) return std::nullopt;
+  struct {
+    nlmsghdr header;
+    inet_diag_req_v2 request;
+  } message{};
+  message.header.nlmsg_len = sizeof message;
+  message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+  message.header.nlmsg_flags = NLM_F_REQUEST;
+  message.request.sdiag_family = static_cast<std::uint8_t>(local.family);
+  message.request.sdiag_protocol = IPPROTO_TCP;
+  message.request.idiag_states = ~0u;
+  message.request.id.idiag_sport = local.port;
+  message.request.id.idiag_dport = remote.port;
+  std::memcpy(message.request.id.idiag_src, local.address.data(), 16);
+  std::memcpy(message.request.id.idiag_dst, remote.address.data(), 16);
+  message.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+  message.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+  sockaddr_nl kernel{};
+  kernel.nl_family = AF_NETLINK;
+  if (::sendto(nl.get(), &message, sizeof message, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) < 0) {
+    return std::nullopt;
+  }
+  alignas(nlmsghdr) std::array<char, 8192> answer{};
+  ssize_t n = 0;
+  do {
+    n = ::recv(nl.get(), answer.data(), answer.size(), 0);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) return std::nullopt;
+  auto* h = reinterpret_cast<nlmsghdr*>(answer.data());
+  for (auto left = static_cast<unsigned>(n); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
+    if (h->nlmsg_type != SOCK_DIAG_BY_FAMILY || h->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg))) continue;
+    const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(h));
+    return static_cast<uid_t>(found->idiag_uid);
+  }
+  return std::nullopt;  // NLMSG_ERROR: no such socket
 }
 
 }  // namespace
-
-std::string proc_net_address(const sockaddr_storage& address, bool six) {
-  // The kernel prints each 32-bit word of the address as it lies in memory, read as a host number.
-  if (address.ss_family == AF_INET) {
-    const auto& a = reinterpret_cast<const sockaddr_in&>(address);
-    std::uint32_t w = 0;
-    std::memcpy(&w, &a.sin_addr, 4);
-    if (!six) return hex_word(w) + ":" + hex_port(a.sin_port);
-    std::uint32_t mapped = 0;
-    const unsigned char ffff[4] = {0, 0, 0xFF, 0xFF};
-    std::memcpy(&mapped, ffff, 4);
-    return "0000000000000000" + hex_word(mapped) + hex_word(w) + ":" + hex_port(a.sin_port);
-  }
-  const auto& a = reinterpret_cast<const sockaddr_in6&>(address);
-  std::string out;
-  for (int i = 0; i < 4; ++i) {
-    std::uint32_t w = 0;
-    std::memcpy(&w, reinterpret_cast<const unsigned char*>(&a.sin6_addr) + 4 * i, 4);
-    out += hex_word(w);
-  }
-  return out + ":" + hex_port(a.sin6_port);
-}
-
-std::optional<uid_t> find_socket_uid(std::string_view table, std::string_view local, std::string_view remote) {
-  while (!table.empty()) {
-    const std::size_t lf = table.find('\n');
-    const std::string_view line = table.substr(0, lf);
-    table = lf == std::string_view::npos ? std::string_view{} : table.substr(lf + 1);
-    // sl local remote st tx:rx tr:when retrnsmt uid ...
-    const auto fields = split_white_space(line);
-    if (fields.size() < 8 || !fields[0].ends_with(':')) continue;
-    if (!ascii::iequals(fields[1], local) || !ascii::iequals(fields[2], remote)) continue;
-    uid_t uid = 0;
-    for (char c : fields[7]) {
-      if (c < '0' || c > '9') return std::nullopt;
-      uid = uid * 10 + static_cast<uid_t>(c - '0');
-    }
-    return uid;
-  }
-  return std::nullopt;
-}
 
 std::optional<uid_t> peer_socket_uid(int fd) {
   sockaddr_storage mine{}, theirs{};
   socklen_t mine_len = sizeof mine, theirs_len = sizeof theirs;
   if (::getsockname(fd, reinterpret_cast<sockaddr*>(&mine), &mine_len) != 0) return std::nullopt;
   if (::getpeername(fd, reinterpret_cast<sockaddr*>(&theirs), &theirs_len) != 0) return std::nullopt;
-  // The far end's socket has our addresses swapped. Right after the handshake the kernel may not
-  // list it yet, so look a few times.
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    for (bool six : {false, true}) {
-      if (!six && theirs.ss_family != AF_INET) continue;
-      const std::string table = read_table(six ? "/proc/net/tcp6" : "/proc/net/tcp");
-      if (auto uid = find_socket_uid(table, proc_net_address(theirs, six), proc_net_address(mine, six))) return uid;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return std::nullopt;
+  const auto near = endpoint_of(mine), far = endpoint_of(theirs);
+  if (!near || !far) return std::nullopt;
+  // The far end's socket has our addresses swapped.
+  if (auto uid = lookup(*far, *near)) return uid;
+  if (!far->mapped || !near->mapped) return std::nullopt;
+  // An IPv6 socket that connected to a mapped IPv4 address keeps the mapped form.
+  const auto six = [](const Endpoint& e) { return Endpoint{.family = AF_INET6, .address = *e.mapped, .port = e.port}; };
+  return lookup(six(*far), six(*near));
 }
 
 bool peer_is_same_user(int fd) {
