@@ -1,0 +1,42 @@
+// Test program: "crash_test_program <data folder> <kind>" starts crash reports and then crashes,
+// aborts, throws, freezes or exits normally; started with --crash-monitor it is its own monitor.
+
+#include "crash/client.h"
+#include "crash/log_setup.h"
+#include "crash/run_monitor.h"
+#include "crash/wiring.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Kept out of line so the stacks show a function of the program's own.
+[[gnu::noinline]] void do_the_work(const std::string& kind) {
+  if (kind == "exit") {
+    crash::note_closing();
+    return;
+  }
+  if (kind == "freeze") {
+    crash::note_first_frame();
+    crash::note_phase(crash::PhaseKind::ui);
+  }
+  crash::run_crash_test(kind);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv, argv + argc);
+  if (auto monitor = crash::parse_monitor_args(args)) return crash::run_monitor(*monitor);
+  if (args.size() < 3) {
+    std::fputs("usage: crash_test_program <data folder> <kind>\n", stderr);
+    return 2;
+  }
+  crash::init_logging(args[1], "vorq");
+  crash::start_reports(args[1], crash::make_session("system", false));
+  crash::note_app_state(3, 1, 2, 1.25f);
+  do_the_work(args[2]);
+  return 0;
+}
