@@ -194,3 +194,33 @@ TEST_F(CrashMonitor, EndWithoutClosingGivesAnExitReport) {
 }
 
 }  // namespace
+
+namespace {
+
+// The release form: a program without debug information, its split ".debug" file in the symbols
+// folder of its version, found by build-id.
+TEST_F(CrashMonitor, SplitDebugFileGivesSourceLines) {
+  const fs::path bin = make_data_dir();
+  const fs::path program = bin / "zarodownload";
+  fs::copy_file(ZD_CRASH_TEST_PROGRAM, program);
+  const std::string notes = run_tool("readelf -n " + program.string());
+  const auto at = notes.find("Build ID: ");
+  ASSERT_NE(at, std::string::npos) << notes;
+  const std::string id = notes.substr(at + 10, notes.find('\n', at) - at - 10);
+  const fs::path debug =
+      data_ / "symbols" / ZD_VERSION / ".build-id" / id.substr(0, 2) / (id.substr(2) + ".debug");
+  fs::create_directories(debug.parent_path());
+  ASSERT_EQ(std::system(("objcopy --only-keep-debug " + program.string() + " " + debug.string() +
+                         " && strip --strip-debug " + program.string()).c_str()),
+            0);
+  ASSERT_EQ(run_tool("readelf -S " + program.string()).find(".debug_line"), std::string::npos);
+
+  const pid_t crashed = spawn({program.string(), data_.string(), "crash"});
+  ASSERT_TRUE(wait_for(crashed, 60s));
+  const auto report = wait_for_report(data_, "-crash.txt", 60s);
+  ASSERT_TRUE(report);
+  const std::string text = read_text(*report);
+  EXPECT_NE(text.find("crash/tests/crash_test_program.cpp:"), std::string::npos) << text;
+}
+
+}  // namespace
