@@ -86,7 +86,22 @@ std::optional<MonitorArgs> parse_monitor_args(std::span<const std::string> args)
   return MonitorArgs{*socket, std::filesystem::path(*data), *parent};
 }
 
-CrashClient::CrashClient(int socket, pid_t monitor) : socket_(socket), monitor_pid_(monitor) {}
+CrashClient::CrashClient(int socket, pid_t monitor, MonitorWaits waits)
+    : socket_(socket), monitor_pid_(monitor), waits_(waits) {}
+
+std::expected<std::unique_ptr<CrashClient>, std::string> CrashClient::connect(
+    const std::string& socket_path, pid_t monitor, MonitorWaits waits) {
+  auto connected = connect_to(socket_path);
+  if (!connected) return std::unexpected(connected.error());
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  if (::getsockopt(*connected, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 ||
+      peer.uid != ::getuid() || peer.pid != monitor) {
+    ::close(*connected);
+    return std::unexpected("another process listens at " + socket_path);
+  }
+  return std::unique_ptr<CrashClient>(new CrashClient(*connected, monitor, waits));
+}
 
 CrashClient::~CrashClient() { ::close(socket_); }
 
@@ -116,10 +131,10 @@ std::unique_ptr<CrashClient> CrashClient::start(const std::filesystem::path& exe
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   std::string last_error;
   while (true) {
-    auto connected = connect_to(path->string());
+    auto connected = connect(path->string(), child);
     if (connected) {
       client_log().info("crash monitor {} listening", child);
-      return std::unique_ptr<CrashClient>(new CrashClient(*connected, child));
+      return std::move(*connected);
     }
     last_error = connected.error();
     if (std::chrono::steady_clock::now() >= deadline) {
@@ -149,7 +164,7 @@ void CrashClient::send_and_ping(MessageKind kind, const std::string& payload) {
     return;
   if (!wire::send_message(socket_, wire::kPing, nullptr, 0)) return;
   char answer[16];
-  wait_for_answer(socket_, wire::kPong, answer, sizeof answer, kAnswerWait);
+  wait_for_answer(socket_, wire::kPong, answer, sizeof answer, waits_.answer_ms);
 }
 
 void CrashClient::send_panic(const Panic& panic) {
@@ -185,7 +200,7 @@ void CrashClient::send_app_state(const AppState& state) {
 bool CrashClient::request_dump(const wire::DumpRequest& request) noexcept {
   if (!wire::send_message(socket_, wire::kDumpRequest, &request, sizeof request)) return false;
   wire::DumpAck ack;
-  if (!wait_for_answer(socket_, wire::kDumpAck, &ack, sizeof ack, kDumpWait)) return false;
+  if (!wait_for_answer(socket_, wire::kDumpAck, &ack, sizeof ack, waits_.dump_ms)) return false;
   return ack.written != 0;
 }
 

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <thread>
+#include <tuple>
 
 namespace crash {
 
@@ -83,6 +84,8 @@ int serve_until_gone(const MonitorArgs& args) {
   }
 
   bool reported = false;
+  // The freeze report written, kept so that it can say so when the window answers again.
+  std::optional<std::tuple<std::optional<std::filesystem::path>, MonitorState>> freeze_report;
   while (auto event = events.receive()) {
     if (auto* failed = std::get_if<ServerFailed>(&*event)) {
       entry_log().error("crash monitor: {}", failed->error);
@@ -95,7 +98,18 @@ int serve_until_gone(const MonitorArgs& args) {
       entry_log().warn("ZARO ended unexpectedly: {}", record.path.string());
       return 0;
     }
-    if (reported || std::holds_alternative<Responsive>(*event)) continue;
+    if (std::holds_alternative<Responsive>(*event)) {
+      if (freeze_report && !std::get<1>(*freeze_report).recovered) {
+        auto& [dump, state] = *freeze_report;
+        state.recovered = true;
+        auto record = report::write_report(dump, ReportKind::freeze, state, args.data_folder,
+                                           symbols_folder(args.data_folder, state));
+        entry_log().warn("crash monitor: the window answers again; report at {}",
+                         record.path.string());
+      }
+      continue;
+    }
+    if (reported) continue;
     std::optional<std::filesystem::path> dump;
     MonitorState state;
     ReportKind kind = ReportKind::crash;
@@ -114,6 +128,7 @@ int serve_until_gone(const MonitorArgs& args) {
     entry_log().warn("crash monitor: report at {}", record.path.string());
     // One report per run; the monitor stays until the program has gone.
     reported = true;
+    if (kind == ReportKind::freeze) freeze_report.emplace(dump, state);
   }
   return 0;
 }

@@ -245,6 +245,8 @@ std::uint64_t minus(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0
   }
 }
 
+[[noreturn]] void throw_on_purpose(const char* text) { throw std::runtime_error(text); }
+
 std::string executable_path() {
   std::error_code ec;
   auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -367,8 +369,7 @@ void run_crash_test(std::string_view kind) {
     }
   } else if (kind == "panic") {
     // Thrown through a function that may not throw: the exception cannot be caught anywhere.
-    [](const char* text) noexcept { throw std::runtime_error(text); }(
-        "crash test: a panic on purpose");
+    [](const char* text) noexcept { throw_on_purpose(text); }("crash test: a panic on purpose");
   } else if (kind == "crash") {
     volatile int* nowhere = nullptr;
     *nowhere = 1;

@@ -18,11 +18,16 @@ namespace {
     crash::note_closing();
     return;
   }
-  if (kind == "freeze") {
+  const bool frame = kind == "freeze" || kind == "spin";
+  if (frame) {
     crash::note_first_frame();
     crash::note_phase(crash::PhaseKind::ui);
   }
   crash::run_crash_test(kind);
+  if (frame) {
+    crash::note_frame_end();
+    crash::note_closing();
+  }
 }
 
 }  // namespace

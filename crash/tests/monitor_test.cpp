@@ -168,6 +168,27 @@ TEST_F(CrashMonitor, FreezeGivesAReportOfTheWindowThread) {
   EXPECT_NE(text.find("do_the_work"), std::string::npos) << text;
 }
 
+TEST_F(CrashMonitor, FreezeThatEndsIsReportedAsRecovered) {
+  const pid_t program = start("spin");
+  const auto status = wait_for(program, 60s);
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  std::optional<std::string> text;
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (auto report = wait_for_report(data_, "-freeze.txt", 1s)) {
+      text = read_text(*report);
+      if (text->find("It answered again later.") != std::string::npos) break;
+    }
+  }
+  ASSERT_TRUE(text) << "no freeze report";
+  EXPECT_NE(text->find("Description: The window stopped responding (it recovered)"),
+            std::string::npos) << *text;
+  // How much of the time the spinning thread got depends on the machine's load.
+  EXPECT_NE(text->find(" of "), std::string::npos) << *text;
+  EXPECT_NE(text->find("It answered again later."), std::string::npos) << *text;
+}
+
 TEST_F(CrashMonitor, NormalExitIsQuickAndLeavesNoReport) {
   const auto started = std::chrono::steady_clock::now();
   const pid_t program = start("exit");

@@ -12,9 +12,11 @@ crash::ReportContext freeze_context(std::uint64_t wall_ms, std::uint64_t cpu_ms)
 }
 
 TEST(ReportText, ClassifyFreeze) {
-  crash::Frame waiting{.function = "__futex_abstimed_wait_common", .module = "libc.so.6"};
-  crash::Frame own_code{.module = "zarodownload"};
-  crash::Frame system_code{.module = "libc.so.6"};
+  crash::Frame waiting, own_code, system_code;
+  waiting.function = "__futex_abstimed_wait_common";
+  waiting.module = "libc.so.6";
+  own_code.module = "zarodownload";
+  system_code.module = "libc.so.6";
   const std::optional<std::string> main_module = "zarodownload";
   struct Case {
     const char* name;
@@ -49,7 +51,9 @@ TEST(ReportText, CleanFunctionName) {
 }
 
 TEST(ReportText, FramesAndTexts) {
-  std::vector<crash::Frame> frames(13, crash::Frame{.function = "f"});
+  crash::Frame named;
+  named.function = "f";
+  std::vector<crash::Frame> frames(13, named);
   std::string out;
   crash::report::write_frames(out, frames, 0, 12);
   EXPECT_NE(out.find(" 11: f\n     … 1 more\n"), std::string::npos) << out;
@@ -58,7 +62,8 @@ TEST(ReportText, FramesAndTexts) {
 
   crash::ReportContext c = freeze_context(1750, 250);
   c.time = "2025-03-01T10:20:30Z";
-  c.state.session = crash::Session{.started = 1740824430 - 3599};
+  c.state.session = crash::Session{};
+  c.state.session->started = 1740824430 - 3599;
   c.state.app_state = crash::AppState{1, 0, 2, {"main"}, 1.0f};
   const std::string text = crash::report::report_text(c, std::nullopt);
   EXPECT_NE(text.find("Its thread ran 0.2 of 1.8 s."), std::string::npos) << text;
