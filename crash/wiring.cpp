@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -371,8 +372,9 @@ void run_crash_test(std::string_view kind) {
     // Thrown through a function that may not throw: the exception cannot be caught anywhere.
     [](const char* text) noexcept { throw_on_purpose(text); }("crash test: a panic on purpose");
   } else if (kind == "crash") {
-    volatile int* nowhere = nullptr;
-    *nowhere = 1;
+    // A page that is never mapped (the first one), written without the null pointer's undefined
+    // behaviour, so a sanitised build also dies of the signal.
+    *reinterpret_cast<volatile int*>(std::uintptr_t{16}) = 1;
   } else if (kind == "abort") {
     std::abort();
   } else if (kind == "freeze") {
