@@ -4,6 +4,7 @@
 #include "crash/log_setup.h"
 #include "crash/monitor.h"
 #include "crash/report.h"
+#include "crash/symbols.h"
 
 #include <poll.h>
 #include <sys/syscall.h>
@@ -38,7 +39,7 @@ int serve_until_gone(const MonitorArgs& args);
 std::optional<std::filesystem::path> symbols_folder(const std::filesystem::path& data,
                                                     const MonitorState& state) {
   if (!state.session) return std::nullopt;
-  return data / "symbols" / state.session->version;
+  return symbols::symbols_path(data, state.session->version);
 }
 
 }  // namespace
