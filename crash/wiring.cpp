@@ -50,6 +50,7 @@ std::optional<Session> g_session;
 std::atomic<bool> g_closing{false};
 std::atomic<bool> g_first_panic{false};
 std::atomic<bool> g_fatal_dump_asked{false};
+std::atomic<bool> g_fatal_dump_done{false};
 std::atomic<std::uint64_t> g_busy_stamp{0};
 std::atomic<bool> g_phase_ui{false};
 std::atomic<bool> g_first_frame{false};
@@ -87,8 +88,14 @@ bool ask_for_dump(std::uint32_t code, int signal, const siginfo_t* info,
 }
 
 void on_fatal_signal(int signal, siginfo_t* info, void* context) {
-  if (!g_fatal_dump_asked.exchange(true))
+  if (!g_fatal_dump_asked.exchange(true)) {
     ask_for_dump(0, signal, info, static_cast<const ucontext_t*>(context));
+    g_fatal_dump_done.store(true);
+  } else {
+    // Another thread is being dumped: ending the process now would spoil its dump.
+    const timespec pause{0, 10'000'000};
+    for (int i = 0; i < 3000 && !g_fatal_dump_done.load(); ++i) nanosleep(&pause, nullptr);
+  }
   // Hand the signal on: to whoever handled it before us, else to the system's default action.
   for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
     if (kFatalSignals[i] != signal) continue;
@@ -150,6 +157,7 @@ void on_terminate() {
     client->send_panic(panic);
     g_fatal_dump_asked.store(true);
     ask_for_dump(wire::kSimulatedCode, 0, nullptr, nullptr);
+    g_fatal_dump_done.store(true);
   }
   logging::flush();
   if (g_previous_terminate) g_previous_terminate();
