@@ -5,6 +5,7 @@
 #include "crash/log_setup.h"
 #include "crash/run_monitor.h"
 #include "crash/wiring.h"
+#include "core/log.h"
 
 #include <cstdio>
 #include <string>
@@ -42,6 +43,9 @@ int main(int argc, char** argv) {
   crash::init_logging(args[1], "vorq");
   crash::start_reports(args[1], crash::make_session("system", false));
   crash::note_app_state(3, 1, 2, 1.25f);
+  // A line with secrets and the data folder, which the report must not show.
+  logging::get("vorq_engine").info("fetching https://ann:s3cret@example.com/f.zip?key=abc into {}/x",
+                                   args[1]);
   do_the_work(args[2]);
   return 0;
 }
