@@ -245,16 +245,17 @@ std::expected<void, std::string> serve(const std::string& socket_path,
         handler.on_message(kind, std::string_view(buffer.data(), static_cast<std::size_t>(got)));
       }
     }
-    if (last_gone) {
-      MonitorState state = handler.snapshot();
-      const bool closing = state.closing;
-      events.post(ParentGone{std::move(state), closing});
-      break;
-    }
+    if (last_gone) break;
   }
   for (int c : clients) ::close(c);
   ::close(listener);
   ::unlink(socket_path.c_str());
+  if (failure.empty()) {
+    // Told last: the main loop may end the process as soon as it hears it.
+    MonitorState state = handler.snapshot();
+    const bool closing = state.closing;
+    events.post(ParentGone{std::move(state), closing});
+  }
   if (!failure.empty()) return std::unexpected(failure);
   return {};
 }

@@ -88,6 +88,7 @@ class CrashMonitor : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("VORQ_CRASH_TEST", "1", 1);
+    unsetenv("XDG_RUNTIME_DIR");  // the channel's socket then lies in the data folder's "run"
     data_ = make_data_dir();
   }
   pid_t start(const std::string& kind) { return spawn({ZD_CRASH_TEST_PROGRAM, data_.string(), kind}); }
@@ -198,9 +199,13 @@ TEST_F(CrashMonitor, NormalExitIsQuickAndLeavesNoReport) {
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
   // A monitor that held it up would cost the whole answer wait (10 s).
   EXPECT_LT(std::chrono::steady_clock::now() - started, 8s) << "the monitor held the exit up";
-  // The monitor ends once the program has gone: its log says so and no report appears.
-  std::this_thread::sleep_for(1s);
-  EXPECT_FALSE(wait_for_report(data_, ".txt", 1s));
+  // The monitor removes its socket when the program has gone; no report appears.
+  const fs::path socket = data_ / "run" / ("vorq-crash-" + std::to_string(program) + ".sock");
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (fs::exists(socket) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  EXPECT_FALSE(fs::exists(socket));
+  EXPECT_FALSE(wait_for_report(data_, ".txt", 500ms));
   EXPECT_NE(read_text(data_ / "logs" / "monitor.log").find("crash monitor (process "),
             std::string::npos);
 }
