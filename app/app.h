@@ -266,6 +266,8 @@ struct App {
   std::shared_ptr<hosts::HostsTable> hosts_table{};
   std::shared_ptr<FreeSpaceSlot> free_space = std::make_shared<FreeSpaceSlot>();
   Clocks clocks{};
+  // When the crash monitor was last offered the application's state (app/crash).
+  std::optional<std::chrono::steady_clock::time_point> crash_state_sent_at{};
 
   // Download bookkeeping.
   std::set<std::uint64_t> user_stopped{};

@@ -6,9 +6,14 @@
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/dist_sink.h>
+#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -80,9 +85,33 @@ class LevelFlag final : public spdlog::custom_flag_formatter {
   }
 };
 
+// The logging thread's name, or its id when it has none.
+class ThreadFlag final : public spdlog::custom_flag_formatter {
+ public:
+  void format(const spdlog::details::log_msg& msg, const std::tm&,
+              spdlog::memory_buf_t& dest) override {
+    char name[32] = {};
+    if (pthread_getname_np(pthread_self(), name, sizeof name) != 0 || name[0] == '\0')
+      fmt::format_to(std::back_inserter(dest), "{}", msg.thread_id);
+    else
+      dest.append(name, name + std::strlen(name));
+  }
+  std::unique_ptr<custom_flag_formatter> clone() const override {
+    return std::make_unique<ThreadFlag>();
+  }
+};
+
 std::unique_ptr<spdlog::formatter> make_formatter() {
   auto formatter = std::make_unique<spdlog::pattern_formatter>();
   formatter->add_flag<LevelFlag>('*').set_pattern("%Y-%m-%d %H:%M:%S.%e %^%*%$ %n: %v");
+  return formatter;
+}
+
+// Log files also name the thread: "2024-05-01 13:04:05.123 WARN  [worker] zarodownload::engine: ...".
+std::unique_ptr<spdlog::formatter> make_file_formatter() {
+  auto formatter = std::make_unique<spdlog::pattern_formatter>();
+  formatter->add_flag<LevelFlag>('*').add_flag<ThreadFlag>('&').set_pattern(
+      "%Y-%m-%d %H:%M:%S.%e %* [%&] %n: %v");
   return formatter;
 }
 
@@ -128,9 +157,10 @@ Registry& registry() {
   return *r;
 }
 
-SinkId add_sink(std::shared_ptr<spdlog::sinks::sink> sink) {
+SinkId add_sink(std::shared_ptr<spdlog::sinks::sink> sink,
+               std::unique_ptr<spdlog::formatter> formatter = make_formatter()) {
   Registry& r = registry();
-  sink->set_formatter(make_formatter());
+  sink->set_formatter(std::move(formatter));
   std::lock_guard lock(r.mutex);
   SinkId id = r.next_sink++;
   r.extra_sinks.emplace(id, sink);
@@ -176,7 +206,13 @@ Level Filter::level_for(std::string_view module) const {
   return level;
 }
 
-Filter default_filter() { return Filter{Level::warn, {{"zarodownload", Level::info}}}; }
+Filter default_filter() {
+  Filter filter{Level::warn, {{"dwfl", Level::error}}};
+  for (const char* own : {"vorq", "vorq_app", "zarodownload", "vorq_engine", "vorq_torrent",
+                          "vorq_crash", "vorq_tools", "vorq_ipc"})
+    filter.modules.emplace_back(own, Level::info);
+  return filter;
+}
 
 ParsedFilter parse_filter(std::string_view text) {
   ParsedFilter out;
@@ -271,6 +307,37 @@ std::string_view Logger::module() const { return module_->name; }
 void Logger::write(Level level, std::string_view message) const {
   if (!enabled(level)) return;
   module_->logger->log(to_spdlog(level), spdlog::string_view_t(message.data(), message.size()));
+}
+
+namespace {
+
+// spdlog only reports failures as exception text; open once here to get the errno.
+std::error_code prepare_log_file(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (file.has_parent_path()) {
+    std::filesystem::create_directories(file.parent_path(), ec);
+    if (ec) return ec;
+  }
+  if (std::FILE* f = std::fopen(file.c_str(), "ab")) {
+    std::fclose(f);
+    return {};
+  }
+  return std::error_code(errno, std::generic_category());
+}
+
+}  // namespace
+
+std::expected<SinkId, std::error_code> add_rotating_file_sink(const std::filesystem::path& file,
+                                                              std::size_t max_bytes,
+                                                              std::size_t kept_files) {
+  if (auto ec = prepare_log_file(file)) return std::unexpected(ec);
+  try {
+    return add_sink(std::make_shared<spdlog::sinks::rotating_file_sink_mt>(file.string(), max_bytes,
+                                                                           kept_files),
+                    make_file_formatter());
+  } catch (const spdlog::spdlog_ex&) {
+    return std::unexpected(std::make_error_code(std::errc::io_error));
+  }
 }
 
 std::expected<SinkId, std::error_code> add_file_sink(const std::filesystem::path& file) {

@@ -34,7 +34,9 @@ struct Filter {
   bool operator==(const Filter&) const = default;
 };
 
-// Warnings and above, the program's own modules ("zarodownload" and below) at info.
+// Warnings and above; the program's own components ("zarodownload", "vorq", "vorq_app",
+// "vorq_engine", "vorq_torrent", "vorq_crash", "vorq_tools", "vorq_ipc" and below) at info; the
+// core-file reader and unwinder ("dwfl") at error.
 [[nodiscard]] Filter default_filter();
 
 struct ParsedFilter {
@@ -107,6 +109,11 @@ using SinkId = std::uint64_t;
 // Appends lines to `file`, creating its folder. Fails with the error of creating or opening it.
 [[nodiscard]] std::expected<SinkId, std::error_code> add_file_sink(
     const std::filesystem::path& file);
+// Appends lines to `file` and rotates it before a line would take it above `max_bytes`: the
+// current file becomes "<stem>.1<ext>", number 1 becomes 2 and so on, keeping `kept_files` older
+// ones. Its size at opening counts, so earlier runs' lines count towards the limit.
+[[nodiscard]] std::expected<SinkId, std::error_code> add_rotating_file_sink(
+    const std::filesystem::path& file, std::size_t max_bytes, std::size_t kept_files);
 // Calls `on_line` with each formatted line (no line end) on the thread that logs, under the
 // output lock: it must not log itself.
 SinkId add_line_sink(std::function<void(std::string_view line)> on_line);

@@ -2,6 +2,8 @@
 
 #include "cli/engine_downloads.h"
 #include "cli/run.h"
+#include "crash/client.h"
+#include "crash/run_monitor.h"
 #include "engine/net/adapters.h"
 
 #include <cstdio>
@@ -13,6 +15,7 @@ int main(int argc, char** argv) {
   // Before anything else: proxy scripts' myIpAddress() and the like ask the system's route.
   net::install_best_route_finder();
   const std::vector<std::string> args(argv, argv + argc);
+  if (auto monitor = crash::parse_monitor_args(args)) return crash::run_monitor(*monitor);
   const auto cli_switch = cli::take_cli_switch(args);
   if (!cli_switch) {
     std::fputs("zarodownload: the window is not available yet; start it with --cli for the command line\n", stderr);

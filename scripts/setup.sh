@@ -11,11 +11,13 @@ packages=(
   cmake ninja-build ccache g++ pkg-config patch
   # libraries
   libcurl4-openssl-dev libssl-dev libidn2-dev zlib1g-dev
-  libasio-dev nlohmann-json3-dev rapidjson-dev libspdlog-dev libfmt-dev
+  libdw-dev libasio-dev nlohmann-json3-dev rapidjson-dev libspdlog-dev libfmt-dev
   libgtest-dev libgmock-dev
   libsecret-1-dev libre2-dev libbrotli-dev libicu-dev libldns-dev
   # torrents
   libtorrent-rasterbar-dev
+  # crash dumps: the tools that must open them
+  elfutils gdb
   # test peers and services
   nginx-light dbus-daemon gnome-keyring dnsmasq-base unbound iproute2
   # FTP servers (pure-ftpd is unpacked below: its package conflicts with vsftpd)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/crash/crash_beat.h"
 #include "app/disk/destination.h"
 #include "app/jobs/jobs.h"
 #include "app/limits/speed_limits.h"
@@ -13,7 +14,7 @@
 #include "extractq/extract_queue.h"
 
 // Stages that wait for subsystems not in the program yet, and do nothing until then: the
-// freeze-watchdog heartbeat and state report, the process-wide proxy/DNS/cookie copies, the
+// process-wide proxy/DNS/cookie copies, the
 // network fingerprint (debrid client), completion sounds, the sign-in store's change
 // counter, torrent additions and results, and the window-only stages (accessibility, update
 // check, clipboard, tray).
@@ -61,6 +62,7 @@ void request_repaint(App& app, std::chrono::milliseconds delay) {
 }
 
 void logic_step(App& app) {
+  crash_beat(app);
   app.repaint_at.reset();
   if (handle_requests(app)) request_repaint(app, std::chrono::milliseconds(0));
   follow_adapter(app);

@@ -1,0 +1,51 @@
+// Test program: "crash_test_program <data folder> <kind>" starts crash reports and then crashes,
+// aborts, throws, freezes or exits normally; started with --crash-monitor it is its own monitor.
+
+#include "crash/client.h"
+#include "crash/log_setup.h"
+#include "crash/run_monitor.h"
+#include "crash/wiring.h"
+#include "core/log.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Kept out of line so the stacks show a function of the program's own.
+[[gnu::noinline]] void do_the_work(const std::string& kind) {
+  if (kind == "exit") {
+    crash::note_closing();
+    return;
+  }
+  const bool frame = kind == "freeze" || kind == "spin";
+  if (frame) {
+    crash::note_first_frame();
+    crash::note_phase(crash::PhaseKind::ui);
+  }
+  crash::run_crash_test(kind);
+  if (frame) {
+    crash::note_frame_end();
+    crash::note_closing();
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv, argv + argc);
+  if (auto monitor = crash::parse_monitor_args(args)) return crash::run_monitor(*monitor);
+  if (args.size() < 3) {
+    std::fputs("usage: crash_test_program <data folder> <kind>\n", stderr);
+    return 2;
+  }
+  crash::init_logging(args[1], "vorq");
+  crash::start_reports(args[1], crash::make_session("system", false));
+  crash::note_app_state(3, 1, 2, 1.25f);
+  // A line with secrets and the data folder, which the report must not show.
+  logging::get("vorq_engine").info("fetching https://ann:s3cret@example.com/f.zip?key=abc into {}/x",
+                                   args[1]);
+  do_the_work(args[2]);
+  return 0;
+}
