@@ -25,23 +25,20 @@ namespace {
 
 constexpr std::chrono::seconds kTimeout{20};
 
-struct Entry {
-  std::shared_ptr<const std::string> text{};
-  std::optional<std::string> failure{};
-};
-
-struct Cache {
+struct Failures {
   std::mutex mu;
-  std::map<std::string, Entry, std::less<>> entries;
+  std::map<std::string, std::string, std::less<>> by_address;
 };
 
-Cache& cache() {
-  static Cache instance;
+Failures& failures() {
+  static Failures instance;
   return instance;
 }
 
+}  // namespace
+
 // White space at both ends by the Unicode rules (no-break spaces included).
-std::string trimmed(std::string_view text) {
+std::string script_address(std::string_view text) {
   const auto wide = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
   std::int32_t begin = 0, end = wide.length();
   while (begin < end && u_isUWhiteSpace(wide.char32At(begin))) begin = wide.moveIndex32(begin, 1);
@@ -50,6 +47,8 @@ std::string trimmed(std::string_view text) {
   wide.tempSubStringBetween(begin, end).toUTF8String(out);
   return out;
 }
+
+namespace {
 
 // The address as it may appear in a log: no user name, password or query.
 std::string loggable(const std::string& address) {
@@ -120,51 +119,31 @@ std::string local_path(const std::string& address) {
 
 }  // namespace
 
-void start_fetch(std::string_view address, rt::Runtime& runtime, const download::DownloadOptions& options) {
-  std::string key = trimmed(address);
-  if (key.empty()) return;
-  // Not joined: the fetch ends with its store or its failure.
-  auto task = rt::spawn(runtime, [&runtime, key = std::move(key), options] { return fetch_script(runtime, key, options); });
-  (void)task;
-}
-
-asio::awaitable<std::expected<void, std::string>> fetch_script(rt::Runtime& runtime, std::string address,
-                                                               download::DownloadOptions options) {
-  address = trimmed(address);
+asio::awaitable<std::expected<std::string, std::string>> fetch_script(rt::Runtime& runtime, std::string address,
+                                                                      download::DownloadOptions options) {
   const auto parsed = url::Url::parse(address);
   const bool web = parsed && (parsed->scheme() == "http" || parsed->scheme() == "https");
-  // Not a web address: a path on this computer ("file://" addresses by their path). GCC 12
-  // mishandles locals declared in a branch that awaits, so the branches only assign.
+  // GCC 12 mishandles locals declared in a branch that awaits, so the branches only assign.
   std::expected<std::string, std::string> text;
   if (web) {
     text = co_await read_remote(runtime, *parsed, options);
   } else {
     text = co_await read_local_file(runtime, local_path(address));
   }
-  std::lock_guard lock(cache().mu);
-  Entry& entry = cache().entries[address];
+  std::lock_guard lock(failures().mu);
   if (!text) {
-    entry.failure = text.error();
+    failures().by_address.insert_or_assign(address, text.error());
     logging::get("zarodownload::pacfetch").warn("proxy script {} not fetched: {}", loggable(address), text.error());
-    co_return std::unexpected(text.error());
+    co_return text;
   }
-  entry.text = std::make_shared<const std::string>(utf8::lossy(*text));
-  entry.failure.reset();
-  co_return std::expected<void, std::string>{};
-}
-
-std::shared_ptr<const std::string> cached_script(std::string_view address) {
-  const std::string key = trimmed(address);
-  std::lock_guard lock(cache().mu);
-  const auto it = cache().entries.find(key);
-  return it == cache().entries.end() ? nullptr : it->second.text;
+  failures().by_address.erase(address);
+  co_return utf8::lossy(*text);
 }
 
 std::optional<std::string> last_failure(std::string_view address) {
-  const std::string key = trimmed(address);
-  std::lock_guard lock(cache().mu);
-  const auto it = cache().entries.find(key);
-  return it == cache().entries.end() ? std::nullopt : it->second.failure;
+  std::lock_guard lock(failures().mu);
+  const auto it = failures().by_address.find(address);
+  return it == failures().by_address.end() ? std::nullopt : std::optional<std::string>(it->second);
 }
 
 }  // namespace pacfetch

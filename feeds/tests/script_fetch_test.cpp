@@ -14,63 +14,59 @@ constexpr const char* kScript = "function FindProxyForURL(url, host) { return \"
 
 class ScriptFetch : public ::testing::Test {
  protected:
-  std::expected<void, std::string> fetch(const std::string& address) {
+  std::expected<std::string, std::string> fetch(const std::string& address) {
     return rt::block_on(runtime_, pacfetch::fetch_script(runtime_, address, download::default_options())).value();
   }
   rt::Runtime runtime_;
 };
 
-TEST_F(ScriptFetch, KeepsTheLastGoodTextByTrimmedAddress) {
+TEST(ScriptAddress, TrimsUnicodeWhiteSpace) {
+  EXPECT_EQ(pacfetch::script_address(" \t\u00a0http://a.test/p.pac\u3000\n"), "http://a.test/p.pac");
+  EXPECT_EQ(pacfetch::script_address("  "), "");
+}
+
+TEST_F(ScriptFetch, WebAddressesWithTheCapAndFailuresKept) {
   fixture::NginxServer nginx;
   fixture::write_text_file(nginx.root() / "proxy.pac", kScript);
   fixture::write_text_file(nginx.root() / "huge.pac", std::string(pacfetch::kMaxScriptBytes + 1, '/'));
+  fixture::write_text_file(nginx.root() / "full.pac", std::string(pacfetch::kMaxScriptBytes, '/'));
   const std::string address = nginx.url("/proxy.pac");
-  ASSERT_TRUE(fetch("  " + address + "\u00a0").has_value());
-  ASSERT_TRUE(pacfetch::cached_script(address));
-  EXPECT_EQ(*pacfetch::cached_script(" " + address), kScript);
+  EXPECT_EQ(fetch(address), kScript);
   EXPECT_FALSE(pacfetch::last_failure(address));
+  EXPECT_TRUE(fetch(nginx.url("/full.pac")).has_value());
 
-  // A failure is logged and kept for showing; the older text stays.
+  // A failure is logged, without the query, and kept for showing until a fetch succeeds.
   std::vector<std::string> lines;
   const auto sink = logging::add_line_sink([&](std::string_view line) { lines.emplace_back(line); });
   std::filesystem::remove(nginx.root() / "proxy.pac");
   EXPECT_FALSE(fetch(address).has_value());
+  EXPECT_FALSE(fetch(address + "?token=secret").has_value());
   logging::remove_sink(sink);
-  EXPECT_EQ(*pacfetch::cached_script(address), kScript);
   ASSERT_TRUE(pacfetch::last_failure(address));
   EXPECT_NE(pacfetch::last_failure(address)->find("404"), std::string::npos) << *pacfetch::last_failure(address);
-  ASSERT_FALSE(lines.empty());
-  EXPECT_NE(lines.back().find("proxy script"), std::string::npos) << lines.back();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("proxy script http://127.0.0.1:"), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[1].find("secret"), std::string::npos) << lines[1];
+  fixture::write_text_file(nginx.root() / "proxy.pac", kScript);
+  EXPECT_TRUE(fetch(address).has_value());
+  EXPECT_FALSE(pacfetch::last_failure(address));
 
   const auto huge = fetch(nginx.url("/huge.pac"));
   ASSERT_FALSE(huge.has_value());
   EXPECT_EQ(huge.error(), "larger than a proxy script can be");
-  EXPECT_FALSE(pacfetch::cached_script(nginx.url("/huge.pac")));
 }
 
 TEST_F(ScriptFetch, LocalPathsAndFileAddresses) {
   const auto folder = fixture::make_temp_folder("pacfetch");
   const auto file = folder / "local.pac";
   fixture::write_text_file(file, kScript);
-  ASSERT_TRUE(fetch(file.string()).has_value());
-  ASSERT_TRUE(fetch("file://" + file.string()).has_value());
-  EXPECT_EQ(*pacfetch::cached_script(file.string()), kScript);
-  EXPECT_EQ(*pacfetch::cached_script("file://" + file.string()), kScript);
+  EXPECT_EQ(fetch(file.string()), kScript);
+  EXPECT_EQ(fetch("file://" + file.string()), kScript);
+  EXPECT_EQ(fetch("file://localhost" + file.string()), kScript);
   // Not a web address, so a path: an ftp address names no file here.
   EXPECT_FALSE(fetch("ftp://127.0.0.1/x.pac").has_value());
-  EXPECT_FALSE(pacfetch::cached_script("ftp://127.0.0.1/x.pac"));
-  std::filesystem::remove_all(folder);
-}
-
-TEST_F(ScriptFetch, StartFetchRunsInTheBackground) {
-  const auto folder = fixture::make_temp_folder("pacfetch-start");
-  fixture::write_text_file(folder / "bg.pac", kScript);
-  pacfetch::start_fetch("   ", runtime_, download::default_options());  // nothing to fetch
-  pacfetch::start_fetch(" " + (folder / "bg.pac").string(), runtime_, download::default_options());
-  for (int i = 0; i < 500 && !pacfetch::cached_script((folder / "bg.pac").string()); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_TRUE(pacfetch::cached_script((folder / "bg.pac").string()));
+  fixture::write_text_file(folder / "big.pac", std::string(pacfetch::kMaxScriptBytes + 1, '/'));
+  EXPECT_FALSE(fetch((folder / "big.pac").string()).has_value());
   std::filesystem::remove_all(folder);
 }
 
