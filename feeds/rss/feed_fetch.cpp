@@ -14,9 +14,10 @@ FeedFetchError other(std::string text) { return FeedFetchError{FeedFetchError::K
 
 }  // namespace
 
-asio::awaitable<std::expected<ParsedFeed, FeedFetchError>> fetch_feed(rt::Runtime& runtime,
-                                                                      download::DownloadOptions options,
-                                                                      std::string address, rt::CancelToken token) {
+asio::awaitable<std::expected<std::string, FeedFetchError>> fetch_limited(rt::Runtime& runtime,
+                                                                          download::DownloadOptions options,
+                                                                          std::string address, std::size_t max_bytes,
+                                                                          rt::CancelToken token) {
   const auto parsed = url::Url::parse(address);
   if (!parsed) co_return std::unexpected(other(std::string(parsed.error().message())));
   auto settings = net::build_client(options.dns, options.adapter, address);
@@ -43,12 +44,23 @@ asio::awaitable<std::expected<ParsedFeed, FeedFetchError>> fetch_feed(rt::Runtim
     if (!more) co_return std::unexpected(other(download::display_error(more.error())));
     if (!*more) break;
     // Refused as soon as it passes the limit; the rest is never read.
-    if (body.size() + piece.size() > kMaxFeedBytes) {
-      co_return std::unexpected(FeedFetchError{FeedFetchError::Kind::TooLarge, "larger than a feed can be"});
+    if (body.size() + piece.size() > max_bytes) {
+      co_return std::unexpected(FeedFetchError{FeedFetchError::Kind::TooLarge, "larger than the limit"});
     }
     body += piece;
   }
-  auto feed = parse_feed(utf8::lossy(body));
+  co_return body;
+}
+
+asio::awaitable<std::expected<ParsedFeed, FeedFetchError>> fetch_feed(rt::Runtime& runtime,
+                                                                      download::DownloadOptions options,
+                                                                      std::string address, rt::CancelToken token) {
+  auto body = co_await fetch_limited(runtime, std::move(options), std::move(address), kMaxFeedBytes, token);
+  if (!body) {
+    if (body.error().kind == FeedFetchError::Kind::TooLarge) body.error().text = "larger than a feed can be";
+    co_return std::unexpected(std::move(body.error()));
+  }
+  auto feed = parse_feed(utf8::lossy(*body));
   if (!feed) co_return std::unexpected(other(std::move(feed.error())));
   co_return std::move(*feed);
 }
