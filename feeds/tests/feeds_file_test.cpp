@@ -37,6 +37,22 @@ TEST_F(FeedsFile, LoadRepairsCounterAndInterval) {
   EXPECT_EQ(loaded.store.next_id, 1u);
 }
 
+// Files from before the last good read was kept: a feed read once (no error, or seen ids) counts
+// as read; one whose attempts all failed does not.
+TEST_F(FeedsFile, OlderFilesTellWhetherAFeedWasEverRead) {
+  fixture::write_text_file(file_, R"({"feeds":[
+    {"id":1,"url":"https://a.test/1","fetched":100,"error":null},
+    {"id":2,"url":"https://a.test/2","fetched":200,"error":"HTTP 503","seen":["x"]},
+    {"id":3,"url":"https://a.test/3","fetched":300,"error":"HTTP 503"},
+    {"id":4,"url":"https://a.test/4"}]})");
+  const auto feeds = rss::load_feeds(file_).store.feeds;
+  ASSERT_EQ(feeds.size(), 4u);
+  EXPECT_EQ(feeds[0].fetched_ok, 100);
+  EXPECT_EQ(feeds[1].fetched_ok, 200);
+  EXPECT_FALSE(feeds[2].fetched_ok);
+  EXPECT_FALSE(feeds[3].fetched_ok);
+}
+
 TEST_F(FeedsFile, SavedStoreReadsBack) {
   rss::Store store;
   store.next_id = 1;
