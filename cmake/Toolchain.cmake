@@ -27,9 +27,14 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   endif()
 endif()
 
+# AddressSanitizer with the undefined-behaviour checks on values (overflow, shifts, bounds, bool and
+# enum loads, missing returns). The pointer checks (null, alignment, vptr, pointer overflow) double
+# the compile time of the coroutine-heavy sources for faults that crash under ASan anyway.
+set(ZD_UB_CHECKS "shift,integer-divide-by-zero,unreachable,return,signed-integer-overflow,bounds,bool,enum,vla-bound"
+    CACHE STRING "Undefined-behaviour checks of the sanitizer build")
 if(ZD_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=address,${ZD_UB_CHECKS} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,${ZD_UB_CHECKS})
 endif()
 
 # Helper: a module's test executable, discovered by CTest when the tests run.

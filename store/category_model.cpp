@@ -1,5 +1,6 @@
 #include "store/category_model.h"
 #include "core/ascii.h"
+#include "core/lower_case.h"
 
 #include <array>
 #include <mutex>
@@ -266,7 +267,7 @@ std::optional<Category> category_from_name(std::string_view text) {
 std::optional<Category> find_category(const std::vector<Category>& list, std::string_view text) {
   const std::string lower = ascii::lower(text);
   for (const Category& c : list) {
-    if (ascii::lower(key_of(c)) == lower || store::detail::to_lower(category_title(c)) == text) return c;
+    if (ascii::lower(key_of(c)) == lower || utf8::to_lower(category_title(c)) == text) return c;
   }
   return std::nullopt;
 }

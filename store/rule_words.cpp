@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/lower_case.h"
 #include "store/internal/unicode.h"
 
 namespace rss {
@@ -53,7 +54,7 @@ bool word_matches(const std::string& word, std::string_view text, const std::u32
 }  // namespace
 
 bool rule_words_match(std::string_view pattern, std::string_view text) {
-  const std::string lower = store::detail::to_lower(pattern);
+  const std::string lower = utf8::to_lower(pattern);
   const std::u32string text_points = code_points(text);
   std::size_t start = 0;
   for (;;) {

@@ -1,5 +1,6 @@
 #include "store/torrent_names.h"
 
+#include "core/lower_case.h"
 #include "core/utf8.h"
 #include <unicode/ucnv.h>
 #include <unicode/unistr.h>
@@ -99,7 +100,7 @@ std::expected<void, UnsafeName> check_file_names(const NameMetadata& metadata, b
     for (const std::string& part : parts) {
       if (auto why = unsafe_name_reason(part, windows_rules)) return std::unexpected(UnsafeName{path, std::string(*why)});
     }
-    const std::string key = ignore_case ? store::detail::to_lower(path) : path;
+    const std::string key = ignore_case ? utf8::to_lower(path) : path;
     if (!keys.insert(key).second) {
       return std::unexpected(UnsafeName{
           path, ignore_case ? "two files whose names differ only by letter case" : "two files with the same name"});

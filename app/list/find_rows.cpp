@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "app/settings/internal/unicode_text.h"
+#include "core/lower_case.h"
 #include "core/ascii.h"
 
 namespace find {
@@ -12,8 +12,8 @@ namespace {
 bool field_matches(std::string_view field, std::string_view text, const FindRequest& request) {
   std::string folded_field, folded_text;
   if (!request.match_case) {
-    folded_field = settings::detail::lower_text(field);
-    folded_text = settings::detail::lower_text(text);
+    folded_field = utf8::to_lower(field);
+    folded_text = utf8::to_lower(text);
     field = folded_field;
     text = folded_text;
   }

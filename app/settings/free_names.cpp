@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "app/settings/internal/unicode_text.h"
+#include "core/lower_case.h"
 
 namespace app {
 namespace {
 
-using settings::detail::lower_text;
+using utf8::to_lower;
 
 // Steps shared by both tests: taken by a folder entry of the same stem, or by a reservation.
 bool taken_by_folder(std::string_view s, std::string_view stem, const NameListing& listing, const NameChecks& checks) {
@@ -20,7 +20,7 @@ bool taken_by_folder(std::string_view s, std::string_view stem, const NameListin
 bool same_folder_and_stem(const ItemView& item, std::string_view s, const NameListing& listing) {
   if (!item.dest.has_parent_path() || item.dest.parent_path() != listing.folder) return false;
   const std::filesystem::path stem = item.dest.stem();
-  return !stem.empty() && lower_text(stem.string()) == s;
+  return !stem.empty() && to_lower(stem.string()) == s;
 }
 
 bool entry_exists(const std::filesystem::path& p) {
@@ -32,7 +32,7 @@ bool entry_exists(const std::filesystem::path& p) {
 
 bool start_name_is_free(std::string_view stem, const NameListing& listing, std::span<const ItemView> items,
                         std::uint64_t started_id, const NameChecks& checks) {
-  const std::string s = lower_text(stem);
+  const std::string s = to_lower(stem);
   if (taken_by_folder(s, stem, listing, checks)) return false;
   for (const ItemView& item : items) {
     if (item.id == started_id || !same_folder_and_stem(item, s, listing)) continue;
@@ -48,7 +48,7 @@ bool start_name_is_free(std::string_view stem, const NameListing& listing, std::
 
 bool video_name_is_free(std::string_view stem, const NameListing& listing, std::span<const ItemView> items,
                         const NameChecks& checks) {
-  const std::string s = lower_text(stem);
+  const std::string s = to_lower(stem);
   if (taken_by_folder(s, stem, listing, checks)) return false;
   return std::none_of(items.begin(), items.end(),
                       [&](const ItemView& item) { return same_folder_and_stem(item, s, listing); });
@@ -56,7 +56,7 @@ bool video_name_is_free(std::string_view stem, const NameListing& listing, std::
 
 bool tree_order(const TreeRow& a, const TreeRow& b) {
   if (a.folder != b.folder) return a.folder;
-  return lower_text(a.name) < lower_text(b.name);
+  return to_lower(a.name) < to_lower(b.name);
 }
 
 }  // namespace app

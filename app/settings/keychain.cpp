@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstdio>
 
-#include "app/settings/internal/unicode_text.h"
+#include "core/lower_case.h"
 #include "app/settings/process_values.h"
 #include "core/log.h"
 #include "ipc/data_folder.h"
@@ -281,7 +281,7 @@ std::uint64_t fnv1a64(std::string_view bytes) {
 }
 
 std::string keychain_scope_tag(std::string_view data_dir_text) {
-  const std::uint64_t h = fnv1a64(settings::detail::lower_text(data_dir_text));
+  const std::uint64_t h = fnv1a64(utf8::to_lower(data_dir_text));
   char out[9];
   std::snprintf(out, sizeof out, "%08x", static_cast<unsigned>((h >> 32) ^ (h & 0xffffffffu)));
   return out;

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/settings/internal/unicode_text.h"
 
 #include "core/utf8.h"
 #include "app/settings/process_values.h"

@@ -1,7 +1,6 @@
 #include "app/settings/internal/seal_key.h"
 
 #include "core/utf8.h"
-#include "app/settings/internal/unicode_text.h"
 
 #include <fcntl.h>
 #include <openssl/evp.h>

@@ -1,5 +1,6 @@
 #include "engine/files/naming.h"
 
+#include "core/lower_case.h"
 #include "engine/files/internal/unicode.h"
 #include "engine/files/state.h"
 
@@ -122,7 +123,7 @@ std::vector<std::string> list_lower(const fs::path& folder) {
   if (ec) return out;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) break;
-    out.push_back(unicode::to_lower(it->path().filename().native()));
+    out.push_back(utf8::to_lower(it->path().filename().native()));
   }
   return out;
 }
@@ -217,7 +218,7 @@ fs::path free_name_by_listing(const fs::path& folder, std::string_view name, con
   const auto [stem, ext] = split_name(fitted(folder, name));
   const std::vector<std::string> listed = list_lower(folder);
   auto usable = [&](const std::string& candidate) {
-    const std::string lower = unicode::to_lower(candidate);
+    const std::string lower = utf8::to_lower(candidate);
     const std::string dotted = lower + ".";
     for (const auto& entry : listed) {
       if (entry == lower || entry.starts_with(dotted)) return false;
@@ -243,11 +244,11 @@ NameBatch::NameBatch(fs::path folder_, const std::vector<std::string>& texts) : 
 fs::path batch_free_name(NameBatch& batch, std::string_view name) {
   const auto [stem, ext] = split_name(fitted(batch.folder, name));
   auto usable = [&](const std::string& candidate) {
-    return !batch.taken.contains(unicode::to_lower(candidate)) && !is_name_reserved(batch.folder / (candidate + ext));
+    return !batch.taken.contains(utf8::to_lower(candidate)) && !is_name_reserved(batch.folder / (candidate + ext));
   };
   std::string chosen = stem;
   for (std::uint64_t n = 1; !usable(chosen); ++n) chosen = numbered_stem(stem, ext, n);
-  batch.taken.insert(unicode::to_lower(chosen));
+  batch.taken.insert(utf8::to_lower(chosen));
   return batch.folder / (chosen + ext);
 }
 

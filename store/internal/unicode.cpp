@@ -1,21 +1,12 @@
 #include "store/internal/unicode.h"
 
-#include <unicode/locid.h>
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
 #include <cstdint>
 
 namespace store::detail {
 
-std::string to_lower(std::string_view text) {
-  icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
-  s.toLower(icu::Locale::getRoot());
-  std::string out;
-  s.toUTF8String(out);
-  return out;
-}
 
 std::vector<std::string> split_words(std::string_view text, std::string_view extra_separators) {
   std::vector<std::string> out;

@@ -7,8 +7,6 @@
 
 namespace store::detail {
 
-// Full Unicode lower-case mapping of UTF-8 text.
-[[nodiscard]] std::string to_lower(std::string_view text);
 // Pieces between Unicode white space (and the extra ASCII separators given), empty ones dropped.
 [[nodiscard]] std::vector<std::string> split_words(std::string_view text, std::string_view extra_separators = {});
 

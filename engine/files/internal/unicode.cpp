@@ -3,9 +3,6 @@
 #include "core/ascii.h"
 #include "core/utf8.h"
 
-#include <unicode/ustring.h>
-#include <unicode/utypes.h>
-
 #include <algorithm>
 #include <vector>
 
@@ -161,33 +158,5 @@ std::u32string_view trim(std::u32string_view s) {
   return s;
 }
 
-std::string to_lower(std::string_view s) {
-  const std::string valid = lossy(s);
-  bool ascii = std::all_of(valid.begin(), valid.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii) return ascii::lower(valid);
-  // UTF-8 -> UTF-16 -> lower -> UTF-8 through ICU's full case mapping.
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t len16 = 0;
-  u_strFromUTF8(nullptr, 0, &len16, valid.data(), static_cast<int32_t>(valid.size()), &status);
-  status = U_ZERO_ERROR;
-  std::vector<UChar> in(static_cast<std::size_t>(len16) + 1);
-  u_strFromUTF8(in.data(), len16 + 1, nullptr, valid.data(), static_cast<int32_t>(valid.size()), &status);
-  if (U_FAILURE(status)) return valid;
-  status = U_ZERO_ERROR;
-  const int32_t lower_len = u_strToLower(nullptr, 0, in.data(), len16, "", &status);
-  status = U_ZERO_ERROR;
-  std::vector<UChar> lower(static_cast<std::size_t>(lower_len) + 1);
-  u_strToLower(lower.data(), lower_len + 1, in.data(), len16, "", &status);
-  if (U_FAILURE(status)) return valid;
-  status = U_ZERO_ERROR;
-  int32_t len8 = 0;
-  u_strToUTF8(nullptr, 0, &len8, lower.data(), lower_len, &status);
-  status = U_ZERO_ERROR;
-  std::string out(static_cast<std::size_t>(len8) + 1, '\0');
-  u_strToUTF8(out.data(), len8 + 1, nullptr, lower.data(), lower_len, &status);
-  if (U_FAILURE(status)) return valid;
-  out.resize(static_cast<std::size_t>(len8));
-  return out;
-}
 
 }  // namespace unicode

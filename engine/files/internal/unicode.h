@@ -1,6 +1,6 @@
 #pragma once
 // UTF-8 text helpers for names, pages and checksums: decoding with the replacement character,
-// UTF-16 lengths (the unit of the Windows path limit), Unicode white space and lower-casing.
+// UTF-16 lengths (the unit of the Windows path limit), and Unicode white space.
 
 #include <cstddef>
 #include <optional>
@@ -39,8 +39,5 @@ void append_utf8(std::string& out, char32_t cp);
 [[nodiscard]] std::string_view trim_end(std::string_view s);
 [[nodiscard]] std::string_view trim_start(std::string_view s);
 [[nodiscard]] std::u32string_view trim(std::u32string_view s);
-
-// Full Unicode lower-casing (language-neutral); invalid sequences become U+FFFD first.
-[[nodiscard]] std::string to_lower(std::string_view s);
 
 }  // namespace unicode
