@@ -72,8 +72,4 @@ bool rule_words_match(std::string_view pattern, std::string_view text) {
   }
 }
 
-bool words_match(std::string_view pattern, std::string_view title) {
-  return rule_words_match(pattern, store::detail::to_lower(title));
-}
-
 }  // namespace rss

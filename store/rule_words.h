@@ -10,7 +10,5 @@ namespace rss {
 // `text` must already be lower case; the pattern is lower-cased here. An alternative without
 // words never matches.
 [[nodiscard]] bool rule_words_match(std::string_view pattern, std::string_view text);
-// The same for a title in any letter case: both are lower-cased by the Unicode rules.
-[[nodiscard]] bool words_match(std::string_view pattern, std::string_view title);
 
 }  // namespace rss

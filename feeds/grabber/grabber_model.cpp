@@ -1,11 +1,9 @@
 #include "feeds/grabber/grabber_model.h"
 
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
 
 #include "core/ascii.h"
+#include "core/lower_case.h"
 #include "engine/files/naming.h"
 #include "engine/files/naming_disposition.h"
 #include "extract/archive_kind.h"
@@ -19,11 +17,7 @@ std::string translated(const GrabberState& state, std::string_view english) {
   return state.translate ? state.translate(english) : std::string(english);
 }
 
-bool same_text_ignoring_case(std::string_view a, std::string_view b) {
-  const auto ua = icu::UnicodeString::fromUTF8(icu::StringPiece(a.data(), static_cast<std::int32_t>(a.size())));
-  const auto ub = icu::UnicodeString::fromUTF8(icu::StringPiece(b.data(), static_cast<std::int32_t>(b.size())));
-  return ua.caseCompare(ub, U_FOLD_CASE_DEFAULT) == 0;
-}
+bool same_text_ignoring_case(std::string_view a, std::string_view b) { return utf8::to_lower(a) == utf8::to_lower(b); }
 
 bool same_key(const PackageKey& a, const PackageKey& b) {
   if (a.value.index() != b.value.index()) return false;

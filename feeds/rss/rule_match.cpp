@@ -7,6 +7,7 @@
 
 #include "app/settings/process_values.h"
 #include "core/ascii.h"
+#include "core/lower_case.h"
 #include "store/episode_filter.h"
 #include "store/rule_words.h"
 
@@ -29,8 +30,9 @@ bool blank(std::string_view text) { return ascii::trim(text).empty(); }
 
 std::expected<bool, std::string> title_condition(const Rule& rule, std::string_view title) {
   if (!rule.regex) {
-    if (!blank(rule.must) && !words_match(rule.must, title)) return false;
-    if (!blank(rule.must_not) && words_match(rule.must_not, title)) return false;
+    const std::string lower = utf8::to_lower(title);
+    if (!blank(rule.must) && !rule_words_match(rule.must, lower)) return false;
+    if (!blank(rule.must_not) && rule_words_match(rule.must_not, lower)) return false;
     return true;
   }
   std::optional<bool> must, must_not;
