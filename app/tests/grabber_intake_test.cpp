@@ -1,6 +1,6 @@
 // The link grabber from the App's side: pasted text and a web page become packages, links already
-// in the list stay unchecked and are never looked up, and the per-frame checks reach a local nginx
-// with the Part's outcomes.
+// in the list stay unchecked and are never looked up, and the per-frame checks against a local
+// nginx give each link its status, size and name.
 #include <gtest/gtest.h>
 
 #include <thread>
