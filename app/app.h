@@ -54,6 +54,8 @@ struct KeptAnswer;
 
 namespace app {
 
+struct FeedSide;  // app/feeds/feed_side.h
+
 // The clocks the record reads. Tests replace them to step through retries and schedules without
 // waiting; everything else leaves the defaults (the system's clocks).
 struct Clocks {
@@ -297,6 +299,7 @@ struct App {
   std::uint32_t tick_second = 0;
   store::Day tick_day{};  // the local date of the previous queue tick
   std::optional<PowerCountdown> power_deadline{};
+  std::shared_ptr<FeedSide> feeds{};  // followed feeds and their rules (app/feeds/)
 
   // Window and list state.
   settings::View view{};

@@ -13,7 +13,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev libidn2-dev zlib1g-dev
   libdw-dev libasio-dev nlohmann-json3-dev rapidjson-dev libspdlog-dev libfmt-dev
   libgtest-dev libgmock-dev
-  libsecret-1-dev libre2-dev libbrotli-dev libicu-dev libldns-dev
+  libsecret-1-dev libre2-dev libbrotli-dev libicu-dev libldns-dev libxml2-dev
   # torrents
   libtorrent-rasterbar-dev
   # crash dumps: the tools that must open them

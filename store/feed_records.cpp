@@ -25,7 +25,7 @@ constexpr std::array<Field<Article>, 6> kArticleFields = {{
 }};
 Read<Article> read_article(const json::Value& v) { return read_record(v, "Article", kArticleFields, Forms::object_only); }
 
-constexpr std::array<Field<Feed>, 7> kFeedFields = {{
+constexpr std::array<Field<Feed>, 8> kFeedFields = {{
     {"id", FC::required, [](Feed& f, const json::Value& v) { return assign(f.id, integer<std::uint64_t>(v)); }},
     {"url", FC::required, [](Feed& f, const json::Value& v) { return assign(f.url, text(v)); }},
     {"title", FC::defaulted, [](Feed& f, const json::Value& v) { return assign(f.title, text(v)); }},
@@ -34,6 +34,8 @@ constexpr std::array<Field<Feed>, 7> kFeedFields = {{
     {"fetched", FC::defaulted,
      [](Feed& f, const json::Value& v) { return assign(f.fetched, optional(v, integer<std::int64_t>)); }},
     {"error", FC::defaulted, [](Feed& f, const json::Value& v) { return assign(f.error, optional(v, text)); }},
+    {"fetched_ok", FC::defaulted,
+     [](Feed& f, const json::Value& v) { return assign(f.fetched_ok, optional(v, integer<std::int64_t>)); }},
 }};
 Read<Feed> read_feed(const json::Value& v) { return read_record(v, "Feed", kFeedFields, Forms::object_only); }
 
@@ -92,6 +94,7 @@ json::Value feed_value(const Feed& f) {
       .add("seen", list_value(f.seen, text_value))
       .add("fetched", optional_value(f.fetched, number_value<std::int64_t>))
       .add("error", optional_value(f.error, text_value))
+      .add("fetched_ok", optional_value(f.fetched_ok, number_value<std::int64_t>))
       .build();
 }
 

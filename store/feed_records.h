@@ -32,6 +32,7 @@ struct Feed {
   std::vector<std::string> seen{};  // ids of the articles already seen
   std::optional<std::int64_t> fetched{};  // seconds since 1970; none: never
   std::optional<std::string> error{};
+  std::optional<std::int64_t> fetched_ok{};  // last successful fetch; none: never read yet
   bool operator==(const Feed&) const = default;
 };
 

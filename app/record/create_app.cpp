@@ -3,6 +3,8 @@
 #include <cmath>
 #include <ctime>
 
+#include "app/feeds/feed_results.h"
+#include "app/feeds/proxy_script_start.h"
 #include "app/queues/queue_marks.h"
 #include "app/texts/regional.h"
 #include "app/texts/ui_language.h"
@@ -151,6 +153,8 @@ std::unique_ptr<App> create_app(AppStart start) {
                              .month = static_cast<std::uint32_t>(tm.tm_mon + 1),
                              .day = static_cast<std::uint32_t>(tm.tm_mday)};
   if (start.mode == AppStart::Mode::hidden) app->hidden = true;
+  open_feeds(*app);
+  start_proxy_script_fetch(*app);
   return app;
 }
 

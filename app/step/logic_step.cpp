@@ -4,6 +4,7 @@
 
 #include "app/crash/crash_beat.h"
 #include "app/disk/destination.h"
+#include "app/feeds/feed_results.h"
 #include "app/jobs/jobs.h"
 #include "app/limits/speed_limits.h"
 #include "app/step/adapter_watch.h"
@@ -104,6 +105,7 @@ void logic_step(App& app) {
   if (app.extract_queue && app.extract_queue->step()) app.dirty = true;
 
   queue_tick(app);
+  handle_feed_results(app);
 
   for (const auto id : completed) {
     bool acted = false;

@@ -1,0 +1,149 @@
+#include "feeds/proxy_script/script_fetch.h"
+
+#include <fcntl.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "core/log.h"
+#include "core/runtime.h"
+#include "core/unique_fd.h"
+#include "core/url.h"
+#include "core/utf8.h"
+#include "engine/download.h"
+#include "engine/http/download_client.h"
+#include "engine/http/send_request.h"
+#include "engine/net/own_client.h"
+
+namespace pacfetch {
+namespace {
+
+constexpr std::chrono::seconds kTimeout{20};
+
+struct Failures {
+  std::mutex mu;
+  std::map<std::string, std::string, std::less<>> by_address;
+};
+
+Failures& failures() {
+  static Failures instance;
+  return instance;
+}
+
+}  // namespace
+
+// White space at both ends by the Unicode rules (no-break spaces included).
+std::string script_address(std::string_view text) {
+  const auto wide = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+  std::int32_t begin = 0, end = wide.length();
+  while (begin < end && u_isUWhiteSpace(wide.char32At(begin))) begin = wide.moveIndex32(begin, 1);
+  while (end > begin && u_isUWhiteSpace(wide.char32At(wide.moveIndex32(end, -1)))) end = wide.moveIndex32(end, -1);
+  std::string out;
+  wide.tempSubStringBetween(begin, end).toUTF8String(out);
+  return out;
+}
+
+namespace {
+
+// The address as it may appear in a log: no user name, password or query.
+std::string loggable(const std::string& address) {
+  auto parsed = url::Url::parse(address);
+  if (!parsed) return address.find('?') == std::string::npos ? address : address.substr(0, address.find('?'));
+  std::string shown = std::string(parsed->scheme()) + "://" + std::string(parsed->host());
+  if (parsed->port()) shown += ":" + std::to_string(*parsed->port());
+  return shown + std::string(parsed->path());
+}
+
+std::expected<std::string, std::string> read_local(const std::string& path) {
+  posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return std::unexpected(path + ": " + std::strerror(errno));
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(path + ": " + std::strerror(errno));
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+    if (text.size() > kMaxScriptBytes) return std::unexpected(path + ": larger than a proxy script can be");
+  }
+  return text;
+}
+
+asio::awaitable<std::expected<std::string, std::string>> read_remote(rt::Runtime& runtime, const url::Url& address,
+                                                                    const download::DownloadOptions& options) {
+  auto settings = net::build_client(options.dns, options.adapter, address.href());
+  if (!settings) co_return std::unexpected(net::display_adapter_error(settings.error()));
+  settings->user_agent = options.user_agent;
+  settings->hosts = options.hosts;
+  settings->connect_timeout = kTimeout;
+  settings->read_timeout = kTimeout;
+  auto client = download::build_standalone_client(runtime, *settings, address);
+  if (!client) co_return std::unexpected(download::display_error(client.error()));
+  rt::CancelToken token;
+  download::ClientRequest request = download::build_request(**client, address, nullptr, {}, settings->user_agent);
+  auto answer = co_await download::send_or_cancel(*client, std::move(request), token);
+  if (!answer) co_return std::unexpected(download::display_error(answer.error()));
+  if (answer->status() < 200 || answer->status() > 299) {
+    co_return std::unexpected(
+        download::display_error(download::DownloadError::Status{static_cast<std::uint16_t>(answer->status())}));
+  }
+  std::string text, piece;
+  for (;;) {
+    auto more = co_await download::next_chunk_or_cancel(*answer, piece, token);
+    if (!more) co_return std::unexpected(download::display_error(more.error()));
+    if (!*more) break;
+    if (text.size() + piece.size() > kMaxScriptBytes) co_return std::unexpected(std::string("larger than a proxy script can be"));
+    text += piece;
+  }
+  co_return text;
+}
+
+asio::awaitable<std::expected<std::string, std::string>> read_local_file(rt::Runtime& runtime, std::string path) {
+  auto text = co_await rt::run_blocking(runtime, [&path] { return read_local(path); });
+  co_return text;
+}
+
+std::string local_path(const std::string& address) {
+  if (address.starts_with("file://localhost/")) return address.substr(std::string_view("file://localhost").size());
+  if (address.starts_with("file:///")) return address.substr(std::string_view("file://").size());
+  return address;
+}
+
+}  // namespace
+
+asio::awaitable<std::expected<std::string, std::string>> fetch_script(rt::Runtime& runtime, std::string address,
+                                                                      download::DownloadOptions options) {
+  const auto parsed = url::Url::parse(address);
+  const bool web = parsed && (parsed->scheme() == "http" || parsed->scheme() == "https");
+  // GCC 12 mishandles locals declared in a branch that awaits, so the branches only assign.
+  std::expected<std::string, std::string> text;
+  if (web) {
+    text = co_await read_remote(runtime, *parsed, options);
+  } else {
+    text = co_await read_local_file(runtime, local_path(address));
+  }
+  std::lock_guard lock(failures().mu);
+  if (!text) {
+    failures().by_address.insert_or_assign(address, text.error());
+    logging::get("zarodownload::pacfetch").warn("proxy script {} not fetched: {}", loggable(address), text.error());
+    co_return text;
+  }
+  failures().by_address.erase(address);
+  co_return utf8::lossy(*text);
+}
+
+std::optional<std::string> last_failure(std::string_view address) {
+  std::lock_guard lock(failures().mu);
+  const auto it = failures().by_address.find(address);
+  return it == failures().by_address.end() ? std::nullopt : std::optional<std::string>(it->second);
+}
+
+}  // namespace pacfetch
