@@ -1,5 +1,5 @@
 #pragma once
-// One status check of a transfer at an AllDebrid or Premiumize account: still working, ready with
+// One status check of a transfer at a debrid account: still working, ready with
 // its flat list of files, or failed. It never changes or removes the transfer at the service.
 
 #include <asio/awaitable.hpp>
