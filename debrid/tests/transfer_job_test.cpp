@@ -262,6 +262,19 @@ TEST(TransferJob, FailuresKeepTheTransfer) {
   EXPECT_EQ(debrid_torrents::transfer_id(unsafe), "T1");
   EXPECT_EQ(f.count("/api/transfer/delete"), 0u);
   EXPECT_FALSE(fs::exists(f.target.parent_path() / "x.bin"));
+
+  // The service refuses to unlock a file: the engine's download ends with the service's refusal.
+  f.services.reply("/ad/v4.1/magnet/status", {.body = R"({"status":"success","data":{"magnets":{"filename":"G","statusCode":4}}})"});
+  f.services.reply("/ad/v4/magnet/files",
+                   {.body = R"({"status":"success","data":{"magnets":[{"files":[{"n":"gone.bin","s":5,"l":"https://hoster.example/gone.bin"}]}]}})"});
+  f.services.reply("/ad/v4/link/unlock", {.body = R"({"status":"error","error":{"code":"LINK_DOWN","message":"dead"}})"});
+  auto refused = f.start(kAllDebrid, "9");
+  ASSERT_EQ(finish(refused), EndState::Failed);
+  progress = debrid_torrents::snapshot(refused);
+  EXPECT_EQ(progress.error_text, "the file is gone or unavailable on the file host");
+  ASSERT_TRUE(progress.error);
+  EXPECT_EQ(download::display_error(*progress.error), "AllDebrid: the file is gone or unavailable on the file host");
+  EXPECT_EQ(f.count("/ad/v4/magnet/delete"), 0u);
 }
 
 TEST(TransferJob, StopsAndSpeedLimits) {
