@@ -47,6 +47,9 @@ struct WakeState;
 namespace extractq {
 class ExtractQueue;
 }
+namespace app_debrid {
+struct DebridState;
+}
 namespace download {
 struct DownloadProgress;
 struct KeptAnswer;
@@ -291,6 +294,8 @@ struct App {
   std::unique_ptr<::wake::WakeState> wake_state{};
   // Finished archives waiting for, or in, extraction.
   std::unique_ptr<extractq::ExtractQueue> extract_queue{};
+  // The debrid accounts' clients and host lists.
+  std::shared_ptr<app_debrid::DebridState> debrid{};
   TorrentShare torrent_share{};
   SmoothedSpeed torrent_speed{};
   SmoothedSpeed engine_speed{};

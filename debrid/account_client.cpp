@@ -4,11 +4,11 @@
 #include <variant>
 
 #include "debrid/realdebrid_client.h"
+#include "debrid/sign_in_requests.h"
 
 namespace debrid {
 
 namespace {
-constexpr std::string_view kDeviceGrant = "http://oauth.net/grant_type/device/1.0";
 
 // Releases the cache lock on every way out, a cancelled coroutine included.
 struct CacheHold {

@@ -13,8 +13,9 @@
 namespace debrid {
 
 // The hook gives the unlocked address with the service's size and name; nothing when the service
-// does not take the address's host, the unlock failed or was cancelled, in which case `failed`
-// (when set) hears the outcome first.
+// does not take the address's host; the service's refusal (DownloadError::Refused) when the
+// unlock failed, Cancelled when it was cancelled. `failed` (when set) hears every outcome but an
+// unlocked link first.
 [[nodiscard]] std::shared_ptr<download::Unlocker> link_unlocker(std::shared_ptr<AccountClient> account,
                                                                 UnlockReport report, rt::CancelToken cancel,
                                                                 std::function<void(const UnlockOutcome&)> failed = {});

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "debrid/alldebrid_answer.h"
+#include "debrid/ask_service.h"
 #include "debrid/call_service.h"
 #include "debrid/premiumize_answer.h"
+#include "debrid/realdebrid_torrents.h"
 #include "debrid/service_id.h"
 
 namespace debrid {
@@ -16,29 +18,7 @@ namespace {
 using C = DebridErrorKind::Code;
 using Form = std::vector<std::pair<std::string, std::string>>;
 
-std::optional<std::chrono::seconds> retry_of(const ServiceReply& reply) {
-  if (!reply.retry_after) return std::nullopt;
-  return std::chrono::seconds(static_cast<std::int64_t>(std::min<std::uint64_t>(*reply.retry_after, 1u << 30)));
-}
-
 DebridError file_unavailable() { return DebridErrorKind::of(C::FileUnavailable); }
-
-// Sends one request and reads its answer with the service's reader; a rate-limit verdict holds
-// the service off.
-template <class Read>
-asio::awaitable<std::expected<typename std::invoke_result_t<Read, const ServiceReply&>::value_type, DebridError>> ask(
-    AccountClient& account, std::optional<download::ClientRequest> request, const std::string& token, ServiceKind service,
-    rt::CancelToken cancel, Read read) {
-  if (!request) co_return std::unexpected(DebridError(DebridErrorKind::of(C::ServiceDown)));
-  add_bearer(*request, token);
-  auto reply = co_await call_service(std::move(*request), account.hub(), service, cancel);
-  if (!reply) co_return std::unexpected(DebridError(std::move(reply.error())));
-  auto answer = read(*reply);
-  if (!answer && answer.error().kind) {
-    account.hub().rates.hold_off_after_rate_limit(service, *answer.error().kind, account.hub().now());
-  }
-  co_return answer;
-}
 
 TransferStatus ready_or_error(std::string name, std::vector<TransferFile> files) {
   if (files.empty()) return DebridError(DebridErrorKind::other("the service listed no files for this transfer"));
@@ -141,6 +121,22 @@ asio::awaitable<TransferStatus> premiumize_check(AccountClient& account, const s
   co_return ready_or_error(transfer.name, std::move(files));
 }
 
+bool asks_sign_in(const TransferStatus& status) {
+  const auto* error = std::get_if<DebridError>(&status);
+  return error && error->kind && error->kind->code == C::SignIn;
+}
+
+asio::awaitable<TransferStatus> realdebrid_check(AccountClient& account, const std::string& id, std::string token,
+                                                 rt::CancelToken cancel) {
+  TransferStatus status = co_await realdebrid::check_torrent(account.hub(), token, id, cancel);
+  if (asks_sign_in(status) && std::holds_alternative<OauthCredential>(account.credential())) {
+    auto renewed = co_await account.access_token(true, cancel);
+    if (!renewed) co_return std::move(renewed.error());
+    status = co_await realdebrid::check_torrent(account.hub(), *renewed, id, cancel);
+  }
+  co_return status;
+}
+
 }  // namespace
 
 asio::awaitable<TransferStatus> wait_for_transfer(AccountClient& account, std::string transfer_id, rt::CancelToken cancel) {
@@ -151,7 +147,7 @@ asio::awaitable<TransferStatus> wait_for_transfer(AccountClient& account, std::s
     case ServiceKind::premiumize: co_return co_await premiumize_check(account, transfer_id, *token, cancel);
     case ServiceKind::real_debrid: break;
   }
-  co_return DebridError(DebridErrorKind::other(std::string("Real-Debrid transfers are not supported yet")));
+  co_return co_await realdebrid_check(account, transfer_id, *token, cancel);
 }
 
 }  // namespace debrid

@@ -1,6 +1,7 @@
 #pragma once
-// One status check of a transfer at an AllDebrid or Premiumize account: still working, ready with
-// its flat list of files, or failed. It never changes or removes the transfer at the service.
+// One status check of a transfer at a debrid account: still working, ready with its flat list of
+// files, or failed. It never removes the transfer; Real-Debrid's check chooses all files of a
+// torrent that waits for that choice.
 
 #include <asio/awaitable.hpp>
 

@@ -83,7 +83,9 @@ struct UnlockInfo {
   std::optional<std::uint64_t> size{};
   std::optional<std::string> file_name{};
 };
-using Unlocker = std::function<asio::awaitable<std::optional<UnlockInfo>>(url::Url)>;
+// Nothing when the service does not take the address; an error (a debrid Refused) when the service
+// refused it, which ends the download.
+using Unlocker = std::function<asio::awaitable<Result<std::optional<UnlockInfo>>>(url::Url)>;
 
 inline constexpr const char* kDefaultUserAgent = "Mozilla/5.0 (Windows NT 6.1; Trident/7.0; rv:11.0) like Gecko";
 

@@ -69,7 +69,9 @@ asio::awaitable<Result<ProbeInfo>> probe_http(rt::Runtime& runtime, http::Header
   const bool web_scheme = transfer_for(given.scheme()) == TransferKind::Http;
   if (options.unlocker && *options.unlocker && !options.post_body && web_scheme) {
     const Unlocker unlock = *options.unlocker;
-    unlocked = co_await unlock(address);
+    auto answer = co_await unlock(address);
+    if (!answer) co_return std::unexpected(answer.error());
+    unlocked = std::move(*answer);
     if (unlocked) address = unlocked->address;
   }
 

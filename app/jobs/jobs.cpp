@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "app/debrid/debrid_state.h"
 #include "app/disk/destination.h"
 #include "app/jobs/engine_request.h"
 #include "app/jobs/origin_mark.h"
@@ -75,6 +76,7 @@ void start_engine(App& app, ListEntry& entry, bool open_window) {
     app.pending_states.erase(found);
   }
   request.options.speed_limit = item.own_limit ? item.own_limit : global_limit_value(app.settings);
+  if (auto unlocker = app_debrid::unlocker_for(app, item.url)) request.options.unlocker = std::move(unlocker);
 
   const auto state_path = state::state_file_path(item.dest);
   std::error_code ec;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/crash/crash_beat.h"
+#include "app/debrid/debrid_state.h"
 #include "app/disk/destination.h"
 #include "app/feeds/feed_results.h"
 #include "app/jobs/jobs.h"
@@ -67,6 +68,7 @@ void logic_step(App& app) {
   app.repaint_at.reset();
   if (handle_requests(app)) request_repaint(app, std::chrono::milliseconds(0));
   follow_adapter(app);
+  app_debrid::apply_debrid_settings(app);
 
   take_finished_moves(app);
 

@@ -188,7 +188,8 @@ TEST(UnlockLink, EngineHookAndNoSecretInLogs) {
   auto info = rt::block_on(s.runtime, (*hook)(*url::Url::parse("https://hoster.example/f"))).value();
   logging::remove_sink(sink);
   logging::init("");
-  EXPECT_FALSE(info);
+  ASSERT_FALSE(info);
+  EXPECT_EQ(download::display_error(info.error()), "Real-Debrid: sign in again");
   ASSERT_TRUE(heard);
   const auto& error = std::get<debrid::DebridError>(*heard);
   const std::string shown = debrid::display_error_kind(error.as_kind());
@@ -201,10 +202,10 @@ TEST(UnlockLink, EngineHookAndNoSecretInLogs) {
                  {.body = R"({"filename":"f.bin","filesize":7,"download":")" + s.server.url("/dl/f.bin") + R"("})", .times = 1});
   auto ok = std::make_shared<debrid::AccountClient>(6, ServiceKind::real_debrid, debrid::TokenCredential{"k"}, s.hub);
   auto unlocked = rt::block_on(s.runtime, (*debrid::link_unlocker(ok, {}, {}))(*url::Url::parse("https://h/f"))).value();
-  ASSERT_TRUE(unlocked);
-  EXPECT_EQ(unlocked->address.href(), s.server.url("/dl/f.bin"));
-  EXPECT_EQ(unlocked->size, 7u);
-  EXPECT_EQ(unlocked->file_name, "f.bin");
+  ASSERT_TRUE(unlocked && *unlocked);
+  EXPECT_EQ((*unlocked)->address.href(), s.server.url("/dl/f.bin"));
+  EXPECT_EQ((*unlocked)->size, 7u);
+  EXPECT_EQ((*unlocked)->file_name, "f.bin");
 }
 
 }  // namespace

@@ -21,6 +21,8 @@ struct TransferServices {
     EXPECT_TRUE(client);
     hub->client = std::move(*client);
     hub->alldebrid = server.url("/ad/");
+    hub->realdebrid_rest = server.url("/rest/1.0/");
+    hub->realdebrid_oauth = server.url("/oauth/v2/");
     hub->premiumize = server.url("/api/");
   }
   debrid::TransferStatus check(ServiceKind service, std::string id) {
@@ -83,6 +85,39 @@ TEST(WaitForTransfer, PremiumizeNeverReadyWithFilesMissing) {
             debrid::TransferStatus(DebridError(DebridErrorKind::other("the transfer has more folders than Zaro lists"))));
   EXPECT_EQ(s.check(ServiceKind::premiumize, "T2"),
             debrid::TransferStatus(DebridError(DebridErrorKind::other("the service listed no files for this transfer"))));
+}
+
+TEST(WaitForTransfer, RealDebridChecks) {
+  TransferServices s;
+  s.server.reply("/rest/1.0/torrents/info/ABC-12_x",
+                 {.body = R"({"filename":"T","status":"waiting_files_selection","progress":0,"files":[],"links":[]})", .times = 1});
+  s.server.reply("/rest/1.0/torrents/selectFiles/ABC-12_x", {.status = 204, .times = 1});
+  EXPECT_EQ(s.check(ServiceKind::real_debrid, "ABC-12_x"), debrid::TransferStatus(debrid::TransferProgress{"files chosen", true, 0}));
+  EXPECT_EQ(s.server.requests().back().body, "files=all");
+  s.server.reply("/rest/1.0/torrents/info/ABC-12_x",
+                 {.body = R"({"filename":"T","status":"downloading","progress":42.5,"files":[],"links":[]})", .times = 1});
+  EXPECT_EQ(s.check(ServiceKind::real_debrid, "ABC-12_x"), debrid::TransferStatus(debrid::TransferProgress{"downloading", true, 0.425f}));
+  // Unknown to the service, refused id, an unreadable answer.
+  s.server.reply("/rest/1.0/torrents/info/gone", {.status = 404, .body = R"({"error":"unknown_ressource","error_code":7})"});
+  EXPECT_EQ(s.check(ServiceKind::real_debrid, "gone"), debrid::TransferStatus(DebridError(DebridErrorKind::of(C::FileUnavailable))));
+  const auto before = s.server.requests().size();
+  EXPECT_EQ(s.check(ServiceKind::real_debrid, "12/34"),
+            debrid::TransferStatus(DebridError(DebridErrorKind::other("the service gave an id Zaro can't use"))));
+  EXPECT_EQ(s.server.requests().size(), before);
+  s.server.reply("/rest/1.0/torrents/info/odd", {.body = R"({"status":"downloaded","status":"x"})"});
+  EXPECT_EQ(s.check(ServiceKind::real_debrid, "odd"),
+            debrid::TransferStatus(DebridError(DebridErrorKind::other("an answer Zaro can't read"))));
+
+  // A device sign-in's refused token is renewed once.
+  s.server.reply("/oauth/v2/token", {.body = R"({"access_token":"t","expires_in":3600,"refresh_token":"r"})"});
+  s.server.reply("/rest/1.0/torrents/info/R", {.status = 401, .body = R"({"error_code":8})", .times = 1});
+  s.server.reply("/rest/1.0/torrents/info/R", {.body = R"({"filename":"T","status":"queued","progress":0,"files":[],"links":[]})"});
+  debrid::AccountClient account(9, ServiceKind::real_debrid, debrid::OauthCredential{"a", "b", "c"}, s.hub);
+  EXPECT_EQ(rt::block_on(s.runtime, debrid::wait_for_transfer(account, "R", {})).value(),
+            debrid::TransferStatus(debrid::TransferProgress{"queued", true, 0}));
+  std::size_t tokens = 0;
+  for (const auto& r : s.server.requests()) tokens += r.target == "/oauth/v2/token";
+  EXPECT_EQ(tokens, 2u);
 }
 
 }  // namespace

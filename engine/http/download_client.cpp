@@ -271,7 +271,7 @@ asio::awaitable<Result<Answer>> DownloadClient::send(ClientRequest request, rt::
     if (!transport) co_return std::unexpected(transport.error());
 
     http::Request outgoing;
-    outgoing.method = request.body ? "POST" : "GET";
+    outgoing.method = !request.method.empty() ? request.method : request.body ? "POST" : "GET";
     outgoing.url = request.address.without_fragment().href();
     outgoing.headers = request.headers;
     outgoing.body = request.body;

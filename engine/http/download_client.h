@@ -56,6 +56,7 @@ struct ClientRequest {
   url::Url address{};
   http::HeaderList headers{};
   std::shared_ptr<const std::string> body{};
+  std::string method{};  // empty: POST with a body, else GET
 };
 
 class DownloadClient {

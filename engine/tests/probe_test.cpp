@@ -174,7 +174,7 @@ TEST_F(Probe, UnlockedLinkGivesAddressSizeAndName) {
   auto calls = std::make_shared<int>(0);
   const auto unlocker_to = [&server, calls](std::string path) {
     return std::make_shared<download::Unlocker>(
-        [&server, calls, path](url::Url) -> asio::awaitable<std::optional<download::UnlockInfo>> {
+        [&server, calls, path](url::Url) -> asio::awaitable<download::Result<std::optional<download::UnlockInfo>>> {
           ++*calls;
           download::UnlockInfo info;
           info.address = address_of(server.url(path));

@@ -16,8 +16,9 @@ asio::awaitable<std::optional<ProbedAddress>> probe_final_address(const Download
                                                                   rt::CancelToken token) {
   if (!options.post_body && options.unlocker && *options.unlocker) {
     const Unlocker unlock = *options.unlocker;
-    std::optional<UnlockInfo> fresh = co_await unlock(address);
-    if (token.is_cancelled()) co_return std::nullopt;
+    Result<std::optional<UnlockInfo>> answer = co_await unlock(address);
+    if (token.is_cancelled() || !answer) co_return std::nullopt;
+    std::optional<UnlockInfo>& fresh = *answer;
     if (fresh) {
       address = fresh->address;
       headers.clear();  // the caller's headers were meant for the original address

@@ -163,8 +163,10 @@ asio::awaitable<Result<Completion>> http_download(rt::Runtime& runtime, Download
   const bool web_scheme = transfer_for(address.scheme()) == TransferKind::Http;
   if (!taken && options.unlocker && *options.unlocker && !options.post_body && web_scheme) {
     const Unlocker unlock = *options.unlocker;
-    std::optional<UnlockInfo> info = co_await unlock(address);
+    Result<std::optional<UnlockInfo>> answer = co_await unlock(address);
     if (token.is_cancelled()) co_return std::unexpected(DownloadError(DownloadError::Cancelled{}));
+    if (!answer) co_return std::unexpected(answer.error());
+    std::optional<UnlockInfo>& info = *answer;
     if (info) {
       address = info->address;
       headers.clear();  // the caller's headers were meant for the original address

@@ -1,0 +1,78 @@
+#include "app/debrid/debrid_state.h"
+
+#include "app/app.h"
+#include "app/intake/net_choices.h"
+#include "core/log.h"
+#include "core/runtime.h"
+#include "debrid/account_routing.h"
+#include "debrid/host_lists.h"
+#include "debrid/link_unlocker.h"
+
+namespace app_debrid {
+
+namespace {
+
+logging::Logger log() { return logging::get("zarodownload::debrid"); }
+
+std::shared_ptr<debrid::ServiceHub> build_hub(rt::Runtime& runtime, const settings::Settings& settings,
+                                              const std::optional<ServiceBases>& bases) {
+  download::DownloadOptions options = download::default_options();
+  options.proxy = settings::proxy_setting(settings);
+  options.dns = settings::dns_config(settings);
+  auto hub = std::make_shared<debrid::ServiceHub>();
+  if (bases) {
+    hub->realdebrid_rest = bases->realdebrid_rest;
+    hub->realdebrid_oauth = bases->realdebrid_oauth;
+    hub->alldebrid = bases->alldebrid;
+    hub->premiumize = bases->premiumize;
+    // Services on this computer may hand out links to it.
+    hub->allow_local_links = true;
+  }
+  auto client = download::build_standalone_client(runtime, options, *url::Url::parse(hub->realdebrid_rest));
+  if (!client) {
+    log().warn("debrid services can't be reached: {}", download::display_error(client.error()));
+    return nullptr;
+  }
+  hub->client = std::move(*client);
+  return hub;
+}
+
+}  // namespace
+
+std::vector<debrid::AccountRecord> routable_accounts(const settings::Settings& settings) {
+  std::vector<debrid::AccountRecord> out;
+  for (const settings::DebridAccount& account : settings.debrid_accounts) {
+    if (!account.enabled) continue;
+    auto credential = debrid::read_credential(account.secret);
+    if (!credential) continue;
+    out.push_back({.credential = std::move(*credential), .id = account.id, .service = account.service});
+  }
+  return out;
+}
+
+void apply_debrid_settings(app::App& app) {
+  if (!app.debrid) app.debrid = std::make_shared<DebridState>();
+  DebridState& state = *app.debrid;
+  if (state.applied == app.settings.debrid_accounts || app.runtime == nullptr) return;
+  auto hub = build_hub(*app.runtime, app.settings, state.bases);
+  if (!hub) return;  // tried again at the next change
+  state.applied = app.settings.debrid_accounts;
+  state.hub = hub;
+  const auto records = routable_accounts(app.settings);
+  state.registry->set_accounts(records, hub);
+  state.refresher.cancel();
+  state.refresher = rt::CancelToken{};
+  if (records.empty()) return;
+  (void)rt::spawn(*app.runtime, debrid::keep_host_lists_fresh(state.registry, {}, [](const debrid::HostListFailure& failure) {
+    log().warn("{}", debrid::host_list_failure_text(failure));
+  }, state.refresher));
+}
+
+std::shared_ptr<download::Unlocker> unlocker_for(const app::App& app, const url::Url& address) {
+  if (!app.settings.debrid_on || !app.debrid) return nullptr;
+  auto client = debrid::client_for_link(*app.debrid->registry, address);
+  if (!client) return nullptr;
+  return debrid::link_unlocker(std::move(client), {}, {});
+}
+
+}  // namespace app_debrid

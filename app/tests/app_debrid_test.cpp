@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "app/app.h"
+#include "app/debrid/debrid_state.h"
+#include "app/debrid/sign_in.h"
+#include "app/disk/destination.h"
+#include "app/jobs/jobs.h"
+#include "app/step/logic_step.h"
+#include "core/runtime.h"
+#include "store/credential.h"
+#include "testing/child_process.h"
+#include "testing/fixture_server.h"
+#include "testing/pattern.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using debrid::ServiceKind;
+
+template <class Done>
+bool wait_until(Done done, std::chrono::seconds limit = 30s) {
+  for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
+    if (done()) return true;
+    std::this_thread::sleep_for(5ms);
+  }
+  return false;
+}
+
+app_debrid::ServiceBases bases_of(const fixture::FixtureServer& server) {
+  return {.realdebrid_rest = server.url("/rest/1.0/"), .realdebrid_oauth = server.url("/oauth/v2/"),
+          .alldebrid = server.url("/ad/"), .premiumize = server.url("/api/")};
+}
+
+app_debrid::SignInSetup setup_for(const fixture::FixtureServer& server, ServiceKind service) {
+  return {.slot = std::make_shared<app_debrid::SignInSlot>(),
+          .stop = std::make_shared<std::atomic<bool>>(false),
+          .service = service,
+          .make_hub = [&server](rt::Runtime& runtime) -> std::expected<std::shared_ptr<debrid::ServiceHub>, std::string> {
+            auto hub = std::make_shared<debrid::ServiceHub>();
+            auto client = download::build_standalone_client(runtime, download::default_options(), *url::Url::parse(server.url("/")));
+            if (!client) return std::unexpected(download::display_error(client.error()));
+            hub->client = std::move(*client);
+            const auto bases = bases_of(server);
+            hub->realdebrid_rest = bases.realdebrid_rest;
+            hub->realdebrid_oauth = bases.realdebrid_oauth;
+            hub->alldebrid = bases.alldebrid;
+            hub->premiumize = bases.premiumize;
+            return hub;
+          }};
+}
+
+TEST(AppDebrid, SignInFlows) {
+  fixture::FixtureServer server;
+  // A pasted key, blanks around it: the account's state is shown and its sign-in kept as text.
+  server.reply("/api/account/info", {.body = R"({"status":"success","customer_id":"c-1","premium_until":99999999999})"});
+  auto token = setup_for(server, ServiceKind::premiumize);
+  app_debrid::run_token_sign_in(token, " \tKEY\n");
+  auto state = app_debrid::read_sign_in_state(*token.slot);
+  ASSERT_TRUE(std::holds_alternative<app_debrid::SignedIn>(state));
+  const auto& signed_in = std::get<app_debrid::SignedIn>(state);
+  EXPECT_EQ(signed_in.user, "c-1");
+  EXPECT_TRUE(signed_in.state.starts_with("premium, ")) << signed_in.state;
+  EXPECT_TRUE(signed_in.state.ends_with(" days left")) << signed_in.state;
+  EXPECT_EQ(debrid::read_credential(signed_in.secret), debrid::Credential(debrid::TokenCredential{"KEY"}));
+  EXPECT_EQ(server.requests().back().header("Authorization"), "Bearer KEY");
+
+  // Premiumize has no browser sign-in.
+  auto browser = setup_for(server, ServiceKind::premiumize);
+  app_debrid::run_browser_sign_in(browser);
+  EXPECT_EQ(app_debrid::read_sign_in_state(*browser.slot),
+            app_debrid::SignInState(app_debrid::Failed{"Premiumize: Premiumize signs in with its API key"}));
+
+  // AllDebrid's PIN: shown, the page is not opened (not the service's own), then granted.
+  server.reply("/ad/v4.1/pin/get",
+               {.body = R"({"status":"success","data":{"pin":"P","check":"C","expires_in":600,"user_url":")" + server.url("/pin") + R"("}})"});
+  server.reply("/ad/v4/pin/check", {.body = R"({"status":"success","data":{"activated":true,"apikey":"AKEY"}})"});
+  server.reply("/ad/v4/user", {.body = R"({"status":"success","data":{"user":{"username":"ad","isPremium":false,"premiumUntil":0}}})"});
+  auto pin = setup_for(server, ServiceKind::all_debrid);
+  std::vector<std::string> opened;
+  pin.open_page = [&](const std::string& page) { opened.push_back(page); };
+  std::atomic<bool> saw_code = false;
+  pin.repaint = [&] {
+    if (std::holds_alternative<app_debrid::ShowCode>(app_debrid::read_sign_in_state(*pin.slot))) saw_code = true;
+  };
+  app_debrid::run_browser_sign_in(pin);
+  EXPECT_TRUE(saw_code);
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(app_debrid::read_sign_in_state(*pin.slot),
+            app_debrid::SignInState(app_debrid::SignedIn{"ad", "free account: links need premium", R"({"kind":"token","token":"AKEY"})"}));
+
+  // Stopped while the code is shown: back to Idle without a poll.
+  server.reply("/oauth/v2/device/code",
+               {.body = R"({"device_code":"D","user_code":"U","interval":1,"expires_in":600,"verification_url":"https://real-debrid.com/device"})"});
+  auto device = setup_for(server, ServiceKind::real_debrid);
+  device.open_page = [&](const std::string& page) { opened.push_back(page); };
+  device.repaint = [&] {
+    if (std::holds_alternative<app_debrid::ShowCode>(app_debrid::read_sign_in_state(*device.slot))) *device.stop = true;
+  };
+  app_debrid::start_browser_sign_in(device);
+  ASSERT_TRUE(wait_until([&] { return std::holds_alternative<app_debrid::Idle>(app_debrid::read_sign_in_state(*device.slot)); }));
+  EXPECT_EQ(opened, std::vector<std::string>{"https://real-debrid.com/device"});
+  for (const auto& r : server.requests()) EXPECT_FALSE(r.target.starts_with("/oauth/v2/device/credentials")) << r.target;
+}
+
+TEST(AppDebrid, HosterLinkDownloadsThroughTheAccount) {
+  rt::Runtime runtime;
+  fixture::FixtureServer server;
+  server.serve("/direct/file.bin", {.size = 70'000});
+  server.reply("/ad/v4/hosts/domains", {.body = R"({"status":"success","data":{"hosts":["Hoster.Example."]}})"});
+  server.reply("/ad/v4/link/unlock",
+               {.body = R"({"status":"success","data":{"link":")" + server.url("/direct/file.bin") + R"(","filename":"file.bin","filesize":70000}})"});
+  const fs::path folder = fixture::make_temp_folder("app-debrid");
+
+  app::AppStart start{.runtime = &runtime};
+  start.settings.debrid_on = true;
+  start.settings.debrid_accounts = {{.id = 7, .service = ServiceKind::all_debrid, .enabled = true, .user = "u", .state = "",
+                                     .secret = debrid::credential_text(debrid::TokenCredential{"adkey"})},
+                                    {.id = 8, .service = ServiceKind::real_debrid, .enabled = true, .user = "x", .state = "",
+                                     .secret = "not a sign-in"}};
+  auto app = app::create_app(std::move(start));
+  app->headless = true;
+  app->debrid = std::make_shared<app_debrid::DebridState>();
+  app->debrid->bases = bases_of(server);
+  app_debrid::apply_debrid_settings(*app);
+  ASSERT_EQ(app->debrid->registry->accounts().size(), 1u);  // the unreadable sign-in is left out
+  ASSERT_TRUE(wait_until([&] { return !app->debrid->registry->hosts(7).empty(); }));
+  EXPECT_FALSE(app_debrid::unlocker_for(*app, *url::Url::parse("https://elsewhere.example/f")));
+
+  store::Item item;
+  item.id = app->next_id++;
+  item.url = *url::Url::parse("https://www.hoster.example/file/abc");
+  item.status = store::DownloadStatus::stopped;
+  app::set_destination(item, folder / "file.bin");
+  app->items.push_back(app::ListEntry{.item = item});
+  app::start_download(*app, item.id, false);
+  auto* entry = app::find_entry(*app, item.id);
+  ASSERT_TRUE(entry && entry->job);
+  ASSERT_TRUE(wait_until([&] { return app::poll_job(*app, *entry); }));
+  EXPECT_EQ(entry->item.status, store::DownloadStatus::complete) << entry->item.error.value_or("");
+  EXPECT_TRUE(fixture::file_matches_pattern(folder / "file.bin", 70'000));
+  EXPECT_EQ(server.requests().back().target, "/direct/file.bin");
+
+  // Debrid turned off: the link is fetched as it is.
+  app->settings.debrid_on = false;
+  EXPECT_FALSE(app_debrid::unlocker_for(*app, item.url));
+  app::drop_app(std::move(app));
+  fs::remove_all(folder);
+}
+
+}  // namespace
