@@ -1,25 +1,24 @@
 #include "debrid/service_hub.h"
 
+#include <curl/curl.h>
+
+#include <memory>
+#include <new>
+
 namespace debrid {
 
 namespace {
+
+// libcurl's escaping: everything but the unreserved characters as %XX (a space too), which every
+// form reader decodes.
 void append_form_text(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '*' ||
-                      c == '-' || c == '.' || c == '_';
-    if (keep) {
-      out += ch;
-    } else if (c == ' ') {
-      out += '+';
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    }
-  }
+  if (text.empty()) return;  // a length of 0 would have curl measure the text itself
+  const std::unique_ptr<char, decltype(&curl_free)> escaped(
+      curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size())), &curl_free);
+  if (!escaped) throw std::bad_alloc();
+  out += escaped.get();
 }
+
 }  // namespace
 
 std::string user_agent() { return std::string("ZaroDownload/") + ZD_PROGRAM_VERSION; }
