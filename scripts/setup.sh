@@ -29,6 +29,8 @@ packages=(
   # readers of the list file in the store tests
   jq python3
   # external tools: archives, signature checks, and the system's own tools as test peers
+  # the remote control: request heads; socat and sslscan probe it in the tests
+  libhttp-parser-dev socat sslscan
   libarchive-dev gpg gpgv yt-dlp ffmpeg gallery-dl
   # archive extraction: 7-Zip in its sandbox and the tools that make the test archives
   7zip p7zip-full bubblewrap zip xz-utils
