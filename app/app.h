@@ -54,6 +54,8 @@ struct KeptAnswer;
 
 namespace app {
 
+struct RemoteLink;  // app/remote/remote_service.h
+
 // The clocks the record reads. Tests replace them to step through retries and schedules without
 // waiting; everything else leaves the defaults (the system's clocks).
 struct Clocks {
@@ -287,6 +289,8 @@ struct App {
   std::unique_ptr<::wake::WakeState> wake_state{};
   // Finished archives waiting for, or in, extraction.
   std::unique_ptr<extractq::ExtractQueue> extract_queue{};
+  // The remote-control service, once start_remote_service made it (app/remote/).
+  std::shared_ptr<RemoteLink> remote{};
   TorrentShare torrent_share{};
   SmoothedSpeed torrent_speed{};
   SmoothedSpeed engine_speed{};

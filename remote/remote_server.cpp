@@ -110,7 +110,7 @@ struct RemoteServer::Impl : std::enable_shared_from_this<RemoteServer::Impl> {
     const auto ips = listen_ips(settings.listen, net::list_adapters());
     if (blank(settings.listen)) spawn_watch_locked();
     if (ips.empty()) {
-      status = ServerStatus{.kind = ServerStatus::Kind::no_address};
+      status = ServerStatus{.kind = ServerStatus::Kind::no_address, .addresses = {}, .port = 0, .message = {}};
       return;
     }
     std::vector<std::string> names{"localhost"};
@@ -120,7 +120,7 @@ struct RemoteServer::Impl : std::enable_shared_from_this<RemoteServer::Impl> {
     auto cert = load_or_make_certificate(core->folder, names);
     if (!cert) {
       server_log().warn("remote control: no certificate: {}", cert.error());
-      status = ServerStatus{.kind = ServerStatus::Kind::failed, .message = cert.error()};
+      status = ServerStatus{.kind = ServerStatus::Kind::failed, .addresses = {}, .port = 0, .message = cert.error()};
       return;
     }
     fingerprint = cert->fingerprint;
@@ -138,9 +138,9 @@ struct RemoteServer::Impl : std::enable_shared_from_this<RemoteServer::Impl> {
       if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
       if (ec) {
         if (ec == asio::error::address_in_use)
-          failure = ServerStatus{.kind = ServerStatus::Kind::port_in_use, .port = settings.port};
+          failure = ServerStatus{.kind = ServerStatus::Kind::port_in_use, .addresses = {}, .port = settings.port, .message = {}};
         else if (!failure)
-          failure = ServerStatus{.kind = ServerStatus::Kind::failed, .message = ec.message()};
+          failure = ServerStatus{.kind = ServerStatus::Kind::failed, .addresses = {}, .port = 0, .message = ec.message()};
         continue;
       }
       bound.push_back(std::move(acceptor));
@@ -163,12 +163,12 @@ struct RemoteServer::Impl : std::enable_shared_from_this<RemoteServer::Impl> {
     server_log().info("remote control: listening on {}", endpoint_list_text(endpoints));
     addresses = ips;
     if (!endpoints.empty()) {
-      status = ServerStatus{.kind = ServerStatus::Kind::listening};
+      status = ServerStatus{.kind = ServerStatus::Kind::listening, .addresses = {}, .port = 0, .message = {}};
       for (const auto& e : endpoints) status.addresses.push_back(endpoint_text(e));
     } else if (failure) {
       status = *failure;
     } else {
-      status = ServerStatus{.kind = ServerStatus::Kind::no_address};
+      status = ServerStatus{.kind = ServerStatus::Kind::no_address, .addresses = {}, .port = 0, .message = {}};
     }
   }
 };

@@ -7,6 +7,7 @@
 #include "app/limits/speed_limits.h"
 #include "app/step/adapter_watch.h"
 #include "app/queues/queue_tick.h"
+#include "app/remote/remote_service.h"
 #include "app/requests/requests.h"
 #include "app/saving/list_saving.h"
 #include "app/texts/ui_language.h"
@@ -64,6 +65,7 @@ void logic_step(App& app) {
   app.repaint_at.reset();
   if (handle_requests(app)) request_repaint(app, std::chrono::milliseconds(0));
   follow_adapter(app);
+  follow_remote_settings(app);
 
   take_finished_moves(app);
 

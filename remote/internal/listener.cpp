@@ -11,6 +11,7 @@
 #include <asio/write.hpp>
 
 #include <atomic>
+#include <future>
 #include <mutex>
 #include <vector>
 
@@ -291,10 +292,16 @@ void Listener::stop() {
   auto s = state_;
   if (s->stopped.exchange(true)) return;
   s->permits.close();
-  asio::post(s->strand, [s] {
+  // The port closes before stop returns: the close runs on the accept loop's strand, and this
+  // thread waits for it (never called from that strand).
+  auto closed = std::make_shared<std::promise<void>>();
+  auto done = closed->get_future();
+  asio::post(s->strand, [s, closed] {
     asio::error_code ec;
     s->acceptor.close(ec);
+    closed->set_value();
   });
+  done.wait_for(std::chrono::seconds(2));
   std::vector<std::shared_ptr<Connection>> live;
   {
     std::lock_guard lock(s->mu);
