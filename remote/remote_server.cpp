@@ -85,7 +85,8 @@ struct RemoteServer::Impl : std::enable_shared_from_this<RemoteServer::Impl> {
       auto impl = weak.lock();
       if (!impl) co_return;
       // The adapter list and any restart are blocking work: the pool, never a runtime worker.
-      const bool done = co_await rt::run_blocking(*rtp, [impl, token] {
+      // Named first: g++ 12 destroys a lambda made inside a co_await expression twice.
+      auto check = [impl, token] {
         const auto ips = listen_ips("", net::list_adapters());
         std::lock_guard lock(impl->core->server_mu);
         if (token.is_cancelled()) return true;
@@ -95,7 +96,8 @@ struct RemoteServer::Impl : std::enable_shared_from_this<RemoteServer::Impl> {
           return true;
         }
         return false;
-      });
+      };
+      const bool done = co_await rt::run_blocking(*rtp, std::move(check));
       if (done) co_return;
     }
   }

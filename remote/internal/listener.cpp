@@ -260,8 +260,10 @@ asio::awaitable<void> Listener::State::serve_https(std::shared_ptr<Connection> c
     const bool head_only = request.method == "HEAD";
     Response answer;
     if (request.path().starts_with("/api/")) {
-      auto ctx = context;
-      answer = co_await rt::run_blocking(*runtime, [ctx, &request] { return route(*ctx, request); });
+      // The API routes may wait for the application: the blocking pool. The call is named first
+      // (g++ 12 destroys a lambda made inside a co_await expression twice).
+      auto call = [ctx = context, &request] { return route(*ctx, request); };
+      answer = co_await rt::run_blocking(*runtime, std::move(call));
     } else {
       answer = route(*context, request);
     }
