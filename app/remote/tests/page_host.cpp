@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <cstdio>
 #include <iostream>
 #include <thread>
@@ -13,12 +15,20 @@
 #include "app/remote/remote_service.h"
 #include "app/step/logic_step.h"
 #include "core/runtime.h"
+#include "ipc/data_folder.h"
 #include "ipc/inbox.h"
 #include "testing/child_process.h"
 
 int main() {
+  // A private home and data folder: nothing of the real user's is read or written.
+  const auto home = fixture::make_temp_folder("remote-page");
+  ::setenv("HOME", home.c_str(), 1);
+  ::setenv("XDG_DATA_HOME", (home / "share").c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+  const auto data = home / "data";
+  std::filesystem::create_directories(data);
+  ipc::set_data_dir(data);
   rt::Runtime runtime;
-  const auto data = fixture::make_temp_folder("remote-page");
   auto [sender, receiver] = ipc::handoff_queue();
   app::AppStart start{.runtime = &runtime, .requests = std::move(receiver)};
   auto app = app::create_app(std::move(start));
