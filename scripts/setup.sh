@@ -30,7 +30,7 @@ packages=(
   jq python3
   # external tools: archives, signature checks, and the system's own tools as test peers
   # the remote control: request heads; socat and sslscan probe it in the tests
-  libhttp-parser-dev socat sslscan
+  libhttp-parser-dev socat sslscan libqrencode-dev
   # the remote control's phone page, driven in a headless browser by the tests
   chromium
   libarchive-dev gpg gpgv yt-dlp ffmpeg gallery-dl

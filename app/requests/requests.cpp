@@ -7,6 +7,7 @@
 #include "app/queues/queue_marks.h"
 #include "app/files/removal.h"
 #include "app/intake/intake_links.h"
+#include "app/remote/pair_answer.h"
 #include "app/remote/remote_service.h"
 #include "core/runtime.h"
 #include "engine/files/disk.h"
@@ -173,10 +174,7 @@ std::optional<std::string> handle_request(App& app, ipc::LaunchRequest request, 
     intake_links(app, std::move(request), HandOffOrigin::outside);
     return std::nullopt;
   }
-  if (request.pair) {
-    // The remote-control service is not part of the program yet, so it never listens.
-    return error_answer("the remote control isn't listening (Options → Remote)", "remote-off");
-  }
+  if (request.pair) return answer_pair_request(app);
   if (request.api) {
     app.settings.automation_api = *request.api;
     app.dirty = true;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/app.h"
+#include "app/remote/pair_answer.h"
 #include "app/remote/phone_texts.h"
 #include "app/remote/remote_service.h"
 #include "app/step/logic_step.h"
@@ -75,6 +76,31 @@ TEST_F(RemoteApp, RequestWhoseClientStoppedWaitingIsDropped) {
   EXPECT_EQ(app_->items.size(), 1U);
 }
 
+TEST_F(RemoteApp, PairAnswerWithoutServiceAndQrText) {
+  EXPECT_EQ(app::answer_pair_request(*app_),
+            "{\"error\":\"the remote control isn't listening (Options \u2192 Remote)\",\"code\":\"remote-off\"}");
+  const auto qr = app::qr_text("hello");  // version 1: 21 modules a side
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < qr.size();) {
+    const auto lf = qr.find('\n', at);
+    ASSERT_NE(lf, std::string::npos);
+    lines.push_back(qr.substr(at, lf - at));
+    at = lf + 1;
+  }
+  ASSERT_EQ(lines.size(), 13U);
+  for (const auto& line : lines) {
+    std::size_t glyphs = 0;
+    for (const unsigned char c : line) glyphs += (c & 0xC0) != 0x80;
+    EXPECT_EQ(glyphs, 25U);
+  }
+  EXPECT_EQ(lines.front(), [] {
+    std::string top;
+    for (int i = 0; i < 25; ++i) top += "\u2588";
+    return top;
+  }());
+  EXPECT_EQ(app::qr_text(std::string(3000, 'x')), "");
+}
+
 TEST(PhoneTexts, EnglishKeysAndOrder) {
   const auto texts = app::phone_page_texts("xx-YY;q=0.9, en");
   EXPECT_EQ(texts.lang, "en");
@@ -103,6 +129,15 @@ TEST_F(RemoteApp, ServiceRoundTripFromCurl) {
   ASSERT_TRUE(service);
   ASSERT_EQ(service->status().kind, remote::ServerStatus::Kind::listening) << service->status().message;
   const auto url = service->listen_addresses().front();
+
+  // The automation pairing answer: VORQ_REMOTE_URL first, then the listening address.
+  ::setenv("VORQ_REMOTE_URL", "  https://phone.example/  ", 1);
+  const auto pair = nlohmann::json::parse(app::answer_pair_request(*app_));
+  ::unsetenv("VORQ_REMOTE_URL");
+  EXPECT_EQ(pair["minutes"], 10);
+  EXPECT_EQ(pair["urls"], (nlohmann::json{"https://phone.example/", url}));
+  EXPECT_EQ(pair["code"].get<std::string>().size(), 8U);
+  EXPECT_FALSE(pair["qr"].get<std::string>().empty());
   const auto code = service->new_pairing_code();
 
   std::atomic<bool> done{false};
