@@ -51,8 +51,17 @@ std::string json_string(std::string_view s) {
 
 json::read::Read<Device> read_device(const json::Value& v) {
   using json::read::failure;
-  if (v.kind() != json::Value::Kind::Object) return failure(json::invalid_type(v, "struct Device"), v);
-  auto field = [&](std::string_view key) -> const json::Value* { return v.find(key); };
+  static constexpr std::string_view kKeys[] = {"id", "name", "added", "seen", "hash"};
+  if (v.kind() == json::Value::Kind::Array && v.items().size() != 5)
+    return failure("invalid length " + std::to_string(v.items().size()) + ", expected struct Device with 5 elements", v);
+  if (v.kind() != json::Value::Kind::Object && v.kind() != json::Value::Kind::Array)
+    return failure(json::invalid_type(v, "struct Device"), v);
+  auto field = [&](std::string_view key) -> const json::Value* {
+    if (v.kind() == json::Value::Kind::Object) return v.find(key);
+    for (std::size_t i = 0; i < 5; ++i)
+      if (kKeys[i] == key) return &v.items()[i];
+    return nullptr;
+  };
   Device d;
   for (const std::string_view key : {"id", "name", "added", "seen", "hash"})
     if (field(key) == nullptr) return failure(json::missing_field(key), v);

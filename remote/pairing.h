@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-namespace remote {
+#include "remote/pairing_status.h"
 
-using Steady = std::chrono::steady_clock;
+namespace remote {
 
 struct PairingCode {
   std::string code;  // 8 ASCII digits
@@ -28,12 +28,6 @@ struct PairOutcome {
   Kind kind = Kind::no_code;
   std::uint8_t left = 0;  // for wrong_code
   bool operator==(const PairOutcome&) const = default;
-};
-
-struct PairingStatus {
-  std::optional<std::string> code;
-  Steady::duration left{};
-  std::optional<std::string> paired_name;
 };
 
 class PairingState {

@@ -15,6 +15,7 @@
 #include "remote/internal/listener.h"
 #include "remote/internal/server_tls.h"
 #include "remote/internal/service_core.h"
+#include "remote/pairing.h"
 
 namespace remote {
 

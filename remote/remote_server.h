@@ -19,7 +19,7 @@
 #include "ipc/inbox.h"
 #include "remote/devices.h"
 #include "remote/page_texts.h"
-#include "remote/pairing.h"
+#include "remote/pairing_status.h"
 
 namespace rt {
 class Runtime;

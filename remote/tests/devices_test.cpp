@@ -82,6 +82,7 @@ TEST(Devices, UnreadableFileIsSetAsideNotLost) {
   } cases[] = {
       {"empty list", "[]", 0, false},
       {"extra member", R"([{"id":"a","name":"n","added":1,"seen":2,"hash":"h","x":[1]}])", 1, false},
+      {"array form", R"([["a","n",1,2,"h"]])", 1, false},
       {"missing seen", R"([{"id":"a","name":"n","added":1,"hash":"h"}])", 0, true},
       {"negative time", R"([{"id":"a","name":"n","added":-1,"seen":2,"hash":"h"}])", 0, true},
       {"not json", "{", 0, true},
