@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <nlohmann/json.hpp>
 #include <poll.h>
 #include <sys/socket.h>
@@ -211,6 +212,16 @@ TEST_F(ServiceTest, PlainHttpRedirectAndRefusal) {
     EXPECT_EQ(got.bytes, c.want);
   }
   EXPECT_EQ(cases[2].want.size(), 66U);
+
+  // A head that arrives one byte at a time within the limit is answered.
+  RawClient trickle(port);
+  const int one = 1;
+  ::setsockopt(trickle.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  for (const char c : std::string("GET / HTTP/1.1\r\nHost: localhost\r\n\r\n")) {
+    trickle.send(std::string_view(&c, 1));
+    std::this_thread::sleep_for(2ms);
+  }
+  EXPECT_TRUE(trickle.read_all(3s).bytes.starts_with("HTTP/1.1 301 Moved Permanently\r\nLocation: https://localhost:"));
 }
 
 TEST_F(ServiceTest, RoutesOverHttpsWithCurl) {
