@@ -58,6 +58,7 @@ struct KeptAnswer;
 namespace app {
 
 struct FeedSide;  // app/feeds/feed_side.h
+struct RemoteLink;  // app/remote/remote_service.h
 
 // The clocks the record reads. Tests replace them to step through retries and schedules without
 // waiting; everything else leaves the defaults (the system's clocks).
@@ -296,6 +297,8 @@ struct App {
   std::unique_ptr<extractq::ExtractQueue> extract_queue{};
   // The debrid accounts' clients and host lists.
   std::shared_ptr<app_debrid::DebridState> debrid{};
+  // The remote-control service, once start_remote_service made it (app/remote/).
+  std::shared_ptr<RemoteLink> remote{};
   TorrentShare torrent_share{};
   SmoothedSpeed torrent_speed{};
   SmoothedSpeed engine_speed{};

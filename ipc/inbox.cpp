@@ -12,6 +12,7 @@ struct AnswerState {
   std::condition_variable cv;
   std::optional<std::string> value;
   bool closed = false;  // sent, or the sender is gone
+  bool abandoned = false;  // the receiver stopped waiting
 };
 
 struct QueueState {
@@ -54,6 +55,20 @@ AnswerSender::~AnswerSender() {
 void AnswerSender::send(std::string answer) && {
   auto state = std::move(state_);
   if (state) close_answer(state, std::move(answer));
+}
+
+bool AnswerSender::abandoned() const {
+  if (!state_) return true;
+  std::lock_guard lock(state_->mu);
+  return state_->abandoned;
+}
+
+AnswerReceiver::~AnswerReceiver() { abandon(); }
+
+void AnswerReceiver::abandon() {
+  if (!state_) return;
+  std::lock_guard lock(state_->mu);
+  state_->abandoned = true;
 }
 
 std::optional<std::string> AnswerReceiver::wait_for(std::chrono::milliseconds limit) {

@@ -27,6 +27,8 @@ class AnswerSender {
   ~AnswerSender();
   // At most once; a receiver that stopped waiting drops the text.
   void send(std::string answer) &&;
+  // True once the receiver stopped waiting (timed out or dropped): the request was reported as failed.
+  [[nodiscard]] bool abandoned() const;
 
  private:
   std::shared_ptr<detail::AnswerState> state_;
@@ -35,6 +37,11 @@ class AnswerSender {
 class AnswerReceiver {
  public:
   explicit AnswerReceiver(std::shared_ptr<detail::AnswerState> state) : state_(std::move(state)) {}
+  AnswerReceiver(AnswerReceiver&&) noexcept = default;
+  AnswerReceiver& operator=(AnswerReceiver&&) noexcept = default;
+  ~AnswerReceiver();
+  // Stops waiting for good: the sender sees abandoned().
+  void abandon();
   // Blocks up to `limit`; none on time-out or when the sender was dropped unsent.
   std::optional<std::string> wait_for(std::chrono::milliseconds limit);
 
@@ -47,6 +54,7 @@ std::pair<AnswerSender, AnswerReceiver> answer_slot();
 struct HandOff {
   LaunchRequest request;
   std::optional<AnswerSender> answer;  // present for automation requests
+  bool from_remote = false;            // sent by the remote-control service (in-process only)
 };
 
 // Copies are handles on one queue; any thread.

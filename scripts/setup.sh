@@ -31,6 +31,10 @@ packages=(
   # readers of the list file in the store tests
   jq python3
   # external tools: archives, signature checks, and the system's own tools as test peers
+  # the remote control: request heads; socat and sslscan probe it in the tests
+  libhttp-parser-dev socat sslscan libqrencode-dev
+  # the remote control's phone page, driven in a headless browser by the tests
+  chromium
   libarchive-dev gpg gpgv yt-dlp ffmpeg gallery-dl
   # archive extraction: 7-Zip in its sandbox and the tools that make the test archives
   7zip p7zip-full bubblewrap zip xz-utils
@@ -95,3 +99,8 @@ fi
 
 "$root/scripts/fetch_quickjs.sh"
 "$root/scripts/fetch_cldr.sh"
+
+# The phone page's browser test drives Chromium through playwright-core (test only, pinned by its lock file).
+if [ ! -d "$root/app/remote/tests/browser/node_modules/playwright-core" ]; then
+  (cd "$root/app/remote/tests/browser" && npm ci --no-audit --no-fund)
+fi

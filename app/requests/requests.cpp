@@ -7,6 +7,8 @@
 #include "app/queues/queue_marks.h"
 #include "app/files/removal.h"
 #include "app/intake/intake_links.h"
+#include "app/remote/pair_answer.h"
+#include "app/remote/remote_service.h"
 #include "core/runtime.h"
 #include "engine/files/disk.h"
 #include "store/automation_rows.h"
@@ -167,21 +169,18 @@ std::string download_action(App& app, const std::string& action, const std::vect
 
 }  // namespace
 
-std::optional<std::string> handle_request(App& app, ipc::LaunchRequest request, bool wants_answer) {
+std::optional<std::string> handle_request(App& app, ipc::LaunchRequest request, bool wants_answer, bool from_remote) {
   if (!wants_answer) {
     intake_links(app, std::move(request), HandOffOrigin::outside);
     return std::nullopt;
   }
-  if (request.pair) {
-    // The remote-control service is not part of the program yet, so it never listens.
-    return error_answer("the remote control isn't listening (Options → Remote)", "remote-off");
-  }
+  if (request.pair) return answer_pair_request(app);
   if (request.api) {
     app.settings.automation_api = *request.api;
     app.dirty = true;
     return "{\"api\":" + std::string(*request.api ? "true" : "false") + "}";
   }
-  if (!app.settings.automation_api) return error_answer("the automation API is off (zarodownload-cli api on)", "api-off");
+  if (!app.settings.automation_api && !from_remote) return error_answer("the automation API is off (zarodownload-cli api on)", "api-off");
 
   if (!request.action) {
     if (request.query == "list") return list_answer(app);
@@ -211,6 +210,12 @@ bool handle_requests(App& app) {
   bool handled = false;
   while (auto hand_off = app.requests->try_recv()) {
     handled = true;
+    if (hand_off->from_remote) {
+      // A request whose client already got 503 "no-answer" is dropped, so that failure was real.
+      if (hand_off->answer && !hand_off->answer->abandoned())
+        std::move(*hand_off->answer).send(remote_answer(app, std::move(hand_off->request)));
+      continue;
+    }
     const bool wants_answer = hand_off->answer.has_value();
     auto answer = handle_request(app, std::move(hand_off->request), wants_answer);
     if (wants_answer && answer) std::move(*hand_off->answer).send(std::move(*answer));

@@ -13,6 +13,8 @@ namespace app {
 bool handle_requests(App& app);
 
 // Handles one request; the answer text for automation requests, none for a plain hand-off.
-std::optional<std::string> handle_request(App& app, ipc::LaunchRequest request, bool wants_answer);
+// Requests of paired devices (`from_remote`) are answered whatever the automation switch says.
+std::optional<std::string> handle_request(App& app, ipc::LaunchRequest request, bool wants_answer,
+                                          bool from_remote = false);
 
 }  // namespace app

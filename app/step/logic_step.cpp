@@ -10,6 +10,7 @@
 #include "app/limits/speed_limits.h"
 #include "app/step/adapter_watch.h"
 #include "app/queues/queue_tick.h"
+#include "app/remote/remote_service.h"
 #include "app/requests/requests.h"
 #include "app/saving/list_saving.h"
 #include "app/texts/ui_language.h"
@@ -69,6 +70,7 @@ void logic_step(App& app) {
   if (handle_requests(app)) request_repaint(app, std::chrono::milliseconds(0));
   follow_adapter(app);
   app_debrid::apply_debrid_settings(app);
+  follow_remote_settings(app);
 
   take_finished_moves(app);
 

@@ -1,0 +1,84 @@
+#include "app/remote/remote_service.h"
+
+#include <asio/post.hpp>
+
+#include <cstdlib>
+#include <mutex>
+
+#include "app/intake/remote_add.h"
+#include "app/remote/phone_texts.h"
+#include "app/requests/requests.h"
+#include "core/ascii.h"
+#include "core/runtime.h"
+#include "platform/remote_hosts.h"
+
+namespace app {
+
+namespace {
+
+std::mutex g_hosts_mu;
+std::optional<std::string> g_hosts_override;
+bool g_hosts_set = false;
+
+}  // namespace
+
+std::vector<std::string> remote_hosts() {
+  {
+    std::lock_guard lock(g_hosts_mu);
+    if (g_hosts_set) return platform::remote_host_names(g_hosts_override.value_or(""));
+  }
+  const char* env = std::getenv("VORQ_REMOTE_HOSTS");
+  return env ? platform::remote_host_names(env) : std::vector<std::string>{};
+}
+
+void set_remote_hosts_override(std::optional<std::string> hosts) {
+  if (!hosts) return;
+  std::lock_guard lock(g_hosts_mu);
+  if (g_hosts_set) return;
+  g_hosts_override = std::move(hosts);
+  g_hosts_set = true;
+}
+
+std::optional<std::string> remote_url_env() {
+  const char* env = std::getenv("VORQ_REMOTE_URL");
+  if (env == nullptr) return std::nullopt;
+  const auto value = ascii::trim(env);
+  if (!value.starts_with("https://")) return std::nullopt;
+  return std::string(value);
+}
+
+remote::RemoteSettings remote_settings(const settings::Settings& settings) {
+  return remote::RemoteSettings{
+      .listen = settings.remote_listen, .hosts = remote_hosts(), .port = settings.remote_port, .on = settings.remote_on};
+}
+
+std::shared_ptr<remote::RemoteServer> start_remote_service(App& app, ipc::AppInbox inbox,
+                                                           const std::optional<std::filesystem::path>& data_dir,
+                                                           remote::ServiceLimits limits) {
+  if (!data_dir || app.runtime == nullptr) return nullptr;
+  auto wake = inbox.wake;
+  remote::ServiceLinks links{.inbox = std::move(inbox), .texts = phone_page_texts, .on_change = wake};
+  auto service = remote::RemoteServer::create(*app.runtime, *data_dir / "remote", std::move(links), limits);
+  const auto wanted = remote_settings(app.settings);
+  service->apply_settings(wanted);
+  app.remote = std::make_shared<RemoteLink>(RemoteLink{.service = service, .applied = wanted});
+  return service;
+}
+
+void follow_remote_settings(App& app) {
+  if (!app.remote || app.runtime == nullptr) return;
+  auto wanted = remote_settings(app.settings);
+  if (app.remote->applied == wanted) return;
+  app.remote->applied = wanted;
+  // The restart reads adapters, certificate files and binds: the blocking pool, not this thread.
+  asio::post(app.runtime->blocking_executor(),
+             [service = app.remote->service, wanted = std::move(wanted)] { service->apply_settings(wanted); });
+}
+
+std::string remote_answer(App& app, ipc::LaunchRequest request) {
+  if (!app.settings.remote_on) return R"({"error":"the remote control is off","code":"remote-off"})";
+  if (request.url || request.torrent) return remote_add_text(remote_add(app, std::move(request)));
+  return handle_request(app, std::move(request), true, true).value_or("{}");
+}
+
+}  // namespace app

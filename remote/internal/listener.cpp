@@ -1,0 +1,320 @@
+#include "remote/internal/listener.h"
+
+#include <asio/experimental/as_tuple.hpp>
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+#include <asio/post.hpp>
+#include <asio/read.hpp>
+#include <asio/ssl/stream.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/use_awaitable.hpp>
+#include <asio/write.hpp>
+
+#include <atomic>
+#include <future>
+#include <mutex>
+#include <vector>
+
+#include "core/ascii.h"
+#include "core/runtime.h"
+#include "core/sync.h"
+#include "core/utf8.h"
+#include "remote/host_rules.h"
+#include "remote/internal/request_reader.h"
+#include "remote/internal/server_tls.h"
+#include "remote/router.h"
+
+namespace remote {
+
+namespace {
+
+using asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+constexpr auto kTuple = asio::experimental::as_tuple(asio::use_awaitable);
+
+constexpr std::size_t kPlainHeadCut = 8192;
+constexpr std::size_t kPlainReadSize = 1024;
+constexpr unsigned char kTlsHandshakeRecord = 0x16;
+
+struct Connection : std::enable_shared_from_this<Connection> {
+  Connection(asio::any_io_executor ex, tcp::socket socket, std::shared_ptr<ServerTls> config)
+      : tls(std::move(config)), strand(ex), stream(std::move(socket), tls->context), timer(ex) {}
+
+  std::shared_ptr<ServerTls> tls;  // kept for the connection's life
+  asio::any_io_executor strand;
+  asio::ssl::stream<tcp::socket> stream;
+  asio::steady_timer timer;
+  Clock::time_point deadline = Clock::time_point::max();
+  tcp::endpoint peer;
+  bool idle = false;      // between requests with nothing of the next one read
+  bool stopping = false;  // the service stopped: no further request on this connection
+  bool closed = false;
+  std::function<void()> on_gone;
+
+  ~Connection() {
+    if (on_gone) on_gone();
+  }
+
+  // Moves the one deadline of this connection (first byte, handshake, head, then idle).
+  void arm(std::chrono::milliseconds limit) {
+    deadline = Clock::now() + limit;
+    timer.cancel();
+  }
+  void close() {
+    if (closed) return;
+    closed = true;
+    asio::error_code ec;
+    stream.lowest_layer().close(ec);
+    timer.cancel();
+  }
+};
+
+asio::awaitable<void> watchdog(std::shared_ptr<Connection> c) {
+  while (!c->closed) {
+    c->timer.expires_at(c->deadline);
+    co_await c->timer.async_wait(kTuple);
+    if (c->closed) co_return;
+    if (Clock::now() >= c->deadline) {
+      c->close();
+      co_return;
+    }
+  }
+}
+
+std::string answer_bytes(const Response& r, bool head_only, bool keep_alive) {
+  std::string out = "HTTP/1.1 " + std::to_string(r.status) + " " + std::string(reason_phrase(r.status)) + "\r\n";
+  for (const auto& [name, value] : r.headers) out += name + ": " + value + "\r\n";
+  if (r.status != 204) out += "content-length: " + std::to_string(r.body.size()) + "\r\n";
+  if (!keep_alive) out += "connection: close\r\n";
+  out += "\r\n";
+  if (!head_only && r.status != 204) out += r.body;
+  return out;
+}
+
+// The Host value of a plain-HTTP head: the first line whose name before its first colon is "host".
+std::optional<std::string> plain_host(std::string_view bytes) {
+  const std::string text = utf8::lossy(bytes);
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const auto lf = rest.find('\n');
+    std::string_view line = rest.substr(0, lf);
+    rest = lf == std::string_view::npos ? std::string_view() : rest.substr(lf + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos) continue;
+    if (ascii::iequals(ascii::trim(line.substr(0, colon)), "host")) return std::string(ascii::trim(line.substr(colon + 1)));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+struct Listener::State : std::enable_shared_from_this<Listener::State> {
+  State(rt::Runtime& rt, asio::ip::tcp::acceptor a) : runtime(&rt), strand(rt.make_strand()), acceptor(std::move(a)) {}
+  rt::Runtime* runtime;
+  asio::any_io_executor strand;
+  tcp::acceptor acceptor;
+  std::shared_ptr<ServeContext> context;
+  std::shared_ptr<ServerTls> tls;
+  FrontLimits limits;
+  std::uint16_t port = 0;
+  std::atomic<bool> stopped{false};
+  std::atomic<std::size_t> open{0};
+  rt::Notify permits;
+  std::mutex mu;
+  std::vector<std::weak_ptr<Connection>> connections;
+
+  asio::awaitable<void> accept_loop();
+  asio::awaitable<void> serve(std::shared_ptr<Connection> c);
+  asio::awaitable<void> serve_plain(std::shared_ptr<Connection> c);
+  asio::awaitable<void> serve_https(std::shared_ptr<Connection> c);
+};
+
+asio::awaitable<void> Listener::State::accept_loop() {
+  auto self = shared_from_this();
+  for (;;) {
+    while (open.load() >= limits.connections && !stopped) co_await permits.notified();
+    if (stopped) co_return;
+    auto conn_strand = runtime->make_strand();
+    auto [ec, socket] = co_await acceptor.async_accept(conn_strand, kTuple);
+    if (stopped) co_return;
+    if (ec) {
+      if (!acceptor.is_open()) co_return;
+      co_await rt::sleep_for(std::chrono::milliseconds(100));
+      continue;
+    }
+    ++open;
+    auto c = std::make_shared<Connection>(conn_strand, std::move(socket), tls);
+    std::weak_ptr<State> weak = self;
+    c->on_gone = [weak] {
+      if (auto s = weak.lock()) {
+        --s->open;
+        s->permits.notify_one();
+      }
+    };
+    asio::error_code peer_ec;
+    c->peer = c->stream.lowest_layer().remote_endpoint(peer_ec);
+    {
+      std::lock_guard lock(mu);
+      std::erase_if(connections, [](const auto& w) { return w.expired(); });
+      connections.push_back(c);
+    }
+    asio::co_spawn(conn_strand, serve(c), asio::detached);
+    asio::co_spawn(conn_strand, watchdog(c), asio::detached);
+  }
+}
+
+asio::awaitable<void> Listener::State::serve(std::shared_ptr<Connection> c) {
+  try {
+    auto& socket = c->stream.next_layer();
+    asio::error_code ec;
+    socket.set_option(tcp::no_delay(true), ec);
+    c->arm(limits.first_byte);
+    co_await socket.async_wait(tcp::socket::wait_read, asio::use_awaitable);
+    unsigned char first = 0;
+    const auto n = socket.receive(asio::buffer(&first, 1), tcp::socket::message_peek, ec);
+    if (!ec && n == 1 && !c->closed) {
+      if (first == kTlsHandshakeRecord)
+        co_await serve_https(c);
+      else
+        co_await serve_plain(c);
+    }
+  } catch (...) {
+  }
+  c->close();
+}
+
+asio::awaitable<void> Listener::State::serve_plain(std::shared_ptr<Connection> c) {
+  auto& socket = c->stream.next_layer();
+  c->arm(limits.head);
+  std::string head;
+  char chunk[kPlainReadSize];
+  while (head.size() < kPlainHeadCut && head.find("\r\n\r\n") == std::string::npos) {
+    auto [ec, n] = co_await socket.async_read_some(asio::buffer(chunk), kTuple);
+    if (ec || n == 0) break;
+    head.append(chunk, n);
+  }
+  if (c->closed) co_return;  // the head limit passed: no reply
+  c->arm(std::chrono::hours(24));
+  std::string reply;
+  const auto host = plain_host(head);
+  if (host && host_allowed(host_without_port(*host), context->hosts, context->computer))
+    reply = "HTTP/1.1 301 Moved Permanently\r\nLocation: https://" + std::string(host_without_port(*host)) + ":" +
+            std::to_string(port) + "/\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+  else
+    reply = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+  co_await asio::async_write(socket, asio::buffer(reply), kTuple);
+  asio::error_code ec;
+  socket.shutdown(tcp::socket::shutdown_send, ec);
+}
+
+asio::awaitable<void> Listener::State::serve_https(std::shared_ptr<Connection> c) {
+  c->arm(limits.handshake);
+  auto [hs] = co_await c->stream.async_handshake(asio::ssl::stream_base::server, kTuple);
+  if (hs || c->closed || c->stopping) co_return;
+  c->arm(limits.idle);
+
+  RequestReader reader;
+  std::string pending;
+  std::vector<char> chunk(16384);
+  bool sent_continue = false;
+  for (;;) {
+    while (!pending.empty() && !reader.ready() && !reader.failed()) {
+      const auto used = reader.feed(pending);
+      pending.erase(0, used);
+      if (used == 0) break;
+    }
+    if (reader.failed()) {
+      const auto answer = text_answer(reader.head_too_large() ? 431 : 400, reader.head_too_large() ? "Request head too large"
+                                                                                               : "Malformed request");
+      const auto bytes = answer_bytes(answer, false, false);
+      co_await asio::async_write(c->stream, asio::buffer(bytes), kTuple);
+      co_return;
+    }
+    if (!reader.ready()) {
+      if (reader.wants_continue() && !sent_continue) {
+        sent_continue = true;
+        static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+        auto [wec, wn] = co_await asio::async_write(c->stream, asio::buffer(kContinue), kTuple);
+        if (wec) co_return;
+        c->arm(limits.idle);
+      }
+      c->idle = pending.empty() && !reader.head_done();
+      if (c->idle && c->stopping) co_return;
+      auto [ec, n] = co_await c->stream.async_read_some(asio::buffer(chunk), kTuple);
+      c->idle = false;
+      if (c->closed) co_return;
+      c->arm(limits.idle);
+      if (ec || n == 0) {
+        reader.finish();
+        if (!reader.ready()) co_return;
+      } else {
+        pending.append(chunk.data(), n);
+      }
+      continue;
+    }
+    bool keep_alive = false;
+    Request request = reader.take(keep_alive);
+    request.peer = c->peer;
+    sent_continue = false;
+    const bool head_only = request.method == "HEAD";
+    Response answer;
+    if (request.path().starts_with("/api/")) {
+      // The API routes may wait for the application: the blocking pool. The call is named first
+      // (g++ 12 destroys a lambda made inside a co_await expression twice).
+      auto call = [ctx = context, &request] { return route(*ctx, request); };
+      answer = co_await rt::run_blocking(*runtime, std::move(call));
+    } else {
+      answer = route(*context, request);
+    }
+    if (c->stopping || c->closed) keep_alive = false;
+    const auto bytes = answer_bytes(answer, head_only, keep_alive);
+    auto [wec, wn] = co_await asio::async_write(c->stream, asio::buffer(bytes), kTuple);
+    if (wec || !keep_alive || c->closed) co_return;
+    c->arm(limits.idle);
+  }
+}
+
+std::shared_ptr<Listener> Listener::start(rt::Runtime& runtime, asio::ip::tcp::acceptor acceptor,
+                                          std::shared_ptr<ServeContext> context, std::shared_ptr<ServerTls> tls,
+                                          FrontLimits limits) {
+  auto state = std::make_shared<State>(runtime, std::move(acceptor));
+  asio::error_code ec;
+  state->port = state->acceptor.local_endpoint(ec).port();
+  state->context = std::move(context);
+  state->tls = std::move(tls);
+  state->limits = limits;
+  asio::co_spawn(state->strand, state->accept_loop(), asio::detached);
+  return std::shared_ptr<Listener>(new Listener(state));
+}
+
+Listener::~Listener() { stop(); }
+
+void Listener::stop() {
+  auto s = state_;
+  if (s->stopped.exchange(true)) return;
+  s->permits.close();
+  // The port closes before stop returns: the close runs on the accept loop's strand, and this
+  // thread waits for it (never called from that strand).
+  auto closed = std::make_shared<std::promise<void>>();
+  auto done = closed->get_future();
+  asio::post(s->strand, [s, closed] {
+    asio::error_code ec;
+    s->acceptor.close(ec);
+    closed->set_value();
+  });
+  done.wait_for(std::chrono::seconds(2));
+  std::vector<std::shared_ptr<Connection>> live;
+  {
+    std::lock_guard lock(s->mu);
+    for (const auto& w : s->connections)
+      if (auto c = w.lock()) live.push_back(std::move(c));
+  }
+  for (auto& c : live)
+    asio::post(c->strand, [c] {
+      c->stopping = true;
+      if (c->idle) c->close();
+    });
+}
+
+}  // namespace remote

@@ -1,0 +1,48 @@
+#pragma once
+// One listening socket of the service: the accept loop under the connection cap, and for each
+// connection the TLS front (first-byte sniffing, handshake, the plain-HTTP redirect or refusal)
+// and HTTP/1.1 serving of the router over the TLS stream. Everything runs on the runtime.
+
+#include <asio/ip/tcp.hpp>
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+
+#include "remote/internal/service_core.h"
+
+namespace rt {
+class Runtime;
+}
+
+namespace remote {
+
+struct ServerTls;
+
+struct FrontLimits {
+  std::chrono::milliseconds first_byte{10000};
+  std::chrono::milliseconds handshake{10000};
+  std::chrono::milliseconds head{10000};
+  std::chrono::milliseconds idle{60000};
+  std::size_t connections = 64;
+};
+
+class Listener {
+ public:
+  // Starts accepting on `acceptor` (bound and listening).
+  static std::shared_ptr<Listener> start(rt::Runtime& runtime, asio::ip::tcp::acceptor acceptor,
+                                         std::shared_ptr<ServeContext> context, std::shared_ptr<ServerTls> tls,
+                                         FrontLimits limits);
+  ~Listener();
+  // Closes the port at once; idle connections close at once, one in the middle of a request after
+  // its answer. Any thread.
+  void stop();
+
+  struct State;
+
+ private:
+  explicit Listener(std::shared_ptr<State> state) : state_(std::move(state)) {}
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace remote

@@ -1,0 +1,463 @@
+// The service over real sockets: curl, openssl and sslscan as clients, raw sockets as slow ones.
+
+#include "remote/remote_server.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <nlohmann/json.hpp>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <sstream>
+#include <thread>
+
+#include <asio/ssl.hpp>
+#include <asio/write.hpp>
+
+#include "core/runtime.h"
+#include "testing/child_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+remote::ServiceLimits fast_limits() {
+  remote::ServiceLimits l;
+  l.first_byte = 400ms;
+  l.handshake = 400ms;
+  l.head = 400ms;
+  l.idle = 600ms;
+  l.connections = 4;
+  l.watch_period = 200ms;
+  l.answer = 2s;
+  return l;
+}
+
+// A TCP connection to 127.0.0.1 with blocking reads that give up after `limit`.
+struct RawClient {
+  explicit RawClient(std::uint16_t port) {
+    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  }
+  ~RawClient() {
+    if (fd >= 0) ::close(fd);
+  }
+  void send(std::string_view bytes) const { (void)::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+  // Everything until the peer closes, or what came before `limit` passed (closed = false then).
+  struct Read {
+    std::string bytes;
+    bool closed = false;
+    Clock::duration took{};
+  };
+  [[nodiscard]] Read read_all(std::chrono::milliseconds limit) const {
+    Read out;
+    const auto start = Clock::now();
+    for (;;) {
+      const auto left = limit - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+      if (left <= 0ms) break;
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+      char buf[4096];
+      const auto n = ::recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) {
+        out.closed = true;
+        break;
+      }
+      out.bytes.append(buf, static_cast<std::size_t>(n));
+    }
+    out.took = Clock::now() - start;
+    return out;
+  }
+  int fd = -1;
+  bool connected = false;
+};
+
+struct ServiceTest : ::testing::Test {
+  ServiceTest() {
+    auto [queue, receiver] = ipc::handoff_queue();
+    requests.emplace(std::move(receiver));
+    inbox = ipc::AppInbox{.queue = queue, .wake = [] {}};
+    app = std::thread([this] {
+      while (!quit) {
+        auto h = requests->recv_for(50ms);
+        if (!h || !h->answer) continue;
+        std::move(*h->answer).send(h->request.query ? R"({"downloads":[]})" : R"({"done":[],"skipped":[]})");
+      }
+    });
+  }
+  ~ServiceTest() override {
+    server.reset();
+    quit = true;
+    app.join();
+  }
+
+  void start(remote::ServiceLimits limits = fast_limits(), std::string listen = "127.0.0.1") {
+    server = remote::RemoteServer::create(runtime, folder, remote::ServiceLinks{.inbox = inbox, .texts = {}, .on_change = {}},
+                                          limits);
+    server->apply_settings(remote::RemoteSettings{.listen = std::move(listen), .hosts = {"phone.example"}, .port = 0, .on = true});
+    const auto status = server->status();
+    ASSERT_EQ(status.kind, remote::ServerStatus::Kind::listening) << status.message;
+    const auto& a = status.addresses.front();
+    port = static_cast<std::uint16_t>(std::stoi(a.substr(a.rfind(':') + 1)));
+    pem = folder / "cert.pem";
+    ASSERT_EQ(fixture::run_child({"/usr/bin/openssl", "x509", "-inform", "DER", "-in", (folder / "cert.der").string(), "-out",
+                                  pem.string()},
+                                 folder / "openssl.txt", ""),
+              0);
+  }
+
+  // curl's whole output (-i: head and body), with the certificate trusted.
+  std::string curl(std::vector<std::string> args) {
+    const auto out = folder / "curl.txt";
+    std::vector<std::string> argv{"/usr/bin/curl", "-s", "-S", "-i", "--max-time", "10", "--cacert", pem.string(),
+                                  "--noproxy", "*"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    fixture::run_child(argv, out, "");
+    return fixture::read_text_file(out);
+  }
+  std::string url(std::string_view path) { return "https://127.0.0.1:" + std::to_string(port) + std::string(path); }
+  std::string bearer() { return "Authorization: Bearer " + token; }
+
+  void pair() {
+    const auto code = server->new_pairing_code();
+    const auto out = curl({"-H", "Content-Type: application/json", "--data", R"({"code":")" + code + R"(","name":"Phone"})",
+                           url("/api/pair")});
+    ASSERT_NE(out.find("HTTP/1.1 200"), std::string::npos) << out;
+    token = nlohmann::json::parse(out.substr(out.find("\r\n\r\n") + 4))["token"];
+  }
+
+  rt::Runtime runtime{rt::Runtime::Options{.workers = 2, .blocking_threads = 4}};
+  fs::path folder = fixture::make_temp_folder("remote-service") / "remote";
+  std::optional<ipc::HandOffReceiver> requests;
+  std::optional<ipc::AppInbox> inbox;
+  std::atomic<bool> quit{false};
+  std::thread app;
+  std::shared_ptr<remote::RemoteServer> server;
+  std::uint16_t port = 0;
+  fs::path pem;
+  std::string token;
+};
+
+TEST_F(ServiceTest, StatusAndAddresses) {
+  server = remote::RemoteServer::create(runtime, folder, {}, fast_limits());
+  EXPECT_EQ(server->status().kind, remote::ServerStatus::Kind::off);
+  server->apply_settings({});
+  EXPECT_EQ(server->status().kind, remote::ServerStatus::Kind::off);
+  EXPECT_EQ(server->generation(), 1U);
+  server->apply_settings({});
+  EXPECT_EQ(server->generation(), 1U);
+  server->apply_settings({.listen = "0.0.0.0", .hosts = {}, .port = 0, .on = true});
+  EXPECT_EQ(server->status().kind, remote::ServerStatus::Kind::no_address);
+  EXPECT_TRUE(server->listen_addresses().empty());
+  server->apply_settings({.listen = "[::1]", .hosts = {}, .port = 0, .on = true});
+  ASSERT_EQ(server->status().kind, remote::ServerStatus::Kind::listening);
+  EXPECT_TRUE(server->listen_addresses().front().starts_with("https://[::1]:"));
+  EXPECT_EQ(server->certificate_fingerprint()->size(), 95U);
+
+  // The port held by another socket.
+  const auto taken = fixture::free_loopback_port();
+  struct Fd {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ~Fd() { ::close(fd); }
+  } probe;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(taken);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(probe.fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(probe.fd, 1), 0);
+  server->apply_settings({.listen = "127.0.0.1", .hosts = {}, .port = taken, .on = true});
+  EXPECT_EQ(server->status(), (remote::ServerStatus{.kind = remote::ServerStatus::Kind::port_in_use, .addresses = {}, .port = taken, .message = {}}));
+  const auto fingerprint = server->certificate_fingerprint();
+  server->apply_settings({});
+  EXPECT_EQ(server->certificate_fingerprint(), fingerprint);
+}
+
+TEST_F(ServiceTest, PlainHttpRedirectAndRefusal) {
+  start();
+  struct Case {
+    const char* name;
+    std::string request;
+    std::string want;
+  } cases[] = {
+      {"redirect keeps the host, not the path or port", "GET /app.js HTTP/1.1\r\nHost: 192.168.1.20:8463\r\n\r\n",
+       "HTTP/1.1 301 Moved Permanently\r\nLocation: https://192.168.1.20:" + std::to_string(port) +
+           "/\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
+      {"bracketed address", "GET / HTTP/1.1\r\n  HOST  : [fe80::1]:9000\r\n\r\n",
+       "HTTP/1.1 301 Moved Permanently\r\nLocation: https://[fe80::1]:" + std::to_string(port) +
+           "/\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
+      {"no host", "GET / HTTP/1.1\r\nX-Host: localhost\r\n\r\n", "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
+      {"foreign host", "GET / HTTP/1.1\r\nHost: evil.example\r\n\r\n",
+       "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
+      {"head cut at 8192 bytes", "GET / HTTP/1.1\r\nHost: Phone.Example\r\nX: " + std::string(9000, 'a'),
+       "HTTP/1.1 301 Moved Permanently\r\nLocation: https://Phone.Example:" + std::to_string(port) +
+           "/\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawClient client(port);
+    client.send(c.request);
+    const auto got = client.read_all(3s);
+    EXPECT_TRUE(got.closed);
+    EXPECT_EQ(got.bytes, c.want);
+  }
+  EXPECT_EQ(cases[2].want.size(), 66U);
+
+  // A head that arrives one byte at a time within the limit is answered.
+  RawClient trickle(port);
+  const int one = 1;
+  ::setsockopt(trickle.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  for (const char c : std::string("GET / HTTP/1.1\r\nHost: localhost\r\n\r\n")) {
+    trickle.send(std::string_view(&c, 1));
+    std::this_thread::sleep_for(2ms);
+  }
+  EXPECT_TRUE(trickle.read_all(3s).bytes.starts_with("HTTP/1.1 301 Moved Permanently\r\nLocation: https://localhost:"));
+}
+
+TEST_F(ServiceTest, RoutesOverHttpsWithCurl) {
+  start();
+  auto out = curl({url("/")});
+  EXPECT_NE(out.find("HTTP/1.1 200"), std::string::npos) << out;
+  for (const auto* h : {"content-security-policy: default-src 'none'", "x-content-type-options: nosniff", "x-frame-options: DENY",
+                        "referrer-policy: no-referrer", "cache-control: no-store", "cross-origin-opener-policy: same-origin",
+                        "cross-origin-resource-policy: same-origin", "content-type: text/html; charset=utf-8"})
+    EXPECT_NE(out.find(h), std::string::npos) << h;
+  out = curl({"-I", url("/app.js")});
+  EXPECT_NE(out.find("HTTP/1.1 200"), std::string::npos);
+  EXPECT_NE(out.find("content-length: "), std::string::npos);
+  EXPECT_NE(curl({"-X", "POST", url("/")}).find("allow: GET,HEAD"), std::string::npos);
+  EXPECT_NE(curl({url("/favicon.ico")}).find("HTTP/1.1 404"), std::string::npos);
+  EXPECT_NE(curl({"-H", "Host: evil.example", url("/")}).find("HTTP/1.1 421"), std::string::npos);
+  EXPECT_NE(curl({"-H", "Origin: https://evil.example", url("/api/texts")}).find("HTTP/1.1 403"), std::string::npos);
+
+  // Pairing by code: a wrong code, then too soon, then the right one.
+  const auto code = server->new_pairing_code();
+  out = curl({"-H", "Content-Type: application/json", "--data", R"({"code":"00000000x"})", url("/api/pair")});
+  if (code != "00000000") {
+    EXPECT_NE(out.find(R"({"code":"wrong-code","error":"wrong code","left":4})"), std::string::npos) << out;
+  }
+  out = curl({"-H", "Content-Type: application/json", "--data", R"({"code":"1"})", url("/api/pair")});
+  EXPECT_NE(out.find("HTTP/1.1 429"), std::string::npos) << out;
+  std::this_thread::sleep_for(1100ms);  // the spacing of tries is the behaviour under test
+  out = curl({"-H", "Content-Type: application/json", "--data",
+              R"({"code":")" + code.substr(0, 4) + " " + code.substr(4) + R"(","name":"Phone"})", url("/api/pair")});
+  ASSERT_NE(out.find("HTTP/1.1 200"), std::string::npos) << out;
+  token = nlohmann::json::parse(out.substr(out.find("\r\n\r\n") + 4))["token"];
+  EXPECT_EQ(server->paired_devices().size(), 1U);
+  EXPECT_EQ(server->pairing_status().paired_name, "Phone");
+
+  EXPECT_NE(curl({url("/api/list")}).find("HTTP/1.1 401"), std::string::npos);
+  EXPECT_NE(curl({"-H", bearer(), url("/api/list")}).find(R"({"downloads":[]})"), std::string::npos);
+  out = curl({"-H", bearer(), "-H", "Content-Type: application/json", "--data", R"({"action":"pause","ids":[1]})", url("/api/act")});
+  EXPECT_NE(out.find(R"({"done":[],"skipped":[]})"), std::string::npos) << out;
+
+  // The two body limits.
+  const auto big = folder / "big.bin";
+  fixture::write_text_file(big, "d" + std::string(65535, ' '));
+  out = curl({"-H", bearer(), "-H", "Content-Type: application/json", "--data-binary", "@" + big.string(), url("/api/add")});
+  EXPECT_NE(out.find("HTTP/1.1 400"), std::string::npos);  // read in full: not JSON
+  fixture::write_text_file(big, "d" + std::string(65536, ' '));
+  out = curl({"-H", bearer(), "-H", "Content-Type: application/json", "--data-binary", "@" + big.string(), url("/api/add")});
+  EXPECT_NE(out.find("HTTP/1.1 413"), std::string::npos) << out.substr(0, 200);
+  fixture::write_text_file(big, "d" + std::string(10 * 1024 * 1024 - 1, 'e'));
+  out = curl({"-H", bearer(), "--data-binary", "@" + big.string(), url("/api/torrent")});
+  EXPECT_NE(out.find("HTTP/1.1 200"), std::string::npos) << out.substr(0, 200);
+  fixture::write_text_file(big, "d" + std::string(10 * 1024 * 1024, 'e'));
+  out = curl({"-H", bearer(), "--data-binary", "@" + big.string(), url("/api/torrent")});
+  EXPECT_NE(out.find("HTTP/1.1 413"), std::string::npos) << out.substr(0, 200);
+
+  EXPECT_NE(curl({"-H", bearer(), "-X", "POST", url("/api/forget")}).find("HTTP/1.1 204"), std::string::npos);
+  EXPECT_NE(curl({"-H", bearer(), url("/api/list")}).find("HTTP/1.1 401"), std::string::npos);
+  EXPECT_TRUE(server->paired_devices().empty());
+}
+
+TEST_F(ServiceTest, OnlyModernTls) {
+  start();
+  const auto out = folder / "tls.txt";
+  const auto target = "127.0.0.1:" + std::to_string(port);
+  EXPECT_NE(fixture::run_child({"/usr/bin/openssl", "s_client", "-connect", target, "-tls1_1"}, out, ""), 0);
+  EXPECT_NE(fixture::run_child({"/usr/bin/openssl", "s_client", "-connect", target, "-tls1_2", "-cipher", "AES128-SHA"}, out, ""), 0);
+  EXPECT_NE(fixture::run_child({"/usr/bin/openssl", "s_client", "-connect", target, "-tls1_2", "-cipher", "ECDHE-ECDSA-AES128-SHA"}, out, ""), 0);
+  EXPECT_EQ(fixture::run_child({"/usr/bin/openssl", "s_client", "-connect", target, "-tls1_2", "-alpn", "h2"}, out, ""), 0);
+  EXPECT_NE(fixture::read_text_file(out).find("No ALPN negotiated"), std::string::npos);
+  EXPECT_EQ(fixture::run_child({"/usr/bin/openssl", "s_client", "-connect", target, "-tls1_3"}, out, ""), 0);
+
+  const auto sslscan = fixture::find_program("/usr/bin/sslscan", "sslscan");
+  if (!sslscan) GTEST_SKIP() << "sslscan is not installed";
+  fixture::run_child({sslscan->string(), "--no-colour", target}, out, "");
+  const auto scan = fixture::read_text_file(out);
+  for (const auto* off : {"TLSv1.0   enabled", "TLSv1.1   enabled", "SSLv3     enabled", "SSLv2     enabled"})
+    EXPECT_EQ(scan.find(off), std::string::npos) << off << "\n" << scan;
+  for (const auto* on : {"TLSv1.2   enabled", "TLSv1.3   enabled"}) EXPECT_NE(scan.find(on), std::string::npos) << on;
+  std::istringstream lines(scan);
+  std::string line;
+  int accepted = 0;
+  while (std::getline(lines, line)) {
+    if (!line.starts_with("Preferred") && !line.starts_with("Accepted")) continue;
+    ++accepted;
+    const bool aead = line.find("GCM") != std::string::npos || line.find("CHACHA20") != std::string::npos;
+    const bool ecdhe = line.find("TLSv1.3") != std::string::npos || line.find("ECDHE") != std::string::npos;
+    EXPECT_TRUE(aead && ecdhe) << line;
+  }
+  EXPECT_GT(accepted, 0);
+}
+
+TEST_F(ServiceTest, SlowClientsAreCutAndOthersServed) {
+  start();
+  struct Case {
+    const char* name;
+    std::string sent;
+  } cases[] = {
+      {"nothing sent", ""},
+      {"handshake stalls", std::string("\x16\x03\x01\x00\xff\x01", 6)},
+      {"plain head never ends", "GET / HTTP/1.1\r\nHost: localhost\r\n"},
+  };
+  std::vector<std::unique_ptr<RawClient>> slow;
+  for (const auto& c : cases) {
+    slow.push_back(std::make_unique<RawClient>(port));
+    slow.back()->send(c.sent);
+  }
+  // Three of the four places are held; another client is served meanwhile.
+  EXPECT_NE(curl({url("/app.css")}).find("HTTP/1.1 200"), std::string::npos);
+  for (std::size_t i = 0; i < slow.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const auto got = slow[i]->read_all(5s);
+    EXPECT_TRUE(got.closed);
+    EXPECT_EQ(got.bytes, "");
+  }
+}
+
+TEST_F(ServiceTest, ConnectionCapAndIdleClose) {
+  start();
+  std::vector<std::unique_ptr<RawClient>> held;
+  auto limits = fast_limits();
+  for (std::size_t i = 0; i < limits.connections; ++i) {
+    held.push_back(std::make_unique<RawClient>(port));
+    held.back()->send("G");  // classified as plain HTTP, waiting for its head
+  }
+  RawClient extra(port);  // in the listen queue, not accepted while the four are open
+  extra.send("GET / HTTP/1.1\r\nHost: localhost\r\n\r\n");
+  const auto start = Clock::now();
+  const auto got = extra.read_all(5s);
+  EXPECT_TRUE(got.bytes.starts_with("HTTP/1.1 301")) << got.bytes;
+  EXPECT_GE(Clock::now() - start, 300ms);  // only after the held ones were cut (400 ms head limit)
+
+}
+
+TEST_F(ServiceTest, IdleTlsConnectionIsClosedActiveOneKept) {
+  start();
+  asio::io_context io;
+  asio::ssl::context tls(asio::ssl::context::tls_client);
+  tls.load_verify_file(pem.string());
+  asio::ssl::stream<asio::ip::tcp::socket> stream(io, tls);
+  stream.next_layer().connect({asio::ip::make_address("127.0.0.1"), port});
+  const timeval five{5, 0};
+  ::setsockopt(stream.next_layer().native_handle(), SOL_SOCKET, SO_RCVTIMEO, &five, sizeof five);
+  stream.set_verify_mode(asio::ssl::verify_peer);
+  stream.handshake(asio::ssl::stream_base::client);
+  auto head_request = [&] {
+    const std::string request = "HEAD /app.css HTTP/1.1\r\nHost: localhost\r\n\r\n";
+    asio::write(stream, asio::buffer(request));
+    std::string got;
+    char buf[2048];
+    while (got.find("\r\n\r\n") == std::string::npos) {
+      asio::error_code ec;
+      const auto n = stream.read_some(asio::buffer(buf), ec);
+      if (ec) return got + "<" + ec.message() + ">";
+      got.append(buf, n);
+    }
+    return got;
+  };
+  // Requests 400 ms apart keep a 600 ms idle limit from closing the connection.
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(head_request().starts_with("HTTP/1.1 200")) << i;
+    std::this_thread::sleep_for(400ms);
+  }
+  const auto began = Clock::now();
+  char buf[16];
+  asio::error_code ec;
+  stream.read_some(asio::buffer(buf), ec);
+  EXPECT_TRUE(ec);
+  EXPECT_LT(Clock::now() - began, 3s);
+}
+
+TEST_F(ServiceTest, StoppingClosesThePortAndIdleConnections) {
+  start();
+  RawClient idle(port);
+  idle.send("");
+  server->apply_settings({});
+  EXPECT_EQ(server->status().kind, remote::ServerStatus::Kind::off);
+  RawClient later(port);
+  EXPECT_FALSE(later.connected);
+}
+
+}  // namespace
+
+namespace {
+
+bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto until = Clock::now() + limit;
+  while (!done()) {
+    if (Clock::now() > until) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+int ip(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{"/usr/sbin/ip"};
+  if (!fs::exists(argv[0])) argv[0] = "/sbin/ip";
+  argv.insert(argv.end(), args.begin(), args.end());
+  return fixture::run_child(argv, fixture::make_temp_folder("remote-ip") / "out.txt", "");
+}
+
+// Runs inside a user and network namespace of its own (the test starts itself again there), where
+// a veth pair stands for the computer's network adapter.
+TEST(ServiceNamespace, ListenAddressesFollowTheAdapters) {
+  if (std::getenv("ZD_REMOTE_IN_NETNS") == nullptr) {
+    const auto folder = fixture::make_temp_folder("remote-netns");
+    const auto unshare = fixture::find_program("/usr/bin/unshare", "unshare");
+    if (!unshare || fixture::run_child({unshare->string(), "-rn", "true"}, folder / "probe.txt", "") != 0)
+      GTEST_SKIP() << "no user network namespaces here";
+    const auto self = fs::read_symlink("/proc/self/exe").string();
+    const int rc = fixture::run_child({unshare->string(), "-rn", "/usr/bin/env", "ZD_REMOTE_IN_NETNS=1", self,
+                                       "--gtest_filter=ServiceNamespace.*"},
+                                      folder / "out.txt", "");
+    EXPECT_EQ(rc, 0) << fixture::read_text_file(folder / "out.txt");
+    return;
+  }
+  ASSERT_EQ(ip({"link", "add", "v0", "type", "veth", "peer", "name", "v1"}), 0);
+  ASSERT_EQ(ip({"link", "set", "v0", "up"}), 0);
+  ASSERT_EQ(ip({"link", "set", "v1", "up"}), 0);
+
+  rt::Runtime runtime{rt::Runtime::Options{.workers = 2, .blocking_threads = 4}};
+  const auto folder = fixture::make_temp_folder("remote-ns") / "remote";
+  auto server = remote::RemoteServer::create(runtime, folder, {}, fast_limits());
+  server->apply_settings({.listen = "", .hosts = {}, .port = 8463, .on = true});
+  EXPECT_EQ(server->status().kind, remote::ServerStatus::Kind::no_address);
+
+  ASSERT_EQ(ip({"addr", "add", "192.168.77.1/24", "dev", "v0"}), 0);
+  EXPECT_TRUE(wait_for([&] { return server->status().kind == remote::ServerStatus::Kind::listening; }, 5s));
+  EXPECT_EQ(server->listen_addresses(), (std::vector<std::string>{"https://192.168.77.1:8463/"}));
+  ASSERT_EQ(ip({"addr", "add", "10.9.0.1/24", "dev", "v1"}), 0);
+  EXPECT_TRUE(wait_for([&] { return server->listen_addresses().size() == 2; }, 5s));
+  EXPECT_EQ(server->listen_addresses(), (std::vector<std::string>{"https://10.9.0.1:8463/", "https://192.168.77.1:8463/"}));
+
+  // Another program holds the port on the one address named.
+  auto other = remote::RemoteServer::create(runtime, fixture::make_temp_folder("remote-ns2"), {}, fast_limits());
+  other->apply_settings({.listen = "v0", .hosts = {}, .port = 8463, .on = true});
+  EXPECT_EQ(other->status().kind, remote::ServerStatus::Kind::port_in_use);
+  EXPECT_EQ(other->status().port, 8463);
+}
+
+}  // namespace
