@@ -330,6 +330,7 @@ TorrentSession::Impl::Impl(lt::session_params params, const SessionConfig& confi
       session_dir(config.home / "session"),
       default_folder(config.home / "unsorted"),
       proxy_in_use(config.proxy.has_value()),
+      lab_peers(config.lab_peers),
       session(std::move(params)) {}
 
 TorrentSession::Impl::~Impl() { stop_worker(); }
@@ -495,6 +496,9 @@ std::expected<std::unique_ptr<TorrentSession>, TorrentError> TorrentSession::ope
     if (!info || hex_of((*info)->info_hashes().get_best()) != entry.info_hash) continue;
     auto add = add_params(*info, entry.save_path, entry.files, entry.paused);
     set_have_pieces(add, read_piece_map(piece_map_path(session_dir, entry.info_hash)));
+    for (const auto& peer : config.lab_peers) {
+      if (const auto endpoint = parse_peer(peer)) add.peers.push_back(*endpoint);
+    }
     for (const auto& tracker : entry.trackers) {
       if (trackers::is_usable_tracker(tracker, proxy)) add.trackers.push_back(tracker);
     }
@@ -590,8 +594,10 @@ std::expected<std::string, TorrentError> TorrentSession::add(const std::string& 
   if (!info) return std::unexpected(std::move(info.error()));
   const std::string expected = hex_of((*info)->info_hashes().get_best());
   auto params = add_params(*info, options.folder, options.files, options.start_paused);
-  for (const auto& peer : options.peers) {
-    if (const auto endpoint = parse_peer(peer)) params.peers.push_back(*endpoint);
+  for (const auto& peers : {options.peers, impl_->lab_peers}) {
+    for (const auto& peer : peers) {
+      if (const auto endpoint = parse_peer(peer)) params.peers.push_back(*endpoint);
+    }
   }
   const std::lock_guard add_lock(impl_->add_mutex);
   const bool held = impl_->find(expected).has_value();

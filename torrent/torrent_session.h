@@ -36,6 +36,9 @@ struct SessionConfig {
   std::uint16_t port = 0;                              // 0: any free port
   std::uint64_t download_limit = 0;                    // session-wide, bytes per second, 0 unlimited
   std::uint64_t upload_limit = 0;
+  // "address:port" of peers every torrent of the session connects to, also after a restart; for
+  // swarms on this computer without a tracker.
+  std::vector<std::string> lab_peers{};
 };
 
 // Bytes per second the engine is given: 0 (unlimited) when off or 0, else at least 16,384 and at

@@ -44,6 +44,7 @@ struct TorrentSession::Impl {
   std::filesystem::path session_dir;
   std::filesystem::path default_folder;
   bool proxy_in_use = false;
+  std::vector<std::string> lab_peers;
   lt::session session;
 
   std::mutex add_mutex;  // one add (or re-add) at a time
