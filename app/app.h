@@ -47,6 +47,10 @@ struct WakeState;
 namespace extractq {
 class ExtractQueue;
 }
+namespace torrents {
+class TorrentsState;
+struct Upkeep;
+}  // namespace torrents
 namespace download {
 struct DownloadProgress;
 struct KeptAnswer;
@@ -289,6 +293,9 @@ struct App {
   std::unique_ptr<extractq::ExtractQueue> extract_queue{};
   TorrentShare torrent_share{};
   SmoothedSpeed torrent_speed{};
+  // The torrent session's slot and the per-frame torrent bookkeeping (app/torrent/).
+  std::shared_ptr<torrents::TorrentsState> torrents{};
+  std::shared_ptr<torrents::Upkeep> torrent_upkeep{};
   SmoothedSpeed engine_speed{};
   QuotaTracker quota{};
   std::deque<PendingAdd> pending_adds{};
