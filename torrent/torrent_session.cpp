@@ -593,7 +593,9 @@ std::expected<std::string, TorrentError> TorrentSession::add(const std::string& 
   auto info = checked_info(bytes);
   if (!info) return std::unexpected(std::move(info.error()));
   const std::string expected = hex_of((*info)->info_hashes().get_best());
-  auto params = add_params(*info, options.folder, options.files, options.start_paused);
+  auto params = add_params(*info, options.folder, options.files, false);
+  // A torrent added paused still has its files checked; it stops once the check is done.
+  if (options.start_paused) params.flags |= lt::torrent_flags::stop_when_ready;
   for (const auto& peers : {options.peers, impl_->lab_peers}) {
     for (const auto& peer : peers) {
       if (const auto endpoint = parse_peer(peer)) params.peers.push_back(*endpoint);

@@ -94,7 +94,7 @@ struct AddOptions {
   std::filesystem::path folder{};                        // where the torrent's files go
   std::optional<std::vector<std::uint64_t>> files{};     // file numbers; all when absent
   std::vector<std::string> peers{};                      // "address:port" to connect to first
-  bool start_paused = false;
+  bool start_paused = false;  // its files are checked, then it stays paused until resumed
 };
 
 class TorrentSession {

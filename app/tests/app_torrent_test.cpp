@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "app/files/removal.h"
 #include "app/step/logic_step.h"
+#include "app/torrent/torrent_actions.h"
 #include "app/torrent/torrent_intake.h"
 #include "app/torrent/torrents_state.h"
 #include "core/runtime.h"
@@ -97,6 +98,27 @@ TEST_F(AppTorrents, AcceptedTorrentDownloadsOnceAndLeavesWithItsKeptFile) {
     const auto session = app_->torrents->running();
     return session && !session->has_torrent(created->info_hash);
   }));
+
+  // The actions report through the download's log.
+  const auto logged = [&](std::string_view text) {
+    const auto& log = app_->items[0].item.log;
+    return std::any_of(log.begin(), log.end(), [&](const store::LogEntry& line) { return line.text == text; });
+  };
+  using Kind = torrents::TorrentAction::Kind;
+  ASSERT_TRUE(torrents::run_torrent_action(*app_, id, {.kind = Kind::AddTrackers, .trackers = {"http://tracker.example/a"}}));
+  ASSERT_TRUE(step_until([&] { return logged("1 tracker added"); }));
+  ASSERT_TRUE(torrents::run_torrent_action(*app_, id, {.kind = Kind::AddTrackers, .trackers = {" http://tracker.example/a "}}));
+  ASSERT_TRUE(step_until([&] { return logged("No tracker added: it has them already"); }));
+  ASSERT_TRUE(torrents::run_torrent_action(*app_, id, {.kind = Kind::Reannounce}));
+  ASSERT_TRUE(step_until([&] { return logged("Asked the trackers for peers again"); }));
+  ASSERT_TRUE(torrents::run_torrent_action(*app_, id, {.kind = Kind::Recheck}));
+  EXPECT_FALSE(torrents::run_torrent_action(*app_, id, {.kind = Kind::Recheck}));  // one at a time
+  ASSERT_TRUE(step_until([&] { return logged("Checking every piece again"); }));
+  ASSERT_TRUE(step_until([&] {
+    const auto& log = app_->items[0].item.log;
+    return std::any_of(log.begin(), log.end(), [](const store::LogEntry& line) { return line.text.starts_with("Checked: "); });
+  }));
+  EXPECT_EQ(app_->items[0].item.status, store::DownloadStatus::complete);
 
   app::delete_download(*app_, id, false);
   EXPECT_TRUE(app_->items.empty());
