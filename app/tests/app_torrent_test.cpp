@@ -9,12 +9,15 @@
 #include "app/app.h"
 #include "app/files/removal.h"
 #include "app/step/logic_step.h"
+#include "app/torrent/blocklist_refresh.h"
 #include "app/torrent/torrent_actions.h"
+#include "app/torrent/torrent_upkeep.h"
 #include "app/torrent/torrent_intake.h"
 #include "app/torrent/torrents_state.h"
 #include "core/runtime.h"
 #include "store/store_file.h"
 #include "testing/child_process.h"
+#include "testing/nginx.h"
 #include "testing/pattern.h"
 #include "torrent/torrent_create.h"
 #include "torrent/torrent_session.h"
@@ -145,6 +148,42 @@ TEST_F(AppTorrents, RemovalAskedWithoutASessionIsCarriedOutAtTheNextStart) {
   EXPECT_FALSE((*again)->has_torrent(created->info_hash));
   EXPECT_TRUE(fs::exists(data.path / "a.bin"));
   state.stop_session(true);
+}
+
+TEST_F(AppTorrents, BlockListIsFetchedConvertedAndBacksOffAfterAFailure) {
+  fixture::NginxServer nginx;
+  std::ofstream(nginx.root() / "list.txt") << "Some Org:1.2.3.0-1.2.3.255\n# note\nbroken line\n";
+  std::ofstream(nginx.root() / "page.html") << "<html><body>no list</body></html>";
+  const auto folder = *torrents::torrents_folder();
+  // A torrent download in the list keeps the torrent upkeep running.
+  app::ListEntry entry;
+  entry.item.id = 1;
+  entry.item.status = store::DownloadStatus::stopped;
+  entry.item.torrent = store::TorrentSpec{.hash = std::string(40, 'a')};
+  app_->items.push_back(std::move(entry));
+
+  app_->settings.torrent_blocklist = " " + nginx.url("/list.txt") + " ";
+  ASSERT_TRUE(step_until(
+      [&] { return fs::exists(folder / "blocklist.source") && !app_->torrent_upkeep->blocklist->busy; }, 20s));
+  std::ifstream stored(folder / "blocklist.p2p");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stored), {}), "vorq:1.2.3.0-1.2.3.255\n");
+  EXPECT_FALSE(torrents::blocklist_needs_refresh(folder, nginx.url("/list.txt"), fs::file_time_type::clock::now()));
+  EXPECT_TRUE(torrents::blocklist_needs_refresh(folder, nginx.url("/list.txt"),
+                                                fs::file_time_type::clock::now() + std::chrono::hours(24 * 7)));
+  EXPECT_FALSE(fs::exists(folder / "blocklist.download"));
+
+  // A page that is no list keeps the old one and is not fetched again on every frame.
+  app_->settings.torrent_blocklist = nginx.url("/page.html");
+  ASSERT_TRUE(step_until([&] { return app_->torrent_upkeep->blocklist->retry_at.has_value(); }, 20s));
+  EXPECT_GE(*app_->torrent_upkeep->blocklist->retry_at - std::chrono::steady_clock::now(), std::chrono::minutes(59));
+  for (int i = 0; i < 20; ++i) app::logic_step(*app_);
+  EXPECT_FALSE(app_->torrent_upkeep->blocklist->busy);
+  EXPECT_EQ(app_->torrent_upkeep->blocklist->failures, 1u);
+  EXPECT_EQ(torrents::blocklist_backoff(2), std::chrono::hours(2));
+  EXPECT_EQ(torrents::blocklist_backoff(9), std::chrono::hours(24));
+  std::ifstream kept(folder / "blocklist.p2p");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "vorq:1.2.3.0-1.2.3.255\n");
+  app_->items.clear();
 }
 
 TEST_F(AppTorrents, SeedingPolicyKeepsUnfinishedAndSharingTorrents) {

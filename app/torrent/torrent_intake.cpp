@@ -99,6 +99,7 @@ void start_torrent_job(app::App& app, app::ListEntry& entry, bool open_window) {
     config.dht = app.settings.torrent_dht;
     config.local_discovery = app.settings.torrent_lsd;
     config.loopback_only = app.torrents->loopback_only;
+    if (!app.settings.torrent_blocklist.empty()) config.block_list = *folder / "blocklist.p2p";
     app.torrents->set_config(config);
   }
   TorrentJob::Start start;

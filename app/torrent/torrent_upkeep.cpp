@@ -3,6 +3,7 @@
 #include "app/jobs/jobs.h"
 #include "app/texts/number_texts.h"
 #include "app/texts/ui_language.h"
+#include "app/torrent/blocklist_refresh.h"
 #include "app/torrent/torrent_intake.h"
 #include "app/torrent/torrents_state.h"
 
@@ -160,6 +161,8 @@ void handle_torrent_results(app::App& app) {
     upkeep.checking.clear();
     for (const auto& entry : app.items) any_job = any_job || (entry.item.torrent && entry.job.has_value());
   }
+
+  if (!s.torrent_blocklist.empty()) refresh_blocklist_if_needed(app, s.torrent_blocklist);
 
   // An idle session is shut down after 60 s (or, with the setting off, only to take a new
   // configuration), never while anything checks or the add window is open.

@@ -12,6 +12,8 @@
 
 namespace torrents {
 
+struct BlocklistState;
+
 struct Upkeep {
   std::map<std::string, bool> checking{};  // hash → report the end of the check
   std::map<std::string, std::uint64_t> uploaded_seen{};
@@ -20,6 +22,7 @@ struct Upkeep {
   std::optional<std::chrono::steady_clock::time_point> idle_since{};
   std::set<std::string> stopping{};  // hashes whose sharing stop was asked (asked once)
   bool add_dialog_open = false;
+  std::shared_ptr<BlocklistState> blocklist{};
 };
 
 // Once per frame, from the logic step.
