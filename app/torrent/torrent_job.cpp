@@ -104,7 +104,6 @@ void TorrentJob::stop() {
 download::DownloadProgress TorrentJob::progress() {
   download::DownloadProgress out;
   out.address = address_;
-  out.path = spec_.folder;
   const std::lock_guard lock(mutex_);
   std::optional<torrent::TorrentStatus> status;
   if (phase_ == Phase::Ready) {

@@ -160,6 +160,39 @@ TEST(TorrentSession, DownloadsFromALoopbackSeeder) {
   EXPECT_TRUE((*getter)->pause(*added));
 }
 
+// aria2c, a BitTorrent client users meet, seeds a file it verified; our session fetches it from
+// there without tracker or DHT.
+TEST(TorrentSession, DownloadsFromAnAria2Seeder) {
+  const auto aria2 = fixture::find_program("", "aria2c");
+  if (!aria2) GTEST_SKIP() << "aria2c is not installed";
+  const torrent_test::Folder seed_data;
+  const torrent_test::Folder get_home;
+  const torrent_test::Folder target;
+  constexpr std::uint64_t kSize = 5 * 1024 * 1024 + 333;
+  fixture::write_pattern_file(seed_data.path() / "movie.bin", kSize);
+  const auto created = create_torrent(seed_data.path() / "movie.bin");
+  ASSERT_TRUE(created);
+  fixture::write_text_file(seed_data.path() / "movie.torrent", created->bytes);
+  const auto port = fixture::free_loopback_port();
+  const auto log = seed_data.path() / "aria2.log";
+  pid_t pid = fixture::spawn_child({aria2->string(), "-V", "--seed-ratio=0.0", "--enable-dht=false",
+                                    "--enable-dht6=false", "--bt-enable-lpd=false", "--enable-peer-exchange=false",
+                                    "--listen-port=" + std::to_string(port), "--dir=" + seed_data.path().string(),
+                                    "--summary-interval=0", (seed_data.path() / "movie.torrent").string()},
+                                   log, "");
+  ASSERT_EQ(fixture::wait_until_listening(pid, port, log, "aria2c"), fixture::ChildStart::kReady);
+
+  auto config = loopback(get_home.path());
+  config.lab_peers = {"127.0.0.1:" + std::to_string(port)};
+  auto getter = TorrentSession::open(config);
+  ASSERT_TRUE(getter);
+  ASSERT_TRUE((*getter)->add(created->bytes, {.folder = target.path()}));
+  const auto status = wait_for_finish(**getter, created->info_hash);
+  EXPECT_EQ(status.phase, TorrentPhase::Finished) << fixture::read_text_file(log);
+  EXPECT_TRUE(fixture::file_matches_pattern(target.path() / "movie.bin", kSize));
+  fixture::stop_child(pid, 2s);
+}
+
 TEST(TorrentSession, SurvivesARestartMidDownloadAndRechecks) {
   const torrent_test::Folder seed_home;
   const torrent_test::Folder seed_data;
