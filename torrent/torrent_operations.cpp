@@ -26,11 +26,13 @@ std::expected<TorrentStatus, TorrentError> TorrentSession::status(const std::str
   const auto key = internal::key_of(*handle);
   const lt::torrent_status st = handle->status();
   const bool paused = static_cast<bool>(st.flags & lt::torrent_flags::paused);
+  // Added to be checked and then stopped: initializing until the engine pauses it.
+  const bool initializing = is_checking(st.state) || static_cast<bool>(st.flags & lt::torrent_flags::stop_when_ready);
   TorrentStatus out;
   if (st.errc) {
     out.phase = TorrentPhase::Error;
     out.error = st.errc.message();
-  } else if (is_checking(st.state)) {
+  } else if (initializing) {
     const auto checked = static_cast<std::uint64_t>(st.progress_ppm) * positive(st.total) / 1'000'000;
     // A torrent added paused may stand still while checking: after 5 s it counts as paused.
     if (paused && impl_->progress.unchanged(key, checked, std::chrono::steady_clock::now())) {
@@ -45,7 +47,7 @@ std::expected<TorrentStatus, TorrentError> TorrentSession::status(const std::str
     out.phase = paused ? TorrentPhase::Paused
                        : (st.is_finished ? TorrentPhase::Finished : TorrentPhase::Downloading);
   }
-  if (!is_checking(st.state)) {
+  if (!initializing) {
     impl_->progress.drop(key);
     out.downloaded = positive(st.total_wanted_done);
     out.size = positive(st.total_wanted);

@@ -68,20 +68,23 @@ std::expected<SessionPtr, std::string> TorrentsState::start_session(const std::s
       (void)session->forget(hash, false);
     }
   }
-  apply_removals(*session);
   if (upload) session->set_upload_limit(upload->first, upload->second);
   session_ = session;
+  apply_removals(session);
   applied_ = config;
   return session;
 }
 
-void TorrentsState::apply_removals(torrent::TorrentSession& session) {
+void TorrentsState::apply_removals(const SessionPtr& session) {
+  // Taking the queue and publishing the session happen under one lock, so a removal asked at any
+  // moment is either in the queue taken here or sees the session.
   std::vector<std::pair<std::string, bool>> removals;
   {
     const std::lock_guard lock(mutex_);
     removals.swap(removals_);
+    live_ = session;
   }
-  for (const auto& [hash, delete_files] : removals) (void)session.forget(hash, delete_files);
+  for (const auto& [hash, delete_files] : removals) (void)session->forget(hash, delete_files);
 }
 
 SessionPtr TorrentsState::running() {
@@ -91,16 +94,14 @@ SessionPtr TorrentsState::running() {
 }
 
 void TorrentsState::remove_torrent(const std::string& hash, bool delete_files) {
-  if (auto session = running()) {
-    post([session, hash, delete_files] { (void)session->forget(hash, delete_files); });
-    return;
-  }
-  // A start in progress (or the next one) takes it over: the removal is never lost.
+  SessionPtr session;
   {
     const std::lock_guard lock(mutex_);
-    removals_.emplace_back(hash, delete_files);
+    session = live_;
+    // A start in progress (or the next one) takes it over: the removal is never lost.
+    if (!session) removals_.emplace_back(hash, delete_files);
   }
-  if (auto session = running()) apply_removals(*session);
+  if (session) post([session, hash, delete_files] { (void)session->forget(hash, delete_files); });
 }
 
 void TorrentsState::stop_session(bool always) {
@@ -116,6 +117,8 @@ void TorrentsState::stop_session(bool always) {
     if (!always && !changed) return;
     session = std::move(session_);
     applied_.reset();
+    const std::lock_guard lock(mutex_);
+    live_.reset();
   }
   session->stop();
 }

@@ -72,7 +72,7 @@ class TorrentsState {
   bool loopback_only = false;
 
  private:
-  void apply_removals(torrent::TorrentSession& session);
+  void apply_removals(const SessionPtr& session);
 
   std::mutex slot_mutex_;  // held for a whole start
   SessionPtr session_;
@@ -82,6 +82,7 @@ class TorrentsState {
   std::optional<torrent::SessionConfig> wanted_;
   std::optional<std::pair<bool, std::uint64_t>> upload_limit_;
   std::vector<std::pair<std::string, bool>> removals_;
+  SessionPtr live_;  // the running session as removals see it
   std::set<std::string> pending_;
   std::vector<JobResult> results_;
 };
