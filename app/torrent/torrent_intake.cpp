@@ -87,9 +87,8 @@ AddTorrentOutcome add_accepted_torrent(app::App& app, const AddTorrentRequest& r
   return AddTorrentOutcome::Added;
 }
 
-void start_torrent_job(app::App& app, app::ListEntry& entry, bool open_window) {
+void hand_session_config(app::App& app) {
   ensure_torrents(app);
-  auto& item = entry.item;
   if (auto folder = torrents_folder()) {
     torrent::SessionConfig config;
     config.home = *folder;
@@ -102,6 +101,11 @@ void start_torrent_job(app::App& app, app::ListEntry& entry, bool open_window) {
     if (!app.settings.torrent_blocklist.empty()) config.block_list = *folder / "blocklist.p2p";
     app.torrents->set_config(config);
   }
+}
+
+void start_torrent_job(app::App& app, app::ListEntry& entry, bool open_window) {
+  hand_session_config(app);
+  auto& item = entry.item;
   TorrentJob::Start start;
   start.spec = *item.torrent;
   start.address = item.url;

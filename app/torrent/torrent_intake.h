@@ -42,6 +42,10 @@ void ensure_torrents(app::App& app);
 // added. With `start_now` the download starts.
 AddTorrentOutcome add_accepted_torrent(app::App& app, const AddTorrentRequest& request, std::string* error = nullptr);
 
+// Hands the session configuration made from the settings to the torrent state (the next session
+// starts with it; a running one is replaced when idle).
+void hand_session_config(app::App& app);
+
 // Starts the torrent job of a download (called by start_download for downloads with a torrent part).
 void start_torrent_job(app::App& app, app::ListEntry& entry, bool open_window);
 

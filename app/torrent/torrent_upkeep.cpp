@@ -63,7 +63,7 @@ void handle_torrent_results(app::App& app) {
   if (!app.torrents && std::none_of(app.items.begin(), app.items.end(), [](const app::ListEntry& e) { return e.item.torrent; })) {
     return;
   }
-  ensure_torrents(app);
+  hand_session_config(app);
   auto& state = *app.torrents;
   auto& upkeep = *app.torrent_upkeep;
   const auto& s = app.settings;
