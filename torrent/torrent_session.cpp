@@ -348,9 +348,14 @@ void TorrentSession::Impl::save_entries() {
   {
     const std::lock_guard lock(entries_mutex);
     for (auto& [key, entry] : entries) {
-      if (const auto handle = find(key)) {
-        entry.trackers.clear();
-        for (const auto& tracker : handle->trackers()) entry.trackers.push_back(tracker.url);
+      try {
+        if (const auto handle = find(key)) {
+          std::vector<std::string> urls;
+          for (const auto& tracker : handle->trackers()) urls.push_back(tracker.url);
+          entry.trackers = std::move(urls);
+        }
+      } catch (const std::exception&) {
+        // Gone meanwhile: the entry keeps the trackers it had.
       }
       list.push_back(entry);
     }
@@ -367,7 +372,12 @@ void TorrentSession::Impl::save_piece_maps() {
   for (const auto& key : keys) {
     const auto handle = find(key);
     if (!handle) continue;
-    const auto st = handle->status(lt::torrent_handle::query_pieces);
+    lt::torrent_status st;
+    try {
+      st = handle->status(lt::torrent_handle::query_pieces);
+    } catch (const std::exception&) {
+      continue;  // left the session meanwhile
+    }
     // A torrent still checking has no trustworthy piece record yet.
     if (st.state == lt::torrent_status::checking_files || st.state == lt::torrent_status::checking_resume_data ||
         !st.has_metadata) {
@@ -387,10 +397,14 @@ void TorrentSession::Impl::run_deferred_pauses() {
     keys.assign(deferred_pauses.begin(), deferred_pauses.end());
   }
   for (const auto& key : keys) {
-    const auto handle = find(key);
-    if (handle) {
-      const auto state = handle->status().state;
-      if (state == lt::torrent_status::checking_files || state == lt::torrent_status::checking_resume_data) continue;
+    auto handle = find(key);
+    try {
+      if (handle) {
+        const auto state = handle->status().state;
+        if (state == lt::torrent_status::checking_files || state == lt::torrent_status::checking_resume_data) continue;
+      }
+    } catch (const std::exception&) {
+      handle.reset();
     }
     {
       const std::lock_guard lock(pause_mutex);
@@ -398,9 +412,13 @@ void TorrentSession::Impl::run_deferred_pauses() {
       if (deferred_pauses.erase(key) == 0) continue;
     }
     if (handle) {
-      handle->unset_flags(lt::torrent_flags::auto_managed);
-      handle->pause();
-      edit_entry(key, [](SessionEntry& entry) { entry.paused = true; });
+      try {
+        handle->unset_flags(lt::torrent_flags::auto_managed);
+        handle->pause();
+        edit_entry(key, [](SessionEntry& entry) { entry.paused = true; });
+      } catch (const std::exception&) {
+        // Gone meanwhile: nothing to pause.
+      }
     }
   }
 }
@@ -540,7 +558,13 @@ std::expected<ListedTorrent, TorrentError> TorrentSession::list(const TorrentSou
   for (const auto& peer : params.peers) peers.push_back(peer_text(peer));
   // A torrent the session already downloads is listed from its own metadata and left alone.
   if (const auto held = impl_->session.find_torrent(params.info_hashes.get_best()); held.is_valid()) {
-    if (const auto info = held.torrent_file(); info && info->is_valid()) {
+    std::shared_ptr<const lt::torrent_info> info;
+    try {
+      info = held.torrent_file();
+    } catch (const std::exception&) {
+      // Gone meanwhile: listed from the peers below.
+    }
+    if (info && info->is_valid()) {
       std::string bytes = metainfo_bytes(*info);
       auto checked = checked_info(bytes);
       if (!checked) return std::unexpected(std::move(checked.error()));
@@ -644,8 +668,12 @@ std::expected<void, TorrentError> TorrentSession::readd(const std::string& info_
     if (const auto it = impl_->entries.find(*key); it != impl_->entries.end()) kept = it->second;
   }
   kept.info_hash = *key;
-  kept.save_path = handle->status(lt::torrent_handle::query_save_path).save_path;
-  kept.paused = static_cast<bool>(handle->flags() & lt::torrent_flags::paused);
+  try {
+    kept.save_path = handle->status(lt::torrent_handle::query_save_path).save_path;
+    kept.paused = static_cast<bool>(handle->flags() & lt::torrent_flags::paused);
+  } catch (const std::exception&) {
+    return std::unexpected(TorrentError::not_in_list());
+  }
   const auto path = piece_map_path(impl_->session_dir, *key);
   if (!recheck) impl_->save_piece_maps();
   const auto pieces = recheck ? std::nullopt : read_piece_map(path);
@@ -666,9 +694,13 @@ std::expected<void, TorrentError> TorrentSession::readd(const std::string& info_
   if (pieces) (void)write_piece_map(path, *pieces);
   const auto added = add(bytes, {.folder = kept.save_path, .files = kept.files, .start_paused = kept.paused});
   if (!added) return std::unexpected(added.error());
-  if (const auto again = impl_->find(*key)) {
-    internal::apply_limits(*again, kept.download_limit, kept.upload_limit);
-    internal::apply_piece_order(*again, kept.piece_order);
+  try {
+    if (const auto again = impl_->find(*key)) {
+      internal::apply_limits(*again, kept.download_limit, kept.upload_limit);
+      internal::apply_piece_order(*again, kept.piece_order);
+    }
+  } catch (const std::exception&) {
+    // Forgotten right after the add: nothing to apply.
   }
   impl_->edit_entry(*key, [&](SessionEntry& entry) {
     entry.download_limit = kept.download_limit;
