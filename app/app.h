@@ -50,6 +50,10 @@ class ExtractQueue;
 namespace app_debrid {
 struct DebridState;
 }
+namespace torrents {
+class TorrentsState;
+struct Upkeep;
+}  // namespace torrents
 namespace download {
 struct DownloadProgress;
 struct KeptAnswer;
@@ -301,6 +305,9 @@ struct App {
   std::shared_ptr<RemoteLink> remote{};
   TorrentShare torrent_share{};
   SmoothedSpeed torrent_speed{};
+  // The torrent session's slot and the per-frame torrent bookkeeping (app/torrent/).
+  std::shared_ptr<torrents::TorrentsState> torrents{};
+  std::shared_ptr<torrents::Upkeep> torrent_upkeep{};
   SmoothedSpeed engine_speed{};
   QuotaTracker quota{};
   std::deque<PendingAdd> pending_adds{};

@@ -12,7 +12,7 @@
 #include "store/internal/stored_text.h"
 #include "store/internal/unicode.h"
 
-namespace torrent {
+namespace torrent_names {
 namespace {
 
 constexpr std::string_view kNoName = "a file without a name";
@@ -113,4 +113,4 @@ std::string describe(const UnsafeName& unsafe) {
   return "this torrent has a file name that isn't safe to write here: " + unsafe.path + " (" + unsafe.why + ")";
 }
 
-}  // namespace torrent
+}  // namespace torrent_names

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace torrent {
+namespace torrent_names {
 
 struct FileEntry {
   std::vector<std::string> path;  // the name parts as bytes (several-file torrents)
@@ -38,4 +38,4 @@ struct UnsafeName {
 // "this torrent has a file name that isn't safe to write here: {path} ({why})"
 [[nodiscard]] std::string describe(const UnsafeName& unsafe);
 
-}  // namespace torrent
+}  // namespace torrent_names

@@ -1,6 +1,14 @@
 #include "torrent/torrent_session.h"
 
+#include "torrent/internal/dht_file.h"
+#include "torrent/internal/file_bytes.h"
+#include "torrent/internal/session_impl.h"
+#include "torrent/internal/ip_filter_file.h"
 #include "torrent/name_safety.h"
+#include "torrent/torrent_key.h"
+#include "torrent/trackers.h"
+
+#include "ipc/safe_save.h"
 
 #include <libtorrent/add_torrent_params.hpp>
 #include <libtorrent/bdecode.hpp>
@@ -14,6 +22,7 @@
 #include <libtorrent/torrent_handle.hpp>
 #include <libtorrent/torrent_info.hpp>
 #include <libtorrent/torrent_status.hpp>
+#include <libtorrent/ip_filter.hpp>
 
 #include <unicode/unistr.h>
 
@@ -34,35 +43,16 @@ std::string lossy_utf8(lt::string_view bytes) {
   return out;
 }
 
-std::string hex_of(const lt::sha1_hash& hash) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (const char byte : hash) {
-    out += kHex[(static_cast<unsigned char>(byte) >> 4) & 0xF];
-    out += kHex[static_cast<unsigned char>(byte) & 0xF];
-  }
-  return out;
-}
+using internal::hex_of;
 
 // A torrent key: 40 hexadecimal digits in either case.
 std::optional<lt::sha1_hash> parse_key(std::string_view text) {
-  if (text.size() != 40) return std::nullopt;
+  const auto key = normal_key(text);
+  if (!key || key->size() != 40) return std::nullopt;
   lt::sha1_hash hash;
   for (std::size_t i = 0; i < 20; ++i) {
-    int value = 0;
-    for (const char c : text.substr(i * 2, 2)) {
-      value <<= 4;
-      if (c >= '0' && c <= '9') {
-        value |= c - '0';
-      } else if (c >= 'a' && c <= 'f') {
-        value |= c - 'a' + 10;
-      } else if (c >= 'A' && c <= 'F') {
-        value |= c - 'A' + 10;
-      } else {
-        return std::nullopt;
-      }
-    }
-    hash[static_cast<int>(i)] = static_cast<char>(value);
+    const auto digit = [&](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
+    hash[static_cast<int>(i)] = static_cast<char>(digit((*key)[2 * i]) << 4 | digit((*key)[2 * i + 1]));
   }
   return hash;
 }
@@ -172,7 +162,86 @@ std::string peer_text(const lt::tcp::endpoint& endpoint) {
   return fmt::format("{}:{}", endpoint.address().to_string(), endpoint.port());
 }
 
+
+// Add options shared by a new add and the reload of a kept torrent.
+lt::add_torrent_params add_params(std::shared_ptr<lt::torrent_info> info, const std::filesystem::path& folder,
+                                  const std::optional<std::vector<std::uint64_t>>& files, bool paused) {
+  const auto listed = listing_of(*info, {});
+  // Web seeds pass the tracker host rule: no requests to this computer or the local network.
+  std::vector<lt::web_seed_entry> seeds;
+  for (const auto& seed : info->web_seeds()) {
+    if (trackers::is_usable_web_seed(seed.url)) seeds.push_back(seed);
+  }
+  info->set_web_seeds(std::move(seeds));
+  lt::add_torrent_params params;
+  params.ti = std::move(info);
+  params.save_path = folder.string();
+  params.flags &= ~(lt::torrent_flags::paused | lt::torrent_flags::auto_managed);
+  if (paused) params.flags |= lt::torrent_flags::paused;
+  const auto& storage = params.ti->files();
+  // Our folder already carries the torrent's name: the files go straight into it.
+  if (storage.num_files() > 1 || lt::bdecode(params.ti->info_section()).dict_find_list("files")) {
+    for (const auto index : storage.file_range()) {
+      params.renamed_files[index] = listed.files[static_cast<std::size_t>(static_cast<int>(index))].path;
+    }
+  }
+  if (files) {
+    params.file_priorities.assign(static_cast<std::size_t>(storage.num_files()), lt::dont_download);
+    for (const auto number : *files) {
+      if (number < params.file_priorities.size()) params.file_priorities[number] = lt::default_priority;
+    }
+  }
+  return params;
+}
+
+// The kept piece record, when it fits the torrent, spares a full check of the files.
+void set_have_pieces(lt::add_torrent_params& params, const std::optional<std::vector<bool>>& pieces) {
+  if (!pieces || static_cast<int>(pieces->size()) != params.ti->num_pieces()) return;
+  params.have_pieces.resize(static_cast<int>(pieces->size()));
+  for (std::size_t i = 0; i < pieces->size(); ++i) {
+    if ((*pieces)[i]) params.have_pieces.set_bit(lt::piece_index_t(static_cast<int>(i)));
+  }
+}
+
 }  // namespace
+
+namespace internal {
+
+std::string hex_of(const lt::sha1_hash& hash) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (const char byte : hash) {
+    out += kHex[(static_cast<unsigned char>(byte) >> 4) & 0xF];
+    out += kHex[static_cast<unsigned char>(byte) & 0xF];
+  }
+  return out;
+}
+
+std::string key_of(const lt::torrent_handle& handle) { return hex_of(handle.info_hashes().get_best()); }
+
+ListedTorrent listing(const lt::torrent_info& info) { return listing_of(info, {}); }
+
+void apply_piece_order(const lt::torrent_handle& handle, std::uint8_t order) {
+  if (order == static_cast<std::uint8_t>(PieceOrder::Normal)) {
+    handle.unset_flags(lt::torrent_flags::sequential_download);
+  } else {
+    handle.set_flags(lt::torrent_flags::sequential_download);
+  }
+  const auto info = handle.torrent_file();
+  if (!info || info->num_pieces() == 0) return;
+  const auto priority =
+      order == static_cast<std::uint8_t>(PieceOrder::InOrderEndsFirst) ? lt::top_priority : lt::default_priority;
+  handle.piece_priority(lt::piece_index_t(0), priority);
+  handle.piece_priority(lt::piece_index_t(info->num_pieces() - 1), priority);
+}
+
+void apply_limits(const lt::torrent_handle& handle, std::uint64_t download, std::uint64_t upload) {
+  handle.set_download_limit(static_cast<int>(std::min<std::uint64_t>(download, std::numeric_limits<int>::max())));
+  handle.set_upload_limit(static_cast<int>(std::min<std::uint64_t>(upload, std::numeric_limits<int>::max())));
+}
+
+
+}  // namespace internal
 
 const char* phase_name(TorrentPhase phase) {
   switch (phase) {
@@ -190,10 +259,21 @@ const char* phase_name(TorrentPhase phase) {
   return "error";
 }
 
+std::uint32_t effective_rate(bool on, std::uint64_t rate) {
+  if (!on || rate == 0) return 0;
+  return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(rate, 16384, 4294967295u));
+}
+
 std::optional<TorrentError> check_torrent_bytes(const std::string& bytes) {
   auto info = checked_info(bytes);
   if (!info) return std::move(info.error());
   return std::nullopt;
+}
+
+std::expected<std::vector<TorrentFile>, TorrentError> metadata_files(const std::string& bytes) {
+  auto info = checked_info(bytes);
+  if (!info) return std::unexpected(std::move(info.error()));
+  return listing_of(**info, {}).files;
 }
 
 std::optional<std::string> info_hash_of(const std::string& bytes) {
@@ -204,53 +284,251 @@ std::optional<std::string> info_hash_of(const std::string& bytes) {
   return hex_of(info.info_hashes().get_best());
 }
 
-struct TorrentSession::Impl {
-  std::filesystem::path default_folder;
-  lt::session session;
+std::optional<std::string> magnet_from_torrent(const std::string& bytes) {
+  lt::error_code ec;
+  const lt::torrent_info info(lt::span<char const>(bytes.data(), static_cast<std::ptrdiff_t>(bytes.size())), ec,
+                              lt::from_span);
+  if (ec) return std::nullopt;
+  const auto encode = [](std::string_view value) {
+    std::string out;
+    for (const char c : value) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (std::isalnum(byte) || c == '*' || c == '-' || c == '.' || c == '_') {
+        out += c;
+      } else if (c == ' ') {
+        out += '+';
+      } else {
+        out += fmt::format("%{:02X}", byte);
+      }
+    }
+    return out;
+  };
+  std::string out = "magnet:?xt=urn:btih:" + hex_of(info.info_hashes().get_best());
+  if (!info.name().empty()) out += "&dn=" + encode(info.name());
+  for (const auto& tracker : trackers::torrent_trackers(bytes)) out += "&tr=" + encode(tracker);
+  return out;
+}
 
-  explicit Impl(lt::session_params params, std::filesystem::path folder)
-      : default_folder(std::move(folder)), session(std::move(params)) {}
+namespace internal {
 
-  std::optional<lt::torrent_handle> find(const std::string& key) {
-    const auto hash = parse_key(key);
-    if (!hash) return std::nullopt;
-    auto handle = session.find_torrent(*hash);
-    if (!handle.is_valid()) return std::nullopt;
-    return handle;
+bool ProgressWatch::unchanged(const std::string& key, std::uint64_t progress, std::chrono::steady_clock::time_point now) {
+  const std::lock_guard lock(mutex_);
+  auto [it, fresh] = table_.try_emplace(key, progress, now);
+  if (!fresh && it->second.first != progress) it->second = {progress, now};
+  return now - it->second.second >= std::chrono::seconds(5);
+}
+
+void ProgressWatch::drop(const std::string& key) {
+  const std::lock_guard lock(mutex_);
+  table_.erase(key);
+}
+
+}  // namespace internal
+
+TorrentSession::Impl::Impl(lt::session_params params, const SessionConfig& config)
+    : home(config.home),
+      session_dir(config.home / "session"),
+      default_folder(config.home / "unsorted"),
+      proxy_in_use(config.proxy.has_value()),
+      lab_peers(config.lab_peers),
+      session(std::move(params)) {}
+
+TorrentSession::Impl::~Impl() { stop_worker(); }
+
+std::optional<lt::torrent_handle> TorrentSession::Impl::find(const std::string& key) {
+  const auto hash = parse_key(key);
+  if (!hash) return std::nullopt;
+  auto handle = session.find_torrent(*hash);
+  if (!handle.is_valid()) return std::nullopt;
+  return handle;
+}
+
+void TorrentSession::Impl::save_entries() {
+  std::vector<SessionEntry> list;
+  {
+    const std::lock_guard lock(entries_mutex);
+    for (auto& [key, entry] : entries) {
+      try {
+        if (const auto handle = find(key)) {
+          std::vector<std::string> urls;
+          for (const auto& tracker : handle->trackers()) urls.push_back(tracker.url);
+          entry.trackers = std::move(urls);
+        }
+      } catch (const std::exception&) {
+        // Gone meanwhile: the entry keeps the trackers it had.
+      }
+      list.push_back(entry);
+    }
   }
-};
+  (void)write_session_entries(session_dir, list);
+}
+
+void TorrentSession::Impl::save_piece_maps() {
+  std::vector<std::string> keys;
+  {
+    const std::lock_guard lock(entries_mutex);
+    for (const auto& [key, entry] : entries) keys.push_back(key);
+  }
+  for (const auto& key : keys) {
+    const auto handle = find(key);
+    if (!handle) continue;
+    lt::torrent_status st;
+    try {
+      st = handle->status(lt::torrent_handle::query_pieces);
+    } catch (const std::exception&) {
+      continue;  // left the session meanwhile
+    }
+    // A torrent still checking has no trustworthy piece record yet.
+    if (st.state == lt::torrent_status::checking_files || st.state == lt::torrent_status::checking_resume_data ||
+        !st.has_metadata) {
+      continue;
+    }
+    std::vector<bool> pieces(static_cast<std::size_t>(st.pieces.size()));
+    for (std::size_t i = 0; i < pieces.size(); ++i) pieces[i] = st.pieces[lt::piece_index_t(static_cast<int>(i))];
+    const auto path = piece_map_path(session_dir, key);
+    if (read_piece_map(path) != pieces) (void)write_piece_map(path, pieces);
+  }
+}
+
+void TorrentSession::Impl::run_deferred_pauses() {
+  std::vector<std::string> keys;
+  {
+    const std::lock_guard lock(pause_mutex);
+    keys.assign(deferred_pauses.begin(), deferred_pauses.end());
+  }
+  for (const auto& key : keys) {
+    auto handle = find(key);
+    try {
+      if (handle) {
+        const auto state = handle->status().state;
+        if (state == lt::torrent_status::checking_files || state == lt::torrent_status::checking_resume_data) continue;
+      }
+    } catch (const std::exception&) {
+      handle.reset();
+    }
+    {
+      const std::lock_guard lock(pause_mutex);
+      // A resume took the key out meanwhile: the pause is cancelled.
+      if (deferred_pauses.erase(key) == 0) continue;
+    }
+    if (handle) {
+      try {
+        handle->unset_flags(lt::torrent_flags::auto_managed);
+        handle->pause();
+        edit_entry(key, [](SessionEntry& entry) { entry.paused = true; });
+      } catch (const std::exception&) {
+        // Gone meanwhile: nothing to pause.
+      }
+    }
+  }
+}
+
+void TorrentSession::Impl::run_worker() {
+  using clock = std::chrono::steady_clock;
+  auto next_save = clock::now() + 5s;
+  std::unique_lock lock(worker_mutex);
+  while (!stopping) {
+    worker_wake.wait_for(lock, 100ms);
+    if (stopping) break;
+    lock.unlock();
+    run_deferred_pauses();
+    if (clock::now() >= next_save) {
+      save_piece_maps();
+      save_entries();
+      next_save = clock::now() + 5s;
+    }
+    lock.lock();
+  }
+}
+
+void TorrentSession::Impl::stop_worker() {
+  {
+    const std::lock_guard lock(worker_mutex);
+    stopping = true;
+  }
+  worker_wake.notify_all();
+  if (worker.joinable()) worker.join();
+}
 
 TorrentSession::TorrentSession(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 TorrentSession::~TorrentSession() = default;
 
 std::expected<std::unique_ptr<TorrentSession>, TorrentError> TorrentSession::open(const SessionConfig& config) {
   std::error_code ec;
-  const auto folder = config.home / "unsorted";
-  std::filesystem::create_directories(config.home / "session", ec);
-  if (!ec) std::filesystem::create_directories(folder, ec);
+  const auto session_dir = config.home / "session";
+  std::filesystem::create_directories(session_dir, ec);
+  if (!ec) std::filesystem::create_directories(config.home / "unsorted", ec);
   if (ec) return std::unexpected(other_error(ec.message()));
+  const bool proxy = config.proxy.has_value();
+  repair_session_file(session_dir, proxy);
 
   lt::settings_pack pack;
   pack.set_str(lt::settings_pack::user_agent, "ZaroDownload/0.5");
   pack.set_int(lt::settings_pack::alert_mask, lt::alert_category::error | lt::alert_category::status);
-  const bool outside = !config.loopback_only;
-  pack.set_bool(lt::settings_pack::enable_dht, outside && config.dht);
+  const bool outside = !config.loopback_only && !proxy;
+  const bool dht = outside && config.dht;
+  pack.set_bool(lt::settings_pack::enable_dht, dht);
   pack.set_bool(lt::settings_pack::enable_lsd, outside && config.local_discovery);
-  pack.set_bool(lt::settings_pack::enable_upnp, outside && config.port_mapping);
-  pack.set_bool(lt::settings_pack::enable_natpmp, outside && config.port_mapping);
+  pack.set_bool(lt::settings_pack::enable_upnp, outside && config.port_mapping && config.incoming);
+  pack.set_bool(lt::settings_pack::enable_natpmp, outside && config.port_mapping && config.incoming);
   pack.set_bool(lt::settings_pack::ssrf_mitigation, true);
-  if (config.loopback_only) {
-    pack.set_str(lt::settings_pack::listen_interfaces, "127.0.0.1:0");
-    pack.set_bool(lt::settings_pack::allow_multiple_connections_per_ip, true);
-  } else {
-    pack.set_str(lt::settings_pack::listen_interfaces, "0.0.0.0:0,[::]:0");
+  if (proxy) {
+    const auto colon = config.proxy->rfind(':');
+    pack.set_int(lt::settings_pack::proxy_type, lt::settings_pack::socks5);
+    pack.set_str(lt::settings_pack::proxy_hostname, config.proxy->substr(0, colon));
+    if (colon != std::string::npos) pack.set_int(lt::settings_pack::proxy_port, std::atoi(config.proxy->c_str() + colon + 1));
+    pack.set_bool(lt::settings_pack::proxy_peer_connections, true);
+    pack.set_bool(lt::settings_pack::proxy_tracker_connections, true);
+    pack.set_bool(lt::settings_pack::proxy_hostnames, true);
   }
-  if (!config.incoming) pack.set_bool(lt::settings_pack::incoming_starts_queued_torrents, false);
+  if (config.loopback_only) {
+    pack.set_str(lt::settings_pack::listen_interfaces, fmt::format("127.0.0.1:{}", config.port));
+    pack.set_bool(lt::settings_pack::allow_multiple_connections_per_ip, true);
+  } else if (!config.incoming || proxy) {
+    pack.set_str(lt::settings_pack::listen_interfaces, "");
+  } else {
+    pack.set_str(lt::settings_pack::listen_interfaces, fmt::format("0.0.0.0:{0},[::]:{0}", config.port));
+  }
+  pack.set_int(lt::settings_pack::download_rate_limit,
+               static_cast<int>(std::min<std::uint32_t>(effective_rate(true, config.download_limit), INT32_MAX)));
+  pack.set_int(lt::settings_pack::upload_rate_limit,
+               static_cast<int>(std::min<std::uint32_t>(effective_rate(true, config.upload_limit), INT32_MAX)));
+
+  lt::session_params params(pack);
+  if (dht) params.dht_state = internal::read_dht_state(config.home / "dht.json");
+  std::unique_ptr<TorrentSession> out;
   try {
-    return std::unique_ptr<TorrentSession>(new TorrentSession(std::make_unique<Impl>(lt::session_params(pack), folder)));
+    out.reset(new TorrentSession(std::make_unique<Impl>(std::move(params), config)));
   } catch (const std::exception& e) {
     return std::unexpected(other_error(e.what()));
   }
+  auto& impl = *out->impl_;
+  if (config.block_list) {
+    if (const auto text = internal::read_file_bytes(*config.block_list)) impl.session.set_ip_filter(internal::ip_filter_of(*text));
+  }
+  // The kept torrents come back as they were left, their piece maps sparing a full check.
+  for (auto& entry : read_session_entries(session_dir)) {
+    const auto bytes = internal::read_file_bytes(kept_torrent_path(session_dir, entry.info_hash));
+    if (!bytes) continue;
+    auto info = checked_info(*bytes);
+    if (!info || hex_of((*info)->info_hashes().get_best()) != entry.info_hash) continue;
+    auto add = add_params(*info, entry.save_path, entry.files, entry.paused);
+    set_have_pieces(add, read_piece_map(piece_map_path(session_dir, entry.info_hash)));
+    for (const auto& peer : config.lab_peers) {
+      if (const auto endpoint = parse_peer(peer)) add.peers.push_back(*endpoint);
+    }
+    for (const auto& tracker : entry.trackers) {
+      if (trackers::is_usable_tracker(tracker, proxy)) add.trackers.push_back(tracker);
+    }
+    lt::error_code add_error;
+    const auto handle = impl.session.add_torrent(std::move(add), add_error);
+    if (add_error) continue;
+    internal::apply_limits(handle, entry.download_limit, entry.upload_limit);
+    internal::apply_piece_order(handle, entry.piece_order);
+    impl.entries.emplace(entry.info_hash, std::move(entry));
+  }
+  impl.worker = std::thread([&impl] { impl.run_worker(); });
+  return out;
 }
 
 std::uint16_t TorrentSession::port() const { return impl_->session.listen_port(); }
@@ -258,13 +536,16 @@ std::uint16_t TorrentSession::port() const { return impl_->session.listen_port()
 std::expected<ListedTorrent, TorrentError> TorrentSession::list(const TorrentSource& source,
                                                                std::chrono::milliseconds limit) {
   if (source.kind == TorrentSource::Kind::TorrentBytes) {
-    auto info = checked_info(source.data);
+    const auto filtered = trackers::filter_torrent_trackers(source.data, impl_->proxy_in_use);
+    const std::string& bytes = filtered ? *filtered : source.data;
+    auto info = checked_info(bytes);
     if (!info) return std::unexpected(std::move(info.error()));
-    return listing_of(**info, source.data);
+    return listing_of(**info, bytes);
   }
 
   lt::error_code ec;
-  lt::add_torrent_params params = lt::parse_magnet_uri(source.data, ec);
+  lt::add_torrent_params params =
+      lt::parse_magnet_uri(trackers::filter_magnet_trackers(source.data, impl_->proxy_in_use), ec);
   if (ec) {
     const std::string text = full_text(ec);
     if (text.find("decoding torrent") != std::string::npos || text.find("valid magnet") != std::string::npos ||
@@ -275,6 +556,21 @@ std::expected<ListedTorrent, TorrentError> TorrentSession::list(const TorrentSou
   }
   std::vector<std::string> peers;
   for (const auto& peer : params.peers) peers.push_back(peer_text(peer));
+  // A torrent the session already downloads is listed from its own metadata and left alone.
+  if (const auto held = impl_->session.find_torrent(params.info_hashes.get_best()); held.is_valid()) {
+    std::shared_ptr<const lt::torrent_info> info;
+    try {
+      info = held.torrent_file();
+    } catch (const std::exception&) {
+      // Gone meanwhile: listed from the peers below.
+    }
+    if (info && info->is_valid()) {
+      std::string bytes = metainfo_bytes(*info);
+      auto checked = checked_info(bytes);
+      if (!checked) return std::unexpected(std::move(checked.error()));
+      return listing_of(**checked, std::move(bytes));
+    }
+  }
   params.save_path = impl_->default_folder.string();
   // Nothing is written while the metadata is fetched.
   params.flags |= lt::torrent_flags::upload_mode;
@@ -314,33 +610,24 @@ std::expected<ListedTorrent, TorrentError> TorrentSession::list(const TorrentSou
   return listed;
 }
 
-std::expected<std::string, TorrentError> TorrentSession::add(const std::string& bytes, const AddOptions& options) {
+std::expected<std::string, TorrentError> TorrentSession::add(const std::string& given, const AddOptions& options) {
+  if (auto problem = check_torrent_bytes(given)) return std::unexpected(std::move(*problem));
+  const auto filtered = trackers::filter_torrent_trackers(given, impl_->proxy_in_use);
+  const std::string& bytes = filtered ? *filtered : given;
   auto info = checked_info(bytes);
   if (!info) return std::unexpected(std::move(info.error()));
   const std::string expected = hex_of((*info)->info_hashes().get_best());
-  const auto listed = listing_of(**info, {});
-
-  lt::add_torrent_params params;
-  params.ti = *info;
-  params.save_path = options.folder.string();
-  params.flags &= ~(lt::torrent_flags::paused | lt::torrent_flags::auto_managed);
-  if (options.start_paused) params.flags |= lt::torrent_flags::paused;
-  const auto& storage = params.ti->files();
-  // Our folder already carries the torrent's name: the files go straight into it.
-  if (storage.num_files() > 1 || lt::bdecode(params.ti->info_section()).dict_find_list("files")) {
-    for (const auto index : storage.file_range()) {
-      params.renamed_files[index] = listed.files[static_cast<std::size_t>(static_cast<int>(index))].path;
+  auto params = add_params(*info, options.folder, options.files, false);
+  // A torrent added paused still has its files checked; it stops once the check is done.
+  if (options.start_paused) params.flags |= lt::torrent_flags::stop_when_ready;
+  for (const auto& peers : {options.peers, impl_->lab_peers}) {
+    for (const auto& peer : peers) {
+      if (const auto endpoint = parse_peer(peer)) params.peers.push_back(*endpoint);
     }
   }
-  if (options.files) {
-    params.file_priorities.assign(static_cast<std::size_t>(storage.num_files()), lt::dont_download);
-    for (const auto number : *options.files) {
-      if (number < params.file_priorities.size()) params.file_priorities[number] = lt::default_priority;
-    }
-  }
-  for (const auto& peer : options.peers) {
-    if (const auto endpoint = parse_peer(peer)) params.peers.push_back(*endpoint);
-  }
+  const std::lock_guard add_lock(impl_->add_mutex);
+  const bool held = impl_->find(expected).has_value();
+  if (!held) set_have_pieces(params, read_piece_map(piece_map_path(impl_->session_dir, expected)));
   lt::error_code ec;
   const auto handle = impl_->session.add_torrent(std::move(params), ec);
   if (ec) return std::unexpected(other_error(ec.message()));
@@ -348,50 +635,114 @@ std::expected<std::string, TorrentError> TorrentSession::add(const std::string& 
   if (answered != expected) {
     return std::unexpected(other_error(fmt::format("the session answered with another torrent ({}) for {}", answered, expected)));
   }
+  if (!held) {
+    if (!ipc::save_file(kept_torrent_path(impl_->session_dir, expected), bytes)) {
+      // Without its .torrent file the torrent would not survive a restart: nothing is added.
+      impl_->session.remove_torrent(handle);
+      return std::unexpected(other_error("the torrent could not be kept in the session folder"));
+    }
+    SessionEntry entry;
+    entry.info_hash = expected;
+    entry.save_path = options.folder.string();
+    entry.files = options.files;
+    entry.paused = options.start_paused;
+    {
+      const std::lock_guard lock(impl_->entries_mutex);
+      impl_->entries.insert_or_assign(expected, std::move(entry));
+    }
+    impl_->save_entries();
+  }
   return expected;
 }
 
-std::expected<TorrentStatus, TorrentError> TorrentSession::status(const std::string& info_hash) {
+std::expected<void, TorrentError> TorrentSession::readd(const std::string& info_hash, const std::string& bytes,
+                                                        bool recheck) {
+  if (auto problem = check_torrent_bytes(bytes)) return std::unexpected(std::move(*problem));
+  const auto key = normal_key(info_hash);
   const auto handle = impl_->find(info_hash);
-  if (!handle) return std::unexpected(TorrentError::not_in_list());
-  const lt::torrent_status st = handle->status();
-  TorrentStatus out;
-  switch (st.state) {
-    case lt::torrent_status::checking_files:
-    case lt::torrent_status::checking_resume_data:
-      out.phase = TorrentPhase::Checking;
-      break;
-    case lt::torrent_status::finished:
-    case lt::torrent_status::seeding:
-      out.phase = TorrentPhase::Finished;
-      break;
-    default:
-      out.phase = TorrentPhase::Downloading;
-      break;
+  if (!key || !handle) return std::unexpected(TorrentError::not_in_list());
+  if (info_hash_of(bytes) != *key) return std::unexpected(other_error("the new .torrent file is another torrent"));
+  SessionEntry kept;
+  {
+    const std::lock_guard lock(impl_->entries_mutex);
+    if (const auto it = impl_->entries.find(*key); it != impl_->entries.end()) kept = it->second;
   }
-  if (out.phase != TorrentPhase::Finished && (st.flags & lt::torrent_flags::paused)) out.phase = TorrentPhase::Paused;
-  if (st.errc) {
-    out.phase = TorrentPhase::Error;
-    out.error = st.errc.message();
+  kept.info_hash = *key;
+  try {
+    kept.save_path = handle->status(lt::torrent_handle::query_save_path).save_path;
+    kept.paused = static_cast<bool>(handle->flags() & lt::torrent_flags::paused);
+  } catch (const std::exception&) {
+    return std::unexpected(TorrentError::not_in_list());
   }
-  out.downloaded = static_cast<std::uint64_t>(std::max<std::int64_t>(st.total_wanted_done, 0));
-  out.size = static_cast<std::uint64_t>(std::max<std::int64_t>(st.total_wanted, 0));
-  out.download_rate = st.download_payload_rate;
-  out.peers = static_cast<std::uint64_t>(std::max(st.num_peers, 0));
-  out.peers_seen = static_cast<std::uint64_t>(std::max(st.list_peers, 0));
-  return out;
-}
-
-std::expected<void, TorrentError> TorrentSession::pause(const std::string& info_hash) {
-  const auto handle = impl_->find(info_hash);
-  if (!handle) return std::unexpected(TorrentError::not_in_list());
-  handle->unset_flags(lt::torrent_flags::auto_managed);
-  handle->pause();
+  const auto path = piece_map_path(impl_->session_dir, *key);
+  if (!recheck) impl_->save_piece_maps();
+  const auto pieces = recheck ? std::nullopt : read_piece_map(path);
+  impl_->session.remove_torrent(*handle);
+  // The engine removes a torrent in the background; the add below must not meet the old one.
+  for (int i = 0; i < 200 && impl_->find(*key); ++i) std::this_thread::sleep_for(10ms);
+  if (recheck) {
+    std::error_code ignored;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      if (std::filesystem::remove(path, ignored) || !std::filesystem::exists(path, ignored)) break;
+      std::this_thread::sleep_for(100ms);
+    }
+  }
+  {
+    const std::lock_guard lock(impl_->entries_mutex);
+    impl_->entries.erase(*key);
+  }
+  if (pieces) (void)write_piece_map(path, *pieces);
+  const auto added = add(bytes, {.folder = kept.save_path, .files = kept.files, .start_paused = kept.paused});
+  if (!added) return std::unexpected(added.error());
+  try {
+    if (const auto again = impl_->find(*key)) {
+      internal::apply_limits(*again, kept.download_limit, kept.upload_limit);
+      internal::apply_piece_order(*again, kept.piece_order);
+    }
+  } catch (const std::exception&) {
+    // Forgotten right after the add: nothing to apply.
+  }
+  impl_->edit_entry(*key, [&](SessionEntry& entry) {
+    entry.download_limit = kept.download_limit;
+    entry.upload_limit = kept.upload_limit;
+    entry.piece_order = kept.piece_order;
+  });
   return {};
 }
 
+namespace {
+
+// The engine takes a signed rate; 0 is unlimited.
+void set_session_rate(lt::session& session, lt::settings_pack::int_types name, std::uint32_t rate) {
+  const int wanted = static_cast<int>(std::min<std::uint32_t>(rate, std::numeric_limits<int>::max()));
+  if (session.get_settings().get_int(name) == wanted) return;
+  lt::settings_pack pack;
+  pack.set_int(name, wanted);
+  session.apply_settings(std::move(pack));
+}
+
+}  // namespace
+
+void TorrentSession::set_download_limit(bool on, std::uint64_t rate) {
+  set_session_rate(impl_->session, lt::settings_pack::download_rate_limit, effective_rate(on, rate));
+}
+
+void TorrentSession::set_upload_limit(bool on, std::uint64_t rate) {
+  set_session_rate(impl_->session, lt::settings_pack::upload_rate_limit, effective_rate(on, rate));
+}
+
+void TorrentSession::save() {
+  impl_->save_piece_maps();
+  impl_->save_entries();
+}
+
 void TorrentSession::stop() {
+  impl_->stop_worker();
   impl_->session.pause();
+  save();
+  if (impl_->session.is_dht_running()) {
+    internal::write_dht_state(impl_->home / "dht.json", impl_->session.session_state(lt::session::save_dht_state).dht_state);
+  }
   auto proxy = impl_->session.abort();
   std::this_thread::sleep_for(1s);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // One running session of the BitTorrent engine and what the program asks of it: checking .torrent
-// bytes, listing a torrent, adding one to download, its status and pausing it. The engine's types
-// stay inside; every call blocks its caller only as long as the engine needs to answer.
+// bytes, listing a torrent, adding one to download, its status and the per-torrent operations. The
+// session keeps its torrents in "session" under its home (entries, .torrent files, piece maps) and
+// its DHT nodes in "dht.json", so they survive restarts. The engine's types stay inside; every call
+// blocks its caller only as long as the engine needs to answer, and any thread may call.
 
 #include "torrent/listed_torrent.h"
 #include "torrent/torrent_error.h"
@@ -27,27 +29,72 @@ struct SessionConfig {
   // Only the loopback interface: no DHT, discovery or port mapping whatever the switches say.
   // Tests use it so that nothing leaves the machine.
   bool loopback_only = false;
+  // "host:port" of a SOCKS5 proxy for peers and trackers: no DHT, discovery or incoming
+  // connections, and udp trackers are not usable.
+  std::optional<std::string> proxy{};
+  std::optional<std::filesystem::path> block_list{};  // a converted block list, loaded when it exists
+  std::uint16_t port = 0;                              // 0: any free port
+  std::uint64_t download_limit = 0;                    // session-wide, bytes per second, 0 unlimited
+  std::uint64_t upload_limit = 0;
+  // "address:port" of peers every torrent of the session connects to, also after a restart; for
+  // swarms on this computer without a tracker.
+  std::vector<std::string> lab_peers{};
 };
 
+// Bytes per second the engine is given: 0 (unlimited) when off or 0, else at least 16,384 and at
+// most 4,294,967,295.
+[[nodiscard]] std::uint32_t effective_rate(bool on, std::uint64_t rate);
+
+// Finished: all chosen data is present (seeding).
 enum class TorrentPhase { Checking, Downloading, Finished, Paused, Error };
 
 [[nodiscard]] const char* phase_name(TorrentPhase phase);
 
 struct TorrentStatus {
   TorrentPhase phase = TorrentPhase::Checking;
-  std::uint64_t downloaded = 0;
-  std::uint64_t size = 0;
+  std::optional<std::uint64_t> checking{};   // bytes checked so far while Checking
+  std::vector<std::uint64_t> file_progress{};  // bytes present per file; empty while checking
+  std::uint64_t downloaded = 0;                // bytes of the chosen files present
+  std::uint64_t size = 0;                      // bytes of the chosen files
+  std::uint64_t uploaded = 0;
+  std::uint64_t received = 0;
   double download_rate = 0;  // bytes per second
+  double upload_rate = 0;
   std::uint64_t peers = 0;
   std::uint64_t peers_seen = 0;
   std::optional<std::string> error{};
+};
+
+struct TorrentLimits {
+  bool download_on = false;
+  std::uint32_t download_rate = 0;  // bytes per second
+  bool upload_on = false;
+  std::uint32_t upload_rate = 0;
+  bool operator==(const TorrentLimits&) const = default;
+};
+
+// The order pieces are asked for.
+enum class PieceOrder : std::uint8_t { InOrder = 0, InOrderEndsFirst = 1, Normal = 2 };
+
+struct TorrentContents {
+  std::vector<TorrentFile> files{};
+  std::optional<std::vector<std::uint64_t>> chosen{};  // none: every file
+  std::uint32_t piece_length = 0;
+};
+
+struct PeerRow {
+  std::string address{};
+  std::optional<std::string> client{};
+  std::optional<std::string> kind{};  // "tcp", "utp" or "socks"
+  std::uint64_t received = 0;
+  std::uint64_t sent = 0;
 };
 
 struct AddOptions {
   std::filesystem::path folder{};                        // where the torrent's files go
   std::optional<std::vector<std::uint64_t>> files{};     // file numbers; all when absent
   std::vector<std::string> peers{};                      // "address:port" to connect to first
-  bool start_paused = false;
+  bool start_paused = false;  // its files are checked, then it stays paused until resumed
 };
 
 class TorrentSession {
@@ -67,9 +114,42 @@ class TorrentSession {
                                                                 std::chrono::milliseconds limit);
   // Adds .torrent bytes to download; the info hash text.
   [[nodiscard]] std::expected<std::string, TorrentError> add(const std::string& bytes, const AddOptions& options);
+  // Removes the torrent (its files kept) and adds the new bytes with its folder, chosen files,
+  // paused state, limits and piece order; with `recheck` its piece map is dropped first, so every
+  // piece on disk is checked again.
+  [[nodiscard]] std::expected<void, TorrentError> readd(const std::string& info_hash, const std::string& bytes,
+                                                        bool recheck);
   [[nodiscard]] std::expected<TorrentStatus, TorrentError> status(const std::string& info_hash);
+  [[nodiscard]] bool has_torrent(const std::string& info_hash);
+  // Lower-case info hashes of every torrent held, in no set order.
+  [[nodiscard]] std::vector<std::string> hashes();
+  // A torrent still checking its files is paused once the check ends, unless resumed before.
   [[nodiscard]] std::expected<void, TorrentError> pause(const std::string& info_hash);
-  // Pauses every torrent and ends the engine's work.
+  [[nodiscard]] std::expected<void, TorrentError> resume(const std::string& info_hash);
+  // Removes the torrent and its entry; with `delete_files` its downloaded files too.
+  [[nodiscard]] std::expected<void, TorrentError> forget(const std::string& info_hash, bool delete_files);
+  [[nodiscard]] std::optional<TorrentLimits> limits(const std::string& info_hash);
+  // The engine is told only when a limit changes; rates follow `effective_rate`.
+  [[nodiscard]] std::expected<void, TorrentError> set_limits(const std::string& info_hash, bool download_on,
+                                                             std::uint64_t download_rate, bool upload_on,
+                                                             std::uint64_t upload_rate);
+  [[nodiscard]] std::expected<void, TorrentError> set_piece_order(const std::string& info_hash, PieceOrder order);
+  // Chooses the files to download (none: all).
+  [[nodiscard]] std::expected<void, TorrentError> choose_files(const std::string& info_hash,
+                                                               const std::optional<std::vector<std::uint64_t>>& files);
+  [[nodiscard]] std::optional<TorrentContents> contents(const std::string& info_hash);
+  // Most received first, then by address text.
+  [[nodiscard]] std::vector<PeerRow> peer_list(const std::string& info_hash);
+  [[nodiscard]] std::vector<bool> piece_map(const std::string& info_hash);
+  // The engine's trackers of the torrent, sorted.
+  [[nodiscard]] std::vector<std::string> tracker_list(const std::string& info_hash);
+  // Asks the torrent's trackers for peers now.
+  [[nodiscard]] std::expected<void, TorrentError> reannounce(const std::string& info_hash);
+  void set_download_limit(bool on, std::uint64_t rate);
+  void set_upload_limit(bool on, std::uint64_t rate);
+  // Saves every torrent's entry and piece map now (the session also does so every few seconds).
+  void save();
+  // Pauses every torrent, saves their entries and the DHT nodes and ends the engine's work.
   void stop();
 
  private:
@@ -80,6 +160,13 @@ class TorrentSession {
 
 // Parses the bytes, lets the engine build the file list and checks every file name.
 [[nodiscard]] std::optional<TorrentError> check_torrent_bytes(const std::string& bytes);
+
+// The checked file list of .torrent bytes.
+[[nodiscard]] std::expected<std::vector<TorrentFile>, TorrentError> metadata_files(const std::string& bytes);
+
+// "magnet:?xt=urn:btih:<hash>&dn=<name>&tr=<tracker>..." with form-encoded values; none when the
+// bytes are no torrent.
+[[nodiscard]] std::optional<std::string> magnet_from_torrent(const std::string& bytes);
 
 // The info hash of .torrent bytes as 40 lower-case hexadecimal digits, or none when they don't parse.
 [[nodiscard]] std::optional<std::string> info_hash_of(const std::string& bytes);

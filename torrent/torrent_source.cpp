@@ -1,7 +1,6 @@
 #include "torrent/torrent_source.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
+#include "torrent/internal/unicode_trim.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,35 +8,9 @@
 #include <memory>
 
 namespace torrent {
-namespace {
-
-// Length of the white space at the start (or end) of a UTF-8 text.
-std::string_view trim_unicode(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<int32_t>(text.size());
-  int32_t start = 0;
-  while (start < length) {
-    int32_t next = start;
-    UChar32 c = 0;
-    U8_NEXT(bytes, next, length, c);
-    if (c < 0 || !u_isUWhiteSpace(c)) break;
-    start = next;
-  }
-  int32_t end = length;
-  while (end > start) {
-    int32_t prev = end;
-    UChar32 c = 0;
-    U8_PREV(bytes, start, prev, c);
-    if (c < 0 || !u_isUWhiteSpace(c)) break;
-    end = prev;
-  }
-  return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
-}
-
-}  // namespace
 
 std::optional<TorrentSource> magnet_from_text(std::string_view text) {
-  const std::string_view trimmed = trim_unicode(text);
+  const std::string_view trimmed = internal::trim_unicode(text);
   constexpr std::string_view kScheme = "magnet:?";
   if (trimmed.size() < kScheme.size()) return std::nullopt;
   for (std::size_t i = 0; i < kScheme.size(); ++i) {

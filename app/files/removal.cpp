@@ -10,6 +10,7 @@
 #include "app/disk/destination.h"
 #include "app/list/list_ops.h"
 #include "app/texts/ui_language.h"
+#include "app/torrent/torrent_intake.h"
 #include "extractq/extract_queue.h"
 #include "i18n/placeholders.h"
 
@@ -78,6 +79,7 @@ void delete_download(App& app, std::uint64_t id, bool with_files) {
     if (item.status == DownloadStatus::complete) delete_target(app, item);
     delete_download_files(item.dest, false);
   }
+  if (item.torrent) torrents::forget_removed_torrent(app, item, with_files);
   forget_id(app, id);
   app.dirty = true;
 }

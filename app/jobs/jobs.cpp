@@ -11,6 +11,7 @@
 #include "app/queues/queue_marks.h"
 #include "app/queues/queue_tick.h"
 #include "app/texts/ui_language.h"
+#include "app/torrent/torrent_intake.h"
 #include "core/log.h"
 #include "engine/files/naming.h"
 #include "engine/files/state.h"
@@ -149,10 +150,13 @@ void start_download(App& app, std::uint64_t id, bool open_window) {
     app.dirty = true;
     return;
   }
-  if (item.torrent || item.remote) {
-    // Seam: torrent and debrid transfers start in their own sessions once those are built.
-    fail_start(app, item, std::string(i18n::tr(item.torrent ? "torrent downloads are not available in this build"
-                                                            : "debrid transfers are not available in this build")));
+  if (item.torrent) {
+    torrents::start_torrent_job(app, *entry, open_window);
+    return;
+  }
+  if (item.remote) {
+    // Seam: debrid transfers start in their own sessions once those are built.
+    fail_start(app, item, std::string(i18n::tr("debrid transfers are not available in this build")));
     return;
   }
   if (app.runtime == nullptr) {

@@ -6,15 +6,21 @@
 
 #include "engine/download.h"
 
+namespace torrents {
+class TorrentJob;
+}
+
 namespace app {
 
 class RunningJob {
  public:
-  enum class Kind : std::uint8_t { http };
+  enum class Kind : std::uint8_t { http, torrent };
 
   explicit RunningJob(download::DownloadHandle handle) : handle_(std::move(handle)) {}
+  explicit RunningJob(std::shared_ptr<torrents::TorrentJob> torrent) : torrent_(std::move(torrent)) {}
 
-  [[nodiscard]] Kind kind() const { return Kind::http; }
+  [[nodiscard]] Kind kind() const { return torrent_ ? Kind::torrent : Kind::http; }
+  [[nodiscard]] torrents::TorrentJob* torrent() const { return torrent_.get(); }
   // Asks the job to stop and returns at once; the next poll sees it stopped.
   void stop() const;
   // A copy of the job's progress, taken under the job's own lock.
@@ -23,6 +29,7 @@ class RunningJob {
 
  private:
   download::DownloadHandle handle_;
+  std::shared_ptr<torrents::TorrentJob> torrent_;
 };
 
 }  // namespace app

@@ -6,6 +6,7 @@
 #include "app/list/list_ops.h"
 #include "app/saving/list_saving.h"
 #include "app/shutdown/shutdown.h"
+#include "app/torrent/torrents_state.h"
 #include "core/ascii.h"
 #include "core/log.h"
 #include "engine/files/naming.h"
@@ -43,8 +44,7 @@ void shutdown_workers(App& app) {
     stop_job(entry);
   }
   log().info("shutdown: started, {} download(s) running", running);
-  // Stops a running extraction and drops the waiting ones (the torrent session joins here once
-  // it is part of the App).
+  // Stops a running extraction and drops the waiting ones.
   app.extract_queue.reset();
   if (app.wake_state) wake::stop_keep_awake(*app.wake_state);
   if (running > 0) {
@@ -53,6 +53,8 @@ void shutdown_workers(App& app) {
     while (!all_jobs_ended(app) && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  // The torrent session pauses its torrents and saves their entries and piece maps.
+  if (app.torrents) app.torrents->stop_session(true);
   log().info("shutdown: workers stopped, saving list and settings");
 }
 

@@ -14,6 +14,7 @@
 #include "app/requests/requests.h"
 #include "app/saving/list_saving.h"
 #include "app/texts/ui_language.h"
+#include "app/torrent/torrent_upkeep.h"
 #include "extractq/extract_queue.h"
 
 // Stages that wait for subsystems not in the program yet, and do nothing until then: the
@@ -86,6 +87,7 @@ void logic_step(App& app) {
   }
 
   apply_quota(app);
+  torrents::handle_torrent_results(app);
 
   const auto wall = app.clocks.wall();
   for (const auto id : failed) {

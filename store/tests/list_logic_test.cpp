@@ -66,49 +66,49 @@ TEST(DropSorting, TextsPathsAndRepeats) {
 }
 
 TEST(TorrentNames, Check) {
-  using torrent::FileEntry;
+  using torrent_names::FileEntry;
   struct Case {
     const char* name;
-    torrent::NameMetadata metadata;
+    torrent_names::NameMetadata metadata;
     bool windows, ignore_case;
-    std::optional<torrent::UnsafeName> want;
+    std::optional<torrent_names::UnsafeName> want;
   };
   auto several = [](std::vector<FileEntry> files) {
-    return torrent::NameMetadata{std::move(files), true, std::string("t"), "UTF-8"};
+    return torrent_names::NameMetadata{std::move(files), true, std::string("t"), "UTF-8"};
   };
   const std::string long_part(256, 'a');
   const Case cases[] = {
       {"one file without a name", {{{{}, ""}}, false, std::nullopt, "UTF-8"}, true, true, std::nullopt},
-      {"empty path list", several({{{}, ""}}), true, true, torrent::UnsafeName{"", "a file without a name"}},
+      {"empty path list", several({{{}, ""}}), true, true, torrent_names::UnsafeName{"", "a file without a name"}},
       {"case twins, case ignored", several({{{"Dir", "a.txt"}, ""}, {{"dir", "A.txt"}, ""}}), true, true,
-       torrent::UnsafeName{"dir/A.txt", "two files whose names differ only by letter case"}},
+       torrent_names::UnsafeName{"dir/A.txt", "two files whose names differ only by letter case"}},
       {"case twins, case counted", several({{{"Dir", "a.txt"}, ""}, {{"dir", "A.txt"}, ""}}), true, false, std::nullopt},
       {"same path, case ignored", several({{{"a"}, ""}, {{"a"}, ""}}), true, true,
-       torrent::UnsafeName{"a", "two files whose names differ only by letter case"}},
+       torrent_names::UnsafeName{"a", "two files whose names differ only by letter case"}},
       {"same path, case counted", several({{{"a"}, ""}, {{"a"}, ""}}), false, false,
-       torrent::UnsafeName{"a", "two files with the same name"}},
+       torrent_names::UnsafeName{"a", "two files with the same name"}},
       {"padding files skipped", several({{{".pad", "0"}, "p"}, {{".pad", "0"}, "xp"}, {{"ok"}, ""}}), true, true, std::nullopt},
       {"device name by Windows rules", several({{{"CON.txt"}, ""}}), true, true,
-       torrent::UnsafeName{"CON.txt", "a Windows device name (CON, NUL, COM1…)"}},
+       torrent_names::UnsafeName{"CON.txt", "a Windows device name (CON, NUL, COM1…)"}},
       {"device name without them", several({{{"CON.txt"}, ""}}), false, true, std::nullopt},
       {"colon by Windows rules", several({{{"a:b"}, ""}}), true, true,
-       torrent::UnsafeName{"a:b", "a character Windows doesn't allow in a name"}},
+       torrent_names::UnsafeName{"a:b", "a character Windows doesn't allow in a name"}},
       {"colon without them", several({{{"a:b"}, ""}}), false, true, std::nullopt},
-      {"trailing dot", several({{{"a."}, ""}}), true, true, torrent::UnsafeName{"a.", "a name ending with a dot or a space"}},
-      {"backslash", several({{{"a\\b"}, ""}}), false, true, torrent::UnsafeName{"a\\b", "a separator or control character in a name"}},
-      {"slash in a part", several({{{"a/b"}, ""}}), false, true, torrent::UnsafeName{"a/b", "a separator or control character in a name"}},
-      {"dot dot", several({{{"x", ".."}, ""}}), false, true, torrent::UnsafeName{"x/..", "an empty, `.` or `..` name"}},
-      {"empty part", several({{{"x", ""}, ""}}), false, true, torrent::UnsafeName{"x/", "an empty, `.` or `..` name"}},
-      {"part over 255 bytes", several({{{long_part}, ""}}), false, true, torrent::UnsafeName{long_part, "a name longer than 255 bytes"}},
+      {"trailing dot", several({{{"a."}, ""}}), true, true, torrent_names::UnsafeName{"a.", "a name ending with a dot or a space"}},
+      {"backslash", several({{{"a\\b"}, ""}}), false, true, torrent_names::UnsafeName{"a\\b", "a separator or control character in a name"}},
+      {"slash in a part", several({{{"a/b"}, ""}}), false, true, torrent_names::UnsafeName{"a/b", "a separator or control character in a name"}},
+      {"dot dot", several({{{"x", ".."}, ""}}), false, true, torrent_names::UnsafeName{"x/..", "an empty, `.` or `..` name"}},
+      {"empty part", several({{{"x", ""}, ""}}), false, true, torrent_names::UnsafeName{"x/", "an empty, `.` or `..` name"}},
+      {"part over 255 bytes", several({{{long_part}, ""}}), false, true, torrent_names::UnsafeName{long_part, "a name longer than 255 bytes"}},
       // An undecodable part fails on its own account; the parts after it are never left unchecked.
       {"undecodable second part", several({{{"ok", "bad\xFF", ".."}, ""}}), true, true,
-       torrent::UnsafeName{"ok/bad\xEF\xBF\xBD", "a name that isn't valid text in the torrent's encoding"}},
+       torrent_names::UnsafeName{"ok/bad\xEF\xBF\xBD", "a name that isn't valid text in the torrent's encoding"}},
       {"UTF-16 by its mark", several({{{std::string("\xFF\xFE" "a\0b\0", 6)}, ""}}), true, true, std::nullopt},
-      {"legacy encoding", torrent::NameMetadata{{{{"caf\xE9"}, ""}}, true, std::nullopt, "windows-1252"}, true, true, std::nullopt},
+      {"legacy encoding", torrent_names::NameMetadata{{{{"caf\xE9"}, ""}}, true, std::nullopt, "windows-1252"}, true, true, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto r = torrent::check_file_names(c.metadata, c.windows, c.ignore_case);
+    auto r = torrent_names::check_file_names(c.metadata, c.windows, c.ignore_case);
     if (!c.want) {
       EXPECT_TRUE(r.has_value()) << r.error().path << " (" << r.error().why << ")";
     } else {
@@ -116,7 +116,7 @@ TEST(TorrentNames, Check) {
       EXPECT_EQ(r.error(), *c.want);
     }
   }
-  EXPECT_EQ(torrent::describe({"a/CON", "a Windows device name (CON, NUL, COM1…)"}),
+  EXPECT_EQ(torrent_names::describe({"a/CON", "a Windows device name (CON, NUL, COM1…)"}),
             "this torrent has a file name that isn't safe to write here: a/CON (a Windows device name (CON, NUL, COM1…))");
 }
 

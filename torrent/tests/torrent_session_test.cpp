@@ -1,6 +1,7 @@
 #include "torrent/torrent_session.h"
 
 #include "testing/pattern.h"
+#include "torrent/session_file.h"
 #include "torrent/torrent_create.h"
 #include "torrent/tests/test_folder.h"
 
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 
 namespace torrent {
@@ -44,6 +46,11 @@ SessionConfig loopback(const std::filesystem::path& home) {
   config.home = home;
   config.loopback_only = true;
   return config;
+}
+
+std::string internal_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 TorrentStatus wait_for_finish(TorrentSession& session, const std::string& hash) {
@@ -151,6 +158,112 @@ TEST(TorrentSession, DownloadsFromALoopbackSeeder) {
   // Adding what the session holds answers with the same torrent.
   EXPECT_EQ((*getter)->add(listed->torrent_bytes, {.folder = folder}), *added);
   EXPECT_TRUE((*getter)->pause(*added));
+}
+
+// aria2c, a BitTorrent client users meet, seeds a file it verified; our session fetches it from
+// there without tracker or DHT.
+TEST(TorrentSession, DownloadsFromAnAria2Seeder) {
+  const auto aria2 = fixture::find_program("", "aria2c");
+  if (!aria2) GTEST_SKIP() << "aria2c is not installed";
+  const torrent_test::Folder seed_data;
+  const torrent_test::Folder get_home;
+  const torrent_test::Folder target;
+  constexpr std::uint64_t kSize = 5 * 1024 * 1024 + 333;
+  fixture::write_pattern_file(seed_data.path() / "movie.bin", kSize);
+  const auto created = create_torrent(seed_data.path() / "movie.bin");
+  ASSERT_TRUE(created);
+  fixture::write_text_file(seed_data.path() / "movie.torrent", created->bytes);
+  const auto port = fixture::free_loopback_port();
+  const auto log = seed_data.path() / "aria2.log";
+  pid_t pid = fixture::spawn_child({aria2->string(), "-V", "--seed-ratio=0.0", "--enable-dht=false",
+                                    "--enable-dht6=false", "--bt-enable-lpd=false", "--enable-peer-exchange=false",
+                                    "--listen-port=" + std::to_string(port), "--dir=" + seed_data.path().string(),
+                                    "--summary-interval=0", (seed_data.path() / "movie.torrent").string()},
+                                   log, "");
+  ASSERT_EQ(fixture::wait_until_listening(pid, port, log, "aria2c"), fixture::ChildStart::kReady);
+
+  auto config = loopback(get_home.path());
+  config.lab_peers = {"127.0.0.1:" + std::to_string(port)};
+  auto getter = TorrentSession::open(config);
+  ASSERT_TRUE(getter);
+  ASSERT_TRUE((*getter)->add(created->bytes, {.folder = target.path()}));
+  const auto status = wait_for_finish(**getter, created->info_hash);
+  EXPECT_EQ(status.phase, TorrentPhase::Finished) << fixture::read_text_file(log);
+  EXPECT_TRUE(fixture::file_matches_pattern(target.path() / "movie.bin", kSize));
+  fixture::stop_child(pid, 2s);
+}
+
+TEST(TorrentSession, SurvivesARestartMidDownloadAndRechecks) {
+  const torrent_test::Folder seed_home;
+  const torrent_test::Folder seed_data;
+  const torrent_test::Folder get_home;
+  const torrent_test::Folder target;
+  constexpr std::uint64_t kSize = 12 * 1024 * 1024 + 5;  // 7 pieces of 2 MiB
+  const auto file = seed_data.path() / "big.bin";
+  fixture::write_pattern_file(file, kSize);
+  const auto created = create_torrent(file);
+  ASSERT_TRUE(created);
+  auto seeder = TorrentSession::open(loopback(seed_home.path()));
+  ASSERT_TRUE(seeder);
+  ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = seed_data.path()}));
+  EXPECT_EQ(wait_for_finish(**seeder, created->info_hash).phase, TorrentPhase::Finished);
+
+  auto config = loopback(get_home.path());
+  config.lab_peers = {"127.0.0.1:" + std::to_string((*seeder)->port())};
+  config.download_limit = 1024 * 1024;
+  std::vector<bool> before;
+  {
+    auto getter = TorrentSession::open(config);
+    ASSERT_TRUE(getter);
+    ASSERT_TRUE((*getter)->add(created->bytes, {.folder = target.path()}));
+    EXPECT_EQ((*getter)->hashes(), std::vector<std::string>{created->info_hash});
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      before = (*getter)->piece_map(created->info_hash);
+      if (std::count(before.begin(), before.end(), true) >= 2) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_GE(std::count(before.begin(), before.end(), true), 2);
+    ASSERT_TRUE((*getter)->set_limits(created->info_hash, true, 100, false, 0));
+    EXPECT_EQ((*getter)->limits(created->info_hash), (TorrentLimits{true, 16384, false, 0}));
+    ASSERT_TRUE((*getter)->set_piece_order(created->info_hash, PieceOrder::InOrder));
+    (*getter)->stop();
+  }
+  const auto saved = read_piece_map(piece_map_path(get_home.path() / "session", created->info_hash));
+  ASSERT_TRUE(saved);
+  before = *saved;
+  // A byte of a piece already present is spoilt: a session that trusts its piece map keeps the
+  // piece, which proves the restart did not check every piece again.
+  const auto first = static_cast<std::size_t>(std::find(before.begin(), before.end(), true) - before.begin());
+  {
+    std::fstream spoil(target.path() / "big.bin", std::ios::in | std::ios::out | std::ios::binary);
+    spoil.seekp(static_cast<std::streamoff>(first * kCreatePieceLength + 7));
+    spoil.put('\xAA');
+  }
+  config.download_limit = 0;
+  auto again = TorrentSession::open(config);
+  ASSERT_TRUE(again);
+  ASSERT_TRUE((*again)->has_torrent(created->info_hash));
+  EXPECT_EQ((*again)->limits(created->info_hash), (TorrentLimits{true, 16384, false, 0}));
+  ASSERT_TRUE((*again)->set_limits(created->info_hash, false, 0, false, 0));
+  const auto resumed = wait_for_finish(**again, created->info_hash);
+  ASSERT_EQ(resumed.phase, TorrentPhase::Finished) << resumed.error.value_or("");
+  EXPECT_FALSE(fixture::file_matches_pattern(target.path() / "big.bin", kSize));
+
+  // A recheck finds the spoilt piece and fetches it again.
+  const auto kept = internal_bytes(get_home.path() / "session" / (created->info_hash + ".torrent"));
+  ASSERT_TRUE((*again)->readd(created->info_hash, kept, true)) ;
+  const auto repaired = wait_for_finish(**again, created->info_hash);
+  ASSERT_EQ(repaired.phase, TorrentPhase::Finished) << repaired.error.value_or("");
+  EXPECT_TRUE(fixture::file_matches_pattern(target.path() / "big.bin", kSize));
+
+  ASSERT_TRUE((*again)->pause(created->info_hash));
+  EXPECT_EQ((*again)->status(created->info_hash)->phase, TorrentPhase::Paused);
+  ASSERT_TRUE((*again)->resume(created->info_hash));
+  ASSERT_TRUE((*again)->forget(created->info_hash, false));
+  EXPECT_FALSE((*again)->has_torrent(created->info_hash));
+  EXPECT_FALSE(std::filesystem::exists(get_home.path() / "session" / (created->info_hash + ".torrent")));
+  EXPECT_TRUE(std::filesystem::exists(target.path() / "big.bin"));
 }
 
 }  // namespace

@@ -1,0 +1,111 @@
+#include "app/torrent/blocklist_refresh.h"
+
+#include "app/jobs/engine_request.h"
+#include "app/torrent/torrent_upkeep.h"
+#include "app/torrent/torrents_state.h"
+#include "core/log.h"
+#include "core/runtime.h"
+#include "engine/download.h"
+#include "engine/files/state.h"
+#include "ipc/safe_save.h"
+#include "torrent/block_list.h"
+
+#include <asio/post.hpp>
+
+#include <fstream>
+
+namespace torrents {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string trimmed(std::string_view text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  return std::string(text);
+}
+
+logging::Logger log() { return logging::get("zarodownload::torrents"); }
+
+}  // namespace
+
+bool blocklist_needs_refresh(const fs::path& folder, std::string_view source, fs::file_time_type now) {
+  std::ifstream in(folder / "blocklist.source", std::ios::binary);
+  if (!in) return true;
+  const std::string stored{std::istreambuf_iterator<char>(in), {}};
+  if (trimmed(stored) != source) return true;
+  std::error_code ec;
+  const auto written = fs::last_write_time(folder / "blocklist.p2p", ec);
+  if (ec) return true;
+  return written > now || now - written >= std::chrono::hours(24 * 7);
+}
+
+std::chrono::seconds blocklist_backoff(std::uint32_t failures) {
+  if (failures == 0) return 0s;
+  const auto hours = failures >= 6 ? 24 : std::min(24, 1 << (failures - 1));
+  return std::chrono::hours(hours);
+}
+
+bool store_block_list(const fs::path& folder, const fs::path& download, std::string_view source) {
+  std::ifstream in(download, std::ios::binary);
+  const std::string data{std::istreambuf_iterator<char>(in), {}};
+  const auto list = in ? torrent::read_block_list(data) : std::nullopt;
+  if (!list) {
+    log().warn("blocklist: {} is not a list Zaro can read", source);
+    return false;
+  }
+  if (!ipc::save_file(folder / "blocklist.p2p", list->text)) return false;
+  (void)ipc::save_file(folder / "blocklist.source", source);
+  log().info("blocklist: {} ranges ({} lines skipped)", list->ranges, list->skipped);
+  return true;
+}
+
+void refresh_blocklist_if_needed(app::App& app, std::string_view setting) {
+  const std::string source = trimmed(setting);
+  const auto folder = torrents_folder();
+  const auto address = url::Url::parse(source);
+  if (source.empty() || !folder || !address || app.runtime == nullptr) return;
+  if (!app.torrent_upkeep->blocklist) app.torrent_upkeep->blocklist = std::make_shared<BlocklistState>();
+  auto state = app.torrent_upkeep->blocklist;
+  const auto now = app.clocks.steady();
+  {
+    const std::lock_guard lock(state->mutex);
+    if (state->retry_at && now < *state->retry_at) return;
+  }
+  if (!blocklist_needs_refresh(*folder, source, fs::file_time_type::clock::now())) return;
+  if (state->busy.exchange(true)) return;
+
+  app::ListEntry probe;
+  probe.item.url = *address;
+  auto options = app::request_from_item(app, probe).options;
+  auto* runtime = app.runtime;
+  auto clock = app.clocks.steady;
+  asio::post(runtime->blocking_executor(), [runtime, state, folder = *folder, address = *address, source,
+                                            options = std::move(options), clock]() mutable {
+    std::error_code ignored;
+    fs::create_directories(folder, ignored);
+    const auto target = folder / "blocklist.download";
+    download::DownloadRequest request;
+    request.target = download::TargetFile{target};
+    request.address = address;
+    const auto handle = download::start(*runtime, std::move(request), std::move(options));
+    const auto outcome = download::join_blocking(handle);
+    bool stored = false;
+    if (outcome) {
+      stored = store_block_list(folder, target, source);
+    } else {
+      log().warn("blocklist: {}", download::display_error(outcome.error()));
+    }
+    fs::remove(target, ignored);
+    fs::remove(state::state_file_path(target), ignored);
+    {
+      const std::lock_guard lock(state->mutex);
+      state->failures = stored ? 0 : state->failures + 1;
+      state->retry_at = stored ? std::nullopt : std::optional(clock() + blocklist_backoff(state->failures));
+    }
+    state->busy = false;
+  });
+}
+
+}  // namespace torrents

@@ -1,0 +1,171 @@
+#include "app/torrent/torrent_intake.h"
+
+#include "app/jobs/jobs.h"
+#include "app/jobs/running_job.h"
+#include "app/list/list_ops.h"
+#include "app/texts/ui_language.h"
+#include "app/torrent/torrent_job.h"
+#include "app/torrent/torrent_upkeep.h"
+#include "app/torrent/torrents_state.h"
+#include "core/runtime.h"
+#include "ipc/safe_save.h"
+#include "torrent/torrent_key.h"
+
+#include <asio/post.hpp>
+
+#include <fmt/format.h>
+
+namespace torrents {
+namespace {
+
+bool carried_by_other(const app::App& app, const store::Item& item) {
+  for (const auto& entry : app.items) {
+    if (entry.item.id != item.id && entry.item.torrent && entry.item.torrent->hash == item.torrent->hash) return true;
+  }
+  return false;
+}
+
+std::set<std::string> wanted_hashes(const app::App& app) {
+  std::set<std::string> out;
+  for (const auto& hash : seeding_policy(app).active) out.insert(hash);
+  return out;
+}
+
+}  // namespace
+
+void ensure_torrents(app::App& app) {
+  if (!app.torrents) {
+    app.torrents = std::make_shared<TorrentsState>();
+    if (app.runtime != nullptr) {
+      auto* runtime = app.runtime;
+      app.torrents->post = [runtime](std::function<void()> work) { asio::post(runtime->blocking_executor(), std::move(work)); };
+    }
+  }
+  if (!app.torrent_upkeep) app.torrent_upkeep = std::make_shared<Upkeep>();
+}
+
+AddTorrentOutcome add_accepted_torrent(app::App& app, const AddTorrentRequest& request, std::string* error) {
+  ensure_torrents(app);
+  const auto hash = torrent::normal_key(request.info_hash);
+  if (!hash) {
+    if (error) *error = "not an info hash";
+    return AddTorrentOutcome::NotKept;
+  }
+  for (const auto& entry : app.items) {
+    if (entry.item.torrent && entry.item.torrent->hash == *hash) return AddTorrentOutcome::AlreadyInList;
+  }
+  const auto folder = torrents_folder();
+  const auto kept = folder ? kept_torrent_path(*folder, *hash) : std::nullopt;
+  if (!kept) {
+    if (error) *error = i18n::tr("no data folder");
+    return AddTorrentOutcome::NotKept;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(kept->parent_path(), ec);
+  if (auto saved = ipc::save_file(*kept, request.torrent_bytes); !saved) {
+    if (error) *error = saved.error().message;
+    return AddTorrentOutcome::NotKept;
+  }
+  app::AddRequest add;
+  const auto address = url::Url::parse(request.is_magnet ? request.magnet : "magnet:?xt=urn:btih:" + *hash);
+  if (address) add.address = *address;
+  add.target = request.folder / request.name;
+  add.category = request.category;
+  add.size = request.size;
+  add.source = request.is_magnet ? "from a magnet link" : "from a torrent file";
+  const auto id = app::add_item(app, std::move(add));
+  auto* entry = app::find_entry(app, id);
+  if (entry == nullptr) return AddTorrentOutcome::NotKept;
+  store::TorrentSpec spec;
+  spec.hash = *hash;
+  spec.files = request.files;
+  spec.folder = request.folder;
+  spec.in_order = request.in_order;
+  entry->item.torrent = std::move(spec);
+  app.dirty = true;
+  if (request.start_now) app::start_download(app, id, false);
+  return AddTorrentOutcome::Added;
+}
+
+void hand_session_config(app::App& app) {
+  ensure_torrents(app);
+  if (auto folder = torrents_folder()) {
+    torrent::SessionConfig config;
+    config.home = *folder;
+    config.incoming = app.settings.torrent_incoming;
+    config.port_mapping = app.settings.torrent_upnp;
+    config.port = app.settings.torrent_port;
+    config.dht = app.settings.torrent_dht;
+    config.local_discovery = app.settings.torrent_lsd;
+    config.loopback_only = app.torrents->loopback_only;
+    if (!app.settings.torrent_blocklist.empty()) config.block_list = *folder / "blocklist.p2p";
+    app.torrents->set_config(config);
+  }
+}
+
+void start_torrent_job(app::App& app, app::ListEntry& entry, bool open_window) {
+  hand_session_config(app);
+  auto& item = entry.item;
+  TorrentJob::Start start;
+  start.spec = *item.torrent;
+  start.address = item.url;
+  start.keep = wanted_hashes(app);
+  start.download_limit = item.own_limit;
+  start.sharing = item.status == store::DownloadStatus::complete;
+  auto job = TorrentJob::start(app.torrents, std::move(start));
+  entry.job = app::JobSlot{.job = std::make_shared<app::RunningJob>(std::move(job)),
+                           .sampled_at = app.clocks.steady(),
+                           .sampled_bytes = item.downloaded};
+  entry.progress.reset();
+  item.status = store::DownloadStatus::downloading;
+  item.error.reset();
+  app::push_message(app, item, item.downloaded != 0 ? "Resumed" : "Started");
+  app.dirty = true;
+  (void)open_window;
+}
+
+void forget_removed_torrent(app::App& app, const store::Item& item, bool with_files) {
+  if (!item.torrent || carried_by_other(app, item)) return;
+  ensure_torrents(app);
+  app.torrents->remove_torrent(item.torrent->hash, with_files);
+  if (const auto folder = torrents_folder()) {
+    if (const auto kept = kept_torrent_path(*folder, item.torrent->hash)) {
+      std::error_code ignored;
+      std::filesystem::remove(*kept, ignored);
+    }
+  }
+}
+
+SeedingPolicy seeding_policy(const app::App& app) {
+  const auto& s = app.settings;
+  SeedingPolicy out;
+  if (s.torrent_stop_ratio_on) out.stop_ratio = static_cast<double>(std::max<std::uint32_t>(s.torrent_stop_ratio, 1)) / 100.0;
+  if (s.torrent_stop_minutes_on) out.stop_secs = std::uint64_t{std::max<std::uint32_t>(s.torrent_stop_minutes, 1)} * 60;
+  for (const auto& entry : app.items) {
+    const auto& item = entry.item;
+    if (!item.torrent) continue;
+    if (item.status != store::DownloadStatus::complete) {
+      out.active.insert(item.torrent->hash);
+      continue;
+    }
+    if (!s.torrent_keep_sharing) continue;
+    const bool ratio_ok = !out.stop_ratio || item.downloaded == 0 ||
+                          static_cast<double>(item.torrent->uploaded) / static_cast<double>(item.downloaded) < *out.stop_ratio;
+    const bool time_ok = !out.stop_secs || item.torrent->seeded_secs < *out.stop_secs;
+    if (ratio_ok && time_ok) out.active.insert(item.torrent->hash);
+  }
+  return out;
+}
+
+void toggle_torrent_order(app::App& app, std::uint64_t id, bool in_order_switch) {
+  auto* entry = app::find_entry(app, id);
+  if (entry == nullptr || !entry->item.torrent) return;
+  auto& spec = *entry->item.torrent;
+  (in_order_switch ? spec.in_order : spec.ends_first) = !(in_order_switch ? spec.in_order : spec.ends_first);
+  if (entry->job && entry->job->job) {
+    if (auto* job = entry->job->job->torrent()) job->set_piece_order(TorrentJob::piece_order(spec.in_order, spec.ends_first));
+  }
+  app.dirty = true;
+}
+
+}  // namespace torrents

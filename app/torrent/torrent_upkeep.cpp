@@ -1,0 +1,184 @@
+#include "app/torrent/torrent_upkeep.h"
+
+#include "app/jobs/jobs.h"
+#include "app/texts/number_texts.h"
+#include "app/texts/ui_language.h"
+#include "app/torrent/blocklist_refresh.h"
+#include "app/torrent/torrent_intake.h"
+#include "app/torrent/torrents_state.h"
+
+#include <fmt/format.h>
+
+#include <set>
+
+namespace torrents {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string plural_trackers(std::size_t n) {
+  return fmt::format(fmt::runtime(i18n::tr(n == 1 ? "{} tracker added" : "{} trackers added")), n);
+}
+
+void log_result(app::App& app, const JobResult& result) {
+  for (auto& entry : app.items) {
+    if (!entry.item.torrent || entry.item.torrent->hash != result.hash) continue;
+    auto& upkeep = *app.torrent_upkeep;
+    std::string line;
+    using Kind = JobResult::Kind;
+    switch (result.kind) {
+      case Kind::Recheck:
+        line = result.ok ? std::string(i18n::tr("Checking every piece again"))
+                         : fmt::format(fmt::runtime(i18n::tr("Recheck failed: {}")), result.error);
+        if (result.ok) upkeep.checking[result.hash] = true;
+        break;
+      case Kind::Reannounce:
+        line = result.ok ? std::string(i18n::tr("Asked the trackers for peers again"))
+                         : fmt::format(fmt::runtime(i18n::tr("Reannounce failed: {}")), result.error);
+        break;
+      case Kind::AddTrackers:
+        line = !result.ok ? fmt::format(fmt::runtime(i18n::tr("The trackers could not be added: {}")), result.error)
+               : result.added == 0 ? std::string(i18n::tr("No tracker added: it has them already"))
+                                   : plural_trackers(result.added);
+        break;
+      case Kind::ChooseFiles:
+        if (result.ok) {
+          upkeep.checking[result.hash] = false;
+        } else {
+          line = fmt::format(fmt::runtime(i18n::tr("The files could not be chosen: {}")), result.error);
+        }
+        break;
+    }
+    if (!line.empty()) {
+      app::push_message(app, entry.item, line);
+      app.dirty = true;
+    }
+    return;
+  }
+}
+
+}  // namespace
+
+void handle_torrent_results(app::App& app) {
+  if (!app.torrents && std::none_of(app.items.begin(), app.items.end(), [](const app::ListEntry& e) { return e.item.torrent; })) {
+    return;
+  }
+  hand_session_config(app);
+  auto& state = *app.torrents;
+  auto& upkeep = *app.torrent_upkeep;
+  const auto& s = app.settings;
+  state.set_upload_limit(s.torrent_upload_on, std::max<std::uint64_t>(s.torrent_upload_kb, 1) * 1024);
+  for (const auto& result : state.take_results()) log_result(app, result);
+
+  const auto now = app.clocks.steady();
+  if (!upkeep.shared_at) upkeep.shared_at = now;
+  const auto secs = std::chrono::duration_cast<std::chrono::seconds>(now - *upkeep.shared_at);
+  if (secs.count() > 0) *upkeep.shared_at += secs;
+  const auto elapsed = static_cast<std::uint64_t>(std::max<std::int64_t>(secs.count(), 0));
+
+  const auto session = state.running();
+  bool counters_changed = false;
+  bool checking_any = false;
+  bool any_job = false;
+  bool any_complete = false;
+  if (session) {
+    const auto policy = seeding_policy(app);
+    std::set<std::string> seen;
+    for (auto& entry : app.items) {
+      auto& item = entry.item;
+      if (!item.torrent) continue;
+      any_job = any_job || entry.job.has_value();
+      any_complete = any_complete || item.status == store::DownloadStatus::complete;
+      auto& spec = *item.torrent;
+      seen.insert(spec.hash);
+      const auto status = session->status(spec.hash);
+      if (!status) continue;
+      const bool checking = status->phase == torrent::TorrentPhase::Checking;
+      checking_any = checking_any || checking;
+      auto& last = upkeep.uploaded_seen[spec.hash];
+      const auto gained = status->uploaded >= last ? status->uploaded - last : status->uploaded;
+      if (gained != 0) {
+        spec.uploaded += gained;
+        counters_changed = true;
+      }
+      last = status->uploaded;
+      const bool seeding = status->phase == torrent::TorrentPhase::Finished;
+      if (seeding && elapsed != 0) {
+        spec.seeded_secs += elapsed;
+        counters_changed = true;
+      }
+      if (seeding && !upkeep.stopping.contains(spec.hash)) {
+        const bool ratio_hit = policy.stop_ratio && status->size != 0 &&
+                               static_cast<double>(spec.uploaded) / static_cast<double>(status->size) >= *policy.stop_ratio;
+        const bool time_hit = !ratio_hit && policy.stop_secs && spec.seeded_secs >= *policy.stop_secs;
+        if (ratio_hit || time_hit) {
+          // Asked once: the next frames see the torrent leave the session.
+          upkeep.stopping.insert(spec.hash);
+          state.post([session, hash = spec.hash] { (void)session->forget(hash, false); });
+          app::push_message(
+              app, item,
+              ratio_hit ? fmt::format(fmt::runtime(i18n::tr("Sharing stopped: the share ratio reached {}")),
+                                      i18n::format_decimal(static_cast<double>(spec.uploaded) / static_cast<double>(status->size), 2))
+                        : fmt::format(fmt::runtime(i18n::tr("Sharing stopped after sharing for {}")),
+                                      i18n::format_duration(static_cast<double>(spec.seeded_secs))));
+          app.dirty = true;
+        }
+      }
+      if (!entry.job) {
+        (void)session->set_limits(spec.hash, false, 0, spec.upload_limit.has_value(), spec.upload_limit.value_or(0));
+      }
+      if (const auto check = upkeep.checking.find(spec.hash); check != upkeep.checking.end() && !checking) {
+        const bool report = check->second;
+        upkeep.checking.erase(check);
+        if (report) {
+          app::push_message(app, item,
+                            fmt::format(fmt::runtime(i18n::tr("Checked: {} of {} there")), i18n::format_size(status->downloaded),
+                                        i18n::format_size(status->size)));
+        }
+        if (!entry.job) {
+          item.downloaded = status->downloaded;
+          item.size = status->size;
+          if (status->size != 0 && status->downloaded >= status->size) {
+            item.status = store::DownloadStatus::complete;
+            if (report && !policy.active.contains(spec.hash)) {
+              state.post([session, hash = spec.hash] { (void)session->forget(hash, false); });
+            }
+          } else if (item.status == store::DownloadStatus::complete) {
+            item.status = store::DownloadStatus::stopped;
+            state.post([session, hash = spec.hash] { (void)session->pause(hash); });
+          }
+        }
+        app.dirty = true;
+      }
+    }
+    std::erase_if(upkeep.uploaded_seen, [&](const auto& pair) { return !seen.contains(pair.first); });
+    std::erase_if(upkeep.stopping, [&](const std::string& hash) { return !session->has_torrent(hash); });
+    if (counters_changed && (!upkeep.counters_saved_at || now - *upkeep.counters_saved_at > 9s)) {
+      upkeep.counters_saved_at = now;
+      app.dirty = true;
+    }
+  } else {
+    upkeep.checking.clear();
+    for (const auto& entry : app.items) any_job = any_job || (entry.item.torrent && entry.job.has_value());
+  }
+
+  if (!s.torrent_blocklist.empty()) refresh_blocklist_if_needed(app, s.torrent_blocklist);
+
+  // An idle session is shut down after 60 s (or, with the setting off, only to take a new
+  // configuration), never while anything checks or the add window is open.
+  if (!session || checking_any || !upkeep.checking.empty()) {
+    upkeep.idle_since.reset();
+    return;
+  }
+  if ((s.torrent_keep_sharing && any_complete) || upkeep.add_dialog_open || any_job) {
+    upkeep.idle_since.reset();
+    return;
+  }
+  if (!upkeep.idle_since) upkeep.idle_since = now;
+  if (now - *upkeep.idle_since >= 60s) {
+    upkeep.idle_since.reset();
+    state.post([torrents = app.torrents, always = s.torrent_stop_idle] { torrents->stop_session(always); });
+  }
+}
+
+}  // namespace torrents

@@ -1,0 +1,31 @@
+#pragma once
+// The torrent half of the per-frame result handling: the session's configuration and upload
+// limit, the results of torrent actions as log lines, uploaded bytes and seeding time, sharing
+// limits, the end of piece checks and stopping an idle session. UI thread.
+
+#include "app/app.h"
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace torrents {
+
+struct BlocklistState;
+
+struct Upkeep {
+  std::map<std::string, bool> checking{};  // hash → report the end of the check
+  std::map<std::string, std::uint64_t> uploaded_seen{};
+  std::optional<std::chrono::steady_clock::time_point> shared_at{};
+  std::optional<std::chrono::steady_clock::time_point> counters_saved_at{};
+  std::optional<std::chrono::steady_clock::time_point> idle_since{};
+  std::set<std::string> stopping{};  // hashes whose sharing stop was asked (asked once)
+  bool add_dialog_open = false;
+  std::shared_ptr<BlocklistState> blocklist{};
+};
+
+// Once per frame, from the logic step.
+void handle_torrent_results(app::App& app);
+
+}  // namespace torrents

@@ -1,0 +1,150 @@
+#include "app/torrent/torrents_state.h"
+
+#include "app/texts/ui_language.h"
+#include "ipc/data_folder.h"
+#include "torrent/torrent_key.h"
+
+#include <fmt/format.h>
+
+namespace torrents {
+namespace {
+
+bool same_config(const torrent::SessionConfig& a, const torrent::SessionConfig& b) {
+  return a.home == b.home && a.incoming == b.incoming && a.port_mapping == b.port_mapping && a.dht == b.dht &&
+         a.local_discovery == b.local_discovery && a.loopback_only == b.loopback_only && a.proxy == b.proxy &&
+         a.block_list == b.block_list && a.port == b.port;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> torrents_folder() {
+  const auto data = ipc::data_dir();
+  if (!data) return std::nullopt;
+  return *data / "torrents";
+}
+
+std::optional<std::filesystem::path> kept_torrent_path(const std::filesystem::path& folder, std::string_view hash) {
+  const auto key = torrent::normal_key(hash);
+  if (!key) return std::nullopt;
+  return folder / "files" / (*key + ".torrent");
+}
+
+void TorrentsState::set_config(torrent::SessionConfig config) {
+  const std::lock_guard lock(mutex_);
+  wanted_ = std::move(config);
+}
+
+void TorrentsState::set_upload_limit(bool on, std::uint64_t rate) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (upload_limit_ == std::pair{on, rate}) return;
+    upload_limit_ = {on, rate};
+  }
+  if (auto session = running()) session->set_upload_limit(on, rate);
+}
+
+std::expected<SessionPtr, std::string> TorrentsState::start_session(const std::set<std::string>& keep) {
+  const std::lock_guard slot(slot_mutex_);
+  if (session_) return session_;
+  std::optional<torrent::SessionConfig> config;
+  std::optional<std::pair<bool, std::uint64_t>> upload;
+  {
+    const std::lock_guard lock(mutex_);
+    config = wanted_;
+    upload = upload_limit_;
+  }
+  if (!config) return std::unexpected(std::string(i18n::tr("no data folder for torrents")));
+  if (!lab_peers.empty()) config->lab_peers = lab_peers;
+  auto opened = torrent::TorrentSession::open(*config);
+  if (!opened) {
+    return std::unexpected(
+        fmt::format(fmt::runtime(i18n::tr("torrents could not start: {}")), torrent::error_text(opened.error())));
+  }
+  SessionPtr session(std::move(*opened));
+  for (const auto& hash : session->hashes()) {
+    if (keep.contains(hash)) {
+      (void)session->pause(hash);
+    } else {
+      (void)session->forget(hash, false);
+    }
+  }
+  if (upload) session->set_upload_limit(upload->first, upload->second);
+  session_ = session;
+  apply_removals(session);
+  applied_ = config;
+  return session;
+}
+
+void TorrentsState::apply_removals(const SessionPtr& session) {
+  // Taking the queue and publishing the session happen under one lock, so a removal asked at any
+  // moment is either in the queue taken here or sees the session.
+  std::vector<std::pair<std::string, bool>> removals;
+  {
+    const std::lock_guard lock(mutex_);
+    removals.swap(removals_);
+    live_ = session;
+  }
+  for (const auto& [hash, delete_files] : removals) (void)session->forget(hash, delete_files);
+}
+
+SessionPtr TorrentsState::running() {
+  std::unique_lock slot(slot_mutex_, std::try_to_lock);
+  if (!slot.owns_lock()) return nullptr;
+  return session_;
+}
+
+void TorrentsState::remove_torrent(const std::string& hash, bool delete_files) {
+  SessionPtr session;
+  {
+    const std::lock_guard lock(mutex_);
+    session = live_;
+    // A start in progress (or the next one) takes it over: the removal is never lost.
+    if (!session) removals_.emplace_back(hash, delete_files);
+  }
+  if (session) post([session, hash, delete_files] { (void)session->forget(hash, delete_files); });
+}
+
+void TorrentsState::stop_session(bool always) {
+  SessionPtr session;
+  {
+    const std::lock_guard slot(slot_mutex_);
+    if (!session_) return;
+    bool changed = true;
+    {
+      const std::lock_guard lock(mutex_);
+      changed = !wanted_ || !applied_ || !same_config(*wanted_, *applied_);
+    }
+    if (!always && !changed) return;
+    session = std::move(session_);
+    applied_.reset();
+    const std::lock_guard lock(mutex_);
+    live_.reset();
+  }
+  session->stop();
+}
+
+void TorrentsState::mark_pending(const std::string& hash, bool on) {
+  const std::lock_guard lock(mutex_);
+  if (on) {
+    pending_.insert(hash);
+  } else {
+    pending_.erase(hash);
+  }
+}
+
+bool TorrentsState::is_pending(const std::string& hash) {
+  const std::lock_guard lock(mutex_);
+  return pending_.contains(hash);
+}
+
+void TorrentsState::push_result(JobResult result) {
+  const std::lock_guard lock(mutex_);
+  results_.push_back(std::move(result));
+}
+
+std::vector<JobResult> TorrentsState::take_results() {
+  const std::lock_guard lock(mutex_);
+  return std::exchange(results_, {});
+}
+
+}  // namespace torrents

@@ -1,0 +1,90 @@
+#pragma once
+// The App's hold on the torrent session: the wanted configuration, the session slot (started
+// lazily by the first task that needs it, stopped when idle), the torrents folder with its kept
+// .torrent files, removals asked while no session can take them, and the results of torrent
+// actions. UI-thread calls never wait for the engine: they only try the slot.
+
+#include "torrent/torrent_session.h"
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace torrents {
+
+// "torrents" in the data folder; none without a data folder.
+[[nodiscard]] std::optional<std::filesystem::path> torrents_folder();
+
+// The kept .torrent file of a download: "files/<hash>.torrent" in the torrents folder. None when
+// `hash` is no info hash, so a stored text never names another path.
+[[nodiscard]] std::optional<std::filesystem::path> kept_torrent_path(const std::filesystem::path& folder,
+                                                                     std::string_view hash);
+
+struct JobResult {
+  enum class Kind : std::uint8_t { Recheck, Reannounce, AddTrackers, ChooseFiles };
+  std::string hash{};
+  Kind kind = Kind::Recheck;
+  bool ok = true;
+  std::size_t added = 0;  // AddTrackers: trackers added
+  std::string error{};
+};
+
+using SessionPtr = std::shared_ptr<torrent::TorrentSession>;
+
+class TorrentsState {
+ public:
+  // The configuration the next session starts with (home = the torrents folder). UI thread.
+  void set_config(torrent::SessionConfig config);
+  // The session-wide upload limit, applied to a running session when it changed. UI thread.
+  void set_upload_limit(bool on, std::uint64_t rate);
+
+  // The running session, or starts one: repairs and loads the kept torrents, pauses those in
+  // `keep`, forgets the others (files kept) and runs the removals queued meanwhile. Blocks; call
+  // from a worker. The error text is ready to show.
+  [[nodiscard]] std::expected<SessionPtr, std::string> start_session(const std::set<std::string>& keep);
+  // The running session; none while there is none or a start holds the slot. Never waits.
+  [[nodiscard]] SessionPtr running();
+  // Forgets a torrent now when a session runs, else queues the removal (with its delete-files
+  // flag) for the next start. Never waits for the engine: the work runs on `post`.
+  void remove_torrent(const std::string& hash, bool delete_files);
+
+  // Stops the session when `always`, or when its configuration is not the wanted one. Blocks.
+  void stop_session(bool always);
+
+  // Torrents an action is working on (their jobs show "checking").
+  void mark_pending(const std::string& hash, bool on);
+  [[nodiscard]] bool is_pending(const std::string& hash);
+
+  void push_result(JobResult result);
+  [[nodiscard]] std::vector<JobResult> take_results();
+
+  // Runs `work` off the UI thread (the App's blocking pool); tests may run it inline.
+  std::function<void(std::function<void()>)> post = [](std::function<void()> work) { work(); };
+  // Test switches: extra peers for every torrent, and a session on the loopback interface only
+  // (no DHT, discovery or port mapping).
+  std::vector<std::string> lab_peers{};
+  bool loopback_only = false;
+
+ private:
+  void apply_removals(const SessionPtr& session);
+
+  std::mutex slot_mutex_;  // held for a whole start
+  SessionPtr session_;
+  std::optional<torrent::SessionConfig> applied_;
+
+  std::mutex mutex_;  // the small shared parts below
+  std::optional<torrent::SessionConfig> wanted_;
+  std::optional<std::pair<bool, std::uint64_t>> upload_limit_;
+  std::vector<std::pair<std::string, bool>> removals_;
+  SessionPtr live_;  // the running session as removals see it
+  std::set<std::string> pending_;
+  std::vector<JobResult> results_;
+};
+
+}  // namespace torrents

@@ -1,0 +1,85 @@
+#pragma once
+// The inside of a TorrentSession, shared by the files that implement its operations.
+
+#include "torrent/session_file.h"
+#include "torrent/torrent_session.h"
+
+#include <libtorrent/session.hpp>
+#include <libtorrent/torrent_handle.hpp>
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace torrent {
+
+namespace internal {
+
+[[nodiscard]] std::string hex_of(const lt::sha1_hash& hash);
+[[nodiscard]] std::string key_of(const lt::torrent_handle& handle);
+[[nodiscard]] ListedTorrent listing(const lt::torrent_info& info);
+// Rates in bytes per second, 0 unlimited.
+void apply_limits(const lt::torrent_handle& handle, std::uint64_t download, std::uint64_t upload);
+void apply_piece_order(const lt::torrent_handle& handle, std::uint8_t order);
+
+// Whether a progress value seen while a torrent is checking has stood still for more than 4 whole
+// seconds: one entry per key, its value and when that value was first seen.
+class ProgressWatch {
+ public:
+  bool unchanged(const std::string& key, std::uint64_t progress, std::chrono::steady_clock::time_point now);
+  void drop(const std::string& key);
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, std::pair<std::uint64_t, std::chrono::steady_clock::time_point>, std::less<>> table_;
+};
+
+}  // namespace internal
+
+struct TorrentSession::Impl {
+  std::filesystem::path home;
+  std::filesystem::path session_dir;
+  std::filesystem::path default_folder;
+  bool proxy_in_use = false;
+  std::vector<std::string> lab_peers;
+  lt::session session;
+
+  std::mutex add_mutex;  // one add (or re-add) at a time
+  std::mutex entries_mutex;
+  std::map<std::string, SessionEntry> entries;  // what is kept of each torrent, by key
+
+  std::mutex pause_mutex;
+  std::set<std::string> deferred_pauses;
+  internal::ProgressWatch progress;
+
+  std::mutex worker_mutex;
+  std::condition_variable worker_wake;
+  bool stopping = false;
+  std::thread worker;  // deferred pauses and periodic saves
+
+  Impl(lt::session_params params, const SessionConfig& config);
+  ~Impl();
+
+  [[nodiscard]] std::optional<lt::torrent_handle> find(const std::string& key);
+  // The entry of a torrent changed by `edit` and saved; nothing when it has none.
+  template <class Edit>
+  void edit_entry(const std::string& key, Edit edit) {
+    {
+      const std::lock_guard lock(entries_mutex);
+      const auto it = entries.find(key);
+      if (it == entries.end()) return;
+      edit(it->second);
+    }
+    save_entries();
+  }
+  void save_entries();
+  void save_piece_maps();
+  void run_worker();
+  void run_deferred_pauses();
+  void stop_worker();
+};
+
+}  // namespace torrent

@@ -1,0 +1,326 @@
+// The per-torrent operations of a session: status, pausing and resuming, forgetting, limits, piece
+// order, chosen files and what the engine knows of peers, pieces and trackers.
+#include "torrent/internal/session_impl.h"
+#include "torrent/torrent_key.h"
+
+#include <libtorrent/peer_info.hpp>
+#include <libtorrent/torrent_info.hpp>
+#include <libtorrent/torrent_status.hpp>
+
+#include <algorithm>
+
+namespace torrent {
+namespace {
+
+bool is_checking(lt::torrent_status::state_t state) {
+  return state == lt::torrent_status::checking_files || state == lt::torrent_status::checking_resume_data;
+}
+
+std::uint64_t positive(std::int64_t value) { return static_cast<std::uint64_t>(std::max<std::int64_t>(value, 0)); }
+
+}  // namespace
+
+std::expected<TorrentStatus, TorrentError> TorrentSession::status(const std::string& info_hash) {
+  try {
+    const auto handle = impl_->find(info_hash);
+    if (!handle) return std::unexpected(TorrentError::not_in_list());
+    const auto key = internal::key_of(*handle);
+    const lt::torrent_status st = handle->status();
+    const bool paused = static_cast<bool>(st.flags & lt::torrent_flags::paused);
+    // Added to be checked and then stopped: initializing until the engine pauses it.
+    const bool initializing = is_checking(st.state) || static_cast<bool>(st.flags & lt::torrent_flags::stop_when_ready);
+    TorrentStatus out;
+    if (st.errc) {
+      out.phase = TorrentPhase::Error;
+      out.error = st.errc.message();
+    } else if (initializing) {
+      const auto checked = static_cast<std::uint64_t>(st.progress_ppm) * positive(st.total) / 1'000'000;
+      // A torrent added paused may stand still while checking: after 5 s it counts as paused.
+      if (paused && impl_->progress.unchanged(key, checked, std::chrono::steady_clock::now())) {
+        out.phase = TorrentPhase::Paused;
+      } else {
+        out.phase = TorrentPhase::Checking;
+        out.checking = checked;
+      }
+      out.downloaded = checked;
+      out.size = positive(st.total);
+    } else {
+      out.phase = paused ? TorrentPhase::Paused
+                         : (st.is_finished ? TorrentPhase::Finished : TorrentPhase::Downloading);
+    }
+    if (!initializing) {
+      impl_->progress.drop(key);
+      out.downloaded = positive(st.total_wanted_done);
+      out.size = positive(st.total_wanted);
+      std::vector<std::int64_t> files;
+      handle->file_progress(files, lt::torrent_handle::piece_granularity);
+      for (const auto done : files) out.file_progress.push_back(positive(done));
+    }
+    out.uploaded = positive(st.all_time_upload);
+    if (!paused && !st.errc) {
+      out.received = positive(st.total_payload_download);
+      out.download_rate = st.download_payload_rate;
+      out.upload_rate = st.upload_payload_rate;
+      out.peers = static_cast<std::uint64_t>(std::max(st.num_peers, 0));
+      out.peers_seen = static_cast<std::uint64_t>(std::max(st.list_peers, 0));
+    }
+    return out;
+  } catch (const std::exception&) {
+    // The torrent left the session between the look-up and the call.
+    return std::unexpected(TorrentError::not_in_list());
+  }
+}
+
+bool TorrentSession::has_torrent(const std::string& info_hash) { return impl_->find(info_hash).has_value(); }
+
+std::vector<std::string> TorrentSession::hashes() {
+  std::vector<std::string> out;
+  for (const auto& handle : impl_->session.get_torrents()) out.push_back(internal::key_of(handle));
+  return out;
+}
+
+std::expected<void, TorrentError> TorrentSession::pause(const std::string& info_hash) {
+  try {
+    const auto handle = impl_->find(info_hash);
+    if (!handle) return std::unexpected(TorrentError::not_in_list());
+    const auto key = internal::key_of(*handle);
+    const auto st = handle->status();
+    if (is_checking(st.state)) {
+      // Pausing while the files are checked would leave the check half done: it happens after.
+      {
+        const std::lock_guard lock(impl_->pause_mutex);
+        impl_->deferred_pauses.insert(key);
+      }
+      impl_->worker_wake.notify_all();
+      return {};
+    }
+    if (st.errc) return std::unexpected(other_error(st.errc.message()));
+    if (!(st.flags & lt::torrent_flags::paused)) {
+      handle->unset_flags(lt::torrent_flags::auto_managed);
+      handle->pause();
+    }
+    impl_->edit_entry(key, [](SessionEntry& entry) { entry.paused = true; });
+    return {};
+  } catch (const std::exception&) {
+    // The torrent left the session between the look-up and the call.
+    return std::unexpected(TorrentError::not_in_list());
+  }
+}
+
+std::expected<void, TorrentError> TorrentSession::resume(const std::string& info_hash) {
+  try {
+    const auto handle = impl_->find(info_hash);
+    if (!handle) return std::unexpected(TorrentError::not_in_list());
+    const auto key = internal::key_of(*handle);
+    {
+      const std::lock_guard lock(impl_->pause_mutex);
+      impl_->deferred_pauses.erase(key);
+    }
+    if (handle->flags() & lt::torrent_flags::paused) {
+      if (handle->status().errc) handle->clear_error();
+      handle->resume();
+    }
+    impl_->edit_entry(key, [](SessionEntry& entry) { entry.paused = false; });
+    return {};
+  } catch (const std::exception&) {
+    // The torrent left the session between the look-up and the call.
+    return std::unexpected(TorrentError::not_in_list());
+  }
+}
+
+std::expected<void, TorrentError> TorrentSession::forget(const std::string& info_hash, bool delete_files) {
+  try {
+    const auto key = normal_key(info_hash);
+    if (!key) return std::unexpected(TorrentError::not_in_list());
+    const auto handle = impl_->find(*key);
+    if (!handle) return std::unexpected(other_error("invalid torrent handle used"));
+    impl_->session.remove_torrent(*handle, delete_files ? lt::session::delete_files : lt::remove_flags_t{});
+    {
+      const std::lock_guard lock(impl_->entries_mutex);
+      impl_->entries.erase(*key);
+    }
+    {
+      const std::lock_guard lock(impl_->pause_mutex);
+      impl_->deferred_pauses.erase(*key);
+    }
+    std::error_code ignored;
+    std::filesystem::remove(kept_torrent_path(impl_->session_dir, *key), ignored);
+    std::filesystem::remove(piece_map_path(impl_->session_dir, *key), ignored);
+    impl_->save_entries();
+    return {};
+  } catch (const std::exception&) {
+    // The torrent left the session between the look-up and the call.
+    return std::unexpected(TorrentError::not_in_list());
+  }
+}
+
+std::optional<TorrentLimits> TorrentSession::limits(const std::string& info_hash) {
+  try {
+    const auto handle = impl_->find(info_hash);
+    if (!handle) return std::nullopt;
+    const auto download = static_cast<std::uint32_t>(std::max(handle->download_limit(), 0));
+    const auto upload = static_cast<std::uint32_t>(std::max(handle->upload_limit(), 0));
+    return TorrentLimits{download != 0, download, upload != 0, upload};
+  } catch (const std::exception&) {
+    // The torrent left the session between the look-up and the call.
+    return std::nullopt;
+  }
+}
+
+std::expected<void, TorrentError> TorrentSession::set_limits(const std::string& info_hash, bool download_on,
+                                                             std::uint64_t download_rate, bool upload_on,
+                                                             std::uint64_t upload_rate) {
+  try {
+    const auto handle = impl_->find(info_hash);
+    if (!handle) return std::unexpected(TorrentError::not_in_list());
+    const auto download = effective_rate(download_on, download_rate);
+    const auto upload = effective_rate(upload_on, upload_rate);
+    const auto current = limits(info_hash);
+    if (current && current->download_rate == download && current->upload_rate == upload) return {};
+    internal::apply_limits(*handle, download, upload);
+    impl_->edit_entry(internal::key_of(*handle), [&](SessionEntry& entry) {
+      entry.download_limit = download;
+      entry.upload_limit = upload;
+    });
+    return {};
+  } catch (const std::exception&) {
+    // The torrent left the session between the look-up and the call.
+    return std::unexpected(TorrentError::not_in_list());
+  }
+}
+
+std::expected<void, TorrentError> TorrentSession::set_piece_order(const std::string& info_hash, PieceOrder order) {
+  try {
+    const auto handle = impl_->find(info_hash);
+    if (!handle) return std::unexpected(TorrentError::not_in_list());
+    internal::apply_piece_order(*handle, static_cast<std::uint8_t>(order));
+    impl_->edit_entry(internal::key_of(*handle),
+                      [&](SessionEntry& entry) { entry.piece_order = static_cast<std::uint8_t>(order); });
+    return {};
+  } catch (const std::exception&) {
+    // The torrent left the session between the look-up and the call.
+    return std::unexpected(TorrentError::not_in_list());
+  }
+}
+
+std::expected<void, TorrentError> TorrentSession::choose_files(const std::string& info_hash,
+                                                               const std::optional<std::vector<std::uint64_t>>& files) {
+  try {
+    const auto handle = impl_->find(info_hash);
+    if (!handle) return std::unexpected(TorrentError::not_in_list());
+    const auto info = handle->torrent_file();
+    if (!info) return std::unexpected(TorrentError::no_file_list());
+    const auto count = static_cast<std::size_t>(info->num_files());
+    std::vector<lt::download_priority_t> priorities(count, files ? lt::dont_download : lt::default_priority);
+    if (files) {
+      for (const auto number : *files) {
+        if (number < count) priorities[number] = lt::default_priority;
+      }
+    }
+    handle->prioritize_files(priorities);
+    impl_->edit_entry(internal::key_of(*handle), [&](SessionEntry& entry) { entry.files = files; });
+    return {};
+  } catch (const std::exception&) {
+    // The torrent left the session between the look-up and the call.
+    return std::unexpected(TorrentError::not_in_list());
+  }
+}
+
+std::optional<TorrentContents> TorrentSession::contents(const std::string& info_hash) {
+  try {
+    const auto handle = impl_->find(info_hash);
+    if (!handle) return std::nullopt;
+    const auto info = handle->torrent_file();
+    if (!info || !info->is_valid()) return std::nullopt;
+    TorrentContents out;
+    out.files = internal::listing(*info).files;
+    out.piece_length = static_cast<std::uint32_t>(info->piece_length());
+    const auto priorities = handle->get_file_priorities();
+    if (std::any_of(priorities.begin(), priorities.end(), [](auto p) { return p == lt::dont_download; })) {
+      std::vector<std::uint64_t> chosen;
+      for (std::size_t i = 0; i < priorities.size(); ++i) {
+        if (priorities[i] != lt::dont_download) chosen.push_back(i);
+      }
+      out.chosen = std::move(chosen);
+    }
+    return out;
+  } catch (const std::exception&) {
+    // The torrent left the session between the look-up and the call.
+    return std::nullopt;
+  }
+}
+
+std::vector<PeerRow> TorrentSession::peer_list(const std::string& info_hash) {
+  try {
+    std::vector<PeerRow> out;
+    const auto handle = impl_->find(info_hash);
+    if (!handle) return out;
+    std::vector<lt::peer_info> peers;
+    handle->get_peer_info(peers);
+    for (const auto& peer : peers) {
+      PeerRow row;
+      const auto& ip = peer.ip;
+      row.address = ip.address().is_v6() ? "[" + ip.address().to_string() + "]:" + std::to_string(ip.port())
+                                         : ip.address().to_string() + ":" + std::to_string(ip.port());
+      if (!peer.client.empty()) row.client = peer.client;
+      if (peer.connection_type == lt::peer_info::standard_bittorrent) {
+        row.kind = (peer.flags & lt::peer_info::utp_socket) ? "utp" : "tcp";
+      } else if (peer.flags & lt::peer_info::i2p_socket) {
+        row.kind = "i2p";
+      }
+      row.received = positive(peer.total_download);
+      row.sent = positive(peer.total_upload);
+      out.push_back(std::move(row));
+    }
+    std::stable_sort(out.begin(), out.end(), [](const PeerRow& a, const PeerRow& b) {
+      if (a.received != b.received) return a.received > b.received;
+      return a.address < b.address;
+    });
+    return out;
+  } catch (const std::exception&) {
+    // The torrent left the session between the look-up and the call.
+    return {};
+  }
+}
+
+std::vector<bool> TorrentSession::piece_map(const std::string& info_hash) {
+  try {
+    std::vector<bool> out;
+    const auto handle = impl_->find(info_hash);
+    if (!handle) return out;
+    const auto st = handle->status(lt::torrent_handle::query_pieces);
+    for (int i = 0; i < st.pieces.size(); ++i) out.push_back(st.pieces[lt::piece_index_t(i)]);
+    return out;
+  } catch (const std::exception&) {
+    // The torrent left the session between the look-up and the call.
+    return {};
+  }
+}
+
+std::vector<std::string> TorrentSession::tracker_list(const std::string& info_hash) {
+  try {
+    std::vector<std::string> out;
+    const auto handle = impl_->find(info_hash);
+    if (!handle) return out;
+    for (const auto& tracker : handle->trackers()) out.push_back(tracker.url);
+    std::sort(out.begin(), out.end());
+    return out;
+  } catch (const std::exception&) {
+    // The torrent left the session between the look-up and the call.
+    return {};
+  }
+}
+
+std::expected<void, TorrentError> TorrentSession::reannounce(const std::string& info_hash) {
+  try {
+    const auto handle = impl_->find(info_hash);
+    if (!handle) return std::unexpected(TorrentError::not_in_list());
+    handle->force_reannounce();
+    return {};
+  } catch (const std::exception&) {
+    // The torrent left the session between the look-up and the call.
+    return std::unexpected(TorrentError::not_in_list());
+  }
+}
+
+}  // namespace torrent
