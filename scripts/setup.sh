@@ -39,6 +39,8 @@ packages=(
   # window tests: a private X server with Mesa, window tools, screenshots and the fonts they draw
   xvfb xauth x11-utils xdotool imagemagick libgl1-mesa-dri libglx-mesa0
   fonts-dejavu-core fonts-liberation fonts-noto-core fonts-noto-cjk fonts-wine
+  # the pairing QR code, and its check: drawn to PNG and read back
+  libqrencode-dev libpng-dev zbar-tools
 )
 
 missing=()
