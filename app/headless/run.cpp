@@ -120,7 +120,8 @@ int run(const std::vector<std::string>& args, const RemoteControlHooks& remote) 
 
   if (auto data = option_value(args, "data", "VORQ_DATA_DIR")) ipc::set_data_dir(fs::path(*data));
   const auto data_dir = ipc::data_dir();
-  if (!data_dir) {
+  // An empty VORQ_DATA_DIR names no folder either.
+  if (!data_dir || data_dir->empty()) {
     say("No data folder: give one with --data <folder>.\n", stderr);
     return 1;
   }

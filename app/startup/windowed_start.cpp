@@ -49,7 +49,8 @@ int run_windowed(const std::vector<std::string>& args) {
   const ipc::LaunchRequest to_send = request.value_or(ipc::LaunchRequest{});
 
   const auto data_dir = ipc::data_dir();
-  if (!data_dir) {
+  // An empty VORQ_DATA_DIR names no folder either.
+  if (!data_dir || data_dir->empty()) {
     say("No data folder: set VORQ_DATA_DIR to the folder Zaro Download keeps its list in.\n");
     return 1;
   }
