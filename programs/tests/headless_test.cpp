@@ -386,4 +386,59 @@ TEST_F(Headless, SigtermDuringADownloadThenTheNextStartFinishesIt) {
   EXPECT_EQ(service.stop(SIGTERM), 0);
 }
 
+// A peer that is not on loopback: a private network namespace with a second, non-loopback address
+// (on the loopback device: the namespace has no other), from which a client connects to the channel on 127.0.0.1. Skipped where namespaces can't be made.
+TEST_F(Headless, APeerOffLoopbackIsClosedWithoutAnAnswer) {
+  const auto unshare = fixture::find_program({}, "unshare");
+  const auto ip = fixture::find_program({}, "ip");
+  const auto python = fixture::find_program({}, "python3");
+  if (!unshare || !ip || !python) GTEST_SKIP() << "unshare, ip or python3 is not installed";
+  const auto probe = fixture::run_child({unshare->string(), "-rn", ip->string(), "addr", "add", "10.233.0.1/32", "dev", "lo"},
+                                        dir_ / "probe.out", "");
+  if (probe != 0) GTEST_SKIP() << "no private network namespace here: " << fixture::read_text_file(dir_ / "probe.out");
+
+  const std::string client = R"py(
+import json, socket, sys
+endpoint = json.load(open(sys.argv[1]))
+line = (json.dumps({"token": endpoint["token"], "query": "list"}) + "\n").encode()
+def ask(source):
+    s = socket.socket()
+    s.settimeout(5)
+    s.bind((source, 0))
+    s.connect(("127.0.0.1", endpoint["port"]))
+    s.sendall(line)
+    try:
+        answer = s.recv(4096)
+    except socket.timeout:
+        answer = b"<no end>"
+    except ConnectionResetError:
+        answer = b""  # closed with the request unread
+    s.close()
+    return answer
+print("loopback:", ask("127.0.0.1").decode().strip())
+print("outside:", repr(ask("10.233.0.1")))
+)py";
+  fixture::write_text_file(dir_ / "client.py", client);
+  const std::string script = fmt::format(
+      "set -e\n"
+      "'{ip}' link set lo up\n"
+      "'{ip}' addr add 10.233.0.1/32 dev lo\n"
+      "'{app}' --headless --data '{data}' > '{dir}/ns-service.out' 2>&1 &\n"
+      "service=$!\n"
+      "for i in $(seq 200); do [ -s '{data}/ipc.json' ] && break; sleep 0.05; done\n"
+      "'{python}' '{dir}/client.py' '{data}/ipc.json'\n"
+      "kill -TERM $service\n"
+      "wait $service\n"
+      "echo service: $?\n",
+      fmt::arg("app", ZD_APP_PATH), fmt::arg("data", data_.string()), fmt::arg("dir", dir_.string()),
+      fmt::arg("python", python->string()), fmt::arg("ip", ip->string()));
+  const auto output = dir_ / "ns.out";
+  EXPECT_EQ(fixture::run_child({unshare->string(), "-rn", "/bin/sh", "-c", script}, output, ""), 0) << fixture::read_text_file(output);
+  EXPECT_EQ(fixture::read_text_file(output),
+            "loopback: {\"error\":\"the automation API is off (zarodownload-cli api on)\",\"code\":\"api-off\"}\n"
+            "outside: b''\n"
+            "service: 0\n")
+      << fixture::read_text_file(dir_ / "ns-service.out");
+}
+
 }  // namespace
