@@ -30,6 +30,7 @@
 #include "ipc/inbox.h"
 #include "ipc/instance_lock.h"
 #include "platform/console.h"
+#include "platform/power_action.h"
 #include "store/store_file.h"
 
 #ifndef ZD_BUILD_LABEL
@@ -102,6 +103,18 @@ void print_remote_report(app::App& app, const RemoteControlHooks& remote) {
   if (state && state->kind == RemoteState::Kind::listening && !state->any_paired && remote.pairing)
     pairing = remote.pairing(app);
   say(remote_report(state, remote_url_env(), pairing), stdout);
+}
+
+// A finished queue's power action, once its countdown has run out (there is no window to cancel it).
+void run_due_power_action(app::App& app) {
+  if (!app.power_deadline || app.clocks.steady() < app.power_deadline->deadline) return;
+  const auto kind = app.power_deadline->kind;
+  app.power_deadline.reset();
+  const auto platform_kind = kind == store::PowerAction::sleep       ? platform::PowerKind::sleep
+                             : kind == store::PowerAction::hibernate ? platform::PowerKind::hibernate
+                                                                     : platform::PowerKind::shut_down;
+  if (auto done = platform::run_power_action(platform_kind); !done)
+    logger().warn("the power action after the queue failed: {}", done.error());
 }
 
 std::chrono::milliseconds next_delay(const app::App& app) {
@@ -201,6 +214,7 @@ int run(const std::vector<std::string>& args, const RemoteControlHooks& remote) 
   bool reported = false;
   while (true) {
     app::logic_step(*app);
+    run_due_power_action(*app);
     const auto delay = next_delay(*app);
     app->repaint_at.reset();
     if (!reported) {
