@@ -5,6 +5,7 @@
 #include "app/disk/destination.h"
 #include "app/jobs/jobs.h"
 #include "app/limits/speed_limits.h"
+#include "app/network/push_network.h"
 #include "app/step/adapter_watch.h"
 #include "app/queues/queue_tick.h"
 #include "app/requests/requests.h"
@@ -64,6 +65,7 @@ void logic_step(App& app) {
   app.repaint_at.reset();
   if (handle_requests(app)) request_repaint(app, std::chrono::milliseconds(0));
   follow_adapter(app);
+  push_network_settings(app);
 
   take_finished_moves(app);
 
