@@ -225,6 +225,18 @@ TEST_F(Headless, OneInstancePerDataFolderAndHandOffsFromANormalStart) {
   EXPECT_EQ(windowed.status, 1);
   EXPECT_NE(windowed.err.find("the window is not available yet"), std::string::npos) << windowed.err;
 
+  // Start options that can't be used stop the start with a word on standard error.
+  const auto bad_port = run(ZD_APP_PATH, {"--headless", "--data", data_.string(), "--port", " 65536"});
+  EXPECT_EQ(bad_port.status, 1);
+  EXPECT_TRUE(bad_port.err.ends_with("\nNot a port:  65536\n")) << bad_port.err;
+  fixture::write_text_file(dir_ / "a-file", "x");
+  const auto bad_folder =
+      run(ZD_APP_PATH, {"--headless", "--data", data_.string(), "--downloads", (dir_ / "a-file" / "in").string()});
+  EXPECT_EQ(bad_folder.status, 1);
+  EXPECT_TRUE(bad_folder.err.ends_with(fmt::format("\nThe downloads folder {} can't be used: Not a directory (os error 20)\n",
+                                                   (dir_ / "a-file" / "in").string())))
+      << bad_folder.err;
+
   Service first(dir_, service_args());
   ASSERT_TRUE(first.wait_ready()) << first.logs();
 
