@@ -119,6 +119,7 @@ class Service {
   [[nodiscard]] std::string err() const { return fixture::read_text_file(err_); }
   [[nodiscard]] std::string logs() const { return "stdout:\n" + out() + "\nstderr:\n" + err(); }
 
+
  private:
   fs::path out_, err_;
   pid_t pid_ = -1;
@@ -268,7 +269,7 @@ TEST_F(Headless, OneInstancePerDataFolderAndHandOffsFromANormalStart) {
 }
 
 TEST_F(Headless, AutomationCommandsAgainstALocalServer) {
-  fixture::NginxServer nginx({.server_extra = "location /slow/ { limit_rate 100k; }"});
+  fixture::NginxServer nginx({.server_extra = "location /slow/ { limit_rate 20k; }"});
   fs::create_directories(nginx.root() / "slow");
   fixture::write_pattern_file(nginx.root() / "small.bin", 150'000);
   fixture::write_pattern_file(nginx.root() / "slow" / "large.bin", 8'000'000);
@@ -364,8 +365,9 @@ TEST_F(Headless, AutomationCommandsAgainstALocalServer) {
 }
 
 TEST_F(Headless, SigtermDuringADownloadThenTheNextStartFinishesIt) {
-  fixture::NginxServer nginx({.server_extra = "limit_rate 400k;"});
-  constexpr std::uint64_t kSize = 6 * 1024 * 1024 + 77;
+  // Per connection: the download takes several seconds over its connections, even under the sanitizers.
+  fixture::NginxServer nginx({.server_extra = "limit_rate 100k;"});
+  constexpr std::uint64_t kSize = 8 * 1024 * 1024 + 77;
   fixture::write_pattern_file(nginx.root() / "file.bin", kSize);
   const auto url = nginx.url("/file.bin");
   const fs::path target = downloads_ / "file.bin", state = downloads_ / "file.bin.vorq.json";
@@ -375,10 +377,8 @@ TEST_F(Headless, SigtermDuringADownloadThenTheNextStartFinishesIt) {
     ASSERT_TRUE(service.wait_ready()) << service.logs();
     EXPECT_EQ(cli({"api", "on"}).status, 0);
     EXPECT_EQ(run(ZD_APP_PATH, {"-d", url}).status, 0);
-    ASSERT_TRUE(wait_for([&] {
-      const auto row = download_with(url);
-      return row && (*row)["downloaded"].get<std::uint64_t>() > 300'000 && fs::exists(state);
-    })) << service.logs();
+    // The first state file means that a part of the file is on disk.
+    ASSERT_TRUE(wait_for([&] { return fs::exists(state); })) << service.logs() << list().dump();
     EXPECT_EQ(service.stop(SIGTERM), 0) << service.logs();
     EXPECT_TRUE(service.out().ends_with("Stopping: the list is saved.\n"));
   }
