@@ -10,6 +10,7 @@
 
 #include <asio/awaitable.hpp>
 
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +21,9 @@ class Runtime;
 }
 namespace tools_install {
 struct ReleaseSources;
+}
+namespace ipc {
+struct LaunchRequest;
 }
 
 namespace cli {
@@ -33,6 +37,8 @@ struct CommandContext {
   std::function<std::unique_ptr<PassTimer>()> make_timer{};  // the printer's ticks and Ctrl+C
   const tools_install::ReleaseSources* tool_sources = nullptr;  // null: the publishers' services
   bool torrent_loopback_only = false;  // torrent sessions stay on 127.0.0.1 (no DHT, discovery or port mapping)
+  // The automation commands' exchange with the running program; empty: the channel of ipc.json.
+  std::function<std::expected<std::string, std::string>(const ipc::LaunchRequest&)> send_envelope{};
 };
 
 // The engine's defaults with `connections` connections.

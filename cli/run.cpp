@@ -1,11 +1,13 @@
 #include "cli/run.h"
 
 #include "core/utf8.h"
+#include "cli/automation_commands.h"
 #include "cli/parser.h"
 #include "cli/tool_commands.h"
 #include "cli/torrent_commands.h"
 #include "cli/value_parsers.h"
 #include "core/runtime.h"
+#include "ipc/channel_client.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -50,6 +52,45 @@ std::optional<CliSwitch> take_cli_switch(const std::vector<std::string>& args) {
   return out;
 }
 
+namespace {
+
+ipc::LaunchRequest action_request(std::string action, std::vector<std::uint64_t> ids) {
+  ipc::LaunchRequest request;
+  request.action = std::move(action);
+  request.ids = std::move(ids);
+  return request;
+}
+
+// The commands that drive the running program; none for every other command. The exchange blocks
+// this thread for at most 500 ms to connect and 2 s for the answer.
+std::optional<CommandResult> run_automation_command(const Cli& cli, CommandContext& context) {
+  const EnvelopeSender send = context.send_envelope ? EnvelopeSender(context.send_envelope)
+                                                    : EnvelopeSender(ipc::send_envelope_text);
+  Console& console = *context.console;
+  if (std::holds_alternative<Status>(cli.command)) {
+    ipc::LaunchRequest request;
+    request.query = "list";
+    return send_automation_request(request, ExpectedAnswer::list, console, send);
+  }
+  if (const auto* command = std::get_if<Pause>(&cli.command))
+    return send_automation_request(action_request("pause", command->ids), ExpectedAnswer::action, console, send);
+  if (const auto* command = std::get_if<Start>(&cli.command))
+    return send_automation_request(action_request("start", command->ids), ExpectedAnswer::action, console, send);
+  if (const auto* command = std::get_if<Remove>(&cli.command))
+    return send_automation_request(action_request("remove", command->ids), ExpectedAnswer::action, console, send);
+  if (const auto* command = std::get_if<Delete>(&cli.command))
+    return send_automation_request(action_request("delete", command->ids), ExpectedAnswer::action, console, send);
+  if (const auto* command = std::get_if<Api>(&cli.command)) {
+    ipc::LaunchRequest request;
+    request.api = command->state == "on";
+    return send_automation_request(request, ExpectedAnswer::api, console, send);
+  }
+  if (std::holds_alternative<Pair>(cli.command)) return show_pairing(cli.json, console, send);
+  return std::nullopt;
+}
+
+}  // namespace
+
 asio::awaitable<CommandResult> run_command(const Cli& cli, CommandContext& context) {
   if (const auto* get_command = std::get_if<Get>(&cli.command)) co_return co_await get(*get_command, cli.json, context);
   if (const auto* resume_command = std::get_if<Resume>(&cli.command)) {
@@ -73,7 +114,8 @@ asio::awaitable<CommandResult> run_command(const Cli& cli, CommandContext& conte
   if (const auto* command = std::get_if<TorrentGet>(&cli.command)) {
     co_return co_await torrent_get(*command, cli.json, context);
   }
-  // Videos, galleries, playlists and the automation client come with their subsystems.
+  if (auto result = run_automation_command(cli, context)) co_return std::move(*result);
+  // Videos, galleries and playlists come with their subsystems.
   co_return std::unexpected(CommandError{kNotAvailable, {}, false});
 }
 
@@ -102,6 +144,7 @@ int run(const std::vector<std::string>& remaining, const Services& services) {
   context.make_timer = services.make_timer;
   context.tool_sources = services.tool_sources;
   context.torrent_loopback_only = services.torrent_loopback_only;
+  context.send_envelope = services.send_envelope;
   if (!context.make_timer) context.make_timer = [] { return make_interrupt_timer(std::chrono::milliseconds(500)); };
 
   auto outcome = rt::block_on(runtime, run_command(cli, context));

@@ -39,6 +39,8 @@ struct Services {
   const tools_install::ReleaseSources* tool_sources = nullptr;
   // Torrent sessions on 127.0.0.1 only, without DHT, local discovery or port mapping.
   bool torrent_loopback_only = false;
+  // The automation commands' exchange; empty: ipc::send_envelope_text.
+  std::function<std::expected<std::string, std::string>(const ipc::LaunchRequest&)> send_envelope{};
 };
 
 // Parses `remaining`, runs the command on a runtime of its own and gives the exit status. Parser

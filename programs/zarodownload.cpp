@@ -1,31 +1,45 @@
-// zarodownload: the program. For now only its command-line mode (`--cli`); the window comes later.
+// zarodownload: the program. The first argument picks the mode: the command line (`--cli`), the
+// forgetting of stored sign-ins, the windowless service (`--headless`, in any position), else the
+// windowed program, whose window is not part of this build yet.
 
+#include "app/headless/run.h"
+#include "app/startup/windowed_start.h"
 #include "cli/engine_downloads.h"
 #include "cli/run.h"
 #include "crash/client.h"
 #include "crash/run_monitor.h"
 #include "engine/net/adapters.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
+
+namespace {
+
+int run_cli(const cli::CliSwitch& cli_switch) {
+  if (cli_switch.launcher_pid) cli::watch_launcher(*cli_switch.launcher_pid);
+  cli::Services services;
+  services.make_downloads = cli::make_engine_downloads;
+  return cli::run(cli_switch.remaining, services);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // Before anything else: proxy scripts' myIpAddress() and the like ask the system's route.
   net::install_best_route_finder();
   const std::vector<std::string> args(argv, argv + argc);
   if (auto monitor = crash::parse_monitor_args(args)) return crash::run_monitor(*monitor);
-  const auto cli_switch = cli::take_cli_switch(args);
-  if (!cli_switch) {
-    std::fputs("zarodownload: the window is not available yet; start it with --cli for the command line\n", stderr);
-    return 1;
-  }
-  if (cli_switch->launcher_pid) cli::watch_launcher(*cli_switch->launcher_pid);
   try {
-    cli::Services services;
-    services.make_downloads = cli::make_engine_downloads;
-    return cli::run(cli_switch->remaining, services);
+    if (const auto cli_switch = cli::take_cli_switch(args)) return run_cli(*cli_switch);
+    if (args.size() >= 2 && args[1] == "--forget-sign-ins") {
+      std::fputs("Error: forgetting the stored sign-ins is not available in this build yet\n", stderr);
+      return 1;
+    }
+    if (std::find(args.begin(), args.end(), "--headless") != args.end()) return headless::run(args);
+    return startup::run_windowed(args);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "Error: %s\n", e.what());
     return 1;

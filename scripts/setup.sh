@@ -47,6 +47,8 @@ packages=(
   fonts-dejavu-core fonts-liberation fonts-noto-core fonts-noto-cjk fonts-wine
   # MCP and native-messaging peers: schema checks, a browser for the host's registration test
   python3-jsonschema chromium
+  # the pairing QR code, and its check: drawn to PNG and read back
+  libqrencode-dev libpng-dev zbar-tools
 )
 
 missing=()

@@ -58,8 +58,8 @@ std::string join(const std::vector<std::string>& parts) {
   return out;
 }
 
-}  // namespace
-
+// The reason a single name part is unsafe, or nothing. Parts over 255 UTF-8 bytes are refused too.
+// Kept to this file: the torrent module has a function of the same name with its own rules.
 std::optional<std::string_view> unsafe_name_reason(std::string_view part, bool windows_rules) {
   if (part.empty() || part == "." || part == "..") return "an empty, `.` or `..` name";
   for (const char ch : part) {
@@ -74,6 +74,8 @@ std::optional<std::string_view> unsafe_name_reason(std::string_view part, bool w
   }
   return std::nullopt;
 }
+
+}  // namespace
 
 std::expected<void, UnsafeName> check_file_names(const NameMetadata& metadata, bool windows_rules, bool ignore_case) {
   std::set<std::string> keys;

@@ -29,9 +29,6 @@ struct UnsafeName {
   bool operator==(const UnsafeName&) const = default;
 };
 
-// The reason a single name part is unsafe, or nothing. Parts over 255 UTF-8 bytes are refused too.
-[[nodiscard]] std::optional<std::string_view> unsafe_name_reason(std::string_view part, bool windows_rules);
-
 [[nodiscard]] std::expected<void, UnsafeName> check_file_names(const NameMetadata& metadata, bool windows_rules,
                                                                bool ignore_case);
 

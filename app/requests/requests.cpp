@@ -60,6 +60,16 @@ std::string debug_quoted(std::string_view text) {
   return out + "\"";
 }
 
+// The address as the list answer shows it: a user name and password in it are never handed out.
+std::string address_without_login(const url::Url& address) {
+  const std::string& href = address.href();
+  if (address.username().empty() && address.password().empty()) return href;
+  const auto authority = href.find("://");
+  const auto at = authority == std::string::npos ? std::string::npos : href.find('@', authority + 3);
+  if (at == std::string::npos) return href;
+  return href.substr(0, authority + 3) + href.substr(at + 1);
+}
+
 void measure_free_space(App& app) {
   auto slot = app.free_space;
   const auto now = app.clocks.steady();
@@ -86,7 +96,7 @@ std::string list_answer(App& app) {
     if (entry.job) speed += entry.job->speed;
     automation::DownloadInfo row{.id = item.id,
                                  .file = item.file_name,
-                                 .url = item.url.href(),
+                                 .url = address_without_login(item.url),
                                  .path = item.dest.string(),
                                  .status = std::string(status_name(item.status)),
                                  .size = item.size,
@@ -107,7 +117,7 @@ std::string list_answer(App& app) {
   }
   queues += ']';
   std::string categories = "[";
-  for (const auto& [key, name] : model::category_entries(model::category_list())) {
+  for (const auto& [key, name] : model::category_entries(model::all_categories())) {
     if (categories.size() > 1) categories += ',';
     categories += automation::row_text(automation::CategoryInfo{.key = key, .name = name});
   }
@@ -137,8 +147,9 @@ std::string download_action(App& app, const std::string& action, const std::vect
       continue;
     }
     const auto status = entry->item.status;
-    const bool finished = (status == store::DownloadStatus::complete && !entry->item.gallery) ||
-                          status == store::DownloadStatus::downloading;
+    // A download that says Downloading without a running job was left so by an earlier run: it
+    // starts again like a stopped one.
+    const bool finished = status == store::DownloadStatus::complete && !entry->item.gallery;
     if (entry->job) {
       if (action == "pause") {
         stop_job(*entry);

@@ -8,6 +8,7 @@
 #include "app/feeds/feed_results.h"
 #include "app/jobs/jobs.h"
 #include "app/limits/speed_limits.h"
+#include "app/network/push_network.h"
 #include "app/step/adapter_watch.h"
 #include "app/queues/queue_tick.h"
 #include "app/remote/remote_service.h"
@@ -72,6 +73,7 @@ void logic_step(App& app) {
   follow_adapter(app);
   app_debrid::apply_debrid_settings(app);
   follow_remote_settings(app);
+  push_network_settings(app);
 
   take_finished_moves(app);
 

@@ -355,4 +355,25 @@ TEST_F(HeadlessApp, AutomationRefusalsAndQueues) {
   EXPECT_NE(list.find(R"("queues":[{"name":"Main download queue","running":false,"ids":[]})"), std::string::npos) << list;
 }
 
+TEST_F(HeadlessApp, ListHidesLoginsNamesGeneralFirstAndAStaleDownloadingStarts) {
+  // A download that an earlier run left in the Downloading state, with a login in its address.
+  app::ListEntry stale;
+  stale.item.id = app_->next_id++;
+  stale.item.url = *url::Url::parse("http://user:secret@127.0.0.1:9/f.bin");
+  stale.item.file_name = "f.bin";
+  stale.item.dest = app_->default_folder / "f.bin";
+  stale.item.status = store::DownloadStatus::downloading;
+  app_->items.push_back(std::move(stale));
+  const auto id = app_->items.back().item.id;
+
+  const auto list = ask(query("list"));
+  EXPECT_EQ(list.find("secret"), std::string::npos) << list;
+  EXPECT_EQ(list.find("user:"), std::string::npos) << list;
+  EXPECT_NE(list.find(R"("url":"http://127.0.0.1:9/f.bin")"), std::string::npos) << list;
+  EXPECT_NE(list.find(R"("categories":[{"key":"General","name":"General"},)"), std::string::npos) << list;
+
+  EXPECT_EQ(ask(action("start", {id})), R"({"done":[)" + std::to_string(id) + R"(],"skipped":[]})");
+  EXPECT_TRUE(app::find_entry(*app_, id)->job.has_value());
+}
+
 }  // namespace

@@ -63,12 +63,12 @@ Ran run_with(const Args& args) {
 }
 
 TEST(Run, StatusesAndStreams) {
-  const auto failed_json = run_with({"--json", "status"});
+  const auto failed_json = run_with({"--json", "video-info", "http://h/"});
   EXPECT_EQ(failed_json.status, 1);
   EXPECT_EQ(failed_json.out, "{\"error\":\"this command is not available yet\"}\n");
   EXPECT_EQ(failed_json.err, "");
 
-  const auto failed_text = run_with({"pause", "1"});
+  const auto failed_text = run_with({"playlist-info", "http://h/"});
   EXPECT_EQ(failed_text.status, 1);
   EXPECT_EQ(failed_text.out, "");
   EXPECT_EQ(failed_text.err, "Error: this command is not available yet\n");

@@ -191,7 +191,7 @@ TEST_F(Launcher, RealProgram) {
       "error: invalid value '0' for '--connections <CONNECTIONS>': 0 is not in 1..=128\n"))
       << bad.err;
 
-  const auto failed = run(ZD_LAUNCHER_PATH, {"--json", "status"});
+  const auto failed = run(ZD_LAUNCHER_PATH, {"--json", "video-info", "http://127.0.0.1/"});
   EXPECT_EQ(failed.status, 1);
   EXPECT_EQ(failed.out, "{\"error\":\"this command is not available yet\"}\n");
 

@@ -1,0 +1,57 @@
+#include "app/headless/options.h"
+
+#include <cstdlib>
+
+#include "core/utf8.h"
+
+namespace headless {
+
+namespace {
+
+bool blank(std::string_view text) { return trim(text).empty(); }
+
+}  // namespace
+
+std::string_view trim(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\r\n\v\f";
+  const auto first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(kSpace);
+  return text.substr(first, last - first + 1);
+}
+
+std::optional<std::string> option_value(const std::vector<std::string>& args, std::string_view name,
+                                        const char* env) {
+  const std::string flag = "--" + std::string(name);
+  const std::string with_equals = flag + "=";
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::optional<std::string> value;
+    if (args[i] == flag) {
+      if (i + 1 < args.size()) value = args[i + 1];
+    } else if (args[i].starts_with(with_equals)) {
+      value = args[i].substr(with_equals.size());
+    }
+    if (!value) continue;
+    if (blank(*value)) return std::nullopt;
+    return value;
+  }
+  const char* from_env = std::getenv(env);
+  if (from_env == nullptr || !utf8::valid(from_env) || blank(from_env)) return std::nullopt;
+  return std::string(from_env);
+}
+
+std::optional<std::uint16_t> parse_port(std::string_view text) {
+  text = trim(text);
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::uint32_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint32_t>(c - '0');
+    if (value > 65535) return std::nullopt;
+  }
+  if (value == 0 || value > 65535) return std::nullopt;
+  return static_cast<std::uint16_t>(value);
+}
+
+}  // namespace headless

@@ -1,0 +1,238 @@
+#include "app/headless/run.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "app/app.h"
+#include "app/headless/interrupts.h"
+#include "app/headless/options.h"
+#include "app/headless/wake_signal.h"
+#include "app/step/logic_step.h"
+#include "core/log.h"
+#include "core/runtime.h"
+#include "core/utf8.h"
+#include "ipc/channel_file.h"
+#include "ipc/channel_listener.h"
+#include "ipc/data_folder.h"
+#include "ipc/inbox.h"
+#include "ipc/instance_lock.h"
+#include "platform/console.h"
+#include "platform/power_action.h"
+#include "store/store_file.h"
+
+#ifndef ZD_BUILD_LABEL
+#define ZD_BUILD_LABEL "unknown"
+#endif
+
+namespace headless {
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* kVersion = "0.5.2";
+
+logging::Logger& logger() {
+  static logging::Logger log = logging::get("zarodownload::headless");
+  return log;
+}
+
+void say(const std::string& text, std::FILE* stream) {
+  std::fputs(text.c_str(), stream);
+  std::fflush(stream);
+}
+
+// The system's text with its error number, as an operator would search for it.
+std::string error_text(const std::error_code& ec) { return fmt::format("{} (os error {})", ec.message(), ec.value()); }
+
+// Folders made by root for a container are the usual cause of a permission denial.
+std::string hint_for(const std::error_code& ec) {
+  if (ec != std::errc::permission_denied && ec != std::errc::operation_not_permitted) return {};
+  return "\nIt belongs to another user: make it before the first start, owned by the user Zaro runs as (`mkdir`, "
+         "then `chown` it or give Docker that user with `--user`).";
+}
+
+// Creates the folder and proves that files can be written into and removed from it.
+std::error_code check_downloads_folder(const fs::path& folder) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return ec;
+  const fs::path probe = folder / (".vorq-write-test-" + std::to_string(::getpid()));
+  {
+    std::ofstream out(probe, std::ios::binary | std::ios::trunc);
+    if (!out) return {errno != 0 ? errno : EACCES, std::generic_category()};
+  }
+  fs::remove(probe, ec);
+  return ec;
+}
+
+bool remote_switched_off() {
+  const char* value = std::getenv("VORQ_REMOTE");
+  if (value == nullptr || !utf8::valid(value)) return false;
+  std::string lower(value);
+  for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower == "off";
+}
+
+std::optional<std::string> remote_url_env() {
+  const char* value = std::getenv("VORQ_REMOTE_URL");
+  if (value == nullptr || !utf8::valid(value)) return std::nullopt;
+  const auto text = trim(value);
+  if (!text.starts_with("https://")) return std::nullopt;
+  return std::string(text);
+}
+
+void print_remote_report(app::App& app, const RemoteControlHooks& remote) {
+  std::optional<RemoteState> state;
+  if (remote.state) state = remote.state(app);
+  std::optional<PairingText> pairing;
+  if (state && state->kind == RemoteState::Kind::listening && !state->any_paired && remote.pairing)
+    pairing = remote.pairing(app);
+  say(remote_report(state, remote_url_env(), pairing), stdout);
+}
+
+// A finished queue's power action, once its countdown has run out (there is no window to cancel it).
+void run_due_power_action(app::App& app) {
+  if (!app.power_deadline || app.clocks.steady() < app.power_deadline->deadline) return;
+  const auto kind = app.power_deadline->kind;
+  app.power_deadline.reset();
+  const auto platform_kind = kind == store::PowerAction::sleep       ? platform::PowerKind::sleep
+                             : kind == store::PowerAction::hibernate ? platform::PowerKind::hibernate
+                                                                     : platform::PowerKind::shut_down;
+  if (auto done = platform::run_power_action(platform_kind); !done)
+    logger().warn("the power action after the queue failed: {}", done.error());
+}
+
+std::chrono::milliseconds next_delay(const app::App& app) {
+  std::chrono::milliseconds delay = 1s;
+  if (app.repaint_at) {
+    delay = std::chrono::duration_cast<std::chrono::milliseconds>(*app.repaint_at - std::chrono::steady_clock::now());
+  }
+  return std::clamp(delay, std::chrono::milliseconds(100), std::chrono::milliseconds(1000));
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, const RemoteControlHooks& remote) {
+  // The standard streams are inherited as they are; there is no launcher to watch.
+  platform::attach_console(std::nullopt);
+
+  if (auto data = option_value(args, "data", "VORQ_DATA_DIR")) ipc::set_data_dir(fs::path(*data));
+  const auto data_dir = ipc::data_dir();
+  // An empty VORQ_DATA_DIR names no folder either.
+  if (!data_dir || data_dir->empty()) {
+    say("No data folder: give one with --data <folder>.\n", stderr);
+    return 1;
+  }
+  if (auto made = ipc::create_private_folder(*data_dir); !made) {
+    say(fmt::format("The data folder {} can't be used: {}{}\n", data_dir->string(), error_text(made.error().code),
+                    hint_for(made.error().code)),
+        stderr);
+    return 1;
+  }
+  auto lock = ipc::lock_instance_in(*data_dir);
+  if (!lock) {
+    say(fmt::format("Another Zaro Download uses the data folder {}.\n", data_dir->string()), stderr);
+    return 1;
+  }
+
+  logging::init_from_env();
+  // A log file beside the list; the service runs on when it can't be opened.
+  (void)logging::add_file_sink(*data_dir / "logs" / "vorq.log");
+  logger().info("Zaro Download {} ({}) starting without a window", kVersion, ZD_BUILD_LABEL);
+
+  auto [sender, receiver] = ipc::handoff_queue();
+  auto wake_signal = std::make_shared<WakeSignal>();
+  std::function<void()> wake = [wake_signal] { wake_signal->raise(); };
+
+  std::unique_ptr<ipc::ChannelListener> channel;
+  if (auto opened = ipc::ChannelListener::start(ipc::AppInbox{sender, wake}, ipc::endpoint_file())) {
+    channel = std::move(*opened);
+  } else {
+    say(fmt::format("The command channel could not open: {}\n", opened.error().message), stderr);
+  }
+
+  rt::Runtime runtime;
+  auto loaded = store::load_downloads();
+
+  // The settings a service without a window needs, whatever was stored.
+  loaded.settings.remote_on = !remote_switched_off();
+  if (auto port_text = option_value(args, "port", "VORQ_REMOTE_PORT")) {
+    const auto port = parse_port(*port_text);
+    if (!port) {
+      say(fmt::format("Not a port: {}\n", *port_text), stderr);
+      return 1;
+    }
+    loaded.settings.remote_port = *port;
+  }
+  if (auto listen = option_value(args, "listen", "VORQ_REMOTE_LISTEN")) loaded.settings.remote_listen = trim(*listen);
+  loaded.settings.language_asked = true;
+  loaded.settings.show_start_dialog = false;
+  loaded.settings.show_complete = false;
+  const auto hosts = option_value(args, "hosts", "VORQ_REMOTE_HOSTS");
+  std::optional<fs::path> downloads;
+  if (auto folder = option_value(args, "downloads", "VORQ_DOWNLOADS")) {
+    downloads = fs::absolute(fs::path(*folder));
+    if (const auto ec = check_downloads_folder(*downloads)) {
+      say(fmt::format("The downloads folder {} can't be used: {}{}\n", downloads->string(), error_text(ec),
+                      hint_for(ec)),
+          stderr);
+      return 1;
+    }
+  }
+
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  auto interrupt_watch = wait_for_interrupt(runtime, stop, wake);
+
+  app::AppStart start{.runtime = &runtime,
+                      .requests = std::move(receiver),
+                      .wake = wake,
+                      .items = std::move(loaded.items),
+                      .settings = std::move(loaded.settings),
+                      .queues = std::move(loaded.queues),
+                      .columns = std::move(loaded.columns),
+                      .next_id = loaded.next_id};
+  auto app = app::create_app(std::move(start));
+  app->headless = true;
+  if (downloads) app->default_folder = *downloads;
+  if (remote.start) remote.start(*app, hosts);
+
+  bool reported = false;
+  while (true) {
+    app::logic_step(*app);
+    run_due_power_action(*app);
+    const auto delay = next_delay(*app);
+    app->repaint_at.reset();
+    if (!reported) {
+      print_remote_report(*app, remote);
+      reported = true;
+    }
+    if (stop->load() || app->exit_requested || app->quitting) break;
+    wake_signal->wait_for(delay);
+  }
+
+  logger().info("stopping: the list is saved");
+  say("Stopping: the list is saved.\n", stdout);
+  app::drop_app(std::move(app));
+  runtime.shutdown();
+  interrupt_watch.reset();
+  channel.reset();
+  logging::flush();
+  return 0;
+}
+
+}  // namespace headless

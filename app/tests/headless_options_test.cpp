@@ -1,0 +1,54 @@
+// The windowless mode's start options: command line first, the environment second, blank values
+// counting as none; ports from 1 to 65535.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/headless/options.h"
+
+namespace {
+
+TEST(HeadlessOptions, CommandLineThenEnvironment) {
+  ::setenv("VORQ_TEST_OPTION", "/from/env", 1);
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::optional<std::string> want;
+  };
+  const Case cases[] = {
+      {"separate value", {"zd", "--headless", "--data", "/d"}, "/d"},
+      {"with equals", {"zd", "--data=/d", "--headless"}, "/d"},
+      {"first one wins", {"zd", "--data=/a", "--data", "/b"}, "/a"},
+      {"value looks like a flag", {"zd", "--data", "--headless"}, "--headless"},
+      {"flag last: environment", {"zd", "--headless", "--data"}, "/from/env"},
+      {"absent: environment", {"zd", "--headless"}, "/from/env"},
+      {"blank value: none, environment not read", {"zd", "--data", "  "}, std::nullopt},
+      {"empty after equals: none", {"zd", "--data="}, std::nullopt},
+      {"value kept untrimmed", {"zd", "--data", " /d "}, " /d "},
+      {"other option ignored", {"zd", "--database", "x"}, "/from/env"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(headless::option_value(c.args, "data", "VORQ_TEST_OPTION"), c.want);
+  }
+  ::setenv("VORQ_TEST_OPTION", " ", 1);
+  EXPECT_EQ(headless::option_value({"zd"}, "data", "VORQ_TEST_OPTION"), std::nullopt);
+  ::unsetenv("VORQ_TEST_OPTION");
+  EXPECT_EQ(headless::option_value({"zd"}, "data", "VORQ_TEST_OPTION"), std::nullopt);
+}
+
+TEST(HeadlessOptions, Ports) {
+  struct Case {
+    const char* text;
+    std::optional<std::uint16_t> want;
+  };
+  const Case cases[] = {{"8463", 8463}, {"+8463", 8463}, {" 80 ", 80},  {"1", 1},   {"65535", 65535},
+                        {"0", {}},      {"65536", {}},   {"-1", {}},    {"+", {}},  {"80a", {}},
+                        {"", {}},       {"99999999999", {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(headless::parse_port(c.text), c.want);
+  }
+}
+
+}  // namespace

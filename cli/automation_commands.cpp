@@ -1,0 +1,135 @@
+#include "cli/automation_commands.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string_view>
+
+namespace cli {
+
+namespace {
+
+using Json = nlohmann::json;
+
+std::optional<Json> parse_object(const std::string& line) {
+  auto value = Json::parse(line, nullptr, false);
+  if (value.is_discarded() || !value.is_object()) return std::nullopt;
+  return value;
+}
+
+bool is_error_answer(const Json& answer) {
+  const auto error = answer.find("error");
+  if (error == answer.end() || !error->is_string()) return false;
+  const auto code = answer.find("code");
+  return code == answer.end() || code->is_string() || code->is_null();
+}
+
+bool is_array_member(const Json& answer, std::string_view key) {
+  const auto member = answer.find(key);
+  return member != answer.end() && member->is_array();
+}
+
+bool is_expected(const Json& answer, ExpectedAnswer expected) {
+  switch (expected) {
+    case ExpectedAnswer::list:
+      return is_array_member(answer, "downloads") && is_array_member(answer, "queues");
+    case ExpectedAnswer::action:
+      return is_array_member(answer, "done") && is_array_member(answer, "skipped");
+    case ExpectedAnswer::api: {
+      const auto api = answer.find("api");
+      return api != answer.end() && api->is_boolean();
+    }
+  }
+  return false;
+}
+
+// The channel's own one-word answers, in words a user can act on.
+std::optional<std::string> refusal_text(std::string_view line) {
+  if (line == "timeout") return "ZARO Download did not answer in time (timeout)";
+  if (line == "denied") return "ZARO Download refused the request: the token in ipc.json is not the running one's (denied)";
+  if (line == "gone") return "ZARO Download is closing and took no more requests (gone)";
+  if (line == "too-large") return "the request was too large for ZARO Download (too-large)";
+  return std::nullopt;
+}
+
+std::string unexpected_answer(std::string_view why, const std::string& line) {
+  return fmt::format("unexpected answer ({}): {}", why, line);
+}
+
+CommandError automation_failure(std::string message) { return CommandError{std::move(message), {}, false}; }
+
+std::expected<std::string, CommandError> ask_program(const ipc::LaunchRequest& request, const EnvelopeSender& send) {
+  auto answer = send(request);
+  if (!answer) return std::unexpected(automation_failure(fmt::format("ZARO Download isn't running ({})", answer.error())));
+  return std::move(*answer);
+}
+
+}  // namespace
+
+CommandResult send_automation_request(const ipc::LaunchRequest& request, ExpectedAnswer expected, Console& console,
+                                      const EnvelopeSender& send) {
+  auto line = ask_program(request, send);
+  if (!line) return std::unexpected(std::move(line.error()));
+  if (auto refusal = refusal_text(*line)) return std::unexpected(automation_failure(std::move(*refusal)));
+  const auto answer = parse_object(*line);
+  if (!answer) return std::unexpected(automation_failure(unexpected_answer("not a JSON object", *line)));
+  if (is_error_answer(*answer)) {
+    console.out(*line + "\n");
+    return std::unexpected(CommandError::reported_error());
+  }
+  if (!is_expected(*answer, expected)) return std::unexpected(automation_failure(unexpected_answer("not the answer asked for", *line)));
+  console.out(*line + "\n");
+  return {};
+}
+
+std::pair<std::string, std::string> code_groups(const std::string& code) {
+  if (code.size() < 4) return {};
+  if (code.size() > 4 && (static_cast<unsigned char>(code[4]) & 0xC0) == 0x80) return {};
+  return {code.substr(0, 4), code.substr(4)};
+}
+
+CommandResult show_pairing(bool json, Console& console, const EnvelopeSender& send) {
+  ipc::LaunchRequest request;
+  request.pair = true;
+  auto line = ask_program(request, send);
+  if (!line) return std::unexpected(std::move(line.error()));
+  if (auto refusal = refusal_text(*line)) return std::unexpected(automation_failure(std::move(*refusal)));
+  const auto answer = parse_object(*line);
+  if (!answer) return std::unexpected(automation_failure(unexpected_answer("not a JSON object", *line)));
+  if (is_error_answer(*answer)) {
+    if (json) {
+      console.out(*line + "\n");
+    } else {
+      console.err(answer->at("error").get<std::string>() + "\n");
+    }
+    return std::unexpected(CommandError::reported_error());
+  }
+  const auto code = answer->find("code");
+  const auto minutes = answer->find("minutes");
+  const auto urls = answer->find("urls");
+  const auto qr = answer->find("qr");
+  const bool readable = code != answer->end() && code->is_string() && minutes != answer->end() &&
+                        minutes->is_number_unsigned() && minutes->get<std::uint64_t>() <= 0xFFFFFFFFu &&
+                        urls != answer->end() && urls->is_array() && qr != answer->end() && qr->is_string();
+  bool all_texts = readable;
+  if (readable)
+    for (const auto& entry : *urls) all_texts = all_texts && entry.is_string();
+  if (!all_texts) return std::unexpected(automation_failure(unexpected_answer("not a pairing answer", *line)));
+  if (json) {
+    console.out(*line + "\n");
+    return {};
+  }
+  std::string addresses;
+  for (const auto& entry : *urls) {
+    if (!addresses.empty()) addresses += "  or  ";
+    addresses += entry.get<std::string>();
+  }
+  const auto [head, rest] = code_groups(code->get<std::string>());
+  console.out(fmt::format("{}\nOpen {} on the phone (or scan the code above),\nthen enter the code {} {} (it works once, "
+                          "for {} minutes).\n",
+                          qr->get<std::string>(), addresses, head, rest, minutes->get<std::uint64_t>()));
+  return {};
+}
+
+}  // namespace cli

@@ -1,0 +1,39 @@
+#pragma once
+// The automation client: `status`, `pause`, `start`, `remove`, `delete`, `api` and `pair` send one
+// request over the channel to the running program and print its answer. Only the answer the
+// command expects is success; an error answer, a refusal of the channel ("timeout", "denied",
+// "gone", "too-large") or an unreadable line fail the command (exit status 1).
+
+#include "cli/command_result.h"
+#include "cli/console.h"
+#include "ipc/launch_request.h"
+
+#include <expected>
+#include <functional>
+#include <string>
+#include <utility>
+
+namespace cli {
+
+// Sends one request and gives the answer line, or the failure worded "not running: …" /
+// "refused: …". The real one is ipc::send_envelope_text; tests put a fake in its place.
+using EnvelopeSender = std::function<std::expected<std::string, std::string>(const ipc::LaunchRequest&)>;
+
+// The record a command waits for.
+enum class ExpectedAnswer { list, action, api };
+
+// `status`, the four actions and `api`: the expected record or an error answer goes to standard
+// output as it came; an error answer then fails the command without another word.
+[[nodiscard]] CommandResult send_automation_request(const ipc::LaunchRequest& request, ExpectedAnswer expected,
+                                                    Console& console, const EnvelopeSender& send);
+
+// `pair`: the QR drawing, the addresses and the code in two groups; with `json` the answer's own
+// JSON line. An error answer goes to standard error (as {"error": …} on standard output with
+// `json`) and fails the command.
+[[nodiscard]] CommandResult show_pairing(bool json, Console& console, const EnvelopeSender& send);
+
+// The code of a pairing answer as the two groups the user types: the first four bytes and the
+// rest; both empty when the code is shorter than four bytes or would be cut inside a character.
+[[nodiscard]] std::pair<std::string, std::string> code_groups(const std::string& code);
+
+}  // namespace cli

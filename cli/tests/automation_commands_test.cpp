@@ -1,0 +1,125 @@
+// The automation client against a fake channel: what each command sends, what it prints on which
+// stream, and that only the answer it waits for is success.
+#include "cli/automation_commands.h"
+#include "cli/run.h"
+
+#include "cli/tests/fakes.h"
+
+#include <gtest/gtest.h>
+
+namespace cli {
+namespace {
+
+using Args = std::vector<std::string>;
+using Groups = std::pair<std::string, std::string>;
+
+struct Exchanged {
+  int status;
+  std::string out;
+  std::string err;
+  std::vector<ipc::LaunchRequest> sent;
+};
+
+Exchanged run_against(const Args& args, std::expected<std::string, std::string> answer) {
+  testing::CapturedConsole c;
+  Exchanged ran{};
+  Services services;
+  services.console = &c.console;
+  services.send_envelope = [&](const ipc::LaunchRequest& request) {
+    ran.sent.push_back(request);
+    return answer;
+  };
+  ran.status = run(args, services);
+  ran.out = c.out.str();
+  ran.err = c.err.str();
+  return ran;
+}
+
+const std::string kList = R"j({"downloads":[],"speed":0,"queues":[],"categories":[],"free":null})j";
+const std::string kAction = R"j({"done":[5],"skipped":[{"id":5,"why":"not running"}]})j";
+const std::string kApiOff = R"j({"error":"the automation API is off (zarodownload-cli api on)","code":"api-off"})j";
+const std::string kPair = R"j({"code":"12345678","minutes":10,"urls":["https://10.0.0.2:8463/","https://h:1/"],"qr":"QR\n"})j";
+
+TEST(AutomationCommands, OnlyTheExpectedAnswerSucceeds) {
+  struct Case {
+    const char* name;
+    Args args;
+    std::expected<std::string, std::string> answer;
+    int status;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"list", {"status"}, kList, 0, kList + "\n", ""},
+      {"list under --json is the same line", {"--json", "status"}, kList, 0, kList + "\n", ""},
+      {"error answer printed, then status 1", {"status"}, kApiOff, 1, kApiOff + "\n", ""},
+      {"action answer", {"pause", "5", "5"}, kAction, 0, kAction + "\n", ""},
+      {"api answer", {"api", "on"}, R"j({"api":true})j", 0, "{\"api\":true}\n", ""},
+      {"timeout", {"status"}, "timeout", 1, "", "Error: ZARO Download did not answer in time (timeout)\n"},
+      {"timeout under --json", {"--json", "start", "1"}, "timeout", 1,
+       "{\"error\":\"ZARO Download did not answer in time (timeout)\"}\n", ""},
+      {"denied", {"remove", "1"}, "denied", 1, "",
+       "Error: ZARO Download refused the request: the token in ipc.json is not the running one's (denied)\n"},
+      {"gone", {"delete", "1"}, "gone", 1, "", "Error: ZARO Download is closing and took no more requests (gone)\n"},
+      {"too-large", {"status"}, "too-large", 1, "", "Error: the request was too large for ZARO Download (too-large)\n"},
+      {"unreadable", {"status"}, "{\"downl", 1, "", "Error: unexpected answer (not a JSON object): {\"downl\n"},
+      {"another record", {"pause", "1"}, kList, 1, "", "Error: unexpected answer (not the answer asked for): " + kList + "\n"},
+      {"not running", {"status"}, std::unexpected(std::string("not running: no data dir")), 1, "",
+       "Error: ZARO Download isn't running (not running: no data dir)\n"},
+      {"pair", {"pair"}, kPair, 0,
+       "QR\n\nOpen https://10.0.0.2:8463/  or  https://h:1/ on the phone (or scan the code above),\n"
+       "then enter the code 1234 5678 (it works once, for 10 minutes).\n",
+       ""},
+      {"pair under --json", {"--json", "pair"}, kPair, 0, kPair + "\n", ""},
+      {"pair refused", {"pair"}, R"j({"error":"the remote control isn't listening (Options → Remote)","code":"remote-off"})j", 1,
+       "", "the remote control isn't listening (Options → Remote)\n"},
+      {"pair refused under --json", {"--json", "pair"}, R"j({"error":"off","code":"remote-off"})j", 1,
+       "{\"error\":\"off\",\"code\":\"remote-off\"}\n", ""},
+      {"pair timeout", {"pair"}, "timeout", 1, "", "Error: ZARO Download did not answer in time (timeout)\n"},
+      {"pair without a code", {"pair"}, R"j({"minutes":10,"urls":[],"qr":""})j", 1, "",
+       "Error: unexpected answer (not a pairing answer): {\"minutes\":10,\"urls\":[],\"qr\":\"\"}\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto ran = run_against(c.args, c.answer);
+    EXPECT_EQ(ran.status, c.status);
+    EXPECT_EQ(ran.out, c.out);
+    EXPECT_EQ(ran.err, c.err);
+    EXPECT_EQ(ran.sent.size(), 1U);
+  }
+}
+
+TEST(AutomationCommands, Requests) {
+  const auto status = run_against({"status"}, kList);
+  ASSERT_EQ(status.sent.size(), 1U);
+  EXPECT_EQ(status.sent[0].query, "list");
+  EXPECT_FALSE(status.sent[0].action);
+
+  const auto pause = run_against({"pause", "5", "5"}, kAction);
+  ASSERT_EQ(pause.sent.size(), 1U);
+  EXPECT_EQ(pause.sent[0].action, "pause");
+  EXPECT_EQ(pause.sent[0].ids, (std::vector<std::uint64_t>{5, 5}));
+
+  for (const auto* action : {"start", "remove", "delete"}) {
+    const auto ran = run_against({action, "7"}, kAction);
+    ASSERT_EQ(ran.sent.size(), 1U);
+    EXPECT_EQ(ran.sent[0].action, action);
+    EXPECT_EQ(ran.sent[0].ids, (std::vector<std::uint64_t>{7}));
+  }
+  EXPECT_EQ(run_against({"api", "on"}, R"j({"api":true})j").sent.at(0).api, true);
+  EXPECT_EQ(run_against({"api", "off"}, R"j({"api":false})j").sent.at(0).api, false);
+  const auto pair = run_against({"pair"}, kPair);
+  EXPECT_TRUE(pair.sent.at(0).pair);
+  EXPECT_FALSE(pair.sent.at(0).api);
+}
+
+TEST(AutomationCommands, CodeGroups) {
+  EXPECT_EQ(code_groups("12345678"), Groups("1234", "5678"));
+  EXPECT_EQ(code_groups("1234"), Groups("1234", ""));
+  EXPECT_EQ(code_groups("123"), Groups());
+  EXPECT_EQ(code_groups("123\xc3\xa9"), Groups());
+  EXPECT_EQ(code_groups("1234\xc3\xa9"), Groups("1234", "\xc3\xa9"));
+}
+
+}  // namespace
+}  // namespace cli

@@ -1,0 +1,456 @@
+// The real `zarodownload --headless` driven from outside the way an operator would: a second
+// instance, a hand-off from a normal start, the automation commands of `zarodownload-cli` against
+// a local nginx, the channel's refusals, and SIGTERM in the middle of a download.
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testing/child_process.h"
+#include "testing/nginx.h"
+#include "testing/pattern.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Json = nlohmann::ordered_json;
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// `env`: "NAME=value" entries replace the variable in the child's environment, a bare "NAME"
+// removes it.
+pid_t start_process(const std::vector<std::string>& words, const fs::path& out, const fs::path& err,
+            const std::vector<std::string>& env) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<std::string> args(words);
+  std::vector<char*> argv;
+  for (auto& w : args) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env_words;
+  for (const auto& mine : env)
+    if (mine.find('=') != std::string::npos) env_words.push_back(mine);
+  for (char** e = environ; *e; ++e) {
+    const std::string_view entry(*e);
+    const auto name = entry.substr(0, entry.find('='));
+    bool replaced = false;
+    for (const auto& mine : env) replaced = replaced || mine == name || mine.starts_with(std::string(name) + "=");
+    if (!replaced) env_words.emplace_back(entry);
+  }
+  std::vector<char*> envp;
+  for (auto& w : env_words) envp.push_back(w.data());
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+int exit_status_of(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The headless program as a child; killed when the test ends, however it ends.
+class Service {
+ public:
+  Service(const fs::path& folder, std::vector<std::string> args) : out_(folder / "service.out"), err_(folder / "service.err") {
+    std::vector<std::string> words{ZD_APP_PATH, "--headless"};
+    words.insert(words.end(), args.begin(), args.end());
+    pid_ = start_process(words, out_, err_, {});
+  }
+  ~Service() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      exit_status_of(pid_);
+    }
+  }
+  Service(const Service&) = delete;
+  Service& operator=(const Service&) = delete;
+
+  // True once the first frame has run (the remote-control report is out).
+  bool wait_ready() const {
+    for (int i = 0; i < 1000; ++i) {
+      if (out().find("The remote control") != std::string::npos) return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  }
+  // Sends `signal` and gives the exit status.
+  int stop(int signal = SIGTERM) {
+    ::kill(pid_, signal);
+    const int status = exit_status_of(pid_);
+    pid_ = -1;
+    return status;
+  }
+  [[nodiscard]] std::string out() const { return fixture::read_text_file(out_); }
+  [[nodiscard]] std::string err() const { return fixture::read_text_file(err_); }
+  [[nodiscard]] std::string logs() const { return "stdout:\n" + out() + "\nstderr:\n" + err(); }
+
+
+ private:
+  fs::path out_, err_;
+  pid_t pid_ = -1;
+};
+
+class Headless : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fixture::make_temp_folder("zd-headless");
+    data_ = dir_ / "data";
+    downloads_ = dir_ / "downloads";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  Outcome run(const std::string& program, const std::vector<std::string>& args, std::vector<std::string> env = {}) {
+    std::vector<std::string> words{program};
+    words.insert(words.end(), args.begin(), args.end());
+    bool data_given = false;
+    for (const auto& entry : env) data_given = data_given || entry.starts_with("VORQ_DATA_DIR");
+    if (!data_given) env.push_back("VORQ_DATA_DIR=" + data_.string());
+    const pid_t pid = start_process(words, dir_ / "run.out", dir_ / "run.err", env);
+    Outcome ran;
+    ran.status = exit_status_of(pid);
+    ran.out = fixture::read_text_file(dir_ / "run.out");
+    ran.err = fixture::read_text_file(dir_ / "run.err");
+    return ran;
+  }
+  Outcome cli(const std::vector<std::string>& args) { return run(ZD_LAUNCHER_PATH, args); }
+
+  std::vector<std::string> service_args() const { return {"--data", data_.string(), "--downloads", downloads_.string()}; }
+
+  // The list as `status --json` prints it; every line must be one JSON object.
+  Json list() {
+    const auto ran = cli({"--json", "status"});
+    EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
+    std::istringstream lines(ran.out);
+    std::string line;
+    Json last;
+    while (std::getline(lines, line)) {
+      last = Json::parse(line, nullptr, false);
+      EXPECT_FALSE(last.is_discarded()) << line;
+    }
+    return last;
+  }
+  std::optional<Json> download_with(const std::string& url) {
+    const auto answer = list();
+    if (!answer.contains("downloads")) return std::nullopt;
+    for (const auto& row : answer["downloads"])
+      if (row["url"] == url) return row;
+    return std::nullopt;
+  }
+  bool wait_for(const std::function<bool()>& done, std::chrono::seconds limit = 30s) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+      if (done()) return true;
+      std::this_thread::sleep_for(100ms);
+    }
+    return false;
+  }
+  bool wait_status_of(const std::string& url, const std::string& status, std::chrono::seconds limit = 30s) {
+    return wait_for([&] {
+      const auto row = download_with(url);
+      return row && (*row)["status"] == status;
+    }, limit);
+  }
+
+  fs::path dir_, data_, downloads_;
+};
+
+std::vector<std::string> keys_of(const Json& object) {
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : object.items()) keys.push_back(key);
+  return keys;
+}
+
+// A connection to the channel that sends nothing; -1 when it can't connect.
+int open_idle_connection(std::uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// True when the server closed the connection without a byte within `limit`.
+bool closed_without_answer(int fd, std::chrono::milliseconds limit) {
+  pollfd p{fd, POLLIN, 0};
+  if (::poll(&p, 1, static_cast<int>(limit.count())) <= 0) return false;
+  char byte = 0;
+  return ::recv(fd, &byte, 1, 0) == 0;
+}
+
+TEST_F(Headless, OneInstancePerDataFolderAndHandOffsFromANormalStart) {
+  fixture::NginxServer nginx;
+  fixture::write_pattern_file(nginx.root() / "small.bin", 200'000);
+
+  // Nothing runs yet: a normal start has no window to open and says so.
+  const auto windowed = run(ZD_APP_PATH, {});
+  EXPECT_EQ(windowed.status, 1);
+  EXPECT_NE(windowed.err.find("the window is not available yet"), std::string::npos) << windowed.err;
+
+  // Start options that can't be used stop the start with a word on standard error.
+  const auto bad_port = run(ZD_APP_PATH, {"--headless", "--data", data_.string(), "--port", " 65536"});
+  EXPECT_EQ(bad_port.status, 1);
+  EXPECT_TRUE(bad_port.err.ends_with("\nNot a port:  65536\n")) << bad_port.err;
+  fixture::write_text_file(dir_ / "a-file", "x");
+  const auto bad_folder =
+      run(ZD_APP_PATH, {"--headless", "--data", data_.string(), "--downloads", (dir_ / "a-file" / "in").string()});
+  EXPECT_EQ(bad_folder.status, 1);
+  EXPECT_TRUE(bad_folder.err.ends_with(fmt::format("\nThe downloads folder {} can't be used: Not a directory (os error 20)\n",
+                                                   (dir_ / "a-file" / "in").string())))
+      << bad_folder.err;
+
+  Service first(dir_, service_args());
+  ASSERT_TRUE(first.wait_ready()) << first.logs();
+
+  const auto second = run(ZD_APP_PATH, {"--headless", "--data", data_.string()});
+  EXPECT_EQ(second.status, 1);
+  EXPECT_EQ(second.err, fmt::format("Another Zaro Download uses the data folder {}.\n", data_.string()));
+
+  const auto handed = run(ZD_APP_PATH, {"-d", nginx.url("/small.bin")});
+  EXPECT_EQ(handed.status, 0) << handed.err;
+  EXPECT_EQ(cli({"api", "on"}).status, 0);
+  ASSERT_TRUE(wait_status_of(nginx.url("/small.bin"), "Complete")) << first.logs();
+  EXPECT_TRUE(fixture::file_matches_pattern(downloads_ / "small.bin", 200'000));
+
+  // Without any data folder neither mode does anything quietly.
+  const std::vector<std::string> no_home = {"HOME", "XDG_DATA_HOME", "VORQ_DATA_DIR"};
+  const auto headless_nowhere = run(ZD_APP_PATH, {"--headless"}, no_home);
+  EXPECT_EQ(headless_nowhere.status, 1);
+  EXPECT_EQ(headless_nowhere.err, "No data folder: give one with --data <folder>.\n");
+  const auto windowed_nowhere = run(ZD_APP_PATH, {"-d", nginx.url("/small.bin")}, no_home);
+  EXPECT_EQ(windowed_nowhere.status, 1);
+  EXPECT_TRUE(windowed_nowhere.err.starts_with("No data folder")) << windowed_nowhere.err;
+
+  EXPECT_EQ(first.stop(SIGTERM), 0) << first.logs();
+  EXPECT_TRUE(first.out().ends_with("Stopping: the list is saved.\n")) << first.logs();
+  // The lock went with it: the folder takes a new instance.
+  Service again(dir_, service_args());
+  ASSERT_TRUE(again.wait_ready()) << again.logs();
+  EXPECT_EQ(again.stop(SIGHUP), 0) << again.logs();
+}
+
+TEST_F(Headless, AutomationCommandsAgainstALocalServer) {
+  fixture::NginxServer nginx({.server_extra = "location /slow/ { limit_rate 20k; }"});
+  fs::create_directories(nginx.root() / "slow");
+  fixture::write_pattern_file(nginx.root() / "small.bin", 150'000);
+  fixture::write_pattern_file(nginx.root() / "slow" / "large.bin", 8'000'000);
+  const auto small_url = nginx.url("/small.bin"), large_url = nginx.url("/slow/large.bin");
+
+  Service service(dir_, service_args());
+  ASSERT_TRUE(service.wait_ready()) << service.logs();
+  EXPECT_EQ(service.out(), "The remote control is off (VORQ_REMOTE=off).\n");
+
+  // The API starts off; `api on` works while it is off.
+  const auto off = cli({"status"});
+  EXPECT_EQ(off.status, 1);
+  EXPECT_EQ(off.out, R"j({"error":"the automation API is off (zarodownload-cli api on)","code":"api-off"})j" "\n");
+  EXPECT_EQ(off.err, "");
+  const auto on = cli({"api", "on"});
+  EXPECT_EQ(on.status, 0);
+  EXPECT_EQ(on.out, "{\"api\":true}\n");
+
+  EXPECT_EQ(run(ZD_APP_PATH, {"-d", small_url}).status, 0);
+  EXPECT_EQ(run(ZD_APP_PATH, {"-d", large_url}).status, 0);
+  ASSERT_TRUE(wait_status_of(small_url, "Complete")) << service.logs();
+  ASSERT_TRUE(wait_status_of(large_url, "Downloading")) << service.logs();
+
+  const auto answer = list();
+  EXPECT_EQ(keys_of(answer), (std::vector<std::string>{"downloads", "speed", "queues", "categories", "free"}));
+  const auto small = *download_with(small_url);
+  EXPECT_EQ(keys_of(small), (std::vector<std::string>{"id", "file", "url", "path", "status", "size", "downloaded",
+                                                      "speed", "added", "category"}));
+  EXPECT_EQ(small["path"], (downloads_ / "small.bin").string());
+  EXPECT_EQ(answer["categories"][0]["key"], "General");
+  const auto small_id = small["id"].get<std::uint64_t>();
+  const auto large_id = (*download_with(large_url))["id"].get<std::uint64_t>();
+
+  const auto paused = cli({"pause", std::to_string(large_id), "999"});
+  EXPECT_EQ(paused.status, 0);
+  EXPECT_EQ(paused.out, fmt::format(R"j({{"done":[{}],"skipped":[{{"id":999,"why":"no such download"}}]}})j" "\n", large_id));
+  ASSERT_TRUE(wait_status_of(large_url, "Stopped")) << service.logs();
+  const auto started = cli({"start", std::to_string(large_id), std::to_string(small_id)});
+  EXPECT_EQ(started.status, 0);
+  EXPECT_EQ(started.out, fmt::format(R"j({{"done":[{}],"skipped":[{{"id":{},"why":"complete"}}]}})j" "\n", large_id, small_id));
+  ASSERT_TRUE(wait_status_of(large_url, "Downloading")) << service.logs();
+  const auto busy = cli({"delete", std::to_string(large_id)});
+  EXPECT_EQ(busy.out, fmt::format(R"j({{"done":[],"skipped":[{{"id":{},"why":"running: pause it first"}}]}})j" "\n", large_id));
+  EXPECT_EQ(cli({"pause", std::to_string(large_id)}).status, 0);
+  ASSERT_TRUE(wait_status_of(large_url, "Stopped")) << service.logs();
+
+  // remove keeps the file; delete takes the download's files with it.
+  EXPECT_EQ(cli({"remove", std::to_string(small_id)}).status, 0);
+  EXPECT_EQ(cli({"delete", std::to_string(large_id)}).status, 0);
+  EXPECT_TRUE(list()["downloads"].empty());
+  EXPECT_TRUE(fixture::file_matches_pattern(downloads_ / "small.bin", 150'000));
+  for (const auto& entry : fs::directory_iterator(downloads_))
+    EXPECT_FALSE(entry.path().filename().string().starts_with("large.bin")) << entry.path();
+
+  // No remote control in this program: pair says so and fails, in both forms.
+  const auto pair = cli({"pair"});
+  EXPECT_EQ(pair.status, 1);
+  EXPECT_EQ(pair.out, "");
+  EXPECT_EQ(pair.err, "the remote control isn't listening (Options → Remote)\n");
+  const auto pair_json = cli({"--json", "pair"});
+  EXPECT_EQ(pair_json.status, 1);
+  EXPECT_EQ(Json::parse(pair_json.out)["code"], "remote-off");
+
+  // A command line the parser refuses is status 2.
+  EXPECT_EQ(cli({"pause", "x"}).status, 2);
+
+  // A stale token (another start's ipc.json) is denied.
+  const auto endpoint_text = fixture::read_text_file(data_ / "ipc.json");
+  auto endpoint = Json::parse(endpoint_text);
+  const auto port = endpoint["port"].get<std::uint16_t>();
+  endpoint["token"] = std::string(64, '0');
+  fixture::write_text_file(data_ / "ipc.json", endpoint.dump());
+  const auto denied = cli({"status"});
+  EXPECT_EQ(denied.status, 1);
+  EXPECT_NE(denied.err.find("(denied)"), std::string::npos) << denied.err;
+  fixture::write_text_file(data_ / "ipc.json", endpoint_text);
+
+  // Eight silent connections fill the channel: a ninth is closed without an answer.
+  std::vector<int> idle;
+  for (int i = 0; i < 8; ++i) idle.push_back(open_idle_connection(port));
+  std::this_thread::sleep_for(200ms);  // the listener counts them as they are accepted
+  const int ninth = open_idle_connection(port);
+  ASSERT_GE(ninth, 0);
+  EXPECT_TRUE(closed_without_answer(ninth, 1000ms));
+  ::close(ninth);
+  for (const int fd : idle) ::close(fd);
+  EXPECT_TRUE(wait_for([&] { return cli({"status"}).status == 0; }, 10s));
+
+  EXPECT_EQ(service.stop(SIGINT), 0) << service.logs();
+  const auto gone = cli({"status"});
+  EXPECT_EQ(gone.status, 1);
+  EXPECT_TRUE(gone.err.starts_with("Error: ZARO Download isn't running (not running: ")) << gone.err;
+}
+
+TEST_F(Headless, SigtermDuringADownloadThenTheNextStartFinishesIt) {
+  // Per connection: the download takes several seconds over its connections, even under the sanitizers.
+  fixture::NginxServer nginx({.server_extra = "limit_rate 100k;"});
+  constexpr std::uint64_t kSize = 8 * 1024 * 1024 + 77;
+  fixture::write_pattern_file(nginx.root() / "file.bin", kSize);
+  const auto url = nginx.url("/file.bin");
+  const fs::path target = downloads_ / "file.bin", state = downloads_ / "file.bin.vorq.json";
+
+  {
+    Service service(dir_, service_args());
+    ASSERT_TRUE(service.wait_ready()) << service.logs();
+    EXPECT_EQ(cli({"api", "on"}).status, 0);
+    EXPECT_EQ(run(ZD_APP_PATH, {"-d", url}).status, 0);
+    // The first state file means that a part of the file is on disk.
+    ASSERT_TRUE(wait_for([&] { return fs::exists(state); })) << service.logs() << list().dump();
+    EXPECT_EQ(service.stop(SIGTERM), 0) << service.logs();
+    EXPECT_TRUE(service.out().ends_with("Stopping: the list is saved.\n"));
+  }
+  ASSERT_TRUE(fs::exists(state));
+  ASSERT_FALSE(fs::exists(target));
+  EXPECT_NE(fixture::read_text_file(data_ / "downloads.json").find(url), std::string::npos);
+
+  Service service(dir_, service_args());
+  ASSERT_TRUE(service.wait_ready()) << service.logs();
+  const auto row = download_with(url);
+  ASSERT_TRUE(row) << service.logs();
+  EXPECT_GT((*row)["downloaded"].get<std::uint64_t>(), 0U);
+  if ((*row)["status"] != "Downloading") EXPECT_EQ(cli({"start", std::to_string((*row)["id"].get<std::uint64_t>())}).status, 0);
+  ASSERT_TRUE(wait_status_of(url, "Complete", 60s)) << service.logs();
+  EXPECT_TRUE(fixture::file_matches_pattern(target, kSize));
+  EXPECT_FALSE(fs::exists(state));
+  EXPECT_EQ(service.stop(SIGTERM), 0);
+}
+
+// A peer that is not on loopback: a private network namespace with a second, non-loopback address
+// (on the loopback device: the namespace has no other), from which a client connects to the channel on 127.0.0.1. Skipped where namespaces can't be made.
+TEST_F(Headless, APeerOffLoopbackIsClosedWithoutAnAnswer) {
+  const auto unshare = fixture::find_program({}, "unshare");
+  const auto ip = fixture::find_program({}, "ip");
+  const auto python = fixture::find_program({}, "python3");
+  if (!unshare || !ip || !python) GTEST_SKIP() << "unshare, ip or python3 is not installed";
+  const auto probe = fixture::run_child({unshare->string(), "-rn", ip->string(), "addr", "add", "10.233.0.1/32", "dev", "lo"},
+                                        dir_ / "probe.out", "");
+  if (probe != 0) GTEST_SKIP() << "no private network namespace here: " << fixture::read_text_file(dir_ / "probe.out");
+
+  const std::string client = R"py(
+import json, socket, sys
+endpoint = json.load(open(sys.argv[1]))
+line = (json.dumps({"token": endpoint["token"], "query": "list"}) + "\n").encode()
+def ask(source):
+    s = socket.socket()
+    s.settimeout(5)
+    s.bind((source, 0))
+    s.connect(("127.0.0.1", endpoint["port"]))
+    s.sendall(line)
+    try:
+        answer = s.recv(4096)
+    except socket.timeout:
+        answer = b"<no end>"
+    except ConnectionResetError:
+        answer = b""  # closed with the request unread
+    s.close()
+    return answer
+print("loopback:", ask("127.0.0.1").decode().strip())
+print("outside:", repr(ask("10.233.0.1")))
+)py";
+  fixture::write_text_file(dir_ / "client.py", client);
+  const std::string script = fmt::format(
+      "set -e\n"
+      "'{ip}' link set lo up\n"
+      "'{ip}' addr add 10.233.0.1/32 dev lo\n"
+      "'{app}' --headless --data '{data}' > '{dir}/ns-service.out' 2>&1 &\n"
+      "service=$!\n"
+      "for i in $(seq 200); do [ -s '{data}/ipc.json' ] && break; sleep 0.05; done\n"
+      "'{python}' '{dir}/client.py' '{data}/ipc.json'\n"
+      "kill -TERM $service\n"
+      "wait $service\n"
+      "echo service: $?\n",
+      fmt::arg("app", ZD_APP_PATH), fmt::arg("data", data_.string()), fmt::arg("dir", dir_.string()),
+      fmt::arg("python", python->string()), fmt::arg("ip", ip->string()));
+  const auto output = dir_ / "ns.out";
+  EXPECT_EQ(fixture::run_child({unshare->string(), "-rn", "/bin/sh", "-c", script}, output, ""), 0) << fixture::read_text_file(output);
+  EXPECT_EQ(fixture::read_text_file(output),
+            "loopback: {\"error\":\"the automation API is off (zarodownload-cli api on)\",\"code\":\"api-off\"}\n"
+            "outside: b''\n"
+            "service: 0\n")
+      << fixture::read_text_file(dir_ / "ns-service.out");
+}
+
+}  // namespace
