@@ -20,8 +20,11 @@
 #include "app/headless/interrupts.h"
 #include "app/headless/options.h"
 #include "app/headless/wake_signal.h"
+#include "app/pairing/qr_drawing.h"
+#include "app/remote/remote_service.h"
 #include "app/step/logic_step.h"
 #include "core/log.h"
+#include "crash/log_setup.h"
 #include "core/runtime.h"
 #include "core/utf8.h"
 #include "ipc/channel_file.h"
@@ -88,21 +91,43 @@ bool remote_switched_off() {
   return lower == "off";
 }
 
-std::optional<std::string> remote_url_env() {
-  const char* value = std::getenv("VORQ_REMOTE_URL");
-  if (value == nullptr || !utf8::valid(value)) return std::nullopt;
-  const auto text = trim(value);
-  if (!text.starts_with("https://")) return std::nullopt;
-  return std::string(text);
+// The record's own remote-control service (app/remote/), as the report shows it.
+std::optional<RemoteState> service_state(app::App& app) {
+  if (!app.remote || !app.remote->service) return std::nullopt;
+  const auto& service = *app.remote->service;
+  const auto status = service.status();
+  RemoteState state;
+  switch (status.kind) {
+    case remote::ServerStatus::Kind::off: state.kind = RemoteState::Kind::off; break;
+    case remote::ServerStatus::Kind::listening: state.kind = RemoteState::Kind::listening; break;
+    case remote::ServerStatus::Kind::no_address: state.kind = RemoteState::Kind::no_address; break;
+    case remote::ServerStatus::Kind::port_in_use: state.kind = RemoteState::Kind::port_in_use; break;
+    case remote::ServerStatus::Kind::failed: state.kind = RemoteState::Kind::failed; break;
+  }
+  state.addresses = service.listen_addresses();
+  state.port = status.port;
+  state.error = status.message;
+  state.fingerprint = service.certificate_fingerprint();
+  state.any_paired = !service.paired_devices().empty();
+  return state;
+}
+
+std::optional<PairingText> service_pairing(app::App& app) {
+  if (!app.remote || !app.remote->service) return std::nullopt;
+  auto urls = app.remote->service->listen_addresses();
+  if (auto extra = app::remote_url_env()) urls.insert(urls.begin(), *extra);
+  if (urls.empty()) return std::nullopt;
+  const auto code = app.remote->service->new_pairing_code();
+  return PairingText{.code = code, .minutes = 10, .qr = pairing::qr_drawing(urls.front() + "#pair=" + code)};
 }
 
 void print_remote_report(app::App& app, const RemoteControlHooks& remote) {
-  std::optional<RemoteState> state;
-  if (remote.state) state = remote.state(app);
+  const auto state = remote.state ? remote.state(app) : service_state(app);
   std::optional<PairingText> pairing;
-  if (state && state->kind == RemoteState::Kind::listening && !state->any_paired && remote.pairing)
-    pairing = remote.pairing(app);
-  say(remote_report(state, remote_url_env(), pairing), stdout);
+  if (state && state->kind == RemoteState::Kind::listening && !state->any_paired) {
+    pairing = remote.pairing ? remote.pairing(app) : service_pairing(app);
+  }
+  say(remote_report(state, app::remote_url_env(), pairing), stdout);
 }
 
 // A finished queue's power action, once its countdown has run out (there is no window to cancel it).
@@ -150,9 +175,8 @@ int run(const std::vector<std::string>& args, const RemoteControlHooks& remote) 
     return 1;
   }
 
-  logging::init_from_env();
-  // A log file beside the list; the service runs on when it can't be opened.
-  (void)logging::add_file_sink(*data_dir / "logs" / "vorq.log");
+  // The rotated log files beside the list; the service runs on when they can't be opened.
+  (void)crash::init_logging(*data_dir, "vorq");
   logger().info("Zaro Download {} ({}) starting without a window", kVersion, ZD_BUILD_LABEL);
 
   auto [sender, receiver] = ipc::handoff_queue();
@@ -209,7 +233,12 @@ int run(const std::vector<std::string>& args, const RemoteControlHooks& remote) 
   auto app = app::create_app(std::move(start));
   app->headless = true;
   if (downloads) app->default_folder = *downloads;
-  if (remote.start) remote.start(*app, hosts);
+  if (remote.start) {
+    remote.start(*app, hosts);
+  } else if (app->settings.remote_on) {
+    app::set_remote_hosts_override(hosts);
+    (void)app::start_remote_service(*app, ipc::AppInbox{sender, wake}, *data_dir);
+  }
 
   bool reported = false;
   while (true) {

@@ -17,8 +17,8 @@ struct App;
 
 namespace headless {
 
-// Where the remote-control service plugs in. Every member may be empty: the service then runs
-// without a remote control and reports it as off.
+// Stand-ins for the record's own remote-control service (app/remote/), for tests. An empty member
+// means the record's own: started when the settings have it on, its state and pairing code reported.
 struct RemoteControlHooks {
   // Called once the record is built, with the --hosts value (VORQ_REMOTE_HOSTS when absent).
   // `app.settings` already carries the forced remote_on, remote_port and remote_listen.

@@ -86,10 +86,12 @@ int exit_status_of(pid_t pid) {
 // The headless program as a child; killed when the test ends, however it ends.
 class Service {
  public:
-  Service(const fs::path& folder, std::vector<std::string> args) : out_(folder / "service.out"), err_(folder / "service.err") {
+  // The remote control stays off unless `env` says otherwise: most tests are about the channel.
+  Service(const fs::path& folder, std::vector<std::string> args, std::vector<std::string> env = {"VORQ_REMOTE=off"})
+      : out_(folder / "service.out"), err_(folder / "service.err") {
     std::vector<std::string> words{ZD_APP_PATH, "--headless"};
     words.insert(words.end(), args.begin(), args.end());
-    pid_ = start_process(words, out_, err_, {});
+    pid_ = start_process(words, out_, err_, env);
   }
   ~Service() {
     if (pid_ > 0) {
@@ -454,3 +456,24 @@ print("outside:", repr(ask("10.233.0.1")))
 }
 
 }  // namespace
+
+TEST_F(Headless, RemoteControlListensAndPairs) {
+  const auto port = fixture::free_loopback_port();
+  auto args = service_args();
+  args.insert(args.end(), {"--port", std::to_string(port), "--listen", "127.0.0.1"});
+  Service service(dir_, args, {"VORQ_REMOTE"});
+  ASSERT_TRUE(service.wait_ready()) << service.logs();
+  const auto address = fmt::format("https://127.0.0.1:{}/", port);
+  EXPECT_NE(service.out().find("The remote control listens at: " + address), std::string::npos) << service.logs();
+  EXPECT_NE(service.out().find("No device is paired yet."), std::string::npos) << service.logs();
+
+  ASSERT_EQ(cli({"api", "on"}).status, 0);
+  const auto pair = cli({"--json", "pair"});
+  ASSERT_EQ(pair.status, 0) << pair.out << pair.err;
+  const auto answer = Json::parse(pair.out);
+  EXPECT_EQ(answer["urls"][0], address);
+  EXPECT_EQ(answer["minutes"], 10);
+  EXPECT_FALSE(answer["code"].get<std::string>().empty());
+  EXPECT_FALSE(answer["qr"].get<std::string>().empty());
+  EXPECT_EQ(service.stop(), 0);
+}

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/app.h"
+#include "app/pairing/qr_drawing.h"
 #include "app/remote/pair_answer.h"
 #include "app/remote/phone_texts.h"
 #include "app/remote/remote_service.h"
@@ -79,7 +80,7 @@ TEST_F(RemoteApp, RequestWhoseClientStoppedWaitingIsDropped) {
 TEST_F(RemoteApp, PairAnswerWithoutServiceAndQrText) {
   EXPECT_EQ(app::answer_pair_request(*app_),
             "{\"error\":\"the remote control isn't listening (Options \u2192 Remote)\",\"code\":\"remote-off\"}");
-  const auto qr = app::qr_text("hello");  // version 1: 21 modules a side
+  const auto qr = pairing::qr_drawing("hello");  // version 1: 21 modules a side
   std::vector<std::string> lines;
   for (std::size_t at = 0; at < qr.size();) {
     const auto lf = qr.find('\n', at);
@@ -98,7 +99,7 @@ TEST_F(RemoteApp, PairAnswerWithoutServiceAndQrText) {
     for (int i = 0; i < 25; ++i) top += "\u2588";
     return top;
   }());
-  EXPECT_EQ(app::qr_text(std::string(3000, 'x')), "");
+  EXPECT_EQ(pairing::qr_drawing(std::string(3000, 'x')), "");
 }
 
 TEST(PhoneTexts, EnglishKeysAndOrder) {
