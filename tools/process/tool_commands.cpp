@@ -107,6 +107,18 @@ std::vector<std::string> cut_cookie_args(const std::vector<std::string>& args) {
   return out;
 }
 
+// The tools get only absolute web addresses, after "--": a text beginning with '-' or naming a
+// local file or another scheme never reaches them.
+std::expected<void, ToolError> check_web_address(const std::string& address) {
+  if (!argument_is_safe(address)) return std::unexpected(ToolError::bad_argument());
+  const auto parsed = url::Url::parse(address);
+  if (!parsed || (parsed->scheme() != "http" && parsed->scheme() != "https") ||
+      !ascii::iequals(address.substr(0, parsed->scheme().size() + 1), std::string(parsed->scheme()) + ":")) {
+    return std::unexpected(ToolError::not_web(address));
+  }
+  return {};
+}
+
 bool has_control(std::string_view s) { return s.find_first_of(std::string_view("\t\r\n\0", 4)) != std::string_view::npos; }
 
 }  // namespace
@@ -123,7 +135,7 @@ std::expected<Command, ToolError> ytdlp_command(const fs::path& exe, const std::
   command.args.insert(command.args.end(), {"--encoding", "utf-8"});
   command.args.insert(command.args.end(), network->begin(), network->end());
   command.args.push_back("--");
-  if (!argument_is_safe(address)) return std::unexpected(ToolError::bad_argument());
+  if (auto ok = check_web_address(address); !ok) return std::unexpected(ok.error());
   command.args.push_back(address);
   return command;
 }
@@ -155,7 +167,7 @@ std::expected<Command, ToolError> gallery_dl_command(const tools::Installed& gal
   if (!version || *version >= tools::ToolVersion{1, 27, 1}) command.args.push_back("--no-input");
   command.args.insert(command.args.end(), network->begin(), network->end());
   command.args.push_back("--");
-  if (!argument_is_safe(address)) return std::unexpected(ToolError::bad_argument());
+  if (auto ok = check_web_address(address); !ok) return std::unexpected(ok.error());
   command.args.push_back(address);
   return command;
 }

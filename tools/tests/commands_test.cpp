@@ -29,14 +29,21 @@ class ToolCommands : public ::testing::Test {
 };
 
 TEST_F(ToolCommands, FixedOptionsSurroundTheCallersAndTheAddressComesLast) {
-  const auto c = proc::ytdlp_command("/usr/bin/yt-dlp", {"-J", "--no-warnings"}, "-looks-like-an-option").value();
+  const auto c = proc::ytdlp_command("/usr/bin/yt-dlp", {"-J", "--no-warnings"}, "http://a/-looks-like-an-option").value();
   EXPECT_EQ(c.program, "/usr/bin/yt-dlp");
   EXPECT_EQ(c.env.at("PYTHONIOENCODING"), "utf-8");
   ASSERT_GE(c.args.size(), 8u);
   EXPECT_EQ(std::vector<std::string>(c.args.begin(), c.args.begin() + 5),
             (std::vector<std::string>{"-J", "--no-warnings", "--ignore-config", "--no-exec", "--no-update"}));
   EXPECT_EQ(c.args[c.args.size() - 2], "--");
-  EXPECT_EQ(c.args.back(), "-looks-like-an-option");
+  EXPECT_EQ(c.args.back(), "http://a/-looks-like-an-option");
+  // Only absolute web addresses reach the tools: never an option, a local file or another scheme.
+  for (const char* address : {"-o/tmp/x", "--exec=id http://a/", "file:///etc/passwd", "ftp://a/b", "a/b", ""}) {
+    EXPECT_EQ(proc::ytdlp_command("/usr/bin/yt-dlp", {}, address).error().kind, proc::ToolError::Kind::NotWeb) << address;
+    EXPECT_EQ(proc::gallery_dl_command({"1.25.3", "/usr/bin/gallery-dl"}, {}, address).error().kind,
+              proc::ToolError::Kind::NotWeb)
+        << address;
+  }
 
   const auto d = proc::ytdlp_download_command("/usr/bin/yt-dlp", {}, "/tmp/info.json").value();
   EXPECT_FALSE(contains(d.args, "--"));
