@@ -90,7 +90,7 @@ bool knows_js_runtimes(const fs::path& exe) {
 }
 
 void add_js_runtime(Command& command, const fs::path& exe) {
-  const auto& js = tools::js_runtime_arguments();
+  const auto js = tools::js_runtime_arguments();
   if (js.empty() || !knows_js_runtimes(exe)) return;
   command.args.insert(command.args.end(), js.begin(), js.end());
 }
@@ -192,9 +192,16 @@ std::expected<YtDlpOutput, ToolError> run_ytdlp(const fs::path& exe, const std::
   return std::unexpected(first.error());
 }
 
+namespace {
+std::atomic<bool> others_allowed_flag{false};
+}  // namespace
+
+void set_other_js_runtimes_allowed(bool allowed) { others_allowed_flag = allowed; }
+bool other_js_runtimes_allowed() { return others_allowed_flag; }
+
 std::optional<JsRuntime> find_js_runtime(const std::vector<fs::path>& path_folders,
-                                         const std::optional<fs::path>& home) {
-  if (find_program(path_folders, "deno")) return std::nullopt;
+                                         const std::optional<fs::path>& home, bool others_allowed) {
+  if (find_program(path_folders, "deno") || !others_allowed) return std::nullopt;
   if (auto node = find_program(path_folders, "node")) return JsRuntime{"node", *node};
   if (home) {
     struct Candidate {

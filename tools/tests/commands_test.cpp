@@ -134,14 +134,16 @@ TEST(JsRuntime, NodeFoldersByVersionAndDenoFirst) {
   const fs::path nvm = root / "home" / ".nvm" / "versions" / "node";
   tool(nvm / "v9.11.2" / "bin" / "node");
   tool(nvm / "v20.10.0" / "bin" / "node");
-  EXPECT_EQ(proc::find_js_runtime({root / "path"}, root / "home"),
+  EXPECT_EQ(proc::find_js_runtime({root / "path"}, root / "home", true),
             (proc::JsRuntime{"node", nvm / "v20.10.0" / "bin" / "node"}));
   tool(root / "path" / "bun");
-  EXPECT_EQ(proc::find_js_runtime({root / "path"}, std::nullopt), (proc::JsRuntime{"bun", root / "path" / "bun"}));
+  EXPECT_EQ(proc::find_js_runtime({root / "path"}, std::nullopt, true), (proc::JsRuntime{"bun", root / "path" / "bun"}));
   tool(root / "path" / "node");
-  EXPECT_EQ(proc::find_js_runtime({root / "path"}, root / "home")->program, root / "path" / "node");
+  EXPECT_EQ(proc::find_js_runtime({root / "path"}, root / "home", true)->program, root / "path" / "node");
+  // Unless the user allowed them, node and bun never run a site's scripts.
+  EXPECT_EQ(proc::find_js_runtime({root / "path"}, root / "home", false), std::nullopt);
   tool(root / "path" / "deno");
-  EXPECT_EQ(proc::find_js_runtime({root / "path"}, root / "home"), std::nullopt);
+  EXPECT_EQ(proc::find_js_runtime({root / "path"}, root / "home", true), std::nullopt);
   fs::remove_all(root);
 }
 
