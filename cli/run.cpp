@@ -3,6 +3,7 @@
 #include "core/utf8.h"
 #include "cli/parser.h"
 #include "cli/tool_commands.h"
+#include "cli/video_commands.h"
 #include "cli/torrent_commands.h"
 #include "cli/value_parsers.h"
 #include "core/runtime.h"
@@ -73,7 +74,18 @@ asio::awaitable<CommandResult> run_command(const Cli& cli, CommandContext& conte
   if (const auto* command = std::get_if<TorrentGet>(&cli.command)) {
     co_return co_await torrent_get(*command, cli.json, context);
   }
-  // Videos, galleries, playlists and the automation client come with their subsystems.
+  if (const auto* command = std::get_if<VideoInfo>(&cli.command)) co_return co_await video_info(*command, cli.json, context);
+  if (const auto* command = std::get_if<VideoGet>(&cli.command)) co_return co_await video_get(*command, cli.json, context);
+  if (const auto* command = std::get_if<GalleryGet>(&cli.command)) {
+    co_return co_await gallery_get(*command, cli.json, context);
+  }
+  if (const auto* command = std::get_if<PlaylistInfo>(&cli.command)) {
+    co_return co_await playlist_info(*command, cli.json, context);
+  }
+  if (const auto* command = std::get_if<PlaylistGet>(&cli.command)) {
+    co_return co_await playlist_get(*command, cli.json, context);
+  }
+  // The automation client comes with its subsystem.
   co_return std::unexpected(CommandError{kNotAvailable, {}, false});
 }
 

@@ -181,4 +181,11 @@ std::optional<AudioConversion> audio_conversion(std::string_view selector) {
   return std::nullopt;
 }
 
+std::string format_duration(double seconds) {
+  const std::uint64_t total = size_u64(std::round(seconds));
+  const std::uint64_t h = total / 3600, m = total / 60 % 60, sec = total % 60;
+  if (h == 0) return fmt::format("{}:{:02}", total / 60, sec);
+  return fmt::format("{}:{:02}:{:02}", h, m, sec);
+}
+
 }  // namespace video

@@ -46,5 +46,7 @@ struct AudioConversion {
 [[nodiscard]] bool best_needs_merge(const VideoInfo& info);
 [[nodiscard]] std::optional<std::string> mp3_quality(std::string_view selector);
 [[nodiscard]] std::optional<AudioConversion> audio_conversion(std::string_view selector);
+// "m:ss" below an hour, else "h:mm:ss", from the seconds rounded (negative as 0).
+[[nodiscard]] std::string format_duration(double seconds);
 
 }  // namespace video
