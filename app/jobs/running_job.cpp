@@ -2,8 +2,14 @@
 
 namespace app {
 
-void RunningJob::stop() const { download::cancel(handle_); }
+void RunningJob::stop() const {
+  if (tool_) return tool_->stop();
+  download::cancel(handle_);
+}
 
-download::DownloadProgress RunningJob::snapshot() const { return download::snapshot(handle_); }
+download::DownloadProgress RunningJob::snapshot() const {
+  if (tool_) return tool_->snapshot();
+  return download::snapshot(handle_);
+}
 
 }  // namespace app

@@ -4,17 +4,20 @@
 
 #include <memory>
 
+#include "app/video/tool_job.h"
 #include "engine/download.h"
 
 namespace app {
 
 class RunningJob {
  public:
-  enum class Kind : std::uint8_t { http };
+  enum class Kind : std::uint8_t { http, tool };
 
   explicit RunningJob(download::DownloadHandle handle) : handle_(std::move(handle)) {}
+  // A video or gallery job.
+  explicit RunningJob(std::shared_ptr<ToolJob> tool) : tool_(std::move(tool)) {}
 
-  [[nodiscard]] Kind kind() const { return Kind::http; }
+  [[nodiscard]] Kind kind() const { return tool_ ? Kind::tool : Kind::http; }
   // Asks the job to stop and returns at once; the next poll sees it stopped.
   void stop() const;
   // A copy of the job's progress, taken under the job's own lock.
@@ -23,6 +26,7 @@ class RunningJob {
 
  private:
   download::DownloadHandle handle_;
+  std::shared_ptr<ToolJob> tool_{};
 };
 
 }  // namespace app
