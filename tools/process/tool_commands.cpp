@@ -107,8 +107,10 @@ std::vector<std::string> cut_cookie_args(const std::vector<std::string>& args) {
   return out;
 }
 
-// The tools get only absolute web addresses, after "--": a text beginning with '-' or naming a
-// local file or another scheme never reaches them.
+bool has_control(std::string_view s) { return s.find_first_of(std::string_view("\t\r\n\0", 4)) != std::string_view::npos; }
+
+}  // namespace
+
 std::expected<void, ToolError> check_web_address(const std::string& address) {
   if (!argument_is_safe(address)) return std::unexpected(ToolError::bad_argument());
   const auto parsed = url::Url::parse(address);
@@ -118,10 +120,6 @@ std::expected<void, ToolError> check_web_address(const std::string& address) {
   }
   return {};
 }
-
-bool has_control(std::string_view s) { return s.find_first_of(std::string_view("\t\r\n\0", 4)) != std::string_view::npos; }
-
-}  // namespace
 
 std::expected<Command, ToolError> ytdlp_command(const fs::path& exe, const std::vector<std::string>& args,
                                                 const std::string& address) {

@@ -18,6 +18,10 @@
 
 namespace proc {
 
+// The tools get only absolute web addresses, after "--": a text beginning with '-', a local file or
+// another scheme is refused (NotWeb), a line break or NUL too (BadArgument).
+[[nodiscard]] std::expected<void, ToolError> check_web_address(const std::string& address);
+
 [[nodiscard]] std::expected<Command, ToolError> ytdlp_command(const std::filesystem::path& exe,
                                                               const std::vector<std::string>& args,
                                                               const std::string& address);

@@ -204,6 +204,8 @@ TEST(VideoJobPlan, ArgumentsForTheChoice) {
                                       "--ignore-errors"}));
   EXPECT_EQ(video::start_video_job({.ytdlp = "/usr/bin/yt-dlp", .address = "http://a/\nb"}).error(),
             proc::ToolError::bad_argument());
+  EXPECT_EQ(video::start_video_job({.ytdlp = "/usr/bin/yt-dlp", .address = "--exec=id"}).error().kind,
+            proc::ToolError::Kind::NotWeb);
 }
 
 TEST(VideoRunnerHelpers, FallbackSubtitlesAndNames) {

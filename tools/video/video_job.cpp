@@ -161,7 +161,7 @@ std::expected<JobPlan, proc::ToolError> plan_job(const VideoJobRequest& request,
 }
 
 std::expected<VideoJob, proc::ToolError> start_video_job(const VideoJobRequest& request) {
-  if (!proc::argument_is_safe(request.address)) return std::unexpected(proc::ToolError::bad_argument());
+  if (auto ok = proc::check_web_address(request.address); !ok) return std::unexpected(ok.error());
   auto extras = proc::request_extras(request.page, request.address);
   if (!extras) return std::unexpected(extras.error());
   auto plan = plan_job(request, extras->args);
