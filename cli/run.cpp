@@ -4,6 +4,7 @@
 #include "cli/automation_commands.h"
 #include "cli/parser.h"
 #include "cli/tool_commands.h"
+#include "cli/video_commands.h"
 #include "cli/torrent_commands.h"
 #include "cli/value_parsers.h"
 #include "core/runtime.h"
@@ -115,7 +116,17 @@ asio::awaitable<CommandResult> run_command(const Cli& cli, CommandContext& conte
     co_return co_await torrent_get(*command, cli.json, context);
   }
   if (auto result = run_automation_command(cli, context)) co_return std::move(*result);
-  // Videos, galleries and playlists come with their subsystems.
+  if (const auto* command = std::get_if<VideoInfo>(&cli.command)) co_return co_await video_info(*command, cli.json, context);
+  if (const auto* command = std::get_if<VideoGet>(&cli.command)) co_return co_await video_get(*command, cli.json, context);
+  if (const auto* command = std::get_if<GalleryGet>(&cli.command)) {
+    co_return co_await gallery_get(*command, cli.json, context);
+  }
+  if (const auto* command = std::get_if<PlaylistInfo>(&cli.command)) {
+    co_return co_await playlist_info(*command, cli.json, context);
+  }
+  if (const auto* command = std::get_if<PlaylistGet>(&cli.command)) {
+    co_return co_await playlist_get(*command, cli.json, context);
+  }
   co_return std::unexpected(CommandError{kNotAvailable, {}, false});
 }
 

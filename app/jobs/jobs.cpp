@@ -12,6 +12,7 @@
 #include "app/queues/queue_tick.h"
 #include "app/texts/ui_language.h"
 #include "app/torrent/torrent_intake.h"
+#include "app/video/tool_job.h"
 #include "core/log.h"
 #include "engine/files/naming.h"
 #include "engine/files/state.h"
@@ -40,9 +41,9 @@ void fail_start(App& app, store::Item& item, std::string text) {
   app.dirty = true;
 }
 
-void finish_start(App& app, ListEntry& entry, download::DownloadHandle handle, std::uint64_t sampled_bytes,
+void finish_start(App& app, ListEntry& entry, std::shared_ptr<RunningJob> job, std::uint64_t sampled_bytes,
                   bool open_window) {
-  entry.job = JobSlot{.job = std::make_shared<RunningJob>(std::move(handle)),
+  entry.job = JobSlot{.job = std::move(job),
                       .sampled_at = app.clocks.steady(),
                       .sampled_bytes = sampled_bytes,
                       .speed = 0.0,
@@ -105,7 +106,7 @@ void start_engine(App& app, ListEntry& entry, bool open_window) {
     handle = download::start(*app.runtime, std::move(engine_request), std::move(request.options), std::move(kept));
   }
   push_message(app, item, item.downloaded != 0 ? "Resumed" : "Started");
-  finish_start(app, entry, std::move(handle), item.downloaded, open_window);
+  finish_start(app, entry, std::make_shared<RunningJob>(std::move(handle)), item.downloaded, open_window);
 }
 
 store::DownloadStatus final_status(download::DownloadStage stage) {
@@ -137,10 +138,7 @@ void start_download(App& app, std::uint64_t id, bool open_window) {
   auto& item = entry->item;
   if (item.status == store::DownloadStatus::complete && !item.gallery) return;
   if (item.video || item.gallery) {
-    // Seam: video and gallery jobs start through the tool runners once they are part of the
-    // program; until then the download fails with a plain text instead of hanging.
-    fail_start(app, item, std::string(i18n::tr(item.video ? "yt-dlp is not installed (Tasks → Download video from a page installs it)"
-                                                          : "gallery-dl is not installed (Add URL with a gallery's address installs it)")));
+    start_tool_download(app, *entry, open_window);
     return;
   }
   if (app.settings.limits_on && app.limit_reached) {
@@ -165,6 +163,13 @@ void start_download(App& app, std::uint64_t id, bool open_window) {
   }
   start_engine(app, *entry, open_window);
 }
+
+void finish_job_start(App& app, ListEntry& entry, std::shared_ptr<RunningJob> job, std::uint64_t sampled_bytes,
+                      bool open_window) {
+  finish_start(app, entry, std::move(job), sampled_bytes, open_window);
+}
+
+void fail_job_start(App& app, store::Item& item, std::string text) { fail_start(app, item, std::move(text)); }
 
 void stop_job(ListEntry& entry) {
   if (entry.job && entry.job->job) entry.job->job->stop();

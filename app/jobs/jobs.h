@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <cstddef>
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "app/app.h"
 
@@ -14,6 +16,13 @@ namespace app {
 // last try) is written into its entry and `dirty` is set. Unknown ids, running and complete
 // downloads are left alone. `open_window` asks for a progress window entry.
 void start_download(App& app, std::uint64_t id, bool open_window);
+
+class RunningJob;
+// The common end of a start: the job slot, Downloading, the last try and the progress window; or
+// Error with the text and no slot.
+void finish_job_start(App& app, ListEntry& entry, std::shared_ptr<RunningJob> job, std::uint64_t sampled_bytes,
+                      bool open_window);
+void fail_job_start(App& app, store::Item& item, std::string text);
 
 // Copies the job's progress into the entry; when the job ended, sets the final status, drops the
 // slot and returns true.

@@ -5,15 +5,15 @@
 namespace app {
 
 void RunningJob::stop() const {
-  if (torrent_) {
-    torrent_->stop();
-  } else {
-    download::cancel(handle_);
-  }
+  if (torrent_) return torrent_->stop();
+  if (tool_) return tool_->stop();
+  download::cancel(handle_);
 }
 
 download::DownloadProgress RunningJob::snapshot() const {
-  return torrent_ ? torrent_->progress() : download::snapshot(handle_);
+  if (torrent_) return torrent_->progress();
+  if (tool_) return tool_->snapshot();
+  return download::snapshot(handle_);
 }
 
 }  // namespace app

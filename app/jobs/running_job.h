@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "app/video/tool_job.h"
 #include "engine/download.h"
 
 namespace torrents {
@@ -14,12 +15,14 @@ namespace app {
 
 class RunningJob {
  public:
-  enum class Kind : std::uint8_t { http, torrent };
+  enum class Kind : std::uint8_t { http, torrent, tool };
 
   explicit RunningJob(download::DownloadHandle handle) : handle_(std::move(handle)) {}
   explicit RunningJob(std::shared_ptr<torrents::TorrentJob> torrent) : torrent_(std::move(torrent)) {}
+  // A video or gallery job.
+  explicit RunningJob(std::shared_ptr<ToolJob> tool) : tool_(std::move(tool)) {}
 
-  [[nodiscard]] Kind kind() const { return torrent_ ? Kind::torrent : Kind::http; }
+  [[nodiscard]] Kind kind() const { return torrent_ ? Kind::torrent : tool_ ? Kind::tool : Kind::http; }
   [[nodiscard]] torrents::TorrentJob* torrent() const { return torrent_.get(); }
   // Asks the job to stop and returns at once; the next poll sees it stopped.
   void stop() const;
@@ -30,6 +33,7 @@ class RunningJob {
  private:
   download::DownloadHandle handle_;
   std::shared_ptr<torrents::TorrentJob> torrent_;
+  std::shared_ptr<ToolJob> tool_{};
 };
 
 }  // namespace app

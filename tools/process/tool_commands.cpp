@@ -90,7 +90,7 @@ bool knows_js_runtimes(const fs::path& exe) {
 }
 
 void add_js_runtime(Command& command, const fs::path& exe) {
-  const auto& js = tools::js_runtime_arguments();
+  const auto js = tools::js_runtime_arguments();
   if (js.empty() || !knows_js_runtimes(exe)) return;
   command.args.insert(command.args.end(), js.begin(), js.end());
 }
@@ -111,6 +111,16 @@ bool has_control(std::string_view s) { return s.find_first_of(std::string_view("
 
 }  // namespace
 
+std::expected<void, ToolError> check_web_address(const std::string& address) {
+  if (!argument_is_safe(address)) return std::unexpected(ToolError::bad_argument());
+  const auto parsed = url::Url::parse(address);
+  if (!parsed || (parsed->scheme() != "http" && parsed->scheme() != "https") ||
+      !ascii::iequals(address.substr(0, parsed->scheme().size() + 1), std::string(parsed->scheme()) + ":")) {
+    return std::unexpected(ToolError::not_web(address));
+  }
+  return {};
+}
+
 std::expected<Command, ToolError> ytdlp_command(const fs::path& exe, const std::vector<std::string>& args,
                                                 const std::string& address) {
   Command command{.program = exe};
@@ -123,7 +133,7 @@ std::expected<Command, ToolError> ytdlp_command(const fs::path& exe, const std::
   command.args.insert(command.args.end(), {"--encoding", "utf-8"});
   command.args.insert(command.args.end(), network->begin(), network->end());
   command.args.push_back("--");
-  if (!argument_is_safe(address)) return std::unexpected(ToolError::bad_argument());
+  if (auto ok = check_web_address(address); !ok) return std::unexpected(ok.error());
   command.args.push_back(address);
   return command;
 }
@@ -155,7 +165,7 @@ std::expected<Command, ToolError> gallery_dl_command(const tools::Installed& gal
   if (!version || *version >= tools::ToolVersion{1, 27, 1}) command.args.push_back("--no-input");
   command.args.insert(command.args.end(), network->begin(), network->end());
   command.args.push_back("--");
-  if (!argument_is_safe(address)) return std::unexpected(ToolError::bad_argument());
+  if (auto ok = check_web_address(address); !ok) return std::unexpected(ok.error());
   command.args.push_back(address);
   return command;
 }
@@ -180,9 +190,16 @@ std::expected<YtDlpOutput, ToolError> run_ytdlp(const fs::path& exe, const std::
   return std::unexpected(first.error());
 }
 
+namespace {
+std::atomic<bool> others_allowed_flag{false};
+}  // namespace
+
+void set_other_js_runtimes_allowed(bool allowed) { others_allowed_flag = allowed; }
+bool other_js_runtimes_allowed() { return others_allowed_flag; }
+
 std::optional<JsRuntime> find_js_runtime(const std::vector<fs::path>& path_folders,
-                                         const std::optional<fs::path>& home) {
-  if (find_program(path_folders, "deno")) return std::nullopt;
+                                         const std::optional<fs::path>& home, bool others_allowed) {
+  if (find_program(path_folders, "deno") || !others_allowed) return std::nullopt;
   if (auto node = find_program(path_folders, "node")) return JsRuntime{"node", *node};
   if (home) {
     struct Candidate {

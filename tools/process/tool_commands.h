@@ -18,6 +18,10 @@
 
 namespace proc {
 
+// The tools get only absolute web addresses, after "--": a text beginning with '-', a local file or
+// another scheme is refused (NotWeb), a line break or NUL too (BadArgument).
+[[nodiscard]] std::expected<void, ToolError> check_web_address(const std::string& address);
+
 [[nodiscard]] std::expected<Command, ToolError> ytdlp_command(const std::filesystem::path& exe,
                                                               const std::vector<std::string>& args,
                                                               const std::string& address);
@@ -40,16 +44,21 @@ struct YtDlpOutput {
                                                               const std::string& address,
                                                               std::chrono::milliseconds limit);
 
-// The JavaScript runtime yt-dlp is told about: nothing when deno is on PATH (yt-dlp finds it), else
-// node on PATH, else the newest node under ~/.nvm/versions/node (by version, v20.10.0 before
-// v9.11.2), else bun on PATH. {kind, program}.
+// The JavaScript runtime yt-dlp is told about: nothing when deno is on PATH (yt-dlp finds it and
+// runs its scripts without file or network access). Only when the user allowed the others (they
+// run a site's scripts without such limits): node on PATH, else the newest node under
+// ~/.nvm/versions/node (by version, v20.10.0 before v9.11.2), else bun on PATH. {kind, program}.
 struct JsRuntime {
   std::string kind;
   std::filesystem::path program;
   bool operator==(const JsRuntime&) const = default;
 };
 [[nodiscard]] std::optional<JsRuntime> find_js_runtime(const std::vector<std::filesystem::path>& path_folders,
-                                                       const std::optional<std::filesystem::path>& home);
+                                                       const std::optional<std::filesystem::path>& home,
+                                                       bool others_allowed);
+// Whether node and bun may run yt-dlp's scripts (off unless the user turns it on); process-wide.
+void set_other_js_runtimes_allowed(bool allowed);
+[[nodiscard]] bool other_js_runtimes_allowed();
 
 // The browser yt-dlp reads cookies from (settings' browser and profile texts).
 struct CookieSource {

@@ -20,6 +20,8 @@ std::string describe(const ToolError& error) {
       return fmt::format("{} took too long and was stopped", error.tool);
     case ToolError::Kind::Failed:
       return fmt::format("{} failed: {}", error.tool, error.message);
+    case ToolError::Kind::NotWeb:
+      return fmt::format("not an http or https address: {}", error.message);
   }
   return {};
 }

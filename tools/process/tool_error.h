@@ -14,6 +14,7 @@ struct ToolError {
     Start,        // "could not start {what}: {system error}"
     TimedOut,     // "{tool} took too long and was stopped"
     Failed,       // "{tool} failed: {message}"
+    NotWeb,       // "not an http or https address: {message}"
   };
   Kind kind = Kind::Failed;
   std::string tool{};     // the tool's short name, or what could not be started
@@ -26,6 +27,7 @@ struct ToolError {
   static ToolError failed(std::string tool, std::string message) {
     return {Kind::Failed, std::move(tool), std::move(message)};
   }
+  static ToolError not_web(std::string address) { return {Kind::NotWeb, {}, std::move(address)}; }
   bool operator==(const ToolError&) const = default;
 };
 

@@ -29,14 +29,21 @@ class ToolCommands : public ::testing::Test {
 };
 
 TEST_F(ToolCommands, FixedOptionsSurroundTheCallersAndTheAddressComesLast) {
-  const auto c = proc::ytdlp_command("/usr/bin/yt-dlp", {"-J", "--no-warnings"}, "-looks-like-an-option").value();
+  const auto c = proc::ytdlp_command("/usr/bin/yt-dlp", {"-J", "--no-warnings"}, "http://a/-looks-like-an-option").value();
   EXPECT_EQ(c.program, "/usr/bin/yt-dlp");
   EXPECT_EQ(c.env.at("PYTHONIOENCODING"), "utf-8");
   ASSERT_GE(c.args.size(), 8u);
   EXPECT_EQ(std::vector<std::string>(c.args.begin(), c.args.begin() + 5),
             (std::vector<std::string>{"-J", "--no-warnings", "--ignore-config", "--no-exec", "--no-update"}));
   EXPECT_EQ(c.args[c.args.size() - 2], "--");
-  EXPECT_EQ(c.args.back(), "-looks-like-an-option");
+  EXPECT_EQ(c.args.back(), "http://a/-looks-like-an-option");
+  // Only absolute web addresses reach the tools: never an option, a local file or another scheme.
+  for (const char* address : {"-o/tmp/x", "--exec=id http://a/", "file:///etc/passwd", "ftp://a/b", "a/b", ""}) {
+    EXPECT_EQ(proc::ytdlp_command("/usr/bin/yt-dlp", {}, address).error().kind, proc::ToolError::Kind::NotWeb) << address;
+    EXPECT_EQ(proc::gallery_dl_command({"1.25.3", "/usr/bin/gallery-dl"}, {}, address).error().kind,
+              proc::ToolError::Kind::NotWeb)
+        << address;
+  }
 
   const auto d = proc::ytdlp_download_command("/usr/bin/yt-dlp", {}, "/tmp/info.json").value();
   EXPECT_FALSE(contains(d.args, "--"));
@@ -127,14 +134,16 @@ TEST(JsRuntime, NodeFoldersByVersionAndDenoFirst) {
   const fs::path nvm = root / "home" / ".nvm" / "versions" / "node";
   tool(nvm / "v9.11.2" / "bin" / "node");
   tool(nvm / "v20.10.0" / "bin" / "node");
-  EXPECT_EQ(proc::find_js_runtime({root / "path"}, root / "home"),
+  EXPECT_EQ(proc::find_js_runtime({root / "path"}, root / "home", true),
             (proc::JsRuntime{"node", nvm / "v20.10.0" / "bin" / "node"}));
   tool(root / "path" / "bun");
-  EXPECT_EQ(proc::find_js_runtime({root / "path"}, std::nullopt), (proc::JsRuntime{"bun", root / "path" / "bun"}));
+  EXPECT_EQ(proc::find_js_runtime({root / "path"}, std::nullopt, true), (proc::JsRuntime{"bun", root / "path" / "bun"}));
   tool(root / "path" / "node");
-  EXPECT_EQ(proc::find_js_runtime({root / "path"}, root / "home")->program, root / "path" / "node");
+  EXPECT_EQ(proc::find_js_runtime({root / "path"}, root / "home", true)->program, root / "path" / "node");
+  // Unless the user allowed them, node and bun never run a site's scripts.
+  EXPECT_EQ(proc::find_js_runtime({root / "path"}, root / "home", false), std::nullopt);
   tool(root / "path" / "deno");
-  EXPECT_EQ(proc::find_js_runtime({root / "path"}, root / "home"), std::nullopt);
+  EXPECT_EQ(proc::find_js_runtime({root / "path"}, root / "home", true), std::nullopt);
   fs::remove_all(root);
 }
 

@@ -9,8 +9,8 @@
 
 namespace tools {
 
-const std::vector<std::string>& js_runtime_arguments() {
-  static const std::vector<std::string> args = [] {
+std::vector<std::string> js_runtime_arguments() {
+  const auto find = [](bool others_allowed) {
     std::vector<std::filesystem::path> folders;
     if (const char* path = std::getenv("PATH")) {
       std::string_view rest = path;
@@ -23,11 +23,13 @@ const std::vector<std::string>& js_runtime_arguments() {
     }
     std::optional<std::filesystem::path> home;
     if (const char* h = std::getenv("HOME")) home = std::filesystem::path(h);
-    const auto found = proc::find_js_runtime(folders, home);
+    const auto found = proc::find_js_runtime(folders, home, others_allowed);
     if (!found) return std::vector<std::string>{};
     return std::vector<std::string>{"--js-runtimes", found->kind + ":" + utf8::lossy(found->program.string())};
-  }();
-  return args;
+  };
+  static const std::vector<std::string> deno_only = find(false);
+  static const std::vector<std::string> any = find(true);
+  return proc::other_js_runtimes_allowed() ? any : deno_only;
 }
 
 bool needs_direct_file_size(bool direct, std::span<const std::optional<std::uint64_t>> format_sizes) {

@@ -14,8 +14,9 @@
 
 namespace tools {
 
-// Found once per process: empty, or "--js-runtimes" and "<kind>:<program>".
-[[nodiscard]] const std::vector<std::string>& js_runtime_arguments();
+// Found once per process for each answer of proc::other_js_runtimes_allowed(): empty, or
+// "--js-runtimes" and "<kind>:<program>".
+[[nodiscard]] std::vector<std::string> js_runtime_arguments();
 // Yes for a direct link (`direct`) none of whose formats has a size (no formats included).
 [[nodiscard]] bool needs_direct_file_size(bool direct, std::span<const std::optional<std::uint64_t>> format_sizes);
 // The file name begins with `prefix` and its extension is srt, vtt, ass or ttml (any case).

@@ -1,0 +1,152 @@
+// Video and gallery downloads of the App, headless, against Debian's yt-dlp and gallery-dl and a
+// local nginx: started like any download, polled into the list entry, asked for through the
+// channel ("list" answers bytes, speed and the state), stopped with nothing left behind.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <thread>
+
+#include "app/app.h"
+#include "app/jobs/jobs.h"
+#include "app/list/list_ops.h"
+#include "app/shutdown/shutdown.h"
+#include "app/step/logic_step.h"
+#include "core/runtime.h"
+#include "ipc/inbox.h"
+#include "store/store_file.h"
+#include "testing/child_process.h"
+#include "testing/nginx.h"
+#include "tools/registry/registry.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+void make_media(const fs::path& root) {
+  const std::string clip = "/usr/bin/ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=duration=4:size=160x120:rate=10 "
+                           "-f lavfi -i sine=duration=4 -c:v libx264 -preset ultrafast -c:a aac -shortest '" +
+                           (root / "clip.mp4").string() + "'";
+  ASSERT_EQ(std::system(clip.c_str()), 0);
+  const std::string pic = "/usr/bin/ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=64x64 -frames:v 1 '" +
+                          (root / "pic.png").string() + "'";
+  ASSERT_EQ(std::system(pic.c_str()), 0);
+  fs::create_directories(root / "slow");
+  fs::copy_file(root / "clip.mp4", root / "slow" / "clip.mp4");
+}
+
+std::string codecs(const fs::path& file) {
+  const std::string cmd = "/usr/bin/ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" + file.string() + "'";
+  std::string out;
+  if (FILE* p = ::popen(cmd.c_str(), "r")) {
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    ::pclose(p);
+  }
+  return out;
+}
+
+class AppVideo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(std::getenv("XDG_RUNTIME_DIR"));
+    const auto tools = tools::tools_folder().value();
+    ASSERT_TRUE(tools::register_program(tools, tools::ToolKind::YtDlp, "/usr/bin/yt-dlp"));
+    ASSERT_TRUE(tools::register_program(tools, tools::ToolKind::Ffmpeg, "/usr/bin/ffmpeg"));
+    ASSERT_TRUE(tools::register_program(tools, tools::ToolKind::GalleryDl, "/usr/bin/gallery-dl"));
+    make_media(nginx_.root());
+    out_ = fixture::make_temp_folder("app-video");
+    auto [sender, receiver] = ipc::handoff_queue();
+    sender_.emplace(std::move(sender));
+    app_ = app::create_app({.runtime = &runtime_, .requests = std::move(receiver)});
+    app_->headless = true;
+    app_->settings.automation_api = true;
+  }
+  void TearDown() override {
+    if (app_) app::drop_app(std::move(app_));
+    fs::remove_all(out_);
+  }
+
+  template <class Pred>
+  bool step_until(Pred done, std::chrono::seconds limit = 90s) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+      app::logic_step(*app_);
+      if (done()) return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  }
+
+  // The "list" answer's row of the download, through the channel.
+  nlohmann::json row(std::uint64_t id) {
+    ipc::LaunchRequest request;
+    request.query = "list";
+    auto [answer_sender, answer_receiver] = ipc::answer_slot();
+    EXPECT_TRUE(sender_->send(ipc::HandOff{std::move(request), std::move(answer_sender)}));
+    app::logic_step(*app_);
+    const auto answer = nlohmann::json::parse(answer_receiver.wait_for(2s).value_or("{}"));
+    for (const auto& d : answer.value("downloads", nlohmann::json::array()))
+      if (d["id"] == id) return d;
+    return {};
+  }
+
+  std::uint64_t add(const std::string& path, const fs::path& target) {
+    return app::add_item(*app_, {.address = url::Url::parse(nginx_.url(path)).value(), .target = target});
+  }
+
+  fixture::NginxServer nginx_{fixture::NginxServer::Options{.server_extra = "location /slow/ { limit_rate 16k; }"}};
+  rt::Runtime runtime_;
+  std::optional<ipc::HandOffSender> sender_;
+  std::unique_ptr<app::App> app_;
+  fs::path out_;
+};
+
+TEST_F(AppVideo, VideoJobShowsBytesSpeedAndItsEndInTheList) {
+  const auto id = add("/slow/clip.mp4", out_ / "clip.mp4");
+  app::find_entry(*app_, id)->item.video = store::VideoSpec{.selector = "b"};
+  app::start_download(*app_, id, false);
+  ASSERT_TRUE(app::find_entry(*app_, id)->job.has_value()) << app::find_entry(*app_, id)->item.error.value_or("");
+
+  bool saw_speed = false;
+  ASSERT_TRUE(step_until([&] {
+    const auto r = row(id);
+    if (r.value("status", "") == "Downloading" && r.value("speed", 0) > 0 && r.value("downloaded", 0) > 0) saw_speed = true;
+    return r.value("status", "") == "Complete";
+  })) << row(id).dump();
+  EXPECT_TRUE(saw_speed);
+  const auto& item = app::find_entry(*app_, id)->item;
+  EXPECT_EQ(item.dest, out_ / "clip.mp4");
+  EXPECT_EQ(codecs(item.dest), "h264\naac\n");
+  EXPECT_EQ(item.size, fs::file_size(item.dest));
+  EXPECT_EQ(row(id)["downloaded"], fs::file_size(item.dest));
+  EXPECT_TRUE(std::any_of(item.log.begin(), item.log.end(),
+                          [](const store::LogEntry& l) { return l.text == "Started with yt-dlp 2023.03.04 (b)"; }));
+}
+
+TEST_F(AppVideo, StoppedVideoLeavesNothingAndAGalleryCompletes) {
+  const auto id = add("/slow/clip.mp4", out_ / "stopped.mp4");
+  app::find_entry(*app_, id)->item.video = store::VideoSpec{.selector = "b"};
+  app::start_download(*app_, id, false);
+  ASSERT_TRUE(step_until([&] { return app::find_entry(*app_, id)->item.downloaded > 0; }));
+  app::stop_job(*app::find_entry(*app_, id));
+  ASSERT_TRUE(step_until([&] { return !app::find_entry(*app_, id)->job.has_value(); }));
+  EXPECT_EQ(app::find_entry(*app_, id)->item.status, store::DownloadStatus::stopped);
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!fs::is_empty(out_) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+  EXPECT_TRUE(fs::is_empty(out_));
+
+  const auto gallery = add("/pic.png", out_ / "pics");
+  app::find_entry(*app_, gallery)->item.gallery = store::GallerySpec{};
+  app::start_download(*app_, gallery, false);
+  ASSERT_TRUE(step_until([&] { return app::find_entry(*app_, gallery)->item.status == store::DownloadStatus::complete; }));
+  const auto& item = app::find_entry(*app_, gallery)->item;
+  EXPECT_GT(item.downloaded, 0u);
+  EXPECT_TRUE(std::any_of(item.log.begin(), item.log.end(), [](const store::LogEntry& l) {
+    return l.text == "gallery-dl saved 1 files (0 already there)";
+  }));
+  EXPECT_EQ(std::distance(fs::directory_iterator(out_ / "pics"), fs::directory_iterator()), 1);
+}
+
+}  // namespace

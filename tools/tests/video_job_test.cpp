@@ -1,0 +1,166 @@
+// Video jobs against a real yt-dlp and a local nginx serving clips that ffmpeg made, and the retry
+// order against a stand-in yt-dlp that refuses every format.
+
+#include "testing/child_process.h"
+#include "testing/nginx.h"
+#include "tools/tests/media_fixtures.h"
+#include "tools/tests/tool_fixtures.h"
+#include "tools/video/choices.h"
+#include "tools/video/video_info.h"
+#include "tools/video/video_job.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const fs::path kYtDlp = "/usr/bin/yt-dlp";
+const fs::path kFfmpeg = "/usr/bin/ffmpeg";
+
+bool log_has(const video::JobStatus& status, std::string_view text) {
+  return std::any_of(status.log.begin(), status.log.end(),
+                     [&](const video::LogLine& l) { return l.text.find(text) != std::string::npos; });
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class VideoJobs : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    media_ = new fs::path(fixture::make_temp_folder("video-media"));
+    media_fixture::make_clip(*media_ / "clip.mp4", 2);
+    media_fixture::make_clip(*media_ / "long.mp4", 12);
+  }
+  static void TearDownTestSuite() {
+    std::error_code ec;
+    fs::remove_all(*media_, ec);
+    delete media_;
+  }
+  void SetUp() override {
+    out_ = fixture::make_temp_folder("video-out");
+    for (const char* name : {"clip.mp4", "long.mp4"}) fs::copy_file(*media_ / name, nginx_.root() / name);
+    fixture::write_text_file(nginx_.root() / "clip.en.vtt", "WEBVTT\n\n00:00.000 --> 00:01.000\nHello\n");
+    fixture::write_text_file(nginx_.root() / "page.html",
+                             "<html><head><title>Test clip page</title></head><body>\n"
+                             "<video src=\"clip.mp4\"><track kind=\"subtitles\" src=\"clip.en.vtt\" srclang=\"en\" "
+                             "label=\"English\"></video>\n</body></html>\n");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(out_, ec);
+  }
+
+  video::JobStatus finish(const video::VideoJob& job) {
+    EXPECT_TRUE(video::wait_video_job(job, 120s));
+    return video::video_job_status(job);
+  }
+
+  static fs::path* media_;
+  fixture::NginxServer nginx_{fixture::NginxServer::Options{.server_extra = "location /slow/ { limit_rate 8k; }"}};
+  fs::path out_;
+};
+fs::path* VideoJobs::media_ = nullptr;
+
+TEST_F(VideoJobs, PageLookUpThenDownloadThatPlays) {
+  const auto page = nginx_.url("/page.html");
+  auto info = video::probe_single_video(kYtDlp, page, {}).value();
+  ASSERT_EQ(info.formats.size(), 1u);
+  EXPECT_EQ(info.subtitles, (std::vector<video::SubtitleTrack>{{"en", "en"}}));
+  const auto choices = video::format_choices(info, true);
+  ASSERT_FALSE(choices.empty());
+  EXPECT_EQ(choices.front().label, "MP4");
+
+  auto job = video::start_video_job({.ytdlp = kYtDlp, .address = page, .selector = choices.front().selector,
+                                     .folder = out_, .name = "clip", .ffmpeg = kFfmpeg})
+                 .value();
+  const auto status = finish(job);
+  ASSERT_TRUE(std::holds_alternative<video::Done>(status.state)) << video::debug_text(status.state);
+  const auto path = std::get<video::Done>(status.state).path;
+  EXPECT_EQ(path, out_ / "clip.mp4");
+  EXPECT_EQ(media_fixture::stream_codecs(path), (std::vector<std::string>{"h264", "aac"}));
+  EXPECT_EQ(status.downloaded, fs::file_size(path));
+  EXPECT_EQ(status.total, status.downloaded);
+  EXPECT_TRUE(log_has(status, "Downloading from the page's earlier look-up"));
+  EXPECT_EQ(media_fixture::folder_names(out_), (std::vector<std::string>{"clip.mp4"}));
+}
+
+TEST_F(VideoJobs, SoundConvertedToMp3) {
+  auto job = video::start_video_job({.ytdlp = kYtDlp, .address = nginx_.url("/clip.mp4"), .selector = "mp3:192",
+                                     .folder = out_, .name = "tone", .ffmpeg = kFfmpeg})
+                 .value();
+  const auto status = finish(job);
+  ASSERT_TRUE(std::holds_alternative<video::Done>(status.state)) << video::debug_text(status.state);
+  EXPECT_EQ(std::get<video::Done>(status.state).path, out_ / "tone.mp3");
+  EXPECT_EQ(media_fixture::stream_codecs(out_ / "tone.mp3"), (std::vector<std::string>{"mp3"}));
+}
+
+TEST_F(VideoJobs, StopMidwayLeavesNoFilesAndAStopAfterTheEndChangesNothing) {
+  fs::create_directories(nginx_.root() / "slow");
+  fs::copy_file(nginx_.root() / "long.mp4", nginx_.root() / "slow" / "long.mp4");
+  fixture::write_text_file(out_ / "keep.txt", "mine");
+  auto job = video::start_video_job({.ytdlp = kYtDlp, .address = nginx_.url("/slow/long.mp4"), .selector = "b",
+                                     .folder = out_, .name = "long", .ffmpeg = kFfmpeg})
+                 .value();
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (video::video_job_status(job).downloaded == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_GT(video::video_job_status(job).downloaded, 0u);
+  EXPECT_FALSE(media_fixture::folder_names(out_).size() == 1);  // the part file is there
+  video::stop_video_job(job);
+  const auto stopped = finish(job);
+  EXPECT_TRUE(video::is_stopped(stopped.state));
+  EXPECT_EQ(media_fixture::folder_names(out_), (std::vector<std::string>{"keep.txt"}));
+
+  auto done = video::start_video_job({.ytdlp = kYtDlp, .address = nginx_.url("/clip.mp4"), .selector = "b",
+                                      .folder = out_, .name = "clip"})
+                  .value();
+  ASSERT_TRUE(std::holds_alternative<video::Done>(finish(done).state));
+  video::stop_video_job(done);
+  EXPECT_TRUE(std::holds_alternative<video::Done>(video::video_job_status(done).state));
+  EXPECT_TRUE(fs::exists(out_ / "clip.mp4"));
+}
+
+// A stand-in yt-dlp: look-ups answer one format, downloads refuse the format and note the selector.
+TEST_F(VideoJobs, MissingFormatFallsBackToTheNearestQualityThenFails) {
+  const fs::path fake = out_ / "bin" / "yt-dlp";
+  const fs::path calls = out_ / "calls.txt";
+  tools_fixture::write_script(fake, "log='" + calls.string() + "'\n"
+                                    "prev=''\n"
+                                    "for a in \"$@\"; do\n"
+                                    "  if [ \"$a\" = -J ]; then echo lookup >> \"$log\"; "
+                                    "echo '{\"title\":\"t\",\"formats\":[{\"format_id\":\"0\",\"height\":720}]}'; exit 0; fi\n"
+                                    "  if [ \"$prev\" = -f ]; then echo \"$a\" >> \"$log\"; fi\n"
+                                    "  prev=\"$a\"\n"
+                                    "done\n"
+                                    "[ -n \"$prev\" ] || exit 0\n"
+                                    "echo 'ERROR: [generic] t: Requested format is not available' >&2\n"
+                                    "exit 1\n");
+  const auto address = nginx_.url("/fallback.html");
+  video::remember_probe_answer(address, R"({"title":"t","formats":[{"format_id":"0","height":720}]})", 0s);
+  auto job = video::start_video_job({.ytdlp = fake, .address = address,
+                                     .selector = "bv*[height=720]+ba/b[height=720]", .folder = out_, .name = "t"})
+                 .value();
+  const auto status = finish(job);
+  ASSERT_TRUE(std::holds_alternative<video::Failed>(status.state));
+  EXPECT_NE(std::get<video::Failed>(status.state).message.find("Requested format is not available"), std::string::npos);
+  ASSERT_GE(status.log.size(), 2u);
+  EXPECT_EQ(status.log[0].text, "Downloading from the page's earlier look-up");
+  EXPECT_EQ(status.log[1].text,
+            "The chosen quality isn't offered by the servers this computer can reach; downloading the nearest quality "
+            "below it");
+  EXPECT_EQ(read_file(calls), "bv*[height=720]+ba/b[height=720]\nlookup\nbv*[height<=720]+ba/b[height<=720]/bv*+ba/bv*\n");
+}
+
+}  // namespace
