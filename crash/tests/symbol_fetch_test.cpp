@@ -11,6 +11,7 @@
 #include "core/runtime.h"
 #include "crash/symbols.h"
 #include "engine/download.h"
+#include "engine/files/state.h"
 #include "testing/fixture_server.h"
 
 namespace {
@@ -145,6 +146,26 @@ TEST(SymbolFetch, FailuresLeaveTheFoldersAlone) {
     EXPECT_EQ(fs::exists(old), !c.serve) << "tidying follows only a finished download";
     EXPECT_FALSE(fs::exists(fetch.data / "symbols" / crash::symbols::archive_name(kVersion)));
   }
+}
+
+TEST(SymbolFetch, ResumesAnUnfinishedDownload) {
+  Fetch fetch;
+  const std::string zip = make_zip({{".build-id/ab/cdef.debug", std::string(200'000, 'd')}});
+  fetch.server.serve(fetch.archive_path(),
+                     fixture::Resource{.body = zip, .etag = "\"v1\"", .drop_after = zip.size() / 2});
+  ASSERT_FALSE(fetch.run());
+  const fs::path archive = fetch.data / "symbols" / crash::symbols::archive_name(kVersion);
+  ASSERT_TRUE(fs::exists(state::state_file_path(archive)));
+  EXPECT_GT(fetch.calls.back().first, 0u) << "the failed download's last numbers";
+
+  fetch.server.serve(fetch.archive_path(), fixture::Resource{.body = zip, .etag = "\"v1\""});
+  fetch.server.reset_counters();
+  const auto done = fetch.run();
+  ASSERT_TRUE(done) << done.error();
+  EXPECT_TRUE(crash::symbols::symbols_present(fetch.data, kVersion));
+  const auto requests = fetch.server.requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_TRUE(requests.front().header("Range")) << "resumed, not started again";
 }
 
 TEST(SymbolFetch, SymbolsRootThatCannotBeMadeStartsNoDownload) {
