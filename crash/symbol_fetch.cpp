@@ -42,12 +42,19 @@ void remove_other_versions(const fs::path& root, const std::string& version) {
   }
 }
 
+// The version names a folder and a file; anything that could lead elsewhere is refused.
+bool plain_name(std::string_view version) {
+  return !version.empty() && version != "." && version != ".." &&
+         version.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
 }  // namespace
 
 asio::awaitable<std::expected<void, std::string>> fetch_symbols(rt::Runtime& runtime,
                                                                 download::DownloadOptions options,
                                                                 fs::path data_folder, std::string version,
                                                                 FetchProgress progress, CodeHost host) {
+  if (!plain_name(version)) co_return std::unexpected("the version \"" + version + "\" is no plain file name");
   const auto address = url::Url::parse(archive_url(version, host));
   if (!address) co_return std::unexpected(std::string(address.error().message()));
 

@@ -26,6 +26,7 @@ namespace crash::symbols {
 // Downloaded bytes and the total once the server has told it.
 using FetchProgress = std::function<void(std::uint64_t downloaded, std::optional<std::uint64_t> total)>;
 
+// `version` must be a plain file name (no "/", no "..").
 // Runs on `runtime` until the download and the unpacking have ended; cannot be cancelled. The
 // progress is called right after the start, about every 150 ms and once more with the final
 // numbers, on the task's thread. Fails with the text of the first failure (address, folder,

@@ -68,13 +68,13 @@ struct Fetch {
     return "/owner/repo/releases/download/v" + std::string(kVersion) + "/" + crash::symbols::archive_name(kVersion);
   }
 
-  std::expected<void, std::string> run() {
+  std::expected<void, std::string> run(std::string version = kVersion) {
     rt::Runtime runtime;
     auto options = download::default_options();
     options.connections = 1;
     options.max_retries = 0;
     auto done = rt::block_on(runtime, crash::symbols::fetch_symbols(
-                                          runtime, options, data, kVersion,
+                                          runtime, options, data, version,
                                           [this](std::uint64_t got, std::optional<std::uint64_t> total) {
                                             calls.emplace_back(got, total);
                                           },
@@ -176,6 +176,16 @@ TEST(SymbolFetch, SymbolsRootThatCannotBeMadeStartsNoDownload) {
   EXPECT_NE(done.error().find("symbols"), std::string::npos) << done.error();
   EXPECT_TRUE(fetch.server.requests().empty());
   EXPECT_TRUE(fetch.calls.empty());
+}
+
+TEST(SymbolFetch, VersionThatIsNoPlainNameIsRefused) {
+  Fetch fetch;
+  for (const char* version : {"", ".", "..", "../x", "a/b", "a\\b"}) {
+    SCOPED_TRACE(version);
+    EXPECT_FALSE(fetch.run(version));
+  }
+  EXPECT_TRUE(fetch.server.requests().empty());
+  EXPECT_FALSE(fs::exists(fetch.data / "symbols"));
 }
 
 }  // namespace
