@@ -6,6 +6,11 @@ std::string archive_name(std::string_view version) {
   return "ZaroDownload-" + std::string(version) + "-symbols-" + std::string(kPlatformTag) + ".zip";
 }
 
+std::string archive_url(std::string_view version, const CodeHost& host) {
+  return host.web_base + "/" + host.repository + "/releases/download/v" + std::string(version) + "/" +
+         archive_name(version);
+}
+
 std::filesystem::path symbols_path(const std::filesystem::path& data_folder,
                                    std::string_view version) {
   return data_folder / "symbols" / std::string(version);

@@ -6,12 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "crash/code_host.h"
+
 namespace crash::symbols {
 
 inline constexpr std::string_view kPlatformTag = "linux-x64";
 
 // "ZaroDownload-<version>-symbols-linux-x64.zip": the release's archive of its debug files.
 [[nodiscard]] std::string archive_name(std::string_view version);
+// "<web base>/<repository>/releases/download/v<version>/<archive name>".
+[[nodiscard]] std::string archive_url(std::string_view version, const CodeHost& host);
 [[nodiscard]] std::filesystem::path symbols_path(const std::filesystem::path& data_folder,
                                                  std::string_view version);
 // True when the version's folder, or a folder at most three levels below it, holds a ".debug"
