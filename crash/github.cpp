@@ -1,5 +1,7 @@
 #include "crash/github.h"
 
+#include "core/form_text.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -52,37 +54,11 @@ std::vector<std::string_view> report_lines(std::string_view report) {
 
 }  // namespace
 
-// libcurl escapes all but the unreserved characters; the form serializer differs in "*", "~" and
-// the space.
-std::string form_encode(std::string_view text) {
-  if (text.empty()) return {};  // a length of 0 would have curl measure the text itself
-  const std::unique_ptr<char, decltype(&curl_free)> escaped(
-      curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size())), &curl_free);
-  if (!escaped) throw std::bad_alloc();
-  const std::string_view in = escaped.get();
-  std::string out;
-  out.reserve(in.size());
-  for (std::size_t i = 0; i < in.size(); ++i) {
-    const std::string_view rest = in.substr(i);
-    if (rest.starts_with("%20")) {
-      out += '+';
-      i += 2;
-    } else if (rest.starts_with("%2A")) {
-      out += '*';
-      i += 2;
-    } else if (in[i] == '~') {
-      out += "%7E";
-    } else {
-      out += in[i];
-    }
-  }
-  return out;
-}
 
 std::string search_address(std::string_view signature, const crash::CodeHost& host) {
   const std::string query =
       "repo:" + host.repository + " is:issue in:body \"" + std::string(signature) + "\"";
-  return host.api_base + "/search/issues?q=" + form_encode(query) + "&sort=updated&per_page=5";
+  return host.api_base + "/search/issues?q=" + form::encode_text(query) + "&sort=updated&per_page=5";
 }
 
 std::optional<std::vector<Found>> read_search_answer(std::string_view body) {
@@ -134,20 +110,20 @@ asio::awaitable<std::optional<Found>> find_existing_report(rt::Runtime& runtime,
 std::string new_issue_url(std::string_view title, const std::vector<std::pair<std::string, std::string>>& fields,
                           std::string_view report, std::string_view note, const crash::CodeHost& host) {
   std::string address =
-      host.web_base + "/" + host.repository + "/issues/new?template=crash.yml&title=" + form_encode(title);
-  for (const auto& [id, value] : fields) address += "&" + id + "=" + form_encode(value);
+      host.web_base + "/" + host.repository + "/issues/new?template=crash.yml&title=" + form::encode_text(title);
+  for (const auto& [id, value] : fields) address += "&" + id + "=" + form::encode_text(value);
   address += "&report=";
   const std::size_t room = address.size() > kMaxIssueAddress ? 0 : kMaxIssueAddress - address.size();
 
-  std::string whole = form_encode(report);
+  std::string whole = form::encode_text(report);
   if (whole.size() <= room) return address + whole;
 
   // Cut after the last whole line that fits beside the note.
-  const std::string tail = form_encode("\n\n" + std::string(note) + "\n");
+  const std::string tail = form::encode_text("\n\n" + std::string(note) + "\n");
   const std::size_t budget = room > tail.size() ? room - tail.size() : 0;
   std::string kept;
   for (const auto line : report_lines(report)) {
-    std::string encoded = form_encode(std::string(line) + "\n");
+    std::string encoded = form::encode_text(std::string(line) + "\n");
     if (kept.size() + encoded.size() > budget) break;
     kept += encoded;
   }

@@ -35,10 +35,6 @@ struct Found {
 inline constexpr std::size_t kMaxIssueAddress = 7000;
 inline constexpr std::size_t kMaxSearchAnswer = 1u << 20;
 
-// application/x-www-form-urlencoded of the text's bytes: letters, digits and "*-._" kept, a space
-// as "+", every other byte as %XX (upper case).
-[[nodiscard]] std::string form_encode(std::string_view text);
-
 // "<api base>/search/issues?q=repo:<repository> is:issue in:body "<signature>"&sort=updated&per_page=5".
 [[nodiscard]] std::string search_address(std::string_view signature, const crash::CodeHost& host);
 

@@ -41,7 +41,5 @@ struct ServiceHub {
 // Adds "Authorization: Bearer <token>".
 void add_bearer(download::ClientRequest& request, std::string_view token);
 
-// application/x-www-form-urlencoded: letters, digits and "*-._" kept, space as '+', the rest %XX.
-[[nodiscard]] std::string form_encode(const std::vector<std::pair<std::string, std::string>>& form);
 
 }  // namespace debrid

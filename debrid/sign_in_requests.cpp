@@ -1,5 +1,7 @@
 #include "debrid/sign_in_requests.h"
 
+#include "core/form_text.h"
+
 #include <algorithm>
 
 #include "core/ascii.h"
@@ -26,7 +28,7 @@ asio::awaitable<std::expected<typename std::invoke_result_t<Read, const json::Va
 
 asio::awaitable<SignInPoll> poll_realdebrid(ServiceHub& hub, const realdebrid::DeviceCode& code, rt::CancelToken cancel) {
   auto request = get(hub, hub.realdebrid_oauth + "device/credentials?" +
-                              form_encode({{"client_id", std::string(kRealDebridClientId)}, {"code", code.device_code}}));
+                              form::encode({{"client_id", std::string(kRealDebridClientId)}, {"code", code.device_code}}));
   if (!request) co_return service_down();
   auto credentials = co_await realdebrid::call(std::move(*request), hub, cancel, realdebrid::read_device_credentials);
   if (!credentials) {
@@ -61,7 +63,7 @@ asio::awaitable<std::expected<SignInStart, DebridError>> begin_sign_in(ServiceHu
                                                                       rt::CancelToken cancel) {
   if (service == ServiceKind::real_debrid) {
     auto request = get(hub, hub.realdebrid_oauth + "device/code?" +
-                                form_encode({{"client_id", std::string(kRealDebridClientId)}, {"new_credentials", "yes"}}));
+                                form::encode({{"client_id", std::string(kRealDebridClientId)}, {"new_credentials", "yes"}}));
     if (!request) co_return std::unexpected(service_down());
     auto code = co_await realdebrid::call(std::move(*request), hub, cancel, realdebrid::read_device_code);
     if (!code) co_return std::unexpected(std::move(code.error()));

@@ -1,5 +1,7 @@
 #include "debrid/wait_for_transfer.h"
 
+#include "core/form_text.h"
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -67,7 +69,7 @@ auto premiumize_reader(Reader reader) {
 }
 
 std::optional<download::ClientRequest> premiumize_get(const ServiceHub& hub, const std::string& path, const std::string& id) {
-  return get(hub, hub.premiumize + path + "?" + form_encode({{"id", id}}));
+  return get(hub, hub.premiumize + path + "?" + form::encode({{"id", id}}));
 }
 
 asio::awaitable<TransferStatus> premiumize_check(AccountClient& account, const std::string& id, const std::string& token,

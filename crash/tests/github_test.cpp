@@ -1,3 +1,4 @@
+#include "core/form_text.h"
 #include "crash/github.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,8 @@ namespace {
 const crash::CodeHost kHost{.web_base = "https://web.test", .api_base = "https://api.test", .repository = "o/r"};
 
 TEST(Github, FormEncoding) {
-  EXPECT_EQ(github::form_encode("aZ09*-._ ~/:\"\n\r\xc3\xa9"), "aZ09*-._+%7E%2F%3A%22%0A%0D%C3%A9");
-  EXPECT_EQ(github::form_encode(""), "");
+  EXPECT_EQ(form::encode_text("aZ09*-._ ~/:\"\n\r\xc3\xa9"), "aZ09*-._+%7E%2F%3A%22%0A%0D%C3%A9");
+  EXPECT_EQ(form::encode_text(""), "");
 }
 
 TEST(Github, SearchAddress) {

@@ -41,7 +41,7 @@ TEST(CallService, SendsFormAndReturnsEveryStatus) {
   EXPECT_EQ(reply->retry_after, std::nullopt);
   const auto sent = f.server.requests().at(0);
   EXPECT_EQ(sent.method, "POST");
-  EXPECT_EQ(sent.body, "src=magnet%3A%3Fxt%3Durn%3Abtih%3Aa%20b%26c&x=%C3%A9");
+  EXPECT_EQ(sent.body, "src=magnet%3A%3Fxt%3Durn%3Abtih%3Aa+b%26c&x=%C3%A9");
   EXPECT_EQ(sent.header("Content-Type"), "application/x-www-form-urlencoded");
   EXPECT_EQ(sent.header("Authorization"), "Bearer sekrit");
   EXPECT_EQ(sent.header("User-Agent").value_or("").rfind("ZaroDownload/", 0), 0u);

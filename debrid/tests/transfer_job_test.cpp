@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/form_text.h"
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -155,7 +157,7 @@ TEST(TransferJob, AllDebridMagnetToFilesAndRestart) {
   EXPECT_EQ(lines[1], "AllDebrid is downloading the torrent: Downloading, 50%");
   EXPECT_EQ(lines[2], "AllDebrid has the torrent: 2 file(s), downloading them");  // the same line once
   EXPECT_EQ(lines.back(), "Removed from AllDebrid's list");
-  EXPECT_EQ(f.services.requests().front().body, "magnets%5B%5D=" + debrid::form_encode({{"", kMagnet}}).substr(1));
+  EXPECT_EQ(f.services.requests().front().body, "magnets%5B%5D=" + form::encode({{"", kMagnet}}).substr(1));
   EXPECT_EQ(f.services.requests().back().body, "id=42");
   EXPECT_EQ(f.services.requests().back().header("Authorization"), "Bearer adkey");
 
