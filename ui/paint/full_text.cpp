@@ -7,7 +7,7 @@
 
 #include "ui/text/elide.h"
 #include "ui/text/label_layout.h"
-#include "ui/theme/apply_theme.h"
+#include "ui/theme/toolkit_styles.h"
 #include "ui/widgets/mirror.h"
 
 namespace paint {
@@ -57,11 +57,16 @@ void hover_full_text(const RectF& r, std::uint32_t id, std::string_view text) {
   const ImRect bb(r.min_x, r.min_y, r.max_x, r.max_y);
   if (!ImGui::ItemAdd(bb, id, nullptr, ImGuiItemFlags_NoNav)) return;
   if (!ImGui::ItemHoverable(bb, id)) return;
+  const theme::TooltipStyle style = theme::tooltip_style(ImGui::GetCurrentContext());
+  // The toolkit has one padding for both vertical sides: the top margin, then room below.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(style.margin_left, style.margin_top));
   ImGui::BeginTooltip();
-  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + theme::current_sizes()[theme::Size::tooltip_width]);
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + style.width);
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
   ImGui::PopTextWrapPos();
+  if (style.margin_bottom > style.margin_top) ImGui::Dummy(ImVec2(0, style.margin_bottom - style.margin_top));
   ImGui::EndTooltip();
+  ImGui::PopStyleVar();
 }
 
 Label label_elided(const Painter& p, text::TextPainter& tp, float x, float y, std::string_view text, Colour colour,

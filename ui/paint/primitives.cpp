@@ -23,7 +23,7 @@ ImVec2 vec(float x, float y) { return ImVec2(x, y); }
 // rectangle so the whole line stays within it.
 void outline(const Painter& p, const RectF& r, float rounding, float width, Colour colour) {
   const float half = width / 2;
-  p.list->AddRect(vec(r.min_x + half, r.min_y + half), vec(r.max_x - half, r.max_y - half), colour.value, rounding,
+  p.list->AddRect(vec(r.min_x + half, r.min_y + half), vec(r.max_x - half, r.max_y - half), palette::straight_rgba(colour), rounding,
                   ImDrawFlags_None, width);
 }
 
@@ -32,7 +32,7 @@ void outline(const Painter& p, const RectF& r, float rounding, float width, Colo
 void fill_rect_snapped(const Painter& p, const RectF& r, Colour colour) {
   const RectF s = widgets::snap_rect(r, p.pixels_per_point);
   p.list->PrimReserve(6, 4);
-  p.list->PrimRect(vec(s.min_x, s.min_y), vec(s.max_x, s.max_y), colour.value);
+  p.list->PrimRect(vec(s.min_x, s.min_y), vec(s.max_x, s.max_y), palette::straight_rgba(colour));
 }
 
 void draw_line(const Painter& p, float x0, float y0, float x1, float y1, Colour colour) {
@@ -88,7 +88,7 @@ void sunken_frame(const Painter& p, const RectF& r, FieldState state) {
   const theme::ThemeSizes& sizes = theme::current_sizes();
   const float radius = sizes[Size::radius];
   const float rounding = theme::corner_radius(radius);
-  p.list->AddRectFilled(vec(r.min_x, r.min_y), vec(r.max_x, r.max_y), role(fill).value, rounding);
+  p.list->AddRectFilled(vec(r.min_x, r.min_y), vec(r.max_x, r.max_y), palette::straight_rgba(role(fill)), rounding);
   outline(p, r, rounding, sizes[Size::border], role(border));
   fill_rect_snapped(p, RectF{r.min_x + radius, r.max_y - 1, r.max_x - radius, r.max_y}, role(bottom));
 }
@@ -122,7 +122,7 @@ void focus_rect_if(const Painter& p, std::uint64_t viewport_id, bool has_focus, 
 RectF bullet_dot(const Painter& p, float x, float y, Colour colour) {
   const float left = widgets::mirror_interval(x, 3).first;
   const RectF box{left, y - 4, left + 3, y - 1};
-  p.list->AddCircleFilled(vec((box.min_x + box.max_x) / 2, (box.min_y + box.max_y) / 2), 1.5f, colour.value);
+  p.list->AddCircleFilled(vec((box.min_x + box.max_x) / 2, (box.min_y + box.max_y) / 2), 1.5f, palette::straight_rgba(colour));
   return box;
 }
 

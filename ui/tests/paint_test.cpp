@@ -30,6 +30,7 @@ class Paint : public ::testing::Test {
     context_ = ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(800, 600);
+    io.IniFilename = nullptr;
     unsigned char* pixels = nullptr;
     int w = 0, h = 0;
     io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
@@ -52,7 +53,7 @@ class Paint : public ::testing::Test {
     }
     return out;
   }
-  static std::uint32_t colour(Role r) { return theme::current_palette()[r].value; }
+  static std::uint32_t colour(Role r) { return palette::straight_rgba(theme::current_palette()[r]); }
 
   ImGuiContext* context_ = nullptr;
   ImDrawList* list_ = nullptr;
@@ -70,6 +71,11 @@ TEST_F(Paint, SnappedFillKeepsAPixelAndUsesTwoTriangles) {
   EXPECT_FLOAT_EQ(f[0].rect.min_x, 10.4f);
   EXPECT_FLOAT_EQ(f[0].rect.max_x, 11.2f) << "a thin fill is never zero pixels wide";
   EXPECT_EQ(f[0].colour, palette::Colour::rgb(1, 2, 3).value);
+
+  // The palette keeps premultiplied channels; the vertices take straight ones.
+  const std::size_t half = mark();
+  paint::fill_rect_snapped(painter_, RectF{0, 0, 1, 1}, palette::Colour{0x80402010u});
+  EXPECT_EQ(fills(half)[0].colour, 0x80804020u);
 
   // An inverted rectangle paints at most a zero-width fill.
   const std::size_t again = mark();
