@@ -13,6 +13,7 @@
 
 #include "core/log.h"
 #include "ui/renderer/first_frame_watch.h"
+#include "ui/paint/image_loader.h"
 #include "ui/renderer/frame_clock.h"
 #include "ui/theme/toolkit_styles.h"
 #include "ui/widgets/frame_input.h"
@@ -106,6 +107,7 @@ class Surface {
       }
       ImGui_ImplSDL2_Shutdown();
       theme::forget_toolkit_styles(ui_);
+      paint::forget_image_loader(ui_);
       ImGui::DestroyContext(ui_);
       ui_ = nullptr;
     }
