@@ -77,7 +77,9 @@ TEST(PopupFrame, ClosingRules) {
     }
     const auto end = run.frame(in, c.focused_later, 0.5 + c.later);
     EXPECT_EQ(end.close, c.closes) << c.what;
-    if (c.closes) EXPECT_EQ(end.opener, WidgetId{42}) << c.what << ": the focus goes back";
+    if (c.closes) {
+      EXPECT_EQ(end.opener, WidgetId{42}) << c.what << ": the focus goes back";
+    }
     const auto at = run.ui.get<std::pair<float, float>>(widgets::dismissed_at_id(1));
     EXPECT_EQ(at.has_value(), c.click) << c.what;
   }
