@@ -42,6 +42,8 @@ packages=(
   libsystemd-dev python3-dbusmock faketime
   # the window: toolkit, SDL, fonts, shaping, theme files, the desktop's settings over D-Bus
   libimgui-dev libsdl2-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev libtomlplusplus-dev
+  # pictures for the window: PNG, JPEG, WebP and SVG through SDL_image
+  libsdl2-image-dev
   # window tests: a private X server with Mesa, window tools, screenshots and the fonts they draw
   xvfb xauth x11-utils xdotool imagemagick libgl1-mesa-dri libglx-mesa0
   fonts-dejavu-core fonts-liberation fonts-noto-core fonts-noto-cjk fonts-wine

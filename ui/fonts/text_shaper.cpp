@@ -221,6 +221,14 @@ LineBitmap TextShaper::rasterise(std::string_view text, bool right_to_left) cons
     if (FT_Load_Glyph(face, g.glyph, FT_LOAD_TARGET_LIGHT) != 0) continue;
     if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) continue;
     const FT_Bitmap& b = face->glyph->bitmap;
+    // Embedded bitmap strikes come one bit a pixel; anything but grey or mono is skipped.
+    const bool mono = b.pixel_mode == FT_PIXEL_MODE_MONO;
+    if (!mono && b.pixel_mode != FT_PIXEL_MODE_GRAY) continue;
+    const auto coverage = [&b, mono](unsigned row, unsigned col) -> std::uint8_t {
+      const unsigned char* line = b.buffer + static_cast<std::ptrdiff_t>(row) * b.pitch;
+      if (!mono) return line[col];
+      return (line[col / 8] >> (7 - col % 8)) & 1 ? 255 : 0;
+    };
     const int left = static_cast<int>(std::lround(g.x)) + face->glyph->bitmap_left + 1;
     const int top = static_cast<int>(bitmap.baseline - std::lround(g.y_offset)) - face->glyph->bitmap_top;
     for (unsigned row = 0; row < b.rows; ++row) {
@@ -231,7 +239,7 @@ LineBitmap TextShaper::rasterise(std::string_view text, bool right_to_left) cons
         if (x < 0 || x >= bitmap.width) continue;
         std::uint8_t& dst = bitmap.alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(bitmap.width) +
                                          static_cast<std::size_t>(x)];
-        dst = std::max(dst, b.buffer[row * static_cast<unsigned>(b.pitch) + col]);
+        dst = std::max(dst, coverage(row, col));
       }
     }
   }

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <cstdio>
 #include <fmt/format.h>
 #include <regex>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "testing/child_process.h"
 #include "testing/xvfb.h"
 #include "ui/fonts/text_shaper.h"
+#include "ui/paint/image_loader.h"
 #include "ui/renderer/first_frame_watch.h"
 #include "ui/text/text_painter.h"
 #include "ui/widgets/keyboard.h"
@@ -274,6 +276,74 @@ TEST_P(ScriptsOnScreen, CaptionsDrawTheirGlyphs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, ScriptsOnScreen, ::testing::Values(kOpenGl, kAnyAdapter));
+
+// A translucent fill over black and an SVG picture, each read back from the window's picture: the
+// palette's premultiplied channels must reach the screen as the colour they stand for, and the
+// picture must come through the window's own textures.
+class PaintApp : public window::AppFrame {
+ public:
+  explicit PaintApp(std::function<void()> probe) : probe_(std::move(probe)) {}
+  ~PaintApp() override {
+    if (thread_.joinable()) thread_.join();
+  }
+  void logic_step() override {}
+  void ui_update() override {
+    static constexpr std::string_view svg =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8" fill="#00ff00"/></svg>)";
+    const paint::Painter p{ImGui::GetBackgroundDrawList(), 1.0f};
+    paint::fill_rect_snapped(p, {0, 0, 200, 100}, palette::Colour::rgb(0, 0, 0));
+    paint::fill_rect_snapped(p, {10, 10, 50, 50}, palette::Colour{0x80102040u});  // straight (128, 64, 32) at 50 %
+    const paint::ImageBytes bytes{"bytes://test/green.svg",
+                                  {reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()}};
+    paint::paint_image_snapped(p, paint::image_loader(ImGui::GetCurrentContext()), bytes, {100, 10, 140, 50});
+    if (++frames_ == 3) {
+      thread_ = std::thread([this] {
+        probe_();
+        done_ = true;
+      });
+    }
+    if (done_) window::request_close();
+  }
+
+ private:
+  std::function<void()> probe_;
+  int frames_ = 0;
+  std::thread thread_;
+  std::atomic<bool> done_{false};
+};
+
+class PaintOnScreen : public WindowStart, public ::testing::WithParamInterface<RendererCode> {};
+
+TEST_P(PaintOnScreen, TranslucentFillsAndPicturesReachTheScreen) {
+  const RendererCode code = GetParam();
+  const auto shot = std::filesystem::path(ZD_UI_ARTEFACTS) / fmt::format("paint-{}.png", code == kOpenGl ? "opengl" : "sdl-renderer");
+  std::filesystem::create_directories(shot.parent_path());
+  std::filesystem::remove(shot);
+  std::string fill, picture;
+  auto ran = run_with_fallback(
+      {{code}, false, false, RendererReason::testing_override}, options(true), shell_switches_from_env(),
+      [&](const window::CreationContext&, const std::string&, RendererCode)
+          -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
+        return std::make_unique<PaintApp>([&] {
+          const std::string id = run_tool({"/usr/bin/xdotool", "search", "--sync", "--name", "^Zaro Download 0.5.2$"});
+          run_tool({"/usr/bin/import", "-window", id.substr(0, id.find('\n')), shot.string()});
+          const auto pixel = [&](int x, int y) {
+            return run_tool({"/usr/bin/convert", shot.string(), "-format", fmt::format("%[fx:int(255*p{{{},{}}}.r)],%[fx:int(255*p{{{},{}}}.g)],%[fx:int(255*p{{{},{}}}.b)]", x, y, x, y, x, y), "info:"});
+          };
+          fill = pixel(30, 30);
+          picture = pixel(120, 30);
+        });
+      });
+  ASSERT_TRUE(ran) << ran.error();
+  int r = 0, g = 0, b = 0;
+  ASSERT_EQ(std::sscanf(fill.c_str(), "%d,%d,%d", &r, &g, &b), 3) << fill;
+  EXPECT_NEAR(r, 64, 3) << fill << ": half of straight 128 over black";
+  EXPECT_NEAR(g, 32, 3) << fill;
+  EXPECT_NEAR(b, 16, 3) << fill;
+  EXPECT_EQ(picture.substr(0, picture.find_first_of(" \n")), "0,255,0") << "the SVG picture painted";
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, PaintOnScreen, ::testing::Values(kOpenGl, kAnyAdapter));
 
 // Two controls ask for Tab each frame: the first consumes it, the second must never see it. A
 // counter kept in the window's UI state counts the frames.

@@ -54,7 +54,7 @@ Rect TextPainter::paint(ImDrawList* list, float x, float y, std::string_view tex
     }
   }
   if (l.texture && list) {
-    const ImU32 tint = IM_COL32(colour.r(), colour.g(), colour.b(), colour.a());
+    const ImU32 tint = palette::straight_rgba(colour);
     list->AddImage(static_cast<ImTextureID>(l.texture), ImVec2(r.left, r.top), ImVec2(r.right, r.bottom), ImVec2(0, 0),
                    ImVec2(1, 1), tint);
   }

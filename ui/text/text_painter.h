@@ -40,6 +40,7 @@ class TextPainter {
   Rect paint(ImDrawList* list, float x, float y, std::string_view text, palette::Colour colour, bool right_to_left = false,
              bool record = true);
   [[nodiscard]] float width(std::string_view text) const { return shaper_.width(text); }
+  [[nodiscard]] const TextMeasure& measure() const { return shaper_; }
 
  private:
   struct Line {

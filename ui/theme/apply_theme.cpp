@@ -7,6 +7,7 @@
 #include <map>
 
 #include "ui/theme/current_theme.h"
+#include "ui/theme/toolkit_styles.h"
 
 namespace theme {
 namespace {
@@ -81,6 +82,8 @@ void apply_visuals(ImGuiContext* context) {
   build_style(r.dark, t.dark, t.sizes, true);
   build_style(r.light, t.light, t.sizes, false);
   r.built = true;
+  set_tooltip_style(context, t.sizes);
+  set_toolkit_text_styles(context, t.sizes);
   sync_ctx_style(context);
 }
 

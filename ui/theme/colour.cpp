@@ -127,15 +127,18 @@ std::optional<Colour> parse_colour(std::string_view text) {
   return with_alpha(straight, channels[3]);
 }
 
-std::string colour_text(Colour c) {
-  std::uint8_t r = c.r(), g = c.g(), b = c.b();
+std::uint32_t straight_rgba(Colour c) {
   const std::uint8_t a = c.a();
-  if (a > 0 && a < 255) {
-    const auto straight = [a](std::uint8_t v) {
-      return static_cast<std::uint8_t>(std::clamp(static_cast<float>(v) * (255.0f / a) + 0.5f, 0.0f, 255.0f));
-    };
-    r = straight(r), g = straight(g), b = straight(b);
-  }
+  if (a == 0 || a == 255) return c.value;
+  const auto un = [a](std::uint8_t v) {
+    return static_cast<std::uint32_t>(std::clamp(static_cast<float>(v) * (255.0f / a) + 0.5f, 0.0f, 255.0f));
+  };
+  return un(c.r()) | un(c.g()) << 8 | un(c.b()) << 16 | static_cast<std::uint32_t>(a) << 24;
+}
+
+std::string colour_text(Colour c) {
+  const Colour s{straight_rgba(c)};
+  const std::uint8_t r = s.r(), g = s.g(), b = s.b(), a = s.a();
   if (a == 255) return fmt::format("#{:02x}{:02x}{:02x}", r, g, b);
   return fmt::format("#{:02x}{:02x}{:02x}{:02x}", r, g, b, a);
 }

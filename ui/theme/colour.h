@@ -65,6 +65,8 @@ using GradientStops = std::array<GradientStop, 4>;
 [[nodiscard]] GradientStops blend_three(std::uint8_t style, Colour base, Colour gloss);
 // "#rrggbb" or "#rrggbbaa" (straight channels), blanks around and any number of leading '#'.
 [[nodiscard]] std::optional<Colour> parse_colour(std::string_view text);
+// The channels un-premultiplied, laid out as above: what the toolkit's vertices and tints take.
+[[nodiscard]] std::uint32_t straight_rgba(Colour c);
 // "#rrggbb" for opaque colours, else "#rrggbbaa" with the channels un-premultiplied.
 [[nodiscard]] std::string colour_text(Colour c);
 

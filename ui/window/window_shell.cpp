@@ -13,7 +13,9 @@
 
 #include "core/log.h"
 #include "ui/renderer/first_frame_watch.h"
+#include "ui/paint/image_loader.h"
 #include "ui/renderer/frame_clock.h"
+#include "ui/theme/toolkit_styles.h"
 #include "ui/widgets/frame_input.h"
 #include "ui/widgets/ui_state.h"
 #include "ui/window/internal/app_icon.h"
@@ -104,6 +106,8 @@ class Surface {
         internal::sdl_renderer_draw_shutdown();
       }
       ImGui_ImplSDL2_Shutdown();
+      theme::forget_toolkit_styles(ui_);
+      paint::forget_image_loader(ui_);
       ImGui::DestroyContext(ui_);
       ui_ = nullptr;
     }

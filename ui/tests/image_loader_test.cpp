@@ -1,0 +1,79 @@
+// Pictures decoded for the window: raster images at their own size, SVG at the painted size.
+#include <gtest/gtest.h>
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/paint/image_loader.h"
+
+namespace {
+
+std::span<const std::uint8_t> as_bytes(std::string_view s) {
+  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+// A 3 x 2 PNG: red, green, blue on top, then three half-transparent whites.
+std::vector<std::uint8_t> small_png() {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 3, 2, 32, SDL_PIXELFORMAT_ABGR8888);
+  const std::uint32_t px[6] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0x80FFFFFFu, 0x80FFFFFFu, 0x80FFFFFFu};
+  for (int y = 0; y < 2; ++y) std::memcpy(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch, px + y * 3, 12);
+  std::vector<std::uint8_t> out(4096);
+  SDL_RWops* rw = SDL_RWFromMem(out.data(), static_cast<int>(out.size()));
+  EXPECT_EQ(IMG_SavePNG_RW(s, rw, 0), 0) << IMG_GetError();
+  out.resize(static_cast<std::size_t>(SDL_RWtell(rw)));
+  SDL_RWclose(rw);
+  SDL_FreeSurface(s);
+  return out;
+}
+
+TEST(ImageLoader, RasterKeepsItsSizeAndChannels) {
+  const std::vector<std::uint8_t> png = small_png();
+  EXPECT_FALSE(paint::is_svg(png));
+  const auto p = paint::decode_image(png, 30, 20);  // a raster picture is not scaled by the hint
+  ASSERT_TRUE(p) << p.error();
+  EXPECT_EQ(p->width, 3);
+  EXPECT_EQ(p->height, 2);
+  const std::vector<std::uint8_t> want{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
+                                       255, 255, 255, 128, 255, 255, 255, 128, 255, 255, 255, 128};
+  EXPECT_EQ(p->rgba, want);
+}
+
+TEST(ImageLoader, SvgIsRasterisedAtThePaintedSize) {
+  constexpr std::string_view svg =
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16" viewBox="0 0 16 16">)"
+      R"(<rect x="0" y="0" width="16" height="16" fill="#ff0000"/></svg>)";
+  ASSERT_TRUE(paint::is_svg(as_bytes(svg)));
+  struct Case {
+    int w, h, want_w, want_h;
+  };
+  for (const Case& c : {Case{24, 24, 24, 24}, Case{48, 48, 48, 48}, Case{0, 0, 16, 16}}) {
+    const auto p = paint::decode_image(as_bytes(svg), c.w, c.h);
+    ASSERT_TRUE(p) << p.error();
+    EXPECT_EQ(p->width, c.want_w) << c.w;
+    EXPECT_EQ(p->height, c.want_h) << c.h;
+    const std::size_t mid = (static_cast<std::size_t>(p->height / 2) * p->width + p->width / 2) * 4;
+    EXPECT_EQ(p->rgba[mid], 255);
+    EXPECT_EQ(p->rgba[mid + 1], 0);
+    EXPECT_EQ(p->rgba[mid + 3], 255);
+  }
+}
+
+TEST(ImageLoader, UnreadablePicturesFailWithAReason) {
+  for (std::string_view bad : {std::string_view(), std::string_view("\x89PNG\r\n\x1a\n truncated"),
+                               std::string_view("plain words, no picture")}) {
+    const auto p = paint::decode_image(as_bytes(bad), 16, 16);
+    ASSERT_FALSE(p) << bad;
+    EXPECT_FALSE(p.error().empty());
+  }
+  // Outside a window's frame no texture can be made; a failed file stays failed and paints nothing.
+  paint::ImageLoader loader;
+  EXPECT_EQ(loader.texture(std::filesystem::path("/nonexistent/picture.png"), 16, 16), nullptr);
+  int gpu = 0;
+  EXPECT_EQ(loader.texture(paint::ImageTexture{&gpu}, 16, 16), &gpu) << "a GPU picture passes through";
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include "ui/theme/apply_theme.h"
+#include "ui/theme/classic_theme.h"
+#include "ui/theme/current_theme.h"
+#include "ui/theme/toolkit_styles.h"
+
+namespace {
+
+using namespace theme;
+
+TEST(ToolkitStyles, FiveTextStylesFromTheThemeSizes) {
+  ThemeSizes sizes = classic_theme().sizes;
+  sizes[theme::Size::font_small] = 9;
+  sizes[theme::Size::font_body] = 12;
+  sizes[theme::Size::font_heading] = 17;
+  const TextStyles want{{{TextStyle::small, FontFamily::proportional, 9},
+                         {TextStyle::body, FontFamily::proportional, 12},
+                         {TextStyle::button, FontFamily::proportional, 12},
+                         {TextStyle::monospace, FontFamily::monospace, 12},
+                         {TextStyle::heading, FontFamily::proportional, 17}}};
+  EXPECT_EQ(text_styles_of(sizes), want);
+}
+
+TEST(ToolkitStyles, TooltipMarginsAreWholeClampedPoints) {
+  struct Case {
+    float in, out;
+  };
+  for (const Case& c : {Case{-3, 0}, Case{200.4f, 127}, Case{6.6f, 7}, Case{6.5f, 7}}) {
+    ThemeSizes sizes = classic_theme().sizes;
+    sizes[theme::Size::tooltip_margin_x] = c.in;
+    sizes[theme::Size::tooltip_width] = 280;
+    const TooltipStyle s = tooltip_style_of(sizes);
+    EXPECT_EQ(s.margin_left, c.out) << c.in;
+    EXPECT_EQ(s.margin_right, c.out) << c.in;
+    EXPECT_EQ(s.width, 280) << "the width is kept as it is";
+  }
+}
+
+TEST(ToolkitStyles, ASwitchOfModeKeepsTheThemesTextSizes) {
+  ImGuiContext* context = ImGui::CreateContext();
+  const bool was_dark = exchange_dark_mode(false);
+  apply_visuals(context);
+  const TextStyleEntry heading = text_style(context, TextStyle::heading);
+  EXPECT_EQ(heading.size, current_sizes()[theme::Size::font_heading]);
+  exchange_dark_mode(true);
+  sync_ctx_style(context);
+  EXPECT_EQ(text_style(context, TextStyle::heading), heading);
+  EXPECT_EQ(tooltip_style(context), tooltip_style_of(current_sizes()));
+  forget_toolkit_styles(context);
+  ImGui::DestroyContext(context);
+  exchange_dark_mode(was_dark);
+}
+
+}  // namespace

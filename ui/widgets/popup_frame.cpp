@@ -1,0 +1,53 @@
+#include "ui/widgets/popup_frame.h"
+
+namespace widgets {
+namespace {
+
+WidgetId popup_opener_id(WidgetId popup) { return state_id("opener", popup); }
+WidgetId popup_focus_id(WidgetId popup) { return state_id("window-focus", popup); }
+
+}  // namespace
+
+WidgetId dismissed_at_id(std::uint64_t viewport_id) { return state_id("popup-dismissed-at", viewport_id); }
+
+PopupFrame begin_popup_frame(UiState& ui, FrameInput& owner_input, WidgetId popup_id) {
+  PopupFrame frame;
+  for (KeyPress& p : owner_input.presses) {
+    if (p.consumed || p.mods.ctrl || p.mods.command) continue;
+    p.consumed = true;
+    frame.keys.push_back(p.key);
+    if (p.key == Key::escape) frame.owner_escape = true;
+  }
+  const std::vector<Key> noted = take_window_keys(ui, popup_id);
+  frame.keys.insert(frame.keys.end(), noted.begin(), noted.end());
+  ui.set<bool>(popup_focus_id(popup_id), false);
+  return frame;
+}
+
+PopupFrameEnd end_popup_frame(UiState& ui, const PopupFrame& frame, const FrameInput& owner_input, WidgetId popup_id,
+                              WidgetId window_id, std::uint64_t viewport_id, std::uint64_t pass, bool owner_focused,
+                              double now) {
+  const bool focused = owner_focused || ui.get_or<bool>(popup_focus_id(popup_id), false);
+  const PopupUpdate update = update_popup_state(ui, window_id, pass, focused, now);
+  PopupFrameEnd end;
+  if (update.state == PopupState::waiting) end.repaint_after = update.seconds_left;
+  if (update.opened_now) return end;
+  const bool dismissed = frame.owner_escape || escape_pressed(owner_input) || owner_input.pointer_pressed;
+  if (update.state != PopupState::timed_out && !dismissed) return end;
+  end.close = true;
+  end.repaint_after.reset();
+  const std::optional<std::pair<float, float>> point =
+      owner_input.pointer_pressed ? owner_input.press_origin : std::nullopt;
+  reset_popup_keys(ui, popup_id, point, dismissed_at_id(viewport_id));
+  end.opener = ui.take<WidgetId>(popup_opener_id(popup_id));
+  return end;
+}
+
+void set_popup_opener(UiState& ui, WidgetId popup_id, WidgetId opener) { ui.set<WidgetId>(popup_opener_id(popup_id), opener); }
+
+std::optional<WidgetId> close_popup_by_keyboard(UiState& ui, WidgetId popup_id) {
+  forget_popup_state(ui, popup_id);
+  return ui.take<WidgetId>(popup_opener_id(popup_id));
+}
+
+}  // namespace widgets
