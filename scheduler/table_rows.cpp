@@ -1,0 +1,94 @@
+#include "scheduler/table_rows.h"
+
+#include <algorithm>
+
+#include "app/texts/number_texts.h"
+#include "app/texts/ui_language.h"
+#include "core/utf8.h"
+#include "store/category_model.h"
+
+namespace progress {
+
+std::vector<Row> file_rows(std::span<const FileEntry> files) {
+  std::vector<Row> rows;
+  rows.reserve(files.size());
+  for (const auto& file : files) {
+    std::string state;
+    if (!file.selected) {
+      state = i18n::tr("Skipped");
+    } else {
+      const double fraction =
+          file.size == 0 ? 1.0 : static_cast<double>(std::min(file.downloaded, file.size)) / static_cast<double>(file.size);
+      state = i18n::format_percent(fraction, 1);
+    }
+    rows.push_back(Row{file.name, i18n::format_size(file.size), std::move(state)});
+  }
+  return rows;
+}
+
+std::vector<Row> part_rows(std::span<const PartEntry> parts) {
+  std::vector<Row> rows;
+  rows.reserve(parts.size());
+  for (const auto& part : parts)
+    rows.push_back(Row{part.name, part.second.value_or(std::string()), i18n::format_size(part.first_bytes),
+                       i18n::format_size(part.second_bytes)});
+  return rows;
+}
+
+std::vector<Row> text_rows(std::span<const std::string> lines) {
+  std::vector<Row> rows;
+  rows.reserve(lines.size());
+  for (const auto& line : lines) rows.push_back(Row{line});
+  return rows;
+}
+
+}  // namespace progress
+
+namespace options {
+
+namespace {
+
+std::size_t char_count(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < text.size(); ++count) at += std::max<std::size_t>(utf8::sequence_length(text, at), 1);
+  return count;
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+std::vector<progress::Row> site_login_rows(std::span<const settings::SiteLogin> logins) {
+  std::vector<progress::Row> rows;
+  rows.reserve(logins.size());
+  for (const auto& login : logins)
+    rows.push_back(progress::Row{login.site, login.user, std::string(char_count(login.password), '*')});
+  return rows;
+}
+
+std::vector<std::string> category_names(std::span<const settings::Category> categories) {
+  std::vector<std::string> names;
+  names.reserve(categories.size());
+  for (const auto& category : categories) names.push_back(model::category_name(category));
+  return names;
+}
+
+std::vector<std::string> text_lines(std::string_view text) {
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    const auto end = text.find('\n');
+    const auto line = trimmed(text.substr(0, end));
+    if (!line.empty()) lines.emplace_back(line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+}  // namespace options
