@@ -1,8 +1,10 @@
 #include "scheduler/table_rows.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include "app/texts/number_texts.h"
+#include "app/texts/regional.h"
 #include "app/texts/ui_language.h"
 #include "core/utf8.h"
 #include "store/category_model.h"
@@ -62,7 +64,29 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
+// Seconds since 1970 as local date and time, or "" when there is no such local date.
+std::string local_time_text(std::uint64_t seconds) {
+  constexpr std::uint64_t kLastSecond = 253402300799;  // 9999-12-31 23:59:59 UTC
+  if (seconds > kLastSecond) return {};
+  const auto t = static_cast<std::time_t>(seconds);
+  std::tm local{};
+  if (::localtime_r(&t, &local) == nullptr || local.tm_year + 1900 > 9999) return {};
+  const regional::DateTime when{{local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
+                                 static_cast<unsigned>(local.tm_mday)},
+                                static_cast<unsigned>(local.tm_hour), static_cast<unsigned>(local.tm_min),
+                                static_cast<unsigned>(local.tm_sec)};
+  return regional::format_date_time(regional::current(), when);
+}
+
 }  // namespace
+
+std::vector<progress::Row> paired_device_rows(std::span<const DeviceTimes> devices) {
+  std::vector<progress::Row> rows;
+  rows.reserve(devices.size());
+  for (const auto& device : devices)
+    rows.push_back(progress::Row{std::string(device.name), local_time_text(device.added), local_time_text(device.seen)});
+  return rows;
+}
 
 std::vector<progress::Row> site_login_rows(std::span<const settings::SiteLogin> logins) {
   std::vector<progress::Row> rows;

@@ -41,6 +41,16 @@ struct PartEntry {
 
 namespace options {
 
+// What the paired-devices table shows of one device: times in seconds since 1970 (UTC).
+struct DeviceTimes {
+  std::string_view name;
+  std::uint64_t added = 0;
+  std::uint64_t seen = 0;
+};
+// Name, added and seen as local date and time in the regional format; a time that has no local
+// date (years outside 1 to 9999) shows as an empty text.
+[[nodiscard]] std::vector<progress::Row> paired_device_rows(std::span<const DeviceTimes> devices);
+
 // Site, user and one "*" per character of the password.
 [[nodiscard]] std::vector<progress::Row> site_login_rows(std::span<const settings::SiteLogin> logins);
 // Each category's display name.

@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+#include <cstdlib>
+#include <ctime>
+
+#include "app/texts/regional.h"
 #include "scheduler/batch_items.h"
 #include "scheduler/menu_items.h"
 #include "scheduler/table_rows.h"
@@ -132,6 +136,16 @@ TEST(TableRows, OptionRows) {
                                                 {.site = "b.example", .user = "", .password = ""}};
   EXPECT_EQ(options::site_login_rows(logins),
             (std::vector<progress::Row>{{"example.com", "ann", "****"}, {"b.example", "", ""}}));
+
+  // Times shown in the user's regional format; the test fixes the zone and the choice.
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+  regional::apply(settings::Regional{.custom = true, .order = settings::DateOrder::ymd, .clock24 = true});
+  const std::vector<options::DeviceTimes> devices{{.name = "Phone", .added = 1767225600, .seen = 1767225661},
+                                                  {.name = "Far", .added = 0, .seen = UINT64_MAX}};
+  EXPECT_EQ(options::paired_device_rows(devices),
+            (std::vector<progress::Row>{{"Phone", "2026-01-01 00:00:00", "2026-01-01 00:01:01"},
+                                        {"Far", "1970-01-01 00:00:00", ""}}));
 
   struct Case {
     std::string_view text;
