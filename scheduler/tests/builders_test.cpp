@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <string>
-#include <vector>
-
 #include <cstdlib>
 #include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/texts/regional.h"
 #include "scheduler/batch_items.h"
@@ -138,6 +138,8 @@ TEST(TableRows, OptionRows) {
             (std::vector<progress::Row>{{"example.com", "ann", "****"}, {"b.example", "", ""}}));
 
   // Times shown in the user's regional format; the test fixes the zone and the choice.
+  const char* old_zone = std::getenv("TZ");
+  const std::optional<std::string> saved_zone = old_zone ? std::optional<std::string>(old_zone) : std::nullopt;
   ::setenv("TZ", "UTC", 1);
   ::tzset();
   regional::apply(settings::Regional{.custom = true, .order = settings::DateOrder::ymd, .clock24 = true});
@@ -146,6 +148,11 @@ TEST(TableRows, OptionRows) {
   EXPECT_EQ(options::paired_device_rows(devices),
             (std::vector<progress::Row>{{"Phone", "2026-01-01 00:00:00", "2026-01-01 00:01:01"},
                                         {"Far", "1970-01-01 00:00:00", ""}}));
+  if (saved_zone)
+    ::setenv("TZ", saved_zone->c_str(), 1);
+  else
+    ::unsetenv("TZ");
+  ::tzset();
 
   struct Case {
     std::string_view text;
