@@ -7,6 +7,7 @@
 #include "app/texts/regional.h"
 #include "app/texts/ui_language.h"
 #include "core/utf8.h"
+#include "debrid/rate_table.h"
 #include "store/category_model.h"
 
 namespace progress {
@@ -85,6 +86,24 @@ std::vector<progress::Row> paired_device_rows(std::span<const DeviceTimes> devic
   rows.reserve(devices.size());
   for (const auto& device : devices)
     rows.push_back(progress::Row{std::string(device.name), local_time_text(device.added), local_time_text(device.seen)});
+  return rows;
+}
+
+std::vector<progress::Row> account_rows(std::span<const settings::DebridAccount> accounts,
+                                        const KeychainView& keychain) {
+  std::vector<progress::Row> rows;
+  rows.reserve(accounts.size());
+  for (const auto& account : accounts) {
+    std::string state;
+    if (!account.secret.empty())
+      state = account.state;
+    else if (keychain.locked && keychain.has && keychain.has("debrid/" + std::to_string(account.id)))
+      state = i18n::tr("in the locked keyring");
+    else
+      state = i18n::tr("signed out: sign in again");
+    rows.push_back(progress::Row{std::string(i18n::tr(debrid::service_display_name(account.service))), account.user,
+                                 std::move(state)});
+  }
   return rows;
 }
 

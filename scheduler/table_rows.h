@@ -4,6 +4,7 @@
 // Each row is its cells as texts. UI thread (translation and number formats).
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -51,6 +52,17 @@ struct DeviceTimes {
 // date (years outside 1 to 9999) shows as an empty text.
 [[nodiscard]] std::vector<progress::Row> paired_device_rows(std::span<const DeviceTimes> devices);
 
+// What the accounts table knows of the desktop's keychain: whether it holds a key, and whether
+// its probe found it locked.
+struct KeychainView {
+  std::function<bool(std::string_view key)> has;
+  bool locked = false;
+};
+// Service, user and state: the account's state text while its sign-in could be read; otherwise
+// "in the locked keyring" when the keychain holds "debrid/{id}" but is locked, else
+// "signed out: sign in again".
+[[nodiscard]] std::vector<progress::Row> account_rows(std::span<const settings::DebridAccount> accounts,
+                                                      const KeychainView& keychain);
 // Site, user and one "*" per character of the password.
 [[nodiscard]] std::vector<progress::Row> site_login_rows(std::span<const settings::SiteLogin> logins);
 // Each category's display name.

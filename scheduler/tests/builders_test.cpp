@@ -154,6 +154,17 @@ TEST(TableRows, OptionRows) {
     ::unsetenv("TZ");
   ::tzset();
 
+  std::vector<settings::DebridAccount> accounts(3);
+  accounts[0] = {.id = 1, .service = settings::ServiceKind::real_debrid, .user = "ann", .state = "premium", .secret = "t"};
+  accounts[1] = {.id = 2, .service = settings::ServiceKind::all_debrid, .user = "bob", .state = "premium"};
+  accounts[2] = {.id = 3, .service = settings::ServiceKind::premiumize, .user = "cy", .state = "premium"};
+  const auto has = [](std::string_view key) { return key == "debrid/2"; };
+  EXPECT_EQ(options::account_rows(accounts, {.has = has, .locked = true}),
+            (std::vector<progress::Row>{{"Real-Debrid", "ann", "premium"},
+                                        {"AllDebrid", "bob", "in the locked keyring"},
+                                        {"Premiumize", "cy", "signed out: sign in again"}}));
+  EXPECT_EQ(options::account_rows(accounts, {.has = has, .locked = false})[1][2], "signed out: sign in again");
+
   struct Case {
     std::string_view text;
     std::vector<std::string> lines;
