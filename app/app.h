@@ -299,6 +299,8 @@ struct App {
   std::unique_ptr<::wake::WakeState> wake_state{};
   // Finished archives waiting for, or in, extraction.
   std::unique_ptr<extractq::ExtractQueue> extract_queue{};
+  // The archive named by the open note that 7-Zip is needed.
+  std::optional<std::string> seven_zip_note{};
   // The debrid accounts' clients and host lists.
   std::shared_ptr<app_debrid::DebridState> debrid{};
   // The remote-control service, once start_remote_service made it (app/remote/).

@@ -17,6 +17,7 @@
 #include "app/texts/ui_language.h"
 #include "app/torrent/torrent_upkeep.h"
 #include "extractq/extract_queue.h"
+#include "app/extract/needs_7zip.h"
 
 // Stages that wait for subsystems not in the program yet, and do nothing until then: the
 // process-wide proxy/DNS/cookie copies, the
@@ -111,6 +112,7 @@ void logic_step(App& app) {
       if (!queue.sync) std::erase(queue.items, id);
   }
   if (app.extract_queue && app.extract_queue->step()) app.dirty = true;
+  dialogs::take_needs_7zip(app);
 
   queue_tick(app);
   handle_feed_results(app);

@@ -1,0 +1,57 @@
+#pragma once
+// The items of the small menus and popups the windows build from lists: the queue start and stop
+// menus, the list's column chooser, the interface sizes, an edit box's history and a combo box's
+// choices. Labels are translated and their "&" doubled (a single "&" marks an access key), and
+// kept in the process-wide interned texts so a menu may hold them across frames. UI thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/list_records.h"
+
+namespace menus {
+
+enum class ItemKind : std::uint8_t { command, check, radio };
+
+struct MenuItem {
+  ItemKind kind = ItemKind::command;
+  bool enabled = true;
+  bool checked = false;
+  std::string_view label;  // interned: lives as long as the process
+  std::size_t value = 0;   // what choosing the item delivers: an index, or a size for the size menu
+  bool operator==(const MenuItem&) const = default;
+};
+
+enum class QueueMenu : std::uint8_t { start, stop };
+
+// Every "&" written twice.
+[[nodiscard]] std::string escape_ampersands(std::string_view text);
+// The text kept for the life of the process; equal texts share one copy.
+[[nodiscard]] std::string_view intern_text(std::string_view text);
+
+// One item per queue in list order, "Start {queue}" or "Stop {queue}"; a start item is enabled
+// while its queue is idle, a stop item while it runs. `running[i]` belongs to `queues[i]`.
+[[nodiscard]] std::vector<MenuItem> queue_command_items(std::span<const store::Queue> queues,
+                                                        std::span<const bool> running, QueueMenu menu);
+// One check item per list column in column order, checked when visible; the first (File Name)
+// cannot be hidden. Captions are translated in the context "column"; "Q" is listed as "Queue".
+[[nodiscard]] std::vector<MenuItem> column_items(std::span<const bool> visible);
+// One radio item per size (percent), "125%", checked for the current one; the value is the size.
+[[nodiscard]] std::vector<MenuItem> interface_size_items(std::span<const std::uint32_t> sizes,
+                                                         std::uint32_t current);
+
+}  // namespace menus
+
+namespace winui {
+
+// One item per entry; an entry above 72 characters shows its first 36, "…" and its last 35.
+[[nodiscard]] std::vector<menus::MenuItem> history_items(std::span<const std::string> entries);
+// One radio item per choice, translated, checked for the current index.
+[[nodiscard]] std::vector<menus::MenuItem> choice_items(std::span<const std::string_view> choices,
+                                                        std::size_t current);
+
+}  // namespace winui
