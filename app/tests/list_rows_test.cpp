@@ -161,7 +161,7 @@ TEST(ActionTargets, ClickedRowAndSelection) {
   EXPECT_EQ(app::action_targets(selected, true, 7), selected);
   EXPECT_EQ(app::action_targets(selected, true, 5), std::vector<std::uint64_t>{5});
   EXPECT_EQ(app::action_targets(selected, false, 5), selected);
-  EXPECT_TRUE(app::action_targets({}, false, 1).empty());
+  EXPECT_TRUE(app::action_targets(std::span<const std::uint64_t>{}, false, 1).empty());
 }
 
 TEST(InSameFolder, ComparesComponents) {
