@@ -192,14 +192,6 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     fail(*t, cancelled_error());
   }
 
-  void pause(Transfer* t) {
-    {
-      std::lock_guard lock(t->mu);
-      if (!t->paused) return;
-    }
-    if (running.contains(t)) curl_easy_pause(t->easy, CURLPAUSE_RECV);
-  }
-
   void unpause(Transfer* t) {
     {
       std::lock_guard lock(t->mu);
@@ -444,24 +436,12 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     bool later = false;
     {
       std::lock_guard lock(t->mu);
-      if (t->pending.size() >= 2 * core.config.buffer_limit) {
-        // Only when curl reads on after the pause below was asked for: it keeps these bytes (a
-        // copy of its own) and offers them again after unpausing.
+      if (t->pending.size() >= core.config.buffer_limit) {
         t->paused = true;
-        return CURL_WRITEFUNC_PAUSE;
+        return CURL_WRITEFUNC_PAUSE;  // curl keeps these bytes and offers them again after unpausing
       }
       if (t->pending.capacity() == 0) t->pending = core.take_spare();
-      if (t->pending.capacity() < core.config.buffer_limit) t->pending.reserve(core.config.buffer_limit + n);
       t->pending.append(data, n);
-      if (t->pending.size() >= core.config.buffer_limit && !t->paused) {
-        // Bytes in hand are taken, and receiving stops once this callback returns: refusing them
-        // would make curl copy them aside and offer them again. Posted under the lock, so the
-        // reader's unpause (posted when it takes the bytes) always runs after this pause.
-        t->paused = true;
-        if (const auto it = core.running.find(t); it != core.running.end()) {
-          asio::post(core.strand, [core = t->lease->core, keep = it->second] { core->pause(keep.get()); });
-        }
-      }
       if (!t->announced) {
         wake = t->pending.size() >= core.hand_over_size();
         later = !wake;
