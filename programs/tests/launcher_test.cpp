@@ -191,9 +191,9 @@ TEST_F(Launcher, RealProgram) {
       "error: invalid value '0' for '--connections <CONNECTIONS>': 0 is not in 1..=128\n"))
       << bad.err;
 
-  const auto failed = run(ZD_LAUNCHER_PATH, {"--json", "video-info", "http://127.0.0.1/"});
+  const auto failed = run(ZD_LAUNCHER_PATH, {"--json", "torrent-info", "/nonexistent/x.torrent"});
   EXPECT_EQ(failed.status, 1);
-  EXPECT_EQ(failed.out, "{\"error\":\"this command is not available yet\"}\n");
+  EXPECT_EQ(failed.out, "{\"error\":\"No such file or directory\"}\n");
 
   const auto direct = run(ZD_APP_PATH, {"--cli", "help", "resume"});
   EXPECT_EQ(direct.status, 0);
