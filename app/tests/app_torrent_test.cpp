@@ -174,8 +174,12 @@ TEST_F(AppTorrents, BlockListIsFetchedConvertedAndBacksOffAfterAFailure) {
 
   // A page that is no list keeps the old one and is not fetched again on every frame.
   app_->settings.torrent_blocklist = nginx.url("/page.html");
-  ASSERT_TRUE(step_until([&] { return app_->torrent_upkeep->blocklist->retry_at.has_value(); }, 20s));
-  EXPECT_GE(*app_->torrent_upkeep->blocklist->retry_at - std::chrono::steady_clock::now(), std::chrono::minutes(59));
+  const auto backed_off = [&]() -> std::optional<std::chrono::steady_clock::time_point> {
+    const std::lock_guard lock(app_->torrent_upkeep->blocklist->mutex);
+    return app_->torrent_upkeep->blocklist->retry_at;
+  };
+  ASSERT_TRUE(step_until([&] { return backed_off().has_value(); }, 20s));
+  EXPECT_GE(*backed_off() - std::chrono::steady_clock::now(), std::chrono::minutes(59));
   for (int i = 0; i < 20; ++i) app::logic_step(*app_);
   EXPECT_FALSE(app_->torrent_upkeep->blocklist->busy);
   EXPECT_EQ(app_->torrent_upkeep->blocklist->failures, 1u);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/settings/internal/keyring_backend.h"
+#include "app/settings/keychain.h"
 #include "app/settings/secrets.h"
 #include "app/settings/settings_json.h"
 #include "app/tests/test_env.h"
@@ -174,6 +175,14 @@ int main(int argc, char** argv) {
     }
   }
   testing::InitGoogleTest(&argc, argv);
+  // Only the keyring tests talk to a Secret Service. Every other test gets a keychain that is
+  // switched off, so an App shutting down never starts a keyring daemon on the private bus (one
+  // that came up while the bus went away could outlive the test and hold its output open).
+  const std::string filter = GTEST_FLAG_GET(filter);
+  if (filter != "*" && filter.find("Keyring") == std::string::npos) {
+    secrets::set_shared_keychain(std::make_shared<secrets::Keychain>(
+        nullptr, secrets::KeychainConfig{.service = "zarodownload-test", .tag = "00000000", .enabled = false}));
+  }
   const int result = RUN_ALL_TESTS();
   if (std::getenv("ZD_TEST_ROOT_CLEANUP") != nullptr) {
     std::error_code ec;

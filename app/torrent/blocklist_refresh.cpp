@@ -103,8 +103,9 @@ void refresh_blocklist_if_needed(app::App& app, std::string_view setting) {
       const std::lock_guard lock(state->mutex);
       state->failures = stored ? 0 : state->failures + 1;
       state->retry_at = stored ? std::nullopt : std::optional(clock() + blocklist_backoff(state->failures));
+      // Cleared under the lock, so whoever sees the back-off also sees the fetch as over.
+      state->busy = false;
     }
-    state->busy = false;
   });
 }
 
