@@ -99,8 +99,11 @@ std::string message(std::string_view english, const intl::PlaceholderValues& val
 void start_rule_task(App& app, std::uint64_t feed_id, const rss::RuleHit& hit) {
   if (!app.runtime) return;
   FeedSide& side = *app.feeds;
+  FeedTorrents torrents = side.torrents;
+  if (torrents.prepare) torrents.list = torrents.prepare(app);
   auto task = rt::spawn(*app.runtime, rule_torrent_task(*app.runtime, net_options(app, hit.article.torrent), hit.rule_id,
-                                                        feed_id, hit.article, side.torrents, side.results, app.wake));
+                                                        feed_id, hit.article, std::move(torrents), side.results,
+                                                        app.wake));
   (void)task;  // ends with its result in `results`
 }
 

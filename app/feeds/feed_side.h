@@ -64,7 +64,11 @@ struct RuleTorrent {
 struct FeedTorrents {
   // Lists a magnet link or .torrent bytes; blocks (called on the blocking pool). The user text of
   // the failure otherwise.
-  std::function<std::expected<torrent::ListedTorrent, std::string>(const torrent::TorrentSource&)> list{};
+  using Lister = std::function<std::expected<torrent::ListedTorrent, std::string>(const torrent::TorrentSource&)>;
+  Lister list{};
+  // Called on the UI thread when a rule task starts: the lister for that task (it may need the
+  // list as it is now). When set, it takes the place of `list`.
+  std::function<Lister(App&)> prepare{};
   // Adds the torrent to the download list (category Torrents, every file); the new download's id
   // or the user text of the failure. UI thread.
   std::function<std::expected<std::uint64_t, std::string>(App&, const RuleTorrent&)> add{};

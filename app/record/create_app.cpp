@@ -5,6 +5,7 @@
 
 #include "app/feeds/feed_results.h"
 #include "app/feeds/proxy_script_start.h"
+#include "app/torrent/feed_torrents.h"
 #include "app/queues/queue_marks.h"
 #include "app/texts/regional.h"
 #include "app/texts/ui_language.h"
@@ -154,6 +155,7 @@ std::unique_ptr<App> create_app(AppStart start) {
                              .day = static_cast<std::uint32_t>(tm.tm_mday)};
   if (start.mode == AppStart::Mode::hidden) app->hidden = true;
   open_feeds(*app);
+  torrents::connect_feed_torrents(*app);
   start_proxy_script_fetch(*app);
   return app;
 }

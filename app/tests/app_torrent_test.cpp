@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "app/app.h"
+#include "app/feeds/feed_results.h"
+#include "app/feeds/feed_side.h"
 #include "app/files/removal.h"
 #include "app/step/logic_step.h"
 #include "app/torrent/blocklist_refresh.h"
@@ -21,6 +23,7 @@
 #include "testing/pattern.h"
 #include "torrent/torrent_create.h"
 #include "torrent/torrent_session.h"
+#include "feeds/rss/feeds_file.h"
 
 namespace {
 
@@ -187,6 +190,43 @@ TEST_F(AppTorrents, BlockListIsFetchedConvertedAndBacksOffAfterAFailure) {
   EXPECT_EQ(torrents::blocklist_backoff(9), std::chrono::hours(24));
   std::ifstream kept(folder / "blocklist.p2p");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "vorq:1.2.3.0-1.2.3.255\n");
+  app_->items.clear();
+}
+
+TEST_F(AppTorrents, FeedRuleAddsItsTorrentFileOnceWithItsKeptCopy) {
+  fixture::NginxServer nginx;
+  const TempFolder data, target;
+  fixture::write_pattern_file(data.path / "episode.mkv", 50000);
+  const auto created = torrent::create_torrent(data.path / "episode.mkv");
+  ASSERT_TRUE(created);
+  std::ofstream(nginx.root() / "e1.torrent", std::ios::binary) << created->bytes;
+  std::ofstream(nginx.root() / "shows.xml")
+      << "<rss version=\"2.0\"><channel><title>Shows</title><item><title>Show S01E01</title><guid>e1</guid>"
+         "<enclosure type=\"application/x-bittorrent\" url=\"" + nginx.url("/e1.torrent") + "\"/></item></channel></rss>";
+  torrents::ensure_torrents(*app_);
+  app_->torrents->loopback_only = true;
+  auto& store = app_->feeds->store;
+  ASSERT_TRUE(rss::add_feed(store, nginx.url("/shows.xml")).has_value());
+  store.feeds[0].fetched_ok = 1;  // read before: its articles are new
+  store.rules = {rss::Rule{.id = 7, .name = "Show", .enabled = true, .must = "show", .folder = target.path.string(),
+                           .later = true}};
+
+  app::refresh_feed(*app_, store.feeds[0].id);
+  ASSERT_TRUE(step_until([&] {
+    app::handle_feed_results(*app_);
+    return !app_->feeds->store.log.empty();
+  }));
+  ASSERT_EQ(app_->items.size(), 1u);
+  const auto& item = app_->items[0].item;
+  ASSERT_TRUE(item.torrent.has_value());
+  EXPECT_EQ(item.torrent->hash, created->info_hash);
+  EXPECT_EQ(item.torrent->folder, target.path);
+  EXPECT_NE(item.status, store::DownloadStatus::downloading);  // the rule says later
+  EXPECT_TRUE(fs::exists(*torrents::kept_torrent_path(*torrents::torrents_folder(), created->info_hash)));
+
+  // The same torrent from the rule again is not added a second time.
+  EXPECT_FALSE(app_->feeds->torrents.add(*app_, app::RuleTorrent{.listed = {.info_hash = created->info_hash}}));
+  EXPECT_EQ(app_->items.size(), 1u);
   app_->items.clear();
 }
 

@@ -43,6 +43,7 @@ class FeedResults : public ::testing::Test {
     app_->headless = true;
     app_->default_folder = folder_ / "downloads";
     app::open_feeds_at(*app_, folder_ / "rss.json");
+    app_->feeds->torrents.prepare = nullptr;
     // The torrent side: magnet links and .torrent bytes list as a torrent whose info hash is the
     // link's last word; adding puts a torrent download into the list.
     app_->feeds->torrents.list = [](const torrent::TorrentSource& source) -> std::expected<torrent::ListedTorrent, std::string> {
