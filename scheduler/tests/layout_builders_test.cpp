@@ -17,7 +17,7 @@
 namespace {
 
 // 5.3 points per byte: widths that need rounding.
-float measure(std::string_view text) { return 5.3f * static_cast<float>(text.size()); }
+float wide53(std::string_view text) { return 5.3f * static_cast<float>(text.size()); }
 
 // Switches the UI to the pseudo-language, whose texts differ from the English ones, for a scope.
 class PseudoLanguage {
@@ -30,13 +30,13 @@ class PseudoLanguage {
 
 TEST(HelpBoxLayout, LabelWidthsAreTranslatedAndRoundedUp) {
   const std::array<std::string_view, 3> labels{"", "Port", "Network adapter"};
-  EXPECT_EQ(winui::label_widths(measure, labels), (std::vector<float>{0, 22, 80}));
+  EXPECT_EQ(winui::label_widths(wide53, labels), (std::vector<float>{0, 22, 80}));
 
   const PseudoLanguage pseudo;
   const std::string translated(i18n::tr("Port"));
   ASSERT_NE(translated, "Port");
-  EXPECT_EQ(winui::label_widths(measure, std::span(labels).subspan(1, 1)),
-            (std::vector<float>{std::ceil(measure(translated))}));
+  EXPECT_EQ(winui::label_widths(wide53, std::span(labels).subspan(1, 1)),
+            (std::vector<float>{std::ceil(wide53(translated))}));
 }
 
 TEST(HelpBoxLayout, RowsStackAndTheLastReachesTheBottom) {
@@ -67,7 +67,7 @@ TEST(HelpBoxLayout, RowsStackAndTheLastReachesTheBottom) {
 
 TEST(ToolbarWidths, CaptionsMeasuredWithTheirIcons) {
   const std::array<chrome::ToolbarCaption, 4> buttons{{{"Add URL", 0}, {"Stop All", 4}, {"Stop Queue", 10}, {"Extra", 11}}};
-  const auto widths = chrome::toolbar_button_widths(measure, buttons);
+  const auto widths = chrome::toolbar_button_widths(wide53, buttons);
   EXPECT_EQ(widths, (std::vector<chrome::ToolbarButtonWidth>{{"Add URL", 37, "tb-add-url"},
                                                              {"Stop All", 42, "tb-stop-all"},
                                                              {"Stop Queue", 53, "tb-stop-queue"},
@@ -76,11 +76,11 @@ TEST(ToolbarWidths, CaptionsMeasuredWithTheirIcons) {
   EXPECT_EQ(chrome::toolbar_icon(255), "");
 
   const PseudoLanguage pseudo;
-  const auto translated = chrome::toolbar_button_widths(measure, std::span(buttons).first(1));
+  const auto translated = chrome::toolbar_button_widths(wide53, std::span(buttons).first(1));
   EXPECT_EQ(translated[0].caption,
             i18n::catalogue().translate_in_context(intl::kPseudo, "toolbar", "Add URL"));
   EXPECT_NE(translated[0].caption, "Add URL");
-  EXPECT_EQ(translated[0].width, std::round(measure(translated[0].caption)));
+  EXPECT_EQ(translated[0].width, std::round(wide53(translated[0].caption)));
 }
 
 TEST(SpinnerPoints, ThreeQuartersOfACircle) {

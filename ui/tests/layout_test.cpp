@@ -20,13 +20,13 @@ class SixPerCharacter : public text::TextMeasure {
     return w;
   }
 };
-const SixPerCharacter kMeasure;
+const SixPerCharacter kSixPoints;
 
 TEST(TabLayout, CaptionsFitOrAreCut) {
   using winui::TabCaption;
   const std::array<std::string_view, 4> captions{"General", "Connection settings", "", "Proxy"};
   const winui::TabStrip strip{.left = 10, .max_tab_width = 100, .inner_padding = 6, .spacing = 2};
-  EXPECT_EQ(winui::tab_caption_layout(kMeasure, captions, strip),
+  EXPECT_EQ(winui::tab_caption_layout(kSixPoints, captions, strip),
             (std::vector<TabCaption>{{10, 54, "General", false},
                                      {66, 100, "Connection ...", true},  // 88 points of room: 11 characters and "..."
                                      {168, 12, "", false},
@@ -34,9 +34,9 @@ TEST(TabLayout, CaptionsFitOrAreCut) {
 
   // A caption exactly as wide as the room stays whole.
   const std::array<std::string_view, 1> exact{"abcdefghijklmn"};  // 84 + 12 = 96
-  EXPECT_FALSE(winui::tab_caption_layout(kMeasure, exact, {.max_tab_width = 96, .inner_padding = 6})[0].cut);
+  EXPECT_FALSE(winui::tab_caption_layout(kSixPoints, exact, {.max_tab_width = 96, .inner_padding = 6})[0].cut);
   // A limit below the paddings leaves only the ellipsis.
-  EXPECT_EQ(winui::tab_caption_layout(kMeasure, exact, {.max_tab_width = 10, .inner_padding = 6})[0].caption, "...");
+  EXPECT_EQ(winui::tab_caption_layout(kSixPoints, exact, {.max_tab_width = 10, .inner_padding = 6})[0].caption, "...");
 }
 
 TEST(TabLayout, TabRectsPlaceTheirText) {
@@ -64,7 +64,7 @@ TEST(HeaderColumns, CaptionWidthsHeldBetweenTheLimits) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(winui::header_columns(kMeasure, c.captions, c.limits), c.want);
+    EXPECT_EQ(winui::header_columns(kSixPoints, c.captions, c.limits), c.want);
   }
 }
 
