@@ -1,5 +1,7 @@
 #include "ui/widgets/popup_frame.h"
 
+#include "ui/widgets/keyboard.h"
+
 namespace widgets {
 namespace {
 
