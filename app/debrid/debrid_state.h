@@ -3,6 +3,7 @@
 // of the settings, their supported-host lists (kept fresh on the runtime), and the unlock hook
 // that routes an engine download through the account whose service takes its host.
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,8 @@ struct DebridState {
   std::shared_ptr<debrid::ServiceHub> hub{};
   std::optional<std::vector<settings::DebridAccount>> applied{};  // the accounts last applied
   rt::CancelToken refresher{};                                    // stops the host-list task
+  // How often a magnet transfer asks its service how far it got.
+  std::chrono::nanoseconds transfer_poll = std::chrono::seconds(5);
   ~DebridState() { refresher.cancel(); }
 };
 

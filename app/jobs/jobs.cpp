@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "app/debrid/debrid_state.h"
+#include "app/debrid/magnet_transfer.h"
 #include "app/disk/destination.h"
 #include "app/jobs/engine_request.h"
 #include "app/jobs/origin_mark.h"
@@ -153,8 +154,7 @@ void start_download(App& app, std::uint64_t id, bool open_window) {
     return;
   }
   if (item.remote) {
-    // Seam: debrid transfers start in their own sessions once those are built.
-    fail_start(app, item, std::string(i18n::tr("debrid transfers are not available in this build")));
+    start_debrid_download(app, *entry, open_window);
     return;
   }
   if (app.runtime == nullptr) {
@@ -182,6 +182,7 @@ bool poll_job(App& app, ListEntry& entry) {
   auto progress = std::make_shared<download::DownloadProgress>(slot.job->snapshot());
   const auto& p = *progress;
   const bool ended = download::is_final(p.stage);
+  keep_transfer_id(app, entry);
 
   if (p.server) {
     store::ServerInfo server;
