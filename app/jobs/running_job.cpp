@@ -9,6 +9,7 @@ void RunningJob::stop() const {
   if (torrent_) return torrent_->stop();
   if (tool_) return tool_->stop();
   if (transfer_) return debrid_torrents::stop_transfer_job(*transfer_);
+  if (also_on_stop_) also_on_stop_();
   download::cancel(handle_);
 }
 

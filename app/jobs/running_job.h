@@ -3,6 +3,7 @@
 // or a debrid transfer, each with its own handle and stop.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,7 +23,9 @@ class RunningJob {
  public:
   enum class Kind : std::uint8_t { http, torrent, tool, debrid };
 
-  explicit RunningJob(download::DownloadHandle handle) : handle_(std::move(handle)) {}
+  // `also_on_stop` runs with the stop (the debrid unlock step's own token).
+  explicit RunningJob(download::DownloadHandle handle, std::function<void()> also_on_stop = {})
+      : handle_(std::move(handle)), also_on_stop_(std::move(also_on_stop)) {}
   explicit RunningJob(std::shared_ptr<torrents::TorrentJob> torrent) : torrent_(std::move(torrent)) {}
   // A video or gallery job.
   explicit RunningJob(std::shared_ptr<ToolJob> tool) : tool_(std::move(tool)) {}
@@ -45,6 +48,7 @@ class RunningJob {
 
  private:
   download::DownloadHandle handle_;
+  std::function<void()> also_on_stop_{};
   std::shared_ptr<torrents::TorrentJob> torrent_;
   std::shared_ptr<ToolJob> tool_{};
   std::shared_ptr<debrid_torrents::TransferJob> transfer_{};

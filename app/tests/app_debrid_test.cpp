@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/app.h"
+#include "app/debrid/cli_unlocker.h"
 #include "app/debrid/debrid_state.h"
 #include "app/debrid/magnet_transfer.h"
 #include "app/debrid/sign_in.h"
@@ -319,6 +320,95 @@ TEST(AppDebrid, TorrentIntakeWaitsForTheAddWindowWithoutAnAccount) {
   EXPECT_TRUE(app->torrent_add_dialog);
   app::drop_app(std::move(app));
   fs::remove_all(folder);
+}
+
+TEST(AppDebrid, StopCutsTheDelayedLinkWaitShort) {
+  rt::Runtime runtime;
+  fixture::FixtureServer server;
+  server.serve("/direct/file.bin", {.size = 5000});
+  server.reply("/ad/v4/hosts/domains", {.body = R"({"status":"success","data":{"hosts":["hoster.example"]}})"});
+  server.reply("/ad/v4/link/unlock",
+               {.body = R"({"status":"success","data":{"link":"","filename":"file.bin","filesize":5000,"delayed":55}})",
+                .times = 1});
+  server.reply("/ad/v4/link/unlock",
+               {.body = R"({"status":"success","data":{"link":")" + server.url("/direct/file.bin") + R"(","filename":"file.bin","filesize":5000}})"});
+  // The service asks for a minute: the hook would sleep 15 s before asking again.
+  server.reply("/ad/v4/link/delayed", {.body = R"({"status":"success","data":{"status":1,"time_left":60}})"});
+  const fs::path folder = fixture::make_temp_folder("app-delayed");
+  auto app = debrid_app(runtime, server, folder);
+  ASSERT_TRUE(wait_until([&] { return !app->debrid->registry->hosts(7).empty(); }));
+
+  store::Item item;
+  item.id = app->next_id++;
+  item.url = *url::Url::parse("https://hoster.example/file/abc");
+  item.status = store::DownloadStatus::stopped;
+  app::set_destination(item, folder / "file.bin");
+  app->items.push_back(app::ListEntry{.item = item});
+  app::start_download(*app, item.id, false);
+  auto* entry = app::find_entry(*app, item.id);
+  ASSERT_TRUE(entry && entry->job);
+  ASSERT_TRUE(wait_until([&] {
+    EXPECT_FALSE(app::poll_job(*app, *entry));
+    return has_line(entry->item, "AllDebrid is preparing the link (about 60 s)");
+  }));
+  const auto stopped_at = std::chrono::steady_clock::now();
+  app::stop_job(*entry);
+  ASSERT_TRUE(wait_until([&] { return app::poll_job(*app, *entry); }));
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, 5s);
+  EXPECT_EQ(entry->item.status, store::DownloadStatus::stopped) << entry->item.error.value_or("");
+
+  // Started again, the link comes at once and the download's log names the service that unlocked it.
+  app::start_download(*app, item.id, false);
+  ASSERT_TRUE(entry->job);
+  ASSERT_TRUE(wait_until([&] { return app::poll_job(*app, *entry); }));
+  EXPECT_EQ(entry->item.status, store::DownloadStatus::complete) << entry->item.error.value_or("");
+  EXPECT_TRUE(has_line(entry->item, "Unlocked through AllDebrid: file.bin (4.88 KB), from 127.0.0.1")) << [&] {
+    std::string all;
+    for (const auto& line : entry->item.log) all += line.text + "\n";
+    return all;
+  }();
+  app::drop_app(std::move(app));
+  fs::remove_all(folder);
+}
+
+TEST(AppDebrid, CommandLineUnlocker) {
+  rt::Runtime runtime;
+  fixture::FixtureServer server;
+  server.reply("/ad/v4/hosts/domains", {.status = 429, .body = R"({"status":"error","error":{"code":"TOO_MANY_REQUESTS","message":"slow"}})"});
+  server.reply("/rest/1.0/hosts/domains", {.status = 503, .body = "down"});
+  server.reply("/api/services/list", {.body = R"({"status":"success","directdl":["pm-host.example"],"aliases":{}})"});
+  const auto token = [](const char* key) { return debrid::credential_text(debrid::TokenCredential{key}); };
+  const settings::DebridAccount rd{.id = 1, .service = ServiceKind::real_debrid, .enabled = true, .user = "", .state = "", .secret = token("rk")};
+  const settings::DebridAccount pm{.id = 2, .service = ServiceKind::premiumize, .enabled = true, .user = "", .state = "", .secret = token("pk")};
+  auto ad = alldebrid_account();
+  const auto run = [&](std::vector<settings::DebridAccount> accounts, const char* address) {
+    settings::Settings settings;
+    settings.debrid_on = true;
+    settings.debrid_accounts = std::move(accounts);
+    return rt::block_on(runtime, app_debrid::cli_unlocker_with(runtime, settings, download::default_options(),
+                                                               *url::Url::parse(address), bases_of(server)))
+        .value();
+  };
+
+  // No enabled account: fetched directly without a single request.
+  auto disabled = ad;
+  disabled.enabled = false;
+  EXPECT_TRUE(std::holds_alternative<app_debrid::CliDirect>(run({disabled}, "https://pm-host.example/f")));
+  EXPECT_TRUE(server.requests().empty());
+
+  // AllDebrid's list failed and no other account takes the address.
+  const auto failed = run({ad}, "https://pm-host.example/f");
+  ASSERT_TRUE(std::holds_alternative<app_debrid::CliFailure>(failed));
+  EXPECT_EQ(std::get<app_debrid::CliFailure>(failed).text,
+            "AllDebrid didn't say which file hosts it takes (" +
+                debrid::display_error_kind(debrid::DebridErrorKind::too_many_requests(std::nullopt)) + ")");
+
+  // Premiumize takes the address although Real-Debrid's list failed.
+  const auto through = run({rd, pm}, "https://www.pm-host.example/f");
+  ASSERT_TRUE(std::holds_alternative<app_debrid::CliUnlock>(through));
+  EXPECT_EQ(std::get<app_debrid::CliUnlock>(through).service, "Premiumize");
+  EXPECT_TRUE(std::get<app_debrid::CliUnlock>(through).unlocker);
+  EXPECT_TRUE(std::holds_alternative<app_debrid::CliDirect>(run({pm}, "https://elsewhere.example/f")));
 }
 
 }  // namespace
