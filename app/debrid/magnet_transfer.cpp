@@ -83,6 +83,9 @@ void add_torrent_via_debrid(App& app, std::string_view magnet, const fs::path& f
   const std::uint64_t id = add_item(app, std::move(add));
   ListEntry* entry = find_entry(app, id);
   entry->magnet = std::string(magnet);
+  // A row whose address can't be written would make the whole list file unreadable: such a
+  // download stays out of the file.
+  entry->transient = entry->item.url.empty();
   const std::string service(debrid::service_display_name(account->service));
   const auto now = std::chrono::duration_cast<std::chrono::seconds>(app.clocks.wall().time_since_epoch()).count();
   model::push_history(entry->item.log, now,
