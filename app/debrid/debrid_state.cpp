@@ -86,12 +86,12 @@ std::shared_ptr<download::Unlocker> unlocker_for(const app::App& app, const url:
   return debrid::link_unlocker(std::move(client), {}, {});
 }
 
-std::optional<UnlockHook> unlock_hook(app::App& app, std::uint64_t id, const url::Url& address) {
-  if (!app.settings.debrid_on || !app.debrid) return std::nullopt;
-  auto client = debrid::client_for_link(*app.debrid->registry, address);
+std::optional<UnlockHook> unlock_hook(app::App& app, const store::Item& item) {
+  if (!app.settings.debrid_on || !app.debrid || item.direct) return std::nullopt;
+  auto client = debrid::client_for_link(*app.debrid->registry, item.url);
   if (!client) return std::nullopt;
   auto notes = std::make_shared<UnlockNotes>();
-  app.debrid->unlock_notes[id] = notes;
+  app.debrid->unlock_notes[item.id] = notes;
   auto note = [notes](std::string text) {
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
     std::lock_guard lock(notes->mu);

@@ -75,9 +75,9 @@ void apply_debrid_settings(app::App& app);
 // The unlock hook for an engine download of `address`, when debrid is on and an account's
 // service takes the address's host.
 [[nodiscard]] std::shared_ptr<download::Unlocker> unlocker_for(const app::App& app, const url::Url& address);
-// The same for the download `id`, whose log gets the unlock step's lines ("Unlocked through
-// {service}: …", the delayed-link wait).
-[[nodiscard]] std::optional<UnlockHook> unlock_hook(app::App& app, std::uint64_t id, const url::Url& address);
+// The same for a download of the list, whose log gets the unlock step's lines ("Unlocked through
+// {service}: …", the delayed-link wait); none for a download set to go directly.
+[[nodiscard]] std::optional<UnlockHook> unlock_hook(app::App& app, const store::Item& item);
 // Called by the job poll: moves the unlock step's lines into the download's log; `ended` drops them.
 void take_unlock_notes(app::App& app, store::Item& item, bool ended);
 

@@ -80,7 +80,7 @@ void start_engine(App& app, ListEntry& entry, bool open_window) {
   }
   request.options.speed_limit = item.own_limit ? item.own_limit : global_limit_value(app.settings);
   std::function<void()> stop_unlock{};
-  if (auto hook = app_debrid::unlock_hook(app, item.id, item.url)) {
+  if (auto hook = app_debrid::unlock_hook(app, item)) {
     request.options.unlocker = std::move(hook->unlocker);
     stop_unlock = [stop = hook->stop] { stop.cancel(); };
   }

@@ -344,6 +344,12 @@ TEST(AppDebrid, StopCutsTheDelayedLinkWaitShort) {
   item.status = store::DownloadStatus::stopped;
   app::set_destination(item, folder / "file.bin");
   app->items.push_back(app::ListEntry{.item = item});
+  // A download set to go directly never takes the account's way.
+  auto direct = item;
+  direct.direct = true;
+  EXPECT_FALSE(app_debrid::unlock_hook(*app, direct));
+  EXPECT_TRUE(app_debrid::unlock_hook(*app, item));
+
   app::start_download(*app, item.id, false);
   auto* entry = app::find_entry(*app, item.id);
   ASSERT_TRUE(entry && entry->job);
