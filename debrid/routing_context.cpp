@@ -8,7 +8,8 @@ namespace debrid {
 
 DebridRouting routing_context(std::shared_ptr<const AccountRegistry> accounts, const settings::Settings& settings) {
   auto labels = std::make_shared<std::vector<std::pair<std::uint64_t, std::string>>>();
-  for (const settings::DebridAccount& account : settings.debrid_accounts) labels->emplace_back(account.id, account.user);
+  for (const settings::DebridAccount& account : settings.debrid_accounts)
+    labels->emplace_back(account.id, account.user);
   return {.accounts = std::move(accounts), .labels = std::move(labels), .enabled = settings.debrid_on};
 }
 

@@ -29,7 +29,8 @@ class DebridLinks final : public cli::LinkResolver {
     auto outcome = co_await app_debrid::cli_unlocker(runtime_, options, address);
     if (auto* unlock = std::get_if<app_debrid::CliUnlock>(&outcome))
       co_return cli::DebridClient{.name = std::move(unlock->service), .unlocker = std::move(unlock->unlocker)};
-    if (auto* failure = std::get_if<app_debrid::CliFailure>(&outcome)) co_return cli::AccountFailure{std::move(failure->text)};
+    if (auto* failure = std::get_if<app_debrid::CliFailure>(&outcome))
+      co_return cli::AccountFailure{std::move(failure->text)};
     co_return cli::NoAccount{};
   }
 

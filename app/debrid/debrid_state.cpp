@@ -93,7 +93,8 @@ std::optional<UnlockHook> unlock_hook(app::App& app, const store::Item& item) {
   auto notes = std::make_shared<UnlockNotes>();
   app.debrid->unlock_notes[item.id] = notes;
   auto note = [notes](std::string text) {
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+    const auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
     std::lock_guard lock(notes->mu);
     notes->lines.push_back({.time = now.count(), .text = std::move(text)});
   };

@@ -88,10 +88,9 @@ void add_torrent_via_debrid(App& app, std::string_view magnet, const fs::path& f
   entry->transient = entry->item.url.empty();
   const std::string service(debrid::service_display_name(account->service));
   const auto now = std::chrono::duration_cast<std::chrono::seconds>(app.clocks.wall().time_since_epoch()).count();
-  model::push_history(entry->item.log, now,
-                      intl::fill_placeholders(i18n::tr("Through {service}: the service downloads the torrent, then Zaro "
-                                                       "downloads its files"),
-                                              {{"service", service}}));
+  constexpr std::string_view kThrough =
+      "Through {service}: the service downloads the torrent, then Zaro downloads its files";
+  model::push_history(entry->item.log, now, intl::fill_placeholders(i18n::tr(kThrough), {{"service", service}}));
   entry->item.remote = store::RemoteSpec{.account = account->account, .transfer = std::nullopt, .folder = folder};
   select_only(app, id);
   if (start) {
