@@ -1,5 +1,8 @@
 #include "app/debrid/magnet_transfer.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "app/debrid/debrid_state.h"
 #include "app/intake/intake_url.h"
 #include "app/jobs/jobs.h"
