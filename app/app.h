@@ -62,6 +62,7 @@ struct KeptAnswer;
 namespace app {
 
 struct FeedSide;  // app/feeds/feed_side.h
+struct RequestSetup;  // app/intake/request_setup.h
 struct RemoteLink;  // app/remote/remote_service.h
 
 // The clocks the record reads. Tests replace them to step through retries and schedules without
@@ -94,6 +95,9 @@ struct ListEntry {
   std::optional<ipc::LaunchRequest> hand_off{};
   std::optional<std::pair<std::string, std::string>> login{};  // user, password; never stored
   std::vector<std::string> subtitle_notes{};
+  // The magnet link of a download that a debrid service fetches (the web address type can't hold
+  // one); app/debrid/magnet_transfer.h reads it.
+  std::optional<std::string> magnet{};
   bool transient = false;  // started early from the file-information window; not saved yet
 };
 
@@ -197,6 +201,13 @@ struct VideoWindow {
   std::filesystem::path folder{};
   std::string page{};
   ipc::LaunchRequest hand_off{};
+};
+
+// The torrent add window: a magnet link or a .torrent file or address waiting for the user's
+// choice of files and folder (app/intake/intake_torrent.h).
+struct TorrentAddWindow {
+  std::optional<std::string> source{};            // none: the window asks for one
+  std::shared_ptr<const RequestSetup> request{};  // the request settings of a .torrent address
 };
 
 struct GrabberEntry {
@@ -339,6 +350,7 @@ struct App {
   std::deque<DuplicatePrompt> duplicate_queue{};
   std::optional<VideoWindow> video_dialog{};
   std::optional<GrabberWindow> grabber{};
+  std::optional<TorrentAddWindow> torrent_add_dialog{};
   std::optional<LimitNotice> limit_notice{};
   bool language_chooser = false;
   bool main_window_raise = false;  // the window is asked to come forward

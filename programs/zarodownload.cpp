@@ -2,10 +2,12 @@
 // forgetting of stored sign-ins, the windowless service (`--headless`, in any position), else the
 // windowed program, whose window is not part of this build yet.
 
+#include "app/debrid/cli_unlocker.h"
 #include "app/headless/run.h"
 #include "app/startup/windowed_start.h"
 #include "cli/engine_downloads.h"
 #include "cli/run.h"
+#include "core/runtime.h"
 #include "crash/client.h"
 #include "crash/run_monitor.h"
 #include "engine/net/adapters.h"
@@ -18,10 +20,30 @@
 
 namespace {
 
+// The command line's debrid step: each address is routed through the accounts saved with the
+// download list, on a small runtime of its own.
+class DebridLinks final : public cli::LinkResolver {
+ public:
+  asio::awaitable<cli::AccountAnswer> account_for(const url::Url& address,
+                                                  const download::DownloadOptions& options) override {
+    auto outcome = co_await app_debrid::cli_unlocker(runtime_, options, address);
+    if (auto* unlock = std::get_if<app_debrid::CliUnlock>(&outcome))
+      co_return cli::DebridClient{.name = std::move(unlock->service), .unlocker = std::move(unlock->unlocker)};
+    if (auto* failure = std::get_if<app_debrid::CliFailure>(&outcome))
+      co_return cli::AccountFailure{std::move(failure->text)};
+    co_return cli::NoAccount{};
+  }
+
+ private:
+  rt::Runtime runtime_{rt::Runtime::Options{.workers = 1, .blocking_threads = 1}};
+};
+
 int run_cli(const cli::CliSwitch& cli_switch) {
   if (cli_switch.launcher_pid) cli::watch_launcher(*cli_switch.launcher_pid);
   cli::Services services;
   services.make_downloads = cli::make_engine_downloads;
+  DebridLinks debrid_links;
+  services.resolver = &debrid_links;
   return cli::run(cli_switch.remaining, services);
 }
 

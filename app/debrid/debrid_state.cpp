@@ -7,6 +7,9 @@
 #include "debrid/account_routing.h"
 #include "debrid/host_lists.h"
 #include "debrid/link_unlocker.h"
+#include "debrid/rate_table.h"
+#include "engine/transfer/unlocked_message.h"
+#include "store/category_model.h"
 
 namespace app_debrid {
 
@@ -19,6 +22,19 @@ std::shared_ptr<debrid::ServiceHub> build_hub(rt::Runtime& runtime, const settin
   download::DownloadOptions options = download::default_options();
   options.proxy = settings::proxy_setting(settings);
   options.dns = settings::dns_config(settings);
+  auto hub = make_hub(runtime, options, bases);
+  if (!hub) {
+    log().warn("debrid services can't be reached: {}", hub.error());
+    return nullptr;
+  }
+  return std::move(*hub);
+}
+
+}  // namespace
+
+std::expected<std::shared_ptr<debrid::ServiceHub>, std::string> make_hub(rt::Runtime& runtime,
+                                                                        const download::DownloadOptions& options,
+                                                                        const std::optional<ServiceBases>& bases) {
   auto hub = std::make_shared<debrid::ServiceHub>();
   if (bases) {
     hub->realdebrid_rest = bases->realdebrid_rest;
@@ -29,15 +45,10 @@ std::shared_ptr<debrid::ServiceHub> build_hub(rt::Runtime& runtime, const settin
     hub->allow_local_links = true;
   }
   auto client = download::build_standalone_client(runtime, options, *url::Url::parse(hub->realdebrid_rest));
-  if (!client) {
-    log().warn("debrid services can't be reached: {}", download::display_error(client.error()));
-    return nullptr;
-  }
+  if (!client) return std::unexpected(download::display_error(client.error()));
   hub->client = std::move(*client);
   return hub;
 }
-
-}  // namespace
 
 std::vector<debrid::AccountRecord> routable_accounts(const settings::Settings& settings) {
   std::vector<debrid::AccountRecord> out;
@@ -73,6 +84,42 @@ std::shared_ptr<download::Unlocker> unlocker_for(const app::App& app, const url:
   auto client = debrid::client_for_link(*app.debrid->registry, address);
   if (!client) return nullptr;
   return debrid::link_unlocker(std::move(client), {}, {});
+}
+
+std::optional<UnlockHook> unlock_hook(app::App& app, const store::Item& item) {
+  if (!app.settings.debrid_on || !app.debrid || item.direct) return std::nullopt;
+  auto client = debrid::client_for_link(*app.debrid->registry, item.url);
+  if (!client) return std::nullopt;
+  auto notes = std::make_shared<UnlockNotes>();
+  app.debrid->unlock_notes[item.id] = notes;
+  auto note = [notes](std::string text) {
+    const auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+    std::lock_guard lock(notes->mu);
+    notes->lines.push_back({.time = now.count(), .text = std::move(text)});
+  };
+  const std::string service(debrid::service_display_name(client->service()));
+  UnlockHook hook;
+  auto inner = debrid::link_unlocker(std::move(client), note, hook.stop);
+  hook.unlocker = std::make_shared<download::Unlocker>(
+      [inner, note, service](url::Url link) -> asio::awaitable<download::Result<std::optional<download::UnlockInfo>>> {
+        auto answer = co_await (*inner)(std::move(link));
+        if (answer && *answer) note(download::unlocked_message(service, **answer));
+        co_return answer;
+      });
+  return hook;
+}
+
+void take_unlock_notes(app::App& app, store::Item& item, bool ended) {
+  if (!app.debrid) return;
+  const auto found = app.debrid->unlock_notes.find(item.id);
+  if (found == app.debrid->unlock_notes.end()) return;
+  {
+    std::lock_guard lock(found->second->mu);
+    for (auto& line : found->second->lines) model::push_history(item.log, line.time, std::move(line.text));
+    found->second->lines.clear();
+  }
+  if (ended) app.debrid->unlock_notes.erase(found);
 }
 
 }  // namespace app_debrid

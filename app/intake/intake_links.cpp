@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/files/removal.h"
+#include "app/intake/intake_torrent.h"
 #include "app/intake/intake_url.h"
 #include "app/intake/remote_add.h"
 #include "app/jobs/jobs.h"
@@ -196,10 +197,12 @@ void intake_links(App& app, ipc::LaunchRequest hand_off, HandOffOrigin origin) {
   }
   // 9. a download request
   if (hand_off.start_queue && !app.queues.empty()) start_queue(app, 0);
-  if (hand_off.url && torrent_source_of(*hand_off.url)) {
-    raise_main_window(app);
-    logging::get("zarodownload::app").warn("a torrent hand-off was dropped: torrents are not taken in yet");
-    return;
+  if (hand_off.url) {
+    if (auto source = torrent_source_of(*hand_off.url)) {
+      raise_main_window(app);
+      intake_torrent(app, std::move(source), std::nullopt);
+      return;
+    }
   }
   std::optional<url::Url> address;
   if (hand_off.url) address = parse_trimmed_address(*hand_off.url);

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "app/debrid/debrid_state.h"
+#include "app/debrid/magnet_transfer.h"
 #include "app/disk/destination.h"
 #include "app/jobs/engine_request.h"
 #include "app/jobs/origin_mark.h"
@@ -78,7 +79,11 @@ void start_engine(App& app, ListEntry& entry, bool open_window) {
     app.pending_states.erase(found);
   }
   request.options.speed_limit = item.own_limit ? item.own_limit : global_limit_value(app.settings);
-  if (auto unlocker = app_debrid::unlocker_for(app, item.url)) request.options.unlocker = std::move(unlocker);
+  std::function<void()> stop_unlock{};
+  if (auto hook = app_debrid::unlock_hook(app, item)) {
+    request.options.unlocker = std::move(hook->unlocker);
+    stop_unlock = [stop = hook->stop] { stop.cancel(); };
+  }
 
   const auto state_path = state::state_file_path(item.dest);
   std::error_code ec;
@@ -106,7 +111,8 @@ void start_engine(App& app, ListEntry& entry, bool open_window) {
     handle = download::start(*app.runtime, std::move(engine_request), std::move(request.options), std::move(kept));
   }
   push_message(app, item, item.downloaded != 0 ? "Resumed" : "Started");
-  finish_start(app, entry, std::make_shared<RunningJob>(std::move(handle)), item.downloaded, open_window);
+  finish_start(app, entry, std::make_shared<RunningJob>(std::move(handle), std::move(stop_unlock)), item.downloaded,
+               open_window);
 }
 
 store::DownloadStatus final_status(download::DownloadStage stage) {
@@ -153,8 +159,7 @@ void start_download(App& app, std::uint64_t id, bool open_window) {
     return;
   }
   if (item.remote) {
-    // Seam: debrid transfers start in their own sessions once those are built.
-    fail_start(app, item, std::string(i18n::tr("debrid transfers are not available in this build")));
+    start_debrid_download(app, *entry, open_window);
     return;
   }
   if (app.runtime == nullptr) {
@@ -182,6 +187,8 @@ bool poll_job(App& app, ListEntry& entry) {
   auto progress = std::make_shared<download::DownloadProgress>(slot.job->snapshot());
   const auto& p = *progress;
   const bool ended = download::is_final(p.stage);
+  keep_transfer_id(app, entry);
+  app_debrid::take_unlock_notes(app, item, ended);
 
   if (p.server) {
     store::ServerInfo server;

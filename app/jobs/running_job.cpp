@@ -1,18 +1,27 @@
 #include "app/jobs/running_job.h"
 
 #include "app/torrent/torrent_job.h"
+#include "debrid/transfer_job.h"
 
 namespace app {
 
 void RunningJob::stop() const {
   if (torrent_) return torrent_->stop();
   if (tool_) return tool_->stop();
+  if (transfer_) return debrid_torrents::stop_transfer_job(*transfer_);
+  if (also_on_stop_) also_on_stop_();
   download::cancel(handle_);
+}
+
+void RunningJob::set_speed_limit(std::optional<std::uint64_t> bytes_per_second) const {
+  if (transfer_) return debrid_torrents::set_speed_limit(*transfer_, bytes_per_second);
+  if (!torrent_ && !tool_) download::set_speed_limit(handle_, bytes_per_second);
 }
 
 download::DownloadProgress RunningJob::snapshot() const {
   if (torrent_) return torrent_->progress();
   if (tool_) return tool_->snapshot();
+  if (transfer_) return debrid_torrents::snapshot(*transfer_);
   return download::snapshot(handle_);
 }
 

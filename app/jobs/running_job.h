@@ -1,8 +1,11 @@
 #pragma once
-// The running work of one download. Only engine downloads run here so far; the torrent, video,
-// gallery and debrid kinds join as their subsystems arrive, each with its own handle and stop.
+// The running work of one download: an engine download, a torrent, a video or gallery tool run,
+// or a debrid transfer, each with its own handle and stop.
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/video/tool_job.h"
 #include "engine/download.h"
@@ -10,30 +13,45 @@
 namespace torrents {
 class TorrentJob;
 }
+namespace debrid_torrents {
+struct TransferJob;
+}
 
 namespace app {
 
 class RunningJob {
  public:
-  enum class Kind : std::uint8_t { http, torrent, tool };
+  enum class Kind : std::uint8_t { http, torrent, tool, debrid };
 
-  explicit RunningJob(download::DownloadHandle handle) : handle_(std::move(handle)) {}
+  // `also_on_stop` runs with the stop (the debrid unlock step's own token).
+  explicit RunningJob(download::DownloadHandle handle, std::function<void()> also_on_stop = {})
+      : handle_(std::move(handle)), also_on_stop_(std::move(also_on_stop)) {}
   explicit RunningJob(std::shared_ptr<torrents::TorrentJob> torrent) : torrent_(std::move(torrent)) {}
   // A video or gallery job.
   explicit RunningJob(std::shared_ptr<ToolJob> tool) : tool_(std::move(tool)) {}
+  // A magnet transfer at a debrid account.
+  explicit RunningJob(std::shared_ptr<debrid_torrents::TransferJob> transfer) : transfer_(std::move(transfer)) {}
 
-  [[nodiscard]] Kind kind() const { return torrent_ ? Kind::torrent : tool_ ? Kind::tool : Kind::http; }
+  [[nodiscard]] Kind kind() const {
+    return torrent_ ? Kind::torrent : tool_ ? Kind::tool : transfer_ ? Kind::debrid : Kind::http;
+  }
   [[nodiscard]] torrents::TorrentJob* torrent() const { return torrent_.get(); }
+  [[nodiscard]] const debrid_torrents::TransferJob* transfer() const { return transfer_.get(); }
   // Asks the job to stop and returns at once; the next poll sees it stopped.
   void stop() const;
+  // A new speed limit for an engine download or a debrid transfer (every later file of the
+  // transfer starts with it); torrents and tool runs take theirs through their own sessions.
+  void set_speed_limit(std::optional<std::uint64_t> bytes_per_second) const;
   // A copy of the job's progress, taken under the job's own lock.
   [[nodiscard]] download::DownloadProgress snapshot() const;
   [[nodiscard]] const download::DownloadHandle& handle() const { return handle_; }
 
  private:
   download::DownloadHandle handle_;
+  std::function<void()> also_on_stop_{};
   std::shared_ptr<torrents::TorrentJob> torrent_;
   std::shared_ptr<ToolJob> tool_{};
+  std::shared_ptr<debrid_torrents::TransferJob> transfer_{};
 };
 
 }  // namespace app

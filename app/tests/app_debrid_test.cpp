@@ -1,14 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <set>
 #include <thread>
 
 #include "app/app.h"
+#include "app/debrid/cli_unlocker.h"
 #include "app/debrid/debrid_state.h"
+#include "app/debrid/magnet_transfer.h"
 #include "app/debrid/sign_in.h"
 #include "app/disk/destination.h"
+#include "app/intake/intake_torrent.h"
 #include "app/jobs/jobs.h"
+#include "app/jobs/running_job.h"
 #include "app/step/logic_step.h"
 #include "core/runtime.h"
+#include "debrid/transfer_job.h"
 #include "store/credential.h"
 #include "testing/child_process.h"
 #include "testing/fixture_server.h"
@@ -148,6 +156,265 @@ TEST(AppDebrid, HosterLinkDownloadsThroughTheAccount) {
   EXPECT_FALSE(app_debrid::unlocker_for(*app, item.url));
   app::drop_app(std::move(app));
   fs::remove_all(folder);
+}
+
+std::string json_answer(const std::string& body) {
+  return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\nConnection: close\r\n\r\n" + body;
+}
+
+const std::string kMagnet = "magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567&dn=Show";
+
+settings::DebridAccount alldebrid_account() {
+  return {.id = 7, .service = ServiceKind::all_debrid, .enabled = true, .user = "u", .state = "",
+          .secret = debrid::credential_text(debrid::TokenCredential{"adkey"})};
+}
+
+bool has_line(const store::Item& item, std::string_view text) {
+  return std::ranges::any_of(item.log, [&](const store::LogEntry& e) { return e.text == text; });
+}
+
+// An App made in-process whose AllDebrid account talks to `server`; torrents go through debrid.
+std::unique_ptr<app::App> debrid_app(rt::Runtime& runtime, const fixture::FixtureServer& server,
+                                     const fs::path& folder, std::vector<store::Item> items = {}) {
+  app::AppStart start{.runtime = &runtime};
+  start.settings.debrid_on = true;
+  start.settings.debrid_torrents = true;
+  start.settings.debrid_accounts = {alldebrid_account()};
+  start.settings.category_dirs = {{"Torrents", folder.string()}};
+  start.next_id = items.size() + 1;
+  start.items = std::move(items);
+  auto app = app::create_app(std::move(start));
+  app->headless = true;
+  app->debrid = std::make_shared<app_debrid::DebridState>();
+  app->debrid->bases = bases_of(server);
+  app->debrid->transfer_poll = 10ms;
+  app_debrid::apply_debrid_settings(*app);
+  return app;
+}
+
+TEST(AppDebrid, MagnetTransferRunsAndContinuesAfterARestart) {
+  rt::Runtime runtime;
+  fixture::FixtureServer server;
+  server.serve("/files/a.bin", {.size = 1000});
+  server.serve("/files/c.bin", {.size = 3000});
+  std::atomic<bool> ready = false;
+  server.reply("/ad/v4/hosts/domains", {.body = R"({"status":"success","data":{"hosts":[]}})"});
+  server.reply("/ad/v4/magnet/upload", {.body = R"({"status":"success","data":{"magnets":[{"id":42}]}})"});
+  server.raw("/ad/v4.1/magnet/status", [&ready](const fixture::RecordedRequest&) {
+    return json_answer(ready ? R"({"status":"success","data":{"magnets":{"filename":"Show","statusCode":4}}})"
+                             : R"({"status":"success","data":{"magnets":{"filename":"Show","size":100,"status":"Downloading","statusCode":1,"downloaded":50}}})");
+  });
+  server.reply("/ad/v4/magnet/files",
+               {.body = R"({"status":"success","data":{"magnets":[{"files":[{"n":"Show","e":[{"n":"a.bin","s":1000,"l":"https://hoster.example/a.bin"},{"n":"sub","e":[{"n":"c.bin","s":3000,"l":"https://hoster.example/c.bin"}]}]}]}]}})"});
+  server.reply("/ad/v4/magnet/delete", {.body = R"({"status":"success","data":{"message":"removed"}})"});
+  server.raw("/ad/v4/link/unlock", [&server](const fixture::RecordedRequest& r) {
+    const std::string name = r.body.find("c.bin") != std::string::npos ? "c.bin" : "a.bin";
+    return json_answer(R"({"status":"success","data":{"link":")" + server.url("/files/" + name) + R"("}})");
+  });
+  const fs::path folder = fixture::make_temp_folder("app-magnet");
+
+  auto app = debrid_app(runtime, server, folder);
+  app::intake_torrent(*app, "  " + kMagnet + "\n", std::nullopt);
+  ASSERT_EQ(app->items.size(), 1u);
+  EXPECT_FALSE(app->torrent_add_dialog);
+  EXPECT_TRUE(app->main_window_raise);
+  auto* entry = &app->items.front();
+  const std::uint64_t id = entry->item.id;
+  EXPECT_EQ(app->selection, std::set<std::uint64_t>{id});
+  EXPECT_EQ(entry->item.dest, folder / "Show");
+  EXPECT_EQ(entry->item.category, settings::Category(settings::BuiltinCategory::torrents));
+  EXPECT_EQ(entry->item.remote, (store::RemoteSpec{.account = 7, .transfer = std::nullopt, .folder = folder}));
+  EXPECT_TRUE(has_line(entry->item, "Through AllDebrid: the service downloads the torrent, then Zaro downloads its files"));
+  EXPECT_TRUE(has_line(entry->item, "Started"));
+  ASSERT_TRUE(entry->job);
+  EXPECT_EQ(entry->job->job->kind(), app::RunningJob::Kind::debrid);
+
+  // Every frame: the transfer id lands in the download, the service's stage shows.
+  ASSERT_TRUE(wait_until([&] {
+    EXPECT_FALSE(app::poll_job(*app, *entry));
+    return entry->item.remote->transfer && app::debrid_stage(*entry);
+  }));
+  EXPECT_EQ(entry->item.remote->transfer, "42");
+  EXPECT_EQ(app::debrid_stage(*entry)->service, "AllDebrid");
+  app::stop_job(*entry);
+  ASSERT_TRUE(wait_until([&] { return app::poll_job(*app, *entry); }));
+  EXPECT_EQ(entry->item.status, store::DownloadStatus::stopped);
+
+  // The program starts again with the saved download: its transfer goes on without a second upload.
+  std::vector<store::Item> saved{entry->item};
+  app::drop_app(std::move(app));
+  ready = true;
+  app = debrid_app(runtime, server, folder, saved);
+  app::start_download(*app, id, false);
+  entry = app::find_entry(*app, id);
+  ASSERT_TRUE(entry && entry->job);
+  EXPECT_TRUE(has_line(entry->item, "Resumed"));
+  ASSERT_TRUE(wait_until([&] { return app::poll_job(*app, *entry); }));
+  EXPECT_EQ(entry->item.status, store::DownloadStatus::complete) << entry->item.error.value_or("");
+  EXPECT_TRUE(fixture::file_matches_pattern(folder / "Show/a.bin", 1000));
+  EXPECT_TRUE(fixture::file_matches_pattern(folder / "Show/sub/c.bin", 3000));
+  EXPECT_EQ(entry->item.downloaded, 4000u);
+  EXPECT_EQ(entry->item.dest, folder / "Show");
+  EXPECT_TRUE(has_line(entry->item, "Removed from AllDebrid's list"));
+  std::size_t uploads = 0;
+  for (const auto& r : server.requests()) uploads += r.target == "/ad/v4/magnet/upload";
+  EXPECT_EQ(uploads, 1u);
+  app::drop_app(std::move(app));
+  fs::remove_all(folder);
+}
+
+TEST(AppDebrid, MagnetFileNames) {
+  struct Case {
+    const char* magnet;
+    const char* want;
+  };
+  const Case kCases[] = {
+      {"magnet:?xt=urn:btih:ab&dn=My+File%20%281%29.iso", "My File (1).iso"},
+      {"magnet:?xt=urn:btih:ab&dn=", "torrent"},
+      {"magnet:?xt=urn:btih:ab", "torrent"},
+      {"magnet:?dn=%20.%20&xt=urn:btih:ab", "torrent"},
+      {"magnet:?dn=a%2Fb&dn=second", "a_b"},
+      {"magnet:?xdn=wrong&dn=right#dn=frag", "right"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.magnet);
+    EXPECT_EQ(app::magnet_file_name(c.magnet), c.want);
+  }
+}
+
+TEST(AppDebrid, TorrentIntakeWaitsForTheAddWindowWithoutAnAccount) {
+  rt::Runtime runtime;
+  fixture::FixtureServer server;
+  const fs::path folder = fixture::make_temp_folder("app-magnet-none");
+  auto app = debrid_app(runtime, server, folder);
+  app->settings.debrid_accounts.clear();
+  app_debrid::apply_debrid_settings(*app);
+
+  // No signed-in account: the add window opens with the link; a second source is dropped.
+  app::intake_torrent(*app, kMagnet, std::nullopt);
+  EXPECT_TRUE(app->items.empty());
+  ASSERT_TRUE(app->torrent_add_dialog);
+  EXPECT_EQ(app->torrent_add_dialog->source, kMagnet);
+  app::intake_torrent(*app, "magnet:?xt=urn:btih:ffff", std::nullopt);
+  EXPECT_EQ(app->torrent_add_dialog->source, kMagnet);
+
+  // With an account, a .torrent address with its request settings and a call without a source
+  // still go to the window.
+  app->settings.debrid_accounts = {alldebrid_account()};
+  app_debrid::apply_debrid_settings(*app);
+  app->torrent_add_dialog.reset();
+  app::intake_torrent(*app, "https://a.example/x.torrent", app::RequestSetup{});
+  ASSERT_TRUE(app->torrent_add_dialog);
+  EXPECT_TRUE(app->torrent_add_dialog->request);
+  app->torrent_add_dialog.reset();
+  app::intake_torrent(*app, std::nullopt, std::nullopt);
+  ASSERT_TRUE(app->torrent_add_dialog);
+  EXPECT_EQ(app->torrent_add_dialog->source, std::nullopt);
+
+  // Debrid switched off for torrents: the magnet link waits in the window too.
+  app->torrent_add_dialog.reset();
+  app->settings.debrid_torrents = false;
+  app::intake_torrent(*app, kMagnet, std::nullopt);
+  EXPECT_TRUE(app->items.empty());
+  EXPECT_TRUE(app->torrent_add_dialog);
+  app::drop_app(std::move(app));
+  fs::remove_all(folder);
+}
+
+TEST(AppDebrid, StopCutsTheDelayedLinkWaitShort) {
+  rt::Runtime runtime;
+  fixture::FixtureServer server;
+  server.serve("/direct/file.bin", {.size = 5000});
+  server.reply("/ad/v4/hosts/domains", {.body = R"({"status":"success","data":{"hosts":["hoster.example"]}})"});
+  server.reply("/ad/v4/link/unlock",
+               {.body = R"({"status":"success","data":{"link":"","filename":"file.bin","filesize":5000,"delayed":55}})",
+                .times = 1});
+  server.reply("/ad/v4/link/unlock",
+               {.body = R"({"status":"success","data":{"link":")" + server.url("/direct/file.bin") + R"(","filename":"file.bin","filesize":5000}})"});
+  // The service asks for a minute: the hook would sleep 15 s before asking again.
+  server.reply("/ad/v4/link/delayed", {.body = R"({"status":"success","data":{"status":1,"time_left":60}})"});
+  const fs::path folder = fixture::make_temp_folder("app-delayed");
+  auto app = debrid_app(runtime, server, folder);
+  ASSERT_TRUE(wait_until([&] { return !app->debrid->registry->hosts(7).empty(); }));
+
+  store::Item item;
+  item.id = app->next_id++;
+  item.url = *url::Url::parse("https://hoster.example/file/abc");
+  item.status = store::DownloadStatus::stopped;
+  app::set_destination(item, folder / "file.bin");
+  app->items.push_back(app::ListEntry{.item = item});
+  // A download set to go directly never takes the account's way.
+  auto direct = item;
+  direct.direct = true;
+  EXPECT_FALSE(app_debrid::unlock_hook(*app, direct));
+  EXPECT_TRUE(app_debrid::unlock_hook(*app, item));
+
+  app::start_download(*app, item.id, false);
+  auto* entry = app::find_entry(*app, item.id);
+  ASSERT_TRUE(entry && entry->job);
+  ASSERT_TRUE(wait_until([&] {
+    EXPECT_FALSE(app::poll_job(*app, *entry));
+    return has_line(entry->item, "AllDebrid is preparing the link (about 60 s)");
+  }));
+  const auto stopped_at = std::chrono::steady_clock::now();
+  app::stop_job(*entry);
+  ASSERT_TRUE(wait_until([&] { return app::poll_job(*app, *entry); }));
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, 5s);
+  EXPECT_EQ(entry->item.status, store::DownloadStatus::stopped) << entry->item.error.value_or("");
+
+  // Started again, the link comes at once and the download's log names the service that unlocked it.
+  app::start_download(*app, item.id, false);
+  ASSERT_TRUE(entry->job);
+  ASSERT_TRUE(wait_until([&] { return app::poll_job(*app, *entry); }));
+  EXPECT_EQ(entry->item.status, store::DownloadStatus::complete) << entry->item.error.value_or("");
+  EXPECT_TRUE(has_line(entry->item, "Unlocked through AllDebrid: file.bin (4.88 KB), from 127.0.0.1")) << [&] {
+    std::string all;
+    for (const auto& line : entry->item.log) all += line.text + "\n";
+    return all;
+  }();
+  app::drop_app(std::move(app));
+  fs::remove_all(folder);
+}
+
+TEST(AppDebrid, CommandLineUnlocker) {
+  rt::Runtime runtime;
+  fixture::FixtureServer server;
+  server.reply("/ad/v4/hosts/domains", {.status = 429, .body = R"({"status":"error","error":{"code":"TOO_MANY_REQUESTS","message":"slow"}})"});
+  server.reply("/rest/1.0/hosts/domains", {.status = 503, .body = "down"});
+  server.reply("/api/services/list", {.body = R"({"status":"success","directdl":["pm-host.example"],"aliases":{}})"});
+  const auto token = [](const char* key) { return debrid::credential_text(debrid::TokenCredential{key}); };
+  const settings::DebridAccount rd{.id = 1, .service = ServiceKind::real_debrid, .enabled = true, .user = "", .state = "", .secret = token("rk")};
+  const settings::DebridAccount pm{.id = 2, .service = ServiceKind::premiumize, .enabled = true, .user = "", .state = "", .secret = token("pk")};
+  auto ad = alldebrid_account();
+  const auto run = [&](std::vector<settings::DebridAccount> accounts, const char* address) {
+    settings::Settings settings;
+    settings.debrid_on = true;
+    settings.debrid_accounts = std::move(accounts);
+    return rt::block_on(runtime, app_debrid::cli_unlocker_with(runtime, settings, download::default_options(),
+                                                               *url::Url::parse(address), bases_of(server)))
+        .value();
+  };
+
+  // No enabled account: fetched directly without a single request.
+  auto disabled = ad;
+  disabled.enabled = false;
+  EXPECT_TRUE(std::holds_alternative<app_debrid::CliDirect>(run({disabled}, "https://pm-host.example/f")));
+  EXPECT_TRUE(server.requests().empty());
+
+  // AllDebrid's list failed and no other account takes the address.
+  const auto failed = run({ad}, "https://pm-host.example/f");
+  ASSERT_TRUE(std::holds_alternative<app_debrid::CliFailure>(failed));
+  EXPECT_EQ(std::get<app_debrid::CliFailure>(failed).text,
+            "AllDebrid didn't say which file hosts it takes (" +
+                debrid::display_error_kind(debrid::DebridErrorKind::too_many_requests(std::nullopt)) + ")");
+
+  // Premiumize takes the address although Real-Debrid's list failed.
+  const auto through = run({rd, pm}, "https://www.pm-host.example/f");
+  ASSERT_TRUE(std::holds_alternative<app_debrid::CliUnlock>(through));
+  EXPECT_EQ(std::get<app_debrid::CliUnlock>(through).service, "Premiumize");
+  EXPECT_TRUE(std::get<app_debrid::CliUnlock>(through).unlocker);
+  EXPECT_TRUE(std::holds_alternative<app_debrid::CliDirect>(run({pm}, "https://elsewhere.example/f")));
 }
 
 }  // namespace

@@ -1,0 +1,151 @@
+#include "app/debrid/magnet_transfer.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "app/debrid/debrid_state.h"
+#include "app/intake/intake_url.h"
+#include "app/jobs/jobs.h"
+#include "app/jobs/running_job.h"
+#include "app/list/list_ops.h"
+#include "app/texts/ui_language.h"
+#include "core/ascii.h"
+#include "debrid/account_routing.h"
+#include "debrid/rate_table.h"
+#include "debrid/transfer_job.h"
+#include "engine/files/naming.h"
+#include "i18n/placeholders.h"
+#include "store/category_model.h"
+
+namespace app {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kNoMagnet = "the magnet link of this download was not kept: add the magnet link again";
+
+std::optional<debrid::RoutedAccount> account_for_torrents(const App& app) {
+  if (!app.settings.debrid_on || !app.settings.debrid_torrents || !app.debrid) return std::nullopt;
+  return debrid::torrent_account(*app.debrid->registry);
+}
+
+// The first value of `key` in the query of a magnet link, form-decoded.
+std::optional<std::string> query_value(std::string_view magnet, std::string_view key) {
+  const auto mark = magnet.find('?');
+  if (mark == std::string_view::npos) return std::nullopt;
+  std::string_view query = magnet.substr(mark + 1);
+  query = query.substr(0, query.find('#'));
+  while (!query.empty()) {
+    const auto end = query.find('&');
+    const std::string_view pair = query.substr(0, end);
+    query = end == std::string_view::npos ? std::string_view{} : query.substr(end + 1);
+    const auto equals = pair.find('=');
+    if (pair.substr(0, equals) != key) continue;
+    std::string value(equals == std::string_view::npos ? std::string_view{} : pair.substr(equals + 1));
+    std::replace(value.begin(), value.end(), '+', ' ');
+    return url::percent_decode(value);
+  }
+  return std::nullopt;
+}
+
+// Later files of the queue's choice panel are the window's; without it a download for later goes
+// to the first queue.
+void queue_for_later(App& app, std::uint64_t id) {
+  if (app.queues.empty()) return;
+  auto& items = app.queues.front().items;
+  if (std::find(items.begin(), items.end(), id) == items.end()) items.push_back(id);
+}
+
+}  // namespace
+
+std::string magnet_file_name(std::string_view magnet) {
+  const auto name = query_value(magnet, "dn");
+  if (!name || ascii::trim(*name).empty()) return "torrent";
+  std::string safe = naming::sanitize_file_name(*name);
+  // The sanitiser names an empty result "download"; a magnet link's download is a "torrent".
+  if (safe == "download" && name->find("download") == std::string::npos) return "torrent";
+  return safe;
+}
+
+std::string magnet_of(const ListEntry& entry) {
+  if (entry.magnet) return *entry.magnet;
+  if (entry.item.url.scheme() == "magnet") return entry.item.url.href();
+  return {};
+}
+
+void add_torrent_via_debrid(App& app, std::string_view magnet, const fs::path& folder,
+                            const settings::Category& category, bool start) {
+  const auto account = account_for_torrents(app);
+  if (!account) return;
+  AddRequest add;
+  if (auto address = url::Url::parse(magnet)) add.address = std::move(*address);
+  add.target = folder / magnet_file_name(magnet);
+  add.category = category;
+  add.source = "from a magnet link";
+  const std::uint64_t id = add_item(app, std::move(add));
+  ListEntry* entry = find_entry(app, id);
+  entry->magnet = std::string(magnet);
+  // A row whose address can't be written would make the whole list file unreadable: such a
+  // download stays out of the file.
+  entry->transient = entry->item.url.empty();
+  const std::string service(debrid::service_display_name(account->service));
+  const auto now = std::chrono::duration_cast<std::chrono::seconds>(app.clocks.wall().time_since_epoch()).count();
+  constexpr std::string_view kThrough =
+      "Through {service}: the service downloads the torrent, then Zaro downloads its files";
+  model::push_history(entry->item.log, now, intl::fill_placeholders(i18n::tr(kThrough), {{"service", service}}));
+  entry->item.remote = store::RemoteSpec{.account = account->account, .transfer = std::nullopt, .folder = folder};
+  select_only(app, id);
+  if (start) {
+    start_download(app, id, true);
+  } else {
+    queue_for_later(app, id);
+  }
+  app.dirty = true;
+}
+
+void start_debrid_download(App& app, ListEntry& entry, bool open_window) {
+  store::Item& item = entry.item;
+  if (app.runtime == nullptr) {
+    fail_job_start(app, item, "no runtime to run downloads on");
+    return;
+  }
+  const std::string magnet = magnet_of(entry);
+  if (magnet.empty() && !item.remote->transfer) {
+    fail_job_start(app, item, std::string(i18n::tr(kNoMagnet)));
+    return;
+  }
+  if (!app.debrid) app_debrid::apply_debrid_settings(app);
+  auto setup = intake_url(app, item.url, std::nullopt, entry.hand_off.value_or(ipc::LaunchRequest{}), true);
+  setup.options.speed_limit = global_limit_value(app.settings);
+  debrid_torrents::TransferRequest request{.options = std::move(setup.options),
+                                           .address = magnet,
+                                           .folder = item.remote->folder,
+                                           .transfer = item.remote->transfer,
+                                           .poll_interval = app.debrid->transfer_poll,
+                                           .account = item.remote->account};
+  auto job = std::make_shared<debrid_torrents::TransferJob>(
+      debrid_torrents::start_transfer_job(*app.runtime, *app.debrid->registry, std::move(request)));
+  push_message(app, item, item.remote->transfer ? "Resumed" : "Started");
+  finish_job_start(app, entry, std::make_shared<RunningJob>(std::move(job)), item.downloaded, open_window);
+}
+
+void keep_transfer_id(App& app, ListEntry& entry) {
+  if (!entry.job || !entry.job->job || !entry.item.remote) return;
+  const auto* transfer = entry.job->job->transfer();
+  if (transfer == nullptr) return;
+  // A recorded id the service no longer knew is replaced by the one of the magnet sent again.
+  auto id = debrid_torrents::transfer_id(*transfer);
+  if (!id || entry.item.remote->transfer == id) return;
+  entry.item.remote->transfer = std::move(id);
+  app.dirty = true;
+}
+
+std::optional<debrid_torrents::ServiceStage> debrid_stage(const ListEntry& entry) {
+  if (!entry.job || !entry.job->job) return std::nullopt;
+  const auto* transfer = entry.job->job->transfer();
+  if (transfer == nullptr) return std::nullopt;
+  return debrid_torrents::service_stage(*transfer);
+}
+
+}  // namespace app

@@ -1,0 +1,36 @@
+#include "app/intake/intake_torrent.h"
+
+#include "app/debrid/debrid_state.h"
+#include "app/debrid/magnet_transfer.h"
+#include "debrid/account_routing.h"
+#include "store/category_model.h"
+#include "torrent/torrent_source.h"
+
+namespace app {
+
+namespace {
+
+bool debrid_takes_torrents(const App& app) {
+  return app.settings.debrid_on && app.settings.debrid_torrents && app.debrid &&
+         debrid::torrent_account(*app.debrid->registry).has_value();
+}
+
+}  // namespace
+
+void intake_torrent(App& app, std::optional<std::string> source, std::optional<RequestSetup> request) {
+  if (!request && source && debrid_takes_torrents(app)) {
+    if (const auto magnet = torrent::magnet_from_text(*source)) {
+      const settings::Category torrents = settings::BuiltinCategory::torrents;
+      const auto folder = model::category_folder_with_edits(torrents, app.default_folder, app.settings.category_dirs);
+      add_torrent_via_debrid(app, magnet->data, folder, torrents, true);
+      app.main_window_raise = true;
+      return;
+    }
+  }
+  if (app.torrent_add_dialog) return;
+  TorrentAddWindow window{.source = std::move(source), .request = nullptr};
+  if (request) window.request = std::make_shared<const RequestSetup>(std::move(*request));
+  app.torrent_add_dialog = std::move(window);
+}
+
+}  // namespace app
