@@ -16,17 +16,15 @@ using options::ExceptionRow;
 using User = settings::ConnectionException;
 using Learned = hosts::LearnedLimit;
 
-// German with one row: the program's catalogue for this test process.
+// German with one row, made the program's catalogue before any test runs (the first translation
+// of any test would build the program's own).
 constexpr std::string_view kGerman = "@id\tlanguage.name\tDeutsch\n\t{n} (auto)\t{n} (automatisch)\n";
+const bool kGermanInstalled = [] {
+  auto built = intl::Catalogue::build({intl::CatalogueSource{"de", {}, kGerman}}, {"de"});
+  return i18n::install_catalogue(std::move(built.catalogue));
+}();
 
-void use_language(const char* code) {
-  static const bool installed = [] {
-    auto built = intl::Catalogue::build({intl::CatalogueSource{"de", {}, kGerman}}, {"de"});
-    return i18n::install_catalogue(std::move(built.catalogue));
-  }();
-  (void)installed;
-  i18n::set_language(i18n::catalogue().find_language(code).index);
-}
+void use_language(const char* code) { i18n::set_language(i18n::catalogue().find_language(code).index); }
 
 TEST(ExceptionRows, Cases) {
   use_language("en");
@@ -56,6 +54,7 @@ TEST(ExceptionRows, Cases) {
 }
 
 TEST(ExceptionRows, LearnedCountsFollowTheUiLanguage) {
+  if (!kGermanInstalled) GTEST_SKIP() << "the program's catalogue was made before this test's";
   use_language("de");
   const std::vector<User> user = {{"u.example", 12345}};
   const std::vector<Learned> learned = {{"l.example", 12345}};
