@@ -505,6 +505,39 @@ std::expected<Url, UrlError> Url::parse(std::string_view text, const Url& base) 
   return UrlBuilder::parse(text, &base);
 }
 
+std::expected<Url, UrlError> Url::magnet(std::string_view text) {
+  const std::string s = clean_input(text);
+  constexpr std::string_view kPrefix = "magnet:?";
+  if (s.size() < kPrefix.size() || ascii::lower(std::string_view(s).substr(0, kPrefix.size())) != kPrefix)
+    return std::unexpected(UrlError{s.empty() ? UrlErrorKind::empty : UrlErrorKind::not_hierarchical});
+  // The query percent-encode set: C0 controls, space, '"', '#', '<', '>', and every non-ASCII byte.
+  const auto encoded = [](std::string_view part) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : part) {
+      const auto c = static_cast<unsigned char>(ch);
+      if (c <= 0x20 || c >= 0x7F || c == '"' || c == '#' || c == '<' || c == '>') {
+        out += '%';
+        out += kHex[c >> 4];
+        out += kHex[c & 0x0F];
+      } else {
+        out += ch;
+      }
+    }
+    return out;
+  };
+  Url out;
+  out.scheme_ = "magnet";
+  std::string_view rest = std::string_view(s).substr(kPrefix.size());
+  if (const auto hash = rest.find('#'); hash != std::string_view::npos) {
+    out.fragment_ = encoded(rest.substr(hash + 1));
+    rest = rest.substr(0, hash);
+  }
+  out.query_ = encoded(rest);
+  out.rebuild_href();
+  return out;
+}
+
 std::string_view Url::host_unbracketed() const {
   std::string_view h = host_;
   if (h.size() >= 2 && h.front() == '[' && h.back() == ']') return h.substr(1, h.size() - 2);
@@ -543,7 +576,11 @@ Url Url::without_fragment() const {
 
 void Url::rebuild_href() {
   href_ = scheme_;
-  href_ += "://";
+  if (scheme_ == "magnet") {
+    href_ += ':';
+  } else {
+    href_ += "://";
+  }
   if (!username_.empty() || !password_.empty()) {
     href_ += username_;
     if (!password_.empty()) {

@@ -42,6 +42,11 @@ class Url {
   [[nodiscard]] static std::expected<Url, UrlError> parse(std::string_view text);
   // `text` may also be relative to `base` (a redirect Location: "../b?q", "//host/x", "?q", "#f").
   [[nodiscard]] static std::expected<Url, UrlError> parse(std::string_view text, const Url& base);
+  // A magnet link ("magnet:?xt=..."; the scheme in any letter case): an address without a host,
+  // only a query and perhaps a fragment, percent-encoded where the URL Standard encodes a query.
+  // `parse` refuses magnet links, so only code that means to hold one gets one. Fails with
+  // not_hierarchical when the text is no magnet link.
+  [[nodiscard]] static std::expected<Url, UrlError> magnet(std::string_view text);
 
   [[nodiscard]] bool empty() const { return href_.empty(); }
   [[nodiscard]] const std::string& href() const { return href_; }

@@ -109,9 +109,8 @@ bool ExtractQueue::step() {
 }
 
 void ExtractQueue::report(const ExtractJob& job, JobResult result) {
-  const std::uint64_t first = job.ids.empty() ? 0 : job.ids.front();
   if (result.outcome) {
-    for (std::string& line : summary_lines(*result.outcome, result.trash, texts_)) hooks_.push_log(first, std::move(line));
+    for (std::string& line : summary_lines(*result.outcome, result.trash, texts_)) hooks_.push_log(job.ids, std::move(line));
     for (const extract::Skipped& skipped : result.outcome->skipped) {
       logger().info("extract: left out {}: {}", skipped.name, skipped.reason);
     }
@@ -121,7 +120,7 @@ void ExtractQueue::report(const ExtractJob& job, JobResult result) {
   const std::string name = job.archive.filename().string();
   seen_.erase(job.archive);
   if (error.kind == ErrorKind::damaged) logger().info("extract: {}: {}", name, error.detail);
-  hooks_.push_log(first, failure_text(name, error, texts_));
+  hooks_.push_log(job.ids, failure_text(name, error, texts_));
   if (error.kind == ErrorKind::needs_password || error.kind == ErrorKind::wrong_password) {
     if (password_wait_) return;  // one prompt at a time: this job is dropped
     const bool wrong = error.kind == ErrorKind::wrong_password;
@@ -138,7 +137,7 @@ void ExtractQueue::report(const ExtractJob& job, JobResult result) {
 void ExtractQueue::start_next() {
   ExtractJob job = std::move(waiting_.front());
   waiting_.pop_front();
-  if (!job.ids.empty()) hooks_.push_log(job.ids.front(), texts_.translate("Extracting the archive..."));
+  hooks_.push_log(job.ids, texts_.translate("Extracting the archive..."));
   auto slot = std::make_shared<Slot>();
   auto stop = std::make_shared<std::atomic<bool>>(false);
   Running running{.job = job, .slot = slot, .stop = stop, .worker = {}};

@@ -26,8 +26,8 @@ namespace extractq {
 
 // What the queue needs of the application.
 struct QueueHooks {
-  // Appends a line to a download's log (at most 50 kept). UI thread.
-  std::function<void(std::uint64_t id, std::string line)> push_log;
+  // Notes a line in the log of a job's first download (note_on_download). UI thread.
+  std::function<void(const std::vector<std::uint64_t>& ids, std::string line)> push_log;
   // The page a download was handed over with, when the program still knows it. UI thread.
   std::function<std::optional<std::string>(std::uint64_t id)> referrer_of;
   // Asks the window for a new frame. Called from the worker thread.

@@ -14,8 +14,8 @@ packages=(
   libdw-dev libasio-dev nlohmann-json3-dev rapidjson-dev libspdlog-dev libfmt-dev
   libgtest-dev libgmock-dev
   libsecret-1-dev libre2-dev libbrotli-dev libicu-dev libldns-dev libxml2-dev
-  # torrents
-  libtorrent-rasterbar-dev
+  # torrents; a tracker and a second client as peers of the swarm tests
+  libtorrent-rasterbar-dev opentracker aria2
   # crash dumps: the tools that must open them
   elfutils gdb
   # test peers and services

@@ -58,11 +58,6 @@ std::string key_of(const Category& c) {
   return category_name(c);
 }
 
-bool type_matches(const std::string& type, std::string_view extension) {
-  if (!type.empty() && type.back() == '*') return extension.starts_with(std::string_view(type).substr(0, type.size() - 1));
-  return type == extension;
-}
-
 std::string trim(std::string_view text) {
   const auto words_start = text.find_first_not_of(" \t\r\n\f\v");
   if (words_start == std::string_view::npos) return {};
@@ -211,11 +206,21 @@ Category category_for_file(std::string_view file_name) {
     if (!is_deleted(b)) candidates.emplace_back(b);
   }
   for (const Category& candidate : candidates) {
-    for (const std::string& type : category_types(candidate)) {
-      if (type_matches(ascii::lower(type), extension)) return candidate;
-    }
+    if (category_type_matches(extension, candidate)) return candidate;
   }
   return BuiltinCategory::general;
+}
+
+bool category_type_matches(std::string_view extension, const Category& category) {
+  for (const std::string& type : category_types(category)) {
+    const std::string pattern = ascii::lower(type);
+    if (!pattern.empty() && pattern.back() == '*') {
+      if (extension.starts_with(std::string_view(pattern).substr(0, pattern.size() - 1))) return true;
+    } else if (pattern == extension) {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::filesystem::path category_folder(const Category& category, const std::filesystem::path& base) {

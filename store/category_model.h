@@ -52,6 +52,10 @@ void set_builtin_edits(const std::vector<BuiltinEdit>& list);
 [[nodiscard]] std::vector<Category> category_list();
 [[nodiscard]] std::vector<Category> all_categories();
 [[nodiscard]] Category category_for_file(std::string_view file_name);
+// Whether an extension (lower-case, without the dot) is one of the category's types: a type
+// ending in "*" matches every extension that begins with the rest ("r0*": "r0", "r00"), any other
+// type only itself; types are compared lower-cased.
+[[nodiscard]] bool category_type_matches(std::string_view extension, const Category& category);
 
 [[nodiscard]] std::filesystem::path category_folder(const Category& category, const std::filesystem::path& base);
 [[nodiscard]] std::filesystem::path category_target_folder(const Category& category,

@@ -183,6 +183,7 @@ Read<url::Url> read_url(const json::Value& v) {
   auto s = text(v);
   if (!s) return std::unexpected(std::move(s.error()));
   auto parsed = url::Url::parse(*s);
+  if (!parsed && url::Url::magnet(*s)) parsed = url::Url::magnet(*s);  // a torrent download's address
   if (!parsed) return failure(std::string(parsed.error().message()) + ": " + json::quoted(*s), v);
   return std::move(*parsed);
 }

@@ -330,6 +330,7 @@ TorrentSession::Impl::Impl(lt::session_params params, const SessionConfig& confi
       session_dir(config.home / "session"),
       default_folder(config.home / "unsorted"),
       proxy_in_use(config.proxy.has_value()),
+      allow_loopback_trackers(config.allow_loopback_trackers),
       lab_peers(config.lab_peers),
       session(std::move(params)) {}
 
@@ -536,7 +537,9 @@ std::uint16_t TorrentSession::port() const { return impl_->session.listen_port()
 std::expected<ListedTorrent, TorrentError> TorrentSession::list(const TorrentSource& source,
                                                                std::chrono::milliseconds limit) {
   if (source.kind == TorrentSource::Kind::TorrentBytes) {
-    const auto filtered = trackers::filter_torrent_trackers(source.data, impl_->proxy_in_use);
+    const auto filtered = impl_->allow_loopback_trackers
+                              ? std::nullopt
+                              : trackers::filter_torrent_trackers(source.data, impl_->proxy_in_use);
     const std::string& bytes = filtered ? *filtered : source.data;
     auto info = checked_info(bytes);
     if (!info) return std::unexpected(std::move(info.error()));
@@ -545,7 +548,10 @@ std::expected<ListedTorrent, TorrentError> TorrentSession::list(const TorrentSou
 
   lt::error_code ec;
   lt::add_torrent_params params =
-      lt::parse_magnet_uri(trackers::filter_magnet_trackers(source.data, impl_->proxy_in_use), ec);
+      lt::parse_magnet_uri(impl_->allow_loopback_trackers
+                               ? source.data
+                               : trackers::filter_magnet_trackers(source.data, impl_->proxy_in_use),
+                           ec);
   if (ec) {
     const std::string text = full_text(ec);
     if (text.find("decoding torrent") != std::string::npos || text.find("valid magnet") != std::string::npos ||
@@ -612,7 +618,8 @@ std::expected<ListedTorrent, TorrentError> TorrentSession::list(const TorrentSou
 
 std::expected<std::string, TorrentError> TorrentSession::add(const std::string& given, const AddOptions& options) {
   if (auto problem = check_torrent_bytes(given)) return std::unexpected(std::move(*problem));
-  const auto filtered = trackers::filter_torrent_trackers(given, impl_->proxy_in_use);
+  const auto filtered =
+      impl_->allow_loopback_trackers ? std::nullopt : trackers::filter_torrent_trackers(given, impl_->proxy_in_use);
   const std::string& bytes = filtered ? *filtered : given;
   auto info = checked_info(bytes);
   if (!info) return std::unexpected(std::move(info.error()));

@@ -29,6 +29,10 @@ struct SessionConfig {
   // Only the loopback interface: no DHT, discovery or port mapping whatever the switches say.
   // Tests use it so that nothing leaves the machine.
   bool loopback_only = false;
+  // Tests only, never set from the user's settings: trackers on this computer are kept, so a swarm
+  // on 127.0.0.1 can meet through a real tracker (the tracker rule is then not applied to what is
+  // listed or added).
+  bool allow_loopback_trackers = false;
   // "host:port" of a SOCKS5 proxy for peers and trackers: no DHT, discovery or incoming
   // connections, and udp trackers are not usable.
   std::optional<std::string> proxy{};

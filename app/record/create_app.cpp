@@ -14,6 +14,7 @@
 #include "engine/transfer/limiter.h"
 #include "ipc/data_folder.h"
 #include "app/jobs/origin_mark.h"
+#include "extractq/download_note.h"
 #include "extractq/extract_queue.h"
 #include "scheduler/netwatch.h"
 #include "store/category_model.h"
@@ -56,12 +57,12 @@ bool category_exists(const settings::Category& category) {
 // that run on the worker touch only what they capture.
 std::unique_ptr<extractq::ExtractQueue> make_extract_queue(App& app) {
   extractq::QueueHooks hooks;
-  hooks.push_log = [&app](std::uint64_t id, std::string line) {
-    if (auto* entry = find_entry(app, id)) {
-      const auto now = std::chrono::duration_cast<std::chrono::seconds>(app.clocks.wall().time_since_epoch()).count();
-      model::push_history(entry->item.log, now, std::move(line));
-      app.dirty = true;
-    }
+  hooks.push_log = [&app](const std::vector<std::uint64_t>& ids, std::string line) {
+    const auto find = [&app](std::uint64_t id) {
+      auto* entry = find_entry(app, id);
+      return entry == nullptr ? nullptr : &entry->item;
+    };
+    if (extractq::note_on_download(ids, find, std::move(line), app.clocks.wall())) app.dirty = true;
   };
   hooks.referrer_of = [&app](std::uint64_t id) -> std::optional<std::string> {
     const auto* entry = find_entry(app, id);

@@ -92,6 +92,7 @@ TEST_F(AppTorrents, AcceptedTorrentDownloadsOnceAndLeavesWithItsKeptFile) {
   EXPECT_EQ(torrents::add_accepted_torrent(*app_, request), torrents::AddTorrentOutcome::AlreadyInList);
   ASSERT_EQ(app_->items.size(), 1u);
   const auto id = app_->items[0].item.id;
+  EXPECT_EQ(app_->items[0].item.url.href(), "magnet:?xt=urn:btih:" + created->info_hash + "&dn=film.bin");
   const auto kept = *torrents::kept_torrent_path(*torrents::torrents_folder(), created->info_hash);
   EXPECT_TRUE(fs::exists(kept));
 

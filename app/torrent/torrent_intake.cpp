@@ -5,6 +5,7 @@
 #include "app/list/list_ops.h"
 #include "app/texts/ui_language.h"
 #include "app/torrent/torrent_job.h"
+#include "app/torrent/torrent_list_entry.h"
 #include "app/torrent/torrent_upkeep.h"
 #include "app/torrent/torrents_state.h"
 #include "core/runtime.h"
@@ -66,10 +67,16 @@ AddTorrentOutcome add_accepted_torrent(app::App& app, const AddTorrentRequest& r
     if (error) *error = saved.error().message;
     return AddTorrentOutcome::NotKept;
   }
+  // The list shows and opens the file of a one-file torrent, else its folder.
+  auto files = torrent::metadata_files(request.torrent_bytes);
+  if (!files) {
+    if (error) *error = torrent::error_text(files.error());
+    return AddTorrentOutcome::NotKept;
+  }
+  const torrent::ListedTorrent listed{.name = request.name, .info_hash = *hash, .files = std::move(*files)};
   app::AddRequest add;
-  const auto address = url::Url::parse(request.is_magnet ? request.magnet : "magnet:?xt=urn:btih:" + *hash);
-  if (address) add.address = *address;
-  add.target = request.folder / request.name;
+  add.address = magnet_link(*hash, request.name);
+  add.target = list_target_path(listed, request.folder, request.files);
   add.category = request.category;
   add.size = request.size;
   add.source = request.is_magnet ? "from a magnet link" : "from a torrent file";
@@ -79,7 +86,7 @@ AddTorrentOutcome add_accepted_torrent(app::App& app, const AddTorrentRequest& r
   store::TorrentSpec spec;
   spec.hash = *hash;
   spec.files = request.files;
-  spec.folder = request.folder;
+  spec.folder = torrent::output_folder(listed, request.folder);
   spec.in_order = request.in_order;
   entry->item.torrent = std::move(spec);
   app.dirty = true;

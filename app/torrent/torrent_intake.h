@@ -16,7 +16,7 @@ struct AddTorrentRequest {
   std::string torrent_bytes{};
   std::string info_hash{};
   std::string name{};                // the torrent's name
-  std::filesystem::path folder{};    // the output folder of its files
+  std::filesystem::path folder{};    // the chosen folder; a torrent of several files gets a folder in it
   std::optional<std::vector<std::uint64_t>> files{};  // none: all
   std::uint64_t size = 0;            // bytes of the chosen files
   settings::Category category = settings::BuiltinCategory::torrents;

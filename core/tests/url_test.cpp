@@ -245,4 +245,36 @@ TEST(UrlParse, RelativeErrors) {
   EXPECT_EQ(Url::parse("g", Url()).error().kind, UrlErrorKind::missing_scheme);
 }
 
+TEST(UrlMagnet, HeldOnlyWhenAsked) {
+  struct Case {
+    const char* name;
+    const char* input;
+    const char* href;  // nullptr: refused
+  };
+  const Case cases[] = {
+      {"plain", "magnet:?xt=urn:btih:ab&dn=My+File+%281%29.iso", "magnet:?xt=urn:btih:ab&dn=My+File+%281%29.iso"},
+      {"scheme case and blanks", "  MAGNET:?xt=urn:btih:ab \n", "magnet:?xt=urn:btih:ab"},
+      {"bytes a query encodes", "magnet:?dn=a b\"<>\xC3\xA4", "magnet:?dn=a%20b%22%3C%3E%C3%A4"},
+      {"fragment", "magnet:?xt=1#f g", "magnet:?xt=1#f%20g"},
+      {"no query mark", "magnet:xt=1", nullptr},
+      {"other scheme", "https://h/?magnet:?", nullptr},
+      {"empty", "", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto u = Url::magnet(c.input);
+    if (c.href == nullptr) {
+      EXPECT_FALSE(u.has_value());
+      continue;
+    }
+    ASSERT_TRUE(u.has_value());
+    EXPECT_EQ(u->href(), c.href);
+    EXPECT_EQ(u->scheme(), "magnet");
+    EXPECT_TRUE(u->host().empty());
+    EXPECT_EQ(u->without_fragment().href(), std::string(c.href).substr(0, std::string(c.href).find('#')));
+  }
+  EXPECT_FALSE(Url::parse("magnet:?xt=urn:btih:ab").has_value()) << "general parsing still refuses magnet links";
+}
+
 }  // namespace
+

@@ -133,7 +133,7 @@ std::expected<std::vector<ServerEntry>, LookupError> server_entries(const DnsCon
     case DnsConfig::Kind::Plain:
     case DnsConfig::Kind::Tls: {
       const bool tls = config.kind == DnsConfig::Kind::Tls;
-      for (const auto& s : servers_for_adapter(adapter, config.servers)) {
+      for (const auto& s : servers_through_adapter(adapter, config.servers)) {
         entries.push_back(ServerEntry{.address = s.address(),
                                       .port = s.port(),
                                       .transport = tls ? ServerEntry::Transport::Tls : ServerEntry::Transport::Tcp,

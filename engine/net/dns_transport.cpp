@@ -14,17 +14,11 @@ net::ConnectError refuse_udp() {
                            .text = "ZARO asks DNS over TCP only"};
 }
 
-bool server_reachable(const net::AdapterChoice& adapter, const asio::ip::tcp::endpoint& server) {
-  if (adapter.name_only() != nullptr) return false;
-  const auto* resolved = adapter.adapter();
-  return resolved == nullptr || net::adapter_reaches(*resolved, server.address());
-}
-
-std::vector<asio::ip::tcp::endpoint> servers_for_adapter(const net::AdapterChoice& adapter,
-                                                         std::vector<asio::ip::tcp::endpoint> servers) {
+std::vector<asio::ip::tcp::endpoint> servers_through_adapter(const net::AdapterChoice& adapter,
+                                                             std::vector<asio::ip::tcp::endpoint> servers) {
   std::vector<asio::ip::tcp::endpoint> v4, v6;
   for (const auto& s : servers) {
-    if (!server_reachable(adapter, s)) continue;
+    if (!net::bind_for_address(adapter, s.address())) continue;
     (s.address().is_v4() ? v4 : v6).push_back(s);
   }
   v4.insert(v4.end(), v6.begin(), v6.end());

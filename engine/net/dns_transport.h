@@ -26,12 +26,11 @@ asio::awaitable<net::ConnectResult<asio::ip::tcp::socket>> connect_tcp(
 // Every request for a UDP socket fails: plain DNS is asked over TCP only.
 [[nodiscard]] net::ConnectError refuse_udp();
 
-// Whether the choice reaches the server's address (the port plays no part); nothing is reachable
-// through a name-only choice.
-[[nodiscard]] bool server_reachable(const net::AdapterChoice& adapter, const asio::ip::tcp::endpoint& server);
-// The reachable servers, IPv4 ones first, each group in its order.
-[[nodiscard]] std::vector<asio::ip::tcp::endpoint> servers_for_adapter(const net::AdapterChoice& adapter,
-                                                                       std::vector<asio::ip::tcp::endpoint> servers);
+// The name servers a connection may reach through the adapter choice (net::bind_for_address: none
+// through a name-only choice, all without a choice; the port plays no part), IPv4 ones first,
+// each group in its given order.
+[[nodiscard]] std::vector<asio::ip::tcp::endpoint> servers_through_adapter(const net::AdapterChoice& adapter,
+                                                                           std::vector<asio::ip::tcp::endpoint> servers);
 // Looked-up addresses the adapter reaches, order kept. A non-empty list that loses every address
 // fails with the adapter's Family error for its first address.
 [[nodiscard]] std::expected<std::vector<asio::ip::address>, LookupError> filter_for_adapter(

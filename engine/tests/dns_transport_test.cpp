@@ -32,14 +32,14 @@ std::string addresses_of(const std::vector<asio::ip::tcp::endpoint>& list) {
 TEST(DnsTransport, ServerFilters) {
   const std::vector servers = {ep("2001:db8::1", 53), ep("192.0.2.1", 53), ep("2001:db8::2", 53),
                                ep("192.0.2.2", 53), ep("127.0.0.1", 53)};
-  EXPECT_EQ(addresses_of(dns::servers_for_adapter({}, servers)), "192.0.2.1 192.0.2.2 127.0.0.1 2001:db8::1 2001:db8::2");
-  EXPECT_EQ(addresses_of(dns::servers_for_adapter(transport_adapter("198.51.100.1", "2001:db8::9"), servers)),
+  EXPECT_EQ(addresses_of(dns::servers_through_adapter({}, servers)), "192.0.2.1 192.0.2.2 127.0.0.1 2001:db8::1 2001:db8::2");
+  EXPECT_EQ(addresses_of(dns::servers_through_adapter(transport_adapter("198.51.100.1", "2001:db8::9"), servers)),
             "192.0.2.1 192.0.2.2 127.0.0.1");
-  EXPECT_EQ(addresses_of(dns::servers_for_adapter(transport_adapter(std::nullopt, "2001:db8::9"), servers)),
+  EXPECT_EQ(addresses_of(dns::servers_through_adapter(transport_adapter(std::nullopt, "2001:db8::9"), servers)),
             "127.0.0.1 2001:db8::1 2001:db8::2");
-  EXPECT_EQ(addresses_of(dns::servers_for_adapter(transport_adapter(std::nullopt, "2001:db8::9", true), servers)),
+  EXPECT_EQ(addresses_of(dns::servers_through_adapter(transport_adapter(std::nullopt, "2001:db8::9", true), servers)),
             "2001:db8::1 2001:db8::2");
-  EXPECT_EQ(addresses_of(dns::servers_for_adapter(net::AdapterChoice::name_only("eth1"), servers)), "");
+  EXPECT_EQ(addresses_of(dns::servers_through_adapter(net::AdapterChoice::name_only("eth1"), servers)), "");
 }
 
 TEST(DnsTransport, AddressFilter) {

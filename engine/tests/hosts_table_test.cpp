@@ -65,4 +65,15 @@ TEST(HostsTable, SnapshotListsActiveEntriesSorted) {
   EXPECT_EQ(table.snapshot(kStart), (std::vector<Row>{{"a.example", 3}, {"b.example", 3}}));
 }
 
+TEST(HostsTable, LearnedLimitsAreTheConfirmedOnesNow) {
+  HostsTable table;
+  (void)hosts::note_refusal(table, "once.example", 4);
+  for (const char* h : {"Z.example", "b.example"}) {
+    (void)hosts::note_refusal(table, h, 6);
+    (void)hosts::note_refusal(table, h, 2);
+  }
+  EXPECT_EQ(hosts::learned_limits(table),
+            (std::vector<hosts::LearnedLimit>{{"Z.example", 6}, {"b.example", 6}}));
+}
+
 }  // namespace

@@ -78,4 +78,10 @@ std::vector<std::pair<std::string, std::uint32_t>> snapshot(const HostsTable& ta
   return table.snapshot(Clock::now());
 }
 
+std::vector<LearnedLimit> learned_limits(const HostsTable& table) {
+  std::vector<LearnedLimit> out;
+  for (auto& [host, limit] : snapshot(table)) out.push_back(LearnedLimit{.host = std::move(host), .connections = limit});
+  return out;
+}
+
 }  // namespace hosts

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/transfer/learned_limit.h"
+
 namespace hosts {
 
 using Clock = std::chrono::steady_clock;
@@ -47,5 +49,8 @@ std::optional<std::uint32_t> note_refusal(HostsTable& table, const std::string& 
 std::optional<std::uint32_t> limit_for(HostsTable& table, const std::string& host);
 void note_working(HostsTable& table, const std::string& host, std::uint32_t connections);
 [[nodiscard]] std::vector<std::pair<std::string, std::uint32_t>> snapshot(const HostsTable& table);
+// The limits a settings page shows: confirmed ones less than ten minutes old, sorted by host bytes.
+// A copy; the table is not changed.
+[[nodiscard]] std::vector<LearnedLimit> learned_limits(const HostsTable& table);
 
 }  // namespace hosts

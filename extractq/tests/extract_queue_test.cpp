@@ -38,7 +38,7 @@ struct Harness {
   settings::Settings settings{};
 
   extractq::ExtractQueue queue{extractq::QueueHooks{
-      .push_log = [this](std::uint64_t id, std::string line) { logs[id].push_back(std::move(line)); },
+      .push_log = [this](const std::vector<std::uint64_t>& ids, std::string line) { logs[ids.front()].push_back(std::move(line)); },
       .referrer_of = {},
       .repaint =
           [this] {
@@ -205,7 +205,7 @@ TEST(ExtractQueue, RealArchiveMovedToTheTrashWhenAsked) {
   bool done = false;
   std::vector<fs::path> marked;
   extractq::ExtractQueue queue(extractq::QueueHooks{
-      .push_log = [&](std::uint64_t, std::string line) { log.push_back(std::move(line)); },
+      .push_log = [&](const std::vector<std::uint64_t>&, std::string line) { log.push_back(std::move(line)); },
       .repaint =
           [&] {
             std::lock_guard lock(mutex);

@@ -62,6 +62,27 @@ TEST_F(CategoryModel, CategoryForFile) {
   EXPECT_EQ(model::category_for_file("nodot"), Category{B::general});
 }
 
+TEST_F(CategoryModel, TypeMatches) {
+  model::set_custom_categories({{6, "Mixed", "R0* zip \u00C4X *.Tar*", std::nullopt}});
+  const Category mixed = CustomCategoryId{6};
+  struct Case {
+    const char* extension;
+    bool want;
+  };
+  const Case cases[] = {
+      {"r00", true},  {"r01", true}, {"r0", true},      {"rar", false}, {"zip", true},
+      {"zipx", false}, {"", false},   {"\u00C4x", true}, {"\u00E4x", false}, {"tar.gz", true},
+      {"tar", true},  {"targz", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extension);
+    EXPECT_EQ(model::category_type_matches(c.extension, mixed), c.want);
+  }
+  // The built-in lists as shipped; a category without types matches nothing.
+  EXPECT_TRUE(model::category_type_matches("r07", B::compressed));
+  EXPECT_FALSE(model::category_type_matches("zip", B::general));
+}
+
 TEST_F(CategoryModel, NamesTitlesAndDescriptions) {
   model::set_custom_categories({{7, "My Stuff", "a b", "/elsewhere"}});
   model::set_builtin_edits({{B::music, "Songs", "mp3 ogg", false}});

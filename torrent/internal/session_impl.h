@@ -44,6 +44,7 @@ struct TorrentSession::Impl {
   std::filesystem::path session_dir;
   std::filesystem::path default_folder;
   bool proxy_in_use = false;
+  bool allow_loopback_trackers = false;  // SessionConfig's test switch
   std::vector<std::string> lab_peers;
   lt::session session;
 

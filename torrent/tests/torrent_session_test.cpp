@@ -1,8 +1,11 @@
 #include "torrent/torrent_session.h"
 
+#include "testing/child_process.h"
+#include "testing/opentracker.h"
 #include "testing/pattern.h"
 #include "torrent/session_file.h"
 #include "torrent/torrent_create.h"
+#include "torrent/trackers.h"
 #include "torrent/tests/test_folder.h"
 
 #include <libtorrent/bencode.hpp>
@@ -191,6 +194,67 @@ TEST(TorrentSession, DownloadsFromAnAria2Seeder) {
   EXPECT_EQ(status.phase, TorrentPhase::Finished) << fixture::read_text_file(log);
   EXPECT_TRUE(fixture::file_matches_pattern(target.path() / "movie.bin", kSize));
   fixture::stop_child(pid, 2s);
+}
+
+// A swarm met through a real tracker: opentracker on 127.0.0.1 knows an aria2c seeder, and our
+// session, told nothing but the tracker (no DHT, discovery or given peers), downloads from it.
+TEST(TorrentSession, DownloadsThroughAnOpentrackerSwarm) {
+  const auto aria2 = fixture::find_program("", "aria2c");
+  if (!fixture::OpenTracker::program()) GTEST_SKIP() << "opentracker is not installed";
+  if (!aria2) GTEST_SKIP() << "aria2c is not installed";
+  const torrent_test::Folder seed_data;
+  const torrent_test::Folder get_home;
+  const torrent_test::Folder target;
+  constexpr std::uint64_t kSize = 4 * 1024 * 1024 + 901;
+  fixture::write_pattern_file(seed_data.path() / "swarm.bin", kSize);
+  const auto created = create_torrent(seed_data.path() / "swarm.bin");
+  ASSERT_TRUE(created);
+  const fixture::OpenTracker tracker({created->info_hash});
+  const auto bytes = trackers::add_trackers(created->bytes, {tracker.announce_url()});
+  ASSERT_TRUE(bytes);
+  ASSERT_EQ(info_hash_of(*bytes), created->info_hash);
+  fixture::write_text_file(seed_data.path() / "swarm.torrent", *bytes);
+
+  const auto port = fixture::free_loopback_port();
+  const auto log = seed_data.path() / "aria2.log";
+  pid_t pid = fixture::spawn_child({aria2->string(), "-V", "--seed-ratio=0.0", "--enable-dht=false",
+                                    "--enable-dht6=false", "--bt-enable-lpd=false", "--enable-peer-exchange=false",
+                                    "--listen-port=" + std::to_string(port), "--dir=" + seed_data.path().string(),
+                                    "--summary-interval=0", (seed_data.path() / "swarm.torrent").string()},
+                                   log, "");
+  ASSERT_EQ(fixture::wait_until_listening(pid, port, log, "aria2c"), fixture::ChildStart::kReady);
+  // Our session asks the tracker once at the start, so the seeder must be known by then.
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (tracker.seeders(created->info_hash) == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_EQ(tracker.seeders(created->info_hash), 1u) << fixture::read_text_file(log);
+
+  // The usable-tracker rule drops a tracker on this computer; without the test switch nothing
+  // would be asked.
+  auto config = loopback(get_home.path());
+  config.allow_loopback_trackers = true;
+  auto getter = TorrentSession::open(config);
+  ASSERT_TRUE(getter);
+  ASSERT_TRUE((*getter)->add(*bytes, {.folder = target.path()}));
+  EXPECT_EQ((*getter)->tracker_list(created->info_hash), std::vector<std::string>{tracker.announce_url()});
+  const auto status = wait_for_finish(**getter, created->info_hash);
+  EXPECT_EQ(status.phase, TorrentPhase::Finished) << fixture::read_text_file(log);
+  EXPECT_TRUE(fixture::file_matches_pattern(target.path() / "swarm.bin", kSize));
+  fixture::stop_child(pid, 2s);
+}
+
+TEST(TorrentSession, TrackersOnThisComputerAreDroppedWithoutTheTestSwitch) {
+  const torrent_test::Folder data, home;
+  fixture::write_pattern_file(data.path() / "a.bin", 1000);
+  const auto created = create_torrent(data.path() / "a.bin");
+  ASSERT_TRUE(created);
+  const auto bytes = trackers::add_trackers(created->bytes, {"http://127.0.0.1:6969/announce"});
+  ASSERT_TRUE(bytes);
+  auto session = TorrentSession::open(loopback(home.path()));
+  ASSERT_TRUE(session);
+  ASSERT_TRUE((*session)->add(*bytes, {.folder = data.path()}));
+  EXPECT_TRUE((*session)->tracker_list(created->info_hash).empty());
 }
 
 TEST(TorrentSession, SurvivesARestartMidDownloadAndRechecks) {
