@@ -79,7 +79,7 @@ void add_torrent_via_debrid(App& app, std::string_view magnet, const fs::path& f
   const auto account = account_for_torrents(app);
   if (!account) return;
   AddRequest add;
-  if (auto address = url::Url::parse(magnet)) add.address = std::move(*address);
+  if (auto address = url::Url::magnet(magnet)) add.address = std::move(*address);
   add.target = folder / magnet_file_name(magnet);
   add.category = category;
   add.source = "from a magnet link";
