@@ -89,7 +89,7 @@ bool run_torrent_action(app::App& app, std::uint64_t id, TorrentAction action) {
   const auto spec = *entry->item.torrent;
   if (app.torrents->is_pending(spec.hash)) return false;
   app.torrents->mark_pending(spec.hash, true);
-  std::set<std::string> keep = seeding_policy(app).active;
+  std::set<std::string> keep = torrents_to_keep(app);
   keep.insert(spec.hash);
   app.torrents->post([state = app.torrents, keep = std::move(keep), spec, action = std::move(action)] {
     std::size_t added = 0;

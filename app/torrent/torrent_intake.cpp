@@ -4,6 +4,9 @@
 #include "app/jobs/running_job.h"
 #include "app/list/list_ops.h"
 #include "app/texts/ui_language.h"
+#include "app/network/network_slots.h"
+#include "app/torrent/adapter_bind.h"
+#include "app/torrent/session_settings.h"
 #include "app/torrent/torrent_job.h"
 #include "app/torrent/torrent_upkeep.h"
 #include "app/torrent/torrents_state.h"
@@ -23,12 +26,6 @@ bool carried_by_other(const app::App& app, const store::Item& item) {
     if (entry.item.id != item.id && entry.item.torrent && entry.item.torrent->hash == item.torrent->hash) return true;
   }
   return false;
-}
-
-std::set<std::string> wanted_hashes(const app::App& app) {
-  std::set<std::string> out;
-  for (const auto& hash : seeding_policy(app).active) out.insert(hash);
-  return out;
 }
 
 }  // namespace
@@ -89,18 +86,11 @@ AddTorrentOutcome add_accepted_torrent(app::App& app, const AddTorrentRequest& r
 
 void hand_session_config(app::App& app) {
   ensure_torrents(app);
-  if (auto folder = torrents_folder()) {
-    torrent::SessionConfig config;
-    config.home = *folder;
-    config.incoming = app.settings.torrent_incoming;
-    config.port_mapping = app.settings.torrent_upnp;
-    config.port = app.settings.torrent_port;
-    config.dht = app.settings.torrent_dht;
-    config.local_discovery = app.settings.torrent_lsd;
-    config.loopback_only = app.torrents->loopback_only;
-    if (!app.settings.torrent_blocklist.empty()) config.block_list = *folder / "blocklist.p2p";
-    app.torrents->set_config(config);
-  }
+  // An adapter that is not connected gives no address here; the session start reports it.
+  auto adapter = adapter_bind_address(settings::current_adapter());
+  auto config = session_settings(app.settings, torrents_folder(), adapter ? std::move(*adapter) : std::nullopt);
+  if (config) config->loopback_only = app.torrents->loopback_only;
+  app.torrents->set_config(std::move(config));
 }
 
 void start_torrent_job(app::App& app, app::ListEntry& entry, bool open_window) {
@@ -109,7 +99,7 @@ void start_torrent_job(app::App& app, app::ListEntry& entry, bool open_window) {
   TorrentJob::Start start;
   start.spec = *item.torrent;
   start.address = item.url;
-  start.keep = wanted_hashes(app);
+  start.keep = torrents_to_keep(app);
   start.download_limit = item.own_limit;
   start.sharing = item.status == store::DownloadStatus::complete;
   auto job = TorrentJob::start(app.torrents, std::move(start));
@@ -136,6 +126,8 @@ void forget_removed_torrent(app::App& app, const store::Item& item, bool with_fi
   }
 }
 
+std::set<std::string> torrents_to_keep(const app::App& app) { return seeding_policy(app).active; }
+
 SeedingPolicy seeding_policy(const app::App& app) {
   const auto& s = app.settings;
   SeedingPolicy out;
@@ -149,8 +141,9 @@ SeedingPolicy seeding_policy(const app::App& app) {
       continue;
     }
     if (!s.torrent_keep_sharing) continue;
-    const bool ratio_ok = !out.stop_ratio || item.downloaded == 0 ||
-                          static_cast<double>(item.torrent->uploaded) / static_cast<double>(item.downloaded) < *out.stop_ratio;
+    const auto size = item.size.value_or(0);
+    const bool ratio_ok = !out.stop_ratio || size == 0 ||
+                          static_cast<double>(item.torrent->uploaded) / static_cast<double>(size) < *out.stop_ratio;
     const bool time_ok = !out.stop_secs || item.torrent->seeded_secs < *out.stop_secs;
     if (ratio_ok && time_ok) out.active.insert(item.torrent->hash);
   }
