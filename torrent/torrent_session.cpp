@@ -508,9 +508,11 @@ std::expected<std::unique_ptr<TorrentSession>, TorrentError> TorrentSession::ope
     pack.set_str(lt::settings_pack::outgoing_interfaces, *config.adapter_address);
   }
   if (config.loopback_only) pack.set_bool(lt::settings_pack::allow_multiple_connections_per_ip, true);
-  if (!listening) {
-    pack.set_str(lt::settings_pack::listen_interfaces, "");
-  } else if (chosen) {
+  // The engine makes no tracker, DHT or uTP connections without a listen socket, so a session
+  // that takes no incoming connections still opens one and turns every incoming peer away.
+  pack.set_bool(lt::settings_pack::enable_incoming_tcp, listening);
+  pack.set_bool(lt::settings_pack::enable_incoming_utp, listening);
+  if (chosen) {
     pack.set_str(lt::settings_pack::listen_interfaces, listen_text(*chosen, config.port));
   } else {
     pack.set_str(lt::settings_pack::listen_interfaces, fmt::format("0.0.0.0:{0},[::]:{0}", config.port));

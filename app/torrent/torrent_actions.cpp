@@ -1,9 +1,9 @@
 #include "app/torrent/torrent_actions.h"
 
 #include "app/texts/ui_language.h"
+#include "app/torrent/kept_torrent.h"
 #include "app/torrent/torrent_intake.h"
 #include "app/torrent/torrents_state.h"
-#include "ipc/safe_save.h"
 #include "torrent/torrent_source.h"
 #include "torrent/trackers.h"
 
@@ -55,8 +55,7 @@ std::optional<std::string> perform(TorrentsState& state, const std::set<std::str
       const auto after = trackers::torrent_trackers(*updated).size();
       added = after > before ? after - before : 0;
       if (*updated == *bytes) return std::nullopt;
-      const auto folder = torrents_folder();
-      if (auto saved = ipc::save_file(*kept_torrent_path(*folder, hash), *updated); !saved) return saved.error().message;
+      if (auto saved = save_kept_torrent(hash, *updated); !saved) return std::move(saved.error());
       const auto session = state.running();
       if (session && session->has_torrent(hash)) return failure_of(session->readd(hash, *updated, false));
       return std::nullopt;

@@ -6,12 +6,12 @@
 #include "app/texts/ui_language.h"
 #include "app/network/network_slots.h"
 #include "app/torrent/adapter_bind.h"
+#include "app/torrent/kept_torrent.h"
 #include "app/torrent/session_settings.h"
 #include "app/torrent/torrent_job.h"
 #include "app/torrent/torrent_upkeep.h"
 #include "app/torrent/torrents_state.h"
 #include "core/runtime.h"
-#include "ipc/safe_save.h"
 #include "torrent/torrent_key.h"
 
 #include <asio/post.hpp>
@@ -51,16 +51,8 @@ AddTorrentOutcome add_accepted_torrent(app::App& app, const AddTorrentRequest& r
   for (const auto& entry : app.items) {
     if (entry.item.torrent && entry.item.torrent->hash == *hash) return AddTorrentOutcome::AlreadyInList;
   }
-  const auto folder = torrents_folder();
-  const auto kept = folder ? kept_torrent_path(*folder, *hash) : std::nullopt;
-  if (!kept) {
-    if (error) *error = i18n::tr("no data folder");
-    return AddTorrentOutcome::NotKept;
-  }
-  std::error_code ec;
-  std::filesystem::create_directories(kept->parent_path(), ec);
-  if (auto saved = ipc::save_file(*kept, request.torrent_bytes); !saved) {
-    if (error) *error = saved.error().message;
+  if (auto saved = save_kept_torrent(*hash, request.torrent_bytes); !saved) {
+    if (error) *error = std::move(saved.error());
     return AddTorrentOutcome::NotKept;
   }
   app::AddRequest add;
