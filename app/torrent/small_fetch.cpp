@@ -97,7 +97,8 @@ asio::awaitable<FetchOutcome> fetch_to_memory(rt::Runtime& runtime, download::Do
 asio::awaitable<std::expected<std::string, std::string>> fetch_torrent_file(rt::Runtime& runtime,
                                                                              download::DownloadOptions options,
                                                                              download::DownloadRequest request) {
-  auto outcome = co_await fetch_to_memory(runtime, std::move(options), std::move(request), kTorrentFetchLimit);
+  auto fetch = fetch_to_memory(runtime, std::move(options), std::move(request), kTorrentFetchLimit);
+  auto outcome = co_await std::move(fetch);
   if (auto* bytes = std::get_if<std::string>(&outcome)) co_return std::move(*bytes);
   if (auto* failed = std::get_if<FetchFailed>(&outcome)) co_return std::unexpected(std::move(failed->text));
   co_return std::unexpected(torrent::error_text(torrent::TorrentError::not_torrent()));
