@@ -27,6 +27,7 @@
 #include "app/jobs/origin_mark.h"
 #include "app/network/network_slots.h"
 #include "core/runtime.h"
+#include "engine/files/state.h"
 #include "engine/net/adapters.h"
 #include "store/store_file.h"
 #include "testing/child_process.h"
@@ -513,6 +514,62 @@ TEST_F(AppTorrents, TorrentShareOfTheGlobalLimitRisesSlowlyAndFallsAtOnce) {
   app_->settings.global_limit_on = false;
   torrents::share_global_limit(*app_);
   EXPECT_FALSE(app_->torrent_share.on);
+}
+
+// A block-list fetch cut short (the program closed meanwhile) reads on from where it stopped.
+TEST_F(AppTorrents, InterruptedBlockListFetchResumes) {
+  const TempFolder logs;
+  const auto log = logs.path / "access.log";
+  std::ofstream{log};
+  fixture::NginxServer nginx(fixture::NginxServer::Options{.server_extra = "access_log " + log.string() + " sent;",
+                                                           .http_extra = "log_format sent '$http_user_agent|$body_bytes_sent';"});
+  std::uint64_t size = 0;
+  {
+    std::ofstream list(nginx.root() / "list.txt");
+    for (int i = 0; i < 30000; ++i) list << "Org " << i << ":10." << i / 256 << "." << i % 256 << ".0-10." << i / 256 << "." << i % 256 << ".255\n";
+    size = static_cast<std::uint64_t>(list.tellp());
+  }
+  const auto folder = *torrents::torrents_folder();
+  fs::create_directories(folder);
+  const auto target = folder / "blocklist.download";
+  download::DownloadRequest request;
+  request.target = download::TargetFile{target};
+  request.address = *url::Url::parse(nginx.url("/list.txt"));
+  auto options = download::default_options();
+  options.speed_limit = 64 * 1024;
+  options.user_agent = "first attempt";
+  const auto first = download::start(runtime_, std::move(request), std::move(options));
+  const auto until = std::chrono::steady_clock::now() + 20s;
+  while (std::chrono::steady_clock::now() < until &&
+         (download::snapshot(first).downloaded == 0 || !fs::exists(state::state_file_path(target)))) {
+    std::this_thread::sleep_for(20ms);
+  }
+  download::cancel(first);
+  (void)download::join_blocking(first);
+  ASSERT_TRUE(fs::exists(state::state_file_path(target)));
+
+  app::ListEntry entry;
+  entry.item.id = 1;
+  entry.item.status = store::DownloadStatus::stopped;
+  entry.item.torrent = store::TorrentSpec{.hash = std::string(40, 'a')};
+  app_->items.push_back(std::move(entry));
+  app_->settings.torrent_blocklist = nginx.url("/list.txt");
+  ASSERT_TRUE(step_until(
+      [&] { return fs::exists(folder / "blocklist.source") && !app_->torrent_upkeep->blocklist->busy; }, 30s));
+  std::ifstream stored(folder / "blocklist.p2p");
+  const std::string text{std::istreambuf_iterator<char>(stored), {}};
+  EXPECT_TRUE(text.starts_with("vorq:10.0.0.0-")) << text.substr(0, 40);
+  std::ifstream in(log);
+  std::string line;
+  std::uint64_t second = 0;
+  while (std::getline(in, line)) {
+    if (!line.starts_with("first attempt|")) second += std::stoull(line.substr(line.rfind('|') + 1));
+  }
+  EXPECT_GT(second, 0u);
+  EXPECT_LT(second, size) << "the second fetch started over";
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_FALSE(fs::exists(state::state_file_path(target)));
+  app_->items.clear();
 }
 
 }  // namespace
