@@ -522,12 +522,10 @@ TEST_F(AppTorrents, InterruptedBlockListFetchResumes) {
   const auto log = logs.path / "access.log";
   std::ofstream{log};
   fixture::NginxServer nginx(fixture::NginxServer::Options{.server_extra = "access_log " + log.string() + " sent;",
-                                                           .http_extra = "log_format sent '$http_user_agent|$body_bytes_sent';"});
-  std::uint64_t size = 0;
+                                                           .http_extra = "log_format sent '$http_user_agent|$http_range';"});
   {
     std::ofstream list(nginx.root() / "list.txt");
-    for (int i = 0; i < 30000; ++i) list << "Org " << i << ":10." << i / 256 << "." << i % 256 << ".0-10." << i / 256 << "." << i % 256 << ".255\n";
-    size = static_cast<std::uint64_t>(list.tellp());
+    for (int i = 0; i < 65000; ++i) list << "Org " << i << ":10." << i / 256 << "." << i % 256 << ".0-10." << i / 256 << "." << i % 256 << ".255\n";
   }
   const auto folder = *torrents::torrents_folder();
   fs::create_directories(folder);
@@ -536,7 +534,7 @@ TEST_F(AppTorrents, InterruptedBlockListFetchResumes) {
   request.target = download::TargetFile{target};
   request.address = *url::Url::parse(nginx.url("/list.txt"));
   auto options = download::default_options();
-  options.speed_limit = 64 * 1024;
+  options.speed_limit = 256 * 1024;
   options.user_agent = "first attempt";
   const auto first = download::start(runtime_, std::move(request), std::move(options));
   const auto until = std::chrono::steady_clock::now() + 20s;
@@ -560,13 +558,16 @@ TEST_F(AppTorrents, InterruptedBlockListFetchResumes) {
   const std::string text{std::istreambuf_iterator<char>(stored), {}};
   EXPECT_TRUE(text.starts_with("vorq:10.0.0.0-")) << text.substr(0, 40);
   std::ifstream in(log);
+  // Read on: every request of the second fetch asks for a range past the bytes already there.
   std::string line;
-  std::uint64_t second = 0;
+  std::vector<std::string> second;
   while (std::getline(in, line)) {
-    if (!line.starts_with("first attempt|")) second += std::stoull(line.substr(line.rfind('|') + 1));
+    if (!line.starts_with("first attempt|")) second.push_back(line.substr(line.rfind('|') + 1));
   }
-  EXPECT_GT(second, 0u);
-  EXPECT_LT(second, size) << "the second fetch started over";
+  ASSERT_FALSE(second.empty());
+  for (const auto& range : second) {
+    EXPECT_TRUE(range.starts_with("bytes=") && !range.starts_with("bytes=0-")) << "the second fetch started over: " << range;
+  }
   EXPECT_FALSE(fs::exists(target));
   EXPECT_FALSE(fs::exists(state::state_file_path(target)));
   app_->items.clear();
