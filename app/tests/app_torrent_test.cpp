@@ -287,7 +287,9 @@ TEST(TorrentSessionSettings, AdapterProxyAndLabPeers) {
     SCOPED_TRACE(c.name);
     const auto got = torrents::adapter_bind_address(c.choice);
     EXPECT_EQ(got ? std::optional<std::string>() : std::optional(got.error()), c.error);
-    if (got) EXPECT_EQ(*got, c.address);
+    if (got) {
+      EXPECT_EQ(*got, c.address);
+    }
   }
 
   struct ProxyCase {

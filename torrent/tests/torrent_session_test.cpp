@@ -307,7 +307,9 @@ TEST(TorrentSession, ListensAndConnectsFromTheChosenAddress) {
     config.bind_address = c.bind;
     auto getter = TorrentSession::open(config);
     ASSERT_TRUE(getter);
-    if (c.incoming) EXPECT_NE((*getter)->port(), 0);
+    if (c.incoming) {
+      EXPECT_NE((*getter)->port(), 0);
+    }
     const auto hash = (*getter)->add(created->bytes, {.folder = target.path(), .peers = {peer}});
     ASSERT_TRUE(hash);
     EXPECT_EQ(wait_for_finish(**getter, *hash).phase, TorrentPhase::Finished);
