@@ -92,7 +92,8 @@ void start_torrent_job(app::App& app, app::ListEntry& entry, bool open_window) {
   start.spec = *item.torrent;
   start.address = item.url;
   start.keep = torrents_to_keep(app);
-  start.download_limit = item.own_limit;
+  // Its own limit, else the speed limiter's while that is on.
+  start.download_limit = item.own_limit ? item.own_limit : app::global_limit_value(app.settings);
   start.sharing = item.status == store::DownloadStatus::complete;
   auto job = TorrentJob::start(app.torrents, std::move(start));
   entry.job = app::JobSlot{.job = std::make_shared<app::RunningJob>(std::move(job)),
