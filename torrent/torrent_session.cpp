@@ -141,6 +141,18 @@ ListedTorrent listing_of(const lt::torrent_info& info, std::string bytes) {
   return out;
 }
 
+bool is_loopback_text(const std::string& text) {
+  lt::error_code ec;
+  const auto address = lt::make_address(text, ec);
+  return !ec && address.is_loopback();
+}
+
+// "address:port", an IPv6 address in brackets.
+std::string listen_text(const std::string& address, std::uint16_t port) {
+  return address.find(':') != std::string::npos ? fmt::format("[{}]:{}", address, port)
+                                                : fmt::format("{}:{}", address, port);
+}
+
 std::optional<lt::tcp::endpoint> parse_peer(const std::string& text) {
   const auto colon = text.rfind(':');
   if (colon == std::string::npos) return std::nullopt;
@@ -466,12 +478,22 @@ std::expected<std::unique_ptr<TorrentSession>, TorrentError> TorrentSession::ope
   lt::settings_pack pack;
   pack.set_str(lt::settings_pack::user_agent, "ZaroDownload/0.5");
   pack.set_int(lt::settings_pack::alert_mask, lt::alert_category::error | lt::alert_category::status);
+  // The address the session listens on: a bind address, else the adapter's, else loopback in a
+  // loopback-only session, else the engine's default (every interface).
+  const auto chosen = config.bind_address ? config.bind_address
+                      : config.adapter_address ? config.adapter_address
+                      : config.loopback_only ? std::optional<std::string>("127.0.0.1")
+                                             : std::nullopt;
+  const bool adapter = config.adapter_address.has_value();
+  const bool bind_loopback = config.bind_address && is_loopback_text(*config.bind_address);
   const bool outside = !config.loopback_only && !proxy;
   const bool dht = outside && config.dht;
+  const bool listening = config.loopback_only || (config.incoming && !proxy);
+  const bool mapping = outside && listening && config.port_mapping && !adapter && !bind_loopback;
   pack.set_bool(lt::settings_pack::enable_dht, dht);
-  pack.set_bool(lt::settings_pack::enable_lsd, outside && config.local_discovery);
-  pack.set_bool(lt::settings_pack::enable_upnp, outside && config.port_mapping && config.incoming);
-  pack.set_bool(lt::settings_pack::enable_natpmp, outside && config.port_mapping && config.incoming);
+  pack.set_bool(lt::settings_pack::enable_lsd, outside && config.local_discovery && !adapter);
+  pack.set_bool(lt::settings_pack::enable_upnp, mapping);
+  pack.set_bool(lt::settings_pack::enable_natpmp, mapping);
   pack.set_bool(lt::settings_pack::ssrf_mitigation, true);
   if (proxy) {
     const auto colon = config.proxy->rfind(':');
@@ -482,11 +504,17 @@ std::expected<std::unique_ptr<TorrentSession>, TorrentError> TorrentSession::ope
     pack.set_bool(lt::settings_pack::proxy_tracker_connections, true);
     pack.set_bool(lt::settings_pack::proxy_hostnames, true);
   }
-  if (config.loopback_only) {
-    pack.set_str(lt::settings_pack::listen_interfaces, fmt::format("127.0.0.1:{}", config.port));
-    pack.set_bool(lt::settings_pack::allow_multiple_connections_per_ip, true);
-  } else if (!config.incoming || proxy) {
-    pack.set_str(lt::settings_pack::listen_interfaces, "");
+  if (config.adapter_address) {
+    // Outgoing peer connections and the engine's HTTP requests leave from the adapter.
+    pack.set_str(lt::settings_pack::outgoing_interfaces, *config.adapter_address);
+  }
+  if (config.loopback_only) pack.set_bool(lt::settings_pack::allow_multiple_connections_per_ip, true);
+  // The engine makes no tracker, DHT or uTP connections without a listen socket, so a session
+  // that takes no incoming connections still opens one and turns every incoming peer away.
+  pack.set_bool(lt::settings_pack::enable_incoming_tcp, listening);
+  pack.set_bool(lt::settings_pack::enable_incoming_utp, listening);
+  if (chosen) {
+    pack.set_str(lt::settings_pack::listen_interfaces, listen_text(*chosen, config.port));
   } else {
     pack.set_str(lt::settings_pack::listen_interfaces, fmt::format("0.0.0.0:{0},[::]:{0}", config.port));
   }

@@ -37,6 +37,11 @@ struct SessionConfig {
   // connections, and udp trackers are not usable.
   std::optional<std::string> proxy{};
   std::optional<std::filesystem::path> block_list{};  // a converted block list, loaded when it exists
+  // The chosen network adapter's address (IPv4 or IPv6 text): the session listens on it and its
+  // connections and HTTP requests leave from it; no port mapping or local discovery then.
+  std::optional<std::string> adapter_address{};
+  // An address to bind to whatever the adapter: it wins over the adapter's for listening.
+  std::optional<std::string> bind_address{};
   std::uint16_t port = 0;                              // 0: any free port
   std::uint64_t download_limit = 0;                    // session-wide, bytes per second, 0 unlimited
   std::uint64_t upload_limit = 0;

@@ -1,4 +1,5 @@
 #include "app/limits/speed_limits.h"
+#include "app/torrent/torrent_share.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +28,8 @@ void resume_held_back(App& app) {
 double smoothed(double old, double rate, double dt) { return old + (rate - old) * (1.0 - std::exp(-0.5 * dt)); }
 
 }  // namespace
+
+double smoothed_speed(double old, double rate, double dt) { return smoothed(old, rate, dt); }
 
 void apply_quota(App& app) {
   auto& quota = app.quota;
@@ -88,6 +91,7 @@ void apply_quota(App& app) {
 }
 
 void apply_global_limit(App& app) {
+  torrents::share_global_limit(app);
   if (!app.engine_limiter) return;
   const auto now = app.clocks.steady();
   // The user's last input is not read on this system, so the user never counts as idle.

@@ -10,6 +10,9 @@ namespace app {
 // used up and starts them again when the window has moved on (or the quota was switched off).
 void apply_quota(App& app);
 
+// A speed smoothed over dt seconds: old + (rate - old) * (1 - e^(-dt/2)).
+[[nodiscard]] double smoothed_speed(double old, double rate, double dt);
+
 // Gives the engine's downloads their share of the global speed limit.
 void apply_global_limit(App& app);
 

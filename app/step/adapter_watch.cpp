@@ -4,6 +4,7 @@
 
 #include "app/jobs/jobs.h"
 #include "app/texts/ui_language.h"
+#include "app/torrent/torrents_state.h"
 #include "engine/net/adapters.h"
 #include "scheduler/netwatch.h"
 #include "store/category_model.h"
@@ -48,7 +49,8 @@ void apply_adapter_state(App& app, const AdapterState& state) {
       if (std::find(app.adapter_paused.begin(), app.adapter_paused.end(), entry.item.id) == app.adapter_paused.end())
         app.adapter_paused.push_back(entry.item.id);
     }
-    // The torrent session restarts on the new adapter once it is part of the program.
+    // The torrent session starts again, bound to the new adapter, when next needed.
+    if (app.torrents) app.torrents->shut_down_session();
     app.last_adapter = state;
     app.dirty = true;
   }

@@ -3,6 +3,8 @@
 // its kept file, and a removal asked while no session runs is carried out by the next start.
 #include <gtest/gtest.h>
 
+#include <sys/xattr.h>
+
 #include <fstream>
 #include <thread>
 
@@ -11,12 +13,24 @@
 #include "app/feeds/feed_side.h"
 #include "app/files/removal.h"
 #include "app/step/logic_step.h"
+#include "app/torrent/adapter_bind.h"
 #include "app/torrent/blocklist_refresh.h"
+#include "app/torrent/kept_torrent.h"
+#include "app/torrent/lab_peers.h"
+#include "app/torrent/session_settings.h"
+#include "app/torrent/small_fetch.h"
+#include "app/torrent/torrent_details.h"
+#include "app/torrent/torrent_read.h"
+#include "app/torrent/torrent_share.h"
 #include "app/torrent/torrent_actions.h"
 #include "app/torrent/torrent_upkeep.h"
 #include "app/torrent/torrent_intake.h"
 #include "app/torrent/torrents_state.h"
+#include "app/jobs/origin_mark.h"
+#include "app/network/network_slots.h"
 #include "core/runtime.h"
+#include "engine/files/state.h"
+#include "engine/net/adapters.h"
 #include "store/store_file.h"
 #include "testing/child_process.h"
 #include "testing/nginx.h"
@@ -34,6 +48,13 @@ struct TempFolder {
   fs::path path = fixture::make_temp_folder("app-torrent");
   ~TempFolder() { fs::remove_all(path); }
 };
+
+std::optional<std::string> origin_of(const fs::path& file) {
+  char buffer[256];
+  const auto n = ::getxattr(file.c_str(), "user.xdg.origin.url", buffer, sizeof buffer);
+  if (n < 0) return std::nullopt;
+  return std::string(buffer, static_cast<std::size_t>(n));
+}
 
 torrent::SessionConfig loopback(const fs::path& home) {
   torrent::SessionConfig config;
@@ -100,6 +121,8 @@ TEST_F(AppTorrents, AcceptedTorrentDownloadsOnceAndLeavesWithItsKeptFile) {
       << app_->items[0].item.error.value_or("");
   EXPECT_EQ(app_->items[0].item.downloaded, kSize);
   EXPECT_TRUE(fixture::file_matches_pattern(target.path / "film.bin", kSize));
+  // Its file carries the mark of a download from the Internet (where the file system keeps one).
+  ASSERT_TRUE(step_until([&] { return origin_of(target.path / "film.bin") || errno == ENOTSUP; }, 10s));
   // A finished download leaves the session, its file kept.
   ASSERT_TRUE(step_until([&] {
     const auto session = app_->torrents->running();
@@ -237,6 +260,7 @@ TEST_F(AppTorrents, SeedingPolicyKeepsUnfinishedAndSharingTorrents) {
     entry.item.id = app_->items.size() + 1;
     entry.item.status = status;
     entry.item.downloaded = 100;
+    entry.item.size = 100;
     entry.item.torrent = store::TorrentSpec{.hash = std::move(hash), .uploaded = uploaded};
     app_->items.push_back(std::move(entry));
   };
@@ -257,6 +281,342 @@ TEST_F(AppTorrents, SeedingPolicyKeepsUnfinishedAndSharingTorrents) {
   app_->settings.torrent_stop_ratio = 200;
   policy = torrents::seeding_policy(*app_);
   EXPECT_EQ(policy.active, (std::set<std::string>{"a", "b"}));
+  app_->items.clear();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AppTorrents, KeptTorrentIsReplacedWholeAndReadBackAsAMagnetLink) {
+  const TempFolder data;
+  fixture::write_pattern_file(data.path / "a.bin", 5000);
+  const auto created = torrent::create_torrent(data.path / "a.bin");
+  ASSERT_TRUE(created);
+  const auto files = *torrents::torrents_folder() / "files";
+  ASSERT_TRUE(torrents::save_kept_torrent(created->info_hash, "first"));
+  ASSERT_TRUE(torrents::save_kept_torrent(created->info_hash, created->bytes));
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(files)) names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{created->info_hash + ".torrent"});
+  const auto magnet = torrents::magnet_from_kept_torrent(created->info_hash);
+  ASSERT_TRUE(magnet);
+  EXPECT_TRUE(magnet->starts_with("magnet:?xt=urn:btih:" + created->info_hash)) << *magnet;
+  EXPECT_NE(magnet->find("dn=a.bin"), std::string::npos) << *magnet;
+  fs::remove(files / (created->info_hash + ".torrent"));
+  EXPECT_FALSE(torrents::magnet_from_kept_torrent(created->info_hash));
+  EXPECT_FALSE(torrents::save_kept_torrent("../../escape", "x"));
+}
+
+TEST(TorrentSessionSettings, AdapterProxyAndLabPeers) {
+  net::ResolvedAdapter both{.label = "eth0", .name = "eth0"};
+  both.ipv4 = asio::ip::make_address_v4("192.168.1.5");
+  both.ipv6 = asio::ip::make_address_v6("2001:db8::5");
+  net::ResolvedAdapter v6 = both;
+  v6.ipv4.reset();
+  net::ResolvedAdapter bare{.label = "wlan0", .name = "wlan0"};
+  struct AdapterCase {
+    const char* name;
+    net::AdapterChoice choice;
+    std::optional<std::string> address;
+    std::optional<std::string> error;
+  };
+  const AdapterCase adapters[] = {
+      {"none", {}, std::nullopt, std::nullopt},
+      {"both families: IPv4", net::AdapterChoice::resolved(both), "192.168.1.5", std::nullopt},
+      {"IPv6 only", net::AdapterChoice::resolved(v6), "2001:db8::5", std::nullopt},
+      {"no address", net::AdapterChoice::resolved(bare), std::nullopt, "the network adapter wlan0 is not connected"},
+      {"unplugged", net::AdapterChoice::name_only("eth9"), std::nullopt, "the network adapter eth9 is not connected"},
+  };
+  for (const auto& c : adapters) {
+    SCOPED_TRACE(c.name);
+    const auto got = torrents::adapter_bind_address(c.choice);
+    EXPECT_EQ(got ? std::optional<std::string>() : std::optional(got.error()), c.error);
+    if (got) {
+      EXPECT_EQ(*got, c.address);
+    }
+  }
+
+  struct ProxyCase {
+    std::uint8_t mode;
+    const char* host;
+    const char* port;
+    std::optional<std::string> want;
+  };
+  const ProxyCase proxies[] = {
+      {3, "socks5://proxy.lan", "1081", "proxy.lan:1081"},
+      {3, " SOCKS5H://10.0.0.1:9050 ", "", "10.0.0.1:9050"},
+      {3, "socks5://proxy.lan", "", "proxy.lan:1080"},
+      {3, "http://proxy.lan", "8080", std::nullopt},
+      {3, "socks4://proxy.lan", "1080", std::nullopt},
+      {1, "socks5://proxy.lan", "1080", std::nullopt},
+  };
+  for (const auto& c : proxies) {
+    settings::Settings s;
+    s.proxy_mode = c.mode;
+    s.proxy_host = c.host;
+    s.proxy_port = c.port;
+    EXPECT_EQ(torrents::torrent_proxy_address(s), c.want) << c.host;
+  }
+
+  // The torrent proxy without a SOCKS5 proxy, or no data folder: no configuration.
+  settings::Settings s;
+  s.torrent_proxy = true;
+  EXPECT_FALSE(torrents::session_settings(s, fs::path("/t"), std::nullopt));
+  s.torrent_proxy = false;
+  EXPECT_FALSE(torrents::session_settings(s, std::nullopt, std::nullopt));
+  s.torrent_port = 0;
+  s.torrent_blocklist = "  ";
+  const auto config = torrents::session_settings(s, fs::path("/t"), "192.168.1.5");
+  ASSERT_TRUE(config);
+  EXPECT_EQ(config->adapter_address, "192.168.1.5");
+  EXPECT_FALSE(config->block_list);
+  EXPECT_FALSE(config->proxy);
+
+  EXPECT_EQ(torrents::parse_lab_peers("127.0.0.1:6881, ,bad,[::1]:6882"),
+            (std::vector<std::string>{"127.0.0.1:6881", "[::1]:6882"}));
+  EXPECT_TRUE(torrents::parse_lab_peers("::1:80,1.2.3.4:99999,1.2.3.4:").empty());
+  // Without the off-screen mode the variable is not read.
+  ::setenv("VORQ_LAB_PEERS", "127.0.0.1:6881", 1);
+  EXPECT_TRUE(torrents::lab_peers().empty());
+  ::unsetenv("VORQ_LAB_PEERS");
+}
+
+TEST_F(AppTorrents, StartFailsForAnUnpluggedAdapterOrAMissingProxy) {
+  torrents::TorrentsState state;
+  settings::sync_adapter(net::AdapterChoice::name_only("eth9"));
+  auto started = state.start_session({});
+  settings::sync_adapter(net::AdapterChoice{});
+  ASSERT_FALSE(started);
+  EXPECT_EQ(started.error(), "the network adapter eth9 is not connected");
+  state.set_config(std::nullopt);
+  started = state.start_session({});
+  ASSERT_FALSE(started);
+  EXPECT_EQ(started.error(), "Torrent settings say to use the proxy, but Proxy / Socks has no SOCKS5 proxy");
+  EXPECT_FALSE(state.running());
+}
+
+// The details of a torrent with one file left out, and the marks its finished files get.
+TEST_F(AppTorrents, DetailsListChosenFilesAndMarksSkipFilesNotThere) {
+  const TempFolder home, data;
+  const auto root = data.path / "set";
+  fs::create_directories(root);
+  fixture::write_pattern_file(root / "one.bin", 40000);
+  fixture::write_pattern_file(root / "two.bin", 50000);
+  const auto created = torrent::create_torrent(root);
+  ASSERT_TRUE(created);
+  auto session = torrent::TorrentSession::open(loopback(home.path));
+  ASSERT_TRUE(session);
+  ASSERT_TRUE((*session)->add(created->bytes, {.folder = root, .files = std::vector<std::uint64_t>{1}}));
+  std::optional<torrents::TorrentDetails> details;
+  ASSERT_TRUE(step_until([&] {
+    details = torrents::torrent_details(**session, created->info_hash);
+    return details && details->status.phase == torrent::TorrentPhase::Finished;
+  }));
+  const auto listed = *torrent::metadata_files(created->bytes);
+  ASSERT_EQ(details->files.size(), 2u);
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(details->files[0], (torrents::TorrentFileEntry{listed[0].path, listed[0].length, 0, false, details->files[0].done}));
+  EXPECT_EQ(details->files[1], (torrents::TorrentFileEntry{listed[1].path, listed[1].length, 1, true, listed[1].length}));
+  EXPECT_EQ(details->piece_length, 2u * 1024 * 1024);
+  EXPECT_EQ(details->pieces.size(), 1u);
+  EXPECT_FALSE(torrents::torrent_details(**session, std::string(40, 'b')));
+
+  // A file that was never written (not chosen) is skipped; the others get the mark.
+  fs::remove(root / listed[0].path);
+  torrents::mark_files_from_internet(root, listed);
+  const auto mark = origin_of(root / listed[1].path);
+  if (!mark && errno == ENOTSUP) GTEST_SKIP() << "no user attributes on this file system";
+  EXPECT_EQ(mark, "about:internet");
+  EXPECT_FALSE(fs::exists(root / listed[0].path));
+}
+
+// Small fetches through the engine: a size at the limit passes, one byte more is refused, a
+// missing page gives the engine's text; nothing stays in the torrents folder.
+TEST_F(AppTorrents, SmallFetchKeepsToItsLimitAndLeavesNoFiles) {
+  fixture::NginxServer nginx;
+  fixture::write_pattern_file(nginx.root() / "exact.torrent", torrents::kTorrentFetchLimit);
+  fixture::write_pattern_file(nginx.root() / "over.torrent", torrents::kTorrentFetchLimit + 1);
+  fixture::write_pattern_file(nginx.root() / "huge.torrent", 20 * 1024 * 1024);
+  const auto fetch = [&](std::string_view path) {
+    download::DownloadRequest request;
+    request.address = *url::Url::parse(nginx.url(path));
+    return rt::block_on(runtime_, torrents::fetch_torrent_file(runtime_, download::default_options(), std::move(request)))
+        .value();
+  };
+  const auto exact = fetch("/exact.torrent");
+  ASSERT_TRUE(exact) << exact.error();
+  EXPECT_EQ(exact->size(), torrents::kTorrentFetchLimit);
+  for (const auto* path : {"/over.torrent", "/huge.torrent"}) {
+    const auto refused = fetch(path);
+    ASSERT_FALSE(refused) << path;
+    EXPECT_EQ(refused.error(), "this is not a magnet link or a .torrent file");
+  }
+  const auto missing = fetch("/missing.torrent");
+  ASSERT_FALSE(missing);
+  EXPECT_NE(missing.error().find("404"), std::string::npos) << missing.error();
+  for (const auto& entry : fs::directory_iterator(*torrents::torrents_folder())) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with("fetched-")) << entry.path();
+  }
+}
+
+// Reading a torrent for the add window: each way in gives one outcome; a text that names no file
+// and a failed fetch never start the session.
+TEST_F(AppTorrents, ReadingATorrentDeliversOneOutcome) {
+  const TempFolder seed_home, data, files;
+  fixture::write_pattern_file(data.path / "a.bin", 70000);
+  const auto created = torrent::create_torrent(data.path / "a.bin");
+  ASSERT_TRUE(created);
+  auto seeder = torrent::TorrentSession::open(loopback(seed_home.path));
+  ASSERT_TRUE(seeder);
+  ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = data.path}));
+  const std::string peer = "127.0.0.1:" + std::to_string((*seeder)->port());
+  fixture::NginxServer nginx;
+  std::ofstream(files.path / "good.torrent", std::ios::binary) << created->bytes;
+  std::ofstream(files.path / "plain.txt") << "not a torrent";
+  fixture::write_pattern_file(files.path / "big.torrent", torrent::kMaxTorrentFileBytes + 1);
+
+  const auto read = [&](torrents::ReadRequest request) {
+    auto manager = std::make_shared<torrents::TorrentsState>();
+    manager->loopback_only = true;
+    manager->set_config(loopback(files.path / "home"));
+    request.manager = manager;
+    request.slot = std::make_shared<torrents::ReadSlot>();
+    request.failure_text = "Enter a magnet link or choose a .torrent file";
+    int repaints = 0;
+    request.repaint = [&repaints] { ++repaints; };
+    auto slot = request.slot;
+    EXPECT_TRUE(rt::block_on(runtime_, torrents::read_torrent(runtime_, std::move(request))));
+    EXPECT_EQ(repaints, 1);
+    const bool started = manager->running() != nullptr;
+    manager->stop_session(true);
+    return std::pair{std::move(*slot->outcome), started};
+  };
+  const auto failed = [](const torrents::ReadOutcome& outcome) {
+    const auto* text = std::get_if<std::string>(&outcome);
+    return text ? *text : std::string("(listed)");
+  };
+
+  torrents::ReadRequest magnet;
+  magnet.magnet = torrent::TorrentSource{torrent::TorrentSource::Kind::Magnet,
+                                         "magnet:?xt=urn:btih:" + created->info_hash + "&x.pe=" + peer};
+  auto [listed, started] = read(std::move(magnet));
+  ASSERT_TRUE(std::holds_alternative<torrent::ListedTorrent>(listed)) << failed(listed);
+  EXPECT_EQ(std::get<torrent::ListedTorrent>(listed).name, "a.bin");
+  EXPECT_TRUE(started);
+
+  struct Case {
+    const char* name;
+    std::string path;
+    std::optional<std::string> web;
+    std::string want;  // "(listed)" for a listing
+    bool starts_session;
+  };
+  const Case cases[] = {
+      {"a .torrent file", (files.path / "good.torrent").string(), std::nullopt, "(listed)", true},
+      {"no such file", (files.path / "nothing").string(), std::nullopt, "Enter a magnet link or choose a .torrent file", false},
+      {"a folder", files.path.string(), std::nullopt, "Enter a magnet link or choose a .torrent file", false},
+      {"larger than a .torrent", (files.path / "big.torrent").string(), std::nullopt,
+       "this is not a magnet link or a .torrent file", false},
+      {"not a .torrent", (files.path / "plain.txt").string(), std::nullopt, "this is not a magnet link or a .torrent file", true},
+      {"a fetch that fails", "", nginx.url("/missing.torrent"), "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    torrents::ReadRequest request;
+    request.path = c.path;
+    if (c.web) request.web = torrents::WebTorrent{.options = download::default_options(), .request = {}};
+    if (c.web) request.web->request.address = *url::Url::parse(*c.web);
+    const auto [outcome, session] = read(std::move(request));
+    if (c.web) {
+      EXPECT_NE(failed(outcome).find("404"), std::string::npos) << failed(outcome);
+    } else {
+      EXPECT_EQ(failed(outcome), c.want);
+    }
+    EXPECT_EQ(session, c.starts_session);
+  }
+}
+
+// The torrent side's share of the global speed limit: all the engine leaves, at once when it
+// falls, 3 s after the last change when it rises.
+TEST_F(AppTorrents, TorrentShareOfTheGlobalLimitRisesSlowlyAndFallsAtOnce) {
+  auto now = std::chrono::steady_clock::now();
+  app_->clocks.steady = [&now] { return now; };
+  app_->settings.global_limit_on = true;
+  app_->settings.global_limit_kb = 1000;
+  torrents::share_global_limit(*app_);
+  EXPECT_TRUE(app_->torrent_share.on);
+  EXPECT_EQ(app_->torrent_share.bytes_per_second, 1000u * 1024);
+  app_->engine_speed.bytes_per_second = 900.0 * 1024;  // busy engine: half each
+  now += 1s;
+  torrents::share_global_limit(*app_);
+  EXPECT_EQ(app_->torrent_share.bytes_per_second, 512000u);
+  app_->engine_speed.bytes_per_second = 0;
+  now += 1s;
+  torrents::share_global_limit(*app_);
+  EXPECT_EQ(app_->torrent_share.bytes_per_second, 512000u);
+  now += 2s;
+  torrents::share_global_limit(*app_);
+  EXPECT_EQ(app_->torrent_share.bytes_per_second, 1000u * 1024);
+  app_->settings.global_limit_on = false;
+  torrents::share_global_limit(*app_);
+  EXPECT_FALSE(app_->torrent_share.on);
+}
+
+// A block-list fetch cut short (the program closed meanwhile) reads on from where it stopped.
+TEST_F(AppTorrents, InterruptedBlockListFetchResumes) {
+  const TempFolder logs;
+  const auto log = logs.path / "access.log";
+  std::ofstream{log};
+  fixture::NginxServer nginx(fixture::NginxServer::Options{.server_extra = "access_log " + log.string() + " sent;",
+                                                           .http_extra = "log_format sent '$http_user_agent|$http_range';"});
+  {
+    std::ofstream list(nginx.root() / "list.txt");
+    for (int i = 0; i < 65000; ++i) list << "Org " << i << ":10." << i / 256 << "." << i % 256 << ".0-10." << i / 256 << "." << i % 256 << ".255\n";
+  }
+  const auto folder = *torrents::torrents_folder();
+  fs::create_directories(folder);
+  const auto target = folder / "blocklist.download";
+  download::DownloadRequest request;
+  request.target = download::TargetFile{target};
+  request.address = *url::Url::parse(nginx.url("/list.txt"));
+  auto options = download::default_options();
+  options.speed_limit = 256 * 1024;
+  options.user_agent = "first attempt";
+  const auto first = download::start(runtime_, std::move(request), std::move(options));
+  const auto until = std::chrono::steady_clock::now() + 20s;
+  while (std::chrono::steady_clock::now() < until &&
+         (download::snapshot(first).downloaded == 0 || !fs::exists(state::state_file_path(target)))) {
+    std::this_thread::sleep_for(20ms);
+  }
+  download::cancel(first);
+  (void)download::join_blocking(first);
+  ASSERT_TRUE(fs::exists(state::state_file_path(target)));
+
+  app::ListEntry entry;
+  entry.item.id = 1;
+  entry.item.status = store::DownloadStatus::stopped;
+  entry.item.torrent = store::TorrentSpec{.hash = std::string(40, 'a')};
+  app_->items.push_back(std::move(entry));
+  app_->settings.torrent_blocklist = nginx.url("/list.txt");
+  ASSERT_TRUE(step_until(
+      [&] { return fs::exists(folder / "blocklist.source") && !app_->torrent_upkeep->blocklist->busy; }, 30s));
+  std::ifstream stored(folder / "blocklist.p2p");
+  const std::string text{std::istreambuf_iterator<char>(stored), {}};
+  EXPECT_TRUE(text.starts_with("vorq:10.0.0.0-")) << text.substr(0, 40);
+  std::ifstream in(log);
+  // Read on: every request of the second fetch asks for a range past the bytes already there.
+  std::string line;
+  std::vector<std::string> second;
+  while (std::getline(in, line)) {
+    if (!line.starts_with("first attempt|")) second.push_back(line.substr(line.rfind('|') + 1));
+  }
+  ASSERT_FALSE(second.empty());
+  for (const auto& range : second) {
+    EXPECT_TRUE(range.starts_with("bytes=") && !range.starts_with("bytes=0-")) << "the second fetch started over: " << range;
+  }
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_FALSE(fs::exists(state::state_file_path(target)));
   app_->items.clear();
 }
 

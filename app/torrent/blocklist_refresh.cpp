@@ -7,6 +7,7 @@
 #include "core/runtime.h"
 #include "engine/download.h"
 #include "engine/files/state.h"
+#include "engine/files/state_load.h"
 #include "ipc/safe_save.h"
 #include "torrent/block_list.h"
 
@@ -27,6 +28,20 @@ std::string trimmed(std::string_view text) {
 }
 
 logging::Logger log() { return logging::get("zarodownload::torrents"); }
+
+// An attempt cut short (the program closed while it ran) left its state file: the same address
+// reads on from there; anything else starts afresh.
+download::DownloadHandle start_or_resume(rt::Runtime& runtime, const fs::path& target, const url::Url& address,
+                                         download::DownloadOptions options) {
+  const auto state_path = state::state_file_path(target);
+  if (const auto saved = state::load(state_path); saved && saved->url == address) {
+    if (auto resumed = download::resume_from_state_file(runtime, state_path, {}, options)) return std::move(*resumed);
+  }
+  download::DownloadRequest request;
+  request.target = download::TargetFile{target};
+  request.address = address;
+  return download::start(runtime, std::move(request), std::move(options));
+}
 
 }  // namespace
 
@@ -86,10 +101,7 @@ void refresh_blocklist_if_needed(app::App& app, std::string_view setting) {
     std::error_code ignored;
     fs::create_directories(folder, ignored);
     const auto target = folder / "blocklist.download";
-    download::DownloadRequest request;
-    request.target = download::TargetFile{target};
-    request.address = address;
-    const auto handle = download::start(*runtime, std::move(request), std::move(options));
+    const auto handle = start_or_resume(*runtime, target, address, std::move(options));
     const auto outcome = download::join_blocking(handle);
     bool stored = false;
     if (outcome) {

@@ -1,9 +1,9 @@
 #include "app/torrent/torrent_actions.h"
 
 #include "app/texts/ui_language.h"
+#include "app/torrent/kept_torrent.h"
 #include "app/torrent/torrent_intake.h"
 #include "app/torrent/torrents_state.h"
-#include "ipc/safe_save.h"
 #include "torrent/torrent_source.h"
 #include "torrent/trackers.h"
 
@@ -55,8 +55,7 @@ std::optional<std::string> perform(TorrentsState& state, const std::set<std::str
       const auto after = trackers::torrent_trackers(*updated).size();
       added = after > before ? after - before : 0;
       if (*updated == *bytes) return std::nullopt;
-      const auto folder = torrents_folder();
-      if (auto saved = ipc::save_file(*kept_torrent_path(*folder, hash), *updated); !saved) return saved.error().message;
+      if (auto saved = save_kept_torrent(hash, *updated); !saved) return std::move(saved.error());
       const auto session = state.running();
       if (session && session->has_torrent(hash)) return failure_of(session->readd(hash, *updated, false));
       return std::nullopt;
@@ -89,7 +88,7 @@ bool run_torrent_action(app::App& app, std::uint64_t id, TorrentAction action) {
   const auto spec = *entry->item.torrent;
   if (app.torrents->is_pending(spec.hash)) return false;
   app.torrents->mark_pending(spec.hash, true);
-  std::set<std::string> keep = seeding_policy(app).active;
+  std::set<std::string> keep = torrents_to_keep(app);
   keep.insert(spec.hash);
   app.torrents->post([state = app.torrents, keep = std::move(keep), spec, action = std::move(action)] {
     std::size_t added = 0;

@@ -4,12 +4,15 @@
 #include "app/jobs/running_job.h"
 #include "app/list/list_ops.h"
 #include "app/texts/ui_language.h"
+#include "app/network/network_slots.h"
+#include "app/torrent/adapter_bind.h"
+#include "app/torrent/kept_torrent.h"
+#include "app/torrent/session_settings.h"
 #include "app/torrent/torrent_job.h"
 #include "app/torrent/torrent_list_entry.h"
 #include "app/torrent/torrent_upkeep.h"
 #include "app/torrent/torrents_state.h"
 #include "core/runtime.h"
-#include "ipc/safe_save.h"
 #include "torrent/torrent_key.h"
 
 #include <asio/post.hpp>
@@ -24,12 +27,6 @@ bool carried_by_other(const app::App& app, const store::Item& item) {
     if (entry.item.id != item.id && entry.item.torrent && entry.item.torrent->hash == item.torrent->hash) return true;
   }
   return false;
-}
-
-std::set<std::string> wanted_hashes(const app::App& app) {
-  std::set<std::string> out;
-  for (const auto& hash : seeding_policy(app).active) out.insert(hash);
-  return out;
 }
 
 }  // namespace
@@ -55,16 +52,8 @@ AddTorrentOutcome add_accepted_torrent(app::App& app, const AddTorrentRequest& r
   for (const auto& entry : app.items) {
     if (entry.item.torrent && entry.item.torrent->hash == *hash) return AddTorrentOutcome::AlreadyInList;
   }
-  const auto folder = torrents_folder();
-  const auto kept = folder ? kept_torrent_path(*folder, *hash) : std::nullopt;
-  if (!kept) {
-    if (error) *error = i18n::tr("no data folder");
-    return AddTorrentOutcome::NotKept;
-  }
-  std::error_code ec;
-  std::filesystem::create_directories(kept->parent_path(), ec);
-  if (auto saved = ipc::save_file(*kept, request.torrent_bytes); !saved) {
-    if (error) *error = saved.error().message;
+  if (auto saved = save_kept_torrent(*hash, request.torrent_bytes); !saved) {
+    if (error) *error = std::move(saved.error());
     return AddTorrentOutcome::NotKept;
   }
   // The list shows and opens the file of a one-file torrent, else its folder.
@@ -96,18 +85,11 @@ AddTorrentOutcome add_accepted_torrent(app::App& app, const AddTorrentRequest& r
 
 void hand_session_config(app::App& app) {
   ensure_torrents(app);
-  if (auto folder = torrents_folder()) {
-    torrent::SessionConfig config;
-    config.home = *folder;
-    config.incoming = app.settings.torrent_incoming;
-    config.port_mapping = app.settings.torrent_upnp;
-    config.port = app.settings.torrent_port;
-    config.dht = app.settings.torrent_dht;
-    config.local_discovery = app.settings.torrent_lsd;
-    config.loopback_only = app.torrents->loopback_only;
-    if (!app.settings.torrent_blocklist.empty()) config.block_list = *folder / "blocklist.p2p";
-    app.torrents->set_config(config);
-  }
+  // An adapter that is not connected gives no address here; the session start reports it.
+  auto adapter = adapter_bind_address(settings::current_adapter());
+  auto config = session_settings(app.settings, torrents_folder(), adapter ? std::move(*adapter) : std::nullopt);
+  if (config) config->loopback_only = app.torrents->loopback_only;
+  app.torrents->set_config(std::move(config));
 }
 
 void start_torrent_job(app::App& app, app::ListEntry& entry, bool open_window) {
@@ -116,8 +98,9 @@ void start_torrent_job(app::App& app, app::ListEntry& entry, bool open_window) {
   TorrentJob::Start start;
   start.spec = *item.torrent;
   start.address = item.url;
-  start.keep = wanted_hashes(app);
-  start.download_limit = item.own_limit;
+  start.keep = torrents_to_keep(app);
+  // Its own limit, else the speed limiter's while that is on.
+  start.download_limit = item.own_limit ? item.own_limit : app::global_limit_value(app.settings);
   start.sharing = item.status == store::DownloadStatus::complete;
   auto job = TorrentJob::start(app.torrents, std::move(start));
   entry.job = app::JobSlot{.job = std::make_shared<app::RunningJob>(std::move(job)),
@@ -143,6 +126,8 @@ void forget_removed_torrent(app::App& app, const store::Item& item, bool with_fi
   }
 }
 
+std::set<std::string> torrents_to_keep(const app::App& app) { return seeding_policy(app).active; }
+
 SeedingPolicy seeding_policy(const app::App& app) {
   const auto& s = app.settings;
   SeedingPolicy out;
@@ -156,8 +141,9 @@ SeedingPolicy seeding_policy(const app::App& app) {
       continue;
     }
     if (!s.torrent_keep_sharing) continue;
-    const bool ratio_ok = !out.stop_ratio || item.downloaded == 0 ||
-                          static_cast<double>(item.torrent->uploaded) / static_cast<double>(item.downloaded) < *out.stop_ratio;
+    const auto size = item.size.value_or(0);
+    const bool ratio_ok = !out.stop_ratio || size == 0 ||
+                          static_cast<double>(item.torrent->uploaded) / static_cast<double>(size) < *out.stop_ratio;
     const bool time_ok = !out.stop_secs || item.torrent->seeded_secs < *out.stop_secs;
     if (ratio_ok && time_ok) out.active.insert(item.torrent->hash);
   }

@@ -55,6 +55,10 @@ void forget_removed_torrent(app::App& app, const store::Item& item, bool with_fi
 
 [[nodiscard]] SeedingPolicy seeding_policy(const app::App& app);
 
+// The keep set: the info hashes of the list's torrent downloads, except complete ones whose
+// sharing has ended (keep-sharing off, or a share ratio or sharing time reached).
+[[nodiscard]] std::set<std::string> torrents_to_keep(const app::App& app);
+
 // Flips `in_order` (or `ends_first`) and hands the new order to a running torrent.
 void toggle_torrent_order(app::App& app, std::uint64_t id, bool in_order_switch);
 

@@ -1,6 +1,7 @@
 #include "app/torrent/torrent_job.h"
 
 #include "app/texts/ui_language.h"
+#include "app/torrent/torrent_details.h"
 #include "torrent/torrent_source.h"
 
 namespace torrents {
@@ -66,6 +67,22 @@ void TorrentJob::apply(torrent::TorrentSession& session) {
   (void)session.set_limits(hash_, download_limit_.has_value(), download_limit_.value_or(0), upload_limit_.has_value(),
                            upload_limit_.value_or(0));
   (void)session.set_piece_order(hash_, order_);
+}
+
+TorrentDetails TorrentJob::details() {
+  const auto session = this->session();
+  if (!session) return {};
+  return torrent_details(*session, hash_).value_or(TorrentDetails{});
+}
+
+std::optional<std::uint64_t> TorrentJob::download_limit() {
+  const std::lock_guard lock(mutex_);
+  return download_limit_;
+}
+
+bool TorrentJob::is_listed() {
+  const auto session = this->session();
+  return session && session->status(hash_).has_value();
 }
 
 SessionPtr TorrentJob::session() {
@@ -142,6 +159,15 @@ download::DownloadProgress TorrentJob::progress() {
   last_ = std::pair{status->downloaded, status->size};
   fill(status->downloaded, status->size);
   out.error_text = status->error;
+  const std::uint8_t reached = status->phase == torrent::TorrentPhase::Downloading ? 1
+                                : status->phase == torrent::TorrentPhase::Finished  ? 2
+                                                                                   : 0;
+  if (reached > reached_) {
+    reached_ = reached;
+    if (auto contents = session_->contents(hash_)) {
+      state_->post([folder = spec_.folder, files = std::move(contents->files)] { mark_files_from_internet(folder, files); });
+    }
+  }
   switch (status->phase) {
     case torrent::TorrentPhase::Checking:
       out.stage = download::DownloadStage::Verifying;

@@ -3,6 +3,7 @@
 // and lets it run; every frame the list reads its progress from the session. Stopping pauses the
 // torrent, or forgets a finished one (files kept). UI thread, except the task it posts.
 
+#include "app/torrent/torrent_details.h"
 #include "app/torrent/torrents_state.h"
 #include "engine/download.h"
 #include "store/list_records.h"
@@ -34,6 +35,12 @@ class TorrentJob {
   void set_limits(std::optional<std::uint64_t> download, std::optional<std::uint64_t> upload);
   void set_piece_order(torrent::PieceOrder order);
   [[nodiscard]] SessionPtr session();
+  // What the torrent tabs show; the empty record until the session holds the torrent.
+  [[nodiscard]] TorrentDetails details();
+  // The download's own limit as stored (bytes per second; none: unlimited).
+  [[nodiscard]] std::optional<std::uint64_t> download_limit();
+  // The session holds the torrent and has a status for it.
+  [[nodiscard]] bool is_listed();
   [[nodiscard]] const std::string& hash() const { return hash_; }
 
   // The order the download's two switches ask for.
@@ -60,6 +67,9 @@ class TorrentJob {
   std::optional<std::uint64_t> upload_limit_;
   torrent::PieceOrder order_ = torrent::PieceOrder::Normal;
   std::optional<std::pair<std::uint64_t, std::uint64_t>> last_;  // done, total
+  // The furthest the torrent got: 1 downloading, 2 seeding. Its files are marked as downloaded
+  // from the Internet once on reaching each.
+  std::uint8_t reached_ = 0;
 };
 
 }  // namespace torrents

@@ -1,6 +1,10 @@
 #include "app/torrent/torrents_state.h"
 
+#include "app/network/network_slots.h"
 #include "app/texts/ui_language.h"
+#include "app/torrent/adapter_bind.h"
+#include "app/torrent/lab_peers.h"
+#include "app/torrent/session_settings.h"
 #include "ipc/data_folder.h"
 #include "torrent/torrent_key.h"
 
@@ -12,7 +16,8 @@ namespace {
 bool same_config(const torrent::SessionConfig& a, const torrent::SessionConfig& b) {
   return a.home == b.home && a.incoming == b.incoming && a.port_mapping == b.port_mapping && a.dht == b.dht &&
          a.local_discovery == b.local_discovery && a.loopback_only == b.loopback_only && a.proxy == b.proxy &&
-         a.block_list == b.block_list && a.port == b.port;
+         a.block_list == b.block_list && a.port == b.port && a.adapter_address == b.adapter_address &&
+         a.bind_address == b.bind_address;
 }
 
 }  // namespace
@@ -29,9 +34,10 @@ std::optional<std::filesystem::path> kept_torrent_path(const std::filesystem::pa
   return folder / "files" / (*key + ".torrent");
 }
 
-void TorrentsState::set_config(torrent::SessionConfig config) {
+void TorrentsState::set_config(std::optional<torrent::SessionConfig> config) {
   const std::lock_guard lock(mutex_);
   wanted_ = std::move(config);
+  wanted_set_ = true;
 }
 
 void TorrentsState::set_upload_limit(bool on, std::uint64_t rate) {
@@ -43,18 +49,36 @@ void TorrentsState::set_upload_limit(bool on, std::uint64_t rate) {
   if (auto session = running()) session->set_upload_limit(on, rate);
 }
 
+void TorrentsState::set_download_limit(bool on, std::uint64_t rate) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (download_limit_ == std::pair{on, rate}) return;
+    download_limit_ = {on, rate};
+  }
+  if (auto session = running()) session->set_download_limit(on, rate);
+}
+
 std::expected<SessionPtr, std::string> TorrentsState::start_session(const std::set<std::string>& keep) {
   const std::lock_guard slot(slot_mutex_);
   if (session_) return session_;
+  const auto folder = torrents_folder();
+  if (!folder) return std::unexpected(std::string(i18n::tr("no data folder for torrents")));
+  auto adapter = adapter_bind_address(settings::current_adapter());
+  if (!adapter) return std::unexpected(std::move(adapter.error()));
   std::optional<torrent::SessionConfig> config;
   std::optional<std::pair<bool, std::uint64_t>> upload;
+  std::optional<std::pair<bool, std::uint64_t>> download;
   {
     const std::lock_guard lock(mutex_);
-    config = wanted_;
+    config = wanted_set_ ? wanted_ : session_settings(settings::Settings{}, folder, std::nullopt);
     upload = upload_limit_;
+    download = download_limit_;
   }
-  if (!config) return std::unexpected(std::string(i18n::tr("no data folder for torrents")));
-  if (!lab_peers.empty()) config->lab_peers = lab_peers;
+  if (!config) {
+    return std::unexpected(std::string(i18n::tr("Torrent settings say to use the proxy, but Proxy / Socks has no SOCKS5 proxy")));
+  }
+  config->adapter_address = std::move(*adapter);
+  config->lab_peers = !lab_peers.empty() ? lab_peers : torrents::lab_peers();
   auto opened = torrent::TorrentSession::open(*config);
   if (!opened) {
     return std::unexpected(
@@ -68,6 +92,7 @@ std::expected<SessionPtr, std::string> TorrentsState::start_session(const std::s
       (void)session->forget(hash, false);
     }
   }
+  if (download) session->set_download_limit(download->first, download->second);
   if (upload) session->set_upload_limit(upload->first, upload->second);
   session_ = session;
   apply_removals(session);
@@ -121,6 +146,19 @@ void TorrentsState::stop_session(bool always) {
     live_.reset();
   }
   session->stop();
+}
+
+void TorrentsState::shut_down_session() {
+  SessionPtr session;
+  {
+    std::unique_lock slot(slot_mutex_, std::try_to_lock);
+    if (!slot.owns_lock() || !session_) return;
+    session = std::move(session_);
+    applied_.reset();
+    const std::lock_guard lock(mutex_);
+    live_.reset();
+  }
+  post([session] { session->stop(); });
 }
 
 void TorrentsState::mark_pending(const std::string& hash, bool on) {

@@ -39,10 +39,13 @@ using SessionPtr = std::shared_ptr<torrent::TorrentSession>;
 
 class TorrentsState {
  public:
-  // The configuration the next session starts with (home = the torrents folder). UI thread.
-  void set_config(torrent::SessionConfig config);
-  // The session-wide upload limit, applied to a running session when it changed. UI thread.
+  // The configuration the next session starts with (home = the torrents folder); none when the
+  // settings can't make one (the torrent proxy is on but no SOCKS5 proxy is set). UI thread.
+  void set_config(std::optional<torrent::SessionConfig> config);
+  // The session-wide limits, applied to a running session when they changed and to every session
+  // when it starts. UI thread; never waits for a start.
   void set_upload_limit(bool on, std::uint64_t rate);
+  void set_download_limit(bool on, std::uint64_t rate);
 
   // The running session, or starts one: repairs and loads the kept torrents, pauses those in
   // `keep`, forgets the others (files kept) and runs the removals queued meanwhile. Blocks; call
@@ -56,6 +59,9 @@ class TorrentsState {
 
   // Stops the session when `always`, or when its configuration is not the wanted one. Blocks.
   void stop_session(bool always);
+  // Takes the running session out of the slot and stops it on `post`; nothing while a start holds
+  // the slot (that session, made with the newest settings, stays). Never waits.
+  void shut_down_session();
 
   // Torrents an action is working on (their jobs show "checking").
   void mark_pending(const std::string& hash, bool on);
@@ -80,7 +86,9 @@ class TorrentsState {
 
   std::mutex mutex_;  // the small shared parts below
   std::optional<torrent::SessionConfig> wanted_;
+  bool wanted_set_ = false;  // before the first hand-over a session starts with the defaults
   std::optional<std::pair<bool, std::uint64_t>> upload_limit_;
+  std::optional<std::pair<bool, std::uint64_t>> download_limit_;
   std::vector<std::pair<std::string, bool>> removals_;
   SessionPtr live_;  // the running session as removals see it
   std::set<std::string> pending_;

@@ -332,3 +332,55 @@ TEST(TorrentSession, SurvivesARestartMidDownloadAndRechecks) {
 
 }  // namespace
 }  // namespace torrent
+
+namespace torrent {
+namespace {
+
+// A session bound to an adapter's address (or a bind address) listens there, connects out from
+// there and downloads; so does one that turns incoming connections away.
+TEST(TorrentSession, ListensAndConnectsFromTheChosenAddress) {
+  const torrent_test::Folder seed_home, seed_data;
+  constexpr std::uint64_t kSize = 300000;
+  fixture::write_pattern_file(seed_data.path() / "a.bin", kSize);
+  const auto created = create_torrent(seed_data.path() / "a.bin");
+  ASSERT_TRUE(created);
+  auto seeder = TorrentSession::open(loopback(seed_home.path()));
+  ASSERT_TRUE(seeder);
+  ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = seed_data.path()}));
+  const std::string peer = "127.0.0.1:" + std::to_string((*seeder)->port());
+
+  struct Case {
+    const char* name;
+    std::optional<std::string> adapter, bind;
+    bool incoming;
+  };
+  const Case cases[] = {
+      {"adapter address", "127.0.0.1", std::nullopt, true},
+      {"bind address", std::nullopt, "127.0.0.1", true},
+      {"adapter without incoming connections", "127.0.0.1", std::nullopt, false},
+      {"no incoming connections", std::nullopt, std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const torrent_test::Folder home, target;
+    SessionConfig config;
+    config.home = home.path();
+    config.dht = config.local_discovery = config.port_mapping = false;
+    config.incoming = c.incoming;
+    config.adapter_address = c.adapter;
+    config.bind_address = c.bind;
+    auto getter = TorrentSession::open(config);
+    ASSERT_TRUE(getter);
+    if (c.incoming) {
+      EXPECT_NE((*getter)->port(), 0);
+    }
+    const auto hash = (*getter)->add(created->bytes, {.folder = target.path(), .peers = {peer}});
+    ASSERT_TRUE(hash);
+    EXPECT_EQ(wait_for_finish(**getter, *hash).phase, TorrentPhase::Finished);
+    EXPECT_TRUE(fixture::file_matches_pattern(target.path() / "a.bin", kSize));
+    (*getter)->stop();
+  }
+}
+
+}  // namespace
+}  // namespace torrent

@@ -1,0 +1,46 @@
+#include "app/torrent/session_settings.h"
+
+#include "core/ascii.h"
+
+namespace torrents {
+
+std::optional<std::string> torrent_proxy_address(const settings::Settings& s) {
+  constexpr int kManual = 3;
+  if (s.proxy_mode != kManual) return std::nullopt;
+  const std::string host = ascii::lower(ascii::trim(s.proxy_host));
+  std::string_view rest;
+  for (const std::string_view scheme : {"socks5://", "socks5h://"}) {
+    if (host.starts_with(scheme)) rest = std::string_view(s.proxy_host).substr(s.proxy_host.find("://") + 3);
+  }
+  rest = ascii::trim(rest);
+  while (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
+  if (rest.empty()) return std::nullopt;
+  const std::string_view port = ascii::trim(s.proxy_port);
+  // A port written into the address ("host:1081", "[::1]:1081") stands; else the port key's.
+  const auto colon = rest.rfind(':');
+  const bool has_port = colon != std::string_view::npos && (rest.front() != '[' || rest[colon - 1] == ']');
+  if (has_port) return std::string(rest);
+  return std::string(rest) + ":" + (port.empty() ? std::string("1080") : std::string(port));
+}
+
+std::optional<torrent::SessionConfig> session_settings(const settings::Settings& s,
+                                                       const std::optional<std::filesystem::path>& folder,
+                                                       std::optional<std::string> adapter_address) {
+  if (!folder) return std::nullopt;
+  torrent::SessionConfig config;
+  config.home = *folder;
+  if (s.torrent_proxy) {
+    config.proxy = torrent_proxy_address(s);
+    if (!config.proxy) return std::nullopt;
+  }
+  if (!ascii::trim(s.torrent_blocklist).empty()) config.block_list = *folder / "blocklist.p2p";
+  config.adapter_address = std::move(adapter_address);
+  config.port = s.torrent_port;
+  config.incoming = s.torrent_incoming;
+  config.port_mapping = s.torrent_upnp;
+  config.dht = s.torrent_dht;
+  config.local_discovery = s.torrent_lsd;
+  return config;
+}
+
+}  // namespace torrents
