@@ -2,6 +2,7 @@
 // What the torrent tabs of the progress window show for one torrent: status, files, peers,
 // trackers and the piece map, read from the session in one go.
 
+#include "app/torrent/torrent_file_entry.h"
 #include "torrent/torrent_session.h"
 
 #include <cstdint>
@@ -10,15 +11,6 @@
 #include <vector>
 
 namespace torrents {
-
-struct TorrentFileEntry {
-  std::string path{};      // inside the torrent
-  std::uint64_t length = 0;
-  std::uint64_t number = 0;  // index in the torrent's full file list, padding files counted
-  bool chosen = true;
-  std::uint64_t done = 0;  // bytes present
-  bool operator==(const TorrentFileEntry&) const = default;
-};
 
 struct TorrentDetails {
   torrent::TorrentStatus status{};
