@@ -426,7 +426,9 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
   }
 
   // The reader is woken once a hand-over's worth has come (or at the end); smaller remainders are
-  // handed over by the hand-over timer, so a slow answer is not held back.
+  // handed over by the hand-over timer, so a slow answer is not held back. Offered bytes are taken:
+  // refusing them would make curl copy them aside and offer them again. Once the limit is reached
+  // receiving is paused, which takes effect after this read's bytes have all been offered.
   static std::size_t on_write(char* data, std::size_t size, std::size_t count, void* userp) {
     auto* t = static_cast<Transfer*>(userp);
     const std::size_t n = size * count;
@@ -434,20 +436,38 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     ClientCore& core = *t->lease->core;
     bool wake = false;
     bool later = false;
+    bool pause = false;
     {
       std::lock_guard lock(t->mu);
-      if (t->pending.size() >= core.config.buffer_limit) {
+      if (t->pending.size() >= core.hold_limit()) {
+        // Only when one read brings far more than the limit (a decoded answer): curl keeps the rest
+        // and offers it again after unpausing.
         t->paused = true;
-        return CURL_WRITEFUNC_PAUSE;  // curl keeps these bytes and offers them again after unpausing
+        return CURL_WRITEFUNC_PAUSE;
       }
-      if (t->pending.capacity() == 0) t->pending = core.take_spare();
+      if (t->pending.capacity() < core.config.buffer_limit) {
+        std::string spare = core.take_spare();
+        if (spare.capacity() > t->pending.capacity()) {
+          spare.assign(t->pending);
+          t->pending.swap(spare);
+        }
+        // Room for the limit and the read that crosses it, so appending never moves the bytes.
+        t->pending.reserve(core.config.buffer_limit + kReceiveSize);
+      }
       t->pending.append(data, n);
+      if (t->pending.size() >= core.config.buffer_limit && !t->paused) {
+        t->paused = true;
+        pause = true;
+      }
       if (!t->announced) {
         wake = t->pending.size() >= core.hand_over_size();
         later = !wake;
         t->announced = wake;
       }
     }
+    // On the strand, inside curl's own call: the pause holds from the next read on. The reader's
+    // unpause is posted only after it took the bytes, so it always follows this pause.
+    if (pause) curl_easy_pause(t->easy, CURLPAUSE_RECV);
     if (wake) t->notify.notify_one();
     if (later) core.arm_hand_over();
     return n;
@@ -463,11 +483,14 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
   }
 
   void keep_spare(std::string buffer) {
-    if (buffer.capacity() < kHandOver) return;
+    if (buffer.capacity() < config.buffer_limit) return;
     buffer.clear();
     std::lock_guard lock(spare_lock);
     if (spare.size() < std::max<std::size_t>(1, config.idle_connections)) spare.push_back(std::move(buffer));
   }
+
+  // Unread bytes beyond which an offer is refused rather than taken.
+  [[nodiscard]] std::size_t hold_limit() const { return 2 * config.buffer_limit + kReceiveSize; }
 
   [[nodiscard]] std::size_t hand_over_size() const {
     return std::clamp<std::size_t>(config.buffer_limit / 2, 1, kHandOver);
