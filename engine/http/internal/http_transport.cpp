@@ -466,8 +466,10 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
       }
     }
     // On the strand, inside curl's own call: the pause holds from the next read on. The reader's
-    // unpause is posted only after it took the bytes, so it always follows this pause.
-    if (pause) curl_easy_pause(t->easy, CURLPAUSE_RECV);
+    // unpause is posted only after it took the bytes, so it always follows this pause. Both
+    // directions: pausing only the receiving side makes curl look at the socket again at once and
+    // copy what it reads aside. The request has been sent by the time its answer's body comes.
+    if (pause) curl_easy_pause(t->easy, CURLPAUSE_ALL);
     if (wake) t->notify.notify_one();
     if (later) core.arm_hand_over();
     return n;
