@@ -8,6 +8,7 @@
 #include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
 #include <curl/curl.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -75,6 +76,22 @@ constexpr long kReceiveSize = 262'144;
 constexpr std::size_t kHandOver = 262'144;
 constexpr std::chrono::milliseconds kHandOverDelay{10};
 
+// Fresh memory costs a page fault per 4 KiB as it is first written; asking the kernel to supply
+// the pages of a new buffer at once is about half as dear. Only a hint: failures are ignored.
+void supply_pages(std::string& buffer, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  constexpr std::uintptr_t kPage = 4096;
+  const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data() + buffer.size());
+  const auto end = begin + std::min(bytes, buffer.capacity() - buffer.size());
+  const std::uintptr_t first = (begin + kPage - 1) & ~(kPage - 1);
+  const std::uintptr_t last = end & ~(kPage - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#else
+  (void)buffer;
+  (void)bytes;
+#endif
+}
+
 struct SlistDeleter {
   void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
@@ -140,6 +157,15 @@ struct Transfer {
   bool finished = false;
   std::optional<Error> error;
   rt::Notify notify;
+
+  // The body bytes still to come, counting the n being offered, as far as the answer tells.
+  [[nodiscard]] std::size_t expected_body(std::size_t n) const {
+    curl_off_t length = -1;
+    curl_off_t received = 0;
+    if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 0) return n;
+    curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &received);
+    return std::max<std::size_t>(n, static_cast<std::size_t>(std::max<curl_off_t>(0, length - received)) + n);
+  }
 
   ~Transfer();
 };
@@ -446,6 +472,7 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
         return CURL_WRITEFUNC_PAUSE;
       }
       if (t->pending.capacity() < core.config.buffer_limit) {
+        const std::size_t before = t->pending.capacity();
         std::string spare = core.take_spare();
         if (spare.capacity() > t->pending.capacity()) {
           spare.assign(t->pending);
@@ -453,6 +480,7 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
         }
         // Room for the limit and the read that crosses it, so appending never moves the bytes.
         t->pending.reserve(core.config.buffer_limit + kReceiveSize);
+        if (t->pending.capacity() > before) supply_pages(t->pending, t->expected_body(n));
       }
       t->pending.append(data, n);
       if (t->pending.size() >= core.config.buffer_limit && !t->paused) {
