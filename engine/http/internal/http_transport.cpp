@@ -158,13 +158,15 @@ struct Transfer {
   std::optional<Error> error;
   rt::Notify notify;
 
-  // The body bytes still to come, counting the n being offered, as far as the answer tells.
-  [[nodiscard]] std::size_t expected_body(std::size_t n) const {
+  // The body bytes still to come, counting the n being offered, when the answer tells its length.
+  [[nodiscard]] std::optional<std::size_t> expected_body(std::size_t n) const {
     curl_off_t length = -1;
     curl_off_t received = 0;
-    if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 0) return n;
+    if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 0) return {};
     curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &received);
-    return std::max<std::size_t>(n, static_cast<std::size_t>(std::max<curl_off_t>(0, length - received)) + n);
+    // Whether curl has counted the offered bytes yet or not, they are still to come here.
+    const auto left = static_cast<std::uint64_t>(std::max<curl_off_t>(0, length - received));
+    return static_cast<std::size_t>(std::min<std::uint64_t>(left + n, SIZE_MAX / 2));
   }
 
   ~Transfer();
@@ -471,17 +473,7 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
         t->paused = true;
         return CURL_WRITEFUNC_PAUSE;
       }
-      if (t->pending.capacity() < core.config.buffer_limit) {
-        const std::size_t before = t->pending.capacity();
-        std::string spare = core.take_spare();
-        if (spare.capacity() > t->pending.capacity()) {
-          spare.assign(t->pending);
-          t->pending.swap(spare);
-        }
-        // Room for the limit and the read that crosses it, so appending never moves the bytes.
-        t->pending.reserve(core.config.buffer_limit + kReceiveSize);
-        if (t->pending.capacity() > before) supply_pages(t->pending, t->expected_body(n));
-      }
+      if (t->pending.capacity() - t->pending.size() < n) core.make_room(*t, n);
       t->pending.append(data, n);
       if (t->pending.size() >= core.config.buffer_limit && !t->paused) {
         t->paused = true;
@@ -503,6 +495,25 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     return n;
   }
 
+  // Room in `pending` for n more bytes: for the limit and the read that crosses it, so appending
+  // never moves the bytes, or for what the answer still brings when that is less.
+  void make_room(Transfer& t, std::size_t n) {
+    const std::optional<std::size_t> expected = t.expected_body(n);
+    std::size_t room = config.buffer_limit + kReceiveSize;
+    if (expected) room = std::min(room, t.pending.size() + *expected);
+    room = std::max(room, t.pending.size() + n);
+    const std::size_t before = t.pending.capacity();
+    std::string spare = take_spare();
+    if (spare.capacity() >= room) {
+      spare.assign(t.pending);
+      t.pending.swap(spare);
+    } else {
+      keep_spare(std::move(spare));
+    }
+    t.pending.reserve(room);
+    if (t.pending.capacity() > before) supply_pages(t.pending, std::min(room - t.pending.size(), expected.value_or(n)));
+  }
+
   // Body buffers of ended answers, for the next ones: fresh memory costs a page fault per 4 KiB.
   std::string take_spare() {
     std::lock_guard lock(spare_lock);
@@ -513,7 +524,7 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
   }
 
   void keep_spare(std::string buffer) {
-    if (buffer.capacity() < config.buffer_limit) return;
+    if (buffer.capacity() < config.buffer_limit + kReceiveSize) return;
     buffer.clear();
     std::lock_guard lock(spare_lock);
     if (spare.size() < std::max<std::size_t>(1, config.idle_connections)) spare.push_back(std::move(buffer));
