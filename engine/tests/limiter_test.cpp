@@ -63,6 +63,44 @@ TEST(Limiter, RefundsAndRateChanges) {
   EXPECT_EQ(l.rate(), 0u);
 }
 
+TEST(Limiter, WaitingBytesFollowARateChange) {
+  const auto t0 = Clock::time_point{} + 1h;
+  Limiter l(1000, t0);
+  const auto first = l.reserve(2000, t0);
+  const auto second = l.reserve(1000, t0);
+  EXPECT_EQ(l.wait_left(first, t0), 2s);
+  EXPECT_EQ(l.wait_left(second, t0), 3s) << "queued behind the first";
+  EXPECT_EQ(l.wait_left(first, t0 + 500ms), 1500ms);
+
+  l.set_rate(3000, t0 + 500ms);
+  EXPECT_EQ(l.wait_left(first, t0 + 500ms), 500ms) << "the half second before the change refilled at the old rate";
+  EXPECT_EQ(l.wait_left(second, t0 + 500ms), 833'333'333ns);
+
+  l.set_rate(500, t0 + 1s);
+  EXPECT_EQ(l.wait_left(first, t0 + 1s), 0s);
+  EXPECT_EQ(l.wait_left(second, t0 + 1s), 2s) << "a lowered rate lengthens the wait";
+
+  l.refund(500);
+  EXPECT_EQ(l.wait_left(second, t0 + 1s), 1s) << "refunded bytes move the waiting ones up";
+
+  l.set_rate(std::nullopt, t0 + 1s);
+  EXPECT_EQ(l.wait_left(second, t0 + 1s), 0s) << "no limit, no wait";
+  EXPECT_EQ(l.total(), 2500u);
+}
+
+TEST(Limiter, ThrottleEndsWhenTheLimitIsRemoved) {
+  rt::Runtime runtime;
+  Limiter own(1);  // one byte per second: a megabyte would wait for days
+  std::promise<void> started;
+  auto waiter = rt::spawn(runtime, [&]() -> asio::awaitable<bool> {
+    started.set_value();
+    co_return co_await limiter::throttle_both(own, nullptr, 1 << 20, {});
+  });
+  started.get_future().wait();
+  own.set_rate(std::nullopt);
+  EXPECT_TRUE(waiter.join_blocking().value()) << "the bytes go through without a cancellation";
+}
+
 TEST(Limiter, CancelledThrottleStopsWaiting) {
   rt::Runtime runtime;
   Limiter own(1);  // one byte per second: a megabyte would wait for days

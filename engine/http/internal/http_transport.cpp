@@ -8,6 +8,7 @@
 #include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
 #include <curl/curl.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -75,6 +76,22 @@ constexpr long kReceiveSize = 262'144;
 constexpr std::size_t kHandOver = 262'144;
 constexpr std::chrono::milliseconds kHandOverDelay{10};
 
+// Fresh memory costs a page fault per 4 KiB as it is first written; asking the kernel to supply
+// the pages of a new buffer at once is about half as dear. Only a hint: failures are ignored.
+void supply_pages(std::string& buffer, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  constexpr std::uintptr_t kPage = 4096;
+  const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data() + buffer.size());
+  const auto end = begin + std::min(bytes, buffer.capacity() - buffer.size());
+  const std::uintptr_t first = (begin + kPage - 1) & ~(kPage - 1);
+  const std::uintptr_t last = end & ~(kPage - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#else
+  (void)buffer;
+  (void)bytes;
+#endif
+}
+
 struct SlistDeleter {
   void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
@@ -140,6 +157,17 @@ struct Transfer {
   bool finished = false;
   std::optional<Error> error;
   rt::Notify notify;
+
+  // The body bytes still to come, counting the n being offered, when the answer tells its length.
+  [[nodiscard]] std::optional<std::size_t> expected_body(std::size_t n) const {
+    curl_off_t length = -1;
+    curl_off_t received = 0;
+    if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 0) return {};
+    curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &received);
+    // Whether curl has counted the offered bytes yet or not, they are still to come here.
+    const auto left = static_cast<std::uint64_t>(std::max<curl_off_t>(0, length - received));
+    return static_cast<std::size_t>(std::min<std::uint64_t>(left + n, SIZE_MAX / 2));
+  }
 
   ~Transfer();
 };
@@ -426,7 +454,9 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
   }
 
   // The reader is woken once a hand-over's worth has come (or at the end); smaller remainders are
-  // handed over by the hand-over timer, so a slow answer is not held back.
+  // handed over by the hand-over timer, so a slow answer is not held back. Offered bytes are taken:
+  // refusing them would make curl copy them aside and offer them again. Once the limit is reached
+  // receiving is paused, which takes effect after this read's bytes have all been offered.
   static std::size_t on_write(char* data, std::size_t size, std::size_t count, void* userp) {
     auto* t = static_cast<Transfer*>(userp);
     const std::size_t n = size * count;
@@ -434,23 +464,54 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     ClientCore& core = *t->lease->core;
     bool wake = false;
     bool later = false;
+    bool pause = false;
     {
       std::lock_guard lock(t->mu);
-      if (t->pending.size() >= core.config.buffer_limit) {
+      if (t->pending.size() >= core.hold_limit()) {
+        // Only when one read brings far more than the limit (a decoded answer): curl keeps the rest
+        // and offers it again after unpausing.
         t->paused = true;
-        return CURL_WRITEFUNC_PAUSE;  // curl keeps these bytes and offers them again after unpausing
+        return CURL_WRITEFUNC_PAUSE;
       }
-      if (t->pending.capacity() == 0) t->pending = core.take_spare();
+      if (t->pending.capacity() - t->pending.size() < n) core.make_room(*t, n);
       t->pending.append(data, n);
+      if (t->pending.size() >= core.config.buffer_limit && !t->paused) {
+        t->paused = true;
+        pause = true;
+      }
       if (!t->announced) {
         wake = t->pending.size() >= core.hand_over_size();
         later = !wake;
         t->announced = wake;
       }
     }
+    // On the strand, inside curl's own call: the pause holds from the next read on. The reader's
+    // unpause is posted only after it took the bytes, so it always follows this pause. Both
+    // directions: pausing only the receiving side makes curl look at the socket again at once and
+    // copy what it reads aside. The request has been sent by the time its answer's body comes.
+    if (pause) curl_easy_pause(t->easy, CURLPAUSE_ALL);
     if (wake) t->notify.notify_one();
     if (later) core.arm_hand_over();
     return n;
+  }
+
+  // Room in `pending` for n more bytes: for the limit and the read that crosses it, so appending
+  // never moves the bytes, or for what the answer still brings when that is less.
+  void make_room(Transfer& t, std::size_t n) {
+    const std::optional<std::size_t> expected = t.expected_body(n);
+    std::size_t room = config.buffer_limit + kReceiveSize;
+    if (expected) room = std::min(room, t.pending.size() + *expected);
+    room = std::max(room, t.pending.size() + n);
+    const std::size_t before = t.pending.capacity();
+    std::string spare = take_spare();
+    if (spare.capacity() >= room) {
+      spare.assign(t.pending);
+      t.pending.swap(spare);
+    } else {
+      keep_spare(std::move(spare));
+    }
+    t.pending.reserve(room);
+    if (t.pending.capacity() > before) supply_pages(t.pending, std::min(room - t.pending.size(), expected.value_or(n)));
   }
 
   // Body buffers of ended answers, for the next ones: fresh memory costs a page fault per 4 KiB.
@@ -463,11 +524,14 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
   }
 
   void keep_spare(std::string buffer) {
-    if (buffer.capacity() < kHandOver) return;
+    if (buffer.capacity() < config.buffer_limit + kReceiveSize) return;
     buffer.clear();
     std::lock_guard lock(spare_lock);
     if (spare.size() < std::max<std::size_t>(1, config.idle_connections)) spare.push_back(std::move(buffer));
   }
+
+  // Unread bytes beyond which an offer is refused rather than taken.
+  [[nodiscard]] std::size_t hold_limit() const { return 2 * config.buffer_limit + kReceiveSize; }
 
   [[nodiscard]] std::size_t hand_over_size() const {
     return std::clamp<std::size_t>(config.buffer_limit / 2, 1, kHandOver);
