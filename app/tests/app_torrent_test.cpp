@@ -25,6 +25,7 @@
 #include "app/torrent/torrent_actions.h"
 #include "app/torrent/torrent_upkeep.h"
 #include "app/torrent/torrent_intake.h"
+#include "app/torrent/torrent_sharing.h"
 #include "app/torrent/torrents_state.h"
 #include "app/jobs/origin_mark.h"
 #include "app/network/network_slots.h"
@@ -251,6 +252,45 @@ TEST_F(AppTorrents, FeedRuleAddsItsTorrentFileOnceWithItsKeptCopy) {
   // The same torrent from the rule again is not added a second time.
   EXPECT_FALSE(app_->feeds->torrents.add(*app_, app::RuleTorrent{.listed = {.info_hash = created->info_hash}}));
   EXPECT_EQ(app_->items.size(), 1u);
+  app_->items.clear();
+}
+
+TEST_F(AppTorrents, FinishedTorrentsShareOnWhileKeepSharingIsOnAndLeaveWhenItGoesOff) {
+  const TempFolder data;
+  fixture::write_pattern_file(data.path / "show.bin", 60000);
+  const auto created = torrent::create_torrent(data.path / "show.bin");
+  ASSERT_TRUE(created);
+  const auto& hash = created->info_hash;
+  // A torrent downloaded in an earlier run: in the saved session, its file complete on disk.
+  torrents::ensure_torrents(*app_);
+  app_->torrents->loopback_only = true;
+  torrents::hand_session_config(*app_);
+  {
+    auto session = app_->torrents->start_session({});
+    ASSERT_TRUE(session) << session.error();
+    ASSERT_TRUE((*session)->add(created->bytes, {.folder = data.path}));
+  }
+  app_->torrents->stop_session(true);
+
+  app::ListEntry entry;
+  entry.item.id = 1;
+  entry.item.status = store::DownloadStatus::complete;
+  entry.item.size = 60000;
+  entry.item.downloaded = 60000;
+  entry.item.torrent = store::TorrentSpec{.hash = hash, .folder = data.path};
+  app_->items.push_back(std::move(entry));
+  app_->settings.torrent_keep_sharing = true;
+  const auto phase = [&]() -> std::optional<torrent::TorrentPhase> {
+    const auto session = app_->torrents->running();
+    if (!session || !session->has_torrent(hash)) return std::nullopt;
+    const auto status = session->status(hash);
+    return status ? std::optional(status->phase) : std::nullopt;
+  };
+  ASSERT_TRUE(step_until([&] { return phase() == torrent::TorrentPhase::Finished; }));
+
+  app_->settings.torrent_keep_sharing = false;
+  ASSERT_TRUE(step_until([&] { return app_->torrents->running() && !app_->torrents->running()->has_torrent(hash); }));
+  EXPECT_TRUE(fs::exists(data.path / "show.bin"));
   app_->items.clear();
 }
 

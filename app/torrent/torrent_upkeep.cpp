@@ -5,6 +5,7 @@
 #include "app/texts/ui_language.h"
 #include "app/torrent/blocklist_refresh.h"
 #include "app/torrent/torrent_intake.h"
+#include "app/torrent/torrent_sharing.h"
 #include "app/torrent/torrents_state.h"
 
 #include <fmt/format.h>
@@ -69,6 +70,7 @@ void handle_torrent_results(app::App& app) {
   const auto& s = app.settings;
   state.set_upload_limit(s.torrent_upload_on, std::max<std::uint64_t>(s.torrent_upload_kb, 1) * 1024);
   for (const auto& result : state.take_results()) log_result(app, result);
+  follow_keep_sharing(app);
 
   const auto now = app.clocks.steady();
   if (!upkeep.shared_at) upkeep.shared_at = now;
