@@ -36,6 +36,13 @@ run_build() {
   shift
   cmake -G Ninja -S "$root" -B "$dir" "$@"
   cmake --build "$dir" -j"$jobs"
+  # ctest starts the longest tests first once it has timed a run; a new build folder gets the
+  # times of a past run, so the minute-long video tests don't start last and hold up the end.
+  local costs=$dir/Testing/Temporary/CTestCostData.txt
+  if [ ! -s "$costs" ]; then
+    mkdir -p "$(dirname "$costs")"
+    cp "$root/testing/test_costs.txt" "$costs"
+  fi
   ctest --test-dir "$dir" --output-on-failure -j"$test_jobs" "${ctest_args[@]}"
 }
 
