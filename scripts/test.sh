@@ -28,12 +28,12 @@ done
 "$root/scripts/setup.sh"
 
 jobs=$(nproc)
-# Most tests wait on their servers and peers, so two run per core; more makes the tests that
-# watch a download's timing race the machine's load.
-test_jobs=$((jobs * 2))
+# Most tests wait on their servers and peers, so several run per core: three in the plain build,
+# two under the sanitizers, whose tests use the processor far more; more makes the tests that watch
+# a download's timing race the machine's load.
 run_build() {
-  local dir=$1
-  shift
+  local dir=$1 test_jobs=$2
+  shift 2
   cmake -G Ninja -S "$root" -B "$dir" "$@"
   cmake --build "$dir" -j"$jobs"
   # ctest starts the longest tests first once it has timed a run; a new build folder gets the
@@ -51,9 +51,9 @@ run_build() {
 flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo
        -DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1)
 if ((plain)); then
-  run_build "$root/build-test" "${flags[@]}" -DZD_SANITIZE=OFF
+  run_build "$root/build-test" $((jobs * 3)) "${flags[@]}" -DZD_SANITIZE=OFF
 fi
 if ((sanitize)); then
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    run_build "$root/build-asan" "${flags[@]}" -DZD_SANITIZE=ON
+    run_build "$root/build-asan" $((jobs * 2)) "${flags[@]}" -DZD_SANITIZE=ON
 fi
