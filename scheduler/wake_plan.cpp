@@ -1,5 +1,6 @@
 #include "scheduler/wake_plan.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace wake {

@@ -1,30 +1,59 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer + UndefinedBehaviorSanitizer, and runs
-# every test there. Exits non-zero on the first failure. ZD_TEST_PLAIN=1 also builds and tests
-# the plain (unsanitized) build first.
+# Installs what is missing, builds every target and runs every test. Exits non-zero on the first
+# failure.
+#
+#   scripts/test.sh              optimised build (-O1, no debug information, assertions on) in build-test/
+#   scripts/test.sh --sanitize   the same under AddressSanitizer + UndefinedBehaviorSanitizer in build-asan/
+#   scripts/test.sh --both       the plain build first, then the sanitizer build
+#
+# Further arguments after `--` go to ctest (e.g. `scripts/test.sh -- -R Nginx`).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+plain=1
+sanitize=0
+ctest_args=()
+while (($#)); do
+  case $1 in
+    --sanitize) plain=0 sanitize=1 ;;
+    --both) plain=1 sanitize=1 ;;
+    --) shift; ctest_args=("$@"); break ;;
+    -h|--help) sed -n '2,9s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"; exit 0 ;;
+    *) echo "test.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
+  esac
+  shift
+done
+
 "$root/scripts/setup.sh"
 
 jobs=$(nproc)
-# Most tests wait on their servers and peers, so two run per core; more makes the tests that
-# watch a download's timing race the machine's load.
-test_jobs=$((jobs * 2))
+# Most tests wait on their servers and peers, so several run per core: three in the plain build,
+# two under the sanitizers, whose tests use the processor far more; more makes the tests that watch
+# a download's timing race the machine's load.
 run_build() {
-  local dir=$1
-  shift
+  local dir=$1 test_jobs=$2
+  shift 2
   cmake -G Ninja -S "$root" -B "$dir" "$@"
   cmake --build "$dir" -j"$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j"$test_jobs"
+  # ctest starts the longest tests first once it has timed a run; a new build folder gets the
+  # times of a past run, so the minute-long video tests don't start last and hold up the end.
+  local costs=$dir/Testing/Temporary/CTestCostData.txt
+  if [ ! -s "$costs" ]; then
+    mkdir -p "$(dirname "$costs")"
+    cp "$root/testing/test_costs.txt" "$costs"
+  fi
+  ctest --test-dir "$dir" --output-on-failure -j"$test_jobs" "${ctest_args[@]}"
 }
 
-# Lightly optimised without debug information: the sanitizers still name the functions in their
-# reports, -O1 is the level they are made for, and the build takes a fraction of the time.
+# Lightly optimised without debug information: -O1 is the level the sanitizers are made for, the
+# failures still name their functions, and the build takes a fraction of the time.
 flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo
-       "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG")
-if [ "${ZD_TEST_PLAIN:-0}" = 1 ]; then
-  run_build "$root/build" "${flags[@]}"
+       -DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1)
+if ((plain)); then
+  run_build "$root/build-test" $((jobs * 3)) "${flags[@]}" -DZD_SANITIZE=OFF
 fi
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  run_build "$root/build-asan" "${flags[@]}" -DZD_SANITIZE=ON
+if ((sanitize)); then
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    run_build "$root/build-asan" $((jobs * 2)) "${flags[@]}" -DZD_SANITIZE=ON
+fi

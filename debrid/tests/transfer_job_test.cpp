@@ -2,6 +2,7 @@
 
 #include "core/form_text.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>

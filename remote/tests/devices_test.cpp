@@ -35,6 +35,8 @@ TEST(Devices, PairCheckForgetAndFile) {
   EXPECT_NE(first.device.id, second.device.id);
   EXPECT_EQ(first.token.size(), 64U);
   EXPECT_EQ(first.device.hash, remote::sha256_hex(first.token));
+  // As saved: a token check only marks the device seen in memory, and that may fall in the next second.
+  const auto saved = registry.devices;
   struct stat st{};
   ASSERT_EQ(::stat((folder / "devices.json").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600);
@@ -50,7 +52,7 @@ TEST(Devices, PairCheckForgetAndFile) {
   EXPECT_FALSE(remote::check_token(registry, first.token.substr(1)).has_value());
 
   auto reloaded = remote::load_devices(folder / "devices.json");
-  EXPECT_EQ(reloaded.devices, registry.devices);
+  EXPECT_EQ(reloaded.devices, saved);
   EXPECT_FALSE(remote::forget_device(registry, "00000000"));
   EXPECT_TRUE(remote::forget_device(registry, first.device.id));
   EXPECT_EQ(registry.devices.size(), 1U);

@@ -3,6 +3,7 @@
 // allocations are not reported; the program's allocations still are.
 #include <dlfcn.h>
 #include <stdlib.h>
+#include <initializer_list>
 
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\n"
