@@ -35,6 +35,10 @@ constexpr auto kTuple = asio::experimental::as_tuple(asio::use_awaitable);
 constexpr std::size_t kPlainHeadCut = 8192;
 constexpr std::size_t kPlainReadSize = 1024;
 constexpr unsigned char kTlsHandshakeRecord = 0x16;
+// After an answer that ends the connection, what the client still sends is read and dropped for
+// at most this long and this much, so its stack does not meet a reset before it reads the answer.
+constexpr auto kLingerTime = std::chrono::seconds(2);
+constexpr std::size_t kLingerBytes = 8 * 1024 * 1024;
 
 struct Connection : std::enable_shared_from_this<Connection> {
   Connection(asio::any_io_executor ex, tcp::socket socket, std::shared_ptr<ServerTls> config)
@@ -58,6 +62,11 @@ struct Connection : std::enable_shared_from_this<Connection> {
   // Moves the one deadline of this connection (first byte, handshake, head, then idle).
   void arm(std::chrono::milliseconds limit) {
     deadline = Clock::now() + limit;
+    timer.cancel();
+  }
+  // No deadline: while an answer is worked out, its own limit governs.
+  void disarm() {
+    deadline = Clock::time_point::max();
     timer.cancel();
   }
   void close() {
@@ -105,6 +114,26 @@ std::optional<std::string> plain_host(std::string_view bytes) {
     if (ascii::iequals(ascii::trim(line.substr(0, colon)), "host")) return std::string(ascii::trim(line.substr(colon + 1)));
   }
   return std::nullopt;
+}
+
+// Ends a connection whose answer is written: no more from us, then the client's remaining bytes
+// are dropped until it closes or the linger bounds pass. Raw TCP bytes: TLS records need no
+// decoding to be thrown away.
+asio::awaitable<void> linger_close(std::shared_ptr<Connection> c) {
+  auto& socket = c->stream.next_layer();
+  asio::error_code ec;
+  socket.shutdown(tcp::socket::shutdown_send, ec);
+  if (ec) co_return;
+  c->arm(std::chrono::duration_cast<std::chrono::milliseconds>(kLingerTime));
+  c->idle = true;  // nothing more is served here: a stopping service may cut it at once
+  if (c->stopping) co_return;
+  std::vector<char> sink(16384);
+  std::size_t dropped = 0;
+  while (dropped < kLingerBytes && !c->closed) {
+    auto [rec, n] = co_await socket.async_read_some(asio::buffer(sink), kTuple);
+    if (rec || n == 0) break;
+    dropped += n;
+  }
 }
 
 }  // namespace
@@ -228,7 +257,8 @@ asio::awaitable<void> Listener::State::serve_https(std::shared_ptr<Connection> c
       const auto answer = text_answer(reader.head_too_large() ? 431 : 400, reader.head_too_large() ? "Request head too large"
                                                                                                : "Malformed request");
       const auto bytes = answer_bytes(answer, false, false);
-      co_await asio::async_write(c->stream, asio::buffer(bytes), kTuple);
+      auto [wec, wn] = co_await asio::async_write(c->stream, asio::buffer(bytes), kTuple);
+      if (!wec && !c->closed) co_await linger_close(c);
       co_return;
     }
     if (!reader.ready()) {
@@ -258,6 +288,8 @@ asio::awaitable<void> Listener::State::serve_https(std::shared_ptr<Connection> c
     request.peer = c->peer;
     sent_continue = false;
     const bool head_only = request.method == "HEAD";
+    // The idle limit is for a client that sends nothing; the answer has its own limit.
+    c->disarm();
     Response answer;
     if (request.path().starts_with("/api/")) {
       // The API routes may wait for the application: the blocking pool. The call is named first
@@ -268,9 +300,14 @@ asio::awaitable<void> Listener::State::serve_https(std::shared_ptr<Connection> c
       answer = route(*context, request);
     }
     if (c->stopping || c->closed) keep_alive = false;
+    c->arm(limits.idle);  // a client that does not read the answer is cut like an idle one
     const auto bytes = answer_bytes(answer, head_only, keep_alive);
     auto [wec, wn] = co_await asio::async_write(c->stream, asio::buffer(bytes), kTuple);
-    if (wec || !keep_alive || c->closed) co_return;
+    if (wec || c->closed) co_return;
+    if (!keep_alive) {
+      co_await linger_close(c);
+      co_return;
+    }
     c->arm(limits.idle);
   }
 }

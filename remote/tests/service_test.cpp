@@ -82,6 +82,21 @@ struct RawClient {
   bool connected = false;
 };
 
+// A blocking TLS connection to 127.0.0.1 that trusts `pem`; reads give up after five seconds.
+struct TlsClient {
+  TlsClient(std::uint16_t port, const fs::path& pem) {
+    tls.load_verify_file(pem.string());
+    stream.next_layer().connect({asio::ip::make_address("127.0.0.1"), port});
+    const timeval five{5, 0};
+    ::setsockopt(stream.next_layer().native_handle(), SOL_SOCKET, SO_RCVTIMEO, &five, sizeof five);
+    stream.set_verify_mode(asio::ssl::verify_peer);
+    stream.handshake(asio::ssl::stream_base::client);
+  }
+  asio::io_context io;
+  asio::ssl::context tls{asio::ssl::context::tls_client};
+  asio::ssl::stream<asio::ip::tcp::socket> stream{io, tls};
+};
+
 struct ServiceTest : ::testing::Test {
   ServiceTest() {
     auto [queue, receiver] = ipc::handoff_queue();
@@ -91,6 +106,7 @@ struct ServiceTest : ::testing::Test {
       while (!quit) {
         auto h = requests->recv_for(50ms);
         if (!h || !h->answer) continue;
+        std::this_thread::sleep_for(app_delay.load());
         std::move(*h->answer).send(h->request.query ? R"({"downloads":[]})" : R"({"done":[],"skipped":[]})");
       }
     });
@@ -141,6 +157,7 @@ struct ServiceTest : ::testing::Test {
   std::optional<ipc::HandOffReceiver> requests;
   std::optional<ipc::AppInbox> inbox;
   std::atomic<bool> quit{false};
+  std::atomic<std::chrono::milliseconds> app_delay{0ms};  // how long the application takes to answer
   std::thread app;
   std::shared_ptr<remote::RemoteServer> server;
   std::uint16_t port = 0;
@@ -356,15 +373,8 @@ TEST_F(ServiceTest, ConnectionCapAndIdleClose) {
 
 TEST_F(ServiceTest, IdleTlsConnectionIsClosedActiveOneKept) {
   start();
-  asio::io_context io;
-  asio::ssl::context tls(asio::ssl::context::tls_client);
-  tls.load_verify_file(pem.string());
-  asio::ssl::stream<asio::ip::tcp::socket> stream(io, tls);
-  stream.next_layer().connect({asio::ip::make_address("127.0.0.1"), port});
-  const timeval five{5, 0};
-  ::setsockopt(stream.next_layer().native_handle(), SOL_SOCKET, SO_RCVTIMEO, &five, sizeof five);
-  stream.set_verify_mode(asio::ssl::verify_peer);
-  stream.handshake(asio::ssl::stream_base::client);
+  TlsClient client(port, pem);
+  auto& stream = client.stream;
   auto head_request = [&] {
     const std::string request = "HEAD /app.css HTTP/1.1\r\nHost: localhost\r\n\r\n";
     asio::write(stream, asio::buffer(request));
@@ -389,6 +399,39 @@ TEST_F(ServiceTest, IdleTlsConnectionIsClosedActiveOneKept) {
   stream.read_some(asio::buffer(buf), ec);
   EXPECT_TRUE(ec);
   EXPECT_LT(Clock::now() - began, 3s);
+}
+
+TEST_F(ServiceTest, SlowAnswerOutlastsTheIdleLimit) {
+  start();
+  ASSERT_NO_FATAL_FAILURE(pair());
+  app_delay = 1000ms;  // past the 600 ms idle limit, within the 2 s answer limit
+  const auto out = curl({"-H", bearer(), url("/api/list")});
+  EXPECT_NE(out.find(R"({"downloads":[]})"), std::string::npos) << out;
+}
+
+TEST_F(ServiceTest, OverSizeBodyIsRefusedWithoutAReset) {
+  start();
+  ASSERT_NO_FATAL_FAILURE(pair());
+  // The whole request goes out before the answer is read: the server answers from the head with
+  // most of the body still unread, and the client must get the answer and a clean end.
+  TlsClient client(port, pem);
+  const std::string body(256 * 1024, ' ');
+  const std::string request = "POST /api/add HTTP/1.1\r\nHost: localhost\r\n" + bearer() +
+                              "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+                              "\r\n\r\n" + body;
+  asio::error_code ec;
+  asio::write(client.stream, asio::buffer(request), ec);
+  ASSERT_FALSE(ec) << ec.message();
+  client.stream.next_layer().shutdown(asio::ip::tcp::socket::shutdown_send, ec);
+  std::string got;
+  char buf[4096];
+  for (;;) {
+    const auto n = client.stream.read_some(asio::buffer(buf), ec);
+    if (ec) break;
+    got.append(buf, n);
+  }
+  EXPECT_TRUE(got.starts_with("HTTP/1.1 413")) << got;
+  EXPECT_TRUE(ec == asio::error::eof || ec == asio::ssl::error::stream_truncated) << ec.message();
 }
 
 TEST_F(ServiceTest, StoppingClosesThePortAndIdleConnections) {
