@@ -4,6 +4,7 @@
 #include "torrent/internal/file_bytes.h"
 #include "torrent/internal/session_impl.h"
 #include "torrent/internal/ip_filter_file.h"
+#include "torrent/internal/listing_watch.h"
 #include "torrent/name_safety.h"
 #include "torrent/torrent_key.h"
 #include "torrent/trackers.h"
@@ -173,6 +174,27 @@ std::string peer_text(const lt::tcp::endpoint& endpoint) {
   if (endpoint.address().is_v6()) return fmt::format("[{}]:{}", endpoint.address().to_string(), endpoint.port());
   return fmt::format("{}:{}", endpoint.address().to_string(), endpoint.port());
 }
+
+// The nodes of the session's DHT routing tables, read at most once a second while a listing waits
+// (the engine copies its tables for it).
+class DhtNodeCount {
+ public:
+  DhtNodeCount(lt::session& session, std::shared_ptr<ListingRecord> record)
+      : session_(session), record_(std::move(record)) {}
+
+  void update() {
+    const auto now = std::chrono::steady_clock::now();
+    if (!record_ || !record_->dht || now - read_ < 1s) return;
+    read_ = now;
+    const auto state = session_.session_state(lt::session::save_dht_state).dht_state;
+    record_->dht_nodes = state.nodes.size() + state.nodes6.size();
+  }
+
+ private:
+  lt::session& session_;
+  std::shared_ptr<ListingRecord> record_;
+  std::chrono::steady_clock::time_point read_{};
+};
 
 
 // Add options shared by a new add and the reload of a kept torrent.
@@ -563,7 +585,9 @@ std::expected<std::unique_ptr<TorrentSession>, TorrentError> TorrentSession::ope
 std::uint16_t TorrentSession::port() const { return impl_->session.listen_port(); }
 
 std::expected<ListedTorrent, TorrentError> TorrentSession::list(const TorrentSource& source,
-                                                               std::chrono::milliseconds limit) {
+                                                               std::chrono::milliseconds limit,
+                                                               std::shared_ptr<ListingRecord> progress) {
+  if (progress) progress->dht = impl_->session.is_dht_running();
   if (source.kind == TorrentSource::Kind::TorrentBytes) {
     const auto filtered = impl_->allow_loopback_trackers
                               ? std::nullopt
@@ -574,12 +598,12 @@ std::expected<ListedTorrent, TorrentError> TorrentSession::list(const TorrentSou
     return listing_of(**info, bytes);
   }
 
-  lt::error_code ec;
-  lt::add_torrent_params params =
-      lt::parse_magnet_uri(impl_->allow_loopback_trackers
+  const std::string link = impl_->allow_loopback_trackers
                                ? source.data
-                               : trackers::filter_magnet_trackers(source.data, impl_->proxy_in_use),
-                           ec);
+                               : trackers::filter_magnet_trackers(source.data, impl_->proxy_in_use);
+  if (progress) progress->trackers = trackers::magnet_trackers(link).size();
+  lt::error_code ec;
+  lt::add_torrent_params params = lt::parse_magnet_uri(link, ec);
   if (ec) {
     const std::string text = full_text(ec);
     if (text.find("decoding torrent") != std::string::npos || text.find("valid magnet") != std::string::npos ||
@@ -606,6 +630,11 @@ std::expected<ListedTorrent, TorrentError> TorrentSession::list(const TorrentSou
     }
   }
   params.save_path = impl_->default_folder.string();
+  if (progress) {
+    params.extensions.push_back([progress](const lt::torrent_handle&, lt::client_data_t) {
+      return std::make_shared<internal::ListingWatch>(progress);
+    });
+  }
   // Nothing is written while the metadata is fetched.
   params.flags |= lt::torrent_flags::upload_mode;
   params.flags &= ~(lt::torrent_flags::paused | lt::torrent_flags::auto_managed);
@@ -614,6 +643,7 @@ std::expected<ListedTorrent, TorrentError> TorrentSession::list(const TorrentSou
 
   const auto deadline = std::chrono::steady_clock::now() + limit;
   std::shared_ptr<const lt::torrent_info> info;
+  DhtNodeCount dht_nodes(impl_->session, std::move(progress));
   const auto note_peers = [&] {
     std::vector<lt::peer_info> connected;
     handle.get_peer_info(connected);
@@ -621,6 +651,7 @@ std::expected<ListedTorrent, TorrentError> TorrentSession::list(const TorrentSou
       auto text = peer_text(peer.ip);
       if (std::find(peers.begin(), peers.end(), text) == peers.end()) peers.push_back(std::move(text));
     }
+    dht_nodes.update();
   };
   for (;;) {
     note_peers();

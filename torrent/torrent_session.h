@@ -6,6 +6,7 @@
 // blocks its caller only as long as the engine needs to answer, and any thread may call.
 
 #include "torrent/listed_torrent.h"
+#include "torrent/listing_progress.h"
 #include "torrent/torrent_error.h"
 #include "torrent/torrent_source.h"
 
@@ -118,9 +119,11 @@ class TorrentSession {
   [[nodiscard]] std::uint16_t port() const;
 
   // Learns a torrent's name and files without downloading: .torrent bytes are read here, a magnet
-  // link asks the peers for the metadata until the limit passes.
+  // link asks the peers for the metadata until the limit passes, counting into `progress` (when
+  // given) how the search for peers goes.
   [[nodiscard]] std::expected<ListedTorrent, TorrentError> list(const TorrentSource& source,
-                                                                std::chrono::milliseconds limit);
+                                                                std::chrono::milliseconds limit,
+                                                                std::shared_ptr<ListingRecord> progress = {});
   // Adds .torrent bytes to download; the info hash text.
   [[nodiscard]] std::expected<std::string, TorrentError> add(const std::string& bytes, const AddOptions& options);
   // Removes the torrent (its files kept) and adds the new bytes with its folder, chosen files,

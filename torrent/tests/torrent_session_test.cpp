@@ -98,8 +98,12 @@ TEST(TorrentSession, ListsTorrentBytesAndRefusesBadMagnets) {
   const torrent_test::Folder home;
   auto session = TorrentSession::open(loopback(home.path()));
   ASSERT_TRUE(session) << error_text(session.error());
-  const auto listed = (*session)->list({TorrentSource::Kind::TorrentBytes, torrent_with_paths({{"a"}, {"sub", "b"}})}, 1s);
+  const auto progress = std::make_shared<ListingRecord>();
+  const auto listed =
+      (*session)->list({TorrentSource::Kind::TorrentBytes, torrent_with_paths({{"a"}, {"sub", "b"}})}, 1s, progress);
   ASSERT_TRUE(listed) << error_text(listed.error());
+  // .torrent bytes are read here: no peers are looked for.
+  EXPECT_EQ(listing_progress(*progress), ListingProgress{});
   EXPECT_EQ(listed->name, "bundle");
   ASSERT_EQ(listed->files.size(), 2u);
   EXPECT_EQ(listed->files[1].path, "sub/b");
@@ -142,9 +146,17 @@ TEST(TorrentSession, DownloadsFromALoopbackSeeder) {
   auto getter = TorrentSession::open(loopback(get_home.path()));
   ASSERT_TRUE(getter);
   // The magnet link names the seeder, which sends the file list.
+  const auto progress = std::make_shared<ListingRecord>();
   const auto listed = (*getter)->list(
-      {TorrentSource::Kind::Magnet, "magnet:?xt=urn:btih:" + created->info_hash + "&x.pe=" + peer}, 60s);
+      {TorrentSource::Kind::Magnet, "magnet:?xt=urn:btih:" + created->info_hash + "&x.pe=" + peer}, 60s, progress);
   ASSERT_TRUE(listed) << error_text(listed.error());
+  const auto search = listing_progress(*progress);
+  EXPECT_GE(search.found, 1u);
+  EXPECT_EQ(search.connected, 1u);
+  // A peer named in the link comes from no tracker, DHT or local discovery, and this session has no DHT.
+  EXPECT_EQ(search.trackers + search.from_trackers + search.from_dht + search.from_local_network, 0u);
+  EXPECT_FALSE(search.dht);
+  EXPECT_EQ(search.dht_nodes, 0u);
   EXPECT_EQ(listed->info_hash, created->info_hash);
   EXPECT_EQ(listed->name, "set");
   EXPECT_EQ(content_size(*listed), 3u * 1024 * 1024 + 11 + 70000);
@@ -236,6 +248,17 @@ TEST(TorrentSession, DownloadsThroughAnOpentrackerSwarm) {
   config.allow_loopback_trackers = true;
   auto getter = TorrentSession::open(config);
   ASSERT_TRUE(getter);
+  // Listed from a magnet link that names only the tracker: the seeder is found through it.
+  const auto progress = std::make_shared<ListingRecord>();
+  const auto listed = (*getter)->list(
+      {TorrentSource::Kind::Magnet, "magnet:?xt=urn:btih:" + created->info_hash + "&tr=" + tracker.announce_url()},
+      60s, progress);
+  ASSERT_TRUE(listed) << error_text(listed.error()) << fixture::read_text_file(log);
+  const auto search = listing_progress(*progress);
+  EXPECT_EQ(search.trackers, 1u);
+  EXPECT_GE(search.from_trackers, 1u);
+  EXPECT_GE(search.found, 1u);
+  EXPECT_GE(search.connected, 1u);
   ASSERT_TRUE((*getter)->add(*bytes, {.folder = target.path()}));
   EXPECT_EQ((*getter)->tracker_list(created->info_hash), std::vector<std::string>{tracker.announce_url()});
   const auto status = wait_for_finish(**getter, created->info_hash);
