@@ -169,17 +169,34 @@ INSTANTIATE_TEST_SUITE_P(Servers, FtpServerDownload,
                          [](const ::testing::TestParamInfo<ServerCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FtpDownload, ParkedSessionsAreReused) {
-  ScriptFtpServer server({.size = 3 * kMiB + 17, .mdtm = "20240102030405"});
-  auto handle = download::start(runtime, request_for(server.url("/f.bin"), dir.path()), test_options(4));
-  auto outcome = download::join_blocking(handle);
-  ASSERT_TRUE(outcome) << joined(messages(handle));
-  EXPECT_TRUE(fixture::file_matches_pattern(*outcome, 3 * kMiB + 17));
-  const auto commands = server.commands();
-  EXPECT_LE(server.logins(), 4u);
-  EXPECT_GE(count_starting(commands, "RETR "), server.logins());
-  // REST goes out before every RETR, for offset 0 too.
-  EXPECT_EQ(count_starting(commands, "REST "), count_starting(commands, "RETR "));
-  EXPECT_NE(std::find(commands.begin(), commands.end(), "REST 0"), commands.end());
+  {
+    // However the segments fall to the connections, none logs in twice. A connection may log in
+    // and be stopped before its RETR when the others have finished the file meanwhile.
+    ScriptFtpServer server({.size = 3 * kMiB + 17, .mdtm = "20240102030405"});
+    auto handle = download::start(runtime, request_for(server.url("/f.bin"), dir.path()), test_options(4));
+    auto outcome = download::join_blocking(handle);
+    ASSERT_TRUE(outcome) << joined(messages(handle));
+    EXPECT_TRUE(fixture::file_matches_pattern(*outcome, 3 * kMiB + 17));
+    const auto commands = server.commands();
+    EXPECT_GE(server.logins(), 1u);
+    EXPECT_LE(server.logins(), 4u) << joined(commands);
+    // REST goes out before every RETR, for offset 0 too.
+    EXPECT_EQ(count_starting(commands, "REST "), count_starting(commands, "RETR "));
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "REST 0"), commands.end());
+  }
+  {
+    // The one connection's transfer is cut: it goes on over the parked session, without a new login.
+    const std::uint64_t size = 1 * kMiB + 99;
+    ScriptFtpServer server({.size = size, .cut_first_after = 300'000});
+    TempDir out;
+    auto handle = download::start(runtime, request_for(server.url("/c.bin"), out.path()), test_options(1));
+    auto outcome = download::join_blocking(handle);
+    ASSERT_TRUE(outcome) << joined(messages(handle));
+    EXPECT_TRUE(fixture::file_matches_pattern(*outcome, size));
+    const auto commands = server.commands();
+    EXPECT_EQ(server.logins(), 1u) << joined(commands);
+    EXPECT_EQ(count_starting(commands, "RETR "), 2u) << joined(commands);
+  }
 }
 
 TEST_F(FtpDownload, ProxySettingsAreNotUsed) {

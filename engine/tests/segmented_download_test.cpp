@@ -374,7 +374,10 @@ TEST_F(SegmentedDownload, ServerWithoutRangesThatCutsItsBodyLeavesNoPartFile) {
   fixture::FixtureServer srv;
   srv.serve("/known.bin", fixture::Resource{.size = 500'000, .ranges = false, .drop_after = 100'000});
   srv.serve("/chunked.bin", fixture::Resource{.size = 500'000, .ranges = false, .drop_after = 100'000, .chunked = true});
-  for (const char* path : {"/known.bin", "/chunked.bin"}) {
+  // The other connections learn that ranges are not served before the first one is cut.
+  srv.serve("/slow.bin", fixture::Resource{.size = 500'000, .ranges = false, .drop_after = 100'000,
+                                           .trickle_bytes = 16'384, .trickle_interval = std::chrono::milliseconds(15)});
+  for (const char* path : {"/known.bin", "/chunked.bin", "/slow.bin"}) {
     SCOPED_TRACE(path);
     auto options = test_options(4);
     options.max_retries = 0;
@@ -382,7 +385,7 @@ TEST_F(SegmentedDownload, ServerWithoutRangesThatCutsItsBodyLeavesNoPartFile) {
     auto outcome = download::join_blocking(handle);
     ASSERT_FALSE(outcome);
     const auto name = std::string(path).substr(1);
-    EXPECT_FALSE(std::filesystem::exists(dir / (name + ".vorq.part")));
+    EXPECT_FALSE(std::filesystem::exists(dir / (name + ".vorq.part"))) << joined(messages(handle));
     EXPECT_FALSE(std::filesystem::exists(dir / (name + ".vorq.json")));
   }
 }

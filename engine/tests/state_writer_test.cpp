@@ -115,12 +115,24 @@ class StateWriter : public ::testing::Test {
 
   download::Result<void> save(bool force) {
     record_.force = force;
-    return rt::block_on(runtime_, download::save_resume_state(record_, context_)).value();
+    // On the strand that owns the download's record, like the transfer's own saves.
+    return rt::spawn_on(shared_.owner, [this] { return download::save_resume_state(record_, context_); })
+        .join_blocking()
+        .value();
   }
 
   void set_segments(const std::vector<SavedSegment>& segments) {
     shared_.planner = planner::Planner::from_segments(kSize, 0x3000, segments);
     ASSERT_TRUE(shared_.planner.has_value());
+  }
+
+  // The same from another thread, on the owner strand as the connection workers move cursors.
+  void set_segments_on_owner(const std::vector<SavedSegment>& segments) {
+    auto moved = [this, segments]() -> asio::awaitable<void> {
+      set_segments(segments);
+      co_return;
+    };
+    (void)rt::spawn_on(shared_.owner, moved).join_blocking();
   }
 
   state::ResumeState on_disk() {
@@ -137,7 +149,7 @@ class StateWriter : public ::testing::Test {
   fs::path target_ = dir_ / "f.bin";
   rt::Runtime runtime_{rt::Runtime::Options{.workers = 2, .blocking_threads = 2}};
   download::DownloadOptions options_;
-  download::DownloadShared shared_{address("https://x.example/f.bin")};
+  download::DownloadShared shared_{address("https://x.example/f.bin"), runtime_.make_strand()};
   download::ValidatorCell cell_;
   download::RequestNow request_{address("https://x.example/f.bin"), false};
   SaveClock::time_point now_ = SaveClock::time_point{} + 1h;
@@ -260,7 +272,7 @@ TEST_F(StateWriter, AStateFileNeverCoversBytesBeyondTheData) {
         break;
       }
       cursors[i] += kChunk;
-      set_segments({{0, cursors[0], kHalf}, {kHalf, cursors[1], kSize}});
+      set_segments_on_owner({{0, cursors[0], kHalf}, {kHalf, cursors[1], kSize}});
     }
     done = true;
   });

@@ -4,6 +4,7 @@
 
 #include "core/log.h"
 #include "engine/transfer/internal/transfer_context.h"
+#include "engine/files/part_file.h"
 #include "engine/files/state_writer.h"
 #include "engine/transfer/internal/supervision.h"
 
@@ -79,9 +80,14 @@ asio::awaitable<Result<void>> transfer_with_saver(std::optional<Answer> first_an
     }
   }
 
-  if (!outcome && outcome.error().is<DownloadError::NoRanges>()) {
+  // A server that sends the file only from its start leaves nothing to resume: the state file
+  // goes, and so does the part file unless the caller goes on in one stream (NoRanges). Workers
+  // and saver have all ended here, so nothing writes either file again.
+  const bool refused = context->ranges_state.load() == kRangesRefused;
+  if (!outcome && (refused || outcome.error().is<DownloadError::NoRanges>())) {
     std::error_code ignored;
     std::filesystem::remove(saving.state_path, ignored);
+    if (!outcome.error().is<DownloadError::NoRanges>()) drop_part_file(context->part);
     co_return outcome;
   }
   saving.force = true;
