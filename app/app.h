@@ -95,9 +95,6 @@ struct ListEntry {
   std::optional<ipc::LaunchRequest> hand_off{};
   std::optional<std::pair<std::string, std::string>> login{};  // user, password; never stored
   std::vector<std::string> subtitle_notes{};
-  // The magnet link of a download that a debrid service fetches (the web address type can't hold
-  // one); app/debrid/magnet_transfer.h reads it.
-  std::optional<std::string> magnet{};
   bool transient = false;  // started early from the file-information window; not saved yet
 };
 

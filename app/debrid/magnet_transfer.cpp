@@ -69,7 +69,6 @@ std::string magnet_file_name(std::string_view magnet) {
 }
 
 std::string magnet_of(const ListEntry& entry) {
-  if (entry.magnet) return *entry.magnet;
   if (entry.item.url.scheme() == "magnet") return entry.item.url.href();
   return {};
 }
@@ -78,17 +77,15 @@ void add_torrent_via_debrid(App& app, std::string_view magnet, const fs::path& f
                             const settings::Category& category, bool start) {
   const auto account = account_for_torrents(app);
   if (!account) return;
+  auto address = url::Url::magnet(magnet);
+  if (!address) return;
   AddRequest add;
-  if (auto address = url::Url::magnet(magnet)) add.address = std::move(*address);
+  add.address = std::move(*address);
   add.target = folder / magnet_file_name(magnet);
   add.category = category;
   add.source = "from a magnet link";
   const std::uint64_t id = add_item(app, std::move(add));
   ListEntry* entry = find_entry(app, id);
-  entry->magnet = std::string(magnet);
-  // A row whose address can't be written would make the whole list file unreadable: such a
-  // download stays out of the file.
-  entry->transient = entry->item.url.empty();
   const std::string service(debrid::service_display_name(account->service));
   const auto now = std::chrono::duration_cast<std::chrono::seconds>(app.clocks.wall().time_since_epoch()).count();
   constexpr std::string_view kThrough =

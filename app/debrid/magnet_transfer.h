@@ -17,7 +17,7 @@ namespace app {
 
 // Adds (and with `start` starts, else queues) a download of the magnet link that the first debrid
 // account fetches, named after the link's "dn" value inside `folder`. Nothing happens unless debrid
-// takes torrents and an account is signed in.
+// takes torrents, an account is signed in and the text is a magnet link.
 void add_torrent_via_debrid(App& app, std::string_view magnet, const std::filesystem::path& folder,
                             const settings::Category& category, bool start);
 

@@ -242,7 +242,12 @@ TEST_F(ServiceTest, PlainHttpRedirectAndRefusal) {
 }
 
 TEST_F(ServiceTest, RoutesOverHttpsWithCurl) {
-  start();
+  // The routes, not the time limits, are under test: a 10 MiB upload on a busy machine may pause
+  // longer than the short idle limit of the timing tests.
+  auto limits = fast_limits();
+  limits.first_byte = limits.handshake = limits.head = limits.idle = 10s;
+  limits.answer = 10s;
+  start(limits);
   auto out = curl({url("/")});
   EXPECT_NE(out.find("HTTP/1.1 200"), std::string::npos) << out;
   for (const auto* h : {"content-security-policy: default-src 'none'", "x-content-type-options: nosniff", "x-frame-options: DENY",
