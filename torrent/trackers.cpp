@@ -198,24 +198,30 @@ std::vector<std::string> torrent_trackers(std::string_view bytes) {
   return out;
 }
 
-std::vector<std::string> magnet_trackers(std::string_view magnet) {
+std::vector<std::string> magnet_values(std::string_view magnet, std::string_view name) {
   std::vector<std::string> out;
   const auto question = magnet.find('?');
   if (question == std::string_view::npos) return out;
   std::string_view rest = magnet.substr(question + 1);
+  rest = rest.substr(0, rest.find('#'));
   while (!rest.empty()) {
     const auto amp = rest.find('&');
     const auto part = rest.substr(0, amp);
     const auto equals = part.find('=');
-    const std::string name = decode_form_value(part.substr(0, equals));
-    if (name.size() == 2 && ascii::iequals(name, "tr")) {
-      const std::string value =
-          equals == std::string_view::npos ? std::string() : decode_form_value(part.substr(equals + 1));
-      std::string text(torrent::internal::trim_unicode(value));
-      if (!text.empty() && std::find(out.begin(), out.end(), text) == out.end()) out.push_back(std::move(text));
+    if (ascii::iequals(decode_form_value(part.substr(0, equals)), name)) {
+      out.push_back(equals == std::string_view::npos ? std::string() : decode_form_value(part.substr(equals + 1)));
     }
     if (amp == std::string_view::npos) break;
     rest.remove_prefix(amp + 1);
+  }
+  return out;
+}
+
+std::vector<std::string> magnet_trackers(std::string_view magnet) {
+  std::vector<std::string> out;
+  for (const auto& value : magnet_values(magnet, "tr")) {
+    std::string text(torrent::internal::trim_unicode(value));
+    if (!text.empty() && std::find(out.begin(), out.end(), text) == out.end()) out.push_back(std::move(text));
   }
   return out;
 }

@@ -37,6 +37,10 @@ bool keep_usable_saved_trackers(std::vector<std::string>& saved, bool proxy_in_u
 // trimmed, empty and repeated ones left out. Empty when the bytes don't read.
 [[nodiscard]] std::vector<std::string> torrent_trackers(std::string_view bytes);
 
+// The values of a magnet link's parts named `name` (ignoring ASCII case), form-decoded, in order;
+// a part without "=" gives an empty value.
+[[nodiscard]] std::vector<std::string> magnet_values(std::string_view magnet, std::string_view name);
+
 // The "tr" values of a magnet link, decoded and trimmed, empty and repeated ones left out.
 [[nodiscard]] std::vector<std::string> magnet_trackers(std::string_view magnet);
 

@@ -16,6 +16,7 @@
 #include "engine/files/naming.h"
 #include "i18n/placeholders.h"
 #include "store/category_model.h"
+#include "torrent/trackers.h"
 
 namespace app {
 
@@ -30,25 +31,6 @@ std::optional<debrid::RoutedAccount> account_for_torrents(const App& app) {
   return debrid::torrent_account(*app.debrid->registry);
 }
 
-// The first value of `key` in the query of a magnet link, form-decoded.
-std::optional<std::string> query_value(std::string_view magnet, std::string_view key) {
-  const auto mark = magnet.find('?');
-  if (mark == std::string_view::npos) return std::nullopt;
-  std::string_view query = magnet.substr(mark + 1);
-  query = query.substr(0, query.find('#'));
-  while (!query.empty()) {
-    const auto end = query.find('&');
-    const std::string_view pair = query.substr(0, end);
-    query = end == std::string_view::npos ? std::string_view{} : query.substr(end + 1);
-    const auto equals = pair.find('=');
-    if (pair.substr(0, equals) != key) continue;
-    std::string value(equals == std::string_view::npos ? std::string_view{} : pair.substr(equals + 1));
-    std::replace(value.begin(), value.end(), '+', ' ');
-    return url::percent_decode(value);
-  }
-  return std::nullopt;
-}
-
 // Later files of the queue's choice panel are the window's; without it a download for later goes
 // to the first queue.
 void queue_for_later(App& app, std::uint64_t id) {
@@ -60,7 +42,8 @@ void queue_for_later(App& app, std::uint64_t id) {
 }  // namespace
 
 std::string magnet_file_name(std::string_view magnet) {
-  const auto name = query_value(magnet, "dn");
+  const auto names = trackers::magnet_values(magnet, "dn");
+  const std::optional<std::string> name = names.empty() ? std::nullopt : std::optional(names.front());
   if (!name || ascii::trim(*name).empty()) return "torrent";
   std::string safe = naming::sanitize_file_name(*name);
   // The sanitiser names an empty result "download"; a magnet link's download is a "torrent".
