@@ -6,11 +6,15 @@
 #include "testing/pattern.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <future>
 #include <thread>
 
@@ -226,6 +230,68 @@ TEST_F(HttpTransport, CancelWhileWaitingForAnAnswer) {
   ::close(fd);
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().kind, http::ErrorKind::Cancelled);
+}
+
+std::size_t open_sockets() {
+  std::size_t n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    n += std::filesystem::read_symlink(entry.path(), ec).string().starts_with("socket:");
+  }
+  return n;
+}
+
+// curl closes the socket of a connection attempt it gives up without asking us; the number goes to
+// the next file opened, which the client's end must leave alone (a part file written through a
+// socket's number fails with "Illegal seek", or worse, the bytes land in a stranger's file).
+TEST(HttpTransportSockets, StoppedConnectLeavesTheNextFilesNumberAlone) {
+  // A listener whose queue is full: the next connection attempt stays unanswered.
+  int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(listener, 0), 0);
+  socklen_t len = sizeof addr;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  int queued = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_EQ(::connect(queued, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/";
+
+  // curl does not always close the attempt itself: try a few times.
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    rt::Runtime runtime;
+    auto client = make_client(runtime);
+    const std::size_t sockets_before = open_sockets();
+    rt::CancelToken token;
+    auto sender = rt::spawn(runtime, [&]() -> asio::awaitable<http::Result<int>> {
+      http::Request request{.url = url};
+      auto response = co_await client->send(std::move(request), token);
+      if (!response) co_return std::unexpected(response.error());
+      co_return response->status();
+    });
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (open_sockets() == sockets_before && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_GT(open_sockets(), sockets_before) << "the client never began to connect";
+    token.cancel();
+    ASSERT_FALSE(sender.join_blocking().value().has_value());
+
+    const int file = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    struct stat before {};
+    ASSERT_EQ(::fstat(file, &before), 0);
+    client.reset();
+    runtime.shutdown();  // runs the client's end
+    struct stat after {};
+    EXPECT_EQ(::fstat(file, &after), 0) << "descriptor " << file << " was closed by the client";
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_rdev, before.st_rdev);
+    ::close(file);
+  }
+  ::close(queued);
+  ::close(listener);
 }
 
 TEST_F(HttpTransport, RedirectsAndRefusalsComeBackAsTheyAre) {

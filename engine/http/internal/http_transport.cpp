@@ -8,8 +8,10 @@
 #include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -117,12 +119,15 @@ void global_init() {
 
 }  // namespace
 
+// The watch on one of curl's sockets waits on a duplicate of its descriptor, so the poller only ever
+// knows a number of ours: curl may close its own number without telling us (an abandoned connect
+// attempt does), and the number may then go to a part file or another client's socket before the
+// watch goes away. Closing the watch closes only the duplicate.
 struct SocketWatch {
-  SocketWatch(const asio::any_io_executor& ex, std::uint64_t watch_id, bool opened_by_us)
-      : descriptor(ex), id(watch_id), owned(opened_by_us) {}
+  SocketWatch(const asio::any_io_executor& ex, std::uint64_t watch_id) : descriptor(ex), id(watch_id) {}
   asio::posix::stream_descriptor descriptor;
   std::uint64_t id;
-  bool owned;  // opened through our open-socket hook: closed by the close-socket hook
+  ino_t socket_id = 0;  // the socket's inode: tells a reused number from the socket watched
   int want = 0;
   bool reading = false;
   bool writing = false;
@@ -242,12 +247,7 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
       curl_multi_cleanup(multi);
       multi = nullptr;
     }
-    for (auto& [fd, watch] : sockets) {
-      std::error_code ec;
-      watch->descriptor.release();
-      if (watch->owned) ::close(fd);
-    }
-    sockets.clear();
+    sockets.clear();  // curl has closed its own descriptors; this closes our duplicates
   }
 
   static void fail(Transfer& t, Error e) {
@@ -329,14 +329,28 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     t.notify.notify_one();
   }
 
-  SocketWatch& watch_for(curl_socket_t fd, bool owned) {
+  static ino_t socket_id_of(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 ? info.st_ino : 0;
+  }
+
+  // The watch for curl's descriptor `fd`, made anew when none is kept or the kept one watches a socket
+  // that curl closed behind our back and whose number came back for this one.
+  SocketWatch* watch_for(curl_socket_t fd) {
     auto& slot = sockets[fd];
-    if (!slot) {
-      slot = std::make_unique<SocketWatch>(strand, next_watch_id++, owned);
-      std::error_code ec;
-      slot->descriptor.assign(fd, ec);
+    const ino_t socket_id = socket_id_of(fd);
+    if (slot && slot->socket_id == socket_id) return slot.get();
+    slot = std::make_unique<SocketWatch>(strand, next_watch_id++);
+    slot->socket_id = socket_id;
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    std::error_code ec;
+    if (copy >= 0) slot->descriptor.assign(copy, ec);
+    if (copy < 0 || ec) {
+      if (copy >= 0) ::close(copy);
+      sockets.erase(fd);
+      return nullptr;
     }
-    return *slot;
+    return slot.get();
   }
 
   void arm(curl_socket_t fd, SocketWatch& w) {
@@ -375,21 +389,13 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
   static int on_socket(CURL*, curl_socket_t fd, int what, void* userp, void*) {
     auto* core = static_cast<ClientCore*>(userp);
     if (what == CURL_POLL_REMOVE) {
-      auto it = core->sockets.find(fd);
-      if (it == core->sockets.end()) return 0;
-      it->second->want = 0;
-      std::error_code ec;
-      if (it->second->owned) {
-        it->second->descriptor.cancel(ec);
-      } else {
-        it->second->descriptor.release();
-        core->sockets.erase(it);
-      }
+      core->sockets.erase(fd);
       return 0;
     }
-    auto& w = core->watch_for(fd, false);
-    w.want = what;
-    core->arm(fd, w);
+    auto* w = core->watch_for(fd);
+    if (!w) return -1;  // curl fails the transfers on this socket
+    w->want = what;
+    core->arm(fd, *w);
     return 0;
   }
 
@@ -408,17 +414,12 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     auto* core = static_cast<ClientCore*>(clientp);
     int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
     if (fd < 0) return CURL_SOCKET_BAD;
-    core->watch_for(fd, true);
+    core->sockets.erase(fd);  // a watch kept under this number is for a socket closed without us
     return fd;
   }
 
   static int on_close(void* clientp, curl_socket_t fd) {
-    auto* core = static_cast<ClientCore*>(clientp);
-    auto it = core->sockets.find(fd);
-    if (it != core->sockets.end()) {
-      it->second->descriptor.release();
-      core->sockets.erase(it);
-    }
+    static_cast<ClientCore*>(clientp)->sockets.erase(fd);
     return ::close(fd);
   }
 
