@@ -152,7 +152,8 @@ struct RemoteServer::Impl : std::enable_shared_from_this<RemoteServer::Impl> {
                       .handshake = limits.handshake,
                       .head = limits.head,
                       .idle = limits.idle,
-                      .connections = limits.connections};
+                      .connections = limits.connections,
+                      .hand_over_places = limits.hand_over_places};
     for (auto& acceptor : bound) {
       asio::error_code ec;
       const auto local = acceptor.local_endpoint(ec);
