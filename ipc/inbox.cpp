@@ -13,6 +13,7 @@ struct AnswerState {
   std::optional<std::string> value;
   bool closed = false;  // sent, or the sender is gone
   bool abandoned = false;  // the receiver stopped waiting
+  bool taken = false;      // the sender claimed the request before the receiver stopped waiting
 };
 
 struct QueueState {
@@ -63,7 +64,28 @@ bool AnswerSender::abandoned() const {
   return state_->abandoned;
 }
 
+bool AnswerSender::take() {
+  if (!state_) return false;
+  std::lock_guard lock(state_->mu);
+  if (state_->abandoned) return false;
+  state_->taken = true;
+  return true;
+}
+
 AnswerReceiver::~AnswerReceiver() { abandon(); }
+
+bool AnswerReceiver::give_up() {
+  std::lock_guard lock(state_->mu);
+  if (state_->taken) return false;
+  state_->abandoned = true;
+  return true;
+}
+
+std::optional<std::string> AnswerReceiver::wait() {
+  std::unique_lock lock(state_->mu);
+  state_->cv.wait(lock, [&] { return state_->closed; });
+  return std::exchange(state_->value, std::nullopt);
+}
 
 void AnswerReceiver::abandon() {
   if (!state_) return;

@@ -29,6 +29,9 @@ class AnswerSender {
   void send(std::string answer) &&;
   // True once the receiver stopped waiting (timed out or dropped): the request was reported as failed.
   [[nodiscard]] bool abandoned() const;
+  // Claims the request for carrying out, unless the receiver stopped waiting first. Atomic with
+  // give_up(): exactly one of the two wins. True: the receiver waits for this answer.
+  [[nodiscard]] bool take();
 
  private:
   std::shared_ptr<detail::AnswerState> state_;
@@ -42,8 +45,13 @@ class AnswerReceiver {
   ~AnswerReceiver();
   // Stops waiting for good: the sender sees abandoned().
   void abandon();
+  // Stops waiting unless the sender took the request first; false then: the request is being
+  // carried out and wait() gets its answer.
+  [[nodiscard]] bool give_up();
   // Blocks up to `limit`; none on time-out or when the sender was dropped unsent.
   std::optional<std::string> wait_for(std::chrono::milliseconds limit);
+  // Blocks until the answer is sent or the sender dropped.
+  std::optional<std::string> wait();
 
  private:
   std::shared_ptr<detail::AnswerState> state_;

@@ -42,8 +42,11 @@ std::optional<std::string> ServiceCore::ask_app(ipc::LaunchRequest request) {
   if (!inbox->queue.send(std::move(hand_off))) return std::nullopt;
   if (inbox->wake) inbox->wake();
   auto answer = receiver.wait_for(answer_limit);
-  receiver.abandon();  // an answer that comes later is for nobody: the application drops the request
-  return answer;
+  if (answer) return answer;
+  // The application drops a request it has not taken yet, so the client's 503 is true. One it took
+  // before the limit passed is being carried out: its answer is the truth and is waited for.
+  if (receiver.give_up()) return std::nullopt;
+  return receiver.wait();
 }
 
 struct RemoteServer::Impl : std::enable_shared_from_this<RemoteServer::Impl> {
@@ -152,7 +155,8 @@ struct RemoteServer::Impl : std::enable_shared_from_this<RemoteServer::Impl> {
                       .handshake = limits.handshake,
                       .head = limits.head,
                       .idle = limits.idle,
-                      .connections = limits.connections};
+                      .connections = limits.connections,
+                      .hand_over_places = limits.hand_over_places};
     for (auto& acceptor : bound) {
       asio::error_code ec;
       const auto local = acceptor.local_endpoint(ec);

@@ -51,6 +51,7 @@ struct ServiceLimits {
   std::chrono::milliseconds head{10000};
   std::chrono::milliseconds idle{60000};
   std::size_t connections = 64;  // per listening socket
+  std::size_t hand_over_places = 16;  // finished handshakes waiting for HTTP serving, per socket
   std::chrono::milliseconds watch_period{10000};
   std::chrono::milliseconds answer{5000};  // the application's answer to a route
 };

@@ -31,8 +31,8 @@ packages=(
   # readers of the list file in the store tests
   jq python3
   # external tools: archives, signature checks, and the system's own tools as test peers
-  # the remote control: request heads; socat and sslscan probe it in the tests
-  libhttp-parser-dev socat sslscan libqrencode-dev
+  # the remote control: request heads; sslscan probes its TLS versions and suites in the tests
+  libhttp-parser-dev sslscan libqrencode-dev
   # the remote control's phone page, driven in a headless browser by the tests
   chromium
   libarchive-dev gpg gpgv yt-dlp ffmpeg gallery-dl

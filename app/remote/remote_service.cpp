@@ -3,41 +3,25 @@
 #include <asio/post.hpp>
 
 #include <cstdlib>
-#include <mutex>
 
 #include "app/intake/remote_add.h"
+#include "app/remote/hosts_override.h"
 #include "app/remote/phone_texts.h"
 #include "app/requests/requests.h"
 #include "core/ascii.h"
 #include "core/runtime.h"
-#include "platform/remote_hosts.h"
 
 namespace app {
 
 namespace {
 
-std::mutex g_hosts_mu;
-std::optional<std::string> g_hosts_override;
-bool g_hosts_set = false;
+HostsOverride g_hosts;
 
 }  // namespace
 
-std::vector<std::string> remote_hosts() {
-  {
-    std::lock_guard lock(g_hosts_mu);
-    if (g_hosts_set) return platform::remote_host_names(g_hosts_override.value_or(""));
-  }
-  const char* env = std::getenv("VORQ_REMOTE_HOSTS");
-  return env ? platform::remote_host_names(env) : std::vector<std::string>{};
-}
+std::vector<std::string> remote_hosts() { return g_hosts.hosts(std::getenv("VORQ_REMOTE_HOSTS")); }
 
-void set_remote_hosts_override(std::optional<std::string> hosts) {
-  if (!hosts) return;
-  std::lock_guard lock(g_hosts_mu);
-  if (g_hosts_set) return;
-  g_hosts_override = std::move(hosts);
-  g_hosts_set = true;
-}
+void set_remote_hosts_override(std::optional<std::string> hosts) { g_hosts.set(std::move(hosts)); }
 
 std::optional<std::string> remote_url_env() {
   const char* env = std::getenv("VORQ_REMOTE_URL");

@@ -222,8 +222,9 @@ bool handle_requests(App& app) {
   while (auto hand_off = app.requests->try_recv()) {
     handled = true;
     if (hand_off->from_remote) {
-      // A request whose client already got 503 "no-answer" is dropped, so that failure was real.
-      if (hand_off->answer && !hand_off->answer->abandoned())
+      // A request whose client already got 503 "no-answer" is dropped, so that failure was real;
+      // taking it first makes the service wait for this answer instead.
+      if (hand_off->answer && hand_off->answer->take())
         std::move(*hand_off->answer).send(remote_answer(app, std::move(hand_off->request)));
       continue;
     }

@@ -19,6 +19,7 @@
 #include "core/runtime.h"
 #include "core/sync.h"
 #include "core/utf8.h"
+#include "remote/internal/hand_over_queue.h"
 #include "remote/host_rules.h"
 #include "remote/internal/request_reader.h"
 #include "remote/internal/server_tls.h"
@@ -139,7 +140,8 @@ asio::awaitable<void> linger_close(std::shared_ptr<Connection> c) {
 }  // namespace
 
 struct Listener::State : std::enable_shared_from_this<Listener::State> {
-  State(rt::Runtime& rt, asio::ip::tcp::acceptor a) : runtime(&rt), strand(rt.make_strand()), acceptor(std::move(a)) {}
+  State(rt::Runtime& rt, asio::ip::tcp::acceptor a, std::size_t places)
+      : runtime(&rt), strand(rt.make_strand()), acceptor(std::move(a)), handed(places) {}
   rt::Runtime* runtime;
   asio::any_io_executor strand;
   tcp::acceptor acceptor;
@@ -152,11 +154,16 @@ struct Listener::State : std::enable_shared_from_this<Listener::State> {
   rt::Notify permits;
   std::mutex mu;
   std::vector<std::weak_ptr<Connection>> connections;
+  // Finished handshakes on their way to HTTP serving; each keeps its place under the cap.
+  HandOverQueue<std::shared_ptr<Connection>> handed;
 
   asio::awaitable<void> accept_loop();
-  asio::awaitable<void> serve(std::shared_ptr<Connection> c);
+  asio::awaitable<void> serve_loop();
+  asio::awaitable<void> classify(std::shared_ptr<Connection> c);
   asio::awaitable<void> serve_plain(std::shared_ptr<Connection> c);
+  asio::awaitable<bool> handshake_and_hand_over(std::shared_ptr<Connection> c);
   asio::awaitable<void> serve_https(std::shared_ptr<Connection> c);
+  asio::awaitable<void> serve_http(std::shared_ptr<Connection> c);
 };
 
 asio::awaitable<void> Listener::State::accept_loop() {
@@ -188,12 +195,24 @@ asio::awaitable<void> Listener::State::accept_loop() {
       std::erase_if(connections, [](const auto& w) { return w.expired(); });
       connections.push_back(c);
     }
-    asio::co_spawn(conn_strand, serve(c), asio::detached);
+    asio::co_spawn(conn_strand, classify(c), asio::detached);
     asio::co_spawn(conn_strand, watchdog(c), asio::detached);
   }
 }
 
-asio::awaitable<void> Listener::State::serve(std::shared_ptr<Connection> c) {
+// The one taker of the hand-over queue: each finished handshake gets a serving task of its own.
+asio::awaitable<void> Listener::State::serve_loop() {
+  auto self = shared_from_this();
+  while (auto c = co_await handed.pop()) {
+    auto conn = std::move(*c);
+    auto conn_strand = conn->strand;
+    asio::co_spawn(conn_strand, serve_https(std::move(conn)), asio::detached);
+  }
+}
+
+// The connection's task until it is answered in plain HTTP or handed over after its handshake.
+asio::awaitable<void> Listener::State::classify(std::shared_ptr<Connection> c) {
+  auto self = shared_from_this();  // the limits and the queue outlive a stop while this runs
   try {
     auto& socket = c->stream.next_layer();
     asio::error_code ec;
@@ -203,11 +222,35 @@ asio::awaitable<void> Listener::State::serve(std::shared_ptr<Connection> c) {
     unsigned char first = 0;
     const auto n = socket.receive(asio::buffer(&first, 1), tcp::socket::message_peek, ec);
     if (!ec && n == 1 && !c->closed) {
-      if (first == kTlsHandshakeRecord)
-        co_await serve_https(c);
-      else
+      if (first == kTlsHandshakeRecord) {
+        if (co_await handshake_and_hand_over(c)) co_return;  // HTTP serving owns it now
+      } else {
         co_await serve_plain(c);
+      }
     }
+  } catch (...) {
+  }
+  c->close();
+}
+
+// True when the connection went into the hand-over queue; false when it is to be closed (failed
+// handshake, the service stopped).
+asio::awaitable<bool> Listener::State::handshake_and_hand_over(std::shared_ptr<Connection> c) {
+  c->arm(limits.handshake);
+  auto [hs] = co_await c->stream.async_handshake(asio::ssl::stream_base::server, kTuple);
+  if (hs || c->closed || c->stopping || stopped) co_return false;
+  // The idle limit runs from here: a connection that waits in the queue longer is cut like an idle one.
+  c->arm(limits.idle);
+  c->idle = true;  // nothing of a request read yet: a stopping service closes it at once
+  auto entry = c;
+  co_return co_await handed.push(entry);
+}
+
+// A connection taken from the hand-over queue: served until it ends, then closed.
+asio::awaitable<void> Listener::State::serve_https(std::shared_ptr<Connection> c) {
+  auto self = shared_from_this();  // the router's context and limits outlive a stop while this runs
+  try {
+    if (!c->closed && !c->stopping) co_await serve_http(c);
   } catch (...) {
   }
   c->close();
@@ -237,12 +280,7 @@ asio::awaitable<void> Listener::State::serve_plain(std::shared_ptr<Connection> c
   socket.shutdown(tcp::socket::shutdown_send, ec);
 }
 
-asio::awaitable<void> Listener::State::serve_https(std::shared_ptr<Connection> c) {
-  c->arm(limits.handshake);
-  auto [hs] = co_await c->stream.async_handshake(asio::ssl::stream_base::server, kTuple);
-  if (hs || c->closed || c->stopping) co_return;
-  c->arm(limits.idle);
-
+asio::awaitable<void> Listener::State::serve_http(std::shared_ptr<Connection> c) {
   RequestReader reader;
   std::string pending;
   std::vector<char> chunk(16384);
@@ -315,13 +353,14 @@ asio::awaitable<void> Listener::State::serve_https(std::shared_ptr<Connection> c
 std::shared_ptr<Listener> Listener::start(rt::Runtime& runtime, asio::ip::tcp::acceptor acceptor,
                                           std::shared_ptr<ServeContext> context, std::shared_ptr<ServerTls> tls,
                                           FrontLimits limits) {
-  auto state = std::make_shared<State>(runtime, std::move(acceptor));
+  auto state = std::make_shared<State>(runtime, std::move(acceptor), limits.hand_over_places);
   asio::error_code ec;
   state->port = state->acceptor.local_endpoint(ec).port();
   state->context = std::move(context);
   state->tls = std::move(tls);
   state->limits = limits;
   asio::co_spawn(state->strand, state->accept_loop(), asio::detached);
+  asio::co_spawn(state->strand, state->serve_loop(), asio::detached);
   return std::shared_ptr<Listener>(new Listener(state));
 }
 
@@ -331,6 +370,9 @@ void Listener::stop() {
   auto s = state_;
   if (s->stopped.exchange(true)) return;
   s->permits.close();
+  // Handshakes still queued were never served: they close now, and those waiting for a place find
+  // the queue closed and close themselves.
+  for (auto& c : s->handed.close()) asio::post(c->strand, [c] { c->close(); });
   // The port closes before stop returns: the close runs on the accept loop's strand, and this
   // thread waits for it (never called from that strand).
   auto closed = std::make_shared<std::promise<void>>();

@@ -1,7 +1,9 @@
 #pragma once
-// One listening socket of the service: the accept loop under the connection cap, and for each
-// connection the TLS front (first-byte sniffing, handshake, the plain-HTTP redirect or refusal)
-// and HTTP/1.1 serving of the router over the TLS stream. Everything runs on the runtime.
+// One listening socket of the service: the accept loop under the connection cap; for each
+// connection the TLS front (first-byte sniffing, handshake, the plain-HTTP redirect or refusal);
+// the hand-over queue of finished handshakes; and the serving task that takes them from the queue
+// and serves the router over HTTP/1.1 on each. A connection holds its place under the cap from
+// accept to close, in the queue too. Everything runs on the runtime.
 
 #include <asio/ip/tcp.hpp>
 
@@ -25,6 +27,7 @@ struct FrontLimits {
   std::chrono::milliseconds head{10000};
   std::chrono::milliseconds idle{60000};
   std::size_t connections = 64;
+  std::size_t hand_over_places = 16;  // finished handshakes waiting for HTTP serving
 };
 
 class Listener {

@@ -376,6 +376,44 @@ TEST_F(ServiceTest, ConnectionCapAndIdleClose) {
 
 }
 
+TEST_F(ServiceTest, ManySlowTlsClientsPassTheHandOverQueue) {
+  auto limits = fast_limits();
+  limits.connections = 12;
+  limits.hand_over_places = 2;
+  limits.idle = 2000ms;
+  start(limits);
+  // Twelve clients finish their handshakes at once through a queue of two places; each then sends
+  // its request in two halves, all of them interleaved, and each gets its answer.
+  std::vector<std::unique_ptr<TlsClient>> clients(limits.connections);
+  {
+    std::vector<std::thread> openers;
+    for (auto& c : clients) openers.emplace_back([&] { c = std::make_unique<TlsClient>(port, pem); });
+    for (auto& t : openers) t.join();
+  }
+  const std::string request = "GET /app.css HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n";
+  const auto half = request.size() / 2;
+  for (auto& c : clients) asio::write(c->stream, asio::buffer(request.substr(0, half)));
+  // All places under the cap are held by served connections: a plain visitor waits in the listen
+  // queue until the answered ones close.
+  RawClient extra(port);
+  extra.send("GET / HTTP/1.1\r\nHost: localhost\r\n\r\n");
+  EXPECT_EQ(extra.read_all(200ms).bytes, "");
+  for (auto& c : clients) asio::write(c->stream, asio::buffer(request.substr(half)));
+  for (std::size_t i = 0; i < clients.size(); ++i) {
+    SCOPED_TRACE(i);
+    std::string got;
+    char buf[4096];
+    asio::error_code ec;
+    while (!ec) {
+      const auto n = clients[i]->stream.read_some(asio::buffer(buf), ec);
+      got.append(buf, n);
+    }
+    EXPECT_TRUE(got.starts_with("HTTP/1.1 200")) << got.substr(0, 200);
+  }
+  clients.clear();
+  EXPECT_TRUE(extra.read_all(5s).bytes.starts_with("HTTP/1.1 301"));
+}
+
 TEST_F(ServiceTest, IdleTlsConnectionIsClosedActiveOneKept) {
   start();
   TlsClient client(port, pem);
