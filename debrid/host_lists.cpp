@@ -30,11 +30,11 @@ asio::awaitable<std::expected<std::vector<std::string>, DebridError>> fetch_host
       co_return co_await realdebrid::call(std::move(*request), hub, cancel, read_host_array);
     }
     case ServiceKind::all_debrid: {
-      auto request = get(hub, hub.alldebrid + "v4/hosts/domains");
-      if (!request) co_return std::unexpected(DebridError(DebridErrorKind::of(DebridErrorKind::Code::ServiceDown)));
-      auto reply = co_await call_service(std::move(*request), hub, ServiceKind::all_debrid, cancel);
-      if (!reply) co_return std::unexpected(DebridError(std::move(reply.error())));
-      auto domains = alldebrid::read_answer(reply->status, *reply->body, retry_of(*reply), alldebrid::read_domains);
+      // The list is public: no token. A busy answer (429 or 503) holds AllDebrid off like any other.
+      auto domains = co_await ask(hub, get(hub, hub.alldebrid + "v4/hosts/domains"), ServiceKind::all_debrid, cancel,
+                                  [](const ServiceReply& r) {
+                                    return alldebrid::read_answer(r.status, *r.body, retry_of(r), alldebrid::read_domains);
+                                  });
       if (!domains) co_return std::unexpected(std::move(domains.error()));
       co_return std::move(domains->hosts);
     }

@@ -5,6 +5,7 @@
 
 #include "debrid/realdebrid_client.h"
 #include "debrid/service_id.h"
+#include "debrid/shown_text.h"
 
 namespace realdebrid {
 
@@ -26,7 +27,7 @@ debrid::TransferStatus torrent_status(const RdInfo& info) {
   if (status != "downloaded") {
     std::string text = status;
     std::ranges::replace(text, '_', ' ');
-    return debrid::TransferProgress{.text = std::move(text), .fraction_known = true,
+    return debrid::TransferProgress{.text = debrid::shown_text(text), .fraction_known = true,
                                     .fraction = static_cast<float>(info.progress / 100.0)};
   }
   std::vector<const RdFile*> chosen;

@@ -1,13 +1,16 @@
 #include "debrid/transfer_status.h"
 
+#include "debrid/shown_text.h"
+
 namespace alldebrid {
 
 using debrid::DebridErrorKind;
 
 debrid::TransferState magnet_state(const AdMagnet& magnet) {
   const auto code = static_cast<std::uint64_t>(magnet.statusCode);
+  std::string shown = debrid::shown_text(magnet.status);
   if (code <= 3) {
-    debrid::TransferProgress progress{.text = magnet.status, .fraction_known = magnet.size != 0};
+    debrid::TransferProgress progress{.text = std::move(shown), .fraction_known = magnet.size != 0};
     if (progress.fraction_known) progress.fraction = static_cast<float>(magnet.downloaded) / static_cast<float>(magnet.size);
     return progress;
   }
@@ -15,7 +18,7 @@ debrid::TransferState magnet_state(const AdMagnet& magnet) {
   if (code == 11) return debrid::DebridError(DebridErrorKind::of(DebridErrorKind::Code::FileUnavailable));
   if (code == 15) return debrid::DebridError(DebridErrorKind::of(DebridErrorKind::Code::TorrentUnavailable));
   return debrid::DebridError(
-      DebridErrorKind::other(magnet.status.empty() ? "error " + std::to_string(magnet.statusCode) : magnet.status));
+      DebridErrorKind::other(shown.empty() ? "error " + std::to_string(magnet.statusCode) : std::move(shown)));
 }
 
 void collect_files(const std::vector<AdNode>& nodes, const std::string& prefix, std::vector<debrid::TransferFile>& files) {
@@ -37,10 +40,10 @@ debrid::TransferState transfer_state(const PmTransfer& transfer) {
   const std::string& word = transfer.status;
   if (word == "finished" || word == "seeding") return debrid::Ready{};
   if (word == "error" || word == "banned" || word == "deleted" || word == "timeout") {
-    const bool has_message = transfer.message && !transfer.message->empty();
-    return debrid::DebridError(debrid::DebridErrorKind::other(has_message ? *transfer.message : word));
+    std::string message = transfer.message ? debrid::shown_text(*transfer.message) : std::string();
+    return debrid::DebridError(debrid::DebridErrorKind::other(message.empty() ? word : std::move(message)));
   }
-  debrid::TransferProgress progress{.text = word, .fraction_known = transfer.progress.has_value()};
+  debrid::TransferProgress progress{.text = debrid::shown_text(word), .fraction_known = transfer.progress.has_value()};
   if (transfer.progress) progress.fraction = static_cast<float>(*transfer.progress);
   return progress;
 }

@@ -12,6 +12,7 @@
 #include "debrid/premiumize_answer.h"
 #include "debrid/realdebrid_torrents.h"
 #include "debrid/service_id.h"
+#include "debrid/shown_text.h"
 
 namespace debrid {
 
@@ -25,7 +26,10 @@ DebridError file_unavailable() { return DebridErrorKind::of(C::FileUnavailable);
 TransferStatus ready_or_error(std::string name, std::vector<TransferFile> files) {
   if (files.empty()) return DebridError(DebridErrorKind::other("the service listed no files for this transfer"));
   for (const auto& file : files) {
-    if (file.link.empty()) return DebridError(DebridErrorKind::other("the service gave no link for " + file.path));
+    if (file.link.empty()) {
+      const std::string path = shown_text(file.path);
+      return DebridError(DebridErrorKind::other("the service gave no link for " + (path.empty() ? "a file" : path)));
+    }
   }
   return ReadyTransfer{.name = std::move(name), .files = std::move(files)};
 }

@@ -242,9 +242,23 @@ bool poll_job(App& app, ListEntry& entry) {
                    : std::nullopt;
   if (p.stage == download::DownloadStage::Complete) {
     if (item.size) item.downloaded = *item.size;
-    if (item.url.scheme() == "http" || item.url.scheme() == "https")
-      write_origin_mark(item.dest, shareable_address(item.url),
-                        entry.hand_off ? entry.hand_off->referer : std::optional<std::string>());
+    const bool from_web = item.url.scheme() == "http" || item.url.scheme() == "https";
+    const auto referrer = entry.hand_off ? entry.hand_off->referer : std::optional<std::string>();
+    if (const ToolJob* tool = slot.job->tool()) {
+      // A video run leaves its subtitle files beside the video and a gallery run many files in
+      // its folder: each of them carries the page's address.
+      const ToolResult result = tool->result();
+      if (from_web)
+        for (const auto& file : result.files) write_origin_mark(file, shareable_address(item.url), referrer);
+      if (item.video) {
+        std::string_view site = item.url.host();
+        if (site.starts_with("www.")) site.remove_prefix(4);
+        entry.subtitle_notes = video::subtitle_problem_texts(result.subtitles, std::string(site));
+        for (const auto& note : entry.subtitle_notes) model::push_history(item.log, unix_seconds(app.clocks.wall()), note);
+      }
+    } else if (from_web) {
+      write_origin_mark(item.dest, shareable_address(item.url), referrer);
+    }
   }
   entry.job.reset();
   return true;

@@ -37,6 +37,7 @@ class RunningJob {
   }
   [[nodiscard]] torrents::TorrentJob* torrent() const { return torrent_.get(); }
   [[nodiscard]] const debrid_torrents::TransferJob* transfer() const { return transfer_.get(); }
+  [[nodiscard]] const ToolJob* tool() const { return tool_.get(); }
   // Asks the job to stop and returns at once; the next poll sees it stopped.
   void stop() const;
   // A new speed limit for an engine download or a debrid transfer (every later file of the

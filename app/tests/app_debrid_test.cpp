@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -113,49 +114,81 @@ TEST(AppDebrid, SignInFlows) {
   for (const auto& r : server.requests()) EXPECT_FALSE(r.target.starts_with("/oauth/v2/device/credentials")) << r.target;
 }
 
+// A hoster link goes through the account whose service lists the host, for each of the three
+// services: the service is asked with the account's key and the file comes byte for byte from the
+// address it gave.
 TEST(AppDebrid, HosterLinkDownloadsThroughTheAccount) {
-  rt::Runtime runtime;
-  fixture::FixtureServer server;
-  server.serve("/direct/file.bin", {.size = 70'000});
-  server.reply("/ad/v4/hosts/domains", {.body = R"({"status":"success","data":{"hosts":["Hoster.Example."]}})"});
-  server.reply("/ad/v4/link/unlock",
-               {.body = R"({"status":"success","data":{"link":")" + server.url("/direct/file.bin") + R"(","filename":"file.bin","filesize":70000}})"});
-  const fs::path folder = fixture::make_temp_folder("app-debrid");
+  struct Case {
+    const char* name;
+    ServiceKind service;
+    std::string hosts_path, hosts_body;
+    std::string unlock_path;
+    std::function<std::string(const std::string& direct)> unlock_body;
+  };
+  const Case cases[] = {
+      {"Real-Debrid", ServiceKind::real_debrid, "/rest/1.0/hosts/domains", R"(["Hoster.Example."])",
+       "/rest/1.0/unrestrict/link",
+       [](const std::string& direct) { return R"({"download":")" + direct + R"(","filename":"file.bin","filesize":70000})"; }},
+      {"AllDebrid", ServiceKind::all_debrid, "/ad/v4/hosts/domains",
+       R"({"status":"success","data":{"hosts":["Hoster.Example."]}})", "/ad/v4/link/unlock",
+       [](const std::string& direct) {
+         return R"({"status":"success","data":{"link":")" + direct + R"(","filename":"file.bin","filesize":70000}})";
+       }},
+      {"Premiumize", ServiceKind::premiumize, "/api/services/list",
+       R"({"status":"success","directdl":["hoster.example"],"aliases":{}})", "/api/transfer/directdl",
+       [](const std::string& direct) {
+         return R"({"status":"success","content":[{"path":"dir/file.bin","size":70000,"link":")" + direct + R"("}]})";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rt::Runtime runtime;
+    fixture::FixtureServer server;
+    server.serve("/direct/file.bin", {.size = 70'000});
+    server.reply(c.hosts_path, {.body = c.hosts_body});
+    server.reply(c.unlock_path, {.body = c.unlock_body(server.url("/direct/file.bin"))});
+    const fs::path folder = fixture::make_temp_folder("app-debrid");
 
-  app::AppStart start{.runtime = &runtime};
-  start.settings.debrid_on = true;
-  start.settings.debrid_accounts = {{.id = 7, .service = ServiceKind::all_debrid, .enabled = true, .user = "u", .state = "",
-                                     .secret = debrid::credential_text(debrid::TokenCredential{"adkey"})},
-                                    {.id = 8, .service = ServiceKind::real_debrid, .enabled = true, .user = "x", .state = "",
-                                     .secret = "not a sign-in"}};
-  auto app = app::create_app(std::move(start));
-  app->headless = true;
-  app->debrid = std::make_shared<app_debrid::DebridState>();
-  app->debrid->bases = bases_of(server);
-  app_debrid::apply_debrid_settings(*app);
-  ASSERT_EQ(app->debrid->registry->accounts().size(), 1u);  // the unreadable sign-in is left out
-  ASSERT_TRUE(wait_until([&] { return !app->debrid->registry->hosts(7).empty(); }));
-  EXPECT_FALSE(app_debrid::unlocker_for(*app, *url::Url::parse("https://elsewhere.example/f")));
+    app::AppStart start{.runtime = &runtime};
+    start.settings.debrid_on = true;
+    start.settings.debrid_accounts = {{.id = 7, .service = c.service, .enabled = true, .user = "u", .state = "",
+                                       .secret = debrid::credential_text(debrid::TokenCredential{"key7"})},
+                                      {.id = 8, .service = ServiceKind::real_debrid, .enabled = true, .user = "x", .state = "",
+                                       .secret = "not a sign-in"}};
+    auto app = app::create_app(std::move(start));
+    app->headless = true;
+    app->debrid = std::make_shared<app_debrid::DebridState>();
+    app->debrid->bases = bases_of(server);
+    app_debrid::apply_debrid_settings(*app);
+    ASSERT_EQ(app->debrid->registry->accounts().size(), 1u);  // the unreadable sign-in is left out
+    ASSERT_TRUE(wait_until([&] { return !app->debrid->registry->hosts(7).empty(); }));
+    EXPECT_FALSE(app_debrid::unlocker_for(*app, *url::Url::parse("https://elsewhere.example/f")));
 
-  store::Item item;
-  item.id = app->next_id++;
-  item.url = *url::Url::parse("https://www.hoster.example/file/abc");
-  item.status = store::DownloadStatus::stopped;
-  app::set_destination(item, folder / "file.bin");
-  app->items.push_back(app::ListEntry{.item = item});
-  app::start_download(*app, item.id, false);
-  auto* entry = app::find_entry(*app, item.id);
-  ASSERT_TRUE(entry && entry->job);
-  ASSERT_TRUE(wait_until([&] { return app::poll_job(*app, *entry); }));
-  EXPECT_EQ(entry->item.status, store::DownloadStatus::complete) << entry->item.error.value_or("");
-  EXPECT_TRUE(fixture::file_matches_pattern(folder / "file.bin", 70'000));
-  EXPECT_EQ(server.requests().back().target, "/direct/file.bin");
+    store::Item item;
+    item.id = app->next_id++;
+    item.url = *url::Url::parse("https://www.hoster.example/file/abc");
+    item.status = store::DownloadStatus::stopped;
+    app::set_destination(item, folder / "file.bin");
+    app->items.push_back(app::ListEntry{.item = item});
+    app::start_download(*app, item.id, false);
+    auto* entry = app::find_entry(*app, item.id);
+    ASSERT_TRUE(entry && entry->job);
+    ASSERT_TRUE(wait_until([&] { return app::poll_job(*app, *entry); }));
+    EXPECT_EQ(entry->item.status, store::DownloadStatus::complete) << entry->item.error.value_or("");
+    EXPECT_TRUE(fixture::file_matches_pattern(folder / "file.bin", 70'000));
+    const auto requests = server.requests();
+    EXPECT_EQ(requests.back().target, "/direct/file.bin");
+    const auto unlock = std::ranges::find(requests, c.unlock_path, &fixture::RecordedRequest::target);
+    ASSERT_NE(unlock, requests.end());
+    EXPECT_EQ(unlock->header("Authorization"), "Bearer key7");
+    EXPECT_NE(unlock->body.find("https%3A%2F%2Fwww.hoster.example%2Ffile%2Fabc"), std::string::npos) << unlock->body;
 
-  // Debrid turned off: the link is fetched as it is.
-  app->settings.debrid_on = false;
-  EXPECT_FALSE(app_debrid::unlocker_for(*app, item.url));
-  app::drop_app(std::move(app));
-  fs::remove_all(folder);
+    // Debrid turned off: the link is fetched as it is.
+    app->settings.debrid_on = false;
+    EXPECT_FALSE(app_debrid::unlocker_for(*app, item.url));
+    app::drop_app(std::move(app));
+    fs::remove_all(folder);
+  }
 }
 
 std::string json_answer(const std::string& body) {

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/xattr.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <thread>
 
@@ -45,6 +48,21 @@ std::string codecs(const fs::path& file) {
     ::pclose(p);
   }
   return out;
+}
+
+std::optional<std::string> origin_of(const fs::path& file) {
+  char buffer[512];
+  const auto n = ::getxattr(file.c_str(), "user.xdg.origin.url", buffer, sizeof buffer);
+  if (n < 0) return std::nullopt;
+  return std::string(buffer, static_cast<std::size_t>(n));
+}
+
+bool xattrs_work(const fs::path& folder) {
+  const auto probe = folder / "xattr-probe";
+  fixture::write_text_file(probe, "x");
+  const bool works = ::setxattr(probe.c_str(), "user.probe", "1", 1, 0) == 0;
+  fs::remove(probe);
+  return works;
 }
 
 class AppVideo : public ::testing::Test {
@@ -147,6 +165,46 @@ TEST_F(AppVideo, StoppedVideoLeavesNothingAndAGalleryCompletes) {
     return l.text == "gallery-dl saved 1 files (0 already there)";
   }));
   EXPECT_EQ(std::distance(fs::directory_iterator(out_ / "pics"), fs::directory_iterator()), 1);
+  if (xattrs_work(out_)) {
+    // The saved file carries the page's address, not only its folder.
+    for (const auto& saved : fs::directory_iterator(out_ / "pics")) EXPECT_EQ(origin_of(saved.path()), nginx_.url("/pic.png"));
+  }
+}
+
+// A finished video and the subtitle file beside it both carry the page's address; a subtitle
+// language the site does not have becomes a note and a log line.
+TEST_F(AppVideo, FinishedVideoMarksItsSubtitlesAndNotesTheMissingOnes) {
+  if (!xattrs_work(out_)) GTEST_SKIP() << "no user xattrs here";
+  struct NoRetryWait {
+    NoRetryWait() { ::setenv("VORQ_SUBS_RETRY_SECS", "0", 1); }
+    ~NoRetryWait() { ::unsetenv("VORQ_SUBS_RETRY_SECS"); }
+  } no_wait;
+  fixture::write_text_file(nginx_.root() / "clip.en.vtt", "WEBVTT\n\n00:00.000 --> 00:01.000\nHello\n");
+  fixture::write_text_file(nginx_.root() / "page.html",
+                           "<html><head><title>Clip page</title></head><body>\n<video src=\"clip.mp4\">"
+                           "<track kind=\"subtitles\" src=\"clip.en.vtt\" srclang=\"en\">"
+                           "<track kind=\"subtitles\" src=\"gone.vtt\" srclang=\"fr\"></video>\n</body></html>\n");
+  const auto id = add("/page.html", out_ / "clip.mp4");
+  app::find_entry(*app_, id)->item.video = store::VideoSpec{.selector = "b", .subs = {.langs = {"en", "fr"}}};
+  app::find_entry(*app_, id)->subtitle_notes = {"an earlier run's note"};
+  app::start_download(*app_, id, false);
+  ASSERT_TRUE(app::find_entry(*app_, id)->job.has_value()) << app::find_entry(*app_, id)->item.error.value_or("");
+  ASSERT_TRUE(step_until([&] { return !app::find_entry(*app_, id)->job.has_value(); }));
+
+  const auto& entry = *app::find_entry(*app_, id);
+  ASSERT_EQ(entry.item.status, store::DownloadStatus::complete) << entry.item.error.value_or("");
+  const auto page = nginx_.url("/page.html");
+  std::vector<std::string> names;
+  for (const auto& file : fs::directory_iterator(out_)) {
+    names.push_back(file.path().filename().string());
+    EXPECT_EQ(origin_of(file.path()), page) << names.back();
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"clip.en.srt", "clip.mp4"}));  // ffmpeg turned the subtitles to SRT
+  ASSERT_EQ(entry.subtitle_notes.size(), 1u);
+  EXPECT_EQ(entry.subtitle_notes[0], "Subtitles in fr couldn't be downloaded: HTTP Error 404: Not Found");
+  EXPECT_TRUE(std::any_of(entry.item.log.begin(), entry.item.log.end(),
+                          [&](const store::LogEntry& l) { return l.text == entry.subtitle_notes[0]; }));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ class VideoToolJob final : public ToolJob {
   download::DownloadProgress snapshot() const override {
     return progress_from_status(video::video_job_status(job_), true);
   }
+  ToolResult result() const override { return result_from_status(video::video_job_status(job_), true); }
   void stop() const override { video::stop_video_job(job_); }
 
  private:
@@ -36,6 +37,7 @@ class GalleryToolJob final : public ToolJob {
   download::DownloadProgress snapshot() const override {
     return progress_from_status(gallery::snapshot(job_), false);
   }
+  ToolResult result() const override { return result_from_status(gallery::snapshot(job_), false); }
   void stop() const override { gallery::stop_gallery_job(job_); }
 
  private:
@@ -150,6 +152,20 @@ download::DownloadProgress progress_from_status(const video::JobStatus& status, 
     p.stage = download::DownloadStage::Downloading;
   }
   return p;
+}
+
+ToolResult result_from_status(const video::JobStatus& status, bool with_path) {
+  ToolResult result;
+  const auto* done = std::get_if<video::Done>(&status.state);
+  if (done == nullptr) return result;
+  if (with_path) result.files.push_back(done->path);
+  result.files.insert(result.files.end(), status.files.begin(), status.files.end());
+  for (const auto& issue : status.subtitles) {
+    result.subtitles.push_back({.language = issue.name.empty() ? issue.lang : issue.name,
+                                .reason = issue.reason,
+                                .second_try = issue.separate_file});
+  }
+  return result;
 }
 
 }  // namespace app

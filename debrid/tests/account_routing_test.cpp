@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "core/runtime.h"
@@ -62,16 +63,33 @@ TEST(AccountRouting, FirstListedAccountServesTheLink) {
             (std::vector<std::string>{"a.example", "a2.example", "b1.example", "b2.example", "c.example"}));
 }
 
-TEST(HostLists, RefreshKeepsOldListsOfFailedAccounts) {
+// The three services at one fixture server, on a clock that a test can move forward.
+struct HostServices {
   rt::Runtime runtime;
   fixture::FixtureServer server;
-  auto hub = std::make_shared<debrid::ServiceHub>();
-  auto client = download::build_standalone_client(runtime, download::default_options(), *url::Url::parse(server.url("/")));
-  ASSERT_TRUE(client);
-  hub->client = std::move(*client);
-  hub->realdebrid_rest = server.url("/rest/1.0/");
-  hub->alldebrid = server.url("/ad/");
-  hub->premiumize = server.url("/api/");
+  std::shared_ptr<debrid::ServiceHub> hub = std::make_shared<debrid::ServiceHub>();
+  std::atomic<int> seconds_ahead = 0;
+
+  HostServices() {
+    auto client = download::build_standalone_client(runtime, download::default_options(), *url::Url::parse(server.url("/")));
+    EXPECT_TRUE(client);
+    hub->client = std::move(*client);
+    hub->realdebrid_rest = server.url("/rest/1.0/");
+    hub->alldebrid = server.url("/ad/");
+    hub->premiumize = server.url("/api/");
+    hub->now = [this] { return debrid::RateTable::Clock::now() + std::chrono::seconds(seconds_ahead.load()); };
+  }
+  std::size_t requests_to(std::string_view target) const {
+    const auto all = server.requests();
+    return static_cast<std::size_t>(std::ranges::count(all, target, &fixture::RecordedRequest::target));
+  }
+};
+
+TEST(HostLists, RefreshKeepsOldListsOfFailedAccounts) {
+  HostServices s;
+  auto& runtime = s.runtime;
+  auto& server = s.server;
+  auto& hub = s.hub;
   auto registry = std::make_shared<debrid::AccountRegistry>();
   registry->set_accounts({{debrid::TokenCredential{"a"}, 1, ServiceKind::real_debrid},
                           {debrid::TokenCredential{"b"}, 2, ServiceKind::all_debrid},
@@ -95,6 +113,7 @@ TEST(HostLists, RefreshKeepsOldListsOfFailedAccounts) {
   EXPECT_EQ(debrid::host_list_failure_text(*failure), "debrid host lists: Real-Debrid: an answer Zaro can't read");
   EXPECT_EQ(registry->hosts(1), (std::vector<std::string>{"rapid.example", "Files.Example"}));
   EXPECT_EQ(registry->hosts(2), (std::vector<std::string>{"ad.example"}));
+  s.seconds_ahead += 61;  // AllDebrid's busy answer held it off for a minute
 
   // Failed lists are fetched again after a pause that grows.
   server.reply("/rest/1.0/hosts/domains", {.status = 500, .body = "", .times = 2});
@@ -113,6 +132,33 @@ TEST(HostLists, RefreshKeepsOldListsOfFailedAccounts) {
   EXPECT_EQ(registry->hosts(1), std::vector<std::string>{"late.example"});
   EXPECT_EQ(registry->hosts(2), std::vector<std::string>{});
   EXPECT_EQ(failures, 2);
+}
+
+// A busy AllDebrid (429 or 503) holds the service off: later runs do not ask it until the hold-off
+// has passed, and its list is fetched again after that.
+TEST(HostLists, BusyAllDebridIsHeldOff) {
+  for (const int status : {429, 503}) {
+    SCOPED_TRACE(status);
+    HostServices s;
+    debrid::AccountRegistry registry;
+    registry.set_accounts({{debrid::TokenCredential{"b"}, 2, ServiceKind::all_debrid}}, s.hub);
+    s.server.reply("/ad/v4/hosts/domains", {.status = status, .headers = {{"Retry-After", "30"}}, .body = "busy", .times = 1});
+    s.server.reply("/ad/v4/hosts/domains", {.body = R"({"status":"success","data":{"hosts":["ad.example"]}})"});
+    const std::string busy = "debrid host lists: AllDebrid: too many requests; slowing down";
+    for (int run = 0; run < 2; ++run) {
+      auto failure = rt::block_on(s.runtime, debrid::refresh_host_lists(registry, {})).value();
+      ASSERT_TRUE(failure);
+      EXPECT_EQ(debrid::host_list_failure_text(*failure), busy);
+    }
+    EXPECT_EQ(s.requests_to("/ad/v4/hosts/domains"), 1u);
+    EXPECT_EQ(s.server.requests().front().header("Authorization"), std::nullopt);
+    EXPECT_TRUE(registry.hosts(2).empty());
+
+    s.seconds_ahead += 31;
+    EXPECT_EQ(rt::block_on(s.runtime, debrid::refresh_host_lists(registry, {})).value(), std::nullopt);
+    EXPECT_EQ(registry.hosts(2), (std::vector<std::string>{"ad.example"}));
+    EXPECT_EQ(s.requests_to("/ad/v4/hosts/domains"), 2u);
+  }
 }
 
 }  // namespace

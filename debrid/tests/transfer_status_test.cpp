@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
+#include "debrid/realdebrid_torrents.h"
 #include "debrid/transfer_status.h"
 
 namespace {
@@ -52,6 +56,61 @@ TEST(TransferStatus, PremiumizeTransferStates) {
             debrid::TransferState(DebridError(DebridErrorKind::other("Nope"))));
   EXPECT_EQ(premiumize::transfer_state(PmTransfer{.status = "timeout", .message = ""}),
             debrid::TransferState(DebridError(DebridErrorKind::other("timeout"))));
+}
+
+// Every status text or failure message a service sends reaches the user trimmed, without control
+// characters and at most 300 characters long; one that holds nothing else falls back to its plain
+// form.
+TEST(TransferStatus, ServiceTextsAreShownSafely) {
+  struct Source {
+    const char* name;
+    std::function<std::string(const std::string&)> text_of;
+    std::string fallback;
+  };
+  const auto progress_text = [](const auto& state) { return std::get<TransferProgress>(state).text; };
+  const auto error_text = [](const auto& state) { return std::get<DebridError>(state).kind->text; };
+  const auto magnet = [](const std::string& t, std::int64_t code) {
+    alldebrid::AdMagnet m;
+    m.status = t;
+    m.statusCode = code;
+    return alldebrid::magnet_state(m);
+  };
+  const auto transfer = [](const std::string& word, std::optional<std::string> message) {
+    premiumize::PmTransfer p;
+    p.status = word;
+    p.message = std::move(message);
+    return premiumize::transfer_state(p);
+  };
+  const auto torrent = [](const std::string& t) {
+    realdebrid::RdInfo info;
+    info.status = t;
+    return realdebrid::torrent_status(info);
+  };
+  const Source sources[] = {
+      {"AllDebrid progress", [&](const std::string& t) { return progress_text(magnet(t, 1)); }, ""},
+      {"AllDebrid failure", [&](const std::string& t) { return error_text(magnet(t, 7)); }, "error 7"},
+      {"Premiumize progress", [&](const std::string& t) { return progress_text(transfer(t, std::nullopt)); }, ""},
+      {"Premiumize failure", [&](const std::string& t) { return error_text(transfer("error", t)); }, "error"},
+      {"Real-Debrid progress", [&](const std::string& t) { return progress_text(torrent(t)); }, ""},
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string want;  // empty: the source's fallback
+  };
+  const Case cases[] = {
+      {"terminal escapes", "\x1b[31mqueued\x1b[0m\x07", "[31mqueued[0m"},
+      {"line breaks and edges", "  two\r\nlines\t ", "two  lines"},
+      {"C1 controls", "\xC2\x9B" "2Jup\xC2\x85", "2Jup"},
+      {"nothing but controls", "\x01\x02\x7F\n", ""},
+      {"too long", std::string(400, 'w'), std::string(300, 'w')},
+  };
+  for (const Source& source : sources) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(source.name) + ": " + c.name);
+      EXPECT_EQ(source.text_of(c.text), c.want.empty() ? source.fallback : c.want);
+    }
+  }
 }
 
 }  // namespace

@@ -52,6 +52,15 @@ TEST(WaitForTransfer, AllDebridProgressThenFiles) {
   s.server.reply("/ad/v4/magnet/files", {.body = R"({"status":"success","data":{"magnets":[{"files":[{"n":"e","l":""}]}]}})", .times = 1});
   EXPECT_EQ(s.check(ServiceKind::all_debrid, "42"),
             debrid::TransferStatus(DebridError(DebridErrorKind::other("the service gave no link for e"))));
+  // The file's path is the service's text: shown without its control characters.
+  s.server.reply("/ad/v4/magnet/files",
+                 {.body = R"({"status":"success","data":{"magnets":[{"files":[{"n":"d\u001b[2J","e":[{"n":"f\r\ng\u0007","l":""}]}]}]}})",
+                  .times = 1});
+  EXPECT_EQ(s.check(ServiceKind::all_debrid, "42"),
+            debrid::TransferStatus(DebridError(DebridErrorKind::other("the service gave no link for d[2J/f  g"))));
+  s.server.reply("/ad/v4/magnet/files", {.body = R"({"status":"success","data":{"magnets":[{"files":[{"n":"\u0001","l":""}]}]}})", .times = 1});
+  EXPECT_EQ(s.check(ServiceKind::all_debrid, "42"),
+            debrid::TransferStatus(DebridError(DebridErrorKind::other("the service gave no link for a file"))));
   EXPECT_EQ(s.check(ServiceKind::all_debrid, "4/2"),
             debrid::TransferStatus(DebridError(DebridErrorKind::other("the service gave an id Zaro can't use"))));
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -130,6 +131,51 @@ TEST_F(VideoJobs, StopMidwayLeavesNoFilesAndAStopAfterTheEndChangesNothing) {
   video::stop_video_job(done);
   EXPECT_TRUE(std::holds_alternative<video::Done>(video::video_job_status(done).state));
   EXPECT_TRUE(fs::exists(out_ / "clip.mp4"));
+}
+
+// A stand-in yt-dlp whose download writes the video and misses its subtitles; the job then waits
+// to ask for them again, the last wait before it writes its end. A stop there ends the job
+// stopped: no end is written over it and the video the run made is removed.
+TEST_F(VideoJobs, StopJustBeforeTheEndLeavesTheJobStopped) {
+  struct RetryWait {
+    RetryWait() { ::setenv("VORQ_SUBS_RETRY_SECS", "600", 1); }
+    ~RetryWait() { ::unsetenv("VORQ_SUBS_RETRY_SECS"); }
+  } wait;
+  const fs::path fake = out_ / "bin" / "yt-dlp";
+  tools_fixture::write_script(fake, "out=''\n"
+                                    "prev=''\n"
+                                    "for a in \"$@\"; do\n"
+                                    "  if [ \"$prev\" = -o ]; then out=\"$a\"; fi\n"
+                                    "  prev=\"$a\"\n"
+                                    "done\n"
+                                    "file=\"${out%.*}.mp4\"\n"
+                                    "printf data > \"$file\"\n"
+                                    "echo \"WARNING: Unable to download video subtitles for 'en': HTTP Error 404: Not Found\" >&2\n"
+                                    "echo \"VORQF $file\"\n");
+  const fs::path folder = out_ / "videos";
+  fs::create_directories(folder);
+  fixture::write_text_file(folder / "keep.txt", "mine");
+  const auto address = nginx_.url("/stopped-at-the-end.html");
+  video::remember_probe_answer(address, R"({"title":"t","formats":[{"format_id":"0"}]})", 0s);
+  auto job = video::start_video_job({.ytdlp = fake, .address = address, .selector = "b", .folder = folder,
+                                     .name = "clip", .subs = {.langs = {"en"}}})
+                 .value();
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (!log_has(video::video_job_status(job), "Asking for the subtitles again in 600 s") &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_TRUE(log_has(video::video_job_status(job), "Asking for the subtitles again in 600 s"))
+      << video::debug_text(video::video_job_status(job).state);
+  EXPECT_TRUE(fs::exists(folder / "clip.mp4"));
+  EXPECT_TRUE(video::is_running(video::video_job_status(job).state));
+
+  video::stop_video_job(job);
+  const auto status = finish(job);
+  EXPECT_TRUE(video::is_stopped(status.state)) << video::debug_text(status.state);
+  EXPECT_TRUE(status.files.empty());
+  EXPECT_TRUE(status.subtitles.empty());
+  EXPECT_EQ(media_fixture::folder_names(folder), (std::vector<std::string>{"keep.txt"}));
 }
 
 // A stand-in yt-dlp: look-ups answer one format, downloads refuse the format and note the selector.
