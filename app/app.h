@@ -21,6 +21,7 @@
 
 #include "app/settings/settings.h"
 #include "core/url.h"
+#include "feeds/grabber/grabber_state.h"
 #include "ipc/inbox.h"
 #include "ipc/launch_request.h"
 #include "store/list_records.h"
@@ -207,18 +208,6 @@ struct TorrentAddWindow {
   std::shared_ptr<const RequestSetup> request{};  // the request settings of a .torrent address
 };
 
-struct GrabberEntry {
-  std::string link{};
-  std::optional<std::string> referer{};
-  std::optional<std::string> user_agent{};
-  std::optional<std::string> cookies{};
-  bool is_private = false;
-};
-struct GrabberWindow {
-  std::string source_title{};
-  std::vector<GrabberEntry> entries{};
-};
-
 // A progress window of one download, with the after-done actions armed in it (flags of
 // run_after_done, app/queues/queue_tick.h).
 struct ProgressWindow {
@@ -346,7 +335,8 @@ struct App {
   std::optional<DuplicatePrompt> duplicate_prompt{};
   std::deque<DuplicatePrompt> duplicate_queue{};
   std::optional<VideoWindow> video_dialog{};
-  std::optional<GrabberWindow> grabber{};
+  // The link grabber's links and packages, checked online by the logic step (feeds/grabber).
+  std::optional<grabber::GrabberState> grabber{};
   std::optional<TorrentAddWindow> torrent_add_dialog{};
   std::optional<LimitNotice> limit_notice{};
   bool language_chooser = false;

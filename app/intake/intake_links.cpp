@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/feeds/grabber_intake.h"
 #include "app/files/removal.h"
 #include "app/intake/intake_torrent.h"
 #include "app/intake/intake_url.h"
@@ -62,13 +63,14 @@ void open_video_window(App& app, const std::string& page, ipc::LaunchRequest han
 
 void open_grabber_with_links(App& app, const ipc::LaunchRequest& hand_off) {
   raise_main_window(app);
-  if (!app.grabber) app.grabber = GrabberWindow{.source_title = std::string(i18n::tr("Links from the browser"))};
+  std::vector<grabber::LinkRecord> records;
   for (const auto& link : hand_off.links)
-    app.grabber->entries.push_back(GrabberEntry{.link = link,
-                                                .referer = hand_off.referer,
-                                                .user_agent = hand_off.user_agent,
-                                                .cookies = cookies_for_link(link, hand_off.referer, hand_off.cookies),
-                                                .is_private = hand_off.is_private});
+    records.push_back(grabber::LinkRecord{.address = link,
+                                          .referer = hand_off.referer,
+                                          .cookie = cookies_for_link(link, hand_off.referer, hand_off.cookies),
+                                          .user_agent = hand_off.user_agent,
+                                          .private_window = hand_off.is_private});
+  open_grabber_with(app, i18n::tr("Links from the browser"), records);
 }
 
 fs::path category_folder(const App& app, const settings::Category& category) {

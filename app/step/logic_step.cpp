@@ -6,6 +6,7 @@
 #include "app/debrid/debrid_state.h"
 #include "app/disk/destination.h"
 #include "app/feeds/feed_results.h"
+#include "app/feeds/grabber_intake.h"
 #include "app/jobs/jobs.h"
 #include "app/limits/speed_limits.h"
 #include "app/network/push_network.h"
@@ -77,6 +78,8 @@ void logic_step(App& app) {
   push_network_settings(app);
 
   take_finished_moves(app);
+  // The link grabber's links are checked online while it is open.
+  if (app.grabber && step_link_checks(app, *app.grabber)) request_repaint(app, std::chrono::milliseconds(250));
 
   std::vector<std::uint64_t> failed, completed;
   bool any_job = false;
