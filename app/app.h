@@ -65,6 +65,7 @@ namespace app {
 struct FeedSide;  // app/feeds/feed_side.h
 struct RequestSetup;  // app/intake/request_setup.h
 struct RemoteLink;  // app/remote/remote_service.h
+struct TorrentAdds;  // app/intake/torrent_adds.h
 
 // The clocks the record reads. Tests replace them to step through retries and schedules without
 // waiting; everything else leaves the defaults (the system's clocks).
@@ -307,6 +308,8 @@ struct App {
   // The torrent session's slot and the per-frame torrent bookkeeping (app/torrent/).
   std::shared_ptr<torrents::TorrentsState> torrents{};
   std::shared_ptr<torrents::Upkeep> torrent_upkeep{};
+  // Torrents added without a window, read in the background before they join the list.
+  std::shared_ptr<TorrentAdds> torrent_adds{};
   SmoothedSpeed engine_speed{};
   QuotaTracker quota{};
   std::deque<PendingAdd> pending_adds{};

@@ -87,12 +87,12 @@ TEST(GrabberIntake, BrowserLinksAreCheckedByTheLogicStep) {
   ipc::LaunchRequest browser;
   browser.links = {nginx.url("/one.zip"), nginx.url("/gone.zip")};
   browser.referer = nginx.url("/");
-  app::intake_links(*app, browser);
+  EXPECT_FALSE(app::intake_links(*app, browser));
   ASSERT_TRUE(app->grabber);
   EXPECT_EQ(app->grabber->source, "Links from the browser");
   ipc::LaunchRequest more;
   more.links = {nginx.url("/one.zip?second")};
-  app::intake_links(*app, more);
+  EXPECT_FALSE(app::intake_links(*app, more));
   ASSERT_EQ(app->grabber->links.size(), 3u);
 
   const auto settled = [&] {

@@ -344,7 +344,7 @@ TEST(Intake, HeadlessAddsWithoutWindows) {
   app::intake_links(f.a, f.link("https://a.example/h.bin"));
   ASSERT_EQ(f.a.items.size(), 1U);
   EXPECT_FALSE(f.a.file_info);
-  EXPECT_EQ(f.a.items[0].item.log.front().text, "Added from a paired device");
+  EXPECT_EQ(f.a.items[0].item.log.front().text, "Added from the command line");
 }
 
 }  // namespace intake_test
