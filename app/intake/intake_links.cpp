@@ -15,6 +15,7 @@
 #include "app/torrent/torrent_list_entry.h"
 #include "core/ascii.h"
 #include "core/log.h"
+#include "crash/wiring.h"
 #include "engine/files/naming.h"
 #include "engine/files/naming_disposition.h"
 #include "engine/sites/gdrive.h"
@@ -132,10 +133,15 @@ std::optional<std::string> headless_torrent(App& app, TorrentAddSource source, c
   return std::nullopt;
 }
 
-// A screen request: the window brought forward (only for the program's own second start).
-// Without a window there is nothing to show.
+// A screen request: the crash monitor's test, else the window brought forward (only for the
+// program's own second start). Without a window there is nothing to show.
 std::optional<std::string> screen_request(App& app, std::string_view show, HandOffOrigin origin) {
-  (void)show;
+  const auto colon = show.find(':');
+  if (show.substr(0, colon) == "crash-test") {
+    // Runs only when VORQ_CRASH_TEST is "1"; the text after the first ":" names the kind.
+    crash::run_crash_test(colon == std::string_view::npos ? std::string_view() : show.substr(colon + 1));
+    return std::nullopt;
+  }
   if (app.headless) return std::string("there is no window to show");
   if (origin == HandOffOrigin::own_command_line) raise_main_window(app);
   return std::nullopt;

@@ -125,6 +125,22 @@ TEST(HeadlessHandOffs, RefusalsReachTheSenderAndAdditionsKeepFolderAndName) {
   EXPECT_NE(w.a.settings.excluded_sites.find("ads.example"), std::string::npos);
 }
 
+// The crash monitor's test hand-off runs the test of its kind, window or not; without
+// VORQ_CRASH_TEST=1 it does nothing.
+TEST(HeadlessHandOffs, CrashTestHandOffRunsTheTest) {
+  Windowless w;
+  ipc::LaunchRequest crash;
+  crash.show = "crash-test:abort";
+  ::unsetenv("VORQ_CRASH_TEST");
+  EXPECT_EQ(w.hand_off(crash), "ok");
+  EXPECT_DEATH(
+      {
+        ::setenv("VORQ_CRASH_TEST", "1", 1);
+        (void)app::intake_links(w.a, crash);
+      },
+      "");
+}
+
 // With a window, an address that names a .torrent file (by its path, its type or the address the
 // browser ended at) opens the torrent add window with its request settings; `silent` skips the check.
 TEST(HeadlessHandOffs, TorrentAddressesGoToTheTorrentWindow) {
