@@ -21,6 +21,7 @@
 
 #include "app/settings/settings.h"
 #include "core/url.h"
+#include "feeds/grabber/grabber_state.h"
 #include "ipc/inbox.h"
 #include "ipc/launch_request.h"
 #include "store/list_records.h"
@@ -64,6 +65,7 @@ namespace app {
 struct FeedSide;  // app/feeds/feed_side.h
 struct RequestSetup;  // app/intake/request_setup.h
 struct RemoteLink;  // app/remote/remote_service.h
+struct TorrentAdds;  // app/intake/torrent_adds.h
 
 // The clocks the record reads. Tests replace them to step through retries and schedules without
 // waiting; everything else leaves the defaults (the system's clocks).
@@ -207,18 +209,6 @@ struct TorrentAddWindow {
   std::shared_ptr<const RequestSetup> request{};  // the request settings of a .torrent address
 };
 
-struct GrabberEntry {
-  std::string link{};
-  std::optional<std::string> referer{};
-  std::optional<std::string> user_agent{};
-  std::optional<std::string> cookies{};
-  bool is_private = false;
-};
-struct GrabberWindow {
-  std::string source_title{};
-  std::vector<GrabberEntry> entries{};
-};
-
 // A progress window of one download, with the after-done actions armed in it (flags of
 // run_after_done, app/queues/queue_tick.h).
 struct ProgressWindow {
@@ -318,6 +308,8 @@ struct App {
   // The torrent session's slot and the per-frame torrent bookkeeping (app/torrent/).
   std::shared_ptr<torrents::TorrentsState> torrents{};
   std::shared_ptr<torrents::Upkeep> torrent_upkeep{};
+  // Torrents added without a window, read in the background before they join the list.
+  std::shared_ptr<TorrentAdds> torrent_adds{};
   SmoothedSpeed engine_speed{};
   QuotaTracker quota{};
   std::deque<PendingAdd> pending_adds{};
@@ -346,7 +338,8 @@ struct App {
   std::optional<DuplicatePrompt> duplicate_prompt{};
   std::deque<DuplicatePrompt> duplicate_queue{};
   std::optional<VideoWindow> video_dialog{};
-  std::optional<GrabberWindow> grabber{};
+  // The link grabber's links and packages, checked online by the logic step (feeds/grabber).
+  std::optional<grabber::GrabberState> grabber{};
   std::optional<TorrentAddWindow> torrent_add_dialog{};
   std::optional<LimitNotice> limit_notice{};
   bool language_chooser = false;

@@ -147,6 +147,8 @@ std::optional<std::string> hand_off_with_retries(const LaunchRequest& request, m
   for (;;) {
     auto sent = send_launch_request(request);
     if (sent) return std::nullopt;
+    // The instance itself refused the request ("refused: why"): asking again changes nothing.
+    if (sent.error().kind == IpcError::Kind::Refused && sent.error().text.starts_with("refused: ")) return sent.error().text;
     if (std::chrono::steady_clock::now() - start >= limit) return sent.error().worded();
     std::this_thread::sleep_for(kRetryPause);
   }

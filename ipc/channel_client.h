@@ -27,8 +27,9 @@ struct IpcError {
 std::expected<std::string, IpcError> send_envelope(const LaunchRequest& request);
 // Success when the instance answered "ok"; its other answers (or "no answer") are Refused.
 std::expected<void, IpcError> send_launch_request(const LaunchRequest& request);
-// Tries send_launch_request every 100 ms until it succeeds or `limit` has passed (at least one
-// try); none on success, else the last failure worded.
+// Tries send_launch_request every 100 ms until it succeeds, the instance refuses the request
+// ("refused: why", given as it stands) or `limit` has passed (at least one try); none on success,
+// else the last failure worded.
 std::optional<std::string> hand_off_with_retries(const LaunchRequest& request, std::chrono::milliseconds limit);
 // send_envelope with its failure worded.
 std::expected<std::string, std::string> send_envelope_text(const LaunchRequest& request);

@@ -17,6 +17,7 @@ constexpr std::size_t kReadChunk = 65536;
 constexpr milliseconds kRequestReadTimeout{250};
 constexpr milliseconds kReadDeadline{3000};
 constexpr milliseconds kAnswerWait{2000};
+constexpr milliseconds kVerdictWait{1500};
 constexpr milliseconds kDiscardTime{1000};
 constexpr std::size_t kDiscardLimit = 4 * kMaxRequestLine;
 
@@ -117,10 +118,12 @@ void serve_request(int fd, std::string_view token, const AppInbox& inbox) {
     answer(fd, "denied");
     return;
   }
-  if (is_automation(decoded->request)) {
+  const bool automation = is_automation(decoded->request);
+  if (automation || inbox.hand_offs_answered) {
     auto [sender, receiver] = answer_slot();
     if (inbox.queue.send(HandOff{std::move(decoded->request), std::move(sender)}) && inbox.wake) inbox.wake();
-    const auto reply = receiver.wait_for(kAnswerWait);
+    // A hand-off's client stops reading after 2 s: its verdict must come before that.
+    const auto reply = receiver.wait_for(automation ? kAnswerWait : kVerdictWait);
     answer(fd, reply ? *reply : "timeout");
     return;
   }

@@ -1,7 +1,8 @@
 #pragma once
 // The running instance's end of the channel: one request line per connection, checked, queued for
 // the application and answered with one line ("ok", "gone", "denied", "too-large", "timeout" or
-// the application's automation answer). Each connection is served on a thread of its own.
+// the application's automation answer, or its verdict on a hand-off when the inbox asks for
+// verdicts). Each connection is served on a thread of its own.
 
 #include "ipc/inbox.h"
 #include "ipc/launch_request.h"

@@ -97,6 +97,9 @@ std::pair<HandOffSender, HandOffReceiver> handoff_queue();
 struct AppInbox {
   HandOffSender queue;
   std::function<void()> wake;  // must be safe to call from any thread
+  // Plain hand-offs wait for the application's verdict too ("ok", or why it refused them) instead
+  // of being answered "ok" once queued: a program without a window refuses what needs one.
+  bool hand_offs_answered = false;
 };
 
 }  // namespace ipc

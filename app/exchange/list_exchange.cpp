@@ -1,6 +1,7 @@
 #include "app/exchange/list_exchange.h"
 
 #include "app/exchange/list_files.h"
+#include "app/feeds/grabber_intake.h"
 
 namespace app {
 
@@ -26,13 +27,14 @@ void import_list_pick(App& app, const std::filesystem::path& path) {
     app.notice = Notice{.title = exchange::import_title(), .text = read.error()};
     return;
   }
-  if (!app.grabber) app.grabber = GrabberWindow{.source_title = read->source, .entries = {}};
+  std::vector<grabber::LinkRecord> records;
   for (auto& entry : read->entries)
-    app.grabber->entries.push_back(GrabberEntry{.link = std::move(entry.address),
-                                                .referer = std::move(entry.referer),
-                                                .user_agent = std::move(entry.user_agent),
-                                                .cookies = std::move(entry.cookie),
-                                                .is_private = false});
+    records.push_back(grabber::LinkRecord{.address = std::move(entry.address),
+                                          .referer = std::move(entry.referer),
+                                          .cookie = std::move(entry.cookie),
+                                          .user_agent = std::move(entry.user_agent),
+                                          .private_window = false});
+  open_grabber_with(app, read->source, records);
 }
 
 }  // namespace app

@@ -43,6 +43,11 @@ void add_pasted_links(grabber::GrabberState& state, std::string_view text) {
   grabber::add_links(state, link_records(text), i18n::tr("Pasted"), {});
 }
 
+void open_grabber_with(App& app, std::string_view source, const std::vector<grabber::LinkRecord>& records) {
+  if (!app.grabber) app.grabber = new_grabber_state(app);
+  grabber::add_links(*app.grabber, records, source, listed_addresses(app));
+}
+
 bool step_link_checks(App& app, grabber::GrabberState& state) {
   bool checking = grabber::apply_check_results(state);
   if (app.settings.grabber_check && app.runtime) {

@@ -23,6 +23,10 @@ namespace app {
 // Ctrl+V in the grabber: the text's links with the source "Pasted"; never marked as listed.
 void add_pasted_links(grabber::GrabberState& state, std::string_view text);
 
+// Opens the link grabber when it is closed (a fresh state) and adds `records` under `source`;
+// addresses already in the download list arrive marked as listed.
+void open_grabber_with(App& app, std::string_view source, const std::vector<grabber::LinkRecord>& records);
+
 // Once per frame while the grabber is open: takes finished checks, then, when grabber_check is on,
 // starts the next ones on the App's runtime with each link's request settings. True while any
 // link is being checked (the caller draws again within 250 ms).

@@ -184,7 +184,9 @@ int run(const std::vector<std::string>& args, const RemoteControlHooks& remote) 
   std::function<void()> wake = [wake_signal] { wake_signal->raise(); };
 
   std::unique_ptr<ipc::ChannelListener> channel;
-  if (auto opened = ipc::ChannelListener::start(ipc::AppInbox{sender, wake}, ipc::endpoint_file())) {
+  // Hand-offs are answered with the App's verdict: without a window some can only be refused.
+  if (auto opened = ipc::ChannelListener::start(ipc::AppInbox{.queue = sender, .wake = wake, .hand_offs_answered = true},
+                                                ipc::endpoint_file())) {
     channel = std::move(*opened);
   } else {
     say(fmt::format("The command channel could not open: {}\n", opened.error().message), stderr);

@@ -2,16 +2,20 @@
 
 #include <algorithm>
 
+#include "app/feeds/grabber_intake.h"
 #include "app/files/removal.h"
 #include "app/intake/intake_torrent.h"
+#include "app/intake/request_setup.h"
+#include "app/intake/torrent_adds.h"
 #include "app/intake/intake_url.h"
-#include "app/intake/remote_add.h"
 #include "app/jobs/jobs.h"
 #include "app/list/list_ops.h"
 #include "app/requests/link_cookies.h"
 #include "app/texts/ui_language.h"
+#include "app/torrent/torrent_list_entry.h"
 #include "core/ascii.h"
 #include "core/log.h"
+#include "crash/wiring.h"
 #include "engine/files/naming.h"
 #include "engine/files/naming_disposition.h"
 #include "engine/sites/gdrive.h"
@@ -62,13 +66,14 @@ void open_video_window(App& app, const std::string& page, ipc::LaunchRequest han
 
 void open_grabber_with_links(App& app, const ipc::LaunchRequest& hand_off) {
   raise_main_window(app);
-  if (!app.grabber) app.grabber = GrabberWindow{.source_title = std::string(i18n::tr("Links from the browser"))};
+  std::vector<grabber::LinkRecord> records;
   for (const auto& link : hand_off.links)
-    app.grabber->entries.push_back(GrabberEntry{.link = link,
-                                                .referer = hand_off.referer,
-                                                .user_agent = hand_off.user_agent,
-                                                .cookies = cookies_for_link(link, hand_off.referer, hand_off.cookies),
-                                                .is_private = hand_off.is_private});
+    records.push_back(grabber::LinkRecord{.address = link,
+                                          .referer = hand_off.referer,
+                                          .cookie = cookies_for_link(link, hand_off.referer, hand_off.cookies),
+                                          .user_agent = hand_off.user_agent,
+                                          .private_window = hand_off.is_private});
+  open_grabber_with(app, i18n::tr("Links from the browser"), records);
 }
 
 fs::path category_folder(const App& app, const settings::Category& category) {
@@ -98,7 +103,7 @@ void direct_add(App& app, const url::Url& address, ipc::LaunchRequest hand_off, 
   if (queued && queue < app.queues.size()) {
     app.queues[queue].items.push_back(id);
   } else {
-    start_download(app, id, true);
+    start_download(app, id, !app.headless);
   }
   app.dirty = true;
 }
@@ -109,6 +114,48 @@ bool is_inside(const fs::path& folder, const fs::path& base) {
   if (ec) return false;
   const auto relative = folder.lexically_relative(real_base);
   return !relative.empty() && *relative.begin() != "..";
+}
+
+
+// The add choices of a torrent taken in without a window: the hand-off's known category and queue.
+TorrentAddChoice torrent_choice(const App& app, const ipc::LaunchRequest& hand_off) {
+  TorrentAddChoice choice{.category = std::nullopt, .later = hand_off.later, .queue = 0};
+  if (hand_off.category) choice.category = category_by_name(*hand_off.category);
+  if (hand_off.queue)
+    if (const auto index = queue_index_by_name(app, *hand_off.queue)) choice.queue = *index;
+  return choice;
+}
+
+// Without a window a torrent is read in the background and added with all its files.
+std::optional<std::string> headless_torrent(App& app, TorrentAddSource source, const ipc::LaunchRequest& hand_off) {
+  if (!start_torrent_add(app, std::move(source), torrent_choice(app, hand_off)))
+    return std::string("torrents can't be read at the moment");
+  return std::nullopt;
+}
+
+// A screen request: the crash monitor's test, else the window brought forward (only for the
+// program's own second start). Without a window there is nothing to show.
+std::optional<std::string> screen_request(App& app, std::string_view show, HandOffOrigin origin) {
+  const auto colon = show.find(':');
+  if (show.substr(0, colon) == "crash-test") {
+    // Runs only when VORQ_CRASH_TEST is "1"; the text after the first ":" names the kind.
+    crash::run_crash_test(colon == std::string_view::npos ? std::string_view() : show.substr(colon + 1));
+    return std::nullopt;
+  }
+  if (app.headless) return std::string("there is no window to show");
+  if (origin == HandOffOrigin::own_command_line) raise_main_window(app);
+  return std::nullopt;
+}
+
+// The address names a .torrent file (by its path, the hand-off's name or type, or the address the
+// browser ended at).
+bool looks_like_torrent_link(const url::Url& address, const ipc::LaunchRequest& hand_off) {
+  const std::optional<std::string_view> name = hand_off.name ? std::optional<std::string_view>(*hand_off.name) : std::nullopt;
+  const std::optional<std::string_view> mime = hand_off.mime ? std::optional<std::string_view>(*hand_off.mime) : std::nullopt;
+  if (torrents::looks_like_torrent_file(address, name, mime)) return true;
+  if (!hand_off.final_url) return false;
+  const auto final_address = url::Url::parse(*hand_off.final_url);
+  return final_address && torrents::looks_like_torrent_file(*final_address, name, mime);
 }
 
 }  // namespace
@@ -145,28 +192,17 @@ std::optional<fs::path> allowed_folder(const App& app, std::string_view dir, Han
   return std::nullopt;
 }
 
-void intake_links(App& app, ipc::LaunchRequest hand_off, HandOffOrigin origin) {
+std::optional<std::string> intake_links(App& app, ipc::LaunchRequest hand_off, HandOffOrigin origin) {
   // 1. exit
   if (hand_off.exit) {
     app.exit_requested = true;
-    return;
+    return std::nullopt;
   }
-  // 2. headless: no windows, checked like a remote addition
-  if (app.headless) {
-    if (hand_off.start_queue && !app.queues.empty()) start_queue(app, 0);
-    if (!hand_off.url) return;
-    const auto answer = remote_add(app, std::move(hand_off));
-    logging::get("zarodownload::app").info("hand-off: {}", remote_add_text(answer));
-    return;
-  }
-  // 3. an autostart's second start
-  if (hand_off.startup) return;
-  // 4. screen requests: only the program's own second start may ask for one
-  if (hand_off.show) {
-    if (origin == HandOffOrigin::own_command_line) raise_main_window(app);
-    return;
-  }
-  // 5. video pages
+  // 2. an autostart's second start
+  if (hand_off.startup) return std::nullopt;
+  // 3. screen requests
+  if (hand_off.show) return screen_request(app, *hand_off.show, origin);
+  // 4. video pages
   if (hand_off.video_page) {
     const std::string page = *hand_off.video_page;
     if (is_drive_file(page)) {
@@ -175,42 +211,70 @@ void intake_links(App& app, ipc::LaunchRequest hand_off, HandOffOrigin origin) {
     } else if (on_drive_video_host(page) && hand_off.referer && is_drive_file(*hand_off.referer)) {
       hand_off.url = *hand_off.referer;
       hand_off.video_page.reset();
+    } else if (app.headless) {
+      return std::string("video pages are chosen from in the window");
     } else {
       open_video_window(app, page, std::move(hand_off));
-      return;
+      return std::nullopt;
     }
   }
-  // 6. to 8. site lists and link lists
+  // 5. to 7. site lists and link lists
   if (hand_off.panel_hide_site) {
     app.settings.video_panel_sites = capture::add_site(app.settings.video_panel_sites, *hand_off.panel_hide_site);
     app.dirty = true;
-    return;
+    return std::nullopt;
   }
   if (!hand_off.links.empty()) {
+    if (app.headless) return std::string("link lists are chosen from in the window's link grabber");
     open_grabber_with_links(app, hand_off);
-    return;
+    return std::nullopt;
   }
   if (hand_off.exclude_site) {
     app.settings.excluded_sites = capture::add_site(app.settings.excluded_sites, *hand_off.exclude_site);
     app.dirty = true;
-    return;
+    return std::nullopt;
   }
-  // 9. a download request
+  // 8. a download request
   if (hand_off.start_queue && !app.queues.empty()) start_queue(app, 0);
   if (hand_off.url) {
     if (auto source = torrent_source_of(*hand_off.url)) {
+      if (app.headless && !intake_torrent_via_debrid(app, *source)) {
+        const bool magnet = source->size() >= 7 && ascii::lower(source->substr(0, 7)) == "magnet:";
+        TorrentAddSource from;
+        (magnet ? from.magnet : from.file) = std::move(*source);
+        return headless_torrent(app, std::move(from), hand_off);
+      }
+      if (app.headless) return std::nullopt;
       raise_main_window(app);
       intake_torrent(app, std::move(source), std::nullopt);
-      return;
+      return std::nullopt;
     }
   }
   std::optional<url::Url> address;
   if (hand_off.url) address = parse_trimmed_address(*hand_off.url);
   if (!address || !download::is_supported_address(*address)) {
+    if (app.headless) {
+      if (hand_off.url) return std::string("not an address ZARO downloads");
+      if (!hand_off.start_queue) return std::string("there is no window to show");
+      return std::nullopt;
+    }
     if (!hand_off.start_queue) raise_main_window(app);
-    return;
+    return std::nullopt;
   }
-  if (!check_duplicate(app, *address, hand_off)) return;
+  if (!hand_off.silent && looks_like_torrent_link(*address, hand_off)) {
+    const bool file_info_given = hand_off.size.has_value() || hand_off.mime.has_value();
+    auto request = intake_url(app, *address, std::nullopt, hand_off, file_info_given);
+    if (app.headless) {
+      return headless_torrent(app,
+                              TorrentAddSource{.web = *address,
+                                               .request = std::make_shared<const RequestSetup>(std::move(request))},
+                              hand_off);
+    }
+    raise_main_window(app);
+    intake_torrent(app, address->href(), std::move(request));
+    return std::nullopt;
+  }
+  if (!check_duplicate(app, *address, hand_off)) return std::nullopt;
 
   fs::path folder;
   bool folder_refused = false;
@@ -219,15 +283,19 @@ void intake_links(App& app, ipc::LaunchRequest hand_off, HandOffOrigin origin) {
       folder = std::move(*allowed);
     } else {
       folder_refused = true;
+      if (app.headless) return "the folder " + *hand_off.dir + " is no existing folder inside the download folders";
       hand_off.dir.reset();
     }
   }
-  const bool direct = hand_off.later || !app.settings.show_start_dialog || hand_off.silent;
+  // Without a window the file information can't be asked for: the download is added with the
+  // settings' defaults.
+  const bool direct = app.headless || hand_off.later || !app.settings.show_start_dialog || hand_off.silent;
   if (direct && !folder_refused) {
     direct_add(app, *address, std::move(hand_off), folder);
   } else {
     open_file_info(app, *address, std::move(hand_off));
   }
+  return std::nullopt;
 }
 
 bool check_duplicate(App& app, const url::Url& address, const ipc::LaunchRequest& hand_off) {
@@ -249,6 +317,8 @@ bool check_duplicate(App& app, const url::Url& address, const ipc::LaunchRequest
     case 3: show_existing_download(app, id); return false;
     default: break;
   }
+  // Without a window nobody can be asked: the duplicate is added under a numbered name.
+  if (app.headless) return true;
   DuplicatePrompt prompt{.hand_off = hand_off, .add = std::nullopt, .existing_id = id, .existing_name = existing->item.file_name};
   if (!app.duplicate_prompt) {
     app.duplicate_prompt = std::move(prompt);
@@ -261,6 +331,11 @@ bool check_duplicate(App& app, const url::Url& address, const ipc::LaunchRequest
 void show_existing_download(App& app, std::uint64_t id) {
   ListEntry* entry = find_entry(app, id);
   if (entry == nullptr) return;
+  if (app.headless) {
+    // No windows to show: an unfinished download that does not run is started again.
+    if (entry->item.status != store::DownloadStatus::complete && !entry->job) start_download(app, id, false);
+    return;
+  }
   select_only(app, id);
   const store::Item& item = entry->item;
   if (item.status == store::DownloadStatus::complete) {

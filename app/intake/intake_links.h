@@ -1,9 +1,10 @@
 #pragma once
 // Link intake: the one door through which a hand-off (a browser's captured download, a second
 // start with an address, a local client, a dropped link) becomes work. The hand-off's fields are
-// looked at in a fixed order and the first that applies decides: exit, headless add, autostart,
-// screen request, video page, site lists, link lists, then a download request that is added
-// directly (started or queued) or shown in the file-information window. UI thread.
+// looked at in a fixed order and the first that applies decides: exit, autostart, screen request,
+// video page, site lists, link lists, then a download request: a torrent goes to torrent intake,
+// anything else is added directly (started or queued) or shown in the file-information window.
+// Without a window (headless) the same order holds with each window's windowless form. UI thread.
 
 #include <cstdint>
 #include <filesystem>
@@ -18,7 +19,12 @@ namespace app {
 // freely; anything else may only name an existing folder inside the user's download folders.
 enum class HandOffOrigin : std::uint8_t { own_command_line, outside };
 
-void intake_links(App& app, ipc::LaunchRequest hand_off, HandOffOrigin origin = HandOffOrigin::outside);
+// None when the hand-off was taken; else why it was refused. Refusals happen only in headless
+// mode, where what needs a window (a screen, a video page, a link list, a folder outside the
+// download folders that the file-information window would ask about) can't be done; everything
+// else is added with the settings' defaults, torrents through a background reading.
+std::optional<std::string> intake_links(App& app, ipc::LaunchRequest hand_off,
+                                        HandOffOrigin origin = HandOffOrigin::outside);
 
 // Whether intake goes on adding the address (a duplicate may be asked about, shown or replaced).
 bool check_duplicate(App& app, const url::Url& address, const ipc::LaunchRequest& hand_off);

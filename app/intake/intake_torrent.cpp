@@ -17,15 +17,20 @@ bool debrid_takes_torrents(const App& app) {
 
 }  // namespace
 
+bool intake_torrent_via_debrid(App& app, std::string_view source) {
+  if (!debrid_takes_torrents(app)) return false;
+  const auto magnet = torrent::magnet_from_text(source);
+  if (!magnet) return false;
+  const settings::Category torrents = settings::BuiltinCategory::torrents;
+  const auto folder = model::category_folder_with_edits(torrents, app.default_folder, app.settings.category_dirs);
+  add_torrent_via_debrid(app, magnet->data, folder, torrents, true);
+  return true;
+}
+
 void intake_torrent(App& app, std::optional<std::string> source, std::optional<RequestSetup> request) {
-  if (!request && source && debrid_takes_torrents(app)) {
-    if (const auto magnet = torrent::magnet_from_text(*source)) {
-      const settings::Category torrents = settings::BuiltinCategory::torrents;
-      const auto folder = model::category_folder_with_edits(torrents, app.default_folder, app.settings.category_dirs);
-      add_torrent_via_debrid(app, magnet->data, folder, torrents, true);
-      app.main_window_raise = true;
-      return;
-    }
+  if (!request && source && intake_torrent_via_debrid(app, *source)) {
+    app.main_window_raise = true;
+    return;
   }
   if (app.torrent_add_dialog) return;
   TorrentAddWindow window{.source = std::move(source), .request = nullptr};

@@ -16,4 +16,8 @@ namespace app {
 // is open a new source is dropped.
 void intake_torrent(App& app, std::optional<std::string> source, std::optional<RequestSetup> request);
 
+// The debrid route alone: true when `source` is a magnet link and the user sends torrents to a
+// debrid account, which now has it as a download.
+bool intake_torrent_via_debrid(App& app, std::string_view source);
+
 }  // namespace app

@@ -7,6 +7,7 @@
 #include "app/texts/ui_language.h"
 #include "core/ascii.h"
 #include "engine/net/dns_providers.h"
+#include "feeds/proxy_script/script_fetch.h"
 #include "i18n/placeholders.h"
 #include "ipc/capture_rules.h"
 
@@ -72,7 +73,9 @@ download::ProxySetting proxy_setting(const Settings& s) {
   switch (s.proxy_mode) {
     case 1: return download::ProxySystem{};
     case 2: {
-      if (auto script = cached_proxy_script(ascii::trim(s.proxy_script))) return download::ProxyPac{.script = std::move(*script)};
+      // Looked up under the same key the fetch stored it with (Unicode white space trimmed).
+      if (auto script = cached_proxy_script(pacfetch::script_address(s.proxy_script)))
+        return download::ProxyPac{.script = std::move(*script)};
       return download::ProxySystem{};
     }
     case 3: {

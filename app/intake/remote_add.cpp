@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/intake/intake_links.h"
+#include "app/intake/torrent_adds.h"
 #include "app/jobs/jobs.h"
 #include "app/list/list_ops.h"
 #include "core/ascii.h"
@@ -12,6 +13,7 @@
 #include "engine/files/naming_disposition.h"
 #include "engine/sites/response_inspect.h"
 #include "store/category_model.h"
+#include "torrent/torrent_source.h"
 
 namespace app {
 namespace {
@@ -35,8 +37,20 @@ RemoteAddAnswer remote_add(App& app, ipc::LaunchRequest request) {
     queue = *index;
   }
   const std::string text = request.url.value_or("");
-  if (request.torrent || torrent_source_of(ascii::trim(text)))
-    return refused("torrents and magnet links are not taken in yet", "unsupported");
+  // A torrent file's content or a magnet link is read in the background and added once listed.
+  // A path on this computer is never read for a device elsewhere.
+  std::optional<TorrentAddSource> torrent_source;
+  if (request.torrent) {
+    torrent_source = TorrentAddSource{.torrent_bytes = std::move(*request.torrent)};
+  } else if (const auto magnet = torrent::magnet_from_text(text); magnet && magnet->kind == torrent::TorrentSource::Kind::Magnet) {
+    torrent_source = TorrentAddSource{.magnet = magnet->data};
+  }
+  if (torrent_source) {
+    const TorrentAddChoice choice{.category = request.category ? category : std::nullopt, .later = request.later, .queue = queue};
+    if (!start_torrent_add(app, std::move(*torrent_source), choice))
+      return refused("torrents can't be read at the moment", "unsupported");
+    return RemoteAddAnswer{.id = std::nullopt, .pending = true};
+  }
   const auto address = url::Url::parse(ascii::trim(text));
   if (!address || !download::is_supported_address(*address)) return refused("not an address ZARO downloads", "unsupported");
 

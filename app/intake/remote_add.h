@@ -1,6 +1,7 @@
 #pragma once
 // An address added by a paired device, the automation interface or a windowless program: checked
-// (category, queue, supported address, duplicates) and added without any window. UI thread.
+// (category, queue, supported address, duplicates) and added without any window; a torrent file's
+// content or a magnet link is read in the background and answered as pending. UI thread.
 
 #include <cstdint>
 #include <optional>

@@ -9,6 +9,7 @@
 #include "app/intake/intake_links.h"
 #include "app/remote/pair_answer.h"
 #include "app/remote/remote_service.h"
+#include "core/log.h"
 #include "core/runtime.h"
 #include "engine/files/disk.h"
 #include "store/automation_rows.h"
@@ -182,7 +183,8 @@ std::string download_action(App& app, const std::string& action, const std::vect
 
 std::optional<std::string> handle_request(App& app, ipc::LaunchRequest request, bool wants_answer, bool from_remote) {
   if (!wants_answer) {
-    intake_links(app, std::move(request), HandOffOrigin::outside);
+    if (auto refusal = intake_links(app, std::move(request), HandOffOrigin::outside))
+      logging::get("zarodownload::app").info("hand-off refused: {}", *refusal);
     return std::nullopt;
   }
   if (request.pair) return answer_pair_request(app);
@@ -229,6 +231,14 @@ bool handle_requests(App& app) {
       continue;
     }
     const bool wants_answer = hand_off->answer.has_value();
+    if (wants_answer && !ipc::is_automation(hand_off->request)) {
+      // A hand-off whose sender waits for the verdict (the program without a window). One whose
+      // sender already gave up was reported as not taken, so it is not taken.
+      if (hand_off->answer->abandoned()) continue;
+      auto refusal = intake_links(app, std::move(hand_off->request), HandOffOrigin::outside);
+      std::move(*hand_off->answer).send(refusal ? "refused: " + *refusal : std::string("ok"));
+      continue;
+    }
     auto answer = handle_request(app, std::move(hand_off->request), wants_answer);
     if (wants_answer && answer) std::move(*hand_off->answer).send(std::move(*answer));
   }

@@ -6,6 +6,8 @@
 #include "app/debrid/debrid_state.h"
 #include "app/disk/destination.h"
 #include "app/feeds/feed_results.h"
+#include "app/feeds/grabber_intake.h"
+#include "app/intake/torrent_adds.h"
 #include "app/jobs/jobs.h"
 #include "app/limits/speed_limits.h"
 #include "app/network/push_network.h"
@@ -22,7 +24,7 @@
 // Stages that wait for subsystems not in the program yet, and do nothing until then: the
 // process-wide proxy/DNS/cookie copies, the
 // network fingerprint (debrid client), completion sounds, the sign-in store's change
-// counter, torrent additions and results, and the window-only stages (accessibility, update
+// counter, and the window-only stages (accessibility, update
 // check, clipboard, tray).
 
 namespace app {
@@ -77,6 +79,8 @@ void logic_step(App& app) {
   push_network_settings(app);
 
   take_finished_moves(app);
+  // The link grabber's links are checked online while it is open.
+  if (app.grabber && step_link_checks(app, *app.grabber)) request_repaint(app, std::chrono::milliseconds(250));
 
   std::vector<std::uint64_t> failed, completed;
   bool any_job = false;
@@ -91,6 +95,8 @@ void logic_step(App& app) {
 
   apply_quota(app);
   torrents::handle_torrent_results(app);
+  finish_torrent_adds(app);
+  if (torrent_adds_waiting(app) > 0) request_repaint(app, std::chrono::milliseconds(250));
 
   const auto wall = app.clocks.wall();
   for (const auto id : failed) {

@@ -3,10 +3,13 @@
 // nginx give each link its status, size and name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "app/app.h"
 #include "app/feeds/grabber_intake.h"
+#include "app/intake/intake_links.h"
+#include "app/step/logic_step.h"
 #include "core/runtime.h"
 #include "feeds/grabber/grabber_model.h"
 #include "testing/child_process.h"
@@ -68,6 +71,44 @@ TEST(GrabberIntake, PastedTextAndPagesBecomeCheckedPackages) {
   ASSERT_TRUE(various);
   ASSERT_EQ(various->links.size(), 1u);
   EXPECT_EQ(various->links[0].name, "private.zip");
+}
+
+// Links the browser hands over open the grabber as its model and the App's logic step checks them
+// online with nothing drawn; a second list joins the open grabber.
+TEST(GrabberIntake, BrowserLinksAreCheckedByTheLogicStep) {
+  fixture::NginxServer nginx({.server_extra = "location = /gone.zip { return 404; }"});
+  fixture::write_text_file(nginx.root() / "one.zip", std::string(3000, 'a'));
+  rt::Runtime runtime;
+  app::AppStart start;
+  start.runtime = &runtime;
+  auto app = app::create_app(std::move(start));
+  app->settings.grabber_check = true;
+
+  ipc::LaunchRequest browser;
+  browser.links = {nginx.url("/one.zip"), nginx.url("/gone.zip")};
+  browser.referer = nginx.url("/");
+  EXPECT_FALSE(app::intake_links(*app, browser));
+  ASSERT_TRUE(app->grabber);
+  EXPECT_EQ(app->grabber->source, "Links from the browser");
+  ipc::LaunchRequest more;
+  more.links = {nginx.url("/one.zip?second")};
+  EXPECT_FALSE(app::intake_links(*app, more));
+  ASSERT_EQ(app->grabber->links.size(), 3u);
+
+  const auto settled = [&] {
+    return std::all_of(app->grabber->links.begin(), app->grabber->links.end(), [](const grabber::GrabbedLink& l) {
+      return l.status.kind != Kind::NotChecked && l.status.kind != Kind::Checking;
+    });
+  };
+  for (int frame = 0; frame < 2000 && !settled(); ++frame) {
+    app::logic_step(*app);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(app->grabber->links[0].status.kind, Kind::Online);
+  EXPECT_EQ(app->grabber->links[0].size, 3000u);
+  EXPECT_EQ(app->grabber->links[1].status, (grabber::LinkStatus{Kind::Offline, 404}));
+  EXPECT_TRUE(app->items.empty());
+  app::drop_app(std::move(app));
 }
 
 }  // namespace

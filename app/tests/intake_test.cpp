@@ -88,10 +88,11 @@ TEST(Intake, FirstMatchingRuleDecides) {
     r.cookies = "sid=1";
     app::intake_links(f.a, r);
     ASSERT_TRUE(f.a.grabber);
-    EXPECT_EQ(f.a.grabber->source_title, "Links from the browser");
-    ASSERT_EQ(f.a.grabber->entries.size(), 2U);
-    EXPECT_EQ(f.a.grabber->entries[0].cookies, "sid=1");
-    EXPECT_EQ(f.a.grabber->entries[1].cookies, std::nullopt);
+    EXPECT_EQ(f.a.grabber->source, "Links from the browser");
+    ASSERT_EQ(f.a.grabber->links.size(), 2U);
+    EXPECT_EQ(f.a.grabber->links[0].record.cookie, "sid=1");
+    EXPECT_EQ(f.a.grabber->links[0].record.referer, "https://page.example/list");
+    EXPECT_EQ(f.a.grabber->links[1].record.cookie, std::nullopt);
     EXPECT_TRUE(f.a.items.empty());
   }
   {
@@ -343,7 +344,7 @@ TEST(Intake, HeadlessAddsWithoutWindows) {
   app::intake_links(f.a, f.link("https://a.example/h.bin"));
   ASSERT_EQ(f.a.items.size(), 1U);
   EXPECT_FALSE(f.a.file_info);
-  EXPECT_EQ(f.a.items[0].item.log.front().text, "Added from a paired device");
+  EXPECT_EQ(f.a.items[0].item.log.front().text, "Added from the command line");
 }
 
 }  // namespace intake_test

@@ -204,9 +204,12 @@ TEST(ListOps, ExportAndImport) {
 
   app::import_list_pick(a, folder / "downloads.vu2");
   ASSERT_TRUE(a.grabber);
-  EXPECT_EQ(a.grabber->source_title, "downloads.vu2");
-  ASSERT_EQ(a.grabber->entries.size(), 2U);
-  EXPECT_EQ(a.grabber->entries[0].cookies, "sid=1");
+  EXPECT_EQ(a.grabber->source, "downloads.vu2");
+  ASSERT_EQ(a.grabber->links.size(), 2U);
+  EXPECT_EQ(a.grabber->links[0].record.cookie, "sid=1");
+  // Both are downloads of the list already: marked so, unchecked.
+  EXPECT_TRUE(a.grabber->links[0].listed);
+  EXPECT_FALSE(a.grabber->links[0].checked);
   EXPECT_EQ(a.items.size(), 2U);  // nothing is added to the list directly
 
   app::export_list_pick(a, folder / "no-such-folder" / "x.txt", false);

@@ -11,6 +11,7 @@
 #include "app/intake/request_setup.h"
 #include "app/tests/test_env.h"
 #include "core/runtime.h"
+#include "feeds/proxy_script/script_fetch.h"
 #include "testing/nginx.h"
 
 namespace request_setup_test {
@@ -167,6 +168,12 @@ TEST(RequestSetup, ConnectionsProxyAndFlags) {
   s.proxy_script = " http://wpad.example/proxy.pac ";
   EXPECT_EQ(setup_for(s, "http://a.example/f").options.proxy, download::ProxySetting{download::ProxySystem{}});
   settings::remember_proxy_script("http://wpad.example/proxy.pac", "function FindProxyForURL(){return 'DIRECT';}");
+  EXPECT_TRUE(std::holds_alternative<download::ProxyPac>(setup_for(s, "http://a.example/f").options.proxy));
+  // The fetch keys its cache by the address with Unicode white space cut off; the lookup uses the
+  // same key, so no-break and ideographic spaces around the address still find the script.
+  s.proxy_script = "\u00a0\u3000http://wpad.example/other.pac\u2003";
+  settings::remember_proxy_script(pacfetch::script_address(s.proxy_script), "function FindProxyForURL(){return 'DIRECT';}");
+  EXPECT_EQ(pacfetch::script_address(s.proxy_script), "http://wpad.example/other.pac");
   EXPECT_TRUE(std::holds_alternative<download::ProxyPac>(setup_for(s, "http://a.example/f").options.proxy));
 
   s.dns_mode = 3;

@@ -270,6 +270,44 @@ TEST_F(Headless, OneInstancePerDataFolderAndHandOffsFromANormalStart) {
   EXPECT_EQ(again.stop(SIGHUP), 0) << again.logs();
 }
 
+// A hand-off to the service keeps its folder and file name, and one it can't take without a
+// window is refused to the sender at once instead of being answered "ok" and dropped.
+TEST_F(Headless, HandOffsKeepFolderAndNameAndRefusalsReachTheSender) {
+  fixture::NginxServer nginx;
+  fixture::write_pattern_file(nginx.root() / "small.bin", 100'000);
+  Service service(dir_, service_args());
+  ASSERT_TRUE(service.wait_ready()) << service.logs();
+  fs::create_directories(downloads_ / "sub");
+
+  const auto handed = run(ZD_APP_PATH, {"-d", nginx.url("/small.bin"), "-f", "renamed.bin", "-p", (downloads_ / "sub").string()});
+  EXPECT_EQ(handed.status, 0) << handed.err;
+  EXPECT_EQ(cli({"api", "on"}).status, 0);
+  ASSERT_TRUE(wait_status_of(nginx.url("/small.bin"), "Complete")) << service.logs();
+  EXPECT_TRUE(fixture::file_matches_pattern(downloads_ / "sub" / "renamed.bin", 100'000));
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"a screen", {"show", "about"}, "refused: there is no window to show"},
+      {"a folder elsewhere", {"-d", nginx.url("/small.bin?again"), "-p", dir_.string()},
+       "refused: the folder " + dir_.string() + " is no existing folder inside the download folders"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto started = std::chrono::steady_clock::now();
+    const auto refused = run(ZD_APP_PATH, c.args);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find(c.why), std::string::npos) << refused.err;
+    // Refused once: the sender does not keep asking.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+  }
+  EXPECT_FALSE(download_with(nginx.url("/small.bin?again")));
+  EXPECT_EQ(service.stop(SIGTERM), 0) << service.logs();
+}
+
 TEST_F(Headless, AutomationCommandsAgainstALocalServer) {
   fixture::NginxServer nginx({.server_extra = "location /slow/ { limit_rate 20k; }"});
   fs::create_directories(nginx.root() / "slow");

@@ -1,0 +1,132 @@
+#include "app/intake/torrent_adds.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "app/intake/request_setup.h"
+#include "app/list/list_ops.h"
+#include "app/torrent/torrent_intake.h"
+#include "app/torrent/torrent_read.h"
+#include "core/log.h"
+#include "core/runtime.h"
+#include "store/category_model.h"
+
+namespace app {
+
+// The torrents being read, each with the slot its reading task fills.
+struct TorrentAdds {
+  struct Waiting {
+    std::shared_ptr<torrents::ReadSlot> slot{};
+    TorrentAddChoice choice{};
+    bool magnet = false;
+  };
+  std::vector<Waiting> waiting{};
+};
+
+namespace {
+
+logging::Logger& logger() {
+  static logging::Logger log = logging::get("zarodownload::app");
+  return log;
+}
+
+void add_listed(App& app, const torrent::ListedTorrent& listed, const TorrentAdds::Waiting& done) {
+  const settings::Category category = done.choice.category.value_or(settings::BuiltinCategory::torrents);
+  torrents::AddTorrentRequest request;
+  request.torrent_bytes = listed.torrent_bytes;
+  request.info_hash = listed.info_hash;
+  request.name = listed.name;
+  request.folder = model::category_folder_with_edits(category, app.default_folder, app.settings.category_dirs);
+  request.size = torrent::content_size(listed);
+  request.category = category;
+  request.is_magnet = done.magnet;
+  request.start_now = !done.choice.later;
+  std::string error;
+  switch (torrents::add_accepted_torrent(app, request, &error)) {
+    case torrents::AddTorrentOutcome::Added: break;
+    case torrents::AddTorrentOutcome::AlreadyInList:
+      logger().info("torrent {} not added: it is already in the list", listed.info_hash);
+      return;
+    case torrents::AddTorrentOutcome::NotKept:
+      logger().warn("torrent {} not added: {}", listed.info_hash, error);
+      return;
+  }
+  if (!done.choice.later || done.choice.queue >= app.queues.size()) return;
+  for (auto it = app.items.rbegin(); it != app.items.rend(); ++it) {
+    if (it->item.torrent && it->item.torrent->hash == listed.info_hash) {
+      app.queues[done.choice.queue].items.push_back(it->item.id);
+      app.dirty = true;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+bool start_torrent_add(App& app, TorrentAddSource source, TorrentAddChoice choice) {
+  if (app.runtime == nullptr) return false;
+  torrents::hand_session_config(app);
+  if (!app.torrent_adds) app.torrent_adds = std::make_shared<TorrentAdds>();
+  torrents::ReadRequest read;
+  const bool magnet = source.magnet.has_value();
+  if (source.magnet) {
+    read.magnet = torrent::TorrentSource{.kind = torrent::TorrentSource::Kind::Magnet, .data = std::move(*source.magnet)};
+  } else if (source.torrent_bytes) {
+    read.magnet = torrent::TorrentSource{.kind = torrent::TorrentSource::Kind::TorrentBytes,
+                                         .data = std::move(*source.torrent_bytes)};
+  } else if (source.web) {
+    torrents::WebTorrent web;
+    if (source.request) {
+      web.options = source.request->options;
+      web.request.headers = source.request->headers;
+    } else {
+      web.options = download::default_options();
+    }
+    web.request.address = std::move(*source.web);
+    read.web = std::move(web);
+  } else {
+    read.path = source.file.value_or("");
+    read.failure_text = "the .torrent file can't be read";
+  }
+  read.slot = std::make_shared<torrents::ReadSlot>();
+  read.repaint = app.wake;
+  read.manager = app.torrents;
+  read.keep = torrents::seeding_policy(app).active;
+  app.torrent_adds->waiting.push_back(TorrentAdds::Waiting{.slot = read.slot, .choice = choice, .magnet = magnet});
+  auto* runtime = app.runtime;
+  auto task = rt::spawn(*runtime, [runtime, read = std::move(read)]() mutable {
+    return torrents::read_torrent(*runtime, std::move(read));
+  });
+  (void)task;  // ends with its outcome in the slot
+  return true;
+}
+
+bool finish_torrent_adds(App& app) {
+  if (!app.torrent_adds) return false;
+  bool finished = false;
+  auto& waiting = app.torrent_adds->waiting;
+  for (std::size_t i = 0; i < waiting.size();) {
+    std::optional<torrents::ReadOutcome> outcome;
+    {
+      const std::lock_guard lock(waiting[i].slot->mutex);
+      outcome = std::move(waiting[i].slot->outcome);
+    }
+    if (!outcome) {
+      ++i;
+      continue;
+    }
+    const TorrentAdds::Waiting done = std::move(waiting[i]);
+    waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(i));
+    finished = true;
+    if (const auto* listed = std::get_if<torrent::ListedTorrent>(&*outcome)) {
+      add_listed(app, *listed, done);
+    } else {
+      logger().warn("torrent not added: {}", std::get<std::string>(*outcome));
+    }
+  }
+  return finished;
+}
+
+std::size_t torrent_adds_waiting(const App& app) { return app.torrent_adds ? app.torrent_adds->waiting.size() : 0; }
+
+}  // namespace app

@@ -1,0 +1,268 @@
+// Hand-offs to the App without a window: each goes through link intake like a windowed one, keeps
+// its folder and file name, and gets a verdict its sender reads ("ok", or why it was refused);
+// torrents (magnet links, .torrent addresses, a paired device's magnet) are read in the background
+// and added once listed. With a window, a .torrent address goes to the torrent add window.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+#include "app/app.h"
+#include "app/intake/intake_links.h"
+#include "app/intake/remote_add.h"
+#include "app/intake/request_setup.h"
+#include "app/requests/requests.h"
+#include "app/step/logic_step.h"
+#include "app/tests/test_env.h"
+#include "app/torrent/torrent_intake.h"
+#include "app/torrent/torrents_state.h"
+#include "core/runtime.h"
+#include "testing/child_process.h"
+#include "testing/nginx.h"
+#include "testing/pattern.h"
+#include "store/category_model.h"
+#include "torrent/torrent_create.h"
+#include "torrent/torrent_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+struct Windowless {
+  app::App a;
+  fs::path downloads = zdtest::root() / "headless-handoffs";
+  ipc::HandOffSender sender;
+  Windowless() : sender(make_queue()) {
+    fs::remove_all(downloads);
+    fs::create_directories(downloads / "sub");
+    a.default_folder = downloads;
+    a.headless = true;
+    a.settings.show_start_dialog = false;
+    a.queues = {store::Queue{.name = "Main download queue"}, store::Queue{.name = "Synchronization queue", .sync = true}};
+    a.queue_running.assign(2, false);
+  }
+  ipc::HandOffSender make_queue() {
+    auto [s, r] = ipc::handoff_queue();
+    a.requests = std::move(r);
+    return s;
+  }
+  // Sends the hand-off the way the headless channel does and gives the App's verdict.
+  std::string hand_off(ipc::LaunchRequest request) {
+    auto [answer, verdict] = ipc::answer_slot();
+    EXPECT_TRUE(sender.send(ipc::HandOff{std::move(request), std::move(answer)}));
+    app::handle_requests(a);
+    return verdict.wait_for(0ms).value_or("(no answer)");
+  }
+};
+
+ipc::LaunchRequest link(std::string address) {
+  ipc::LaunchRequest r;
+  r.url = std::move(address);
+  return r;
+}
+
+TEST(HeadlessHandOffs, RefusalsReachTheSenderAndAdditionsKeepFolderAndName) {
+  struct Case {
+    const char* name;
+    std::function<void(ipc::LaunchRequest&, const fs::path&)> fill;
+    std::string verdict;
+  };
+  const Case cases[] = {
+      {"a screen", [](auto& r, auto&) { r.show = "about"; }, "refused: there is no window to show"},
+      {"nothing at all", [](auto&, auto&) {}, "refused: there is no window to show"},
+      {"a video page", [](auto& r, auto&) { r.video_page = "https://video.example/watch?v=1"; },
+       "refused: video pages are chosen from in the window"},
+      {"a link list", [](auto& r, auto&) { r.links = {"https://a.example/1.zip"}; },
+       "refused: link lists are chosen from in the window's link grabber"},
+      {"no address", [](auto& r, auto&) { r.url = "hello"; }, "refused: not an address ZARO downloads"},
+      {"a folder elsewhere", [](auto& r, auto&) { r.url = "https://a.example/x.zip"; r.dir = "/tmp"; },
+       "refused: the folder /tmp is no existing folder inside the download folders"},
+      {"a relative folder", [](auto& r, auto&) { r.url = "https://a.example/x.zip"; r.dir = "sub"; },
+       "refused: the folder sub is no existing folder inside the download folders"},
+      {"a magnet without a runtime", [](auto& r, auto&) { r.url = "magnet:?xt=urn:btih:" + std::string(40, 'a'); },
+       "refused: torrents can't be read at the moment"},
+      {"the queue alone", [](auto& r, auto&) { r.start_queue = true; }, "ok"},
+      {"an autostart", [](auto& r, auto&) { r.startup = true; r.url = "https://a.example/x.zip"; }, "ok"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Windowless w;
+    ipc::LaunchRequest r;
+    c.fill(r, w.downloads);
+    EXPECT_EQ(w.hand_off(r), c.verdict);
+    EXPECT_TRUE(w.a.items.empty());
+    EXPECT_FALSE(w.a.video_dialog);
+    EXPECT_FALSE(w.a.grabber);
+  }
+
+  Windowless w;
+  auto named = link("https://a.example/get?id=7");
+  named.name = "report.pdf";
+  named.dir = (w.downloads / "sub").string();
+  EXPECT_EQ(w.hand_off(named), "ok");
+  ASSERT_EQ(w.a.items.size(), 1u);
+  EXPECT_EQ(w.a.items[0].item.dest, fs::canonical(w.downloads / "sub") / "report.pdf");
+  EXPECT_FALSE(w.a.items[0].item.name_from_url);
+  EXPECT_TRUE(w.a.progress_windows.empty());
+  EXPECT_FALSE(w.a.file_info);
+
+  // The duplicate question can't be asked: a second download (named apart when it starts).
+  EXPECT_EQ(w.hand_off(named), "ok");
+  ASSERT_EQ(w.a.items.size(), 2u);
+  EXPECT_FALSE(w.a.duplicate_prompt);
+
+  auto later = link("https://a.example/later.iso");
+  later.later = true;
+  EXPECT_EQ(w.hand_off(later), "ok");
+  EXPECT_EQ(w.a.queues[0].items, std::vector<std::uint64_t>{w.a.items.back().item.id});
+  EXPECT_EQ(w.a.items.back().item.status, store::DownloadStatus::queued);
+
+  // Settings edits need no window.
+  ipc::LaunchRequest exclude;
+  exclude.exclude_site = "ads.example";
+  EXPECT_EQ(w.hand_off(exclude), "ok");
+  EXPECT_NE(w.a.settings.excluded_sites.find("ads.example"), std::string::npos);
+}
+
+// The crash monitor's test hand-off runs the test of its kind, window or not; without
+// VORQ_CRASH_TEST=1 it does nothing.
+TEST(HeadlessHandOffs, CrashTestHandOffRunsTheTest) {
+  Windowless w;
+  ipc::LaunchRequest crash;
+  crash.show = "crash-test:abort";
+  ::unsetenv("VORQ_CRASH_TEST");
+  EXPECT_EQ(w.hand_off(crash), "ok");
+  EXPECT_DEATH(
+      {
+        ::setenv("VORQ_CRASH_TEST", "1", 1);
+        (void)app::intake_links(w.a, crash);
+      },
+      "");
+}
+
+// With a window, an address that names a .torrent file (by its path, its type or the address the
+// browser ended at) opens the torrent add window with its request settings; `silent` skips the check.
+TEST(HeadlessHandOffs, TorrentAddressesGoToTheTorrentWindow) {
+  struct Case {
+    const char* name;
+    std::string url;
+    std::optional<std::string> mime, final_url;
+    bool silent;
+    bool torrent;
+  };
+  const Case cases[] = {
+      {"by its path", "https://a.example/linux.TORRENT?x=1", std::nullopt, std::nullopt, false, true},
+      {"by its type", "https://a.example/get?id=3", "application/x-bittorrent; charset=binary", std::nullopt, false, true},
+      {"by where it ended", "https://a.example/get?id=4", std::nullopt, "https://b.example/linux.torrent", false, true},
+      {"silent", "https://a.example/linux.torrent", std::nullopt, std::nullopt, true, false},
+      {"a plain file", "https://a.example/linux.iso", std::nullopt, std::nullopt, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    app::App a;
+    a.default_folder = zdtest::root() / "torrent-window";
+    a.queues = {store::Queue{.name = "Main download queue"}};
+    a.queue_running.assign(1, false);
+    a.settings.show_start_dialog = false;
+    auto r = link(c.url);
+    r.mime = c.mime;
+    r.final_url = c.final_url;
+    r.silent = c.silent;
+    r.referer = "https://a.example/page";
+    EXPECT_FALSE(app::intake_links(a, r));
+    EXPECT_EQ(a.torrent_add_dialog.has_value(), c.torrent);
+    EXPECT_EQ(a.items.empty(), c.torrent);
+    if (c.torrent) {
+      EXPECT_EQ(a.torrent_add_dialog->source, url::Url::parse(c.url)->href());
+      ASSERT_TRUE(a.torrent_add_dialog->request);
+      EXPECT_TRUE(a.main_window_raise);
+    }
+  }
+}
+
+torrent::SessionConfig loopback(const fs::path& home) {
+  torrent::SessionConfig config;
+  config.home = home;
+  config.loopback_only = true;
+  return config;
+}
+
+// Torrents without a window: a magnet link and a .torrent address handed off, and a paired
+// device's magnet link, are listed in the background and added with all their files.
+TEST(HeadlessHandOffs, TorrentsAreReadAndAddedWithoutAWindow) {
+  const fs::path base = fixture::make_temp_folder("headless-torrents");
+  fixture::NginxServer nginx;
+  std::vector<torrent::CreatedTorrent> made;
+  for (const char* name : {"a.bin", "b.bin", "c.bin"}) {
+    fs::create_directories(base / "data");
+    fixture::write_pattern_file(base / "data" / name, 70000);
+    auto created = torrent::create_torrent(base / "data" / name);
+    ASSERT_TRUE(created);
+    made.push_back(std::move(*created));
+  }
+  std::ofstream(nginx.root() / "b.torrent", std::ios::binary) << made[1].bytes;
+  auto seeder = torrent::TorrentSession::open(loopback(base / "seed"));
+  ASSERT_TRUE(seeder);
+  for (const auto& created : made) ASSERT_TRUE((*seeder)->add(created.bytes, {.folder = base / "data"}));
+  const std::string peer = "127.0.0.1:" + std::to_string((*seeder)->port());
+
+  fs::remove_all(*torrents::torrents_folder());
+  rt::Runtime runtime;
+  auto [sender, receiver] = ipc::handoff_queue();
+  auto app = app::create_app(app::AppStart{.runtime = &runtime, .requests = std::move(receiver)});
+  app->headless = true;
+  app->default_folder = base / "downloads";
+  torrents::ensure_torrents(*app);
+  app->torrents->loopback_only = true;
+  app->torrents->lab_peers = {peer};
+
+  const auto hand_off = [&](ipc::LaunchRequest request) {
+    auto [answer, verdict] = ipc::answer_slot();
+    sender.send(ipc::HandOff{std::move(request), std::move(answer)});
+    app::logic_step(*app);
+    return verdict.wait_for(0ms).value_or("(no answer)");
+  };
+  EXPECT_EQ(hand_off(link("magnet:?xt=urn:btih:" + made[0].info_hash + "&x.pe=" + peer)), "ok");
+  auto web = link(nginx.url("/b.torrent"));
+  web.later = true;
+  EXPECT_EQ(hand_off(web), "ok");
+  auto device = link("magnet:?xt=urn:btih:" + made[2].info_hash + "&x.pe=" + peer);
+  device.category = "Video";
+  const auto pending = app::remote_add(*app, device);
+  EXPECT_EQ(pending, (app::RemoteAddAnswer{.id = std::nullopt, .pending = true}));
+
+  const auto entry_of = [&](const std::string& hash) -> const app::ListEntry* {
+    for (const auto& e : app->items)
+      if (e.item.torrent && e.item.torrent->hash == hash) return &e;
+    return nullptr;
+  };
+  const auto until = std::chrono::steady_clock::now() + 90s;
+  while (std::chrono::steady_clock::now() < until && app->items.size() < 3) {
+    app::logic_step(*app);
+    std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_EQ(app->items.size(), 3u);
+  const auto torrents_folder = model::category_folder_with_edits(settings::BuiltinCategory::torrents,
+                                                                 app->default_folder, app->settings.category_dirs);
+  const auto* magnet = entry_of(made[0].info_hash);
+  ASSERT_TRUE(magnet);
+  EXPECT_EQ(magnet->item.dest, torrents_folder / "a.bin");
+  EXPECT_EQ(magnet->item.size, 70000u);
+  const auto* queued = entry_of(made[1].info_hash);
+  ASSERT_TRUE(queued);
+  EXPECT_EQ(app->queues[0].items, std::vector<std::uint64_t>{queued->item.id});
+  EXPECT_FALSE(queued->job);
+  const auto* from_device = entry_of(made[2].info_hash);
+  ASSERT_TRUE(from_device);
+  EXPECT_EQ(from_device->item.category, settings::Category{settings::BuiltinCategory::video});
+  EXPECT_TRUE(app->progress_windows.empty());
+  EXPECT_FALSE(app->torrent_add_dialog);
+
+  app->torrents->stop_session(true);
+  app::drop_app(std::move(app));
+  (*seeder).reset();
+  fs::remove_all(base);
+}
+
+}  // namespace
