@@ -318,7 +318,7 @@ void start_reports(const std::filesystem::path& data_folder, Session session) {
   install_handlers();
   try {
     std::thread([] {
-      pthread_setname_np(pthread_self(), "freeze-watch");
+      pthread_setname_np(pthread_self(), "freeze watchdog");
       watch_for_freezes();
     }).detach();
   } catch (const std::system_error&) {

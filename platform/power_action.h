@@ -11,8 +11,10 @@ namespace platform {
 
 enum class PowerKind : std::uint8_t { shut_down, sleep, hibernate };
 
-// logind's PowerOff, Suspend or Hibernate, without asking the user for rights. The error is the
-// bus's or logind's own text.
+// logind's PowerOff, Suspend or Hibernate, without asking the user for rights, once its CanPowerOff,
+// CanSuspend or CanHibernate answers "yes"; any other answer is refused with
+// "logind does not allow it now (CanHibernate: na)" and the like. Other errors are the bus's or
+// logind's own text.
 std::expected<void, std::string> run_power_action(PowerKind kind);
 
 }  // namespace platform

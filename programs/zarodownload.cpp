@@ -4,6 +4,7 @@
 
 #include "app/debrid/cli_unlocker.h"
 #include "app/headless/run.h"
+#include "app/settings/forget_sign_ins.h"
 #include "app/startup/windowed_start.h"
 #include "cli/engine_downloads.h"
 #include "cli/run.h"
@@ -56,10 +57,7 @@ int main(int argc, char** argv) {
   if (auto monitor = crash::parse_monitor_args(args)) return crash::run_monitor(*monitor);
   try {
     if (const auto cli_switch = cli::take_cli_switch(args)) return run_cli(*cli_switch);
-    if (args.size() >= 2 && args[1] == "--forget-sign-ins") {
-      std::fputs("Error: forgetting the stored sign-ins is not available in this build yet\n", stderr);
-      return 1;
-    }
+    if (args.size() >= 2 && args[1] == "--forget-sign-ins") return secrets::forget_sign_ins();
     if (std::find(args.begin(), args.end(), "--headless") != args.end()) return headless::run(args);
     return startup::run_windowed(args);
   } catch (const std::exception& e) {

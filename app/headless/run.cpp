@@ -27,6 +27,7 @@
 #include "crash/log_setup.h"
 #include "core/runtime.h"
 #include "core/utf8.h"
+#include "core/version.h"
 #include "ipc/channel_file.h"
 #include "ipc/channel_listener.h"
 #include "ipc/data_folder.h"
@@ -36,6 +37,7 @@
 #include "platform/power_action.h"
 #include "store/store_file.h"
 
+// Recorded at configure time (app/headless/CMakeLists.txt).
 #ifndef ZD_BUILD_LABEL
 #define ZD_BUILD_LABEL "unknown"
 #endif
@@ -46,8 +48,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-constexpr const char* kVersion = "0.5.2";
 
 logging::Logger& logger() {
   static logging::Logger log = logging::get("zarodownload::headless");
@@ -177,7 +177,7 @@ int run(const std::vector<std::string>& args, const RemoteControlHooks& remote) 
 
   // The rotated log files beside the list; the service runs on when they can't be opened.
   (void)crash::init_logging(*data_dir, "vorq");
-  logger().info("Zaro Download {} ({}) starting without a window", kVersion, ZD_BUILD_LABEL);
+  logger().info("Zaro Download {} ({}) starting without a window", build::kVersion, ZD_BUILD_LABEL);
 
   auto [sender, receiver] = ipc::handoff_queue();
   auto wake_signal = std::make_shared<WakeSignal>();

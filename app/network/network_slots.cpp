@@ -4,6 +4,9 @@
 #include <optional>
 #include <shared_mutex>
 
+#include "tools/process/network_route.h"
+#include "tools/update/tool_download.h"
+
 namespace settings {
 
 namespace {
@@ -62,18 +65,30 @@ bool same_adapter(const net::AdapterChoice& a, const net::AdapterChoice& b) {
   return false;
 }
 
-void sync_proxy(const download::ProxySetting& proxy) { proxy_slot().push(proxy, Equal{}); }
-void sync_dns(const dns::DnsConfig& dns) { dns_slot().push(dns, Equal{}); }
-void sync_adapter(const net::AdapterChoice& adapter) { adapter_slot().push(adapter, SameAdapter{}); }
+// Each push also hands the value to the tools' runner, which keeps its own copies for the yt-dlp and
+// gallery-dl runs it starts (and compares them the same way).
+void sync_proxy(const download::ProxySetting& proxy) {
+  proc::set_proxy(proxy);
+  proxy_slot().push(proxy, Equal{});
+}
+void sync_dns(const dns::DnsConfig& dns) {
+  dns_slot().push(dns, Equal{});
+  proc::set_dns(dns);
+}
+void sync_adapter(const net::AdapterChoice& adapter) {
+  adapter_slot().push(adapter, SameAdapter{});
+  proc::set_adapter(adapter);
+}
 
 net::AdapterChoice current_adapter() { return adapter_slot().get().value_or(net::AdapterChoice{}); }
 
 download::DownloadOptions net_options() {
-  auto options = download::default_options();
-  options.proxy = proxy_slot().get().value_or(download::ProxySetting{download::ProxySystem{}});
-  options.dns = dns_slot().get().value_or(dns::DnsConfig{});
-  options.adapter = current_adapter();
-  return options;
+  auto network = download::default_options();
+  network.proxy = proxy_slot().get().value_or(download::ProxySetting{download::ProxySystem{}});
+  network.dns = dns_slot().get().value_or(dns::DnsConfig{});
+  network.adapter = current_adapter();
+  // The engine's defaults with the program's own user agent and these three choices.
+  return tools_update::http_options(network);
 }
 
 }  // namespace settings

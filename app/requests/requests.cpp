@@ -1,5 +1,7 @@
 #include "app/requests/requests.h"
 
+#include <limits>
+
 #include <asio/post.hpp>
 #include <nlohmann/json.hpp>
 
@@ -71,6 +73,14 @@ std::string address_without_login(const url::Url& address) {
   return href.substr(0, authority + 3) + href.substr(at + 1);
 }
 
+// Bytes per second as the answers write them: the fraction dropped, a negative or not-a-number speed
+// 0, one beyond the largest 64-bit number that number (a plain cast would be undefined for both).
+std::uint64_t speed_number(double speed) {
+  if (!(speed > 0)) return 0;
+  if (speed >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
+  return static_cast<std::uint64_t>(speed);
+}
+
 void measure_free_space(App& app) {
   auto slot = app.free_space;
   const auto now = app.clocks.steady();
@@ -89,7 +99,8 @@ void measure_free_space(App& app) {
   });
 }
 
-std::string list_answer(App& app) {
+// `from_remote`: the answer goes to a paired device, which is never told where files lie.
+std::string list_answer(App& app, bool from_remote) {
   std::string downloads = "[";
   double speed = 0;
   for (const auto& entry : app.items) {
@@ -98,14 +109,14 @@ std::string list_answer(App& app) {
     automation::DownloadInfo row{.id = item.id,
                                  .file = item.file_name,
                                  .url = address_without_login(item.url),
-                                 .path = item.dest.string(),
+                                 .path = from_remote ? std::string() : item.dest.parent_path().string(),
                                  .status = std::string(status_name(item.status)),
                                  .size = item.size,
                                  .downloaded = item.downloaded,
-                                 .speed = entry.job ? static_cast<std::uint64_t>(std::max(entry.job->speed, 0.0)) : 0,
+                                 .speed = entry.job ? speed_number(entry.job->speed) : 0,
                                  .added = item.added,
                                  .category = category_key(item.category),
-                                 .error = item.error};
+                                 .error = item.status == store::DownloadStatus::error ? item.error : std::nullopt};
     if (downloads.size() > 1) downloads += ',';
     downloads += automation::row_text(row);
   }
@@ -129,7 +140,7 @@ std::string list_answer(App& app) {
     free = app.free_space->free;
   }
   measure_free_space(app);
-  return "{\"downloads\":" + downloads + ",\"speed\":" + std::to_string(static_cast<std::uint64_t>(std::max(speed, 0.0))) +
+  return "{\"downloads\":" + downloads + ",\"speed\":" + std::to_string(speed_number(speed)) +
          ",\"queues\":" + queues + ",\"categories\":" + categories +
          ",\"free\":" + (free ? std::to_string(*free) : std::string("null")) + "}";
 }
@@ -196,7 +207,7 @@ std::optional<std::string> handle_request(App& app, ipc::LaunchRequest request, 
   if (!app.settings.automation_api && !from_remote) return error_answer("the automation API is off (zarodownload-cli api on)", "api-off");
 
   if (!request.action) {
-    if (request.query == "list") return list_answer(app);
+    if (request.query == "list") return list_answer(app, from_remote);
     return error_answer("unknown query " + (request.query ? "Some(" + debug_quoted(*request.query) + ")" : std::string("None")),
                         std::nullopt);
   }
@@ -215,7 +226,7 @@ std::optional<std::string> handle_request(App& app, ipc::LaunchRequest request, 
   }
   if (action == "pause" || action == "start" || action == "remove" || action == "delete")
     return download_action(app, action, request.ids);
-  return error_answer("unknown action " + debug_quoted(action), std::nullopt);
+  return error_answer("unknown action " + action, std::nullopt);
 }
 
 bool handle_requests(App& app) {

@@ -12,6 +12,7 @@
 #include "app/app.h"
 #include "app/jobs/jobs.h"
 #include "app/queues/queue_marks.h"
+#include "app/remote/remote_service.h"
 #include "app/step/adapter_watch.h"
 #include "app/step/logic_step.h"
 #include "core/runtime.h"
@@ -347,7 +348,8 @@ TEST_F(HeadlessApp, AutomationRefusalsAndQueues) {
       {query("x\"y"), R"j({"error":"unknown query Some(\"x\\\"y\")"})j"},
       {queue_action("main download queue"), R"j({"error":"no such queue","code":"unknown-queue"})j"},
       {queue_action("Main download queue"), R"j({"done":[],"skipped":[]})j"},
-      {action("jump"), R"j({"error":"unknown action \"jump\""})j"},
+      {action("jump"), R"j({"error":"unknown action jump"})j"},
+      {action("Pause"), R"j({"error":"unknown action Pause"})j"},
       {pair, R"j({"error":"the remote control isn't listening (Options → Remote)","code":"remote-off"})j"},
   };
   for (const auto& c : cases) EXPECT_EQ(ask(c.request), c.answer);
@@ -374,6 +376,54 @@ TEST_F(HeadlessApp, ListHidesLoginsNamesGeneralFirstAndAStaleDownloadingStarts) 
 
   EXPECT_EQ(ask(action("start", {id})), R"({"done":[)" + std::to_string(id) + R"(],"skipped":[]})");
   EXPECT_TRUE(app::find_entry(*app_, id)->job.has_value());
+}
+
+TEST_F(HeadlessApp, ListRowsNameTheFolderAndAnErrorOnlyInTheErrorState) {
+  auto add = [&](std::string name, store::DownloadStatus status) {
+    app::ListEntry entry;
+    entry.item.id = app_->next_id++;
+    entry.item.url = *url::Url::parse("http://127.0.0.1:9/" + name);
+    entry.item.file_name = name;
+    entry.item.dest = app_->default_folder / "sub" / name;
+    entry.item.status = status;
+    entry.item.error = "connection refused";
+    app_->items.push_back(std::move(entry));
+    return app_->items.back().item.id;
+  };
+  const auto failed = add("failed.bin", store::DownloadStatus::error);
+  const auto stopped = add("stopped.bin", store::DownloadStatus::stopped);
+  const auto folder = (app_->default_folder / "sub").string();
+
+  const auto list = ask(query("list"));
+  auto row_of = [&](std::uint64_t id) {
+    const auto at = list.find(R"({"id":)" + std::to_string(id) + ",");
+    EXPECT_NE(at, std::string::npos) << list;
+    return at == std::string::npos ? std::string() : list.substr(at, list.find('}', at) + 1 - at);
+  };
+  struct Case {
+    std::uint64_t id;
+    const char* file;
+    const char* status;
+    const char* tail;
+  };
+  const Case cases[] = {
+      {failed, "failed.bin", "Error", R"("category":"General","error":"connection refused"})"},
+      {stopped, "stopped.bin", "Stopped", R"("category":"General"})"},
+  };
+  for (const auto& c : cases) {
+    const auto row = row_of(c.id);
+    EXPECT_NE(row.find(std::string(R"("file":")") + c.file + R"(","url":"http://127.0.0.1:9/)" + c.file +
+                       R"(","path":")" + folder + R"(","status":")" + c.status + R"(")"),
+              std::string::npos)
+        << row;
+    EXPECT_TRUE(row.ends_with(c.tail)) << row;
+  }
+
+  // A paired device is not told where files lie.
+  app_->settings.remote_on = true;
+  const auto remote = app::remote_answer(*app_, query("list"));
+  EXPECT_NE(remote.find(R"("path":"","status":"Error")"), std::string::npos) << remote;
+  EXPECT_EQ(remote.find(folder), std::string::npos) << remote;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "store/store_file.h"
 #include "testing/child_process.h"
 #include "testing/nginx.h"
+#include "testing/proxy_servers.h"
 #include "tools/registry/registry.h"
 
 namespace {
@@ -141,6 +142,28 @@ TEST_F(AppVideo, VideoJobShowsBytesSpeedAndItsEndInTheList) {
   EXPECT_EQ(row(id)["downloaded"], fs::file_size(item.dest));
   EXPECT_TRUE(std::any_of(item.log.begin(), item.log.end(),
                           [](const store::LogEntry& l) { return l.text == "Started with yt-dlp 2023.03.04 (b)"; }));
+}
+
+TEST_F(AppVideo, VideoRunsGoThroughTheProxyOfTheSettings) {
+  const fixture::SquidServer squid;
+  app_->settings.proxy_mode = 3;
+  app_->settings.proxy_host = "127.0.0.1";
+  app_->settings.proxy_port = std::to_string(squid.port());
+  app_->settings.proxy_http = true;
+  app_->settings.proxy_https = true;
+  // The logic step hands the settings' network choices to the tools' runner before the run starts.
+  app::logic_step(*app_);
+  const auto id = add("/clip.mp4", out_ / "clip.mp4");
+  app::find_entry(*app_, id)->item.video = store::VideoSpec{.selector = "b"};
+  app::start_download(*app_, id, false);
+  ASSERT_TRUE(app::find_entry(*app_, id)->job.has_value()) << app::find_entry(*app_, id)->item.error.value_or("");
+  ASSERT_TRUE(step_until([&] { return row(id).value("status", "") == "Complete"; })) << row(id).dump();
+  EXPECT_TRUE(step_until([&] { return squid.access_log().find("/clip.mp4") != std::string::npos; }, 30s))
+      << squid.access_log();
+
+  // Back to no proxy for the other tests of this process.
+  app_->settings.proxy_mode = 0;
+  app::logic_step(*app_);
 }
 
 TEST_F(AppVideo, StoppedVideoLeavesNothingAndAGalleryCompletes) {

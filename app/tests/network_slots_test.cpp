@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/network/network_slots.h"
+#include "tools/process/network_route.h"
+#include "tools/update/tool_download.h"
 
 namespace {
 
@@ -23,6 +25,17 @@ TEST(NetworkSlots, PushesReachTheOptionsOfBackgroundWork) {
   EXPECT_EQ(options.dns, dns);
   ASSERT_NE(options.adapter.name_only(), nullptr);
   EXPECT_EQ(*options.adapter.name_only(), "eth9");
+  EXPECT_EQ(options.user_agent, tools_update::kToolUserAgent);
+
+  // The tools' runner got the same three values.
+  ASSERT_NE(proc::current_adapter().name_only(), nullptr);
+  EXPECT_EQ(*proc::current_adapter().name_only(), "eth9");
+  EXPECT_EQ(proc::relay_network().dns, dns);
+  settings::sync_adapter(net::AdapterChoice{});
+  EXPECT_TRUE(proc::current_adapter().is_none());
+  proc::Command command;
+  EXPECT_TRUE(proc::network_args(command, proc::ToolForm::YtDlp, "http://a.test/").value().empty());
+  EXPECT_EQ(command.env.at("HTTP_PROXY"), "http://u:p@proxy.test:3128");
 
   // Only the https flag changes: the slot takes the new value.
   settings::sync_proxy(manual(true));

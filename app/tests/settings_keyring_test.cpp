@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
 
+#include "app/settings/forget_sign_ins.h"
 #include "app/settings/internal/keyring_backend.h"
 #include "app/settings/keychain.h"
 #include "app/settings/secrets.h"
 #include "app/settings/settings_json.h"
+#include "app/tests/fake_keyring.h"
 #include "app/tests/test_env.h"
 
 namespace {
@@ -64,6 +66,98 @@ TEST(Keyring, SecretsMoveIntoTheSessionKeyringAndReadBack) {
   found = backend->lookup({"zarodownload-test", keychain->config().tag + "/proxy"});
   ASSERT_TRUE(found.has_value()) << found.error();
   EXPECT_EQ(*found, "hunter2");
+}
+
+// What forget_sign_ins printed on its two streams, and its exit code.
+struct Forgotten {
+  int code = -1;
+  std::string out, err;
+};
+
+std::string file_text(std::FILE* file) {
+  std::rewind(file);
+  std::string text;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, file) != nullptr) text += buffer;
+  std::fclose(file);
+  return text;
+}
+
+Forgotten forget(secrets::KeyringBackend& backend, const std::string& service) {
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  Forgotten result;
+  result.code = secrets::forget_sign_ins(backend, service, out, err);
+  result.out = file_text(out);
+  result.err = file_text(err);
+  return result;
+}
+
+TEST(Keyring, ForgettingSignInsEmptiesTheServiceOfEveryDataFolder) {
+  if (!zdtest::start_session_keyring()) GTEST_SKIP() << "no private session bus or gnome-keyring-daemon";
+  auto backend = secrets::make_secret_service_backend();
+  const std::string service = "zarodownload-test-forget";
+  const secrets::Entry other{"zarodownload-test-kept", "cccccccc/proxy"};
+  for (const auto& entry : {secrets::Entry{service, "aaaaaaaa/proxy"}, secrets::Entry{service, "bbbbbbbb/debrid/1"}, other})
+    ASSERT_TRUE(backend->store(entry, "label", "secret").has_value());
+
+  auto first = forget(*backend, service);
+  EXPECT_EQ(first.code, 0);
+  EXPECT_EQ(first.out, "2 sign-in(s) removed from the keychain\n");
+  EXPECT_EQ(first.err, "");
+  EXPECT_EQ(backend->list(service).value(), std::vector<std::string>{});
+  EXPECT_EQ(backend->lookup(other).value(), "secret");
+
+  auto again = forget(*backend, service);
+  EXPECT_EQ(again.code, 0);
+  EXPECT_EQ(again.out, "0 sign-in(s) removed from the keychain\n");
+  ASSERT_TRUE(backend->remove(other).has_value());
+}
+
+// A store whose removals fail from the second one on.
+class RefusingKeyring final : public secrets::KeyringBackend {
+ public:
+  explicit RefusingKeyring(std::shared_ptr<zdtest::FakeStore> store) : inner_(std::move(store)) {}
+  Probe probe() override { return inner_.probe(); }
+  std::expected<void, std::string> store(const secrets::Entry& e, const std::string& label,
+                                         const std::string& secret) override {
+    return inner_.store(e, label, secret);
+  }
+  std::expected<std::optional<std::string>, std::string> lookup(const secrets::Entry& e) override {
+    return inner_.lookup(e);
+  }
+  std::expected<std::vector<std::string>, std::string> list(const std::string& service) override {
+    return inner_.list(service);
+  }
+  std::expected<void, std::string> remove(const secrets::Entry& e) override {
+    if (++removals_ > 1) return std::unexpected("the item is locked");
+    return inner_.remove(e);
+  }
+
+ private:
+  zdtest::FakeKeyring inner_;
+  int removals_ = 0;
+};
+
+TEST(Keyring, ForgettingSignInsWithoutAStoreOrWithAFailure) {
+  auto store = std::make_shared<zdtest::FakeStore>();
+  for (const char* target : {"aaaaaaaa/proxy", "aaaaaaaa/debrid/1", "bbbbbbbb/proxy"})
+    store->entries[{"zarodownload-test", target}] = {"label", "secret"};
+
+  store->probe = secrets::KeyringBackend::Probe::unavailable;
+  zdtest::FakeKeyring absent(store);
+  const auto quiet = forget(absent, "zarodownload-test");
+  EXPECT_EQ(quiet.code, 0);
+  EXPECT_EQ(quiet.out + quiet.err, "");
+  EXPECT_EQ(store->entries.size(), 3u);
+
+  store->probe = secrets::KeyringBackend::Probe::ready;
+  RefusingKeyring refusing(store);
+  const auto failed = forget(refusing, "zarodownload-test");
+  EXPECT_EQ(failed.code, 1);
+  EXPECT_EQ(failed.out, "");
+  EXPECT_EQ(failed.err, "Error: the item is locked\n");
+  EXPECT_EQ(store->entries.size(), 2u);  // the first removal stays done
 }
 
 TEST(Keyring, ALockedKeyringGetsNoWrites) {

@@ -55,6 +55,42 @@ TEST_F(PowerActions, EachKindIsItsLogindMethodWithoutPrompting) {
                                {"PowerOff", false}, {"Suspend", false}, {"Hibernate", false}}));
 }
 
+// Makes the mock's logind answer `answer` to `method` (CanPowerOff and the like).
+bool set_can_answer(const std::string& method, const std::string& answer) {
+  sd_bus* bus = nullptr;
+  if (sd_bus_open_system(&bus) < 0) return false;
+  const std::string code = "ret = '" + answer + "'";
+  const int r = sd_bus_call_method(bus, "org.freedesktop.login1", "/org/freedesktop/login1", "org.freedesktop.DBus.Mock",
+                                   "AddMethod", nullptr, nullptr, "sssss", "org.freedesktop.login1.Manager",
+                                   method.c_str(), "", "s", code.c_str());
+  sd_bus_flush_close_unref(bus);
+  return r >= 0;
+}
+
+TEST_F(PowerActions, OnlyAYesToTheCanQuestionLetsTheActionGo) {
+  struct Case {
+    platform::PowerKind kind;
+    const char* can_method;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {platform::PowerKind::shut_down, "CanPowerOff", "no"},
+      {platform::PowerKind::sleep, "CanSuspend", "challenge"},
+      {platform::PowerKind::hibernate, "CanHibernate", "na"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.can_method);
+    ASSERT_TRUE(set_can_answer(c.can_method, c.answer));
+    const auto outcome = platform::run_power_action(c.kind);
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error(), std::string("logind does not allow it now (") + c.can_method + ": " + c.answer + ")");
+  }
+  EXPECT_TRUE(power_calls().empty());
+  ASSERT_TRUE(set_can_answer("CanSuspend", "yes"));
+  EXPECT_TRUE(platform::run_power_action(platform::PowerKind::sleep).has_value());
+  EXPECT_EQ(power_calls(), (std::vector<std::pair<std::string, bool>>{{"Suspend", false}}));
+}
+
 TEST(PowerAction, NoBusIsAWordedFailure) {
   ::setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
   const auto outcome = platform::run_power_action(platform::PowerKind::shut_down);

@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -117,6 +118,19 @@ class Service {
     pid_ = -1;
     return status;
   }
+  // The exit status once the service ends by itself within `limit`; nullopt when it is still running.
+  std::optional<int> wait_end(std::chrono::seconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return std::nullopt;
+  }
   [[nodiscard]] std::string out() const { return fixture::read_text_file(out_); }
   [[nodiscard]] std::string err() const { return fixture::read_text_file(err_); }
   [[nodiscard]] std::string logs() const { return "stdout:\n" + out() + "\nstderr:\n" + err(); }
@@ -219,6 +233,52 @@ bool closed_without_answer(int fd, std::chrono::milliseconds limit) {
   return ::recv(fd, &byte, 1, 0) == 0;
 }
 
+// The modules of a pairing drawing (two rows per line: a space is dark over dark, a full block
+// light over light, an upper half block light over dark, a lower half block dark over light).
+std::vector<std::vector<bool>> qr_modules(const std::string& drawing) {
+  std::vector<std::vector<bool>> rows;
+  std::istringstream lines(drawing);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::vector<bool> upper, lower;
+    for (std::size_t i = 0; i < line.size();) {
+      const bool space = line[i] == ' ';
+      const std::string glyph = space ? " " : line.substr(i, 3);
+      upper.push_back(space || glyph == "\u2584");
+      lower.push_back(space || glyph == "\u2580");
+      i += glyph.size();
+    }
+    rows.push_back(std::move(upper));
+    rows.push_back(std::move(lower));
+  }
+  return rows;
+}
+
+// Reads a pairing drawing the way a phone would: drawn as a grey image (dark modules black, a white
+// border) and decoded by zbarimg. Nullopt when zbarimg can't read it.
+std::optional<std::string> decode_qr(const std::string& drawing, const fs::path& folder) {
+  constexpr int kScale = 6, kQuiet = 4;
+  const auto modules = qr_modules(drawing);
+  if (modules.empty()) return std::nullopt;
+  const int width = static_cast<int>(modules.front().size()), height = static_cast<int>(modules.size());
+  const int w = (width + 2 * kQuiet) * kScale, h = (height + 2 * kQuiet) * kScale;
+  std::string image = fmt::format("P5\n{} {}\n255\n", w, h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const int my = y / kScale - kQuiet, mx = x / kScale - kQuiet;
+      const bool dark = my >= 0 && my < height && mx >= 0 && mx < width && modules[my][mx];
+      image += static_cast<char>(dark ? 0 : 255);
+    }
+  }
+  const auto picture = folder / "pair.pgm", output = folder / "zbarimg.out";
+  fixture::write_text_file(picture, image);
+  if (fixture::run_child({"/usr/bin/zbarimg", "--raw", "-q", picture.string()}, output, "") != 0) return std::nullopt;
+  // stdout and stderr share the file: the decoded text is its last line.
+  auto text = fixture::read_text_file(output);
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text.substr(text.rfind('\n') + 1);
+}
+
 TEST_F(Headless, OneInstancePerDataFolderAndHandOffsFromANormalStart) {
   fixture::NginxServer nginx;
   fixture::write_pattern_file(nginx.root() / "small.bin", 200'000);
@@ -308,6 +368,50 @@ TEST_F(Headless, HandOffsKeepFolderAndNameAndRefusalsReachTheSender) {
   EXPECT_EQ(service.stop(SIGTERM), 0) << service.logs();
 }
 
+TEST_F(Headless, ExitRequestsAndASecondStartThatGetsNoAnswer) {
+  // Nothing runs: an exit request has nobody to tell and starts nothing.
+  const auto nobody = run(ZD_APP_PATH, {"/exit"});
+  EXPECT_EQ(nobody.status, 0);
+  EXPECT_EQ(nobody.out + nobody.err, "");
+  EXPECT_FALSE(fs::exists(data_ / "ipc.json"));
+
+  // The service takes an exit request like an interrupt: it saves the list and ends with 0.
+  Service service(dir_, service_args());
+  ASSERT_TRUE(service.wait_ready()) << service.logs();
+  EXPECT_EQ(run(ZD_APP_PATH, {"-exit"}).status, 0);
+  EXPECT_EQ(service.wait_end(30s), 0) << service.logs();
+  EXPECT_TRUE(service.out().ends_with("Stopping: the list is saved.\n")) << service.logs();
+  // The start line names the program's version and the label the build recorded.
+  const auto log = fixture::read_text_file(data_ / "logs" / "vorq.log");
+  EXPECT_NE(log.find("starting without a window"), std::string::npos) << log;
+  EXPECT_NE(log.find("Zaro Download 0.5.2 ("), std::string::npos) << log;
+  EXPECT_EQ(log.find("(unknown)"), std::string::npos) << log;
+
+  // The data folder is held by a process without a channel, which answers nobody: a normal start
+  // tries for a while, then says so and fails.
+  const int held = ::open((data_ / "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  const auto unanswered = run(ZD_APP_PATH, {"-d", "http://127.0.0.1:9/x.bin"});
+  ::close(held);
+  EXPECT_EQ(unanswered.status, 1);
+  EXPECT_TRUE(unanswered.err.starts_with(
+      fmt::format("Another Zaro Download uses the data folder {} but did not take the request (", data_.string())))
+      << unanswered.err;
+  EXPECT_TRUE(unanswered.err.ends_with(").\n")) << unanswered.err;
+}
+
+TEST_F(Headless, ForgettingSignInsWithoutAKeychainIsQuietAndStartsNothing) {
+  // No session bus, so no credential store: nothing was kept, nothing to say. The switch counts in
+  // the first place only, and before --headless.
+  const std::vector<std::string> no_bus = {"DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus",
+                                           "VORQ_KEYCHAIN_SERVICE=zarodownload-test"};
+  const auto forgot = run(ZD_APP_PATH, {"--forget-sign-ins", "--headless", "--data", data_.string()}, no_bus);
+  EXPECT_EQ(forgot.status, 0);
+  EXPECT_EQ(forgot.out + forgot.err, "");
+  EXPECT_FALSE(fs::exists(data_ / "ipc.json"));
+}
+
 TEST_F(Headless, AutomationCommandsAgainstALocalServer) {
   fixture::NginxServer nginx({.server_extra = "location /slow/ { limit_rate 20k; }"});
   fs::create_directories(nginx.root() / "slow");
@@ -338,7 +442,7 @@ TEST_F(Headless, AutomationCommandsAgainstALocalServer) {
   const auto small = *download_with(small_url);
   EXPECT_EQ(keys_of(small), (std::vector<std::string>{"id", "file", "url", "path", "status", "size", "downloaded",
                                                       "speed", "added", "category"}));
-  EXPECT_EQ(small["path"], (downloads_ / "small.bin").string());
+  EXPECT_EQ(small["path"], downloads_.string());
   EXPECT_EQ(answer["categories"][0]["key"], "General");
   const auto small_id = small["id"].get<std::uint64_t>();
   const auto large_id = (*download_with(large_url))["id"].get<std::uint64_t>();
@@ -512,6 +616,12 @@ TEST_F(Headless, RemoteControlListensAndPairs) {
   EXPECT_EQ(answer["urls"][0], address);
   EXPECT_EQ(answer["minutes"], 10);
   EXPECT_FALSE(answer["code"].get<std::string>().empty());
-  EXPECT_FALSE(answer["qr"].get<std::string>().empty());
+  // The drawing reads as the first address with the code.
+  if (fs::exists("/usr/bin/zbarimg")) {
+    EXPECT_EQ(decode_qr(answer["qr"].get<std::string>(), dir_),
+              address + "#pair=" + answer["code"].get<std::string>());
+  } else {
+    EXPECT_FALSE(answer["qr"].get<std::string>().empty());
+  }
   EXPECT_EQ(service.stop(), 0);
 }
