@@ -162,7 +162,7 @@ class Surface {
 
   // After a frame: its input is spent.
   void frame_done() {
-    input_.clear();
+    input_.next_frame();
     widgets::set_current_input(nullptr);
     widgets::set_current_window_state(nullptr, 0);
   }

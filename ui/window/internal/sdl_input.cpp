@@ -57,9 +57,13 @@ void add_event(widgets::FrameInput& in, const SDL_Event& e) {
     case SDL_TEXTINPUT: in.text.emplace_back(e.text.text); break;
     case SDL_MOUSEBUTTONDOWN:
       in.pointer_pressed = true;
+      in.pointer_down = true;
       in.press_origin = std::pair<float, float>(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
       break;
-    case SDL_MOUSEBUTTONUP: in.pointer_released = true; break;
+    case SDL_MOUSEBUTTONUP:
+      in.pointer_released = true;
+      in.pointer_down = (SDL_GetMouseState(nullptr, nullptr) & ~SDL_BUTTON(e.button.button)) != 0;
+      break;
     case SDL_MOUSEWHEEL: in.wheel.push_back({e.wheel.preciseY, widgets::WheelUnit::line, in.held}); break;
     default: break;
   }
