@@ -41,11 +41,7 @@ Rect TextPainter::paint(ImDrawList* list, float x, float y, std::string_view tex
   const float left = painted_x - 1;  // the bitmap keeps one pixel of margin
   const float top = std::round(y + 1 - l.baseline);
   const Rect r{left, top, left + static_cast<float>(l.width), top + static_cast<float>(l.height)};
-  if (list && fit_audit().on()) {
-    const ImVec4 clip = list->_ClipRectStack.empty() ? ImVec4(-1e9f, -1e9f, 1e9f, 1e9f) : list->_ClipRectStack.back();
-    fit_audit().check("", text, {r.left + 1, r.top, r.right - 1, r.bottom}, {clip.x, clip.y, clip.z, clip.w}, 0,
-                      reinterpret_cast<std::uintptr_t>(list), widgets::pass_number());
-  }
+  audit(list, text, r);
   if (record) {
     const std::string_view trimmed = ascii::trim(text);
     const std::size_t chars = characters(trimmed).size();
@@ -53,12 +49,33 @@ Rect TextPainter::paint(ImDrawList* list, float x, float y, std::string_view tex
       widgets::ui_state().set(widgets::state_id(kLastCaption), LastCaption{std::string(trimmed), r, widgets::pass_number()});
     }
   }
-  if (l.texture && list) {
-    const ImU32 tint = palette::straight_rgba(colour);
-    list->AddImage(static_cast<ImTextureID>(l.texture), ImVec2(r.left, r.top), ImVec2(r.right, r.bottom), ImVec2(0, 0),
-                   ImVec2(1, 1), tint);
-  }
+  draw(list, l, r, colour);
   return r;
+}
+
+Rect TextPainter::paint_box(ImDrawList* list, float left, float top, std::string_view text, palette::Colour colour) {
+  const Line& l = line(text, false);
+  const Rect r{left - 1, top, left - 1 + static_cast<float>(l.width), top + static_cast<float>(l.height)};
+  audit(list, text, r);
+  draw(list, l, r, colour);
+  return r;
+}
+
+std::pair<float, float> TextPainter::block_size(std::string_view text) {
+  return {shaper_.width(text), static_cast<float>(line(text, false).height)};
+}
+
+void TextPainter::audit(ImDrawList* list, std::string_view text, const Rect& r) const {
+  if (!list || !fit_audit().on()) return;
+  const ImVec4 clip = list->_ClipRectStack.empty() ? ImVec4(-1e9f, -1e9f, 1e9f, 1e9f) : list->_ClipRectStack.back();
+  fit_audit().check(language_, text, {r.left + 1, r.top, r.right - 1, r.bottom}, {clip.x, clip.y, clip.z, clip.w}, 0,
+                    reinterpret_cast<std::uintptr_t>(list), widgets::pass_number());
+}
+
+void TextPainter::draw(ImDrawList* list, const Line& l, const Rect& r, palette::Colour colour) const {
+  if (!l.texture || !list) return;
+  list->AddImage(static_cast<ImTextureID>(l.texture), ImVec2(r.left, r.top), ImVec2(r.right, r.bottom), ImVec2(0, 0),
+                 ImVec2(1, 1), palette::straight_rgba(colour));
 }
 
 }  // namespace text
