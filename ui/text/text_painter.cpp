@@ -6,6 +6,7 @@
 
 #include "core/ascii.h"
 #include "ui/text/fit_audit.h"
+#include "ui/theme/apply_theme.h"
 #include "ui/widgets/mirror.h"
 #include "ui/widgets/ui_state.h"
 #include "ui/window/window_shell.h"
@@ -17,7 +18,8 @@ TextPainter::~TextPainter() {
 }
 
 const TextPainter::Line& TextPainter::line(std::string_view text, bool right_to_left) {
-  auto key = std::make_pair(std::string(text), right_to_left);
+  const bool heavy = theme::heavy_text_coverage(ImGui::GetCurrentContext());
+  auto key = LineKey{std::string(text), right_to_left, heavy};
   if (auto it = lines_.find(key); it != lines_.end()) return it->second;
   const fonts::LineBitmap bitmap = shaper_.rasterise(text, right_to_left);
   Line l;
@@ -27,7 +29,7 @@ const TextPainter::Line& TextPainter::line(std::string_view text, bool right_to_
   if (bitmap.width > 0 && bitmap.height > 0) {
     // White with the glyph coverage as alpha; the draw call tints it.
     std::vector<unsigned char> rgba(bitmap.alpha.size() * 4, 255);
-    for (std::size_t i = 0; i < bitmap.alpha.size(); ++i) rgba[i * 4 + 3] = bitmap.alpha[i];
+    for (std::size_t i = 0; i < bitmap.alpha.size(); ++i) rgba[i * 4 + 3] = theme::text_alpha(bitmap.alpha[i], heavy);
     l.texture = window::create_texture(bitmap.width, bitmap.height, rgba.data());
   }
   return lines_.emplace(std::move(key), l).first->second;

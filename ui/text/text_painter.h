@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "ui/fonts/text_shaper.h"
@@ -62,7 +63,9 @@ class TextPainter {
   void draw(ImDrawList* list, const Line& l, const Rect& r, palette::Colour colour) const;
 
   const fonts::TextShaper& shaper_;
-  std::map<std::pair<std::string, bool>, Line> lines_;
+  // Lines by text, direction and coverage curve (a theme change may switch the curve).
+  using LineKey = std::tuple<std::string, bool, bool>;
+  std::map<LineKey, Line> lines_;
   std::string language_;
 };
 

@@ -1,0 +1,112 @@
+// Window helpers on a real X server (a private Xvfb): the window's dark or light hint that follows
+// the theme.
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "testing/child_process.h"
+#include "testing/xvfb.h"
+#include "ui/renderer/start_loop.h"
+#include "ui/theme/apply_theme.h"
+#include "ui/theme/classic_theme.h"
+#include "ui/theme/current_theme.h"
+#include "ui/window/theme_variant.h"
+#include "ui/window/window_options.h"
+#include "ui/window/window_shell.h"
+
+namespace {
+
+using namespace renderer;
+
+// Runs `step` in the UI update of the second frame, on the UI thread, then closes the window.
+class StepApp : public window::AppFrame {
+ public:
+  explicit StepApp(std::function<void()> step) : step_(std::move(step)) {}
+  void logic_step() override {}
+  void ui_update() override {
+    if (++frames_ == 2) {
+      step_();
+      window::request_close();
+    }
+  }
+
+ private:
+  std::function<void()> step_;
+  int frames_ = 0;
+};
+
+class WindowHelpers : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!fixture::Xvfb::available()) return;
+    xvfb_ = new fixture::Xvfb();
+    setenv("DISPLAY", xvfb_->display().c_str(), 1);
+  }
+  static void TearDownTestSuite() {
+    delete xvfb_;
+    xvfb_ = nullptr;
+  }
+  void SetUp() override {
+    if (!xvfb_) GTEST_SKIP() << "Xvfb is not installed (package xvfb): the window tests need an X server";
+    dir_ = fixture::make_temp_folder("ui-window-helpers");
+    setenv("VORQ_DATA_DIR", dir_.c_str(), 1);
+    setenv("VORQ_OFFSCREEN", "1", 1);
+  }
+  void TearDown() override {
+    unsetenv("VORQ_DATA_DIR");
+    unsetenv("VORQ_OFFSCREEN");
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+
+  // Opens an off-screen main window and runs `step` inside its second frame.
+  void in_window(std::function<void()> step) {
+    window::MainWindowInputs in;
+    in.version = "0.5.2";
+    in.offscreen = true;
+    const auto ran = run_with_fallback({{kOpenGl, kAnyAdapter}, false, false, RendererReason::testing_override},
+                                       window::main_window_options(in), window::ShellSwitches{},
+                                       [&](const window::CreationContext&, const std::string&, RendererCode)
+                                           -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
+                                         return std::make_unique<StepApp>(step);
+                                       });
+    ASSERT_TRUE(ran) << ran.error();
+  }
+
+  static fixture::Xvfb* xvfb_;
+  std::filesystem::path dir_;
+};
+
+fixture::Xvfb* WindowHelpers::xvfb_ = nullptr;
+
+TEST_F(WindowHelpers, ThemeHintFollowsThePalettesOwnDarkness) {
+  struct Case {
+    bool dark_mode_flag, light_palette_dark;
+    const char* hint;
+  };
+  const theme::Theme before = theme::current_theme();
+  const bool flag_before = theme::exchange_dark_mode(false);
+  for (const Case& c : {Case{false, false, "light"}, Case{false, true, "dark"}, Case{true, false, "dark"}}) {
+    SCOPED_TRACE(c.hint);
+    std::optional<std::string> hint;
+    in_window([&] {
+      theme::Theme t = theme::classic_theme();
+      t.light.flags.dark = c.light_palette_dark;
+      t.dark.flags.dark = true;
+      theme::install_theme(t);
+      theme::exchange_dark_mode(c.dark_mode_flag);
+      ImGuiContext* ui = ImGui::GetCurrentContext();
+      theme::apply_visuals(ui);
+      hint = window::theme_variant(window::window_of(ui));
+    });
+    EXPECT_EQ(hint, c.hint);
+  }
+  theme::install_theme(before);
+  theme::exchange_dark_mode(flag_before);
+}
+
+}  // namespace
