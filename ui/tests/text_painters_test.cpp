@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "testing/child_process.h"
 #include "ui/fonts/text_shaper.h"
+#include "ui/text/fit_audit.h"
 #include "ui/paint/text_painters.h"
 #include "ui/text/text_painter.h"
 #include "ui/theme/current_theme.h"
@@ -182,6 +184,24 @@ TEST_F(TextPaint, SentenceFieldsAndTheTooltipOfACutPiece) {
     tail_x = placed[0].right;
   }));
   EXPECT_LT(tail_x, 380);
+}
+
+// The audit names the UI language of each line it writes. The audit is decided at its first use in
+// the process, so this test runs in a process of its own (as ctest runs each test).
+TEST_F(TextPaint, FitAuditLinesCarryTheUiLanguage) {
+  fonts::TextShaper shaper(fonts::Family::tahoma, 12);
+  if (!shaper.usable()) GTEST_SKIP() << "no UI font installed";
+  const auto dir = fixture::make_temp_folder("ui-fit-language");
+  setenv("VORQ_FIT_AUDIT", (dir / "audit.txt").c_str(), 1);
+  if (!text::fit_audit().on()) GTEST_SKIP() << "the audit was already decided in this process";
+  text::set_audit_language("pt-br");
+  text::TextPainter tp(shaper);
+  frames(0, 0, [&](const Painter& p) { tp.paint(p.list, 380, 40, "Texto longo demais", {}); });
+  text::set_audit_language("");
+  const std::string audit = fixture::read_text_file(dir / "audit.txt");
+  EXPECT_TRUE(audit.starts_with("pt-br\t380..")) << audit;
+  unsetenv("VORQ_FIT_AUDIT");
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

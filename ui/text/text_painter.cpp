@@ -70,7 +70,7 @@ std::pair<float, float> TextPainter::block_size(std::string_view text) {
 void TextPainter::audit(ImDrawList* list, std::string_view text, const Rect& r) const {
   if (!list || !fit_audit().on()) return;
   const ImVec4 clip = list->_ClipRectStack.empty() ? ImVec4(-1e9f, -1e9f, 1e9f, 1e9f) : list->_ClipRectStack.back();
-  fit_audit().check(language_, text, {r.left + 1, r.top, r.right - 1, r.bottom}, {clip.x, clip.y, clip.z, clip.w}, 0,
+  fit_audit().check(audit_language(), text, {r.left + 1, r.top, r.right - 1, r.bottom}, {clip.x, clip.y, clip.z, clip.w}, 0,
                     reinterpret_cast<std::uintptr_t>(list), widgets::pass_number());
 }
 

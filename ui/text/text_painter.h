@@ -45,10 +45,6 @@ class TextPainter {
   Rect paint_box(ImDrawList* list, float left, float top, std::string_view text, palette::Colour colour);
   // Width and height of the line's block.
   [[nodiscard]] std::pair<float, float> block_size(std::string_view text);
-  // The UI language code the text-fit audit reports with each line it writes.
-  void set_language(std::string code) { language_ = std::move(code); }
-  [[nodiscard]] const std::string& language() const { return language_; }
-
   [[nodiscard]] float width(std::string_view text) const { return shaper_.width(text); }
   [[nodiscard]] const TextMeasure& measure() const { return shaper_; }
 
@@ -66,7 +62,6 @@ class TextPainter {
   // Lines by text, direction and coverage curve (a theme change may switch the curve).
   using LineKey = std::tuple<std::string, bool, bool>;
   std::map<LineKey, Line> lines_;
-  std::string language_;
 };
 
 }  // namespace text
