@@ -1,5 +1,5 @@
-// Window helpers on a real X server (a private Xvfb): the window's dark or light hint that follows
-// the theme.
+// Window helpers on a real X server (a private Xvfb, one 1280 x 800 screen): the window's dark or
+// light hint that follows the theme, and the saved window place checked against the monitors.
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <stdlib.h>
@@ -15,6 +15,7 @@
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/classic_theme.h"
 #include "ui/theme/current_theme.h"
+#include "ui/window/monitors.h"
 #include "ui/window/theme_variant.h"
 #include "ui/window/window_options.h"
 #include "ui/window/window_shell.h"
@@ -107,6 +108,32 @@ TEST_F(WindowHelpers, ThemeHintFollowsThePalettesOwnDarkness) {
   }
   theme::install_theme(before);
   theme::exchange_dark_mode(flag_before);
+}
+
+TEST_F(WindowHelpers, SavedPlaceIsRestoredOnlyOnAMonitor) {
+  struct Case {
+    window::Point point;
+    bool on;
+  };
+  for (const Case& c : {Case{{0, 0}, true}, Case{{1279, 799}, true}, Case{{1280, 10}, false}, Case{{-5, 5}, false},
+                        Case{{10, 800}, false}}) {
+    EXPECT_EQ(window::point_on_monitor(c.point), c.on) << c.point.x << "," << c.point.y;
+  }
+
+  struct Saved {
+    window::SavedGeometry geometry;
+    std::optional<window::Point> position;
+  };
+  // The point 40 right of and 10 below the saved corner decides.
+  for (const Saved& s : {Saved{{100, 100, 800, 500}, window::Point{100, 100}}, Saved{{1245, 100, 800, 500}, std::nullopt},
+                         Saved{{1200, 700, 800, 500}, window::Point{1200, 700}}}) {
+    window::MainWindowInputs in;
+    in.version = "0.5.2";
+    in.saved = s.geometry;
+    const window::WindowOptions o = window::main_window_options(in);  // no on_monitor: the display is asked
+    EXPECT_EQ(o.position, s.position) << s.geometry.x;
+    EXPECT_EQ(o.inner_size, (s.position ? window::Size{800, 500} : window::kDefaultInnerSize));
+  }
 }
 
 }  // namespace
