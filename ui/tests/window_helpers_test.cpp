@@ -1,13 +1,16 @@
 // Window helpers on a real X server (a private Xvfb, one 1280 x 800 screen): the window's dark or
-// light hint that follows the theme, and the saved window place checked against the monitors.
+// light hint that follows the theme, the saved window place checked against the monitors, and the
+// clipboard guard of the off-screen test mode.
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <stdlib.h>
+#include <SDL2/SDL.h>
 
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "testing/child_process.h"
 #include "testing/xvfb.h"
@@ -15,6 +18,8 @@
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/classic_theme.h"
 #include "ui/theme/current_theme.h"
+#include "core/log.h"
+#include "ui/window/clipboard.h"
 #include "ui/window/monitors.h"
 #include "ui/window/theme_variant.h"
 #include "ui/window/window_options.h"
@@ -134,6 +139,37 @@ TEST_F(WindowHelpers, SavedPlaceIsRestoredOnlyOnAMonitor) {
     EXPECT_EQ(o.position, s.position) << s.geometry.x;
     EXPECT_EQ(o.inner_size, (s.position ? window::Size{800, 500} : window::kDefaultInnerSize));
   }
+}
+
+TEST_F(WindowHelpers, ClipboardGuardKeepsTheTestModeOffTheClipboard) {
+  struct Case {
+    bool test_mode;
+    const char* text;
+    const char* on_clipboard;  // afterwards
+    bool logged;
+  };
+  const Case cases[] = {
+      {false, "https://example.test/file.zip", "https://example.test/file.zip", false},
+      {true, "https://example.test/secret.zip", "https://example.test/file.zip", true},  // left as it was
+      {false, "second copy", "second copy", false},
+  };
+  std::vector<std::string> lines;
+  const auto sink = logging::add_line_sink([&](std::string_view line) { lines.emplace_back(line); });
+  in_window([&] {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.text);
+      lines.clear();
+      EXPECT_TRUE(window::copy_to_system_clipboard(c.test_mode, c.text));
+      char* now = SDL_GetClipboardText();
+      EXPECT_STREQ(now, c.on_clipboard);
+      SDL_free(now);
+      const bool logged = !lines.empty() && lines.back().find(c.text) != std::string::npos &&
+                          lines.back().find("not copied") != std::string::npos;
+      EXPECT_EQ(logged, c.logged) << (lines.empty() ? "" : lines.back());
+      EXPECT_EQ(window::clipboard_guard(c.test_mode, c.text).has_value(), !c.test_mode);
+    }
+  });
+  logging::remove_sink(sink);
 }
 
 }  // namespace
