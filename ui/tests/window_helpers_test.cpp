@@ -19,7 +19,9 @@
 #include "ui/theme/classic_theme.h"
 #include "ui/theme/current_theme.h"
 #include "core/log.h"
+#include "ui/widgets/keyboard.h"
 #include "ui/window/clipboard.h"
+#include "ui/window/internal/sdl_input.h"
 #include "ui/window/monitors.h"
 #include "ui/window/theme_variant.h"
 #include "ui/window/window_options.h"
@@ -170,6 +172,51 @@ TEST_F(WindowHelpers, ClipboardGuardKeepsTheTestModeOffTheClipboard) {
     }
   });
   logging::remove_sink(sink);
+}
+
+TEST_F(WindowHelpers, PasteKeysCarryTheClipboardText) {
+  struct Case {
+    const char* name;
+    SDL_Keycode key;
+    Uint16 mods;
+    std::optional<std::string> paste;
+  };
+  const Case cases[] = {
+      {"Ctrl+V", SDLK_v, KMOD_LCTRL, "https://example.test/a.iso"},
+      {"Shift+Insert", SDLK_INSERT, KMOD_LSHIFT, "https://example.test/a.iso"},
+      {"V alone", SDLK_v, KMOD_NONE, std::nullopt},
+      {"Ctrl+Alt+V", SDLK_v, KMOD_LCTRL | KMOD_LALT, std::nullopt},
+  };
+  in_window([&] {
+    ASSERT_EQ(SDL_SetClipboardText("https://example.test/a.iso"), 0);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      widgets::FrameInput in;
+      SDL_Event e{};
+      e.type = SDL_KEYDOWN;
+      e.key.keysym.sym = c.key;
+      e.key.keysym.mod = c.mods;
+      window::internal::add_event(in, e);
+      EXPECT_EQ(widgets::pasted_text(in), c.paste);
+    }
+    // A held button is still down in the next frame; its release ends it.
+    widgets::FrameInput in;
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.x = 12;
+    down.button.y = 34;
+    window::internal::add_event(in, down);
+    in.next_frame();
+    EXPECT_TRUE(in.pointer_down);
+    EXPECT_FALSE(in.pointer_pressed);
+    SDL_Event up{};
+    up.type = SDL_MOUSEBUTTONUP;
+    up.button.button = SDL_BUTTON_LEFT;
+    window::internal::add_event(in, up);
+    EXPECT_FALSE(in.pointer_down);
+    EXPECT_TRUE(widgets::pointer_pressed_or_released(in));
+  });
 }
 
 }  // namespace
