@@ -74,13 +74,13 @@ std::vector<text::PlacedField> sentence(const Painter& p, text::TextPainter& tp,
                                         std::span<const text::LineSlot> slots) {
   const ClipLimits limits = window_limits(p);
   const text::SentenceLayout layout = text::layout_sentence(tp.measure(), templ, fields, slots, limits.left - 6);
-  for (const text::PlacedText& piece : layout.texts) {
-    const Label label = label_elided(p, tp, piece.x, piece.baseline, piece.text, colour, limits.right);
+  for (const text::PlacedText& run : layout.texts) {
+    const Label label = label_elided(p, tp, run.x, run.baseline, run.text, colour, limits.right);
     if (!label.cut) continue;
-    const auto [left, right] = widgets::mirror_interval(piece.x, tp.width(piece.text));
-    const std::string number = std::to_string(piece.piece_number);
-    hover_full_text(RectF{left, piece.baseline - 11, right, piece.baseline + 3},
-                    full_text_id({"sentence", templ, number}), piece.text);
+    const auto [left, right] = widgets::mirror_interval(run.x, tp.width(run.text));
+    const std::string number = std::to_string(run.piece_number);
+    hover_full_text(RectF{left, run.baseline - 11, right, run.baseline + 3},
+                    full_text_id({"sentence", templ, number}), run.text);
   }
   return layout.fields;
 }

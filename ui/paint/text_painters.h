@@ -39,8 +39,8 @@ text::Rect paint_text_aligned(const Painter& p, text::TextPainter& tp, float x, 
 std::size_t wrapped_text(const Painter& p, text::TextPainter& tp, float x, float y, std::string_view text,
                          Colour colour, float right, float line_height, std::string_view language);
 
-// Lays out and paints a sentence with inline fields; each text piece is cut with "..." to 6 pt
-// inside the clip rectangle, and a cut one shows its whole text as a tooltip. Returns where each
+// Lays out and paints a sentence with inline fields; each run of text is cut with "..." to 6 pt
+// inside the clip rectangle, and a cut run shows its whole text as a tooltip. Returns where each
 // offered field goes, in the order offered.
 std::vector<text::PlacedField> sentence(const Painter& p, text::TextPainter& tp, std::string_view templ, Colour colour,
                                         std::span<const text::SentenceField> fields,

@@ -159,7 +159,7 @@ TEST_F(TextPaint, WrappedParagraphsJoinInTranslations) {
   }
 }
 
-TEST_F(TextPaint, SentenceFieldsAndTheTooltipOfACutPiece) {
+TEST_F(TextPaint, SentenceFieldsAndTheTooltipOfACutText) {
   fonts::TextShaper shaper(fonts::Family::tahoma, 12);
   if (!shaper.usable()) GTEST_SKIP() << "no UI font installed";
   text::TextPainter tp(shaper);
@@ -169,7 +169,7 @@ TEST_F(TextPaint, SentenceFieldsAndTheTooltipOfACutPiece) {
   std::vector<text::PlacedField> placed;
   EXPECT_FALSE(frames(15, 36, [&](const Painter& p) {
     placed = paint::sentence(p, tp, short_tpl, {}, fields, slots);
-  })) << "an uncut piece offers no tooltip";
+  })) << "an uncut text offers no tooltip";
   ASSERT_EQ(placed.size(), 1u);
   EXPECT_GE(placed[0].left, 100);
   EXPECT_EQ(placed[0].top, 26);
