@@ -54,3 +54,50 @@ TEST(ToolkitStyles, ASwitchOfModeKeepsTheThemesTextSizes) {
 }
 
 }  // namespace
+
+#include "ui/theme/menubar_captions.h"
+
+namespace {
+
+TEST(ToolkitStyles, TextCoverageCurveFollowsThePalettesOwnDarkness) {
+  struct Case {
+    std::uint8_t coverage;
+    bool heavy;
+    std::uint8_t alpha;
+  };
+  for (const Case& c : {Case{0, true, 0}, Case{255, true, 255}, Case{128, true, 192}, Case{64, true, 112},
+                        Case{128, false, 128}, Case{1, false, 1}}) {
+    EXPECT_EQ(text_alpha(c.coverage, c.heavy), c.alpha) << int(c.coverage) << " heavy " << c.heavy;
+  }
+
+  // A light palette marked dark: with the dark-mode flag clear the light record is used, yet text
+  // takes the heavy curve.
+  const Theme before = current_theme();
+  const bool flag_before = exchange_dark_mode(false);
+  Theme t = classic_theme();
+  t.light.flags.dark = true;
+  install_theme(t);
+  ImGuiContext* context = ImGui::CreateContext();
+  apply_visuals(context);
+  EXPECT_TRUE(heavy_text_coverage(context));
+  t.light.flags.dark = false;
+  install_theme(t);
+  sync_ctx_style(context);
+  EXPECT_FALSE(heavy_text_coverage(context));
+  ImGui::DestroyContext(context);
+  install_theme(before);
+  exchange_dark_mode(flag_before);
+}
+
+TEST(MenubarCaptions, MenubarContextThenGeneralThenEnglish) {
+  auto built = intl::Catalogue::build(
+      {{"de", "", "menubar\t&File\t&Datei\n\t&File\tDatei (allgemein)\n\t&Edit\t&Bearbeiten\n"}}, {"de"});
+  const intl::Catalogue& c = *built.catalogue;
+  const std::string_view bar[] = {"&File", "&Edit", "&Help"};
+  const intl::LanguageIndex german = c.find_language("de").index;
+  EXPECT_EQ(chrome::menubar_captions(c, german, bar), (std::vector<std::string>{"&Datei", "&Bearbeiten", "&Help"}));
+  EXPECT_EQ(chrome::menubar_captions(c, intl::kEnglish, bar), (std::vector<std::string>{"&File", "&Edit", "&Help"}));
+  EXPECT_TRUE(chrome::menubar_captions(c, german, {}).empty());
+}
+
+}  // namespace

@@ -86,6 +86,21 @@ void FitAudit::check(std::string_view language, std::string_view text, TextBox b
   impl_->file.flush();
 }
 
+namespace {
+std::mutex g_language_mutex;
+std::string g_language;
+}  // namespace
+
+void set_audit_language(std::string code) {
+  std::lock_guard lock(g_language_mutex);
+  g_language = std::move(code);
+}
+
+std::string audit_language() {
+  std::lock_guard lock(g_language_mutex);
+  return g_language;
+}
+
 FitAudit& fit_audit() {
   static FitAudit audit = [] {
     const char* v = std::getenv("VORQ_FIT_AUDIT");

@@ -34,5 +34,9 @@ class FitAudit {
 
 // The process's audit, from VORQ_FIT_AUDIT at its first use.
 [[nodiscard]] FitAudit& fit_audit();
+// The UI language code the painters report with each line ("de", "pt-br"); set whenever the UI
+// language is chosen or changed. Any thread.
+void set_audit_language(std::string code);
+[[nodiscard]] std::string audit_language();
 
 }  // namespace text

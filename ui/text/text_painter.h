@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "ui/fonts/text_shaper.h"
@@ -39,6 +40,11 @@ class TextPainter {
   // caption, which names the next edit box for screen readers.
   Rect paint(ImDrawList* list, float x, float y, std::string_view text, palette::Colour colour, bool right_to_left = false,
              bool record = true);
+  // The line's block with its top-left corner at (left, top), neither rounded nor mirrored; no
+  // last-caption record.
+  Rect paint_box(ImDrawList* list, float left, float top, std::string_view text, palette::Colour colour);
+  // Width and height of the line's block.
+  [[nodiscard]] std::pair<float, float> block_size(std::string_view text);
   [[nodiscard]] float width(std::string_view text) const { return shaper_.width(text); }
   [[nodiscard]] const TextMeasure& measure() const { return shaper_; }
 
@@ -49,9 +55,13 @@ class TextPainter {
     float baseline = 0;
   };
   const Line& line(std::string_view text, bool right_to_left);
+  void audit(ImDrawList* list, std::string_view text, const Rect& r) const;
+  void draw(ImDrawList* list, const Line& l, const Rect& r, palette::Colour colour) const;
 
   const fonts::TextShaper& shaper_;
-  std::map<std::pair<std::string, bool>, Line> lines_;
+  // Lines by text, direction and coverage curve (a theme change may switch the curve).
+  using LineKey = std::tuple<std::string, bool, bool>;
+  std::map<LineKey, Line> lines_;
 };
 
 }  // namespace text

@@ -8,6 +8,8 @@
 
 #include "ui/theme/current_theme.h"
 #include "ui/theme/toolkit_styles.h"
+#include "ui/window/theme_variant.h"
+#include "ui/window/window_shell.h"
 
 namespace theme {
 namespace {
@@ -23,6 +25,7 @@ ImVec4 to_vec(Colour c) {
 struct Records {
   ImGuiStyle dark, light;
   bool built = false;
+  bool heavy_text = false;
 };
 
 // Both records per context; contexts live as long as their windows.
@@ -94,6 +97,22 @@ void sync_ctx_style(ImGuiContext* context) {
   ImGui::SetCurrentContext(context);
   ImGui::GetStyle() = dark_mode() ? it->second.dark : it->second.light;
   ImGui::SetCurrentContext(previous);
+  // The palette's own darkness, not the dark-mode flag, decides how text is inked and how the
+  // system draws the window's frame: light text on a dark ground needs the heavier curve.
+  const bool dark_palette = current_palette().flags.dark;
+  it->second.heavy_text = dark_palette;
+  window::set_theme_variant(window::window_of(context), dark_palette);
+}
+
+bool heavy_text_coverage(ImGuiContext* context) {
+  const auto it = records().find(context);
+  return it != records().end() && it->second.heavy_text;
+}
+
+std::uint8_t text_alpha(std::uint8_t coverage, bool heavy) {
+  if (!heavy) return coverage;
+  const float c = coverage / 255.0f;
+  return static_cast<std::uint8_t>(std::lround((2 * c - c * c) * 255.0f));
 }
 
 ControlColours control_colors(const ThemePalette& p, std::uint8_t state, bool checked) {

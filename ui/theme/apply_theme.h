@@ -1,6 +1,8 @@
 #pragma once
 // The current theme handed to the toolkit: a dark and a light style record built from the theme's
 // palettes, the one in use following the dark-mode flag. UI thread.
+#include <cstdint>
+
 #include "ui/theme/theme.h"
 
 struct ImGuiContext;
@@ -12,8 +14,13 @@ namespace theme {
 void apply_theme(ImGuiContext* context);
 // Rebuilds both style records from the current theme; on theme changes only.
 void apply_visuals(ImGuiContext* context);
-// Puts the record that the dark-mode flag picks into the context.
+// Puts the record that the dark-mode flag picks into the context; the text coverage curve and the
+// window's dark or light hint follow the current palette's own "dark" flag.
 void sync_ctx_style(ImGuiContext* context);
+// Text of the context is inked with the heavier curve 2c - c² (dark palettes) instead of linearly.
+[[nodiscard]] bool heavy_text_coverage(ImGuiContext* context);
+// The alpha of a text pixel of glyph coverage `coverage` (0..255).
+[[nodiscard]] std::uint8_t text_alpha(std::uint8_t coverage, bool heavy);
 
 // The style record of one palette: the toolkit's default dark or light record with the theme's
 // colours and radii. Pure.

@@ -44,12 +44,22 @@ struct FrameInput {
   std::vector<std::string> text;  // text events, in order
   std::optional<std::string> paste;
   bool cut = false;               // the shell saw a cut request (Shift+Delete)
-  bool pointer_pressed = false;
-  bool pointer_released = false;
+  bool pointer_pressed = false;   // a button went down in this frame
+  bool pointer_released = false;  // a button went up in this frame
+  bool pointer_down = false;      // a button is held now
   std::optional<std::pair<float, float>> press_origin;
   std::vector<WheelEvent> wheel;
 
   void clear() { *this = FrameInput{}; }
+  // The events of a drawn frame are spent; what is held (modifiers, a pointer button) carries on
+  // into the next frame until a release event says otherwise.
+  void next_frame() {
+    const Mods still = held;
+    const bool down = pointer_down;
+    clear();
+    held = still;
+    pointer_down = down;
+  }
 };
 
 // The input of the window being drawn; an empty record outside a frame. UI thread.

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
+
+#include <unicode/unistr.h>
 
 namespace widgets {
 namespace {
@@ -45,6 +48,7 @@ bool enter_pressed(const FrameInput& in) {
 }
 bool escape_pressed(const FrameInput& in) { return pressed(in, Key::escape); }
 bool enter_or_escape(const FrameInput& in) { return pressed(in, Key::enter) || pressed(in, Key::escape); }
+bool escape_or_enter(const FrameInput& in) { return pressed(in, Key::escape) || pressed(in, Key::enter); }
 bool dismiss_requested(const FrameInput& in) { return escape_pressed(in) || in.pointer_pressed; }
 bool key_pressed(FrameInput& in, Key key) { return consume(in, plain(key)); }
 
@@ -70,6 +74,133 @@ bool context_menu_key(FrameInput& in) {
 bool dropdown_key(FrameInput& in) { return consume(in, {{true, false, false, false}, Key::down}) || consume(in, plain(Key::f4)); }
 bool tab_keys(FrameInput& in) { return consume(in, plain(Key::tab)) || consume(in, {{false, false, true, false}, Key::tab}); }
 bool rename_keys(FrameInput& in) { return consume(in, ctrl(Key::m)) || consume(in, plain(Key::f2)); }
+
+MainShortcuts main_shortcuts(FrameInput& in) {
+  MainShortcuts m;
+  m.find = consume(in, ctrl(Key::f));
+  m.find_next = consume(in, plain(Key::f3));
+  m.add_address = consume(in, ctrl(Key::n));
+  return m;
+}
+
+DeleteKeys delete_keys(const FrameInput& in) {
+  DeleteKeys d;
+  const bool del = pressed(in, Key::del);
+  d.remove = del && !in.held.shift;
+  d.with_files = in.held.shift && !in.held.ctrl && (in.cut || del);
+  return d;
+}
+
+ListCommands list_command_keys(const FrameInput& in) {
+  const Mods& h = in.held;
+  ListCommands c;
+  c.context_menu = pressed(in, Key::menu) || (pressed(in, Key::f10) && h.shift && !h.alt && !h.ctrl);
+  const bool enter = pressed(in, Key::enter);
+  c.open = enter && !h.alt && !h.ctrl && !h.shift && !h.command;
+  c.properties = enter && h.alt;
+  c.space = pressed(in, Key::space);
+  return c;
+}
+
+LanguageListKeys language_list_keys(const FrameInput& in) {
+  LanguageListKeys k;
+  k.up = pressed(in, Key::up);
+  k.down = pressed(in, Key::down);
+  k.page_up = pressed(in, Key::page_up);
+  k.page_down = pressed(in, Key::page_down);
+  k.first = pressed(in, Key::home) && in.held.ctrl;
+  k.last = pressed(in, Key::end) && in.held.ctrl;
+  k.enter = pressed(in, Key::enter);
+  k.escape = pressed(in, Key::escape);
+  return k;
+}
+
+PickerKeys picker_keys(const FrameInput& in, bool wheel_allowed) {
+  PickerKeys k;
+  k.vertical = int(pressed(in, Key::up)) - int(pressed(in, Key::down));
+  if (wheel_allowed) {
+    for (const WheelEvent& w : in.wheel) {
+      if (w.dy > 0) ++k.vertical;
+      if (w.dy < 0) --k.vertical;
+    }
+  }
+  for (const std::string& t : in.text) {
+    for (const char c : t) {
+      const auto u = static_cast<unsigned char>(c);
+      if (u < 0x80 && std::isalnum(u)) {
+        k.typed = u;
+        break;
+      }
+    }
+    if (k.typed >= 0) break;
+  }
+  k.horizontal = int(pressed(in, Key::right)) - int(pressed(in, Key::left));
+  return k;
+}
+
+namespace {
+
+// The name a letter or digit key reports as an access letter; empty for other keys.
+std::string key_letter(Key k) {
+  const auto v = static_cast<int>(k);
+  if (v >= static_cast<int>(Key::a) && v <= static_cast<int>(Key::z)) {
+    return std::string(1, static_cast<char>('a' + (v - static_cast<int>(Key::a))));
+  }
+  if (v >= static_cast<int>(Key::num0) && v <= static_cast<int>(Key::num9)) {
+    return std::string(1, static_cast<char>('0' + (v - static_cast<int>(Key::num0))));
+  }
+  return {};
+}
+
+// Access keys are letters of any script, compared in lower case.
+std::string lower_case(std::string_view s) {
+  std::string out;
+  icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<std::int32_t>(s.size()))).toLower().toUTF8String(out);
+  return out;
+}
+
+}  // namespace
+
+MenubarKeys menubar_alt_keys(const FrameInput& in) {
+  MenubarKeys m;
+  m.alt_held = in.held.alt;
+  m.other_key = in.pointer_pressed;
+  // Text events come from the keys pressed in this frame; a letter typed while Alt is held is the
+  // access letter. Otherwise the key presses in order: one with Alt (and neither Ctrl nor Command)
+  // names the letter, any other marks that Alt was not pressed alone.
+  if (in.held.alt && !in.held.ctrl) {
+    for (const std::string& t : in.text) {
+      if (!t.empty()) {
+        m.letter = lower_case(t);
+        break;
+      }
+    }
+  }
+  if (m.letter.empty()) {
+    for (const KeyPress& p : in.presses) {
+      if (p.mods.alt && !p.mods.ctrl && !p.mods.command && !key_letter(p.key).empty()) {
+        m.letter = key_letter(p.key);
+        break;
+      }
+      m.other_key = true;
+    }
+  }
+  const Mods& h = in.held;
+  m.f10_alone = pressed(in, Key::f10) && !h.alt && !h.ctrl && !h.shift && !h.command;
+  m.ctrl_f2 = pressed(in, Key::f2) && h.ctrl;
+  return m;
+}
+
+bool access_key_typed(FrameInput& in, std::string_view access_key) {
+  if (!in.held.alt || access_key.empty()) return false;
+  for (auto it = in.text.begin(); it != in.text.end(); ++it) {
+    if (lower_case(*it) == access_key) {
+      in.text.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
 
 ListMove list_nav_keys(const FrameInput& in, bool has, std::int64_t sel, std::int64_t first, std::int64_t page,
                        std::int64_t last) {
@@ -127,6 +258,25 @@ std::string typed_text(const FrameInput& in) {
   for (const auto& t : in.text) out += t;
   return out;
 }
+
+std::string list_typed_text(const FrameInput& in) {
+  if (in.held.alt || in.held.command) return {};
+  std::string out;
+  for (const auto& t : in.text) out += t;
+  return out;
+}
+
+std::optional<std::string> pasted_text(const FrameInput& in) { return in.paste; }
+
+std::optional<std::pair<float, float>> press_origin_in(const FrameInput& in, float min_x, float min_y, float max_x,
+                                                       float max_y) {
+  if (!in.pointer_down || !in.press_origin) return std::nullopt;
+  const auto [x, y] = *in.press_origin;
+  if (x < min_x || x > max_x || y < min_y || y > max_y) return std::nullopt;
+  return in.press_origin;
+}
+
+bool pointer_pressed_or_released(const FrameInput& in) { return in.pointer_down || in.pointer_released; }
 
 float sum_wheel_events(const FrameInput& in, float lines_per_notch, float page, float point_step) {
   float sum = 0;

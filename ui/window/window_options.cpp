@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/ascii.h"
+#include "ui/window/monitors.h"
 
 namespace window {
 namespace {
@@ -39,9 +40,12 @@ WindowOptions main_window_options(const MainWindowInputs& in) {
   o.app_id = std::string(kMainAppId);
   o.title = std::string(kProductName) + " " + in.version;
   o.min_inner_size = scaled(kMinimumInnerSize, in.ui_scale);
+  // The saved place counts when a point a little inside its top-left corner is on a monitor (not
+  // when the monitor it was on was removed).
+  const auto on_monitor = [&](Point p) { return in.on_monitor ? in.on_monitor(p) : point_on_monitor(p); };
   const bool restore = in.saved && !in.zoom_override && !in.offscreen && in.saved->width >= kMinimumInnerSize.width &&
-                       in.saved->height >= kMinimumInnerSize.height && in.on_monitor &&
-                       in.on_monitor({in.saved->x + 40, in.saved->y + 10});
+                       in.saved->height >= kMinimumInnerSize.height &&
+                       on_monitor({in.saved->x + 40, in.saved->y + 10});
   if (restore) {
     o.position = Point{in.saved->x, in.saved->y};
     o.inner_size = {in.saved->width, in.saved->height};

@@ -44,7 +44,7 @@ struct MainWindowInputs {
   bool offscreen = false;      // the off-screen test mode
   float ui_scale = 1.0f;
   bool started_with_session = false;
-  // Whether a point lies on a monitor; the caller asks the display.
+  // Whether a point lies on a monitor; empty: the display itself is asked (point_on_monitor).
   std::function<bool(Point)> on_monitor;
   // VORQ_OFFSCREEN_AT as read (nullopt = unset).
   std::optional<std::string> offscreen_at;
@@ -55,7 +55,8 @@ inline constexpr std::string_view kMainAppId = "zarodownload";
 inline constexpr Size kDefaultInnerSize{930, 470};
 inline constexpr Size kMinimumInnerSize{600, 300};
 
-// Pure: the main window's options from the saved geometry, the scale and the test mode.
+// The main window's options from the saved geometry, the scale and the test mode. Pure, except
+// that the display is asked whether the saved place is on a monitor when no `on_monitor` is given.
 [[nodiscard]] WindowOptions main_window_options(const MainWindowInputs& in);
 
 // VORQ_OFFSCREEN_AT: "x, y" (blanks around each number allowed), else (-20000, -20000).

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 #include "core/log.h"
@@ -50,6 +51,8 @@ bool g_close_requested = false;
 class Surface;
 // The window whose frame is being drawn on this thread.
 thread_local Surface* t_drawing = nullptr;
+// Each open window by its toolkit context.
+thread_local std::map<ImGuiContext*, SDL_Window*> t_windows;
 
 std::string gl_text(unsigned name) {
   auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
@@ -108,6 +111,7 @@ class Surface {
       ImGui_ImplSDL2_Shutdown();
       theme::forget_toolkit_styles(ui_);
       paint::forget_image_loader(ui_);
+      t_windows.erase(ui_);
       ImGui::DestroyContext(ui_);
       ui_ = nullptr;
     }
@@ -162,7 +166,7 @@ class Surface {
 
   // After a frame: its input is spent.
   void frame_done() {
-    input_.clear();
+    input_.next_frame();
     widgets::set_current_input(nullptr);
     widgets::set_current_window_state(nullptr, 0);
   }
@@ -312,6 +316,7 @@ class Surface {
 
   void make_context() {
     ui_ = ImGui::CreateContext();
+    t_windows[ui_] = window_;
     ImGui::SetCurrentContext(ui_);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // what the window keeps between frames is never saved
@@ -542,6 +547,11 @@ bool window_open(std::uint64_t id) {
 
 void* create_texture(int width, int height, const unsigned char* rgba) {
   return t_drawing ? t_drawing->create_texture(width, height, rgba) : nullptr;
+}
+
+SDL_Window* window_of(ImGuiContext* context) {
+  const auto it = t_windows.find(context);
+  return it == t_windows.end() ? nullptr : it->second;
 }
 
 void destroy_texture(void* texture) {

@@ -68,6 +68,9 @@ void request_close();
 // Test hook: the SDL renderer's device is reported lost as if the program had destroyed it.
 void simulate_device_loss();
 
+// The open window whose toolkit context this is; nullptr for none. UI thread.
+[[nodiscard]] SDL_Window* window_of(ImGuiContext* context);
+
 // Textures for pictures the window paints (text lines, icons), from straight-alpha RGBA rows. They
 // belong to the window being drawn: UI thread, inside its frame. nullptr when none can be made.
 [[nodiscard]] void* create_texture(int width, int height, const unsigned char* rgba);

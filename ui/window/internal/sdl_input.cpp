@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <string>
+
 namespace window::internal {
 namespace {
 
@@ -49,6 +51,14 @@ void add_event(widgets::FrameInput& in, const SDL_Event& e) {
       const widgets::Mods mods = mods_of(e.key.keysym.mod);
       const Key key = key_of(e.key.keysym.sym);
       if (key == Key::del && mods.shift && !mods.ctrl) in.cut = true;
+      // Ctrl+V and Shift+Insert paste: the frame carries the clipboard's text (the first paste).
+      const bool paste = (key == Key::v && mods.ctrl && !mods.alt) || (key == Key::insert && mods.shift && !mods.ctrl);
+      if (paste && !in.paste) {
+        if (char* text = SDL_GetClipboardText()) {
+          if (*text) in.paste = std::string(text);
+          SDL_free(text);
+        }
+      }
       in.presses.push_back({key, mods, false});
       in.held = mods;
       break;
@@ -57,9 +67,13 @@ void add_event(widgets::FrameInput& in, const SDL_Event& e) {
     case SDL_TEXTINPUT: in.text.emplace_back(e.text.text); break;
     case SDL_MOUSEBUTTONDOWN:
       in.pointer_pressed = true;
+      in.pointer_down = true;
       in.press_origin = std::pair<float, float>(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
       break;
-    case SDL_MOUSEBUTTONUP: in.pointer_released = true; break;
+    case SDL_MOUSEBUTTONUP:
+      in.pointer_released = true;
+      in.pointer_down = (SDL_GetMouseState(nullptr, nullptr) & ~SDL_BUTTON(e.button.button)) != 0;
+      break;
     case SDL_MOUSEWHEEL: in.wheel.push_back({e.wheel.preciseY, widgets::WheelUnit::line, in.held}); break;
     default: break;
   }

@@ -1,0 +1,222 @@
+// Window helpers on a real X server (a private Xvfb, one 1280 x 800 screen): the window's dark or
+// light hint that follows the theme, the saved window place checked against the monitors, and the
+// clipboard guard of the off-screen test mode.
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <stdlib.h>
+#include <SDL2/SDL.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "testing/child_process.h"
+#include "testing/xvfb.h"
+#include "ui/renderer/start_loop.h"
+#include "ui/theme/apply_theme.h"
+#include "ui/theme/classic_theme.h"
+#include "ui/theme/current_theme.h"
+#include "core/log.h"
+#include "ui/widgets/keyboard.h"
+#include "ui/window/clipboard.h"
+#include "ui/window/internal/sdl_input.h"
+#include "ui/window/monitors.h"
+#include "ui/window/theme_variant.h"
+#include "ui/window/window_options.h"
+#include "ui/window/window_shell.h"
+
+namespace {
+
+using namespace renderer;
+
+// Runs `step` in the UI update of the second frame, on the UI thread, then closes the window.
+class StepApp : public window::AppFrame {
+ public:
+  explicit StepApp(std::function<void()> step) : step_(std::move(step)) {}
+  void logic_step() override {}
+  void ui_update() override {
+    if (++frames_ == 2) {
+      step_();
+      window::request_close();
+    }
+  }
+
+ private:
+  std::function<void()> step_;
+  int frames_ = 0;
+};
+
+class WindowHelpers : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!fixture::Xvfb::available()) return;
+    xvfb_ = new fixture::Xvfb();
+    setenv("DISPLAY", xvfb_->display().c_str(), 1);
+  }
+  static void TearDownTestSuite() {
+    delete xvfb_;
+    xvfb_ = nullptr;
+  }
+  void SetUp() override {
+    if (!xvfb_) GTEST_SKIP() << "Xvfb is not installed (package xvfb): the window tests need an X server";
+    dir_ = fixture::make_temp_folder("ui-window-helpers");
+    setenv("VORQ_DATA_DIR", dir_.c_str(), 1);
+    setenv("VORQ_OFFSCREEN", "1", 1);
+  }
+  void TearDown() override {
+    unsetenv("VORQ_DATA_DIR");
+    unsetenv("VORQ_OFFSCREEN");
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+
+  // Opens an off-screen main window and runs `step` inside its second frame.
+  void in_window(std::function<void()> step) {
+    window::MainWindowInputs in;
+    in.version = "0.5.2";
+    in.offscreen = true;
+    const auto ran = run_with_fallback({{kOpenGl, kAnyAdapter}, false, false, RendererReason::testing_override},
+                                       window::main_window_options(in), window::ShellSwitches{},
+                                       [&](const window::CreationContext&, const std::string&, RendererCode)
+                                           -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
+                                         return std::make_unique<StepApp>(step);
+                                       });
+    ASSERT_TRUE(ran) << ran.error();
+  }
+
+  static fixture::Xvfb* xvfb_;
+  std::filesystem::path dir_;
+};
+
+fixture::Xvfb* WindowHelpers::xvfb_ = nullptr;
+
+TEST_F(WindowHelpers, ThemeHintFollowsThePalettesOwnDarkness) {
+  struct Case {
+    bool dark_mode_flag, light_palette_dark;
+    const char* hint;
+  };
+  const theme::Theme before = theme::current_theme();
+  const bool flag_before = theme::exchange_dark_mode(false);
+  for (const Case& c : {Case{false, false, "light"}, Case{false, true, "dark"}, Case{true, false, "dark"}}) {
+    SCOPED_TRACE(c.hint);
+    std::optional<std::string> hint;
+    in_window([&] {
+      theme::Theme t = theme::classic_theme();
+      t.light.flags.dark = c.light_palette_dark;
+      t.dark.flags.dark = true;
+      theme::install_theme(t);
+      theme::exchange_dark_mode(c.dark_mode_flag);
+      ImGuiContext* ui = ImGui::GetCurrentContext();
+      theme::apply_visuals(ui);
+      hint = window::theme_variant(window::window_of(ui));
+    });
+    EXPECT_EQ(hint, c.hint);
+  }
+  theme::install_theme(before);
+  theme::exchange_dark_mode(flag_before);
+}
+
+TEST_F(WindowHelpers, SavedPlaceIsRestoredOnlyOnAMonitor) {
+  struct Case {
+    window::Point point;
+    bool on;
+  };
+  for (const Case& c : {Case{{0, 0}, true}, Case{{1279, 799}, true}, Case{{1280, 10}, false}, Case{{-5, 5}, false},
+                        Case{{10, 800}, false}}) {
+    EXPECT_EQ(window::point_on_monitor(c.point), c.on) << c.point.x << "," << c.point.y;
+  }
+
+  struct Saved {
+    window::SavedGeometry geometry;
+    std::optional<window::Point> position;
+  };
+  // The point 40 right of and 10 below the saved corner decides.
+  for (const Saved& s : {Saved{{100, 100, 800, 500}, window::Point{100, 100}}, Saved{{1245, 100, 800, 500}, std::nullopt},
+                         Saved{{1200, 700, 800, 500}, window::Point{1200, 700}}}) {
+    window::MainWindowInputs in;
+    in.version = "0.5.2";
+    in.saved = s.geometry;
+    const window::WindowOptions o = window::main_window_options(in);  // no on_monitor: the display is asked
+    EXPECT_EQ(o.position, s.position) << s.geometry.x;
+    EXPECT_EQ(o.inner_size, (s.position ? window::Size{800, 500} : window::kDefaultInnerSize));
+  }
+}
+
+TEST_F(WindowHelpers, ClipboardGuardKeepsTheTestModeOffTheClipboard) {
+  struct Case {
+    bool test_mode;
+    const char* text;
+    const char* on_clipboard;  // afterwards
+    bool logged;
+  };
+  const Case cases[] = {
+      {false, "https://example.test/file.zip", "https://example.test/file.zip", false},
+      {true, "https://example.test/secret.zip", "https://example.test/file.zip", true},  // left as it was
+      {false, "second copy", "second copy", false},
+  };
+  std::vector<std::string> lines;
+  const auto sink = logging::add_line_sink([&](std::string_view line) { lines.emplace_back(line); });
+  in_window([&] {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.text);
+      lines.clear();
+      EXPECT_TRUE(window::copy_to_system_clipboard(c.test_mode, c.text));
+      char* now = SDL_GetClipboardText();
+      EXPECT_STREQ(now, c.on_clipboard);
+      SDL_free(now);
+      const bool logged = !lines.empty() && lines.back().find(c.text) != std::string::npos &&
+                          lines.back().find("not copied") != std::string::npos;
+      EXPECT_EQ(logged, c.logged) << (lines.empty() ? "" : lines.back());
+      EXPECT_EQ(window::clipboard_guard(c.test_mode, c.text).has_value(), !c.test_mode);
+    }
+  });
+  logging::remove_sink(sink);
+}
+
+TEST_F(WindowHelpers, PasteKeysCarryTheClipboardText) {
+  struct Case {
+    const char* name;
+    SDL_Keycode key;
+    Uint16 mods;
+    std::optional<std::string> paste;
+  };
+  const Case cases[] = {
+      {"Ctrl+V", SDLK_v, KMOD_LCTRL, "https://example.test/a.iso"},
+      {"Shift+Insert", SDLK_INSERT, KMOD_LSHIFT, "https://example.test/a.iso"},
+      {"V alone", SDLK_v, KMOD_NONE, std::nullopt},
+      {"Ctrl+Alt+V", SDLK_v, KMOD_LCTRL | KMOD_LALT, std::nullopt},
+  };
+  in_window([&] {
+    ASSERT_EQ(SDL_SetClipboardText("https://example.test/a.iso"), 0);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      widgets::FrameInput in;
+      SDL_Event e{};
+      e.type = SDL_KEYDOWN;
+      e.key.keysym.sym = c.key;
+      e.key.keysym.mod = c.mods;
+      window::internal::add_event(in, e);
+      EXPECT_EQ(widgets::pasted_text(in), c.paste);
+    }
+    // A held button is still down in the next frame; its release ends it.
+    widgets::FrameInput in;
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.x = 12;
+    down.button.y = 34;
+    window::internal::add_event(in, down);
+    in.next_frame();
+    EXPECT_TRUE(in.pointer_down);
+    EXPECT_FALSE(in.pointer_pressed);
+    SDL_Event up{};
+    up.type = SDL_MOUSEBUTTONUP;
+    up.button.button = SDL_BUTTON_LEFT;
+    window::internal::add_event(in, up);
+    EXPECT_FALSE(in.pointer_down);
+    EXPECT_TRUE(widgets::pointer_pressed_or_released(in));
+  });
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+#include "ui/widgets/focus.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+namespace widgets {
+
+bool focus_is_free(ImGuiContext* ui) { return ui->ActiveId == 0; }
+bool some_focus(ImGuiContext* ui) { return !focus_is_free(ui); }
+
+bool focus_left(ImGuiContext* ui, ToolkitId widget) {
+  return widget != 0 && ui->ActiveId == 0 && ui->ActiveIdPreviousFrame == widget;
+}
+
+ToolkitId tab_focus_id(ImGuiContext* ui, int n) {
+  ImGuiWindow* window = ui->CurrentWindow;
+  if (!window) return 0;
+  // The id the button gets inside PushID("opt-tab") and PushID(n).
+  return ImHashData(&n, sizeof n, window->GetIDNoKeepAlive("opt-tab"));
+}
+
+void request_tab_focus(ImGuiContext* ui, int n) {
+  ImGuiWindow* window = ui->CurrentWindow;
+  const ToolkitId id = tab_focus_id(ui, n);
+  if (!window || id == 0 || ui->NavId == id) return;
+  ImGuiContext* before = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(ui);
+  ImGui::SetFocusID(id, window);
+  // Focus moved by the program, as by the keyboard: the focus mark shows on the new tab.
+  ui->NavJustMovedToId = id;
+  ui->NavDisableHighlight = false;
+  ImGui::SetCurrentContext(before);
+}
+
+}  // namespace widgets
