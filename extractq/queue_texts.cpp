@@ -89,9 +89,9 @@ std::vector<std::string> summary_lines(const extract::ExtractOutcome& outcome, T
     lines.push_back(texts.plural(outcome.numbered, "{n} file had the name of a file there already and was numbered",
                                  "{n} files had the name of a file there already and were numbered"));
   }
-  if (trash == TrashResult::moved) lines.push_back(texts.translate("The archive was moved to the Recycle Bin"));
+  if (trash == TrashResult::moved) lines.push_back(texts.translate("The archive was moved to the Trash"));
   if (trash == TrashResult::kept) {
-    lines.push_back(texts.translate("The archive could not be moved to the Recycle Bin: it was kept"));
+    lines.push_back(texts.translate("The archive could not be moved to the Trash: it was kept"));
   }
   return lines;
 }

@@ -21,6 +21,7 @@ const char* const kGerman =
     "@id\tlanguage.name\tDeutsch\n"
     "\tCouldn't extract {name}: {why}\t{name} ließ sich nicht entpacken: {why}\n"
     "\tNo space left on device\tKein Platz mehr auf dem Gerät\n"
+    "\tThe archive was moved to the Trash\tDas Archiv liegt jetzt im Papierkorb\n"
     "@plural\tExtracted {n} file to {folder}|Extracted {n} files to {folder}\t"
     "{n} Datei nach {folder} entpackt|{n} Dateien nach {folder} entpackt\n";
 bool german_installed = false;
@@ -49,6 +50,9 @@ TEST(AppTexts, LinesFollowTheUiLanguage) {
   ASSERT_EQ(one.size(), 1u);
   EXPECT_NE(one[0].find("1 Datei nach "), std::string::npos) << one[0];
   EXPECT_NE(one[0].find("/downloads/a"), std::string::npos) << one[0];
+  // The desktop's Trash, where the parts go.
+  EXPECT_EQ(extractq::summary_lines(outcome, extractq::TrashResult::moved, texts).back(),
+            "Das Archiv liegt jetzt im Papierkorb");
   outcome.files = 3;
   const auto three = extractq::summary_lines(outcome, extractq::TrashResult::not_asked, texts);
   ASSERT_EQ(three.size(), 1u);
