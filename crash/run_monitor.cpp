@@ -10,7 +10,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <tuple>
 
@@ -20,14 +22,17 @@ namespace {
 
 logging::Logger entry_log() { return logging::get("vorq_crash::monitor"); }
 
-// Waits for the parent to end (through a pidfd, never the bare number), then 8 s more so that a
-// disconnect arriving late still wins, and posts a quiet ParentGone.
-void watch_parent(int pidfd, EventChannel& events) {
+// Waits for the parent to end, then 8 s more so that a disconnect arriving late still wins, and
+// posts a quiet ParentGone. The parent is watched through a pidfd, never the bare number; without
+// one the monitor notices the parent's end when it is handed to another parent.
+void watch_parent(int pidfd, pid_t parent, EventChannel& events) {
   if (pidfd >= 0) {
     pollfd p{pidfd, POLLIN, 0};
     while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
     }
     ::close(pidfd);
+  } else {
+    while (::getppid() == parent) std::this_thread::sleep_for(std::chrono::milliseconds(500));
   }
   std::this_thread::sleep_for(std::chrono::seconds(8));
   events.post(ParentGone{MonitorState{}, true});
@@ -61,8 +66,13 @@ int serve_until_gone(const MonitorArgs& args) {
   entry_log().info("crash monitor (process {}) for {}", ::getpid(), args.parent);
 
   // The parent is held by a pidfd; it is the right process only while it is still our parent.
-  int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(args.parent), 0));
-  if (pidfd >= 0 && ::getppid() != static_cast<pid_t>(args.parent)) {
+  const auto parent = static_cast<pid_t>(args.parent);
+  int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, parent, 0));
+  if (pidfd < 0) {
+    entry_log().warn("crash monitor: cannot watch process {} ({}); watching for a change of parent",
+                     args.parent, std::strerror(errno));
+  } else if (::getppid() != parent) {
+    entry_log().warn("crash monitor: process {} is not this monitor's parent", args.parent);
     ::close(pidfd);
     pidfd = -1;
   }
@@ -78,7 +88,7 @@ int serve_until_gone(const MonitorArgs& args) {
         events.post(ServerFailed{served.error()});
       events.drop_sender();
     }).detach();
-    std::thread(watch_parent, pidfd, std::ref(events)).detach();
+    std::thread(watch_parent, pidfd, parent, std::ref(events)).detach();
   } catch (const std::system_error&) {
     entry_log().error("failed to spawn thread");
     return 0;

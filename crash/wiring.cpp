@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "crash/client.h"
 #include "crash/internal/wire.h"
+#include "tools/self_update/install_kind.h"
 
 #include <cxxabi.h>
 #include <execinfo.h>
@@ -286,7 +287,8 @@ Session make_session(std::string language, bool dark) {
   Session s;
   s.version = ZD_VERSION;
   s.commit = "unknown";
-  s.install = "Built from source";
+  // A report fetches the release's symbols unless this copy was built from source.
+  s.install = std::string(tools::install_kind_text(tools::ensure_install_kind()));
   s.os = "Linux";
   s.os_version = os_version_text();
   s.arch = "x86_64";

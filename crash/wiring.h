@@ -16,6 +16,7 @@ namespace crash {
 
 enum class PhaseKind : std::uint8_t { logic, ui };
 
+// This process's session record; `install` is the detected installation kind's text.
 [[nodiscard]] Session make_session(std::string language, bool dark);
 
 // Starts the monitor and, when it answers, the signal and exception handlers and the "freeze

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/texts/number_texts.h"
+#include "app/texts/ui_language.h"
 #include "i18n/placeholders.h"
 
 namespace extractq {
@@ -27,6 +28,17 @@ Texts english_texts() {
       .system_error = [](const std::error_code& error) {
         return fmt::format("{} (os error {})", error.message(), error.value());
       },
+  };
+}
+
+Texts app_texts() {
+  return Texts{
+      .translate = [](std::string_view source) { return std::string(i18n::tr(source)); },
+      .plural = [](std::uint64_t n, std::string_view one, std::string_view other) {
+        return i18n::catalogue().translate_plural(i18n::current_language(), n, one, other);
+      },
+      .format_size = [](std::uint64_t bytes) { return i18n::format_size(bytes); },
+      .system_error = [](const std::error_code& error) { return std::string(i18n::tr(error.message())); },
   };
 }
 
@@ -66,22 +78,20 @@ std::string failure_text(std::string_view archive_name, const extract::ExtractEr
 std::vector<std::string> summary_lines(const extract::ExtractOutcome& outcome, TrashResult trash, const Texts& texts) {
   std::vector<std::string> lines;
   const std::string folder = intl::isolate_ltr(outcome.folder.string());
-  lines.push_back(fill(texts.plural(outcome.files, texts.translate("Extracted {n} file to {folder}"),
-                                    texts.translate("Extracted {n} files to {folder}")),
+  lines.push_back(fill(texts.plural(outcome.files, "Extracted {n} file to {folder}", "Extracted {n} files to {folder}"),
                        {{"folder", folder}}));
   if (!outcome.skipped.empty()) {
-    lines.push_back(texts.plural(
-        outcome.skipped.size(), texts.translate("{n} entry was left out (a link, or a name leading outside the folder)"),
-        texts.translate("{n} entries were left out (links, or names leading outside the folder)")));
+    lines.push_back(texts.plural(outcome.skipped.size(),
+                                 "{n} entry was left out (a link, or a name leading outside the folder)",
+                                 "{n} entries were left out (links, or names leading outside the folder)"));
   }
   if (outcome.numbered > 0) {
-    lines.push_back(texts.plural(outcome.numbered,
-                                 texts.translate("{n} file had the name of a file there already and was numbered"),
-                                 texts.translate("{n} files had the name of a file there already and were numbered")));
+    lines.push_back(texts.plural(outcome.numbered, "{n} file had the name of a file there already and was numbered",
+                                 "{n} files had the name of a file there already and were numbered"));
   }
-  if (trash == TrashResult::moved) lines.push_back(texts.translate("The archive was moved to the Recycle Bin"));
+  if (trash == TrashResult::moved) lines.push_back(texts.translate("The archive was moved to the Trash"));
   if (trash == TrashResult::kept) {
-    lines.push_back(texts.translate("The archive could not be moved to the Recycle Bin: it was kept"));
+    lines.push_back(texts.translate("The archive could not be moved to the Trash: it was kept"));
   }
   return lines;
 }

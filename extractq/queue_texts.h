@@ -18,6 +18,7 @@ namespace extractq {
 struct Texts {
   std::function<std::string(std::string_view source)> translate;
   // The plural form for `n` with `{n}` filled in.
+  // Given the English forms, the count's form in the language, translated, with `{n}` filled in.
   std::function<std::string(std::uint64_t n, std::string_view one, std::string_view other)> plural;
   std::function<std::string(std::uint64_t bytes)> format_size;
   // The system's error in the wording the user sees.
@@ -26,6 +27,9 @@ struct Texts {
 
 // English, sizes by the program's number texts.
 [[nodiscard]] Texts english_texts();
+// The program's: the current UI language's translations and plural rules, sizes in its number
+// format, and system errors in their wording without the error number.
+[[nodiscard]] Texts app_texts();
 
 // "Couldn't extract {name}: {why}".
 [[nodiscard]] std::string failure_text(std::string_view archive_name, const extract::ExtractError& error,

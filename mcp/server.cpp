@@ -2,6 +2,7 @@
 
 #include "core/json_text.h"
 #include "core/json_value.h"
+#include "mcp/internal/call_threads.h"
 #include "mcp/tools.h"
 
 #include <unistd.h>
@@ -191,7 +192,7 @@ std::expected<void, std::string> serve(int in_fd, int out_fd, const ToolServer& 
     break;
   }
 
-  std::vector<std::thread> calls;
+  CallThreads calls;
   std::optional<std::string> failure;
   for (;;) {
     if (auto written = writer.failure()) {
@@ -219,7 +220,7 @@ std::expected<void, std::string> serve(int in_fd, int out_fd, const ToolServer& 
         writer.line(error_line(id, kInvalidParams, "tools/call needs a tool name"));
         continue;
       }
-      calls.emplace_back([&tools, &writer, id, message = std::move(*message)] {
+      calls.start([&tools, &writer, id, message = std::move(*message)] {
         static const json::Value kEmpty = json::Value::object({}, {});
         const json::Value* arguments = message.params->find("arguments");
         if (!arguments || arguments->is_null()) arguments = &kEmpty;
@@ -237,7 +238,7 @@ std::expected<void, std::string> serve(int in_fd, int out_fd, const ToolServer& 
       writer.line(error_line(id, kMethodNotFound, "Method not found: " + message->method));
     }
   }
-  for (auto& call : calls) call.join();
+  calls.join_all();
   if (!failure) failure = writer.failure();
   if (failure) return std::unexpected(std::move(*failure));
   return {};

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -82,13 +81,6 @@ std::optional<WakeSupport> test_word(std::string_view word) {
   return std::nullopt;
 }
 
-std::string read_line(const fs::path& path) {
-  std::ifstream in(path);
-  std::string line;
-  std::getline(in, line);
-  return line;
-}
-
 }  // namespace
 
 WakeSupport probe_wake_support(const fs::path& rtc_class) {
@@ -102,17 +94,6 @@ WakeSupport probe_wake_support(const fs::path& rtc_class) {
   if (!probe && errno == EPERM) return WakeSupport::needs_admin;
   if (!probe) return WakeSupport::no_alarm;
   return WakeSupport::allowed;
-}
-
-bool on_battery(const fs::path& power_supply) {
-  bool battery_discharging = false, mains_online = false;
-  std::error_code ec;
-  for (fs::directory_iterator it(power_supply, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string type = read_line(it->path() / "type");
-    if (type == "Mains" && read_line(it->path() / "online") == "1") mains_online = true;
-    if (type == "Battery" && read_line(it->path() / "status") == "Discharging") battery_discharging = true;
-  }
-  return battery_discharging && !mains_online;
 }
 
 WakeSupport wake_support() {

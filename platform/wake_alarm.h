@@ -28,9 +28,6 @@ enum class WakeSupport : std::uint8_t {
 // timer NeedsAdmin. Blocking.
 [[nodiscard]] WakeSupport probe_wake_support(const std::filesystem::path& rtc_class = "/sys/class/rtc");
 
-// Whether the computer runs on battery now, from /sys/class/power_supply.
-[[nodiscard]] bool on_battery(const std::filesystem::path& power_supply = "/sys/class/power_supply");
-
 struct WakeRequest {
   std::int64_t at = 0;  // seconds since 1970 UTC
   std::string queue;

@@ -33,7 +33,6 @@
 #include "ipc/data_folder.h"
 #include "ipc/inbox.h"
 #include "ipc/instance_lock.h"
-#include "platform/console.h"
 #include "platform/power_action.h"
 #include "store/store_file.h"
 
@@ -153,9 +152,6 @@ std::chrono::milliseconds next_delay(const app::App& app) {
 }  // namespace
 
 int run(const std::vector<std::string>& args, const RemoteControlHooks& remote) {
-  // The standard streams are inherited as they are; there is no launcher to watch.
-  platform::attach_console(std::nullopt);
-
   if (auto data = option_value(args, "data", "VORQ_DATA_DIR")) ipc::set_data_dir(fs::path(*data));
   const auto data_dir = ipc::data_dir();
   // An empty VORQ_DATA_DIR names no folder either.

@@ -77,7 +77,7 @@ std::unique_ptr<extractq::ExtractQueue> make_extract_queue(App& app) {
     if (address && (address->scheme() == "http" || address->scheme() == "https"))
       write_origin_mark(file, shareable_address(*address), job.referrer);
   };
-  return std::make_unique<extractq::ExtractQueue>(std::move(hooks));
+  return std::make_unique<extractq::ExtractQueue>(std::move(hooks), extractq::app_texts());
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The whole path: a program that crashes, aborts, throws, freezes, vanishes or exits normally,
 // its monitor, the dump and the report.
 
+#include "crash/monitor.h"
+#include "crash/report.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -14,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -253,6 +257,67 @@ TEST_F(CrashMonitor, SplitDebugFileGivesSourceLines) {
   ASSERT_TRUE(report);
   const std::string text = read_text(*report);
   EXPECT_NE(text.find("crash/tests/crash_test_program.cpp:"), std::string::npos) << text;
+}
+
+}  // namespace
+
+namespace {
+
+// The monitor holds its parent through a pidfd. A parent it cannot hold that way is said in its
+// log, and the monitor still serves; the right parent gives no warning.
+struct ParentCase {
+  const char* name;
+  bool own_parent;      // the test process, which really is the monitor's parent
+  pid_t other_parent;   // else this number
+  const char* warning;  // none for a parent held through a pidfd
+};
+
+const ParentCase kParentCases[] = {
+    {"the real parent", true, 0, nullptr},
+    {"a process that cannot exist", false, 0x7fffffff, "crash monitor: cannot watch process 2147483647 ("},
+    {"a process that is not the parent", false, 1, "crash monitor: process 1 is not this monitor's parent"},
+};
+
+TEST_F(CrashMonitor, ParentIsHeldThroughAPidfdOrTheLogSaysSo) {
+  for (const auto& c : kParentCases) {
+    SCOPED_TRACE(c.name);
+    const fs::path data = make_data_dir();
+    const fs::path socket = data / "monitor.sock";
+    const pid_t parent = c.own_parent ? ::getpid() : c.other_parent;
+    const pid_t monitor = spawn({ZD_CRASH_TEST_PROGRAM, "--crash-monitor", socket.string(), "--data",
+                                 data.string(), "--parent", std::to_string(parent)});
+    // The socket is made after the parent check, so its warning is in the log by then.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!fs::exists(socket) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(fs::exists(socket)) << "the monitor serves";
+    const std::string log = read_text(data / "logs" / "monitor.log");
+    if (c.warning)
+      EXPECT_NE(log.find(c.warning), std::string::npos) << log;
+    else
+      EXPECT_EQ(log.find("crash monitor: "), std::string::npos) << log;
+    ::kill(monitor, SIGKILL);
+    EXPECT_TRUE(wait_for(monitor, 10s));
+    fs::remove_all(data);
+  }
+}
+
+// Dumps made within one second share their time stem; each still gets a name of its own.
+TEST(CrashDumpNames, SameSecondGivesDistinctFiles) {
+  const fs::path folder = make_data_dir();
+  const std::string stem = crash::report::file_stem(crash::ReportKind::crash);
+  std::set<fs::path> names;
+  for (int i = 0; i < 3; ++i) {
+    auto file = crash::monitor::create_free_file(folder, stem, ".dmp");
+    ASSERT_TRUE(file) << file.error();
+    ::close(file->first);
+    names.insert(file->second);
+  }
+  EXPECT_EQ(names.size(), 3u);
+  EXPECT_TRUE(fs::exists(folder / (stem + ".dmp")));
+  EXPECT_TRUE(fs::exists(folder / (stem + "-2.dmp")));
+  EXPECT_TRUE(fs::exists(folder / (stem + "-3.dmp")));
+  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -226,7 +226,7 @@ TEST(ExtractQueue, RealArchiveMovedToTheTrashWhenAsked) {
   ::unsetenv("VORQ_TEST_TRASH_DIR");
   EXPECT_EQ(log, (std::vector<std::string>{"Extracting the archive...",
                                            "Extracted 2 files to " + (dir / "two").string(),
-                                           "The archive was moved to the Recycle Bin"}));
+                                           "The archive was moved to the Trash"}));
   EXPECT_EQ(marked.size(), 2u);
   EXPECT_TRUE(fs::exists(dir / "trash" / "two.zip"));
   EXPECT_EQ(fixture::read_text_file(dir / "two" / "b.txt"), "b");

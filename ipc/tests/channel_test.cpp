@@ -185,7 +185,7 @@ TEST_F(Channel, SilentPeerIsDropped) {
 
 TEST_F(Channel, AutomationAnswers) {
   std::thread app([this] {
-    for (int handled = 0; handled < 3;) {
+    for (int handled = 0; handled < 4;) {
       auto h = receiver_->recv_for(5s);
       if (!h) return;
       ++handled;
@@ -197,8 +197,10 @@ TEST_F(Channel, AutomationAnswers) {
   });
   EXPECT_EQ(ipc::send_envelope(automation("list")), R"({"items":[]})");
   EXPECT_EQ(ipc::send_envelope(automation("drop")), "timeout");
-  // The server's wait and the client's read limit are both 2 s, so read this answer without one.
+  // The server waits 2 s for the application's answer and then says "timeout" itself.
   EXPECT_EQ(exchange(port(), envelope(automation("ignore"))), "timeout\n");
+  // The client reads an automation answer for up to 3 s, so that "timeout" reaches it.
+  EXPECT_EQ(ipc::send_envelope(automation("ignore")), "timeout");
   app.join();
 }
 

@@ -141,3 +141,21 @@ TEST_F(Serving, FirstMessageMustBeInitialize) {
 }
 
 }  // namespace
+
+namespace {
+
+// Many calls in one session are all answered, each by its own id.
+TEST_F(Serving, ManyCallsInOneSessionAreAllAnswered) {
+  send(kInitialize);
+  receive();
+  for (int i = 0; i < 300; ++i) {
+    send(R"({"jsonrpc":"2.0","id":)" + std::to_string(i) + R"(,"method":"tools/call","params":{"name":"start_queue"}})");
+    const auto answer = receive();
+    ASSERT_EQ(*answer.find("id")->as_u64(), static_cast<std::uint64_t>(i));
+    EXPECT_EQ(answer.find("result")->find("isError")->as_bool(), false);
+  }
+  close_input();
+  EXPECT_TRUE(result());
+}
+
+}  // namespace

@@ -38,19 +38,6 @@ TEST(WakeSupport, TestWordOnlyOffScreen) {
   ::unsetenv("VORQ_TEST_WAKE");
 }
 
-TEST(Battery, PowerSupplyTree) {
-  const fs::path dir = fixture::make_temp_folder("power");
-  fs::create_directories(dir / "BAT0");
-  fixture::write_text_file(dir / "BAT0" / "type", "Battery\n");
-  fixture::write_text_file(dir / "BAT0" / "status", "Discharging\n");
-  EXPECT_TRUE(platform::on_battery(dir));
-  fs::create_directories(dir / "AC");
-  fixture::write_text_file(dir / "AC" / "type", "Mains\n");
-  fixture::write_text_file(dir / "AC" / "online", "1\n");
-  EXPECT_FALSE(platform::on_battery(dir));
-  fs::remove_all(dir);
-}
-
 TEST(WakeTimer, ThreadSetsAndCancelsOrSaysWhy) {
   const auto set = platform::ask_wake_timer(platform::WakeRequest{.at = std::time(nullptr) + 3600, .queue = "q"});
   const int probe = ::timerfd_create(CLOCK_REALTIME_ALARM, TFD_CLOEXEC);
