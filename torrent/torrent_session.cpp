@@ -25,7 +25,6 @@
 #include <libtorrent/torrent_status.hpp>
 #include <libtorrent/ip_filter.hpp>
 
-#include <unicode/unistr.h>
 
 #include <fmt/format.h>
 
@@ -35,14 +34,6 @@ namespace torrent {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string lossy_utf8(lt::string_view bytes) {
-  const icu::UnicodeString wide =
-      icu::UnicodeString::fromUTF8(icu::StringPiece(bytes.data(), static_cast<int32_t>(bytes.size())));
-  std::string out;
-  wide.toUTF8String(out);
-  return out;
-}
 
 using internal::hex_of;
 
@@ -68,7 +59,8 @@ std::optional<std::vector<NamedFile>> raw_files(const lt::bdecode_node& info) {
   std::vector<NamedFile> files;
   const auto list = info.dict_find_list("files");
   if (!list) {
-    std::string name = name_node ? lossy_utf8(name_node.string_value()) : std::string();
+    // Raw bytes: the name check refuses a name that is not UTF-8 rather than judging a repaired copy.
+    std::string name = name_node ? std::string(name_node.string_value()) : std::string();
     files.push_back({{name.empty() ? std::string("torrent-content") : std::move(name)}, false});
     return files;
   }
@@ -80,7 +72,7 @@ std::optional<std::vector<NamedFile>> raw_files(const lt::bdecode_node& info) {
     NamedFile out;
     out.padding = file.dict_find_string_value("attr").find('p') != std::string_view::npos;
     if (path) {
-      for (int j = 0; j < path.list_size(); ++j) out.components.push_back(lossy_utf8(path.list_string_value_at(j)));
+      for (int j = 0; j < path.list_size(); ++j) out.components.emplace_back(path.list_string_value_at(j));
     }
     files.push_back(std::move(out));
   }

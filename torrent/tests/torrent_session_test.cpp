@@ -80,6 +80,8 @@ TEST(TorrentCheck, RefusesUnsafeNamesAndNonTorrents) {
       {{{"x:y"}}, "x:y"},
       {{{"Readme"}, {"README"}}, "README"},
       {{{"dir", "name "}}, "dir/name "},
+      {{{"ok.txt"}, {"dir", "caf\xE9.txt"}}, "dir/caf\uFFFD.txt"},
+      {{{"dir", std::string(300, 'n') + ".txt"}}, "dir/" + std::string(300, 'n') + ".txt"},
   };
   for (const auto& [paths, where] : cases) {
     const auto problem = check_torrent_bytes(torrent_with_paths(paths));
@@ -87,6 +89,10 @@ TEST(TorrentCheck, RefusesUnsafeNamesAndNonTorrents) {
     EXPECT_EQ(problem->kind, TorrentError::Kind::UnsafeName) << where;
     EXPECT_EQ(problem->path, where);
   }
+  const auto latin1 = check_torrent_bytes(torrent_with_paths({{"caf\xE9"}}));
+  ASSERT_TRUE(latin1);
+  EXPECT_EQ(error_text(*latin1),
+            "this torrent has a file name that isn't safe to write here: caf\uFFFD (a name that isn't valid UTF-8 text)");
   EXPECT_FALSE(check_torrent_bytes(torrent_with_paths({{"a"}, {"sub", "b"}})));
   const auto page = check_torrent_bytes("<!doctype html><html></html>");
   ASSERT_TRUE(page);
