@@ -386,6 +386,9 @@ void TorrentSession::Impl::save_entries() {
       }
       list.push_back(entry);
     }
+    for (const auto& [key, entry] : unloaded) {
+      if (!entries.contains(key)) list.push_back(entry);
+    }
   }
   (void)write_session_entries(session_dir, list);
 }
@@ -552,9 +555,15 @@ std::expected<std::unique_ptr<TorrentSession>, TorrentError> TorrentSession::ope
   // The kept torrents come back as they were left, their piece maps sparing a full check.
   for (auto& entry : read_session_entries(session_dir)) {
     const auto bytes = internal::read_file_bytes(kept_torrent_path(session_dir, entry.info_hash));
-    if (!bytes) continue;
+    if (!bytes) {
+      impl.unloaded.emplace(entry.info_hash, std::move(entry));
+      continue;
+    }
     auto info = checked_info(*bytes);
-    if (!info || hex_of((*info)->info_hashes().get_best()) != entry.info_hash) continue;
+    if (!info || hex_of((*info)->info_hashes().get_best()) != entry.info_hash) {
+      impl.unloaded.emplace(entry.info_hash, std::move(entry));
+      continue;
+    }
     auto add = add_params(*info, entry.save_path, entry.files, entry.paused);
     set_have_pieces(add, read_piece_map(piece_map_path(session_dir, entry.info_hash)));
     for (const auto& peer : config.lab_peers) {
@@ -565,7 +574,10 @@ std::expected<std::unique_ptr<TorrentSession>, TorrentError> TorrentSession::ope
     }
     lt::error_code add_error;
     const auto handle = impl.session.add_torrent(std::move(add), add_error);
-    if (add_error) continue;
+    if (add_error) {
+      impl.unloaded.emplace(entry.info_hash, std::move(entry));
+      continue;
+    }
     internal::apply_limits(handle, entry.download_limit, entry.upload_limit);
     internal::apply_piece_order(handle, entry.piece_order);
     impl.entries.emplace(entry.info_hash, std::move(entry));

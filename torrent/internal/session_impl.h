@@ -51,6 +51,9 @@ struct TorrentSession::Impl {
   std::mutex add_mutex;  // one add (or re-add) at a time
   std::mutex entries_mutex;
   std::map<std::string, SessionEntry> entries;  // what is kept of each torrent, by key
+  // Entries of "session.json" this session could not load (say a .torrent file it could not read):
+  // saved as they were, so that the next start tries them again. Fixed after the start.
+  std::map<std::string, SessionEntry> unloaded;
 
   std::mutex pause_mutex;
   std::set<std::string> deferred_pauses;

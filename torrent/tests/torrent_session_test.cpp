@@ -273,6 +273,36 @@ TEST(TorrentSession, DownloadsThroughAnOpentrackerSwarm) {
   fixture::stop_child(pid, 2s);
 }
 
+TEST(TorrentSession, KeepsEntriesItCouldNotLoadWhenItSaves) {
+  const torrent_test::Folder data, home;
+  fixture::write_pattern_file(data.path() / "a.bin", 1000);
+  const auto created = create_torrent(data.path() / "a.bin");
+  ASSERT_TRUE(created);
+  const auto session_dir = home.path() / "session";
+  std::filesystem::create_directories(session_dir);
+  // The kept .torrent of the first entry can't be read (a folder in its place), which the repair
+  // takes for a passing fault and keeps; the second loads normally.
+  const std::string unreadable(40, '0');
+  std::filesystem::create_directory(kept_torrent_path(session_dir, unreadable));
+  fixture::write_text_file(kept_torrent_path(session_dir, created->info_hash), created->bytes);
+  ASSERT_TRUE(write_session_entries(
+      session_dir, {{.info_hash = unreadable, .trackers = {"http://tracker.test/announce"}, .save_path = "/kept/here",
+                     .paused = true, .upload_limit = 20000},
+                    {.info_hash = created->info_hash, .save_path = data.path().string()}}));
+  auto session = TorrentSession::open(loopback(home.path()));
+  ASSERT_TRUE(session) << error_text(session.error());
+  EXPECT_EQ((*session)->hashes(), std::vector<std::string>{created->info_hash});
+  (*session)->save();
+  const auto saved = read_session_entries(session_dir);
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved[0].info_hash, unreadable);
+  EXPECT_EQ(saved[0].save_path, "/kept/here");
+  EXPECT_EQ(saved[0].trackers, std::vector<std::string>{"http://tracker.test/announce"});
+  EXPECT_TRUE(saved[0].paused);
+  EXPECT_EQ(saved[0].upload_limit, 20000u);
+  EXPECT_EQ(saved[1].info_hash, created->info_hash);
+}
+
 TEST(TorrentSession, TrackersOnThisComputerAreDroppedWithoutTheTestSwitch) {
   const torrent_test::Folder data, home;
   fixture::write_pattern_file(data.path() / "a.bin", 1000);
