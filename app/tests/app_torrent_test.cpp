@@ -27,6 +27,7 @@
 #include "app/torrent/torrent_intake.h"
 #include "app/torrent/torrent_sharing.h"
 #include "app/torrent/torrents_state.h"
+#include "app/jobs/jobs.h"
 #include "app/jobs/origin_mark.h"
 #include "app/network/network_slots.h"
 #include "core/runtime.h"
@@ -155,6 +156,42 @@ TEST_F(AppTorrents, AcceptedTorrentDownloadsOnceAndLeavesWithItsKeptFile) {
   EXPECT_TRUE(app_->items.empty());
   EXPECT_FALSE(fs::exists(kept));
   EXPECT_TRUE(fs::exists(target.path / "film.bin"));
+}
+
+TEST_F(AppTorrents, StartedTorrentOpensItsWindowAndFollowsSpeedLimits) {
+  const TempFolder data, target;
+  fixture::write_pattern_file(data.path / "clip.bin", 100000);
+  const auto created = torrent::create_torrent(data.path / "clip.bin");
+  ASSERT_TRUE(created);
+  torrents::ensure_torrents(*app_);
+  app_->torrents->loopback_only = true;
+  torrents::AddTorrentRequest request{.torrent_bytes = created->bytes,
+                                      .info_hash = created->info_hash,
+                                      .name = "clip.bin",
+                                      .folder = target.path,
+                                      .size = 100000,
+                                      .start_now = false};
+  ASSERT_EQ(torrents::add_accepted_torrent(*app_, request), torrents::AddTorrentOutcome::Added);
+  const auto id = app_->items[0].item.id;
+  ASSERT_FALSE(app_->items[0].job);
+
+  app::start_download(*app_, id, true);
+  ASSERT_TRUE(app_->items[0].job);
+  EXPECT_TRUE(app_->items[0].item.last_try.has_value());
+  EXPECT_EQ(std::count_if(app_->progress_windows.begin(), app_->progress_windows.end(),
+                          [id](const app::ProgressWindow& w) { return w.id == id; }),
+            1);
+
+  // A new limit reaches the torrent in the session, and taking it away lifts it.
+  const auto limits = [&] {
+    const auto session = app_->torrents->running();
+    return session ? session->limits(created->info_hash) : std::nullopt;
+  };
+  ASSERT_TRUE(step_until([&] { return limits().has_value(); }));
+  app_->items[0].job->job->set_speed_limit(40000);
+  ASSERT_TRUE(step_until([&] { return limits() && limits()->download_on && limits()->download_rate == 40000; }, 10s));
+  app_->items[0].job->job->set_speed_limit(std::nullopt);
+  ASSERT_TRUE(step_until([&] { return limits() && !limits()->download_on; }, 10s));
 }
 
 TEST_F(AppTorrents, RemovalAskedWithoutASessionIsCarriedOutAtTheNextStart) {

@@ -103,15 +103,9 @@ void start_torrent_job(app::App& app, app::ListEntry& entry, bool open_window) {
   start.download_limit = item.own_limit ? item.own_limit : app::global_limit_value(app.settings);
   start.sharing = item.status == store::DownloadStatus::complete;
   auto job = TorrentJob::start(app.torrents, std::move(start));
-  entry.job = app::JobSlot{.job = std::make_shared<app::RunningJob>(std::move(job)),
-                           .sampled_at = app.clocks.steady(),
-                           .sampled_bytes = item.downloaded};
-  entry.progress.reset();
-  item.status = store::DownloadStatus::downloading;
-  item.error.reset();
   app::push_message(app, item, item.downloaded != 0 ? "Resumed" : "Started");
-  app.dirty = true;
-  (void)open_window;
+  // The same finish as every other kind of job: last try, status, and the progress window asked for.
+  app::finish_job_start(app, entry, std::make_shared<app::RunningJob>(std::move(job)), item.downloaded, open_window);
 }
 
 void forget_removed_torrent(app::App& app, const store::Item& item, bool with_files) {

@@ -97,6 +97,12 @@ void TorrentJob::set_limits(std::optional<std::uint64_t> download, std::optional
   if (phase_ == Phase::Ready) apply(*session_);
 }
 
+void TorrentJob::set_download_limit(std::optional<std::uint64_t> download) {
+  const std::lock_guard lock(mutex_);
+  download_limit_ = download;
+  if (phase_ == Phase::Ready) apply(*session_);
+}
+
 void TorrentJob::set_piece_order(torrent::PieceOrder order) {
   const std::lock_guard lock(mutex_);
   order_ = order;

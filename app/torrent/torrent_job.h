@@ -33,6 +33,8 @@ class TorrentJob {
   [[nodiscard]] download::DownloadProgress progress();
   void stop();
   void set_limits(std::optional<std::uint64_t> download, std::optional<std::uint64_t> upload);
+  // A new download limit (none: unlimited); the upload limit stays.
+  void set_download_limit(std::optional<std::uint64_t> download);
   void set_piece_order(torrent::PieceOrder order);
   [[nodiscard]] SessionPtr session();
   // What the torrent tabs show; the empty record until the session holds the torrent.
