@@ -28,6 +28,8 @@
 #include "app/torrent/torrent_sharing.h"
 #include "app/torrent/torrents_state.h"
 #include "app/jobs/jobs.h"
+#include "app/list/list_ops.h"
+#include "app/list/rows_in_order.h"
 #include "app/jobs/origin_mark.h"
 #include "app/network/network_slots.h"
 #include "core/runtime.h"
@@ -158,22 +160,30 @@ TEST_F(AppTorrents, AcceptedTorrentDownloadsOnceAndLeavesWithItsKeptFile) {
   EXPECT_TRUE(fs::exists(target.path / "film.bin"));
 }
 
-TEST_F(AppTorrents, StartedTorrentOpensItsWindowAndFollowsSpeedLimits) {
-  const TempFolder data, target;
-  fixture::write_pattern_file(data.path / "clip.bin", 100000);
+TEST_F(AppTorrents, StartedTorrentOpensItsWindowShowsItsPeersAndFollowsSpeedLimits) {
+  const TempFolder seed_home, data, target;
+  constexpr std::uint64_t kSize = 4 * 1024 * 1024;
+  fixture::write_pattern_file(data.path / "clip.bin", kSize);
   const auto created = torrent::create_torrent(data.path / "clip.bin");
   ASSERT_TRUE(created);
+  auto seeder = torrent::TorrentSession::open(loopback(seed_home.path));
+  ASSERT_TRUE(seeder);
+  ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = data.path}));
   torrents::ensure_torrents(*app_);
   app_->torrents->loopback_only = true;
+  app_->torrents->lab_peers = {"127.0.0.1:" + std::to_string((*seeder)->port())};
   torrents::AddTorrentRequest request{.torrent_bytes = created->bytes,
                                       .info_hash = created->info_hash,
                                       .name = "clip.bin",
                                       .folder = target.path,
-                                      .size = 100000,
+                                      .size = kSize,
                                       .start_now = false};
   ASSERT_EQ(torrents::add_accepted_torrent(*app_, request), torrents::AddTorrentOutcome::Added);
   const auto id = app_->items[0].item.id;
   ASSERT_FALSE(app_->items[0].job);
+  EXPECT_EQ(app::sort_key(app_->items[0], app::ListColumn::peers, false).first, 0.0);
+  // Slow enough that the download still runs while the test looks at it.
+  app_->items[0].item.own_limit = 16384;
 
   app::start_download(*app_, id, true);
   ASSERT_TRUE(app_->items[0].job);
@@ -181,6 +191,10 @@ TEST_F(AppTorrents, StartedTorrentOpensItsWindowAndFollowsSpeedLimits) {
   EXPECT_EQ(std::count_if(app_->progress_windows.begin(), app_->progress_windows.end(),
                           [id](const app::ProgressWindow& w) { return w.id == id; }),
             1);
+
+  // The seeder shows in the Peers column and its sort key.
+  ASSERT_TRUE(step_until([&] { return app::sort_key(app_->items[0], app::ListColumn::peers, false).first == 1.0; }));
+  EXPECT_EQ(app::list_row_texts(*app_, {}, app_->items[0]).peers, "1");
 
   // A new limit reaches the torrent in the session, and taking it away lifts it.
   const auto limits = [&] {
@@ -190,8 +204,11 @@ TEST_F(AppTorrents, StartedTorrentOpensItsWindowAndFollowsSpeedLimits) {
   ASSERT_TRUE(step_until([&] { return limits().has_value(); }));
   app_->items[0].job->job->set_speed_limit(40000);
   ASSERT_TRUE(step_until([&] { return limits() && limits()->download_on && limits()->download_rate == 40000; }, 10s));
+  // Read at once: unlimited, the download may finish and leave the session soon after.
   app_->items[0].job->job->set_speed_limit(std::nullopt);
-  ASSERT_TRUE(step_until([&] { return limits() && !limits()->download_on; }, 10s));
+  const auto lifted = limits();
+  ASSERT_TRUE(lifted);
+  EXPECT_FALSE(lifted->download_on);
 }
 
 TEST_F(AppTorrents, RemovalAskedWithoutASessionIsCarriedOutAtTheNextStart) {

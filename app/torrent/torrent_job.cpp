@@ -4,6 +4,9 @@
 #include "app/torrent/torrent_details.h"
 #include "torrent/torrent_source.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace torrents {
 
 torrent::PieceOrder TorrentJob::piece_order(bool in_order, bool ends_first) {
@@ -132,6 +135,8 @@ download::DownloadProgress TorrentJob::progress() {
   if (phase_ == Phase::Ready) {
     if (auto read = session_->status(hash_)) status = std::move(*read);
   }
+  peers_.store(status ? static_cast<std::uint32_t>(std::min<std::uint64_t>(status->peers, UINT32_MAX)) : 0,
+               std::memory_order_relaxed);
   const auto fill = [&](std::uint64_t done, std::uint64_t total) {
     out.downloaded = done;
     out.size = total;
