@@ -349,18 +349,23 @@ TEST_F(AppTorrents, FinishedTorrentsShareOnWhileKeepSharingIsOnAndLeaveWhenItGoe
 }
 
 TEST_F(AppTorrents, SeedingPolicyKeepsUnfinishedAndSharingTorrents) {
-  const auto add = [&](std::string hash, store::DownloadStatus status, std::uint64_t uploaded) {
+  const auto add = [&](std::string hash, store::DownloadStatus status, std::uint64_t uploaded,
+                       std::uint64_t downloaded = 100, std::uint64_t size = 100) {
     app::ListEntry entry;
     entry.item.id = app_->items.size() + 1;
     entry.item.status = status;
-    entry.item.downloaded = 100;
-    entry.item.size = 100;
+    entry.item.downloaded = downloaded;
+    entry.item.size = size;
     entry.item.torrent = store::TorrentSpec{.hash = std::move(hash), .uploaded = uploaded};
     app_->items.push_back(std::move(entry));
   };
   add("a", store::DownloadStatus::stopped, 0);
   add("b", store::DownloadStatus::complete, 50);
   add("c", store::DownloadStatus::complete, 300);
+  // The ratio is over the bytes downloaded, not the size: 150 of 50 is 3.0 although the size is 400.
+  add("d", store::DownloadStatus::complete, 150, 50, 400);
+  // Nothing downloaded: the ratio sets no limit.
+  add("e", store::DownloadStatus::complete, 500, 0, 100);
   auto policy = torrents::seeding_policy(*app_);
   EXPECT_EQ(policy.active, (std::set<std::string>{"a"}));
   app_->settings.torrent_keep_sharing = true;
@@ -371,10 +376,10 @@ TEST_F(AppTorrents, SeedingPolicyKeepsUnfinishedAndSharingTorrents) {
   policy = torrents::seeding_policy(*app_);
   EXPECT_EQ(policy.stop_ratio, 0.01);
   EXPECT_EQ(policy.stop_secs, 60u);
-  EXPECT_EQ(policy.active, (std::set<std::string>{"a"}));
+  EXPECT_EQ(policy.active, (std::set<std::string>{"a", "e"}));
   app_->settings.torrent_stop_ratio = 200;
   policy = torrents::seeding_policy(*app_);
-  EXPECT_EQ(policy.active, (std::set<std::string>{"a", "b"}));
+  EXPECT_EQ(policy.active, (std::set<std::string>{"a", "b", "e"}));
   app_->items.clear();
 }
 

@@ -135,9 +135,10 @@ SeedingPolicy seeding_policy(const app::App& app) {
       continue;
     }
     if (!s.torrent_keep_sharing) continue;
-    const auto size = item.size.value_or(0);
-    const bool ratio_ok = !out.stop_ratio || size == 0 ||
-                          static_cast<double>(item.torrent->uploaded) / static_cast<double>(size) < *out.stop_ratio;
+    // The share ratio is uploaded over downloaded bytes; with nothing downloaded it sets no limit.
+    const bool ratio_ok = !out.stop_ratio || item.downloaded == 0 ||
+                          static_cast<double>(item.torrent->uploaded) / static_cast<double>(item.downloaded) <
+                              *out.stop_ratio;
     const bool time_ok = !out.stop_secs || item.torrent->seeded_secs < *out.stop_secs;
     if (ratio_ok && time_ok) out.active.insert(item.torrent->hash);
   }
