@@ -244,11 +244,13 @@ TEST_F(AppTorrents, BlockListIsFetchedConvertedAndBacksOffAfterAFailure) {
   entry.item.torrent = store::TorrentSpec{.hash = std::string(40, 'a')};
   app_->items.push_back(std::move(entry));
 
-  app_->settings.torrent_blocklist = " " + nginx.url("/list.txt") + " ";
+  // Unicode white space around a pasted address (a no-break and an ideographic space) is not part of it.
+  app_->settings.torrent_blocklist = "\u00A0" + nginx.url("/list.txt") + " \u3000";
   ASSERT_TRUE(step_until(
       [&] { return fs::exists(folder / "blocklist.source") && !app_->torrent_upkeep->blocklist->busy; }, 20s));
   std::ifstream stored(folder / "blocklist.p2p");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stored), {}), "vorq:1.2.3.0-1.2.3.255\n");
+  EXPECT_EQ(fixture::read_text_file(folder / "blocklist.source"), nginx.url("/list.txt"));
   EXPECT_FALSE(torrents::blocklist_needs_refresh(folder, nginx.url("/list.txt"), fs::file_time_type::clock::now()));
   EXPECT_TRUE(torrents::blocklist_needs_refresh(folder, nginx.url("/list.txt"),
                                                 fs::file_time_type::clock::now() + std::chrono::hours(24 * 7)));
@@ -465,7 +467,7 @@ TEST(TorrentSessionSettings, AdapterProxyAndLabPeers) {
   s.torrent_proxy = false;
   EXPECT_FALSE(torrents::session_settings(s, std::nullopt, std::nullopt));
   s.torrent_port = 0;
-  s.torrent_blocklist = "  ";
+  s.torrent_blocklist = " \u00A0\u2003 ";
   const auto config = torrents::session_settings(s, fs::path("/t"), "192.168.1.5");
   ASSERT_TRUE(config);
   EXPECT_EQ(config->adapter_address, "192.168.1.5");
