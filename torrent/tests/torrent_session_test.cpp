@@ -3,6 +3,7 @@
 #include "testing/child_process.h"
 #include "testing/opentracker.h"
 #include "testing/pattern.h"
+#include "testing/proxy_servers.h"
 #include "torrent/session_file.h"
 #include "torrent/torrent_create.h"
 #include "torrent/trackers.h"
@@ -394,6 +395,50 @@ TEST(TorrentSession, SurvivesARestartMidDownloadAndRechecks) {
 
 namespace torrent {
 namespace {
+
+// Peers reached through the SOCKS5 proxy are listed as such; without one the kind is the socket's.
+TEST(TorrentSession, PeerListNamesTheConnectionKind) {
+  const torrent_test::Folder seed_home, seed_data;
+  fixture::write_pattern_file(seed_data.path() / "a.bin", 2 * 1024 * 1024);
+  const auto created = create_torrent(seed_data.path() / "a.bin");
+  ASSERT_TRUE(created);
+  auto seeder = TorrentSession::open(loopback(seed_home.path()));
+  ASSERT_TRUE(seeder);
+  ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = seed_data.path()}));
+  const std::string peer = "127.0.0.1:" + std::to_string((*seeder)->port());
+  const fixture::MicrosocksServer socks;
+
+  struct Case {
+    const char* name;
+    std::optional<std::string> proxy;
+    std::vector<std::string> kinds;
+  };
+  const Case cases[] = {
+      {"through the proxy", "127.0.0.1:" + std::to_string(socks.port()), {"socks"}},
+      {"direct", std::nullopt, {"tcp", "utp"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const torrent_test::Folder home, target;
+    auto config = loopback(home.path());
+    config.proxy = c.proxy;
+    config.download_limit = 16384;  // slow, so the peer is still there to look at
+    auto getter = TorrentSession::open(config);
+    ASSERT_TRUE(getter) << error_text(getter.error());
+    const auto hash = (*getter)->add(created->bytes, {.folder = target.path(), .peers = {peer}});
+    ASSERT_TRUE(hash);
+    std::vector<PeerRow> rows;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (rows.empty() && std::chrono::steady_clock::now() < deadline) {
+      rows = (*getter)->peer_list(*hash);
+      if (rows.empty()) std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_EQ(rows.size(), 1u) << socks.output();
+    ASSERT_TRUE(rows[0].kind);
+    EXPECT_NE(std::find(c.kinds.begin(), c.kinds.end(), *rows[0].kind), c.kinds.end()) << *rows[0].kind;
+    (*getter)->stop();
+  }
+}
 
 // A session bound to an adapter's address (or a bind address) listens there, connects out from
 // there and downloads; so does one that turns incoming connections away.
