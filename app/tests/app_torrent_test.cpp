@@ -40,6 +40,7 @@
 #include "testing/nginx.h"
 #include "testing/pattern.h"
 #include "torrent/torrent_create.h"
+#include "torrent/lab_session.h"
 #include "torrent/torrent_session.h"
 #include "feeds/rss/feeds_file.h"
 
@@ -63,8 +64,14 @@ std::optional<std::string> origin_of(const fs::path& file) {
 torrent::SessionConfig loopback(const fs::path& home) {
   torrent::SessionConfig config;
   config.home = home;
-  config.loopback_only = true;
   return config;
+}
+
+// A session opener for the torrent manager: loopback only, with `peers` for every torrent.
+torrent::SessionOpener lab_opener(std::vector<std::string> peers = {}) {
+  return [peers](const torrent::SessionConfig& config) {
+    return torrent::open_lab_session(config, {.peers = peers});
+  };
 }
 
 class AppTorrents : public ::testing::Test {
@@ -101,13 +108,12 @@ TEST_F(AppTorrents, AcceptedTorrentDownloadsOnceAndLeavesWithItsKeptFile) {
   fixture::write_pattern_file(data.path / "film.bin", kSize);
   const auto created = torrent::create_torrent(data.path / "film.bin");
   ASSERT_TRUE(created);
-  auto seeder = torrent::TorrentSession::open(loopback(seed_home.path));
+  auto seeder = torrent::open_lab_session(loopback(seed_home.path), {});
   ASSERT_TRUE(seeder);
   ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = data.path}));
 
   torrents::ensure_torrents(*app_);
-  app_->torrents->loopback_only = true;
-  app_->torrents->lab_peers = {"127.0.0.1:" + std::to_string((*seeder)->port())};
+  app_->torrents->open_session = lab_opener({"127.0.0.1:" + std::to_string((*seeder)->port())});
   torrents::AddTorrentRequest request{.torrent_bytes = created->bytes,
                                       .info_hash = created->info_hash,
                                       .name = "film.bin",
@@ -166,12 +172,11 @@ TEST_F(AppTorrents, StartedTorrentOpensItsWindowShowsItsPeersAndFollowsSpeedLimi
   fixture::write_pattern_file(data.path / "clip.bin", kSize);
   const auto created = torrent::create_torrent(data.path / "clip.bin");
   ASSERT_TRUE(created);
-  auto seeder = torrent::TorrentSession::open(loopback(seed_home.path));
+  auto seeder = torrent::open_lab_session(loopback(seed_home.path), {});
   ASSERT_TRUE(seeder);
   ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = data.path}));
   torrents::ensure_torrents(*app_);
-  app_->torrents->loopback_only = true;
-  app_->torrents->lab_peers = {"127.0.0.1:" + std::to_string((*seeder)->port())};
+  app_->torrents->open_session = lab_opener({"127.0.0.1:" + std::to_string((*seeder)->port())});
   torrents::AddTorrentRequest request{.torrent_bytes = created->bytes,
                                       .info_hash = created->info_hash,
                                       .name = "clip.bin",
@@ -285,7 +290,7 @@ TEST_F(AppTorrents, FeedRuleAddsItsTorrentFileOnceWithItsKeptCopy) {
       << "<rss version=\"2.0\"><channel><title>Shows</title><item><title>Show S01E01</title><guid>e1</guid>"
          "<enclosure type=\"application/x-bittorrent\" url=\"" + nginx.url("/e1.torrent") + "\"/></item></channel></rss>";
   torrents::ensure_torrents(*app_);
-  app_->torrents->loopback_only = true;
+  app_->torrents->open_session = lab_opener();
   auto& store = app_->feeds->store;
   ASSERT_TRUE(rss::add_feed(store, nginx.url("/shows.xml")).has_value());
   store.feeds[0].fetched_ok = 1;  // read before: its articles are new
@@ -319,7 +324,7 @@ TEST_F(AppTorrents, FinishedTorrentsShareOnWhileKeepSharingIsOnAndLeaveWhenItGoe
   const auto& hash = created->info_hash;
   // A torrent downloaded in an earlier run: in the saved session, its file complete on disk.
   torrents::ensure_torrents(*app_);
-  app_->torrents->loopback_only = true;
+  app_->torrents->open_session = lab_opener();
   torrents::hand_session_config(*app_);
   {
     auto session = app_->torrents->start_session({});
@@ -506,7 +511,7 @@ TEST_F(AppTorrents, DetailsListChosenFilesAndMarksSkipFilesNotThere) {
   fixture::write_pattern_file(root / "two.bin", 50000);
   const auto created = torrent::create_torrent(root);
   ASSERT_TRUE(created);
-  auto session = torrent::TorrentSession::open(loopback(home.path));
+  auto session = torrent::open_lab_session(loopback(home.path), {});
   ASSERT_TRUE(session);
   ASSERT_TRUE((*session)->add(created->bytes, {.folder = root, .files = std::vector<std::uint64_t>{1}}));
   std::optional<torrents::TorrentDetails> details;
@@ -568,7 +573,7 @@ TEST_F(AppTorrents, ReadingATorrentDeliversOneOutcome) {
   fixture::write_pattern_file(data.path / "a.bin", 70000);
   const auto created = torrent::create_torrent(data.path / "a.bin");
   ASSERT_TRUE(created);
-  auto seeder = torrent::TorrentSession::open(loopback(seed_home.path));
+  auto seeder = torrent::open_lab_session(loopback(seed_home.path), {});
   ASSERT_TRUE(seeder);
   ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = data.path}));
   const std::string peer = "127.0.0.1:" + std::to_string((*seeder)->port());
@@ -579,7 +584,7 @@ TEST_F(AppTorrents, ReadingATorrentDeliversOneOutcome) {
 
   const auto read = [&](torrents::ReadRequest request) {
     auto manager = std::make_shared<torrents::TorrentsState>();
-    manager->loopback_only = true;
+    manager->open_session = lab_opener();
     manager->set_config(loopback(files.path / "home"));
     request.manager = manager;
     request.slot = std::make_shared<torrents::ReadSlot>();

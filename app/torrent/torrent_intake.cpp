@@ -88,7 +88,6 @@ void hand_session_config(app::App& app) {
   // An adapter that is not connected gives no address here; the session start reports it.
   auto adapter = adapter_bind_address(settings::current_adapter());
   auto config = session_settings(app.settings, torrents_folder(), adapter ? std::move(*adapter) : std::nullopt);
-  if (config) config->loopback_only = app.torrents->loopback_only;
   app.torrents->set_config(std::move(config));
 }
 

@@ -46,7 +46,7 @@ void TorrentJob::run(std::set<std::string> keep) {
     } else if (!bytes) {
       failure = i18n::tr("the .torrent file kept for it is gone");
     } else {
-      const auto added = (*session)->add(*bytes, {.folder = spec_.folder, .files = spec_.files, .peers = state_->lab_peers});
+      const auto added = (*session)->add(*bytes, {.folder = spec_.folder, .files = spec_.files});
       if (!added) failure = torrent::error_text(added.error());
     }
   } else {

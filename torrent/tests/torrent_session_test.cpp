@@ -4,6 +4,7 @@
 #include "testing/opentracker.h"
 #include "testing/pattern.h"
 #include "testing/proxy_servers.h"
+#include "torrent/lab_session.h"
 #include "torrent/session_file.h"
 #include "torrent/torrent_create.h"
 #include "torrent/trackers.h"
@@ -48,7 +49,6 @@ std::string torrent_with_paths(const std::vector<std::vector<std::string>>& path
 SessionConfig loopback(const std::filesystem::path& home) {
   SessionConfig config;
   config.home = home;
-  config.loopback_only = true;
   return config;
 }
 
@@ -103,7 +103,7 @@ TEST(TorrentCheck, RefusesUnsafeNamesAndNonTorrents) {
 
 TEST(TorrentSession, ListsTorrentBytesAndRefusesBadMagnets) {
   const torrent_test::Folder home;
-  auto session = TorrentSession::open(loopback(home.path()));
+  auto session = open_lab_session(loopback(home.path()), {});
   ASSERT_TRUE(session) << error_text(session.error());
   const auto progress = std::make_shared<ListingRecord>();
   const auto listed =
@@ -139,7 +139,7 @@ TEST(TorrentSession, DownloadsFromALoopbackSeeder) {
   const auto created = create_torrent(root);
   ASSERT_TRUE(created);
 
-  auto seeder = TorrentSession::open(loopback(seed_home.path()));
+  auto seeder = open_lab_session(loopback(seed_home.path()), {});
   ASSERT_TRUE(seeder);
   const auto seed_listing = (*seeder)->list({TorrentSource::Kind::TorrentBytes, created->bytes}, 1s);
   ASSERT_TRUE(seed_listing);
@@ -150,7 +150,7 @@ TEST(TorrentSession, DownloadsFromALoopbackSeeder) {
   EXPECT_EQ(wait_for_finish(**seeder, *seeded).phase, TorrentPhase::Finished);
   const std::string peer = "127.0.0.1:" + std::to_string((*seeder)->port());
 
-  auto getter = TorrentSession::open(loopback(get_home.path()));
+  auto getter = open_lab_session(loopback(get_home.path()), {});
   ASSERT_TRUE(getter);
   // The magnet link names the seeder, which sends the file list.
   const auto progress = std::make_shared<ListingRecord>();
@@ -205,8 +205,7 @@ TEST(TorrentSession, DownloadsFromAnAria2Seeder) {
   ASSERT_EQ(fixture::wait_until_listening(pid, port, log, "aria2c"), fixture::ChildStart::kReady);
 
   auto config = loopback(get_home.path());
-  config.lab_peers = {"127.0.0.1:" + std::to_string(port)};
-  auto getter = TorrentSession::open(config);
+  auto getter = open_lab_session(config, {.peers = {"127.0.0.1:" + std::to_string(port)}});
   ASSERT_TRUE(getter);
   ASSERT_TRUE((*getter)->add(created->bytes, {.folder = target.path()}));
   const auto status = wait_for_finish(**getter, created->info_hash);
@@ -252,8 +251,7 @@ TEST(TorrentSession, DownloadsThroughAnOpentrackerSwarm) {
   // The usable-tracker rule drops a tracker on this computer; without the test switch nothing
   // would be asked.
   auto config = loopback(get_home.path());
-  config.allow_loopback_trackers = true;
-  auto getter = TorrentSession::open(config);
+  auto getter = open_lab_session(config, {.keep_local_trackers = true});
   ASSERT_TRUE(getter);
   // Listed from a magnet link that names only the tracker: the seeder is found through it.
   const auto progress = std::make_shared<ListingRecord>();
@@ -290,7 +288,7 @@ TEST(TorrentSession, KeepsEntriesItCouldNotLoadWhenItSaves) {
       session_dir, {{.info_hash = unreadable, .trackers = {"http://tracker.test/announce"}, .save_path = "/kept/here",
                      .paused = true, .upload_limit = 20000},
                     {.info_hash = created->info_hash, .save_path = data.path().string()}}));
-  auto session = TorrentSession::open(loopback(home.path()));
+  auto session = open_lab_session(loopback(home.path()), {});
   ASSERT_TRUE(session) << error_text(session.error());
   EXPECT_EQ((*session)->hashes(), std::vector<std::string>{created->info_hash});
   (*session)->save();
@@ -311,7 +309,7 @@ TEST(TorrentSession, TrackersOnThisComputerAreDroppedWithoutTheTestSwitch) {
   ASSERT_TRUE(created);
   const auto bytes = trackers::add_trackers(created->bytes, {"http://127.0.0.1:6969/announce"});
   ASSERT_TRUE(bytes);
-  auto session = TorrentSession::open(loopback(home.path()));
+  auto session = open_lab_session(loopback(home.path()), {});
   ASSERT_TRUE(session);
   ASSERT_TRUE((*session)->add(*bytes, {.folder = data.path()}));
   EXPECT_TRUE((*session)->tracker_list(created->info_hash).empty());
@@ -327,17 +325,17 @@ TEST(TorrentSession, SurvivesARestartMidDownloadAndRechecks) {
   fixture::write_pattern_file(file, kSize);
   const auto created = create_torrent(file);
   ASSERT_TRUE(created);
-  auto seeder = TorrentSession::open(loopback(seed_home.path()));
+  auto seeder = open_lab_session(loopback(seed_home.path()), {});
   ASSERT_TRUE(seeder);
   ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = seed_data.path()}));
   EXPECT_EQ(wait_for_finish(**seeder, created->info_hash).phase, TorrentPhase::Finished);
 
   auto config = loopback(get_home.path());
-  config.lab_peers = {"127.0.0.1:" + std::to_string((*seeder)->port())};
+  const LabSwitches lab{.peers = {"127.0.0.1:" + std::to_string((*seeder)->port())}};
   config.download_limit = 1024 * 1024;
   std::vector<bool> before;
   {
-    auto getter = TorrentSession::open(config);
+    auto getter = open_lab_session(config, lab);
     ASSERT_TRUE(getter);
     ASSERT_TRUE((*getter)->add(created->bytes, {.folder = target.path()}));
     EXPECT_EQ((*getter)->hashes(), std::vector<std::string>{created->info_hash});
@@ -365,7 +363,7 @@ TEST(TorrentSession, SurvivesARestartMidDownloadAndRechecks) {
     spoil.put('\xAA');
   }
   config.download_limit = 0;
-  auto again = TorrentSession::open(config);
+  auto again = open_lab_session(config, lab);
   ASSERT_TRUE(again);
   ASSERT_TRUE((*again)->has_torrent(created->info_hash));
   EXPECT_EQ((*again)->limits(created->info_hash), (TorrentLimits{true, 16384, false, 0}));
@@ -402,7 +400,7 @@ TEST(TorrentSession, PeerListNamesTheConnectionKind) {
   fixture::write_pattern_file(seed_data.path() / "a.bin", 2 * 1024 * 1024);
   const auto created = create_torrent(seed_data.path() / "a.bin");
   ASSERT_TRUE(created);
-  auto seeder = TorrentSession::open(loopback(seed_home.path()));
+  auto seeder = open_lab_session(loopback(seed_home.path()), {});
   ASSERT_TRUE(seeder);
   ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = seed_data.path()}));
   const std::string peer = "127.0.0.1:" + std::to_string((*seeder)->port());
@@ -423,7 +421,7 @@ TEST(TorrentSession, PeerListNamesTheConnectionKind) {
     auto config = loopback(home.path());
     config.proxy = c.proxy;
     config.download_limit = 16384;  // slow, so the peer is still there to look at
-    auto getter = TorrentSession::open(config);
+    auto getter = open_lab_session(config, {});
     ASSERT_TRUE(getter) << error_text(getter.error());
     const auto hash = (*getter)->add(created->bytes, {.folder = target.path(), .peers = {peer}});
     ASSERT_TRUE(hash);
@@ -448,7 +446,7 @@ TEST(TorrentSession, ListensAndConnectsFromTheChosenAddress) {
   fixture::write_pattern_file(seed_data.path() / "a.bin", kSize);
   const auto created = create_torrent(seed_data.path() / "a.bin");
   ASSERT_TRUE(created);
-  auto seeder = TorrentSession::open(loopback(seed_home.path()));
+  auto seeder = open_lab_session(loopback(seed_home.path()), {});
   ASSERT_TRUE(seeder);
   ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = seed_data.path()}));
   const std::string peer = "127.0.0.1:" + std::to_string((*seeder)->port());
