@@ -7,6 +7,7 @@
 #include "cli/console.h"
 #include "cli/download_service.h"
 #include "cli/progress_printer.h"
+#include "torrent/torrent_session.h"
 
 #include <asio/awaitable.hpp>
 
@@ -36,7 +37,7 @@ struct CommandContext {
   LinkResolver* resolver = nullptr;         // null: no debrid step
   std::function<std::unique_ptr<PassTimer>()> make_timer{};  // the printer's ticks and Ctrl+C
   const tools_install::ReleaseSources* tool_sources = nullptr;  // null: the publishers' services
-  bool torrent_loopback_only = false;  // torrent sessions stay on 127.0.0.1 (no DHT, discovery or port mapping)
+  torrent::SessionOpener open_torrent_session{};  // empty: torrent::TorrentSession::open
   // The automation commands' exchange with the running program; empty: the channel of ipc.json.
   std::function<std::expected<std::string, std::string>(const ipc::LaunchRequest&)> send_envelope{};
 };

@@ -154,7 +154,7 @@ int run(const std::vector<std::string>& remaining, const Services& services) {
   context.resolver = services.resolver;
   context.make_timer = services.make_timer;
   context.tool_sources = services.tool_sources;
-  context.torrent_loopback_only = services.torrent_loopback_only;
+  context.open_torrent_session = services.open_torrent_session;
   context.send_envelope = services.send_envelope;
   if (!context.make_timer) context.make_timer = [] { return make_interrupt_timer(std::chrono::milliseconds(500)); };
 

@@ -37,8 +37,9 @@ struct Services {
   std::function<std::unique_ptr<PassTimer>()> make_timer{};
   // Where the tool installs look; none: the publishers' release services.
   const tools_install::ReleaseSources* tool_sources = nullptr;
-  // Torrent sessions on 127.0.0.1 only, without DHT, local discovery or port mapping.
-  bool torrent_loopback_only = false;
+  // Opens the torrent commands' sessions; empty: torrent::TorrentSession::open. Tests open theirs
+  // on 127.0.0.1 only.
+  torrent::SessionOpener open_torrent_session{};
   // The automation commands' exchange; empty: ipc::send_envelope_text.
   std::function<std::expected<std::string, std::string>(const ipc::LaunchRequest&)> send_envelope{};
 };

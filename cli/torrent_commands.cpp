@@ -46,7 +46,8 @@ class CliTorrentSession {
   fs::path home_;
 };
 
-std::expected<std::unique_ptr<CliTorrentSession>, CommandError> open_torrent_session(bool loopback_only) {
+std::expected<std::unique_ptr<CliTorrentSession>, CommandError> open_torrent_session(
+    const torrent::SessionOpener& open) {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::random_device seed;
   std::mt19937 random(seed());
@@ -64,8 +65,7 @@ std::expected<std::unique_ptr<CliTorrentSession>, CommandError> open_torrent_ses
   }
   torrent::SessionConfig config;
   config.home = home;
-  config.loopback_only = loopback_only;
-  auto session = torrent::TorrentSession::open(config);
+  auto session = open ? open(config) : torrent::TorrentSession::open(config);
   if (!session) {
     fs::remove_all(home, ec);
     return std::unexpected(failure(session.error()));
@@ -86,8 +86,9 @@ struct Listing {
   torrent::ListedTorrent torrent;
 };
 
-std::expected<Listing, CommandError> open_and_list(const std::string& source_text, bool loopback_only) {
-  auto session = open_torrent_session(loopback_only);
+std::expected<Listing, CommandError> open_and_list(const std::string& source_text,
+                                                   const torrent::SessionOpener& open) {
+  auto session = open_torrent_session(open);
   if (!session) return std::unexpected(std::move(session.error()));
   auto source = read_torrent_source(source_text);
   if (!source) return std::unexpected(std::move(source.error()));
@@ -142,7 +143,7 @@ asio::awaitable<CommandResult> torrent_create(const TorrentCreate& command, bool
 }
 
 asio::awaitable<CommandResult> torrent_info(const TorrentInfo& command, bool json, CommandContext& context) {
-  auto listing = open_and_list(command.source, context.torrent_loopback_only);
+  auto listing = open_and_list(command.source, context.open_torrent_session);
   if (!listing) co_return std::unexpected(std::move(listing.error()));
   const auto& listed = listing->torrent;
   const auto size = torrent::content_size(listed);
@@ -169,7 +170,7 @@ asio::awaitable<CommandResult> torrent_info(const TorrentInfo& command, bool jso
 
 asio::awaitable<CommandResult> torrent_get(const TorrentGet& command, bool json, CommandContext& context) {
   Console& console = *context.console;
-  auto listing = open_and_list(command.source, context.torrent_loopback_only);
+  auto listing = open_and_list(command.source, context.open_torrent_session);
   if (!listing) co_return std::unexpected(std::move(listing.error()));
   auto& session = *listing->session;
   const auto& listed = listing->torrent;

@@ -16,6 +16,8 @@ packages=(
   libsecret-1-dev libre2-dev libbrotli-dev libicu-dev libldns-dev libxml2-dev
   # torrents; a tracker and a second client as peers of the swarm tests
   libtorrent-rasterbar-dev opentracker aria2
+  # torrent makers whose info hashes ours must match, and a reader of our .torrent files
+  mktorrent transmission-cli
   # crash dumps: the tools that must open them
   elfutils gdb
   # test peers and services

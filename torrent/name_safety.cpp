@@ -3,7 +3,9 @@
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utf8.h>
 
+#include <cstdint>
 #include <unordered_set>
 
 namespace torrent {
@@ -17,6 +19,22 @@ constexpr std::string_view kDevice = "a Windows device name (CON, NUL, COM1\u202
 constexpr std::string_view kNoName = "a file without a name";
 constexpr std::string_view kSameName = "two files with the same name";
 constexpr std::string_view kCaseName = "two files whose names differ only by letter case";
+constexpr std::string_view kNotText = "a name that isn't valid UTF-8 text";
+constexpr std::string_view kTooLong = "a name longer than 255 bytes";
+
+// The longest name a Linux file system takes for one path component, in bytes.
+constexpr std::size_t kMaxNameBytes = 255;
+
+bool is_valid_utf8(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto length = static_cast<int32_t>(text.size());
+  for (int32_t i = 0; i < length;) {
+    UChar32 c = 0;
+    U8_NEXT(bytes, i, length, c);
+    if (c < 0) return false;
+  }
+  return true;
+}
 
 // The code points of a UTF-8 text; a broken sequence counts as U+FFFD.
 std::u32string code_points(std::string_view text) {
@@ -46,6 +64,14 @@ bool is_device_name(std::u32string stem) {
   return (digit >= U'0' && digit <= U'9') || digit == U'\u00B9' || digit == U'\u00B2' || digit == U'\u00B3';
 }
 
+// The path as text for a message: a broken sequence shows as U+FFFD.
+std::string shown_text(std::string_view text) {
+  const icu::UnicodeString wide = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  std::string out;
+  wide.toUTF8String(out);
+  return out;
+}
+
 std::string lower_case(std::string_view text) {
   icu::UnicodeString wide = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
   wide.toLower(icu::Locale::getRoot());
@@ -58,6 +84,9 @@ std::string lower_case(std::string_view text) {
 
 std::optional<std::string_view> unsafe_name_reason(std::string_view component, bool windows_rules) {
   if (component.empty() || component == "." || component == "..") return kEmptyName;
+  // A name the engine cannot take as it stands would be renamed or fail at the first write.
+  if (!is_valid_utf8(component)) return kNotText;
+  if (component.size() > kMaxNameBytes) return kTooLong;
   const std::u32string chars = code_points(component);
   for (const char32_t c : chars) {
     if (c == U'/' || c == U'\\' || c <= 0x1F || (c >= 0x7F && c <= 0x9F)) return kSeparator;
@@ -84,7 +113,7 @@ std::optional<std::pair<std::string, std::string_view>> find_unsafe_file(const s
     }
     if (file.components.empty()) return std::pair{std::move(path), kNoName};
     for (const auto& part : file.components) {
-      if (const auto reason = unsafe_name_reason(part, windows_rules)) return std::pair{std::move(path), *reason};
+      if (const auto reason = unsafe_name_reason(part, windows_rules)) return std::pair{shown_text(path), *reason};
     }
     if (!keys.insert(ignore_case ? lower_case(path) : path).second) {
       return std::pair{std::move(path), ignore_case ? kCaseName : kSameName};

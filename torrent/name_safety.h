@@ -10,8 +10,8 @@
 
 namespace torrent {
 
-// The reason a path component is unsafe, or none. Without `windows_rules` only the empty/dot
-// and separator/control rules apply.
+// The reason a path component is unsafe, or none. Without `windows_rules` only the empty/dot,
+// UTF-8, length (255 bytes) and separator/control rules apply.
 [[nodiscard]] std::optional<std::string_view> unsafe_name_reason(std::string_view component, bool windows_rules);
 
 // One file as the check sees it: its path components and whether it is a padding file.
@@ -21,7 +21,7 @@ struct NamedFile {
 };
 
 // The first problem of the list as (path joined with "/", reason), or none. Padding files are
-// skipped entirely.
+// skipped entirely. The path shows a broken UTF-8 sequence as U+FFFD.
 [[nodiscard]] std::optional<std::pair<std::string, std::string_view>> find_unsafe_file(
     const std::vector<NamedFile>& files, bool windows_rules, bool ignore_case);
 

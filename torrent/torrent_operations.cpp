@@ -264,9 +264,9 @@ std::vector<PeerRow> TorrentSession::peer_list(const std::string& info_hash) {
                                          : ip.address().to_string() + ":" + std::to_string(ip.port());
       if (!peer.client.empty()) row.client = peer.client;
       if (peer.connection_type == lt::peer_info::standard_bittorrent) {
-        row.kind = (peer.flags & lt::peer_info::utp_socket) ? "utp" : "tcp";
-      } else if (peer.flags & lt::peer_info::i2p_socket) {
-        row.kind = "i2p";
+        // With a proxy every peer connection is made through it (incoming ones are refused).
+        const bool proxied = impl_->proxy_in_use && (peer.flags & lt::peer_info::local_connection);
+        row.kind = proxied ? "socks" : (peer.flags & lt::peer_info::utp_socket) ? "utp" : "tcp";
       }
       row.received = positive(peer.total_download);
       row.sent = positive(peer.total_upload);

@@ -25,7 +25,6 @@
 #include <libtorrent/torrent_status.hpp>
 #include <libtorrent/ip_filter.hpp>
 
-#include <unicode/unistr.h>
 
 #include <fmt/format.h>
 
@@ -35,14 +34,6 @@ namespace torrent {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string lossy_utf8(lt::string_view bytes) {
-  const icu::UnicodeString wide =
-      icu::UnicodeString::fromUTF8(icu::StringPiece(bytes.data(), static_cast<int32_t>(bytes.size())));
-  std::string out;
-  wide.toUTF8String(out);
-  return out;
-}
 
 using internal::hex_of;
 
@@ -68,7 +59,8 @@ std::optional<std::vector<NamedFile>> raw_files(const lt::bdecode_node& info) {
   std::vector<NamedFile> files;
   const auto list = info.dict_find_list("files");
   if (!list) {
-    std::string name = name_node ? lossy_utf8(name_node.string_value()) : std::string();
+    // Raw bytes: the name check refuses a name that is not UTF-8 rather than judging a repaired copy.
+    std::string name = name_node ? std::string(name_node.string_value()) : std::string();
     files.push_back({{name.empty() ? std::string("torrent-content") : std::move(name)}, false});
     return files;
   }
@@ -80,7 +72,7 @@ std::optional<std::vector<NamedFile>> raw_files(const lt::bdecode_node& info) {
     NamedFile out;
     out.padding = file.dict_find_string_value("attr").find('p') != std::string_view::npos;
     if (path) {
-      for (int j = 0; j < path.list_size(); ++j) out.components.push_back(lossy_utf8(path.list_string_value_at(j)));
+      for (int j = 0; j < path.list_size(); ++j) out.components.emplace_back(path.list_string_value_at(j));
     }
     files.push_back(std::move(out));
   }
@@ -359,13 +351,13 @@ void ProgressWatch::drop(const std::string& key) {
 
 }  // namespace internal
 
-TorrentSession::Impl::Impl(lt::session_params params, const SessionConfig& config)
+TorrentSession::Impl::Impl(lt::session_params params, const SessionConfig& config,
+                           std::shared_ptr<const internal::SessionTuning> tuning)
     : home(config.home),
       session_dir(config.home / "session"),
       default_folder(config.home / "unsorted"),
       proxy_in_use(config.proxy.has_value()),
-      allow_loopback_trackers(config.allow_loopback_trackers),
-      lab_peers(config.lab_peers),
+      tuning(std::move(tuning)),
       session(std::move(params)) {}
 
 TorrentSession::Impl::~Impl() { stop_worker(); }
@@ -393,6 +385,9 @@ void TorrentSession::Impl::save_entries() {
         // Gone meanwhile: the entry keeps the trackers it had.
       }
       list.push_back(entry);
+    }
+    for (const auto& [key, entry] : unloaded) {
+      if (!entries.contains(key)) list.push_back(entry);
     }
   }
   (void)write_session_entries(session_dir, list);
@@ -489,6 +484,11 @@ TorrentSession::TorrentSession(std::unique_ptr<Impl> impl) : impl_(std::move(imp
 TorrentSession::~TorrentSession() = default;
 
 std::expected<std::unique_ptr<TorrentSession>, TorrentError> TorrentSession::open(const SessionConfig& config) {
+  return internal::open_session(config, nullptr);
+}
+
+std::expected<std::unique_ptr<TorrentSession>, TorrentError> internal::open_session(
+    const SessionConfig& config, std::shared_ptr<const SessionTuning> tuning) {
   std::error_code ec;
   const auto session_dir = config.home / "session";
   std::filesystem::create_directories(session_dir, ec);
@@ -500,19 +500,15 @@ std::expected<std::unique_ptr<TorrentSession>, TorrentError> TorrentSession::ope
   lt::settings_pack pack;
   pack.set_str(lt::settings_pack::user_agent, "ZaroDownload/0.5");
   pack.set_int(lt::settings_pack::alert_mask, lt::alert_category::error | lt::alert_category::status);
-  // The address the session listens on: a bind address, else the adapter's, else loopback in a
-  // loopback-only session, else the engine's default (every interface).
-  const auto chosen = config.bind_address ? config.bind_address
-                      : config.adapter_address ? config.adapter_address
-                      : config.loopback_only ? std::optional<std::string>("127.0.0.1")
-                                             : std::nullopt;
+  // The address the session listens on: a bind address, else the adapter's, else the engine's
+  // default (every interface).
+  const auto chosen = config.bind_address ? config.bind_address : config.adapter_address;
   const bool adapter = config.adapter_address.has_value();
   const bool bind_loopback = config.bind_address && is_loopback_text(*config.bind_address);
-  const bool outside = !config.loopback_only && !proxy;
-  const bool dht = outside && config.dht;
-  const bool listening = config.loopback_only || (config.incoming && !proxy);
+  const bool outside = !proxy;
+  const bool listening = config.incoming && !proxy;
   const bool mapping = outside && listening && config.port_mapping && !adapter && !bind_loopback;
-  pack.set_bool(lt::settings_pack::enable_dht, dht);
+  pack.set_bool(lt::settings_pack::enable_dht, outside && config.dht);
   pack.set_bool(lt::settings_pack::enable_lsd, outside && config.local_discovery && !adapter);
   pack.set_bool(lt::settings_pack::enable_upnp, mapping);
   pack.set_bool(lt::settings_pack::enable_natpmp, mapping);
@@ -530,7 +526,6 @@ std::expected<std::unique_ptr<TorrentSession>, TorrentError> TorrentSession::ope
     // Outgoing peer connections and the engine's HTTP requests leave from the adapter.
     pack.set_str(lt::settings_pack::outgoing_interfaces, *config.adapter_address);
   }
-  if (config.loopback_only) pack.set_bool(lt::settings_pack::allow_multiple_connections_per_ip, true);
   // The engine makes no tracker, DHT or uTP connections without a listen socket, so a session
   // that takes no incoming connections still opens one and turns every incoming peer away.
   pack.set_bool(lt::settings_pack::enable_incoming_tcp, listening);
@@ -545,11 +540,14 @@ std::expected<std::unique_ptr<TorrentSession>, TorrentError> TorrentSession::ope
   pack.set_int(lt::settings_pack::upload_rate_limit,
                static_cast<int>(std::min<std::uint32_t>(effective_rate(true, config.upload_limit), INT32_MAX)));
 
+  if (tuning) tuning->tune(pack);
+  const bool dht = pack.get_bool(lt::settings_pack::enable_dht);
+
   lt::session_params params(pack);
   if (dht) params.dht_state = internal::read_dht_state(config.home / "dht.json");
   std::unique_ptr<TorrentSession> out;
   try {
-    out.reset(new TorrentSession(std::make_unique<Impl>(std::move(params), config)));
+    out.reset(new TorrentSession(std::make_unique<TorrentSession::Impl>(std::move(params), config, std::move(tuning))));
   } catch (const std::exception& e) {
     return std::unexpected(other_error(e.what()));
   }
@@ -560,20 +558,27 @@ std::expected<std::unique_ptr<TorrentSession>, TorrentError> TorrentSession::ope
   // The kept torrents come back as they were left, their piece maps sparing a full check.
   for (auto& entry : read_session_entries(session_dir)) {
     const auto bytes = internal::read_file_bytes(kept_torrent_path(session_dir, entry.info_hash));
-    if (!bytes) continue;
+    if (!bytes) {
+      impl.unloaded.emplace(entry.info_hash, std::move(entry));
+      continue;
+    }
     auto info = checked_info(*bytes);
-    if (!info || hex_of((*info)->info_hashes().get_best()) != entry.info_hash) continue;
+    if (!info || hex_of((*info)->info_hashes().get_best()) != entry.info_hash) {
+      impl.unloaded.emplace(entry.info_hash, std::move(entry));
+      continue;
+    }
     auto add = add_params(*info, entry.save_path, entry.files, entry.paused);
     set_have_pieces(add, read_piece_map(piece_map_path(session_dir, entry.info_hash)));
-    for (const auto& peer : config.lab_peers) {
-      if (const auto endpoint = parse_peer(peer)) add.peers.push_back(*endpoint);
-    }
+    impl.add_tuned_peers(add);
     for (const auto& tracker : entry.trackers) {
       if (trackers::is_usable_tracker(tracker, proxy)) add.trackers.push_back(tracker);
     }
     lt::error_code add_error;
     const auto handle = impl.session.add_torrent(std::move(add), add_error);
-    if (add_error) continue;
+    if (add_error) {
+      impl.unloaded.emplace(entry.info_hash, std::move(entry));
+      continue;
+    }
     internal::apply_limits(handle, entry.download_limit, entry.upload_limit);
     internal::apply_piece_order(handle, entry.piece_order);
     impl.entries.emplace(entry.info_hash, std::move(entry));
@@ -589,7 +594,7 @@ std::expected<ListedTorrent, TorrentError> TorrentSession::list(const TorrentSou
                                                                std::shared_ptr<ListingRecord> progress) {
   if (progress) progress->dht = impl_->session.is_dht_running();
   if (source.kind == TorrentSource::Kind::TorrentBytes) {
-    const auto filtered = impl_->allow_loopback_trackers
+    const auto filtered = impl_->keeps_local_trackers()
                               ? std::nullopt
                               : trackers::filter_torrent_trackers(source.data, impl_->proxy_in_use);
     const std::string& bytes = filtered ? *filtered : source.data;
@@ -598,7 +603,7 @@ std::expected<ListedTorrent, TorrentError> TorrentSession::list(const TorrentSou
     return listing_of(**info, bytes);
   }
 
-  const std::string link = impl_->allow_loopback_trackers
+  const std::string link = impl_->keeps_local_trackers()
                                ? source.data
                                : trackers::filter_magnet_trackers(source.data, impl_->proxy_in_use);
   if (progress) progress->trackers = trackers::magnet_trackers(link).size();
@@ -678,7 +683,7 @@ std::expected<ListedTorrent, TorrentError> TorrentSession::list(const TorrentSou
 std::expected<std::string, TorrentError> TorrentSession::add(const std::string& given, const AddOptions& options) {
   if (auto problem = check_torrent_bytes(given)) return std::unexpected(std::move(*problem));
   const auto filtered =
-      impl_->allow_loopback_trackers ? std::nullopt : trackers::filter_torrent_trackers(given, impl_->proxy_in_use);
+      impl_->keeps_local_trackers() ? std::nullopt : trackers::filter_torrent_trackers(given, impl_->proxy_in_use);
   const std::string& bytes = filtered ? *filtered : given;
   auto info = checked_info(bytes);
   if (!info) return std::unexpected(std::move(info.error()));
@@ -686,11 +691,10 @@ std::expected<std::string, TorrentError> TorrentSession::add(const std::string& 
   auto params = add_params(*info, options.folder, options.files, false);
   // A torrent added paused still has its files checked; it stops once the check is done.
   if (options.start_paused) params.flags |= lt::torrent_flags::stop_when_ready;
-  for (const auto& peers : {options.peers, impl_->lab_peers}) {
-    for (const auto& peer : peers) {
-      if (const auto endpoint = parse_peer(peer)) params.peers.push_back(*endpoint);
-    }
+  for (const auto& peer : options.peers) {
+    if (const auto endpoint = parse_peer(peer)) params.peers.push_back(*endpoint);
   }
+  impl_->add_tuned_peers(params);
   const std::lock_guard add_lock(impl_->add_mutex);
   const bool held = impl_->find(expected).has_value();
   if (!held) set_have_pieces(params, read_piece_map(piece_map_path(impl_->session_dir, expected)));

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,13 +28,6 @@ struct SessionConfig {
   bool port_mapping = true;  // UPnP and NAT-PMP
   bool dht = true;
   bool local_discovery = true;
-  // Only the loopback interface: no DHT, discovery or port mapping whatever the switches say.
-  // Tests use it so that nothing leaves the machine.
-  bool loopback_only = false;
-  // Tests only, never set from the user's settings: trackers on this computer are kept, so a swarm
-  // on 127.0.0.1 can meet through a real tracker (the tracker rule is then not applied to what is
-  // listed or added).
-  bool allow_loopback_trackers = false;
   // "host:port" of a SOCKS5 proxy for peers and trackers: no DHT, discovery or incoming
   // connections, and udp trackers are not usable.
   std::optional<std::string> proxy{};
@@ -46,9 +40,6 @@ struct SessionConfig {
   std::uint16_t port = 0;                              // 0: any free port
   std::uint64_t download_limit = 0;                    // session-wide, bytes per second, 0 unlimited
   std::uint64_t upload_limit = 0;
-  // "address:port" of peers every torrent of the session connects to, also after a restart; for
-  // swarms on this computer without a tracker.
-  std::vector<std::string> lab_peers{};
 };
 
 // Bytes per second the engine is given: 0 (unlimited) when off or 0, else at least 16,384 and at
@@ -106,6 +97,18 @@ struct AddOptions {
   std::vector<std::string> peers{};                      // "address:port" to connect to first
   bool start_paused = false;  // its files are checked, then it stays paused until resumed
 };
+
+class TorrentSession;
+// How a caller opens sessions: `TorrentSession::open`, or a test's own opener.
+using SessionOpener =
+    std::function<std::expected<std::unique_ptr<TorrentSession>, TorrentError>(const SessionConfig& config)>;
+
+namespace internal {
+class SessionTuning;
+// `open` with a tuning (none for the program's sessions).
+[[nodiscard]] std::expected<std::unique_ptr<TorrentSession>, TorrentError> open_session(
+    const SessionConfig& config, std::shared_ptr<const SessionTuning> tuning);
+}  // namespace internal
 
 class TorrentSession {
  public:
@@ -165,6 +168,8 @@ class TorrentSession {
   void stop();
 
  private:
+  friend std::expected<std::unique_ptr<TorrentSession>, TorrentError> internal::open_session(
+      const SessionConfig& config, std::shared_ptr<const internal::SessionTuning> tuning);
   struct Impl;
   explicit TorrentSession(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;

@@ -15,7 +15,8 @@ void RunningJob::stop() const {
 
 void RunningJob::set_speed_limit(std::optional<std::uint64_t> bytes_per_second) const {
   if (transfer_) return debrid_torrents::set_speed_limit(*transfer_, bytes_per_second);
-  if (!torrent_ && !tool_) download::set_speed_limit(handle_, bytes_per_second);
+  if (torrent_) return torrent_->set_download_limit(bytes_per_second);
+  if (!tool_) download::set_speed_limit(handle_, bytes_per_second);
 }
 
 download::DownloadProgress RunningJob::snapshot() const {

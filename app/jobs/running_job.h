@@ -40,8 +40,8 @@ class RunningJob {
   [[nodiscard]] const ToolJob* tool() const { return tool_.get(); }
   // Asks the job to stop and returns at once; the next poll sees it stopped.
   void stop() const;
-  // A new speed limit for an engine download or a debrid transfer (every later file of the
-  // transfer starts with it); torrents and tool runs take theirs through their own sessions.
+  // A new speed limit for an engine download, a torrent (its download limit in the session) or a
+  // debrid transfer (every later file of the transfer starts with it); tool runs keep theirs.
   void set_speed_limit(std::optional<std::uint64_t> bytes_per_second) const;
   // A copy of the job's progress, taken under the job's own lock.
   [[nodiscard]] download::DownloadProgress snapshot() const;

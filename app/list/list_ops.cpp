@@ -111,6 +111,7 @@ RowTexts list_row_texts(const App& app, const std::set<std::uint64_t>& queued, c
   RowFacts facts{.queued = queued.contains(entry.item.id), .extracting = false, .job = std::nullopt};
   if (entry.job) {
     RowJob job{.speed = entry.job->speed};
+    if (entry.item.torrent) job.peers = torrent_peers(entry);
     job.status.has_snapshot = entry.progress != nullptr;
     job.status.verifying = entry.progress && entry.progress->stage == download::DownloadStage::Verifying;
     facts.job = std::move(job);

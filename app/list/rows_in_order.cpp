@@ -8,7 +8,9 @@
 #include <set>
 
 #include "core/ascii.h"
+#include "app/jobs/running_job.h"
 #include "app/list/list_ops.h"
+#include "app/torrent/torrent_job.h"
 
 namespace app {
 
@@ -36,6 +38,12 @@ int compare_total(double a, double b) {
 }
 
 }  // namespace
+
+std::uint32_t torrent_peers(const ListEntry& entry) {
+  if (!entry.item.torrent || !entry.job || !entry.job->job) return 0;
+  const auto* torrent = entry.job->job->torrent();
+  return torrent != nullptr ? torrent->peers() : 0;
+}
 
 std::pair<double, std::string> sort_key(const ListEntry& entry, ListColumn column, bool in_queue) {
   const auto& item = entry.item;
@@ -66,7 +74,7 @@ std::pair<double, std::string> sort_key(const ListEntry& entry, ListColumn colum
     case ListColumn::source:
       return {item.torrent ? 1.0 : 0.0, {}};
     case ListColumn::peers:
-      return {0, {}};  // torrent peers join with the torrent session
+      return {static_cast<double>(torrent_peers(entry)), {}};
     case ListColumn::share_ratio:
       return {item.torrent && item.downloaded > 0
                   ? static_cast<double>(item.torrent->uploaded) / static_cast<double>(item.downloaded)

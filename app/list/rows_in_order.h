@@ -16,6 +16,9 @@ enum class ListColumn : std::uint8_t {
   file_name, q, size, status, time_left, transfer_rate, last_try, description, added, source, peers, share_ratio
 };
 
+// The peers of a download's running torrent job (the Peers column); 0 for other downloads.
+[[nodiscard]] std::uint32_t torrent_peers(const ListEntry& entry);
+
 // The sort key of one download for one column: a number, then a text for equal numbers.
 [[nodiscard]] std::pair<double, std::string> sort_key(const ListEntry& entry, ListColumn column, bool in_queue);
 

@@ -27,6 +27,9 @@
 #include "app/torrent/torrent_intake.h"
 #include "app/torrent/torrent_sharing.h"
 #include "app/torrent/torrents_state.h"
+#include "app/jobs/jobs.h"
+#include "app/list/list_ops.h"
+#include "app/list/rows_in_order.h"
 #include "app/jobs/origin_mark.h"
 #include "app/network/network_slots.h"
 #include "core/runtime.h"
@@ -37,6 +40,7 @@
 #include "testing/nginx.h"
 #include "testing/pattern.h"
 #include "torrent/torrent_create.h"
+#include "torrent/lab_session.h"
 #include "torrent/torrent_session.h"
 #include "feeds/rss/feeds_file.h"
 
@@ -60,8 +64,14 @@ std::optional<std::string> origin_of(const fs::path& file) {
 torrent::SessionConfig loopback(const fs::path& home) {
   torrent::SessionConfig config;
   config.home = home;
-  config.loopback_only = true;
   return config;
+}
+
+// A session opener for the torrent manager: loopback only, with `peers` for every torrent.
+torrent::SessionOpener lab_opener(std::vector<std::string> peers = {}) {
+  return [peers](const torrent::SessionConfig& config) {
+    return torrent::open_lab_session(config, {.peers = peers});
+  };
 }
 
 class AppTorrents : public ::testing::Test {
@@ -98,13 +108,12 @@ TEST_F(AppTorrents, AcceptedTorrentDownloadsOnceAndLeavesWithItsKeptFile) {
   fixture::write_pattern_file(data.path / "film.bin", kSize);
   const auto created = torrent::create_torrent(data.path / "film.bin");
   ASSERT_TRUE(created);
-  auto seeder = torrent::TorrentSession::open(loopback(seed_home.path));
+  auto seeder = torrent::open_lab_session(loopback(seed_home.path), {});
   ASSERT_TRUE(seeder);
   ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = data.path}));
 
   torrents::ensure_torrents(*app_);
-  app_->torrents->loopback_only = true;
-  app_->torrents->lab_peers = {"127.0.0.1:" + std::to_string((*seeder)->port())};
+  app_->torrents->open_session = lab_opener({"127.0.0.1:" + std::to_string((*seeder)->port())});
   torrents::AddTorrentRequest request{.torrent_bytes = created->bytes,
                                       .info_hash = created->info_hash,
                                       .name = "film.bin",
@@ -157,6 +166,56 @@ TEST_F(AppTorrents, AcceptedTorrentDownloadsOnceAndLeavesWithItsKeptFile) {
   EXPECT_TRUE(fs::exists(target.path / "film.bin"));
 }
 
+TEST_F(AppTorrents, StartedTorrentOpensItsWindowShowsItsPeersAndFollowsSpeedLimits) {
+  const TempFolder seed_home, data, target;
+  constexpr std::uint64_t kSize = 4 * 1024 * 1024;
+  fixture::write_pattern_file(data.path / "clip.bin", kSize);
+  const auto created = torrent::create_torrent(data.path / "clip.bin");
+  ASSERT_TRUE(created);
+  auto seeder = torrent::open_lab_session(loopback(seed_home.path), {});
+  ASSERT_TRUE(seeder);
+  ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = data.path}));
+  torrents::ensure_torrents(*app_);
+  app_->torrents->open_session = lab_opener({"127.0.0.1:" + std::to_string((*seeder)->port())});
+  torrents::AddTorrentRequest request{.torrent_bytes = created->bytes,
+                                      .info_hash = created->info_hash,
+                                      .name = "clip.bin",
+                                      .folder = target.path,
+                                      .size = kSize,
+                                      .start_now = false};
+  ASSERT_EQ(torrents::add_accepted_torrent(*app_, request), torrents::AddTorrentOutcome::Added);
+  const auto id = app_->items[0].item.id;
+  ASSERT_FALSE(app_->items[0].job);
+  EXPECT_EQ(app::sort_key(app_->items[0], app::ListColumn::peers, false).first, 0.0);
+  // Slow enough that the download still runs while the test looks at it.
+  app_->items[0].item.own_limit = 16384;
+
+  app::start_download(*app_, id, true);
+  ASSERT_TRUE(app_->items[0].job);
+  EXPECT_TRUE(app_->items[0].item.last_try.has_value());
+  EXPECT_EQ(std::count_if(app_->progress_windows.begin(), app_->progress_windows.end(),
+                          [id](const app::ProgressWindow& w) { return w.id == id; }),
+            1);
+
+  // The seeder shows in the Peers column and its sort key.
+  ASSERT_TRUE(step_until([&] { return app::sort_key(app_->items[0], app::ListColumn::peers, false).first == 1.0; }));
+  EXPECT_EQ(app::list_row_texts(*app_, {}, app_->items[0]).peers, "1");
+
+  // A new limit reaches the torrent in the session, and taking it away lifts it.
+  const auto limits = [&] {
+    const auto session = app_->torrents->running();
+    return session ? session->limits(created->info_hash) : std::nullopt;
+  };
+  ASSERT_TRUE(step_until([&] { return limits().has_value(); }));
+  app_->items[0].job->job->set_speed_limit(40000);
+  ASSERT_TRUE(step_until([&] { return limits() && limits()->download_on && limits()->download_rate == 40000; }, 10s));
+  // Read at once: unlimited, the download may finish and leave the session soon after.
+  app_->items[0].job->job->set_speed_limit(std::nullopt);
+  const auto lifted = limits();
+  ASSERT_TRUE(lifted);
+  EXPECT_FALSE(lifted->download_on);
+}
+
 TEST_F(AppTorrents, RemovalAskedWithoutASessionIsCarriedOutAtTheNextStart) {
   const TempFolder home, data;
   fixture::write_pattern_file(data.path / "a.bin", 40000);
@@ -190,11 +249,13 @@ TEST_F(AppTorrents, BlockListIsFetchedConvertedAndBacksOffAfterAFailure) {
   entry.item.torrent = store::TorrentSpec{.hash = std::string(40, 'a')};
   app_->items.push_back(std::move(entry));
 
-  app_->settings.torrent_blocklist = " " + nginx.url("/list.txt") + " ";
+  // Unicode white space around a pasted address (a no-break and an ideographic space) is not part of it.
+  app_->settings.torrent_blocklist = "\u00A0" + nginx.url("/list.txt") + " \u3000";
   ASSERT_TRUE(step_until(
       [&] { return fs::exists(folder / "blocklist.source") && !app_->torrent_upkeep->blocklist->busy; }, 20s));
   std::ifstream stored(folder / "blocklist.p2p");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stored), {}), "vorq:1.2.3.0-1.2.3.255\n");
+  EXPECT_EQ(fixture::read_text_file(folder / "blocklist.source"), nginx.url("/list.txt"));
   EXPECT_FALSE(torrents::blocklist_needs_refresh(folder, nginx.url("/list.txt"), fs::file_time_type::clock::now()));
   EXPECT_TRUE(torrents::blocklist_needs_refresh(folder, nginx.url("/list.txt"),
                                                 fs::file_time_type::clock::now() + std::chrono::hours(24 * 7)));
@@ -229,7 +290,7 @@ TEST_F(AppTorrents, FeedRuleAddsItsTorrentFileOnceWithItsKeptCopy) {
       << "<rss version=\"2.0\"><channel><title>Shows</title><item><title>Show S01E01</title><guid>e1</guid>"
          "<enclosure type=\"application/x-bittorrent\" url=\"" + nginx.url("/e1.torrent") + "\"/></item></channel></rss>";
   torrents::ensure_torrents(*app_);
-  app_->torrents->loopback_only = true;
+  app_->torrents->open_session = lab_opener();
   auto& store = app_->feeds->store;
   ASSERT_TRUE(rss::add_feed(store, nginx.url("/shows.xml")).has_value());
   store.feeds[0].fetched_ok = 1;  // read before: its articles are new
@@ -263,7 +324,7 @@ TEST_F(AppTorrents, FinishedTorrentsShareOnWhileKeepSharingIsOnAndLeaveWhenItGoe
   const auto& hash = created->info_hash;
   // A torrent downloaded in an earlier run: in the saved session, its file complete on disk.
   torrents::ensure_torrents(*app_);
-  app_->torrents->loopback_only = true;
+  app_->torrents->open_session = lab_opener();
   torrents::hand_session_config(*app_);
   {
     auto session = app_->torrents->start_session({});
@@ -295,18 +356,23 @@ TEST_F(AppTorrents, FinishedTorrentsShareOnWhileKeepSharingIsOnAndLeaveWhenItGoe
 }
 
 TEST_F(AppTorrents, SeedingPolicyKeepsUnfinishedAndSharingTorrents) {
-  const auto add = [&](std::string hash, store::DownloadStatus status, std::uint64_t uploaded) {
+  const auto add = [&](std::string hash, store::DownloadStatus status, std::uint64_t uploaded,
+                       std::uint64_t downloaded = 100, std::uint64_t size = 100) {
     app::ListEntry entry;
     entry.item.id = app_->items.size() + 1;
     entry.item.status = status;
-    entry.item.downloaded = 100;
-    entry.item.size = 100;
+    entry.item.downloaded = downloaded;
+    entry.item.size = size;
     entry.item.torrent = store::TorrentSpec{.hash = std::move(hash), .uploaded = uploaded};
     app_->items.push_back(std::move(entry));
   };
   add("a", store::DownloadStatus::stopped, 0);
   add("b", store::DownloadStatus::complete, 50);
   add("c", store::DownloadStatus::complete, 300);
+  // The ratio is over the bytes downloaded, not the size: 150 of 50 is 3.0 although the size is 400.
+  add("d", store::DownloadStatus::complete, 150, 50, 400);
+  // Nothing downloaded: the ratio sets no limit.
+  add("e", store::DownloadStatus::complete, 500, 0, 100);
   auto policy = torrents::seeding_policy(*app_);
   EXPECT_EQ(policy.active, (std::set<std::string>{"a"}));
   app_->settings.torrent_keep_sharing = true;
@@ -317,10 +383,10 @@ TEST_F(AppTorrents, SeedingPolicyKeepsUnfinishedAndSharingTorrents) {
   policy = torrents::seeding_policy(*app_);
   EXPECT_EQ(policy.stop_ratio, 0.01);
   EXPECT_EQ(policy.stop_secs, 60u);
-  EXPECT_EQ(policy.active, (std::set<std::string>{"a"}));
+  EXPECT_EQ(policy.active, (std::set<std::string>{"a", "e"}));
   app_->settings.torrent_stop_ratio = 200;
   policy = torrents::seeding_policy(*app_);
-  EXPECT_EQ(policy.active, (std::set<std::string>{"a", "b"}));
+  EXPECT_EQ(policy.active, (std::set<std::string>{"a", "b", "e"}));
   app_->items.clear();
 }
 
@@ -406,7 +472,7 @@ TEST(TorrentSessionSettings, AdapterProxyAndLabPeers) {
   s.torrent_proxy = false;
   EXPECT_FALSE(torrents::session_settings(s, std::nullopt, std::nullopt));
   s.torrent_port = 0;
-  s.torrent_blocklist = "  ";
+  s.torrent_blocklist = " \u00A0\u2003 ";
   const auto config = torrents::session_settings(s, fs::path("/t"), "192.168.1.5");
   ASSERT_TRUE(config);
   EXPECT_EQ(config->adapter_address, "192.168.1.5");
@@ -445,7 +511,7 @@ TEST_F(AppTorrents, DetailsListChosenFilesAndMarksSkipFilesNotThere) {
   fixture::write_pattern_file(root / "two.bin", 50000);
   const auto created = torrent::create_torrent(root);
   ASSERT_TRUE(created);
-  auto session = torrent::TorrentSession::open(loopback(home.path));
+  auto session = torrent::open_lab_session(loopback(home.path), {});
   ASSERT_TRUE(session);
   ASSERT_TRUE((*session)->add(created->bytes, {.folder = root, .files = std::vector<std::uint64_t>{1}}));
   std::optional<torrents::TorrentDetails> details;
@@ -507,7 +573,7 @@ TEST_F(AppTorrents, ReadingATorrentDeliversOneOutcome) {
   fixture::write_pattern_file(data.path / "a.bin", 70000);
   const auto created = torrent::create_torrent(data.path / "a.bin");
   ASSERT_TRUE(created);
-  auto seeder = torrent::TorrentSession::open(loopback(seed_home.path));
+  auto seeder = torrent::open_lab_session(loopback(seed_home.path), {});
   ASSERT_TRUE(seeder);
   ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = data.path}));
   const std::string peer = "127.0.0.1:" + std::to_string((*seeder)->port());
@@ -518,7 +584,7 @@ TEST_F(AppTorrents, ReadingATorrentDeliversOneOutcome) {
 
   const auto read = [&](torrents::ReadRequest request) {
     auto manager = std::make_shared<torrents::TorrentsState>();
-    manager->loopback_only = true;
+    manager->open_session = lab_opener();
     manager->set_config(loopback(files.path / "home"));
     request.manager = manager;
     request.slot = std::make_shared<torrents::ReadSlot>();

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/tests/texts_env.h"
+#include "torrent/lab_session.h"
 #include "app/torrent/files_dialog_state.h"
 #include "app/torrent/torrent_list_entry.h"
 #include "app/torrent/torrents_state.h"
@@ -165,8 +166,8 @@ TEST_F(FilesDialog, FromTheKeptFileShowsWhatLiesOnDisk) {
 TEST_F(FilesDialog, FromTheRunningSessionTakesItsChoiceAndProgress) {
   torrent::SessionConfig config;
   config.home = home_.path;
-  config.loopback_only = true;
   state_.set_config(config);
+  state_.open_session = [](const torrent::SessionConfig& c) { return torrent::open_lab_session(c, {}); };
   auto session = state_.start_session({});
   ASSERT_TRUE(session) << session.error();
   ASSERT_TRUE((*session)->add(created_.bytes, {.folder = data_.path / "set", .files = std::vector<std::uint64_t>{1}}));

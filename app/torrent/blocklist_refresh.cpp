@@ -5,6 +5,7 @@
 #include "app/torrent/torrents_state.h"
 #include "core/log.h"
 #include "core/runtime.h"
+#include "core/white_space.h"
 #include "engine/download.h"
 #include "engine/files/state.h"
 #include "engine/files/state_load.h"
@@ -21,11 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string trimmed(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  return std::string(text);
-}
+// Unicode white space at both ends goes, as a pasted address may bring a no-break space.
+std::string trimmed(std::string_view text) { return std::string(white_space::trim(text)); }
 
 logging::Logger log() { return logging::get("zarodownload::torrents"); }
 

@@ -7,6 +7,8 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace torrents {
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 // Extra peers every torrent download connects to in the off-screen test mode (VORQ_OFFSCREEN=1),
 // read from VORQ_LAB_PEERS: "address:port" entries ("[v6]:port" for IPv6) separated by commas.
+// Compiled into the test executable only; the program reads neither variable.
 
 #include <string>
 #include <string_view>

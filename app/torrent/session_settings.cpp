@@ -1,6 +1,7 @@
 #include "app/torrent/session_settings.h"
 
 #include "core/ascii.h"
+#include "core/white_space.h"
 
 namespace torrents {
 
@@ -33,7 +34,7 @@ std::optional<torrent::SessionConfig> session_settings(const settings::Settings&
     config.proxy = torrent_proxy_address(s);
     if (!config.proxy) return std::nullopt;
   }
-  if (!ascii::trim(s.torrent_blocklist).empty()) config.block_list = *folder / "blocklist.p2p";
+  if (!white_space::is_blank(s.torrent_blocklist)) config.block_list = *folder / "blocklist.p2p";
   config.adapter_address = std::move(adapter_address);
   config.port = s.torrent_port;
   config.incoming = s.torrent_incoming;

@@ -88,7 +88,6 @@ void hand_session_config(app::App& app) {
   // An adapter that is not connected gives no address here; the session start reports it.
   auto adapter = adapter_bind_address(settings::current_adapter());
   auto config = session_settings(app.settings, torrents_folder(), adapter ? std::move(*adapter) : std::nullopt);
-  if (config) config->loopback_only = app.torrents->loopback_only;
   app.torrents->set_config(std::move(config));
 }
 
@@ -103,15 +102,9 @@ void start_torrent_job(app::App& app, app::ListEntry& entry, bool open_window) {
   start.download_limit = item.own_limit ? item.own_limit : app::global_limit_value(app.settings);
   start.sharing = item.status == store::DownloadStatus::complete;
   auto job = TorrentJob::start(app.torrents, std::move(start));
-  entry.job = app::JobSlot{.job = std::make_shared<app::RunningJob>(std::move(job)),
-                           .sampled_at = app.clocks.steady(),
-                           .sampled_bytes = item.downloaded};
-  entry.progress.reset();
-  item.status = store::DownloadStatus::downloading;
-  item.error.reset();
   app::push_message(app, item, item.downloaded != 0 ? "Resumed" : "Started");
-  app.dirty = true;
-  (void)open_window;
+  // The same finish as every other kind of job: last try, status, and the progress window asked for.
+  app::finish_job_start(app, entry, std::make_shared<app::RunningJob>(std::move(job)), item.downloaded, open_window);
 }
 
 void forget_removed_torrent(app::App& app, const store::Item& item, bool with_files) {
@@ -141,9 +134,10 @@ SeedingPolicy seeding_policy(const app::App& app) {
       continue;
     }
     if (!s.torrent_keep_sharing) continue;
-    const auto size = item.size.value_or(0);
-    const bool ratio_ok = !out.stop_ratio || size == 0 ||
-                          static_cast<double>(item.torrent->uploaded) / static_cast<double>(size) < *out.stop_ratio;
+    // The share ratio is uploaded over downloaded bytes; with nothing downloaded it sets no limit.
+    const bool ratio_ok = !out.stop_ratio || item.downloaded == 0 ||
+                          static_cast<double>(item.torrent->uploaded) / static_cast<double>(item.downloaded) <
+                              *out.stop_ratio;
     const bool time_ok = !out.stop_secs || item.torrent->seeded_secs < *out.stop_secs;
     if (ratio_ok && time_ok) out.active.insert(item.torrent->hash);
   }

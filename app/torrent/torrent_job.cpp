@@ -4,6 +4,9 @@
 #include "app/torrent/torrent_details.h"
 #include "torrent/torrent_source.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace torrents {
 
 torrent::PieceOrder TorrentJob::piece_order(bool in_order, bool ends_first) {
@@ -43,7 +46,7 @@ void TorrentJob::run(std::set<std::string> keep) {
     } else if (!bytes) {
       failure = i18n::tr("the .torrent file kept for it is gone");
     } else {
-      const auto added = (*session)->add(*bytes, {.folder = spec_.folder, .files = spec_.files, .peers = state_->lab_peers});
+      const auto added = (*session)->add(*bytes, {.folder = spec_.folder, .files = spec_.files});
       if (!added) failure = torrent::error_text(added.error());
     }
   } else {
@@ -97,6 +100,12 @@ void TorrentJob::set_limits(std::optional<std::uint64_t> download, std::optional
   if (phase_ == Phase::Ready) apply(*session_);
 }
 
+void TorrentJob::set_download_limit(std::optional<std::uint64_t> download) {
+  const std::lock_guard lock(mutex_);
+  download_limit_ = download;
+  if (phase_ == Phase::Ready) apply(*session_);
+}
+
 void TorrentJob::set_piece_order(torrent::PieceOrder order) {
   const std::lock_guard lock(mutex_);
   order_ = order;
@@ -126,6 +135,8 @@ download::DownloadProgress TorrentJob::progress() {
   if (phase_ == Phase::Ready) {
     if (auto read = session_->status(hash_)) status = std::move(*read);
   }
+  peers_.store(status ? static_cast<std::uint32_t>(std::min<std::uint64_t>(status->peers, UINT32_MAX)) : 0,
+               std::memory_order_relaxed);
   const auto fill = [&](std::uint64_t done, std::uint64_t total) {
     out.downloaded = done;
     out.size = total;

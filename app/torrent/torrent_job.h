@@ -31,8 +31,12 @@ class TorrentJob {
 
   // Phase 0 starting, 1 downloading, 2 checking, 4 finished, 5 failed, 6 stopped, as stages.
   [[nodiscard]] download::DownloadProgress progress();
+  // The peers the torrent was connected to at the last `progress`; 0 before it runs.
+  [[nodiscard]] std::uint32_t peers() const { return peers_.load(std::memory_order_relaxed); }
   void stop();
   void set_limits(std::optional<std::uint64_t> download, std::optional<std::uint64_t> upload);
+  // A new download limit (none: unlimited); the upload limit stays.
+  void set_download_limit(std::optional<std::uint64_t> download);
   void set_piece_order(torrent::PieceOrder order);
   [[nodiscard]] SessionPtr session();
   // What the torrent tabs show; the empty record until the session holds the torrent.
@@ -67,6 +71,7 @@ class TorrentJob {
   std::optional<std::uint64_t> upload_limit_;
   torrent::PieceOrder order_ = torrent::PieceOrder::Normal;
   std::optional<std::pair<std::uint64_t, std::uint64_t>> last_;  // done, total
+  std::atomic<std::uint32_t> peers_{0};
   // The furthest the torrent got: 1 downloading, 2 seeding. Its files are marked as downloaded
   // from the Internet once on reaching each.
   std::uint8_t reached_ = 0;

@@ -7,6 +7,7 @@
 #include "app/torrent/torrent_intake.h"
 #include "app/torrent/torrent_sharing.h"
 #include "app/torrent/torrents_state.h"
+#include "core/white_space.h"
 
 #include <fmt/format.h>
 
@@ -164,7 +165,7 @@ void handle_torrent_results(app::App& app) {
     for (const auto& entry : app.items) any_job = any_job || (entry.item.torrent && entry.job.has_value());
   }
 
-  if (!s.torrent_blocklist.empty()) refresh_blocklist_if_needed(app, s.torrent_blocklist);
+  if (!white_space::is_blank(s.torrent_blocklist)) refresh_blocklist_if_needed(app, s.torrent_blocklist);
 
   // An idle session is shut down after 60 s (or, with the setting off, only to take a new
   // configuration), never while anything checks or the add window is open.

@@ -3,7 +3,6 @@
 #include "app/network/network_slots.h"
 #include "app/texts/ui_language.h"
 #include "app/torrent/adapter_bind.h"
-#include "app/torrent/lab_peers.h"
 #include "app/torrent/session_settings.h"
 #include "ipc/data_folder.h"
 #include "torrent/torrent_key.h"
@@ -15,7 +14,7 @@ namespace {
 
 bool same_config(const torrent::SessionConfig& a, const torrent::SessionConfig& b) {
   return a.home == b.home && a.incoming == b.incoming && a.port_mapping == b.port_mapping && a.dht == b.dht &&
-         a.local_discovery == b.local_discovery && a.loopback_only == b.loopback_only && a.proxy == b.proxy &&
+         a.local_discovery == b.local_discovery && a.proxy == b.proxy &&
          a.block_list == b.block_list && a.port == b.port && a.adapter_address == b.adapter_address &&
          a.bind_address == b.bind_address;
 }
@@ -78,8 +77,7 @@ std::expected<SessionPtr, std::string> TorrentsState::start_session(const std::s
     return std::unexpected(std::string(i18n::tr("Torrent settings say to use the proxy, but Proxy / Socks has no SOCKS5 proxy")));
   }
   config->adapter_address = std::move(*adapter);
-  config->lab_peers = !lab_peers.empty() ? lab_peers : torrents::lab_peers();
-  auto opened = torrent::TorrentSession::open(*config);
+  auto opened = open_session(*config);
   if (!opened) {
     return std::unexpected(
         fmt::format(fmt::runtime(i18n::tr("torrents could not start: {}")), torrent::error_text(opened.error())));

@@ -72,10 +72,10 @@ class TorrentsState {
 
   // Runs `work` off the UI thread (the App's blocking pool); tests may run it inline.
   std::function<void(std::function<void()>)> post = [](std::function<void()> work) { work(); };
-  // Test switches: extra peers for every torrent, and a session on the loopback interface only
-  // (no DHT, discovery or port mapping).
-  std::vector<std::string> lab_peers{};
-  bool loopback_only = false;
+  // Opens the session; tests put their own loopback sessions with extra peers here.
+  torrent::SessionOpener open_session = [](const torrent::SessionConfig& config) {
+    return torrent::TorrentSession::open(config);
+  };
 
  private:
   void apply_removals(const SessionPtr& session);

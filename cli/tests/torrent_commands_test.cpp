@@ -3,6 +3,7 @@
 #include "cli/tests/fakes.h"
 #include "testing/child_process.h"
 #include "testing/pattern.h"
+#include "torrent/lab_session.h"
 #include "torrent/torrent_create.h"
 #include "torrent/torrent_session.h"
 
@@ -27,7 +28,9 @@ TorrentRun run_torrent(const std::vector<std::string>& args) {
   testing::CapturedConsole c;
   Services services;
   services.console = &c.console;
-  services.torrent_loopback_only = true;
+  services.open_torrent_session = [](const torrent::SessionConfig& config) {
+    return torrent::open_lab_session(config, {});
+  };
   const int status = run(args, services);
   return {status, c.out.str(), c.err.str()};
 }
@@ -91,8 +94,7 @@ TEST_F(TorrentCommands, GetDownloadsAMagnetFromALoopbackSeeder) {
   ASSERT_TRUE(created);
   torrent::SessionConfig config;
   config.home = root_ / "seeder";
-  config.loopback_only = true;
-  auto seeder = torrent::TorrentSession::open(config);
+  auto seeder = torrent::open_lab_session(config, {});
   ASSERT_TRUE(seeder);
   const auto hash = (*seeder)->add(created->bytes, {.folder = data.parent_path()});
   ASSERT_TRUE(hash);

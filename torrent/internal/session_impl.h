@@ -1,6 +1,7 @@
 #pragma once
 // The inside of a TorrentSession, shared by the files that implement its operations.
 
+#include "torrent/internal/session_tuning.h"
 #include "torrent/session_file.h"
 #include "torrent/torrent_session.h"
 
@@ -44,13 +45,15 @@ struct TorrentSession::Impl {
   std::filesystem::path session_dir;
   std::filesystem::path default_folder;
   bool proxy_in_use = false;
-  bool allow_loopback_trackers = false;  // SessionConfig's test switch
-  std::vector<std::string> lab_peers;
+  std::shared_ptr<const internal::SessionTuning> tuning;  // a test session's; none in the program
   lt::session session;
 
   std::mutex add_mutex;  // one add (or re-add) at a time
   std::mutex entries_mutex;
   std::map<std::string, SessionEntry> entries;  // what is kept of each torrent, by key
+  // Entries of "session.json" this session could not load (say a .torrent file it could not read):
+  // saved as they were, so that the next start tries them again. Fixed after the start.
+  std::map<std::string, SessionEntry> unloaded;
 
   std::mutex pause_mutex;
   std::set<std::string> deferred_pauses;
@@ -61,7 +64,11 @@ struct TorrentSession::Impl {
   bool stopping = false;
   std::thread worker;  // deferred pauses and periodic saves
 
-  Impl(lt::session_params params, const SessionConfig& config);
+  Impl(lt::session_params params, const SessionConfig& config, std::shared_ptr<const internal::SessionTuning> tuning);
+  [[nodiscard]] bool keeps_local_trackers() const { return tuning && tuning->keeps_local_trackers(); }
+  void add_tuned_peers(lt::add_torrent_params& params) const {
+    if (tuning) tuning->add_peers(params);
+  }
   ~Impl();
 
   [[nodiscard]] std::optional<lt::torrent_handle> find(const std::string& key);

@@ -10,6 +10,14 @@ constexpr std::string_view kSeparator = "a separator or control character in a n
 constexpr std::string_view kReserved = "a character Windows doesn't allow in a name";
 constexpr std::string_view kTrailing = "a name ending with a dot or a space";
 constexpr std::string_view kDevice = "a Windows device name (CON, NUL, COM1\u2026)";
+constexpr std::string_view kNotText = "a name that isn't valid UTF-8 text";
+constexpr std::string_view kTooLong = "a name longer than 255 bytes";
+
+std::string repeated(std::string_view text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
 
 TEST(NameSafety, JudgesComponents) {
   struct Case {
@@ -50,6 +58,14 @@ TEST(NameSafety, JudgesComponents) {
       {"c\u00F3n", std::nullopt, std::nullopt},
       {"CON.", kTrailing, std::nullopt},
       {"ordinary name.txt", std::nullopt, std::nullopt},
+      {"latin1 caf\xE9.txt", kNotText, kNotText},
+      {"cut \xE2\x82", kNotText, kNotText},
+      {"overlong \xC0\xAF", kNotText, kNotText},
+      {std::string(255, 'a'), std::nullopt, std::nullopt},
+      {std::string(256, 'a'), kTooLong, kTooLong},
+      // The limit counts bytes, not characters: 128 two-byte letters are 256 bytes.
+      {repeated("\u00E9", 127), std::nullopt, std::nullopt},
+      {repeated("\u00E9", 128), kTooLong, kTooLong},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(unsafe_name_reason(c.component, true), c.windows) << c.component;

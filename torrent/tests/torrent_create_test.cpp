@@ -1,8 +1,10 @@
 #include "torrent/torrent_create.h"
 
+#include "testing/child_process.h"
 #include "testing/pattern.h"
 #include "torrent/tests/test_folder.h"
 
+#include <libtorrent/hex.hpp>
 #include <libtorrent/torrent_info.hpp>
 
 #include <gtest/gtest.h>
@@ -45,6 +47,43 @@ TEST(TorrentCreate, FolderListsItsFilesBelowIt) {
   ASSERT_EQ(info.num_files(), 2);
   EXPECT_EQ(info.total_size(), 1000 + 3 * 1024 * 1024);
   EXPECT_EQ(info.num_pieces(), 2);
+}
+
+// Another maker given the same piece size must describe the same file with the same info
+// section, so both name one torrent; and another client must read what we write.
+TEST(TorrentCreate, SingleFileMatchesMktorrent) {
+  const auto mktorrent = fixture::find_program("", "mktorrent");
+  if (!mktorrent) GTEST_SKIP() << "mktorrent is not installed (scripts/setup.sh installs it)";
+  const auto show = fixture::find_program("", "transmission-show");
+  struct Case {
+    const char* name;
+    std::uint64_t size;
+  };
+  const Case cases[] = {
+      {"one byte", 1},
+      {"exactly one piece", kCreatePieceLength},
+      {"uneven tail", 5 * kCreatePieceLength + 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const torrent_test::Folder dir;
+    const auto file = dir.path() / "data file.bin";
+    fixture::write_pattern_file(file, c.size);
+    const auto created = create_torrent(file);
+    ASSERT_TRUE(created) << created.error().message;
+    const auto theirs = dir.path() / "theirs.torrent";
+    const auto log = dir.path() / "mktorrent.log";
+    ASSERT_EQ(fixture::run_child({mktorrent->string(), "-l", "21", "-o", theirs.string(), file.string()}, log, ""), 0)
+        << fixture::read_text_file(log);
+    const auto their_info = parse(fixture::read_text_file(theirs));
+    EXPECT_EQ(lt::aux::to_hex(their_info.info_hashes().v1), created->info_hash);
+    if (!show) continue;
+    const auto ours = dir.path() / "ours.torrent";
+    fixture::write_text_file(ours, created->bytes);
+    const auto shown = dir.path() / "show.log";
+    ASSERT_EQ(fixture::run_child({show->string(), ours.string()}, shown, ""), 0) << fixture::read_text_file(shown);
+    EXPECT_NE(fixture::read_text_file(shown).find(created->info_hash), std::string::npos) << fixture::read_text_file(shown);
+  }
 }
 
 TEST(TorrentCreate, ReportsMissingAndNamelessInput) {

@@ -3,6 +3,8 @@
 #include "testing/child_process.h"
 #include "testing/opentracker.h"
 #include "testing/pattern.h"
+#include "testing/proxy_servers.h"
+#include "torrent/lab_session.h"
 #include "torrent/session_file.h"
 #include "torrent/torrent_create.h"
 #include "torrent/trackers.h"
@@ -47,7 +49,6 @@ std::string torrent_with_paths(const std::vector<std::vector<std::string>>& path
 SessionConfig loopback(const std::filesystem::path& home) {
   SessionConfig config;
   config.home = home;
-  config.loopback_only = true;
   return config;
 }
 
@@ -80,6 +81,8 @@ TEST(TorrentCheck, RefusesUnsafeNamesAndNonTorrents) {
       {{{"x:y"}}, "x:y"},
       {{{"Readme"}, {"README"}}, "README"},
       {{{"dir", "name "}}, "dir/name "},
+      {{{"ok.txt"}, {"dir", "caf\xE9.txt"}}, "dir/caf\uFFFD.txt"},
+      {{{"dir", std::string(300, 'n') + ".txt"}}, "dir/" + std::string(300, 'n') + ".txt"},
   };
   for (const auto& [paths, where] : cases) {
     const auto problem = check_torrent_bytes(torrent_with_paths(paths));
@@ -87,6 +90,10 @@ TEST(TorrentCheck, RefusesUnsafeNamesAndNonTorrents) {
     EXPECT_EQ(problem->kind, TorrentError::Kind::UnsafeName) << where;
     EXPECT_EQ(problem->path, where);
   }
+  const auto latin1 = check_torrent_bytes(torrent_with_paths({{"caf\xE9"}}));
+  ASSERT_TRUE(latin1);
+  EXPECT_EQ(error_text(*latin1),
+            "this torrent has a file name that isn't safe to write here: caf\uFFFD (a name that isn't valid UTF-8 text)");
   EXPECT_FALSE(check_torrent_bytes(torrent_with_paths({{"a"}, {"sub", "b"}})));
   const auto page = check_torrent_bytes("<!doctype html><html></html>");
   ASSERT_TRUE(page);
@@ -96,7 +103,7 @@ TEST(TorrentCheck, RefusesUnsafeNamesAndNonTorrents) {
 
 TEST(TorrentSession, ListsTorrentBytesAndRefusesBadMagnets) {
   const torrent_test::Folder home;
-  auto session = TorrentSession::open(loopback(home.path()));
+  auto session = open_lab_session(loopback(home.path()), {});
   ASSERT_TRUE(session) << error_text(session.error());
   const auto progress = std::make_shared<ListingRecord>();
   const auto listed =
@@ -132,7 +139,7 @@ TEST(TorrentSession, DownloadsFromALoopbackSeeder) {
   const auto created = create_torrent(root);
   ASSERT_TRUE(created);
 
-  auto seeder = TorrentSession::open(loopback(seed_home.path()));
+  auto seeder = open_lab_session(loopback(seed_home.path()), {});
   ASSERT_TRUE(seeder);
   const auto seed_listing = (*seeder)->list({TorrentSource::Kind::TorrentBytes, created->bytes}, 1s);
   ASSERT_TRUE(seed_listing);
@@ -143,7 +150,7 @@ TEST(TorrentSession, DownloadsFromALoopbackSeeder) {
   EXPECT_EQ(wait_for_finish(**seeder, *seeded).phase, TorrentPhase::Finished);
   const std::string peer = "127.0.0.1:" + std::to_string((*seeder)->port());
 
-  auto getter = TorrentSession::open(loopback(get_home.path()));
+  auto getter = open_lab_session(loopback(get_home.path()), {});
   ASSERT_TRUE(getter);
   // The magnet link names the seeder, which sends the file list.
   const auto progress = std::make_shared<ListingRecord>();
@@ -198,8 +205,7 @@ TEST(TorrentSession, DownloadsFromAnAria2Seeder) {
   ASSERT_EQ(fixture::wait_until_listening(pid, port, log, "aria2c"), fixture::ChildStart::kReady);
 
   auto config = loopback(get_home.path());
-  config.lab_peers = {"127.0.0.1:" + std::to_string(port)};
-  auto getter = TorrentSession::open(config);
+  auto getter = open_lab_session(config, {.peers = {"127.0.0.1:" + std::to_string(port)}});
   ASSERT_TRUE(getter);
   ASSERT_TRUE((*getter)->add(created->bytes, {.folder = target.path()}));
   const auto status = wait_for_finish(**getter, created->info_hash);
@@ -245,8 +251,7 @@ TEST(TorrentSession, DownloadsThroughAnOpentrackerSwarm) {
   // The usable-tracker rule drops a tracker on this computer; without the test switch nothing
   // would be asked.
   auto config = loopback(get_home.path());
-  config.allow_loopback_trackers = true;
-  auto getter = TorrentSession::open(config);
+  auto getter = open_lab_session(config, {.keep_local_trackers = true});
   ASSERT_TRUE(getter);
   // Listed from a magnet link that names only the tracker: the seeder is found through it.
   const auto progress = std::make_shared<ListingRecord>();
@@ -267,6 +272,36 @@ TEST(TorrentSession, DownloadsThroughAnOpentrackerSwarm) {
   fixture::stop_child(pid, 2s);
 }
 
+TEST(TorrentSession, KeepsEntriesItCouldNotLoadWhenItSaves) {
+  const torrent_test::Folder data, home;
+  fixture::write_pattern_file(data.path() / "a.bin", 1000);
+  const auto created = create_torrent(data.path() / "a.bin");
+  ASSERT_TRUE(created);
+  const auto session_dir = home.path() / "session";
+  std::filesystem::create_directories(session_dir);
+  // The kept .torrent of the first entry can't be read (a folder in its place), which the repair
+  // takes for a passing fault and keeps; the second loads normally.
+  const std::string unreadable(40, '0');
+  std::filesystem::create_directory(kept_torrent_path(session_dir, unreadable));
+  fixture::write_text_file(kept_torrent_path(session_dir, created->info_hash), created->bytes);
+  ASSERT_TRUE(write_session_entries(
+      session_dir, {{.info_hash = unreadable, .trackers = {"http://tracker.test/announce"}, .save_path = "/kept/here",
+                     .paused = true, .upload_limit = 20000},
+                    {.info_hash = created->info_hash, .save_path = data.path().string()}}));
+  auto session = open_lab_session(loopback(home.path()), {});
+  ASSERT_TRUE(session) << error_text(session.error());
+  EXPECT_EQ((*session)->hashes(), std::vector<std::string>{created->info_hash});
+  (*session)->save();
+  const auto saved = read_session_entries(session_dir);
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved[0].info_hash, unreadable);
+  EXPECT_EQ(saved[0].save_path, "/kept/here");
+  EXPECT_EQ(saved[0].trackers, std::vector<std::string>{"http://tracker.test/announce"});
+  EXPECT_TRUE(saved[0].paused);
+  EXPECT_EQ(saved[0].upload_limit, 20000u);
+  EXPECT_EQ(saved[1].info_hash, created->info_hash);
+}
+
 TEST(TorrentSession, TrackersOnThisComputerAreDroppedWithoutTheTestSwitch) {
   const torrent_test::Folder data, home;
   fixture::write_pattern_file(data.path() / "a.bin", 1000);
@@ -274,7 +309,7 @@ TEST(TorrentSession, TrackersOnThisComputerAreDroppedWithoutTheTestSwitch) {
   ASSERT_TRUE(created);
   const auto bytes = trackers::add_trackers(created->bytes, {"http://127.0.0.1:6969/announce"});
   ASSERT_TRUE(bytes);
-  auto session = TorrentSession::open(loopback(home.path()));
+  auto session = open_lab_session(loopback(home.path()), {});
   ASSERT_TRUE(session);
   ASSERT_TRUE((*session)->add(*bytes, {.folder = data.path()}));
   EXPECT_TRUE((*session)->tracker_list(created->info_hash).empty());
@@ -290,17 +325,17 @@ TEST(TorrentSession, SurvivesARestartMidDownloadAndRechecks) {
   fixture::write_pattern_file(file, kSize);
   const auto created = create_torrent(file);
   ASSERT_TRUE(created);
-  auto seeder = TorrentSession::open(loopback(seed_home.path()));
+  auto seeder = open_lab_session(loopback(seed_home.path()), {});
   ASSERT_TRUE(seeder);
   ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = seed_data.path()}));
   EXPECT_EQ(wait_for_finish(**seeder, created->info_hash).phase, TorrentPhase::Finished);
 
   auto config = loopback(get_home.path());
-  config.lab_peers = {"127.0.0.1:" + std::to_string((*seeder)->port())};
+  const LabSwitches lab{.peers = {"127.0.0.1:" + std::to_string((*seeder)->port())}};
   config.download_limit = 1024 * 1024;
   std::vector<bool> before;
   {
-    auto getter = TorrentSession::open(config);
+    auto getter = open_lab_session(config, lab);
     ASSERT_TRUE(getter);
     ASSERT_TRUE((*getter)->add(created->bytes, {.folder = target.path()}));
     EXPECT_EQ((*getter)->hashes(), std::vector<std::string>{created->info_hash});
@@ -328,7 +363,7 @@ TEST(TorrentSession, SurvivesARestartMidDownloadAndRechecks) {
     spoil.put('\xAA');
   }
   config.download_limit = 0;
-  auto again = TorrentSession::open(config);
+  auto again = open_lab_session(config, lab);
   ASSERT_TRUE(again);
   ASSERT_TRUE((*again)->has_torrent(created->info_hash));
   EXPECT_EQ((*again)->limits(created->info_hash), (TorrentLimits{true, 16384, false, 0}));
@@ -359,6 +394,50 @@ TEST(TorrentSession, SurvivesARestartMidDownloadAndRechecks) {
 namespace torrent {
 namespace {
 
+// Peers reached through the SOCKS5 proxy are listed as such; without one the kind is the socket's.
+TEST(TorrentSession, PeerListNamesTheConnectionKind) {
+  const torrent_test::Folder seed_home, seed_data;
+  fixture::write_pattern_file(seed_data.path() / "a.bin", 2 * 1024 * 1024);
+  const auto created = create_torrent(seed_data.path() / "a.bin");
+  ASSERT_TRUE(created);
+  auto seeder = open_lab_session(loopback(seed_home.path()), {});
+  ASSERT_TRUE(seeder);
+  ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = seed_data.path()}));
+  const std::string peer = "127.0.0.1:" + std::to_string((*seeder)->port());
+  const fixture::MicrosocksServer socks;
+
+  struct Case {
+    const char* name;
+    std::optional<std::string> proxy;
+    std::vector<std::string> kinds;
+  };
+  const Case cases[] = {
+      {"through the proxy", "127.0.0.1:" + std::to_string(socks.port()), {"socks"}},
+      {"direct", std::nullopt, {"tcp", "utp"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const torrent_test::Folder home, target;
+    auto config = loopback(home.path());
+    config.proxy = c.proxy;
+    config.download_limit = 16384;  // slow, so the peer is still there to look at
+    auto getter = open_lab_session(config, {});
+    ASSERT_TRUE(getter) << error_text(getter.error());
+    const auto hash = (*getter)->add(created->bytes, {.folder = target.path(), .peers = {peer}});
+    ASSERT_TRUE(hash);
+    std::vector<PeerRow> rows;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (rows.empty() && std::chrono::steady_clock::now() < deadline) {
+      rows = (*getter)->peer_list(*hash);
+      if (rows.empty()) std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_EQ(rows.size(), 1u) << socks.output();
+    ASSERT_TRUE(rows[0].kind);
+    EXPECT_NE(std::find(c.kinds.begin(), c.kinds.end(), *rows[0].kind), c.kinds.end()) << *rows[0].kind;
+    (*getter)->stop();
+  }
+}
+
 // A session bound to an adapter's address (or a bind address) listens there, connects out from
 // there and downloads; so does one that turns incoming connections away.
 TEST(TorrentSession, ListensAndConnectsFromTheChosenAddress) {
@@ -367,7 +446,7 @@ TEST(TorrentSession, ListensAndConnectsFromTheChosenAddress) {
   fixture::write_pattern_file(seed_data.path() / "a.bin", kSize);
   const auto created = create_torrent(seed_data.path() / "a.bin");
   ASSERT_TRUE(created);
-  auto seeder = TorrentSession::open(loopback(seed_home.path()));
+  auto seeder = open_lab_session(loopback(seed_home.path()), {});
   ASSERT_TRUE(seeder);
   ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = seed_data.path()}));
   const std::string peer = "127.0.0.1:" + std::to_string((*seeder)->port());
