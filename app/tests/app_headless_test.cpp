@@ -344,7 +344,8 @@ TEST_F(HeadlessApp, AutomationRefusalsAndQueues) {
     const char* answer;
   };
   const Case cases[] = {
-      {query(std::nullopt), R"j({"error":"unknown query None"})j"},
+      // Without a query it is a plain hand-off, which asks to show the window.
+      {query(std::nullopt), "refused: there is no window to show"},
       {query("x\"y"), R"j({"error":"unknown query Some(\"x\\\"y\")"})j"},
       {queue_action("main download queue"), R"j({"error":"no such queue","code":"unknown-queue"})j"},
       {queue_action("Main download queue"), R"j({"done":[],"skipped":[]})j"},
