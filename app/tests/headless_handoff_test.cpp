@@ -21,6 +21,7 @@
 #include "testing/nginx.h"
 #include "testing/pattern.h"
 #include "store/category_model.h"
+#include "torrent/lab_session.h"
 #include "torrent/torrent_create.h"
 #include "torrent/torrent_session.h"
 
@@ -181,10 +182,9 @@ TEST(HeadlessHandOffs, TorrentAddressesGoToTheTorrentWindow) {
   }
 }
 
-torrent::SessionConfig loopback(const fs::path& home) {
+torrent::SessionConfig seeder_config(const fs::path& home) {
   torrent::SessionConfig config;
   config.home = home;
-  config.loopback_only = true;
   return config;
 }
 
@@ -202,7 +202,7 @@ TEST(HeadlessHandOffs, TorrentsAreReadAndAddedWithoutAWindow) {
     made.push_back(std::move(*created));
   }
   std::ofstream(nginx.root() / "b.torrent", std::ios::binary) << made[1].bytes;
-  auto seeder = torrent::TorrentSession::open(loopback(base / "seed"));
+  auto seeder = torrent::open_lab_session(seeder_config(base / "seed"), {});
   ASSERT_TRUE(seeder);
   for (const auto& created : made) ASSERT_TRUE((*seeder)->add(created.bytes, {.folder = base / "data"}));
   const std::string peer = "127.0.0.1:" + std::to_string((*seeder)->port());
@@ -214,8 +214,9 @@ TEST(HeadlessHandOffs, TorrentsAreReadAndAddedWithoutAWindow) {
   app->headless = true;
   app->default_folder = base / "downloads";
   torrents::ensure_torrents(*app);
-  app->torrents->loopback_only = true;
-  app->torrents->lab_peers = {peer};
+  app->torrents->open_session = [peer](const torrent::SessionConfig& config) {
+    return torrent::open_lab_session(config, {.peers = {peer}});
+  };
 
   const auto hand_off = [&](ipc::LaunchRequest request) {
     auto [answer, verdict] = ipc::answer_slot();
