@@ -104,6 +104,8 @@ void sync_ctx_style(ImGuiContext* context) {
   window::set_theme_variant(window::window_of(context), dark_palette);
 }
 
+void forget_visuals(ImGuiContext* context) { records().erase(context); }
+
 bool heavy_text_coverage(ImGuiContext* context) {
   const auto it = records().find(context);
   return it != records().end() && it->second.heavy_text;

@@ -17,6 +17,9 @@ void apply_visuals(ImGuiContext* context);
 // Puts the record that the dark-mode flag picks into the context; the text coverage curve and the
 // window's dark or light hint follow the current palette's own "dark" flag.
 void sync_ctx_style(ImGuiContext* context);
+
+// Drops the context's records before it is destroyed, so a later context at its address starts clean.
+void forget_visuals(ImGuiContext* context);
 // Text of the context is inked with the heavier curve 2c - c² (dark palettes) instead of linearly.
 [[nodiscard]] bool heavy_text_coverage(ImGuiContext* context);
 // The alpha of a text pixel of glyph coverage `coverage` (0..255).

@@ -16,6 +16,7 @@
 #include "ui/renderer/first_frame_watch.h"
 #include "ui/paint/image_loader.h"
 #include "ui/renderer/frame_clock.h"
+#include "ui/theme/apply_theme.h"
 #include "ui/theme/toolkit_styles.h"
 #include "ui/widgets/frame_input.h"
 #include "ui/widgets/ui_state.h"
@@ -110,6 +111,7 @@ class Surface {
       }
       ImGui_ImplSDL2_Shutdown();
       theme::forget_toolkit_styles(ui_);
+      theme::forget_visuals(ui_);
       paint::forget_image_loader(ui_);
       t_windows.erase(ui_);
       ImGui::DestroyContext(ui_);
