@@ -1,20 +1,15 @@
-// End to end: the official MCP SDK client (Node) starts zarodownload-mcp, which drives a running
-// instance (a headless App serving the channel in this process) downloading from a local nginx.
-// The tools it lists are then checked with python3-jsonschema.
-#include "app/app.h"
-#include "app/step/logic_step.h"
-#include "core/runtime.h"
-#include "ipc/channel_listener.h"
-#include "ipc/inbox.h"
-#include "store/store_file.h"
+// End to end: the official MCP SDK client (Node) starts zarodownload-mcp, which drives the real
+// `zarodownload --headless` downloading from a local nginx. The tools it lists are then checked
+// with python3-jsonschema, and the files the downloads left on the disk are checked here.
 #include "testing/child_process.h"
 #include "testing/nginx.h"
+#include "testing/pattern.h"
 
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
 
-#include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -24,78 +19,78 @@ using namespace std::chrono_literals;
 
 const fs::path kSdkFolder = fs::path(ZD_MCP_SDK_DIR);
 
-// A headless instance in a thread of its own: the App with the automation API on, its channel
-// listener publishing ipc.json in the data folder, and the logic step run every few milliseconds.
-class Instance {
+// The program without a window, serving the channel of its data folder; ended with SIGTERM.
+class HeadlessProgram {
  public:
-  Instance() {
-    thread_ = std::thread([this] {
-      auto [sender, receiver] = ipc::handoff_queue();
-      auto loaded = store::load_downloads();
-      app::AppStart start{.runtime = &runtime_,
-                          .requests = std::move(receiver),
-                          .items = std::move(loaded.items),
-                          .settings = std::move(loaded.settings),
-                          .queues = std::move(loaded.queues),
-                          .columns = std::move(loaded.columns),
-                          .next_id = loaded.next_id};
-      auto app = app::create_app(std::move(start));
-      app->headless = true;
-      app->settings.automation_api = true;
-      auto listener = ipc::ChannelListener::start(ipc::AppInbox{sender, [] {}});
-      ready_ = listener.has_value() ? 1 : -1;
-      while (!stop_) {
-        app::logic_step(*app);
-        std::this_thread::sleep_for(5ms);
-      }
-      listener = std::unexpected(IoError{});
-      app::drop_app(std::move(app));
-    });
-    while (ready_ == 0) std::this_thread::sleep_for(5ms);
+  HeadlessProgram(const fs::path& data, const fs::path& downloads, fs::path log) : log_(std::move(log)) {
+    pid_ = fixture::spawn_child(
+        {ZD_APP_PATH, "--headless", "--data", data.string(), "--downloads", downloads.string()}, log_, "");
   }
-  ~Instance() {
-    stop_ = true;
-    thread_.join();
+  ~HeadlessProgram() { fixture::stop_child(pid_, 10s); }
+  HeadlessProgram(const HeadlessProgram&) = delete;
+  HeadlessProgram& operator=(const HeadlessProgram&) = delete;
+
+  // True once its first frame has run: it reports the remote control's state then.
+  bool wait_ready() const {
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < until) {
+      if (log().find("The remote control") != std::string::npos) return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
   }
-  bool serving() const { return ready_ == 1; }
+  [[nodiscard]] std::string log() const { return fixture::read_text_file(log_); }
 
  private:
-  rt::Runtime runtime_;
-  std::atomic<bool> stop_{false};
-  std::atomic<int> ready_{0};
-  std::thread thread_;
+  fs::path log_;
+  pid_t pid_ = -1;
 };
 
-TEST(SdkClient, ListsAndCallsTheSixTools) {
+TEST(SdkClient, CallsTheSixToolsAgainstTheHeadlessProgram) {
   const auto node = fixture::find_program({}, "node");
   if (!node || !fs::exists(kSdkFolder / "node_modules" / "@modelcontextprotocol" / "sdk")) {
     GTEST_SKIP() << "node or the MCP SDK is missing: run scripts/setup.sh";
   }
   const fs::path root = fixture::make_temp_folder("zd-mcp-sdk");
-  for (const auto* name : {"home", "config", "data", "runtime"}) fs::create_directories(root / name);
+  for (const auto* name : {"home", "config", "data", "runtime", "downloads/mine"}) fs::create_directories(root / name);
+  const fs::path data = root / "zd-data", downloads = root / "downloads";
   ::setenv("HOME", (root / "home").c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
   ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
   ::setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
-  ::setenv("VORQ_DATA_DIR", (root / "zd-data").c_str(), 1);
+  ::setenv("VORQ_DATA_DIR", data.c_str(), 1);
+  ::setenv("VORQ_REMOTE", "off", 1);
 
   fixture::NginxServer nginx({.server_extra = "location /slow/ { limit_rate 64k; }"});
   fs::create_directories(nginx.root() / "slow");
   fixture::write_text_file(nginx.root() / "slow" / "big.bin", std::string(8 << 20, 'z'));
+  fixture::write_pattern_file(nginx.root() / "small.bin", 200'000);
 
-  Instance instance;
-  ASSERT_TRUE(instance.serving());
+  HeadlessProgram program(data, downloads, root / "program.log");
+  ASSERT_TRUE(program.wait_ready()) << program.log();
+  const fs::path cli_output = root / "cli.log";
+  ASSERT_EQ(fixture::run_child({ZD_LAUNCHER_PATH, "api", "on"}, cli_output, ""), 0)
+      << fixture::read_text_file(cli_output);
+
   const fs::path tools = root / "tools.json";
   const fs::path output = root / "node.log";
-  const int status = fixture::run_child(
-      {node->string(), (kSdkFolder / "client_test.mjs").string(), ZD_MCP_PATH, nginx.url("/slow/big.bin"), tools.string()},
-      output, "");
-  EXPECT_EQ(status, 0) << fixture::read_text_file(output);
+  const int status = fixture::run_child({node->string(), (kSdkFolder / "client_test.mjs").string(), ZD_MCP_PATH,
+                                         nginx.url("/slow/big.bin"), tools.string(), nginx.url("/small.bin"),
+                                         (downloads / "mine").string(), root.string()},
+                                        output, "");
+  EXPECT_EQ(status, 0) << fixture::read_text_file(output) << "\nprogram:\n" << program.log();
+
+  // The small download is whole under the name and folder it was given; the removed one took its
+  // partial file with it.
+  EXPECT_TRUE(fixture::file_matches_pattern(downloads / "mine" / "renamed.bin", 200'000));
+  for (const auto& entry : fs::recursive_directory_iterator(downloads))
+    EXPECT_FALSE(entry.path().filename().string().starts_with("big.bin")) << entry.path();
 
   const fs::path py_output = root / "python.log";
   const int validated =
       fixture::run_child({"/usr/bin/python3", (kSdkFolder / "validate_schemas.py").string(), tools.string()}, py_output, "");
   EXPECT_EQ(validated, 0) << fixture::read_text_file(py_output);
+  ::unsetenv("VORQ_REMOTE");
   fs::remove_all(root);
 }
 

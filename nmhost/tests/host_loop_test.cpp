@@ -1,15 +1,23 @@
 // The host program against a running instance's channel in this process: frame edge cases from a
 // script, what the instance receives for a captured download, and the answers when no instance
-// can be reached and the program cannot be started.
+// can be reached and the program cannot be started. Headless Chromium hands a download to the real
+// program running without a window.
 #include "nmhost/hand_off.h"
 
 #include "ipc/channel_listener.h"
 #include "ipc/inbox.h"
 #include "testing/child_process.h"
+#include "testing/nginx.h"
+#include "testing/pattern.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <stdlib.h>
+
+#include <chrono>
+#include <sstream>
+#include <thread>
 
 namespace {
 
@@ -92,38 +100,104 @@ TEST_F(HostAgainstInstance, AnswersWithoutARunningProgram) {
 
 namespace {
 
+// The real program without a window, serving the channel of its data folder; ended with SIGTERM.
+class HeadlessApp {
+ public:
+  HeadlessApp(const fs::path& data, const fs::path& downloads, fs::path log) : log_(std::move(log)) {
+    pid_ = fixture::spawn_child(
+        {ZD_APP_PATH, "--headless", "--data", data.string(), "--downloads", downloads.string()}, log_, "");
+  }
+  ~HeadlessApp() { fixture::stop_child(pid_, 10s); }
+  HeadlessApp(const HeadlessApp&) = delete;
+  HeadlessApp& operator=(const HeadlessApp&) = delete;
+
+  // True once its first frame has run: it reports the remote control's state then.
+  bool wait_ready() const {
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < until) {
+      if (log().find("The remote control") != std::string::npos) return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  }
+  [[nodiscard]] std::string log() const { return fixture::read_text_file(log_); }
+
+ private:
+  fs::path log_;
+  pid_t pid_ = -1;
+};
+
+// The row of `url` in the list that `zarodownload-cli --json status` prints; null when absent.
+nlohmann::json listed_download(const fs::path& scratch, const std::string& url) {
+  const fs::path output = scratch / "status.json";
+  if (fixture::run_child({ZD_LAUNCHER_PATH, "--json", "status"}, output, "") != 0) return nullptr;
+  std::istringstream lines(fixture::read_text_file(output));
+  std::string line, last;
+  while (std::getline(lines, line)) last = line;
+  const auto answer = nlohmann::json::parse(last, nullptr, false);
+  if (answer.is_discarded() || !answer.contains("downloads")) return nullptr;
+  for (const auto& row : answer["downloads"])
+    if (row["url"] == url) return row;
+  return nullptr;
+}
+
 // Headless Chromium with our own unpacked test extension finds the host through the manifest that
-// `--register` wrote, reads its framed answer and hands it a download that lands in the instance.
-TEST_F(HostAgainstInstance, ChromiumExtensionReachesTheHostAfterRegister) {
+// `--register` wrote, reads its framed answer and hands it a download that lands in the running
+// headless program, which fetches it from a local nginx.
+TEST_F(HostAgainstInstance, ChromiumExtensionHandsADownloadToTheHeadlessProgram) {
   const auto chromium = fixture::find_program({}, "chromium");
   if (!chromium) GTEST_SKIP() << "chromium is missing: run scripts/setup.sh";
-  const fs::path home = dir_ / "home";
+  const fs::path home = dir_ / "home", downloads = dir_ / "downloads";
   fs::create_directories(home);
   const auto saved_home = std::getenv("HOME") ? std::optional<std::string>(std::getenv("HOME")) : std::nullopt;
   ::setenv("HOME", home.c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+  ::setenv("VORQ_REMOTE", "off", 1);
   const fs::path output = dir_ / "register.log";
   ASSERT_EQ(fixture::run_child({ZD_NMHOST_PATH, "--register"}, output, ""), 0) << fixture::read_text_file(output);
-  serve();
+
+  fixture::NginxServer nginx;
+  fixture::write_pattern_file(nginx.root() / "from-browser.zip", 150'000);
+  // The extension as shipped with the test, told the local address to hand over.
+  const fs::path extension = dir_ / "extension";
+  fs::copy(ZD_NMHOST_TEST_EXTENSION, extension, fs::copy_options::recursive);
+  fixture::write_text_file(extension / "target.txt", nginx.url("/from-browser.zip") + "\n");
+
+  HeadlessApp program(dir_ / "data", downloads, dir_ / "program.log");
+  ASSERT_TRUE(program.wait_ready()) << program.log();
+  ASSERT_EQ(fixture::run_child({ZD_LAUNCHER_PATH, "api", "on"}, output, ""), 0) << fixture::read_text_file(output);
 
   const fs::path browser_log = dir_ / "chromium.log";
   pid_t browser = fixture::spawn_child(
       {chromium->string(), "--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
+       "--disable-background-networking", "--disable-component-update",
        "--user-data-dir=" + (home / ".config" / "chromium").string(),
-       "--disable-features=DisableLoadExtensionCommandLineSwitch", "--load-extension=" ZD_NMHOST_TEST_EXTENSION,
+       "--disable-features=DisableLoadExtensionCommandLineSwitch", "--load-extension=" + extension.string(),
        "about:blank"},
       browser_log, "", true);
-  const auto landed = receiver_->recv_for(60s);
+  // The address carries the host's greeting answer, so it came back through the browser.
+  const std::string handed = nginx.url("/from-browser.zip") + "?host=true-0.5.2";
+  nlohmann::json row;
+  const auto until = std::chrono::steady_clock::now() + 60s;
+  while (std::chrono::steady_clock::now() < until) {
+    row = listed_download(dir_, handed);
+    if (!row.is_null() && row["status"] == "Complete") break;
+    std::this_thread::sleep_for(100ms);
+  }
   fixture::stop_child(browser, 5s, true);
-  ASSERT_TRUE(landed) << fixture::read_text_file(browser_log);
-  EXPECT_EQ(landed->request.url, "https://files.test/from-browser.zip?host=true-0.5.2");
-  EXPECT_EQ(landed->request.name, "from-browser.zip");
+  ASSERT_FALSE(row.is_null()) << fixture::read_text_file(browser_log) << "\nprogram:\n" << program.log();
+  EXPECT_EQ(row["status"], "Complete") << row.dump();
+  EXPECT_EQ(row["file"], "from-browser.zip");
+  // An archive goes to the download folder of its category.
+  EXPECT_EQ(row["path"], (downloads / "Compressed").string());
+  EXPECT_TRUE(fixture::file_matches_pattern(downloads / "Compressed" / "from-browser.zip", 150'000));
   EXPECT_EQ(fixture::read_text_file(dir_ / "data" / "extension-seen").substr(0, 14), "Google Chrome\t");
 
   EXPECT_EQ(fixture::run_child({ZD_NMHOST_PATH, "--unregister"}, output, ""), 0);
   EXPECT_FALSE(fs::exists(home / ".config" / "chromium" / "NativeMessagingHosts" / "com.zarodownload.host.json"));
   if (saved_home) ::setenv("HOME", saved_home->c_str(), 1);
   ::unsetenv("XDG_CONFIG_HOME");
+  ::unsetenv("VORQ_REMOTE");
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 // The official MCP SDK's client drives zarodownload-mcp over stdio against a running instance.
 // Usage: node client_test.mjs <zarodownload-mcp> <address of a slow file> <tools.json to write>
+//        <address of a small file> <a folder inside the download folders> <a folder outside them>
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
 import { spawn } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import assert from "node:assert/strict";
 
-const [mcpPath, address, toolsOut] = process.argv.slice(2);
+const [mcpPath, address, toolsOut, smallAddress, insideFolder, outsideFolder] = process.argv.slice(2);
 
 const client = new Client({ name: "zd-test", version: "1.0.0" });
 await client.connect(new StdioClientTransport({ command: mcpPath, args: [], env: process.env, stderr: "inherit" }));
@@ -53,8 +54,24 @@ const running = JSON.parse((await call("remove_downloads", { ids: [row.id] })).t
 assert.deepEqual(running, { done: [], skipped: [{ id: row.id, why: "running: pause it first" }] });
 await call("pause_downloads", { ids: [row.id] });
 await until("the second pause", (l) => l.downloads.find((d) => d.id === row.id && d.status === "Stopped"));
-assert.deepEqual(JSON.parse((await call("remove_downloads", { ids: [row.id] })).text), { done: [row.id], skipped: [] });
+assert.deepEqual(JSON.parse((await call("remove_downloads", { ids: [row.id], delete_files: true })).text),
+  { done: [row.id], skipped: [] });
 await until("the removal", (l) => l.matching === 0 && l);
+
+// A folder and a name of its own: the download completes there (the caller checks the file).
+assert.deepEqual(await call("add_download", { url: smallAddress, folder: insideFolder, file_name: "renamed.bin" }),
+  { text: `Added ${smallAddress} and started it. list_downloads shows its progress.`, isError: false });
+const small = await until("the small download to complete",
+  (l) => l.downloads.find((d) => d.url === smallAddress && d.status === "Complete"));
+assert.equal(small.file, "renamed.bin");
+assert.equal(small.path, insideFolder);
+
+// A folder outside the download folders: the instance's refusal comes back as the tool's error.
+const outside = await call("add_download", { url: `${smallAddress}?again`, folder: outsideFolder });
+assert.equal(outside.isError, true);
+assert.ok(outside.text.includes(
+  `refused: the folder ${outsideFolder} is no existing folder inside the download folders`), outside.text);
+assert.equal((await list()).downloads.some((d) => d.url === `${smallAddress}?again`), false);
 
 assert.deepEqual(await call("start_queue", {}), { text: "Started the main download queue.", isError: false });
 assert.equal((await call("add_download", { url: "file:///etc/passwd" })).isError, true);
