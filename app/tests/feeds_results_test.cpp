@@ -118,6 +118,8 @@ TEST_F(FeedResults, RulesAddTheRightTorrentsOnce) {
   later(30min);
   settle(3);
   ASSERT_EQ(added_.size(), 2u);
+  // The rule tasks run side by side: the torrents come in the order their tasks end.
+  if (added_[0].listed.info_hash != "e2") std::swap(added_[0], added_[1]);
   EXPECT_EQ(added_[0].listed.info_hash, "e2");
   EXPECT_TRUE(added_[0].start);
   EXPECT_EQ(added_[0].folder, app_->default_folder / "Torrents") << added_[0].folder;
@@ -130,9 +132,11 @@ TEST_F(FeedResults, RulesAddTheRightTorrentsOnce) {
   for (const auto& entry : store().log) texts.insert(entry.text);
   EXPECT_EQ(texts, (std::multiset<std::string>{"Show S01E02 720p: added by Show", "Film.2024.1080p: added by Expr",
                                                "Show S01E03: not added: not a torrent"}));
-  const auto& item = app_->items[0].item;
-  ASSERT_FALSE(item.log.empty());
-  EXPECT_EQ(item.log.back().text, "Added by the RSS rule Show from Shows");
+  const auto shown = std::ranges::find_if(
+      app_->items, [](const app::ListEntry& e) { return e.item.torrent && e.item.torrent->hash == "e2"; });
+  ASSERT_NE(shown, app_->items.end());
+  ASSERT_FALSE(shown->item.log.empty());
+  EXPECT_EQ(shown->item.log.back().text, "Added by the RSS rule Show from Shows");
 
   // Saved after the results: a restart reads the same store (its counter repaired past the rules).
   rss::Store saved = store();

@@ -151,9 +151,14 @@ TEST_P(FtpServerDownload, FourConnectionsGiveTheSameBytes) {
   EXPECT_TRUE(has_message(handle, std::string("Connected to 127.0.0.1 ") + c.announced + ", size 100 MB"))
       << joined(messages(handle));
   if (server.vsftpd) {
-    const std::string log = server.vsftpd->log();
+    // Each session is a process of its own that logs as it goes: the last lines may come after
+    // the download has ended.
+    std::string log;
+    EXPECT_TRUE(wait_for_ftp([&] {
+      log = server.vsftpd->log();
+      return count_in(log, "\"RETR ") >= 4u;
+    })) << log;
     EXPECT_LE(count_in(log, "\"PASS "), 4u);
-    EXPECT_GE(count_in(log, "\"RETR "), 4u);
   }
 }
 
