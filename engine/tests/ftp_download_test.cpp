@@ -131,8 +131,9 @@ TEST_P(FtpServerDownload, FourConnectionsGiveTheSameBytes) {
   if (c.tls == fixture::FtpTls::Explicit && !url::Url::parse("ftpes://127.0.0.1/f")) {
     GTEST_SKIP() << "the address parser does not read ftpes addresses";
   }
-  // The protocol log is written only with transfer logging on.
-  auto started = start_server(c.kind, c.tls, "xferlog_enable=YES\n");
+  // The protocol log is written only with transfer logging on. Each vsftpd session is held to
+  // 25 MB/s, so the first stream cannot take the whole file before the others have logged in.
+  auto started = start_server(c.kind, c.tls, "xferlog_enable=YES\nanon_max_rate=25000000\n");
   if (auto* why = std::get_if<std::string>(&started)) GTEST_SKIP() << *why;
   RealServer& server = std::get<RealServer>(started);
   TrustedCertificate trust(server.ca_file());
