@@ -164,7 +164,9 @@ ChannelListener::~ChannelListener() {
   {
     std::lock_guard lock(state_->mu);
     state_->stopping = true;
-    for (int fd : state_->in_service) ::shutdown(fd, SHUT_RDWR);  // ends their reads at once
+    // Ends their reads at once; an answer being written still goes out, so a request this
+    // instance took is not reported to its sender as refused.
+    for (int fd : state_->in_service) ::shutdown(fd, SHUT_RD);
     workers.swap(state_->workers);
   }
   for (auto& w : workers) w.thread.join();
