@@ -2,6 +2,7 @@
 // `zarodownload --headless` downloading from a local nginx. The tools it lists are then checked
 // with python3-jsonschema, and the files the downloads left on the disk are checked here.
 #include "testing/child_process.h"
+#include "testing/headless_program.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
 
@@ -18,33 +19,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const fs::path kSdkFolder = fs::path(ZD_MCP_SDK_DIR);
-
-// The program without a window, serving the channel of its data folder; ended with SIGTERM.
-class HeadlessProgram {
- public:
-  HeadlessProgram(const fs::path& data, const fs::path& downloads, fs::path log) : log_(std::move(log)) {
-    pid_ = fixture::spawn_child(
-        {ZD_APP_PATH, "--headless", "--data", data.string(), "--downloads", downloads.string()}, log_, "");
-  }
-  ~HeadlessProgram() { fixture::stop_child(pid_, 10s); }
-  HeadlessProgram(const HeadlessProgram&) = delete;
-  HeadlessProgram& operator=(const HeadlessProgram&) = delete;
-
-  // True once its first frame has run: it reports the remote control's state then.
-  bool wait_ready() const {
-    const auto until = std::chrono::steady_clock::now() + 20s;
-    while (std::chrono::steady_clock::now() < until) {
-      if (log().find("The remote control") != std::string::npos) return true;
-      std::this_thread::sleep_for(10ms);
-    }
-    return false;
-  }
-  [[nodiscard]] std::string log() const { return fixture::read_text_file(log_); }
-
- private:
-  fs::path log_;
-  pid_t pid_ = -1;
-};
 
 TEST(SdkClient, CallsTheSixToolsAgainstTheHeadlessProgram) {
   const auto node = fixture::find_program({}, "node");
@@ -66,7 +40,7 @@ TEST(SdkClient, CallsTheSixToolsAgainstTheHeadlessProgram) {
   fixture::write_text_file(nginx.root() / "slow" / "big.bin", std::string(8 << 20, 'z'));
   fixture::write_pattern_file(nginx.root() / "small.bin", 200'000);
 
-  HeadlessProgram program(data, downloads, root / "program.log");
+  fixture::HeadlessProgram program(ZD_APP_PATH, data, downloads, root / "program.log");
   ASSERT_TRUE(program.wait_ready()) << program.log();
   const fs::path cli_output = root / "cli.log";
   ASSERT_EQ(fixture::run_child({ZD_LAUNCHER_PATH, "api", "on"}, cli_output, ""), 0)

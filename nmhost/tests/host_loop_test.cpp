@@ -7,6 +7,7 @@
 #include "ipc/channel_listener.h"
 #include "ipc/inbox.h"
 #include "testing/child_process.h"
+#include "testing/headless_program.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
 
@@ -100,33 +101,6 @@ TEST_F(HostAgainstInstance, AnswersWithoutARunningProgram) {
 
 namespace {
 
-// The real program without a window, serving the channel of its data folder; ended with SIGTERM.
-class HeadlessApp {
- public:
-  HeadlessApp(const fs::path& data, const fs::path& downloads, fs::path log) : log_(std::move(log)) {
-    pid_ = fixture::spawn_child(
-        {ZD_APP_PATH, "--headless", "--data", data.string(), "--downloads", downloads.string()}, log_, "");
-  }
-  ~HeadlessApp() { fixture::stop_child(pid_, 10s); }
-  HeadlessApp(const HeadlessApp&) = delete;
-  HeadlessApp& operator=(const HeadlessApp&) = delete;
-
-  // True once its first frame has run: it reports the remote control's state then.
-  bool wait_ready() const {
-    const auto until = std::chrono::steady_clock::now() + 20s;
-    while (std::chrono::steady_clock::now() < until) {
-      if (log().find("The remote control") != std::string::npos) return true;
-      std::this_thread::sleep_for(10ms);
-    }
-    return false;
-  }
-  [[nodiscard]] std::string log() const { return fixture::read_text_file(log_); }
-
- private:
-  fs::path log_;
-  pid_t pid_ = -1;
-};
-
 // The row of `url` in the list that `zarodownload-cli --json status` prints; null when absent.
 nlohmann::json listed_download(const fs::path& scratch, const std::string& url) {
   const fs::path output = scratch / "status.json";
@@ -163,7 +137,7 @@ TEST_F(HostAgainstInstance, ChromiumExtensionHandsADownloadToTheHeadlessProgram)
   fs::copy(ZD_NMHOST_TEST_EXTENSION, extension, fs::copy_options::recursive);
   fixture::write_text_file(extension / "target.txt", nginx.url("/from-browser.zip") + "\n");
 
-  HeadlessApp program(dir_ / "data", downloads, dir_ / "program.log");
+  fixture::HeadlessProgram program(ZD_APP_PATH, dir_ / "data", downloads, dir_ / "program.log");
   ASSERT_TRUE(program.wait_ready()) << program.log();
   ASSERT_EQ(fixture::run_child({ZD_LAUNCHER_PATH, "api", "on"}, output, ""), 0) << fixture::read_text_file(output);
 
