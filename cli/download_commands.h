@@ -30,6 +30,10 @@ struct LaunchRequest;
 namespace cli {
 
 // What the command handlers reach; owned by the entry for the whole run.
+struct CommandContext;
+// A program's further commands: the result, or none when the command is not one of them.
+using FullCommands = std::function<asio::awaitable<std::optional<CommandResult>>(const Cli&, CommandContext&)>;
+
 struct CommandContext {
   rt::Runtime* runtime = nullptr;           // for blocking file and system calls
   Console* console = nullptr;
@@ -40,6 +44,7 @@ struct CommandContext {
   torrent::SessionOpener open_torrent_session{};  // empty: torrent::TorrentSession::open
   // The automation commands' exchange with the running program; empty: the channel of ipc.json.
   std::function<std::expected<std::string, std::string>(const ipc::LaunchRequest&)> send_envelope{};
+  FullCommands full_commands{};  // empty: only the front program's commands
 };
 
 // The engine's defaults with `connections` connections.

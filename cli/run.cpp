@@ -3,9 +3,6 @@
 #include "core/utf8.h"
 #include "cli/automation_commands.h"
 #include "cli/parser.h"
-#include "cli/tool_commands.h"
-#include "cli/video_commands.h"
-#include "cli/torrent_commands.h"
 #include "cli/value_parsers.h"
 #include "core/runtime.h"
 #include "ipc/channel_client.h"
@@ -53,6 +50,19 @@ std::optional<CliSwitch> take_cli_switch(const std::vector<std::string>& args) {
   return out;
 }
 
+bool runs_in_front(const std::vector<std::string>& remaining, const std::function<bool()>& debrid_accounts_saved) {
+  const auto parsed = parse_command_line(remaining);
+  const auto* cli = std::get_if<Cli>(&parsed);
+  if (cli == nullptr) return true;  // help, version or a refused command line
+  const auto through_debrid = [&](bool direct) { return !direct && debrid_accounts_saved && debrid_accounts_saved(); };
+  if (const auto* command = std::get_if<Get>(&cli->command)) return !through_debrid(command->direct);
+  if (const auto* command = std::get_if<Resume>(&cli->command)) return !through_debrid(command->direct);
+  return std::holds_alternative<Status>(cli->command) || std::holds_alternative<Pause>(cli->command) ||
+         std::holds_alternative<Start>(cli->command) || std::holds_alternative<Remove>(cli->command) ||
+         std::holds_alternative<Delete>(cli->command) || std::holds_alternative<Api>(cli->command) ||
+         std::holds_alternative<Pair>(cli->command);
+}
+
 namespace {
 
 ipc::LaunchRequest action_request(std::string action, std::vector<std::uint64_t> ids) {
@@ -97,35 +107,9 @@ asio::awaitable<CommandResult> run_command(const Cli& cli, CommandContext& conte
   if (const auto* resume_command = std::get_if<Resume>(&cli.command)) {
     co_return co_await resume(*resume_command, cli.json, context);
   }
-  if (std::holds_alternative<InstallYtdlp>(cli.command)) {
-    co_return co_await install_tool(tools::ToolKind::YtDlp, cli.json, context);
-  }
-  if (std::holds_alternative<InstallFfmpeg>(cli.command)) {
-    co_return co_await install_tool(tools::ToolKind::Ffmpeg, cli.json, context);
-  }
-  if (std::holds_alternative<InstallGalleryDl>(cli.command)) {
-    co_return co_await install_tool(tools::ToolKind::GalleryDl, cli.json, context);
-  }
-  if (const auto* command = std::get_if<TorrentCreate>(&cli.command)) {
-    co_return co_await torrent_create(*command, cli.json, context);
-  }
-  if (const auto* command = std::get_if<TorrentInfo>(&cli.command)) {
-    co_return co_await torrent_info(*command, cli.json, context);
-  }
-  if (const auto* command = std::get_if<TorrentGet>(&cli.command)) {
-    co_return co_await torrent_get(*command, cli.json, context);
-  }
   if (auto result = run_automation_command(cli, context)) co_return std::move(*result);
-  if (const auto* command = std::get_if<VideoInfo>(&cli.command)) co_return co_await video_info(*command, cli.json, context);
-  if (const auto* command = std::get_if<VideoGet>(&cli.command)) co_return co_await video_get(*command, cli.json, context);
-  if (const auto* command = std::get_if<GalleryGet>(&cli.command)) {
-    co_return co_await gallery_get(*command, cli.json, context);
-  }
-  if (const auto* command = std::get_if<PlaylistInfo>(&cli.command)) {
-    co_return co_await playlist_info(*command, cli.json, context);
-  }
-  if (const auto* command = std::get_if<PlaylistGet>(&cli.command)) {
-    co_return co_await playlist_get(*command, cli.json, context);
+  if (context.full_commands) {
+    if (auto result = co_await context.full_commands(cli, context)) co_return std::move(*result);
   }
   co_return std::unexpected(CommandError{kNotAvailable, {}, false});
 }
@@ -156,6 +140,7 @@ int run(const std::vector<std::string>& remaining, const Services& services) {
   context.tool_sources = services.tool_sources;
   context.open_torrent_session = services.open_torrent_session;
   context.send_envelope = services.send_envelope;
+  context.full_commands = services.full_commands;
   if (!context.make_timer) context.make_timer = [] { return make_interrupt_timer(std::chrono::milliseconds(500)); };
 
   auto outcome = rt::block_on(runtime, run_command(cli, context));

@@ -42,7 +42,16 @@ struct Services {
   torrent::SessionOpener open_torrent_session{};
   // The automation commands' exchange; empty: ipc::send_envelope_text.
   std::function<std::expected<std::string, std::string>(const ipc::LaunchRequest&)> send_envelope{};
+  // The full program's commands (`run_full_command`); empty: they are not available.
+  FullCommands full_commands{};
 };
+
+// Whether the front program runs the command line itself: help, version and refused command lines,
+// the commands that drive the running program, and `get` and `resume` unless the download may go
+// through a debrid account (no `--direct` and `debrid_accounts_saved()`), since only the full
+// program opens the keychain. Everything else is the full program's.
+[[nodiscard]] bool runs_in_front(const std::vector<std::string>& remaining,
+                                 const std::function<bool()>& debrid_accounts_saved);
 
 // Parses `remaining`, runs the command on a runtime of its own and gives the exit status. Parser
 // outcomes (help, version, usage errors) are printed and give the parser's status; no runtime is

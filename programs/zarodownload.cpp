@@ -1,65 +1,63 @@
-// zarodownload: the program. The first argument picks the mode: the command line (`--cli`), the
-// forgetting of stored sign-ins, the windowless service (`--headless`, in any position), else the
-// windowed program, whose window is not part of this build yet.
+// zarodownload: the program's front. Command-line downloads (`--cli get`, `--cli resume`) and the
+// commands that drive a running instance run here, on only the libraries a download needs, so a
+// small download is not paid for by loading the window's, the service's and the keychain's. Every
+// other start (the window, `--headless`, the crash monitor, forgetting sign-ins, the torrent and
+// media commands, and downloads that may go through a debrid account) becomes the full program,
+// `zarodownload-app` beside this one, in this same process with the same arguments.
 
-#include "app/debrid/cli_unlocker.h"
-#include "app/headless/run.h"
-#include "app/settings/forget_sign_ins.h"
-#include "app/startup/windowed_start.h"
 #include "cli/engine_downloads.h"
 #include "cli/run.h"
-#include "core/runtime.h"
-#include "crash/client.h"
-#include "crash/run_monitor.h"
+#include "cli/saved_debrid_accounts.h"
 #include "engine/net/adapters.h"
+#include "ipc/data_folder.h"
 
-#include <algorithm>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
 
-// The command line's debrid step: each address is routed through the accounts saved with the
-// download list, on a small runtime of its own.
-class DebridLinks final : public cli::LinkResolver {
- public:
-  asio::awaitable<cli::AccountAnswer> account_for(const url::Url& address,
-                                                  const download::DownloadOptions& options) override {
-    auto outcome = co_await app_debrid::cli_unlocker(runtime_, options, address);
-    if (auto* unlock = std::get_if<app_debrid::CliUnlock>(&outcome))
-      co_return cli::DebridClient{.name = std::move(unlock->service), .unlocker = std::move(unlock->unlocker)};
-    if (auto* failure = std::get_if<app_debrid::CliFailure>(&outcome))
-      co_return cli::AccountFailure{std::move(failure->text)};
-    co_return cli::NoAccount{};
+constexpr const char* kFullProgram = "zarodownload-app";
+
+// Replaces this process with the full program; returns only when that fails.
+int become_full_program(char** argv) {
+  std::error_code ec;
+  auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) {
+    std::fprintf(stderr, "Error: cannot find this program's folder: %s\n", ec.message().c_str());
+    return 1;
   }
-
- private:
-  rt::Runtime runtime_{rt::Runtime::Options{.workers = 1, .blocking_threads = 1}};
-};
-
-int run_cli(const cli::CliSwitch& cli_switch) {
-  if (cli_switch.launcher_pid) cli::watch_launcher(*cli_switch.launcher_pid);
-  cli::Services services;
-  services.make_downloads = cli::make_engine_downloads;
-  DebridLinks debrid_links;
-  services.resolver = &debrid_links;
-  return cli::run(cli_switch.remaining, services);
+  program.replace_filename(kFullProgram);
+  ::execv(program.c_str(), argv);
+  const int error = errno;
+  std::fprintf(stderr, "Error: cannot start %s: %s\n", program.c_str(), std::strerror(error));
+  return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Before anything else: proxy scripts' myIpAddress() and the like ask the system's route.
-  net::install_best_route_finder();
   const std::vector<std::string> args(argv, argv + argc);
-  if (auto monitor = crash::parse_monitor_args(args)) return crash::run_monitor(*monitor);
+  const auto cli_switch = cli::take_cli_switch(args);
+  if (!cli_switch || !cli::runs_in_front(cli_switch->remaining, [] {
+        return cli::debrid_accounts_saved(ipc::data_dir());
+      })) {
+    return become_full_program(argv);
+  }
   try {
-    if (const auto cli_switch = cli::take_cli_switch(args)) return run_cli(*cli_switch);
-    if (args.size() >= 2 && args[1] == "--forget-sign-ins") return secrets::forget_sign_ins();
-    if (std::find(args.begin(), args.end(), "--headless") != args.end()) return headless::run(args);
-    return startup::run_windowed(args);
+    // Before anything else: proxy scripts' myIpAddress() and the like ask the system's route.
+    net::install_best_route_finder();
+    if (cli_switch->launcher_pid) cli::watch_launcher(*cli_switch->launcher_pid);
+    cli::Services services;
+    services.make_downloads = cli::make_engine_downloads;
+    return cli::run(cli_switch->remaining, services);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "Error: %s\n", e.what());
     return 1;

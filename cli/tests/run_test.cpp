@@ -1,4 +1,7 @@
+#include "cli/full/full_commands.h"
 #include "cli/run.h"
+#include "cli/saved_debrid_accounts.h"
+#include "testing/child_process.h"
 
 #include "cli/tests/fakes.h"
 #include "core/runtime.h"
@@ -57,6 +60,7 @@ struct Ran {
 Ran run_with(const Args& args) {
   testing::CapturedConsole c;
   Services services;
+  services.full_commands = run_full_command;
   services.console = &c.console;
   const int status = run(args, services);
   return {status, c.out.str(), c.err.str()};
@@ -148,6 +152,83 @@ TEST(InterruptTimer, FirstTickAtOnceThenCtrlC) {
     timer.reset();  // destroyed on the task that used it
     co_return;
   }());
+}
+
+}  // namespace
+}  // namespace cli
+
+namespace cli {
+namespace {
+
+TEST(FrontProgram, RunsDownloadsAndAutomationAndHandsOverTheRest) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool debrid_saved;
+    bool front;
+  };
+  const Case kCases[] = {
+      {"get", {"get", "http://h/f"}, false, true},
+      {"get that an account may take", {"get", "http://h/f"}, true, false},
+      {"get --direct", {"get", "--direct", "http://h/f"}, true, true},
+      {"resume that an account may take", {"resume", "f.bin.vorq.json"}, true, false},
+      {"resume", {"resume", "f.bin.vorq.json"}, false, true},
+      {"status", {"status", "--json"}, true, true},
+      {"pause", {"pause", "3"}, false, true},
+      {"pair", {"pair"}, false, true},
+      {"help", {"--help"}, false, true},
+      {"refused line", {"no-such-command"}, false, true},
+      {"torrent", {"torrent-info", "x.torrent"}, false, false},
+      {"video", {"video-info", "http://h/v"}, false, false},
+      {"tool install", {"install-ytdlp"}, false, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    int asked = 0;
+    const bool front = runs_in_front(c.args, [&] {
+      ++asked;
+      return c.debrid_saved;
+    });
+    EXPECT_EQ(front, c.front);
+    // The list is read only for a download without --direct.
+    EXPECT_LE(asked, 1);
+  }
+}
+
+TEST(FrontProgram, DebridAccountsAreSeenInTheSavedListOrAssumedWhenUnreadable) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> list;    // downloads.json; none: no file
+    std::optional<std::string> backup;  // downloads.json.bak
+    bool saved;
+  };
+  const std::string kEnabled = R"({"settings": {"debrid_accounts": [{"id": 1, "enabled": true}]}})";
+  const Case kCases[] = {
+      {"no list", std::nullopt, std::nullopt, false},
+      {"no settings", R"({"next_id": 1, "items": []})", std::nullopt, false},
+      {"no accounts", R"({"settings": {"debrid_on": true}})", std::nullopt, false},
+      {"an enabled account", kEnabled, std::nullopt, true},
+      {"with a byte-order mark", "\xEF\xBB\xBF" + kEnabled, std::nullopt, true},
+      {"enabled by default", R"({"settings": {"debrid_accounts": [{"id": 1}]}})", std::nullopt, true},
+      {"every account off", R"({"settings": {"debrid_accounts": [{"id": 1, "enabled": false}]}})", std::nullopt,
+       false},
+      {"debrid off", R"({"settings": {"debrid_on": false, "debrid_accounts": [{"id": 1}]}})", std::nullopt, false},
+      {"damaged list", R"({"settings": {"debrid_accou)", std::nullopt, true},
+      {"unexpected shape", R"({"settings": {"debrid_accounts": {"id": 1}}})", std::nullopt, true},
+      {"only a backup", std::nullopt, kEnabled, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto folder = fixture::make_temp_folder("front-debrid");
+    const auto write = [&](const char* name, const std::string& text) {
+      fixture::write_text_file(folder / name, text);
+    };
+    if (c.list) write("downloads.json", *c.list);
+    if (c.backup) write("downloads.json.bak", *c.backup);
+    EXPECT_EQ(debrid_accounts_saved(folder), c.saved);
+    std::filesystem::remove_all(folder);
+  }
+  EXPECT_FALSE(debrid_accounts_saved(std::nullopt));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "cli/full/full_commands.h"
 #include "cli/run.h"
 
 #include "cli/tests/fakes.h"
@@ -41,6 +42,7 @@ class InstallCommands : public ::testing::Test {
     if (data_folder) ::setenv("VORQ_DATA_DIR", (root_ / "data").c_str(), 1);
     testing::CapturedConsole c;
     Services services;
+    services.full_commands = run_full_command;
     services.console = &c.console;
     services.tool_sources = &sources_;
     const int status = run(args, services);

@@ -1,3 +1,4 @@
+#include "cli/full/full_commands.h"
 #include "cli/run.h"
 
 #include "cli/tests/fakes.h"
@@ -27,6 +28,7 @@ struct TorrentRun {
 TorrentRun run_torrent(const std::vector<std::string>& args) {
   testing::CapturedConsole c;
   Services services;
+  services.full_commands = run_full_command;
   services.console = &c.console;
   services.open_torrent_session = [](const torrent::SessionConfig& config) {
     return torrent::open_lab_session(config, {});

@@ -2,8 +2,9 @@
 // registered in a temporary data folder, a local nginx serving clips ffmpeg made, a page with a
 // <video> tag, an RSS feed with enclosures and a direct image.
 
+#include "cli/full/full_commands.h"
 #include "cli/run.h"
-#include "cli/video_commands.h"
+#include "cli/full/video_commands.h"
 
 #include "cli/tests/fakes.h"
 #include "testing/child_process.h"
@@ -100,6 +101,7 @@ class VideoCommands : public ::testing::Test {
   MediaRan run_with(const std::vector<std::string>& args) {
     testing::CapturedConsole c;
     Services services;
+    services.full_commands = run_full_command;
     services.console = &c.console;
     const int status = run(args, services);
     return {status, c.out.str(), c.err.str()};

@@ -264,3 +264,51 @@ TEST_F(Launcher, RealGetAndCtrlC) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Launcher, FrontProgramLoadsADownloadsLibrariesAndHandsTheRestOn) {
+  // The front needs none of the window's, the service's, the keychain's or the torrents' libraries.
+  const auto front_libraries = run("/usr/bin/readelf", {"-d", ZD_APP_PATH});
+  ASSERT_EQ(front_libraries.status, 0) << front_libraries.err;
+  EXPECT_NE(front_libraries.out.find("libcurl"), std::string::npos);
+  for (const char* heavy : {"libsecret", "libglib", "libtorrent", "libarchive", "libsystemd", "libdw", "libxml2"}) {
+    EXPECT_EQ(front_libraries.out.find(heavy), std::string::npos) << heavy;
+  }
+  const auto full_libraries = run("/usr/bin/readelf", {"-d", fs::path(ZD_APP_PATH).replace_filename("zarodownload-app")});
+  EXPECT_NE(full_libraries.out.find("libsecret"), std::string::npos);
+
+  // The full program takes over the same process with the same arguments.
+  fs::create_directories(dir_ / "bin");
+  fs::copy_file(ZD_APP_PATH, dir_ / "bin" / "zarodownload");
+  std::ofstream(dir_ / "bin" / "zarodownload-app") << "#!/bin/sh\necho \"$$\"; printf '[%s]' \"$@\"; exit 7\n";
+  fs::permissions(dir_ / "bin" / "zarodownload-app", fs::perms::owner_all);
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string printed;
+  };
+  const Case kCases[] = {
+      {"service", {"--headless", "a b"}, "[--headless][a b]"},
+      {"window", {}, "[]"},
+      {"torrent command", {"--cli", "torrent-info", "x.torrent"}, "[--cli][torrent-info][x.torrent]"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto ran = run(dir_ / "bin" / "zarodownload", c.args);
+    EXPECT_EQ(ran.status, 7);
+    EXPECT_EQ(ran.out, fmt::format("{}\n{}", ran.pid, c.printed));
+  }
+  // What the front runs itself never reaches it.
+  const auto help = run(dir_ / "bin" / "zarodownload", {"--cli", "help", "resume"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.starts_with("Continue a paused")) << help.out;
+
+  fs::remove(dir_ / "bin" / "zarodownload-app");
+  const auto missing = run(dir_ / "bin" / "zarodownload", {"--headless"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err,
+            fmt::format("Error: cannot start {}: No such file or directory\n", (dir_ / "bin" / "zarodownload-app").string()));
+}
+
+}  // namespace

@@ -1,4 +1,4 @@
-#include "cli/torrent_commands.h"
+#include "cli/full/torrent_commands.h"
 
 #include "torrent/torrent_create.h"
 #include "torrent/torrent_session.h"

@@ -1,5 +1,5 @@
 #include "cli/console.h"
-#include "cli/video_commands.h"
+#include "cli/full/video_commands.h"
 #include "core/runtime.h"
 #include "core/utf8.h"
 #include "engine/files/naming.h"

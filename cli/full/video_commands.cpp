@@ -1,4 +1,4 @@
-#include "cli/video_commands.h"
+#include "cli/full/video_commands.h"
 
 #include "cli/console.h"
 #include "core/ascii.h"

@@ -1,4 +1,4 @@
-#include "cli/tool_commands.h"
+#include "cli/full/tool_commands.h"
 
 #include "core/runtime.h"
 #include "engine/download.h"
