@@ -7,7 +7,6 @@
 #include <stdlib.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,13 +80,6 @@ void write_text_file(const std::filesystem::path& path, const std::string& text)
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
   if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
-}
-
-std::filesystem::path make_temp_folder(const std::string& name) {
-  std::string tmpl = (std::filesystem::temp_directory_path() / (name + "-XXXXXX")).string();
-  if (::mkdtemp(tmpl.data()) == nullptr) throw_errno("mkdtemp " + tmpl);
-  ::chmod(tmpl.c_str(), 0755);
-  return tmpl;
 }
 
 std::optional<std::filesystem::path> find_program(const std::filesystem::path& local, const std::string& name) {

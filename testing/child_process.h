@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/temp_folder.h"  // the temporary folders the runners keep their files in
+
 namespace fixture {
 
 // A port the kernel just handed out on 127.0.0.1; a server may still lose it to someone else.
@@ -21,8 +23,6 @@ namespace fixture {
 [[nodiscard]] std::string read_text_file(const std::filesystem::path& path);
 // Throws std::runtime_error when the file can't be written.
 void write_text_file(const std::filesystem::path& path, const std::string& text);
-// A fresh folder "<temp>/<name>-XXXXXX", mode 0755 so servers that drop their rights can read it.
-[[nodiscard]] std::filesystem::path make_temp_folder(const std::string& name);
 // `local` when it is executable, else `name` found on PATH.
 [[nodiscard]] std::optional<std::filesystem::path> find_program(const std::filesystem::path& local,
                                                                 const std::string& name);

@@ -1,8 +1,6 @@
 #include "testing/fixture_server.h"
 #include "core/ascii.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <asio.hpp>
 #include <asio/ssl.hpp>
@@ -19,6 +17,7 @@
 
 #include "testing/pattern.h"
 #include "testing/self_signed_cert.h"
+#include "testing/temp_folder.h"
 
 namespace fixture {
 namespace {
@@ -177,13 +176,6 @@ std::optional<Head> parse_head(std::string_view text) {
   return h;
 }
 
-std::filesystem::path make_temp_dir() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "zd-fixture-XXXXXX").string();
-  if (::mkdtemp(tmpl.data()) == nullptr)
-    throw std::system_error(errno, std::generic_category(), "mkdtemp " + tmpl);
-  return tmpl;
-}
-
 }  // namespace
 
 std::optional<std::string> RecordedRequest::header(std::string_view name) const {
@@ -221,7 +213,7 @@ struct FixtureServer::Impl {
   awaitable<bool> answer_resource(Stream& s, const RecordedRequest& req, const Resource& r, bool keep);
 
   Options options;
-  std::filesystem::path temp_dir;
+  std::optional<TempFolder> temp_dir;  // the TLS key and certificate; removed after all the rest
   CertFiles cert;
   std::optional<asio::ssl::context> ssl;  // outlives io: streams in pending coroutines use it
   asio::io_context io;
@@ -238,28 +230,21 @@ struct FixtureServer::Impl {
 };
 
 FixtureServer::Impl::Impl(Options o) : options(o) {
-  try {
-    if (options.tls) {
-      temp_dir = make_temp_dir();
-      cert = make_self_signed_cert(temp_dir);
-      ssl.emplace(asio::ssl::context::tls_server);
-      ssl->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
-                       asio::ssl::context::no_sslv3);
-      ssl->use_certificate_chain_file(cert.cert.string());
-      ssl->use_private_key_file(cert.key.string(), asio::ssl::context::pem);
-    }
-    const tcp::endpoint ep(asio::ip::make_address_v4("127.0.0.1"), 0);
-    acceptor.open(ep.protocol());
-    acceptor.bind(ep);
-    acceptor.listen();
-    port = acceptor.local_endpoint().port();
-  } catch (...) {
-    if (!temp_dir.empty()) {
-      std::error_code ec;
-      std::filesystem::remove_all(temp_dir, ec);
-    }
-    throw;
+  // A throw below leaves the members made so far to their destructors; the key folder goes with them.
+  if (options.tls) {
+    temp_dir.emplace("zd-fixture", kPrivateFolder);
+    cert = make_self_signed_cert(temp_dir->path());
+    ssl.emplace(asio::ssl::context::tls_server);
+    ssl->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                     asio::ssl::context::no_sslv3);
+    ssl->use_certificate_chain_file(cert.cert.string());
+    ssl->use_private_key_file(cert.key.string(), asio::ssl::context::pem);
   }
+  const tcp::endpoint ep(asio::ip::make_address_v4("127.0.0.1"), 0);
+  acceptor.open(ep.protocol());
+  acceptor.bind(ep);
+  acceptor.listen();
+  port = acceptor.local_endpoint().port();
   asio::co_spawn(io, accept_loop(), asio::detached);
   thread = std::thread([this] { io.run(); });
 }
@@ -269,10 +254,6 @@ FixtureServer::Impl::~Impl() {
   io.stop();
   if (thread.joinable()) thread.join();
   acceptor.close();
-  if (!temp_dir.empty()) {
-    std::error_code ec;
-    std::filesystem::remove_all(temp_dir, ec);
-  }
 }
 
 FixtureServer::Impl::Action FixtureServer::Impl::choose(const RecordedRequest& req) {

@@ -39,8 +39,6 @@ bool VsftpdServer::installed() { return ::access(kVsftpd, X_OK) == 0; }
 
 VsftpdServer::VsftpdServer(Options options) : options_(std::move(options)) {
   if (!installed()) throw std::runtime_error(std::string(kVsftpd) + " is not installed");
-  prefix_ = make_temp_folder("zd-vsftpd");
-  root_ = prefix_ / "pub";
   try {
     std::filesystem::create_directory(root_);
     std::filesystem::create_directory(prefix_ / "empty");
@@ -55,17 +53,11 @@ VsftpdServer::VsftpdServer(Options options) : options_(std::move(options)) {
     }
   } catch (...) {
     stop_child(pid_, kFtpStopWait);
-    std::error_code ec;
-    std::filesystem::remove_all(prefix_, ec);
     throw;
   }
 }
 
-VsftpdServer::~VsftpdServer() {
-  stop_child(pid_, kFtpStopWait);
-  std::error_code ec;
-  std::filesystem::remove_all(prefix_, ec);
-}
+VsftpdServer::~VsftpdServer() { stop_child(pid_, kFtpStopWait); }
 
 std::string VsftpdServer::url(std::string_view path) const {
   std::string u = options_.tls == FtpTls::Explicit ? "ftpes" : options_.tls == FtpTls::Implicit ? "ftps" : "ftp";
@@ -109,8 +101,6 @@ PureFtpdServer::PureFtpdServer(Options options) : options_(options) {
   if (!program) throw std::runtime_error("pure-ftpd is not installed");
   auto pure_pw = find_program(kPurePwLocal, "pure-pw");
   if (!pure_pw) throw std::runtime_error("pure-pw is not installed");
-  prefix_ = make_temp_folder("zd-pure-ftpd");
-  root_ = prefix_ / "home";
   try {
     std::filesystem::create_directory(root_);
     ::chmod(root_.c_str(), 0755);
@@ -138,17 +128,11 @@ PureFtpdServer::PureFtpdServer(Options options) : options_(options) {
     }
   } catch (...) {
     stop_child(pid_, kFtpStopWait);
-    std::error_code ec;
-    std::filesystem::remove_all(prefix_, ec);
     throw;
   }
 }
 
-PureFtpdServer::~PureFtpdServer() {
-  stop_child(pid_, kFtpStopWait);
-  std::error_code ec;
-  std::filesystem::remove_all(prefix_, ec);
-}
+PureFtpdServer::~PureFtpdServer() { stop_child(pid_, kFtpStopWait); }
 
 std::string PureFtpdServer::url(std::string_view path) const {
   std::string u = options_.tls ? "ftpes" : "ftp";

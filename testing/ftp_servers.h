@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include "testing/self_signed_cert.h"
+#include "testing/temp_folder.h"
 
 namespace fixture {
 
@@ -47,7 +48,8 @@ class VsftpdServer {
   void write_config() const;
 
   Options options_;
-  std::filesystem::path prefix_, root_;
+  TempFolder folder_{"zd-vsftpd"};  // removed after the server has stopped
+  std::filesystem::path prefix_ = folder_.path(), root_ = prefix_ / "pub";
   CertFiles cert_;
   std::uint16_t port_ = 0;
   pid_t pid_ = -1;
@@ -77,7 +79,8 @@ class PureFtpdServer {
 
  private:
   Options options_;
-  std::filesystem::path prefix_, root_;
+  TempFolder folder_{"zd-pure-ftpd"};  // removed after the server has stopped
+  std::filesystem::path prefix_ = folder_.path(), root_ = prefix_ / "home";
   CertFiles cert_;
   std::uint16_t port_ = 0;
   pid_t pid_ = -1;

@@ -37,8 +37,6 @@ std::string quoted(const std::filesystem::path& p) {
 NginxServer::NginxServer() : NginxServer(Options{}) {}
 
 NginxServer::NginxServer(Options options) : options_(std::move(options)) {
-  prefix_ = make_temp_folder("zd-nginx");
-  root_ = prefix_ / "www";
   try {
     std::filesystem::create_directory(root_);
     std::filesystem::create_directory(prefix_ / "temp");
@@ -54,17 +52,11 @@ NginxServer::NginxServer(Options options) : options_(std::move(options)) {
     }
   } catch (...) {
     stop_child();
-    std::error_code ec;
-    std::filesystem::remove_all(prefix_, ec);
     throw;
   }
 }
 
-NginxServer::~NginxServer() {
-  stop_child();
-  std::error_code ec;
-  std::filesystem::remove_all(prefix_, ec);
-}
+NginxServer::~NginxServer() { stop_child(); }
 
 std::string NginxServer::url(std::string_view path) const {
   std::string u = options_.tls ? "https" : "http";

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include "testing/self_signed_cert.h"
+#include "testing/temp_folder.h"
 
 namespace fixture {
 
@@ -45,7 +46,8 @@ class NginxServer {
   [[nodiscard]] std::string logs() const;
 
   Options options_;
-  std::filesystem::path prefix_, root_;
+  TempFolder folder_{"zd-nginx"};  // removed after nginx has stopped
+  std::filesystem::path prefix_ = folder_.path(), root_ = prefix_ / "www";
   CertFiles cert_;
   std::uint16_t port_ = 0;
   pid_t pid_ = -1;

@@ -49,7 +49,6 @@ std::optional<std::filesystem::path> OpenTracker::program() { return find_progra
 OpenTracker::OpenTracker(const std::vector<std::string>& info_hashes) {
   const auto binary = program();
   if (!binary) throw std::runtime_error("opentracker is not installed");
-  dir_ = make_temp_folder("zd-opentracker");
   std::string whitelist;
   for (const auto& hash : info_hashes) whitelist += hash + "\n";
   write_text_file(dir_ / "whitelist.txt", whitelist);
@@ -71,24 +70,13 @@ OpenTracker::OpenTracker(const std::vector<std::string>& info_hashes) {
       if (wait_until_listening(pid_, port_, log, "opentracker") == ChildStart::kReady) return;
     } catch (...) {
       stop_child(pid_, std::chrono::seconds(2));
-      std::error_code ec;
-      std::filesystem::remove_all(dir_, ec);
       throw;
     }
-    if (attempt == kPortAttempts) {
-      const std::string output = read_text_file(log);
-      std::error_code ec;
-      std::filesystem::remove_all(dir_, ec);
-      throw std::runtime_error("opentracker found no free port:\n" + output);
-    }
+    if (attempt == kPortAttempts) throw std::runtime_error("opentracker found no free port:\n" + read_text_file(log));
   }
 }
 
-OpenTracker::~OpenTracker() {
-  stop_child(pid_, std::chrono::seconds(5));
-  std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
-}
+OpenTracker::~OpenTracker() { stop_child(pid_, std::chrono::seconds(5)); }
 
 std::string OpenTracker::announce_url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/announce"; }
 

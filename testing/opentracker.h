@@ -12,6 +12,8 @@
 #include <vector>
 #include <sys/types.h>
 
+#include "testing/temp_folder.h"
+
 namespace fixture {
 
 class OpenTracker {
@@ -33,7 +35,8 @@ class OpenTracker {
   [[nodiscard]] std::uint64_t seeders(std::string_view info_hash) const;
 
  private:
-  std::filesystem::path dir_;
+  TempFolder folder_{"zd-opentracker"};  // removed after the tracker has stopped
+  std::filesystem::path dir_ = folder_.path();
   std::uint16_t port_ = 0;
   pid_t pid_ = -1;
 };

@@ -44,15 +44,11 @@ std::string htpasswd_line(const ProxyUser& user) {
 
 bool program_exists(const std::filesystem::path& program) { return ::access(program.c_str(), X_OK) == 0; }
 
-ProxyProcess::ProxyProcess(std::string_view name) : name_(name), dir_(make_temp_folder("zd-" + std::string(name))) {}
+ProxyProcess::ProxyProcess(std::string_view name) : name_(name), dir_("zd-" + std::string(name)) {}
 
-ProxyProcess::~ProxyProcess() {
-  stop();
-  std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
-}
+ProxyProcess::~ProxyProcess() { stop(); }
 
-std::string ProxyProcess::output() const { return read_text_file(dir_ / "output.log"); }
+std::string ProxyProcess::output() const { return read_text_file(dir_.path() / "output.log"); }
 
 void ProxyProcess::throw_output(const std::string& what) const {
   throw std::runtime_error(name_ + ": " + what + ":\n" + output());
@@ -64,7 +60,7 @@ bool ProxyProcess::launch(const Command& command) {
   if (!program_exists(command.program)) throw std::runtime_error(name_ + ": " + command.program + " is missing");
   std::vector<std::string> args = command.args;
   args.insert(args.begin(), command.program);
-  pid_ = spawn_child(std::move(args), dir_ / "output.log", {}, true);
+  pid_ = spawn_child(std::move(args), dir_.path() / "output.log", {}, true);
 
   const auto deadline = std::chrono::steady_clock::now() + kProxyStartWait;
   for (;;) {

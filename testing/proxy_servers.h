@@ -13,6 +13,8 @@
 #include <vector>
 #include <sys/types.h>
 
+#include "testing/temp_folder.h"
+
 namespace fixture {
 
 // One child process in its own process group, stopped with SIGTERM, then SIGKILL, and reaped.
@@ -22,7 +24,7 @@ class ProxyProcess {
   ProxyProcess& operator=(const ProxyProcess&) = delete;
 
   [[nodiscard]] std::uint16_t port() const { return port_; }
-  [[nodiscard]] const std::filesystem::path& folder() const { return dir_; }
+  [[nodiscard]] const std::filesystem::path& folder() const { return dir_.path(); }
   // What the program wrote to stdout and stderr so far.
   [[nodiscard]] std::string output() const;
 
@@ -53,7 +55,7 @@ class ProxyProcess {
   bool launch(const Command& command);  // false when the port was taken meanwhile
 
   std::string name_;
-  std::filesystem::path dir_;
+  TempFolder dir_;  // removed after the child has stopped
   std::uint16_t port_ = 0;
   pid_t pid_ = -1;
 };

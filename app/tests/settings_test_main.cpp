@@ -22,6 +22,7 @@
 #include "app/settings/secrets.h"
 #include "app/settings/settings_json.h"
 #include "app/tests/test_env.h"
+#include "testing/temp_folder.h"
 
 extern char** environ;
 
@@ -80,13 +81,12 @@ std::pair<std::string, int> run(const std::vector<std::string>& argv, const std:
 
 void make_private_home() {
   if (std::getenv("ZD_TEST_ROOT") != nullptr) return;
-  char pattern[] = "/tmp/zd-app-test-XXXXXX";
-  const char* made = ::mkdtemp(pattern);
-  if (made == nullptr) std::abort();
-  const std::filesystem::path root(made);
+  // Made here and removed at the end by the process that runs the tests: this one may hand over
+  // to itself under dbus-run-session first, and the new image finds the folder by its name.
+  const std::filesystem::path root = fixture::make_temp_folder("zd-app-test", fixture::kPrivateFolder);
   for (const char* sub : {"home", "config", "data", "runtime", "zd-data"}) std::filesystem::create_directories(root / sub);
   std::filesystem::permissions(root / "runtime", std::filesystem::perms::owner_all);
-  ::setenv("ZD_TEST_ROOT", made, 1);
+  ::setenv("ZD_TEST_ROOT", root.c_str(), 1);
   ::setenv("ZD_TEST_ROOT_CLEANUP", "1", 1);
   ::setenv("HOME", (root / "home").c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);

@@ -3,6 +3,7 @@
 #include "cli/tests/fakes.h"
 #include "core/runtime.h"
 #include "engine/files/state.h"
+#include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -197,8 +198,8 @@ TEST(ResumeCommand, UnreadableStateSkipsDebrid) {
 }
 
 TEST(ResumeCommand, ReadableStateAsksAboutItsAddress) {
-  const auto dir = std::filesystem::temp_directory_path() / ("zd-cli-resume-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const fixture::TempFolder folder("zd-cli-resume");
+  const auto& dir = folder.path();
   state::ResumeState record;
   record.url = url::Url::parse("http://127.0.0.1:9/r.bin").value();
   record.final_url = record.url;
@@ -218,7 +219,6 @@ TEST(ResumeCommand, ReadableStateAsksAboutItsAddress) {
   EXPECT_EQ(h.service.resume_headers, (http::HeaderList{{"Cookie", "id=1"}}));
   EXPECT_TRUE(h.c.out.str().ends_with("\"event\":\"done\",\"path\":\"/d/f.bin\",\"seconds\":0.0,\"size\":3}\n"))
       << h.c.out.str();
-  std::filesystem::remove_all(dir);
 }
 
 TEST(DownloadCommands, NotAvailableWithoutEngine) {

@@ -7,11 +7,10 @@
 #include "engine/files/state.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
+#include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -56,12 +55,8 @@ CliResult run_cli(const std::vector<std::string>& args, int interrupt_at = -1) {
 
 class GetNginx : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("zd-cli-get-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
+  const fixture::TempFolder folder_{"zd-cli-get"};
+  const fs::path dir_ = folder_.path();
 };
 
 TEST_F(GetNginx, TextDownloadIsByteIdentical) {

@@ -2,6 +2,7 @@
 #include "cli/run.h"
 #include "cli/saved_debrid_accounts.h"
 #include "testing/child_process.h"
+#include "testing/temp_folder.h"
 
 #include "cli/tests/fakes.h"
 #include "core/runtime.h"
@@ -219,14 +220,14 @@ TEST(FrontProgram, DebridAccountsAreSeenInTheSavedListOrAssumedWhenUnreadable) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    const auto folder = fixture::make_temp_folder("front-debrid");
+    const fixture::TempFolder temp("front-debrid");
+    const auto& folder = temp.path();
     const auto write = [&](const char* name, const std::string& text) {
       fixture::write_text_file(folder / name, text);
     };
     if (c.list) write("downloads.json", *c.list);
     if (c.backup) write("downloads.json.bak", *c.backup);
     EXPECT_EQ(debrid_accounts_saved(folder), c.saved);
-    std::filesystem::remove_all(folder);
   }
   EXPECT_FALSE(debrid_accounts_saved(std::nullopt));
 }

@@ -4,6 +4,7 @@
 #include "cli/tests/fakes.h"
 #include "testing/child_process.h"
 #include "testing/nginx.h"
+#include "testing/temp_folder.h"
 #include "tools/install/sources.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,6 @@ struct ToolRun {
 class InstallCommands : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fixture::make_temp_folder("cli-tools");
     for (const char* name : {"VORQ_DATA_DIR", "HOME", "XDG_DATA_HOME"}) {
       if (const char* v = std::getenv(name)) saved_.emplace_back(name, v);
       ::unsetenv(name);
@@ -36,7 +36,6 @@ class InstallCommands : public ::testing::Test {
   void TearDown() override {
     ::unsetenv("VORQ_DATA_DIR");
     for (const auto& [name, value] : saved_) ::setenv(name.c_str(), value.c_str(), 1);
-    fs::remove_all(root_);
   }
   ToolRun run_with(const std::vector<std::string>& args, bool data_folder = true) {
     if (data_folder) ::setenv("VORQ_DATA_DIR", (root_ / "data").c_str(), 1);
@@ -49,7 +48,8 @@ class InstallCommands : public ::testing::Test {
     ::unsetenv("VORQ_DATA_DIR");
     return {status, c.out.str(), c.err.str()};
   }
-  fs::path root_;
+  const fixture::TempFolder folder_{"cli-tools"};
+  const fs::path root_ = folder_.path();
   tools_install::ReleaseSources sources_;
   std::vector<std::pair<std::string, std::string>> saved_;
 };

@@ -4,6 +4,7 @@
 #include "cli/tests/fakes.h"
 #include "testing/child_process.h"
 #include "testing/pattern.h"
+#include "testing/temp_folder.h"
 #include "torrent/lab_session.h"
 #include "torrent/torrent_create.h"
 #include "torrent/torrent_session.h"
@@ -39,9 +40,8 @@ TorrentRun run_torrent(const std::vector<std::string>& args) {
 
 class TorrentCommands : public ::testing::Test {
  protected:
-  void SetUp() override { root_ = fixture::make_temp_folder("cli-torrent"); }
-  void TearDown() override { fs::remove_all(root_); }
-  fs::path root_;
+  const fixture::TempFolder folder_{"cli-torrent"};
+  const fs::path root_ = folder_.path();
 };
 
 TEST_F(TorrentCommands, CreateThenInfoShowTheFiles) {

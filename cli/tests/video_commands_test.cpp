@@ -9,6 +9,7 @@
 #include "cli/tests/fakes.h"
 #include "testing/child_process.h"
 #include "testing/nginx.h"
+#include "testing/temp_folder.h"
 #include "tools/registry/registry.h"
 
 #include <gtest/gtest.h>
@@ -49,23 +50,22 @@ std::string codecs(const fs::path& file) {
 class VideoCommands : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    media_ = new fs::path(fixture::make_temp_folder("cli-media"));
-    const std::string clip = (*media_ / "clip.mp4").string();
+    media_ = new fixture::TempFolder("cli-media");
+    const std::string clip = (media_->path() / "clip.mp4").string();
     ASSERT_EQ(std::system(("/usr/bin/ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=duration=2:size=160x120:rate=10 "
                            "-f lavfi -i sine=duration=2 -c:v libx264 -preset ultrafast -c:a aac -shortest '" + clip + "'")
                               .c_str()),
               0);
     ASSERT_EQ(std::system(("/usr/bin/ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=64x64 -frames:v 1 '" +
-                           (*media_ / "pic.png").string() + "'")
+                           (media_->path() / "pic.png").string() + "'")
                               .c_str()),
               0);
   }
   static void TearDownTestSuite() {
-    fs::remove_all(*media_);
     delete media_;
+    media_ = nullptr;
   }
   void SetUp() override {
-    root_ = fixture::make_temp_folder("cli-video");
     for (const char* name : {"VORQ_DATA_DIR", "HOME", "XDG_DATA_HOME"}) {
       if (const char* v = std::getenv(name)) saved_.emplace_back(name, v);
       ::unsetenv(name);
@@ -75,8 +75,8 @@ class VideoCommands : public ::testing::Test {
     ASSERT_TRUE(tools::register_program(tools, tools::ToolKind::YtDlp, "/usr/bin/yt-dlp"));
     ASSERT_TRUE(tools::register_program(tools, tools::ToolKind::Ffmpeg, "/usr/bin/ffmpeg"));
     ASSERT_TRUE(tools::register_program(tools, tools::ToolKind::GalleryDl, "/usr/bin/gallery-dl"));
-    for (const char* name : {"clip.mp4", "pic.png"}) fs::copy_file(*media_ / name, nginx_.root() / name);
-    fs::copy_file(*media_ / "clip.mp4", nginx_.root() / "clip2.mp4");
+    for (const char* name : {"clip.mp4", "pic.png"}) fs::copy_file(media_->path() / name, nginx_.root() / name);
+    fs::copy_file(media_->path() / "clip.mp4", nginx_.root() / "clip2.mp4");
     fixture::write_text_file(nginx_.root() / "clip.en.vtt", "WEBVTT\n\n00:00.000 --> 00:01.000\nHello\n");
     fixture::write_text_file(nginx_.root() / "page.html",
                              "<html><head><title>A/B: test clip</title></head><body>\n<video src=\"clip.mp4\">"
@@ -96,7 +96,6 @@ class VideoCommands : public ::testing::Test {
   void TearDown() override {
     ::unsetenv("VORQ_DATA_DIR");
     for (const auto& [name, value] : saved_) ::setenv(name.c_str(), value.c_str(), 1);
-    fs::remove_all(root_);
   }
   MediaRan run_with(const std::vector<std::string>& args) {
     testing::CapturedConsole c;
@@ -107,12 +106,14 @@ class VideoCommands : public ::testing::Test {
     return {status, c.out.str(), c.err.str()};
   }
 
-  static fs::path* media_;
+  static fixture::TempFolder* media_;  // made once for the suite
+  const fixture::TempFolder folder_{"cli-video"};
+  const fs::path root_ = folder_.path();
   fixture::NginxServer nginx_;
-  fs::path root_, out_;
+  fs::path out_;
   std::vector<std::pair<std::string, std::string>> saved_;
 };
-fs::path* VideoCommands::media_ = nullptr;
+fixture::TempFolder* VideoCommands::media_ = nullptr;
 
 TEST(VideoCommandParts, SubsRangesAndFreeNames) {
   EXPECT_EQ(parse_subs(" en, none ,,ALL, fr ", true, false), (video::Subs{{"en", "all", "fr"}, true, false}));
@@ -124,11 +125,11 @@ TEST(VideoCommandParts, SubsRangesAndFreeNames) {
   EXPECT_EQ(playlist_range(UINT64_MAX - 1, 10), (ItemRange{UINT64_MAX - 1, UINT64_MAX}));
   EXPECT_EQ(playlist_range(3, std::nullopt), (ItemRange{3, std::nullopt}));
 
-  const auto folder = fixture::make_temp_folder("cli-free");
+  const fixture::TempFolder temp("cli-free");
+  const auto& folder = temp.path();
   fixture::write_text_file(folder / "Clip.webm", "x");
   fixture::write_text_file(folder / "clip (1)", "x");
   EXPECT_EQ(free_video_path(folder, "clip.mp4"), folder / "clip (2).mp4");
-  fs::remove_all(folder);
 }
 
 TEST_F(VideoCommands, InfoListsChoicesAndSubtitlesThenGetDownloadsWithProgress) {

@@ -1,5 +1,7 @@
 #include "core/log.h"
 
+#include "testing/temp_folder.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -194,16 +196,9 @@ TEST(Logger, ConcurrentWritersLoseNothing) {
   EXPECT_EQ(capture.lines().size(), 400u);
 }
 
-std::filesystem::path temp_dir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zd-log-test-XXXXXX").string();
-  const char* made = mkdtemp(pattern.data());
-  EXPECT_NE(made, nullptr);
-  return made ? std::filesystem::path(made) : std::filesystem::path();
-}
-
 TEST(Logger, FileSink) {
-  auto dir = temp_dir();
-  ASSERT_FALSE(dir.empty());
+  const fixture::TempFolder folder("zd-log-test");
+  const auto& dir = folder.path();
   auto file = dir / "logs" / "zarodownload.log";
   auto id = logging::add_file_sink(file);
   ASSERT_TRUE(id.has_value()) << id.error().message();
@@ -224,7 +219,6 @@ TEST(Logger, FileSink) {
   // A regular file where the folder should be.
   auto blocked = logging::add_file_sink(file / "nested.log");
   EXPECT_FALSE(blocked.has_value());
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #include "crash/client.h"
 #include "crash/internal/wire.h"
 
+#include "testing/temp_folder.h"
+
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -21,8 +22,6 @@ using Clock = std::chrono::steady_clock;
 class SilentMonitor {
  public:
   SilentMonitor() {
-    std::string folder = (std::filesystem::temp_directory_path() / "zd-crash-client-XXXXXX").string();
-    path_ = std::string(mkdtemp(folder.data())) + "/s.sock";
     listener_ = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -42,7 +41,8 @@ class SilentMonitor {
   const std::string& path() const { return path_; }
 
  private:
-  std::string path_;
+  const fixture::TempFolder folder_{"zd-crash-client"};  // a short path: a socket's name holds at most 107 bytes
+  const std::string path_ = (folder_.path() / "s.sock").string();
   int listener_ = -1;
   int peer_ = -1;
 };

@@ -1,6 +1,7 @@
 #include "crash/log_setup.h"
 
 #include "core/log.h"
+#include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -12,11 +13,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path make_temp_dir() {
-  std::string pattern = (fs::temp_directory_path() / "zd-crash-log-XXXXXX").string();
-  return fs::path(mkdtemp(pattern.data()));
-}
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -38,7 +34,8 @@ std::string numbered_lines(int from, int to) {
 
 // One process sets logging up once: the filter, the files and the rotation of a full file.
 TEST(InitLogging, FilterFilesAndRotationAtStart) {
-  const fs::path data = make_temp_dir();
+  // Kept: the process logs into it from here to its end.
+  const fs::path data = fixture::make_temp_folder("zd-crash-log");
   const fs::path logs = data / "logs";
   write_file(logs / "vorq.log", std::string(3 * 1024 * 1024, 'x') + "\n");
   unsetenv("VORQ_LOG");
@@ -67,7 +64,8 @@ TEST(InitLogging, FilterFilesAndRotationAtStart) {
 }
 
 TEST(RotatingLog, KeepsThreeOlderFilesAndNeverSplitsALine) {
-  const fs::path logs = make_temp_dir();
+  const fixture::TempFolder folder("zd-crash-log");
+  const fs::path& logs = folder.path();
   logging::set_stderr_enabled(false);
   auto sink = logging::add_rotating_file_sink(logs / "t.log", 400, crash::kLogKeptFiles);
   ASSERT_TRUE(sink);
@@ -107,12 +105,14 @@ TEST(RecentLogLines, Cases) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path data = make_temp_dir();
+    const fixture::TempFolder folder("zd-crash-log");
+    const fs::path& data = folder.path();
     if (c.current != "-") write_file(data / "logs" / "vorq.log", c.current);
     if (c.older != "-") write_file(data / "logs" / "vorq.1.log", c.older);
     EXPECT_EQ(crash::recent_log_lines(data, c.count), c.want);
   }
-  const fs::path data = make_temp_dir();
+  const fixture::TempFolder folder("zd-crash-log");
+  const fs::path& data = folder.path();
   write_file(data / "logs" / "vorq.log", numbered_lines(111, 150));
   write_file(data / "logs" / "vorq.1.log", numbered_lines(1, 110));
   const auto lines = crash::recent_log_lines(data, 150);

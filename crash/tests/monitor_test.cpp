@@ -3,6 +3,7 @@
 
 #include "crash/monitor.h"
 #include "crash/report.h"
+#include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -29,11 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-fs::path make_data_dir() {
-  std::string pattern = (fs::temp_directory_path() / "zd-crash-XXXXXX").string();
-  return fs::path(mkdtemp(pattern.data()));
-}
 
 std::string read_text(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -93,11 +89,12 @@ class CrashMonitor : public ::testing::Test {
   void SetUp() override {
     setenv("VORQ_CRASH_TEST", "1", 1);
     unsetenv("XDG_RUNTIME_DIR");  // the channel's socket then lies in the data folder's "run"
-    data_ = make_data_dir();
   }
   pid_t start(const std::string& kind) { return spawn({ZD_CRASH_TEST_PROGRAM, data_.string(), kind}); }
 
-  fs::path data_;
+  // A short path, as the sockets in its "run" need.
+  fixture::TempFolder folder_{"zd-crash"};
+  fs::path data_ = folder_.path();
 };
 
 struct FatalCase {
@@ -116,7 +113,8 @@ const FatalCase kFatalCases[] = {
 TEST_F(CrashMonitor, FatalEndsGiveADumpAndASymbolisedReport) {
   for (const auto& c : kFatalCases) {
     SCOPED_TRACE(c.kind);
-    data_ = make_data_dir();
+    folder_ = fixture::TempFolder("zd-crash");  // each end gets a folder of its own
+    data_ = folder_.path();
     const pid_t program = start(c.kind);
     const auto status = wait_for(program, 60s);
     ASSERT_TRUE(status) << "the program never ended";
@@ -236,7 +234,8 @@ namespace {
 // The release form: a program without debug information, its split ".debug" file in the symbols
 // folder of its version, found by build-id.
 TEST_F(CrashMonitor, SplitDebugFileGivesSourceLines) {
-  const fs::path bin = make_data_dir();
+  const fixture::TempFolder bin_folder("zd-crash-bin");
+  const fs::path& bin = bin_folder.path();
   const fs::path program = bin / "zarodownload";
   fs::copy_file(ZD_CRASH_TEST_PROGRAM, program);
   const std::string notes = run_tool("readelf -n " + program.string());
@@ -281,7 +280,8 @@ const ParentCase kParentCases[] = {
 TEST_F(CrashMonitor, ParentIsHeldThroughAPidfdOrTheLogSaysSo) {
   for (const auto& c : kParentCases) {
     SCOPED_TRACE(c.name);
-    const fs::path data = make_data_dir();
+    const fixture::TempFolder folder("zd-crash");
+    const fs::path& data = folder.path();
     const fs::path socket = data / "monitor.sock";
     const pid_t parent = c.own_parent ? ::getpid() : c.other_parent;
     const pid_t monitor = spawn({ZD_CRASH_TEST_PROGRAM, "--crash-monitor", socket.string(), "--data",
@@ -298,13 +298,13 @@ TEST_F(CrashMonitor, ParentIsHeldThroughAPidfdOrTheLogSaysSo) {
       EXPECT_EQ(log.find("crash monitor: "), std::string::npos) << log;
     ::kill(monitor, SIGKILL);
     EXPECT_TRUE(wait_for(monitor, 10s));
-    fs::remove_all(data);
   }
 }
 
 // Dumps made within one second share their time stem; each still gets a name of its own.
 TEST(CrashDumpNames, SameSecondGivesDistinctFiles) {
-  const fs::path folder = make_data_dir();
+  const fixture::TempFolder temp("zd-crash");
+  const fs::path& folder = temp.path();
   const std::string stem = crash::report::file_stem(crash::ReportKind::crash);
   std::set<fs::path> names;
   for (int i = 0; i < 3; ++i) {
@@ -317,7 +317,6 @@ TEST(CrashDumpNames, SameSecondGivesDistinctFiles) {
   EXPECT_TRUE(fs::exists(folder / (stem + ".dmp")));
   EXPECT_TRUE(fs::exists(folder / (stem + "-2.dmp")));
   EXPECT_TRUE(fs::exists(folder / (stem + "-3.dmp")));
-  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <fstream>
 #include <sstream>
@@ -13,6 +12,7 @@
 #include "engine/download.h"
 #include "engine/files/state.h"
 #include "testing/fixture_server.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -52,17 +52,13 @@ std::string fetched_text(const fs::path& path) {
 }
 
 struct Fetch {
+  const fixture::TempFolder folder{"zd-crash-fetch"};
+  const fs::path data = folder.path();
   fixture::FixtureServer server;
-  fs::path data;
   crash::CodeHost host;
   std::vector<std::pair<std::uint64_t, std::optional<std::uint64_t>>> calls;
 
-  Fetch() {
-    std::string pattern = (fs::temp_directory_path() / "zd-crash-fetch-XXXXXX").string();
-    data = mkdtemp(pattern.data());
-    host = {.web_base = "http://127.0.0.1:" + std::to_string(server.port()), .repository = "owner/repo"};
-  }
-  ~Fetch() { fs::remove_all(data); }
+  Fetch() { host = {.web_base = "http://127.0.0.1:" + std::to_string(server.port()), .repository = "owner/repo"}; }
 
   std::string archive_path() const {
     return "/owner/repo/releases/download/v" + std::string(kVersion) + "/" + crash::symbols::archive_name(kVersion);

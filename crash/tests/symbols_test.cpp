@@ -1,7 +1,8 @@
 #include "crash/symbols.h"
 
+#include "testing/temp_folder.h"
+
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <fstream>
 
@@ -32,8 +33,8 @@ TEST(Symbols, PresentAtMostThreeLevelsDown) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string pattern = (fs::temp_directory_path() / "zd-crash-sym-XXXXXX").string();
-    const fs::path data = mkdtemp(pattern.data());
+    const fixture::TempFolder folder("zd-crash-sym");
+    const fs::path& data = folder.path();
     if (c.file) {
       const fs::path file = crash::symbols::symbols_path(data, "1.0") / c.file;
       fs::create_directories(file.parent_path());

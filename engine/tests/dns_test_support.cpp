@@ -5,6 +5,7 @@
 #include "engine/net/internal/client_network.h"
 #include "engine/http/internal/http_transport.h"
 #include "testing/self_signed_cert.h"
+#include "testing/temp_folder.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -120,8 +121,8 @@ bool Child::running() {
 }
 
 int run(const std::vector<std::string>& argv, std::string* output) {
-  const auto dir = make_temp_dir("zd-run");
-  const auto out_path = dir / "out";
+  const fixture::TempFolder dir("zd-run");
+  const auto out_path = dir.path() / "out";
   std::vector<std::string> copy = argv;
   std::vector<char*> args;
   for (auto& a : copy) args.push_back(a.data());
@@ -142,8 +143,6 @@ int run(const std::vector<std::string>& argv, std::string* output) {
   while (pid > 0 && ::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   if (output) *output = read_file(out_path);
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
   if (pid < 0) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
@@ -160,11 +159,7 @@ std::uint16_t free_tcp_port() {
   return ntohs(a.sin_port);
 }
 
-std::filesystem::path make_temp_dir(const std::string& stem) {
-  std::string tmpl = (std::filesystem::temp_directory_path() / (stem + "-XXXXXX")).string();
-  if (::mkdtemp(tmpl.data()) == nullptr) throw_errno("mkdtemp");
-  return tmpl;
-}
+std::filesystem::path make_temp_dir(const std::string& stem) { return fixture::make_temp_folder(stem); }
 
 std::string read_file(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);

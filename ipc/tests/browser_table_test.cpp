@@ -1,6 +1,7 @@
 #include "ipc/browser_table.h"
 
 #include "test_support.h"
+#include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ TEST(BrowserTable, InternetExplorer) {
 }
 
 TEST(BrowserTable, ManifestHostPath) {
-  ipc_test::TempDir dir;
+  const fixture::TempFolder dir("zd-ipc");
   const auto manifest = [&](const std::string& name, std::string_view text) {
     ipc_test::write_file(dir.path() / name, text);
     return browsers::manifest_host_path(dir.path() / name);

@@ -2,6 +2,7 @@
 
 #include "core/json_value.h"
 #include "test_support.h"
+#include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 
 namespace fs = std::filesystem;
 using ipc_test::ScopedEnv;
-using ipc_test::TempDir;
 
 namespace {
 
@@ -87,7 +87,7 @@ TEST(ChannelFile, Tokens) {
 }
 
 TEST(ChannelFile, PublishAndWithdraw) {
-  TempDir dir;
+  const fixture::TempFolder dir("zd-ipc");
   ScopedEnv data("VORQ_DATA_DIR", (dir.path() / "data").string());
   const auto file = ipc::endpoint_file();
   ASSERT_EQ(file, dir.path() / "data" / "ipc.json");

@@ -4,6 +4,7 @@
 #include "ipc/envelope.h"
 
 #include "test_support.h"
+#include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,6 @@ using namespace std::chrono_literals;
 using ipc::IpcError;
 using ipc::LaunchRequest;
 using ipc_test::ScopedEnv;
-using ipc_test::TempDir;
 
 namespace {
 
@@ -85,7 +85,7 @@ class Channel : public testing::Test {
   const std::string& token() const { return listener_->endpoint().token; }
   std::string envelope(const LaunchRequest& r) const { return ipc::encode_envelope(token(), r); }
 
-  TempDir dir_;
+  const fixture::TempFolder dir_{"zd-ipc"};
   ScopedEnv data_{"VORQ_DATA_DIR", (dir_.path() / "data").string()};
   std::optional<ipc::HandOffReceiver> receiver_;
   std::atomic<int> wakes_{0};
@@ -257,7 +257,7 @@ class CannedPeer {
 };
 
 TEST(ChannelClient, NotRunning) {
-  TempDir dir;
+  const fixture::TempFolder dir("zd-ipc");
   {
     ScopedEnv data("VORQ_DATA_DIR", std::nullopt);
     ScopedEnv home("HOME", std::nullopt);
@@ -289,7 +289,7 @@ TEST(ChannelClient, NotRunning) {
 }
 
 TEST(ChannelClient, Answers) {
-  TempDir dir;
+  const fixture::TempFolder dir("zd-ipc");
   ScopedEnv data("VORQ_DATA_DIR", dir.path().string());
   const auto against = [&](std::optional<std::string> answer) {
     auto peer = std::make_unique<CannedPeer>(std::move(answer));
@@ -331,7 +331,7 @@ TEST(ChannelClient, Answers) {
 }
 
 TEST(ChannelClient, RetriesUntilTheLimit) {
-  TempDir dir;
+  const fixture::TempFolder dir("zd-ipc");
   ScopedEnv data("VORQ_DATA_DIR", dir.path().string());
   const auto failure = ipc::hand_off_with_retries(LaunchRequest{}, 300ms);
   ASSERT_TRUE(failure);
@@ -341,7 +341,7 @@ TEST(ChannelClient, RetriesUntilTheLimit) {
 // Both ends refuse a peer of another user (needs root to act as another user).
 TEST(ChannelClient, OtherUsersAreRefused) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
-  TempDir dir;
+  const fixture::TempFolder dir("zd-ipc");
   ScopedEnv data("VORQ_DATA_DIR", dir.path().string());
 
   // Another user's listener on the published port never gets our token.

@@ -1,6 +1,7 @@
 #include "ipc/data_folder.h"
 
 #include "test_support.h"
+#include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +9,12 @@
 
 namespace fs = std::filesystem;
 using ipc_test::ScopedEnv;
-using ipc_test::TempDir;
 
 namespace {
 
 // Clears the sources above the per-user folder, with HOME in a temporary folder.
 struct Home {
-  TempDir dir;
+  const fixture::TempFolder dir{"zd-ipc"};
   ScopedEnv home{"HOME", dir.path().string()};
   ScopedEnv data{"VORQ_DATA_DIR", std::nullopt};
   ScopedEnv xdg{"XDG_DATA_HOME", std::nullopt};
@@ -61,7 +61,7 @@ TEST(DataFolder, LegacyFolderIsRenamedWhenAlone) {
 }
 
 TEST(DataFolder, PortableFolderBesideTheProgram) {
-  TempDir dir;
+  const fixture::TempFolder dir("zd-ipc");
   const fs::path program = dir.path() / "zarodownload";
   EXPECT_EQ(ipc::portable_data_dir_beside(program), std::nullopt);
 
@@ -78,17 +78,21 @@ TEST(DataFolder, PortableFolderBesideTheProgram) {
 TEST(DataFolder, FixedFolderWinsForTheWholeProcess) {
   EXPECT_EXIT(
       {
-        Home home;
-        ScopedEnv data("VORQ_DATA_DIR", "/from/env");
-        ipc::set_data_dir("/fixed/one");
-        ipc::set_data_dir("/fixed/two");
-        std::exit(ipc::data_dir() == fs::path("/fixed/one") ? 0 : 1);
+        bool fixed = false;
+        {  // ends before the exit, so the home folder is removed
+          Home home;
+          ScopedEnv data("VORQ_DATA_DIR", "/from/env");
+          ipc::set_data_dir("/fixed/one");
+          ipc::set_data_dir("/fixed/two");
+          fixed = ipc::data_dir() == fs::path("/fixed/one");
+        }
+        std::exit(fixed ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
 }
 
 TEST(DataFolder, CreatePrivateFolder) {
-  TempDir dir;
+  const fixture::TempFolder dir("zd-ipc");
   const fs::path folder = dir.path() / "a" / "b";
   ASSERT_TRUE(ipc::create_private_folder(folder));
   for (const fs::path& p : {dir.path() / "a", folder}) {
@@ -125,7 +129,7 @@ TEST(DataFolder, ExtensionSeenLines) {
 }
 
 TEST(DataFolder, ExtensionSeenFile) {
-  TempDir dir;
+  const fixture::TempFolder dir("zd-ipc");
   ScopedEnv data("VORQ_DATA_DIR", dir.path().string());
   EXPECT_FALSE(ipc::extension_seen_exists());
   EXPECT_TRUE(ipc::read_extension_seen().empty());

@@ -6,6 +6,7 @@
 #include "ipc/instance_lock.h"
 
 #include "test_support.h"
+#include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ namespace {
 }
 
 TEST(HandOff, TwoStartsAtOnce) {
-  ipc_test::TempDir dir;
+  const fixture::TempFolder dir("zd-ipc");
   ipc_test::ScopedEnv data("VORQ_DATA_DIR", (dir.path() / "data").string());
   int go[2];
   ASSERT_EQ(::pipe(go), 0);

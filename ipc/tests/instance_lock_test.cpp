@@ -1,6 +1,7 @@
 #include "ipc/instance_lock.h"
 
 #include "test_support.h"
+#include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +11,11 @@
 
 namespace fs = std::filesystem;
 using ipc_test::ScopedEnv;
-using ipc_test::TempDir;
 
 namespace {
 
 TEST(InstanceLock, OneHolderAtATime) {
-  TempDir dir;
+  const fixture::TempFolder dir("zd-ipc");
   ScopedEnv data("VORQ_DATA_DIR", (dir.path() / "data").string());
   auto first = ipc::lock_instance();
   ASSERT_TRUE(first.has_value());
@@ -30,7 +30,7 @@ TEST(InstanceLock, OneHolderAtATime) {
 }
 
 TEST(InstanceLock, LeftoverFileAndPlainOpenersDoNotBlock) {
-  TempDir dir;
+  const fixture::TempFolder dir("zd-ipc");
   ipc_test::write_file(dir.path() / "instance.lock", "");  // from a run that crashed
   const int reader = ::open((dir.path() / "instance.lock").c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(reader, 0);
@@ -40,7 +40,7 @@ TEST(InstanceLock, LeftoverFileAndPlainOpenersDoNotBlock) {
 }
 
 TEST(InstanceLock, StartedProgramsDoNotInheritIt) {
-  TempDir dir;
+  const fixture::TempFolder dir("zd-ipc");
   auto lock = ipc::lock_instance_in(dir.path());
   ASSERT_TRUE(lock.has_value());
   EXPECT_NE(::fcntl(lock->fd(), F_GETFD) & FD_CLOEXEC, 0);
@@ -51,13 +51,13 @@ TEST(InstanceLock, NoDataFolderNoLock) {
   ScopedEnv home("HOME", std::nullopt);
   ScopedEnv xdg("XDG_DATA_HOME", std::nullopt);
   EXPECT_FALSE(ipc::lock_instance().has_value());
-  TempDir dir;
+  const fixture::TempFolder dir("zd-ipc");
   ipc_test::write_file(dir.path() / "file", "");
   EXPECT_FALSE(ipc::lock_instance_in(dir.path() / "file" / "data").has_value());  // can't be created
 }
 
 TEST(InstanceLock, RunningMarkerIsShared) {
-  TempDir dir;
+  const fixture::TempFolder dir("zd-ipc");
   ScopedEnv runtime("XDG_RUNTIME_DIR", dir.path().string());
   EXPECT_FALSE(ipc::running_marker_in_use());
   auto one = ipc::hold_running_marker();

@@ -1,5 +1,7 @@
 #include "ipc/safe_save.h"
 
+#include "testing/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -16,22 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "zd-safe-save-XXXXXX").string();
-    path_ = ::mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 std::string read_file(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -78,7 +64,7 @@ class FakeOps : public safe_save::SystemFileOps {
 };
 
 TEST(SafeSave, WritesNewAndExistingFiles) {
-  TempDir dir;
+  const fixture::TempFolder dir("zd-safe-save");
   const fs::path target = dir.path() / "downloads.json";
   ASSERT_TRUE(ipc::save_file(target, "first"));
   EXPECT_EQ(read_file(target), "first");
@@ -94,7 +80,7 @@ TEST(SafeSave, WritesNewAndExistingFiles) {
 }
 
 TEST(SafeSave, BareFileNameGoesToTheCurrentFolder) {
-  TempDir dir;
+  const fixture::TempFolder dir("zd-safe-save");
   const fs::path before = fs::current_path();
   fs::current_path(dir.path());
   auto saved = ipc::save_file("plain.txt", "x");
@@ -104,7 +90,7 @@ TEST(SafeSave, BareFileNameGoesToTheCurrentFolder) {
 }
 
 TEST(SafeSave, LinkKeepsPointingAtNewContent) {
-  TempDir dir;
+  const fixture::TempFolder dir("zd-safe-save");
   fs::create_directory(dir.path() / "real");
   fs::create_directory(dir.path() / "links");
   write_plain(dir.path() / "real" / "state.json", "old");
@@ -119,7 +105,7 @@ TEST(SafeSave, LinkKeepsPointingAtNewContent) {
 }
 
 TEST(SafeSave, LinkChains) {
-  TempDir dir;
+  const fixture::TempFolder dir("zd-safe-save");
   const auto chain = [&](int links, const std::string& stem) {
     write_plain(dir.path() / (stem + "-end"), "end");
     for (int i = links; i >= 1; --i) {
@@ -147,7 +133,7 @@ TEST(SafeSave, LinkChains) {
 }
 
 TEST(SafeSave, PathsWithoutFileName) {
-  TempDir dir;
+  const fixture::TempFolder dir("zd-safe-save");
   for (const fs::path& p : {fs::path("/"), dir.path() / "..", fs::path(".")}) {
     SCOPED_TRACE(p.string());
     auto failed = ipc::save_file(p, "x");
@@ -158,7 +144,7 @@ TEST(SafeSave, PathsWithoutFileName) {
 }
 
 TEST(SafeSave, MissingFolder) {
-  TempDir dir;
+  const fixture::TempFolder dir("zd-safe-save");
   const fs::path target = dir.path() / "gone" / "a.json";
   auto failed = ipc::save_file(target, "x");
   ASSERT_FALSE(failed);
@@ -215,7 +201,7 @@ TEST(SafeSave, InvalidUtf8NameBecomesReplacementCharacter) {
 }
 
 TEST(SafeSave, AllTemporaryNamesTaken) {
-  TempDir dir;
+  const fixture::TempFolder dir("zd-safe-save");
   FakeOps ops;
   ops.create_error = os(EEXIST);
   auto failed = safe_save::write_replacing(ops, {}, dir.path() / "a.json", "x");
@@ -226,7 +212,7 @@ TEST(SafeSave, AllTemporaryNamesTaken) {
 }
 
 TEST(SafeSave, DiskFullDuringWrite) {
-  TempDir dir;
+  const fixture::TempFolder dir("zd-safe-save");
   const fs::path target = dir.path() / "list.json";
   write_plain(target, "old");
   FakeOps ops;
@@ -241,7 +227,7 @@ TEST(SafeSave, DiskFullDuringWrite) {
 }
 
 TEST(SafeSave, LockedTargetIsRetried) {
-  TempDir dir;
+  const fixture::TempFolder dir("zd-safe-save");
   const fs::path target = dir.path() / "list.json";
   write_plain(target, "old");
 
@@ -264,7 +250,7 @@ TEST(SafeSave, LockedTargetIsRetried) {
 }
 
 TEST(SafeSave, CrossDeviceRenameFailsAtOnce) {
-  TempDir dir;
+  const fixture::TempFolder dir("zd-safe-save");
   FakeOps ops;
   ops.fail_renames = 100;
   ops.rename_error = os(EXDEV);
@@ -318,7 +304,7 @@ TEST(SafeSave, LockedErrors) {
 
 // A save killed at any moment leaves the old file or the new one, never a mix or a torn file.
 TEST(SafeSave, KilledSaveLeavesAWholeFile) {
-  TempDir dir;
+  const fixture::TempFolder dir("zd-safe-save");
   const fs::path target = dir.path() / "state.json";
   const std::string a(256 * 1024, 'a'), b(300 * 1024, 'b');
   ASSERT_TRUE(ipc::save_file(target, a));

@@ -1,5 +1,5 @@
 #pragma once
-// Helpers of the ipc tests: a temporary folder, environment overrides, whole-file I/O.
+// Helpers of the ipc tests: environment overrides, whole-file I/O.
 
 #include <stdlib.h>
 
@@ -11,22 +11,6 @@
 #include <string_view>
 
 namespace ipc_test {
-
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "zd-ipc-XXXXXX").string();
-    path_ = ::mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // Sets (or, with nullopt, removes) one environment variable and restores it when it ends.
 class ScopedEnv {

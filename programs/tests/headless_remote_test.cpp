@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "testing/child_process.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -47,24 +48,18 @@ class ScopedEnv {
 class HeadlessRemote : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fixture::make_temp_folder("zd-headless-remote");
-    data_ = dir_ / "data";
     port_ = fixture::free_loopback_port();
     service_ = fixture::spawn_child({ZD_APP_PATH, "--headless", "--data", data_.string(), "--downloads",
                                      (dir_ / "downloads").string(), "--port", std::to_string(port_), "--listen",
                                      "127.0.0.1"},
                                     dir_ / "service.out", "");
     ASSERT_TRUE(wait_listening()) << fixture::read_text_file(dir_ / "service.out");
-    pem_ = dir_ / "cert.pem";
     ASSERT_EQ(run({"/usr/bin/openssl", "x509", "-inform", "DER", "-in", (data_ / "remote" / "cert.der").string(),
                    "-out", pem_.string()}),
               0)
         << last_;
   }
-  void TearDown() override {
-    fixture::stop_child(service_, 5s);
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { fixture::stop_child(service_, 5s); }
 
   // True once the program reports its listening address (its first frame has run).
   bool wait_listening() const {
@@ -103,7 +98,8 @@ class HeadlessRemote : public ::testing::Test {
   }
 
   ScopedEnv remote_{"VORQ_REMOTE", nullptr};  // the remote control on, as configured
-  fs::path dir_, data_, pem_;
+  const fixture::TempFolder folder_{"zd-headless-remote"};  // removed after TearDown stopped the program
+  const fs::path dir_ = folder_.path(), data_ = dir_ / "data", pem_ = dir_ / "cert.pem";
   std::uint16_t port_ = 0;
   pid_t service_ = -1;
   std::string last_;

@@ -30,6 +30,7 @@
 #include "testing/child_process.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
+#include "testing/temp_folder.h"
 
 extern char** environ;
 
@@ -143,13 +144,6 @@ class Service {
 
 class Headless : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fixture::make_temp_folder("zd-headless");
-    data_ = dir_ / "data";
-    downloads_ = dir_ / "downloads";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   Outcome run(const std::string& program, const std::vector<std::string>& args, std::vector<std::string> env = {}) {
     std::vector<std::string> words{program};
     words.insert(words.end(), args.begin(), args.end());
@@ -202,7 +196,8 @@ class Headless : public ::testing::Test {
     }, limit);
   }
 
-  fs::path dir_, data_, downloads_;
+  const fixture::TempFolder folder_{"zd-headless"};
+  const fs::path dir_ = folder_.path(), data_ = dir_ / "data", downloads_ = dir_ / "downloads";
 };
 
 std::vector<std::string> keys_of(const Json& object) {

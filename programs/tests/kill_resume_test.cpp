@@ -3,12 +3,12 @@
 #include "testing/child_process.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
+#include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -41,14 +41,12 @@ int wait_exit(pid_t pid) {
 class KillResume : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("zd-kill-" + std::to_string(getpid()));
-    fs::remove_all(dir_);
     fs::create_directories(dir_ / "out");
     fs::create_directories(dir_ / "data");
     setenv("VORQ_DATA_DIR", (dir_ / "data").c_str(), 1);
   }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
+  const fixture::TempFolder folder_{"zd-kill"};
+  const fs::path dir_ = folder_.path();
 };
 
 TEST_F(KillResume, RepeatedKillsThenResumeGiveTheWholeFile) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include "testing/nginx.h"
 #include "testing/pattern.h"
+#include "testing/temp_folder.h"
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
@@ -55,11 +56,6 @@ bool progress_counts_bytes(const std::string& out) {
 
 class Launcher : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / fmt::format("zd-launcher-{}-{}", ::getpid(), counter_++);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // Runs `program` with `args`; `env` entries are added to this process's environment.
   Ran run(const fs::path& program, const std::vector<std::string>& args, const std::vector<std::string>& env = {},
@@ -105,8 +101,8 @@ class Launcher : public ::testing::Test {
     return folder / "zarodownload-cli";
   }
 
-  fs::path dir_;
-  static inline int counter_ = 0;
+  const fixture::TempFolder folder_{"zd-launcher"};
+  const fs::path dir_ = folder_.path();
 };
 
 constexpr const char* kNotFound = "the app's program (zarodownload) isn't next to zarodownload-cli";

@@ -1,7 +1,6 @@
 // Test main of zd_store_tests: the process gets a private home, config and data folder, and a
 // sign-in store that stays away from the desktop's keyring, so no test touches the user's files.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,15 +9,14 @@
 
 #include "app/settings/keychain.h"
 #include "store/tests/store_test_env.h"
+#include "testing/temp_folder.h"
 
 int main(int argc, char** argv) {
   secrets::set_shared_keychain(std::make_shared<secrets::Keychain>(
       nullptr, secrets::KeychainConfig{.service = "zarodownload-test", .tag = "00000000", .enabled = false}));
 
-  char pattern[] = "/tmp/zd-store-test-XXXXXX";
-  const char* root = ::mkdtemp(pattern);
-  if (root == nullptr) return 2;
-  const std::filesystem::path base(root);
+  const fixture::TempFolder root("zd-store-test", fixture::kPrivateFolder);  // removed when main returns
+  const std::filesystem::path& base = root.path();
   std::filesystem::create_directories(base / "home" / ".config");
   ::setenv("HOME", (base / "home").c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (base / "home" / ".config").c_str(), 1);
@@ -27,8 +25,5 @@ int main(int argc, char** argv) {
   zdtest::set_root(base);
 
   ::testing::InitGoogleTest(&argc, argv);
-  const int result = RUN_ALL_TESTS();
-  std::error_code ec;
-  std::filesystem::remove_all(base, ec);
-  return result;
+  return RUN_ALL_TESTS();
 }

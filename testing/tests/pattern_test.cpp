@@ -1,7 +1,7 @@
 #include "testing/pattern.h"
+#include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <fstream>
 #include <set>
@@ -57,9 +57,8 @@ TEST(Pattern, MatchDetectsChanges) {
 }
 
 TEST(Pattern, FileRoundTrip) {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "zd-pattern-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-  const std::filesystem::path dir = tmpl;
+  const TempFolder folder("zd-pattern");
+  const std::filesystem::path& dir = folder.path();
   struct Case { const char* name; std::uint64_t size; };
   const Case kCases[] = {{"empty", 0}, {"small", 13}, {"several pieces", (3u << 20) + 5}};
   for (const auto& c : kCases) {
@@ -80,7 +79,6 @@ TEST(Pattern, FileRoundTrip) {
   }
   EXPECT_FALSE(file_matches_pattern(dir / "missing", 0));
   EXPECT_THROW(write_pattern_file(dir / "no" / "such" / "dir", 1), std::system_error);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
