@@ -127,8 +127,10 @@ int run(const std::vector<std::string>& remaining, const Services& services) {
   }
   const Cli cli = std::get<Cli>(std::move(parsed));
 
-  // One command's downloads: two threads run every task, a few more do the file writes.
-  rt::Runtime runtime(rt::Runtime::Options{.workers = 2, .blocking_threads = 4});
+  // One command's downloads: one thread runs every task (their work is short; a second one mostly
+  // woke and slept again for every block handed over), two more do the blocking work, so a flush or
+  // a name lookup does not hold up a download's writes.
+  rt::Runtime runtime(rt::Runtime::Options{.workers = 1, .blocking_threads = 2});
   CommandContext context;
   context.runtime = &runtime;
   context.console = &console;

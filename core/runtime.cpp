@@ -59,6 +59,8 @@ asio::any_io_executor Runtime::make_strand() { return asio::make_strand(io_); }
 
 asio::any_io_executor Runtime::blocking_executor() { return blocking_.get_executor(); }
 
+asio::any_io_executor Runtime::make_blocking_lane() { return asio::make_strand(blocking_.get_executor()); }
+
 asio::awaitable<void> sleep_for(std::chrono::steady_clock::duration d) {
   asio::steady_timer timer(co_await asio::this_coro::executor, d);
   co_await timer.async_wait(asio::use_awaitable);

@@ -44,6 +44,10 @@ class Runtime {
   // A new strand on the worker threads: the executor of one task.
   [[nodiscard]] asio::any_io_executor make_strand();
   [[nodiscard]] asio::any_io_executor blocking_executor();
+  // A serial lane on the blocking pool: its calls run one at a time, in order, on one pool thread
+  // at a time. Writes to one file go through one lane, so they neither contend for the file's lock
+  // on several threads nor wake a fresh thread for every call while the lane is busy.
+  [[nodiscard]] asio::any_io_executor make_blocking_lane();
   asio::io_context& io_context() { return io_; }
 
   // Stops the workers, then waits for running blocking calls. Tasks still suspended are destroyed
@@ -150,6 +154,9 @@ std::expected<T, JoinError> block_on(Runtime& rt, asio::awaitable<T> task) {
 // fn is rethrown in the task). The call is not interrupted by cancellation: it always runs to its end.
 template <class F, class R = std::invoke_result_t<F&>>
 asio::awaitable<R> run_blocking(Runtime& rt, F fn);
+// The same on a lane of the blocking pool (Runtime::make_blocking_lane).
+template <class F, class R = std::invoke_result_t<F&>>
+asio::awaitable<R> run_blocking_on(asio::any_io_executor lane, F fn);
 
 // Sleeps on the task's executor; cancellation of the task ends the sleep with an exception.
 asio::awaitable<void> sleep_for(std::chrono::steady_clock::duration d);

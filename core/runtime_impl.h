@@ -10,10 +10,14 @@ namespace rt {
 
 template <class F, class R>
 asio::awaitable<R> run_blocking(Runtime& rt, F fn) {
+  return run_blocking_on<F, R>(rt.blocking_executor(), std::move(fn));
+}
+
+template <class F, class R>
+asio::awaitable<R> run_blocking_on(asio::any_io_executor pool, F fn) {
   // The task's frame stays suspended until the handler is posted back, so the call may write into it.
   std::conditional_t<std::is_void_v<R>, bool, std::optional<R>> out{};
   std::exception_ptr failure;
-  auto pool = rt.blocking_executor();
   co_await asio::async_initiate<decltype(asio::use_awaitable), void()>(
       [&](auto handler) {
         asio::post(pool, [&, handler = std::move(handler)]() mutable {

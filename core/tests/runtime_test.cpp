@@ -125,6 +125,45 @@ TEST(Runtime, RunBlockingPassesResultsAndExceptions) {
   EXPECT_EQ(r.error().message, "disk gone");
 }
 
+TEST(Runtime, LaneCallsRunOneAtATimeWhilePlainCallsGoOn) {
+  // The first lane call to start holds the lane until a plain blocking call has run: a lane that
+  // let its calls overlap would show a second one inside, and a lane that held the whole pool would
+  // never let the plain call through.
+  rt::Runtime runtime({.workers = 2, .blocking_threads = 3});
+  const auto lane = runtime.make_blocking_lane();
+  std::promise<void> plain_ran;
+  std::shared_future<void> released = plain_ran.get_future().share();
+  std::atomic<int> entered{0};
+  std::atomic<int> inside{0};
+  std::atomic<int> most{0};
+  std::vector<rt::JoinHandle<bool>> calls;
+  for (int i = 0; i < 8; ++i) {
+    calls.push_back(rt::spawn(runtime, [&, released]() -> asio::awaitable<bool> {
+      auto call = [&, released] {
+        const int now = ++inside;
+        int seen = most.load();
+        while (seen < now && !most.compare_exchange_weak(seen, now)) {
+        }
+        bool ok = true;
+        if (entered.fetch_add(1) == 0) ok = released.wait_for(30s) == std::future_status::ready;
+        --inside;
+        return ok;
+      };
+      co_return co_await rt::run_blocking_on(lane, std::move(call));
+    }));
+  }
+  auto plain = rt::spawn(runtime, [&]() -> asio::awaitable<int> {
+    co_return co_await rt::run_blocking(runtime, [&] {
+      plain_ran.set_value();
+      return 7;
+    });
+  });
+  EXPECT_EQ(plain.join_blocking().value(), 7);
+  for (auto& c : calls) EXPECT_TRUE(c.join_blocking().value());
+  EXPECT_EQ(entered.load(), 8);
+  EXPECT_EQ(most.load(), 1);
+}
+
 TEST(Runtime, ShutdownWithSuspendedTasksIsClean) {
   auto runtime = std::make_unique<rt::Runtime>();
   auto handle = rt::spawn(*runtime, []() -> asio::awaitable<void> { co_await rt::sleep_for(1h); });

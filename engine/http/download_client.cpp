@@ -209,8 +209,10 @@ Result<std::shared_ptr<DownloadClient>> build_download_client(rt::Runtime& runti
   config.idle_lifetime = std::chrono::seconds(15);
   config.idle_connections = idle_connections_per_host(options.connections);
   config.tcp_nodelay = true;
-  // Two hand-overs' worth unread pauses the answer: enough for the writer's turns, little memory.
-  config.buffer_limit = 524'288;
+  // Three hand-overs' worth unread pauses the answer: a connection's block waits behind the other
+  // connections' writes on the download's one write lane, and an answer that pauses at every turn
+  // costs a round of socket calls each time. Still little memory.
+  config.buffer_limit = 786'432;
   config.decode_content = false;
   config.version = http::HttpVersion::Http1_1;
   config.tls.ca_file = hooks.ca_file;

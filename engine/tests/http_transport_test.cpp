@@ -151,6 +151,55 @@ TEST_F(HttpTransport, SlowReaderHoldsTheServerBack) {
   EXPECT_TRUE(body.matches);
 }
 
+TEST_F(HttpTransport, AnswersPausedInTurnOnOneClientAllComeThrough) {
+  // One reader takes a piece of each answer in turn, so the others fill up and pause again and
+  // again on their own sockets; every answer must still come whole, and the connections they
+  // leave in the pool must serve the next requests.
+  constexpr std::uint64_t kSize = 16ull << 20;
+  constexpr int kAnswers = 4;
+  server_.serve("/big", {.size = kSize});
+  auto client = make_client(runtime_, {.buffer_limit = 64 << 10});
+  auto run = [&]() -> asio::awaitable<std::vector<Body>> {
+    std::vector<http::Response> responses;
+    for (int i = 0; i < kAnswers; ++i) {
+      http::Request request{.url = server_.url("/big")};
+      auto response = co_await client->send(std::move(request), {});
+      if (!response) co_return std::vector<Body>{};
+      responses.push_back(std::move(*response));
+    }
+    std::vector<Body> bodies(kAnswers);
+    std::vector<bool> ended(kAnswers, false);
+    for (int open = kAnswers; open > 0;) {
+      for (int i = 0; i < kAnswers; ++i) {
+        if (ended[i]) continue;
+        auto chunk = co_await responses[i].next_chunk({});
+        if (!chunk || !*chunk) {
+          if (!chunk) bodies[i].error = chunk.error();
+          ended[i] = true;
+          --open;
+          continue;
+        }
+        bodies[i].matches = bodies[i].matches && fixture::matches_pattern(bodies[i].size, **chunk);
+        bodies[i].size += (*chunk)->size();
+      }
+    }
+    co_return bodies;
+  };
+  const auto bodies = rt::block_on(runtime_, run()).value();
+  ASSERT_EQ(bodies.size(), static_cast<std::size_t>(kAnswers));
+  for (const auto& body : bodies) {
+    EXPECT_FALSE(body.error.has_value());
+    EXPECT_EQ(body.size, kSize);
+    EXPECT_TRUE(body.matches);
+  }
+  for (int i = 0; i < kAnswers; ++i) {
+    auto again = exchange(runtime_, *client, {.url = server_.url("/big"), .headers = {{"Range", "bytes=0-99999"}}});
+    EXPECT_EQ(again.status.value_or(0), 206);
+    EXPECT_EQ(again.body.size, 100'000u);
+    EXPECT_TRUE(again.body.matches);
+  }
+}
+
 TEST_F(HttpTransport, AnswersThatEndEarlyAreErrors) {
   server_.serve("/dropped", {.size = 1 << 20, .drop_after = 100'000});
   server_.serve("/chunked-cut", {.size = 1 << 20, .drop_after = 100'000, .chunked = true});

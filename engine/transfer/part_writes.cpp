@@ -1,5 +1,7 @@
 // Received bytes into the part file: positioned writes on the runtime's blocking pool, one write
-// in flight per connection, so no runtime thread ever waits for the disk.
+// in flight per connection, so no runtime thread ever waits for the disk. A download's writes go
+// through one lane of the pool: one thread at a time holds the file's lock, and a lane that is
+// still busy takes the next write without waking another thread.
 #include "engine/transfer/internal/part_writes.h"
 
 #include "engine/ftp/internal/ftp_leg.h"
@@ -15,8 +17,8 @@ namespace download {
 namespace {
 
 // A write job that throws is a broken invariant, not a download error.
-asio::awaitable<std::error_code> write_job(rt::Runtime& runtime, PartFileRef part, std::uint64_t offset,
-                                           std::shared_ptr<const std::string> data) {
+asio::awaitable<std::error_code> write_job(rt::Runtime& runtime, DownloadShared& shared, PartFileRef part,
+                                           std::uint64_t offset, std::shared_ptr<const std::string> data) {
   auto job = [part, offset, data]() -> std::error_code {
     try {
       const std::error_code failed = part->write_at(offset, *data);
@@ -27,7 +29,8 @@ asio::awaitable<std::error_code> write_job(rt::Runtime& runtime, PartFileRef par
       std::abort();
     }
   };
-  co_return co_await rt::run_blocking(runtime, std::move(job));
+  if (shared.write_lane == nullptr) shared.write_lane = runtime.make_blocking_lane();
+  co_return co_await rt::run_blocking_on(shared.write_lane, std::move(job));
 }
 
 std::optional<std::uint64_t> expected_length(const Answer& answer) {
@@ -53,7 +56,7 @@ asio::awaitable<Result<std::uint64_t>> copy_into_file(rt::Runtime& runtime, Body
       co_return std::unexpected(DownloadError(DownloadError::Cancelled{}));
     }
     data->swap(incoming);
-    const std::error_code failed = co_await write_job(runtime, part, written, data);
+    const std::error_code failed = co_await write_job(runtime, *shared, part, written, data);
     if (failed) co_return std::unexpected(disk::error_from_io(failed, "write", part->path()));
     data->clear();
     written += n;
@@ -85,7 +88,7 @@ asio::awaitable<Result<FlushResult>> flush_buffer(TransferContext& context, std:
                                                   const std::shared_ptr<std::string>& buffer, std::uint32_t number) {
   const std::uint64_t n = buffer->size();
   if (n > 0) {
-    const std::error_code failed = co_await write_job(*context.runtime, context.part, position, buffer);
+    const std::error_code failed = co_await write_job(*context.runtime, *context.shared, context.part, position, buffer);
     context.shared->in_flight -= n;
     if (failed) co_return std::unexpected(disk::error_from_io(failed, "write", context.part->path()));
     buffer->clear();  // its room serves the next bytes

@@ -329,6 +329,13 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     t.notify.notify_one();
   }
 
+  static bool is_paused(CURL* easy) {
+    Transfer* t = nullptr;
+    if (!easy || curl_easy_getinfo(easy, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t)) != CURLE_OK || !t) return false;
+    std::lock_guard lock(t->mu);
+    return t->paused;
+  }
+
   static ino_t socket_id_of(int fd) {
     struct stat info {};
     return ::fstat(fd, &info) == 0 ? info.st_ino : 0;
@@ -386,10 +393,17 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     if ((w = find(fd, id))) arm(fd, *w);
   }
 
-  static int on_socket(CURL*, curl_socket_t fd, int what, void* userp, void*) {
+  static int on_socket(CURL* easy, curl_socket_t fd, int what, void* userp, void*) {
     auto* core = static_cast<ClientCore*>(userp);
     if (what == CURL_POLL_REMOVE) {
-      core->sockets.erase(fd);
+      // A paused answer's socket comes back when the reader unpauses it: its watch is kept, idle,
+      // rather than closed and made anew (a duplicate, a registration and a close) for every pause.
+      // Any other socket may be closed by curl next, so its watch goes now.
+      if (is_paused(easy)) {
+        if (auto it = core->sockets.find(fd); it != core->sockets.end()) it->second->want = 0;
+      } else {
+        core->sockets.erase(fd);
+      }
       return 0;
     }
     auto* w = core->watch_for(fd);

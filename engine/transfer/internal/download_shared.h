@@ -37,6 +37,7 @@ struct DownloadShared {
   DownloadProgress progress;
   std::uint64_t best_connection_speed = 0;
   std::uint64_t in_flight = 0;  // accepted bytes not yet written
+  asio::any_io_executor write_lane;  // the blocking pool's lane for the part file's writes
 
   limiter::Limiter limiter;  // also set by callers (speed limits); locks for itself
   std::atomic<bool> saving{false};  // raised by the state writer's job on the blocking pool
