@@ -1,7 +1,9 @@
 #pragma once
-// A fresh folder under the system's temporary folder, removed with everything in it.
+// A fresh folder under the system's temporary folder, removed with everything in it: the shared
+// test folder with the engine tests' shorthands.
 
-#include <cstdlib>
+#include "testing/temp_folder.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,30 +13,18 @@ namespace engine_test {
 
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zd-engine-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-  [[nodiscard]] std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+  [[nodiscard]] const std::filesystem::path& path() const { return folder_.path(); }
+  [[nodiscard]] std::filesystem::path operator/(std::string_view name) const { return path() / name; }
 
   // Writes `bytes` to folder/name and returns the path.
   std::filesystem::path write(std::string_view name, std::string_view bytes) const {
-    const auto p = path_ / name;
+    const auto p = path() / name;
     std::ofstream(p, std::ios::binary) << bytes;
     return p;
   }
 
  private:
-  std::filesystem::path path_;
+  fixture::TempFolder folder_{"zd-engine"};
 };
 
 inline std::string read_file(const std::filesystem::path& p) {
