@@ -76,7 +76,8 @@ class SegmentedDownload : public ::testing::Test {
 };
 
 TEST_F(SegmentedDownload, SeveralConnectionsGiveTheSameBytes) {
-  fixture::NginxServer nginx;
+  // Held to 4 MB/s a connection, so that more connections pay off.
+  fixture::NginxServer nginx({.server_extra = "limit_rate 4m;"});
   const std::uint64_t size = 6 * kMiB + 12'345;
   fixture::write_pattern_file(nginx.root() / "file.bin", size);
   auto handle = download::start(runtime, request_for(nginx.url("/file.bin"), dir.path()), test_options(8));
@@ -90,6 +91,25 @@ TEST_F(SegmentedDownload, SeveralConnectionsGiveTheSameBytes) {
   EXPECT_EQ(progress.stage, download::DownloadStage::Complete);
   EXPECT_GT(progress.connections.size(), 1u);
   EXPECT_EQ(progress.messages.back().text, "Complete: " + outcome->string());
+}
+
+// A server that is slow to answer but quick to send (a distant one): the first connection brings
+// the whole 1 MiB long before another connection could have its answer, so none is opened and
+// nothing is split off to be asked for twice.
+TEST_F(SegmentedDownload, ABodyThatComesWholeOnTheFirstConnectionOpensNoOther) {
+  fixture::FixtureServer srv;
+  const std::uint64_t size = kMiB;
+  srv.raw("/whole.bin", [size](const fixture::RecordedRequest&) {
+    std::this_thread::sleep_for(300ms);  // the server's own delay before it answers
+    return "HTTP/1.1 200 OK\r\nAccept-Ranges: bytes\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n" +
+           fixture::pattern(0, size);
+  });
+  auto handle = download::start(runtime, request_for(srv.url("/whole.bin"), dir.path()), test_options(8));
+  auto outcome = download::join_blocking(handle);
+  ASSERT_TRUE(outcome) << joined(messages(handle));
+  EXPECT_TRUE(fixture::file_matches_pattern(*outcome, size));
+  EXPECT_EQ(srv.connections(), 1u);
+  EXPECT_EQ(srv.requests().size(), 1u);
 }
 
 TEST_F(SegmentedDownload, StoppedDownloadResumesFromItsStateFile) {
@@ -321,7 +341,7 @@ TEST_F(SegmentedDownload, ResumeChecksTheSavedState) {
 
 TEST_F(SegmentedDownload, ResumeTakesEverySpellingOfTheStateFile) {
   fixture::FixtureServer srv;
-  const std::uint64_t size = 300'000;
+  const std::uint64_t size = 1048576;
   srv.serve("/r.bin", fixture::Resource{.size = size});
   const auto target = dir / "r.bin";
   std::filesystem::create_directory_symlink(dir.path(), dir / "link");
@@ -357,7 +377,7 @@ TEST_F(SegmentedDownload, ResumeTakesEverySpellingOfTheStateFile) {
 
 TEST_F(SegmentedDownload, FileChangedSinceThePauseKeepsStateAndPartFile) {
   fixture::FixtureServer srv;
-  const std::uint64_t size = 300'000;
+  const std::uint64_t size = 1048576;
   srv.serve("/c.bin", fixture::Resource{.size = size, .etag = "\"v2\""});
   const auto target = dir / "c.bin";
   write_half_done(target, srv.url("/c.bin"), size, "\"v1\"");
@@ -392,7 +412,7 @@ TEST_F(SegmentedDownload, ServerWithoutRangesThatCutsItsBodyLeavesNoPartFile) {
 
 TEST_F(SegmentedDownload, ResumeRefusesPartFilesItMustNotWriteInto) {
   fixture::FixtureServer srv;
-  const std::uint64_t size = 300'000;
+  const std::uint64_t size = 1048576;
   srv.serve("/p.bin", fixture::Resource{.size = size});
   const auto target = dir / "p.bin";
   const auto state_path = state::state_file_path(target);
