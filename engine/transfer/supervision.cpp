@@ -143,8 +143,9 @@ asio::awaitable<Result<void>> supervise_workers(std::optional<Answer> first_answ
     }
   };
 
-  // While connection 0 streams the first answer, more connections wait until they would help.
-  bool pacing = carries_first && !one_first;
+  // While connection 0 streams the first answer, more connections wait until they would help. Once
+  // the planner has no work for a new connection, only less can come: the checks stop.
+  bool pacing = carries_first && !one_first && limit > 1;
   const std::uint64_t claimed_at_start = segments_of(*context).claimed_bytes();
   const auto new_connection = std::max<std::chrono::steady_clock::duration>(context->new_connection_time, kLeastPaceCheck);
   auto worth_more = [&] {
@@ -153,12 +154,17 @@ asio::awaitable<Result<void>> supervise_workers(std::optional<Answer> first_answ
                               .new_connection = new_connection};
     return worth_another_connection(segments_of(*context), reading);
   };
-  if (pacing) {
-    co_await let_workers_run();  // connection 0 takes what already came
-    if (worth_more()) {
+  auto pace = [&]() -> asio::awaitable<void> {
+    if (!segments_of(*context).has_work_for_new_connection()) {
+      pacing = false;
+    } else if (worth_more()) {
       pacing = false;
       co_await start_extras();
     }
+  };
+  if (pacing) {
+    co_await let_workers_run();  // connection 0 takes what already came
+    co_await pace();
   } else if (!one_first) {
     co_await start_extras();
   }
@@ -176,10 +182,7 @@ asio::awaitable<Result<void>> supervise_workers(std::optional<Answer> first_answ
         }
       } else if (pacing) {
         auto woke = co_await (inbox->ready.notified() || rt::sleep_for(new_connection));
-        if (woke.index() == 1 && worth_more()) {
-          pacing = false;
-          co_await start_extras();
-        }
+        if (woke.index() == 1) co_await pace();
       } else {
         co_await inbox->ready.notified();
       }
