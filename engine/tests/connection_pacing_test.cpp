@@ -34,6 +34,8 @@ TEST(ConnectionPacing, AnotherConnectionOnlyWhenTheWorkLeftOutlastsItsStart) {
   const Case cases[] = {
       {"nothing yet, a new connection would not be quicker", 100 * kMiB, 0, 5ms, 20ms, false},
       {"nothing yet after a new connection's start", 100 * kMiB, 0, 20ms, 20ms, true},
+      {"a small first piece tells little yet", kMiB, 2048, 5ms, 20ms, false},
+      {"a small piece after a new connection's start", kMiB, 2048, 20ms, 20ms, true},
       // Half a MiB in 1 ms: the other half comes in another ms, long before a new connection.
       {"the rest is on its way", kMiB, kMiB / 2, 1ms, 20ms, false},
       {"10 MB at that speed take 20 ms", 10'000'000, kMiB / 2, 1ms, 20ms, false},

@@ -18,9 +18,13 @@ struct PaceReading {
   std::chrono::steady_clock::duration new_connection{};  // a new connection's wait for its first byte
 };
 
-// True when the planner has work for one more connection and the work left would outlast a new
-// connection's start at the rate seen so far; with nothing received yet, once a new connection's
+// Fewer bytes than this since the first answer do not count as a rate until a new connection's
 // start has gone by.
+inline constexpr std::uint64_t kLeastRateSample = 65'536;
+
+// True when the planner has work for one more connection and the work left would outlast a new
+// connection's start at the rate seen so far; with less than kLeastRateSample received, not before
+// a new connection's start has gone by.
 [[nodiscard]] bool worth_another_connection(const planner::Planner& table, const PaceReading& reading);
 
 }  // namespace download
