@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <asio/experimental/awaitable_operators.hpp>
+
 #include <fstream>
 
 #include <sys/file.h>
@@ -110,6 +112,33 @@ TEST_F(SegmentedDownload, ABodyThatComesWholeOnTheFirstConnectionOpensNoOther) {
   EXPECT_TRUE(fixture::file_matches_pattern(*outcome, size));
   EXPECT_EQ(srv.connections(), 1u);
   EXPECT_EQ(srv.requests().size(), 1u);
+}
+
+// The wait for a download's end may be abandoned any number of times (the progress printer does so
+// at every tick), returns once the task has ended and leaves the outcome to the one join.
+TEST_F(SegmentedDownload, TheEndCanBeAwaitedAndAbandonedBeforeTheJoin) {
+  fixture::FixtureServer srv;
+  const std::uint64_t size = 200'000;
+  srv.serve("/slow.bin", fixture::Resource{.size = size, .trickle_bytes = 20'000, .trickle_interval = 10ms});
+  auto handle = download::start(runtime, request_for(srv.url("/slow.bin"), dir.path()), test_options(1));
+  auto watch = [handle]() -> asio::awaitable<int> {
+    using namespace asio::experimental::awaitable_operators;
+    int abandoned = 0;
+    for (;;) {
+      auto woke = co_await (download::ended(handle) || rt::sleep_for(5ms));
+      if (woke.index() == 0) break;
+      ++abandoned;
+    }
+    co_await download::ended(handle);  // after the end: at once
+    co_return abandoned;
+  };
+  auto abandoned = rt::spawn(runtime, watch).join_blocking();
+  ASSERT_TRUE(abandoned);
+  EXPECT_GT(*abandoned, 0);
+  EXPECT_TRUE(download::is_final(download::snapshot(handle).stage));
+  auto outcome = download::join_blocking(handle);
+  ASSERT_TRUE(outcome) << joined(messages(handle));
+  EXPECT_TRUE(fixture::file_matches_pattern(*outcome, size));
 }
 
 TEST_F(SegmentedDownload, StoppedDownloadResumesFromItsStateFile) {
