@@ -91,8 +91,8 @@ planner::Planner& segments_of(TransferContext& context) {
 
 bool all_written(TransferContext& context) { return segments_of(context).all_done(); }
 
-// The shortest time a new connection is thought to need before its first byte; the checks whether
-// more connections would help come four times in that time.
+// The shortest time a new connection is thought to need before its first byte, and the spacing of
+// the checks whether more connections would help.
 constexpr std::chrono::milliseconds kLeastPaceCheck{20};
 
 // Lets the workers started on the download's strand run up to their first wait: they were queued
@@ -182,7 +182,7 @@ asio::awaitable<Result<void>> supervise_workers(std::optional<Answer> first_answ
           co_await start_extras();
         }
       } else if (pacing) {
-        auto woke = co_await (inbox->ready.notified() || rt::sleep_for(new_connection / 4));
+        auto woke = co_await (inbox->ready.notified() || rt::sleep_for(new_connection));
         if (woke.index() == 1) co_await pace();
       } else {
         co_await inbox->ready.notified();
