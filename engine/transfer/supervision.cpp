@@ -168,6 +168,8 @@ asio::awaitable<Result<void>> supervise_workers(std::optional<Answer> first_answ
     co_await pace();
   } else if (!one_first) {
     co_await start_extras();
+  } else if (next_number == 0) {
+    tasks.start(std::nullopt, context, next_number++);
   }
 
   std::optional<DownloadError> last_error;
