@@ -368,6 +368,29 @@ TEST_F(SegmentedDownload, ResumeChecksTheSavedState) {
             "cannot resume: " + state::state_file_path(target).string() + ": part file has the wrong size");
 }
 
+// A state file that claims no bytes is written without flushing the part file, which may then lose
+// its length in a crash: the resume sizes it again. (One that claims bytes still needs the length:
+// ResumeChecksTheSavedState.)
+TEST_F(SegmentedDownload, ResumeSizesAnEmptiedPartFileWhenTheStateClaimsNothing) {
+  fixture::FixtureServer srv;
+  const std::uint64_t size = 300'000;
+  srv.serve("/e.bin", fixture::Resource{.size = size});
+  const auto target = dir / "e.bin";
+  state::ResumeState record;
+  record.url = url::Url::parse(srv.url("/e.bin")).value();
+  record.final_url = record.url;
+  record.dest = target;
+  record.size = size;
+  record.segments = {{0, 0, size}};
+  ASSERT_TRUE(state::write_fields(record, state::state_file_path(target)));
+  dir.write("e.bin.vorq.part", "");
+  auto handle = download::resume_from_state_file(runtime, state::state_file_path(target), {}, test_options(2));
+  ASSERT_TRUE(handle);
+  auto outcome = download::join_blocking(*handle);
+  ASSERT_TRUE(outcome) << joined(messages(*handle));
+  EXPECT_TRUE(fixture::file_matches_pattern(*outcome, size));
+}
+
 TEST_F(SegmentedDownload, ResumeTakesEverySpellingOfTheStateFile) {
   fixture::FixtureServer srv;
   const std::uint64_t size = 1048576;
