@@ -64,9 +64,12 @@ asio::awaitable<CommandResult> get(const Get& command, bool json, CommandContext
   auto headers = parse_headers(command.headers);
   if (!headers) co_return std::unexpected(CommandError{headers.error(), {}, false});
 
-  const auto adapter_text = command.adapter;
-  auto find_adapter = [adapter_text] { return adapter_option(adapter_text); };
-  auto adapter = co_await rt::run_blocking(runtime, std::move(find_adapter));
+  // Listing the adapters reads the system's tables: only when one was named.
+  net::AdapterChoice adapter;
+  if (command.adapter) {
+    auto find_adapter = [adapter_text = command.adapter] { return adapter_option(adapter_text); };
+    adapter = co_await rt::run_blocking(runtime, std::move(find_adapter));
+  }
 
   auto options = download_options(command.connections);
   options.dns = command.dns;

@@ -3,18 +3,11 @@
 #include "core/runtime.h"
 #include "engine/download.h"
 
-#include <asio/steady_timer.hpp>
-#include <asio/this_coro.hpp>
-#include <asio/use_awaitable.hpp>
-
-#include <chrono>
 #include <optional>
 #include <system_error>
 
 namespace cli {
 namespace {
-
-constexpr std::chrono::milliseconds kEndWatch{10};
 
 class EngineDownload final : public RunningDownload {
  public:
@@ -24,15 +17,9 @@ class EngineDownload final : public RunningDownload {
   download::DownloadProgress snapshot() override { return download::snapshot(handle_); }
   void cancel() override { download::cancel(handle_); }
 
-  // Watches the stage rather than awaiting the task's result: the printer abandons this wait at
-  // every tick, and a short timer is safe to abandon where the task's one-time join is not.
-  asio::awaitable<void> ended() override {
-    asio::steady_timer timer(co_await asio::this_coro::executor);
-    while (!download::is_final(download::snapshot(handle_).stage)) {
-      timer.expires_after(kEndWatch);
-      co_await timer.async_wait(asio::use_awaitable);
-    }
-  }
+  // Waits for the task's end without taking its outcome: the printer abandons this wait at every
+  // tick, which the one-time join must not be.
+  asio::awaitable<void> ended() override { co_await download::ended(handle_); }
 
   asio::awaitable<download::Result<FinishedDownload>> join() override {
     auto outcome = co_await download::join(handle_);

@@ -88,6 +88,8 @@ class JoinHandle {
     co_await state_->done.wait();
     co_return state_->take();
   }
+  // Returns once the task has ended and leaves the result to join; may be abandoned and repeated.
+  asio::awaitable<void> finished() const { co_await state_->done.wait(); }
   // For threads outside the runtime (main, the UI thread, tests); never from a runtime worker.
   std::expected<T, JoinError> join_blocking() {
     state_->done.wait_blocking();

@@ -211,5 +211,8 @@ void set_speed_limit(const DownloadHandle& handle, std::optional<std::uint64_t> 
 asio::awaitable<Result<std::filesystem::path>> join(const DownloadHandle& handle);
 // The same from a thread outside the runtime (main, tests).
 Result<std::filesystem::path> join_blocking(const DownloadHandle& handle);
+// Returns once the download's task has ended, leaving the outcome to join. May be abandoned (a
+// cancelled wait leaves nothing behind) and awaited any number of times.
+asio::awaitable<void> ended(const DownloadHandle& handle);
 
 }  // namespace download

@@ -117,7 +117,14 @@ struct SaveJob {
     }
     // Raised for the whole flush and write (from the handing over when the write was planned).
     shared->saving.store(true);
-    out.result = state::flush_and_write(record, part ? part->fd() : -1, std::move(segments), path);
+    if (done == 0) {
+      // Cursors that claim no bytes need nothing of the part file on the disk: no flush (the
+      // first save, made right after the part file was sized, is one).
+      record.segments = std::move(segments);
+      out.result = state::write_fields(record, path);
+    } else {
+      out.result = state::flush_and_write(record, part ? part->fd() : -1, std::move(segments), path);
+    }
     shared->saving.store(false);
     out.wrote = out.result.has_value();
     out.ended = clock();

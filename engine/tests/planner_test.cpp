@@ -149,4 +149,44 @@ TEST(Planner, SlowConnections) {
   EXPECT_FALSE(p.is_slow_connection(base, 0, 100'000, 3s, 9'900'000)) << "almost done";
 }
 
+// The question whether a new connection would get work must agree with next_work itself.
+TEST(Planner, WorkForANewConnectionAgreesWithNextWork) {
+  struct Case {
+    const char* name;
+    std::uint64_t size;
+    std::vector<SavedSegment> segments;
+    std::vector<std::pair<planner::ConnectionId, std::uint64_t>> received;  // owners, bytes accepted
+    bool work;
+    std::uint64_t unclaimed;
+  };
+  const Case cases[] = {
+      {"an empty file", 0, {}, {}, false, 0},
+      {"a free untouched file", 100'000, {{0, 0, 100'000}}, {}, true, 100'000},
+      {"owned, nothing received: splits", 100'000, {{0, 0, 100'000}}, {{0, 0}}, true, 100'000},
+      {"owned, 25000 left: just splits", 100'000, {{0, 0, 100'000}}, {{0, 75'000}}, true, 25'000},
+      {"owned, 20000 left: below twice the split", 100'000, {{0, 0, 100'000}}, {{0, 80'000}}, false, 20'000},
+      {"owned, all received", 100'000, {{0, 0, 100'000}}, {{0, 100'000}}, false, 0},
+      {"a free segment with bytes left", 100'000, {{0, 0, 50'000}, {50'000, 95'000, 100'000}}, {{0, 45'000}}, true,
+       10'000},
+      {"the free segment is written to its end", 100'000, {{0, 0, 50'000}, {50'000, 100'000, 100'000}},
+       {{0, 45'000}}, false, 5'000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = Planner::from_segments(c.size, 12288, c.segments).value();
+    for (const auto& [owner, bytes] : c.received) {
+      const auto got = p.next_work(owner, std::nullopt, t0);
+      ASSERT_EQ(got.kind, Assignment::Kind::Work);
+      if (bytes > 0) {
+        ASSERT_EQ(p.accept(owner, got.from, bytes, false).bytes, bytes);
+      }
+    }
+    EXPECT_EQ(p.has_work_for_new_connection(), c.work);
+    EXPECT_EQ(p.unclaimed_bytes(), c.unclaimed);
+    EXPECT_EQ(p.claimed_bytes(), c.size - c.unclaimed);
+    auto copy = p;
+    EXPECT_EQ(copy.next_work(99, std::nullopt, t0).kind != Assignment::Kind::Nothing, c.work);
+  }
+}
+
 }  // namespace

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <asio/experimental/awaitable_operators.hpp>
+
 #include <fstream>
 
 #include <sys/file.h>
@@ -76,7 +78,8 @@ class SegmentedDownload : public ::testing::Test {
 };
 
 TEST_F(SegmentedDownload, SeveralConnectionsGiveTheSameBytes) {
-  fixture::NginxServer nginx;
+  // Held to 4 MB/s a connection, so that more connections pay off.
+  fixture::NginxServer nginx({.server_extra = "limit_rate 4m;"});
   const std::uint64_t size = 6 * kMiB + 12'345;
   fixture::write_pattern_file(nginx.root() / "file.bin", size);
   auto handle = download::start(runtime, request_for(nginx.url("/file.bin"), dir.path()), test_options(8));
@@ -90,6 +93,52 @@ TEST_F(SegmentedDownload, SeveralConnectionsGiveTheSameBytes) {
   EXPECT_EQ(progress.stage, download::DownloadStage::Complete);
   EXPECT_GT(progress.connections.size(), 1u);
   EXPECT_EQ(progress.messages.back().text, "Complete: " + outcome->string());
+}
+
+// A server that is slow to answer but quick to send (a distant one): the first connection brings
+// the whole 1 MiB long before another connection could have its answer, so none is opened and
+// nothing is split off to be asked for twice.
+TEST_F(SegmentedDownload, ABodyThatComesWholeOnTheFirstConnectionOpensNoOther) {
+  fixture::FixtureServer srv;
+  const std::uint64_t size = kMiB;
+  srv.raw("/whole.bin", [size](const fixture::RecordedRequest&) {
+    std::this_thread::sleep_for(300ms);  // the server's own delay before it answers
+    return "HTTP/1.1 200 OK\r\nAccept-Ranges: bytes\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n" +
+           fixture::pattern(0, size);
+  });
+  auto handle = download::start(runtime, request_for(srv.url("/whole.bin"), dir.path()), test_options(8));
+  auto outcome = download::join_blocking(handle);
+  ASSERT_TRUE(outcome) << joined(messages(handle));
+  EXPECT_TRUE(fixture::file_matches_pattern(*outcome, size));
+  EXPECT_EQ(srv.connections(), 1u);
+  EXPECT_EQ(srv.requests().size(), 1u);
+}
+
+// The wait for a download's end may be abandoned any number of times (the progress printer does so
+// at every tick), returns once the task has ended and leaves the outcome to the one join.
+TEST_F(SegmentedDownload, TheEndCanBeAwaitedAndAbandonedBeforeTheJoin) {
+  fixture::FixtureServer srv;
+  const std::uint64_t size = 200'000;
+  srv.serve("/slow.bin", fixture::Resource{.size = size, .trickle_bytes = 20'000, .trickle_interval = 10ms});
+  auto handle = download::start(runtime, request_for(srv.url("/slow.bin"), dir.path()), test_options(1));
+  auto watch = [handle]() -> asio::awaitable<int> {
+    using namespace asio::experimental::awaitable_operators;
+    int abandoned = 0;
+    for (;;) {
+      auto woke = co_await (download::ended(handle) || rt::sleep_for(5ms));
+      if (woke.index() == 0) break;
+      ++abandoned;
+    }
+    co_await download::ended(handle);  // after the end: at once
+    co_return abandoned;
+  };
+  auto abandoned = rt::spawn(runtime, watch).join_blocking();
+  ASSERT_TRUE(abandoned);
+  EXPECT_GT(*abandoned, 0);
+  EXPECT_TRUE(download::is_final(download::snapshot(handle).stage));
+  auto outcome = download::join_blocking(handle);
+  ASSERT_TRUE(outcome) << joined(messages(handle));
+  EXPECT_TRUE(fixture::file_matches_pattern(*outcome, size));
 }
 
 TEST_F(SegmentedDownload, StoppedDownloadResumesFromItsStateFile) {
@@ -319,9 +368,32 @@ TEST_F(SegmentedDownload, ResumeChecksTheSavedState) {
             "cannot resume: " + state::state_file_path(target).string() + ": part file has the wrong size");
 }
 
-TEST_F(SegmentedDownload, ResumeTakesEverySpellingOfTheStateFile) {
+// A state file that claims no bytes is written without flushing the part file, which may then lose
+// its length in a crash: the resume sizes it again. (One that claims bytes still needs the length:
+// ResumeChecksTheSavedState.)
+TEST_F(SegmentedDownload, ResumeSizesAnEmptiedPartFileWhenTheStateClaimsNothing) {
   fixture::FixtureServer srv;
   const std::uint64_t size = 300'000;
+  srv.serve("/e.bin", fixture::Resource{.size = size});
+  const auto target = dir / "e.bin";
+  state::ResumeState record;
+  record.url = url::Url::parse(srv.url("/e.bin")).value();
+  record.final_url = record.url;
+  record.dest = target;
+  record.size = size;
+  record.segments = {{0, 0, size}};
+  ASSERT_TRUE(state::write_fields(record, state::state_file_path(target)));
+  dir.write("e.bin.vorq.part", "");
+  auto handle = download::resume_from_state_file(runtime, state::state_file_path(target), {}, test_options(2));
+  ASSERT_TRUE(handle);
+  auto outcome = download::join_blocking(*handle);
+  ASSERT_TRUE(outcome) << joined(messages(*handle));
+  EXPECT_TRUE(fixture::file_matches_pattern(*outcome, size));
+}
+
+TEST_F(SegmentedDownload, ResumeTakesEverySpellingOfTheStateFile) {
+  fixture::FixtureServer srv;
+  const std::uint64_t size = 1048576;
   srv.serve("/r.bin", fixture::Resource{.size = size});
   const auto target = dir / "r.bin";
   std::filesystem::create_directory_symlink(dir.path(), dir / "link");
@@ -357,7 +429,7 @@ TEST_F(SegmentedDownload, ResumeTakesEverySpellingOfTheStateFile) {
 
 TEST_F(SegmentedDownload, FileChangedSinceThePauseKeepsStateAndPartFile) {
   fixture::FixtureServer srv;
-  const std::uint64_t size = 300'000;
+  const std::uint64_t size = 1048576;
   srv.serve("/c.bin", fixture::Resource{.size = size, .etag = "\"v2\""});
   const auto target = dir / "c.bin";
   write_half_done(target, srv.url("/c.bin"), size, "\"v1\"");
@@ -392,7 +464,7 @@ TEST_F(SegmentedDownload, ServerWithoutRangesThatCutsItsBodyLeavesNoPartFile) {
 
 TEST_F(SegmentedDownload, ResumeRefusesPartFilesItMustNotWriteInto) {
   fixture::FixtureServer srv;
-  const std::uint64_t size = 300'000;
+  const std::uint64_t size = 1048576;
   srv.serve("/p.bin", fixture::Resource{.size = size});
   const auto target = dir / "p.bin";
   const auto state_path = state::state_file_path(target);

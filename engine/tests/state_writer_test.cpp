@@ -11,6 +11,8 @@
 #include <atomic>
 #include <thread>
 
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -245,6 +247,42 @@ TEST_F(StateWriter, AFailedWriteKeepsTheBaseline) {
   EXPECT_EQ(record_.saved, saved);
   EXPECT_EQ(record_.last.at, last.at);
   EXPECT_FALSE(shared_.saving.load());
+}
+
+// Cursors that claim no bytes are saved without flushing the part file; once bytes are claimed
+// the flush comes first. A part "file" that cannot be flushed (a pipe) shows which save flushed.
+TEST_F(StateWriter, OnlyASaveThatClaimsBytesFlushesThePartFile) {
+  struct Case {
+    const char* name;
+    std::vector<SavedSegment> segments;
+    bool flushed;
+  };
+  const Case cases[] = {
+      {"nothing claimed: the first save", {{0, 0, kSize / 2}, {kSize / 2, kSize / 2, kSize}}, false},
+      {"one byte claimed", {{0, 1, kSize / 2}, {kSize / 2, kSize / 2, kSize}}, true},
+      {"bytes of the second segment", {{0, 0, kSize / 2}, {kSize / 2, kSize / 2 + 4096, kSize}}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[1]);
+    context_.part = std::make_shared<download::PartFile>(ends[0], state::part_file_path(target_));
+    fs::remove(record_.state_path);
+    record_.saved.segments.clear();
+    set_segments(c.segments);
+    const auto result = save(true);
+    if (c.flushed) {
+      ASSERT_FALSE(result.has_value());
+      EXPECT_NE(download::display_error(result.error()).find("cannot flush the part file"), std::string::npos)
+          << download::display_error(result.error());
+      EXPECT_FALSE(fs::exists(record_.state_path));
+    } else {
+      ASSERT_TRUE(result.has_value()) << download::display_error(result.error());
+      EXPECT_EQ(on_disk().segments, c.segments);
+    }
+    EXPECT_FALSE(shared_.saving.load());
+  }
 }
 
 // The writer writes bytes and only then moves the cursors, while the saves run; every state file

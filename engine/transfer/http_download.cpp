@@ -199,6 +199,7 @@ asio::awaitable<Result<Completion>> http_download(rt::Runtime& runtime, Download
     first = co_await first_request_with_retries(*client, address, headers, options, shared, token);
   }
   if (!first) co_return std::unexpected(first.error());
+  const auto answered_at = std::chrono::steady_clock::now();
   if (!taken) shared->server()->note_identity(first->answer.answer.identity());
 
   auto judged = judge_first_answer(first->answer, first->took, options, *redirects, request.address, *shared);
@@ -251,6 +252,8 @@ asio::awaitable<Result<Completion>> http_download(rt::Runtime& runtime, Download
     context->post_answered_whole = facts.post_whole;
     context->page_target = looks_like_html_page(target, facts.content_type);
     context->ranges_state = facts.partial ? kRangesServed : kRangesUndecided;
+    context->answered_at = answered_at;
+    context->new_connection_time = facts.latency;
 
     auto transferred = co_await transfer_with_saver(std::move(first_answer), std::move(record), std::move(context));
     first_answer.reset();

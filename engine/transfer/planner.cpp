@@ -216,4 +216,26 @@ bool Planner::all_done() const {
 
 bool Planner::connection_zero_busy() const { return owned_by(0) != nullptr; }
 
+bool Planner::has_work_for_new_connection() const {
+  std::uint64_t largest = 0;
+  for (const auto& e : entries_) {
+    if (!e.owner && e.claimed < e.end) return true;
+    largest = std::max(largest, e.end - e.claimed);
+  }
+  // The same test next_work makes before it splits.
+  return largest / 2 >= min_split_;
+}
+
+std::uint64_t Planner::unclaimed_bytes() const {
+  std::uint64_t total = 0;
+  for (const auto& e : entries_) total += e.end - e.claimed;
+  return total;
+}
+
+std::uint64_t Planner::claimed_bytes() const {
+  std::uint64_t total = 0;
+  for (const auto& e : entries_) total += e.claimed - e.start;
+  return total;
+}
+
 }  // namespace planner

@@ -91,6 +91,12 @@ class Planner {
   [[nodiscard]] std::size_t active_count() const;
   [[nodiscard]] bool all_done() const;
   [[nodiscard]] bool connection_zero_busy() const;
+  // Whether next_work would give a connection that owns nothing some work: a free segment with
+  // bytes left, or a remaining range long enough to split.
+  [[nodiscard]] bool has_work_for_new_connection() const;
+  // Bytes no connection has received yet, and bytes received so far (written or on their way).
+  [[nodiscard]] std::uint64_t unclaimed_bytes() const;
+  [[nodiscard]] std::uint64_t claimed_bytes() const;
   [[nodiscard]] std::uint64_t min_split() const { return min_split_; }
   [[nodiscard]] std::uint64_t file_end() const { return file_end_; }
   [[nodiscard]] const std::vector<Entry>& entries() const { return entries_; }

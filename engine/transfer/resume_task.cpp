@@ -118,6 +118,12 @@ asio::awaitable<Result<Completion>> resume_download(rt::Runtime& runtime, std::s
   PartFileRef part = std::move(*opened);
   auto length = part->length();
   if (!length) co_return std::unexpected(disk::error_from_io(length.error(), "read", part_path));
+  // A state file that claims no bytes is written without flushing the part file, so after a crash
+  // the part file may have lost its length: it holds nothing the download needs, and is sized again.
+  if (*length < record.size && state::downloaded_bytes(record) == 0) {
+    if (auto ec = part->set_length(record.size)) co_return std::unexpected(disk::error_from_io(ec, "write", part_path));
+    length = record.size;
+  }
   if (*length != record.size) co_return std::unexpected(bad_state(state_path, "part file has the wrong size"));
 
   std::shared_ptr<FtpLeg> ftp_leg;

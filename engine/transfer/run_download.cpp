@@ -120,6 +120,8 @@ Result<std::filesystem::path> join_blocking(const DownloadHandle& handle) {
   return unwrap_join(handle.download->task.join_blocking());
 }
 
+asio::awaitable<void> ended(const DownloadHandle& handle) { co_await handle.download->task.finished(); }
+
 void report_outcome(DownloadShared& shared, const Result<Completion>& outcome) {
   record_outcome(shared, as_path_outcome(outcome));
 }

@@ -1,5 +1,6 @@
 // The segmented transfer beside its state saver: the state file is written before any connection
-// starts, at intervals while they run and once more at the end.
+// starts, at intervals while they run and once more at the end, unless the file is complete and
+// goes straight to its final name.
 #include "engine/transfer/internal/state_saver.h"
 
 #include "core/log.h"
@@ -90,6 +91,9 @@ asio::awaitable<Result<void>> transfer_with_saver(std::optional<Answer> first_an
     if (!outcome.error().is<DownloadError::NoRanges>()) drop_part_file(context->part);
     co_return outcome;
   }
+  // A complete file without a checksum is renamed next, and its state file removed: a last save
+  // would only be thrown away. One to verify first keeps it, as verification may wait its turn.
+  if (outcome && !saving.saved.checksum) co_return outcome;
   saving.force = true;
   auto last = co_await save_resume_state(saving, saves);
   if (!last) {

@@ -5,8 +5,12 @@
 #include "engine/transfer/internal/transfer_context.h"
 #include "engine/transfer/failure_meaning.h"
 #include "engine/transfer/internal/connection_worker.h"
+#include "engine/transfer/connection_pacing.h"
 
 #include <asio/experimental/awaitable_operators.hpp>
+#include <asio/post.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
 
 #include <deque>
 #include <stdexcept>
@@ -80,9 +84,21 @@ class TaskSet {
   std::size_t running_ = 0;
 };
 
-bool all_written(TransferContext& context) {
+planner::Planner& segments_of(TransferContext& context) {
   if (!context.shared->planner) throw std::logic_error("planner exists while workers run");
-  return context.shared->planner->all_done();
+  return *context.shared->planner;
+}
+
+bool all_written(TransferContext& context) { return segments_of(context).all_done(); }
+
+// The shortest time a new connection is thought to need before its first byte, and the spacing of
+// the checks whether more connections would help.
+constexpr std::chrono::milliseconds kLeastPaceCheck{20};
+
+// Lets the workers started on the download's strand run up to their first wait: they were queued
+// there before this continuation.
+asio::awaitable<void> let_workers_run() {
+  co_await asio::post(co_await asio::this_coro::executor, asio::use_awaitable);
 }
 
 // Cancels the workers and waits until each has ended; their results are dropped.
@@ -100,11 +116,9 @@ asio::awaitable<Result<void>> supervise_workers(std::optional<Answer> first_answ
   auto inbox = std::make_shared<WorkerInbox>();
   TaskSet tasks(*context->runtime, inbox);
   std::uint32_t next_number = 0;
+  const bool carries_first = first_answer.has_value();
   if (first_answer) {
-    {
-      if (!context->shared->planner) throw std::logic_error("planner exists while workers run");
-      (void)context->shared->planner->next_work(0, std::nullopt);
-    }
+    (void)segments_of(*context).next_work(0, std::nullopt);
     tasks.start(std::move(first_answer), context, next_number++);
   }
   const std::string host = host_of(current_request(*context).address);
@@ -115,28 +129,63 @@ asio::awaitable<Result<void>> supervise_workers(std::optional<Answer> first_answ
       limit = *learned;
     }
   }
-  std::uint64_t total = 0;
-  {
-    if (!context->shared->planner) throw std::logic_error("planner exists while workers run");
-    total = context->shared->planner->file_end();
-  }
+  const std::uint64_t total = segments_of(*context).file_end();
   const std::uint64_t by_size = (total + kBytesPerConnection - 1) / kBytesPerConnection;
   if (by_size <= UINT32_MAX) limit = std::min<std::uint32_t>(limit, std::max<std::uint32_t>(static_cast<std::uint32_t>(by_size), 1));
   limit = std::max<std::uint32_t>(limit, 1);
   bool one_first = context->post_answered_whole;
-  while (next_number < (one_first ? 1u : limit)) tasks.start(std::nullopt, context, next_number++);
+
+  // Starts connections while the planner has work for them; each takes its work before the next is
+  // considered, so none starts only to find nothing left.
+  auto start_extras = [&]() -> asio::awaitable<void> {
+    while (next_number < limit && segments_of(*context).has_work_for_new_connection()) {
+      tasks.start(std::nullopt, context, next_number++);
+      co_await let_workers_run();
+    }
+  };
+
+  // While connection 0 streams the first answer, more connections wait until they would help. Once
+  // the planner has no work for a new connection, only less can come: the checks stop.
+  bool pacing = carries_first && !one_first && limit > 1;
+  const std::uint64_t claimed_at_start = segments_of(*context).claimed_bytes();
+  const auto new_connection = std::max<std::chrono::steady_clock::duration>(context->new_connection_time, kLeastPaceCheck);
+  auto worth_more = [&] {
+    const PaceReading reading{.received = segments_of(*context).claimed_bytes() - claimed_at_start,
+                              .elapsed = std::chrono::steady_clock::now() - context->answered_at,
+                              .new_connection = new_connection};
+    return worth_another_connection(segments_of(*context), reading);
+  };
+  auto pace = [&]() -> asio::awaitable<void> {
+    if (!segments_of(*context).has_work_for_new_connection()) {
+      pacing = false;
+    } else if (worth_more()) {
+      pacing = false;
+      co_await start_extras();
+    }
+  };
+  if (pacing) {
+    co_await let_workers_run();  // connection 0 takes what already came
+    co_await pace();
+  } else if (!one_first) {
+    co_await start_extras();
+  } else if (next_number == 0) {
+    tasks.start(std::nullopt, context, next_number++);
+  }
 
   std::optional<DownloadError> last_error;
   for (;;) {
     auto end = inbox->pop();
     if (!end) {
+      using namespace asio::experimental::awaitable_operators;
       if (one_first) {
-        using namespace asio::experimental::awaitable_operators;
         auto woke = co_await (inbox->ready.notified() || context->start_more.notified());
         if (woke.index() == 1) {
           one_first = false;
-          while (next_number < limit) tasks.start(std::nullopt, context, next_number++);
+          co_await start_extras();
         }
+      } else if (pacing) {
+        auto woke = co_await (inbox->ready.notified() || rt::sleep_for(new_connection));
+        if (woke.index() == 1) co_await pace();
       } else {
         co_await inbox->ready.notified();
       }
@@ -155,6 +204,11 @@ asio::awaitable<Result<void>> supervise_workers(std::optional<Answer> first_answ
     if (all_written(*context)) {
       co_await stop_workers(*context, tasks, *inbox);
       co_return Result<void>{};
+    }
+    if (pacing) {
+      // Connection 0 ended with work left: the others need not wait for it any longer.
+      pacing = false;
+      co_await start_extras();
     }
     if (tasks.running() > 0) continue;
     if (last_error) co_return std::unexpected(*last_error);

@@ -94,6 +94,10 @@ struct TransferContext {
   bool page_target = false;  // the target itself is a web page: answers are not tested for one
   std::shared_ptr<FtpLeg> ftp{};  // FTP downloads only: segments are fetched over FTP
   rt::Notify start_more;     // a ranged answer came; more connections may start
+  // With a first answer that connection 0 carries on: when it came, and how long a new connection
+  // waits for its first byte (the first request's time, twice, at least 20 ms).
+  std::chrono::steady_clock::time_point answered_at{};
+  std::chrono::steady_clock::duration new_connection_time{};
 
   AsyncGate reprobe_gate;
   std::optional<std::chrono::steady_clock::time_point> last_reprobe{};  // while holding reprobe_gate
