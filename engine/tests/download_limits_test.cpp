@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -31,14 +32,32 @@ using engine_test::request_for;
 
 std::uint64_t downloaded(const download::DownloadHandle& handle) { return download::snapshot(handle).downloaded; }
 
-// Average speed over `window`, measured from the download's own byte count.
+// Average speed over about `window`, measured from the download's own byte count. The count moves
+// in steps (one per block written), so the rate is taken between the first and the last step seen
+// in the window, not between the window's ends, where up to a block would be counted or missed.
 double measured_speed(const download::DownloadHandle& handle, std::chrono::milliseconds window) {
-  const auto bytes_before = downloaded(handle);
-  const auto t0 = Clock::now();
-  std::this_thread::sleep_for(window);
-  const auto bytes_after = downloaded(handle);
-  const std::chrono::duration<double> took = Clock::now() - t0;
-  return static_cast<double>(bytes_after - bytes_before) / took.count();
+  struct Step {
+    std::uint64_t bytes;
+    Clock::time_point at;
+  };
+  std::optional<Step> first, last;
+  std::uint64_t seen = downloaded(handle);
+  const auto end = Clock::now() + window;
+  while (Clock::now() < end) {
+    std::this_thread::sleep_for(5ms);
+    const auto bytes = downloaded(handle);
+    if (bytes == seen) continue;
+    seen = bytes;
+    const Step step{bytes, Clock::now()};
+    if (!first) {
+      first = step;
+    } else {
+      last = step;
+    }
+  }
+  if (!first || !last) return 0;
+  const std::chrono::duration<double> took = last->at - first->at;
+  return static_cast<double>(last->bytes - first->bytes) / took.count();
 }
 
 class DownloadLimits : public ::testing::Test {
