@@ -99,7 +99,7 @@ measure() {
   local scenario=$1 label=$2 file=$3 out=$4
   shift 4
   rm -rf "${out:?}/"*
-  /usr/bin/time -f "%e %U %S %M" -o "$work/time" "$@" >/dev/null 2>"$work/stderr" || {
+  python3 "$root/bench/run_timed.py" "$work/time" "$@" >/dev/null 2>"$work/stderr" || {
     echo "$scenario $label failed:" >&2
     cat "$work/stderr" >&2
     exit 1
@@ -108,7 +108,7 @@ measure() {
   rm -rf "${out:?}/"*
   local wall user sys peak
   read -r wall user sys peak <"$work/time"
-  printf "%-12s %-8s wall %7.2f s  cpu %7.2f s  peak %7.1f MiB\n" "$scenario" "$label" "$wall" \
+  printf "%-12s %-8s wall %7.3f s  cpu %7.2f s  peak %7.1f MiB\n" "$scenario" "$label" "$wall" \
     "$(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }')" "$(awk -v p="$peak" 'BEGIN { print p / 1024 }')" >&2
   echo "$scenario $label $wall $(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }') $peak" >>"$work/results"
 }
@@ -219,7 +219,7 @@ maxpeak = {k: max(r[2] for r in v) for k, v in runs.items()}
 
 print("\nmedians (wall s, cpu s, peak MiB):")
 for (s, l), (w, c, p) in med.items():
-    print(f"  {s:<13} {l:<7} wall {w:7.2f}  cpu {c:7.2f}  peak {p:7.1f} (highest {maxpeak[(s, l)]:.1f})")
+    print(f"  {s:<13} {l:<7} wall {w:7.3f}  cpu {c:7.3f}  peak {p:7.1f} (highest {maxpeak[(s, l)]:.1f})")
 
 lines = []
 def ratio(name, scenario, rival, index, goal):
