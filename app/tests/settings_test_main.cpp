@@ -1,6 +1,7 @@
 // Test main of zd_app_tests: puts the process into a private home and, when possible, onto a
 // private session bus (re-executing itself under dbus-run-session), so no test touches the real
 // user's keyring, key file or data folder.
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,12 +10,14 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/settings/internal/keyring_backend.h"
@@ -100,13 +103,49 @@ void make_private_home() {
 
 std::filesystem::path root() { return std::getenv("ZD_TEST_ROOT"); }
 
+namespace {
+
+// Waits up to 10 s until the session bus has an owner for the Secret Service's name.
+bool secrets_service_on_bus() {
+  GError* error = nullptr;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  if (bus == nullptr) {
+    g_clear_error(&error);
+    return false;
+  }
+  bool owned = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!owned && std::chrono::steady_clock::now() < deadline) {
+    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", "NameHasOwner",
+                                                  g_variant_new("(s)", "org.freedesktop.secrets"),
+                                                  G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+    if (reply == nullptr) {
+      g_clear_error(&error);
+      break;
+    }
+    gboolean has_owner = FALSE;
+    g_variant_get(reply, "(b)", &has_owner);
+    g_variant_unref(reply);
+    owned = has_owner != FALSE;
+    if (!owned) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  g_object_unref(bus);
+  return owned;
+}
+
+}  // namespace
+
 bool start_session_keyring() {
   static const bool started = [] {
     if (std::getenv("ZD_TEST_PRIVATE_BUS") == nullptr) return false;
     const auto daemon = find_program("gnome-keyring-daemon");
     if (!daemon) return false;
     auto [out, status] = run({*daemon, "--unlock", "--components=secrets", "--daemonize"}, "zd-test", environ);
-    return status == 0;
+    // The daemon takes its bus name after it returned. A test that asked before would have the bus
+    // start a second daemon from its service file, one that keeps this process's output open after
+    // the session ends, so the test runner waits for it until its time-out.
+    return status == 0 && secrets_service_on_bus();
   }();
   return started;
 }
