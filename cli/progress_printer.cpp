@@ -140,9 +140,19 @@ asio::awaitable<CommandResult> watch_download(RunningDownload& download, bool js
   const auto start = timer.now();
   SpeedMeter meter(start);
   bool ended = false;
+  // The timer's first pass comes at once (and sets up its signal handling): take it outside the
+  // race with the download's end, which would otherwise be abandoned before it has begun.
+  auto wake = co_await timer.next();
   while (true) {
+    if (wake == PassTimer::Wake::Interrupt) {
+      download.cancel();
+      if (!json) console.out("\npausing\u2026\n");
+    }
+    const auto progress = download.snapshot();
+    const auto figures = progress_figures(progress, meter.update(timer.now(), progress.downloaded));
+    console.out(json ? progress_json(figures) : progress_line(figures));
+    if (!is_running(progress.stage)) break;
     // The end of the download makes the last pass at once instead of on the next tick.
-    auto wake = PassTimer::Wake::Tick;
     if (ended) {
       wake = co_await timer.next();
     } else {
@@ -152,16 +162,9 @@ asio::awaitable<CommandResult> watch_download(RunningDownload& download, bool js
         wake = std::get<0>(woke);
       } else {
         ended = true;
+        wake = PassTimer::Wake::Tick;
       }
     }
-    if (wake == PassTimer::Wake::Interrupt) {
-      download.cancel();
-      if (!json) console.out("\npausing\u2026\n");
-    }
-    const auto progress = download.snapshot();
-    const auto figures = progress_figures(progress, meter.update(timer.now(), progress.downloaded));
-    console.out(json ? progress_json(figures) : progress_line(figures));
-    if (!is_running(progress.stage)) break;
   }
   if (!json) console.out("\n");
   const auto target = download.snapshot().path;
