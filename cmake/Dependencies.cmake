@@ -8,6 +8,12 @@ find_package(OpenSSL 3 REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(fmt REQUIRED)
 find_package(spdlog REQUIRED)
+# fmt's compiled part, built once into our programs (cmake/fmt_impl.cpp) rather than loaded from its
+# shared library; every target links zd_fmt, and spdlog's header-only target is pointed at it too.
+add_library(zd_fmt STATIC ${CMAKE_CURRENT_LIST_DIR}/fmt_impl.cpp)
+target_include_directories(zd_fmt SYSTEM PUBLIC $<TARGET_PROPERTY:fmt::fmt-header-only,INTERFACE_INCLUDE_DIRECTORIES>)
+set_target_properties(zd_fmt PROPERTIES POSITION_INDEPENDENT_CODE ON)
+set_property(TARGET spdlog::spdlog_header_only PROPERTY INTERFACE_LINK_LIBRARIES Threads::Threads zd_fmt)
 find_package(nlohmann_json REQUIRED)
 pkg_check_modules(IDN2 REQUIRED IMPORTED_TARGET libidn2)
 if(ZD_BUILD_TESTS)

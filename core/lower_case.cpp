@@ -1,10 +1,12 @@
 #include "core/lower_case.h"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
+#include <unicase.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
 
 #include "core/utf8.h"
 
@@ -17,11 +19,16 @@ std::string to_lower(std::string_view text) {
     std::ranges::transform(valid, valid.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
     return valid;
   }
-  icu::UnicodeString wide = icu::UnicodeString::fromUTF8(icu::StringPiece(valid.data(), static_cast<std::int32_t>(valid.size())));
-  wide.toLower(icu::Locale::getRoot());
-  std::string out;
-  wide.toUTF8String(out);
-  return out;
+  // libunistring (already loaded with the URL library's international-name support, so the command
+  // line pays no extra library for it) maps with Unicode's full case rules; the empty language is the
+  // language-neutral mapping.
+  std::size_t length = 0;
+  std::unique_ptr<std::uint8_t, decltype(&std::free)> lowered(
+      u8_tolower(reinterpret_cast<const std::uint8_t*>(valid.data()), valid.size(), "", nullptr, nullptr, &length),
+      &std::free);
+  // The text is valid UTF-8 here, so the only failure left is memory.
+  if (!lowered) throw std::bad_alloc();
+  return {reinterpret_cast<const char*>(lowered.get()), length};
 }
 
 }  // namespace utf8

@@ -13,7 +13,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev libidn2-dev zlib1g-dev
   libdw-dev libasio-dev nlohmann-json3-dev rapidjson-dev libspdlog-dev libfmt-dev
   libgtest-dev libgmock-dev
-  libsecret-1-dev libre2-dev libbrotli-dev libicu-dev libldns-dev libxml2-dev
+  libsecret-1-dev libre2-dev libbrotli-dev libicu-dev libunistring-dev libldns-dev libxml2-dev
   # torrents; a tracker and a second client as peers of the swarm tests
   libtorrent-rasterbar-dev opentracker aria2
   # torrent makers whose info hashes ours must match, and a reader of our .torrent files
