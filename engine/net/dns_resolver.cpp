@@ -236,6 +236,8 @@ asio::awaitable<std::expected<std::vector<asio::ip::address>, QueryFailure>> Lib
 asio::awaitable<std::expected<std::shared_ptr<LibraryResolver>, LookupError>> build_library_resolver(
     rt::Runtime& runtime, DnsConfig config, std::vector<std::string> extra_certificates, net::AdapterChoice adapter,
     ResolverOptions options) {
+  // The messages are ldns's work: without it no server can be asked.
+  if (auto ready = wire::wire_ready(); !ready) co_return std::unexpected(setup(config, std::move(ready.error())));
   std::vector<asio::ip::address> doh_addresses;
   std::optional<DohTarget> target;
   if (config.kind == DnsConfig::Kind::Https) {

@@ -77,7 +77,8 @@ class LibraryResolver {
 
 // Builds the resolver for a non-System configuration, with the system's trust store plus
 // `extra_certificates` (PEM texts). Asks the system for a DNS-over-HTTPS host given by name unless
-// the configuration lists its addresses. The resolver must not outlive the runtime.
+// the configuration lists its addresses. Fails as the resolver's setup error ("cannot load
+// libldns.so.3: ...") when the DNS library can't be opened. The resolver must not outlive the runtime.
 asio::awaitable<std::expected<std::shared_ptr<LibraryResolver>, LookupError>> build_library_resolver(
     rt::Runtime& runtime, DnsConfig config, std::vector<std::string> extra_certificates, net::AdapterChoice adapter,
     ResolverOptions options);

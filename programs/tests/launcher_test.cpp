@@ -264,11 +264,13 @@ TEST_F(Launcher, RealGetAndCtrlC) {
 namespace {
 
 TEST_F(Launcher, FrontProgramLoadsADownloadsLibrariesAndHandsTheRestOn) {
-  // The front needs none of the window's, the service's, the keychain's or the torrents' libraries.
+  // The front needs none of the window's, the service's, the keychain's or the torrents' libraries;
+  // the DNS and desktop-proxy libraries are opened only by the downloads that use them.
   const auto front_libraries = run("/usr/bin/readelf", {"-d", ZD_APP_PATH});
   ASSERT_EQ(front_libraries.status, 0) << front_libraries.err;
   EXPECT_NE(front_libraries.out.find("libcurl"), std::string::npos);
-  for (const char* heavy : {"libsecret", "libglib", "libtorrent", "libarchive", "libsystemd", "libdw", "libxml2"}) {
+  for (const char* heavy : {"libsecret", "libglib", "libtorrent", "libarchive", "libsystemd", "libdw", "libxml2",
+                            "libproxy", "libldns"}) {
     EXPECT_EQ(front_libraries.out.find(heavy), std::string::npos) << heavy;
   }
   const auto full_libraries = run("/usr/bin/readelf", {"-d", fs::path(ZD_APP_PATH).replace_filename("zarodownload-app")});

@@ -1,5 +1,5 @@
 #pragma once
-// DNS messages and the hosts file, read and written by ldns.
+// DNS messages and the hosts file, read and written by ldns, which is opened on first use.
 
 #include <asio/ip/address.hpp>
 
@@ -14,6 +14,10 @@
 namespace dns::wire {
 
 enum class QueryType { A, AAAA };
+
+// Opens ldns on the first call; the text naming the library when it can't be opened ("cannot load
+// libldns.so.3: ..."). Every function below fails with that text too. Any thread.
+[[nodiscard]] std::expected<void, std::string> wire_ready();
 
 // A recursive query for `host` (class IN). Fails with a text when the name can't be a DNS name.
 [[nodiscard]] std::expected<std::string, std::string> make_query(std::string_view host, QueryType type,
@@ -38,7 +42,7 @@ struct Answer {
 // The hosts file's names (lower case, no trailing dot) with their IPv4 then IPv6 addresses.
 class HostsTable {
  public:
-  // A missing or unreadable file gives an empty table.
+  // A missing or unreadable file, or ldns missing, gives an empty table.
   [[nodiscard]] static std::shared_ptr<const HostsTable> read(const std::filesystem::path& file);
   [[nodiscard]] std::vector<asio::ip::address> lookup(std::string_view host) const;
 

@@ -1,0 +1,54 @@
+#pragma once
+// A shared library opened at run time by its soname, for the libraries only some downloads need:
+// the program starts without them and opens them on first use.
+
+#include <expected>
+#include <string>
+
+namespace platform {
+
+// Why a library or one of its symbols could not be had.
+struct LibraryError {
+  std::string library{};  // the soname asked for
+  std::string symbol{};   // empty when the library itself did not open
+  std::string reason{};   // the dynamic loader's text
+};
+
+// "cannot load libx.so.1: <reason>" or "libx.so.1 has no symbol f: <reason>".
+[[nodiscard]] std::string display_library_error(const LibraryError& error);
+
+// Owns one dlopen() handle; closing it on destruction. Move-only. Any thread may look symbols up.
+class SharedLibrary {
+ public:
+  // Opens the library and everything it needs at once (RTLD_NOW), its symbols kept out of the
+  // process's global scope (RTLD_LOCAL). Fails with the loader's text.
+  [[nodiscard]] static std::expected<SharedLibrary, LibraryError> open(const std::string& soname);
+
+  SharedLibrary(SharedLibrary&& other) noexcept;
+  SharedLibrary& operator=(SharedLibrary&& other) noexcept;
+  SharedLibrary(const SharedLibrary&) = delete;
+  SharedLibrary& operator=(const SharedLibrary&) = delete;
+  ~SharedLibrary();
+
+  // The address of a function or variable of the library. Valid while this object lives.
+  [[nodiscard]] std::expected<void*, LibraryError> symbol(const std::string& name) const;
+
+  // A function of the library as the pointer type `F` (taken from the library's own declaration,
+  // `decltype(&f)`), so a call through it is checked against that declaration.
+  template <class F>
+  [[nodiscard]] std::expected<F, LibraryError> function(const std::string& name) const {
+    auto found = symbol(name);
+    if (!found) return std::unexpected(std::move(found.error()));
+    return reinterpret_cast<F>(*found);  // POSIX: dlsym's result converts to a function pointer
+  }
+
+  [[nodiscard]] const std::string& soname() const { return soname_; }
+
+ private:
+  SharedLibrary(void* handle, std::string soname);
+
+  void* handle_ = nullptr;
+  std::string soname_;
+};
+
+}  // namespace platform
