@@ -200,6 +200,75 @@ TEST_F(HttpTransport, AnswersPausedInTurnOnOneClientAllComeThrough) {
   }
 }
 
+TEST_F(HttpTransport, SmallAnswersComeThroughSmallBuffersLongOnesThroughLarge) {
+  // An answer whose length is known to be small pauses at a small limit, so a reader that is late
+  // never has more than a few hundred KiB of it waiting; a long one may hold the client's limit.
+  // Both must come whole while the reader takes a piece of each in turn.
+  constexpr std::uint64_t kSize = 12ull << 20;
+  constexpr std::size_t kSmallHeld = 320 << 10;  // twice the small limit and one small socket read
+  server_.serve("/file", {.size = kSize});
+  auto client = make_client(runtime_, {.buffer_limit = 2 << 20});
+  struct Case {
+    const char* name;
+    std::vector<http::Header> headers;
+    std::uint64_t size;
+    bool small;
+  };
+  const std::vector<Case> cases = {
+      {"small range", {{"Range", "bytes=100000-1148575"}}, 1'048'576, true},
+      {"long range", {{"Range", "bytes=0-8388607"}}, 8'388'608, false},
+      {"whole long file", {}, kSize, false},
+  };
+  struct Seen {
+    Body body;
+    std::size_t largest = 0;
+  };
+  auto run = [&]() -> asio::awaitable<std::vector<Seen>> {
+    std::vector<http::Response> responses;
+    for (const auto& c : cases) {
+      http::Request request{.url = server_.url("/file"), .headers = c.headers};
+      auto response = co_await client->send(std::move(request), {});
+      if (!response) co_return std::vector<Seen>{};
+      responses.push_back(std::move(*response));
+    }
+    std::vector<Seen> seen(cases.size());
+    const std::vector<std::uint64_t> offsets = {100000, 0, 0};
+    std::vector<bool> ended(cases.size(), false);
+    for (std::size_t open = cases.size(); open > 0;) {
+      for (std::size_t i = 0; i < cases.size(); ++i) {
+        if (ended[i]) continue;
+        // The reader is slow: the answers fill up to their limits before each turn.
+        co_await rt::sleep_for(std::chrono::milliseconds(2));
+        auto chunk = co_await responses[i].next_chunk({});
+        if (!chunk || !*chunk) {
+          if (!chunk) seen[i].body.error = chunk.error();
+          ended[i] = true;
+          --open;
+          continue;
+        }
+        seen[i].body.matches =
+            seen[i].body.matches && fixture::matches_pattern(offsets[i] + seen[i].body.size, **chunk);
+        seen[i].body.size += (*chunk)->size();
+        seen[i].largest = std::max(seen[i].largest, (*chunk)->size());
+      }
+    }
+    co_return seen;
+  };
+  const auto seen = rt::block_on(runtime_, run()).value();
+  ASSERT_EQ(seen.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_FALSE(seen[i].body.error.has_value());
+    EXPECT_EQ(seen[i].body.size, cases[i].size);
+    EXPECT_TRUE(seen[i].body.matches);
+    if (cases[i].small) {
+      EXPECT_LE(seen[i].largest, kSmallHeld);
+    } else {
+      EXPECT_GT(seen[i].largest, kSmallHeld);
+    }
+  }
+}
+
 TEST_F(HttpTransport, AnswersThatEndEarlyAreErrors) {
   server_.serve("/dropped", {.size = 1 << 20, .drop_after = 100'000});
   server_.serve("/chunked-cut", {.size = 1 << 20, .drop_after = 100'000, .chunked = true});

@@ -153,6 +153,7 @@ asio::awaitable<AttemptOutcome> receive_segment(TransferContext& context, BodyRe
   std::uint64_t verify_left = plan.verify;
   limiter::Limiter* global = context.options.global_limiter.get();
   const std::uint64_t buffer_cap = kAllBuffersLimit / connection_option(context.options);
+  const std::size_t write_at = plan.end - plan.position <= kSmallSegment ? kSmallWrite : kReceiveBuffer;
   const bool run_on = plan.first_answer && context.ranges_state.load() != kRangesServed;
   std::optional<DownloadError> pending;
   bool data_ended = false;
@@ -250,7 +251,7 @@ asio::awaitable<AttemptOutcome> receive_segment(TransferContext& context, BodyRe
       // while the state is saved: the saver copies the cursors before it flushes, and a cursor moves
       // only once its write has returned, so the state file never claims bytes the flush missed.
       if (!finished_entry && r.buffer->capacity() < buffer_cap) {
-        if (r.buffer->size() < kReceiveBuffer && now - r.last_write < std::chrono::seconds(1)) continue;
+        if (r.buffer->size() < write_at && now - r.last_write < std::chrono::seconds(1)) continue;
       }
     }
 

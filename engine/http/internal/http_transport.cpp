@@ -15,7 +15,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 namespace http {
@@ -77,6 +80,36 @@ Error cancelled_error() { return Error{ErrorKind::Cancelled, 0, "cancelled"}; }
 constexpr long kReceiveSize = 262'144;
 constexpr std::size_t kHandOver = 262'144;
 constexpr std::chrono::milliseconds kHandOverDelay{10};
+
+// An answer known to bring at most kSmallAnswer body bytes goes through small buffers that are
+// used again and again: fresh memory is dear to first touch (page faults, and on some virtual
+// machines the host's own), and for a small answer the large buffers would be touched once only.
+// Large buffers mean fewer wake-ups and socket reads, which only a long answer repays.
+constexpr std::uint64_t kSmallAnswer = 4 * 1'048'576;
+constexpr long kSmallReceiveSize = 65'536;
+constexpr std::size_t kSmallLimit = 131'072;
+constexpr std::size_t kSmallHandOver = 65'536;
+
+// The length a request asks for with a "Range: bytes=first-last" header; nothing for any other
+// form (an open range, several ranges, a suffix) or none.
+std::optional<std::uint64_t> asked_range_length(const std::vector<Header>& headers) {
+  const auto value = header_value(headers, "range");
+  if (!value) return {};
+  std::string_view text = ascii::trim(*value);
+  if (!text.starts_with("bytes=")) return {};
+  text.remove_prefix(6);
+  const auto dash = text.find('-');
+  if (dash == std::string_view::npos) return {};
+  std::uint64_t first = 0;
+  std::uint64_t last = 0;
+  const std::string_view a = ascii::trim(text.substr(0, dash));
+  const std::string_view b = ascii::trim(text.substr(dash + 1));
+  if (a.empty() || b.empty()) return {};
+  if (std::from_chars(a.data(), a.data() + a.size(), first).ptr != a.data() + a.size()) return {};
+  if (std::from_chars(b.data(), b.data() + b.size(), last).ptr != b.data() + b.size()) return {};
+  if (last < first) return {};
+  return last - first + 1;
+}
 
 // Fresh memory costs a page fault per 4 KiB as it is first written; asking the kernel to supply
 // the pages of a new buffer at once is about half as dear. Only a hint: failures are ignored.
@@ -156,6 +189,11 @@ struct Transfer {
   // Body bytes not yet taken. The reader swaps its own emptied buffer in when it takes them, so
   // two buffers go back and forth and none is allocated per piece.
   std::string pending;
+  // Unread bytes that pause the answer, and that wake the reader: the client's, or the small
+  // answer's once the headers tell the body's length.
+  std::size_t limit = 0;
+  std::size_t hand_over = 0;
+  bool small_reads = false;  // curl reads the socket in kSmallReceiveSize pieces
   bool announced = false;  // the reader was woken for what `pending` holds
   bool paused = false;
   bool unpause_posted = false;
@@ -318,8 +356,15 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
       case CURL_HTTP_VERSION_3: info.http_major = 3, info.http_minor = 0; break;
       default: info.http_major = 1, info.http_minor = 1; break;
     }
+    curl_off_t length = -1;
+    const bool small = curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+                       length >= 0 && static_cast<std::uint64_t>(length) <= kSmallAnswer;
     {
       std::lock_guard lock(t.mu);
+      if (small) {
+        t.limit = std::min(t.limit, kSmallLimit);
+        t.hand_over = std::min(t.hand_over, kSmallHandOver);
+      }
       t.status = static_cast<int>(code);
       t.headers = std::move(t.block);
       t.info = std::move(info);
@@ -482,7 +527,7 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     bool pause = false;
     {
       std::lock_guard lock(t->mu);
-      if (t->pending.size() >= core.hold_limit()) {
+      if (t->pending.size() >= hold_limit(*t)) {
         // Only when one read brings far more than the limit (a decoded answer): curl keeps the rest
         // and offers it again after unpausing.
         t->paused = true;
@@ -490,12 +535,12 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
       }
       if (t->pending.capacity() - t->pending.size() < n) core.make_room(*t, n);
       t->pending.append(data, n);
-      if (t->pending.size() >= core.config.buffer_limit && !t->paused) {
+      if (t->pending.size() >= t->limit && !t->paused) {
         t->paused = true;
         pause = true;
       }
       if (!t->announced) {
-        wake = t->pending.size() >= core.hand_over_size();
+        wake = t->pending.size() >= t->hand_over;
         later = !wake;
         t->announced = wake;
       }
@@ -514,7 +559,7 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
   // never moves the bytes, or for what the answer still brings when that is less.
   void make_room(Transfer& t, std::size_t n) {
     const std::optional<std::size_t> expected = t.expected_body(n);
-    std::size_t room = config.buffer_limit + kReceiveSize;
+    std::size_t room = t.limit + receive_size(t);
     if (expected) room = std::min(room, t.pending.size() + *expected);
     room = std::max(room, t.pending.size() + n);
     const std::size_t before = t.pending.capacity();
@@ -546,7 +591,12 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
   }
 
   // Unread bytes beyond which an offer is refused rather than taken.
-  [[nodiscard]] std::size_t hold_limit() const { return 2 * config.buffer_limit + kReceiveSize; }
+  [[nodiscard]] static std::size_t hold_limit(const Transfer& t) { return 2 * t.limit + receive_size(t); }
+
+  // The size of curl's socket reads for this answer (set when the request was prepared).
+  [[nodiscard]] static std::size_t receive_size(const Transfer& t) {
+    return static_cast<std::size_t>(t.small_reads ? kSmallReceiveSize : kReceiveSize);
+  }
 
   [[nodiscard]] std::size_t hand_over_size() const {
     return std::clamp<std::size_t>(config.buffer_limit / 2, 1, kHandOver);
@@ -590,7 +640,13 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     set(CURLOPT_HEADERFUNCTION, &ClientCore::on_header);
     set(CURLOPT_HEADERDATA, static_cast<void*>(&t));
     set(CURLOPT_WRITEFUNCTION, &ClientCore::on_write);
-    set(CURLOPT_BUFFERSIZE, kReceiveSize);
+    // Small socket reads unless the request asks for a long range: the first request of a
+    // download does not know the length yet, and most of a long download comes over ranges.
+    const auto asked = asked_range_length(request.headers);
+    t.small_reads = !asked || *asked <= kSmallAnswer;
+    t.limit = config.buffer_limit;
+    t.hand_over = hand_over_size();
+    set(CURLOPT_BUFFERSIZE, t.small_reads ? kSmallReceiveSize : kReceiveSize);
     set(CURLOPT_WRITEDATA, static_cast<void*>(&t));
     set(CURLOPT_OPENSOCKETFUNCTION, &ClientCore::on_open);
     set(CURLOPT_OPENSOCKETDATA, static_cast<void*>(this));

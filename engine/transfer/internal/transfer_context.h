@@ -40,6 +40,10 @@ using BodyRef = std::variant<Answer*, ftp::Transfer*>;
 // Connections a download may use at most, and the receive buffer of one connection.
 inline constexpr std::uint32_t kMaxConnections = 128;
 inline constexpr std::size_t kReceiveBuffer = 262'144;
+// A segment of at most kSmallSegment bytes is written in kSmallWrite pieces: its buffer is used
+// again for each piece instead of growing into fresh memory that is touched once.
+inline constexpr std::uint64_t kSmallSegment = 4 * 1'048'576;
+inline constexpr std::size_t kSmallWrite = 65'536;
 inline constexpr std::uint64_t kAllBuffersLimit = 268'435'456;
 inline constexpr std::uint64_t kBytesPerConnection = 65'536;
 inline constexpr std::uint64_t kVerifyLength = 64;
