@@ -15,6 +15,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace cli {
@@ -164,6 +166,10 @@ int run(const std::vector<std::string>& remaining, const Services& services) {
         console.err(error_report_text(result.error()));
       }
     }
+  }
+  if (services.exit_when_done) {
+    std::fflush(nullptr);
+    std::_Exit(status);
   }
   runtime.shutdown();
   return status;

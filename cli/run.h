@@ -44,6 +44,11 @@ struct Services {
   std::function<std::expected<std::string, std::string>(const ipc::LaunchRequest&)> send_envelope{};
   // The full program's commands (`run_full_command`); empty: they are not available.
   FullCommands full_commands{};
+  // Once the command has ended and its output is out, end the process there with its status,
+  // without stopping the runtime's threads or running the program's destructors one by one: every
+  // file the command wrote is closed and complete by then, and a short download's last
+  // milliseconds are otherwise spent on the way out. For the front program only (never in tests).
+  bool exit_when_done = false;
 };
 
 // Whether the front program runs the command line itself: help, version and refused command lines,

@@ -57,6 +57,10 @@ int main(int argc, char** argv) {
     if (cli_switch->launcher_pid) cli::watch_launcher(*cli_switch->launcher_pid);
     cli::Services services;
     services.make_downloads = cli::make_engine_downloads;
+#ifndef __SANITIZE_ADDRESS__
+    // (Under the address sanitizer the ordinary exit runs, and with it the leak check.)
+    services.exit_when_done = true;
+#endif
     return cli::run(cli_switch->remaining, services);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "Error: %s\n", e.what());
