@@ -24,8 +24,17 @@ Runtime::Runtime() : Runtime(Options{}) {}
 
 Runtime::Runtime(Options options)
     : io_(static_cast<int>(worker_count(options.workers))),
-      blocking_(options.blocking_threads ? options.blocking_threads : 16) {
+      blocking_(static_cast<int>(options.blocking_threads ? options.blocking_threads : 16)) {
   work_.emplace(io_.get_executor());
+  blocking_work_.emplace(blocking_.get_executor());
+  const unsigned blocking_threads = options.blocking_threads ? options.blocking_threads : 16;
+  blocking_first_ = std::thread([this, blocking_threads] {
+    std::vector<std::thread> others;
+    others.reserve(blocking_threads - 1);
+    for (unsigned i = 1; i < blocking_threads; ++i) others.emplace_back([this] { blocking_.run(); });
+    blocking_.run();
+    for (auto& t : others) t.join();
+  });
   const unsigned n = worker_count(options.workers);
   workers_.reserve(n);
   for (unsigned i = 0; i < n; ++i) {
@@ -52,7 +61,8 @@ void Runtime::shutdown() {
   for (int i = 0; i < 10'000 && io_.poll_one() > 0; ++i) {
   }
   // Blocking calls may still write into suspended task frames: let them end before the frames go.
-  blocking_.join();
+  blocking_work_.reset();
+  blocking_first_.join();
 }
 
 asio::any_io_executor Runtime::make_strand() { return asio::make_strand(io_); }

@@ -16,7 +16,6 @@
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 #include <asio/io_context.hpp>
-#include <asio/thread_pool.hpp>
 
 #include <chrono>
 #include <concepts>
@@ -58,7 +57,11 @@ class Runtime {
   asio::io_context io_;
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work_;
   std::vector<std::thread> workers_;
-  asio::thread_pool blocking_;
+  // The blocking pool: its first thread starts the others and waits for them at its end, so the
+  // caller pays for one thread's start and the others come up while the first tasks run.
+  asio::io_context blocking_;
+  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> blocking_work_;
+  std::thread blocking_first_;
   bool stopped_ = false;
 };
 

@@ -297,7 +297,9 @@ TEST(TransferJob, StopsAndSpeedLimits) {
   const auto stage = *debrid_torrents::service_stage(waiting);
   EXPECT_EQ(stage.service, "Premiumize");
   EXPECT_FALSE(stage.fraction_known);
-  EXPECT_TRUE(has(texts(debrid_torrents::snapshot(waiting)), "Premiumize is downloading the torrent: queued"));
+  // The stage is published a moment before its line reaches the messages: wait for the line.
+  EXPECT_TRUE(wait_until(
+      [&] { return has(texts(debrid_torrents::snapshot(waiting)), "Premiumize is downloading the torrent: queued"); }));
   debrid_torrents::stop_transfer_job(waiting);
   ASSERT_EQ(finish(waiting), EndState::Stopped);
   EXPECT_EQ(debrid_torrents::service_stage(waiting), std::nullopt);
