@@ -115,6 +115,29 @@ TEST_F(SegmentedDownload, ABodyThatComesWholeOnTheFirstConnectionOpensNoOther) {
   EXPECT_EQ(srv.requests().size(), 1u);
 }
 
+// A server that sends in bursts and pauses between them (as a per-connection rate limit does),
+// and that is slow to give its first answer, so that a new connection's start is thought to take
+// about a second: once the first answer pauses after its first burst, more connections start
+// well before that second has gone by.
+TEST_F(SegmentedDownload, MoreConnectionsStartWhenTheFirstAnswerPauses) {
+  const std::uint64_t size = 32 * kMiB;
+  engine_test::PacedRangeServer srv({.size = size,
+                                     .burst = 2 * kMiB,
+                                     .pause = 100ms,
+                                     .first_head_delay = 500ms,
+                                     .hold_at = 2 * kMiB});
+  auto handle = download::start(runtime, request_for(srv.url("/paced.bin"), dir.path()), test_options(4));
+  auto outcome = download::join_blocking(handle);
+  ASSERT_TRUE(outcome) << joined(messages(handle));
+  EXPECT_TRUE(fixture::file_matches_pattern(*outcome, size));
+  const auto held = srv.held_since();
+  ASSERT_TRUE(held) << "the first answer paused after its first burst";
+  const auto seen = srv.requests();
+  const auto ranged = std::find_if(seen.begin(), seen.end(), [](const auto& r) { return r.range_first.has_value(); });
+  ASSERT_NE(ranged, seen.end());
+  EXPECT_LT(ranged->at - *held, 600ms) << "a new connection's start, 1 s, was waited for";
+}
+
 // The connection with the file's last segment stops receiving near its end and never goes on
 // while the download runs: the other connection, idle, takes over the rest of that segment, and
 // the download ends without waiting. Two connections and a large minimum split keep the last

@@ -197,7 +197,11 @@ asio::awaitable<AttemptOutcome> receive_segment(TransferContext& context, BodyRe
 
   for (;;) {
     bool finished_entry = false;
+    // While connection 0 waits for more of the first answer, the supervision can tell a server that
+    // holds its bytes back from one that sends them faster than they are taken.
+    if (plan.first_answer) context.first_answer_waiting = Clock::now();
     auto chunk = co_await next_body_chunk(body, r.incoming, read.token());
+    if (plan.first_answer) context.first_answer_waiting.reset();
     if (!chunk && chunk.error().is<DownloadError::Cancelled>()) co_return co_await cancelled();
     if (!chunk) {
       pending = chunk.error();
