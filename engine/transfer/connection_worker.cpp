@@ -323,10 +323,8 @@ asio::awaitable<Result<void>> connection_worker(std::optional<Answer> first_answ
     }
     if (grant.kind == planner::Assignment::Kind::Nothing) {
       set_connection_idle(shared, number);
-      std::optional<Clock::time_point> due;
-      {
-        if (!download_limited(context)) due = table(context).next_stall_due();
-      }
+      const std::optional<Clock::time_point> due =
+          download_limited(context) ? std::nullopt : table(context).next_stall_due();
       if (!due) co_return Result<void>{};
       // Other connections still receive their last bytes: this one stays to take over the rest of
       // one that stalls.

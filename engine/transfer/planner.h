@@ -2,8 +2,9 @@
 // The segment table that the connections of one download share: which byte ranges exist, who works
 // on each, how far each was received (`claimed`) and written (`cursor`). It hands out work, splits
 // the largest remaining range for an idle connection, lets a connection run on into an untouched
-// neighbour, lets a connection take over a segment whose owner never started or the rest of one
-// whose owner stalled when nothing is left to split, and spots slow connections. Not locked itself: the download keeps it behind its planner lock, one call a step.
+// neighbour, lets a connection take over a segment whose owner never started or, once nothing is
+// left to split, the rest of one whose owner stalled, and spots slow connections. Not locked
+// itself: the download keeps it behind its planner lock, one call a step.
 
 #include "engine/files/state.h"
 
