@@ -136,7 +136,7 @@ void PacedRangeServer::accept_loop() {
 
 void PacedRangeServer::serve(int socket) {
   std::string received;
-  char piece[4096];
+  char block[4096];
   for (;;) {
     // One request head; the client sends no bodies.
     std::size_t head_end = received.find("\r\n\r\n");
@@ -147,9 +147,9 @@ void PacedRangeServer::serve(int socket) {
       }
       pollfd p{socket, POLLIN, 0};
       if (::poll(&p, 1, 50) <= 0) continue;
-      const ssize_t n = ::recv(socket, piece, sizeof piece, 0);
+      const ssize_t n = ::recv(socket, block, sizeof block, 0);
       if (n <= 0) return;
-      received.append(piece, static_cast<std::size_t>(n));
+      received.append(block, static_cast<std::size_t>(n));
       head_end = received.find("\r\n\r\n");
     }
     const std::string head = received.substr(0, head_end + 2);
