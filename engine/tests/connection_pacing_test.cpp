@@ -53,4 +53,30 @@ TEST(ConnectionPacing, AnotherConnectionOnlyWhenTheWorkLeftOutlastsItsStart) {
   }
 }
 
+// Besides every new connection's start, the rule is asked again once connection 0 has waited an
+// eighth of that for more of the first answer.
+TEST(ConnectionPacing, AsksAgainOnceTheFirstAnswerGoesQuiet) {
+  const auto t0 = std::chrono::steady_clock::time_point{} + 1h;
+  struct Case {
+    const char* name;
+    std::chrono::milliseconds since_check;
+    std::optional<std::chrono::milliseconds> waiting_for;  // connection 0 waits since now - this
+    bool due;
+  };
+  const Case cases[] = {
+      {"a new connection's start since the last check", 80ms, std::nullopt, true},
+      {"connection 0 busy: not before a new connection's start", 79ms, std::nullopt, false},
+      {"connection 0 waited a quiet spell", 20ms, 10ms, true},
+      {"connection 0 waited less than a quiet spell", 20ms, 9ms, false},
+      {"connection 0 waited long, the check was long ago too", 90ms, 50ms, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    download::PaceTimes times{.last_check = t0 - c.since_check, .new_connection = 80ms};
+    if (c.waiting_for) times.first_answer_waiting = t0 - *c.waiting_for;
+    EXPECT_EQ(download::pace_check_due(times, t0), c.due);
+  }
+  EXPECT_EQ(download::quiet_spell(80ms), 10ms);
+}
+
 }  // namespace

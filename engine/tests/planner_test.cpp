@@ -123,6 +123,71 @@ TEST(Planner, TakeOverAndCollapse) {
   EXPECT_EQ(q.next_work(5, std::nullopt, t0).kind, Assignment::Kind::Nothing) << "no split after a collapse";
 }
 
+// Once nothing is left to split, an idle connection takes over the rest of a segment whose owner
+// has received nothing for steal_after, from where the owner's bytes stopped.
+TEST(Planner, TakesTheRestOfAStalledSegment) {
+  struct Case {
+    const char* name;
+    std::uint64_t min_split;
+    std::uint64_t received;      // by connection 0, of [0, 100000), at t0 + heard_at
+    std::chrono::milliseconds heard_at;
+    std::chrono::milliseconds asked_at;
+    bool take_stalled;
+    std::chrono::milliseconds steal_after;
+    Assignment want;
+  };
+  const Assignment rest{Assignment::Kind::RestOfStalled, 0, 90000, 100000, 0};
+  const Case cases[] = {
+      {"stalled owner", 12288, 90000, 0ms, 25ms, true, 20ms, rest},
+      {"exactly steal_after", 12288, 90000, 0ms, 20ms, true, 20ms, rest},
+      {"owner got bytes lately", 12288, 90000, 10ms, 25ms, true, 20ms, {}},
+      {"steal_after not yet gone by", 12288, 90000, 0ms, 15ms, true, 20ms, {}},
+      {"owner never received anything", 60000, 0, 0ms, 25ms, true, 20ms, {}},
+      {"all received", 12288, 100000, 0ms, 25ms, true, 20ms, {}},
+      {"a split is still possible: split as before", 12288, 50000, 0ms, 25ms, true, 20ms,
+       {Assignment::Kind::Work, 0, 73728, 100000, 0}},
+      {"the caller does not take stalled rests", 12288, 90000, 0ms, 25ms, false, 20ms, {}},
+      {"a zero steal_after never takes a rest", 12288, 90000, 0ms, 25ms, true, 0ms, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = Planner::from_segments(100000, c.min_split, {{0, 0, 100000}}).value();
+    p.set_steal_after(c.steal_after);
+    ASSERT_EQ(p.next_work(0, std::nullopt, t0).kind, Assignment::Kind::Work);
+    if (c.received > 0) {
+      ASSERT_EQ(p.accept(0, 0, c.received, false, t0 + c.heard_at).bytes, c.received);
+    }
+    EXPECT_EQ(p.next_work(1, std::nullopt, t0 + c.asked_at, c.take_stalled), c.want);
+  }
+}
+
+// After a take-over the owner keeps what it received and can still write it; what it receives
+// beyond is not taken; the state covers the file and counts only written bytes.
+TEST(Planner, AStalledOwnerKeepsWhatItReceived) {
+  auto p = Planner::from_segments(100000, 12288, {{0, 0, 100000}}).value();
+  p.set_steal_after(20ms);
+  p.next_work(0, std::nullopt, t0);
+  ASSERT_EQ(p.accept(0, 0, 90000, false, t0).bytes, 90000u);
+  ASSERT_EQ(p.commit(0, 40000).cursor, 40000u);
+  EXPECT_EQ(p.next_stall_due(), t0 + 20ms);
+
+  ASSERT_EQ(p.next_work(1, std::nullopt, t0 + 30ms).kind, Assignment::Kind::RestOfStalled);
+  EXPECT_EQ(p.segments(), (std::vector<SavedSegment>{{0, 40000, 90000}, {90000, 90000, 100000}}));
+  EXPECT_EQ(p.unclaimed_bytes(), 10000u);
+  EXPECT_FALSE(p.next_stall_due()) << "the new owner has received nothing yet";
+  EXPECT_EQ(p.accept(0, 90000, 5000, false, t0 + 31ms), (planner::Accepted{0, AcceptStatus::SegmentDone}))
+      << "the owner's later bytes are not its own";
+  const auto written = p.commit(0, 90000);
+  EXPECT_TRUE(written.finished);
+  EXPECT_EQ(written.cursor, 90000u);
+
+  EXPECT_EQ(p.accept(1, 90000, 10000, false, t0 + 32ms), (planner::Accepted{10000, AcceptStatus::SegmentDone}));
+  EXPECT_FALSE(p.next_stall_due()) << "nothing left to receive";
+  EXPECT_TRUE(p.commit(1, 100000).finished);
+  EXPECT_TRUE(p.all_done());
+  EXPECT_EQ(p.next_work(2, std::nullopt, t0 + 1s).kind, Assignment::Kind::Nothing);
+}
+
 TEST(Planner, SlowConnections) {
   auto p = Planner::single(10'000'000, 12288);
   p.next_work(0, std::nullopt, t0);

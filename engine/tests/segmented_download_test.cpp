@@ -5,6 +5,7 @@
 #include "engine/files/state.h"
 #include "engine/files/state_load.h"
 #include "engine/tests/download_test_support.h"
+#include "engine/tests/paced_range_server.h"
 #include "engine/tests/temp_dir.h"
 #include "engine/tests/test_values.h"
 #include "engine/files/verify.h"
@@ -114,6 +115,51 @@ TEST_F(SegmentedDownload, ABodyThatComesWholeOnTheFirstConnectionOpensNoOther) {
   EXPECT_EQ(srv.requests().size(), 1u);
 }
 
+// A server that sends in bursts and pauses between them (as a per-connection rate limit does),
+// and that is slow to give its first answer, so that a new connection's start is thought to take
+// about a second: once the first answer pauses after its first burst, more connections start
+// well before that second has gone by.
+TEST_F(SegmentedDownload, MoreConnectionsStartWhenTheFirstAnswerPauses) {
+  const std::uint64_t size = 32 * kMiB;
+  engine_test::PacedRangeServer srv({.size = size,
+                                     .burst = 2 * kMiB,
+                                     .pause = 100ms,
+                                     .first_head_delay = 500ms,
+                                     .hold_at = 2 * kMiB});
+  auto handle = download::start(runtime, request_for(srv.url("/paced.bin"), dir.path()), test_options(4));
+  auto outcome = download::join_blocking(handle);
+  ASSERT_TRUE(outcome) << joined(messages(handle));
+  EXPECT_TRUE(fixture::file_matches_pattern(*outcome, size));
+  const auto held = srv.held_since();
+  ASSERT_TRUE(held) << "the first answer paused after its first burst";
+  const auto seen = srv.requests();
+  const auto ranged = std::find_if(seen.begin(), seen.end(), [](const auto& r) { return r.range_first.has_value(); });
+  ASSERT_NE(ranged, seen.end());
+  EXPECT_LT(ranged->at - *held, 600ms) << "a new connection's start, 1 s, was waited for";
+}
+
+// The connection with the file's last segment stops receiving near its end and never goes on
+// while the download runs: the other connection, idle, takes over the rest of that segment, and
+// the download ends without waiting. Two connections and a large minimum split keep the last
+// segment where it was first split off.
+TEST_F(SegmentedDownload, AConnectionStalledNearTheEndIsNotWaitedFor) {
+  const std::uint64_t size = 4 * kMiB;
+  engine_test::PacedRangeServer srv({.size = size, .burst = 256 * 1024, .pause = 10ms, .hold_at = size - 20'000});
+  auto options = test_options(2);
+  options.min_split = kMiB;
+  auto handle = download::start(runtime, request_for(srv.url("/stall.bin"), dir.path()), options);
+  auto outcome = download::join_blocking(handle);
+  ASSERT_TRUE(outcome) << joined(messages(handle));
+  EXPECT_TRUE(srv.holding()) << "the stalled answer is still held when the download has ended";
+  EXPECT_TRUE(fixture::file_matches_pattern(*outcome, size));
+  // The rest is asked for from the last byte the stalled connection had taken: the held offset,
+  // or up to a burst before it while the transport still held the burst's last bytes.
+  const auto seen = srv.requests();
+  EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](const auto& r) {
+    return r.range_first && *r.range_first <= size - 20'000 && *r.range_first > size - 20'000 - 256 * 1024;
+  })) << "the rest was asked for from where the stalled connection's bytes stopped\n" << joined(messages(handle));
+}
+
 // The wait for a download's end may be abandoned any number of times (the progress printer does so
 // at every tick), returns once the task has ended and leaves the outcome to the one join.
 TEST_F(SegmentedDownload, TheEndCanBeAwaitedAndAbandonedBeforeTheJoin) {
@@ -179,13 +225,15 @@ TEST_F(SegmentedDownload, StoppedDownloadResumesFromItsStateFile) {
 }
 
 TEST_F(SegmentedDownload, SlowConnectionGivesUpItsRangeAndAsksAgain) {
-  // Only the first request (no Range) is slowed down; its connection is much slower than the
-  // others and asks again for what is left.
-  fixture::NginxServer nginx({.server_extra = "if ($http_range = \"\") { set $limit_rate 50k; }"});
-  const std::uint64_t size = 8 * kMiB;
+  // The first request (no Range) is held to 50 KB/s, the ranged ones to 300 KB/s: its connection is
+  // much slower than the others and asks again for what is left. Each of the four connections
+  // has a quarter of the file, so the others are still busy when the slow one is found out: an
+  // idle connection would take over the rest of a connection that pauses instead.
+  fixture::NginxServer nginx({.server_extra = "sendfile off; output_buffers 1 1k; limit_rate 300k; "
+                                              "if ($http_range = \"\") { set $limit_rate 50k; }"});
+  const std::uint64_t size = 4 * kMiB;
   fixture::write_pattern_file(nginx.root() / "slow.bin", size);
   auto options = test_options(4);
-  options.min_split = 2 * kMiB;  // three connections, no further splits
   auto handle = download::start(runtime, request_for(nginx.url("/slow.bin"), dir.path()), options);
   auto outcome = download::join_blocking(handle);
   ASSERT_TRUE(outcome) << joined(messages(handle));

@@ -15,4 +15,13 @@ bool worth_another_connection(const planner::Planner& table, const PaceReading& 
   return left * elapsed > start * static_cast<double>(reading.received);
 }
 
+std::chrono::steady_clock::duration quiet_spell(std::chrono::steady_clock::duration new_connection) {
+  return new_connection / 8;
+}
+
+bool pace_check_due(const PaceTimes& times, std::chrono::steady_clock::time_point now) {
+  if (now - times.last_check >= times.new_connection) return true;
+  return times.first_answer_waiting && now - *times.first_answer_waiting >= quiet_spell(times.new_connection);
+}
+
 }  // namespace download

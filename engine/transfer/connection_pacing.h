@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 namespace download {
 
@@ -26,5 +27,23 @@ inline constexpr std::uint64_t kLeastRateSample = 65'536;
 // connection's start at the rate seen so far; with less than kLeastRateSample received, not before
 // a new connection's start has gone by.
 [[nodiscard]] bool worth_another_connection(const planner::Planner& table, const PaceReading& reading);
+
+// When the rule is asked again while connection 0 streams the first answer.
+struct PaceTimes {
+  std::chrono::steady_clock::time_point last_check{};
+  std::optional<std::chrono::steady_clock::time_point> first_answer_waiting{};  // connection 0 waits since
+  std::chrono::steady_clock::duration new_connection{};
+};
+
+// How long connection 0 waits for more of the first answer before the rule is asked again: an
+// eighth of a new connection's start.
+[[nodiscard]] std::chrono::steady_clock::duration quiet_spell(std::chrono::steady_clock::duration new_connection);
+
+// True once a new connection's start has gone by since the last check, or once connection 0 has
+// waited a quiet spell for more of the first answer. A server that holds its bytes back (one that
+// sends in bursts and pauses between them) shows at its first pause; while the bytes come faster
+// than connection 0 takes them it never waits, and the rate seen in the first milliseconds (which
+// undersells such a server) is not asked until a new connection's start has gone by.
+[[nodiscard]] bool pace_check_due(const PaceTimes& times, std::chrono::steady_clock::time_point now);
 
 }  // namespace download

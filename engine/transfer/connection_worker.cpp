@@ -141,6 +141,35 @@ struct Receiver {
   }
 };
 
+// A segment read's own token, a child of the workers' token, listed under its connection while
+// the read lasts.
+class SegmentRead {
+ public:
+  SegmentRead(TransferContext& context, std::uint32_t number)
+      : context_(context), number_(number), token_(context.workers_token.child()) {
+    context_.segment_reads.insert_or_assign(number_, token_);
+  }
+  SegmentRead(const SegmentRead&) = delete;
+  SegmentRead& operator=(const SegmentRead&) = delete;
+  ~SegmentRead() { context_.segment_reads.erase(number_); }
+  [[nodiscard]] const rt::CancelToken& token() const { return token_; }
+
+ private:
+  TransferContext& context_;
+  std::uint32_t number_;
+  rt::CancelToken token_;
+};
+
+// Ends the segment read of a connection whose rest another connection took over.
+void stop_segment_read(TransferContext& context, std::uint32_t number) {
+  if (auto found = context.segment_reads.find(number); found != context.segment_reads.end()) found->second.cancel();
+}
+
+bool download_limited(TransferContext& context) {
+  const limiter::Limiter* global = context.options.global_limiter.get();
+  return context.shared->limiter.is_limited() || (global && global->is_limited());
+}
+
 }  // namespace
 
 asio::awaitable<AttemptOutcome> receive_segment(TransferContext& context, BodyRef body, const SegmentPlan& plan,
@@ -157,15 +186,23 @@ asio::awaitable<AttemptOutcome> receive_segment(TransferContext& context, BodyRe
   const bool run_on = plan.first_answer && context.ranges_state.load() != kRangesServed;
   std::optional<DownloadError> pending;
   bool data_ended = false;
+  const SegmentRead read(context, number);
   const auto cancelled = [&]() -> asio::awaitable<AttemptOutcome> {
     auto flushed = co_await r.write_out();
     if (!flushed) co_return flushed.error();
-    co_return DownloadError(DownloadError::Cancelled{});
+    if (context.workers_token.is_cancelled()) co_return DownloadError(DownloadError::Cancelled{});
+    // Only this read was stopped: the rest of the segment went to another connection.
+    if (flushed->finished) co_return AttemptFinished{flushed->cursor};
+    co_return AttemptStopped{};
   };
 
   for (;;) {
     bool finished_entry = false;
-    auto chunk = co_await next_body_chunk(body, r.incoming, context.workers_token);
+    // While connection 0 waits for more of the first answer, the supervision can tell a server that
+    // holds its bytes back from one that sends them faster than they are taken.
+    if (plan.first_answer) context.first_answer_waiting = Clock::now();
+    auto chunk = co_await next_body_chunk(body, r.incoming, read.token());
+    if (plan.first_answer) context.first_answer_waiting.reset();
     if (!chunk && chunk.error().is<DownloadError::Cancelled>()) co_return co_await cancelled();
     if (!chunk) {
       pending = chunk.error();
@@ -282,12 +319,23 @@ asio::awaitable<Result<void>> connection_worker(std::optional<Answer> first_answ
     if (context.workers_token.is_cancelled()) co_return std::unexpected(DownloadError(DownloadError::Cancelled{}));
     planner::Assignment grant;
     {
-      grant = table(context).next_work(number, std::exchange(previous_start, std::nullopt));
+      grant = table(context).next_work(number, std::exchange(previous_start, std::nullopt), Clock::now(),
+                                       !download_limited(context));
     }
     if (grant.kind == planner::Assignment::Kind::Nothing) {
       set_connection_idle(shared, number);
-      co_return Result<void>{};
+      const std::optional<Clock::time_point> due =
+          download_limited(context) ? std::nullopt : table(context).next_stall_due();
+      if (!due) co_return Result<void>{};
+      // Other connections still receive their last bytes: this one stays to take over the rest of
+      // one that stalls.
+      const auto wait = std::max<Clock::duration>(*due - Clock::now(), std::chrono::milliseconds(1));
+      if (!co_await rt::sleep_for(wait, context.workers_token)) {
+        co_return std::unexpected(DownloadError(DownloadError::Cancelled{}));
+      }
+      continue;
     }
+    if (grant.kind == planner::Assignment::Kind::RestOfStalled) stop_segment_read(context, grant.previous);
     set_connection_connecting(shared, number);
     const CurrentRequest current = current_request(context);
 

@@ -11,6 +11,7 @@ void take(Entry& e, ConnectionId c, Clock::time_point now) {
   e.owner = c;
   e.progressed = false;
   e.since = now;
+  e.heard = now;
   e.claimed = e.cursor;
 }
 
@@ -63,7 +64,13 @@ const Entry* Planner::owned_by(ConnectionId c) const {
   return nullptr;
 }
 
-Assignment Planner::next_work(ConnectionId c, std::optional<std::uint64_t> preferred, Clock::time_point now) {
+// An owner that has received bytes of its segment and still has some to receive.
+bool Planner::may_take_rest(const Entry& e) const {
+  return steal_after_ > Clock::duration::zero() && e.owner && e.progressed && e.claimed < e.end && e.heard;
+}
+
+Assignment Planner::next_work(ConnectionId c, std::optional<std::uint64_t> preferred, Clock::time_point now,
+                              bool take_stalled) {
   if (entries_.empty()) return {};
   if (Entry* mine = owned_by(c)) free_entry(*mine);
 
@@ -106,15 +113,47 @@ Assignment Planner::next_work(ConnectionId c, std::optional<std::uint64_t> prefe
     }
   }
   const std::uint64_t half = best_left / 2;
-  if (half < min_split_) return {};
-  Entry& victim = entries_[best];
-  std::uint64_t split = (victim.claimed + half) / 4096 * 4096;
-  if (split < victim.claimed + min_split_) split = victim.claimed + half;
-  const std::uint64_t old_end = victim.end;
-  victim.end = split;
-  Entry fresh{.owner = c, .since = now, .start = split, .cursor = split, .claimed = split, .end = old_end};
-  entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(best) + 1, fresh);
-  return {Assignment::Kind::Work, 0, split, old_end, 0};
+  if (half >= min_split_) {
+    Entry& victim = entries_[best];
+    std::uint64_t split = (victim.claimed + half) / 4096 * 4096;
+    if (split < victim.claimed + min_split_) split = victim.claimed + half;
+    const std::uint64_t old_end = victim.end;
+    victim.end = split;
+    Entry fresh{.owner = c, .since = now, .heard = now, .start = split, .cursor = split, .claimed = split, .end = old_end};
+    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(best) + 1, fresh);
+    return {Assignment::Kind::Work, 0, split, old_end, 0};
+  }
+  if (!take_stalled) return {};
+
+  // Nothing left to split: the rest of the largest segment whose owner has received nothing for
+  // steal_after goes to c. The owner keeps what it received; its entry ends there, so bytes it
+  // still gets are beyond its end, as after a split. A new request may come sooner than the
+  // owner's next bytes (a server that sends in bursts and pauses between them).
+  std::optional<std::size_t> stalled;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const Entry& e = entries_[i];
+    if (!may_take_rest(e) || now - *e.heard < steal_after_) continue;
+    if (!stalled || e.end - e.claimed > entries_[*stalled].end - entries_[*stalled].claimed) stalled = i;
+  }
+  if (!stalled) return {};
+  Entry& kept = entries_[*stalled];
+  const ConnectionId previous = *kept.owner;
+  const std::uint64_t from = kept.claimed;
+  const std::uint64_t old_end = kept.end;
+  kept.end = from;
+  Entry rest{.owner = c, .since = now, .heard = now, .start = from, .cursor = from, .claimed = from, .end = old_end};
+  entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(*stalled) + 1, rest);
+  return {Assignment::Kind::RestOfStalled, previous, from, old_end, 0};
+}
+
+std::optional<Clock::time_point> Planner::next_stall_due() const {
+  std::optional<Clock::time_point> due;
+  for (const auto& e : entries_) {
+    if (!may_take_rest(e)) continue;
+    const Clock::time_point at = *e.heard + steal_after_;
+    if (!due || at < *due) due = at;
+  }
+  return due;
 }
 
 bool Planner::merge_next(std::size_t index) {
@@ -126,7 +165,8 @@ bool Planner::merge_next(std::size_t index) {
   return true;
 }
 
-Accepted Planner::accept(ConnectionId c, std::uint64_t position, std::uint64_t n, bool may_extend) {
+Accepted Planner::accept(ConnectionId c, std::uint64_t position, std::uint64_t n, bool may_extend,
+                         Clock::time_point now) {
   std::size_t index = 0;
   while (index < entries_.size() && entries_[index].owner != c) ++index;
   if (index == entries_.size() || entries_[index].claimed != position) return {0, AcceptStatus::NotYours};
@@ -135,7 +175,10 @@ Accepted Planner::accept(ConnectionId c, std::uint64_t position, std::uint64_t n
     Entry& e = entries_[index];
     const std::uint64_t got = std::min(want, e.end - e.claimed);
     e.claimed += got;
-    if (got > 0) e.progressed = true;
+    if (got > 0) {
+      e.progressed = true;
+      e.heard = now;
+    }
     return got;
   };
   std::uint64_t accepted = take_bytes(n);

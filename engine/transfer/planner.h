@@ -2,8 +2,9 @@
 // The segment table that the connections of one download share: which byte ranges exist, who works
 // on each, how far each was received (`claimed`) and written (`cursor`). It hands out work, splits
 // the largest remaining range for an idle connection, lets a connection run on into an untouched
-// neighbour, lets a connection take over a segment whose owner never started, and spots slow
-// connections. Not locked itself: the download keeps it behind its planner lock, one call a step.
+// neighbour, lets a connection take over a segment whose owner never started or, once nothing is
+// left to split, the rest of one whose owner stalled, and spots slow connections. Not locked
+// itself: the download keeps it behind its planner lock, one call a step.
 
 #include "engine/files/state.h"
 
@@ -21,6 +22,7 @@ using ConnectionId = std::uint32_t;
 struct Entry {
   std::optional<ConnectionId> owner{};
   std::optional<Clock::time_point> since{};  // when the current owner took it
+  std::optional<Clock::time_point> heard{};  // when the owner's bytes were last accepted, or it took it
   std::uint64_t start = 0;
   std::uint64_t cursor = 0;   // written up to here
   std::uint64_t claimed = 0;  // received and passed on for writing up to here
@@ -30,9 +32,11 @@ struct Entry {
 };
 
 struct Assignment {
-  enum class Kind { Work, TakenOver, Nothing };
+  // TakenOver: the whole segment of an owner that never received anything. RestOfStalled: the
+  // rest of a segment whose owner stopped receiving; the owner keeps what it received.
+  enum class Kind { Work, TakenOver, RestOfStalled, Nothing };
   Kind kind = Kind::Nothing;
-  ConnectionId previous = 0;  // TakenOver: who owned the segment
+  ConnectionId previous = 0;  // TakenOver, RestOfStalled: who owned the segment
   std::uint64_t from = 0;     // where to request from
   std::uint64_t to = 0;       // one past the last byte
   std::uint64_t done = 0;     // bytes of the segment already written
@@ -71,14 +75,28 @@ class Planner {
   // One free segment [0, size), or an empty table for size 0.
   static Planner single(std::uint64_t size, std::uint64_t min_split);
 
+  // How long an owner may go without bytes before another connection takes its segment over (a
+  // segment it never started, or when nothing is left to split, the rest of one it stalled on).
+  // Zero: an unstarted segment at once, the rest of a stalled one never.
   void set_steal_after(Clock::duration d) { steal_after_ = d; }
 
-  Assignment next_work(ConnectionId c, std::optional<std::uint64_t> preferred_start, Clock::time_point now);
+  // Frees what c owned and gives it work: a free segment, the one starting at preferred_start
+  // when its owner never started, half of the largest remaining range, or with take_stalled the
+  // rest of a stalled owner's segment once nothing is left to split.
+  Assignment next_work(ConnectionId c, std::optional<std::uint64_t> preferred_start, Clock::time_point now,
+                       bool take_stalled = true);
   Assignment next_work(ConnectionId c, std::optional<std::uint64_t> preferred_start) {
     return next_work(c, preferred_start, Clock::now());
   }
   // The caller refunds the limiters what was not accepted (all of n on NotYours).
-  Accepted accept(ConnectionId c, std::uint64_t position, std::uint64_t n, bool may_extend);
+  Accepted accept(ConnectionId c, std::uint64_t position, std::uint64_t n, bool may_extend, Clock::time_point now);
+  Accepted accept(ConnectionId c, std::uint64_t position, std::uint64_t n, bool may_extend) {
+    return accept(c, position, n, may_extend, Clock::now());
+  }
+  // When next_work, having found nothing, may find the rest of a stalled segment: the earliest
+  // time an owner still receiving goes steal_after without bytes. Nothing when no owner has
+  // bytes left to receive, or with a zero steal_after.
+  [[nodiscard]] std::optional<Clock::time_point> next_stall_due() const;
   // Aborts the program when the entry's cursor would pass its claimed offset: a broken invariant.
   Committed commit(ConnectionId c, std::uint64_t written_upto);
   void release(ConnectionId c);
@@ -106,6 +124,7 @@ class Planner {
   Entry* owned_by(ConnectionId c);
   const Entry* owned_by(ConnectionId c) const;
   bool merge_next(std::size_t index);
+  [[nodiscard]] bool may_take_rest(const Entry& e) const;
 
   std::vector<Entry> entries_;
   Clock::duration steal_after_{0};

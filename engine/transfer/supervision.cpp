@@ -155,7 +155,9 @@ asio::awaitable<Result<void>> supervise_workers(std::optional<Answer> first_answ
                               .new_connection = new_connection};
     return worth_another_connection(segments_of(*context), reading);
   };
+  PaceTimes pace_times{.last_check = std::chrono::steady_clock::now(), .new_connection = new_connection};
   auto pace = [&]() -> asio::awaitable<void> {
+    pace_times.last_check = std::chrono::steady_clock::now();
     if (!segments_of(*context).has_work_for_new_connection()) {
       pacing = false;
     } else if (worth_more()) {
@@ -184,8 +186,16 @@ asio::awaitable<Result<void>> supervise_workers(std::optional<Answer> first_answ
           co_await start_extras();
         }
       } else if (pacing) {
-        auto woke = co_await (inbox->ready.notified() || rt::sleep_for(new_connection));
-        if (woke.index() == 1) co_await pace();
+        // Looks every quiet spell whether connection 0 has been waiting that long.
+        const auto now = std::chrono::steady_clock::now();
+        const auto regular = pace_times.last_check + new_connection - now;
+        const auto look = std::max<std::chrono::steady_clock::duration>(
+            std::min(quiet_spell(new_connection), regular), std::chrono::steady_clock::duration::zero());
+        auto woke = co_await (inbox->ready.notified() || rt::sleep_for(look));
+        if (woke.index() == 1) {
+          pace_times.first_answer_waiting = context->first_answer_waiting;
+          if (pace_check_due(pace_times, std::chrono::steady_clock::now())) co_await pace();
+        }
       } else {
         co_await inbox->ready.notified();
       }

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -102,6 +103,11 @@ struct TransferContext {
   // waits for its first byte (the first request's time, twice, at least 20 ms).
   std::chrono::steady_clock::time_point answered_at{};
   std::chrono::steady_clock::duration new_connection_time{};
+  // While connection 0 waits for more of the first answer: since when.
+  std::optional<std::chrono::steady_clock::time_point> first_answer_waiting{};
+  // The token of each connection's current segment read: cancelled when another connection takes
+  // over the rest of that segment, so the owner writes what it holds and lets it go.
+  std::map<std::uint32_t, rt::CancelToken> segment_reads{};
 
   AsyncGate reprobe_gate;
   std::optional<std::chrono::steady_clock::time_point> last_reprobe{};  // while holding reprobe_gate
