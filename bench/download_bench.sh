@@ -51,8 +51,11 @@ echo "writing the served files..." >&2
 largest=$((512 * 1048576))
 want slow && largest=$((1024 * 1048576))
 want open && largest=$((4096 * 1048576))
+# Each written file is synced at once, so the page cache's write-back of gigabytes of served files
+# does not run (and take the disk and the processors) while the downloads are measured.
 head -c "$largest" /dev/urandom >"$work/www/big.bin"
-make_file() { head -c "$2" "$work/www/big.bin" >"$work/www/$1"; }
+sync "$work/www/big.bin"
+make_file() { head -c "$2" "$work/www/big.bin" >"$work/www/$1" && sync "$work/www/$1"; }
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 
