@@ -192,12 +192,14 @@ struct FixtureServer::Impl {
     std::optional<Resource> resource;
     std::deque<Reply> replies;
     RawHandler raw;
+    bool resource_answered = false;
   };
   struct Action {
     enum Kind { kNotFound, kReply, kRaw, kResource } kind = kNotFound;
     Reply reply;
     RawHandler raw;
     Resource resource;
+    bool first = false;  // the path's first answer from its Resource
   };
 
   Action choose(const RecordedRequest& req);
@@ -210,7 +212,8 @@ struct FixtureServer::Impl {
   template <class Stream>
   awaitable<bool> answer_reply(Stream& s, const RecordedRequest& req, const Reply& r, bool keep);
   template <class Stream>
-  awaitable<bool> answer_resource(Stream& s, const RecordedRequest& req, const Resource& r, bool keep);
+  awaitable<bool> answer_resource(Stream& s, const RecordedRequest& req, const Resource& r, bool first, bool keep);
+  awaitable<void> hold();
 
   Options options;
   std::optional<TempFolder> temp_dir;  // the TLS key and certificate; removed after all the rest
@@ -225,6 +228,12 @@ struct FixtureServer::Impl {
   std::vector<RecordedRequest> requests;
   std::atomic<std::size_t> connections{0};
   std::atomic<std::uint64_t> body_bytes{0};
+  // hold_at: taken by one answer only; the timer lives on the server thread.
+  bool hold_taken = false;
+  bool holding = false;
+  bool hold_released = false;
+  std::optional<std::chrono::steady_clock::time_point> held_since;
+  std::optional<asio::steady_timer> hold_timer;
 
   std::thread thread;
 };
@@ -259,6 +268,7 @@ FixtureServer::Impl::~Impl() {
 FixtureServer::Impl::Action FixtureServer::Impl::choose(const RecordedRequest& req) {
   std::lock_guard lock(mu);
   requests.push_back(req);
+  requests.back().received = std::chrono::steady_clock::now();
   const std::string_view key = route_key(req.target);
   auto it = routes.find(key);
   if (it == routes.end()) it = routes.find(key.substr(0, key.find('?')));
@@ -279,6 +289,8 @@ FixtureServer::Impl::Action FixtureServer::Impl::choose(const RecordedRequest& r
   } else if (route.resource) {
     a.kind = Action::kResource;
     a.resource = *route.resource;
+    a.first = !route.resource_answered;
+    route.resource_answered = true;
   }
   return a;
 }
@@ -373,7 +385,7 @@ awaitable<void> FixtureServer::Impl::serve_requests(Stream& s) {
         break;
       }
       case Action::kResource:
-        keep = co_await answer_resource(s, req, action.resource, keep);
+        keep = co_await answer_resource(s, req, action.resource, action.first, keep);
         break;
     }
     if (!keep) break;
@@ -426,9 +438,30 @@ awaitable<bool> FixtureServer::Impl::answer_reply(Stream& s, const RecordedReque
   co_return keep;
 }
 
+awaitable<void> FixtureServer::Impl::hold() {
+  {
+    std::lock_guard lock(mu);
+    holding = true;
+    held_since = std::chrono::steady_clock::now();
+    if (hold_released) {
+      holding = false;
+      co_return;
+    }
+    hold_timer.emplace(io, std::chrono::seconds(30));
+  }
+  asio::error_code ignored;
+  co_await hold_timer->async_wait(asio::redirect_error(use_awaitable, ignored));
+  std::lock_guard lock(mu);
+  holding = false;
+}
+
 template <class Stream>
 awaitable<bool> FixtureServer::Impl::answer_resource(Stream& s, const RecordedRequest& req, const Resource& r,
-                                                     bool keep) {
+                                                     bool first, bool keep) {
+  if (first && r.first_head_delay.count() > 0) {
+    asio::steady_timer delay(io, r.first_head_delay);
+    co_await delay.async_wait(use_awaitable);
+  }
   const std::uint64_t size = r.body ? r.body->size() : r.size;
   int status = 200;
   std::uint64_t begin = 0, end = size;
@@ -478,12 +511,25 @@ awaitable<bool> FixtureServer::Impl::answer_resource(Stream& s, const RecordedRe
   std::string chunk;
   std::optional<asio::steady_timer> timer;
   for (std::uint64_t done = 0; done < to_send;) {
+    if (r.hold_at && *r.hold_at == begin + done) {
+      bool take = false;
+      {
+        std::lock_guard lock(mu);
+        take = !hold_taken;
+        hold_taken = true;
+      }
+      if (take) co_await hold();
+    }
     if (done > 0 && r.trickle_bytes > 0 && r.trickle_interval.count() > 0) {
       if (!timer) timer.emplace(io);
       timer->expires_after(r.trickle_interval);
       co_await timer->async_wait(use_awaitable);
     }
-    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(piece, to_send - done));
+    auto n = static_cast<std::size_t>(std::min<std::uint64_t>(piece, to_send - done));
+    // A piece ends at the hold offset, so the answer stops right before it.
+    if (r.hold_at && *r.hold_at > begin + done && *r.hold_at < begin + done + n) {
+      n = static_cast<std::size_t>(*r.hold_at - (begin + done));
+    }
     chunk.clear();
     if (r.chunked) {
       char hex[32];
@@ -562,6 +608,24 @@ std::vector<RecordedRequest> FixtureServer::requests() const {
 }
 
 std::uint64_t FixtureServer::body_bytes_sent() const { return impl_->body_bytes.load(); }
+
+std::optional<std::chrono::steady_clock::time_point> FixtureServer::held_since() const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->held_since;
+}
+
+bool FixtureServer::holding() const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->holding;
+}
+
+void FixtureServer::release_hold() {
+  asio::post(impl_->io, [impl = impl_.get()] {
+    std::lock_guard lock(impl->mu);
+    impl->hold_released = true;
+    if (impl->hold_timer) impl->hold_timer->cancel();
+  });
+}
 
 void FixtureServer::reset_counters() {
   std::lock_guard lock(impl_->mu);

@@ -21,6 +21,7 @@ struct RecordedRequest {
   std::string method, target;  // target as sent (origin or absolute form)
   HeaderList headers;          // in arrival order
   std::string body;            // Content-Length or chunked request body
+  std::chrono::steady_clock::time_point received{};  // when its head had been read
   // Case-insensitive; the first one when repeated.
   [[nodiscard]] std::optional<std::string> header(std::string_view name) const;
 };
@@ -39,6 +40,10 @@ struct Resource {
   bool chunked = false;  // Transfer-Encoding: chunked; with drop_after the last chunk never comes
   std::size_t trickle_bytes = 0;                 // > 0: body in pieces of this size...
   std::chrono::milliseconds trickle_interval{0};  // ...with this pause between them
+  std::chrono::milliseconds first_head_delay{0};  // the path's first answer waits this long
+  // The first answer that comes to this offset stops before it until release_hold(), or until
+  // the server goes.
+  std::optional<std::uint64_t> hold_at{};
   HeaderList headers{};                          // extra answer headers
 };
 
@@ -94,6 +99,12 @@ class FixtureServer {
   // A client that stops reading holds it back once the socket buffers are full.
   [[nodiscard]] std::uint64_t body_bytes_sent() const;
   void reset_counters();  // connections, requests and body bytes back to zero
+
+  // An answer held at its Resource's hold_at: since when (none before one came there), whether it
+  // still waits, and letting it go on.
+  [[nodiscard]] std::optional<std::chrono::steady_clock::time_point> held_since() const;
+  [[nodiscard]] bool holding() const;
+  void release_hold();
 
  private:
   struct Impl;

@@ -5,7 +5,6 @@
 #include "engine/files/state.h"
 #include "engine/files/state_load.h"
 #include "engine/tests/download_test_support.h"
-#include "engine/tests/paced_range_server.h"
 #include "engine/tests/temp_dir.h"
 #include "engine/tests/test_values.h"
 #include "engine/files/verify.h"
@@ -24,6 +23,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <thread>
 
 namespace {
@@ -121,11 +121,12 @@ TEST_F(SegmentedDownload, ABodyThatComesWholeOnTheFirstConnectionOpensNoOther) {
 // well before that second has gone by.
 TEST_F(SegmentedDownload, MoreConnectionsStartWhenTheFirstAnswerPauses) {
   const std::uint64_t size = 32 * kMiB;
-  engine_test::PacedRangeServer srv({.size = size,
-                                     .burst = 2 * kMiB,
-                                     .pause = 100ms,
-                                     .first_head_delay = 500ms,
-                                     .hold_at = 2 * kMiB});
+  fixture::FixtureServer srv;
+  srv.serve("/paced.bin", fixture::Resource{.size = size,
+                                            .trickle_bytes = 2 * kMiB,
+                                            .trickle_interval = 100ms,
+                                            .first_head_delay = 500ms,
+                                            .hold_at = 2 * kMiB});
   auto handle = download::start(runtime, request_for(srv.url("/paced.bin"), dir.path()), test_options(4));
   auto outcome = download::join_blocking(handle);
   ASSERT_TRUE(outcome) << joined(messages(handle));
@@ -133,9 +134,9 @@ TEST_F(SegmentedDownload, MoreConnectionsStartWhenTheFirstAnswerPauses) {
   const auto held = srv.held_since();
   ASSERT_TRUE(held) << "the first answer paused after its first burst";
   const auto seen = srv.requests();
-  const auto ranged = std::find_if(seen.begin(), seen.end(), [](const auto& r) { return r.range_first.has_value(); });
+  const auto ranged = std::find_if(seen.begin(), seen.end(), [](const auto& r) { return r.header("Range").has_value(); });
   ASSERT_NE(ranged, seen.end());
-  EXPECT_LT(ranged->at - *held, 600ms) << "a new connection's start, 1 s, was waited for";
+  EXPECT_LT(ranged->received - *held, 600ms) << "a new connection's start, 1 s, was waited for";
 }
 
 // The connection with the file's last segment stops receiving near its end and never goes on
@@ -144,7 +145,15 @@ TEST_F(SegmentedDownload, MoreConnectionsStartWhenTheFirstAnswerPauses) {
 // segment where it was first split off.
 TEST_F(SegmentedDownload, AConnectionStalledNearTheEndIsNotWaitedFor) {
   const std::uint64_t size = 4 * kMiB;
-  engine_test::PacedRangeServer srv({.size = size, .burst = 256 * 1024, .pause = 10ms, .hold_at = size - 20'000});
+  const std::uint64_t held_at = size - 20'000;
+  // 32 KiB every 10 ms: the file takes over a second on one connection, far longer than a
+  // second connection's start even on a loaded machine, so the second one always comes.
+  const std::uint64_t burst = 32 * 1024;
+  fixture::FixtureServer srv;
+  srv.serve("/stall.bin", fixture::Resource{.size = size,
+                                            .trickle_bytes = burst,
+                                            .trickle_interval = 10ms,
+                                            .hold_at = held_at});
   auto options = test_options(2);
   options.min_split = kMiB;
   auto handle = download::start(runtime, request_for(srv.url("/stall.bin"), dir.path()), options);
@@ -154,9 +163,18 @@ TEST_F(SegmentedDownload, AConnectionStalledNearTheEndIsNotWaitedFor) {
   EXPECT_TRUE(fixture::file_matches_pattern(*outcome, size));
   // The rest is asked for from the last byte the stalled connection had taken: the held offset,
   // or up to a burst before it while the transport still held the burst's last bytes.
+  auto first_asked = [](const fixture::RecordedRequest& r) -> std::optional<std::uint64_t> {
+    const auto range = r.header("Range");
+    if (!range || !range->starts_with("bytes=")) return std::nullopt;
+    std::uint64_t first = 0;
+    const auto* begin = range->data() + 6;
+    if (std::from_chars(begin, range->data() + range->size(), first).ptr == begin) return std::nullopt;
+    return first;
+  };
   const auto seen = srv.requests();
   EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](const auto& r) {
-    return r.range_first && *r.range_first <= size - 20'000 && *r.range_first > size - 20'000 - 256 * 1024;
+    const auto first = first_asked(r);
+    return first && *first <= held_at && *first > held_at - burst;
   })) << "the rest was asked for from where the stalled connection's bytes stopped\n" << joined(messages(handle));
 }
 
