@@ -102,6 +102,13 @@ measure() {
   local scenario=$1 label=$2 file=$3 out=$4
   shift 4
   rm -rf "${out:?}/"*
+  # Every run, ours or a rival's, starts with as much memory just written and freed as its download
+  # will take. Virtual machines hand freed memory back to their host a few seconds after it is freed,
+  # and the next program to touch it pays again (on the machine this was written on, 4 GiB took 2-4 s
+  # longer): without this, a run that follows a large freed download gains over one that follows a
+  # small one, and the order of the runs decides the ratios.
+  head -c "$(stat -L -c %s "$work/www/$file")" /dev/zero >"$out_fast/.prime"
+  rm -f "$out_fast/.prime"
   python3 "$root/bench/run_timed.py" "$work/time" "$@" >/dev/null 2>"$work/stderr" || {
     echo "$scenario $label failed:" >&2
     cat "$work/stderr" >&2
