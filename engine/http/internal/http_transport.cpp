@@ -3,12 +3,15 @@
 
 #include "core/runtime.h"
 #include "core/sync.h"
+#include "engine/net/receive_window.h"
 
 #include <asio/posix/stream_descriptor.hpp>
 #include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -473,6 +476,9 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     auto* core = static_cast<ClientCore*>(clientp);
     int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
     if (fd < 0) return CURL_SOCKET_BAD;
+    if (const auto clamp = net::receive_window_clamp(&address->addr, address->addrlen)) {
+      ::setsockopt(fd, IPPROTO_TCP, TCP_WINDOW_CLAMP, &*clamp, sizeof *clamp);  // a hint: the kernel's default else
+    }
     core->sockets.erase(fd);  // a watch kept under this number is for a socket closed without us
     return fd;
   }
