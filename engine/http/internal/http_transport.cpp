@@ -477,7 +477,8 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
     if (fd < 0) return CURL_SOCKET_BAD;
     if (const auto clamp = net::receive_window_clamp(&address->addr, address->addrlen)) {
-      ::setsockopt(fd, IPPROTO_TCP, TCP_WINDOW_CLAMP, &*clamp, sizeof *clamp);  // a hint: the kernel's default else
+      // Should it fail, the kernel's autotuning stays: slower with a local server that paces its sends.
+      ::setsockopt(fd, IPPROTO_TCP, TCP_WINDOW_CLAMP, &*clamp, sizeof *clamp);
     }
     core->sockets.erase(fd);  // a watch kept under this number is for a socket closed without us
     return fd;
