@@ -74,11 +74,7 @@ bool Planner::may_take_rest(const Entry& e) const {
 // bytes, or only the quiet gap when its rest is no longer than the burst it last received.
 std::optional<Clock::time_point> Planner::rest_due(const Entry& e) const {
   if (!may_take_rest(e)) return std::nullopt;
-  return *e.heard + (paused_with_rest_in_burst(e) ? quiet_gap_ : steal_after_);
-}
-
-bool Planner::paused_with_rest_in_burst(const Entry& e) const {
-  return quiet_gap_ > Clock::duration::zero() && e.end - e.claimed <= e.burst;
+  return *e.heard + (e.end - e.claimed <= e.burst ? quiet_gap() : steal_after_);
 }
 
 // The rest of entries_[index] from where its owner's bytes stopped goes to c. The owner keeps
@@ -135,7 +131,7 @@ Assignment Planner::next_work(ConnectionId c, std::optional<std::uint64_t> prefe
     std::optional<std::size_t> paused;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
       const Entry& e = entries_[i];
-      if (!paused_with_rest_in_burst(e) || !may_take_rest(e) || now < *rest_due(e)) continue;
+      if (e.end - e.claimed > e.burst || !may_take_rest(e) || now < *rest_due(e)) continue;
       if (!paused || e.end - e.claimed > entries_[*paused].end - entries_[*paused].claimed) paused = i;
     }
     if (paused) return take_rest(*paused, c, now);
@@ -205,7 +201,7 @@ Accepted Planner::accept(ConnectionId c, std::uint64_t position, std::uint64_t n
     const std::uint64_t got = std::min(want, e.end - e.claimed);
     e.claimed += got;
     if (got > 0) {
-      if (e.heard && now - *e.heard >= quiet_gap_) e.burst = 0;
+      if (e.heard && now - *e.heard >= quiet_gap()) e.burst = 0;
       e.burst += got;
       e.progressed = true;
       e.heard = now;

@@ -78,12 +78,9 @@ class Planner {
 
   // How long an owner may go without bytes before another connection takes its segment over (a
   // segment it never started, or when nothing is left to split, the rest of one it stalled on).
-  // Zero: an unstarted segment at once, the rest of a stalled or paused one never.
+  // A quarter of it is the quiet gap that ends a burst (see next_work). Zero: an unstarted
+  // segment at once, the rest of a stalled or paused one never.
   void set_steal_after(Clock::duration d) { steal_after_ = d; }
-  // How long an owner goes without bytes before its last burst counts as ended and the rest of its
-  // segment, when no longer than that burst, may go to a new request (see next_work). Zero, the
-  // default: never; for transfers whose new request costs more than one round trip.
-  void set_quiet_gap(Clock::duration d) { quiet_gap_ = d; }
 
   // Frees what c owned and gives it work: a free segment, the one starting at preferred_start
   // when its owner never started, half of the largest remaining range, or with take_stalled the
@@ -134,13 +131,12 @@ class Planner {
   const Entry* owned_by(ConnectionId c) const;
   bool merge_next(std::size_t index);
   [[nodiscard]] bool may_take_rest(const Entry& e) const;
-  [[nodiscard]] bool paused_with_rest_in_burst(const Entry& e) const;
+  [[nodiscard]] Clock::duration quiet_gap() const { return steal_after_ / 4; }
   [[nodiscard]] std::optional<Clock::time_point> rest_due(const Entry& e) const;
   Assignment take_rest(std::size_t index, ConnectionId c, Clock::time_point now);
 
   std::vector<Entry> entries_;
   Clock::duration steal_after_{0};
-  Clock::duration quiet_gap_{0};
   std::uint64_t file_end_ = 0;
   std::uint64_t min_split_ = 1;
 };
