@@ -2,7 +2,6 @@
 // What whole-download tests share: quick retry timings, a request into a folder, the messages.
 
 #include "engine/download.h"
-#include "engine/download.h"
 
 #include <algorithm>
 #include <chrono>

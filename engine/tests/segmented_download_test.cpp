@@ -206,23 +206,27 @@ TEST_F(SegmentedDownload, TheEndCanBeAwaitedAndAbandonedBeforeTheJoin) {
 }
 
 TEST_F(SegmentedDownload, StoppedDownloadResumesFromItsStateFile) {
-  fixture::NginxServer nginx({.server_extra = "limit_rate 400k;"});
-  const std::uint64_t size = 4 * kMiB;
+  fixture::NginxServer nginx;
+  const std::uint64_t size = 16 * kMiB;
   fixture::write_pattern_file(nginx.root() / "big.bin", size);
   const auto state_path = dir / "big.bin.vorq.json";
-  // Stop it at several points; every resume goes on from what is on disk.
+  // Stop it at several points; every resume goes on from what is on disk. The stopped runs are held
+  // to a low speed so the stop always comes before the end: nginx's own limit_rate lets every new
+  // request send a second's worth at once, and a busy machine could finish the file first.
+  auto held = test_options(4);
+  held.speed_limit = 2 * kMiB;
+  std::uint64_t on_disk = 0;
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
     download::DownloadHandle handle;
     if (round == 0) {
-      handle = download::start(runtime, request_for(nginx.url("/big.bin"), dir.path()), test_options(4));
+      handle = download::start(runtime, request_for(nginx.url("/big.bin"), dir.path()), held);
     } else {
-      auto resumed = download::resume_from_state_file(runtime, state_path, {}, test_options(4));
+      auto resumed = download::resume_from_state_file(runtime, state_path, {}, held);
       ASSERT_TRUE(resumed);
       handle = std::move(*resumed);
     }
-    const std::uint64_t before = download::snapshot(handle).downloaded;
-    ASSERT_TRUE(wait_until([&] { return download::snapshot(handle).downloaded > before + 300'000; }));
+    ASSERT_TRUE(wait_until([&] { return download::snapshot(handle).downloaded > on_disk + 300'000; }));
     download::cancel(handle);
     auto outcome = download::join_blocking(handle);
     ASSERT_FALSE(outcome);
@@ -231,7 +235,8 @@ TEST_F(SegmentedDownload, StoppedDownloadResumesFromItsStateFile) {
     ASSERT_TRUE(std::filesystem::exists(state_path));
     auto saved = state::load(state_path);
     ASSERT_TRUE(saved) << state::load_error_text(saved.error());
-    EXPECT_GT(state::downloaded_bytes(*saved), 0u);
+    EXPECT_GT(state::downloaded_bytes(*saved), on_disk + 300'000);
+    on_disk = state::downloaded_bytes(*saved);
   }
   auto resumed = download::resume_from_state_file(runtime, state_path, {}, test_options(4));
   ASSERT_TRUE(resumed);
@@ -491,6 +496,31 @@ TEST_F(SegmentedDownload, ResumeTakesEverySpellingOfTheStateFile) {
     ASSERT_TRUE(server);
     EXPECT_EQ(server->address, "127.0.0.1");
   }
+}
+
+// A download stopped just as its last bytes were written leaves a state file whose segments are
+// all complete: the resume has nothing to fetch and finishes the file.
+TEST_F(SegmentedDownload, ResumeWithEverySegmentWrittenFinishes) {
+  fixture::FixtureServer srv;
+  const std::uint64_t size = 1048576;
+  srv.serve("/w.bin", fixture::Resource{.size = size});
+  const auto target = dir / "w.bin";
+  write_half_done(target, srv.url("/w.bin"), size);
+  auto record = state::load(state::state_file_path(target));
+  ASSERT_TRUE(record);
+  record->segments = {{0, size / 2, size / 2}, {size / 2, size, size}};
+  ASSERT_TRUE(state::write_fields(*record, state::state_file_path(target)));
+  {
+    std::ofstream part(state::part_file_path(target), std::ios::binary);
+    part << fixture::pattern(0, static_cast<std::size_t>(size));
+  }
+  auto handle = download::resume_from_state_file(runtime, state::state_file_path(target), {}, test_options(4));
+  ASSERT_TRUE(handle);
+  auto outcome = download::join_blocking(*handle);
+  ASSERT_TRUE(outcome) << joined(messages(*handle));
+  EXPECT_TRUE(fixture::file_matches_pattern(target, size));
+  EXPECT_FALSE(std::filesystem::exists(state::state_file_path(target)));
+  EXPECT_FALSE(std::filesystem::exists(state::part_file_path(target)));
 }
 
 TEST_F(SegmentedDownload, FileChangedSinceThePauseKeepsStateAndPartFile) {

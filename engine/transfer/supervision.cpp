@@ -113,6 +113,9 @@ asio::awaitable<void> stop_workers(TransferContext& context, TaskSet& tasks, Wor
 }  // namespace
 
 asio::awaitable<Result<void>> supervise_workers(std::optional<Answer> first_answer, ContextRef context) {
+  // A download stopped just as its last bytes were written: no worker would find work, and none
+  // would ever report.
+  if (!first_answer && all_written(*context)) co_return Result<void>{};
   auto inbox = std::make_shared<WorkerInbox>();
   TaskSet tasks(*context->runtime, inbox);
   std::uint32_t next_number = 0;
