@@ -123,42 +123,71 @@ TEST(Planner, TakeOverAndCollapse) {
   EXPECT_EQ(q.next_work(5, std::nullopt, t0).kind, Assignment::Kind::Nothing) << "no split after a collapse";
 }
 
-// Once nothing is left to split, an idle connection takes over the rest of a segment whose owner
-// has received nothing for steal_after, from where the owner's bytes stopped.
-TEST(Planner, TakesTheRestOfAStalledSegment) {
+// An idle connection takes over the rest of a segment from where the owner's bytes stopped: once
+// nothing is left to split and the owner has received nothing for steal_after, or, before any
+// split, once the owner has paused the quiet gap with no more left than its last burst brought (a
+// server that sends in bursts answers a new request at once).
+TEST(Planner, TakesTheRestOfAStalledOrPausedSegment) {
   struct Case {
     const char* name;
     std::uint64_t min_split;
-    std::uint64_t received;      // by connection 0, of [0, 100000), at t0 + heard_at
+    std::uint64_t earlier;       // received by connection 0, of [0, 100000), in a burst at t0 - 500ms
+    std::uint64_t received;      // then at t0 + heard_at
     std::chrono::milliseconds heard_at;
     std::chrono::milliseconds asked_at;
     bool take_stalled;
     std::chrono::milliseconds steal_after;
+    std::chrono::milliseconds quiet_gap;
     Assignment want;
   };
   const Assignment rest{Assignment::Kind::RestOfStalled, 0, 90000, 100000, 0};
+  const Assignment rest_from_half{Assignment::Kind::RestOfStalled, 0, 50000, 100000, 0};
+  const Assignment split{Assignment::Kind::Work, 0, 73728, 100000, 0};
   const Case cases[] = {
-      {"stalled owner", 12288, 90000, 0ms, 25ms, true, 20ms, rest},
-      {"exactly steal_after", 12288, 90000, 0ms, 20ms, true, 20ms, rest},
-      {"owner got bytes lately", 12288, 90000, 10ms, 25ms, true, 20ms, {}},
-      {"steal_after not yet gone by", 12288, 90000, 0ms, 15ms, true, 20ms, {}},
-      {"owner never received anything", 60000, 0, 0ms, 25ms, true, 20ms, {}},
-      {"all received", 12288, 100000, 0ms, 25ms, true, 20ms, {}},
-      {"a split is still possible: split as before", 12288, 50000, 0ms, 25ms, true, 20ms,
-       {Assignment::Kind::Work, 0, 73728, 100000, 0}},
-      {"the caller does not take stalled rests", 12288, 90000, 0ms, 25ms, false, 20ms, {}},
-      {"a zero steal_after never takes a rest", 12288, 90000, 0ms, 25ms, true, 0ms, {}},
+      {"stalled owner", 12288, 85000, 5000, 0ms, 25ms, true, 20ms, 5ms, rest},
+      {"exactly steal_after", 12288, 85000, 5000, 0ms, 20ms, true, 20ms, 5ms, rest},
+      {"steal_after not yet gone by", 12288, 85000, 5000, 0ms, 15ms, true, 20ms, 5ms, {}},
+      {"paused, the rest within the last burst", 12288, 0, 90000, 0ms, 5ms, true, 20ms, 5ms, rest},
+      {"paused less than the quiet gap", 12288, 0, 90000, 0ms, 4ms, true, 20ms, 5ms, {}},
+      {"without a quiet gap only steal_after counts", 12288, 0, 90000, 0ms, 15ms, true, 20ms, 0ms, {}},
+      {"paused with a split possible: the whole rest", 12288, 0, 50000, 0ms, 6ms, true, 20ms, 5ms, rest_from_half},
+      {"one burst over two pieces close together", 12288, 25000, 25000, -499ms, 5ms, true, 20ms, 5ms,
+       rest_from_half},
+      {"the rest longer than the last burst: split as before", 12288, 25000, 25000, 0ms, 25ms, true, 20ms, 5ms, split},
+      {"without a quiet gap: split as before", 12288, 0, 50000, 0ms, 25ms, true, 20ms, 0ms, split},
+      {"owner never received anything", 60000, 0, 0, 0ms, 25ms, true, 20ms, 5ms, {}},
+      {"all received", 12288, 0, 100000, 0ms, 25ms, true, 20ms, 5ms, {}},
+      {"the caller does not take stalled rests", 12288, 0, 90000, 0ms, 25ms, false, 20ms, 5ms, {}},
+      {"a zero steal_after never takes a rest", 12288, 0, 90000, 0ms, 25ms, true, 0ms, 5ms, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto p = Planner::from_segments(100000, c.min_split, {{0, 0, 100000}}).value();
     p.set_steal_after(c.steal_after);
-    ASSERT_EQ(p.next_work(0, std::nullopt, t0).kind, Assignment::Kind::Work);
+    p.set_quiet_gap(c.quiet_gap);
+    ASSERT_EQ(p.next_work(0, std::nullopt, t0 - 1s).kind, Assignment::Kind::Work);
+    if (c.earlier > 0) {
+      ASSERT_EQ(p.accept(0, 0, c.earlier, false, t0 - 500ms).bytes, c.earlier);
+    }
     if (c.received > 0) {
-      ASSERT_EQ(p.accept(0, 0, c.received, false, t0 + c.heard_at).bytes, c.received);
+      ASSERT_EQ(p.accept(0, c.earlier, c.received, false, t0 + c.heard_at).bytes, c.received);
     }
     EXPECT_EQ(p.next_work(1, std::nullopt, t0 + c.asked_at, c.take_stalled), c.want);
   }
+}
+
+// When an idle connection should look again: the quiet gap after the last bytes when they ended a
+// burst as long as the rest, steal_after otherwise.
+TEST(Planner, NextStallDueFollowsTheLastBurst) {
+  auto p = Planner::from_segments(100000, 12288, {{0, 0, 100000}}).value();
+  p.set_steal_after(20ms);
+  p.set_quiet_gap(5ms);
+  p.next_work(0, std::nullopt, t0);
+  ASSERT_EQ(p.accept(0, 0, 85000, false, t0).bytes, 85000u);
+  ASSERT_EQ(p.accept(0, 85000, 5000, false, t0 + 100ms).bytes, 5000u);
+  EXPECT_EQ(p.next_stall_due(), t0 + 120ms) << "the rest (10000) is longer than the last burst (5000)";
+  ASSERT_EQ(p.accept(0, 90000, 6000, false, t0 + 101ms).bytes, 6000u);
+  EXPECT_EQ(p.next_stall_due(), t0 + 106ms) << "one burst of 11000 with 4000 left";
 }
 
 // After a take-over the owner keeps what it received and can still write it; what it receives
@@ -166,10 +195,11 @@ TEST(Planner, TakesTheRestOfAStalledSegment) {
 TEST(Planner, AStalledOwnerKeepsWhatItReceived) {
   auto p = Planner::from_segments(100000, 12288, {{0, 0, 100000}}).value();
   p.set_steal_after(20ms);
+  p.set_quiet_gap(5ms);
   p.next_work(0, std::nullopt, t0);
   ASSERT_EQ(p.accept(0, 0, 90000, false, t0).bytes, 90000u);
   ASSERT_EQ(p.commit(0, 40000).cursor, 40000u);
-  EXPECT_EQ(p.next_stall_due(), t0 + 20ms);
+  EXPECT_EQ(p.next_stall_due(), t0 + 5ms) << "a burst longer than the rest: the quiet gap";
 
   ASSERT_EQ(p.next_work(1, std::nullopt, t0 + 30ms).kind, Assignment::Kind::RestOfStalled);
   EXPECT_EQ(p.segments(), (std::vector<SavedSegment>{{0, 40000, 90000}, {90000, 90000, 100000}}));

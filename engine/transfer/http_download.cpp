@@ -227,6 +227,7 @@ asio::awaitable<Result<Completion>> http_download(rt::Runtime& runtime, Download
     {
       shared->planner = planner::Planner::single(size, std::max<std::uint64_t>(options.min_split, 1));
       shared->planner->set_steal_after(facts.latency);
+      shared->planner->set_quiet_gap(facts.latency / 4);
       shared->publish();
     }
     state::ResumeState record;

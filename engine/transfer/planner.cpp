@@ -10,6 +10,7 @@ namespace {
 void take(Entry& e, ConnectionId c, Clock::time_point now) {
   e.owner = c;
   e.progressed = false;
+  e.burst = 0;
   e.since = now;
   e.heard = now;
   e.claimed = e.cursor;
@@ -69,6 +70,31 @@ bool Planner::may_take_rest(const Entry& e) const {
   return steal_after_ > Clock::duration::zero() && e.owner && e.progressed && e.claimed < e.end && e.heard;
 }
 
+// When another connection may take the rest of e: once its owner has gone steal_after without
+// bytes, or only the quiet gap when its rest is no longer than the burst it last received.
+std::optional<Clock::time_point> Planner::rest_due(const Entry& e) const {
+  if (!may_take_rest(e)) return std::nullopt;
+  return *e.heard + (paused_with_rest_in_burst(e) ? quiet_gap_ : steal_after_);
+}
+
+bool Planner::paused_with_rest_in_burst(const Entry& e) const {
+  return quiet_gap_ > Clock::duration::zero() && e.end - e.claimed <= e.burst;
+}
+
+// The rest of entries_[index] from where its owner's bytes stopped goes to c. The owner keeps
+// what it received; its entry ends there, so bytes it still gets are beyond its end, as after a
+// split.
+Assignment Planner::take_rest(std::size_t index, ConnectionId c, Clock::time_point now) {
+  Entry& kept = entries_[index];
+  const ConnectionId previous = *kept.owner;
+  const std::uint64_t from = kept.claimed;
+  const std::uint64_t old_end = kept.end;
+  kept.end = from;
+  Entry rest{.owner = c, .since = now, .heard = now, .start = from, .cursor = from, .claimed = from, .end = old_end};
+  entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(index) + 1, rest);
+  return {Assignment::Kind::RestOfStalled, previous, from, old_end, 0};
+}
+
 Assignment Planner::next_work(ConnectionId c, std::optional<std::uint64_t> preferred, Clock::time_point now,
                               bool take_stalled) {
   if (entries_.empty()) return {};
@@ -102,6 +128,19 @@ Assignment Planner::next_work(ConnectionId c, std::optional<std::uint64_t> prefe
     }
   }
 
+  // The end of a download from a server that sends in bursts: an owner that has paused with no
+  // more left than its last burst brought would bring the rest only with its next burst, a new
+  // request at once. Take the whole rest rather than split it; the longest such rest first.
+  if (take_stalled) {
+    std::optional<std::size_t> paused;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      const Entry& e = entries_[i];
+      if (!paused_with_rest_in_burst(e) || !may_take_rest(e) || now < *rest_due(e)) continue;
+      if (!paused || e.end - e.claimed > entries_[*paused].end - entries_[*paused].claimed) paused = i;
+    }
+    if (paused) return take_rest(*paused, c, now);
+  }
+
   // Split the largest remaining range; the earlier entry wins a tie.
   std::size_t best = 0;
   std::uint64_t best_left = 0;
@@ -126,9 +165,7 @@ Assignment Planner::next_work(ConnectionId c, std::optional<std::uint64_t> prefe
   if (!take_stalled) return {};
 
   // Nothing left to split: the rest of the largest segment whose owner has received nothing for
-  // steal_after goes to c. The owner keeps what it received; its entry ends there, so bytes it
-  // still gets are beyond its end, as after a split. A new request may come sooner than the
-  // owner's next bytes (a server that sends in bursts and pauses between them).
+  // steal_after goes to c. A new request may come sooner than the owner's next bytes.
   std::optional<std::size_t> stalled;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     const Entry& e = entries_[i];
@@ -136,22 +173,14 @@ Assignment Planner::next_work(ConnectionId c, std::optional<std::uint64_t> prefe
     if (!stalled || e.end - e.claimed > entries_[*stalled].end - entries_[*stalled].claimed) stalled = i;
   }
   if (!stalled) return {};
-  Entry& kept = entries_[*stalled];
-  const ConnectionId previous = *kept.owner;
-  const std::uint64_t from = kept.claimed;
-  const std::uint64_t old_end = kept.end;
-  kept.end = from;
-  Entry rest{.owner = c, .since = now, .heard = now, .start = from, .cursor = from, .claimed = from, .end = old_end};
-  entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(*stalled) + 1, rest);
-  return {Assignment::Kind::RestOfStalled, previous, from, old_end, 0};
+  return take_rest(*stalled, c, now);
 }
 
 std::optional<Clock::time_point> Planner::next_stall_due() const {
   std::optional<Clock::time_point> due;
   for (const auto& e : entries_) {
-    if (!may_take_rest(e)) continue;
-    const Clock::time_point at = *e.heard + steal_after_;
-    if (!due || at < *due) due = at;
+    const auto at = rest_due(e);
+    if (at && (!due || *at < *due)) due = at;
   }
   return due;
 }
@@ -176,6 +205,8 @@ Accepted Planner::accept(ConnectionId c, std::uint64_t position, std::uint64_t n
     const std::uint64_t got = std::min(want, e.end - e.claimed);
     e.claimed += got;
     if (got > 0) {
+      if (e.heard && now - *e.heard >= quiet_gap_) e.burst = 0;
+      e.burst += got;
       e.progressed = true;
       e.heard = now;
     }

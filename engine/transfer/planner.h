@@ -2,8 +2,8 @@
 // The segment table that the connections of one download share: which byte ranges exist, who works
 // on each, how far each was received (`claimed`) and written (`cursor`). It hands out work, splits
 // the largest remaining range for an idle connection, lets a connection run on into an untouched
-// neighbour, lets a connection take over a segment whose owner never started or, once nothing is
-// left to split, the rest of one whose owner stalled, and spots slow connections. Not locked
+// neighbour, lets a connection take over a segment whose owner never started or the rest of one
+// whose owner stalled or paused between bursts, and spots slow connections. Not locked
 // itself: the download keeps it behind its planner lock, one call a step.
 
 #include "engine/files/state.h"
@@ -28,6 +28,7 @@ struct Entry {
   std::uint64_t claimed = 0;  // received and passed on for writing up to here
   std::uint64_t end = 0;      // exclusive
   bool progressed = false;    // the owner got bytes accepted since it took the segment
+  std::uint64_t burst = 0;    // bytes accepted since the owner last went a quiet gap without any
   bool operator==(const Entry&) const = default;
 };
 
@@ -77,12 +78,19 @@ class Planner {
 
   // How long an owner may go without bytes before another connection takes its segment over (a
   // segment it never started, or when nothing is left to split, the rest of one it stalled on).
-  // Zero: an unstarted segment at once, the rest of a stalled one never.
+  // Zero: an unstarted segment at once, the rest of a stalled or paused one never.
   void set_steal_after(Clock::duration d) { steal_after_ = d; }
+  // How long an owner goes without bytes before its last burst counts as ended and the rest of its
+  // segment, when no longer than that burst, may go to a new request (see next_work). Zero, the
+  // default: never; for transfers whose new request costs more than one round trip.
+  void set_quiet_gap(Clock::duration d) { quiet_gap_ = d; }
 
   // Frees what c owned and gives it work: a free segment, the one starting at preferred_start
   // when its owner never started, half of the largest remaining range, or with take_stalled the
-  // rest of a stalled owner's segment once nothing is left to split.
+  // rest of a stalled owner's segment once nothing is left to split. Also with take_stalled, and
+  // before any split: the rest of a segment whose owner has gone the quiet gap without bytes and
+  // has no more left than its last burst brought (a server that sends in bursts and pauses
+  // between them answers a new request at once, the owner only with its next burst).
   Assignment next_work(ConnectionId c, std::optional<std::uint64_t> preferred_start, Clock::time_point now,
                        bool take_stalled = true);
   Assignment next_work(ConnectionId c, std::optional<std::uint64_t> preferred_start) {
@@ -93,9 +101,10 @@ class Planner {
   Accepted accept(ConnectionId c, std::uint64_t position, std::uint64_t n, bool may_extend) {
     return accept(c, position, n, may_extend, Clock::now());
   }
-  // When next_work, having found nothing, may find the rest of a stalled segment: the earliest
-  // time an owner still receiving goes steal_after without bytes. Nothing when no owner has
-  // bytes left to receive, or with a zero steal_after.
+  // When next_work, having found nothing, may find the rest of a stalled or paused segment: the
+  // earliest time an owner still receiving goes steal_after without bytes, or the quiet gap when
+  // its last burst was as long as its rest. Nothing when no owner has bytes left to receive, or
+  // with a zero steal_after.
   [[nodiscard]] std::optional<Clock::time_point> next_stall_due() const;
   // Aborts the program when the entry's cursor would pass its claimed offset: a broken invariant.
   Committed commit(ConnectionId c, std::uint64_t written_upto);
@@ -125,9 +134,13 @@ class Planner {
   const Entry* owned_by(ConnectionId c) const;
   bool merge_next(std::size_t index);
   [[nodiscard]] bool may_take_rest(const Entry& e) const;
+  [[nodiscard]] bool paused_with_rest_in_burst(const Entry& e) const;
+  [[nodiscard]] std::optional<Clock::time_point> rest_due(const Entry& e) const;
+  Assignment take_rest(std::size_t index, ConnectionId c, Clock::time_point now);
 
   std::vector<Entry> entries_;
   Clock::duration steal_after_{0};
+  Clock::duration quiet_gap_{0};
   std::uint64_t file_end_ = 0;
   std::uint64_t min_split_ = 1;
 };

@@ -140,6 +140,7 @@ asio::awaitable<Result<Completion>> resume_download(rt::Runtime& runtime, std::s
   auto table = planner::Planner::from_segments(record.size, std::max<std::uint64_t>(options.min_split, 1), record.segments);
   if (!table) co_return std::unexpected(bad_state(state_path, "segments do not cover the file"));
   table->set_steal_after(kResumeStealAfter);
+  if (!ftp_address) table->set_quiet_gap(kResumeStealAfter / 4);
   shared->planner = std::move(*table);
   publish_probe_result(*shared, target.string(), record.size, ResumeCapability::Yes);
 
