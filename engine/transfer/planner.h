@@ -4,7 +4,7 @@
 // the largest remaining range for an idle connection, lets a connection run on into an untouched
 // neighbour, lets a connection take over a segment whose owner never started or the rest of one
 // whose owner stalled or paused between bursts, and spots slow connections. Not locked
-// itself: the download keeps it behind its planner lock, one call a step.
+// itself: only the download's own strand calls it.
 
 #include "engine/files/state.h"
 
