@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -186,8 +187,9 @@ TEST_F(FtpDownload, ParkedSessionsAreReused) {
     const auto commands = server.commands();
     EXPECT_GE(server.logins(), 1u);
     EXPECT_LE(server.logins(), 4u) << joined(commands);
-    // REST goes out before every RETR, for offset 0 too.
-    EXPECT_EQ(count_starting(commands, "REST "), count_starting(commands, "RETR "));
+    // REST goes out before every RETR, for offset 0 too. A connection stopped between the two (the
+    // others finished the file meanwhile) leaves a REST without its RETR.
+    EXPECT_GE(count_starting(commands, "REST "), count_starting(commands, "RETR ")) << joined(commands);
     EXPECT_NE(std::find(commands.begin(), commands.end(), "REST 0"), commands.end());
   }
   {
@@ -202,6 +204,12 @@ TEST_F(FtpDownload, ParkedSessionsAreReused) {
     const auto commands = server.commands();
     EXPECT_EQ(server.logins(), 1u) << joined(commands);
     EXPECT_EQ(count_starting(commands, "RETR "), 2u) << joined(commands);
+    // One session, so its commands are in order: a REST before each RETR.
+    bool restarted = false;
+    for (const auto& command : commands) {
+      if (command.starts_with("REST ")) restarted = true;
+      if (command.starts_with("RETR ")) EXPECT_TRUE(std::exchange(restarted, false)) << joined(commands);
+    }
   }
 }
 
