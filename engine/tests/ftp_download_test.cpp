@@ -226,7 +226,11 @@ TEST_F(FtpDownload, ProxySettingsAreNotUsed) {
 TEST_F(FtpDownload, RefusedRestartsFallBackToOneStream) {
   const std::uint64_t size = 3 * kMiB + 17;
   ScriptFtpServer server({.size = size, .allow_rest = false});
-  auto handle = download::start(runtime, request_for(server.url("/f.bin"), dir.path()), test_options(4));
+  // Held to a low speed so the other connections ask for their segments before the first stream has
+  // the whole file, however busy the machine.
+  auto options = test_options(4);
+  options.speed_limit = kMiB;
+  auto handle = download::start(runtime, request_for(server.url("/f.bin"), dir.path()), options);
   auto outcome = download::join_blocking(handle);
   ASSERT_TRUE(outcome) << joined(messages(handle));
   EXPECT_TRUE(fixture::file_matches_pattern(*outcome, size));
