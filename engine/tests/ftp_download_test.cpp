@@ -208,7 +208,9 @@ TEST_F(FtpDownload, ParkedSessionsAreReused) {
     bool restarted = false;
     for (const auto& command : commands) {
       if (command.starts_with("REST ")) restarted = true;
-      if (command.starts_with("RETR ")) EXPECT_TRUE(std::exchange(restarted, false)) << joined(commands);
+      if (command.starts_with("RETR ")) {
+        EXPECT_TRUE(std::exchange(restarted, false)) << joined(commands);
+      }
     }
   }
 }

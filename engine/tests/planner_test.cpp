@@ -204,7 +204,10 @@ TEST(Planner, AStalledOwnerKeepsWhatItReceived) {
   ASSERT_EQ(p.next_work(1, std::nullopt, t0 + 30ms).kind, Assignment::Kind::RestOfStalled);
   EXPECT_EQ(p.segments(), (std::vector<SavedSegment>{{0, 40000, 90000}, {90000, 90000, 100000}}));
   EXPECT_EQ(p.unclaimed_bytes(), 10000u);
-  EXPECT_FALSE(p.next_stall_due()) << "the new owner has received nothing yet";
+  EXPECT_EQ(p.next_stall_due(t0 + 30ms), t0 + 50ms) << "the new owner has received nothing yet";
+  EXPECT_EQ(p.next_stall_due(t0 + 60ms), t0 + 80ms) << "nothing yet, a steal_after later: look again";
+  EXPECT_EQ(p.next_work(2, std::nullopt, t0 + 60ms).kind, Assignment::Kind::Nothing)
+      << "a new request is waited for, not taken over";
   EXPECT_EQ(p.accept(0, 90000, 5000, false, t0 + 31ms), (planner::Accepted{0, AcceptStatus::SegmentDone}))
       << "the owner's later bytes are not its own";
   const auto written = p.commit(0, 90000);

@@ -41,6 +41,13 @@ using engine_test::request_for;
 using engine_test::test_options;
 using engine_test::wait_until;
 
+// The Range header of each request, in arrival order, for failure messages.
+std::string ranges_asked(const std::vector<fixture::RecordedRequest>& seen) {
+  std::string out = "ranges asked:";
+  for (const auto& r : seen) out += " " + r.header("Range").value_or("(none)");
+  return out;
+}
+
 // A download of `address` stopped halfway: its state file and a part file holding the first half.
 void write_half_done(const std::filesystem::path& target, const std::string& address, std::uint64_t size,
                      std::optional<std::string> etag = std::nullopt) {
@@ -175,7 +182,7 @@ TEST_F(SegmentedDownload, AConnectionStalledNearTheEndIsNotWaitedFor) {
   EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](const auto& r) {
     const auto first = first_asked(r);
     return first && *first <= held_at && *first > held_at - burst;
-  })) << "the rest was asked for from where the stalled connection's bytes stopped\n" << joined(messages(handle));
+  })) << "the rest was asked for from where the stalled connection's bytes stopped\n" << ranges_asked(seen);
 }
 
 // The wait for a download's end may be abandoned any number of times (the progress printer does so

@@ -176,10 +176,14 @@ Assignment Planner::next_work(ConnectionId c, std::optional<std::uint64_t> prefe
   return take_rest(*stalled, c, now);
 }
 
-std::optional<Clock::time_point> Planner::next_stall_due() const {
+std::optional<Clock::time_point> Planner::next_stall_due(Clock::time_point now) const {
   std::optional<Clock::time_point> due;
   for (const auto& e : entries_) {
-    const auto at = rest_due(e);
+    auto at = rest_due(e);
+    if (!at && steal_after_ > Clock::duration::zero() && e.owner && !e.progressed && e.claimed < e.end && e.since) {
+      at = *e.since + steal_after_;
+      if (*at <= now) at = now + std::max(steal_after_, kUnstartedLook);
+    }
     if (at && (!due || *at < *due)) due = at;
   }
   return due;

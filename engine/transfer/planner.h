@@ -67,6 +67,9 @@ struct SlowCheck {
 
 inline constexpr std::uint64_t kNoSplit = std::numeric_limits<std::uint64_t>::max();
 
+// The shortest spacing of an idle connection's looks at an owner that has received nothing yet.
+inline constexpr Clock::duration kUnstartedLook = std::chrono::milliseconds(20);
+
 class Planner {
  public:
   // Nothing when the segments don't cover [0, file_end) contiguously with start <= cursor <= end
@@ -103,9 +106,12 @@ class Planner {
   }
   // When next_work, having found nothing, may find the rest of a stalled or paused segment: the
   // earliest time an owner still receiving goes steal_after without bytes, or the quiet gap when
-  // its last burst was as long as its rest. Nothing when no owner has bytes left to receive, or
-  // with a zero steal_after.
-  [[nodiscard]] std::optional<Clock::time_point> next_stall_due() const;
+  // its last burst was as long as its rest. An owner that has received nothing yet (a new request,
+  // often one that took over such a rest) may stall once it starts: for it, steal_after after it
+  // took the segment, and from then on every steal_after (at least kUnstartedLook) until its bytes
+  // come. Nothing when no owner has bytes left to receive, or with a zero steal_after.
+  [[nodiscard]] std::optional<Clock::time_point> next_stall_due(Clock::time_point now) const;
+  [[nodiscard]] std::optional<Clock::time_point> next_stall_due() const { return next_stall_due(Clock::now()); }
   // Aborts the program when the entry's cursor would pass its claimed offset: a broken invariant.
   Committed commit(ConnectionId c, std::uint64_t written_upto);
   void release(ConnectionId c);
