@@ -5,6 +5,7 @@
 #include "engine/http/http_header.h"
 #include "engine/http/server.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,11 @@ class Response;
 }
 
 namespace download {
+
+// The longest a body's bytes wait in the client before they reach the answer's reader (more wait
+// only until enough have come to be worth a wake-up). When bytes come slowly, the reader sees a
+// connection's progress no more often than this.
+inline constexpr std::chrono::milliseconds kBodyHandOverDelay{10};
 
 // One answer of the client: the status and headers are in, the body is not read yet. Dropping it
 // before its end stops the transfer. Move-only; one task reads it at a time.

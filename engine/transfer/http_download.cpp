@@ -4,6 +4,7 @@
 #include "engine/transfer/internal/http_download.h"
 
 #include "core/ascii.h"
+#include "engine/http/answer.h"
 #include "engine/http/http_date.h"
 #include "engine/transfer/internal/transfer_context.h"
 #include "engine/files/naming.h"
@@ -16,6 +17,7 @@
 #include "engine/transfer/internal/part_writes.h"
 #include "engine/transfer/internal/state_saver.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace download {
@@ -226,7 +228,10 @@ asio::awaitable<Result<Completion>> http_download(rt::Runtime& runtime, Download
     size = *facts.size;
     {
       shared->planner = planner::Planner::single(size, std::max<std::uint64_t>(options.min_split, 1));
-      shared->planner->set_steal_after(facts.latency);
+      // The planner sees a connection's bytes only as the client hands them over: a shorter
+      // wait would count the gaps between hand-overs as stalls.
+      shared->planner->set_steal_after(
+          std::max<std::chrono::steady_clock::duration>(facts.latency, 2 * kBodyHandOverDelay));
       shared->planner->set_quiet_gap(facts.latency / 4);
       shared->publish();
     }

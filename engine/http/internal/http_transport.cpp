@@ -1,4 +1,5 @@
 #include "engine/http/internal/http_transport.h"
+#include "engine/http/answer.h"
 #include "core/ascii.h"
 
 #include "core/runtime.h"
@@ -84,7 +85,7 @@ Error cancelled_error() { return Error{ErrorKind::Cancelled, 0, "cancelled"}; }
 // 7 MiB more at the peak with 8 connections.
 constexpr long kReceiveSize = 524'288;
 constexpr std::size_t kHandOver = 262'144;
-constexpr std::chrono::milliseconds kHandOverDelay{10};
+constexpr std::chrono::milliseconds kHandOverDelay = download::kBodyHandOverDelay;
 
 // An answer known to bring at most kSmallAnswer body bytes goes through small buffers that are
 // used again and again: fresh memory is dear to first touch (page faults, and on some virtual
