@@ -6,6 +6,8 @@
 #include "app/list/list_ops.h"
 #include "app/saving/list_saving.h"
 #include "app/shutdown/shutdown.h"
+#include "app/torrent/blocklist_refresh.h"
+#include "app/torrent/torrent_upkeep.h"
 #include "app/torrent/torrents_state.h"
 #include "core/ascii.h"
 #include "core/log.h"
@@ -55,6 +57,7 @@ void shutdown_workers(App& app) {
   }
   // The torrent session pauses its torrents and saves their entries and piece maps.
   if (app.torrents) app.torrents->stop_session(true);
+  if (app.torrent_upkeep && app.torrent_upkeep->blocklist) torrents::stop_blocklist_fetch(*app.torrent_upkeep->blocklist);
   log().info("shutdown: workers stopped, saving list and settings");
 }
 

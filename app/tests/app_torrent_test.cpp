@@ -12,6 +12,7 @@
 #include "app/feeds/feed_results.h"
 #include "app/feeds/feed_side.h"
 #include "app/files/removal.h"
+#include "app/shutdown/shutdown.h"
 #include "app/step/logic_step.h"
 #include "app/torrent/adapter_bind.h"
 #include "app/torrent/blocklist_refresh.h"
@@ -37,6 +38,7 @@
 #include "engine/net/adapters.h"
 #include "store/store_file.h"
 #include "testing/child_process.h"
+#include "testing/fixture_server.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
 #include "torrent/torrent_create.h"
@@ -727,3 +729,28 @@ TEST_F(AppTorrents, InterruptedBlockListFetchResumes) {
 }
 
 }  // namespace
+
+// Closing while the block list is still on its way does not wait for it.
+TEST_F(AppTorrents, ClosingDuringABlockListFetchDoesNotWaitForIt) {
+  fixture::FixtureServer srv;
+  srv.serve("/slow.txt", fixture::Resource{.size = 1'000'000, .trickle_bytes = 1000, .trickle_interval = 100ms});
+  app::ListEntry entry;
+  entry.item.id = 1;
+  entry.item.status = store::DownloadStatus::stopped;
+  entry.item.torrent = store::TorrentSpec{.hash = std::string(40, 'a')};
+  app_->items.push_back(std::move(entry));
+  app_->settings.torrent_blocklist = srv.url("/slow.txt");
+  const auto state_file = state::state_file_path(*torrents::torrents_folder() / "blocklist.download");
+  ASSERT_TRUE(step_until([&] { return fs::exists(state_file); }, 20s));
+  app::shutdown_workers(*app_);
+  const auto blocklist = app_->torrent_upkeep->blocklist;
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (blocklist->busy && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
+  EXPECT_FALSE(blocklist->busy) << "the fetch was not stopped";
+  // The next start reads on from what came.
+  EXPECT_TRUE(fs::exists(state_file));
+  app::logic_step(*app_);
+  EXPECT_FALSE(blocklist->busy) << "a closing program starts no fetch";
+  EXPECT_EQ(srv.requests().size(), 1u);
+  app_->items.clear();
+}

@@ -43,6 +43,12 @@ download::DownloadHandle start_or_resume(rt::Runtime& runtime, const fs::path& t
 
 }  // namespace
 
+void stop_blocklist_fetch(BlocklistState& state) {
+  const std::lock_guard lock(state.mutex);
+  state.closing = true;
+  if (state.fetch) download::cancel(*state.fetch);
+}
+
 bool blocklist_needs_refresh(const fs::path& folder, std::string_view source, fs::file_time_type now) {
   std::ifstream in(folder / "blocklist.source", std::ios::binary);
   if (!in) return true;
@@ -81,13 +87,19 @@ void refresh_blocklist_if_needed(app::App& app, std::string_view setting) {
   if (source.empty() || !folder || !address || app.runtime == nullptr) return;
   if (!app.torrent_upkeep->blocklist) app.torrent_upkeep->blocklist = std::make_shared<BlocklistState>();
   auto state = app.torrent_upkeep->blocklist;
+  // Taken before the back-off is read: a fetch that ends between the two would otherwise leave its
+  // back-off unseen and let a second fetch start at once.
+  if (state->busy.exchange(true)) return;
   const auto now = app.clocks.steady();
+  bool backing_off = false;
   {
     const std::lock_guard lock(state->mutex);
-    if (state->retry_at && now < *state->retry_at) return;
+    backing_off = state->closing || (state->retry_at && now < *state->retry_at);
   }
-  if (!blocklist_needs_refresh(*folder, source, fs::file_time_type::clock::now())) return;
-  if (state->busy.exchange(true)) return;
+  if (backing_off || !blocklist_needs_refresh(*folder, source, fs::file_time_type::clock::now())) {
+    state->busy = false;
+    return;
+  }
 
   app::ListEntry probe;
   probe.item.url = *address;
@@ -100,7 +112,21 @@ void refresh_blocklist_if_needed(app::App& app, std::string_view setting) {
     fs::create_directories(folder, ignored);
     const auto target = folder / "blocklist.download";
     const auto handle = start_or_resume(*runtime, target, address, std::move(options));
+    {
+      const std::lock_guard lock(state->mutex);
+      state->fetch = handle;
+      if (state->closing) download::cancel(handle);
+    }
     const auto outcome = download::join_blocking(handle);
+    {
+      const std::lock_guard lock(state->mutex);
+      state->fetch.reset();
+      if (state->closing) {
+        // Stopped by the closing program: its state file stays for the next start.
+        state->busy = false;
+        return;
+      }
+    }
     bool stored = false;
     if (outcome) {
       stored = store_block_list(folder, target, source);

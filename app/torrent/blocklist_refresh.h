@@ -5,6 +5,7 @@
 // doubling up to a day, not on every frame. The session loads the list when it next starts.
 
 #include "app/app.h"
+#include "engine/download.h"
 
 #include <atomic>
 #include <chrono>
@@ -17,9 +18,11 @@ namespace torrents {
 
 struct BlocklistState {
   std::atomic<bool> busy = false;
-  std::mutex mutex;  // the back-off below
+  std::mutex mutex;  // what follows
   std::uint32_t failures = 0;
   std::optional<std::chrono::steady_clock::time_point> retry_at{};
+  std::optional<download::DownloadHandle> fetch{};  // the download while one runs
+  bool closing = false;                             // the program is closing: start none
 };
 
 // Whether `folder` needs a new list from `source` at `now` (blocklist.source differs, blocklist.p2p
@@ -32,6 +35,10 @@ struct BlocklistState {
 
 // Called every frame while the setting `torrent_blocklist` is not blank. UI thread.
 void refresh_blocklist_if_needed(app::App& app, std::string_view setting);
+
+// The program is closing: stops a running download of the list (its state file stays, so the next
+// start reads on from there) and starts no other. Any thread.
+void stop_blocklist_fetch(BlocklistState& state);
 
 // Converts the downloaded list at `download` into blocklist.p2p (and blocklist.source) in `folder`;
 // false when it is no list this program reads. Logs the counts.
