@@ -118,14 +118,16 @@ void refresh_blocklist_if_needed(app::App& app, std::string_view setting) {
       if (state->closing) download::cancel(handle);
     }
     const auto outcome = download::join_blocking(handle);
+    bool closing = false;
     {
       const std::lock_guard lock(state->mutex);
       state->fetch.reset();
-      if (state->closing) {
-        // Stopped by the closing program: its state file stays for the next start.
-        state->busy = false;
-        return;
-      }
+      closing = state->closing;
+    }
+    if (closing && !outcome) {
+      // Stopped by the closing program: its state file stays for the next start.
+      state->busy = false;
+      return;
     }
     bool stored = false;
     if (outcome) {
