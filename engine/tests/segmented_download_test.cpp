@@ -151,18 +151,20 @@ TEST_F(SegmentedDownload, MoreConnectionsStartWhenTheFirstAnswerPauses) {
 // the download ends without waiting. Two connections and a large minimum split keep the last
 // segment where it was first split off.
 TEST_F(SegmentedDownload, AConnectionStalledNearTheEndIsNotWaitedFor) {
-  const std::uint64_t size = 4 * kMiB;
+  const std::uint64_t size = 3 * kMiB;
   const std::uint64_t held_at = size - 20'000;
-  // 32 KiB every 10 ms: the file takes over a second on one connection, far longer than a
-  // second connection's start even on a loaded machine, so the second one always comes.
+  // 32 KiB every 25 ms: the file takes over two seconds on one connection, far longer than a
+  // second connection's start even on a loaded machine, so the second one always comes. The
+  // client hands a connection's bytes over within 10 ms, so the download knows of every burst
+  // but the last before the next one comes.
   const std::uint64_t burst = 32 * 1024;
   fixture::FixtureServer srv;
   srv.serve("/stall.bin", fixture::Resource{.size = size,
                                             .trickle_bytes = burst,
-                                            .trickle_interval = 10ms,
+                                            .trickle_interval = 25ms,
                                             .hold_at = held_at});
   auto options = test_options(2);
-  options.min_split = kMiB;
+  options.min_split = 768 * 1024;
   auto handle = download::start(runtime, request_for(srv.url("/stall.bin"), dir.path()), options);
   auto outcome = download::join_blocking(handle);
   ASSERT_TRUE(outcome) << joined(messages(handle));
