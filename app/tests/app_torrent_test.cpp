@@ -89,6 +89,15 @@ class AppTorrents : public ::testing::Test {
     app::drop_app(std::move(app_));
   }
 
+  // A stopped torrent download in the list keeps the torrent upkeep running.
+  void keep_upkeep_running() {
+    app::ListEntry entry;
+    entry.item.id = 1;
+    entry.item.status = store::DownloadStatus::stopped;
+    entry.item.torrent = store::TorrentSpec{.hash = std::string(40, 'a')};
+    app_->items.push_back(std::move(entry));
+  }
+
   template <class Pred>
   bool step_until(Pred done, std::chrono::seconds limit = 60s) {
     const auto until = std::chrono::steady_clock::now() + limit;
@@ -244,12 +253,7 @@ TEST_F(AppTorrents, BlockListIsFetchedConvertedAndBacksOffAfterAFailure) {
   std::ofstream(nginx.root() / "list.txt") << "Some Org:1.2.3.0-1.2.3.255\n# note\nbroken line\n";
   std::ofstream(nginx.root() / "page.html") << "<html><body>no list</body></html>";
   const auto folder = *torrents::torrents_folder();
-  // A torrent download in the list keeps the torrent upkeep running.
-  app::ListEntry entry;
-  entry.item.id = 1;
-  entry.item.status = store::DownloadStatus::stopped;
-  entry.item.torrent = store::TorrentSpec{.hash = std::string(40, 'a')};
-  app_->items.push_back(std::move(entry));
+  keep_upkeep_running();
 
   // Unicode white space around a pasted address (a no-break and an ideographic space) is not part of it.
   app_->settings.torrent_blocklist = "\u00A0" + nginx.url("/list.txt") + " \u3000";
@@ -701,11 +705,7 @@ TEST_F(AppTorrents, InterruptedBlockListFetchResumes) {
   (void)download::join_blocking(first);
   ASSERT_TRUE(fs::exists(state::state_file_path(target)));
 
-  app::ListEntry entry;
-  entry.item.id = 1;
-  entry.item.status = store::DownloadStatus::stopped;
-  entry.item.torrent = store::TorrentSpec{.hash = std::string(40, 'a')};
-  app_->items.push_back(std::move(entry));
+  keep_upkeep_running();
   app_->settings.torrent_blocklist = nginx.url("/list.txt");
   ASSERT_TRUE(step_until(
       [&] { return fs::exists(folder / "blocklist.source") && !app_->torrent_upkeep->blocklist->busy; }, 30s));
@@ -734,11 +734,7 @@ TEST_F(AppTorrents, InterruptedBlockListFetchResumes) {
 TEST_F(AppTorrents, ClosingDuringABlockListFetchDoesNotWaitForIt) {
   fixture::FixtureServer srv;
   srv.serve("/slow.txt", fixture::Resource{.size = 1'000'000, .trickle_bytes = 1000, .trickle_interval = 100ms});
-  app::ListEntry entry;
-  entry.item.id = 1;
-  entry.item.status = store::DownloadStatus::stopped;
-  entry.item.torrent = store::TorrentSpec{.hash = std::string(40, 'a')};
-  app_->items.push_back(std::move(entry));
+  keep_upkeep_running();
   app_->settings.torrent_blocklist = srv.url("/slow.txt");
   const auto state_file = state::state_file_path(*torrents::torrents_folder() / "blocklist.download");
   ASSERT_TRUE(step_until([&] { return fs::exists(state_file); }, 20s));
