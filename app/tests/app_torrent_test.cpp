@@ -728,8 +728,6 @@ TEST_F(AppTorrents, InterruptedBlockListFetchResumes) {
   app_->items.clear();
 }
 
-}  // namespace
-
 // Closing while the block list is still on its way does not wait for it.
 TEST_F(AppTorrents, ClosingDuringABlockListFetchDoesNotWaitForIt) {
   fixture::FixtureServer srv;
@@ -750,3 +748,5 @@ TEST_F(AppTorrents, ClosingDuringABlockListFetchDoesNotWaitForIt) {
   EXPECT_EQ(srv.requests().size(), 1u);
   app_->items.clear();
 }
+
+}  // namespace
