@@ -44,9 +44,15 @@ std::expected<TorrentStatus, TorrentError> TorrentSession::status(const std::str
       }
       out.downloaded = checked;
       out.size = positive(st.total);
+    } else if (paused) {
+      out.phase = TorrentPhase::Paused;
+    } else if (!st.is_finished) {
+      impl_->flushes.unsettle(key);
+      out.phase = TorrentPhase::Downloading;
     } else {
-      out.phase = paused ? TorrentPhase::Paused
-                         : (st.is_finished ? TorrentPhase::Finished : TorrentPhase::Downloading);
+      // Its last pieces may still be on their way to the files.
+      const bool written = impl_->flushes.finished_written(key, [&handle] { handle->flush_cache(); });
+      out.phase = written ? TorrentPhase::Finished : TorrentPhase::Downloading;
     }
     if (!initializing) {
       impl_->progress.drop(key);
@@ -135,6 +141,7 @@ std::expected<void, TorrentError> TorrentSession::forget(const std::string& info
     const auto handle = impl_->find(*key);
     if (!handle) return std::unexpected(other_error("invalid torrent handle used"));
     impl_->session.remove_torrent(*handle, delete_files ? lt::session::delete_files : lt::remove_flags_t{});
+    impl_->flushes.drop(*key);
     {
       const std::lock_guard lock(impl_->entries_mutex);
       impl_->entries.erase(*key);
@@ -218,6 +225,7 @@ std::expected<void, TorrentError> TorrentSession::choose_files(const std::string
       }
     }
     handle->prioritize_files(priorities);
+    impl_->flushes.unsettle(internal::key_of(*handle));
     impl_->edit_entry(internal::key_of(*handle), [&](SessionEntry& entry) { entry.files = files; });
     return {};
   } catch (const std::exception&) {

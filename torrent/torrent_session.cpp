@@ -12,6 +12,7 @@
 #include "ipc/safe_save.h"
 
 #include <libtorrent/add_torrent_params.hpp>
+#include <libtorrent/alert_types.hpp>
 #include <libtorrent/bdecode.hpp>
 #include <libtorrent/bencode.hpp>
 #include <libtorrent/entry.hpp>
@@ -393,12 +394,13 @@ void TorrentSession::Impl::save_entries() {
   (void)write_session_entries(session_dir, list);
 }
 
-void TorrentSession::Impl::save_piece_maps() {
+std::map<std::string, std::vector<bool>> TorrentSession::Impl::changed_piece_maps() {
   std::vector<std::string> keys;
   {
     const std::lock_guard lock(entries_mutex);
     for (const auto& [key, entry] : entries) keys.push_back(key);
   }
+  std::map<std::string, std::vector<bool>> out;
   for (const auto& key : keys) {
     const auto handle = find(key);
     if (!handle) continue;
@@ -415,8 +417,41 @@ void TorrentSession::Impl::save_piece_maps() {
     }
     std::vector<bool> pieces(static_cast<std::size_t>(st.pieces.size()));
     for (std::size_t i = 0; i < pieces.size(); ++i) pieces[i] = st.pieces[lt::piece_index_t(static_cast<int>(i))];
-    const auto path = piece_map_path(session_dir, key);
-    if (read_piece_map(path) != pieces) (void)write_piece_map(path, pieces);
+    if (read_piece_map(piece_map_path(session_dir, key)) != pieces) out.emplace(key, std::move(pieces));
+  }
+  return out;
+}
+
+void TorrentSession::Impl::save_piece_maps() {
+  for (const auto& [key, pieces] : changed_piece_maps()) (void)write_piece_map(piece_map_path(session_dir, key), pieces);
+}
+
+void TorrentSession::Impl::hold_piece_maps() {
+  for (auto& [key, pieces] : changed_piece_maps()) {
+    const auto handle = find(key);
+    if (!handle) continue;
+    flushes.hold_piece_map(key, std::move(pieces), [&handle] { handle->flush_cache(); });
+  }
+}
+
+void TorrentSession::Impl::save_written_piece_maps() {
+  for (const auto& [key, pieces] : flushes.take_written_maps()) {
+    // Forgotten while its flush was on its way: no map comes back for it.
+    if (find(key)) (void)write_piece_map(piece_map_path(session_dir, key), pieces);
+  }
+}
+
+void TorrentSession::Impl::take_alerts() {
+  std::vector<lt::alert*> alerts;
+  session.pop_alerts(&alerts);
+  for (const auto* alert : alerts) {
+    if (const auto* flushed = lt::alert_cast<lt::cache_flushed_alert>(alert)) {
+      try {
+        flushes.answered(internal::key_of(flushed->handle));
+      } catch (const std::exception&) {
+        // The torrent left the session meanwhile.
+      }
+    }
   }
 }
 
@@ -461,9 +496,11 @@ void TorrentSession::Impl::run_worker() {
     worker_wake.wait_for(lock, 100ms);
     if (stopping) break;
     lock.unlock();
+    take_alerts();
+    save_written_piece_maps();
     run_deferred_pauses();
     if (clock::now() >= next_save) {
-      save_piece_maps();
+      hold_piece_maps();
       save_entries();
       next_save = clock::now() + 5s;
     }
@@ -472,12 +509,15 @@ void TorrentSession::Impl::run_worker() {
 }
 
 void TorrentSession::Impl::stop_worker() {
+  if (!worker.joinable()) return;
+  // The engine outlives the worker and its wake-up.
+  session.set_alert_notify([] {});
   {
     const std::lock_guard lock(worker_mutex);
     stopping = true;
   }
   worker_wake.notify_all();
-  if (worker.joinable()) worker.join();
+  worker.join();
 }
 
 TorrentSession::TorrentSession(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -499,7 +539,8 @@ std::expected<std::unique_ptr<TorrentSession>, TorrentError> internal::open_sess
 
   lt::settings_pack pack;
   pack.set_str(lt::settings_pack::user_agent, "ZaroDownload/0.5");
-  pack.set_int(lt::settings_pack::alert_mask, lt::alert_category::error | lt::alert_category::status);
+  pack.set_int(lt::settings_pack::alert_mask, lt::alert_category::error | lt::alert_category::status |
+                                                          lt::alert_category::storage);
   // The address the session listens on: a bind address, else the adapter's, else the engine's
   // default (every interface).
   const auto chosen = config.bind_address ? config.bind_address : config.adapter_address;
@@ -583,6 +624,8 @@ std::expected<std::unique_ptr<TorrentSession>, TorrentError> internal::open_sess
     internal::apply_piece_order(handle, entry.piece_order);
     impl.entries.emplace(entry.info_hash, std::move(entry));
   }
+  // Flushes come back as alerts, taken on the worker's next round.
+  impl.session.set_alert_notify([&impl] { impl.worker_wake.notify_all(); });
   impl.worker = std::thread([&impl] { impl.run_worker(); });
   return out;
 }
@@ -748,6 +791,7 @@ std::expected<void, TorrentError> TorrentSession::readd(const std::string& info_
   if (!recheck) impl_->save_piece_maps();
   const auto pieces = recheck ? std::nullopt : read_piece_map(path);
   impl_->session.remove_torrent(*handle);
+  impl_->flushes.drop(*key);
   // The engine removes a torrent in the background; the add below must not meet the old one.
   for (int i = 0; i < 200 && impl_->find(*key); ++i) std::this_thread::sleep_for(10ms);
   if (recheck) {

@@ -1,6 +1,7 @@
 #pragma once
 // The inside of a TorrentSession, shared by the files that implement its operations.
 
+#include "torrent/internal/disk_flushes.h"
 #include "torrent/internal/session_tuning.h"
 #include "torrent/session_file.h"
 #include "torrent/torrent_session.h"
@@ -58,6 +59,7 @@ struct TorrentSession::Impl {
   std::mutex pause_mutex;
   std::set<std::string> deferred_pauses;
   internal::ProgressWatch progress;
+  internal::DiskFlushes flushes;
 
   std::mutex worker_mutex;
   std::condition_variable worker_wake;
@@ -84,7 +86,16 @@ struct TorrentSession::Impl {
     save_entries();
   }
   void save_entries();
+  // The piece maps that differ from the saved ones, by key.
+  [[nodiscard]] std::map<std::string, std::vector<bool>> changed_piece_maps();
+  // Saves them now: for a session that stops, or a torrent taken out and added again, whose
+  // writes the engine finishes before it lets the files go.
   void save_piece_maps();
+  // Holds them until their pieces are written, then saves them (see DiskFlushes).
+  void hold_piece_maps();
+  void save_written_piece_maps();
+  // Takes the engine's alerts: the flushes that came back.
+  void take_alerts();
   void run_worker();
   void run_deferred_pauses();
   void stop_worker();
