@@ -743,9 +743,11 @@ TEST_F(AppTorrents, ClosingDuringABlockListFetchDoesNotWaitForIt) {
   EXPECT_FALSE(blocklist->busy) << "the fetch was not stopped";
   // The next start reads on from what came.
   EXPECT_TRUE(fs::exists(state_file));
+  // One fetch may ask over several connections; a closing program starts no other.
+  const auto asked = srv.requests().size();
   app::logic_step(*app_);
   EXPECT_FALSE(blocklist->busy) << "a closing program starts no fetch";
-  EXPECT_EQ(srv.requests().size(), 1u);
+  EXPECT_EQ(srv.requests().size(), asked);
   app_->items.clear();
 }
 
