@@ -75,6 +75,13 @@ asio::awaitable<Result<bool>> next_chunk_or_cancel(Answer& answer, std::string& 
   }
 }
 
+asio::awaitable<Result<std::uint64_t>> next_written_or_cancel(Answer& answer, rt::CancelToken token) {
+  if (token.is_cancelled()) co_return std::unexpected(DownloadError::Cancelled{});
+  auto got = co_await answer.response().next_written(token);
+  if (!got) co_return std::unexpected(error_from_client(got.error(), ClientError::Stage::Body));
+  co_return *got;
+}
+
 asio::awaitable<Result<void>> sleep_or_cancel(std::chrono::milliseconds wait, rt::CancelToken token) {
   const auto capped = std::min<std::chrono::milliseconds>(wait, kMaxPageWait);
   const bool slept = co_await rt::sleep_for(capped, token);

@@ -52,6 +52,9 @@ asio::awaitable<Result<Answer>> send_or_cancel(std::shared_ptr<const DownloadCli
 asio::awaitable<Result<std::optional<std::string>>> next_chunk_or_cancel(Answer& answer, rt::CancelToken token);
 // The same into `into` (its old contents go, its room is reused): true with bytes, false at the end.
 asio::awaitable<Result<bool>> next_chunk_or_cancel(Answer& answer, std::string& into, rt::CancelToken token);
+// The count of body bytes the answer's client wrote since the last call (see
+// http::Response::write_body_to); 0 at the body's end.
+asio::awaitable<Result<std::uint64_t>> next_written_or_cancel(Answer& answer, rt::CancelToken token);
 // Sleeps for the wait, at most 10 s; Cancelled when the token fires first.
 asio::awaitable<Result<void>> sleep_or_cancel(std::chrono::milliseconds wait, rt::CancelToken token);
 

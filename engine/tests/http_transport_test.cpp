@@ -151,6 +151,94 @@ TEST_F(HttpTransport, SlowReaderHoldsTheServerBack) {
   EXPECT_TRUE(body.matches);
 }
 
+// A body written by the client itself: each byte at its offset, held back by a reader that does
+// not count them, and handed over as pieces again once the writing stops.
+TEST_F(HttpTransport, WrittenBodiesGoToTheirOffsetsAndWaitForTheirReader) {
+  constexpr std::uint64_t kSize = 64ull << 20;
+  server_.serve("/big", {.size = kSize});
+  auto client = make_client(runtime_, {.buffer_limit = 256 << 10});
+  std::string image(kSize, '\0');
+  std::atomic<std::uint64_t> end{0};  // where the last write ended
+  std::atomic<int> writes{0};
+  auto run = [&]() -> asio::awaitable<void> {
+    http::Request request{.url = server_.url("/big")};
+    auto response = co_await client->send(std::move(request), {});
+    EXPECT_TRUE(response.has_value());
+    if (!response) co_return;
+    auto first = co_await response->next_chunk({});
+    EXPECT_TRUE(first.has_value() && first->has_value());
+    if (!first || !*first) co_return;
+    std::uint64_t counted = (*first)->size();
+    image.replace(0, counted, **first);
+    const auto write = [&](std::uint64_t offset, std::string_view bytes) {
+      image.replace(offset, bytes.size(), bytes);
+      end = offset + bytes.size();
+      ++writes;
+      return std::error_code{};
+    };
+    EXPECT_FALSE(response->write_body_to(counted, write));
+    co_await rt::sleep_for(300ms);  // the reader is busy elsewhere
+    EXPECT_LT(server_.body_bytes_sent(), 32ull << 20) << "bytes written and not counted hold the answer back";
+    while (counted < kSize / 2) {
+      auto written = co_await response->next_written({});
+      EXPECT_TRUE(written.has_value() && *written > 0);
+      if (!written || *written == 0) co_return;
+      counted += *written;
+      EXPECT_LE(counted, end.load());
+    }
+    response->stop_writing();
+    const int writes_at_stop = writes;
+    // The rest comes as pieces again (bytes gathered for a write and not yet written are dropped).
+    std::uint64_t rest = 0;
+    for (;;) {
+      auto chunk = co_await response->next_chunk({});
+      EXPECT_TRUE(chunk.has_value());
+      if (!chunk || !*chunk) break;
+      rest += (*chunk)->size();
+    }
+    EXPECT_EQ(writes.load(), writes_at_stop) << "nothing is written once the writing has stopped";
+    EXPECT_GT(rest, 0u);
+    EXPECT_LE(end.load() + rest, kSize);
+    image.resize(counted);
+  };
+  rt::block_on(runtime_, run()).value();
+  EXPECT_GE(image.size(), kSize / 2);
+  EXPECT_TRUE(fixture::matches_pattern(0, image)) << "every counted byte was written at its offset";
+}
+
+// A write that fails ends the body: the reader learns the system's error, and nothing more is
+// written.
+TEST_F(HttpTransport, AFailedWriteEndsTheBody) {
+  constexpr std::uint64_t kSize = 16ull << 20;
+  server_.serve("/big", {.size = kSize});
+  auto client = make_client(runtime_, {.buffer_limit = 256 << 10});
+  std::atomic<std::uint64_t> taken{0};
+  auto run = [&]() -> asio::awaitable<void> {
+    http::Request request{.url = server_.url("/big")};
+    auto response = co_await client->send(std::move(request), {});
+    EXPECT_TRUE(response.has_value());
+    if (!response) co_return;
+    const auto write = [&](std::uint64_t, std::string_view bytes) {
+      if (taken >= (1u << 20)) return std::make_error_code(std::errc::no_space_on_device);
+      taken += bytes.size();
+      return std::error_code{};
+    };
+    EXPECT_FALSE(response->write_body_to(0, write));
+    std::uint64_t counted = 0;
+    for (;;) {
+      auto written = co_await response->next_written({});
+      if (!written) break;
+      EXPECT_GT(*written, 0u) << "the body did not end at its end";
+      if (*written == 0) co_return;
+      counted += *written;
+    }
+    EXPECT_EQ(counted, taken.load());
+    EXPECT_EQ(response->write_error(), std::make_error_code(std::errc::no_space_on_device));
+  };
+  rt::block_on(runtime_, run()).value();
+  EXPECT_LT(server_.body_bytes_sent(), kSize);
+}
+
 TEST_F(HttpTransport, AnswersPausedInTurnOnOneClientAllComeThrough) {
   // One reader takes a piece of each answer in turn, so the others fill up and pause again and
   // again on their own sockets; every answer must still come whole, and the connections they

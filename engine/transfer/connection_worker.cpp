@@ -132,6 +132,24 @@ struct Receiver {
   void maybe_raise_best(Clock::time_point now) {
     if (received >= kReceiveBuffer && receiving_time(now).count() > 0) raise_best_speed(*context.shared, speed);
   }
+  // The host's working connections, noted when this one brings its first bytes.
+  void note_first_bytes(std::uint64_t accepted) const {
+    if (received != 0 || accepted == 0 || !context.options.hosts_table) return;
+    hosts::note_working(*context.options.hosts_table, host_of(current_request(context).address),
+                        static_cast<std::uint32_t>(table(context).active_count()));
+  }
+  // Samples the speed every half second; whether the connection is too slow to keep.
+  bool sampled_too_slow(Clock::time_point now, const limiter::Limiter* global, std::uint64_t cursor) {
+    if (now - last_sample < std::chrono::milliseconds(500)) return false;
+    last_sample = now;
+    sample_speed(now);
+    maybe_raise_best(now);
+    planner::SlowCheck check{.own_limited = context.shared->limiter.is_limited(),
+                             .global_limited = global && global->is_limited(),
+                             .split_slow = context.options.split_slow_connections,
+                             .best_speed = context.shared->best_connection_speed};
+    return table(context).is_slow_connection(check, number, speed, receiving_time(now), cursor);
+  }
   asio::awaitable<Result<FlushResult>> write_out() {
     const auto before = Clock::now();
     auto flushed = co_await flush_buffer(context, position, buffer, number);
@@ -170,6 +188,69 @@ bool download_limited(TransferContext& context) {
   return context.shared->limiter.is_limited() || (global && global->is_limited());
 }
 
+// The rest of an answer written into the part file by the client as its bytes come (see
+// http::Response::write_body_to): here they are only paced, accepted by the planner and counted.
+// The client writes on past the segment's end until the answer stops: another connection's bytes,
+// the same as those it writes there, so the file is right either way, and the planner counts them
+// for their own connection only.
+asio::awaitable<AttemptOutcome> receive_written(Receiver& r, Answer& answer, const SegmentRead& read, bool run_on) {
+  TransferContext& context = r.context;
+  const SegmentPlan& plan = r.plan;
+  limiter::Limiter* global = context.options.global_limiter.get();
+  http::Response& response = answer.response();
+  if (const std::error_code failed = response.write_body_to(r.position, part_file_writer(context.part))) {
+    co_return disk::error_from_io(failed, "write", context.part->path());
+  }
+  struct StopWriting {
+    http::Response& response;
+    ~StopWriting() { response.stop_writing(); }
+  } const stop{response};
+  const auto stopped = [&]() -> AttemptOutcome {
+    if (context.workers_token.is_cancelled()) return DownloadError(DownloadError::Cancelled{});
+    // Only this read was stopped: the rest of the segment went to another connection.
+    const FlushResult committed = commit_written(context, r.position, 0, r.number);
+    if (committed.finished) return AttemptFinished{committed.cursor};
+    return AttemptStopped{};
+  };
+  for (;;) {
+    if (plan.first_answer) context.first_answer_waiting = Clock::now();
+    auto got = co_await next_written_or_cancel(answer, read.token());
+    if (plan.first_answer) context.first_answer_waiting.reset();
+    if (!got && got.error().is<DownloadError::Cancelled>()) co_return stopped();
+    if (!got) {
+      if (const std::error_code failed = response.write_error()) {
+        co_return disk::error_from_io(failed, "write", context.part->path());
+      }
+      co_return got.error();
+    }
+    const std::uint64_t len = *got;
+    if (len == 0) co_return DownloadError(DownloadError::ShortBody{});
+    if (!co_await limiter::throttle_both(context.shared->limiter, global, len, context.workers_token)) {
+      co_return stopped();
+    }
+    const planner::Accepted accepted = table(context).accept(r.number, r.position, len, run_on);
+    if (accepted.status == planner::AcceptStatus::NotYours) {
+      context.shared->limiter.refund(len);
+      if (global) global->refund(len);
+      co_return AttemptStopped{};
+    }
+    if (accepted.bytes < len) {
+      context.shared->limiter.refund(len - accepted.bytes);
+      if (global) global->refund(len - accepted.bytes);
+    }
+    r.note_first_bytes(accepted.bytes);
+    r.received += accepted.bytes;
+    const FlushResult committed = commit_written(context, r.position, accepted.bytes, r.number);
+    if (committed.finished) {
+      // A connection that finished within its first sample still counts for the fastest speed.
+      r.sample_speed(Clock::now());
+      r.maybe_raise_best(Clock::now());
+      co_return AttemptFinished{committed.cursor};
+    }
+    if (r.sampled_too_slow(Clock::now(), global, r.position)) co_return DownloadError(DownloadError::SlowConnection{});
+  }
+}
+
 }  // namespace
 
 asio::awaitable<AttemptOutcome> receive_segment(TransferContext& context, BodyRef body, const SegmentPlan& plan,
@@ -197,6 +278,10 @@ asio::awaitable<AttemptOutcome> receive_segment(TransferContext& context, BodyRe
   };
 
   for (;;) {
+    // Checked bytes and buffered ones are behind: the client can write the rest itself.
+    if (auto* const* answer = std::get_if<Answer*>(&body); answer && verify_left == 0 && r.buffer->empty()) {
+      co_return co_await receive_written(r, **answer, read, run_on);
+    }
     bool finished_entry = false;
     // While connection 0 waits for more of the first answer, the supervision can tell a server that
     // holds its bytes back from one that sends them faster than they are taken.
@@ -245,14 +330,7 @@ asio::awaitable<AttemptOutcome> receive_segment(TransferContext& context, BodyRe
         context.shared->limiter.refund(len - accepted.bytes);
         if (global) global->refund(len - accepted.bytes);
       }
-      if (r.received == 0 && accepted.bytes > 0 && context.options.hosts_table) {
-        std::size_t receiving = 0;
-        {
-          receiving = table(context).active_count();
-        }
-        hosts::note_working(*context.options.hosts_table, host_of(current_request(context).address),
-                            static_cast<std::uint32_t>(receiving));
-      }
+      r.note_first_bytes(accepted.bytes);
       if (r.buffer->empty() && offset == 0) {
         // Taken over as it is: the transport's buffer becomes the write buffer.
         r.buffer->swap(data);
@@ -265,24 +343,10 @@ asio::awaitable<AttemptOutcome> receive_segment(TransferContext& context, BodyRe
       finished_entry = accepted.status == planner::AcceptStatus::SegmentDone;
 
       const auto now = Clock::now();
-      if (now - r.last_sample >= std::chrono::milliseconds(500)) {
-        r.last_sample = now;
-        r.sample_speed(now);
-        r.maybe_raise_best(now);
-        planner::SlowCheck check{.own_limited = context.shared->limiter.is_limited(),
-                                 .global_limited = global && global->is_limited(),
-                                 .split_slow = context.options.split_slow_connections,
-                                 .best_speed = context.shared->best_connection_speed};
-        bool slow = false;
-        {
-          slow = table(context).is_slow_connection(check, number, r.speed, r.receiving_time(now),
-                                                   r.position + r.buffer->size());
-        }
-        if (slow) {
-          auto flushed = co_await r.write_out();
-          if (!flushed) co_return flushed.error();
-          co_return DownloadError(DownloadError::SlowConnection{});
-        }
+      if (r.sampled_too_slow(now, global, r.position + r.buffer->size())) {
+        auto flushed = co_await r.write_out();
+        if (!flushed) co_return flushed.error();
+        co_return DownloadError(DownloadError::SlowConnection{});
       }
       // The buffer's room, not its contents, counts against the ceiling of all buffers. Writes go on
       // while the state is saved: the saver copies the cursors before it flushes, and a cursor moves

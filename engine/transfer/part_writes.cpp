@@ -93,11 +93,23 @@ asio::awaitable<Result<FlushResult>> flush_buffer(TransferContext& context, std:
     if (failed) co_return std::unexpected(disk::error_from_io(failed, "write", context.part->path()));
     buffer->clear();  // its room serves the next bytes
   }
+  co_return commit_written(context, position, n, number);
+}
+
+FlushResult commit_written(TransferContext& context, std::uint64_t& position, std::uint64_t n, std::uint32_t number) {
   position += n;
   if (!context.shared->planner) throw std::logic_error("planner exists while workers run");
   const planner::Committed committed = context.shared->planner->commit(number, position);
   add_connection_bytes(*context.shared, number, n);  // publishes the moved cursor in time
-  co_return FlushResult{committed.finished, committed.cursor};
+  return FlushResult{committed.finished, committed.cursor};
+}
+
+http::Response::BodyWrite part_file_writer(PartFileRef part) {
+  return [part = std::move(part)](std::uint64_t offset, std::string_view bytes) {
+    const std::error_code failed = part->write_at(offset, bytes);
+    if (!failed) part->start_write_back(offset, bytes.size());
+    return failed;
+  };
 }
 
 }  // namespace download

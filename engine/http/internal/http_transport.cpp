@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -195,6 +196,19 @@ struct Transfer {
   // Body bytes not yet taken. The reader swaps its own emptied buffer in when it takes them, so
   // two buffers go back and forth and none is allocated per piece.
   std::string pending;
+  // Once the reader hands the body to a file: where its bytes are written and where the next goes,
+  // the bytes written and not yet counted by the reader, the write that failed, and the writes
+  // under way (stop_writing waits for them, so the file is let go when it returns).
+  std::shared_ptr<const Response::BodyWrite> write;
+  std::uint64_t write_offset = 0;
+  std::uint64_t written = 0;
+  std::error_code write_failed;
+  int writing = 0;
+  std::condition_variable writes_done;
+  // Strand only: the bytes gathered for the next write (curl offers 16 KiB at a time, and a system
+  // call per piece costs more than copying it while it is still warm) and where they go.
+  std::string stage;
+  std::uint64_t stage_offset = 0;
   // Unread bytes that pause the answer, and that wake the reader: the client's, or the small
   // answer's once the headers tell the body's length.
   std::size_t limit = 0;
@@ -217,6 +231,9 @@ struct Transfer {
     const auto left = static_cast<std::uint64_t>(std::max<curl_off_t>(0, length - received));
     return static_cast<std::size_t>(std::min<std::uint64_t>(left + n, SIZE_MAX / 2));
   }
+
+  // Body bytes the reader has not taken or counted yet.
+  [[nodiscard]] std::size_t unread() const { return write ? static_cast<std::size_t>(written) : pending.size(); }
 
   ~Transfer();
 };
@@ -327,6 +344,7 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     auto keep = it->second;
     running.erase(it);
     if (!t->headers_ready && rc == CURLE_OK) publish_headers(*t);  // an answer without a blank line
+    if (!write_stage(*t) && rc == CURLE_OK) rc = CURLE_WRITE_ERROR;
     curl_multi_remove_handle(multi, t->easy);
     curl_easy_cleanup(t->easy);
     t->easy = nullptr;
@@ -532,25 +550,49 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     const std::size_t n = size * count;
     if (!t->headers_ready) publish_headers(*t);
     ClientCore& core = *t->lease->core;
-    bool wake = false;
-    bool later = false;
-    bool pause = false;
+    bool write = false;  // the bytes go to the file
+    std::uint64_t offset = 0;
     {
       std::lock_guard lock(t->mu);
-      if (t->pending.size() >= hold_limit(*t)) {
+      if (t->unread() >= hold_limit(*t)) {
         // Only when one read brings far more than the limit (a decoded answer): curl keeps the rest
         // and offers it again after unpausing.
         t->paused = true;
         return CURL_WRITEFUNC_PAUSE;
       }
+      if (t->write) {
+        write = true;
+        offset = t->write_offset;
+        t->write_offset += n;
+      }
+    }
+    // Outside the lock, so the reader never waits for the disk; only the strand writes.
+    if (!t->stage.empty() && (!write || offset != t->stage_offset + t->stage.size())) {
+      if (!write_stage(*t)) return 0;  // curl ends the transfer
+    }
+    if (write) {
+      if (t->stage.empty()) {
+        t->stage_offset = offset;
+        t->stage.reserve(kHandOver);
+      }
+      t->stage.append(data, n);
+      if (t->stage.size() >= kHandOver && !write_stage(*t)) return 0;
+    } else {
+      std::lock_guard lock(t->mu);
       if (t->pending.capacity() - t->pending.size() < n) core.make_room(*t, n);
       t->pending.append(data, n);
-      if (t->pending.size() >= t->limit && !t->paused) {
+    }
+    bool wake = false;
+    bool later = false;
+    bool pause = false;
+    {
+      std::lock_guard lock(t->mu);
+      if (t->unread() >= t->limit && !t->paused) {
         t->paused = true;
         pause = true;
       }
       if (!t->announced) {
-        wake = t->pending.size() >= t->hand_over;
+        wake = t->unread() >= t->hand_over;
         later = !wake;
         t->announced = wake;
       }
@@ -563,6 +605,36 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     if (wake) t->notify.notify_one();
     if (later) core.arm_hand_over();
     return n;
+  }
+
+  // Writes the gathered bytes and counts them for the reader; false when the write failed (the
+  // failure is kept for the reader).
+  static bool write_stage(Transfer& t) {
+    if (t.stage.empty()) return true;
+    std::shared_ptr<const Response::BodyWrite> write;
+    {
+      std::lock_guard lock(t.mu);
+      write = t.write;
+      if (write) ++t.writing;
+    }
+    const std::size_t n = t.stage.size();
+    // Writing was stopped: nobody counts these bytes any more.
+    std::error_code failed;
+    if (write) failed = (*write)(t.stage_offset, t.stage);
+    t.stage.clear();
+    if (!write) return true;
+    write.reset();
+    {
+      std::lock_guard lock(t.mu);
+      --t.writing;
+      if (failed) {
+        t.write_failed = failed;
+      } else {
+        t.written += n;
+      }
+    }
+    t.writes_done.notify_all();
+    return !failed;
   }
 
   // Room in `pending` for n more bytes: for the limit and the read that crosses it, so appending
@@ -623,15 +695,21 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
   }
 
   void hand_over_all() {
+    std::vector<Transfer*> failed;
     for (auto& [raw, t] : running) {
+      if (!write_stage(*t)) {
+        failed.push_back(raw);
+        continue;
+      }
       bool wake = false;
       {
         std::lock_guard lock(t->mu);
-        wake = !t->announced && !t->pending.empty();
+        wake = !t->announced && t->unread() > 0;
         t->announced = t->announced || wake;
       }
       if (wake) t->notify.notify_one();
     }
+    for (Transfer* t : failed) abort(t);  // the reader learns why from write_error
   }
 
   Result<void> prepare(Transfer& t, const Request& request) {
@@ -794,9 +872,8 @@ std::optional<std::string_view> Response::header(std::string_view name) const {
   return header_value(transfer_->headers, name);
 }
 
-asio::awaitable<Result<bool>> Response::next_chunk(std::string& into, rt::CancelToken token) {
+asio::awaitable<Result<bool>> Response::wait_for_body(Take take, void* into, rt::CancelToken token) {
   auto t = transfer_;
-  into.clear();
   for (;;) {
     if (token.is_cancelled()) {
       detail::stop_transfer(t);
@@ -806,8 +883,7 @@ asio::awaitable<Result<bool>> Response::next_chunk(std::string& into, rt::Cancel
     bool got = false;
     {
       std::lock_guard lock(t->mu);
-      if (!t->pending.empty()) {
-        t->pending.swap(into);
+      if (take(*t, into)) {
         t->announced = false;
         got = true;
         if (t->paused && !t->unpause_posted) {
@@ -832,6 +908,59 @@ asio::awaitable<Result<bool>> Response::next_chunk(std::string& into, rt::Cancel
     }
     co_await t->notify.notified();
   }
+}
+
+asio::awaitable<Result<bool>> Response::next_chunk(std::string& into, rt::CancelToken token) {
+  into.clear();
+  const Take take = [](detail::Transfer& t, void* out) {
+    if (t.pending.empty()) return false;
+    t.pending.swap(*static_cast<std::string*>(out));
+    return true;
+  };
+  co_return co_await wait_for_body(take, &into, std::move(token));
+}
+
+asio::awaitable<Result<std::uint64_t>> Response::next_written(rt::CancelToken token) {
+  std::uint64_t count = 0;
+  const Take take = [](detail::Transfer& t, void* out) {
+    // Bytes received before the writing began are written first (see write_body_to).
+    if (t.written == 0) return false;
+    *static_cast<std::uint64_t*>(out) = std::exchange(t.written, 0);
+    return true;
+  };
+  auto got = co_await wait_for_body(take, &count, std::move(token));
+  if (!got) co_return std::unexpected(std::move(got.error()));
+  co_return count;
+}
+
+std::error_code Response::write_body_to(std::uint64_t offset, BodyWrite write) {
+  auto& t = *transfer_;
+  auto shared = std::make_shared<const BodyWrite>(std::move(write));
+  std::lock_guard lock(t.mu);
+  // Under the lock, so that no byte of the strand's comes between: the strand is held back for
+  // at most one hand-over's worth of writing, once.
+  if (!t.pending.empty()) {
+    if (std::error_code failed = (*shared)(offset, t.pending)) return failed;
+    offset += t.pending.size();
+    t.written += t.pending.size();
+    t.pending.clear();
+  }
+  t.write = std::move(shared);
+  t.write_offset = offset;
+  return {};
+}
+
+void Response::stop_writing() {
+  auto& t = *transfer_;
+  std::unique_lock lock(t.mu);
+  t.write.reset();
+  // At most one write, of at most a hand-over's worth.
+  t.writes_done.wait(lock, [&t] { return t.writing == 0; });
+}
+
+std::error_code Response::write_error() const {
+  std::lock_guard lock(transfer_->mu);
+  return transfer_->write_failed;
 }
 
 asio::awaitable<Result<std::optional<std::string>>> Response::next_chunk(rt::CancelToken token) {

@@ -12,10 +12,12 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace rt {
@@ -131,7 +133,31 @@ class Response {
   // The same as a new string: the next piece of the body, nullopt at its end.
   asio::awaitable<Result<std::optional<std::string>>> next_chunk(rt::CancelToken token);
 
+  // Writes body bytes where they belong (offset, bytes); the system's error on failure. Called on
+  // the client's thread, one call at a time.
+  using BodyWrite = std::function<std::error_code(std::uint64_t offset, std::string_view bytes)>;
+  // From now on the body's bytes are written with `write` as they come, from the client's own
+  // buffer while it is still warm, at `offset` and on (the bytes received so far first, here);
+  // next_written then counts them instead of next_chunk handing them over. The reader still paces
+  // the transfer: it pauses once a hand-over's limit is written and not yet counted. The first
+  // failed write ends the body (write_error tells it). The system's error of the bytes written here.
+  std::error_code write_body_to(std::uint64_t offset, BodyWrite write);
+  // Stops writing, once a write under way on the client's thread has ended: nothing is written
+  // after this returns, and the writer is let go. Bytes gathered and not yet written are dropped;
+  // later ones are held for next_chunk again.
+  void stop_writing();
+  // The bytes written since the last call, waiting for at least one: the count, 0 at the body's
+  // end, or the error that cut it short. Cancelled as next_chunk is.
+  asio::awaitable<Result<std::uint64_t>> next_written(rt::CancelToken token);
+  // The error of the write that ended the body; none when no write failed.
+  [[nodiscard]] std::error_code write_error() const;
+
  private:
+  // Waits until `take`, called under the transfer's lock, finds body bytes for the reader (true)
+  // or the body has ended (false, or its error).
+  using Take = bool (*)(detail::Transfer& transfer, void* into);
+  asio::awaitable<Result<bool>> wait_for_body(Take take, void* into, rt::CancelToken token);
+
   std::shared_ptr<detail::Transfer> transfer_;
   std::optional<rt::CancelToken> watched_;  // the token whose cancellation wakes the reader
   std::optional<rt::CancelRegistration> watching_;

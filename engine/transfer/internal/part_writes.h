@@ -5,6 +5,7 @@
 #include "core/cancel_token.h"
 #include "engine/download_error.h"
 #include "engine/files/part_file.h"
+#include "engine/http/internal/http_transport.h"
 
 #include <asio/awaitable.hpp>
 
@@ -39,5 +40,12 @@ struct FlushResult {
 // for the connection and moves its written cursor in the planner.
 asio::awaitable<Result<FlushResult>> flush_buffer(TransferContext& context, std::uint64_t& position,
                                                   const std::shared_ptr<std::string>& buffer, std::uint32_t number);
+// Counts n bytes written at the connection's write position for it and moves its written cursor
+// there in the planner (the position moves on by n).
+FlushResult commit_written(TransferContext& context, std::uint64_t& position, std::uint64_t n, std::uint32_t number);
+
+// Writes an answer's bytes into the part file where they belong, on the client's thread, and
+// starts their write-back. The part file stays open while the client may still write.
+http::Response::BodyWrite part_file_writer(PartFileRef part);
 
 }  // namespace download
