@@ -198,6 +198,9 @@ asio::awaitable<AttemptOutcome> receive_written(Receiver& r, Answer& answer, con
   const SegmentPlan& plan = r.plan;
   limiter::Limiter* global = context.options.global_limiter.get();
   http::Response& response = answer.response();
+  // The connection's own buffers are not needed while the client writes: their room goes back.
+  std::string().swap(r.incoming);
+  std::string().swap(*r.buffer);
   if (const std::error_code failed = response.write_body_to(r.position, part_file_writer(context.part))) {
     co_return disk::error_from_io(failed, "write", context.part->path());
   }
@@ -297,6 +300,7 @@ asio::awaitable<AttemptOutcome> receive_segment(TransferContext& context, BodyRe
     } else {
       std::string& data = r.incoming;
       std::size_t offset = 0;
+      const bool verifying = verify_left > 0;
       while (verify_left > 0 && offset < data.size()) {
         const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(verify_left, data.size() - offset));
         auto read_back = [part = context.part, at = plan.position - verify_left, n] {
@@ -351,7 +355,9 @@ asio::awaitable<AttemptOutcome> receive_segment(TransferContext& context, BodyRe
       // The buffer's room, not its contents, counts against the ceiling of all buffers. Writes go on
       // while the state is saved: the saver copies the cursors before it flushes, and a cursor moves
       // only once its write has returned, so the state file never claims bytes the flush missed.
-      if (!finished_entry && r.buffer->capacity() < buffer_cap) {
+      // Once checked, the bytes behind are written at once, so the client writes the rest itself.
+      const bool checked = verifying && verify_left == 0 && std::holds_alternative<Answer*>(body);
+      if (!finished_entry && !checked && r.buffer->capacity() < buffer_cap) {
         if (r.buffer->size() < write_at && now - r.last_write < std::chrono::seconds(1)) continue;
       }
     }

@@ -637,11 +637,15 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     return !failed;
   }
 
-  // Room in `pending` for n more bytes: for the limit and the read that crosses it, so appending
-  // never moves the bytes, or for what the answer still brings when that is less.
+  // Room in `pending` for n more bytes: first for a hand-over and the read that crosses it, then
+  // twice as much up to the limit and that read, or for what the answer still brings when that is
+  // less. Most long answers are soon written by the client itself (see write_body_to), so the
+  // bytes that come before are few.
   void make_room(Transfer& t, std::size_t n) {
     const std::optional<std::size_t> expected = t.expected_body(n);
-    std::size_t room = t.limit + receive_size(t);
+    const std::size_t most = t.limit + receive_size(t);
+    std::size_t room = std::min(t.limit, t.hand_over) + receive_size(t);
+    if (t.pending.capacity() >= room) room = std::min(2 * t.pending.capacity(), most);
     if (expected) room = std::min(room, t.pending.size() + *expected);
     room = std::max(room, t.pending.size() + n);
     const std::size_t before = t.pending.capacity();
@@ -943,8 +947,8 @@ std::error_code Response::write_body_to(std::uint64_t offset, BodyWrite write) {
     if (std::error_code failed = (*shared)(offset, t.pending)) return failed;
     offset += t.pending.size();
     t.written += t.pending.size();
-    t.pending.clear();
   }
+  std::string().swap(t.pending);  // not needed again unless the writing stops
   t.write = std::move(shared);
   t.write_offset = offset;
   return {};
