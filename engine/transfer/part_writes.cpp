@@ -1,7 +1,8 @@
 // Received bytes into the part file: positioned writes on the runtime's blocking pool, one write
-// in flight per connection, so no runtime thread ever waits for the disk. A download's writes go
-// through one lane of the pool: one thread at a time holds the file's lock, and a lane that is
-// still busy takes the next write without waking another thread.
+// in flight per connection, so no runtime thread waits for the disk. A download's writes go through
+// one lane of the pool: one thread at a time holds the file's lock, and a lane that is still busy
+// takes the next write without waking another thread. Ranged HTTP answers are written by the client
+// instead (part_file_writer).
 #include "engine/transfer/internal/part_writes.h"
 
 #include "engine/ftp/internal/ftp_leg.h"

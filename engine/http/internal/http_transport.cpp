@@ -573,10 +573,10 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     if (write) {
       if (t->stage.empty()) {
         t->stage_offset = offset;
-        t->stage.reserve(kHandOver);
+        t->stage.reserve(t->hand_over + n);
       }
       t->stage.append(data, n);
-      if (t->stage.size() >= kHandOver && !write_stage(*t)) return 0;
+      if (t->stage.size() >= t->hand_over && !write_stage(*t)) return 0;
     } else {
       std::lock_guard lock(t->mu);
       if (t->pending.capacity() - t->pending.size() < n) core.make_room(*t, n);

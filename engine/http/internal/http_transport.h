@@ -1,8 +1,8 @@
 #pragma once
 // The engine's HTTP transport: libcurl's multi interface driven by the runtime. A Client owns one
 // connection pool; send() resolves once the answer's status and headers are in, and the body is
-// then read piece by piece. A reader that falls behind pauses the transfer instead of letting the
-// body pile up in memory. Redirects are never followed here: callers follow them by hand.
+// then read piece by piece, or written by the client where its reader says as it comes. A reader
+// that falls behind pauses the transfer instead of letting the body pile up in memory. Redirects are never followed here: callers follow them by hand.
 
 #include "core/cancel_token.h"
 #include "engine/http/http_header.h"
