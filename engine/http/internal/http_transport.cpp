@@ -618,11 +618,12 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
       if (write) ++t.writing;
     }
     const std::size_t n = t.stage.size();
-    // Writing was stopped: nobody counts these bytes any more.
-    std::error_code failed;
-    if (write) failed = (*write)(t.stage_offset, t.stage);
+    if (!write) {  // the writing was stopped: nobody counts these bytes any more
+      t.stage.clear();
+      return true;
+    }
+    const std::error_code failed = (*write)(t.stage_offset, t.stage);
     t.stage.clear();
-    if (!write) return true;
     write.reset();
     {
       std::lock_guard lock(t.mu);
@@ -941,8 +942,8 @@ std::error_code Response::write_body_to(std::uint64_t offset, BodyWrite write) {
   auto& t = *transfer_;
   auto shared = std::make_shared<const BodyWrite>(std::move(write));
   std::lock_guard lock(t.mu);
-  // Under the lock, so that no byte of the strand's comes between: the strand is held back for
-  // at most one hand-over's worth of writing, once.
+  // Under the lock, so that no byte of the strand's comes between: the strand waits for the bytes
+  // that came before the writing began, once.
   if (!t.pending.empty()) {
     if (std::error_code failed = (*shared)(offset, t.pending)) return failed;
     offset += t.pending.size();
