@@ -8,7 +8,7 @@
 namespace extract::safe {
 
 std::expected<std::vector<std::string>, std::string_view> check_entry_path(std::string_view name,
-                                                                           std::uint64_t max_depth) {
+                                                                           std::uint64_t max_depth, bool exact) {
   if (!name.empty() && (name.front() == '/' || name.front() == '\\')) return std::unexpected("absolute path");
   std::vector<std::string> parts;
   std::size_t start = 0;
@@ -16,10 +16,11 @@ std::expected<std::vector<std::string>, std::string_view> check_entry_path(std::
     const std::size_t end = name.find_first_of("/\\", start);
     const std::string_view part = name.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     if (part == "..") return std::unexpected("goes outside the folder");
-    if (part.find(':') != std::string_view::npos) return std::unexpected("drive or stream name");
+    if (!exact && part.find(':') != std::string_view::npos) return std::unexpected("drive or stream name");
     if (!part.empty() && part != ".") {
       // Safe for other systems' disks, and within the 255 bytes a Linux name may have.
-      parts.push_back(naming::shorten_name(naming::sanitize_file_name(part), naming::kMaxNameUnits));
+      parts.push_back(exact ? std::string(part)
+                            : naming::shorten_name(naming::sanitize_file_name(part), naming::kMaxNameUnits));
       if (parts.size() > max_depth) return std::unexpected("folders too deep");
     }
     if (end == std::string_view::npos) break;

@@ -11,10 +11,12 @@
 
 namespace extract::safe {
 
-// The plain names of the path below the extraction root, each made safe for a file system, or
-// the reason the name is refused. Both '/' and '\' separate folders.
+// The plain names of the path below the extraction root, each made safe for a file system (left
+// as they are when `exact` is set: only names that could leave the root are refused), or the
+// reason the name is refused. Both '/' and '\' separate folders.
 [[nodiscard]] std::expected<std::vector<std::string>, std::string_view> check_entry_path(std::string_view name,
-                                                                                        std::uint64_t max_depth);
+                                                                                        std::uint64_t max_depth,
+                                                                                        bool exact = false);
 
 // "stem (n).ext" for n = 1, 2, ...: the n-th candidate beside a taken name. A leading dot does not
 // start an extension (".profile (1)").

@@ -49,6 +49,83 @@ Result<void> write_all(int fd, const char* data, std::size_t size, std::string_v
   return {};
 }
 
+// Where an entry goes: its folder, opened below the root, and the name it gets there.
+struct Place {
+  posix::UniqueFd folder;
+  std::string parent;  // the folder's path below the root
+  std::string name;
+};
+
+std::vector<std::string> split_path(std::string_view path) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    parts.emplace_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+// A name that is taken: removed when the run replaces, else the next free numbered name.
+Result<void> take_name(const Extraction& run, int folder, std::string& name, std::string_view shown) {
+  if (!run.replace_taken) {
+    name = free_name_at(folder, name);
+    return {};
+  }
+  if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) {
+    return std::unexpected(io_errno(errno, "replacing " + std::string(shown)));
+  }
+  return {};
+}
+
+// Checks the name and opens its folder (creating what is missing). Nothing (the entry skipped)
+// when the name is refused or the way goes through a link.
+Result<std::optional<Place>> open_place(Extraction& run, std::string_view name) {
+  const auto parts = check_entry_path(name, run.max_depth, run.exact_names);
+  if (!parts) {
+    skip(run, name, parts.error());
+    return std::nullopt;
+  }
+  const std::vector<std::string> folders(parts->begin(), parts->end() - 1);
+  if (through_link(run.root_fd, folders)) {
+    skip(run, name, "through a link");
+    return std::nullopt;
+  }
+  auto dir = detail::open_dirs_beneath(run.root_fd, folders, true);
+  if (!dir) return std::unexpected(dir.error());
+  if (dir->through_link) {
+    skip(run, name, "through a link");
+    return std::nullopt;
+  }
+  Place place;
+  // O_PATH descriptors can't be written below; reopen the folder for real.
+  place.folder.reset(::openat(dir->fd.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!place.folder) return std::unexpected(io_errno(errno, "opening the folder of " + std::string(name)));
+  for (const std::string& folder : folders) place.parent += place.parent.empty() ? folder : "/" + folder;
+  place.name = parts->back();
+  struct stat st {};
+  if (::fstatat(place.folder.get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (auto taken = take_name(run, place.folder.get(), place.name, name); !taken) return std::unexpected(taken.error());
+  }
+  return place;
+}
+
+// On paper, the target of a link in `folder` (below the root) stays below the root: relative, and
+// never climbing above it. Links met on the way are judged by drop_links_leaving once all are made.
+bool stays_below(std::string_view folder, std::string_view target) {
+  if (target.empty() || target.front() == '/' || target.find('\0') != std::string_view::npos) return false;
+  std::int64_t depth = folder.empty() ? 0 : static_cast<std::int64_t>(split_path(folder).size());
+  for (const std::string& part : split_path(target)) {
+    if (part == "..") {
+      if (--depth < 0) return false;
+    } else if (!part.empty() && part != ".") {
+      ++depth;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void skip(Extraction& run, std::string_view name, std::string_view reason) {
@@ -69,7 +146,7 @@ bool through_link(int root_fd, const std::vector<std::string>& parts) {
 
 Result<void> add_dir(Extraction& run, std::string_view name) {
   if (auto counted = count_entry(run); !counted) return counted;
-  const auto parts = check_entry_path(name, run.max_depth);
+  const auto parts = check_entry_path(name, run.max_depth, run.exact_names);
   if (!parts) {
     skip(run, name, parts.error());
     return {};
@@ -85,39 +162,19 @@ Result<void> add_dir(Extraction& run, std::string_view name) {
 }
 
 Result<void> write_file(Extraction& run, std::string_view name, std::optional<std::uint64_t> declared,
-                        const ByteReader& reader) {
+                        const ByteReader& reader, std::optional<unsigned> mode) {
   if (auto counted = count_entry(run); !counted) return counted;
-  const auto parts = check_entry_path(name, run.max_depth);
-  if (!parts) {
-    skip(run, name, parts.error());
-    return discard(reader);
-  }
-  const std::vector<std::string> folders(parts->begin(), parts->end() - 1);
-  if (through_link(run.root_fd, folders)) {
-    skip(run, name, "through a link");
-    return discard(reader);
-  }
-  auto dir = detail::open_dirs_beneath(run.root_fd, folders, true);
-  if (!dir) return std::unexpected(dir.error());
-  if (dir->through_link) {
-    skip(run, name, "through a link");
-    return discard(reader);
-  }
-  // O_PATH descriptors can't be written below; reopen the folder for real.
-  posix::UniqueFd folder(::openat(dir->fd.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!folder) return std::unexpected(io_errno(errno, "opening the folder of " + std::string(name)));
-
-  std::string file_name = parts->back();
-  struct stat st {};
-  if (::fstatat(folder.get(), file_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-    file_name = free_name_at(folder.get(), file_name);
-  }
+  auto place = open_place(run, name);
+  if (!place) return std::unexpected(place.error());
+  if (!*place) return discard(reader);
+  const int folder = (*place)->folder.get();
+  std::string& file_name = (*place)->name;
   posix::UniqueFd file;
   for (;;) {
-    file.reset(detail::open_beneath(folder.get(), file_name, O_WRONLY | O_CREAT | O_EXCL, 0666));
+    file.reset(detail::open_beneath(folder, file_name, O_WRONLY | O_CREAT | O_EXCL, 0666));
     if (file) break;
     if (errno != EEXIST) return std::unexpected(io_errno(errno, "creating " + std::string(name)));
-    file_name = free_name_at(folder.get(), file_name);  // taken meanwhile
+    if (auto taken = take_name(run, folder, file_name, name); !taken) return taken;  // taken meanwhile
   }
 
   const std::uint64_t cap = declared && *declared <= std::numeric_limits<std::uint64_t>::max() - kSizeSlack
@@ -138,12 +195,62 @@ Result<void> write_file(Extraction& run, std::string_view name, std::optional<st
     if (auto wrote = write_all(file.get(), buffer.data(), *n, name); !wrote) return wrote;
     if (run.stopped()) return std::unexpected(error_of(ErrorKind::cancelled));
   }
+  // fchmod, unlike the creation mode, is not narrowed by the umask.
+  if (mode && ::fchmod(file.get(), *mode) != 0) return std::unexpected(io_errno(errno, "writing " + std::string(name)));
   if (::close(file.get()) != 0) {
     const int error = errno;
     static_cast<void>(file.release());
     return std::unexpected(io_errno(error, "writing " + std::string(name)));
   }
   static_cast<void>(file.release());
+  return {};
+}
+
+Result<void> add_link(Extraction& run, std::string_view name, std::string_view target) {
+  if (auto counted = count_entry(run); !counted) return counted;
+  auto place = open_place(run, name);
+  if (!place) return std::unexpected(place.error());
+  if (!*place) return {};
+  if (!stays_below((*place)->parent, target)) {
+    skip(run, name, "link leaving the folder");
+    return {};
+  }
+  const int folder = (*place)->folder.get();
+  std::string& link_name = (*place)->name;
+  const std::string to(target);
+  while (::symlinkat(to.c_str(), folder, link_name.c_str()) != 0) {
+    if (errno != EEXIST) return std::unexpected(io_errno(errno, "creating " + std::string(name)));
+    if (auto taken = take_name(run, folder, link_name, name); !taken) return taken;
+  }
+  std::string path = (*place)->parent;
+  path += path.empty() ? link_name : "/" + link_name;
+  run.links.push_back(std::move(path));
+  return {};
+}
+
+Result<void> drop_links_leaving(Extraction& run) {
+  // Dropping one link can leave another that pointed through it with nothing: again until none.
+  for (bool dropped = true; dropped;) {
+    dropped = false;
+    for (auto it = run.links.begin(); it != run.links.end();) {
+      const int error = detail::resolve_beneath(run.root_fd, *it);
+      if (error == 0) {
+        ++it;
+        continue;
+      }
+      const auto slash = it->rfind('/');
+      const std::vector<std::string> folders =
+          slash == std::string::npos ? std::vector<std::string>{} : split_path(it->substr(0, slash));
+      auto dir = detail::open_dirs_beneath(run.root_fd, folders, false);
+      if (!dir) return std::unexpected(dir.error());
+      if (dir->through_link || ::unlinkat(dir->fd.get(), it->c_str() + (slash == std::string::npos ? 0 : slash + 1), 0) != 0) {
+        return std::unexpected(io_errno(dir->through_link ? ELOOP : errno, "removing the link " + *it));
+      }
+      skip(run, *it, error == ENOENT || error == ENOTDIR ? "link to nothing" : "link leaving the folder");
+      it = run.links.erase(it);
+      dropped = true;
+    }
+  }
   return {};
 }
 

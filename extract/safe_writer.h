@@ -21,10 +21,20 @@ void skip(Extraction& run, std::string_view name, std::string_view reason);
 // A folder entry. TooManyEntries, Cancelled or Io end the run; a refused name is only skipped.
 [[nodiscard]] Result<void> add_dir(Extraction& run, std::string_view name);
 
-// A file entry with its declared size when the format gives one. Besides add_dir's errors:
-// TooLarge past the run's limit, Damaged when the entry outgrows its declared size by more than
-// 1 MiB, and the reader's own errors. The bytes that cross a limit are never written.
+// A file entry with its declared size when the format gives one, and the permission bits to give
+// it exactly (none: 0666 less the umask). Besides add_dir's errors: TooLarge past the run's limit,
+// Damaged when the entry outgrows its declared size by more than 1 MiB, and the reader's own
+// errors. The bytes that cross a limit are never written.
 [[nodiscard]] Result<void> write_file(Extraction& run, std::string_view name, std::optional<std::uint64_t> declared,
-                                      const ByteReader& reader);
+                                      const ByteReader& reader, std::optional<unsigned> mode = std::nullopt);
+
+// A link entry, for runs that keep a program's links (users' archives never get any). The link is
+// made but nothing of the run goes through it; an absolute target, or one that climbs above the
+// root on paper, is skipped as "link leaving the folder". Errors as add_dir's.
+[[nodiscard]] Result<void> add_link(Extraction& run, std::string_view name, std::string_view target);
+// After the last entry: removes each link add_link made whose target, resolved below the root with
+// every link on the way, leaves the root ("link leaving the folder") or is not there ("link to
+// nothing"). Io when a link can't be removed.
+[[nodiscard]] Result<void> drop_links_leaving(Extraction& run);
 
 }  // namespace extract::safe

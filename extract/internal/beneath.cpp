@@ -22,6 +22,19 @@ int open_beneath(int dir_fd, const std::string& name, int flags, unsigned mode) 
   return static_cast<int>(fd);
 }
 
+int resolve_beneath(int root_fd, const std::string& path) {
+  open_how how{};
+  how.flags = static_cast<std::uint64_t>(O_PATH | O_CLOEXEC);
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  long fd = 0;
+  do {
+    fd = ::syscall(SYS_openat2, root_fd, path.c_str(), &how, sizeof how);
+  } while (fd < 0 && (errno == EINTR || errno == EAGAIN));
+  if (fd < 0) return errno;
+  ::close(static_cast<int>(fd));
+  return 0;
+}
+
 Result<OpenedDir> open_dirs_beneath(int root_fd, const std::vector<std::string>& parts, bool create) {
   posix::UniqueFd current(::fcntl(root_fd, F_DUPFD_CLOEXEC, 0));
   if (!current) return std::unexpected(io_errno(errno, "opening the extraction folder"));

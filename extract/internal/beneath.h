@@ -21,5 +21,8 @@ struct OpenedDir {
 [[nodiscard]] Result<OpenedDir> open_dirs_beneath(int root_fd, const std::vector<std::string>& parts, bool create);
 // A folder or file name below `dir_fd` opened with the same rules.
 [[nodiscard]] int open_beneath(int dir_fd, const std::string& name, int flags, unsigned mode = 0);
+// Resolves `path` below `root_fd` following its links as any program would, but refusing to leave
+// the root: 0 when it resolves to something there, else the errno (EXDEV when it would leave).
+[[nodiscard]] int resolve_beneath(int root_fd, const std::string& path);
 
 }  // namespace extract::detail

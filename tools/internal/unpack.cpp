@@ -4,16 +4,21 @@
 #include <archive_entry.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
+#include <limits>
 #include <memory>
+
+#include "core/unique_fd.h"
+#include "extract/safe_writer.h"
 
 namespace tools_unpack {
 namespace {
 
 namespace fs = std::filesystem;
 using tools_update::ToolUpdateError;
+
+constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
 
 struct ArchiveCloser {
   void operator()(archive* a) const { archive_read_free(a); }
@@ -24,45 +29,10 @@ ToolUpdateError archive_error(archive* a) {
   return ToolUpdateError::bad_release(text ? text : "the archive can't be read");
 }
 
-ToolUpdateError disk_error(const fs::path& path, int error) {
-  return ToolUpdateError::disk(path.string() + ": " + std::error_code(error, std::system_category()).message());
-}
-
-std::expected<void, ToolUpdateError> write_entry(archive* a, const fs::path& target, mode_t mode) {
-  std::error_code ec;
-  fs::create_directories(target.parent_path(), ec);
-  if (ec) return std::unexpected(ToolUpdateError::disk(target.parent_path().string() + ": " + ec.message()));
-  // A later entry of the same name replaces an earlier one; never through a link.
-  if (::unlink(target.c_str()) != 0 && errno != ENOENT) return std::unexpected(disk_error(target, errno));
-  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-  if (fd < 0) return std::unexpected(disk_error(target, errno));
-  const void* block = nullptr;
-  size_t size = 0;
-  la_int64_t offset = 0;
-  for (;;) {
-    const int rc = archive_read_data_block(a, &block, &size, &offset);
-    if (rc == ARCHIVE_EOF) break;
-    if (rc < ARCHIVE_WARN) {
-      auto error = ToolUpdateError::disk(target.string() + ": " + (archive_error_string(a) ? archive_error_string(a) : "read error"));
-      ::close(fd);
-      return std::unexpected(error);
-    }
-    const auto* bytes = static_cast<const char*>(block);
-    size_t done = 0;
-    while (done < size) {
-      const ssize_t n = ::pwrite(fd, bytes + done, size - done, offset + static_cast<off_t>(done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        const int error = errno;
-        ::close(fd);
-        return std::unexpected(disk_error(target, error));
-      }
-      done += static_cast<size_t>(n);
-    }
-  }
-  ::fchmod(fd, mode);  // not narrowed by the umask
-  if (::close(fd) != 0) return std::unexpected(disk_error(target, errno));
-  return {};
+ToolUpdateError from_extract(const extract::ExtractError& error) {
+  if (error.kind == extract::ErrorKind::io) return ToolUpdateError::disk(error.detail + ": " + error.code.message());
+  if (error.kind == extract::ErrorKind::damaged) return ToolUpdateError::bad_release(error.detail);
+  return ToolUpdateError::bad_release(std::string(extract::kind_name(error.kind)));
 }
 
 }  // namespace
@@ -104,6 +74,33 @@ std::expected<void, ToolUpdateError> unpack(const Source& source, const fs::path
   }
   if (rc != ARCHIVE_OK) return std::unexpected(archive_error(a.get()));
 
+  std::error_code ec;
+  fs::create_directories(destination, ec);
+  if (ec) return std::unexpected(ToolUpdateError::disk(destination.string() + ": " + ec.message()));
+  const posix::UniqueFd root(::open(destination.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!root) {
+    return std::unexpected(
+        ToolUpdateError::disk(destination.string() + ": " + std::error_code(errno, std::system_category()).message()));
+  }
+  // A verified release: its size is known and trusted, so only the way entries take is guarded.
+  extract::Extraction run{.root = destination,
+                          .root_fd = root.get(),
+                          .limit = kNoLimit,
+                          .max_entries = kNoLimit,
+                          .max_depth = kNoLimit,
+                          .exact_names = true,
+                          .replace_taken = true};
+  const extract::ByteReader data = [&](char* buffer, std::size_t size) -> extract::Result<std::size_t> {
+    for (;;) {
+      const la_ssize_t n = archive_read_data(a.get(), buffer, size);
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (n != ARCHIVE_RETRY) {
+        const char* text = archive_error_string(a.get());
+        return std::unexpected(extract::damaged(text ? text : "the archive can't be read"));
+      }
+    }
+  };
+
   for (;;) {
     archive_entry* entry = nullptr;
     rc = archive_read_next_header(a.get(), &entry);
@@ -117,32 +114,34 @@ std::expected<void, ToolUpdateError> unpack(const Source& source, const fs::path
       if (unsafe_fails) return std::unexpected(ToolUpdateError::bad_release("unsafe name in the archive"));
       continue;
     }
-    const bool folder = name.ends_with('/') || name.ends_with('\\') || archive_entry_filetype(entry) == AE_IFDIR;
     const auto placed = place(*relative);
     if (!placed) continue;
-    const fs::path target = destination / *placed;
-    if (folder) {
-      std::error_code ec;
-      fs::create_directories(target, ec);
-      if (ec) return std::unexpected(ToolUpdateError::disk(target.string() + ": " + ec.message()));
-      continue;
-    }
-    if (archive_entry_filetype(entry) == AE_IFLNK) {
-      // Only links that stay inside the archive's own tree.
+    const std::string target = placed->generic_string();
+    const auto type = archive_entry_filetype(entry);
+    const std::size_t skipped = run.skipped.size();
+    extract::Result<void> written;
+    if (name.ends_with('/') || name.ends_with('\\') || type == AE_IFDIR) {
+      written = extract::safe::add_dir(run, target);
+    } else if (type == AE_IFLNK) {
       const char* to = archive_entry_symlink(entry);
-      if (!to || *to == '/' || !safe_entry_path((relative->parent_path() / to).generic_string())) continue;
-      std::error_code ec;
-      fs::create_directories(target.parent_path(), ec);
-      fs::remove(target, ec);
-      fs::create_symlink(to, target, ec);
-      if (ec) return std::unexpected(ToolUpdateError::disk(target.string() + ": " + ec.message()));
+      if (!to) continue;
+      if (auto linked = extract::safe::add_link(run, target, to); !linked) return std::unexpected(from_extract(linked.error()));
       continue;
+    } else if (archive_entry_hardlink(entry) || type != AE_IFREG) {
+      continue;
+    } else {
+      mode_t mode = archive_entry_perm(entry) & 0755;
+      if ((mode & 0400) == 0) mode = 0644;
+      const std::optional<std::uint64_t> declared =
+          archive_entry_size_is_set(entry) ? std::optional<std::uint64_t>(archive_entry_size(entry)) : std::nullopt;
+      written = extract::safe::write_file(run, target, declared, data, mode);
     }
-    if (archive_entry_hardlink(entry) || archive_entry_filetype(entry) != AE_IFREG) continue;
-    mode_t mode = archive_entry_perm(entry) & 0755;
-    if ((mode & 0400) == 0) mode = 0644;
-    if (auto written = write_entry(a.get(), target, mode); !written) return written;
+    if (!written) return std::unexpected(from_extract(written.error()));
+    if (unsafe_fails && run.skipped.size() > skipped) {
+      return std::unexpected(ToolUpdateError::bad_release("unsafe name in the archive"));
+    }
   }
+  if (auto checked = extract::safe::drop_links_leaving(run); !checked) return std::unexpected(from_extract(checked.error()));
   return {};
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Unpacking a verified release archive (zip, tar.xz...) with libarchive into a folder. Entry names
-// are made safe first: no root, no "..", no NUL; files are written fresh (O_EXCL|O_NOFOLLOW) with
-// the archive's permission bits minus group and other write; links are made only when they point
-// inside the archive.
+// are made safe first: no root, no "..", no NUL. Everything is written through the extraction's
+// safety layer, which never follows a link: files are written fresh with the archive's permission
+// bits minus group and other write, and links are made only when, resolved with every link on the
+// way, they stay inside the folder.
 
 #include "tools/update/update_error.h"
 
@@ -22,8 +23,10 @@ struct Source {
   std::filesystem::path file{};      // ...on disk when `bytes` is empty
 };
 
-// `unsafe_fails`: an entry without a safe name fails with BadRelease "unsafe name in the archive";
-// otherwise it is skipped. Archive errors are BadRelease with libarchive's text; file errors Disk.
+// `unsafe_fails`: a file or folder without a safe name, or one whose way goes through a link of the
+// archive, fails with BadRelease "unsafe name in the archive"; otherwise it is skipped (links that
+// would leave the folder are always only skipped). Archive errors are BadRelease with libarchive's
+// text; file errors Disk. A later entry of a name replaces an earlier one.
 std::expected<void, tools_update::ToolUpdateError> unpack(const Source& source,
                                                           const std::filesystem::path& destination,
                                                           const Placement& place, bool unsafe_fails);

@@ -168,16 +168,47 @@ TEST_F(FakeReleases, YtDlpRefusesWhatDoesNotCheckOutAndLeavesTheInstalledCopy) {
        "the downloaded program doesn't match its signed checksum"},
       {"escaping entry", {.tag = "2025.02.01", .archive = ytdlp_zip("2025.02.01", {{"../../escaped", "x"}})},
        "unexpected release data: unsafe name in the archive"},
+      // Each link stays inside on paper; followed one after the other they lead two levels up.
+      {"entry through a chain of links",
+       {.tag = "2025.02.01",
+        .archive = ytdlp_zip("2025.02.01", {{"_internal/a/b/c/", "", 0755, true},
+                                            {"_internal/a/b/c/up", "", 0, false, "../.."},
+                                            {"_internal/a/b/c/up/up2", "", 0, false, "../../.."},
+                                            {"_internal/a/b/c/up/up2/up3", "", 0, false, ".."},
+                                            {"_internal/a/b/c/up/up2/up3/escaped", "x"}})},
+       "unexpected release data: unsafe name in the archive"},
       {"tag with a slash", {.tag = "2026.1/x", .archive = next}, "unexpected release data: version \"2026.1/x\""},
   };
   for (const auto& c : cases) {
     publish_ytdlp(c.release);
     const auto got = install_ytdlp();
+    EXPECT_FALSE(fs::exists(tools() / "escaped")) << c.name;
     ASSERT_FALSE(got) << c.name;
     EXPECT_EQ(tools_update::describe_error(got.error()), c.want) << c.name;
     EXPECT_EQ(tools::installed_ytdlp(tools()), *first) << c.name;
     EXPECT_EQ(left_in("yt-dlp"), (std::vector<std::string>{"2025.01.15", "current.json"})) << c.name;
-    EXPECT_FALSE(fs::exists(tools() / "escaped")) << c.name;
+  }
+}
+
+TEST_F(FakeReleases, YtDlpKeepsOnlyTheLinksThatStayInItsFolder) {
+  const auto archive = ytdlp_zip("2025.01.15", {{"_internal/lib/", "", 0755, true},
+                                                {"_internal/lib/libx.so", "library"},
+                                                {"_internal/libx.so", "", 0, false, "lib/libx.so"},
+                                                {"_internal/a/b/c/up", "", 0, false, "../.."},
+                                                // Inside on paper, but "up" already climbed two levels.
+                                                {"_internal/out", "", 0, false, "a/b/c/up/../../.."},
+                                                {"_internal/root", "", 0, false, "/"},
+                                                {"_internal/gone", "", 0, false, "lib/missing.so"}});
+  publish_ytdlp({.tag = "2025.01.15", .archive = archive});
+  const auto installed = install_ytdlp();
+  ASSERT_TRUE(installed) << tools_update::describe_error(installed.error());
+  EXPECT_EQ(run_program(installed->exe), "2025.01.15\n");
+  const fs::path internal = installed->exe.parent_path() / "_internal";
+  EXPECT_EQ(fs::read_symlink(internal / "libx.so"), "lib/libx.so");
+  EXPECT_EQ(fixture::read_text_file(internal / "libx.so"), "library");
+  EXPECT_EQ(fs::canonical(internal / "a" / "b" / "c" / "up"), fs::canonical(internal / "a"));
+  for (const char* dropped : {"out", "root", "gone"}) {
+    EXPECT_FALSE(fs::exists(fs::symlink_status(internal / dropped))) << dropped;
   }
 }
 

@@ -31,11 +31,13 @@ std::string make_archive(const std::string& format, const std::vector<ArchiveEnt
   for (const auto& e : entries) {
     archive_entry* entry = archive_entry_new();
     archive_entry_set_pathname(entry, e.name.c_str());
-    archive_entry_set_filetype(entry, e.folder ? AE_IFDIR : AE_IFREG);
-    archive_entry_set_perm(entry, e.folder ? 0755 : e.mode);
-    archive_entry_set_size(entry, e.folder ? 0 : static_cast<la_int64_t>(e.content.size()));
+    const bool data = !e.folder && e.link.empty();
+    archive_entry_set_filetype(entry, e.folder ? AE_IFDIR : !e.link.empty() ? AE_IFLNK : AE_IFREG);
+    archive_entry_set_perm(entry, e.folder || !e.link.empty() ? 0755 : e.mode);
+    archive_entry_set_size(entry, data ? static_cast<la_int64_t>(e.content.size()) : 0);
+    if (!e.link.empty()) archive_entry_set_symlink(entry, e.link.c_str());
     archive_write_header(a, entry);
-    if (!e.folder) archive_write_data(a, e.content.data(), e.content.size());
+    if (data) archive_write_data(a, e.content.data(), e.content.size());
     archive_entry_free(entry);
   }
   archive_write_close(a);

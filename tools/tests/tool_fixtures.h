@@ -17,6 +17,7 @@ struct ArchiveEntry {
   std::string content;
   int mode = 0644;
   bool folder = false;
+  std::string link{};  // not empty: a link to this target
 };
 // "zip" or "tar.xz".
 [[nodiscard]] std::string make_archive(const std::string& format, const std::vector<ArchiveEntry>& entries);
