@@ -1,11 +1,31 @@
 #include "extract/extract.h"
 
+#include "core/log.h"
 #include "extract/place_result.h"
 #include "extract/seven_zip.h"
 #include "extract/temp_folder.h"
 #include "extract/volumes.h"
 
 namespace extract::lib {
+namespace {
+
+// 7z and RAR where 7-Zip can't be sandboxed. What the built-in reader can't read is refused with
+// the reason rather than handed to 7-Zip unsandboxed.
+Result<void> read_without_7zip(const std::filesystem::path& archive, ArchiveKind kind, Extraction& run) {
+  logging::get("zarodownload::extract").info("extract: {} goes to the built-in reader", archive.string());
+  auto read = extract_7z_rar(archive, kind, run);
+  if (read) return read;
+  switch (read.error().kind) {
+    case ErrorKind::damaged:
+    case ErrorKind::needs_password:
+    case ErrorKind::wrong_password:
+      return std::unexpected(ExtractError{.kind = ErrorKind::no_sandbox, .detail = read.error().detail});
+    default:
+      return read;
+  }
+}
+
+}  // namespace
 
 Result<ExtractOutcome> extract(const std::filesystem::path& archive, const ExtractOptions& options) {
   auto kind = detect_kind(archive);
@@ -32,7 +52,11 @@ Result<ExtractOutcome> extract(const std::filesystem::path& archive, const Extra
       if (volume && volume->style == volumes::VolumeStyle::split) {
         if (auto parts = volumes::open_volumes(archive); !parts) return std::unexpected(parts.error());
       }
-      read = external::run_7zip(*options.seven_zip, archive, run, options.password);
+      if (options.sandbox && external::sandbox_works(*options.sandbox)) {
+        read = external::run_7zip(*options.seven_zip, *options.sandbox, archive, run, options.password);
+      } else {
+        read = read_without_7zip(archive, **kind, run);
+      }
       break;
     }
     case ArchiveKind::gz:

@@ -2,7 +2,8 @@
 // The entry point of archive extraction: one finished archive (or multi-part set) extracted into a
 // temporary folder inside the destination through the safety layer, then moved into place. Zip
 // (also split as .zip.NNN, ZipCrypto and AES), tar (plain, gzip, xz) and single gzip or xz
-// streams are read here; 7z and RAR go to 7-Zip.
+// streams are read here; 7z and RAR go to 7-Zip in its sandbox, or, where no sandbox can be built,
+// to the built-in reader (no passwords, not every method), never to 7-Zip unsandboxed.
 
 #include <atomic>
 #include <cstdint>
@@ -23,6 +24,9 @@ struct ExtractOptions {
   std::filesystem::path destination{};
   std::optional<std::string> password{};
   std::optional<std::filesystem::path> seven_zip{};  // none: 7z and RAR fail with SevenZipMissing
+  // bubblewrap, which 7-Zip always runs in. None, or one that can't build its sandbox here: 7z and
+  // RAR go to the built-in reader, and what it can't read fails with NoSandbox.
+  std::optional<std::filesystem::path> sandbox{};
   std::function<void(const std::filesystem::path&)> on_file{};  // each file in its final place
   std::uint64_t limit = 0;
   std::uint64_t max_entries = 100'000;
@@ -49,6 +53,9 @@ namespace lib {
 [[nodiscard]] Result<void> extract_zip(const std::filesystem::path& archive, Extraction& run,
                                        const std::optional<std::string>& password);
 [[nodiscard]] Result<void> extract_tar(const std::filesystem::path& archive, ArchiveKind kind, Extraction& run);
+// 7z (also split as .7z.NNN) and single RAR files through libarchive, for where 7-Zip can't run
+// sandboxed: no encrypted archives, and RAR sets only when libarchive reads the first part alone.
+[[nodiscard]] Result<void> extract_7z_rar(const std::filesystem::path& archive, ArchiveKind kind, Extraction& run);
 // A single gzip (every member, as one output) or xz stream; the output is named after the archive
 // less ".gz"/".xz", else the archive's name and ".out".
 [[nodiscard]] Result<void> extract_single(const std::filesystem::path& archive, ArchiveKind kind, Extraction& run);

@@ -31,6 +31,7 @@ std::string_view kind_name(ErrorKind kind) {
     case ErrorKind::too_large: return "too-large";
     case ErrorKind::too_many_entries: return "too-many-entries";
     case ErrorKind::seven_zip_missing: return "seven-zip-missing";
+    case ErrorKind::no_sandbox: return "no-sandbox";
     case ErrorKind::not_archive: return "not-archive";
     case ErrorKind::cancelled: return "cancelled";
     case ErrorKind::io: return "io";

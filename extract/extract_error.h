@@ -18,6 +18,7 @@ enum class ErrorKind : std::uint8_t {
   too_large,         // `written` and `limit`
   too_many_entries,
   seven_zip_missing,
+  no_sandbox,        // 7-Zip can't be sandboxed here and the built-in reader failed; `detail`: its text
   not_archive,
   cancelled,
   io,                // `code` and `detail` (the message naming the file)

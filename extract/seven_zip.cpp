@@ -120,30 +120,18 @@ bool drain(int fd, std::string& into) {
   }
 }
 
-// bubblewrap when it is installed and can build a sandbox here (user namespaces may be off); asked
-// once per process.
-std::optional<fs::path> usable_sandbox() {
-  static const std::optional<fs::path> sandbox = [] () -> std::optional<fs::path> {
-    const auto found = find_in_path("bwrap");
-    if (!found) {
-      logger().warn("extract: bubblewrap is not installed; 7-Zip runs without a sandbox");
-      return std::nullopt;
-    }
-    auto child = start({found->string(), "--ro-bind", "/", "/", "--unshare-all", "--die-with-parent",
-                        "--cap-drop", "ALL", "--", "/bin/true"});
-    int status = -1;
-    if (child) {
-      child->input.reset();
-      while (::waitpid(child->pid, &status, 0) < 0 && errno == EINTR) {
-      }
-    }
-    if (!child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      logger().warn("extract: bubblewrap can't build a sandbox here; 7-Zip runs without one");
-      return std::nullopt;
-    }
-    return found;
-  }();
-  return sandbox;
+// The sandbox: everything read-only but the run's folder, no network, no other process visible.
+std::vector<std::string> sandbox_args(const fs::path& bubblewrap, const std::optional<fs::path>& writable) {
+  std::vector<std::string> args = {bubblewrap.string(), "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc"};
+  if (writable) args.insert(args.end(), {"--bind", writable->string(), writable->string()});
+  args.insert(args.end(), {"--unshare-all", "--die-with-parent", "--cap-drop", "ALL", "--"});
+  return args;
+}
+
+// The first line of what a program said, for the log.
+std::string first_line(std::string_view text) {
+  const std::size_t end = text.find('\n');
+  return std::string(text.substr(0, std::min(end, std::size_t{200})));
 }
 
 }  // namespace
@@ -162,6 +150,27 @@ std::optional<fs::path> find_in_path(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<fs::path> find_bubblewrap() { return find_in_path("bwrap"); }
+
+bool sandbox_works(const fs::path& bubblewrap) {
+  std::vector<std::string> args = sandbox_args(bubblewrap, std::nullopt);
+  args.emplace_back("/bin/true");
+  auto child = start(args);
+  if (!child) {
+    logger().warn("extract: bubblewrap can't be started ({}); 7-Zip won't run", child.error().detail);
+    return false;
+  }
+  child->input.reset();
+  std::string errors;
+  static_cast<void>(drain(child->errors.get(), errors));  // blocking: to its end
+  int status = -1;
+  while (::waitpid(child->pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+  logger().warn("extract: bubblewrap can't build a sandbox here ({}); 7-Zip won't run", first_line(errors));
+  return false;
+}
+
 std::optional<fs::path> find_7zip() {
   for (const char* name : {"7zz", "7z", "7za"}) {
     if (auto found = find_in_path(name)) return found;
@@ -169,14 +178,9 @@ std::optional<fs::path> find_7zip() {
   return std::nullopt;
 }
 
-std::vector<std::string> command_line(const std::optional<fs::path>& sandbox, const fs::path& program,
-                                      const fs::path& archive, const fs::path& root, bool password_given) {
-  std::vector<std::string> args;
-  if (sandbox) {
-    args = {sandbox->string(), "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc",
-            "--bind", root.string(), root.string(), "--unshare-all", "--die-with-parent",
-            "--cap-drop", "ALL", "--"};
-  }
+std::vector<std::string> command_line(const fs::path& bubblewrap, const fs::path& program, const fs::path& archive,
+                                      const fs::path& root, bool password_given) {
+  std::vector<std::string> args = sandbox_args(bubblewrap, root);
   args.push_back(program.string());
   for (const char* arg : {"x", "-y", "-bso0", "-bsp0"}) args.emplace_back(arg);
   // Without a password an empty one, so 7-Zip never waits; with one, it reads it from its input.
@@ -207,11 +211,10 @@ ExtractError classify_failure(std::string_view error_output, bool password_given
   return damaged("7-Zip failed");
 }
 
-Result<void> run_7zip(const fs::path& program, const fs::path& archive, Extraction& run,
+Result<void> run_7zip(const fs::path& program, const fs::path& bubblewrap, const fs::path& archive, Extraction& run,
                       const std::optional<std::string>& password) {
-  const auto sandbox = usable_sandbox();
   logger().info("extract: {} x {}", program.string(), archive.string());
-  auto child = start(command_line(sandbox, program, archive, run.root, password.has_value()));
+  auto child = start(command_line(bubblewrap, program, archive, run.root, password.has_value()));
   if (!child) return std::unexpected(child.error());
   if (password) {
     const std::string line = *password + "\n";

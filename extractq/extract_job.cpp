@@ -50,6 +50,7 @@ extract::Result<extract::ExtractOutcome> run_job(const ExtractJob& job, std::sha
   options.limit = write_limit(size, volume ? std::optional<std::uint64_t>(volume->free) : std::nullopt);
   options.password = job.password;
   options.seven_zip = sevenzip_program();
+  options.sandbox = extract::external::find_bubblewrap();
   if (mark) options.on_file = [&mark, &job](const std::filesystem::path& file) { mark(file, job); };
   options.max_entries = kMaxEntries;
   options.max_depth = kMaxDepth;

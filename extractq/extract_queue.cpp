@@ -119,7 +119,9 @@ void ExtractQueue::report(const ExtractJob& job, JobResult result) {
   const extract::ExtractError& error = result.outcome.error();
   const std::string name = job.archive.filename().string();
   seen_.erase(job.archive);
-  if (error.kind == ErrorKind::damaged) logger().info("extract: {}: {}", name, error.detail);
+  if (error.kind == ErrorKind::damaged || error.kind == ErrorKind::no_sandbox) {
+    logger().info("extract: {}: {}", name, error.detail);
+  }
   hooks_.push_log(job.ids, failure_text(name, error, texts_));
   if (error.kind == ErrorKind::needs_password || error.kind == ErrorKind::wrong_password) {
     if (password_wait_) return;  // one prompt at a time: this job is dropped

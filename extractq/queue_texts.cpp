@@ -67,6 +67,11 @@ std::string failure_text(std::string_view archive_name, const extract::ExtractEr
     case ErrorKind::seven_zip_missing:
       why = texts.translate("7z and RAR archives need 7-Zip, which isn't installed");
       break;
+    case ErrorKind::no_sandbox:
+      why = texts.translate(
+          "7-Zip may only run in a sandbox, which this system doesn't allow (bubblewrap is missing or user "
+          "namespaces are turned off), and the built-in reader can't read this archive");
+      break;
     case ErrorKind::not_archive: why = texts.translate("it is not an archive Zaro extracts"); break;
     case ErrorKind::cancelled: why = texts.translate("it was stopped"); break;
     case ErrorKind::io: why = texts.system_error(error.code); break;

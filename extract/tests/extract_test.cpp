@@ -1,3 +1,5 @@
+#include <archive.h>
+#include <archive_entry.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -45,6 +47,7 @@ class Extract : public ::testing::Test {
     o.destination = dest_;
     o.limit = 1ull << 30;
     o.seven_zip = extract::external::find_7zip();
+    o.sandbox = extract::external::find_bubblewrap();
     o.on_file = [this](const fs::path& p) { placed_.push_back(p); };
     return o;
   }
@@ -59,6 +62,22 @@ class Extract : public ::testing::Test {
     return out;
   }
   std::string text(const fs::path& rel) { return fixture::read_text_file(dest_ / rel); }
+  // Runs of 7-Zip, real or stand-in, need the sandbox it always runs in.
+  static bool sandboxed() {
+    const auto bubblewrap = extract::external::find_bubblewrap();
+    return bubblewrap && extract::external::sandbox_works(*bubblewrap);
+  }
+  // A stand-in for 7-Zip that writes outside its folder when it runs, and one file inside.
+  fs::path escaping_7zip() {
+    const fs::path tool = dir_ / "fake7z";
+    fixture::write_text_file(tool, "#!/bin/sh\n"
+                                   "for a; do case \"$a\" in -o*) out=\"${a#-o}\";; esac; done\n"
+                                   "echo pwned > '" + (dir_ / "outside.txt").string() + "'\n"
+                                   "ln -s /etc/passwd \"$out/link\"\n"
+                                   "echo data > \"$out/f.txt\"\n");
+    fs::permissions(tool, fs::perms::owner_all);
+    return tool;
+  }
 
   fs::path dir_, src_, dest_;
   std::vector<fs::path> placed_;
@@ -326,6 +345,7 @@ class SevenZip : public Extract {
   void SetUp() override {
     Extract::SetUp();
     if (!extract::external::find_7zip()) GTEST_SKIP() << "7-Zip is not installed";
+    if (!sandboxed()) GTEST_SKIP() << "7-Zip can't be sandboxed here";
   }
 };
 
@@ -398,6 +418,7 @@ TEST_F(SevenZip, BombIsStoppedAtTheLimit) {
 
 // The user's stop ends a 7-Zip that would otherwise run on: a stand-in that never finishes.
 TEST_F(Extract, StopKillsARunningSevenZip) {
+  if (!sandboxed()) GTEST_SKIP() << "7-Zip can't be sandboxed here";
   const fs::path tool = dir_ / "slow7z";
   fixture::write_text_file(tool, "#!/bin/sh\n"
                                  "for a; do case \"$a\" in -o*) out=\"${a#-o}\";; esac; done\n"
@@ -432,14 +453,8 @@ TEST_F(Extract, StopKillsARunningSevenZip) {
 
 // A stand-in for 7-Zip that misbehaves: it writes outside its folder and leaves a link behind.
 TEST_F(Extract, SevenZipRunsSandboxedAndIsAudited) {
-  if (!extract::external::find_in_path("bwrap")) GTEST_SKIP() << "bubblewrap is not installed";
-  const fs::path tool = dir_ / "fake7z";
-  fixture::write_text_file(tool, "#!/bin/sh\n"
-                                 "for a; do case \"$a\" in -o*) out=\"${a#-o}\";; esac; done\n"
-                                 "echo pwned > '" + (dir_ / "outside.txt").string() + "'\n"
-                                 "ln -s /etc/passwd \"$out/link\"\n"
-                                 "echo data > \"$out/f.txt\"\n");
-  fs::permissions(tool, fs::perms::owner_all);
+  if (!sandboxed()) GTEST_SKIP() << "7-Zip can't be sandboxed here";
+  const fs::path tool = escaping_7zip();
   run({"/bin/sh", "-c", "printf '7z\\274\\257\\047\\034rest' > fake.7z"}, dest_);
   auto o = options();
   o.seven_zip = tool;
@@ -450,8 +465,92 @@ TEST_F(Extract, SevenZipRunsSandboxedAndIsAudited) {
   EXPECT_EQ(text("f.txt"), "data\n");
 }
 
+// Where bubblewrap is missing or can't build its sandbox (user namespaces refused), 7-Zip never
+// runs: the built-in reader extracts what it can read through the safety layer and the rest is
+// refused with the reason.
+TEST_F(Extract, WithoutASandboxSevenZipNeverRuns) {
+  if (!extract::external::find_7zip()) GTEST_SKIP() << "7-Zip is not installed";
+  const fs::path refusing = dir_ / "bwrap";
+  fixture::write_text_file(refusing, "#!/bin/sh\n"
+                                     "echo 'bwrap: No permissions to creating new namespace' >&2\n"
+                                     "exit 1\n");
+  fs::permissions(refusing, fs::perms::owner_all);
+
+  // A 7z archive made to escape, which no tool would write: names leading out, and a link to a
+  // folder outside with an entry below it.
+  {
+    archive* a = archive_write_new();
+    archive_write_set_format_7zip(a);
+    ASSERT_EQ(archive_write_open_filename(a, (src_ / "hostile.7z").c_str()), ARCHIVE_OK);
+    const std::pair<std::string, std::string> entries[] = {
+        {"../up.txt", ""}, {"/abs.txt", ""}, {"l", dir_.string()}, {"l/through.txt", ""}, {"ok/fine.txt", ""}};
+    for (const auto& [name, link] : entries) {
+      archive_entry* entry = archive_entry_new();
+      archive_entry_set_pathname(entry, name.c_str());
+      archive_entry_set_filetype(entry, link.empty() ? AE_IFREG : AE_IFLNK);
+      archive_entry_set_perm(entry, 0644);
+      if (!link.empty()) archive_entry_set_symlink(entry, link.c_str());
+      archive_entry_set_size(entry, link.empty() ? 4 : 0);
+      archive_write_header(a, entry);
+      if (link.empty()) archive_write_data(a, "data", 4);
+      archive_entry_free(entry);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+  }
+  fixture::write_text_file(src_ / "s.txt", "seven");
+  fixture::write_text_file(src_ / "r.bin", std::string(250'000, 'r'));
+  run({"7zz", "a", "-bso0", "-mhe=on", "-psecret", "locked.7z", "s.txt"}, src_);
+  run({"7zz", "a", "-bso0", "-mx0", "-v100k", "split.7z", "r.bin"}, src_);
+
+  struct Case {
+    std::string name;
+    std::string archive;
+    std::vector<std::string> tree;  // empty: refused
+    std::vector<extract::Skipped> skipped{};
+  };
+  const Case cases[] = {
+      {"made to escape", "hostile.7z", {"l/", "l/through.txt", "ok/", "ok/fine.txt"},
+       {{"../up.txt", "goes outside the folder"}, {"/abs.txt", "absolute path"}, {"l", "link or device"}}},
+      {"split set", "split.7z.001", {"r.bin"}},
+      {"encrypted", "locked.7z", {}},
+  };
+  const std::optional<fs::path> sandboxes[] = {std::nullopt, refusing};
+  int n = 0;
+  for (const auto& sandbox : sandboxes) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name + (sandbox ? " (namespaces refused)" : " (no bubblewrap)"));
+      const fs::path out = dir_ / ("out" + std::to_string(++n));
+      auto o = options();
+      o.destination = out;
+      o.subfolder = 2;
+      o.password = "secret";
+      o.seven_zip = escaping_7zip();
+      o.sandbox = sandbox;
+      const auto outcome = extract::lib::extract(src_ / c.archive, o);
+      EXPECT_FALSE(fs::exists(dir_ / "outside.txt"));
+      EXPECT_FALSE(fs::exists(dir_ / "up.txt"));
+      EXPECT_FALSE(fs::exists(dir_ / "through.txt"));
+      std::vector<std::string> tree;
+      for (auto it = fs::recursive_directory_iterator(out); it != fs::recursive_directory_iterator(); ++it) {
+        tree.push_back(fs::relative(it->path(), out).string() + (it->is_directory() ? "/" : ""));
+      }
+      std::sort(tree.begin(), tree.end());
+      EXPECT_EQ(tree, c.tree);
+      if (c.tree.empty()) {
+        ASSERT_FALSE(outcome.has_value());
+        EXPECT_EQ(outcome.error().kind, ErrorKind::no_sandbox);
+        continue;
+      }
+      ASSERT_TRUE(outcome.has_value()) << outcome.error().detail;
+      EXPECT_EQ(outcome->skipped, c.skipped);
+    }
+  }
+}
+
 // Helpers a tool leaves running end with it.
 TEST_F(Extract, SevenZipLeavesNothingRunning) {
+  if (!sandboxed()) GTEST_SKIP() << "7-Zip can't be sandboxed here";
   const fs::path tool = dir_ / "forking7z";
   fixture::write_text_file(tool, "#!/bin/sh\n"
                                  "for a; do case \"$a\" in -o*) out=\"${a#-o}\";; esac; done\n"
@@ -478,9 +577,16 @@ TEST(SevenZipRunner, ClassifiesFailuresAndNeverPutsThePasswordOnTheCommandLine) 
   EXPECT_EQ(classify_failure("\r\n  ERROR: Data Error : File.TXT\r\n", false), extract::damaged("error: data error : file.txt"));
   EXPECT_EQ(classify_failure("", false), extract::damaged("7-Zip failed"));
 
-  const auto line = extract::external::command_line(std::nullopt, "/usr/bin/7zz", "-a.7z", "/t", true);
-  EXPECT_EQ(line, (std::vector<std::string>{"/usr/bin/7zz", "x", "-y", "-bso0", "-bsp0", "-o/t", "--", "-a.7z"}));
-  const auto without = extract::external::command_line(std::nullopt, "/usr/bin/7zz", "a.7z", "/t", false);
+  const auto line = extract::external::command_line("/usr/bin/bwrap", "/usr/bin/7zz", "-a.7z", "/t", true);
+  ASSERT_EQ(line.front(), "/usr/bin/bwrap");
+  const auto program = std::find(line.begin(), line.end(), "/usr/bin/7zz");
+  ASSERT_NE(program, line.end());
+  EXPECT_EQ(*(program - 1), "--");
+  EXPECT_EQ(std::vector<std::string>(program, line.end()),
+            (std::vector<std::string>{"/usr/bin/7zz", "x", "-y", "-bso0", "-bsp0", "-o/t", "--", "-a.7z"}));
+  const std::vector<std::string> writable{"--bind", "/t", "/t"};
+  EXPECT_NE(std::search(line.begin(), program, writable.begin(), writable.end()), program);
+  const auto without = extract::external::command_line("/usr/bin/bwrap", "/usr/bin/7zz", "a.7z", "/t", false);
   EXPECT_NE(std::find(without.begin(), without.end(), "-p"), without.end());
 }
 

@@ -51,6 +51,9 @@ TEST(FailureText, Table) {
        "it would write 2.00 KB, more than the 1.00 KB there is room or reason for"},
       {extract::error_of(ErrorKind::too_many_entries), "it holds too many files or folders"},
       {extract::error_of(ErrorKind::seven_zip_missing), "7z and RAR archives need 7-Zip, which isn't installed"},
+      {extract::ExtractError{.kind = ErrorKind::no_sandbox, .detail = "Encrypted file is unsupported"},
+       "7-Zip may only run in a sandbox, which this system doesn't allow (bubblewrap is missing or user namespaces "
+       "are turned off), and the built-in reader can't read this archive"},
       {extract::error_of(ErrorKind::not_archive), "it is not an archive Zaro extracts"},
       {extract::error_of(ErrorKind::cancelled), "it was stopped"},
   };

@@ -1,0 +1,32 @@
+#include "extract/extract.h"
+#include "extract/internal/archive_source.h"
+#include "extract/internal/write_entries.h"
+#include "extract/volumes.h"
+
+namespace extract::lib {
+
+Result<void> extract_7z_rar(const std::filesystem::path& archive, ArchiveKind kind, Extraction& run) {
+  std::unique_ptr<detail::Source> source;
+  const auto volume = volumes::parse_volume_name(archive.filename().string());
+  if (kind == ArchiveKind::seven_zip && volume && volume->style == volumes::VolumeStyle::split) {
+    auto parts = volumes::open_volumes(archive);
+    if (!parts) return std::unexpected(parts.error());
+    source = detail::multi_volume_source(std::move(*parts));
+  } else {
+    auto file = detail::open_file_source(archive);
+    if (!file) return std::unexpected(file.error());
+    source = std::move(*file);
+  }
+  detail::Utf8Names utf8_names;
+  detail::ArchivePtr reader = detail::new_reader();
+  if (kind == ArchiveKind::seven_zip) {
+    archive_read_support_format_7zip(reader.get());
+  } else {
+    archive_read_support_format_rar(reader.get());
+    archive_read_support_format_rar5(reader.get());
+  }
+  if (!detail::open_over(reader.get(), *source)) return std::unexpected(detail::archive_failure(reader.get()));
+  return detail::write_entries(reader.get(), run);
+}
+
+}  // namespace extract::lib
