@@ -67,12 +67,15 @@ class Extract : public ::testing::Test {
     const auto bubblewrap = extract::external::find_bubblewrap();
     return bubblewrap && extract::external::sandbox_works(*bubblewrap);
   }
-  // A stand-in for 7-Zip that writes outside its folder when it runs, and one file inside.
+  // A stand-in for 7-Zip that writes outside its folder when it runs, links a file from outside
+  // into it, and writes one file inside.
   fs::path escaping_7zip() {
     const fs::path tool = dir_ / "fake7z";
+    fixture::write_text_file(dir_ / "keep.txt", "keep");
     fixture::write_text_file(tool, "#!/bin/sh\n"
                                    "for a; do case \"$a\" in -o*) out=\"${a#-o}\";; esac; done\n"
                                    "echo pwned > '" + (dir_ / "outside.txt").string() + "'\n"
+                                   "ln '" + (dir_ / "keep.txt").string() + "' \"$out/hard\"\n"
                                    "ln -s /etc/passwd \"$out/link\"\n"
                                    "echo data > \"$out/f.txt\"\n");
     fs::permissions(tool, fs::perms::owner_all);
@@ -287,18 +290,54 @@ TEST_F(Extract, TarWithTraversalNamesAndXz) {
   python(R"(
 import tarfile, io
 t = tarfile.open('evil.tar.xz', 'w:xz')
-for name in ('../up.txt', '/root.txt', 'ok/fine.txt'):
-    data = b'payload'
+def add(name, kind=tarfile.REGTYPE, target=''):
+    data = b'payload' if kind == tarfile.REGTYPE else b''
     info = tarfile.TarInfo(name)
+    info.type = kind
+    info.linkname = target
     info.size = len(data)
     t.addfile(info, io.BytesIO(data))
+add('../up.txt')
+add('/root.txt')
+add('ok/fine.txt')
+# A link out of the folder with an entry below it, a hard link to a file outside, a device.
+add('sym', tarfile.SYMTYPE, ')" + dir_.string() + R"(')
+add('sym/through.txt')
+add('hard', tarfile.LNKTYPE, ')" + (dir_ / "src").string() + R"(')
+add('dev', tarfile.CHRTYPE)
 t.close()
 )");
   const auto outcome = extract::lib::extract(dest_ / "evil.tar.xz", options());
   ASSERT_TRUE(outcome.has_value()) << outcome.error().detail;
-  EXPECT_EQ(outcome->skipped.size(), 2u);
-  EXPECT_EQ(tree(dest_ / "evil.tar.xz"), (std::vector<std::string>{"ok/", "ok/fine.txt"}));
+  EXPECT_EQ(outcome->skipped, (std::vector<extract::Skipped>{{"../up.txt", "goes outside the folder"},
+                                                             {"/root.txt", "absolute path"},
+                                                             {"sym", "link or device"},
+                                                             {"hard", "link or device"},
+                                                             {"dev", "link or device"}}));
+  EXPECT_EQ(tree(dest_ / "evil.tar.xz"),
+            (std::vector<std::string>{"evil/", "evil/ok/", "evil/ok/fine.txt", "evil/sym/", "evil/sym/through.txt"}));
   EXPECT_FALSE(fs::exists(dir_ / "up.txt"));
+  EXPECT_FALSE(fs::exists(dir_ / "through.txt"));
+}
+
+// The archive's own name, which a server chooses, names the folder it goes into: dots alone never
+// lead out of the destination.
+TEST_F(Extract, ArchiveNamesOfDotsStayInside) {
+  fixture::write_text_file(src_ / "a.txt", "a");
+  fixture::write_text_file(src_ / "b.txt", "b");
+  run({"zip", "-q", (dest_ / "...zip").string(), "a.txt", "b.txt"}, src_);
+  run({"/bin/sh", "-c", "printf x | gzip > ...gz"}, dest_);
+  const auto zip = extract::lib::extract(dest_ / "...zip", options());
+  ASSERT_TRUE(zip.has_value()) << zip.error().detail;
+  EXPECT_EQ(zip->folder.parent_path(), dest_);
+  EXPECT_EQ(zip->files, 2u);
+  const auto gz = extract::lib::extract(dest_ / "...gz", options());
+  ASSERT_TRUE(gz.has_value()) << gz.error().detail;
+  EXPECT_EQ(gz->skipped, (std::vector<extract::Skipped>{{"..", "goes outside the folder"}}));
+  EXPECT_EQ(tree(""), (std::vector<std::string>{"...gz", "...zip", zip->folder.filename().string() + "/",
+                                                zip->folder.filename().string() + "/a.txt",
+                                                zip->folder.filename().string() + "/b.txt"}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3);  // src, dest, tool.log
 }
 
 TEST_F(Extract, SingleStreams) {
@@ -463,6 +502,9 @@ TEST_F(Extract, SevenZipRunsSandboxedAndIsAudited) {
   EXPECT_FALSE(fs::exists(dir_ / "outside.txt"));
   EXPECT_EQ(outcome->skipped, (std::vector<extract::Skipped>{{"link", "link"}}));
   EXPECT_EQ(text("f.txt"), "data\n");
+  // A hard link can't reach across the sandbox's one writable folder.
+  EXPECT_EQ(fs::hard_link_count(dir_ / "keep.txt"), 1u);
+  EXPECT_FALSE(fs::exists(dest_ / "hard"));
 }
 
 // Where bubblewrap is missing or can't build its sandbox (user namespaces refused), 7-Zip never

@@ -107,6 +107,39 @@ TEST(SafeWriter, DuplicateNamesAreNumbered) {
   EXPECT_EQ(r.run.entries, 2u);
 }
 
+// A program's release: its names as they are, a later entry in an earlier one's place, the
+// archive's permission bits whatever the umask, and links that stay inside.
+TEST(SafeWriter, ReleaseRules) {
+  Scratch r;
+  r.run.exact_names = true;
+  r.run.replace_taken = true;
+  ASSERT_TRUE(extract::safe::write_file(r.run, "bin/con.txt", 3, text_reader("one")).has_value());
+  ASSERT_TRUE(extract::safe::write_file(r.run, "bin/con.txt", 3, text_reader("two"), 0755).has_value());
+  ASSERT_TRUE(extract::safe::write_file(r.run, "a:b", 1, text_reader("x")).has_value());
+  EXPECT_EQ(read_all(r.run.root / "bin" / "con.txt"), "two");
+  EXPECT_EQ(fs::status(r.run.root / "bin" / "con.txt").permissions(), static_cast<fs::perms>(0755));
+  EXPECT_EQ(read_all(r.run.root / "a:b"), "x");
+
+  ASSERT_TRUE(extract::safe::add_link(r.run, "bin/tool", "con.txt").has_value());
+  ASSERT_TRUE(extract::safe::add_link(r.run, "bin/up", "..").has_value());
+  ASSERT_TRUE(extract::safe::add_link(r.run, "bin/out", "../..").has_value());   // climbs out on paper
+  ASSERT_TRUE(extract::safe::add_link(r.run, "abs", "/etc").has_value());
+  ASSERT_TRUE(extract::safe::add_link(r.run, "bin/far", "up/..").has_value());   // out through "up"
+  ASSERT_TRUE(extract::safe::add_link(r.run, "bin/none", "missing").has_value());
+  ASSERT_TRUE(extract::safe::add_link(r.run, "bin/up/x", "con.txt").has_value());  // through a link
+  ASSERT_TRUE(extract::safe::drop_links_leaving(r.run).has_value());
+  EXPECT_EQ(r.run.skipped, (std::vector<extract::Skipped>{{"bin/out", "link leaving the folder"},
+                                                          {"abs", "link leaving the folder"},
+                                                          {"bin/up/x", "through a link"},
+                                                          {"bin/far", "link leaving the folder"},
+                                                          {"bin/none", "link to nothing"}}));
+  EXPECT_EQ(read_all(r.run.root / "bin" / "tool"), "two");
+  EXPECT_EQ(fs::read_symlink(r.run.root / "bin" / "up"), "..");
+  for (const char* gone : {"bin/out", "abs", "bin/far", "bin/none", "x"}) {
+    EXPECT_FALSE(fs::exists(fs::symlink_status(r.run.root / gone))) << gone;
+  }
+}
+
 TEST(SafeWriter, DeclaredSizeHasOneMebibyteOfSlack) {
   Scratch r;
   const std::string fits(10 + 1'048'576, 'a');
