@@ -106,7 +106,8 @@ Result<std::optional<Place>> open_place(Extraction& run, std::string_view name) 
   place.name = parts->back();
   struct stat st {};
   if (::fstatat(place.folder.get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (auto taken = take_name(run, place.folder.get(), place.name, name); !taken) return std::unexpected(taken.error());
+    auto taken = take_name(run, place.folder.get(), place.name, name);
+    if (!taken) return std::unexpected(taken.error());
   }
   return place;
 }
@@ -238,13 +239,15 @@ Result<void> drop_links_leaving(Extraction& run) {
         ++it;
         continue;
       }
-      const auto slash = it->rfind('/');
-      const std::vector<std::string> folders =
-          slash == std::string::npos ? std::vector<std::string>{} : split_path(it->substr(0, slash));
-      auto dir = detail::open_dirs_beneath(run.root_fd, folders, false);
+      const std::size_t slash = it->rfind('/');
+      const bool top = slash == std::string::npos;
+      const std::string leaf = top ? *it : it->substr(slash + 1);
+      auto dir = detail::open_dirs_beneath(run.root_fd, top ? std::vector<std::string>{} : split_path(it->substr(0, slash)),
+                                           false);
       if (!dir) return std::unexpected(dir.error());
-      if (dir->through_link || ::unlinkat(dir->fd.get(), it->c_str() + (slash == std::string::npos ? 0 : slash + 1), 0) != 0) {
-        return std::unexpected(io_errno(dir->through_link ? ELOOP : errno, "removing the link " + *it));
+      if (dir->through_link) return std::unexpected(io_errno(ELOOP, "removing the link " + *it));
+      if (::unlinkat(dir->fd.get(), leaf.c_str(), 0) != 0) {
+        return std::unexpected(io_errno(errno, "removing the link " + *it));
       }
       skip(run, *it, error == ENOENT || error == ENOTDIR ? "link to nothing" : "link leaving the folder");
       it = run.links.erase(it);

@@ -118,15 +118,15 @@ std::expected<void, ToolUpdateError> unpack(const Source& source, const fs::path
     if (!placed) continue;
     const std::string target = placed->generic_string();
     const auto type = archive_entry_filetype(entry);
+    const bool link = type == AE_IFLNK;
     const std::size_t skipped = run.skipped.size();
     extract::Result<void> written;
     if (name.ends_with('/') || name.ends_with('\\') || type == AE_IFDIR) {
       written = extract::safe::add_dir(run, target);
-    } else if (type == AE_IFLNK) {
+    } else if (link) {
       const char* to = archive_entry_symlink(entry);
       if (!to) continue;
-      if (auto linked = extract::safe::add_link(run, target, to); !linked) return std::unexpected(from_extract(linked.error()));
-      continue;
+      written = extract::safe::add_link(run, target, to);
     } else if (archive_entry_hardlink(entry) || type != AE_IFREG) {
       continue;
     } else {
@@ -137,11 +137,13 @@ std::expected<void, ToolUpdateError> unpack(const Source& source, const fs::path
       written = extract::safe::write_file(run, target, declared, data, mode);
     }
     if (!written) return std::unexpected(from_extract(written.error()));
-    if (unsafe_fails && run.skipped.size() > skipped) {
+    // A link that would lead out is only left out; a file or folder on a refused way fails.
+    if (unsafe_fails && !link && run.skipped.size() > skipped) {
       return std::unexpected(ToolUpdateError::bad_release("unsafe name in the archive"));
     }
   }
-  if (auto checked = extract::safe::drop_links_leaving(run); !checked) return std::unexpected(from_extract(checked.error()));
+  auto checked = extract::safe::drop_links_leaving(run);
+  if (!checked) return std::unexpected(from_extract(checked.error()));
   return {};
 }
 
