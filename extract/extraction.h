@@ -16,7 +16,7 @@ namespace extract {
 
 // An entry left out, with one of the fixed reasons ("absolute path", "goes outside the folder",
 // "drive or stream name", "folders too deep", "empty name", "not a plain path", "through a link",
-// "link", "link or device", "unsafe name", "link leaving the folder").
+// "link", "link or device", "unsafe name", "link leaving the folder", "link to nothing").
 struct Skipped {
   std::string name{};  // as the archive gives it (or its path below the root for the audit)
   std::string reason{};
