@@ -540,6 +540,30 @@ TEST_F(Extract, WithoutASandboxSevenZipNeverRuns) {
     archive_write_close(a);
     archive_write_free(a);
   }
+  // A RAR5 archive of stored entries, laid out by hand: no free tool writes RAR.
+  run({"/usr/bin/python3", "-c", R"(
+import struct, zlib
+def vint(n):
+    out = bytearray()
+    while True:
+        out.append((n & 0x7f) | (0x80 if n >> 7 else 0))
+        n >>= 7
+        if not n:
+            return bytes(out)
+def block(fields):
+    body = vint(len(fields)) + fields
+    return struct.pack('<I', zlib.crc32(body)) + body
+def entry(name, data):
+    # file header, data area; CRC32 present; unpacked size, mode, CRC, stored, Unix, name
+    name = name.encode()
+    return block(vint(2) + vint(2) + vint(len(data)) + vint(4) + vint(len(data)) + vint(0o100644) +
+                 struct.pack('<I', zlib.crc32(data)) + vint(0) + vint(1) + vint(len(name)) + name) + data
+out = b'Rar!\x1a\x07\x01\x00' + block(vint(1) + vint(0) + vint(0))
+for name in ('../up.txt', 'ok/fine.txt'):
+    out += entry(name, b'data')
+open('hostile.rar', 'wb').write(out + block(vint(5) + vint(0) + vint(0)))
+)"},
+      src_);
   fixture::write_text_file(src_ / "s.txt", "seven");
   fixture::write_text_file(src_ / "r.bin", std::string(250'000, 'r'));
   run({"7zz", "a", "-bso0", "-mhe=on", "-psecret", "locked.7z", "s.txt"}, src_);
@@ -554,6 +578,7 @@ TEST_F(Extract, WithoutASandboxSevenZipNeverRuns) {
   const Case cases[] = {
       {"made to escape", "hostile.7z", {"l/", "l/through.txt", "ok/", "ok/fine.txt"},
        {{"../up.txt", "goes outside the folder"}, {"/abs.txt", "absolute path"}, {"l", "link or device"}}},
+      {"RAR", "hostile.rar", {"ok/", "ok/fine.txt"}, {{"../up.txt", "goes outside the folder"}}},
       {"split set", "split.7z.001", {"r.bin"}},
       {"encrypted", "locked.7z", {}},
   };
