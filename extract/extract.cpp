@@ -54,6 +54,8 @@ Result<ExtractOutcome> extract(const std::filesystem::path& archive, const Extra
       }
       if (options.sandbox && external::sandbox_works(*options.sandbox)) {
         read = external::run_7zip(*options.seven_zip, *options.sandbox, archive, run, options.password);
+        // A 7-Zip without the format's codec (Debian's has no RAR) opened nothing and wrote nothing.
+        if (!read && read.error().kind == ErrorKind::not_archive) read = extract_7z_rar(archive, **kind, run);
       } else {
         read = read_without_7zip(archive, **kind, run);
       }

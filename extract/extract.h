@@ -2,8 +2,9 @@
 // The entry point of archive extraction: one finished archive (or multi-part set) extracted into a
 // temporary folder inside the destination through the safety layer, then moved into place. Zip
 // (also split as .zip.NNN, ZipCrypto and AES), tar (plain, gzip, xz) and single gzip or xz
-// streams are read here; 7z and RAR go to 7-Zip in its sandbox, or, where no sandbox can be built,
-// to the built-in reader (no passwords, not every method), never to 7-Zip unsandboxed.
+// streams are read here; 7z and RAR go to 7-Zip in its sandbox, or, where no sandbox can be built
+// or that 7-Zip can't open the format, to the built-in reader (no passwords, not every method),
+// never to 7-Zip unsandboxed.
 
 #include <atomic>
 #include <cstdint>

@@ -199,6 +199,7 @@ ExtractError classify_failure(std::string_view error_output, bool password_given
   if (text.find("missing volume") != std::string::npos || text.find("unexpected end of archive") != std::string::npos) {
     return missing_volume(0);
   }
+  if (text.find("cannot open the file as archive") != std::string::npos) return error_of(ErrorKind::not_archive);
   std::size_t start = 0;
   while (start < text.size()) {
     const std::size_t end = std::min(text.find('\n', start), text.size());

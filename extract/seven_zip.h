@@ -32,8 +32,9 @@ namespace extract::external {
                                     const std::filesystem::path& archive, Extraction& run,
                                     const std::optional<std::string>& password);
 
-// How a failed run's error output reads: NeedsPassword or WrongPassword, MissingVolume (0), or
-// Damaged with the first non-empty line (lower-cased). Pure.
+// How a failed run's error output reads: NeedsPassword or WrongPassword, MissingVolume (0),
+// NotArchive when this 7-Zip can't open the format (Debian's comes without RAR), or Damaged with
+// the first non-empty line (lower-cased). Pure.
 [[nodiscard]] ExtractError classify_failure(std::string_view error_output, bool password_given);
 
 // The command line: the sandbox around 7-Zip's own switches. The password never appears on it: it

@@ -62,6 +62,33 @@ class Extract : public ::testing::Test {
     return out;
   }
   std::string text(const fs::path& rel) { return fixture::read_text_file(dest_ / rel); }
+  // folder/hostile.rar: a RAR5 archive of two stored entries, "../up.txt" and "ok/fine.txt" ("data"),
+  // laid out by hand since no free tool writes RAR.
+  void make_rar(const fs::path& folder) {
+    run({"/usr/bin/python3", "-c", R"(
+import struct, zlib
+def vint(n):
+    out = bytearray()
+    while True:
+        out.append((n & 0x7f) | (0x80 if n >> 7 else 0))
+        n >>= 7
+        if not n:
+            return bytes(out)
+def block(fields):
+    body = vint(len(fields)) + fields
+    return struct.pack('<I', zlib.crc32(body)) + body
+def entry(name, data):
+    # file header, data area; CRC32 present; unpacked size, mode, CRC, stored, Unix, name
+    name = name.encode()
+    return block(vint(2) + vint(2) + vint(len(data)) + vint(4) + vint(len(data)) + vint(0o100644) +
+                 struct.pack('<I', zlib.crc32(data)) + vint(0) + vint(1) + vint(len(name)) + name) + data
+out = b'Rar!\x1a\x07\x01\x00' + block(vint(1) + vint(0) + vint(0))
+for name in ('../up.txt', 'ok/fine.txt'):
+    out += entry(name, b'data')
+open('hostile.rar', 'wb').write(out + block(vint(5) + vint(0) + vint(0)))
+)"},
+        folder);
+  }
   // Runs of 7-Zip, real or stand-in, need the sandbox it always runs in.
   static bool sandboxed() {
     const auto bubblewrap = extract::external::find_bubblewrap();
@@ -432,6 +459,15 @@ TEST_F(SevenZip, PlainPasswordAndSplitSets) {
   }));
 }
 
+// RAR goes to 7-Zip, but Debian's comes without RAR: what it can't open goes to the built-in reader.
+TEST_F(SevenZip, RarThatThisSevenZipCantOpen) {
+  make_rar(dest_);
+  const auto outcome = extract::lib::extract(dest_ / "hostile.rar", options());
+  ASSERT_TRUE(outcome.has_value()) << outcome.error().detail;
+  EXPECT_EQ(text("ok/fine.txt"), "data");
+  EXPECT_FALSE(fs::exists(dir_ / "up.txt"));
+}
+
 TEST_F(SevenZip, LinksAreRemovedAfterwardsAndTargetsKept) {
   fixture::write_text_file(dir_ / "target.txt", "keep");
   fixture::write_text_file(src_ / "f.txt", "f");
@@ -540,30 +576,7 @@ TEST_F(Extract, WithoutASandboxSevenZipNeverRuns) {
     archive_write_close(a);
     archive_write_free(a);
   }
-  // A RAR5 archive of stored entries, laid out by hand: no free tool writes RAR.
-  run({"/usr/bin/python3", "-c", R"(
-import struct, zlib
-def vint(n):
-    out = bytearray()
-    while True:
-        out.append((n & 0x7f) | (0x80 if n >> 7 else 0))
-        n >>= 7
-        if not n:
-            return bytes(out)
-def block(fields):
-    body = vint(len(fields)) + fields
-    return struct.pack('<I', zlib.crc32(body)) + body
-def entry(name, data):
-    # file header, data area; CRC32 present; unpacked size, mode, CRC, stored, Unix, name
-    name = name.encode()
-    return block(vint(2) + vint(2) + vint(len(data)) + vint(4) + vint(len(data)) + vint(0o100644) +
-                 struct.pack('<I', zlib.crc32(data)) + vint(0) + vint(1) + vint(len(name)) + name) + data
-out = b'Rar!\x1a\x07\x01\x00' + block(vint(1) + vint(0) + vint(0))
-for name in ('../up.txt', 'ok/fine.txt'):
-    out += entry(name, b'data')
-open('hostile.rar', 'wb').write(out + block(vint(5) + vint(0) + vint(0)))
-)"},
-      src_);
+  make_rar(src_);
   fixture::write_text_file(src_ / "s.txt", "seven");
   fixture::write_text_file(src_ / "r.bin", std::string(250'000, 'r'));
   run({"7zz", "a", "-bso0", "-mhe=on", "-psecret", "locked.7z", "s.txt"}, src_);
@@ -643,6 +656,7 @@ TEST(SevenZipRunner, ClassifiesFailuresAndNeverPutsThePasswordOnTheCommandLine) 
   EXPECT_EQ(classify_failure("Unexpected end of archive", false), extract::missing_volume(0));
   EXPECT_EQ(classify_failure("\r\n  ERROR: Data Error : File.TXT\r\n", false), extract::damaged("error: data error : file.txt"));
   EXPECT_EQ(classify_failure("", false), extract::damaged("7-Zip failed"));
+  EXPECT_EQ(classify_failure("ERROR: a.rar\nCannot open the file as archive\n", false).kind, ErrorKind::not_archive);
 
   const auto line = extract::external::command_line("/usr/bin/bwrap", "/usr/bin/7zz", "-a.7z", "/t", true);
   ASSERT_EQ(line.front(), "/usr/bin/bwrap");
