@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -360,6 +361,20 @@ TEST_F(Headless, HandOffsKeepFolderAndNameAndRefusalsReachTheSender) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
   }
   EXPECT_FALSE(download_with(nginx.url("/small.bin?again")));
+  EXPECT_EQ(service.stop(SIGTERM), 0) << service.logs();
+}
+
+// Whoever may write into the data folder could answer hand-offs in the service's name.
+TEST_F(Headless, ADataFolderOthersCanWriteIsMadePrivateAndSaidSo) {
+  fs::create_directories(data_);
+  fs::permissions(data_, fs::perms::all);
+  Service service(dir_, service_args());
+  ASSERT_TRUE(service.wait_ready()) << service.logs();
+  EXPECT_NE(service.err().find(fmt::format(
+                "Other users could write into the data folder {} (mode 0777); it is now 0700.", data_.string())),
+            std::string::npos)
+      << service.logs();
+  EXPECT_EQ(fs::status(data_).permissions() & fs::perms::all, fs::perms::owner_all);
   EXPECT_EQ(service.stop(SIGTERM), 0) << service.logs();
 }
 
