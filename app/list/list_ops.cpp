@@ -157,6 +157,10 @@ std::optional<std::string> running_status_text(const App& app) {
 store::QueueItemState queue_item_state(const App& app, const store::Item& item,
                                        std::chrono::system_clock::time_point now) {
   using Kind = store::QueueItemState::Kind;
+  // Held back by the quota: the quota starts it again, and picking it before would only repeat
+  // its waiting line and save the list on every tick.
+  if (app.limit_reached && std::find(app.held_back.begin(), app.held_back.end(), item.id) != app.held_back.end())
+    return {.kind = Kind::held};
   switch (item.status) {
     case store::DownloadStatus::queued: return {.kind = Kind::waiting};
     case store::DownloadStatus::stopped:

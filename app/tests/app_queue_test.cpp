@@ -333,6 +333,33 @@ TEST(Quota, AZeroLimitMeansOneMegabyteAndSwitchingItOffResumes) {
   EXPECT_NE(item.status, store::DownloadStatus::queued);  // started again (here without a runtime: it fails)
 }
 
+// A running queue must leave a download the quota holds back to the quota: picking it on every
+// tick pushed a waiting line into its history and saved the list each second.
+TEST(Quota, ARunningQueueLeavesHeldBackDownloadsAlone) {
+  FixedWall wall;
+  wall.set(2026, 12, 16, 12, 0, 0);
+  auto app = make_app(wall);
+  app->settings.limits_on = true;
+  app->limit_reached = true;
+  const auto id = add_queued(*app, 0);
+  app::set_queue_running(*app, 0, true);
+  app::queue_tick(*app);
+  ASSERT_EQ(app->held_back, std::vector<std::uint64_t>{id});
+  app->dirty = false;
+  for (int second = 1; second <= 5; ++second) {
+    wall.set(2026, 12, 16, 12, 0, second);
+    app::queue_tick(*app);
+  }
+  const auto& item = app::find_entry(*app, id)->item;
+  EXPECT_EQ(item.log.size(), 1U);
+  EXPECT_FALSE(app->dirty);
+  EXPECT_TRUE(app::queue_running(*app, 0)) << "the held-back download is not finished";
+
+  app->settings.limits_on = false;
+  app::apply_quota(*app);
+  EXPECT_NE(item.status, store::DownloadStatus::queued);  // started again (here without a runtime: it fails)
+}
+
 TEST(GlobalLimit, EnginesTakeTheWholeLimitWhileTorrentsAreIdle) {
   FixedWall wall;
   auto app = make_app(wall);
