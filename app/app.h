@@ -313,6 +313,9 @@ struct App {
   SmoothedSpeed engine_speed{};
   QuotaTracker quota{};
   std::deque<PendingAdd> pending_adds{};
+  // While the logic step takes requests in: the downloads intake starts (id, with its progress
+  // window), started only once the list that names them is on disk.
+  std::optional<std::vector<std::pair<std::uint64_t, bool>>> held_starts{};
   std::uint32_t tick_second = 0;
   store::Day tick_day{};  // the local date of the previous queue tick
   std::optional<PowerCountdown> power_deadline{};

@@ -296,6 +296,55 @@ TEST(Shutdown, KeepsTheOpenRequestOnceAndOnlyWhenNotCancelled) {
   }
 }
 
+// A hand-off whose sender waits for the verdict and that arrives after the last frame is kept
+// like the window's late hand-offs, and its "ok" comes once the final save holds it.
+TEST(Shutdown, VerdictHandOffsOfTheLastFrameAreKeptOnceSaved) {
+  FixedWall wall;
+  std::filesystem::remove(*store::downloads_path());
+  auto [sender, receiver] = ipc::handoff_queue();
+  app::AppStart start;
+  start.clocks = wall.clocks();
+  start.requests = std::move(receiver);
+  auto app = app::create_app(std::move(start));
+  app->headless = true;
+
+  struct Case {
+    const char* name;
+    ipc::LaunchRequest request;
+    std::string verdict;
+  };
+  auto request = [](std::string address) {
+    ipc::LaunchRequest r;
+    r.url = std::move(address);
+    return r;
+  };
+  auto video = request("https://a.example/watch");
+  video.video_page = "https://a.example/watch";
+  auto elsewhere = request("https://a.example/elsewhere.zip");
+  elsewhere.dir = "/";
+  auto automation = request("https://a.example/list");
+  automation.query = "list";
+  std::vector<Case> cases;
+  cases.push_back({"a plain download", request("https://a.example/late.zip"), "ok"});
+  cases.push_back({"a video page", video, "refused: Zaro is stopping"});
+  cases.push_back({"a folder outside the download folders", elsewhere, "refused: Zaro is stopping"});
+  cases.push_back({"an automation request", automation, "(no answer)"});
+  std::vector<ipc::AnswerReceiver> verdicts;
+  for (auto& c : cases) {
+    auto [answer, verdict] = ipc::answer_slot();
+    ASSERT_TRUE(sender.send(ipc::HandOff{c.request, std::move(answer)}));
+    verdicts.push_back(std::move(verdict));
+  }
+  app::drop_app(std::move(app));
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    EXPECT_EQ(verdicts[i].wait_for(0ms).value_or("(no answer)"), cases[i].verdict) << cases[i].name;
+
+  const auto loaded = store::load_downloads();
+  ASSERT_EQ(loaded.items.size(), 1U);
+  EXPECT_EQ(loaded.items[0].url.href(), "https://a.example/late.zip");
+  EXPECT_EQ(loaded.queues.at(0).items, std::vector<std::uint64_t>{loaded.items[0].id});
+}
+
 TEST(LogicStep, ShowsOnlyTheNewestOfTheNoticesQueuedInOneStep) {
   FixedWall wall;
   auto app = make_app(wall);
