@@ -425,6 +425,35 @@ TEST(GlobalLimit, EnginesTakeTheWholeLimitWhileTorrentsAreIdle) {
   }
 }
 
+// "Only while I am active": the global limit is lifted while the user is idle (logind's idle
+// hint), and stays when idleness is not known.
+TEST(GlobalLimit, OnlyWhileActiveLiftsTheLimitWhileTheUserIsIdle) {
+  FixedWall wall;
+  struct Case {
+    const char* name;
+    bool only_active;
+    std::optional<bool> idle;
+    std::uint64_t rate;
+  };
+  const Case cases[] = {
+      {"always, user idle", false, true, 1'024'000},
+      {"only while active, user active", true, false, 1'024'000},
+      {"only while active, user idle", true, true, 0},
+      {"only while active, not known", true, std::nullopt, 1'024'000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto app = make_app(wall);
+    app->settings.global_limit_on = true;
+    app->settings.global_limit_kb = 1000;
+    app->settings.global_only_active = c.only_active;
+    app->user_idle->read = [idle = c.idle] { return idle; };
+    app::apply_global_limit(*app);
+    EXPECT_EQ(app->engine_limiter->rate(), c.rate);
+    EXPECT_EQ(app->torrent_share.on, c.rate != 0) << "the torrents' share follows";
+  }
+}
+
 TEST(Saving, WritesAtOnceWithoutASaverThread) {
   FixedWall wall;
   const auto list = *store::downloads_path();
