@@ -141,6 +141,15 @@ struct FreeSpaceSlot {
   std::optional<std::chrono::steady_clock::time_point> measured_at{};
 };
 
+// The user's idleness as last read (logind's idle hint), for a global speed limit that applies
+// only while the user is active; read on the blocking pool at most every 10 s while that is asked.
+struct IdleSlot {
+  std::mutex lock;
+  std::optional<bool> idle{};  // none: not known, which counts as active
+  std::optional<std::chrono::steady_clock::time_point> asked_at{};
+  std::function<std::optional<bool>()> read{};  // empty: platform::user_idle; tests put their own here
+};
+
 // A move or rename of a finished file, done on a worker thread; the logic step takes the outcome.
 struct MoveJob {
   struct Outcome {
@@ -273,6 +282,7 @@ struct App {
   std::shared_ptr<limiter::Limiter> engine_limiter{};
   std::shared_ptr<hosts::HostsTable> hosts_table{};
   std::shared_ptr<FreeSpaceSlot> free_space = std::make_shared<FreeSpaceSlot>();
+  std::shared_ptr<IdleSlot> user_idle = std::make_shared<IdleSlot>();
   Clocks clocks{};
   // When the crash monitor was last offered the application's state (app/crash).
   std::optional<std::chrono::steady_clock::time_point> crash_state_sent_at{};
@@ -313,6 +323,9 @@ struct App {
   SmoothedSpeed engine_speed{};
   QuotaTracker quota{};
   std::deque<PendingAdd> pending_adds{};
+  // While the logic step takes requests in: the downloads intake starts (id, with its progress
+  // window), started only once the list that names them is on disk.
+  std::optional<std::vector<std::pair<std::uint64_t, bool>>> held_starts{};
   std::uint32_t tick_second = 0;
   store::Day tick_day{};  // the local date of the previous queue tick
   std::optional<PowerCountdown> power_deadline{};

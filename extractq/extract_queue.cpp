@@ -188,6 +188,10 @@ void ExtractQueue::forget_downloads(const std::vector<std::uint64_t>& ids) {
   std::erase_if(waiting_, shares);
 }
 
+bool ExtractQueue::extracting(std::uint64_t id) const {
+  return running_ && std::find(running_->job.ids.begin(), running_->job.ids.end(), id) != running_->job.ids.end();
+}
+
 std::optional<std::string> ExtractQueue::take_seven_zip_notice() { return std::exchange(seven_zip_notice_, std::nullopt); }
 
 }  // namespace extractq

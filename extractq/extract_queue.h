@@ -73,6 +73,8 @@ class ExtractQueue {
   // The file name of an archive that needed 7-Zip, once; the window shows the notice.
   [[nodiscard]] std::optional<std::string> take_seven_zip_notice();
   [[nodiscard]] bool running() const { return running_.has_value(); }
+  // True while the running job extracts an archive of which download `id` is a part.
+  [[nodiscard]] bool extracting(std::uint64_t id) const;
   [[nodiscard]] std::size_t waiting() const { return waiting_.size(); }
 
  private:

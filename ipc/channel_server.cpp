@@ -18,6 +18,7 @@ constexpr milliseconds kRequestReadTimeout{250};
 constexpr milliseconds kReadDeadline{3000};
 constexpr milliseconds kAnswerWait{2000};
 constexpr milliseconds kVerdictWait{1500};
+constexpr milliseconds kTakenVerdictWait{400};
 constexpr milliseconds kDiscardTime{1000};
 constexpr std::size_t kDiscardLimit = 4 * kMaxRequestLine;
 
@@ -123,7 +124,11 @@ void serve_request(int fd, std::string_view token, const AppInbox& inbox) {
     auto [sender, receiver] = answer_slot();
     if (inbox.queue.send(HandOff{std::move(decoded->request), std::move(sender)}) && inbox.wake) inbox.wake();
     // A hand-off's client stops reading after 2 s: its verdict must come before that.
-    const auto reply = receiver.wait_for(automation ? kAnswerWait : kVerdictWait);
+    auto reply = receiver.wait_for(automation ? kAnswerWait : kVerdictWait);
+    // A hand-off the application took before the wait ran out is being carried out (its "ok"
+    // waits for the list to be on disk): its verdict is the truth, and a "timeout" would make the
+    // sender hand it over a second time. One not taken yet is dropped, so "timeout" is true.
+    if (!reply && !automation && !receiver.give_up()) reply = receiver.wait_for(kTakenVerdictWait);
     answer(fd, reply ? *reply : "timeout");
     return;
   }

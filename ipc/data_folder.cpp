@@ -165,6 +165,31 @@ std::expected<void, IoError> create_private_folder(const fs::path& folder) {
   return {};
 }
 
+std::expected<std::optional<unsigned>, IoError> keep_folder_private(const fs::path& folder) {
+  auto failed = [&](std::string_view what) {
+    const std::error_code error = internal::last_os_error();
+    return std::unexpected(IoError{error, "cannot " + std::string(what) + " the folder " + folder.string() + ": " +
+                                              internal::os_error_text(error)});
+  };
+  // One descriptor for the look and the change, so both concern the same folder.
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return failed("open");
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return failed("read");
+  const unsigned mode = st.st_mode & 07777;
+  if ((mode & (S_IWGRP | S_IWOTH)) == 0) return std::nullopt;
+  if (st.st_uid != ::geteuid())
+    return std::unexpected(IoError{std::make_error_code(std::errc::permission_denied),
+                                   "other users can write into the folder " + folder.string() +
+                                       ", which belongs to another user, so it can't be made private"});
+  if (::fchmod(fd, 0700) != 0) return failed("make private");
+  return mode;
+}
+
 ExtensionSeen parse_extension_seen(std::string_view text) {
   ExtensionSeen out;
   while (!text.empty()) {

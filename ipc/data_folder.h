@@ -44,6 +44,13 @@ std::optional<std::filesystem::path> parse_user_dirs_download(std::string_view t
 // Creates `folder` and its missing parents with mode 0700; an existing folder is left as it is.
 std::expected<void, IoError> create_private_folder(const std::filesystem::path& folder);
 
+// Makes an existing folder private to this user: others who can write into the data folder could
+// replace the channel file or the download list. A folder of this user that group or others may
+// write is set to 0700, and its mode before is returned; none when it was private already. One of
+// another user that group or others may write is refused, as its mode can't be changed. Blocking;
+// any thread.
+std::expected<std::optional<unsigned>, IoError> keep_folder_private(const std::filesystem::path& folder);
+
 // The `extension-seen` marker written by the native-messaging host: (browser, value) pairs.
 using ExtensionSeen = std::vector<std::pair<std::string, std::string>>;
 ExtensionSeen parse_extension_seen(std::string_view text);

@@ -1,6 +1,8 @@
 #include "store/store_file.h"
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 #include <mutex>
 #include <set>
 
@@ -40,6 +42,7 @@ bool parses_as_list(std::string_view text) {
 }
 
 LoadedList loaded_from(ListFile list) {
+  renumber_repeated_ids(list);
   repair_items(list.items);
   upgrade_list(list);
   return LoadedList{std::move(list.items), std::move(list.settings), std::move(list.queues), std::move(list.columns),
@@ -68,6 +71,20 @@ bool one_bak_needs_refresh(const fs::path& one, std::string_view current) {
   if (now - modified < kRotation) return false;
   auto bytes = detail::read_file(one);
   return !bytes || *bytes != current;
+}
+
+// The engine puts the finished file in place only once all its bytes are in (and checked), then
+// removes the state file. A list older than that (a backup, or a save cut short) still calls the
+// download unfinished, and starting it again would fetch it a second time under a new name.
+bool finished_file_there(const Item& item) {
+  if (!item.size || item.dest.empty() || item.video || item.gallery || item.torrent) return false;
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::symlink_status(item.dest, ec))) return false;
+  const auto length = fs::file_size(item.dest, ec);
+  if (ec || length != *item.size) return false;
+  for (const fs::path& beside : {state::state_file_path(item.dest), state::part_file_path(item.dest)})
+    if (fs::exists(fs::symlink_status(beside, ec))) return false;
+  return true;
 }
 
 }  // namespace
@@ -147,19 +164,43 @@ std::optional<settings::Settings> read_saved_settings_from(const fs::path& path)
   return std::nullopt;
 }
 
+void renumber_repeated_ids(ListFile& list) {
+  std::uint64_t highest = 0;
+  for (const Item& item : list.items) highest = std::max(highest, item.id);
+  // An id at or below one in use would be handed out again by the next addition.
+  if (highest != std::numeric_limits<std::uint64_t>::max() && list.next_id <= highest) list.next_id = highest + 1;
+  std::set<std::uint64_t> seen;
+  for (Item& item : list.items) {
+    if (seen.insert(item.id).second) continue;
+    const std::uint64_t repeated = item.id;
+    item.id = list.next_id++;
+    seen.insert(item.id);
+    logging::get("zarodownload::store")
+        .warn("the download list holds id {} more than once; \"{}\" is now download {}", repeated, item.file_name, item.id);
+  }
+}
+
 void repair_items(std::vector<Item>& items) {
   for (Item& item : items) {
     if (item.status == DownloadStatus::complete) continue;
-    if (item.status == DownloadStatus::downloading) {
-      item.status = DownloadStatus::stopped;
-      continue;
+    const bool was_running = item.status == DownloadStatus::downloading;
+    if (was_running) item.status = DownloadStatus::stopped;
+    if (!was_running && !item.video) {
+      (void)state::adopt_legacy_files(item.dest);
+      auto saved = state::load(state::state_file_path(item.dest));
+      if (saved && saved->url.href() == item.url.href()) {
+        item.downloaded = state::downloaded_bytes(*saved);
+        item.size = saved->size;
+        continue;
+      }
     }
-    if (item.video) continue;
-    (void)state::adopt_legacy_files(item.dest);
-    auto saved = state::load(state::state_file_path(item.dest));
-    if (!saved || saved->url.href() != item.url.href()) continue;
-    item.downloaded = state::downloaded_bytes(*saved);
-    item.size = saved->size;
+    if (finished_file_there(item)) {
+      logging::get("zarodownload::store")
+          .info("download {}: {} is there complete; the list now says so", item.id, item.dest.string());
+      item.status = DownloadStatus::complete;
+      item.downloaded = *item.size;
+      item.error.reset();
+    }
   }
 }
 

@@ -88,9 +88,13 @@ void mark_unreadable(const std::filesystem::path& path);
                                                       const std::vector<Queue>& queues);
 
 // The repairs and upgrades applied while loading (public for tests): running downloads stop,
-// unfinished ones take their progress from their state files, older versions are upgraded and
-// the settings' browser and file-type lists are completed.
+// unfinished ones take their progress from their state files, or are complete when their whole
+// file is in place without part or state file; older versions are upgraded and the settings'
+// browser and file-type lists are completed.
 void repair_items(std::vector<Item>& items);
+// A repeated id would make an action on one download act on both: each repeat after the first
+// takes a new id (logged), and `next_id` is moved past every id in use.
+void renumber_repeated_ids(ListFile& list);
 void upgrade_list(ListFile& list);
 
 }  // namespace store

@@ -165,6 +165,19 @@ int run(const std::vector<std::string>& args, const RemoteControlHooks& remote) 
         stderr);
     return 1;
   }
+  // Whoever can write into the folder can answer hand-offs in the service's name or plant a list.
+  const auto private_folder = ipc::keep_folder_private(*data_dir);
+  if (!private_folder) {
+    say(fmt::format("The data folder {} can't be used: {}\n", data_dir->string(), private_folder.error().message),
+        stderr);
+    return 1;
+  }
+  std::string tightened;
+  if (*private_folder) {
+    tightened = fmt::format("Other users could write into the data folder {} (mode {:04o}); it is now 0700.",
+                            data_dir->string(), **private_folder);
+    say(tightened + "\n", stderr);
+  }
   auto lock = ipc::lock_instance_in(*data_dir);
   if (!lock) {
     say(fmt::format("Another Zaro Download uses the data folder {}.\n", data_dir->string()), stderr);
@@ -174,6 +187,7 @@ int run(const std::vector<std::string>& args, const RemoteControlHooks& remote) 
   // The rotated log files beside the list; the service runs on when they can't be opened.
   (void)crash::init_logging(*data_dir, "vorq");
   logger().info("Zaro Download {} ({}) starting without a window", build::kVersion, ZD_BUILD_LABEL);
+  if (!tightened.empty()) logger().warn("{}", tightened);
 
   auto [sender, receiver] = ipc::handoff_queue();
   auto wake_signal = std::make_shared<WakeSignal>();

@@ -102,6 +102,8 @@ void direct_add(App& app, const url::Url& address, ipc::LaunchRequest hand_off, 
   const bool queued = later || (!app.settings.show_start_dialog && app.settings.only_add_to_queue);
   if (queued && queue < app.queues.size()) {
     app.queues[queue].items.push_back(id);
+  } else if (app.held_starts) {
+    app.held_starts->emplace_back(id, !app.headless);
   } else {
     start_download(app, id, !app.headless);
   }

@@ -3,9 +3,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <mutex>
+
+#include <asio/post.hpp>
 
 #include "app/jobs/jobs.h"
+#include "core/runtime.h"
 #include "engine/transfer/limiter.h"
+#include "platform/user_idle.h"
 
 namespace app {
 
@@ -27,9 +33,41 @@ void resume_held_back(App& app) {
 
 double smoothed(double old, double rate, double dt) { return old + (rate - old) * (1.0 - std::exp(-0.5 * dt)); }
 
+constexpr auto kIdleAskEvery = std::chrono::seconds(10);
+
+// Asks for the user's idleness again when due; the answer lands in the slot for a later frame.
+void follow_user_idle(App& app) {
+  if (!app.settings.global_limit_on || !app.settings.global_only_active) return;
+  const auto slot = app.user_idle;
+  const auto now = app.clocks.steady();
+  std::function<std::optional<bool>()> read;
+  {
+    const std::lock_guard guard(slot->lock);
+    if (slot->asked_at && now - *slot->asked_at < kIdleAskEvery) return;
+    slot->asked_at = now;
+    read = slot->read ? slot->read : [] { return platform::user_idle(); };
+  }
+  auto ask = [slot, read = std::move(read)] {
+    const auto idle = read();
+    const std::lock_guard guard(slot->lock);
+    slot->idle = idle;
+  };
+  if (app.runtime != nullptr)
+    asio::post(app.runtime->blocking_executor(), std::move(ask));
+  else
+    ask();
+}
+
 }  // namespace
 
 double smoothed_speed(double old, double rate, double dt) { return smoothed(old, rate, dt); }
+
+bool global_limit_applies(const App& app) {
+  if (!app.settings.global_limit_on) return false;
+  if (!app.settings.global_only_active) return true;
+  const std::lock_guard guard(app.user_idle->lock);
+  return app.user_idle->idle != true;
+}
 
 void apply_quota(App& app) {
   auto& quota = app.quota;
@@ -91,11 +129,11 @@ void apply_quota(App& app) {
 }
 
 void apply_global_limit(App& app) {
+  follow_user_idle(app);
   torrents::share_global_limit(app);
   if (!app.engine_limiter) return;
   const auto now = app.clocks.steady();
-  // The user's last input is not read on this system, so the user never counts as idle.
-  const bool active = app.settings.global_limit_on;
+  const bool active = global_limit_applies(app);
   const double limit = static_cast<double>(std::max<std::uint64_t>(app.settings.global_limit_kb, 1) * 1024);
 
   auto& engine = app.engine_speed;

@@ -13,7 +13,12 @@ void apply_quota(App& app);
 // A speed smoothed over dt seconds: old + (rate - old) * (1 - e^(-dt/2)).
 [[nodiscard]] double smoothed_speed(double old, double rate, double dt);
 
-// Gives the engine's downloads their share of the global speed limit.
+// Gives the engine's downloads their share of the global speed limit (the torrents' share first),
+// asking again whether the user is idle when the limit applies only while the user is active.
 void apply_global_limit(App& app);
+
+// The global speed limit is on and, when it applies only while the user is active, the user was
+// not last seen idle (not knowing counts as active).
+[[nodiscard]] bool global_limit_applies(const App& app);
 
 }  // namespace app

@@ -2,14 +2,19 @@
 
 #include <algorithm>
 
+#include "app/debrid/magnet_transfer.h"
 #include "app/disk/destination.h"
 #include "app/files/removal.h"
 #include "app/jobs/jobs.h"
+#include "app/jobs/running_job.h"
 #include "app/list/action_targets.h"
 #include "app/list/rows_in_order.h"
+#include "app/torrent/torrent_upkeep.h"
 #include "app/texts/ui_language.h"
 #include "core/ascii.h"
+#include "debrid/transfer_job.h"
 #include "engine/download.h"
+#include "extractq/extract_queue.h"
 #include "i18n/placeholders.h"
 #include "store/category_model.h"
 #include "store/launch.h"
@@ -107,16 +112,35 @@ std::set<std::uint64_t> queued_ids(const App& app) {
 }
 
 RowTexts list_row_texts(const App& app, const std::set<std::uint64_t>& queued, const ListEntry& entry) {
-  (void)app;
-  RowFacts facts{.queued = queued.contains(entry.item.id), .extracting = false, .job = std::nullopt};
+  const auto& item = entry.item;
+  RowFacts facts{.queued = queued.contains(item.id),
+                 .extracting = app.extract_queue && app.extract_queue->extracting(item.id),
+                 .job = std::nullopt};
   if (entry.job) {
     RowJob job{.speed = entry.job->speed};
-    if (entry.item.torrent) job.peers = torrent_peers(entry);
+    if (item.torrent) job.peers = torrent_peers(entry);
     job.status.has_snapshot = entry.progress != nullptr;
     job.status.verifying = entry.progress && entry.progress->stage == download::DownloadStage::Verifying;
+    // A torrent being checked counts checked bytes of the whole torrent as its progress.
+    if (item.torrent && job.status.verifying)
+      job.status.checked = launch::StatusInput::ByteCounts{.checked = entry.progress->downloaded,
+                                                           .total = entry.progress->size.value_or(0)};
+    if (entry.job->job && entry.job->job->kind() == RunningJob::Kind::debrid) {
+      job.status.debrid_transfer = true;
+      if (const auto stage = debrid_stage(entry))
+        job.status.debrid_status = launch::StatusInput::DebridProgress{
+            .service = std::string(stage->service),
+            .progress = stage->fraction_known ? std::optional<double>(stage->fraction) : std::nullopt};
+    }
     facts.job = std::move(job);
   }
-  return row_texts(entry.item, facts);
+  // A torrent's data checked while it does not run (a recheck of a stopped torrent).
+  if (!entry.job && item.torrent && app.torrent_upkeep) {
+    const auto& checks = app.torrent_upkeep->disk_checks;
+    if (const auto check = checks.find(item.torrent->hash); check != checks.end())
+      facts.disk_check = launch::StatusInput::ByteCounts{.checked = check->second.first, .total = check->second.second};
+  }
+  return row_texts(item, facts);
 }
 
 void find(App& app, const find::FindRequest& request) {
@@ -157,6 +181,10 @@ std::optional<std::string> running_status_text(const App& app) {
 store::QueueItemState queue_item_state(const App& app, const store::Item& item,
                                        std::chrono::system_clock::time_point now) {
   using Kind = store::QueueItemState::Kind;
+  // Held back by the quota: the quota starts it again, and picking it before would only repeat
+  // its waiting line and save the list on every tick.
+  if (app.limit_reached && std::find(app.held_back.begin(), app.held_back.end(), item.id) != app.held_back.end())
+    return {.kind = Kind::held};
   switch (item.status) {
     case store::DownloadStatus::queued: return {.kind = Kind::waiting};
     case store::DownloadStatus::stopped:

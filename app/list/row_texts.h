@@ -23,6 +23,8 @@ struct RowFacts {
   bool queued = false;      // the id is in some queue
   bool extracting = false;  // its archive is being extracted now
   std::optional<RowJob> job{};
+  // A torrent's data being checked while it has no job: bytes checked, of all.
+  std::optional<launch::StatusInput::ByteCounts> disk_check{};
 };
 
 struct RowTexts {

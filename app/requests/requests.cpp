@@ -1,5 +1,6 @@
 #include "app/requests/requests.h"
 
+#include <algorithm>
 #include <limits>
 
 #include <asio/post.hpp>
@@ -11,6 +12,7 @@
 #include "app/intake/intake_links.h"
 #include "app/remote/pair_answer.h"
 #include "app/remote/remote_service.h"
+#include "app/saving/list_saving.h"
 #include "core/log.h"
 #include "core/runtime.h"
 #include "engine/files/disk.h"
@@ -232,6 +234,12 @@ std::optional<std::string> handle_request(App& app, ipc::LaunchRequest request, 
 bool handle_requests(App& app) {
   if (!app.requests) return false;
   bool handled = false;
+  // Hand-offs whose senders wait for the verdict (the program without a window) hear "ok" only
+  // once the list naming their downloads is on disk, so a crash after the answer loses none; their
+  // downloads start after that write, so a crash before it leaves no file that no entry names.
+  std::vector<ipc::AnswerSender> taken;
+  std::vector<std::uint64_t> added;
+  app.held_starts.emplace();
   while (auto hand_off = app.requests->try_recv()) {
     handled = true;
     if (hand_off->from_remote) {
@@ -243,16 +251,41 @@ bool handle_requests(App& app) {
     }
     const bool wants_answer = hand_off->answer.has_value();
     if (wants_answer && !ipc::is_automation(hand_off->request)) {
-      // A hand-off whose sender waits for the verdict (the program without a window). One whose
-      // sender already gave up was reported as not taken, so it is not taken.
-      if (hand_off->answer->abandoned()) continue;
+      // One whose sender already gave up was reported as not taken, so it is not taken.
+      if (!hand_off->answer->take()) continue;
+      const std::uint64_t first = app.next_id;
       auto refusal = intake_links(app, std::move(hand_off->request), HandOffOrigin::outside);
-      std::move(*hand_off->answer).send(refusal ? "refused: " + *refusal : std::string("ok"));
+      if (refusal) {
+        std::move(*hand_off->answer).send("refused: " + *refusal);
+        continue;
+      }
+      for (std::uint64_t id = first; id < app.next_id; ++id) added.push_back(id);
+      taken.push_back(std::move(*hand_off->answer));
       continue;
     }
     auto answer = handle_request(app, std::move(hand_off->request), wants_answer);
     if (wants_answer && answer) std::move(*hand_off->answer).send(std::move(*answer));
   }
+  auto starts = std::move(*app.held_starts);
+  app.held_starts.reset();
+  if (!taken.empty()) {
+    if (auto saved = save_list_at_once(app); !saved) {
+      // Not on disk, so not taken: the new downloads leave the list before anything of theirs
+      // starts, and their senders learn why.
+      const auto dropped = [&](std::uint64_t id) {
+        return std::find(added.begin(), added.end(), id) != added.end() && find_entry(app, id) == nullptr;
+      };
+      std::erase_if(app.items, [&](const ListEntry& e) {
+        return !e.job && std::find(added.begin(), added.end(), e.item.id) != added.end();
+      });
+      for (auto& queue : app.queues) std::erase_if(queue.items, dropped);
+      std::erase_if(starts, [&](const auto& start) { return find_entry(app, start.first) == nullptr; });
+      for (auto& answer : taken) std::move(answer).send("refused: the download list can't be saved: " + saved.error());
+    } else {
+      for (auto& answer : taken) std::move(answer).send("ok");
+    }
+  }
+  for (const auto& [id, open_window] : starts) start_download(app, id, open_window);
   return handled;
 }
 

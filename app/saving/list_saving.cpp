@@ -31,6 +31,18 @@ std::expected<void, std::string> save_list_now(const App& app) {
   return {};
 }
 
+std::expected<void, std::string> save_list_at_once(App& app) {
+  // One writer at a time, and the saver's older text must not land after this one.
+  if (app.saver) store::wait_saver_idle(*app.saver);
+  const auto rows = rows_of(app);
+  const auto saved = store::save_now(app.next_id, rows, app.columns, app.settings, app.queues);
+  show(app, saved);
+  if (!saved) return std::unexpected(saved.error().text());
+  app.dirty = false;
+  app.last_save = app.clocks.steady();
+  return {};
+}
+
 void save_if_due(App& app) {
   const auto now = app.clocks.steady();
   if (app.dirty && now - app.last_save > std::chrono::seconds(1)) {

@@ -17,4 +17,8 @@ void save_if_due(App& app);
 // Encodes and writes the list on the calling thread (shutdown). The error text on failure.
 std::expected<void, std::string> save_list_now(const App& app);
 
+// Lets the saver finish, then writes the list on the calling thread, for a change whose answer
+// waits until it is on disk; a failure is shown like the saver's. The error text on failure.
+std::expected<void, std::string> save_list_at_once(App& app);
+
 }  // namespace app

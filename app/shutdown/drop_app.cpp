@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/jobs/jobs.h"
 #include "app/jobs/running_job.h"
+#include "app/intake/intake_links.h"
 #include "app/list/list_ops.h"
 #include "app/saving/list_saving.h"
 #include "app/shutdown/shutdown.h"
@@ -69,25 +70,50 @@ void drop_app(std::unique_ptr<App> app) {
   // Additions that must not be lost: the open file-information window first (unless it was
   // being closed, or its download already started and is in the list), then the waiting ones,
   // then hand-offs still in the channel.
-  std::vector<PendingAdd> late;
+  struct LateAdd {
+    PendingAdd add;
+    std::filesystem::path folder{};  // empty: the category's folder
+  };
+  std::vector<LateAdd> late;
   if (app->file_info && !app->file_info->closing &&
       !(app->file_info->started_id && find_entry(*app, *app->file_info->started_id) != nullptr))
-    late.push_back(app->file_info->request);
-  for (auto& add : app->pending_adds) late.push_back(std::move(add));
+    late.push_back(LateAdd{.add = app->file_info->request});
+  for (auto& add : app->pending_adds) late.push_back(LateAdd{.add = std::move(add)});
+  // Hand-offs whose senders wait for the verdict (the program without a window) are kept the same
+  // way when they ask for a plain download, and hear "ok" once the final save holds them.
+  std::vector<ipc::AnswerSender> kept_answers;
   if (app->requests) {
     while (auto hand_off = app->requests->try_recv()) {
-      if (hand_off->answer || !hand_off->request.url) continue;  // automation requests go unanswered
+      if (hand_off->from_remote || !hand_off->request.url) continue;
+      const bool verdict = hand_off->answer.has_value();
+      if (verdict && ipc::is_automation(hand_off->request)) continue;  // automation requests go unanswered
       auto address = url::Url::parse(ascii::trim(*hand_off->request.url));
       if (!address || !download::is_supported_address(*address)) continue;
-      late.push_back(PendingAdd{.address = std::move(*address), .hand_off = std::move(hand_off->request)});
+      std::filesystem::path folder;
+      if (verdict) {
+        if (!hand_off->answer->take()) continue;  // its sender was told it was not taken
+        const auto& request = hand_off->request;
+        std::optional<std::filesystem::path> allowed;
+        if (request.dir) allowed = allowed_folder(*app, *request.dir, HandOffOrigin::outside);
+        if (request.video_page || !request.links.empty() || request.show || request.exit || (request.dir && !allowed)) {
+          std::move(*hand_off->answer).send("refused: Zaro is stopping");
+          continue;
+        }
+        if (allowed) folder = std::move(*allowed);
+        kept_answers.push_back(std::move(*hand_off->answer));
+      }
+      late.push_back(LateAdd{.add = PendingAdd{.address = std::move(*address), .hand_off = std::move(hand_off->request)},
+                             .folder = std::move(folder)});
     }
   }
-  for (auto& add : late) {
+  for (auto& [add, chosen] : late) {
     const bool from_address = !add.hand_off.name || add.hand_off.name->empty();
     const auto name = naming::sanitize_file_name(from_address ? naming::name_from_url(std::nullopt, add.address)
                                                               : *add.hand_off.name);
     const auto category = model::category_for_file(name);
-    const auto folder = model::category_folder_with_edits(category, app->default_folder, app->settings.category_dirs);
+    const auto folder = chosen.empty()
+                            ? model::category_folder_with_edits(category, app->default_folder, app->settings.category_dirs)
+                            : chosen;
     const auto id = add_item(*app, AddRequest{.address = add.address,
                                               .target = naming::target_path(folder, name),
                                               .category = category,
@@ -99,7 +125,10 @@ void drop_app(std::unique_ptr<App> app) {
   app->requests.reset();  // senders now see the channel closed
 
   if (app->saver) store::wait_saver_idle(*app->saver);
-  if (auto saved = save_list_now(*app); !saved) log().warn("shutdown: the list could not be saved: {}", saved.error());
+  auto saved = save_list_now(*app);
+  if (!saved) log().warn("shutdown: the list could not be saved: {}", saved.error());
+  for (auto& answer : kept_answers)
+    std::move(answer).send(saved ? std::string("ok") : "refused: the download list can't be saved: " + saved.error());
   log().info("shutdown: complete, process exiting");
   app.reset();
 }

@@ -296,6 +296,55 @@ TEST(Shutdown, KeepsTheOpenRequestOnceAndOnlyWhenNotCancelled) {
   }
 }
 
+// A hand-off whose sender waits for the verdict and that arrives after the last frame is kept
+// like the window's late hand-offs, and its "ok" comes once the final save holds it.
+TEST(Shutdown, VerdictHandOffsOfTheLastFrameAreKeptOnceSaved) {
+  FixedWall wall;
+  std::filesystem::remove(*store::downloads_path());
+  auto [sender, receiver] = ipc::handoff_queue();
+  app::AppStart start;
+  start.clocks = wall.clocks();
+  start.requests = std::move(receiver);
+  auto app = app::create_app(std::move(start));
+  app->headless = true;
+
+  struct Case {
+    const char* name;
+    ipc::LaunchRequest request;
+    std::string verdict;
+  };
+  auto request = [](std::string address) {
+    ipc::LaunchRequest r;
+    r.url = std::move(address);
+    return r;
+  };
+  auto video = request("https://a.example/watch");
+  video.video_page = "https://a.example/watch";
+  auto elsewhere = request("https://a.example/elsewhere.zip");
+  elsewhere.dir = "/";
+  auto automation = request("https://a.example/list");
+  automation.query = "list";
+  std::vector<Case> cases;
+  cases.push_back({"a plain download", request("https://a.example/late.zip"), "ok"});
+  cases.push_back({"a video page", video, "refused: Zaro is stopping"});
+  cases.push_back({"a folder outside the download folders", elsewhere, "refused: Zaro is stopping"});
+  cases.push_back({"an automation request", automation, "(no answer)"});
+  std::vector<ipc::AnswerReceiver> verdicts;
+  for (auto& c : cases) {
+    auto [answer, verdict] = ipc::answer_slot();
+    ASSERT_TRUE(sender.send(ipc::HandOff{c.request, std::move(answer)}));
+    verdicts.push_back(std::move(verdict));
+  }
+  app::drop_app(std::move(app));
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    EXPECT_EQ(verdicts[i].wait_for(0ms).value_or("(no answer)"), cases[i].verdict) << cases[i].name;
+
+  const auto loaded = store::load_downloads();
+  ASSERT_EQ(loaded.items.size(), 1U);
+  EXPECT_EQ(loaded.items[0].url.href(), "https://a.example/late.zip");
+  EXPECT_EQ(loaded.queues.at(0).items, std::vector<std::uint64_t>{loaded.items[0].id});
+}
+
 TEST(LogicStep, ShowsOnlyTheNewestOfTheNoticesQueuedInOneStep) {
   FixedWall wall;
   auto app = make_app(wall);
@@ -333,6 +382,33 @@ TEST(Quota, AZeroLimitMeansOneMegabyteAndSwitchingItOffResumes) {
   EXPECT_NE(item.status, store::DownloadStatus::queued);  // started again (here without a runtime: it fails)
 }
 
+// A running queue must leave a download the quota holds back to the quota: picking it on every
+// tick pushed a waiting line into its history and saved the list each second.
+TEST(Quota, ARunningQueueLeavesHeldBackDownloadsAlone) {
+  FixedWall wall;
+  wall.set(2026, 12, 16, 12, 0, 0);
+  auto app = make_app(wall);
+  app->settings.limits_on = true;
+  app->limit_reached = true;
+  const auto id = add_queued(*app, 0);
+  app::set_queue_running(*app, 0, true);
+  app::queue_tick(*app);
+  ASSERT_EQ(app->held_back, std::vector<std::uint64_t>{id});
+  app->dirty = false;
+  for (int second = 1; second <= 5; ++second) {
+    wall.set(2026, 12, 16, 12, 0, second);
+    app::queue_tick(*app);
+  }
+  const auto& item = app::find_entry(*app, id)->item;
+  EXPECT_EQ(item.log.size(), 1U);
+  EXPECT_FALSE(app->dirty);
+  EXPECT_TRUE(app::queue_running(*app, 0)) << "the held-back download is not finished";
+
+  app->settings.limits_on = false;
+  app::apply_quota(*app);
+  EXPECT_NE(item.status, store::DownloadStatus::queued);  // started again (here without a runtime: it fails)
+}
+
 TEST(GlobalLimit, EnginesTakeTheWholeLimitWhileTorrentsAreIdle) {
   FixedWall wall;
   auto app = make_app(wall);
@@ -346,6 +422,35 @@ TEST(GlobalLimit, EnginesTakeTheWholeLimitWhileTorrentsAreIdle) {
     app->settings.global_limit_kb = c.kb;
     app::apply_global_limit(*app);
     EXPECT_EQ(app->engine_limiter->rate(), c.rate) << c.kb;
+  }
+}
+
+// "Only while I am active": the global limit is lifted while the user is idle (logind's idle
+// hint), and stays when idleness is not known.
+TEST(GlobalLimit, OnlyWhileActiveLiftsTheLimitWhileTheUserIsIdle) {
+  FixedWall wall;
+  struct Case {
+    const char* name;
+    bool only_active;
+    std::optional<bool> idle;
+    std::uint64_t rate;
+  };
+  const Case cases[] = {
+      {"always, user idle", false, true, 1'024'000},
+      {"only while active, user active", true, false, 1'024'000},
+      {"only while active, user idle", true, true, 0},
+      {"only while active, not known", true, std::nullopt, 1'024'000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto app = make_app(wall);
+    app->settings.global_limit_on = true;
+    app->settings.global_limit_kb = 1000;
+    app->settings.global_only_active = c.only_active;
+    app->user_idle->read = [idle = c.idle] { return idle; };
+    app::apply_global_limit(*app);
+    EXPECT_EQ(app->engine_limiter->rate(), c.rate);
+    EXPECT_EQ(app->torrent_share.on, c.rate != 0) << "the torrents' share follows";
   }
 }
 

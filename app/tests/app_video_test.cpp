@@ -15,6 +15,7 @@
 #include "app/list/list_ops.h"
 #include "app/shutdown/shutdown.h"
 #include "app/step/logic_step.h"
+#include "app/video/tool_job.h"
 #include "core/runtime.h"
 #include "ipc/inbox.h"
 #include "store/store_file.h"
@@ -22,6 +23,7 @@
 #include "testing/nginx.h"
 #include "testing/proxy_servers.h"
 #include "tools/registry/registry.h"
+#include "tools/video/job_status.h"
 
 namespace {
 
@@ -228,6 +230,52 @@ TEST_F(AppVideo, FinishedVideoMarksItsSubtitlesAndNotesTheMissingOnes) {
   EXPECT_EQ(entry.subtitle_notes[0], "Subtitles in fr couldn't be downloaded: HTTP Error 404: Not Found");
   EXPECT_TRUE(std::any_of(entry.item.log.begin(), entry.item.log.end(),
                           [&](const store::LogEntry& l) { return l.text == entry.subtitle_notes[0]; }));
+}
+
+// The one conversion of a tool job's status into the engine's progress form, which the list and
+// the progress window read.
+TEST(ToolProgress, ATrackedJobReadsLikeAnEngineDownload) {
+  using download::DownloadStage;
+  const auto at = std::chrono::system_clock::now();
+  struct Case {
+    const char* name;
+    video::JobStatus status;
+    bool with_path;
+    DownloadStage stage;
+    std::vector<state::SavedSegment> segments;
+    std::optional<fs::path> path;
+    std::optional<std::string> error;
+  };
+  const Case cases[] = {
+      {"running, size known", {.total = 100, .state = video::Running{}, .downloaded = 40}, true, DownloadStage::Downloading,
+       {{0, 40, 100}}, std::nullopt, std::nullopt},
+      {"running past the estimate", {.total = 100, .state = video::Running{}, .downloaded = 150}, true,
+       DownloadStage::Downloading, {{0, 100, 100}}, std::nullopt, std::nullopt},
+      {"running, size unknown", {.state = video::Running{}, .downloaded = 50}, true, DownloadStage::Downloading, {},
+       std::nullopt, std::nullopt},
+      {"a video done", {.total = 10, .state = video::Done{"/d/v.mp4"}, .downloaded = 10}, true, DownloadStage::Complete,
+       {{0, 10, 10}}, fs::path("/d/v.mp4"), std::nullopt},
+      {"a gallery done", {.state = video::Done{"/d/album"}, .downloaded = 3}, false, DownloadStage::Complete, {},
+       std::nullopt, std::nullopt},
+      {"failed", {.state = video::Failed{"HTTP Error 403"}}, true, DownloadStage::Failed, {}, std::nullopt,
+       "HTTP Error 403"},
+      {"stopped", {.state = video::Stopped{}}, true, DownloadStage::Stopped, {}, std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto status = c.status;
+    status.log = {{at, "first"}, {at, "second"}};
+    const auto p = app::progress_from_status(status, c.with_path);
+    EXPECT_EQ(p.stage, c.stage);
+    EXPECT_EQ(p.segments, c.segments);
+    EXPECT_EQ(p.downloaded, status.downloaded);
+    EXPECT_EQ(p.size, status.total);
+    EXPECT_EQ(p.path, c.path);
+    EXPECT_EQ(p.error_text, c.error);
+    ASSERT_EQ(p.messages.size(), 2u);
+    EXPECT_EQ(p.messages[1].text, "second");
+    EXPECT_EQ(p.messages[1].seq, 2u);
+  }
 }
 
 }  // namespace

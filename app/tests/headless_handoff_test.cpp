@@ -21,6 +21,7 @@
 #include "testing/nginx.h"
 #include "testing/pattern.h"
 #include "store/category_model.h"
+#include "store/store_file.h"
 #include "torrent/lab_session.h"
 #include "torrent/torrent_create.h"
 #include "torrent/torrent_session.h"
@@ -124,6 +125,34 @@ TEST(HeadlessHandOffs, RefusalsReachTheSenderAndAdditionsKeepFolderAndName) {
   exclude.exclude_site = "ads.example";
   EXPECT_EQ(w.hand_off(exclude), "ok");
   EXPECT_NE(w.a.settings.excluded_sites.find("ads.example"), std::string::npos);
+}
+
+// "ok" promises the download: the list on disk holds it when the sender hears it, and it starts
+// only after that write (here it fails at once without a runtime, so a later start shows as an
+// error). A list that can't be saved takes nothing, and the sender learns why.
+TEST(HeadlessHandOffs, AnOkComesOnlyOnceTheListOnDiskHoldsTheDownload) {
+  Windowless w;
+  fs::remove(*store::downloads_path());
+  EXPECT_EQ(w.hand_off(link("https://a.example/kept.zip")), "ok");
+  const auto saved = store::load_downloads();
+  ASSERT_EQ(saved.items.size(), 1u);
+  EXPECT_EQ(saved.items[0].url.href(), "https://a.example/kept.zip");
+  EXPECT_EQ(saved.items[0].status, store::DownloadStatus::queued) << "saved before it started";
+  ASSERT_EQ(w.a.items.size(), 1u);
+  EXPECT_EQ(w.a.items[0].item.status, store::DownloadStatus::error) << "started after the save";
+
+  // A folder in the list file's place: no save can replace it.
+  const fs::path data = zdtest::root() / "unsaveable-data";
+  fs::remove_all(data);
+  fs::create_directories(data / "downloads.json");
+  const char* old = std::getenv("VORQ_DATA_DIR");
+  const std::string kept_data = old ? old : "";
+  ::setenv("VORQ_DATA_DIR", data.c_str(), 1);
+  const auto verdict = w.hand_off(link("https://a.example/lost.zip"));
+  ::setenv("VORQ_DATA_DIR", kept_data.c_str(), 1);
+  EXPECT_TRUE(verdict.starts_with("refused: the download list can't be saved: ")) << verdict;
+  ASSERT_EQ(w.a.items.size(), 1u);
+  EXPECT_EQ(w.a.items[0].item.url.href(), "https://a.example/kept.zip");
 }
 
 // The crash monitor's test hand-off runs the test of its kind, window or not; without

@@ -1,10 +1,16 @@
 // The App's list operations: adding, views, Find, queue states, export and import.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 
 #include "app/exchange/list_exchange.h"
+#include "app/jobs/running_job.h"
+#include "app/torrent/torrent_upkeep.h"
+#include "debrid/transfer_job.h"
+#include "extractq/extract_queue.h"
 #include "app/list/list_ops.h"
 #include "app/tests/test_env.h"
 #include "app/tests/texts_env.h"
@@ -139,6 +145,77 @@ TEST(ListOps, QueueItemState) {
   EXPECT_EQ(state(failed).last_failure, now - std::chrono::seconds(30));
   EXPECT_EQ(state(marked).tries, 2U);
   EXPECT_EQ(state(marked).last_failure, now - std::chrono::seconds(5));
+}
+
+// What the list's status column shows beyond the stored state: an archive being extracted, a
+// debrid transfer while the service fetches it, a torrent whose data is checked (running or not).
+TEST(ListOps, RowStatusesFollowExtractionDebridTransfersAndTorrentChecks) {
+  zdtest::use_language("en");
+  app::App a;
+  std::mutex gate_lock;
+  std::condition_variable gate_changed;
+  bool open = false;
+  a.extract_queue = std::make_unique<extractq::ExtractQueue>(extractq::QueueHooks{
+      .push_log = [](const std::vector<std::uint64_t>&, std::string) {},
+      .referrer_of = {},
+      .repaint = {},
+      .mark_origin = {},
+      .run = [&](const extractq::ExtractJob&, std::shared_ptr<const std::atomic<bool>>,
+                 const extractq::OriginMarker&) -> extract::Result<extract::ExtractOutcome> {
+        std::unique_lock lock(gate_lock);
+        gate_changed.wait(lock, [&] { return open; });
+        return extract::ExtractOutcome{.folder = "/srv/dl", .files = 1};
+      },
+      .trash = [](const std::vector<std::filesystem::path>&) { return true; },
+  });
+  const auto archive = add(a, "a.zip", DownloadStatus::complete);
+  const auto other = add(a, "b.zip", DownloadStatus::complete);
+  std::vector<store::Item> items;
+  for (const auto& e : a.items) items.push_back(e.item);
+  ASSERT_TRUE(a.extract_queue->queue_archive(app::find_entry(a, archive)->item, items, a.settings, true));
+  ASSERT_TRUE(a.extract_queue->step());
+
+  const auto debrid = add(a, "magnet.bin", DownloadStatus::downloading);
+  auto transfer = std::make_shared<debrid_torrents::TransferJob>();
+  transfer->shared = std::make_shared<debrid_torrents::TransferShared>();
+  transfer->shared->service_name = "Debrid Example";
+  transfer->shared->stage = debrid::TransferProgress{.text = "downloading", .fraction_known = true, .fraction = 0.25F};
+  app::find_entry(a, debrid)->job = app::JobSlot{.job = std::make_shared<app::RunningJob>(transfer)};
+
+  const std::string hash(40, 'b');
+  const auto checked = add(a, "t.iso", DownloadStatus::downloading);
+  auto* running = app::find_entry(a, checked);
+  running->item.torrent = store::TorrentSpec{.hash = hash};
+  running->job = app::JobSlot{};
+  auto progress = std::make_shared<download::DownloadProgress>();
+  progress->stage = download::DownloadStage::Verifying;
+  progress->downloaded = 40;
+  progress->size = 100;
+  running->progress = progress;
+
+  const std::string idle_hash(40, 'c');
+  const auto idle = add(a, "u.iso", DownloadStatus::stopped);
+  app::find_entry(a, idle)->item.torrent = store::TorrentSpec{.hash = idle_hash};
+  a.torrent_upkeep = std::make_shared<torrents::Upkeep>();
+  a.torrent_upkeep->disk_checks[idle_hash] = {30, 100};
+
+  const auto status = [&](std::uint64_t id) { return app::list_row_texts(a, {}, *app::find_entry(a, id)).status; };
+  EXPECT_EQ(status(archive), "Extracting...");
+  EXPECT_EQ(status(other), "Complete");
+  EXPECT_EQ(status(debrid), "25.00% at Debrid Example");
+  EXPECT_EQ(status(checked), "Checking 40%");
+  EXPECT_EQ(status(idle), "Checking 30%");
+
+  transfer->shared->stage.reset();  // the service has the files: the download's own progress shows
+  EXPECT_EQ(status(debrid), "");
+  a.torrent_upkeep->disk_checks.clear();
+  EXPECT_EQ(status(idle), "Stopped");
+  {
+    const std::lock_guard lock(gate_lock);
+    open = true;
+  }
+  gate_changed.notify_all();
+  a.extract_queue.reset();  // waits for its worker while the gate still exists
 }
 
 TEST(ListOps, StopAllAndTargets) {

@@ -45,7 +45,7 @@ void share_global_limit(app::App& app) {
   const auto now = app.clocks.steady();
   sample_torrent_speed(app, now);
   auto& share = app.torrent_share;
-  if (!app.settings.global_limit_on) {
+  if (!app::global_limit_applies(app)) {
     if (share.on) {
       share.on = false;
       share.changed_at = now;

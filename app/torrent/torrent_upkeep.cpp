@@ -87,6 +87,7 @@ void handle_torrent_results(app::App& app) {
   if (session) {
     const auto policy = seeding_policy(app);
     std::set<std::string> seen;
+    upkeep.disk_checks.clear();
     for (auto& entry : app.items) {
       auto& item = entry.item;
       if (!item.torrent) continue;
@@ -98,6 +99,8 @@ void handle_torrent_results(app::App& app) {
       if (!status) continue;
       const bool checking = status->phase == torrent::TorrentPhase::Checking;
       checking_any = checking_any || checking;
+      if (checking && !entry.job)
+        upkeep.disk_checks[spec.hash] = {status->checking.value_or(status->downloaded), status->size};
       auto& last = upkeep.uploaded_seen[spec.hash];
       const auto gained = status->uploaded >= last ? status->uploaded - last : status->uploaded;
       if (gained != 0) {
@@ -162,6 +165,7 @@ void handle_torrent_results(app::App& app) {
     }
   } else {
     upkeep.checking.clear();
+    upkeep.disk_checks.clear();
     for (const auto& entry : app.items) any_job = any_job || (entry.item.torrent && entry.job.has_value());
   }
 

@@ -16,6 +16,8 @@ struct BlocklistState;
 
 struct Upkeep {
   std::map<std::string, bool> checking{};  // hash → report the end of the check
+  // Torrents the session checks while they have no job: hash → (bytes checked, bytes in all).
+  std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> disk_checks{};
   std::map<std::string, std::uint64_t> uploaded_seen{};
   std::optional<std::chrono::steady_clock::time_point> shared_at{};
   std::optional<std::chrono::steady_clock::time_point> counters_saved_at{};

@@ -5,11 +5,14 @@
 #include "app/jobs/jobs.h"
 #include "app/jobs/running_job.h"
 #include "engine/files/naming.h"
+#include "engine/files/state.h"
 #include "tools/gallery/gallery_job.h"
 #include "tools/registry/registry.h"
 #include "tools/video/video_job.h"
 
 #include <fmt/format.h>
+
+#include <algorithm>
 
 namespace app {
 namespace {
@@ -137,6 +140,9 @@ download::DownloadProgress progress_from_status(const video::JobStatus& status, 
   download::DownloadProgress p;
   p.downloaded = status.downloaded;
   p.size = status.total;
+  // One segment over the estimated size, so the progress window draws the bar as for the engine.
+  if (status.total)
+    p.segments.push_back(state::SavedSegment{.start = 0, .cursor = std::min(status.downloaded, *status.total), .end = *status.total});
   for (std::size_t i = 0; i < status.log.size(); ++i) {
     p.messages.push_back({.text = status.log[i].text, .seq = i + 1, .time = status.log[i].at});
   }

@@ -43,7 +43,8 @@ class ToolJob {
 void start_tool_download(App& app, ListEntry& entry, bool open_window);
 
 // Running as Downloading, Done as Complete (with the file when `with_path`), Failed with its text,
-// Stopped; each log line a message numbered from 1.
+// Stopped; each log line a message numbered from 1; with a known size, one segment [0, bytes) of
+// [0, size) (the bytes capped at the size).
 [[nodiscard]] download::DownloadProgress progress_from_status(const video::JobStatus& status, bool with_path);
 // The files and subtitle outcomes of a finished job (nothing while it runs, or after it failed or
 // stopped). `with_path`: the job's final path is a file of its own (a video), not a folder.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using ipc_test::ScopedEnv;
@@ -105,6 +106,43 @@ TEST(DataFolder, CreatePrivateFolder) {
   auto failed = ipc::create_private_folder(dir.path() / "file" / "sub");
   ASSERT_FALSE(failed);
   EXPECT_TRUE(failed.error().message.starts_with("cannot create the folder "));
+}
+
+// Whoever may write into the data folder can replace the channel file or plant a list.
+TEST(DataFolder, AFolderOthersCanWriteIsMadePrivateOrRefused) {
+  struct Case {
+    const char* name;
+    unsigned mode;
+    bool foreign;  // owned by another user
+    std::optional<unsigned> tightened_from;
+    bool refused;
+    unsigned mode_after;
+  };
+  const Case cases[] = {
+      {"private", 0700, false, std::nullopt, false, 0700},
+      {"others read", 0755, false, std::nullopt, false, 0755},
+      {"everybody writes", 0777, false, 0777, false, 0700},
+      {"group writes", 0770, false, 0770, false, 0700},
+      {"sticky, everybody writes", 01777, false, 01777, false, 0700},
+      {"another user's, everybody writes", 0777, true, std::nullopt, true, 0777},
+      {"another user's, private", 0755, true, std::nullopt, false, 0755},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.foreign && ::geteuid() != 0) continue;  // only root can give a folder away
+    const fixture::TempFolder dir("zd-ipc");
+    const fs::path folder = dir.path() / "data";
+    ASSERT_TRUE(ipc::create_private_folder(folder));
+    if (c.foreign) ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+    const auto kept = ipc::keep_folder_private(folder);
+    EXPECT_EQ(!kept, c.refused);
+    if (kept) EXPECT_EQ(*kept, c.tightened_from);
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode_after);
+  }
+  EXPECT_FALSE(ipc::keep_folder_private("/nonexistent-zd-folder"));
 }
 
 TEST(DataFolder, ExtensionSeenLines) {

@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -360,6 +361,41 @@ TEST_F(Headless, HandOffsKeepFolderAndNameAndRefusalsReachTheSender) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
   }
   EXPECT_FALSE(download_with(nginx.url("/small.bin?again")));
+  EXPECT_EQ(service.stop(SIGTERM), 0) << service.logs();
+}
+
+// "ok" to a hand-off promises the download: killed right after the answers, the service must
+// still have every accepted link in its list.
+TEST_F(Headless, AcceptedLinksSurviveAKillRightAfterTheirAnswers) {
+  Service service(dir_, service_args());
+  ASSERT_TRUE(service.wait_ready()) << service.logs();
+  // Nothing listens on the discard port: each download fails at once and leaves nothing behind.
+  const std::vector<std::string> links = {"http://127.0.0.1:9/first.bin", "http://127.0.0.1:9/second.bin"};
+  for (const auto& link : links) {
+    const auto handed = run(ZD_APP_PATH, {"-d", link});
+    ASSERT_EQ(handed.status, 0) << handed.err;
+  }
+  service.stop(SIGKILL);
+
+  const auto text = fixture::read_text_file(data_ / "downloads.json");
+  const auto stored = Json::parse(text, nullptr, false);
+  ASSERT_FALSE(stored.is_discarded()) << text;
+  std::vector<std::string> urls;
+  for (const auto& item : stored["items"]) urls.push_back(item["url"]);
+  for (const auto& link : links) EXPECT_NE(std::find(urls.begin(), urls.end(), link), urls.end()) << link << "\n" << text;
+}
+
+// Whoever may write into the data folder could answer hand-offs in the service's name.
+TEST_F(Headless, ADataFolderOthersCanWriteIsMadePrivateAndSaidSo) {
+  fs::create_directories(data_);
+  fs::permissions(data_, fs::perms::all);
+  Service service(dir_, service_args());
+  ASSERT_TRUE(service.wait_ready()) << service.logs();
+  EXPECT_NE(service.err().find(fmt::format(
+                "Other users could write into the data folder {} (mode 0777); it is now 0700.", data_.string())),
+            std::string::npos)
+      << service.logs();
+  EXPECT_EQ(fs::status(data_).permissions() & fs::perms::all, fs::perms::owner_all);
   EXPECT_EQ(service.stop(SIGTERM), 0) << service.logs();
 }
 

@@ -71,7 +71,9 @@ std::optional<std::filesystem::path> path_from_text(std::string_view text) {
     }
     if (i + 2 >= text.size()) return std::nullopt;
     const int hi = hex_digit(text[i + 1]), lo = hex_digit(text[i + 2]);
-    if (hi < 0 || lo < 0) return std::nullopt;
+    // Only bytes of undecodable sequences are ever escaped, and those are all 0x80 or above: an
+    // escaped NUL would cut the path short and an escaped '/' would lead into another folder.
+    if (hi < 8 || lo < 0) return std::nullopt;
     out += static_cast<char>(hi * 16 + lo);
     i += 2;
   }

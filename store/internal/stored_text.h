@@ -14,7 +14,7 @@ namespace store::detail {
 // Undecodable sequences replaced by U+FFFD.
 [[nodiscard]] std::string valid_text(std::string_view bytes);
 [[nodiscard]] std::string path_to_text(const std::filesystem::path& path);
-// Nothing when a U+0000 is not followed by two hex digits.
+// Nothing when a U+0000 is not followed by two hex digits of a byte from 0x80 to 0xFF.
 [[nodiscard]] std::optional<std::filesystem::path> path_from_text(std::string_view text);
 
 }  // namespace store::detail

@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "store/launch.h"
-#include "store/tool_progress.h"
 #include "store/tests/store_test_env.h"
 
 TEST(Launch, RunAndWait) {
@@ -79,36 +78,4 @@ TEST(Launch, OpenWithSystemPassesOneArgumentAndRefusesOptions) {
   EXPECT_FALSE(launch::may_open_outside_text("file:///etc/passwd"));
   EXPECT_FALSE(launch::may_open_outside_text("ftp://example.org/"));
   EXPECT_FALSE(launch::may_open_outside_text("relative/path"));
-}
-
-TEST(Launch, ToolProgressInEngineForm) {
-  using P = launch::ToolJobProgress;
-  using download::DownloadStage;
-  const launch::ToolRequest request{*url::Url::parse("https://video.example/watch?v=1"), "/d/v.mp4"};
-  struct Case {
-    const char* name;
-    P progress;
-    DownloadStage stage;
-    std::vector<state::SavedSegment> segments;
-    std::optional<std::string> server;
-  };
-  const Case cases[] = {
-      {"running, size known", P{true, 100, 150, {{"2001:db8::2", 443}, {"10.0.0.1", 80}}, P::Running{}},
-       DownloadStage::Downloading, {{0, 100, 100}}, "2001:db8::2"},
-      {"running, size unknown", P{false, 0, 50, {}, P::Running{}}, DownloadStage::Downloading, {}, std::nullopt},
-      {"finished", P{true, 10, 10, {}, P::Finished{"merged"}}, DownloadStage::Complete, {{0, 10, 10}}, std::nullopt},
-      {"failed", P{false, 0, 0, {}, P::Failed{"HTTP Error 403"}}, DownloadStage::Failed, {}, std::nullopt},
-      {"stopped", P{false, 0, 0, {}, P::Stopped{}}, DownloadStage::Stopped, {}, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto out = launch::tool_progress_as_download(c.progress, request);
-    EXPECT_EQ(out.stage, c.stage);
-    EXPECT_EQ(out.segments, c.segments);
-    EXPECT_EQ(out.downloaded, c.progress.done);
-    EXPECT_EQ(out.address, request.address);
-    EXPECT_EQ(out.server ? out.server->address : std::nullopt, c.server);
-  }
-  EXPECT_EQ(launch::tool_progress_as_download(cases[2].progress, request).messages.at(0).text, "merged");
-  EXPECT_EQ(launch::tool_progress_as_download(cases[3].progress, request).error_text, "HTTP Error 403");
 }

@@ -319,6 +319,38 @@ TEST(ListJson, PathsThatAreNotUtf8RoundTripLosslessly) {
   EXPECT_FALSE(store::detail::path_from_text(std::string("/a\0f", 4)).has_value());
 }
 
+// The stored form escapes only bytes of undecodable sequences (0x80 and above). Any other escape
+// was not written by the program: an escaped NUL would cut "victim\u000000.part" to "victim" (so
+// deleting with files would hit another file) and an escaped '/' would lead into another folder.
+TEST(ListJson, PathEscapesTheWriterNeverMakesMakeTheEntryDamaged) {
+  struct Case {
+    const char* name;
+    const char* dest;  // as it stands in the file
+    std::optional<std::string> want;
+  };
+  const Case cases[] = {
+      {"escaped NUL", R"(/d/victim\u000000.part)", std::nullopt},
+      {"escaped slash", R"(/d/a\u00002f..\u00002fetc)", std::nullopt},
+      {"escaped dot", R"(/d/\u00002e\u00002e)", std::nullopt},
+      {"highest ASCII byte", R"(/d/x\u00007f)", std::nullopt},
+      {"lowest escaped byte", R"(/d/x\u000080)", std::string("/d/x\x80")},
+      {"highest escaped byte", R"(/d/x\u0000ff)", std::string("/d/x\xFF")},
+      {"upper-case digits", R"(/d/caf\u0000E9)", std::string("/d/caf\xE9")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string item = item_text();
+    item.replace(item.find("/d/f"), 4, c.dest);
+    const auto list = store::read_list_file(R"({"next_id": 2, "items": [)" + item + "]}");
+    if (!c.want) {
+      EXPECT_FALSE(list.has_value());
+      continue;
+    }
+    ASSERT_TRUE(list.has_value()) << list.error().text();
+    EXPECT_EQ(list->items.at(0).dest.native(), *c.want);
+  }
+}
+
 // A stored address must read back to itself, or a parser change could make a whole list unreadable.
 TEST(ListJson, StoredAddressesRoundTripUnchanged) {
   const char* stored[] = {

@@ -50,8 +50,8 @@ std::string encode(const fs::path& path, const store::ListFile& list) {
 // Saves `list` with `next_id` as its version mark.
 std::expected<void, store::SaveError> save_version(const fs::path& path, std::uint64_t version) {
   store::ListFile list = zdtest::sample_list();
-  list.next_id = version;
-  auto text = store::encode_store(path, version, rows_of(list.items), list.columns, list.settings, list.queues);
+  list.next_id = zdtest::kVersionBase + version;
+  auto text = store::encode_store(path, list.next_id, rows_of(list.items), list.columns, list.settings, list.queues);
   if (!text) return std::unexpected(text.error());
   return store::write_downloads(path, *text);
 }
@@ -59,7 +59,7 @@ std::expected<void, store::SaveError> save_version(const fs::path& path, std::ui
 std::uint64_t version_in(const fs::path& file) {
   const secrets::KeepStoredForm keep;
   auto list = store::read_list_file(read_text(file));
-  return list ? list->next_id : 0;
+  return list ? list->next_id - zdtest::kVersionBase : 0;
 }
 
 void age(const fs::path& file, std::chrono::seconds by) {
@@ -109,7 +109,7 @@ TEST(StoreFile, DamagedFileIsSetAsideAndTheNewestGoodBackupLoads) {
     write_text(path, c.content);
 
     const store::LoadedList loaded = store::load_downloads_from(path);
-    EXPECT_EQ(loaded.next_id, 5u);
+    EXPECT_EQ(loaded.next_id, zdtest::kVersionBase + 5);
     EXPECT_EQ(loaded.items.size(), zdtest::sample_list().items.size());
     EXPECT_FALSE(fs::exists(path));
     int set_aside = 0;
@@ -165,7 +165,7 @@ TEST(StoreFile, BackupRotation) {
   // Old and different: rotated.
   write_text(one, encode(path, [] {
                auto l = zdtest::sample_list();
-               l.next_id = 1;
+               l.next_id = zdtest::kVersionBase + 1;
                return l;
              }()));
   age(one, std::chrono::seconds(601));
@@ -201,7 +201,7 @@ TEST(StoreFile, DirectoryInPlaceOfTheFileLoadsBackupsAndRefusesSaves) {
   write_text(path / "inside", "keep me");
 
   const store::LoadedList loaded = store::load_downloads_from(path);
-  EXPECT_EQ(loaded.next_id, 3u);
+  EXPECT_EQ(loaded.next_id, zdtest::kVersionBase + 3);
   EXPECT_TRUE(store::is_unreadable(path));
   auto refused = save_version(path, 5);
   ASSERT_FALSE(refused.has_value());
@@ -281,7 +281,7 @@ TEST(StoreFile, FullAndReadOnlyFileSystemsLeaveTheListWhole) {
   ASSERT_FALSE(read_only.has_value());
   EXPECT_EQ(read_only.error().io.code, std::error_code(EROFS, std::system_category())) << read_only.error().text();
   EXPECT_EQ(read_text(path), before);
-  EXPECT_EQ(store::load_downloads_from(path).next_id, 1u);
+  EXPECT_EQ(store::load_downloads_from(path).next_id, zdtest::kVersionBase + 1);
   ::umount(folder.c_str());
 }
 
@@ -362,7 +362,7 @@ TEST(StoreFile, SaverKilledAtRandomMomentsKeepsTheList) {
     ::close(out[0]);
     finished = static_cast<std::uint64_t>(std::count(seen.begin(), seen.end(), '\n'));
 
-    const std::uint64_t loaded = store::load_downloads_from(path).next_id;
+    const std::uint64_t loaded = store::load_downloads_from(path).next_id - zdtest::kVersionBase;
     EXPECT_TRUE(loaded == finished || loaded == finished + 1) << "loaded " << loaded << ", finished " << finished;
     EXPECT_EQ(store::load_downloads_from(path).items.size(), zdtest::sample_list().items.size());
     EXPECT_FALSE(store::is_unreadable(path));
@@ -520,4 +520,91 @@ TEST(StoreFile, ItemsRepairedFromTheirStateFiles) {
   }
   EXPECT_EQ(items.back().downloaded, 400u);
   EXPECT_TRUE(fs::exists(state::state_file_path(legacy.dest)));
+}
+
+// An action names a download by its id: with an id twice in the file, "delete 2" took both
+// entries off the list and deleted only one file.
+TEST(StoreFile, RepeatedIdsGetNewOnesOnLoading) {
+  const auto path = zdtest::fresh_folder("repeated-ids") / "downloads.json";
+  store::ListFile list = zdtest::sample_list();
+  ASSERT_GE(list.items.size(), 4u);
+  const std::vector<std::uint64_t> stored = {2, 2, 4, 2};
+  for (std::size_t i = 0; i < stored.size(); ++i) list.items[i].id = stored[i];
+  list.next_id = 3;  // below an id in use as well
+  write_text(path, encode(path, list));
+
+  const store::LoadedList loaded = store::load_downloads_from(path);
+  ASSERT_EQ(loaded.items.size(), list.items.size());
+  std::vector<std::uint64_t> ids;
+  for (const auto& item : loaded.items) ids.push_back(item.id);
+  EXPECT_EQ(std::vector<std::uint64_t>(ids.begin(), ids.begin() + 4), (std::vector<std::uint64_t>{2, 5, 4, 6}));
+  EXPECT_EQ(loaded.next_id, 7u);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(loaded.items[i].file_name, list.items[i].file_name) << "order kept";
+}
+
+// A list older than its files (a backup, or a save cut short) may call a finished download
+// unfinished; starting it again fetched it a second time under a new name.
+TEST(StoreFile, AnUnfinishedDownloadWhoseWholeFileIsThereLoadsComplete) {
+  const auto folder = zdtest::fresh_folder("whole-file");
+  using S = store::DownloadStatus;
+  struct Case {
+    const char* name;
+    S status;
+    std::optional<std::uint64_t> size;
+    std::optional<std::uint64_t> file_length;  // none: no file at the target
+    bool part = false;                         // a part file beside it
+    bool state = false;                        // a state file beside it
+    bool torrent = false;
+    S want;
+  };
+  const Case cases[] = {
+      {"stopped, whole file there", S::stopped, 1000, 1000, false, false, false, S::complete},
+      {"queued, whole file there", S::queued, 1000, 1000, false, false, false, S::complete},
+      {"failed before, whole file there", S::error, 1000, 1000, false, false, false, S::complete},
+      {"was running, whole file there", S::downloading, 1000, 1000, false, false, false, S::complete},
+      {"empty download, empty file", S::stopped, 0, 0, false, false, false, S::complete},
+      {"shorter file", S::stopped, 1000, 999, false, false, false, S::stopped},
+      {"longer file", S::stopped, 1000, 1001, false, false, false, S::stopped},
+      {"size unknown", S::stopped, std::nullopt, 1000, false, false, false, S::stopped},
+      {"no file", S::stopped, 1000, std::nullopt, false, false, false, S::stopped},
+      {"part file beside it", S::stopped, 1000, 1000, true, false, false, S::stopped},
+      {"state file beside it", S::stopped, 1000, 1000, false, true, false, S::stopped},
+      {"torrent", S::stopped, 1000, 1000, false, false, true, S::stopped},
+  };
+  store::ListFile list = zdtest::sample_list();
+  list.items.clear();
+  list.queues.clear();
+  std::uint64_t n = 0;
+  for (const Case& c : cases) {
+    store::Item item = zdtest::sample_item(++n);
+    item.dest = folder / ("file" + std::to_string(n));
+    item.status = c.status;
+    item.size = c.size;
+    item.downloaded = 10;
+    item.error = "an earlier try failed";
+    if (c.torrent) item.torrent = store::TorrentSpec{.hash = std::string(40, 'a')};
+    if (c.file_length) {
+      write_text(item.dest, "");
+      fs::resize_file(item.dest, *c.file_length);
+    }
+    if (c.part) write_text(state::part_file_path(item.dest), "x");
+    if (c.state) write_text(state::state_file_path(item.dest), "not a state file");
+    list.items.push_back(item);
+  }
+  // Only the backup reads: the list is recovered from it.
+  const auto path = folder / "downloads.json";
+  write_text(store::backup_path(path, "json.bak"), encode(path, list));
+  write_text(path, "{");
+
+  const store::LoadedList loaded = store::load_downloads_from(path);
+  ASSERT_EQ(loaded.items.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const auto& item = loaded.items[i];
+    EXPECT_EQ(item.status, cases[i].want);
+    if (cases[i].want == S::complete) {
+      EXPECT_EQ(item.downloaded, *cases[i].size);
+      EXPECT_FALSE(item.error.has_value());
+    }
+  }
 }

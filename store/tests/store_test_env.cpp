@@ -120,10 +120,10 @@ int run_save_loop(const char* path, int out) {
     return store::write_downloads(p, text);
   });
   for (std::uint64_t version = 1;; ++version) {
-    list.next_id = version;
+    list.next_id = kVersionBase + version;
     std::vector<store::RowRef> rows;
     for (const auto& item : list.items) rows.push_back({&item, false});
-    auto text = store::encode_store(path, version, rows, list.columns, list.settings, list.queues);
+    auto text = store::encode_store(path, list.next_id, rows, list.columns, list.settings, list.queues);
     if (!text) return 3;
     store::hand_over(*slot, path, std::move(*text));
     store::wait_saver_idle(*slot);

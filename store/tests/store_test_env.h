@@ -17,6 +17,10 @@ std::filesystem::path fresh_folder(const std::string& name);
 store::ListFile sample_list();
 store::Item sample_item(std::uint64_t id);
 
+// Version marks are kept in `next_id`, above every sample id (a next id at or below an id in use
+// is moved past it on loading): version v is stored as kVersionBase + v.
+inline constexpr std::uint64_t kVersionBase = 100;
+
 // Child of the kill test: saves versions 1, 2, 3... of a list to `path` with the saver thread,
 // writing each version number and a line feed to `out` once its write has finished. Returns only
 // on a failure.
