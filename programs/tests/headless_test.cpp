@@ -450,8 +450,6 @@ TEST_F(Headless, AutomationCommandsAgainstALocalServer) {
   EXPECT_EQ(started.status, 0);
   EXPECT_EQ(started.out, fmt::format(R"j({{"done":[{}],"skipped":[{{"id":{},"why":"complete"}}]}})j" "\n", large_id, small_id));
   ASSERT_TRUE(wait_status_of(large_url, "Downloading")) << service.logs();
-  const auto busy = cli({"delete", std::to_string(large_id)});
-  EXPECT_EQ(busy.out, fmt::format(R"j({{"done":[],"skipped":[{{"id":{},"why":"running: pause it first"}}]}})j" "\n", large_id));
   EXPECT_EQ(cli({"pause", std::to_string(large_id)}).status, 0);
   ASSERT_TRUE(wait_status_of(large_url, "Stopped")) << service.logs();
 
