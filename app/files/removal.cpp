@@ -100,14 +100,14 @@ void remove_even_if_running(App& app, std::uint64_t id, bool with_files) {
 }
 
 void take_stopped_removals(App& app) {
-  for (auto it = app.remove_when_stopped.begin(); it != app.remove_when_stopped.end();) {
-    const ListEntry* entry = find_entry(app, it->first);
-    if (entry != nullptr && entry->job) {
-      ++it;
-      continue;
-    }
-    if (entry != nullptr) delete_download(app, it->first, it->second);
-    it = app.remove_when_stopped.erase(it);
+  std::vector<std::pair<std::uint64_t, bool>> ended;
+  for (const auto& [id, with_files] : app.remove_when_stopped) {
+    const ListEntry* entry = find_entry(app, id);
+    if (entry == nullptr || !entry->job) ended.emplace_back(id, with_files);
+  }
+  for (const auto& [id, with_files] : ended) {
+    app.remove_when_stopped.erase(id);
+    delete_download(app, id, with_files);
   }
 }
 

@@ -355,7 +355,9 @@ TEST_F(HeadlessApp, RemovingARunningDownloadStopsItAndTakesItOff) {
     const auto id = entry_with(nginx.url("/slow/large.bin"))->item.id;
     const auto dest = app::find_entry(*app_, id)->item.dest;
     const auto done = R"({"done":[)" + std::to_string(id) + R"(],"skipped":[]})";
-    if (c.pause_first) EXPECT_EQ(ask(action("pause", {id})), done);
+    if (c.pause_first) {
+      EXPECT_EQ(ask(action("pause", {id})), done);
+    }
     EXPECT_EQ(ask(action(c.action, {id})), done);
     ASSERT_TRUE(step_until([&] { return app_->items.empty(); }));
     // Stepping on starts nothing again.
