@@ -357,7 +357,6 @@
     dialog.onclose = async () => {
       if (dialog.returnValue !== 'remove') return;
       try {
-        if (d.status === 'Downloading') await call('POST', 'api/act', { action: 'pause', ids: [d.id] });
         const answer = await call('POST', 'api/act', { action: $('confirm-delete').checked ? 'delete' : 'remove', ids: [d.id] });
         if (answer && answer.skipped && answer.skipped.length) toast(T('Zaro could not do it.'), true);
       } catch (e) {
