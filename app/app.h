@@ -289,6 +289,9 @@ struct App {
 
   // Download bookkeeping.
   std::set<std::uint64_t> user_stopped{};
+  // Running downloads asked to be removed: they leave the list once their job has ended
+  // (id → with their files).
+  std::map<std::uint64_t, bool> remove_when_stopped{};
   std::map<std::uint64_t, RetryMark> retry_marks{};
   std::vector<std::uint64_t> adapter_paused{};
   std::vector<std::uint64_t> held_back{};

@@ -39,7 +39,7 @@ Runtime::Runtime(Options options)
   workers_.reserve(n);
   for (unsigned i = 0; i < n; ++i) {
     workers_.emplace_back([this, i] {
-      const std::string name = "rt-worker-" + std::to_string(i);
+      const std::string name = std::string(kWorkerNamePrefix) + std::to_string(i);
       pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
       io_.run();
     });

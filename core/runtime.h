@@ -22,11 +22,16 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <type_traits>
 #include <vector>
 
 namespace rt {
+
+// The start of every worker thread's name ("rt-worker-0", ...), for code that asks which thread it
+// runs on (the panic hook).
+inline constexpr std::string_view kWorkerNamePrefix = "rt-worker-";
 
 class Runtime {
  public:

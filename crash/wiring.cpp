@@ -1,6 +1,7 @@
 #include "crash/wiring.h"
 
 #include "core/log.h"
+#include "core/runtime.h"
 #include "crash/client.h"
 #include "crash/internal/wire.h"
 #include "tools/self_update/install_kind.h"
@@ -153,8 +154,13 @@ void on_terminate() {
   const Panic panic{message, location, thread_name(), capture_backtrace()};
   wiring_log().error("panic: {} at {} ({})", panic.message, panic.location, panic.thread);
   CrashClient* client = g_client.load();
-  const bool runtime_worker = panic.thread.starts_with("asio");
-  if (client && !(g_closing.load() && runtime_worker) && !g_first_panic.exchange(true)) {
+  const bool runtime_worker = panic.thread.starts_with(rt::kWorkerNamePrefix);
+  if (g_closing.load() && runtime_worker) {
+    // A task that throws while the program closes is not reported, neither as a panic nor as the
+    // abort that follows.
+    g_fatal_dump_asked.store(true);
+    g_fatal_dump_done.store(true);
+  } else if (client && !g_first_panic.exchange(true)) {
     client->send_panic(panic);
     g_fatal_dump_asked.store(true);
     ask_for_dump(wire::kSimulatedCode, 0, nullptr, nullptr);

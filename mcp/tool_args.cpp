@@ -154,7 +154,7 @@ std::string_view ids_args_schema() {
 std::string_view remove_args_schema() {
   static const std::string text = schema(
       "RemoveArgs",
-      {{"ids", property("ids", "Download ids, from list_downloads. A running download must be paused first.")},
+      {{"ids", property("ids", "Download ids, from list_downloads. A running download is stopped first.")},
        {"delete_files",
         property("boolean", "true: delete the downloaded files from the disk too; false (the default): keep them.")}},
       kIds);

@@ -32,7 +32,7 @@ constexpr std::string_view kResumeDescription =
     "\"why\"}]}.";
 constexpr std::string_view kRemoveDescription =
     "Removes downloads from Zaro Download's list by id, keeping their files, or deleting them from the disk too with "
-    "delete_files. A running download must be paused first. Answers {\"done\": [ids], \"skipped\": [{\"id\", "
+    "delete_files. A running download is stopped first. Answers {\"done\": [ids], \"skipped\": [{\"id\", "
     "\"why\"}]}.";
 constexpr std::string_view kStartQueueDescription = "Starts Zaro Download's main download queue.";
 

@@ -51,7 +51,10 @@ PairOutcome PairingState::try_code(std::string_view typed, const asio::ip::addre
     return {K::no_code};
   }
   const std::uint8_t t = current_->tries.contains(client) ? current_->tries[client] : 0;
-  if (t > 4) return {K::wrong_code, 0};
+  if (t > 4) {
+    const auto wait = std::chrono::ceil<std::chrono::seconds>(current_->until - now);
+    return {.kind = K::locked_out, .left = 0, .wait = wait};
+  }
   const std::string digits = digits_only(typed);
   if (digits.size() == current_->code.size()) {
     unsigned char diff = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // Pairing codes: an eight-digit code lives 600 s and is used once; each client address may try
-// once a second and five times per code, all addresses together twenty times. Held by the
+// once a second and five times per code (then it is told how long the code still lives), all
+// addresses together twenty times. Held by the
 // service under its pairing lock; the clock is passed in so tests can step it.
 
 #include <asio/ip/address.hpp>
@@ -24,9 +25,11 @@ struct PairingCode {
 };
 
 struct PairOutcome {
-  enum class Kind : std::uint8_t { paired, wrong_code, no_code, too_soon };
+  // locked_out: the address used its tries on this code; it may try again with a new code.
+  enum class Kind : std::uint8_t { paired, wrong_code, no_code, too_soon, locked_out };
   Kind kind = Kind::no_code;
-  std::uint8_t left = 0;  // for wrong_code
+  std::uint8_t left = 0;        // for wrong_code
+  std::chrono::seconds wait{};  // for locked_out: until the code ends, rounded up
   bool operator==(const PairOutcome&) const = default;
 };
 

@@ -154,8 +154,10 @@ struct RemoteServer::Impl : std::enable_shared_from_this<RemoteServer::Impl> {
     FrontLimits front{.first_byte = limits.first_byte,
                       .handshake = limits.handshake,
                       .head = limits.head,
+                      .request = limits.request,
                       .idle = limits.idle,
                       .connections = limits.connections,
+                      .per_address = limits.per_address,
                       .hand_over_places = limits.hand_over_places};
     for (auto& acceptor : bound) {
       asio::error_code ec;

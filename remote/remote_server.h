@@ -49,8 +49,10 @@ struct ServiceLimits {
   std::chrono::milliseconds first_byte{10000};
   std::chrono::milliseconds handshake{10000};
   std::chrono::milliseconds head{10000};
-  std::chrono::milliseconds idle{60000};
+  std::chrono::milliseconds request{10000};  // a request's head as a whole, each read of its body
+  std::chrono::milliseconds idle{60000};     // between requests, each written part of an answer
   std::size_t connections = 64;  // per listening socket
+  std::size_t per_address = 16;  // per listening socket and client address
   std::size_t hand_over_places = 16;  // finished handshakes waiting for HTTP serving, per socket
   std::chrono::milliseconds watch_period{10000};
   std::chrono::milliseconds answer{5000};  // the application's answer to a route

@@ -87,6 +87,10 @@ Response handle_pair(ServiceCore& core, const Request& request) {
       return error_answer(429, "too-soon");
     case PairOutcome::Kind::no_code:
       return error_answer(410, "no-code");
+    case PairOutcome::Kind::locked_out:
+      http_log().info("remote control: a pairing code from {}, which has no tries left", client.to_string());
+      return json_answer(429, "{\"code\":\"locked-out\",\"error\":\"too many wrong codes from this address\",\"wait\":" +
+                                  std::to_string(outcome.wait.count()) + "}");
     case PairOutcome::Kind::wrong_code:
       http_log().info("remote control: a wrong pairing code ({})", client.to_string());
       return json_answer(403, "{\"code\":\"wrong-code\",\"error\":\"wrong code\",\"left\":" + std::to_string(outcome.left) + "}");

@@ -17,11 +17,12 @@ namespace {
 
 logging::Logger log() { return logging::get("zarodownload::debrid"); }
 
-std::shared_ptr<debrid::ServiceHub> build_hub(rt::Runtime& runtime, const settings::Settings& settings,
+std::shared_ptr<debrid::ServiceHub> build_hub(rt::Runtime& runtime, const DebridInputs& inputs,
                                               const std::optional<ServiceBases>& bases) {
   download::DownloadOptions options = download::default_options();
-  options.proxy = settings::proxy_setting(settings);
-  options.dns = settings::dns_config(settings);
+  options.proxy = inputs.proxy;
+  options.dns = inputs.dns;
+  options.adapter = inputs.adapter;
   auto hub = make_hub(runtime, options, bases);
   if (!hub) {
     log().warn("debrid services can't be reached: {}", hub.error());
@@ -64,15 +65,21 @@ std::vector<debrid::AccountRecord> routable_accounts(const settings::Settings& s
 void apply_debrid_settings(app::App& app) {
   if (!app.debrid) app.debrid = std::make_shared<DebridState>();
   DebridState& state = *app.debrid;
-  if (state.applied == app.settings.debrid_accounts || app.runtime == nullptr) return;
-  auto hub = build_hub(*app.runtime, app.settings, state.bases);
-  if (!hub) return;  // tried again at the next change
-  state.applied = app.settings.debrid_accounts;
+  if (app.runtime == nullptr) return;
+  DebridInputs inputs{.accounts = app.settings.debrid_accounts,
+                      .proxy = settings::proxy_setting(app.settings),
+                      .dns = settings::dns_config(app.settings),
+                      .adapter = app.adapter_choice ? *app.adapter_choice : net::AdapterChoice{}};
+  if (state.applied == inputs) return;
+  // Clients on the old network path would go on using it: they all go, and none replaces them
+  // while the hub can't be built (tried again at the next change).
+  auto hub = build_hub(*app.runtime, inputs, state.bases);
+  state.applied = std::move(inputs);
   state.hub = hub;
-  const auto records = routable_accounts(app.settings);
-  state.registry->set_accounts(records, hub);
   state.refresher.cancel();
   state.refresher = rt::CancelToken{};
+  const auto records = hub ? routable_accounts(app.settings) : std::vector<debrid::AccountRecord>{};
+  state.registry->set_accounts(records, hub);
   if (records.empty()) return;
   (void)rt::spawn(*app.runtime, debrid::keep_host_lists_fresh(state.registry, {}, [](const debrid::HostListFailure& failure) {
     log().warn("{}", debrid::host_list_failure_text(failure));

@@ -48,11 +48,20 @@ struct UnlockHook {
   rt::CancelToken stop{};
 };
 
+// What the clients of the accounts are built from: a change of any part rebuilds them.
+struct DebridInputs {
+  std::vector<settings::DebridAccount> accounts{};
+  download::ProxySetting proxy{};
+  dns::DnsConfig dns{};
+  net::AdapterChoice adapter{};
+  bool operator==(const DebridInputs&) const = default;
+};
+
 struct DebridState {
   std::optional<ServiceBases> bases{};  // none: the services' own addresses
   std::shared_ptr<debrid::AccountRegistry> registry = std::make_shared<debrid::AccountRegistry>();
-  std::shared_ptr<debrid::ServiceHub> hub{};
-  std::optional<std::vector<settings::DebridAccount>> applied{};  // the accounts last applied
+  std::shared_ptr<debrid::ServiceHub> hub{};  // none while it can't be built for the inputs
+  std::optional<DebridInputs> applied{};      // the inputs last applied
   rt::CancelToken refresher{};                                    // stops the host-list task
   // How often a magnet transfer asks its service how far it got.
   std::chrono::nanoseconds transfer_poll = std::chrono::seconds(5);
@@ -68,8 +77,10 @@ struct DebridState {
 // Enabled accounts whose secret reads as a sign-in, in the order of the settings.
 [[nodiscard]] std::vector<debrid::AccountRecord> routable_accounts(const settings::Settings& settings);
 
-// Called by the logic step: when the account list of the settings changed, rebuilds the hub and
-// the clients and starts a host-list task for them (the previous one stops).
+// Called by the logic step: when the account list, the proxy, the DNS settings or the chosen
+// adapter changed, rebuilds the hub and the clients and starts a host-list task for them (the
+// previous one stops). When the hub can't be built (the adapter is not connected) no account
+// takes links until the next change.
 void apply_debrid_settings(app::App& app);
 
 // The unlock hook for an engine download of `address`, when debrid is on and an account's

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/disk/destination.h"
+#include "app/jobs/jobs.h"
 #include "app/list/list_ops.h"
 #include "app/texts/ui_language.h"
 #include "app/torrent/torrent_intake.h"
@@ -46,6 +47,7 @@ void forget_id(App& app, std::uint64_t id) {
   if (app.selection_pivot == id) app.selection_pivot.reset();
   app.user_stopped.erase(id);
   app.retry_marks.erase(id);
+  app.remove_when_stopped.erase(id);
   if (app.extract_queue) app.extract_queue->forget_downloads({id});
 }
 
@@ -82,6 +84,31 @@ void delete_download(App& app, std::uint64_t id, bool with_files) {
   if (item.torrent) torrents::forget_removed_torrent(app, item, with_files);
   forget_id(app, id);
   app.dirty = true;
+}
+
+void remove_even_if_running(App& app, std::uint64_t id, bool with_files) {
+  ListEntry* entry = find_entry(app, id);
+  if (entry == nullptr) return;
+  if (!entry->job) {
+    delete_download(app, id, with_files);
+    return;
+  }
+  stop_job(*entry);
+  app.user_stopped.insert(id);
+  // A remove after a delete of the same download does not take the files back.
+  app.remove_when_stopped[id] = app.remove_when_stopped[id] || with_files;
+}
+
+void take_stopped_removals(App& app) {
+  std::vector<std::pair<std::uint64_t, bool>> ended;
+  for (const auto& [id, with_files] : app.remove_when_stopped) {
+    const ListEntry* entry = find_entry(app, id);
+    if (entry == nullptr || !entry->job) ended.emplace_back(id, with_files);
+  }
+  for (const auto& [id, with_files] : ended) {
+    app.remove_when_stopped.erase(id);
+    delete_download(app, id, with_files);
+  }
 }
 
 void delete_downloads(App& app, const std::vector<std::uint64_t>& ids, bool with_files) {

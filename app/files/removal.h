@@ -18,6 +18,15 @@ void remove_downloads(App& app, const std::vector<std::uint64_t>& ids, bool with
 // Removes one download that is not running; unknown ids and running downloads are left alone.
 void delete_download(App& app, std::uint64_t id, bool with_files);
 
+// Removes one download whatever it does: a running one is stopped and leaves the list once its job
+// has ended (take_stopped_removals), so no file is deleted while the job still writes it. Unknown
+// ids are left alone.
+void remove_even_if_running(App& app, std::uint64_t id, bool with_files);
+
+// Removes the downloads of remove_even_if_running whose job has ended; the logic step calls it
+// after polling the jobs.
+void take_stopped_removals(App& app);
+
 // Removes several; when nothing is selected afterwards the first shown row after the removed ones
 // (else the nearest before them) becomes the selection.
 void delete_downloads(App& app, const std::vector<std::uint64_t>& ids, bool with_files);

@@ -10,13 +10,14 @@ namespace app {
 namespace {
 
 // The English texts of the page are the catalogue's keys.
-constexpr std::array<std::string_view, 57> kPageTexts{
+constexpr std::array<std::string_view, 58> kPageTexts{
     "More", "Forget this device", "Pair with Zaro Download",
     "On the computer, open Options, then Remote, and click Pair a device. Enter the code it shows.", "Code",
     "This device's name", "Pair", "Address or magnet link", ".torrent file", "Choose a .torrent file", "Category", "When",
     "Add", "All", "Unfinished", "Finished", "No downloads here.", "Delete the file too", "Cancel", "Remove",
     "Wrong code. Tries left: {n}", "Wrong code. Show a new code in Zaro and try again.",
     "Zaro shows no code now. Click Pair a device there first.", "Wait a moment, then try again.",
+    "Too many wrong codes from this device. Try again in {n} min, or show a new code in Zaro.",
     "Zaro does not answer. Check that it is running and on the same network.", "Zaro does not answer. Trying again...",
     "{size} free", "Automatic (by file type)", "Start now", "Wait in {queue}", "Stop", "Start", "Pause", "{done} of {size}",
     "Zaro could not do it.", "Remove {name} from the list?", "This file is too large to be a torrent.",

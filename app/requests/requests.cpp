@@ -164,25 +164,24 @@ std::string download_action(App& app, const std::string& action, const std::vect
     // A download that says Downloading without a running job was left so by an earlier run: it
     // starts again like a stopped one.
     const bool finished = status == store::DownloadStatus::complete && !entry->item.gallery;
-    if (entry->job) {
+    if (action == "remove" || action == "delete") {
+      // A running one is stopped first and leaves the list once its job has ended.
+      remove_even_if_running(app, id, action == "delete");
+      done.push_back(id);
+    } else if (entry->job) {
       if (action == "pause") {
         stop_job(*entry);
         app.user_stopped.insert(id);
         done.push_back(id);
       } else {
-        skip(id, action == "start" ? "already running" : "running: pause it first");
+        skip(id, "already running");
       }
     } else if (action == "pause") {
       skip(id, "not running");
-    } else if (action == "start") {
-      if (finished) {
-        skip(id, "complete");
-      } else {
-        start_download(app, id, false);
-        done.push_back(id);
-      }
+    } else if (finished) {
+      skip(id, "complete");
     } else {
-      delete_download(app, id, action == "delete");
+      start_download(app, id, false);
       done.push_back(id);
     }
   }

@@ -6,6 +6,7 @@
 #include "app/debrid/debrid_state.h"
 #include "app/disk/destination.h"
 #include "app/feeds/feed_results.h"
+#include "app/files/removal.h"
 #include "app/feeds/grabber_intake.h"
 #include "app/intake/torrent_adds.h"
 #include "app/jobs/jobs.h"
@@ -91,6 +92,13 @@ void logic_step(App& app) {
       if (entry.item.status == store::DownloadStatus::complete) completed.push_back(entry.item.id);
     }
     any_job = any_job || entry.job.has_value();
+  }
+  // Downloads removed while they ran leave now that their job has ended.
+  if (!app.remove_when_stopped.empty()) {
+    take_stopped_removals(app);
+    const auto gone = [&](std::uint64_t id) { return find_entry(app, id) == nullptr; };
+    std::erase_if(failed, gone);
+    std::erase_if(completed, gone);
   }
 
   apply_quota(app);

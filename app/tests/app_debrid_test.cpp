@@ -22,6 +22,7 @@
 #include "testing/child_process.h"
 #include "testing/fixture_server.h"
 #include "testing/pattern.h"
+#include "testing/proxy_servers.h"
 
 namespace {
 
@@ -293,6 +294,47 @@ TEST(AppDebrid, MagnetTransferRunsAndContinuesAfterARestart) {
   std::size_t uploads = 0;
   for (const auto& r : server.requests()) uploads += r.target == "/ad/v4/magnet/upload";
   EXPECT_EQ(uploads, 1u);
+  app::drop_app(std::move(app));
+  fs::remove_all(folder);
+}
+
+// The accounts' clients are made anew when the proxy or the adapter changes, not only the accounts:
+// requests then take the new path, and none leaves while the chosen adapter is not connected.
+TEST(AppDebrid, ClientsFollowTheProxyAndTheAdapter) {
+  rt::Runtime runtime;
+  fixture::FixtureServer server;
+  server.reply("/ad/v4/hosts/domains", {.body = R"({"status":"success","data":{"hosts":["hoster.example"]}})"});
+  server.reply("/ad/v4/link/unlock", {.body = R"({"status":"success","data":{"link":")" + server.url("/f.bin") + R"("}})"});
+  const fs::path folder = fixture::make_temp_folder("app-debrid-net");
+  const auto link = *url::Url::parse("https://hoster.example/f");
+  auto app = debrid_app(runtime, server, folder);
+  ASSERT_TRUE(wait_until([&] { return !app->debrid->registry->hosts(7).empty(); }));
+
+  const fixture::SquidServer squid;
+  app->settings.proxy_mode = 3;
+  app->settings.proxy_host = "127.0.0.1";
+  app->settings.proxy_port = std::to_string(squid.port());
+  app->settings.proxy_http = true;
+  app->settings.proxy_https = true;
+  app::logic_step(*app);
+  ASSERT_TRUE(wait_until([&] { return !app->debrid->registry->hosts(7).empty(); }));
+  const auto unlocker = app_debrid::unlocker_for(*app, link);
+  ASSERT_TRUE(unlocker);
+  const auto unlocked = rt::block_on(runtime, (*unlocker)(link)).value();
+  ASSERT_TRUE(unlocked && *unlocked) << (unlocked ? "" : download::display_error(unlocked.error()));
+  EXPECT_TRUE(wait_until([&] { return squid.access_log().find("/ad/v4/link/unlock") != std::string::npos; }, 10s))
+      << squid.access_log();
+
+  // An adapter that is not there.
+  app->settings.net_adapter = "zd-gone0";
+  const auto asked = server.requests().size();
+  app::logic_step(*app);
+  ASSERT_TRUE(app->adapter_choice);
+  EXPECT_FALSE(app_debrid::unlocker_for(*app, link));
+  EXPECT_EQ(server.requests().size(), asked);
+  app->settings.net_adapter = "";
+  app::logic_step(*app);
+  EXPECT_TRUE(wait_until([&] { return app_debrid::unlocker_for(*app, link) != nullptr; }, 10s));
   app::drop_app(std::move(app));
   fs::remove_all(folder);
 }

@@ -327,6 +327,47 @@ TEST_F(HeadlessApp, SavesAtMostOnceASecondAndSurvivesARestart) {
   EXPECT_EQ(app_->next_id, late.id + 1);
 }
 
+// Remove and delete of a running download stop it and take it off the list once its job has
+// ended, also right after a pause whose job has not ended yet (as the phone page asks); remove
+// keeps what it wrote, delete takes it with it.
+TEST_F(HeadlessApp, RemovingARunningDownloadStopsItAndTakesItOff) {
+  fixture::NginxServer nginx({.server_extra = "location /slow/ { limit_rate 64k; }"});
+  fs::create_directories(nginx.root() / "slow");
+  place_file(nginx.root() / "slow" / "large.bin", fixture::pattern(0, 3'000'000));
+  struct Case {
+    const char* name;
+    bool pause_first;
+    const char* action;
+    bool files_stay;
+  };
+  const Case cases[] = {
+      {"remove after a pause", true, "remove", true},
+      {"remove", false, "remove", true},
+      {"delete", false, "delete", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    hand_over(link(nginx.url("/slow/large.bin")));
+    ASSERT_TRUE(step_until([&] {
+      const auto* e = entry_with(nginx.url("/slow/large.bin"));
+      return e != nullptr && e->job && e->item.downloaded > 0;
+    }));
+    const auto id = entry_with(nginx.url("/slow/large.bin"))->item.id;
+    const auto dest = app::find_entry(*app_, id)->item.dest;
+    const auto done = R"({"done":[)" + std::to_string(id) + R"(],"skipped":[]})";
+    if (c.pause_first) {
+      EXPECT_EQ(ask(action("pause", {id})), done);
+    }
+    EXPECT_EQ(ask(action(c.action, {id})), done);
+    ASSERT_TRUE(step_until([&] { return app_->items.empty(); }));
+    // Stepping on starts nothing again.
+    app::logic_step(*app_);
+    EXPECT_TRUE(app_->items.empty());
+    EXPECT_EQ(fs::exists(state::state_file_path(dest)), c.files_stay);
+    fs::remove_all(app_->default_folder);
+  }
+}
+
 TEST_F(HeadlessApp, AutomationRefusalsAndQueues) {
   app_->settings.automation_api = false;
   EXPECT_EQ(ask(query("list")), R"j({"error":"the automation API is off (zarodownload-cli api on)","code":"api-off"})j");

@@ -6,15 +6,34 @@
 #include "crash/run_monitor.h"
 #include "crash/wiring.h"
 #include "core/log.h"
+#include "core/runtime.h"
+
+#include <asio/post.hpp>
+#include <unistd.h>
 
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
+[[gnu::noinline]] [[noreturn]] void throw_on_purpose(const char* text) { throw std::runtime_error(text); }
+
+// An exception that nothing can catch, on one of the runtime's worker threads after the closing
+// notice.
+void panic_on_a_worker_while_closing() {
+  crash::note_closing();
+  rt::Runtime runtime(rt::Runtime::Options{.workers = 1, .blocking_threads = 1});
+  asio::post(runtime.make_strand(), [] {
+    [](const char* text) noexcept { throw_on_purpose(text); }("a task failed while closing");
+  });
+  while (true) ::pause();
+}
+
 // Kept out of line so the stacks show a function of the program's own.
 [[gnu::noinline]] void do_the_work(const std::string& kind) {
+  if (kind == "closing-worker-panic") panic_on_a_worker_while_closing();
   if (kind == "exit") {
     crash::note_closing();
     return;

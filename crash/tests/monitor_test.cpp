@@ -212,6 +212,25 @@ TEST_F(CrashMonitor, NormalExitIsQuickAndLeavesNoReport) {
             std::string::npos);
 }
 
+// A task of the runtime that throws while the program closes ends it without any report; the
+// program's log still has the panic.
+TEST_F(CrashMonitor, WorkerPanicWhileClosingLeavesNoReport) {
+  const pid_t program = start("closing-worker-panic");
+  const auto status = wait_for(program, 30s);
+  ASSERT_TRUE(status) << "the program never ended";
+  EXPECT_FALSE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  const fs::path socket = data_ / "run" / ("vorq-crash-" + std::to_string(program) + ".sock");
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (fs::exists(socket) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  EXPECT_FALSE(fs::exists(socket)) << "the monitor never ended";
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(data_ / "crashes", ec))
+    ADD_FAILURE() << "a report or dump: " << entry.path();
+  EXPECT_NE(read_text(data_ / "logs" / "vorq.log").find("a task failed while closing"), std::string::npos);
+  EXPECT_NE(read_text(data_ / "logs" / "vorq.log").find("(rt-worker-0)"), std::string::npos);
+}
+
 TEST_F(CrashMonitor, EndWithoutClosingGivesAnExitReport) {
   const pid_t program = start("vanish");
   ASSERT_TRUE(wait_for(program, 10s));

@@ -85,6 +85,12 @@ AdapterChoice AdapterChoice::name_only(std::string name) {
   return c;
 }
 
+bool AdapterChoice::operator==(const AdapterChoice& other) const {
+  if (name_only_ != other.name_only_) return false;
+  if (!adapter_ || !other.adapter_) return !adapter_ && !other.adapter_;
+  return *adapter_ == *other.adapter_;
+}
+
 AdapterError adapter_down(std::string label) { return AdapterError{AdapterError::Down{std::move(label)}}; }
 
 AdapterError adapter_family(std::string label, const asio::ip::address& ip) {

@@ -62,6 +62,8 @@ class AdapterChoice {
   [[nodiscard]] bool is_none() const { return !adapter_ && !name_only_; }
   [[nodiscard]] const ResolvedAdapter* adapter() const { return adapter_.get(); }
   [[nodiscard]] const std::string* name_only() const { return name_only_ ? &*name_only_ : nullptr; }
+  // The same choice: both none, the same adapter as resolved, or the same name only.
+  bool operator==(const AdapterChoice& other) const;
 
  private:
   std::shared_ptr<const ResolvedAdapter> adapter_;

@@ -10,6 +10,10 @@
 #include <map>
 #include <mutex>
 
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+
+#include "core/ascii.h"
 #include "core/log.h"
 #include "core/runtime.h"
 #include "core/unique_fd.h"
@@ -22,8 +26,6 @@
 
 namespace pacfetch {
 namespace {
-
-constexpr std::chrono::seconds kTimeout{20};
 
 struct Failures {
   std::mutex mu;
@@ -77,19 +79,47 @@ std::expected<std::string, std::string> read_local(const std::string& path) {
   return text;
 }
 
+asio::awaitable<void> cancel_after(std::chrono::milliseconds limit, rt::CancelToken token, rt::CancelToken ended) {
+  // Named first: g++ 12 destroys a token copied inside a co_await expression twice.
+  auto wait = rt::sleep_for(limit, std::move(ended));
+  if (co_await std::move(wait)) token.cancel();
+}
+
+// Cancels a token once a time has passed, unless it is dropped first.
+class EndsTimer {
+ public:
+  EndsTimer(rt::Runtime& runtime, std::chrono::milliseconds limit, rt::CancelToken token) {
+    asio::co_spawn(runtime.make_strand(), cancel_after(limit, std::move(token), ended_), asio::detached);
+  }
+  ~EndsTimer() { ended_.cancel(); }
+  EndsTimer(const EndsTimer&) = delete;
+  EndsTimer& operator=(const EndsTimer&) = delete;
+
+ private:
+  rt::CancelToken ended_;
+};
+
+std::string timed_out_text(std::chrono::milliseconds limit) {
+  return "no whole script within " + std::to_string(std::chrono::ceil<std::chrono::seconds>(limit).count()) + " s";
+}
+
 asio::awaitable<std::expected<std::string, std::string>> read_remote(rt::Runtime& runtime, const url::Url& address,
-                                                                    const download::DownloadOptions& options) {
+                                                                    const download::DownloadOptions& options,
+                                                                    std::chrono::milliseconds limit) {
   auto settings = net::build_client(options.dns, options.adapter, address.href());
   if (!settings) co_return std::unexpected(net::display_adapter_error(settings.error()));
   settings->user_agent = options.user_agent;
   settings->hosts = options.hosts;
-  settings->connect_timeout = kTimeout;
-  settings->read_timeout = kTimeout;
+  settings->connect_timeout = limit;
+  settings->read_timeout = limit;
   auto client = download::build_standalone_client(runtime, *settings, address);
   if (!client) co_return std::unexpected(download::display_error(client.error()));
+  // The limit is for the whole fetch: a server that sends a byte now and then does not hold it.
   rt::CancelToken token;
+  const EndsTimer timer(runtime, limit, token);
   download::ClientRequest request = download::build_request(**client, address, nullptr, {}, settings->user_agent);
   auto answer = co_await download::send_or_cancel(*client, std::move(request), token);
+  if (!answer && token.is_cancelled()) co_return std::unexpected(timed_out_text(limit));
   if (!answer) co_return std::unexpected(download::display_error(answer.error()));
   if (answer->status() < 200 || answer->status() > 299) {
     co_return std::unexpected(
@@ -98,6 +128,7 @@ asio::awaitable<std::expected<std::string, std::string>> read_remote(rt::Runtime
   std::string text, piece;
   for (;;) {
     auto more = co_await download::next_chunk_or_cancel(*answer, piece, token);
+    if (!more && token.is_cancelled()) co_return std::unexpected(timed_out_text(limit));
     if (!more) co_return std::unexpected(download::display_error(more.error()));
     if (!*more) break;
     if (text.size() + piece.size() > kMaxScriptBytes) co_return std::unexpected(std::string("larger than a proxy script can be"));
@@ -111,24 +142,42 @@ asio::awaitable<std::expected<std::string, std::string>> read_local_file(rt::Run
   co_return text;
 }
 
-std::string local_path(const std::string& address) {
-  if (address.starts_with("file://localhost/")) return address.substr(std::string_view("file://localhost").size());
-  if (address.starts_with("file:///")) return address.substr(std::string_view("file://").size());
-  return address;
+// The file an address names: a "file:" address of this computer by its percent-decoded path,
+// anything else as the path it is.
+std::expected<std::string, std::string> local_path(const std::string& address) {
+  std::string_view rest(address);
+  if (!ascii::iequals(rest.substr(0, 5), "file:")) return address;
+  rest.remove_prefix(5);
+  // The engine's address type takes web addresses only: "file:" [ "//" host ] path [ "?" … ] [ "#" … ].
+  rest = rest.substr(0, rest.find_first_of("?#"));
+  if (rest.starts_with("//")) {
+    rest.remove_prefix(2);
+    const auto slash = rest.find('/');
+    const std::string_view host = rest.substr(0, slash);
+    if (!host.empty() && !ascii::iequals(host, "localhost")) return std::unexpected(address + ": names a file on another computer");
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+  }
+  std::string path = url::percent_decode(rest);
+  if (!path.starts_with('/') || path.find('\0') != std::string::npos) return std::unexpected(address + ": not a file address");
+  return path;
 }
 
 }  // namespace
 
 asio::awaitable<std::expected<std::string, std::string>> fetch_script(rt::Runtime& runtime, std::string address,
-                                                                      download::DownloadOptions options) {
+                                                                      download::DownloadOptions options,
+                                                                      std::chrono::milliseconds limit) {
   const auto parsed = url::Url::parse(address);
   const bool web = parsed && (parsed->scheme() == "http" || parsed->scheme() == "https");
   // GCC 12 mishandles locals declared in a branch that awaits, so the branches only assign.
   std::expected<std::string, std::string> text;
+  const auto path = local_path(address);
   if (web) {
-    text = co_await read_remote(runtime, *parsed, options);
+    text = co_await read_remote(runtime, *parsed, options, limit);
+  } else if (path) {
+    text = co_await read_local_file(runtime, *path);
   } else {
-    text = co_await read_local_file(runtime, local_path(address));
+    text = std::unexpected(path.error());
   }
   std::lock_guard lock(failures().mu);
   if (!text) {

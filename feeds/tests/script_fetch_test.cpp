@@ -14,8 +14,9 @@ constexpr const char* kScript = "function FindProxyForURL(url, host) { return \"
 
 class ScriptFetch : public ::testing::Test {
  protected:
-  std::expected<std::string, std::string> fetch(const std::string& address) {
-    return rt::block_on(runtime_, pacfetch::fetch_script(runtime_, address, download::default_options())).value();
+  std::expected<std::string, std::string> fetch(const std::string& address,
+                                                std::chrono::milliseconds limit = pacfetch::kFetchLimit) {
+    return rt::block_on(runtime_, pacfetch::fetch_script(runtime_, address, download::default_options(), limit)).value();
   }
   rt::Runtime runtime_;
 };
@@ -63,11 +64,31 @@ TEST_F(ScriptFetch, LocalPathsAndFileAddresses) {
   EXPECT_EQ(fetch(file.string()), kScript);
   EXPECT_EQ(fetch("file://" + file.string()), kScript);
   EXPECT_EQ(fetch("file://localhost" + file.string()), kScript);
+  // A file address is percent-encoded: its path is decoded before it is opened.
+  std::filesystem::create_directories(folder / "pac dir");
+  fixture::write_text_file(folder / "pac dir" / "p%.pac", kScript);
+  const std::string encoded = "file://" + folder.string() + "/pac%20dir/p%25.pac";
+  EXPECT_EQ(fetch(encoded), kScript);
+  EXPECT_EQ(fetch("FILE://LOCALHOST" + folder.string() + "/pac%20dir/p%25.pac"), kScript);
+  EXPECT_FALSE(fetch("file://elsewhere" + file.string()).has_value());
+  EXPECT_FALSE(fetch("file://" + file.string() + "%00.txt").has_value());
   // Not a web address, so a path: an ftp address names no file here.
   EXPECT_FALSE(fetch("ftp://127.0.0.1/x.pac").has_value());
   fixture::write_text_file(folder / "big.pac", std::string(pacfetch::kMaxScriptBytes + 1, '/'));
   EXPECT_FALSE(fetch((folder / "big.pac").string()).has_value());
   std::filesystem::remove_all(folder);
+}
+
+// The limit bounds the whole fetch, not each wait for the server's next bytes.
+TEST_F(ScriptFetch, ServerThatTricklesIsCutAtTheLimit) {
+  fixture::NginxServer nginx({.server_extra = "location /slow/ { limit_rate 4k; }"});
+  std::filesystem::create_directories(nginx.root() / "slow");
+  fixture::write_text_file(nginx.root() / "slow" / "p.pac", std::string(256 * 1024, '/'));
+  const auto began = std::chrono::steady_clock::now();
+  const auto got = fetch(nginx.url("/slow/p.pac"), std::chrono::milliseconds(2000));
+  ASSERT_FALSE(got.has_value());
+  EXPECT_EQ(got.error(), "no whole script within 2 s");
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST_F(Tools, TableHasTheSixToolsWithTheirDescriptions) {
   for (const auto& tool : server_.tools()) got.emplace_back(tool.name, tool.description.size());
   const std::vector<std::pair<std::string_view, std::size_t>> want{
       {"list_downloads", 300}, {"add_download", 150},    {"pause_downloads", 84},
-      {"resume_downloads", 113}, {"remove_downloads", 219}, {"start_queue", 43}};
+      {"resume_downloads", 113}, {"remove_downloads", 215}, {"start_queue", 43}};
   EXPECT_EQ(got, want);
 }
 

@@ -486,15 +486,13 @@ TEST_F(Headless, AutomationCommandsAgainstALocalServer) {
   EXPECT_EQ(started.status, 0);
   EXPECT_EQ(started.out, fmt::format(R"j({{"done":[{}],"skipped":[{{"id":{},"why":"complete"}}]}})j" "\n", large_id, small_id));
   ASSERT_TRUE(wait_status_of(large_url, "Downloading")) << service.logs();
-  const auto busy = cli({"delete", std::to_string(large_id)});
-  EXPECT_EQ(busy.out, fmt::format(R"j({{"done":[],"skipped":[{{"id":{},"why":"running: pause it first"}}]}})j" "\n", large_id));
-  EXPECT_EQ(cli({"pause", std::to_string(large_id)}).status, 0);
-  ASSERT_TRUE(wait_status_of(large_url, "Stopped")) << service.logs();
 
-  // remove keeps the file; delete takes the download's files with it.
+  // remove keeps the file; delete takes the download's files with it, and stops it first.
   EXPECT_EQ(cli({"remove", std::to_string(small_id)}).status, 0);
-  EXPECT_EQ(cli({"delete", std::to_string(large_id)}).status, 0);
-  EXPECT_TRUE(list()["downloads"].empty());
+  const auto deleted = cli({"delete", std::to_string(large_id)});
+  EXPECT_EQ(deleted.status, 0);
+  EXPECT_EQ(deleted.out, fmt::format(R"j({{"done":[{}],"skipped":[]}})j" "\n", large_id));
+  EXPECT_TRUE(wait_for([&] { return list()["downloads"].empty(); })) << service.logs();
   EXPECT_TRUE(fixture::file_matches_pattern(downloads_ / "small.bin", 150'000));
   for (const auto& entry : fs::directory_iterator(downloads_))
     EXPECT_FALSE(entry.path().filename().string().starts_with("large.bin")) << entry.path();

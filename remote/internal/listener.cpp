@@ -10,6 +10,7 @@
 #include <asio/use_awaitable.hpp>
 #include <asio/write.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <mutex>
@@ -40,6 +41,10 @@ constexpr unsigned char kTlsHandshakeRecord = 0x16;
 // at most this long and this much, so its stack does not meet a reset before it reads the answer.
 constexpr auto kLingerTime = std::chrono::seconds(2);
 constexpr std::size_t kLingerBytes = 8 * 1024 * 1024;
+// An answer is written this much at a time, each part within the idle limit.
+constexpr std::size_t kAnswerPart = 64 * 1024;
+// How often a newcomer beyond the cap looks for a place while no connection is idle.
+constexpr auto kPlaceCheck = std::chrono::milliseconds(20);
 
 struct Connection : std::enable_shared_from_this<Connection> {
   Connection(asio::any_io_executor ex, tcp::socket socket, std::shared_ptr<ServerTls> config)
@@ -50,14 +55,23 @@ struct Connection : std::enable_shared_from_this<Connection> {
   asio::ssl::stream<tcp::socket> stream;
   asio::steady_timer timer;
   Clock::time_point deadline = Clock::time_point::max();
-  tcp::endpoint peer;
-  bool idle = false;      // between requests with nothing of the next one read
+  tcp::endpoint peer;  // set before the connection's tasks start, then only read
+  // Nothing of a request read: waiting for the first byte, or between requests. Written on the
+  // connection's strand, read by the accept loop that looks for a place to free.
+  std::atomic<bool> idle{false};
+  std::atomic<Clock::rep> idle_since{0};
+  std::atomic<bool> evicted{false};  // chosen to make room for a newcomer
   bool stopping = false;  // the service stopped: no further request on this connection
-  bool closed = false;
-  std::function<void()> on_gone;
+  std::atomic<bool> closed{false};
+  std::function<void(bool evicted)> on_gone;
 
   ~Connection() {
-    if (on_gone) on_gone();
+    if (on_gone) on_gone(evicted.load());
+  }
+
+  void set_idle(bool now_idle) {
+    if (now_idle && !idle.load()) idle_since = Clock::now().time_since_epoch().count();
+    idle = now_idle;
   }
 
   // Moves the one deadline of this connection (first byte, handshake, head, then idle).
@@ -71,13 +85,26 @@ struct Connection : std::enable_shared_from_this<Connection> {
     timer.cancel();
   }
   void close() {
-    if (closed) return;
-    closed = true;
+    if (closed.exchange(true)) return;
     asio::error_code ec;
     stream.lowest_layer().close(ec);
     timer.cancel();
   }
 };
+
+// Writes `bytes` a part at a time, each part within `limit`: a client that reads slowly keeps the
+// connection while bytes flow, one that stops reading is cut. False when the write failed or the
+// connection was cut.
+asio::awaitable<bool> write_in_parts(std::shared_ptr<Connection> c, std::string_view bytes, std::chrono::milliseconds limit) {
+  while (!bytes.empty()) {
+    c->arm(limit);
+    const auto part = bytes.substr(0, std::min(bytes.size(), kAnswerPart));
+    auto [ec, n] = co_await asio::async_write(c->stream, asio::buffer(part.data(), part.size()), kTuple);
+    if (ec || c->closed) co_return false;
+    bytes.remove_prefix(n);
+  }
+  co_return true;
+}
 
 asio::awaitable<void> watchdog(std::shared_ptr<Connection> c) {
   while (!c->closed) {
@@ -126,7 +153,7 @@ asio::awaitable<void> linger_close(std::shared_ptr<Connection> c) {
   socket.shutdown(tcp::socket::shutdown_send, ec);
   if (ec) co_return;
   c->arm(std::chrono::duration_cast<std::chrono::milliseconds>(kLingerTime));
-  c->idle = true;  // nothing more is served here: a stopping service may cut it at once
+  c->set_idle(true);  // nothing more is served here: a stopping service or a newcomer may cut it at once
   if (c->stopping) co_return;
   std::vector<char> sink(16384);
   std::size_t dropped = 0;
@@ -151,13 +178,16 @@ struct Listener::State : std::enable_shared_from_this<Listener::State> {
   std::uint16_t port = 0;
   std::atomic<bool> stopped{false};
   std::atomic<std::size_t> open{0};
-  rt::Notify permits;
+  std::atomic<std::size_t> evicting{0};  // of `open`: chosen to make room, not closed yet
   std::mutex mu;
-  std::vector<std::weak_ptr<Connection>> connections;
+  std::vector<std::weak_ptr<Connection>> connections;  // under mu
   // Finished handshakes on their way to HTTP serving; each keeps its place under the cap.
   HandOverQueue<std::shared_ptr<Connection>> handed;
 
   asio::awaitable<void> accept_loop();
+  [[nodiscard]] std::size_t held_places() const;
+  [[nodiscard]] std::size_t held_by(const asio::ip::address& address);
+  bool evict_longest_idle(const std::optional<asio::ip::address>& from);
   asio::awaitable<void> serve_loop();
   asio::awaitable<void> classify(std::shared_ptr<Connection> c);
   asio::awaitable<void> serve_plain(std::shared_ptr<Connection> c);
@@ -169,7 +199,6 @@ struct Listener::State : std::enable_shared_from_this<Listener::State> {
 asio::awaitable<void> Listener::State::accept_loop() {
   auto self = shared_from_this();
   for (;;) {
-    while (open.load() >= limits.connections && !stopped) co_await permits.notified();
     if (stopped) co_return;
     auto conn_strand = runtime->make_strand();
     auto [ec, socket] = co_await acceptor.async_accept(conn_strand, kTuple);
@@ -182,14 +211,28 @@ asio::awaitable<void> Listener::State::accept_loop() {
     ++open;
     auto c = std::make_shared<Connection>(conn_strand, std::move(socket), tls);
     std::weak_ptr<State> weak = self;
-    c->on_gone = [weak] {
+    c->on_gone = [weak](bool evicted) {
       if (auto s = weak.lock()) {
+        if (evicted) --s->evicting;
         --s->open;
-        s->permits.notify_one();
       }
     };
     asio::error_code peer_ec;
     c->peer = c->stream.lowest_layer().remote_endpoint(peer_ec);
+    c->set_idle(true);
+    // One address cannot hold every place: its newcomer takes the place of its longest-idle
+    // connection, or is closed when all of them are working on requests.
+    if (held_by(c->peer.address()) >= limits.per_address && !evict_longest_idle(c->peer.address())) {
+      c->close();
+      continue;
+    }
+    // Every place is held: the longest-idle connection makes room; with none idle the newcomer waits
+    // for a place, and nothing else is accepted meanwhile.
+    while (open.load() > limits.connections && !stopped) {
+      if (held_places() > limits.connections && evict_longest_idle(std::nullopt)) continue;
+      co_await rt::sleep_for(kPlaceCheck);
+    }
+    if (stopped) co_return;
     {
       std::lock_guard lock(mu);
       std::erase_if(connections, [](const auto& w) { return w.expired(); });
@@ -198,6 +241,52 @@ asio::awaitable<void> Listener::State::accept_loop() {
     asio::co_spawn(conn_strand, classify(c), asio::detached);
     asio::co_spawn(conn_strand, watchdog(c), asio::detached);
   }
+}
+
+// Open connections not chosen to make room.
+std::size_t Listener::State::held_places() const {
+  const std::size_t leaving = evicting.load();
+  const std::size_t all = open.load();
+  return all > leaving ? all - leaving : 0;
+}
+
+std::size_t Listener::State::held_by(const asio::ip::address& address) {
+  std::lock_guard lock(mu);
+  return static_cast<std::size_t>(std::count_if(connections.begin(), connections.end(), [&](const auto& w) {
+    const auto c = w.lock();
+    return c && !c->closed && !c->evicted && c->peer.address() == address;
+  }));
+}
+
+// Closes the connection that has been idle the longest, of `from` or of any address; false when
+// none is idle. The close runs on the connection's strand, which keeps the connection when a
+// request has begun meanwhile.
+bool Listener::State::evict_longest_idle(const std::optional<asio::ip::address>& from) {
+  std::shared_ptr<Connection> chosen;
+  {
+    std::lock_guard lock(mu);
+    for (const auto& w : connections) {
+      auto c = w.lock();
+      if (!c || c->closed || c->evicted || !c->idle || (from && c->peer.address() != *from)) continue;
+      if (!chosen || c->idle_since.load() < chosen->idle_since.load()) chosen = std::move(c);
+    }
+    if (!chosen) return false;
+    chosen->evicted = true;
+    ++evicting;
+  }
+  std::weak_ptr<State> weak = shared_from_this();
+  asio::post(chosen->strand, [c = chosen, weak] {
+    // Bytes that came but are not read yet are a request begun.
+    asio::error_code ec;
+    const auto waiting = c->closed ? 0 : c->stream.lowest_layer().available(ec);
+    if (c->idle && waiting == 0) {
+      c->close();
+      return;
+    }
+    c->evicted = false;
+    if (auto s = weak.lock()) --s->evicting;
+  });
+  return true;
 }
 
 // The one taker of the hand-over queue: each finished handshake gets a serving task of its own.
@@ -221,6 +310,7 @@ asio::awaitable<void> Listener::State::classify(std::shared_ptr<Connection> c) {
     co_await socket.async_wait(tcp::socket::wait_read, asio::use_awaitable);
     unsigned char first = 0;
     const auto n = socket.receive(asio::buffer(&first, 1), tcp::socket::message_peek, ec);
+    c->set_idle(false);
     if (!ec && n == 1 && !c->closed) {
       if (first == kTlsHandshakeRecord) {
         if (co_await handshake_and_hand_over(c)) co_return;  // HTTP serving owns it now
@@ -239,9 +329,10 @@ asio::awaitable<bool> Listener::State::handshake_and_hand_over(std::shared_ptr<C
   c->arm(limits.handshake);
   auto [hs] = co_await c->stream.async_handshake(asio::ssl::stream_base::server, kTuple);
   if (hs || c->closed || c->stopping || stopped) co_return false;
-  // The idle limit runs from here: a connection that waits in the queue longer is cut like an idle one.
-  c->arm(limits.idle);
-  c->idle = true;  // nothing of a request read yet: a stopping service closes it at once
+  // The first request's limit runs from here, in the queue too: a connection that sends no whole
+  // request in time is cut.
+  c->arm(limits.request);
+  c->set_idle(true);  // nothing of a request read yet: a stopping service or a newcomer closes it at once
   auto entry = c;
   co_return co_await handed.push(entry);
 }
@@ -285,6 +376,10 @@ asio::awaitable<void> Listener::State::serve_http(std::shared_ptr<Connection> c)
   std::string pending;
   std::vector<char> chunk(16384);
   bool sent_continue = false;
+  // Whether a byte of the current request came; the first request's limit was armed at the
+  // handshake's end, a later one's is armed at its first byte.
+  bool begun = false;
+  bool first_request = true;
   for (;;) {
     while (!pending.empty() && !reader.ready() && !reader.failed()) {
       const auto used = reader.feed(pending);
@@ -295,24 +390,24 @@ asio::awaitable<void> Listener::State::serve_http(std::shared_ptr<Connection> c)
       const auto answer = text_answer(reader.head_too_large() ? 431 : 400, reader.head_too_large() ? "Request head too large"
                                                                                                : "Malformed request");
       const auto bytes = answer_bytes(answer, false, false);
-      auto [wec, wn] = co_await asio::async_write(c->stream, asio::buffer(bytes), kTuple);
-      if (!wec && !c->closed) co_await linger_close(c);
+      if (co_await write_in_parts(c, bytes, limits.idle)) co_await linger_close(c);
       co_return;
     }
     if (!reader.ready()) {
       if (reader.wants_continue() && !sent_continue) {
         sent_continue = true;
         static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-        auto [wec, wn] = co_await asio::async_write(c->stream, asio::buffer(kContinue), kTuple);
-        if (wec) co_return;
-        c->arm(limits.idle);
+        if (!co_await write_in_parts(c, kContinue, limits.idle)) co_return;
       }
-      c->idle = pending.empty() && !reader.head_done();
-      if (c->idle && c->stopping) co_return;
+      // The head has its limit as a whole; each read of a body has it anew.
+      if (reader.head_done()) c->arm(limits.request);
+      c->set_idle(!begun);
+      if (!begun && c->stopping) co_return;
       auto [ec, n] = co_await c->stream.async_read_some(asio::buffer(chunk), kTuple);
-      c->idle = false;
+      c->set_idle(false);
       if (c->closed) co_return;
-      c->arm(limits.idle);
+      if (!begun && !first_request) c->arm(limits.request);
+      begun = true;
       if (ec || n == 0) {
         reader.finish();
         if (!reader.ready()) co_return;
@@ -325,8 +420,9 @@ asio::awaitable<void> Listener::State::serve_http(std::shared_ptr<Connection> c)
     Request request = reader.take(keep_alive);
     request.peer = c->peer;
     sent_continue = false;
+    first_request = false;
     const bool head_only = request.method == "HEAD";
-    // The idle limit is for a client that sends nothing; the answer has its own limit.
+    // The request limit is for a client that sends slowly; the answer has its own limit.
     c->disarm();
     Response answer;
     if (request.path().starts_with("/api/")) {
@@ -338,15 +434,15 @@ asio::awaitable<void> Listener::State::serve_http(std::shared_ptr<Connection> c)
       answer = route(*context, request);
     }
     if (c->stopping || c->closed) keep_alive = false;
-    c->arm(limits.idle);  // a client that does not read the answer is cut like an idle one
+    // A client that stops reading the answer is cut like an idle one; a slow reader is not.
     const auto bytes = answer_bytes(answer, head_only, keep_alive);
-    auto [wec, wn] = co_await asio::async_write(c->stream, asio::buffer(bytes), kTuple);
-    if (wec || c->closed) co_return;
+    if (!co_await write_in_parts(c, bytes, limits.idle)) co_return;
     if (!keep_alive) {
       co_await linger_close(c);
       co_return;
     }
-    c->arm(limits.idle);
+    begun = !pending.empty();  // pipelined bytes of the next request
+    c->arm(begun ? limits.request : limits.idle);
   }
 }
 
@@ -369,7 +465,6 @@ Listener::~Listener() { stop(); }
 void Listener::stop() {
   auto s = state_;
   if (s->stopped.exchange(true)) return;
-  s->permits.close();
   // Handshakes still queued were never served: they close now, and those waiting for a place find
   // the queue closed and close themselves.
   for (auto& c : s->handed.close()) asio::post(c->strand, [c] { c->close(); });

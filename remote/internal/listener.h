@@ -3,7 +3,10 @@
 // connection the TLS front (first-byte sniffing, handshake, the plain-HTTP redirect or refusal);
 // the hand-over queue of finished handshakes; and the serving task that takes them from the queue
 // and serves the router over HTTP/1.1 on each. A connection holds its place under the cap from
-// accept to close, in the queue too. Everything runs on the runtime.
+// accept to close, in the queue too. When the places of the socket, or of one client address, are
+// all held, a newcomer takes the place of the connection idle the longest (one waiting for its
+// first byte or between requests); with none idle, a newcomer beyond the socket's cap waits and
+// one beyond its address's cap is closed. Everything runs on the runtime.
 
 #include <asio/ip/tcp.hpp>
 
@@ -24,9 +27,13 @@ struct ServerTls;
 struct FrontLimits {
   std::chrono::milliseconds first_byte{10000};
   std::chrono::milliseconds handshake{10000};
-  std::chrono::milliseconds head{10000};
-  std::chrono::milliseconds idle{60000};
+  std::chrono::milliseconds head{10000};  // a plain-HTTP head, from the first byte
+  // A request over TLS: the first from the handshake's end, a later one from its first byte, until
+  // its head is read; then each read of its body.
+  std::chrono::milliseconds request{10000};
+  std::chrono::milliseconds idle{60000};  // between requests, and per written part of an answer
   std::size_t connections = 64;
+  std::size_t per_address = 16;
   std::size_t hand_over_places = 16;  // finished handshakes waiting for HTTP serving
 };
 

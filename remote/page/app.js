@@ -177,6 +177,9 @@
       else if (e.code === 'wrong-code') text = T('Wrong code. Show a new code in Zaro and try again.');
       else if (e.code === 'no-code') text = T('Zaro shows no code now. Click Pair a device there first.');
       else if (e.code === 'too-soon') text = T('Wait a moment, then try again.');
+      else if (e.code === 'locked-out' && e.answer)
+        text = fill(T('Too many wrong codes from this device. Try again in {n} min, or show a new code in Zaro.'),
+                    { n: Math.max(1, Math.ceil(e.answer.wait / 60)) });
       else text = T('Zaro does not answer. Check that it is running and on the same network.');
       error.textContent = text;
     }
@@ -354,7 +357,6 @@
     dialog.onclose = async () => {
       if (dialog.returnValue !== 'remove') return;
       try {
-        if (d.status === 'Downloading') await call('POST', 'api/act', { action: 'pause', ids: [d.id] });
         const answer = await call('POST', 'api/act', { action: $('confirm-delete').checked ? 'delete' : 'remove', ids: [d.id] });
         if (answer && answer.skipped && answer.skipped.length) toast(T('Zaro could not do it.'), true);
       } catch (e) {

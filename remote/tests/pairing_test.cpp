@@ -40,8 +40,9 @@ TEST(Pairing, TriesPerAddressAndTooSoon) {
     EXPECT_EQ(state.try_code(wrong, kA, now + 500ms), (PairOutcome{K::too_soon}));
     now += 1s;
   }
-  // Even the right code: no tries left for this address.
-  EXPECT_EQ(state.try_code(code, kA, now), (PairOutcome{K::wrong_code, 0}));
+  // Even the right code: no tries left for this address, which is told how long the code lives.
+  EXPECT_EQ(state.try_code(code, kA, now), (PairOutcome{.kind = K::locked_out, .left = 0, .wait = 595s}));
+  EXPECT_EQ(state.try_code(code, kA, now + 1500ms), (PairOutcome{.kind = K::locked_out, .left = 0, .wait = 594s}));
   EXPECT_EQ(state.try_code(code, kB, now), (PairOutcome{K::paired}));
 }
 

@@ -228,4 +228,23 @@ TEST_F(RouterFixture, PairingAnswers) {
   EXPECT_EQ(r.status, 429);  // the same address a moment ago
 }
 
+// An address whose tries on the code are used up is told how long the code still lives.
+TEST_F(RouterFixture, PairingLockOutSaysHowLongToWait) {
+  std::string code;
+  {
+    std::lock_guard lock(core->pairing_mu);
+    const auto now = remote::Steady::now();
+    code = core->pairing.new_code(now - std::chrono::seconds(100));
+    for (int i = 0; i < 5; ++i)
+      core->pairing.try_code("1", asio::ip::make_address("192.168.1.9"), now - std::chrono::seconds(10 - i));
+  }
+  const auto r = call("POST", "/api/pair", R"({"code":")" + code + R"("})");
+  EXPECT_EQ(r.status, 429);
+  const auto answer = nlohmann::json::parse(r.body);
+  EXPECT_EQ(answer["code"], "locked-out") << r.body;
+  EXPECT_EQ(answer["error"], "too many wrong codes from this address");
+  EXPECT_GE(answer["wait"].get<int>(), 499);
+  EXPECT_LE(answer["wait"].get<int>(), 500);
+}
+
 }  // namespace

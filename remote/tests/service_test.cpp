@@ -27,11 +27,21 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto until = Clock::now() + limit;
+  while (!done()) {
+    if (Clock::now() > until) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
 remote::ServiceLimits fast_limits() {
   remote::ServiceLimits l;
   l.first_byte = 400ms;
   l.handshake = 400ms;
   l.head = 400ms;
+  l.request = 600ms;
   l.idle = 600ms;
   l.connections = 4;
   l.watch_period = 200ms;
@@ -41,8 +51,13 @@ remote::ServiceLimits fast_limits() {
 
 // A TCP connection to 127.0.0.1 with blocking reads that give up after `limit`.
 struct RawClient {
-  explicit RawClient(std::uint16_t port) {
+  // `from`: the loopback address it connects from.
+  explicit RawClient(std::uint16_t port, const char* from = "127.0.0.1") {
     fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from, &local.sin_addr);
+    (void)::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
@@ -82,10 +97,14 @@ struct RawClient {
   bool connected = false;
 };
 
-// A blocking TLS connection to 127.0.0.1 that trusts `pem`; reads give up after five seconds.
+// A blocking TLS connection to 127.0.0.1 from `from` that trusts `pem`; reads give up after five
+// seconds. `receive_buffer`: the socket's fixed receive buffer (0: the system's, growing).
 struct TlsClient {
-  TlsClient(std::uint16_t port, const fs::path& pem) {
+  TlsClient(std::uint16_t port, const fs::path& pem, int receive_buffer = 0, const char* from = "127.0.0.1") {
     tls.load_verify_file(pem.string());
+    stream.next_layer().open(asio::ip::tcp::v4());
+    stream.next_layer().bind({asio::ip::make_address(from), 0});
+    if (receive_buffer > 0) stream.next_layer().set_option(asio::socket_base::receive_buffer_size(receive_buffer));
     stream.next_layer().connect({asio::ip::make_address("127.0.0.1"), port});
     const timeval five{5, 0};
     ::setsockopt(stream.next_layer().native_handle(), SOL_SOCKET, SO_RCVTIMEO, &five, sizeof five);
@@ -101,13 +120,13 @@ struct ServiceTest : ::testing::Test {
   ServiceTest() {
     auto [queue, receiver] = ipc::handoff_queue();
     requests.emplace(std::move(receiver));
-    inbox = ipc::AppInbox{.queue = queue, .wake = [] {}};
+    inbox = ipc::AppInbox{.queue = queue, .wake = [this] { ++woken; }};
     app = std::thread([this] {
       while (!quit) {
         auto h = requests->recv_for(50ms);
         if (!h || !h->answer) continue;
         std::this_thread::sleep_for(app_delay.load());
-        std::move(*h->answer).send(h->request.query ? R"({"downloads":[]})" : R"({"done":[],"skipped":[]})");
+        std::move(*h->answer).send(h->request.query ? list_text : R"({"done":[],"skipped":[]})");
       }
     });
   }
@@ -158,6 +177,8 @@ struct ServiceTest : ::testing::Test {
   std::optional<ipc::AppInbox> inbox;
   std::atomic<bool> quit{false};
   std::atomic<std::chrono::milliseconds> app_delay{0ms};  // how long the application takes to answer
+  std::atomic<int> woken{0};  // requests handed to the application
+  std::string list_text = R"({"downloads":[]})";  // the application's list; set before the request is sent
   std::thread app;
   std::shared_ptr<remote::RemoteServer> server;
   std::uint16_t port = 0;
@@ -452,6 +473,96 @@ TEST_F(ServiceTest, SlowAnswerOutlastsTheIdleLimit) {
   EXPECT_NE(out.find(R"({"downloads":[]})"), std::string::npos) << out;
 }
 
+// A client that reads a large answer slowly keeps its connection while bytes flow, however long
+// the whole answer takes.
+TEST_F(ServiceTest, SlowReaderGetsAWholeLargeAnswer) {
+  auto limits = fast_limits();
+  limits.idle = 1s;  // longer than the socket takes to want more after a pause of its reader
+  start(limits);
+  ASSERT_NO_FATAL_FAILURE(pair());
+  list_text = R"({"downloads":[{"file":")" + std::string(16 * 1024 * 1024, 'x') + R"("}]})";
+  TlsClient client(port, pem, 64 * 1024);
+  const std::string request = "GET /api/list HTTP/1.1\r\nHost: localhost\r\n" + bearer() + "\r\nConnection: close\r\n\r\n";
+  asio::write(client.stream, asio::buffer(request));
+  const auto began = Clock::now();
+  std::string got;
+  std::vector<char> buf(16384);
+  asio::error_code ec;
+  while (!ec) {
+    // 512 KiB, then a pause shorter than the idle limit: about 5 MB a second.
+    for (std::size_t taken = 0; taken < 512 * 1024 && !ec;) {
+      const auto n = client.stream.read_some(asio::buffer(buf), ec);
+      got.append(buf.data(), n);
+      taken += n;
+    }
+    std::this_thread::sleep_for(100ms);
+  }
+  const auto took = Clock::now() - began;
+  const auto body = got.find("\r\n\r\n");
+  ASSERT_TRUE(got.starts_with("HTTP/1.1 200")) << got.substr(0, 200);
+  EXPECT_EQ(got.size() - body - 4, list_text.size()) << ec.message();
+  EXPECT_GT(took, 2 * limits.idle) << "the answer never outlasted the idle limit";
+}
+
+// Connections that hold a place without sending a request give way: silent ones after their
+// handshake to a newcomer when the places run out, those that send their head slowly at the
+// request limit, and one address holds only its own share of the places.
+TEST_F(ServiceTest, IdleAndSlowConnectionsDoNotLockOthersOut) {
+  auto limits = fast_limits();
+  limits.connections = 6;
+  limits.per_address = 3;
+  limits.head = 5s;
+  limits.request = 1500ms;
+  limits.idle = 10s;
+  start(limits);
+  ASSERT_NO_FATAL_FAILURE(pair());
+  {
+    SCOPED_TRACE("silent after the handshake");
+    const auto began = Clock::now();
+    std::vector<std::unique_ptr<TlsClient>> silent;
+    for (const char* from : {"127.0.0.2", "127.0.0.3"})
+      for (int i = 0; i < 3; ++i) silent.push_back(std::make_unique<TlsClient>(port, pem, 0, from));
+    EXPECT_NE(curl({url("/app.css")}).find("HTTP/1.1 200"), std::string::npos);
+    EXPECT_LT(Clock::now() - began, limits.request) << "served only once the silent ones were cut";
+  }
+  {
+    SCOPED_TRACE("a header byte at a time");
+    TlsClient slow(port, pem);
+    const std::string head = "GET /app.css HTTP/1.1\r\nHost: localhost\r\n";
+    const auto began = Clock::now();
+    asio::error_code ec;
+    char byte = 0;
+    for (std::size_t i = 0; i < head.size() && !ec; ++i) {
+      asio::write(slow.stream, asio::buffer(head.substr(i, 1)), ec);
+      std::this_thread::sleep_for(100ms);
+    }
+    if (!ec) slow.stream.read_some(asio::buffer(&byte, 1), ec);
+    EXPECT_TRUE(ec);
+    EXPECT_LT(Clock::now() - began, 3s) << "kept open by the bytes that came";
+  }
+  {
+    SCOPED_TRACE("one address beyond its share");
+    app_delay = 1500ms;
+    woken = 0;
+    const std::string request = "GET /api/list HTTP/1.1\r\nHost: localhost\r\n" + bearer() + "\r\n\r\n";
+    std::vector<std::unique_ptr<TlsClient>> busy;
+    for (int i = 0; i < 3; ++i) {
+      busy.push_back(std::make_unique<TlsClient>(port, pem, 0, "127.0.0.2"));
+      asio::write(busy.back()->stream, asio::buffer(request));
+    }
+    ASSERT_TRUE(wait_for([&] { return woken == 3; }, 3s));  // all three wait for their answers
+    RawClient fourth(port, "127.0.0.2");
+    fourth.send("GET / HTTP/1.1\r\nHost: localhost\r\n\r\n");
+    const auto got = fourth.read_all(3s);
+    EXPECT_TRUE(got.closed);
+    EXPECT_EQ(got.bytes, "");
+    EXPECT_LT(got.took, 1s);
+    RawClient other(port, "127.0.0.3");
+    other.send("GET / HTTP/1.1\r\nHost: localhost\r\n\r\n");
+    EXPECT_TRUE(other.read_all(3s).bytes.starts_with("HTTP/1.1 301"));
+  }
+}
+
 TEST_F(ServiceTest, OverSizeBodyIsRefusedWithoutAReset) {
   start();
   ASSERT_NO_FATAL_FAILURE(pair());
@@ -490,15 +601,6 @@ TEST_F(ServiceTest, StoppingClosesThePortAndIdleConnections) {
 }  // namespace
 
 namespace {
-
-bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto until = Clock::now() + limit;
-  while (!done()) {
-    if (Clock::now() > until) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
 
 int ip(const std::vector<std::string>& args) {
   std::vector<std::string> argv{"/usr/sbin/ip"};

@@ -106,7 +106,7 @@ TEST(PhoneTexts, EnglishKeysAndOrder) {
   const auto texts = app::phone_page_texts("xx-YY;q=0.9, en");
   EXPECT_EQ(texts.lang, "en");
   EXPECT_FALSE(texts.rtl);
-  EXPECT_EQ(texts.texts.size(), 62U);
+  EXPECT_EQ(texts.texts.size(), 63U);
   for (const auto& [key, value] : texts.texts) {
     if (key.starts_with("unit:"))
       EXPECT_EQ(value, key.substr(5));
