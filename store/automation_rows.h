@@ -29,7 +29,7 @@ struct CategoryInfo {
 };
 struct SkippedEntry {
   std::uint64_t id = 0;
-  std::string why;  // "not running", "complete", "already running", "running: pause it first", "no such download"
+  std::string why;  // "not running", "complete", "already running", "no such download"
 };
 
 [[nodiscard]] std::string row_text(const DownloadInfo& row);
