@@ -123,7 +123,7 @@ TEST(Answers, ListAnswerReadsOrNamesTheFault) {
     const char* text;
     const char* error;
   } faults[] = {
-      {"ok", "Invalid value at line 1 column 0"},
+      {"ok", "expected value at line 1 column 1"},
       {R"({"downloads":[]})", "missing field `speed` at line 1 column 16"},
       {R"({"downloads":[{"id":1,"file":"f","url":"u","path":"p","status":"Queued","size":null,"downloaded":-1,"speed":0}],"speed":0})",
        "invalid value: integer `-1`, expected u64 at line 1 column 99"},
