@@ -49,8 +49,8 @@ packages=(
   # window tests: a private X server with Mesa, window tools, screenshots and the fonts they draw
   xvfb xauth x11-utils xdotool imagemagick libgl1-mesa-dri libglx-mesa0
   fonts-dejavu-core fonts-liberation fonts-noto-core fonts-noto-cjk fonts-wine
-  # MCP and native-messaging peers: schema checks, a browser for the host's registration test
-  python3-jsonschema chromium
+  # native-messaging peers: a browser for the host's registration test
+  chromium
   # the pairing QR code, and its check: drawn to PNG and read back
   libqrencode-dev libpng-dev zbar-tools
 )

@@ -82,7 +82,7 @@ TEST(ToolArgs, PublishedSchemas) {
             R"({"$schema":"https://json-schema.org/draft/2020-12/schema","properties":{"delete_files":{"default":false,)"
             R"("description":"true: delete the downloaded files from the disk too; false (the default): keep them.",)"
             R"("type":"boolean"},"ids":{"description":"Download ids, from list_downloads. A running download must be )"
-            R"(paused first.","items":{"format":"uint64","minimum":0,"type":"integer"},"type":"array"}},)"
+            R"(paused first.","items":{"minimum":0,"type":"integer"},"type":"array"}},)"
             R"("required":["ids"],"title":"RemoveArgs","type":"object"})");
   const auto add = parsed(mcp::add_args_schema());
   const auto* url = add.find("properties")->find("url");
