@@ -396,6 +396,35 @@ TEST_F(Headless, ExitRequestsAndASecondStartThatGetsNoAnswer) {
   EXPECT_TRUE(unanswered.err.ends_with(").\n")) << unanswered.err;
 }
 
+// --help and --version answer in every mode, before anything starts, without a data folder or a
+// running instance.
+TEST_F(Headless, HelpAndVersionInEveryMode) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* out_start;
+  };
+  const Case cases[] = {
+      {"help", {"--help"}, "Zaro Download, a download manager.\n\nUsage:\n"},
+      {"version", {"--version"}, "zarodownload 0.5.2\n"},
+      {"short version", {"-V"}, "zarodownload 0.5.2\n"},
+      {"service's help", {"--headless", "--data", "/nonexistent/data", "--help"}, "Zaro Download, a download manager."},
+      {"service's version", {"--headless", "--version"}, "zarodownload 0.5.2\n"},
+      {"with a hand-off", {"-d", "http://127.0.0.1:9/x.bin", "--version"}, "zarodownload 0.5.2\n"},
+      {"forgetting sign-ins", {"--forget-sign-ins", "--help"}, "Zaro Download, a download manager."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto ran = run(ZD_APP_PATH, c.args, {"HOME", "XDG_DATA_HOME", "VORQ_DATA_DIR"});
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_TRUE(ran.out.starts_with(c.out_start)) << ran.out;
+    EXPECT_EQ(ran.err, "");
+  }
+  const auto help = run(ZD_APP_PATH, {"--help"});
+  EXPECT_NE(help.out.find("--listen <address>"), std::string::npos);
+  EXPECT_FALSE(fs::exists(data_)) << "nothing started";
+}
+
 TEST_F(Headless, ForgettingSignInsWithoutAKeychainIsQuietAndStartsNothing) {
   // No session bus, so no credential store: nothing was kept, nothing to say. The switch counts in
   // the first place only, and before --headless.
