@@ -425,6 +425,34 @@ TEST_F(Headless, HelpAndVersionInEveryMode) {
   EXPECT_FALSE(fs::exists(data_)) << "nothing started";
 }
 
+// A service started with --data alone is found by the clients told the same folder, and only by them.
+TEST_F(Headless, ClientsFindAServiceByItsDataFolder) {
+  const std::vector<std::string> no_folder = {"VORQ_REMOTE=off", "VORQ_DATA_DIR", "XDG_DATA_HOME",
+                                              "HOME=" + (dir_ / "home").string()};
+  Service service(dir_, service_args(), no_folder);
+  ASSERT_TRUE(service.wait_ready()) << service.logs();
+
+  const auto unguided = run(ZD_LAUNCHER_PATH, {"status"}, no_folder);
+  EXPECT_EQ(unguided.status, 1) << unguided.out;
+  EXPECT_EQ(run(ZD_LAUNCHER_PATH, {"--data", data_.string(), "api", "on"}, no_folder).status, 0);
+  const auto listed = run(ZD_LAUNCHER_PATH, {"status", "--data", data_.string(), "--json"}, no_folder);
+  EXPECT_EQ(listed.status, 0) << listed.out << listed.err;
+  EXPECT_NE(listed.out.find(R"("downloads":[])"), std::string::npos) << listed.out;
+
+  fixture::write_text_file(dir_ / "mcp.in",
+                           R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18"}})"
+                           "\n"
+                           R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"list_downloads"}})"
+                           "\n");
+  const auto assistant = run("/bin/sh", {"-c", "exec \"$0\" --data \"$1\" < \"$2\"", ZD_MCP_PATH, data_.string(),
+                                         (dir_ / "mcp.in").string()},
+                             no_folder);
+  EXPECT_EQ(assistant.status, 0) << assistant.err;
+  EXPECT_NE(assistant.out.find(R"(\"downloads\":[])"), std::string::npos) << assistant.out;
+  EXPECT_EQ(assistant.out.find("isn't running"), std::string::npos) << assistant.out;
+  EXPECT_EQ(service.stop(SIGTERM), 0) << service.logs();
+}
+
 TEST_F(Headless, ForgettingSignInsWithoutAKeychainIsQuietAndStartsNothing) {
   // No session bus, so no credential store: nothing was kept, nothing to say. The switch counts in
   // the first place only, and before --headless.
