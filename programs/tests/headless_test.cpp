@@ -349,11 +349,18 @@ TEST_F(Headless, HandOffsKeepFolderAndNameAndRefusalsReachTheSender) {
       {"a screen", {"show", "about"}, "refused: there is no window to show"},
       {"a folder elsewhere", {"-d", nginx.url("/small.bin?again"), "-p", dir_.string()},
        "refused: the folder " + dir_.string() + " is no existing folder inside the download folders"},
+      {"a file that is no torrent", {"-d", (dir_ / "bad.torrent").string()},
+       "refused: the .torrent file " + (dir_ / "bad.torrent").string() +
+           " can't be added: this is not a magnet link or a .torrent file"},
+      {"the same named from its folder", {"/bin/sh", "-c", "cd \"$0\" && exec \"$1\" bad.torrent", dir_.string(), ZD_APP_PATH},
+       "refused: the .torrent file " + (dir_ / "bad.torrent").string() + " can't be added"},
   };
+  fixture::write_text_file(dir_ / "bad.torrent", "not bencoded\n");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto started = std::chrono::steady_clock::now();
-    const auto refused = run(ZD_APP_PATH, c.args);
+    const bool shell = c.args.front() == "/bin/sh";
+    const auto refused = shell ? run(c.args.front(), {c.args.begin() + 1, c.args.end()}) : run(ZD_APP_PATH, c.args);
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err.find(c.why), std::string::npos) << refused.err;
     // Refused once: the sender does not keep asking.
