@@ -506,16 +506,25 @@ TEST_F(Headless, AutomationCommandsAgainstALocalServer) {
   const auto small_id = small["id"].get<std::uint64_t>();
   const auto large_id = (*download_with(large_url))["id"].get<std::uint64_t>();
 
+  // An id the program does not know is named and fails the command; the others are still done.
   const auto paused = cli({"pause", std::to_string(large_id), "999"});
-  EXPECT_EQ(paused.status, 0);
+  EXPECT_EQ(paused.status, 1);
   EXPECT_EQ(paused.out, fmt::format(R"j({{"done":[{}],"skipped":[{{"id":999,"why":"no such download"}}]}})j" "\n", large_id));
+  EXPECT_EQ(paused.err, "Error: no download has the id 999\n");
   ASSERT_TRUE(wait_status_of(large_url, "Stopped")) << service.logs();
   const auto started = cli({"start", std::to_string(large_id), std::to_string(small_id)});
   EXPECT_EQ(started.status, 0);
   EXPECT_EQ(started.out, fmt::format(R"j({{"done":[{}],"skipped":[{{"id":{},"why":"complete"}}]}})j" "\n", large_id, small_id));
   ASSERT_TRUE(wait_status_of(large_url, "Downloading")) << service.logs();
   const auto busy = cli({"delete", std::to_string(large_id)});
+  EXPECT_EQ(busy.status, 1);
   EXPECT_EQ(busy.out, fmt::format(R"j({{"done":[],"skipped":[{{"id":{},"why":"running: pause it first"}}]}})j" "\n", large_id));
+  EXPECT_EQ(busy.err, fmt::format("Error: download {} was not deleted: running: pause it first\n", large_id));
+  for (const char* action : {"delete", "start", "pause", "remove"}) {
+    const auto unknown = cli({action, "999"});
+    EXPECT_EQ(unknown.status, 1) << action;
+    EXPECT_EQ(unknown.err, "Error: no download has the id 999\n") << action;
+  }
   EXPECT_EQ(cli({"pause", std::to_string(large_id)}).status, 0);
   ASSERT_TRUE(wait_status_of(large_url, "Stopped")) << service.logs();
 
