@@ -607,7 +607,9 @@ TEST_F(Headless, SigtermDuringADownloadThenTheNextStartFinishesIt) {
   const auto row = download_with(url);
   ASSERT_TRUE(row) << service.logs();
   EXPECT_GT((*row)["downloaded"].get<std::uint64_t>(), 0U);
-  if ((*row)["status"] != "Downloading") EXPECT_EQ(cli({"start", std::to_string((*row)["id"].get<std::uint64_t>())}).status, 0);
+  if ((*row)["status"] != "Downloading") {
+    EXPECT_EQ(cli({"start", std::to_string((*row)["id"].get<std::uint64_t>())}).status, 0);
+  }
   ASSERT_TRUE(wait_status_of(url, "Complete", 60s)) << service.logs();
   EXPECT_TRUE(fixture::file_matches_pattern(target, kSize));
   EXPECT_FALSE(fs::exists(state));
