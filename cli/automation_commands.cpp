@@ -59,6 +59,27 @@ std::string unexpected_answer(std::string_view why, const std::string& line) {
 
 CommandError automation_failure(std::string message) { return CommandError{std::move(message), {}, false}; }
 
+// The ids an action answer skipped that the user must hear about: unknown ones, and for remove and
+// delete every one (the download stays in the list). Skips where the wanted state already holds
+// (pausing a stopped download, starting a running one) are no failure.
+std::optional<std::string> actions_not_done(const Json& answer, std::string_view action) {
+  std::string out;
+  for (const auto& entry : answer.at("skipped")) {
+    const auto id = entry.find("id");
+    const auto why = entry.find("why");
+    if (id == entry.end() || !id->is_number_unsigned() || why == entry.end() || !why->is_string()) continue;
+    const std::string reason = why->get<std::string>();
+    const bool unknown = reason == "no such download";
+    if (!unknown && action != "remove" && action != "delete") continue;
+    if (!out.empty()) out += "; ";
+    out += unknown ? fmt::format("no download has the id {}", id->get<std::uint64_t>())
+                   : fmt::format("download {} was not {}: {}", id->get<std::uint64_t>(),
+                                 action == "remove" ? "removed" : "deleted", reason);
+  }
+  if (out.empty()) return std::nullopt;
+  return out;
+}
+
 std::expected<std::string, CommandError> ask_program(const ipc::LaunchRequest& request, const EnvelopeSender& send) {
   auto answer = send(request);
   if (!answer) return std::unexpected(automation_failure(fmt::format("ZARO Download isn't running ({})", answer.error())));
@@ -80,6 +101,9 @@ CommandResult send_automation_request(const ipc::LaunchRequest& request, Expecte
   }
   if (!is_expected(*answer, expected)) return std::unexpected(automation_failure(unexpected_answer("not the answer asked for", *line)));
   console.out(*line + "\n");
+  if (expected == ExpectedAnswer::action && request.action) {
+    if (auto not_done = actions_not_done(*answer, *request.action)) return std::unexpected(automation_failure(*not_done));
+  }
   return {};
 }
 

@@ -23,7 +23,9 @@ using EnvelopeSender = std::function<std::expected<std::string, std::string>(con
 enum class ExpectedAnswer { list, action, api };
 
 // `status`, the four actions and `api`: the expected record or an error answer goes to standard
-// output as it came; an error answer then fails the command without another word.
+// output as it came; an error answer then fails the command without another word. An action that
+// was not done on an id the program does not know, or (remove, delete) on one still running, fails
+// the command with an error naming each such id.
 [[nodiscard]] CommandResult send_automation_request(const ipc::LaunchRequest& request, ExpectedAnswer expected,
                                                     Console& console, const EnvelopeSender& send);
 

@@ -1,5 +1,5 @@
 #pragma once
-// The parsed command line of command-line mode: the global `--json` flag and one record per
+// The parsed command line of command-line mode: the global `--json` and `--data` and one record per
 // command, fields in the order of the grammar and named by its argument ids.
 
 #include "core/url.h"
@@ -104,6 +104,7 @@ using CliCommand = std::variant<Get, Status, InstallYtdlp, InstallFfmpeg, Instal
 struct Cli {
   bool json = false;
   CliCommand command{};
+  std::optional<std::filesystem::path> data{};  // the running app's data folder, as its --data named it
 };
 
 }  // namespace cli

@@ -216,6 +216,11 @@ CommandSpec root_command() {
   auto json = flag("json", "json", kJsonHelp);
   json.global = true;
   root.args.push_back(std::move(json));
+  auto data = option("data", 0, "data", "FOLDER", ValueKind::Path, std::nullopt,
+                     "The data folder of the running app when it was started with `--data <FOLDER>` (default: "
+                     "VORQ_DATA_DIR, else ~/.local/share/zarodownload)");
+  data.global = true;
+  root.args.push_back(std::move(data));
   add_subcommands(root);
   ArgSpec topics;
   topics.id = "command";

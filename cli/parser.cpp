@@ -92,7 +92,20 @@ class Parser {
           json_ = true;
           continue;
         }
-        return unexpected(word, {"json", "help", "version"});
+        if (name == "data") {
+          const ArgSpec& arg = root_.args.at(1);
+          if (auto f = count_use(arg)) return *f;
+          std::optional<std::string> value;
+          if (const auto eq = word.find('='); eq != std::string::npos) {
+            value = word.substr(eq + 1);
+          } else if (i + 1 < args_.size() && !(args_[i + 1].starts_with('-') && args_[i + 1].size() > 1)) {
+            value = args_[++i];
+          }
+          if (!value) return missing_value(arg);
+          if (auto f = add_value(arg, *value)) return *f;
+          continue;
+        }
+        return unexpected(word, {"json", "data", "help", "version"});
       }
       if (word.starts_with('-') && word.size() > 1) {
         if (word == "-h") return ParseExit{0, true, render_help(root_, nullptr, false)};
@@ -138,6 +151,7 @@ class Parser {
       if (!a.positional) out.push_back(a.long_name);
     }
     out.push_back("json");
+    out.push_back("data");
     out.push_back("help");
     return out;
   }
@@ -146,7 +160,10 @@ class Parser {
     for (const auto& a : command_->args) {
       if (!a.positional && a.long_name == name) return &a;
     }
-    if (name == "json" && command_->name != "help") return &root_.args.front();
+    if (command_->name == "help") return nullptr;
+    for (const auto& a : root_.args) {
+      if (a.global && a.long_name == name) return &a;
+    }
     return nullptr;
   }
 
@@ -256,7 +273,7 @@ class Parser {
         if (auto f = count_use(*arg)) return *f;
         if (arg->kind == ValueKind::Flag) {
           if (eq != std::string::npos) return unexpected(word, long_names());
-          if (arg->global) json_ = true;
+          if (arg->id == "json") json_ = true;
           if (auto f = add_value(*arg, "")) return *f;
           continue;
         }
@@ -353,7 +370,11 @@ std::variant<Cli, ParseExit> parse_command_line(const std::vector<std::string>& 
   const auto& matches = std::get<Matches>(parsed);
   auto command = read_command(matches);
   if (!command) return ParseExit{2, false, format_usage_error(command.error(), nullptr)};
-  return Cli{matches.json, std::move(*command)};
+  Cli cli{matches.json, std::move(*command)};
+  if (const auto data = matches.values.find("data"); data != matches.values.end() && !data->second.empty()) {
+    cli.data = std::get<std::filesystem::path>(data->second.front());
+  }
+  return cli;
 }
 
 }  // namespace cli

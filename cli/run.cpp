@@ -6,6 +6,7 @@
 #include "cli/value_parsers.h"
 #include "core/runtime.h"
 #include "ipc/channel_client.h"
+#include "ipc/data_folder.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -56,6 +57,7 @@ bool runs_in_front(const std::vector<std::string>& remaining, const std::functio
   const auto parsed = parse_command_line(remaining);
   const auto* cli = std::get_if<Cli>(&parsed);
   if (cli == nullptr) return true;  // help, version or a refused command line
+  if (cli->data) ipc::set_data_dir(*cli->data);
   const auto through_debrid = [&](bool direct) { return !direct && debrid_accounts_saved && debrid_accounts_saved(); };
   if (const auto* command = std::get_if<Get>(&cli->command)) return !through_debrid(command->direct);
   if (const auto* command = std::get_if<Resume>(&cli->command)) return !through_debrid(command->direct);
@@ -128,6 +130,8 @@ int run(const std::vector<std::string>& remaining, const Services& services) {
     return exit->status;
   }
   const Cli cli = std::get<Cli>(std::move(parsed));
+  // Before anything reads the data folder: the channel file and the saved settings are found there.
+  if (cli.data) ipc::set_data_dir(*cli.data);
 
   // One command's downloads: one thread runs every task (their work is short; a second one mostly
   // woke and slept again for every block handed over), two more do the blocking work, so a flush or

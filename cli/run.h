@@ -54,7 +54,8 @@ struct Services {
 // Whether the front program runs the command line itself: help, version and refused command lines,
 // the commands that drive the running program, and `get` and `resume` unless the download may go
 // through a debrid account (no `--direct` and `debrid_accounts_saved()`), since only the full
-// program opens the keychain. Everything else is the full program's.
+// program opens the keychain. Everything else is the full program's. A `--data` folder is fixed
+// for the process (ipc::set_data_dir) before `debrid_accounts_saved` is asked.
 [[nodiscard]] bool runs_in_front(const std::vector<std::string>& remaining,
                                  const std::function<bool()>& debrid_accounts_saved);
 

@@ -1,6 +1,6 @@
 #include "core/json_value.h"
 
-#include <rapidjson/error/en.h>
+#include <rapidjson/error/error.h>
 #include <rapidjson/reader.h>
 
 #include <algorithm>
@@ -139,6 +139,75 @@ bool is_plain_integer(std::string_view text) {
   return text.find_first_of(".eE") == std::string_view::npos;
 }
 
+bool is_hex_digit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// What a syntax error says, and the byte it points at: the offending byte is counted in the column
+// (the first byte of a line is column 1); at the end of the text the column is the bytes read on the
+// last line. Callers answer these fixed wordings to the extension and to MCP clients.
+struct Syntax {
+  std::string what;
+  std::size_t end = 0;  // offset just past the byte the message points at
+};
+
+Syntax syntax_error(rapidjson::ParseErrorCode code, std::size_t offset, std::string_view text) {
+  const std::size_t size = text.size();
+  // RapidJSON stops at a NUL byte as at the end of the text; a NUL inside the text is a byte like any other.
+  const bool at_end = offset >= size;
+  const auto at = [&](std::string what) { return Syntax{std::move(what), at_end ? size : offset + 1}; };
+  const auto eof = [&](const char* what) { return Syntax{what, size}; };
+  const char c = at_end ? '\0' : text[offset];
+  const auto previous_sign = [&] {
+    std::size_t i = offset;
+    while (i > 0 && (text[i - 1] == ' ' || text[i - 1] == '\t' || text[i - 1] == '\n' || text[i - 1] == '\r')) --i;
+    return i > 0 ? text[i - 1] : '\0';
+  };
+  switch (code) {
+    case rapidjson::kParseErrorDocumentEmpty: return at_end ? eof("EOF while parsing a value") : at("expected value");
+    case rapidjson::kParseErrorDocumentRootNotSingular: return at("trailing characters");
+    case rapidjson::kParseErrorValueInvalid:
+      if (at_end) return eof("EOF while parsing a value");
+      if (c == ']' && previous_sign() == ',') return at("trailing comma");
+      // `nul`, `tru`, `fals`: the start of a literal that is not one
+      if (offset > 0 && is_letter(text[offset - 1])) return at("expected ident");
+      if (offset > 0 && text[offset - 1] == '-') return at("invalid number");
+      return at("expected value");
+    case rapidjson::kParseErrorObjectMissName:
+      if (at_end) return eof("EOF while parsing an object");
+      return at(c == '}' ? "trailing comma" : "key must be a string");
+    case rapidjson::kParseErrorObjectMissColon: return at_end ? eof("EOF while parsing an object") : at("expected `:`");
+    case rapidjson::kParseErrorObjectMissCommaOrCurlyBracket:
+      return at_end ? eof("EOF while parsing an object") : at("expected `,` or `}`");
+    case rapidjson::kParseErrorArrayMissCommaOrSquareBracket:
+      return at_end ? eof("EOF while parsing a list") : at("expected `,` or `]`");
+    case rapidjson::kParseErrorStringUnicodeEscapeInvalidHex: {
+      // The offset is the backslash of `\uXXXX`: point at the first byte that is not a hex digit.
+      std::size_t i = offset + 2;
+      while (i < size && i < offset + 6 && is_hex_digit(text[i])) ++i;
+      if (i >= size) return eof("EOF while parsing a string");
+      return {"invalid escape", i + 1};
+    }
+    case rapidjson::kParseErrorStringUnicodeSurrogateInvalid:
+      return {"invalid unicode code point", std::min(offset + 6, size)};
+    case rapidjson::kParseErrorStringEscapeInvalid:
+      // Either a control byte written as it is, or a backslash followed by a letter that is no escape.
+      if (c != '\\') return at("control character (\\u0000-\\u001F) found while parsing a string");
+      if (offset + 1 >= size) return eof("EOF while parsing a string");
+      return {"invalid escape", offset + 2};
+    case rapidjson::kParseErrorStringMissQuotationMark:
+      return at_end ? eof("EOF while parsing a string") : at("control character (\\u0000-\\u001F) found while parsing a string");
+    case rapidjson::kParseErrorStringInvalidEncoding: return at("invalid unicode code point");
+    case rapidjson::kParseErrorNumberTooBig: return at("number out of range");
+    case rapidjson::kParseErrorNumberMissFraction:
+    case rapidjson::kParseErrorNumberMissExponent:
+      return at_end ? eof("EOF while parsing a value") : at("invalid number");
+    default: return at("expected value");
+  }
+}
+
 }  // namespace
 
 std::string Error::text() const {
@@ -256,13 +325,12 @@ std::expected<Value, Error> parse(std::string_view text, ParseOptions options) {
   rapidjson::ParseResult ok = reader.Parse<kFlags>(stream, builder);
   if (builder.failure_) return std::unexpected(*builder.failure_);
   if (!ok) {
-    std::string message = rapidjson::GetParseError_En(ok.Code());
-    if (!message.empty() && message.back() == '.') message.pop_back();
-    return std::unexpected(Error{std::move(message), positions.at(ok.Offset())});
+    Syntax e = syntax_error(ok.Code(), ok.Offset(), buffer);
+    return std::unexpected(Error{std::move(e.what), positions.at(e.end)});
   }
-  // A NUL byte inside the text ends RapidJSON's input early: treat what follows as trailing data.
-  if (buffer.size() != std::char_traits<char>::length(buffer.c_str())) {
-    return std::unexpected(Error{"trailing characters", positions.at(std::char_traits<char>::length(buffer.c_str()))});
+  // A NUL byte inside the text ends RapidJSON's input early: what follows the value is trailing data.
+  if (const std::size_t read = std::char_traits<char>::length(buffer.c_str()); read != buffer.size()) {
+    return std::unexpected(Error{"trailing characters", positions.at(read + 1)});
   }
   return std::move(builder.root_);
 }

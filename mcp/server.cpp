@@ -3,6 +3,7 @@
 #include "core/json_text.h"
 #include "core/json_value.h"
 #include "mcp/internal/call_threads.h"
+#include "mcp/internal/line_reader.h"
 #include "mcp/tools.h"
 
 #include <unistd.h>
@@ -34,38 +35,9 @@ constexpr int kInvalidRequest = -32600;
 constexpr int kMethodNotFound = -32601;
 constexpr int kInvalidParams = -32602;
 
-// Lines from a file descriptor; the last line may lack its line feed.
-class LineReader {
- public:
-  explicit LineReader(int fd) : fd_(fd) {}
-  // None at the end of the input; an error text when reading fails.
-  std::expected<std::optional<std::string>, std::string> next() {
-    for (;;) {
-      if (const auto lf = buffer_.find('\n'); lf != std::string::npos) {
-        std::string line = buffer_.substr(0, lf);
-        buffer_.erase(0, lf + 1);
-        return line;
-      }
-      if (ended_) {
-        if (buffer_.empty()) return std::optional<std::string>{};
-        return std::exchange(buffer_, {});
-      }
-      char chunk[8192];
-      const ssize_t n = ::read(fd_, chunk, sizeof chunk);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return std::unexpected(std::string("reading standard input: ") + std::strerror(errno));
-      }
-      if (n == 0) ended_ = true;
-      buffer_.append(chunk, static_cast<std::size_t>(n));
-    }
-  }
-
- private:
-  int fd_;
-  std::string buffer_;
-  bool ended_ = false;
-};
+// The longest message read: far above any tool call's arguments, and a bound on what a client's
+// runaway line costs.
+constexpr std::size_t kMaxMessageBytes = 4 << 20;
 
 // Whole lines to the output, from any thread; the first failure sticks.
 class Writer {
@@ -148,12 +120,13 @@ std::string tool_result(const ToolOutcome& outcome) {
 
 struct Message {
   json::Value value;
-  const json::Value* id = nullptr;
+  const json::Value* id = nullptr;  // null for notifications and answers
   std::string method;
+  bool answer = false;  // to a request of ours (we send none)
   const json::Value* params = nullptr;
 };
 
-// A JSON-RPC message, or the error line to answer it with.
+// A JSON-RPC request, notification or answer, or the error line to answer it with.
 std::expected<Message, std::string> read_message(const std::string& line) {
   auto parsed = json::parse(line);
   if (!parsed) return std::unexpected(error_line("null", kParseError, "Parse error: " + parsed.error().text()));
@@ -164,8 +137,18 @@ std::expected<Message, std::string> read_message(const std::string& line) {
   }
   m.id = m.value.find("id");
   if (m.id && m.id->is_null()) m.id = nullptr;
+  if (m.id && m.id->kind() != json::Value::Kind::Number && m.id->kind() != json::Value::Kind::String) {
+    return std::unexpected(error_line("null", kInvalidRequest, "Invalid Request: the id must be a string or a number"));
+  }
   if (const json::Value* method = m.value.find("method")) {
-    if (const std::string* s = method->as_string()) m.method = *s;
+    const std::string* s = method->as_string();
+    if (!s) return std::unexpected(error_line(id_text(m.id), kInvalidRequest, "Invalid Request: the method must be a string"));
+    m.method = *s;
+  } else if (m.value.find("result") || m.value.find("error")) {
+    m.answer = true;
+  } else {
+    // Neither a request nor an answer: left unanswered, the client would wait for ever.
+    return std::unexpected(error_line(id_text(m.id), kInvalidRequest, "Invalid Request: no method"));
   }
   m.params = m.value.find("params");
   return m;
@@ -174,25 +157,10 @@ std::expected<Message, std::string> read_message(const std::string& line) {
 }  // namespace
 
 std::expected<void, std::string> serve(int in_fd, int out_fd, const ToolServer& tools) {
-  LineReader reader(in_fd);
+  LineReader reader(in_fd, kMaxMessageBytes);
   Writer writer(out_fd);
-
-  // Initialisation: the first message must be the initialize request.
-  for (;;) {
-    auto line = reader.next();
-    if (!line) return std::unexpected(line.error());
-    if (!*line) return std::unexpected(std::string("connection closed: initialize request"));
-    if ((*line)->find_first_not_of(" \t\r") == std::string::npos) continue;
-    auto message = read_message(**line);
-    if (!message || message->method != "initialize" || !message->id) {
-      return std::unexpected(std::string("expected initialize request, got: ") + **line);
-    }
-    static const json::Value kNoParams = json::Value::object({}, {});
-    writer.line(result_line(id_text(message->id), initialize_result(message->params ? *message->params : kNoParams)));
-    break;
-  }
-
   CallThreads calls;
+  bool initialized = false;
   std::optional<std::string> failure;
   for (;;) {
     if (auto written = writer.failure()) {
@@ -204,16 +172,38 @@ std::expected<void, std::string> serve(int in_fd, int out_fd, const ToolServer& 
       failure = std::move(line.error());
       break;
     }
-    if (!*line) break;
-    if ((*line)->find_first_not_of(" \t\r") == std::string::npos) continue;
-    auto message = read_message(**line);
+    if (!*line) {
+      if (!initialized) failure = "connection closed: initialize request";
+      break;
+    }
+    if ((*line)->too_long) {
+      writer.line(error_line("null", kInvalidRequest,
+                             "Invalid Request: a message longer than " + std::to_string(kMaxMessageBytes) + " bytes"));
+      continue;
+    }
+    const std::string& text = (*line)->text;
+    if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
+    auto message = read_message(text);
     if (!message) {
       writer.line(std::move(message.error()));
       continue;
     }
-    if (!message->id) continue;  // notifications and answers to us need no reply
+    if (!message->id || message->answer) continue;  // notifications and answers need no reply
     const std::string id = id_text(message->id);
-    if (message->method == "tools/call") {
+    if (message->method == "initialize") {
+      if (initialized) {
+        writer.line(error_line(id, kInvalidRequest, "Invalid Request: the session is already initialized"));
+        continue;
+      }
+      static const json::Value kNoParams = json::Value::object({}, {});
+      writer.line(result_line(id, initialize_result(message->params ? *message->params : kNoParams)));
+      initialized = true;
+    } else if (message->method == "ping") {
+      writer.line(result_line(id, "{}"));
+    } else if (!initialized) {
+      // Only pings may come before the handshake; the session goes on once the client sends it.
+      writer.line(error_line(id, kInvalidRequest, "Invalid Request: the first request must be initialize"));
+    } else if (message->method == "tools/call") {
       const json::Value* params = message->params;
       const json::Value* name = params ? params->find("name") : nullptr;
       if (!name || !name->as_string()) {
@@ -230,10 +220,6 @@ std::expected<void, std::string> serve(int in_fd, int out_fd, const ToolServer& 
       });
     } else if (message->method == "tools/list") {
       writer.line(result_line(id, tools_list_result(tools)));
-    } else if (message->method == "ping") {
-      writer.line(result_line(id, "{}"));
-    } else if (message->method.empty()) {
-      continue;  // an answer to a request of ours (we send none)
     } else {
       writer.line(error_line(id, kMethodNotFound, "Method not found: " + message->method));
     }

@@ -18,8 +18,9 @@ inline constexpr std::string_view kVersion = build::kVersion;
 inline constexpr std::string_view kServerName = "zarodownload";
 
 // Serves until the input ends (success, after the calls in flight have answered) or fails: the
-// input ended or broke before initialisation completed, or the output cannot be written. The
-// error is a description for "Error: {}".
+// input ended or broke before initialisation completed, or the output cannot be written. Requests
+// other than ping before the initialize request, malformed messages and lines over 4 MiB are
+// answered with an error and serving goes on. The error is a description for "Error: {}".
 std::expected<void, std::string> serve(int in_fd, int out_fd, const ToolServer& tools);
 
 }  // namespace mcp

@@ -53,12 +53,12 @@ nlohmann::json property(std::string_view kind, std::string_view description) {
   } else if (kind == "optional text") {
     p["type"] = {"string", "null"};
   } else if (kind == "optional size") {
+    // Plain integer bounds: strict validators refuse formats the standard does not define.
     p["type"] = {"integer", "null"};
-    p["format"] = "uint";
     p["minimum"] = 0;
   } else if (kind == "ids") {
     p["type"] = "array";
-    p["items"] = {{"type", "integer"}, {"format", "uint64"}, {"minimum", 0}};
+    p["items"] = {{"type", "integer"}, {"minimum", 0}};
   } else {  // boolean, default false
     p["type"] = "boolean";
     p["default"] = false;

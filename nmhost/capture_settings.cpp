@@ -3,12 +3,9 @@
 #include "core/json_read.h"
 #include "core/json_value.h"
 #include "ipc/capture_rules.h"
-#include "ipc/data_folder.h"
 
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <iterator>
 
 namespace capture {
 namespace {
@@ -106,16 +103,6 @@ std::expected<CaptureRules, std::string> read_rules(std::string_view store_text)
   auto rules = read_settings(*settings);
   if (!rules) return std::unexpected(rules.error().text());
   return upgrade_rules(std::move(*rules));
-}
-
-CaptureRules load_rules() {
-  const auto folder = ipc::data_dir();
-  if (!folder) return default_rules();
-  std::ifstream in(*folder / "downloads.json", std::ios::binary);
-  if (!in) return default_rules();
-  const std::string text{std::istreambuf_iterator<char>(in), {}};
-  if (in.bad()) return default_rules();
-  return read_rules(text).value_or(default_rules());
 }
 
 }  // namespace capture

@@ -1,6 +1,6 @@
 #pragma once
 // The nine capture keys of the user's settings as the host reads them from the program's list
-// store, afresh for every message. Whatever goes wrong gives the host's defaults for that message.
+// store (rules_file.h reads the file when it changed). Whatever goes wrong gives the host's defaults.
 
 #include <cstdint>
 #include <expected>
@@ -31,8 +31,5 @@ CaptureRules upgrade_rules(CaptureRules rules);
 // The `settings` member of a list store's text (object or array form; a leading byte-order mark is
 // skipped as the program skips it). The error is the reader's description. Pure.
 std::expected<CaptureRules, std::string> read_rules(std::string_view store_text);
-// downloads.json of the data folder, read now; the defaults when it is missing or unreadable.
-// Blocks on the file; any thread.
-CaptureRules load_rules();
 
 }  // namespace capture

@@ -5,6 +5,7 @@
 #include "nmhost/capture_match.h"
 #include "nmhost/extension_seen.h"
 #include "nmhost/host_log.h"
+#include "nmhost/rules_file.h"
 
 #include <unistd.h>
 
@@ -170,10 +171,9 @@ std::expected<ipc::LaunchRequest, HostAnswer> video_envelope(const Message& m, c
   return e;
 }
 
-HostAnswer answer_message(const Message& m, const HandOff& hand_off) {
+HostAnswer answer_message(const Message& m, const capture::CaptureRules& rules, const HandOff& hand_off) {
   const std::string browser = capture::browser_name(m.user_agent.value_or(""), m.brands);
   mark_extension_seen(browser, m.v.value_or(""));
-  const capture::CaptureRules rules = capture::load_rules();
 
   if (m.rules || m.hello) return settings_report(rules, browser);
   if (m.declined) {
@@ -225,6 +225,7 @@ HostAnswer answer_message(const Message& m, const HandOff& hand_off) {
 }
 
 std::expected<void, std::string> message_loop(int in_fd, int out_fd, const HandOff& hand_off) {
+  capture::RulesFile rules;
   for (;;) {
     unsigned char prefix[4];
     std::size_t got = 0;
@@ -254,7 +255,7 @@ std::expected<void, std::string> message_loop(int in_fd, int out_fd, const HandO
                                                  std::to_string(length) + " bytes)");
       if (r == Read::Failed) return std::unexpected(error);
       auto message = read_message(body);
-      answer = message ? answer_message(*message, hand_off) : refusal_answer("refused", message.error());
+      answer = message ? answer_message(*message, rules.current(), hand_off) : refusal_answer("refused", message.error());
     }
     if (auto written = write_all(out_fd, frame(write_answer(answer))); !written) return written;
   }

@@ -32,8 +32,8 @@ ipc::LaunchRequest download_envelope(const Message& request);
 std::expected<ipc::LaunchRequest, HostAnswer> video_envelope(const Message& request, const capture::CaptureRules& rules,
                                                              std::string_view browser);
 
-// Marks the extension seen, reads the rules afresh and answers one decoded message.
-HostAnswer answer_message(const Message& request, const HandOff& hand_off);
+// Marks the extension seen and answers one decoded message under the user's capture rules.
+HostAnswer answer_message(const Message& request, const capture::CaptureRules& rules, const HandOff& hand_off);
 
 // Serves frames from `in_fd` to `out_fd`: success when the input ends at a frame boundary, the
 // system's error text for any other read or write failure (a body cut short included).

@@ -6,6 +6,7 @@
 // `zarodownload-app` beside this one, in this same process with the same arguments.
 
 #include "cli/engine_downloads.h"
+#include "cli/program_help.h"
 #include "cli/run.h"
 #include "cli/saved_debrid_accounts.h"
 #include "engine/net/adapters.h"
@@ -46,6 +47,12 @@ int become_full_program(char** argv) {
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv, argv + argc);
   const auto cli_switch = cli::take_cli_switch(args);
+  if (!cli_switch) {
+    if (const auto text = cli::program_help_or_version(args)) {
+      std::fputs(text->c_str(), stdout);
+      return 0;
+    }
+  }
   if (!cli_switch || !cli::runs_in_front(cli_switch->remaining, [] {
         return cli::debrid_accounts_saved(ipc::data_dir());
       })) {

@@ -2,20 +2,42 @@
 # Installs what the build and the tests need and brings the QuickJS sources and CLDR's plural rules.
 # Idempotent: packages already present are left alone and `apt-get update` runs only when something
 # is missing.
+#
+#   scripts/setup.sh          everything: building, running and the tests' peers and fixtures
+#   scripts/setup.sh --run    only what building and running the programs need (scripts/run.sh)
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-packages=(
+only_run=0
+case ${1:-} in
+  --run) only_run=1 ;;
+  "") ;;
+  *) echo "setup.sh: unknown option $1 (--run or nothing)" >&2; exit 2 ;;
+esac
+
+# Building and running the programs.
+run_packages=(
   # build
-  cmake ninja-build ccache g++ pkg-config patch
+  cmake ninja-build ccache g++ pkg-config patch python3
   # libraries
   libcurl4-openssl-dev libssl-dev libidn2-dev zlib1g-dev
   libdw-dev libasio-dev nlohmann-json3-dev rapidjson-dev libspdlog-dev libfmt-dev
-  libgtest-dev libgmock-dev
   libsecret-1-dev libre2-dev libbrotli-dev libicu-dev libunistring-dev libldns-dev libxml2-dev
-  # torrents; a tracker and a second client as peers of the swarm tests
-  libtorrent-rasterbar-dev opentracker aria2
+  libtorrent-rasterbar-dev libarchive-dev libproxy-dev libhttp-parser-dev libqrencode-dev libsystemd-dev
+  # country names (built into the program)
+  iso-codes
+  # archive extraction: 7-Zip in its sandbox; signature checks of tool installs
+  7zip p7zip-full bubblewrap gpg gpgv
+  # the window's foundation: toolkit, SDL, fonts, shaping, theme files; pictures through SDL_image
+  libimgui-dev libsdl2-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev libtomlplusplus-dev libsdl2-image-dev
+)
+
+# The tests only: their framework, peers, servers, browsers and fixtures.
+test_packages=(
+  libgtest-dev libgmock-dev
+  # a tracker and a second client as peers of the swarm tests
+  opentracker aria2
   # torrent makers whose info hashes ours must match, and a reader of our .torrent files
   mktorrent transmission-cli
   # crash dumps: the tools that must open them
@@ -24,36 +46,31 @@ packages=(
   nginx-light dbus-daemon gnome-keyring dnsmasq-base unbound iproute2
   # FTP servers (pure-ftpd is unpacked below: its package conflicts with vsftpd)
   vsftpd libsodium23
-  # translations: country names, the system's locales, a bidi renderer for the tests
-  python3 iso-codes locales-all libfribidi-bin
-  # desktop proxy settings
-  libproxy-dev
-  # proxies and a FAT tool for the tests
+  # translations: the system's locales, a bidi renderer
+  locales-all libfribidi-bin
+  # proxies and a FAT tool
   squid microsocks dante-server dosfstools
   # readers of the list file in the store tests
-  jq python3
-  # external tools: archives, signature checks, and the system's own tools as test peers
-  # the remote control: request heads; sslscan probes its TLS versions and suites in the tests
-  libhttp-parser-dev sslscan libqrencode-dev
-  # the remote control's phone page, driven in a headless browser by the tests
+  jq
+  # the remote control: sslscan probes its TLS versions and suites
+  sslscan
+  # the remote control's phone page and the browser host's registration, driven in a headless browser
   chromium
-  libarchive-dev gpg gpgv yt-dlp ffmpeg gallery-dl
-  # archive extraction: 7-Zip in its sandbox and the tools that make the test archives
-  7zip p7zip-full bubblewrap zip xz-utils
-  # the scheduler's power and network layers: sd-bus, a mock logind, a shifted clock for the tests
-  libsystemd-dev python3-dbusmock faketime
-  # the window: toolkit, SDL, fonts, shaping, theme files, the desktop's settings over D-Bus
-  libimgui-dev libsdl2-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev libtomlplusplus-dev
-  # pictures for the window: PNG, JPEG, WebP and SVG through SDL_image
-  libsdl2-image-dev
+  # the system's own external tools as test peers
+  yt-dlp ffmpeg gallery-dl
+  # tools that make the test archives
+  zip xz-utils
+  # the scheduler's power and network layers: a mock logind, a shifted clock
+  python3-dbusmock faketime
   # window tests: a private X server with Mesa, window tools, screenshots and the fonts they draw
   xvfb xauth x11-utils xdotool imagemagick libgl1-mesa-dri libglx-mesa0
   fonts-dejavu-core fonts-liberation fonts-noto-core fonts-noto-cjk fonts-wine
-  # MCP and native-messaging peers: schema checks, a browser for the host's registration test
-  python3-jsonschema chromium
   # the pairing QR code, and its check: drawn to PNG and read back
-  libqrencode-dev libpng-dev zbar-tools
+  libpng-dev zbar-tools
 )
+
+packages=("${run_packages[@]}")
+((only_run)) || packages+=("${test_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do
@@ -62,7 +79,7 @@ for p in "${packages[@]}"; do
   fi
 done
 # npm ships with the nodejs of some machines; Debian's own npm package conflicts with that one.
-if ! command -v npm >/dev/null 2>&1; then
+if ((!only_run)) && ! command -v npm >/dev/null 2>&1; then
   missing+=(nodejs npm)
 fi
 
@@ -74,6 +91,10 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" apt-get update -q
   "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
+
+"$root/scripts/fetch_quickjs.sh"
+"$root/scripts/fetch_cldr.sh"
+((only_run)) && exit 0
 
 # nginx-light starts a default site on port 80 when installed; the tests start their own instances.
 if command -v systemctl >/dev/null 2>&1 && systemctl is-active --quiet nginx 2>/dev/null; then
@@ -102,9 +123,6 @@ fi
 if [ ! -d "$root/mcp/tests/sdk/node_modules/@modelcontextprotocol/sdk" ]; then
   (cd "$root/mcp/tests/sdk" && npm ci --no-audit --no-fund)
 fi
-
-"$root/scripts/fetch_quickjs.sh"
-"$root/scripts/fetch_cldr.sh"
 
 # The phone page's browser test drives Chromium through playwright-core (test only, pinned by its lock file).
 if [ ! -d "$root/app/remote/tests/browser/node_modules/playwright-core" ]; then

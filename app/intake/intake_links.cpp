@@ -1,6 +1,7 @@
 #include "app/intake/intake_links.h"
 
 #include <algorithm>
+#include <expected>
 
 #include "app/feeds/grabber_intake.h"
 #include "app/files/removal.h"
@@ -23,6 +24,9 @@
 #include "ipc/capture_rules.h"
 #include "store/category_model.h"
 #include "store/launch.h"
+#include "torrent/torrent_error.h"
+#include "torrent/torrent_session.h"
+#include "torrent/torrent_source.h"
 
 namespace app {
 namespace {
@@ -126,6 +130,17 @@ TorrentAddChoice torrent_choice(const App& app, const ipc::LaunchRequest& hand_o
   if (hand_off.queue)
     if (const auto index = queue_index_by_name(app, *hand_off.queue)) choice.queue = *index;
   return choice;
+}
+
+// A local .torrent file read and checked while its sender waits for the verdict, so a file that is
+// no torrent is refused to the sender instead of failing later where only the log tells.
+std::expected<std::string, std::string> checked_torrent_file(const std::string& path) {
+  auto bytes = torrent::read_torrent_file(fs::path(path));
+  if (!bytes) return std::unexpected("the .torrent file " + path + " can't be read: " + bytes.error().message);
+  if (const auto bad = torrent::check_torrent_bytes(*bytes)) {
+    return std::unexpected("the .torrent file " + path + " can't be added: " + torrent::error_text(*bad));
+  }
+  return std::move(*bytes);
 }
 
 // Without a window a torrent is read in the background and added with all its files.
@@ -243,7 +258,13 @@ std::optional<std::string> intake_links(App& app, ipc::LaunchRequest hand_off, H
       if (app.headless && !intake_torrent_via_debrid(app, *source)) {
         const bool magnet = source->size() >= 7 && ascii::lower(source->substr(0, 7)) == "magnet:";
         TorrentAddSource from;
-        (magnet ? from.magnet : from.file) = std::move(*source);
+        if (magnet) {
+          from.magnet = std::move(*source);
+        } else {
+          auto bytes = checked_torrent_file(*source);
+          if (!bytes) return std::move(bytes.error());
+          from.torrent_bytes = std::move(*bytes);
+        }
         return headless_torrent(app, std::move(from), hand_off);
       }
       if (app.headless) return std::nullopt;

@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <thread>
 
 #include <fmt/format.h>
 
+#include "core/ascii.h"
 #include "ipc/channel_client.h"
 #include "ipc/data_folder.h"
 #include "ipc/instance_lock.h"
@@ -36,6 +38,11 @@ std::optional<ipc::InstanceLock> wait_for_old_instance() {
   }
 }
 
+bool is_relative_torrent_file(const std::string& text) {
+  return text.find("://") == std::string::npos && ascii::lower(text).ends_with(".torrent") &&
+         !std::filesystem::path(text).is_absolute();
+}
+
 void say(const std::string& text) {
   std::fputs(text.c_str(), stderr);
   std::fflush(stderr);
@@ -46,7 +53,13 @@ void say(const std::string& text) {
 int run_windowed(const std::vector<std::string>& args) {
   const std::vector<std::string> arguments(args.begin() + (args.empty() ? 0 : 1), args.end());
   const auto request = ipc::parse_launch_args(arguments);
-  const ipc::LaunchRequest to_send = request.value_or(ipc::LaunchRequest{});
+  ipc::LaunchRequest to_send = request.value_or(ipc::LaunchRequest{});
+  // A .torrent file named relative to this process's folder means nothing to the running program.
+  if (to_send.url && is_relative_torrent_file(*to_send.url)) {
+    std::error_code ec;
+    auto absolute = std::filesystem::absolute(*to_send.url, ec);
+    if (!ec) to_send.url = absolute.string();
+  }
 
   const auto data_dir = ipc::data_dir();
   // An empty VORQ_DATA_DIR names no folder either.

@@ -87,6 +87,10 @@ class AppVideo : public ::testing::Test {
   void TearDown() override {
     if (app_) app::drop_app(std::move(app_));
     fs::remove_all(out_);
+    // The registrations live in the data folder every test of this process shares.
+    const auto tools = tools::tools_folder().value();
+    for (const auto kind : {tools::ToolKind::YtDlp, tools::ToolKind::Ffmpeg, tools::ToolKind::GalleryDl})
+      (void)tools::unregister_program(tools, kind);
   }
 
   template <class Pred>

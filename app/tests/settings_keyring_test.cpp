@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
 
+#include <fstream>
+
 #include "app/settings/forget_sign_ins.h"
 #include "app/settings/internal/keyring_backend.h"
 #include "app/settings/keychain.h"
@@ -20,33 +22,42 @@ std::string written_text(const Settings& sealed) {
   return settings::write_object(sealed);
 }
 
+// A keychain of the test's own on the session keyring, set up as the program sets up its shared one.
+std::shared_ptr<secrets::Keychain> session_keychain() {
+  return std::make_shared<secrets::Keychain>(
+      secrets::make_secret_service_backend(),
+      secrets::KeychainConfig{.service = secrets::keychain_service_name(),
+                              .tag = secrets::keychain_scope_tag((zdtest::root() / "zd-data").string())});
+}
+
 TEST(Keyring, SecretsMoveIntoTheSessionKeyringAndReadBack) {
   if (!zdtest::start_session_keyring()) GTEST_SKIP() << "no private session bus or gnome-keyring-daemon";
-  const auto keychain = secrets::shared_keychain();
+  const auto keychain = session_keychain();
   EXPECT_EQ(keychain->config().service, "zarodownload-test");
-  EXPECT_EQ(keychain->config().tag, secrets::keychain_scope_tag((zdtest::root() / "zd-data").string()));
 
   Settings s = settings::default_settings();
   s.proxy_pass = "hunter2";
   s.debrid_accounts = {settings::DebridAccount{.id = 4, .user = "bob", .secret = R"({"kind":"token","token":"t"})"}};
   s.site_logins = {{"example.org", "alice", "pa55"}};
 
-  const Settings first = settings::seal_secrets_for_save(s);
+  const Settings first = settings::seal_secrets_for_save(s, keychain);
   EXPECT_TRUE(first.proxy_pass.starts_with("sealed:"));
   keychain->wait_idle();
   EXPECT_EQ(keychain->status(), secrets::StorageStatus::kept);
 
-  const Settings second = settings::seal_secrets_for_save(s);
+  const Settings second = settings::seal_secrets_for_save(s, keychain);
   const std::string prefix = "keychain:zarodownload-test/" + keychain->config().tag + "/";
   EXPECT_EQ(second.proxy_pass, prefix + "proxy");
   EXPECT_EQ(second.debrid_accounts[0].secret, prefix + "debrid/4");
   EXPECT_EQ(second.site_logins[0].password, prefix + secrets::login_key("example.org", "alice"));
 
+  // Written without a secret, and read back whole by a fresh process of the program's kind.
   const std::string text = written_text(second);
   for (const char* secret : {"hunter2", "pa55", "token"}) EXPECT_EQ(text.find(secret), std::string::npos) << secret;
-  auto back = settings::read_from_text(text);
-  ASSERT_TRUE(back.has_value());
-  EXPECT_EQ(*back, s);
+  const auto file = zdtest::root() / "keyring-settings.json";
+  std::ofstream(file) << text;
+  EXPECT_EQ(zdtest::run_self({"--zd-read-settings", file.string()}, {}),
+            "hunter2\n" + s.debrid_accounts[0].secret + "\npa55\n");
 
   // The entries are in the keyring itself, seen through a connection of our own.
   auto backend = secrets::make_secret_service_backend();
@@ -57,7 +68,7 @@ TEST(Keyring, SecretsMoveIntoTheSessionKeyringAndReadBack) {
 
   // A save without the account lets the prune remove its entry.
   s.debrid_accounts.clear();
-  (void)settings::seal_secrets_for_save(s);
+  (void)settings::seal_secrets_for_save(s, keychain);
   keychain->prune_after_save();
   keychain->wait_idle();
   found = backend->lookup(account);
@@ -176,12 +187,13 @@ TEST(Keyring, ALockedKeyringGetsNoWrites) {
   ASSERT_EQ(error, nullptr);
 
   EXPECT_EQ(secrets::make_secret_service_backend()->probe(), secrets::KeyringBackend::Probe::locked);
+  const auto keychain = session_keychain();
   Settings s = settings::default_settings();
   s.proxy_pass = "kept while locked";
-  EXPECT_TRUE(settings::seal_secrets_for_save(s).proxy_pass.starts_with("sealed:"));
-  secrets::shared_keychain()->wait_idle();
-  EXPECT_EQ(secrets::shared_keychain()->status(), secrets::StorageStatus::locked);
-  EXPECT_TRUE(settings::seal_secrets_for_save(s).proxy_pass.starts_with("sealed:"));
+  EXPECT_TRUE(settings::seal_secrets_for_save(s, keychain).proxy_pass.starts_with("sealed:"));
+  keychain->wait_idle();
+  EXPECT_EQ(keychain->status(), secrets::StorageStatus::locked);
+  EXPECT_TRUE(settings::seal_secrets_for_save(s, keychain).proxy_pass.starts_with("sealed:"));
 }
 
 TEST(Keyring, WithoutASessionBusNoKeychainAnswers) {

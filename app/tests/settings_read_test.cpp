@@ -110,8 +110,8 @@ TEST(SettingsRead, MalformedInputFailsWithItsText) {
       {"custom category without id", R"({"custom_categories": [{"name": "x", "types": ""}]})",
        "missing field `id` at line 1 column 49"},
       {"list as an object", R"({"url_history": {}})", "invalid type: map, expected a sequence at line 1 column 18"},
-      {"unknown key with bad JSON", R"({"future": [1, }, "theme": "x"})", "Invalid value at line 1 column 15"},
-      {"trailing comma", R"({"theme": "x",})", "Missing a name for object member at line 1 column 14"},
+      {"unknown key with bad JSON", R"({"future": [1, }, "theme": "x"})", "expected value at line 1 column 16"},
+      {"trailing comma", R"({"theme": "x",})", "trailing comma at line 1 column 15"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 // private session bus (re-executing itself under dbus-run-session), so no test touches the real
 // user's keyring, key file or data folder.
 #include <gio/gio.h>
+#include <libsecret/secret.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -18,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/settings/internal/keyring_backend.h"
@@ -134,20 +136,49 @@ bool secrets_service_on_bus() {
   return owned;
 }
 
+// Unlocks the daemon's login keyring with its password through gnome-keyring's own interface: the
+// Secret Service's Unlock would ask through a prompt, which has no display here.
+bool unlock_login_keyring() {
+  GError* error = nullptr;
+  SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+  if (service == nullptr) {
+    g_clear_error(&error);
+    return false;
+  }
+  SecretValue* password = secret_value_new("zd-test", -1, "text/plain");
+  GVariant* master = secret_service_encode_dbus_secret(service, password);
+  secret_value_unref(password);
+  GVariant* reply = g_dbus_proxy_call_sync(
+      G_DBUS_PROXY(service), "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface.UnlockWithMasterPassword",
+      g_variant_new("(o@(oayays))", "/org/freedesktop/secrets/collection/login", master), G_DBUS_CALL_FLAGS_NONE, -1,
+      nullptr, &error);
+  g_object_unref(service);
+  if (reply == nullptr) {
+    g_clear_error(&error);
+    return false;
+  }
+  g_variant_unref(reply);
+  return true;
+}
+
 }  // namespace
 
 bool start_session_keyring() {
-  static const bool started = [] {
-    if (std::getenv("ZD_TEST_PRIVATE_BUS") == nullptr) return false;
-    const auto daemon = find_program("gnome-keyring-daemon");
-    if (!daemon) return false;
-    auto [out, status] = run({*daemon, "--unlock", "--components=secrets", "--daemonize"}, "zd-test", environ);
+  static const std::optional<std::string> daemon = [] () -> std::optional<std::string> {
+    if (std::getenv("ZD_TEST_PRIVATE_BUS") == nullptr) return std::nullopt;
+    auto found = find_program("gnome-keyring-daemon");
+    if (!found) return std::nullopt;
+    auto [out, status] = run({*found, "--unlock", "--components=secrets", "--daemonize"}, "zd-test", environ);
     // The daemon takes its bus name after it returned. A test that asked before would have the bus
     // start a second daemon from its service file, one that keeps this process's output open after
     // the session ends, so the test runner waits for it until its time-out.
-    return status == 0 && secrets_service_on_bus();
+    if (status != 0 || !secrets_service_on_bus()) return std::nullopt;
+    return *found;
   }();
-  return started;
+  if (!daemon) return false;
+  // Every later call unlocks the login keyring again, so a test that locked it leaves nothing behind.
+  static bool first = true;
+  return std::exchange(first, false) || unlock_login_keyring();
 }
 
 std::optional<std::string> run_self(const std::vector<std::string>& args, const std::vector<std::string>& env) {
@@ -181,7 +212,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   // Reads a settings text in a fresh process (its own key file and keychain) and prints the
-  // opened secrets, one per line: proxy, then each account.
+  // opened secrets, one per line: proxy, then each account, then each site login.
   if (argc == 3 && std::strcmp(argv[1], "--zd-read-settings") == 0) {
     std::ifstream in(argv[2], std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -189,6 +220,7 @@ int main(int argc, char** argv) {
     if (!s) return 2;
     std::printf("%s\n", s->proxy_pass.c_str());
     for (const auto& a : s->debrid_accounts) std::printf("%s\n", a.secret.c_str());
+    for (const auto& l : s->site_logins) std::printf("%s\n", l.password.c_str());
     return 0;
   }
   // Seals a record whose proxy password is argv[2] and prints the settings text as saved.
@@ -214,14 +246,12 @@ int main(int argc, char** argv) {
     }
   }
   testing::InitGoogleTest(&argc, argv);
-  // Only the keyring tests talk to a Secret Service. Every other test gets a keychain that is
-  // switched off, so an App shutting down never starts a keyring daemon on the private bus (one
-  // that came up while the bus went away could outlive the test and hold its output open).
-  const std::string filter = GTEST_FLAG_GET(filter);
-  if (filter != "*" && filter.find("Keyring") == std::string::npos) {
-    secrets::set_shared_keychain(std::make_shared<secrets::Keychain>(
-        nullptr, secrets::KeychainConfig{.service = "zarodownload-test", .tag = "00000000", .enabled = false}));
-  }
+  // Only the keyring tests talk to a Secret Service, each through a keychain of its own. The
+  // process-wide one is switched off: a test that used it first would fix its state for every later
+  // test, and its first question would have the bus start a keyring daemon of its own (locked, and
+  // able to outlive the test and hold its output open) before the keyring tests start theirs.
+  secrets::set_shared_keychain(std::make_shared<secrets::Keychain>(
+      nullptr, secrets::KeychainConfig{.service = "zarodownload-test", .tag = "00000000", .enabled = false}));
   const int result = RUN_ALL_TESTS();
   if (std::getenv("ZD_TEST_ROOT_CLEANUP") != nullptr) {
     std::error_code ec;

@@ -9,8 +9,9 @@ namespace zdtest {
 
 // The private folder of this test process.
 std::filesystem::path root();
-// Starts an unlocked gnome-keyring on the private session bus (once per process); false when
-// there is no private bus or the daemon can't be started.
+// Starts an unlocked gnome-keyring on the private session bus (once per process; later calls
+// unlock its login keyring again); false when there is no private bus or the daemon can't be
+// started.
 bool start_session_keyring();
 // Runs this test binary with `args` and the environment changed by `env` ("NAME=value" entries);
 // gives its standard output, or nullopt when it failed.

@@ -37,6 +37,11 @@ Exchanged run_against(const Args& args, std::expected<std::string, std::string> 
 
 const std::string kList = R"j({"downloads":[],"speed":0,"queues":[],"categories":[],"free":null})j";
 const std::string kAction = R"j({"done":[5],"skipped":[{"id":5,"why":"not running"}]})j";
+const std::string kUnknown = R"j({"done":[],"skipped":[{"id":42,"why":"no such download"}]})j";
+const std::string kSomeUnknown =
+    R"j({"done":[5],"skipped":[{"id":42,"why":"no such download"},{"id":43,"why":"no such download"}]})j";
+const std::string kRunning = R"j({"done":[],"skipped":[{"id":5,"why":"running: pause it first"}]})j";
+const std::string kAlreadyRunning = R"j({"done":[],"skipped":[{"id":5,"why":"already running"}]})j";
 const std::string kApiOff = R"j({"error":"the automation API is off (zarodownload-cli api on)","code":"api-off"})j";
 const std::string kPair = R"j({"code":"12345678","minutes":10,"urls":["https://10.0.0.2:8463/","https://h:1/"],"qr":"QR\n"})j";
 
@@ -54,6 +59,14 @@ TEST(AutomationCommands, OnlyTheExpectedAnswerSucceeds) {
       {"list under --json is the same line", {"--json", "status"}, kList, 0, kList + "\n", ""},
       {"error answer printed, then status 1", {"status"}, kApiOff, 1, kApiOff + "\n", ""},
       {"action answer", {"pause", "5", "5"}, kAction, 0, kAction + "\n", ""},
+      {"unknown id", {"delete", "42"}, kUnknown, 1, kUnknown + "\n", "Error: no download has the id 42\n"},
+      {"unknown id under --json", {"--json", "start", "42"}, kUnknown, 1,
+       kUnknown + "\n{\"error\":\"no download has the id 42\"}\n", ""},
+      {"unknown ids among others", {"pause", "5", "42", "43"}, kSomeUnknown, 1, kSomeUnknown + "\n",
+       "Error: no download has the id 42; no download has the id 43\n"},
+      {"removing a running download", {"remove", "5"}, kRunning, 1, kRunning + "\n",
+       "Error: download 5 was not removed: running: pause it first\n"},
+      {"starting a running download", {"start", "5"}, kAlreadyRunning, 0, kAlreadyRunning + "\n", ""},
       {"api answer", {"api", "on"}, R"j({"api":true})j", 0, "{\"api\":true}\n", ""},
       {"timeout", {"status"}, "timeout", 1, "", "Error: ZARO Download did not answer in time (timeout)\n"},
       {"timeout under --json", {"--json", "start", "1"}, "timeout", 1,

@@ -66,6 +66,16 @@ TEST(Parser, JsonOnEitherSide) {
   }
 }
 
+// The running app's data folder, for a service started with --data: before or after the command.
+TEST(Parser, DataFolderOnEitherSide) {
+  for (const auto& args : {Args{"--data", "/srv/zd", "status"}, Args{"--data=/srv/zd", "status"},
+                           Args{"status", "--data", "/srv/zd"}, Args{"--json", "pause", "3", "--data=/srv/zd"}}) {
+    SCOPED_TRACE(args.front());
+    EXPECT_EQ(parse_ok(args).data, std::filesystem::path("/srv/zd"));
+  }
+  EXPECT_FALSE(parse_ok({"status"}).data);
+}
+
 TEST(Parser, OtherCommands) {
   EXPECT_TRUE(std::get<Pause>(parse_ok({"pause"}).command).ids.empty());
   EXPECT_EQ(std::get<Pause>(parse_ok({"pause", "3", "7", "9"}).command).ids, (std::vector<std::uint64_t>{3, 7, 9}));
@@ -122,6 +132,10 @@ const ExitCase kExitCases[] = {
     {"no arguments: help as an error", {}, 2, false, "ZARO Download command line"},
     {"json alone", {"--json"}, 2, false, "error: 'zarodownload-cli' requires a subcommand but one was not provided"},
     {"unknown command", {"fetch"}, 2, false, "error: unrecognized subcommand 'fetch'"},
+    {"data without a folder", {"--data"}, 2, false,
+     "error: a value is required for '--data <FOLDER>' but none was supplied"},
+    {"data twice", {"--data", "a", "status", "--data", "b"}, 2, false,
+     "error: the argument '--data <FOLDER>' cannot be used multiple times"},
     {"unknown option", {"get", "http://h/", "--bogus"}, 2, false, "error: unexpected argument '--bogus' found"},
     {"surplus positional", {"get", "http://h/", "extra"}, 2, false, "error: unexpected argument 'extra' found"},
     {"version", {"-V"}, 0, true, "zarodownload-cli 0.5.2"},

@@ -5,6 +5,7 @@
 namespace {
 
 TEST(JsonParse, ErrorsNameTheProblemAndWhereReadingStopped) {
+  // The column counts the offending byte; at the end of the text it is the bytes read on that line.
   struct Case {
     const char* name;
     std::string text;
@@ -13,11 +14,28 @@ TEST(JsonParse, ErrorsNameTheProblemAndWhereReadingStopped) {
   const Case cases[] = {
       {"duplicate key", "{\n  \"a\": 1,\n  \"a\": 2\n}", "duplicate field `a` at line 3 column 5"},
       {"duplicate in nested object", R"({"x": {"k": 1, "k": 1}})", "duplicate field `k` at line 1 column 18"},
-      {"trailing data", "{} {}", "The document root must not be followed by other values at line 1 column 3"},
-      {"empty text", "", "The document is empty at line 1 column 0"},
-      {"bad value", "{\"a\": nope}", "Invalid value at line 1 column 7"},
-      {"invalid UTF-8", "\"\xff\"", "Invalid encoding in string at line 1 column 1"},
-      {"NUL after the value", std::string("{}\0{}", 5), "trailing characters at line 1 column 2"},
+      {"empty text", "", "EOF while parsing a value at line 1 column 0"},
+      {"only white space", " \n  ", "EOF while parsing a value at line 2 column 2"},
+      {"not a value", "x", "expected value at line 1 column 1"},
+      {"trailing data", "{} {}", "trailing characters at line 1 column 4"},
+      {"NUL after the value", std::string("{}\0{}", 5), "trailing characters at line 1 column 3"},
+      {"trailing comma in a list", "[1,]", "trailing comma at line 1 column 4"},
+      {"trailing comma in an object", "{\n  \"a\": 1,\n}", "trailing comma at line 3 column 1"},
+      {"comma then brace in a list", R"({"future": [1, }})", "expected value at line 1 column 16"},
+      {"broken literal", "{\"a\": nope}", "expected ident at line 1 column 8"},
+      {"list cut short", "[1", "EOF while parsing a list at line 1 column 2"},
+      {"object cut short", "{\"a\"", "EOF while parsing an object at line 1 column 4"},
+      {"missing colon", "{\"a\" 1}", "expected `:` at line 1 column 6"},
+      {"missing comma in a list", "[1 2]", "expected `,` or `]` at line 1 column 4"},
+      {"missing comma in an object", "{\"a\":1 \"b\":2}", "expected `,` or `}` at line 1 column 8"},
+      {"key not a string", "{1:2}", "key must be a string at line 1 column 2"},
+      {"string cut short", "\"abc", "EOF while parsing a string at line 1 column 4"},
+      {"bad escape", "\"a\\qb\"", "invalid escape at line 1 column 4"},
+      {"bad hex escape", "\"\\u12x4\"", "invalid escape at line 1 column 6"},
+      {"control byte in a string", "\"a\x01\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
+      {"invalid UTF-8", "\"\xff\"", "invalid unicode code point at line 1 column 2"},
+      {"fraction cut short", "1.", "EOF while parsing a value at line 1 column 2"},
+      {"fraction not a digit", "1.x", "invalid number at line 1 column 3"},
       {"too deep", std::string(129, '[') + std::string(129, ']'), "recursion limit exceeded at line 1 column 129"},
   };
   for (const auto& c : cases) {

@@ -146,10 +146,10 @@ TEST(StateFile, MalformedFilesGiveTheirTexts) {
     std::string message;  // after "{path}: "
   };
   const Case cases[] = {
-      {"not JSON", "nope", "Invalid value at line 1 column 1"},
-      {"empty", "", "The document is empty at line 1 column 0"},
-      {"byte-order mark", "\xef\xbb\xbf" + kMinimalText, "Invalid value at line 1 column 0"},
-      {"trailing data", kMinimalText + "\n{}", "The document root must not be followed by other values at line 16 column 0"},
+      {"not JSON", "nope", "expected ident at line 1 column 2"},
+      {"empty", "", "EOF while parsing a value at line 1 column 0"},
+      {"byte-order mark", "\xef\xbb\xbf" + kMinimalText, "expected value at line 1 column 1"},
+      {"trailing data", kMinimalText + "\n{}", "trailing characters at line 16 column 1"},
       {"wrong top-level type", "5", "invalid type: integer `5`, expected struct ResumeState at line 1 column 1"},
       {"missing segments", with(R"("size": 0)"), "missing field `segments` at line 1 column 105"},
       {"missing size", with(R"("segments": [])"), "missing field `size` at line 1 column 110"},

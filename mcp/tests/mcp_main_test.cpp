@@ -17,8 +17,9 @@ struct ArgCase {
 TEST(McpProgram, VersionAndUsageLines) {
   const std::string version = "zarodownload-mcp " + std::string(mcp::kVersion) + "\n";
   const std::string usage =
-      "zarodownload-mcp: Zaro Download's MCP server, for AI assistants. The assistant starts it (no arguments) and "
-      "talks to it on stdin and stdout. Setup: https://zarodownload.app/help/ai-assistants.html\n";
+      "zarodownload-mcp: Zaro Download's MCP server, for AI assistants. The assistant starts it (no arguments, or "
+      "--data <folder> for a program started with --data <folder>) and talks to it on stdin and stdout. Setup: "
+      "https://zarodownload.app/help/ai-assistants.html\n";
   const ArgCase cases[] = {
       {"long version", "--version", version},
       {"short version", "-V", version},

@@ -82,7 +82,7 @@ TEST(ToolArgs, PublishedSchemas) {
             R"({"$schema":"https://json-schema.org/draft/2020-12/schema","properties":{"delete_files":{"default":false,)"
             R"("description":"true: delete the downloaded files from the disk too; false (the default): keep them.",)"
             R"("type":"boolean"},"ids":{"description":"Download ids, from list_downloads. A running download is )"
-            R"(stopped first.","items":{"format":"uint64","minimum":0,"type":"integer"},"type":"array"}},)"
+            R"(stopped first.","items":{"minimum":0,"type":"integer"},"type":"array"}},)"
             R"("required":["ids"],"title":"RemoveArgs","type":"object"})");
   const auto add = parsed(mcp::add_args_schema());
   const auto* url = add.find("properties")->find("url");
@@ -123,7 +123,7 @@ TEST(Answers, ListAnswerReadsOrNamesTheFault) {
     const char* text;
     const char* error;
   } faults[] = {
-      {"ok", "Invalid value at line 1 column 0"},
+      {"ok", "expected value at line 1 column 1"},
       {R"({"downloads":[]})", "missing field `speed` at line 1 column 16"},
       {R"({"downloads":[{"id":1,"file":"f","url":"u","path":"p","status":"Queued","size":null,"downloaded":-1,"speed":0}],"speed":0})",
        "invalid value: integer `-1`, expected u64 at line 1 column 99"},

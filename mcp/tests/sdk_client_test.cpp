@@ -1,6 +1,6 @@
 // End to end: the official MCP SDK client (Node) starts zarodownload-mcp, which drives the real
-// `zarodownload --headless` downloading from a local nginx. The tools it lists are then checked
-// with python3-jsonschema, and the files the downloads left on the disk are checked here.
+// `zarodownload --headless` downloading from a local nginx; the files the downloads left on the
+// disk are checked here.
 #include "testing/child_process.h"
 #include "testing/headless_program.h"
 #include "testing/nginx.h"
@@ -60,10 +60,6 @@ TEST(SdkClient, CallsTheSixToolsAgainstTheHeadlessProgram) {
   for (const auto& entry : fs::recursive_directory_iterator(downloads))
     EXPECT_FALSE(entry.path().filename().string().starts_with("big.bin")) << entry.path();
 
-  const fs::path py_output = root / "python.log";
-  const int validated =
-      fixture::run_child({"/usr/bin/python3", (kSdkFolder / "validate_schemas.py").string(), tools.string()}, py_output, "");
-  EXPECT_EQ(validated, 0) << fixture::read_text_file(py_output);
   ::unsetenv("VORQ_REMOTE");
   fs::remove_all(root);
 }

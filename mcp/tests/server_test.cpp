@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -135,9 +136,74 @@ TEST_F(Serving, InputEndingBeforeInitialisationFails) {
   EXPECT_NE(r.error().find("initialize"), std::string::npos);
 }
 
-TEST_F(Serving, FirstMessageMustBeInitialize) {
+// Requests before the handshake are refused one by one; a ping is answered and the session starts
+// once the client initializes.
+TEST_F(Serving, RequestsBeforeInitializeAreRefusedAndServingGoesOn) {
   send(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})");
-  EXPECT_FALSE(result());
+  const auto early = receive();
+  EXPECT_EQ(*early.find("id")->as_u64(), 1u);
+  EXPECT_EQ(*early.find("error")->find("code")->as_i64(), -32600);
+  send("{not json");
+  EXPECT_EQ(*receive().find("error")->find("code")->as_i64(), -32700);
+  send(R"({"jsonrpc":"2.0","id":2,"method":"ping"})");
+  EXPECT_NE(receive().find("result"), nullptr);
+  send(kInitialize);
+  EXPECT_NE(receive().find("result")->find("serverInfo"), nullptr);
+  send(kInitialize);
+  EXPECT_EQ(*receive().find("error")->find("code")->as_i64(), -32600) << "a second initialize";
+  send(R"({"jsonrpc":"2.0","id":3,"method":"tools/list"})");
+  EXPECT_EQ(receive().find("result")->find("tools")->items().size(), 6u);
+  close_input();
+  EXPECT_TRUE(result());
+}
+
+// Every message that is neither a request, a notification nor an answer gets an error, with its id
+// when it has a usable one; answers to us get none.
+TEST_F(Serving, MalformedMessagesAreAnswered) {
+  send(kInitialize);
+  receive();
+  struct Case {
+    const char* line;
+    const char* id;  // as written in the answer
+    int code;
+  };
+  const Case cases[] = {
+      {R"({"jsonrpc":"2.0","id":31,"method":5})", "31", -32600},
+      {R"({"jsonrpc":"2.0","id":32})", "32", -32600},
+      {R"({"jsonrpc":"2.0","method":null})", "null", -32600},
+      {R"({"jsonrpc":"2.0","id":{"a":1},"method":"ping"})", "null", -32600},
+      {R"([{"jsonrpc":"2.0","id":33,"method":"ping"}])", "null", -32600},
+      {R"({"jsonrpc":"2.0","id":"x","method":""})", R"("x")", -32601},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    send(R"({"jsonrpc":"2.0","id":"a1","result":{}})");  // an answer: no reply
+    send(c.line);
+    const auto answer = receive();
+    const auto* id = answer.find("id");
+    ASSERT_NE(id, nullptr);
+    EXPECT_EQ(id->is_null() ? "null" : id->as_string() ? "\"" + *id->as_string() + "\"" : id->number_text(), c.id);
+    ASSERT_NE(answer.find("error"), nullptr);
+    EXPECT_EQ(*answer.find("error")->find("code")->as_i64(), c.code);
+  }
+  close_input();
+  EXPECT_TRUE(result());
+}
+
+// A line past the limit is refused without being read as a request, and the next one is served.
+TEST_F(Serving, OverlongLineIsRefused) {
+  send(kInitialize);
+  receive();
+  const std::string padded = R"({"jsonrpc":"2.0","id":7,"method":"ping","params":{"pad":")" + std::string(5 << 20, 'x') + "\"}}";
+  std::thread writer([&] { send(padded); });
+  const auto refused = receive();
+  writer.join();
+  EXPECT_TRUE(refused.find("id")->is_null());
+  EXPECT_EQ(*refused.find("error")->find("code")->as_i64(), -32600);
+  send(R"({"jsonrpc":"2.0","id":8,"method":"ping"})");
+  EXPECT_EQ(*receive().find("id")->as_u64(), 8u);
+  close_input();
+  EXPECT_TRUE(result());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "core/json_value.h"
 #include "mcp/app_channel.h"
 #include "mcp/tools.h"
+#include "testing/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,30 @@ TEST_F(Tools, TableHasTheSixToolsWithTheirDescriptions) {
       {"list_downloads", 300}, {"add_download", 150},    {"pause_downloads", 84},
       {"resume_downloads", 113}, {"remove_downloads", 215}, {"start_queue", 43}};
   EXPECT_EQ(got, want);
+}
+
+// A strict validator (Ajv, as assistants' clients use) compiles every published schema and judges
+// sample arguments as the tools' readers do.
+TEST_F(Tools, SchemasPassAStrictValidator) {
+  const std::filesystem::path sdk = ZD_MCP_SDK_DIR;
+  const auto node = fixture::find_program({}, "node");
+  if (!node || !std::filesystem::exists(sdk / "node_modules" / "ajv")) {
+    GTEST_SKIP() << "node or Ajv (brought by the MCP SDK) is missing: run scripts/setup.sh";
+  }
+  std::string list = "[";
+  for (const auto& tool : server_.tools()) {
+    if (list.size() > 1) list += ',';
+    list += R"({"name":")" + std::string(tool.name) + R"(","inputSchema":)" + std::string(tool.input_schema) + "}";
+  }
+  list += "]";
+  const auto folder = fixture::make_temp_folder("mcp-schemas");
+  fixture::write_text_file(folder / "tools.json", list);
+  const auto output = folder / "node.log";
+  EXPECT_EQ(fixture::run_child({node->string(), (sdk / "validate_schemas.mjs").string(), (folder / "tools.json").string()},
+                               output, ""),
+            0)
+      << fixture::read_text_file(output);
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(Tools, RequestsSentForEachTool) {

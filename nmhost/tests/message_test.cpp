@@ -16,7 +16,7 @@ TEST(ReadMessage, KindsDuplicatesAndDefaults) {
     const char* body;
     const char* error_start;  // empty: reads
   } cases[] = {
-      {"", "The document is empty"},
+      {"", "EOF while parsing a value"},
       {"null", "invalid type: null, expected struct Message"},
       {"[1]", "invalid type: sequence, expected struct Message"},
       {R"({"url":"a","url":"b"})", "duplicate field `url`"},
@@ -37,7 +37,7 @@ TEST(ReadMessage, KindsDuplicatesAndDefaults) {
       {R"({"declined":{"why":null}})", "invalid type: null, expected a string"},
       {R"({"declined":"x"})", "invalid type: string \"x\", expected struct Notice"},
       {"{\"hello\":true}\n ", ""},
-      {"{\"hello\":true} x", "The document root must not be followed by other values"},
+      {"{\"hello\":true} x", "trailing characters"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);

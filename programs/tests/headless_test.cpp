@@ -350,11 +350,18 @@ TEST_F(Headless, HandOffsKeepFolderAndNameAndRefusalsReachTheSender) {
       {"a screen", {"show", "about"}, "refused: there is no window to show"},
       {"a folder elsewhere", {"-d", nginx.url("/small.bin?again"), "-p", dir_.string()},
        "refused: the folder " + dir_.string() + " is no existing folder inside the download folders"},
+      {"a file that is no torrent", {"-d", (dir_ / "bad.torrent").string()},
+       "refused: the .torrent file " + (dir_ / "bad.torrent").string() +
+           " can't be added: this is not a magnet link or a .torrent file"},
+      {"the same named from its folder", {"/bin/sh", "-c", "cd \"$0\" && exec \"$1\" bad.torrent", dir_.string(), ZD_APP_PATH},
+       "refused: the .torrent file " + (dir_ / "bad.torrent").string() + " can't be added"},
   };
+  fixture::write_text_file(dir_ / "bad.torrent", "not bencoded\n");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto started = std::chrono::steady_clock::now();
-    const auto refused = run(ZD_APP_PATH, c.args);
+    const bool shell = c.args.front() == "/bin/sh";
+    const auto refused = shell ? run(c.args.front(), {c.args.begin() + 1, c.args.end()}) : run(ZD_APP_PATH, c.args);
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err.find(c.why), std::string::npos) << refused.err;
     // Refused once: the sender does not keep asking.
@@ -432,6 +439,63 @@ TEST_F(Headless, ExitRequestsAndASecondStartThatGetsNoAnswer) {
   EXPECT_TRUE(unanswered.err.ends_with(").\n")) << unanswered.err;
 }
 
+// --help and --version answer in every mode, before anything starts, without a data folder or a
+// running instance.
+TEST_F(Headless, HelpAndVersionInEveryMode) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* out_start;
+  };
+  const Case cases[] = {
+      {"help", {"--help"}, "Zaro Download, a download manager.\n\nUsage:\n"},
+      {"version", {"--version"}, "zarodownload 0.5.2\n"},
+      {"short version", {"-V"}, "zarodownload 0.5.2\n"},
+      {"service's help", {"--headless", "--data", "/nonexistent/data", "--help"}, "Zaro Download, a download manager."},
+      {"service's version", {"--headless", "--version"}, "zarodownload 0.5.2\n"},
+      {"with a hand-off", {"-d", "http://127.0.0.1:9/x.bin", "--version"}, "zarodownload 0.5.2\n"},
+      {"forgetting sign-ins", {"--forget-sign-ins", "--help"}, "Zaro Download, a download manager."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto ran = run(ZD_APP_PATH, c.args, {"HOME", "XDG_DATA_HOME", "VORQ_DATA_DIR"});
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_TRUE(ran.out.starts_with(c.out_start)) << ran.out;
+    EXPECT_EQ(ran.err, "");
+  }
+  const auto help = run(ZD_APP_PATH, {"--help"});
+  EXPECT_NE(help.out.find("--listen <address>"), std::string::npos);
+  EXPECT_FALSE(fs::exists(data_)) << "nothing started";
+}
+
+// A service started with --data alone is found by the clients told the same folder, and only by them.
+TEST_F(Headless, ClientsFindAServiceByItsDataFolder) {
+  const std::vector<std::string> no_folder = {"VORQ_REMOTE=off", "VORQ_DATA_DIR", "XDG_DATA_HOME",
+                                              "HOME=" + (dir_ / "home").string()};
+  Service service(dir_, service_args(), no_folder);
+  ASSERT_TRUE(service.wait_ready()) << service.logs();
+
+  const auto unguided = run(ZD_LAUNCHER_PATH, {"status"}, no_folder);
+  EXPECT_EQ(unguided.status, 1) << unguided.out;
+  EXPECT_EQ(run(ZD_LAUNCHER_PATH, {"--data", data_.string(), "api", "on"}, no_folder).status, 0);
+  const auto listed = run(ZD_LAUNCHER_PATH, {"status", "--data", data_.string(), "--json"}, no_folder);
+  EXPECT_EQ(listed.status, 0) << listed.out << listed.err;
+  EXPECT_NE(listed.out.find(R"("downloads":[])"), std::string::npos) << listed.out;
+
+  fixture::write_text_file(dir_ / "mcp.in",
+                           R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18"}})"
+                           "\n"
+                           R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"list_downloads"}})"
+                           "\n");
+  const auto assistant = run("/bin/sh", {"-c", "exec \"$0\" --data \"$1\" < \"$2\"", ZD_MCP_PATH, data_.string(),
+                                         (dir_ / "mcp.in").string()},
+                             no_folder);
+  EXPECT_EQ(assistant.status, 0) << assistant.err;
+  EXPECT_NE(assistant.out.find(R"(\"downloads\":[])"), std::string::npos) << assistant.out;
+  EXPECT_EQ(assistant.out.find("isn't running"), std::string::npos) << assistant.out;
+  EXPECT_EQ(service.stop(SIGTERM), 0) << service.logs();
+}
+
 TEST_F(Headless, ForgettingSignInsWithoutAKeychainIsQuietAndStartsNothing) {
   // No session bus, so no credential store: nothing was kept, nothing to say. The switch counts in
   // the first place only, and before --headless.
@@ -478,14 +542,21 @@ TEST_F(Headless, AutomationCommandsAgainstALocalServer) {
   const auto small_id = small["id"].get<std::uint64_t>();
   const auto large_id = (*download_with(large_url))["id"].get<std::uint64_t>();
 
+  // An id the program does not know is named and fails the command; the others are still done.
   const auto paused = cli({"pause", std::to_string(large_id), "999"});
-  EXPECT_EQ(paused.status, 0);
+  EXPECT_EQ(paused.status, 1);
   EXPECT_EQ(paused.out, fmt::format(R"j({{"done":[{}],"skipped":[{{"id":999,"why":"no such download"}}]}})j" "\n", large_id));
+  EXPECT_EQ(paused.err, "Error: no download has the id 999\n");
   ASSERT_TRUE(wait_status_of(large_url, "Stopped")) << service.logs();
   const auto started = cli({"start", std::to_string(large_id), std::to_string(small_id)});
   EXPECT_EQ(started.status, 0);
   EXPECT_EQ(started.out, fmt::format(R"j({{"done":[{}],"skipped":[{{"id":{},"why":"complete"}}]}})j" "\n", large_id, small_id));
   ASSERT_TRUE(wait_status_of(large_url, "Downloading")) << service.logs();
+  for (const char* action : {"delete", "start", "pause", "remove"}) {
+    const auto unknown = cli({action, "999"});
+    EXPECT_EQ(unknown.status, 1) << action;
+    EXPECT_EQ(unknown.err, "Error: no download has the id 999\n") << action;
+  }
 
   // remove keeps the file; delete takes the download's files with it, and stops it first.
   EXPECT_EQ(cli({"remove", std::to_string(small_id)}).status, 0);
@@ -568,7 +639,9 @@ TEST_F(Headless, SigtermDuringADownloadThenTheNextStartFinishesIt) {
   const auto row = download_with(url);
   ASSERT_TRUE(row) << service.logs();
   EXPECT_GT((*row)["downloaded"].get<std::uint64_t>(), 0U);
-  if ((*row)["status"] != "Downloading") EXPECT_EQ(cli({"start", std::to_string((*row)["id"].get<std::uint64_t>())}).status, 0);
+  if ((*row)["status"] != "Downloading") {
+    EXPECT_EQ(cli({"start", std::to_string((*row)["id"].get<std::uint64_t>())}).status, 0);
+  }
   ASSERT_TRUE(wait_status_of(url, "Complete", 60s)) << service.logs();
   EXPECT_TRUE(fixture::file_matches_pattern(target, kSize));
   EXPECT_FALSE(fs::exists(state));

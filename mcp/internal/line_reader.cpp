@@ -1,0 +1,56 @@
+#include "mcp/internal/line_reader.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace mcp {
+
+std::expected<std::optional<InputLine>, std::string> LineReader::next() {
+  for (;;) {
+    if (const auto lf = buffer_.find('\n', scanned_); lf != std::string::npos) {
+      if (skipping_) {
+        skipping_ = false;
+        buffer_.erase(0, lf + 1);
+        scanned_ = 0;
+        continue;
+      }
+      if (lf > max_line_) {
+        buffer_.erase(0, lf + 1);
+        scanned_ = 0;
+        return InputLine{.text = {}, .too_long = true};
+      }
+      InputLine line{.text = buffer_.substr(0, lf)};
+      buffer_.erase(0, lf + 1);
+      scanned_ = 0;
+      return line;
+    }
+    if (skipping_) {
+      buffer_.clear();
+    } else if (buffer_.size() > max_line_) {
+      // No line feed within the limit: the line is too long whatever follows.
+      buffer_.clear();
+      skipping_ = true;
+      scanned_ = 0;
+      return InputLine{.text = {}, .too_long = true};
+    }
+    scanned_ = buffer_.size();
+    if (ended_) {
+      if (buffer_.empty()) return std::optional<InputLine>{};
+      scanned_ = 0;
+      return InputLine{.text = std::exchange(buffer_, {})};
+    }
+    char chunk[65536];
+    const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(std::string("reading standard input: ") + std::strerror(errno));
+    }
+    if (n == 0) ended_ = true;
+    buffer_.append(chunk, static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace mcp
