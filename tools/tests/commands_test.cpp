@@ -72,6 +72,18 @@ TEST_F(ToolCommands, BrowserCookiesUnlessTheCallerSettlesThem) {
   const auto own = proc::ytdlp_command("/usr/bin/yt-dlp", {"--cookies", "/x", "--no-warnings"}, "http://a/").value();
   EXPECT_FALSE(contains(own.args, "--cookies-from-browser"));
   EXPECT_TRUE(contains(own.args, "--no-warnings"));
+
+  // gallery-dl reads the same browser, unless the page's own cookies came along or it can't read it.
+  proc::set_cookie_source(proc::cookie_source_from("Chrome", "Profile 1"));
+  const tools::Installed gallery_dl{"1.25.3", "/usr/bin/gallery-dl"};
+  const auto g = proc::gallery_dl_command(gallery_dl, {}, "http://a/").value();
+  const auto at = std::find(g.args.begin(), g.args.end(), "--cookies-from-browser");
+  ASSERT_NE(at, g.args.end());
+  EXPECT_EQ(*(at + 1), "chrome:Profile 1");
+  EXPECT_FALSE(contains(proc::gallery_dl_command(gallery_dl, {"--cookies", "/x"}, "http://a/").value().args,
+                        "--cookies-from-browser"));
+  proc::set_cookie_source(proc::cookie_source_from("whale", ""));
+  EXPECT_FALSE(contains(proc::gallery_dl_command(gallery_dl, {}, "http://a/").value().args, "--cookies-from-browser"));
 }
 
 TEST_F(ToolCommands, ProxyRouteWithoutAnAdapter) {
