@@ -18,10 +18,14 @@ std::expected<std::string, ToolError> run_captured(const Command& command, const
         return true;
       },
       deadline);
-  // Whatever the tool started and left behind goes with the group.
-  process.kill_group();
-  if (read == ReadEnd::Deadline) return std::unexpected(ToolError::timed_out(tool));
+  if (read == ReadEnd::Deadline) {
+    process.kill_group();
+    return std::unexpected(ToolError::timed_out(tool));
+  }
+  // The tool has ended by now (where pidfds are missing it may still be closing down); whatever it
+  // started and left behind goes with the group.
   const auto code = process.wait();
+  process.kill_group();
   if (!code) return std::unexpected(ToolError::start(tool, code.error()));
   if (*code != 0) return std::unexpected(process.failure());
   return output;
