@@ -14,6 +14,7 @@
 #include "app/jobs/jobs.h"
 #include "app/list/list_ops.h"
 #include "app/shutdown/shutdown.h"
+#include "app/tests/test_env.h"
 #include "app/step/logic_step.h"
 #include "core/runtime.h"
 #include "ipc/inbox.h"
@@ -78,15 +79,17 @@ bool xattrs_work(const fs::path& folder) {
   return works;
 }
 
-// Each test registers the tools in a data folder of its own and leaves the process-wide tool
-// settings as it found them, so no later test of the process meets its yt-dlp or its proxy.
+// Each test leaves the tools' registry and the process-wide tool settings as it found them, so no
+// later test of the process meets its yt-dlp, its proxy or its cookie choice.
 class AppVideo : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(std::getenv("XDG_RUNTIME_DIR"));
-    if (const char* data = std::getenv("VORQ_DATA_DIR")) saved_data_ = data;
-    ::setenv("VORQ_DATA_DIR", data_.path().c_str(), 1);
+    // The App's saves reach the Secret Service: this process's unlocked keyring answers them, not
+    // a locked one the bus would start on its own and leave to the keyring tests after this one.
+    (void)zdtest::start_session_keyring();
     const auto tools = tools::tools_folder().value();
+    registered_before_ = tools::load_programs(tools);
     ASSERT_TRUE(tools::register_program(tools, tools::ToolKind::YtDlp, "/usr/bin/yt-dlp"));
     ASSERT_TRUE(tools::register_program(tools, tools::ToolKind::Ffmpeg, "/usr/bin/ffmpeg"));
     ASSERT_TRUE(tools::register_program(tools, tools::ToolKind::GalleryDl, "/usr/bin/gallery-dl"));
@@ -107,11 +110,7 @@ class AppVideo : public ::testing::Test {
       app::drop_app(std::move(app_));
     }
     fs::remove_all(out_);
-    if (saved_data_) {
-      ::setenv("VORQ_DATA_DIR", saved_data_->c_str(), 1);
-    } else {
-      ::unsetenv("VORQ_DATA_DIR");
-    }
+    EXPECT_TRUE(tools::save_programs(tools::tools_folder().value(), registered_before_));
   }
 
   template <class Pred>
@@ -142,8 +141,7 @@ class AppVideo : public ::testing::Test {
     return app::add_item(*app_, {.address = url::Url::parse(nginx_.url(path)).value(), .target = target});
   }
 
-  std::optional<std::string> saved_data_{};
-  const fixture::TempFolder data_{"app-video-data"};
+  tools::Programs registered_before_{};
   fixture::NginxServer nginx_{fixture::NginxServer::Options{.server_extra = "location /slow/ { limit_rate 16k; }"}};
   rt::Runtime runtime_;
   std::optional<ipc::HandOffSender> sender_;
