@@ -164,10 +164,11 @@ std::expected<Command, ToolError> gallery_dl_command(const tools::Installed& gal
   if (auto ok = add_checked(command, args); !ok) return std::unexpected(ok.error());
   command.args.push_back("--ignore-config");
   const auto version = tools::parse_version(gallery_dl.version);
-  // The page's own cookies win over the browser's; gallery-dl reads fewer browsers than yt-dlp.
+  // The page's own cookies win over the browser's; gallery-dl reads fewer browsers than yt-dlp, and
+  // only from 1.22.1 on.
   if (const auto source = cookie_source(); source && !has_any(args, {"--cookies", "--cookies-from-browser"}) &&
                                            source->browser != "whale" &&
-                                           (!version || *version >= tools::ToolVersion{1, 24, 0})) {
+                                           (!version || *version >= tools::ToolVersion{1, 22, 1})) {
     if (auto ok = add_checked(command, {"--cookies-from-browser", browser_spec(*source)}); !ok) {
       return std::unexpected(ok.error());
     }
