@@ -56,7 +56,7 @@ bool RunFiles::removed_after_stop(const std::string& name) const {
   // The run's own half-made files.
   for (const auto* set : {&downloads_, &outputs_}) {
     for (const auto& made : *set) {
-      if (name == made || name.starts_with(made + ".")) return true;
+      if (name == made) return true;
       if (name == with_inner(made, "temp") || name == with_inner(made, "keyframes.temp")) return true;
       // A subtitle converted to another format sits beside the downloaded one.
       const fs::path m(made), n(name);
