@@ -248,6 +248,8 @@ std::expected<std::unique_ptr<ToolProcess>, ToolError> ToolProcess::spawn(const 
   const pid_t pid = ::fork();
   if (pid < 0) return std::unexpected(ToolError::start(tool, last_error()));
   if (pid == 0) run_keeper(plan);
+  // Also here, so the group is there whichever of the two runs first.
+  ::setpgid(pid, pid);
   out_write.reset();
   err_write.reset();
   status_write.reset();
