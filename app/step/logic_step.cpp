@@ -12,6 +12,7 @@
 #include "app/jobs/jobs.h"
 #include "app/limits/speed_limits.h"
 #include "app/network/push_network.h"
+#include "app/video/tool_settings.h"
 #include "app/step/adapter_watch.h"
 #include "app/queues/queue_tick.h"
 #include "app/remote/remote_service.h"
@@ -23,7 +24,6 @@
 #include "app/extract/needs_7zip.h"
 
 // Stages that wait for subsystems not in the program yet, and do nothing until then: the
-// process-wide proxy/DNS/cookie copies, the
 // network fingerprint (debrid client), completion sounds, the sign-in store's change
 // counter, and the window-only stages (accessibility, update
 // check, clipboard, tray).
@@ -78,6 +78,7 @@ void logic_step(App& app) {
   app_debrid::apply_debrid_settings(app);
   follow_remote_settings(app);
   push_network_settings(app);
+  push_tool_settings(app);
 
   take_finished_moves(app);
   // The link grabber's links are checked online while it is open.

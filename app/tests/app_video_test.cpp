@@ -14,6 +14,7 @@
 #include "app/jobs/jobs.h"
 #include "app/list/list_ops.h"
 #include "app/shutdown/shutdown.h"
+#include "app/tests/test_env.h"
 #include "app/step/logic_step.h"
 #include "app/video/tool_job.h"
 #include "core/runtime.h"
@@ -22,6 +23,8 @@
 #include "testing/child_process.h"
 #include "testing/nginx.h"
 #include "testing/proxy_servers.h"
+#include "core/ascii.h"
+#include "tools/process/tool_commands.h"
 #include "tools/registry/registry.h"
 #include "tools/video/job_status.h"
 
@@ -40,6 +43,16 @@ void make_media(const fs::path& root) {
   ASSERT_EQ(std::system(pic.c_str()), 0);
   fs::create_directories(root / "slow");
   fs::copy_file(root / "clip.mp4", root / "slow" / "clip.mp4");
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    names.push_back(it->path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::string codecs(const fs::path& file) {
@@ -68,11 +81,17 @@ bool xattrs_work(const fs::path& folder) {
   return works;
 }
 
+// Each test leaves the tools' registry and the process-wide tool settings as it found them, so no
+// later test of the process meets its yt-dlp, its proxy or its cookie choice.
 class AppVideo : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(std::getenv("XDG_RUNTIME_DIR"));
+    // The App's saves reach the Secret Service: this process's unlocked keyring answers them, not
+    // a locked one the bus would start on its own and leave to the keyring tests after this one.
+    (void)zdtest::start_session_keyring();
     const auto tools = tools::tools_folder().value();
+    registered_before_ = tools::load_programs(tools);
     ASSERT_TRUE(tools::register_program(tools, tools::ToolKind::YtDlp, "/usr/bin/yt-dlp"));
     ASSERT_TRUE(tools::register_program(tools, tools::ToolKind::Ffmpeg, "/usr/bin/ffmpeg"));
     ASSERT_TRUE(tools::register_program(tools, tools::ToolKind::GalleryDl, "/usr/bin/gallery-dl"));
@@ -85,12 +104,15 @@ class AppVideo : public ::testing::Test {
     app_->settings.automation_api = true;
   }
   void TearDown() override {
-    if (app_) app::drop_app(std::move(app_));
+    if (app_) {
+      // The process-wide copies of the network and cookie settings go back to the defaults'.
+      app_->settings.proxy_mode = 0;
+      app_->settings.video_cookies.clear();
+      app::logic_step(*app_);
+      app::drop_app(std::move(app_));
+    }
     fs::remove_all(out_);
-    // The registrations live in the data folder every test of this process shares.
-    const auto tools = tools::tools_folder().value();
-    for (const auto kind : {tools::ToolKind::YtDlp, tools::ToolKind::Ffmpeg, tools::ToolKind::GalleryDl})
-      (void)tools::unregister_program(tools, kind);
+    EXPECT_TRUE(tools::save_programs(tools::tools_folder().value(), registered_before_));
   }
 
   template <class Pred>
@@ -121,6 +143,7 @@ class AppVideo : public ::testing::Test {
     return app::add_item(*app_, {.address = url::Url::parse(nginx_.url(path)).value(), .target = target});
   }
 
+  tools::Programs registered_before_{};
   fixture::NginxServer nginx_{fixture::NginxServer::Options{.server_extra = "location /slow/ { limit_rate 16k; }"}};
   rt::Runtime runtime_;
   std::optional<ipc::HandOffSender> sender_;
@@ -150,10 +173,12 @@ TEST_F(AppVideo, VideoJobShowsBytesSpeedAndItsEndInTheList) {
                           [](const store::LogEntry& l) { return l.text == "Started with yt-dlp 2023.03.04 (b)"; }));
 }
 
+// The proxy is typed with its login in the address: yt-dlp gets it through its environment and
+// signs in to the proxy with it.
 TEST_F(AppVideo, VideoRunsGoThroughTheProxyOfTheSettings) {
-  const fixture::SquidServer squid;
+  const fixture::SquidServer squid(fixture::SquidServer::Options{.user = fixture::ProxyUser{"alice", "S3CRET"}});
   app_->settings.proxy_mode = 3;
-  app_->settings.proxy_host = "127.0.0.1";
+  app_->settings.proxy_host = "alice:S3CRET@127.0.0.1";
   app_->settings.proxy_port = std::to_string(squid.port());
   app_->settings.proxy_http = true;
   app_->settings.proxy_https = true;
@@ -163,26 +188,55 @@ TEST_F(AppVideo, VideoRunsGoThroughTheProxyOfTheSettings) {
   app::find_entry(*app_, id)->item.video = store::VideoSpec{.selector = "b"};
   app::start_download(*app_, id, false);
   ASSERT_TRUE(app::find_entry(*app_, id)->job.has_value()) << app::find_entry(*app_, id)->item.error.value_or("");
-  ASSERT_TRUE(step_until([&] { return row(id).value("status", "") == "Complete"; })) << row(id).dump();
+  ASSERT_TRUE(step_until([&] { return row(id).value("status", "") == "Complete"; }))
+      << row(id).dump() << app::find_entry(*app_, id)->item.error.value_or("");
   EXPECT_TRUE(step_until([&] { return squid.access_log().find("/clip.mp4") != std::string::npos; }, 30s))
       << squid.access_log();
-
-  // Back to no proxy for the other tests of this process.
-  app_->settings.proxy_mode = 0;
-  app::logic_step(*app_);
 }
 
-TEST_F(AppVideo, StoppedVideoLeavesNothingAndAGalleryCompletes) {
+// The browser of the video-cookie setting reaches yt-dlp: with no such browser profile here, the
+// run fails on reading its cookies.
+TEST_F(AppVideo, TheBrowserCookieSettingReachesTheTools) {
+  app_->settings.video_cookies = " Firefox ";
+  app_->settings.video_cookies_profile = "Work";
+  app::logic_step(*app_);
+  EXPECT_EQ(proc::cookie_source(), (proc::CookieSource{"firefox", "Work"}));
+  const auto id = add("/clip.mp4", out_ / "clip.mp4");
+  app::find_entry(*app_, id)->item.video = store::VideoSpec{.selector = "b"};
+  app::start_download(*app_, id, false);
+  ASSERT_TRUE(step_until([&] { return !app::find_entry(*app_, id)->job.has_value(); }));
+  const auto& item = app::find_entry(*app_, id)->item;
+  EXPECT_EQ(item.status, store::DownloadStatus::error);
+  EXPECT_NE(ascii::lower(item.error.value_or("")).find("firefox"), std::string::npos) << item.error.value_or("");
+
+  app_->settings.video_cookies.clear();
+  app::logic_step(*app_);
+  EXPECT_EQ(proc::cookie_source(), std::nullopt);
+}
+
+// A stop is a pause: the part file stays, a file beside it that the job did not write too, and the
+// next start goes on under the same name.
+TEST_F(AppVideo, StoppedVideoGoesOnUnderItsNameAndAGalleryCompletes) {
   const auto id = add("/slow/clip.mp4", out_ / "stopped.mp4");
   app::find_entry(*app_, id)->item.video = store::VideoSpec{.selector = "b"};
   app::start_download(*app_, id, false);
   ASSERT_TRUE(step_until([&] { return app::find_entry(*app_, id)->item.downloaded > 0; }));
+  fixture::write_text_file(out_ / "stopped.pdf", "not the job's");
   app::stop_job(*app::find_entry(*app_, id));
   ASSERT_TRUE(step_until([&] { return !app::find_entry(*app_, id)->job.has_value(); }));
   EXPECT_EQ(app::find_entry(*app_, id)->item.status, store::DownloadStatus::stopped);
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (!fs::is_empty(out_) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
-  EXPECT_TRUE(fs::is_empty(out_));
+  const std::vector<std::string> paused = {"stopped.mp4.part", "stopped.pdf"};
+  EXPECT_TRUE(step_until([&] { return names_in(out_) == paused; }, 20s)) << testing::PrintToString(names_in(out_));
+
+  app::start_download(*app_, id, false);
+  ASSERT_TRUE(step_until([&] { return !app::find_entry(*app_, id)->job.has_value(); }));
+  const auto& video = app::find_entry(*app_, id)->item;
+  ASSERT_EQ(video.status, store::DownloadStatus::complete) << video.error.value_or("");
+  EXPECT_EQ(video.dest, out_ / "stopped.mp4");
+  EXPECT_EQ(fixture::read_text_file(out_ / "stopped.mp4"), fixture::read_text_file(nginx_.root() / "clip.mp4"));
+  EXPECT_EQ(names_in(out_), (std::vector<std::string>{"stopped.mp4", "stopped.pdf"}));
+  fs::remove(out_ / "stopped.mp4");
+  fs::remove(out_ / "stopped.pdf");
 
   const auto gallery = add("/pic.png", out_ / "pics");
   app::find_entry(*app_, gallery)->item.gallery = store::GallerySpec{};

@@ -8,6 +8,7 @@
 #include "engine/files/state.h"
 #include "tools/gallery/gallery_job.h"
 #include "tools/registry/registry.h"
+#include "tools/video/run_files.h"
 #include "tools/video/video_job.h"
 
 #include <fmt/format.h>
@@ -69,7 +70,10 @@ void open_progress_window(App& app, std::uint64_t id) {
 
 void start_video(App& app, ListEntry& entry, bool open_window) {
   auto& item = entry.item;
-  if (!item.dest.empty() && item.dest.has_parent_path() && naming::is_taken(item.dest))
+  // A stopped run left its part files for yt-dlp to go on with: the download keeps its name then.
+  // Otherwise a fresh start never writes over a name that is taken.
+  const bool goes_on = item.downloaded != 0 && video::has_parts(item.dest);
+  if (!goes_on && !item.dest.empty() && item.dest.has_parent_path() && naming::is_taken(item.dest))
     set_destination(item, naming::target_path(item.dest.parent_path(), item.file_name));
   const auto tools = tools::tools_folder();
   const auto ytdlp = tools ? tools::installed_ytdlp(*tools) : std::nullopt;

@@ -10,6 +10,7 @@
 #include "tools/process/network_route.h"
 #include "tools/registry/registry.h"
 #include "tools/video/choices.h"
+#include "tools/video/run_files.h"
 #include "tools/video/video_info.h"
 
 #include <asio/steady_timer.hpp>
@@ -174,7 +175,8 @@ asio::awaitable<CommandResult> video_get(const VideoGet& command, bool json, Com
   // The title and extension make one file name, made safe as a whole.
   const std::string name = naming::sanitize_file_name(info->title + "." + ext);
   const fs::path output = command.output;
-  auto find_free_name = [=] { return free_video_path(output, name); };
+  // A run that was paused left its part files under the name: this run goes on with them.
+  auto find_free_name = [=] { return video::has_parts(output / name) ? output / name : free_video_path(output, name); };
   const auto path = co_await rt::run_blocking(*context.runtime, std::move(find_free_name));
   const std::string stem = path.has_stem() ? utf8::lossy(path.stem().string()) : "video";
   auto find_ffmpeg = [=]() -> std::optional<fs::path> {
@@ -187,9 +189,18 @@ asio::awaitable<CommandResult> video_get(const VideoGet& command, bool json, Com
                                      .name = stem, .ffmpeg = ffmpeg, .subs = subs});
   if (!job) co_return media_failure(proc::describe(job.error()));
   Console& console = *context.console;
+  // Ctrl+C (or being told to end) pauses: yt-dlp and what it started are stopped, the part files stay.
+  const auto timer = context.make_timer();
   video::JobStatus status;
-  do {
-    co_await sleep_for(kJobPoll);
+  bool paused = false;
+  while (true) {
+    const auto wake = co_await timer->next();
+    if (wake == PassTimer::Wake::Interrupt && !paused) {
+      paused = true;
+      video::stop_video_job(*job);
+      auto wait_for_end = [job = *job] { return video::wait_video_job(job, std::chrono::seconds(30)); };
+      (void)co_await rt::run_blocking(*context.runtime, std::move(wait_for_end));
+    }
     status = video::video_job_status(*job);
     if (json) {
       console.print_json({{"downloaded", status.downloaded},
@@ -200,8 +211,19 @@ asio::awaitable<CommandResult> video_get(const VideoGet& command, bool json, Com
       console.err(fmt::format("\r{} / {}  {:.0f} KB/s      ", status.downloaded,
                               status.total ? std::to_string(*status.total) : "?", status.speed / 1024));
     }
-  } while (video::is_running(status.state));
+    if (!video::is_running(status.state)) break;
+  }
 
+  if (video::is_stopped(status.state)) {
+    const std::string target = utf8::lossy(path.string());
+    if (json) {
+      console.print_json({{"event", "paused"}, {"path", target}});
+    } else {
+      console.err("\n");
+      console.out(fmt::format("paused. the same command goes on with {}\n", target));
+    }
+    co_return CommandResult{};
+  }
   const auto* done = std::get_if<video::Done>(&status.state);
   if (!done) co_return media_failure(video::debug_text(status.state));
   constexpr const char* kRefused = "the site refused (too many requests)";

@@ -6,6 +6,7 @@
 #include "testing/nginx.h"
 #include "testing/temp_folder.h"
 #include "tools/install/sources.h"
+#include "tools/update/signature.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,15 @@ TEST_F(InstallCommands, ReportTheProgramToRunOrTheFailure) {
   const auto json = run_with({"--json", "install-ytdlp"});
   EXPECT_EQ(json.out, "{\"path\":\"" + program.string() + "\",\"tool\":\"yt-dlp\",\"version\":\"2023.03.04\"}\n");
 
-  // A release without its signature file is refused before anything is downloaded.
+  // Without a publisher key built in nothing is fetched, and the message says why.
+  if (!tools_update::gallery_dl_verifier().has_key()) {
+    const auto no_key = run_with({"install-gallery-dl"});
+    EXPECT_EQ(no_key.status, 1);
+    EXPECT_EQ(no_key.err,
+              "Error: no publisher key for gallery-dl is built into this program, so its releases can't be verified\n");
+  }
+  // A release without its signature file is refused before anything is downloaded (or checked).
+  sources_.gallery_dl_key = tools_update::verifier_for_key("a key");
   fixture::NginxServer nginx;
   sources_.gallery_dl_latest = nginx.url("/latest");
   fixture::write_text_file(nginx.root() / "latest",

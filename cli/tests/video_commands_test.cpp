@@ -12,6 +12,9 @@
 #include "testing/temp_folder.h"
 #include "tools/registry/registry.h"
 
+#include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -97,11 +100,12 @@ class VideoCommands : public ::testing::Test {
     ::unsetenv("VORQ_DATA_DIR");
     for (const auto& [name, value] : saved_) ::setenv(name.c_str(), value.c_str(), 1);
   }
-  MediaRan run_with(const std::vector<std::string>& args) {
+  MediaRan run_with(const std::vector<std::string>& args, std::function<std::unique_ptr<PassTimer>()> make_timer = {}) {
     testing::CapturedConsole c;
     Services services;
     services.full_commands = run_full_command;
     services.console = &c.console;
+    services.make_timer = std::move(make_timer);
     const int status = run(args, services);
     return {status, c.out.str(), c.err.str()};
   }
@@ -109,11 +113,44 @@ class VideoCommands : public ::testing::Test {
   static fixture::TempFolder* media_;  // made once for the suite
   const fixture::TempFolder folder_{"cli-video"};
   const fs::path root_ = folder_.path();
-  fixture::NginxServer nginx_;
+  const fixture::TempFolder logs_{"cli-video-logs"};
+  const fs::path access_log_ = logs_.path() / "access.log";
+  fixture::NginxServer nginx_{fixture::NginxServer::Options{
+      .server_extra = "location /slow/ { limit_rate 4k; } access_log " + access_log_.string() + " ranges;",
+      .http_extra = "log_format ranges '$uri|$status|$http_range';"}};
   fs::path out_;
   std::vector<std::pair<std::string, std::string>> saved_;
 };
 fixture::TempFolder* VideoCommands::media_ = nullptr;
+
+// Ticks every 50 ms and presses Ctrl+C once, as soon as the folder holds a part file with data.
+class CtrlCOnAPart final : public PassTimer {
+ public:
+  explicit CtrlCOnAPart(fs::path folder) : folder_(std::move(folder)) {}
+  asio::awaitable<Wake> next() override {
+    if (std::exchange(first_, false)) co_return Wake::Tick;
+    asio::steady_timer wait(co_await asio::this_coro::executor, std::chrono::milliseconds(50));
+    co_await wait.async_wait(asio::use_awaitable);
+    if (!pressed_ && has_data()) {
+      pressed_ = true;
+      co_return Wake::Interrupt;
+    }
+    co_return Wake::Tick;
+  }
+  std::chrono::steady_clock::time_point now() override { return std::chrono::steady_clock::now(); }
+
+ private:
+  bool has_data() const {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+      if (it->path().extension() == ".part" && fs::file_size(it->path(), ec) > 0) return true;
+    }
+    return false;
+  }
+  fs::path folder_;
+  bool first_ = true;
+  bool pressed_ = false;
+};
 
 TEST(VideoCommandParts, SubsRangesAndFreeNames) {
   EXPECT_EQ(parse_subs(" en, none ,,ALL, fr ", true, false), (video::Subs{{"en", "all", "fr"}, true, false}));
@@ -168,6 +205,26 @@ TEST_F(VideoCommands, InfoListsChoicesAndSubtitlesThenGetDownloadsWithProgress) 
   const auto list = run_with({"video-get", nginx_.url("/feed.xml"), "-o", out_.string()});
   EXPECT_EQ(list.status, 1);
   EXPECT_NE(list.err.find("the address is a list of videos (..)"), std::string::npos) << list.err;
+}
+
+TEST_F(VideoCommands, CtrlCPausesAndTheNextRunGoesOnIntoTheSameFile) {
+  fs::create_directories(nginx_.root() / "slow");
+  fs::copy_file(media_->path() / "clip.mp4", nginx_.root() / "slow" / "clip.mp4");
+  const auto paused = run_with({"video-get", nginx_.url("/slow/clip.mp4"), "-o", out_.string(), "-f", "b"},
+                               [this] { return std::make_unique<CtrlCOnAPart>(out_); });
+  ASSERT_EQ(paused.status, 0) << paused.err;
+  EXPECT_EQ(paused.out, "paused. the same command goes on with " + (out_ / "clip.mp4").string() + "\n");
+  ASSERT_TRUE(fs::exists(out_ / "clip.mp4.part"));
+  const auto part_size = fs::file_size(out_ / "clip.mp4.part");
+
+  const auto json = run_with({"--json", "video-get", nginx_.url("/clip.mp4"), "-o", out_.string(), "-f", "b"});
+  ASSERT_EQ(json.status, 0) << json.out << json.err;
+  EXPECT_EQ(json_lines(json.out).back()["path"], (out_ / "clip.mp4").string());
+  EXPECT_EQ(fixture::read_text_file(out_ / "clip.mp4"), fixture::read_text_file(media_->path() / "clip.mp4"));
+  EXPECT_NE(fixture::read_text_file(access_log_).find("/clip.mp4|206|bytes=" + std::to_string(part_size) + "-"),
+            std::string::npos)
+      << fixture::read_text_file(access_log_);
+  EXPECT_FALSE(fs::exists(out_ / "clip.mp4.part"));
 }
 
 TEST_F(VideoCommands, PlaylistListedInRangeAndDownloadedOneAfterAnother) {

@@ -259,6 +259,61 @@ TEST_F(Launcher, RealGetAndCtrlC) {
   }
 }
 
+// A video download's tools go with the program however it ends: the launcher killed, the terminal
+// closed, Ctrl+C. A stand-in yt-dlp answers the look-up, then starts a child of its own and waits.
+TEST_F(Launcher, VideoToolsEndWithTheProgram) {
+  struct Case {
+    const char* name;
+    int signal;
+    bool to_group;  // as a terminal sends it; else to the launcher alone
+  };
+  const Case kCases[] = {
+      {"launcher killed", SIGKILL, false},
+      {"terminal closed", SIGHUP, true},
+      {"Ctrl+C", SIGINT, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto root = dir_ / c.name;
+    const auto tool_pid = root / "tool.pid", child_pid = root / "child.pid";
+    const auto ytdlp = root / "bin" / "yt-dlp";
+    fs::create_directories(ytdlp.parent_path());
+    std::ofstream(ytdlp) << "#!/bin/sh\n"
+                            "case \"$*\" in\n"
+                            "  *--version*) echo 2023.03.04; exit 0 ;;\n"
+                            "  -J*) echo '{\"title\":\"t\",\"id\":\"t\",\"formats\":[{\"format_id\":\"0\",\"ext\":\"mp4\"}]}'; exit 0 ;;\n"
+                            "  *--load-info-json*) sleep 300 & echo $! > '" + child_pid.string() + "'\n"
+                            "    echo $$ > '" + tool_pid.string() + "'; sleep 300 ;;\n"
+                            "esac\n";
+    fs::permissions(ytdlp, fs::perms::owner_all);
+    fs::create_directories(root / "data" / "tools");
+    std::ofstream(root / "data" / "tools" / "programs.json")
+        << nlohmann::json({{"yt-dlp", {{"version", "2023.03.04"}, {"exe", ytdlp.string()}}}}).dump();
+    run(ZD_LAUNCHER_PATH, {"video-get", "http://127.0.0.1:9/v", "-o", (root / "out").string()},
+        {"VORQ_DATA_DIR=" + (root / "data").string()}, [&](pid_t launcher, const fs::path&) {
+          const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+          while (read_file(tool_pid).empty() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          }
+          ::kill(c.to_group ? -launcher : launcher, c.signal);
+        });
+    ASSERT_FALSE(read_file(tool_pid).empty()) << "the stand-in never ran its download";
+    for (const auto& file : {tool_pid, child_pid}) {
+      const auto pid = static_cast<pid_t>(std::stol(read_file(file)));
+      // Gone, or a zombie that whoever adopted it has not reaped yet.
+      const auto alive = [pid] {
+        const auto stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+        const auto paren = stat.rfind(')');
+        return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z';
+      };
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (alive() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      EXPECT_FALSE(alive()) << file;
+      if (alive()) ::kill(pid, SIGKILL);
+    }
+  }
+}
+
 }  // namespace
 
 namespace {

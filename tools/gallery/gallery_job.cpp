@@ -25,17 +25,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kReadBuffer = 8192;
 constexpr std::size_t kLinePiece = 65536;
 constexpr auto kExitPoll = std::chrono::milliseconds(100);
 constexpr auto kSettle = std::chrono::milliseconds(50);
 constexpr std::string_view kProductAddress = "https://zaro.example/";
 
-void read_output(int fd, std::shared_ptr<GalleryShared> shared, fs::path folder,
-                 std::unique_ptr<proc::CookieFile> cookie_file, std::shared_ptr<video::JobEnd> end) {
+void follow_run(proc::ToolProcess::Output output, std::shared_ptr<GalleryShared> shared, fs::path folder,
+                std::unique_ptr<proc::CookieFile> cookie_file, std::shared_ptr<video::JobEnd> end) {
   const auto started = std::chrono::steady_clock::now();
   std::string line;
-  char buffer[kReadBuffer];
   const auto take_line = [&] {
     std::string text = utf8::lossy(line);
     line.clear();
@@ -56,17 +54,15 @@ void read_output(int fd, std::shared_ptr<GalleryShared> shared, fs::path folder,
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     s.speed = static_cast<double>(s.downloaded) / std::max(seconds, 0.5);
   };
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    for (ssize_t i = 0; i < n; ++i) {
-      line.push_back(buffer[i]);
-      if (buffer[i] == '\n' || line.size() >= kLinePiece) take_line();
+  (void)proc::read_output(output, [&](std::string_view piece) {
+    for (const char c : piece) {
+      line.push_back(c);
+      if (c == '\n' || line.size() >= kLinePiece) take_line();
     }
-  }
+    return true;
+  });
   if (!line.empty()) take_line();
-  ::close(fd);
+  output = {};
 
   // Finishing: a stopped run keeps its status and gets no summary.
   std::optional<std::string> failure;
@@ -162,11 +158,11 @@ std::expected<GalleryJob, proc::ToolError> run_gallery_dl(const tools::Installed
   if (!command) return std::unexpected(command.error());
   auto process = proc::ToolProcess::spawn(*command, "gallery-dl");
   if (!process) return std::unexpected(process.error());
-  const int fd = (*process)->take_stdout();
+  auto output = (*process)->take_output();
   auto shared = std::make_shared<GalleryShared>();
   shared->process = std::move(*process);
   GalleryJob job{shared, std::make_shared<video::JobEnd>()};
-  std::thread(read_output, fd, shared, folder, std::move(extras->cookie_file), job.end).detach();
+  std::thread(follow_run, std::move(output), shared, folder, std::move(extras->cookie_file), job.end).detach();
   return job;
 }
 

@@ -9,9 +9,14 @@
 
 namespace tools_install {
 
-// The registered program, else the system's packaged one (registered now). Blocking.
-[[nodiscard]] std::optional<tools::Installed> program_of_the_user_or_system(const std::filesystem::path& tools,
-                                                                            tools::ToolKind kind,
-                                                                            const ReleaseSources& sources);
+// The programs already on this computer before any release is looked at.
+struct LocalPrograms {
+  std::optional<tools::Installed> user{};    // registered by the user
+  std::optional<tools::Installed> system{};  // the system's packaged program, recorded as the system's
+};
+// The system's packaged program is probed and recorded as the system's (a registration of it as
+// the user's, left by earlier versions, goes with that). Blocking.
+[[nodiscard]] LocalPrograms local_programs(const std::filesystem::path& tools, tools::ToolKind kind,
+                                           const ReleaseSources& sources);
 
 }  // namespace tools_install

@@ -97,9 +97,11 @@ std::optional<std::string> ffmpeg_build_branch(std::string_view name) {
 asio::awaitable<InstallResult> install_ffmpeg(rt::Runtime& runtime, fs::path tools,
                                               const download::DownloadOptions& options,
                                               tools_update::ToolProgress* progress, const ReleaseSources& sources) {
-  auto own = co_await rt::run_blocking(
-      runtime, [&] { return program_of_the_user_or_system(tools, tools::ToolKind::Ffmpeg, sources); });
-  if (own) co_return *own;
+  // The system's ffmpeg does all a video run asks of it.
+  const auto local = co_await rt::run_blocking(
+      runtime, [&] { return local_programs(tools, tools::ToolKind::Ffmpeg, sources); });
+  if (local.user) co_return *local.user;
+  if (local.system) co_return *local.system;
 
   auto client = tools_update::release_client(runtime, options, sources.ffmpeg_releases);
   if (!client) co_return std::unexpected(client.error());

@@ -30,6 +30,11 @@ std::expected<std::string, ToolUpdateError> read_download(const fs::path& file) 
   return std::move(bytes).str();
 }
 
+asio::awaitable<InstallResult> install_gallery_dl_release(rt::Runtime& runtime, const fs::path& tools,
+                                                          const download::DownloadOptions& options,
+                                                          const ReleaseSources& sources,
+                                                          const std::optional<tools::Installed>& system);
+
 }  // namespace
 
 InstallResult install_program_file(const fs::path& tools, std::string_view tool, std::string_view version,
@@ -54,10 +59,29 @@ InstallResult install_program_file(const fs::path& tools, std::string_view tool,
 asio::awaitable<InstallResult> install_gallery_dl(rt::Runtime& runtime, fs::path tools,
                                                   const download::DownloadOptions& options,
                                                   const ReleaseSources& sources) {
-  auto own = co_await rt::run_blocking(
-      runtime, [&] { return program_of_the_user_or_system(tools, tools::ToolKind::GalleryDl, sources); });
-  if (own && !tools::gallery_dl_too_old(own->version)) co_return *own;
+  const auto local = co_await rt::run_blocking(
+      runtime, [&] { return local_programs(tools, tools::ToolKind::GalleryDl, sources); });
+  if (local.user && !tools::gallery_dl_too_old(local.user->version)) co_return *local.user;
+  auto system = local.system;
+  if (system && tools::gallery_dl_too_old(system->version)) system.reset();
+  // Without the publisher's key no release can be verified: nothing is fetched.
+  if (!sources.gallery_dl_key.has_key()) {
+    auto best = tools::newer_of(tools::read_current(tools, tools::ToolKind::GalleryDl), system);
+    if (best) co_return *best;
+    co_return std::unexpected(ToolUpdateError::no_key("gallery-dl"));
+  }
+  auto release_route = co_await install_gallery_dl_release(runtime, tools, options, sources, system);
+  // The system's program still serves when no newer release can be had.
+  if (!release_route && system) co_return *tools::newer_of(tools::read_current(tools, tools::ToolKind::GalleryDl), system);
+  co_return release_route;
+}
 
+namespace {
+
+asio::awaitable<InstallResult> install_gallery_dl_release(rt::Runtime& runtime, const fs::path& tools,
+                                                          const download::DownloadOptions& options,
+                                                          const ReleaseSources& sources,
+                                                          const std::optional<tools::Installed>& system) {
   auto client = tools_update::release_client(runtime, options, sources.gallery_dl_latest);
   if (!client) co_return std::unexpected(client.error());
   auto answer = co_await tools_update::fetch_bytes(*client, sources.gallery_dl_latest);
@@ -74,8 +98,9 @@ asio::awaitable<InstallResult> install_gallery_dl(rt::Runtime& runtime, fs::path
   if (ec) co_return std::unexpected(ToolUpdateError::disk(folder.string() + ": " + ec.message()));
   auto lock = co_await rt::run_blocking(
       runtime, [&] { return std::make_unique<tools_lock::FileLock>(folder / ".install.lock"); });
-  auto current = tools::read_current(tools, tools::ToolKind::GalleryDl);
-  if (current && !tools_update::is_newer(version, current->version)) co_return *current;
+  // The newest verified copy there is wins; the release only when it is newer still.
+  auto best = tools::newer_of(tools::read_current(tools, tools::ToolKind::GalleryDl), system);
+  if (best && !tools_update::is_newer(version, best->version)) co_return *best;
 
   auto list_url = tools_update::asset_url(release->assets, kGalleryDlList);
   if (!list_url) co_return std::unexpected(list_url.error());
@@ -98,5 +123,7 @@ asio::awaitable<InstallResult> install_gallery_dl(rt::Runtime& runtime, fs::path
     return install_program_file(tools, "gallery-dl", version, kGalleryDlProgram, *bytes, *program_url);
   });
 }
+
+}  // namespace
 
 }  // namespace tools_install

@@ -13,8 +13,8 @@ struct ReleaseSources {
   std::string ytdlp_latest = "https://api.github.com/repos/yt-dlp/yt-dlp/releases/latest";
   std::string ffmpeg_releases = "https://api.github.com/repos/BtbN/FFmpeg-Builds/releases?per_page=5";
   std::string gallery_dl_latest = "https://codeberg.org/api/v1/repos/mikf/gallery-dl/releases/latest";
-  tools_update::Verifier ytdlp_key = tools_update::verify_with_ytdlp_key;
-  tools_update::Verifier gallery_dl_key = tools_update::verify_with_gallery_dl_key;
+  tools_update::Verifier ytdlp_key = tools_update::ytdlp_verifier();
+  tools_update::Verifier gallery_dl_key = tools_update::gallery_dl_verifier();
   // The packaged programs (/usr/bin/yt-dlp...), verified by the system's package manager; empty:
   // not looked at.
   std::filesystem::path system_programs = "/usr/bin";

@@ -30,6 +30,12 @@ std::expected<std::string, ToolUpdateError> read_and_remove(const fs::path& file
   return std::move(bytes).str();
 }
 
+asio::awaitable<InstallResult> install_ytdlp_release(rt::Runtime& runtime, const fs::path& tools,
+                                                     const download::DownloadOptions& options,
+                                                     tools_update::ToolProgress* progress,
+                                                     const ReleaseSources& sources,
+                                                     const std::optional<tools::Installed>& system);
+
 }  // namespace
 
 bool internal_folder_missing(const fs::path& exe) {
@@ -74,10 +80,28 @@ InstallResult unpack_ytdlp(const fs::path& tools, std::string_view version, std:
 asio::awaitable<InstallResult> install_ytdlp(rt::Runtime& runtime, fs::path tools,
                                              const download::DownloadOptions& options,
                                              tools_update::ToolProgress* progress, const ReleaseSources& sources) {
-  auto own = co_await rt::run_blocking(
-      runtime, [&] { return program_of_the_user_or_system(tools, tools::ToolKind::YtDlp, sources); });
-  if (own) co_return *own;
+  const auto local = co_await rt::run_blocking(
+      runtime, [&] { return local_programs(tools, tools::ToolKind::YtDlp, sources); });
+  if (local.user) co_return *local.user;
+  // Without the publisher's key no release can be verified: nothing is fetched.
+  if (!sources.ytdlp_key.has_key()) {
+    auto best = tools::newer_of(tools::read_current(tools, tools::ToolKind::YtDlp), local.system);
+    if (best) co_return *best;
+    co_return std::unexpected(ToolUpdateError::no_key("yt-dlp"));
+  }
+  auto release_route = co_await install_ytdlp_release(runtime, tools, options, progress, sources, local.system);
+  // The system's program still serves when no newer release can be had.
+  if (!release_route && local.system) co_return *tools::newer_of(tools::read_current(tools, tools::ToolKind::YtDlp), local.system);
+  co_return release_route;
+}
 
+namespace {
+
+asio::awaitable<InstallResult> install_ytdlp_release(rt::Runtime& runtime, const fs::path& tools,
+                                                     const download::DownloadOptions& options,
+                                                     tools_update::ToolProgress* progress,
+                                                     const ReleaseSources& sources,
+                                                     const std::optional<tools::Installed>& system) {
   auto client = tools_update::release_client(runtime, options, sources.ytdlp_latest);
   if (!client) co_return std::unexpected(client.error());
   auto answer = co_await tools_update::fetch_bytes(*client, sources.ytdlp_latest);
@@ -93,9 +117,10 @@ asio::awaitable<InstallResult> install_ytdlp(rt::Runtime& runtime, fs::path tool
   auto lock = co_await rt::run_blocking(
       runtime, [&] { return std::make_unique<tools_lock::FileLock>(folder / ".install.lock"); });
   auto current = tools::read_current(tools, tools::ToolKind::YtDlp);
-  if (current && !tools_update::is_newer(release->tag_name, current->version) &&
-      !internal_folder_missing(current->exe)) {
-    co_return *current;
+  if (current && internal_folder_missing(current->exe)) current.reset();
+  // The newest verified copy there is wins; the release only when it is newer still.
+  if (auto best = tools::newer_of(current, system); best && !tools_update::is_newer(release->tag_name, best->version)) {
+    co_return *best;
   }
   auto list_url = tools_update::asset_url(release->assets, kYtDlpList);
   if (!list_url) co_return std::unexpected(list_url.error());
@@ -117,5 +142,7 @@ asio::awaitable<InstallResult> install_ytdlp(rt::Runtime& runtime, fs::path tool
   if (tools_update::sha256_bytes(*bytes) != *digest) co_return std::unexpected(ToolUpdateError::bad_checksum());
   co_return co_await rt::run_blocking(runtime, [&] { return unpack_ytdlp(tools, release->tag_name, *bytes); });
 }
+
+}  // namespace
 
 }  // namespace tools_install

@@ -22,7 +22,6 @@ struct ListingState {
 
 namespace {
 
-constexpr std::size_t kReadBuffer = 8192;
 constexpr std::size_t kMaxLine = 262144;
 constexpr auto kExitPoll = std::chrono::milliseconds(100);
 
@@ -45,13 +44,12 @@ std::optional<std::string> wait_for_end(video::ProcessSlot& slot) {
   }
 }
 
-void read_listing(int fd, std::unique_ptr<proc::CookieFile> cookie_file, std::shared_ptr<ListingState> state,
+void read_listing(proc::ToolProcess::Output output, std::unique_ptr<proc::CookieFile> cookie_file, std::shared_ptr<ListingState> state,
                   std::shared_ptr<video::ProcessSlot> slot, std::uint64_t first) {
   std::uint64_t running = first;
   std::string line;
   bool skipping = false;  // the rest of an over-long line
   bool reading = true;
-  char buffer[kReadBuffer];
   const auto take_line = [&] {
     auto listed = entry_from_line(line, running);
     if (!listed) return;
@@ -74,12 +72,9 @@ void read_listing(int fd, std::unique_ptr<proc::CookieFile> cookie_file, std::sh
     s.seen = state->entries.size();
     ++running;
   };
-  while (reading) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    for (ssize_t i = 0; i < n && reading; ++i) {
-      const char c = buffer[i];
+  (void)proc::read_output(output, [&](std::string_view piece) {
+    for (std::size_t i = 0; i < piece.size() && reading; ++i) {
+      const char c = piece[i];
       if (c == '\n') {
         if (!skipping) take_line();
         line.clear();
@@ -92,9 +87,10 @@ void read_listing(int fd, std::unique_ptr<proc::CookieFile> cookie_file, std::sh
         }
       }
     }
-  }
+    return reading;
+  });
   if (reading && !skipping && !line.empty()) take_line();
-  ::close(fd);
+  output = {};
 
   bool limit_reached = false;
   {
@@ -164,11 +160,11 @@ std::expected<ListingHandle, proc::ToolError> list_entries(const std::filesystem
   if (!command) return std::unexpected(command.error());
   auto process = proc::ToolProcess::spawn(*command, "yt-dlp");
   if (!process) return std::unexpected(process.error());
-  const int fd = (*process)->take_stdout();
+  auto output = (*process)->take_output();
   auto slot = std::make_shared<video::ProcessSlot>();
   slot->process = std::move(*process);
   auto state = std::make_shared<ListingState>();
-  std::thread(read_listing, fd, std::move(extras->cookie_file), state, slot, first).detach();
+  std::thread(read_listing, std::move(output), std::move(extras->cookie_file), state, slot, first).detach();
   return ListingHandle(std::move(state), std::move(slot));
 }
 

@@ -31,11 +31,16 @@ bool same_choice(const net::AdapterChoice& a, const net::AdapterChoice& b) {
   return a.adapter() == b.adapter() || *a.adapter() == *b.adapter();
 }
 
-std::vector<std::string> proxy_arguments(std::string proxy) { return {"--proxy", std::move(proxy)}; }
+// The proxy address may carry a login ("user:password@"), so it goes into the tool's environment,
+// which only the user's own processes can read, and never onto its command line.
+std::vector<std::string> through(Command& command, const std::string& proxy) {
+  set_proxy_environment(command, proxy);
+  return {};
+}
 
-std::vector<std::string> system_rule(const std::optional<url::Url>& address) {
+std::vector<std::string> system_rule(Command& command, const std::optional<url::Url>& address) {
   const auto target = address ? *address : *url::Url::parse("https://example.com/");
-  if (auto proxy = net::system_proxy_for(target)) return proxy_arguments(*proxy);
+  if (auto proxy = net::system_proxy_for(target)) return through(command, *proxy);
   return {};
 }
 
@@ -146,11 +151,11 @@ std::expected<std::vector<std::string>, ToolError> network_args(Command& command
         if constexpr (std::is_same_v<T, download::ProxyNone>) {
           return {};
         } else if constexpr (std::is_same_v<T, download::ProxySystem>) {
-          return system_rule(target);
+          return system_rule(command, target);
         } else if constexpr (std::is_same_v<T, download::ProxyManual>) {
           const bool use = (!target || target->scheme() == "https") ? setting.https : setting.http;
           if (!use) return {};
-          if (!setting.login) return proxy_arguments(setting.url);
+          if (!setting.login) return through(command, setting.url);
           auto proxy = url::Url::parse(setting.url);
           if (!proxy) return {};
           // scheme://user:password@host:port, the login percent-encoded.
@@ -172,15 +177,14 @@ std::expected<std::vector<std::string>, ToolError> network_args(Command& command
           std::string with_login = std::string(proxy->scheme()) + "://" + encode(setting.login->user) + ":" +
                                    encode(setting.login->password) + "@" + std::string(proxy->host());
           if (proxy->port()) with_login += ":" + std::to_string(*proxy->port());
-          set_proxy_environment(command, with_login);
-          return {};
+          return through(command, with_login);
         } else {
-          if (!target) return system_rule(target);
+          if (!target) return system_rule(command, target);
           auto answer = pac::run_script(setting.script, *target);
-          if (!answer || answer->empty()) return system_rule(target);
+          if (!answer || answer->empty()) return system_rule(command, target);
           const auto& first = answer->front();
           if (first.kind == pac::ProxyEntry::Kind::Direct) return {};
-          return proxy_arguments(first.address);
+          return through(command, first.address);
         }
       },
       s.proxy);

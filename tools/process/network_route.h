@@ -2,8 +2,9 @@
 // The network route of every tool run, and the process-wide network settings that tool runs and
 // the local relay read. With no adapter chosen the user's proxy goes to the tool; with one, all of
 // the tool's traffic goes through the local relay (started on first need, kept for the life of the
-// process). Proxy passwords and the relay's token travel in the tool's environment only, never on
-// its command line, which every local user can read. Any thread.
+// process). Every proxy address (a system proxy, a proxy script's answer, a typed proxy, the relay
+// with its token) travels in the tool's environment only, never on its command line, which every
+// local user can read: any of them may carry a password. Any thread.
 
 #include "engine/download.h"
 #include "engine/net/adapters.h"
@@ -33,7 +34,8 @@ void set_dns(std::optional<dns::DnsConfig> config);
 // The relay once a run has started it.
 [[nodiscard]] std::shared_ptr<relay::LocalRelay> running_relay();
 
-// Adds the route to `command` (environment) and gives the arguments to add. Adapter for a chosen
+// Adds the route to `command` (environment) and gives the arguments to add (none but the relay's
+// downloader choices). Adapter for a chosen
 // adapter that is not connected; Start "the network adapter's relay" when the relay can't start.
 [[nodiscard]] std::expected<std::vector<std::string>, ToolError> network_args(Command& command, ToolForm form,
                                                                               const std::optional<std::string>& address);

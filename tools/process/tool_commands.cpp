@@ -47,12 +47,14 @@ bool has_any(const std::vector<std::string>& args, std::initializer_list<std::st
 
 // The caller's arguments with the browser cookie rules: the caller's own cookie options win; with
 // browser cookies "--no-warnings" goes, so cookie warnings reach the failure text.
+std::string browser_spec(const CookieSource& source) {
+  return source.profile ? source.browser + ":" + *source.profile : source.browser;
+}
+
 std::expected<void, ToolError> add_args_with_cookies(Command& command, const std::vector<std::string>& args) {
   std::vector<std::string> cookies;
   if (!has_any(args, {"--cookies", "--cookies-from-browser", "--no-cookies-from-browser"})) {
-    if (const auto source = cookie_source()) {
-      cookies = {"--cookies-from-browser", source->profile ? source->browser + ":" + *source->profile : source->browser};
-    }
+    if (const auto source = cookie_source()) cookies = {"--cookies-from-browser", browser_spec(*source)};
   }
   for (const auto& a : args) {
     if (!cookies.empty() && a == "--no-warnings") continue;
@@ -162,6 +164,15 @@ std::expected<Command, ToolError> gallery_dl_command(const tools::Installed& gal
   if (auto ok = add_checked(command, args); !ok) return std::unexpected(ok.error());
   command.args.push_back("--ignore-config");
   const auto version = tools::parse_version(gallery_dl.version);
+  // The page's own cookies win over the browser's; gallery-dl reads fewer browsers than yt-dlp, and
+  // only from 1.22.1 on.
+  if (const auto source = cookie_source(); source && !has_any(args, {"--cookies", "--cookies-from-browser"}) &&
+                                           source->browser != "whale" &&
+                                           (!version || *version >= tools::ToolVersion{1, 22, 1})) {
+    if (auto ok = add_checked(command, {"--cookies-from-browser", browser_spec(*source)}); !ok) {
+      return std::unexpected(ok.error());
+    }
+  }
   if (!version || *version >= tools::ToolVersion{1, 27, 1}) command.args.push_back("--no-input");
   command.args.insert(command.args.end(), network->begin(), network->end());
   command.args.push_back("--");

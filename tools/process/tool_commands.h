@@ -60,7 +60,8 @@ struct JsRuntime {
 void set_other_js_runtimes_allowed(bool allowed);
 [[nodiscard]] bool other_js_runtimes_allowed();
 
-// The browser yt-dlp reads cookies from (settings' browser and profile texts).
+// The browser yt-dlp and gallery-dl read cookies from (settings' browser and profile texts), as
+// their "--cookies-from-browser BROWSER[:PROFILE]"; the cookies a page handed over win.
 struct CookieSource {
   std::string browser;
   std::optional<std::string> profile{};

@@ -6,7 +6,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,26 +61,112 @@ void add_line(ToolProcess::Watch& watch, std::string line) {
   watch.last_lines.push_back(std::move(line));
 }
 
-// Reads the error stream to its end, line by line; a final line without a line feed counts too.
-void watch_errors(std::shared_ptr<ToolProcess::Watch> watch, int fd) {
-  std::string pending;
+// Hands over what the stream holds now, without waiting for more; false when `sink` refused.
+bool drain(int fd, const std::function<bool(std::string_view)>& sink) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0 && (flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
   std::array<char, kReadBuffer> buffer{};
   for (;;) {
     const ssize_t n = ::read(fd, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    pending.append(buffer.data(), static_cast<std::size_t>(n));
+    if (n <= 0) return true;
+    if (!sink(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return false;
+  }
+}
+
+// Reads the error stream line by line until the tool has ended; a final line without a line feed
+// counts too.
+void watch_errors(std::shared_ptr<ToolProcess::Watch> watch, ToolProcess::Output stream) {
+  std::string pending;
+  const auto take = [&](std::string_view piece) {
+    pending.append(piece);
     std::size_t start = 0;
     for (std::size_t nl; (nl = pending.find('\n', start)) != std::string::npos; start = nl + 1) {
       add_line(*watch, pending.substr(start, nl - start));
     }
     pending.erase(0, start);
-  }
+    return true;
+  };
+  (void)read_output(stream, take);
   if (!pending.empty()) add_line(*watch, std::move(pending));
-  ::close(fd);
   std::lock_guard lock(watch->mu);
   watch->done = true;
   watch->cv.notify_all();
+}
+
+int open_pidfd(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
+
+int exit_status_of(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
+
+// What the keeper needs after the fork, all made before it.
+struct KeeperPlan {
+  const char* program;
+  char* const* argv;
+  char* const* envp;
+  int devnull;
+  int out;
+  int err;
+  int exec_status;  // carries exec's errno; closed by a successful exec
+  int owner;        // pidfd of this process, or -1
+};
+
+// The keeper, in the forked child: only async-signal-safe calls. It leads the group, starts the
+// tool, and holds nothing else of this process (no stream of the tool, no file, no lock). When
+// the owner ends it kills the group, itself included; when the tool ends it ends with its status.
+[[noreturn]] void run_keeper(const KeeperPlan& plan) {
+  ::setpgid(0, 0);
+  struct sigaction defaults {};
+  defaults.sa_handler = SIG_DFL;
+  sigemptyset(&defaults.sa_mask);
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (sig != SIGKILL && sig != SIGSTOP) ::sigaction(sig, &defaults, nullptr);
+  }
+  sigset_t empty;
+  sigemptyset(&empty);
+  ::sigprocmask(SIG_SETMASK, &empty, nullptr);
+  const pid_t keeper = ::getpid();
+  const pid_t tool = ::fork();
+  if (tool < 0) {
+    const int error = errno;
+    [[maybe_unused]] const ssize_t w = ::write(plan.exec_status, &error, sizeof error);
+    ::_exit(127);
+  }
+  if (tool == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != keeper) ::_exit(127);
+    ::dup2(plan.devnull, 0);
+    ::dup2(plan.out, 1);
+    ::dup2(plan.err, 2);
+    // Everything else this process had open closes on exec, the status pipe with it.
+    ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    ::execve(plan.program, plan.argv, plan.envp);
+    const int error = errno;
+    [[maybe_unused]] const ssize_t w = ::write(plan.exec_status, &error, sizeof error);
+    ::_exit(127);
+  }
+  ::dup2(plan.devnull, 0);
+  ::dup2(plan.devnull, 1);
+  ::dup2(plan.devnull, 2);
+  int owner = -1;
+  if (plan.owner >= 0) owner = ::dup2(plan.owner, 3) == 3 ? 3 : -1;
+  ::close_range(owner == 3 ? 4 : 3, ~0U, 0);
+  const int tool_ended = owner >= 0 ? open_pidfd(tool) : -1;
+  if (tool_ended >= 0) {
+    pollfd watched[2] = {{owner, POLLIN, 0}, {tool_ended, POLLIN, 0}};
+    for (;;) {
+      if (::poll(watched, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      if (watched[0].revents != 0) ::kill(0, SIGKILL);
+      if (watched[1].revents != 0) break;
+    }
+  }
+  int status = 0;
+  while (::waitpid(tool, &status, 0) < 0) {
+    if (errno != EINTR) ::_exit(127);
+  }
+  ::_exit(exit_status_of(status));
 }
 
 }  // namespace
@@ -133,31 +220,17 @@ std::string failure_message(const std::vector<std::string>& last_lines, const st
 std::expected<std::unique_ptr<ToolProcess>, ToolError> ToolProcess::spawn(const Command& command, std::string tool) {
   int out[2] = {-1, -1};
   int err[2] = {-1, -1};
+  int status[2] = {-1, -1};
   if (::pipe2(out, O_CLOEXEC) != 0) return std::unexpected(ToolError::start(tool, last_error()));
-  if (::pipe2(err, O_CLOEXEC) != 0) {
-    const auto error = last_error();
-    close_fd(out[0]);
-    close_fd(out[1]);
-    return std::unexpected(ToolError::start(tool, error));
-  }
-
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attr;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawnattr_init(&attr);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-  // A group of its own, so a stop reaches whatever the tool starts; default signal handling and
-  // an empty mask whatever this process has set for itself.
-  sigset_t defaults, empty;
-  sigemptyset(&empty);
-  sigemptyset(&defaults);
-  for (const int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD}) sigaddset(&defaults, sig);
-  posix_spawnattr_setpgroup(&attr, 0);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setsigmask(&attr, &empty);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  posix::UniqueFd out_read(out[0]), out_write(out[1]);
+  if (::pipe2(err, O_CLOEXEC) != 0) return std::unexpected(ToolError::start(tool, last_error()));
+  posix::UniqueFd err_read(err[0]), err_write(err[1]);
+  if (::pipe2(status, O_CLOEXEC) != 0) return std::unexpected(ToolError::start(tool, last_error()));
+  posix::UniqueFd status_read(status[0]), status_write(status[1]);
+  posix::UniqueFd devnull(::open("/dev/null", O_RDWR | O_CLOEXEC));
+  if (!devnull) return std::unexpected(ToolError::start(tool, last_error()));
+  // Where pidfds are missing the keeper only waits for the tool.
+  const posix::UniqueFd owner(open_pidfd(::getpid()));
 
   std::vector<std::string> argv_text;
   argv_text.push_back(command.program.string());
@@ -169,44 +242,55 @@ std::expected<std::unique_ptr<ToolProcess>, ToolError> ToolProcess::spawn(const 
   std::vector<char*> envp;
   for (auto& e : env_text) envp.push_back(e.data());
   envp.push_back(nullptr);
+  const KeeperPlan plan{argv_text[0].c_str(), argv.data(), envp.data(), devnull.get(),
+                        out_write.get(),      err_write.get(), status_write.get(), owner ? owner.get() : -1};
 
-  pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, argv_text[0].c_str(), &actions, &attr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  close_fd(out[1]);
-  close_fd(err[1]);
-  if (rc != 0) {
-    close_fd(out[0]);
-    close_fd(err[0]);
-    return std::unexpected(ToolError::start(tool, std::error_code(rc, std::system_category())));
+  const pid_t pid = ::fork();
+  if (pid < 0) return std::unexpected(ToolError::start(tool, last_error()));
+  if (pid == 0) run_keeper(plan);
+  // Also here, so the group is there whichever of the two runs first.
+  ::setpgid(pid, pid);
+  out_write.reset();
+  err_write.reset();
+  status_write.reset();
+  int exec_error = 0;
+  ssize_t got = 0;
+  do {
+    got = ::read(status_read.get(), &exec_error, sizeof exec_error);
+  } while (got < 0 && errno == EINTR);
+  if (got == static_cast<ssize_t>(sizeof exec_error)) {
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return std::unexpected(ToolError::start(tool, std::error_code(exec_error, std::system_category())));
   }
 
   std::unique_ptr<ToolProcess> process(new ToolProcess());
   process->pid_ = pid;
-  process->stdout_fd_ = out[0];
+  process->stdout_fd_ = out_read.release();
+  process->ended_fd_.reset(open_pidfd(pid));
   process->tool_ = std::move(tool);
   process->watch_ = std::make_shared<Watch>();
-  process->watch_->thread = std::thread(watch_errors, process->watch_, err[0]);
+  Output errors{std::move(err_read), posix::UniqueFd(process->ended_fd_ ? ::fcntl(process->ended_fd_.get(), F_DUPFD_CLOEXEC, 0) : -1)};
+  process->watch_->thread = std::thread(watch_errors, process->watch_, std::move(errors));
   return process;
 }
 
 ToolProcess::~ToolProcess() {
-  // The tool is still ours (running or a zombie), so its group id can't belong to anyone else.
+  // The keeper is still ours (running or a zombie), so its group id can't belong to anyone else.
   if (pid_ > 0) ::kill(-pid_, SIGKILL);
   if (pid_ > 0 && !reaped_) {
     while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
     }
   }
   close_fd(stdout_fd_);
-  // With the whole group gone the error pipe has no writer left, so the watcher ends.
+  // The keeper's end ends the watcher's read.
   if (watch_ && watch_->thread.joinable()) watch_->thread.join();
 }
 
-int ToolProcess::take_stdout() {
-  const int fd = stdout_fd_;
-  stdout_fd_ = -1;
-  return fd;
+ToolProcess::Output ToolProcess::take_output() {
+  Output output{posix::UniqueFd(std::exchange(stdout_fd_, -1)), {}};
+  if (output.stream && ended_fd_) output.ended.reset(::fcntl(ended_fd_.get(), F_DUPFD_CLOEXEC, 0));
+  return output;
 }
 
 std::expected<std::optional<int>, std::error_code> ToolProcess::exit_code() {
@@ -233,6 +317,45 @@ std::expected<int, std::error_code> ToolProcess::wait() {
 
 void ToolProcess::kill_group() {
   if (pid_ > 0) ::kill(-pid_, SIGKILL);
+}
+
+ReadEnd read_output(ToolProcess::Output& output, const std::function<bool(std::string_view)>& sink,
+                   std::optional<std::chrono::steady_clock::time_point> deadline) {
+  const int stream = output.stream.get();
+  const int ended = output.ended.get();
+  bool stream_open = stream >= 0;
+  std::array<char, kReadBuffer> buffer{};
+  for (;;) {
+    int wait_ms = -1;
+    if (deadline) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return ReadEnd::Deadline;
+      wait_ms = static_cast<int>(std::min<std::int64_t>(left.count(), 1 << 30));
+    }
+    pollfd watched[2] = {{stream_open ? stream : -1, POLLIN, 0}, {ended, POLLIN, 0}};
+    if (!stream_open && ended < 0) return ReadEnd::Ended;
+    const int ready = ::poll(watched, 2, wait_ms);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return ReadEnd::Ended;
+    }
+    if (ready == 0) continue;
+    if (watched[1].revents != 0) {
+      // Everything the tool wrote is in the pipe by now; a writer that left the group is not waited for.
+      if (stream_open && !drain(stream, sink)) return ReadEnd::Refused;
+      return ReadEnd::Ended;
+    }
+    if (watched[0].revents != 0) {
+      const ssize_t n = ::read(stream, buffer.data(), buffer.size());
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (n <= 0) {
+        stream_open = false;
+        if (ended < 0) return ReadEnd::Ended;
+        continue;
+      }
+      if (!sink(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return ReadEnd::Refused;
+    }
+  }
 }
 
 ToolError ToolProcess::failure() const {

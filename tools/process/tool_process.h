@@ -1,16 +1,24 @@
 #pragma once
 // A started tool: its own process group, standard input on /dev/null, both output streams piped.
-// A watcher thread reads the error stream to its end (lines that are not UTF-8 are kept with
-// U+FFFD, never cut short), keeping the last 20 lines and the first 50 warnings. Dropping the
-// process kills its whole group (the tool and whatever it started) and reaps it.
+// The group is tied to this process the way a job object is on Windows: a small keeper process
+// leads it, starts the tool and watches this process through a pidfd; when this process ends in
+// any way (a crash, SIGKILL, _exit) the keeper kills the whole group, and the tool itself gets
+// SIGKILL if its keeper goes (PR_SET_PDEATHSIG). The keeper ends with the tool's exit status.
+// A watcher thread reads the error stream (lines that are not UTF-8 are kept with U+FFFD, never
+// cut short), keeping the last 20 lines and the first 50 warnings; it stops at the tool's end even
+// when something that left the group still holds the stream open. Dropping the process kills its
+// whole group (the tool and whatever it started) and reaps it.
 
 #include "tools/process/command.h"
 #include "tools/process/tool_error.h"
 
 #include <sys/types.h>
 
+#include "core/unique_fd.h"
+
 #include <chrono>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,10 +40,16 @@ class ToolProcess {
   ToolProcess(const ToolProcess&) = delete;
   ToolProcess& operator=(const ToolProcess&) = delete;
 
+  // The keeper's process id, which is also the group's id.
   [[nodiscard]] pid_t pid() const { return pid_; }
   [[nodiscard]] const std::string& tool() const { return tool_; }
-  // The read end of standard output, handed over once (-1 after); the caller closes it.
-  [[nodiscard]] int take_stdout();
+  // Standard output and a descriptor that turns readable when the tool has ended, handed over
+  // once (empty after); the caller owns both. See read_output.
+  struct Output {
+    posix::UniqueFd stream;
+    posix::UniqueFd ended;  // empty where the system has no pidfd
+  };
+  [[nodiscard]] Output take_output();
 
   // The exit code once the tool has ended (a death by signal counts as 128 + signal); nothing while
   // it runs. The tool stays a zombie until the record is dropped, so its group id stays ours.
@@ -59,6 +73,7 @@ class ToolProcess {
   bool reaped_ = false;
   std::optional<int> exit_code_{};
   int stdout_fd_ = -1;
+  posix::UniqueFd ended_fd_{};
   std::string tool_{};
   std::shared_ptr<Watch> watch_{};
 };
@@ -69,8 +84,16 @@ class ToolProcess {
 [[nodiscard]] std::string failure_message(const std::vector<std::string>& last_lines,
                                           const std::vector<std::string>& warnings);
 
-// Runs the command to its end and gives its whole standard output; TimedOut after `limit` (the
-// group is killed and the partial output dropped), Failed on a non-zero exit.
+// Hands the tool's standard output to `sink` until the tool has ended and all it wrote is read
+// (Ended), even while something that left the group still holds the stream open; stops at once at
+// the deadline (Deadline) or when `sink` answers false (Refused). Blocks the calling thread; the
+// record itself may be dropped meanwhile (a stop), which ends the read.
+enum class ReadEnd { Ended, Deadline, Refused };
+ReadEnd read_output(ToolProcess::Output& output, const std::function<bool(std::string_view)>& sink,
+                    std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
+
+// Runs the command to its end and gives its whole standard output; TimedOut after `limit`, which
+// bounds the call (the group is killed and the partial output dropped), Failed on a non-zero exit.
 [[nodiscard]] std::expected<std::string, ToolError> run_captured(const Command& command, const std::string& tool,
                                                                  std::chrono::milliseconds limit);
 

@@ -114,9 +114,9 @@ std::optional<fs::path> tools_folder() {
   return *data / "tools";
 }
 
-Programs load_programs(const fs::path& tools) {
+Programs load_list(const fs::path& file) {
   Programs out;
-  auto text = read_whole(tools / "programs.json");
+  auto text = read_whole(file);
   if (!text) return out;
   std::string_view body = *text;
   if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
@@ -131,6 +131,8 @@ Programs load_programs(const fs::path& tools) {
   }
   return out;
 }
+
+Programs load_programs(const fs::path& tools) { return load_list(tools / "programs.json"); }
 
 std::expected<std::string, ToolUpdateError> programs_text(const Programs& programs) {
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
@@ -147,17 +149,21 @@ std::expected<std::string, ToolUpdateError> programs_text(const Programs& progra
   }
 }
 
-std::expected<void, ToolUpdateError> save_programs(const fs::path& tools, const Programs& programs) {
+std::expected<void, ToolUpdateError> save_list(const fs::path& file, const Programs& programs) {
   std::error_code ec;
-  fs::create_directories(tools, ec);
+  fs::create_directories(file.parent_path(), ec);
   if (ec) return std::unexpected(ToolUpdateError::disk(ec.message()));
   auto text = programs_text(programs);
   if (!text) return std::unexpected(text.error());
   // A fresh temporary name per save and one rename: the file is whole at every moment.
-  if (auto saved = ipc::save_file(tools / "programs.json", *text); !saved) {
+  if (auto saved = ipc::save_file(file, *text); !saved) {
     return std::unexpected(ToolUpdateError::disk(saved.error()));
   }
   return {};
+}
+
+std::expected<void, ToolUpdateError> save_programs(const fs::path& tools, const Programs& programs) {
+  return save_list(tools / "programs.json", programs);
 }
 
 std::optional<Installed> read_current(const fs::path& tools, ToolKind kind) {
@@ -168,19 +174,31 @@ std::optional<Installed> registered_program(const fs::path& tools, ToolKind kind
   return existing(load_programs(tools)[kind]);
 }
 
+std::optional<Installed> system_program(const fs::path& tools, ToolKind kind) {
+  return existing(load_list(tools / "system.json")[kind]);
+}
+
+std::optional<Installed> newer_of(std::optional<Installed> a, std::optional<Installed> b) {
+  if (!a) return b;
+  if (b && tools_update::is_newer(b->version, a->version)) return b;
+  return a;
+}
+
 std::optional<Installed> installed_ytdlp(const fs::path& tools) {
   if (auto own = registered_program(tools, ToolKind::YtDlp)) return own;
-  return read_current(tools, ToolKind::YtDlp);
+  return newer_of(read_current(tools, ToolKind::YtDlp), system_program(tools, ToolKind::YtDlp));
 }
 
 std::optional<Installed> installed_ffmpeg(const fs::path& tools) {
   if (auto own = registered_program(tools, ToolKind::Ffmpeg)) return own;
-  return read_current(tools, ToolKind::Ffmpeg);
+  return newer_of(read_current(tools, ToolKind::Ffmpeg), system_program(tools, ToolKind::Ffmpeg));
 }
 
 std::optional<Installed> installed_gallery_dl(const fs::path& tools) {
   if (auto own = registered_program(tools, ToolKind::GalleryDl); own && !gallery_dl_too_old(own->version)) return own;
-  return read_current(tools, ToolKind::GalleryDl);
+  auto system = system_program(tools, ToolKind::GalleryDl);
+  if (system && gallery_dl_too_old(system->version)) system.reset();
+  return newer_of(read_current(tools, ToolKind::GalleryDl), std::move(system));
 }
 
 std::optional<Installed> registered_gallery_dl_too_old(const fs::path& tools) {
@@ -241,6 +259,27 @@ std::expected<Installed, ToolUpdateError> register_program(const fs::path& tools
   Programs programs = load_programs(tools);
   programs[kind] = *probed;
   if (auto saved = save_programs(tools, programs); !saved) return std::unexpected(saved.error());
+  return *probed;
+}
+
+std::expected<Installed, ToolUpdateError> record_system_program(const fs::path& tools, ToolKind kind,
+                                                               const fs::path& exe) {
+  auto probed = probe_program(kind, exe);
+  if (!probed) return std::unexpected(probed.error());
+  std::error_code ec;
+  fs::create_directories(tools, ec);
+  if (ec) return std::unexpected(ToolUpdateError::disk(ec.message()));
+  tools_lock::FileLock lock(tools / "programs.json.lock");
+  Programs system = load_list(tools / "system.json");
+  if (system[kind] != *probed) {
+    system[kind] = *probed;
+    if (auto saved = save_list(tools / "system.json", system); !saved) return std::unexpected(saved.error());
+  }
+  Programs programs = load_programs(tools);
+  if (programs[kind] && programs[kind]->exe == exe) {
+    programs[kind].reset();
+    if (auto saved = save_programs(tools, programs); !saved) return std::unexpected(saved.error());
+  }
   return *probed;
 }
 

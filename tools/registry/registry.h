@@ -1,10 +1,11 @@
 #pragma once
-// The tools folder (`tools` in the data folder) and its two records: `programs.json`, the
-// programs the user registered, and each tool folder's `current.json`, the own copy. Every lookup
-// reads the files again; a record whose program file is gone counts as absent. A registered program
-// wins over the own copy (a gallery-dl older than 1.20.0 excepted). Saves of `programs.json` are
-// serialised across threads and processes, so two registrations never drop each other.
-// Synchronous; any thread.
+// The tools folder (`tools` in the data folder) and its records: `programs.json`, the programs the
+// user registered; `system.json`, the system's packaged programs found by the installers; and each
+// tool folder's `current.json`, the own copy. Every lookup reads the files again; a record whose
+// program file is gone counts as absent. A program the user registered wins (a gallery-dl older
+// than 1.20.0 excepted); otherwise the newer of the system's program and the own copy. Saves of
+// both lists are serialised across threads and processes, so two registrations never drop each
+// other. Synchronous; any thread.
 
 #include "tools/registry/tool_kind.h"
 #include "tools/update/update_error.h"
@@ -40,6 +41,13 @@ std::expected<void, tools_update::ToolUpdateError> save_programs(const std::file
 [[nodiscard]] std::optional<std::string> version_from_output(ToolKind kind, std::string_view output);
 [[nodiscard]] std::expected<Installed, tools_update::ToolUpdateError> register_program(
     const std::filesystem::path& tools, ToolKind kind, const std::filesystem::path& exe);
+// Records the system's packaged program (probed) as the system's, not as the user's choice; a
+// registration of the same program file in `programs.json` (written so by earlier versions) goes.
+[[nodiscard]] std::expected<Installed, tools_update::ToolUpdateError> record_system_program(
+    const std::filesystem::path& tools, ToolKind kind, const std::filesystem::path& exe);
+[[nodiscard]] std::optional<Installed> system_program(const std::filesystem::path& tools, ToolKind kind);
+// The newer of two copies by version (release order); the first on a tie.
+[[nodiscard]] std::optional<Installed> newer_of(std::optional<Installed> a, std::optional<Installed> b);
 // Nothing when the kind had no member; else the save's outcome.
 [[nodiscard]] std::optional<std::expected<void, tools_update::ToolUpdateError>> unregister_program(
     const std::filesystem::path& tools, ToolKind kind);

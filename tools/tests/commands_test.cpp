@@ -72,17 +72,30 @@ TEST_F(ToolCommands, BrowserCookiesUnlessTheCallerSettlesThem) {
   const auto own = proc::ytdlp_command("/usr/bin/yt-dlp", {"--cookies", "/x", "--no-warnings"}, "http://a/").value();
   EXPECT_FALSE(contains(own.args, "--cookies-from-browser"));
   EXPECT_TRUE(contains(own.args, "--no-warnings"));
+
+  // gallery-dl reads the same browser, unless the page's own cookies came along or it can't read it.
+  proc::set_cookie_source(proc::cookie_source_from("Chrome", "Profile 1"));
+  const tools::Installed gallery_dl{"1.25.3", "/usr/bin/gallery-dl"};
+  const auto g = proc::gallery_dl_command(gallery_dl, {}, "http://a/").value();
+  const auto at = std::find(g.args.begin(), g.args.end(), "--cookies-from-browser");
+  ASSERT_NE(at, g.args.end());
+  EXPECT_EQ(*(at + 1), "chrome:Profile 1");
+  EXPECT_FALSE(contains(proc::gallery_dl_command(gallery_dl, {"--cookies", "/x"}, "http://a/").value().args,
+                        "--cookies-from-browser"));
+  proc::set_cookie_source(proc::cookie_source_from("whale", ""));
+  EXPECT_FALSE(contains(proc::gallery_dl_command(gallery_dl, {}, "http://a/").value().args, "--cookies-from-browser"));
 }
 
 TEST_F(ToolCommands, ProxyRouteWithoutAnAdapter) {
   proc::set_proxy(download::ProxyManual{.url = "http://127.0.0.1:3128", .login = std::nullopt, .http = true, .https = false});
   proc::Command c;
-  EXPECT_EQ(proc::network_args(c, proc::ToolForm::YtDlp, "http://a/").value(),
-            (std::vector<std::string>{"--proxy", "http://127.0.0.1:3128"}));
-  EXPECT_TRUE(proc::network_args(c, proc::ToolForm::YtDlp, "https://a/").value().empty());
-  EXPECT_TRUE(proc::network_args(c, proc::ToolForm::YtDlp, std::nullopt).value().empty());
+  EXPECT_TRUE(proc::network_args(c, proc::ToolForm::YtDlp, "http://a/").value().empty());
+  EXPECT_EQ(c.env.at("HTTP_PROXY"), "http://127.0.0.1:3128");
+  proc::Command https;
+  EXPECT_TRUE(proc::network_args(https, proc::ToolForm::YtDlp, "https://a/").value().empty());
+  EXPECT_FALSE(https.env.contains("HTTPS_PROXY"));
+  EXPECT_TRUE(proc::network_args(https, proc::ToolForm::YtDlp, std::nullopt).value().empty());
 
-  // With a login the password stays off the command line.
   proc::set_proxy(download::ProxyManual{.url = "http://127.0.0.1:3128",
                                         .login = download::ProxyLogin{"me", "p@ss word"},
                                         .http = true,
@@ -97,6 +110,41 @@ TEST_F(ToolCommands, ProxyRouteWithoutAnAdapter) {
   proc::Command gone;
   EXPECT_EQ(proc::describe(proc::network_args(gone, proc::ToolForm::YtDlp, "http://a/").error()),
             "the network adapter wlan9 is not connected");
+}
+
+// A proxy password is never on a tool's command line, which every local user can read, whichever
+// route brought the proxy: it reaches the tool through its environment.
+TEST_F(ToolCommands, ProxyPasswordsStayOffTheCommandLine) {
+  const std::string proxy = "http://alice:S3CRET@127.0.0.1:3128";
+  struct Case {
+    const char* name;
+    download::ProxySetting setting;
+    const char* system_variable;  // set in this process for the system's rule
+  };
+  const Case cases[] = {
+      {"system proxy", download::ProxySystem{}, "https_proxy"},
+      {"proxy script", download::ProxyPac{"function FindProxyForURL(u, h) { return 'PROXY alice:S3CRET@127.0.0.1:3128'; }"},
+       nullptr},
+      {"typed with its login", download::ProxyManual{.url = proxy, .login = std::nullopt, .http = true, .https = true},
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.system_variable) ::setenv(c.system_variable, proxy.c_str(), 1);
+    proc::set_proxy(c.setting);
+    const auto video = proc::ytdlp_command("/usr/bin/yt-dlp", {}, "https://a.test/v").value();
+    const auto listing = proc::ytdlp_download_command("/usr/bin/yt-dlp", {}, "/tmp/info.json").value();
+    const auto gallery = proc::gallery_dl_command({"1.25.3", "/usr/bin/gallery-dl"}, {}, "https://a.test/g").value();
+    if (c.system_variable) ::unsetenv(c.system_variable);
+    for (const auto* command : {&video, &listing, &gallery}) {
+      for (const auto& a : command->args) EXPECT_EQ(a.find("S3CRET"), std::string::npos) << a;
+    }
+    // The download from an information file has no page address for a proxy script to judge.
+    for (const auto* command : {&video, &gallery}) {
+      ASSERT_TRUE(command->env.contains("HTTPS_PROXY"));
+      EXPECT_NE(command->env.at("HTTPS_PROXY").value_or("").find("alice:S3CRET@127.0.0.1:3128"), std::string::npos);
+    }
+  }
 }
 
 TEST_F(ToolCommands, OneRelayForRunsPreparedAtOnceAndItOutlivesTheChoice) {
@@ -122,9 +170,8 @@ TEST_F(ToolCommands, OneRelayForRunsPreparedAtOnceAndItOutlivesTheChoice) {
   proc::set_adapter({});
   proc::set_proxy(download::ProxyManual{.url = "http://127.0.0.1:3128", .login = std::nullopt, .http = true, .https = true});
   proc::Command c;
-  EXPECT_EQ(proc::network_args(c, proc::ToolForm::GalleryDl, "http://a/").value(),
-            (std::vector<std::string>{"--proxy", "http://127.0.0.1:3128"}));
-  EXPECT_FALSE(c.env.contains("HTTP_PROXY"));
+  EXPECT_TRUE(proc::network_args(c, proc::ToolForm::GalleryDl, "http://a/").value().empty());
+  EXPECT_EQ(c.env.at("HTTP_PROXY"), "http://127.0.0.1:3128");
   EXPECT_EQ(proc::running_relay(), relay);
 }
 

@@ -227,15 +227,62 @@ TEST_F(FakeReleases, TwoInstallsAtOnceInstallOnce) {
   EXPECT_EQ(left_in("yt-dlp"), (std::vector<std::string>{"2025.01.15", "current.json"}));
 }
 
-TEST_F(FakeReleases, ProgramsOfTheUserAndTheSystemComeFirst) {
+TEST_F(FakeReleases, TheUsersProgramComesFirstAndTheSystemsServesWithoutANewerRelease) {
   const auto system = root_ / "system";
   tools_fixture::write_script(system / "yt-dlp", "echo 2023.03.04\n");
   sources_.system_programs = system;
-  // No release is published: nothing is asked of the service.
+  // No release is published: the system's program serves, recorded as the system's.
   const auto found = install_ytdlp();
   ASSERT_TRUE(found) << tools_update::describe_error(found.error());
   EXPECT_EQ(*found, (tools::Installed{"2023.03.04", system / "yt-dlp"}));
-  EXPECT_EQ(tools::registered_program(tools(), tools::ToolKind::YtDlp), found);
+  EXPECT_EQ(tools::system_program(tools(), tools::ToolKind::YtDlp), found);
+  EXPECT_EQ(tools::registered_program(tools(), tools::ToolKind::YtDlp), std::nullopt);
+  EXPECT_EQ(tools::installed_ytdlp(tools()), found);
+
+  const auto mine = root_ / "mine" / "yt-dlp";
+  tools_fixture::write_script(mine, "echo 2020.01.01\n");
+  ASSERT_TRUE(tools::register_program(tools(), tools::ToolKind::YtDlp, mine));
+  publish_ytdlp({.tag = "2025.01.15", .archive = ytdlp_zip("2025.01.15")});
+  EXPECT_EQ(install_ytdlp().value().exe, mine) << "the user's choice is never overruled";
+}
+
+// The system's older program, found first or registered as the user's by earlier versions, never
+// shadows a newer verified copy.
+TEST_F(FakeReleases, TheNewestVerifiedCopyWinsOverTheSystemsOlderProgram) {
+  for (const bool registered_by_earlier_version : {false, true}) {
+    SCOPED_TRACE(registered_by_earlier_version ? "registered as the user's" : "first use");
+    std::error_code ec;
+    fs::remove_all(tools(), ec);
+    const auto system = root_ / "system";
+    tools_fixture::write_script(system / "yt-dlp", "echo 2023.03.04\n");
+    sources_.system_programs = system;
+    if (registered_by_earlier_version) {
+      ASSERT_TRUE(tools::register_program(tools(), tools::ToolKind::YtDlp, system / "yt-dlp"));
+    }
+    publish_ytdlp({.tag = "2025.01.15", .archive = ytdlp_zip("2025.01.15")});
+    const auto installed = install_ytdlp();
+    ASSERT_TRUE(installed) << tools_update::describe_error(installed.error());
+    EXPECT_EQ(installed->version, "2025.01.15");
+    EXPECT_EQ(tools::installed_ytdlp(tools()), installed);
+    EXPECT_EQ(tools::registered_program(tools(), tools::ToolKind::YtDlp), std::nullopt);
+    EXPECT_EQ(tools::system_program(tools(), tools::ToolKind::YtDlp)->version, "2023.03.04");
+  }
+}
+
+// Without a built-in key nothing is fetched, and the message says why.
+TEST_F(FakeReleases, NoKeyBuiltInIsSaidBeforeAnyNetworkWork) {
+  sources_.ytdlp_latest = "http://127.0.0.1:1/unreachable";
+  sources_.gallery_dl_latest = "http://127.0.0.1:1/unreachable";
+  sources_.ytdlp_key = tools_update::Verifier();
+  sources_.gallery_dl_key = tools_update::Verifier();
+  EXPECT_EQ(tools_update::describe_error(install_ytdlp().error()),
+            "no publisher key for yt-dlp is built into this program, so its releases can't be verified");
+  EXPECT_EQ(install_gallery_dl().error(), ToolUpdateError::no_key("gallery-dl"));
+
+  const auto system = root_ / "system";
+  tools_fixture::write_script(system / "yt-dlp", "echo 2023.03.04\n");
+  sources_.system_programs = system;
+  EXPECT_EQ(install_ytdlp().value(), (tools::Installed{"2023.03.04", system / "yt-dlp"}));
 }
 
 TEST_F(FakeReleases, GalleryDlSingleProgramInstall) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <thread>
 
@@ -23,7 +24,12 @@ class Runner : public ::testing::Test {
     tools_fixture::write_script(path, body);
     return proc::Command{.program = path};
   }
-  static bool alive(pid_t pid) { return ::kill(pid, 0) == 0; }
+  // A zombie counts as gone: whoever adopted it may be slow to reap it.
+  static bool alive(pid_t pid) {
+    const auto stat = fixture::read_text_file("/proc/" + std::to_string(pid) + "/stat");
+    const auto paren = stat.rfind(')');
+    return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z';
+  }
   // Waits up to 5 s for the process to be gone.
   static bool gone(pid_t pid) {
     for (int i = 0; i < 500 && alive(pid); ++i) std::this_thread::sleep_for(10ms);
@@ -98,14 +104,73 @@ TEST_F(Runner, DroppingARunningToolKillsItsGroup) {
                                           "gallery-dl");
   ASSERT_TRUE(started);
   const pid_t pid = (*started)->pid();
-  const int out = (*started)->take_stdout();
+  auto out = (*started)->take_output();
   char buffer[6] = {};
-  ASSERT_EQ(::read(out, buffer, 6), 6);  // "ready\n": the pid file is written
-  ::close(out);
+  ASSERT_EQ(::read(out.stream.get(), buffer, 6), 6);  // "ready\n": the pid file is written
   const auto grandchild = static_cast<pid_t>(std::stol(fixture::read_text_file(pid_file)));
   started->reset();
   EXPECT_TRUE(gone(pid));
   EXPECT_TRUE(gone(grandchild));
+}
+
+// Something the tool started that left its group (a daemon, say) and holds both pipes open: the
+// call still ends with the tool, or at its limit.
+TEST_F(Runner, CapturedRunsEndWithTheToolThoughAnEscapedChildHoldsThePipes) {
+  const auto pid_file = root_ / "escaped.pid";
+  struct Case {
+    const char* name;
+    std::string body;
+    bool done;
+  };
+  const Case cases[] = {
+      {"tool ends", "setsid sleep 10 & echo $! > '" + pid_file.string() + "'; echo out; exit 0\n", true},
+      {"tool hangs", "setsid sleep 10 & echo $! > '" + pid_file.string() + "'; sleep 10\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto started = std::chrono::steady_clock::now();
+    const auto out = proc::run_captured(tool(c.body), "yt-dlp", 1s);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 4s);
+    if (c.done) {
+      EXPECT_EQ(out.value_or("failed"), "out\n");
+    } else {
+      EXPECT_EQ(out.error().kind, proc::ToolError::Kind::TimedOut);
+    }
+    ::kill(static_cast<pid_t>(std::stol(fixture::read_text_file(pid_file))), SIGKILL);
+  }
+}
+
+// However this process ends, the tool and what it started go with it.
+TEST_F(Runner, ToolsDoNotOutliveTheirOwner) {
+  struct Case {
+    const char* name;
+    int signal;  // 0: _exit
+  };
+  for (const Case c : {Case{"_exit", 0}, Case{"SIGKILL", SIGKILL}}) {
+    SCOPED_TRACE(c.name);
+    const auto tool_pid = root_ / (std::string("tool-") + c.name);
+    const auto child_pid = root_ / (std::string("child-") + c.name);
+    const auto command = tool("echo $$ > '" + tool_pid.string() + "'; sleep 300 & echo $! > '" + child_pid.string() +
+                              "'; echo ready; sleep 300\n");
+    const pid_t owner = ::fork();
+    ASSERT_GE(owner, 0);
+    if (owner == 0) {
+      auto started = proc::ToolProcess::spawn(command, "yt-dlp");
+      if (!started) ::_exit(2);
+      auto out = (*started)->take_output();
+      char buffer[6] = {};
+      if (::read(out.stream.get(), buffer, 6) != 6) ::_exit(3);
+      if (c.signal != 0) ::kill(::getpid(), c.signal);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(owner, &status, 0), owner);
+    ASSERT_TRUE(c.signal != 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+    const auto tool_process = static_cast<pid_t>(std::stol(fixture::read_text_file(tool_pid)));
+    const auto its_child = static_cast<pid_t>(std::stol(fixture::read_text_file(child_pid)));
+    EXPECT_TRUE(gone(tool_process));
+    EXPECT_TRUE(gone(its_child));
+  }
 }
 
 TEST_F(Runner, FloodsAndBrokenTextAreReadToTheEnd) {
@@ -122,11 +187,12 @@ TEST_F(Runner, FloodsAndBrokenTextAreReadToTheEnd) {
   auto started = proc::ToolProcess::spawn(command, "yt-dlp");
   ASSERT_TRUE(started);
   auto& process = **started;
-  const int out = process.take_stdout();
+  auto out = process.take_output();
   std::size_t total = 0;
-  char buffer[65536];
-  for (ssize_t n; (n = ::read(out, buffer, sizeof buffer)) > 0;) total += static_cast<std::size_t>(n);
-  ::close(out);
+  EXPECT_EQ(proc::read_output(out, [&](std::string_view piece) {
+    total += piece.size();
+    return true;
+  }), proc::ReadEnd::Ended);
   EXPECT_EQ(total, 3000000u);
   EXPECT_EQ(process.wait().value(), 3) << "not killed by a closed pipe";
   EXPECT_EQ(proc::describe(process.failure()), "yt-dlp failed: the real reason");

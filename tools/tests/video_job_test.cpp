@@ -68,7 +68,11 @@ class VideoJobs : public ::testing::Test {
   }
 
   static fs::path* media_;
-  fixture::NginxServer nginx_{fixture::NginxServer::Options{.server_extra = "location /slow/ { limit_rate 8k; }"}};
+  const fixture::TempFolder logs_{"video-logs"};
+  const fs::path access_log_ = logs_.path() / "access.log";
+  fixture::NginxServer nginx_{fixture::NginxServer::Options{
+      .server_extra = "location /slow/ { limit_rate 8k; } access_log " + access_log_.string() + " ranges;",
+      .http_extra = "log_format ranges '$uri|$status|$http_range';"}};
   fs::path out_;
 };
 fs::path* VideoJobs::media_ = nullptr;
@@ -106,7 +110,9 @@ TEST_F(VideoJobs, SoundConvertedToMp3) {
   EXPECT_EQ(media_fixture::stream_codecs(out_ / "tone.mp3"), (std::vector<std::string>{"mp3"}));
 }
 
-TEST_F(VideoJobs, StopMidwayLeavesNoFilesAndAStopAfterTheEndChangesNothing) {
+// A stop is a pause: the part file stays and the next job of the same name goes on from it, and a
+// file beside the job that the job did not write is never touched.
+TEST_F(VideoJobs, StopKeepsThePartForTheNextRunAndLeavesOthersFilesAlone) {
   fs::create_directories(nginx_.root() / "slow");
   fs::copy_file(nginx_.root() / "long.mp4", nginx_.root() / "slow" / "long.mp4");
   fixture::write_text_file(out_ / "keep.txt", "mine");
@@ -118,19 +124,28 @@ TEST_F(VideoJobs, StopMidwayLeavesNoFilesAndAStopAfterTheEndChangesNothing) {
     std::this_thread::sleep_for(20ms);
   }
   ASSERT_GT(video::video_job_status(job).downloaded, 0u);
-  EXPECT_FALSE(media_fixture::folder_names(out_).size() == 1);  // the part file is there
+  // Written beside the job while it runs, under a name that begins like the job's.
+  fixture::write_text_file(out_ / "long.pdf", "a document");
   video::stop_video_job(job);
   const auto stopped = finish(job);
   EXPECT_TRUE(video::is_stopped(stopped.state));
-  EXPECT_EQ(media_fixture::folder_names(out_), (std::vector<std::string>{"keep.txt"}));
+  EXPECT_EQ(media_fixture::folder_names(out_), (std::vector<std::string>{"keep.txt", "long.mp4.part", "long.pdf"}));
+  const auto part_size = fs::file_size(out_ / "long.mp4.part");
+  EXPECT_GT(part_size, 0u);
 
-  auto done = video::start_video_job({.ytdlp = kYtDlp, .address = nginx_.url("/clip.mp4"), .selector = "b",
-                                      .folder = out_, .name = "clip"})
-                  .value();
-  ASSERT_TRUE(std::holds_alternative<video::Done>(finish(done).state));
-  video::stop_video_job(done);
-  EXPECT_TRUE(std::holds_alternative<video::Done>(video::video_job_status(done).state));
-  EXPECT_TRUE(fs::exists(out_ / "clip.mp4"));
+  auto again = video::start_video_job({.ytdlp = kYtDlp, .address = nginx_.url("/long.mp4"), .selector = "b",
+                                       .folder = out_, .name = "long", .ffmpeg = kFfmpeg})
+                   .value();
+  const auto status = finish(again);
+  ASSERT_TRUE(std::holds_alternative<video::Done>(status.state)) << video::debug_text(status.state);
+  EXPECT_EQ(read_file(out_ / "long.mp4"), read_file(nginx_.root() / "long.mp4"));
+  EXPECT_NE(read_file(access_log_).find("/long.mp4|206|bytes=" + std::to_string(part_size) + "-"), std::string::npos)
+      << read_file(access_log_);
+  EXPECT_EQ(media_fixture::folder_names(out_), (std::vector<std::string>{"keep.txt", "long.mp4", "long.pdf"}));
+
+  video::stop_video_job(again);
+  EXPECT_TRUE(std::holds_alternative<video::Done>(video::video_job_status(again).state));
+  EXPECT_TRUE(fs::exists(out_ / "long.mp4"));
 }
 
 // A stand-in yt-dlp whose download writes the video and misses its subtitles; the job then waits

@@ -23,6 +23,9 @@ std::string describe_error(const ToolUpdateError& error) {
       return "this program isn't " + error.name;
     case Kind::TooOld:
       return fmt::format("{} {} is too old: it needs {} or newer", error.name, error.found, error.minimum);
+    case Kind::NoKey:
+      return fmt::format("no publisher key for {} is built into this program, so its releases can't be verified",
+                         error.name);
     case Kind::Other:
     case Kind::Adapter:
       return error.detail;

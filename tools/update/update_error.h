@@ -18,6 +18,7 @@ struct ToolUpdateError {
     BadRelease,    // "unexpected release data: {detail}"
     WrongProgram,  // "this program isn't {name}"
     TooOld,        // "{name} {found} is too old: it needs {minimum} or newer"
+    NoKey,         // "no publisher key for {name} is built into this program, so its releases can't be verified"
     Other,         // the detail alone (the engine's own download error text)
     Adapter,       // the adapter error's own text
   };
@@ -38,6 +39,7 @@ struct ToolUpdateError {
   static ToolUpdateError too_old(std::string name, std::string found, std::string minimum) {
     return {Kind::TooOld, {}, std::move(name), std::move(found), std::move(minimum)};
   }
+  static ToolUpdateError no_key(std::string name) { return {Kind::NoKey, {}, std::move(name)}; }
   static ToolUpdateError other(std::string text) { return {Kind::Other, std::move(text)}; }
   static ToolUpdateError adapter(std::string text) { return {Kind::Adapter, std::move(text)}; }
   bool operator==(const ToolUpdateError&) const = default;

@@ -15,7 +15,6 @@
 namespace video {
 namespace {
 
-constexpr std::size_t kReadBuffer = 8192;
 constexpr auto kExitPoll = std::chrono::milliseconds(100);
 constexpr auto kSettle = std::chrono::milliseconds(50);
 
@@ -61,8 +60,8 @@ ProgressTally new_tally(std::optional<std::uint64_t> expected_size) {
   return t;
 }
 
-void apply_progress(ProgressTally& tally, JobStatus& status, std::string_view rest) {
-  const auto pieces = pieces_of(rest);
+void apply_progress(ProgressTally& tally, JobStatus& status, std::string_view figures) {
+  const auto pieces = pieces_of(figures);
   const std::uint64_t d = !pieces.empty() && pieces[0] ? progress_u64(*pieces[0]) : 0;
   std::optional<std::uint64_t> t;
   if (pieces.size() == 2 && pieces[1]) t = progress_u64(*pieces[1]);
@@ -101,10 +100,27 @@ void apply_progress(ProgressTally& tally, JobStatus& status, std::string_view re
   status.total = progress_u64(estimate);
 }
 
+ProgressLine split_progress(std::string_view rest) {
+  ProgressLine line;
+  const auto first = rest.find(kNameSeparator);
+  line.figures = rest.substr(0, first);
+  if (first == std::string_view::npos) return line;
+  const auto names = rest.substr(first + 1);
+  const auto second = names.rfind(kNameSeparator);
+  if (second == std::string_view::npos) return line;
+  const auto name = [](std::string_view text) -> std::optional<std::filesystem::path> {
+    if (text.empty() || text == "NA") return std::nullopt;
+    return std::filesystem::path(std::string(text));
+  };
+  line.temporary = name(names.substr(0, second));
+  line.final_name = name(names.substr(second + 1));
+  return line;
+}
+
 RunResult run_ytdlp_download(const std::filesystem::path& ytdlp, const std::vector<std::string>& args,
                              const std::filesystem::path& info_file, SharedStatus& status, ProcessSlot& slot,
-                             ProgressTally* tally) {
-  int out_fd = -1;
+                             ProgressTally* tally, RunFiles* files) {
+  proc::ToolProcess::Output output;
   {
     // Holding the slot from the stop check until the process is in it: a stop either comes first
     // or finds the process and ends it.
@@ -117,37 +133,41 @@ RunResult run_ytdlp_download(const std::filesystem::path& ytdlp, const std::vect
     if (!command) return RunStartFailure{proc::describe(command.error())};
     auto process = proc::ToolProcess::spawn(*command, "yt-dlp");
     if (!process) return RunStartFailure{proc::describe(process.error())};
-    out_fd = (*process)->take_stdout();
+    output = (*process)->take_output();
     slot.process = std::move(*process);
   }
 
   RunOutcome outcome;
   std::string line;
-  char buffer[kReadBuffer];
   const auto handle_line = [&] {
     std::string text = utf8::lossy(line);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     if (auto rest = after_marker(text, "VORQF")) {
       outcome.file = std::filesystem::path(std::string(ascii::trim(*rest)));
+      if (files) files->add_output(*outcome.file);
+    } else if (auto name = after_marker(text, "VORQN")) {
+      if (files) files->add_output(std::filesystem::path(std::string(*name)));
     } else if (auto q = after_marker(text, "VORQQ")) {
       outcome.format = std::string(ascii::trim(*q));
-    } else if (auto p = after_marker(text, "VORQP"); p && tally) {
-      std::lock_guard lock(status.mu);
-      apply_progress(*tally, status.status, *p);
+    } else if (auto p = after_marker(text, "VORQP")) {
+      const auto progress = split_progress(*p);
+      if (files) files->add_download(progress.temporary, progress.final_name);
+      if (tally) {
+        std::lock_guard lock(status.mu);
+        apply_progress(*tally, status.status, progress.figures);
+      }
     }
     line.clear();
   };
-  while (out_fd >= 0) {
-    const ssize_t n = ::read(out_fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    for (ssize_t i = 0; i < n; ++i) {
-      line.push_back(buffer[i]);
-      if (buffer[i] == '\n') handle_line();
+  (void)proc::read_output(output, [&](std::string_view piece) {
+    for (const char c : piece) {
+      line.push_back(c);
+      if (c == '\n') handle_line();
     }
-  }
+    return true;
+  });
   if (!line.empty()) handle_line();
-  if (out_fd >= 0) ::close(out_fd);
+  output = {};
 
   for (;;) {
     {

@@ -1,10 +1,11 @@
 #pragma once
 // One yt-dlp download run on an information file: the process goes into the job's slot (so a stop
 // can end it), its output is read for the marker lines the download arguments ask for (VORQP
-// progress, VORQF the final file, VORQQ the chosen format), and the run hands back what the runner
-// needs to judge it.
+// progress with the files written, VORQN the file aimed at, VORQF the final file, VORQQ the chosen
+// format), and the run hands back what the runner needs to judge it and notes the files it made.
 
 #include "tools/video/job_status.h"
+#include "tools/video/run_files.h"
 
 #include <cstdint>
 #include <expected>
@@ -29,8 +30,18 @@ struct ProgressTally {
 };
 
 [[nodiscard]] ProgressTally new_tally(std::optional<std::uint64_t> expected_size);
-// Applies the rest of one VORQP line ("downloaded total estimate speed", NA for a missing value).
-void apply_progress(ProgressTally& tally, JobStatus& status, std::string_view rest);
+// Applies the figures of one VORQP line ("downloaded total estimate speed", NA for a missing value).
+void apply_progress(ProgressTally& tally, JobStatus& status, std::string_view figures);
+
+// The separator between the figures of a VORQP line and the two file names after them (the file
+// the download writes into, the file it becomes); no file name holds it.
+inline constexpr char kNameSeparator = '\x1f';
+struct ProgressLine {
+  std::string_view figures{};
+  std::optional<std::filesystem::path> temporary{};  // NA: none
+  std::optional<std::filesystem::path> final_name{};
+};
+[[nodiscard]] ProgressLine split_progress(std::string_view rest);
 
 struct RunOutcome {
   std::vector<std::string> warnings{};
@@ -47,6 +58,6 @@ using RunResult = std::variant<RunOutcome, RunStopped, RunStartFailure>;
 
 [[nodiscard]] RunResult run_ytdlp_download(const std::filesystem::path& ytdlp, const std::vector<std::string>& args,
                                            const std::filesystem::path& info_file, SharedStatus& status,
-                                           ProcessSlot& slot, ProgressTally* tally);
+                                           ProcessSlot& slot, ProgressTally* tally, RunFiles* files);
 
 }  // namespace video

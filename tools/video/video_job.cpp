@@ -4,10 +4,11 @@
 #include "engine/files/naming.h"
 #include "tools/process/command.h"
 #include "tools/video/choices.h"
+#include "tools/video/download_run.h"
+#include "tools/video/run_files.h"
 #include "tools/video/video_info.h"
 #include "tools/video/video_runner.h"
 
-#include <set>
 #include <thread>
 
 namespace video {
@@ -24,29 +25,20 @@ std::string escape_percent(std::string_view name) {
   return out;
 }
 
-// The names in the folder that begin with "<name>.", so that a stop can tell what the job made.
-std::set<std::string> names_with_prefix(const fs::path& folder, const std::string& prefix) {
-  std::set<std::string> out;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string name = it->path().filename().string();
-    if (name.starts_with(prefix)) out.insert(std::move(name));
-  }
-  return out;
-}
-
 struct ThreadInput {
   RunnerInput runner;
   std::unique_ptr<proc::CookieFile> cookie_file;
   fs::path folder;
-  std::string prefix;
+  std::optional<fs::path> converted{};  // the sound file a conversion makes
 };
 
 void job_thread(ThreadInput input, std::shared_ptr<SharedStatus> status, std::shared_ptr<ProcessSlot> slot,
                 std::shared_ptr<JobEnd> end) {
-  const auto before = names_with_prefix(input.folder, input.prefix);
+  const auto before = folder_names(input.folder);
+  RunFiles files;
+  if (input.converted) files.add_output(*input.converted);
   try {
-    run_video_job(input.runner, *status, *slot);
+    run_video_job(input.runner, *status, *slot, files);
   } catch (...) {
     kill_slot_process(*slot);
     std::lock_guard lock(status->mu);
@@ -57,13 +49,11 @@ void job_thread(ThreadInput input, std::shared_ptr<SharedStatus> status, std::sh
   }
   kill_slot_process(*slot);
   input.cookie_file.reset();
-  // A stopped job leaves nothing half made behind: the partial files, fragments and streams
-  // waiting to be merged that appeared while it ran.
+  // A stop is a pause: what yt-dlp continues stays for the next run, the rest the run made goes.
   if (is_stopped(copy_status(*status).state)) {
-    for (const auto& name : names_with_prefix(input.folder, input.prefix)) {
-      if (before.contains(name)) continue;
+    for (const auto& path : files.left_after_stop(input.folder, before)) {
       std::error_code ec;
-      fs::remove(input.folder / name, ec);
+      fs::remove(path, ec);
     }
   }
   end->finish();
@@ -121,8 +111,11 @@ std::expected<JobPlan, proc::ToolError> plan_job(const VideoJobRequest& request,
           "--continue",
           "--no-mtime",
           "--progress-template",
-          "download:VORQP %(progress.downloaded_bytes)s %(progress.total_bytes)s "
-          "%(progress.total_bytes_estimate)s %(progress.speed)s",
+          std::string("download:VORQP %(progress.downloaded_bytes)s %(progress.total_bytes)s "
+                      "%(progress.total_bytes_estimate)s %(progress.speed)s") +
+              kNameSeparator + "%(progress.tmpfilename)s" + kNameSeparator + "%(progress.filename)s",
+          "--print",
+          "video:VORQN %(filename)s",
           "--print",
           "after_move:VORQF %(filepath)s",
           "--print",
@@ -181,8 +174,10 @@ std::expected<VideoJob, proc::ToolError> start_video_job(const VideoJobRequest& 
                  .earlier_lookup = cached_probe_answer(request.address)},
       .cookie_file = std::move(extras->cookie_file),
       .folder = plan->template_path.parent_path(),
-      .prefix = naming::sanitize_file_name(request.name) + ".",
   };
+  if (const auto conversion = audio_conversion(request.selector)) {
+    input.converted = plan->template_path.parent_path() / (naming::sanitize_file_name(request.name) + "." + conversion->codec);
+  }
   VideoJob job{std::make_shared<ProcessSlot>(), std::move(status), std::make_shared<JobEnd>()};
   std::thread(job_thread, std::move(input), job.status, job.slot, job.end).detach();
   return job;

@@ -1,8 +1,9 @@
 #pragma once
 // A video download job: one video (or its sound alone) downloaded by yt-dlp on a thread of its
 // own, which reports through the shared status. Callers poll copies of the status and may stop
-// the job; a stop ends yt-dlp (and the ffmpeg it started) and removes the files the job left half
-// made. The runner behind the thread is video_runner.h.
+// the job; a stop ends yt-dlp (and the ffmpeg it started) and is a pause: the part files yt-dlp goes
+// on with stay, the rest its run made goes (run_files.h). The runner behind the thread is
+// video_runner.h.
 
 #include "tools/process/tool_commands.h"
 #include "tools/process/tool_error.h"

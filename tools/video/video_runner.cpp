@@ -95,7 +95,7 @@ std::string quoted_list(const std::vector<std::string>& items) {
 // The second subtitle try and the report.
 std::vector<SubtitleIssue> subtitle_report(const RunnerInput& input, const RunOutcome& run, const nlohmann::json& info,
                                            const fs::path& info_file, SharedStatus& status, ProcessSlot& slot,
-                                           bool& stopped_out) {
+                                           RunFiles& files, bool& stopped_out) {
   const auto first = subtitle_failures(run.warnings);
   for (const auto& [lang, reason] : first) {
     push_log(status, "Subtitles in " + lang + " couldn't be downloaded: " +
@@ -115,7 +115,7 @@ std::vector<SubtitleIssue> subtitle_report(const RunnerInput& input, const RunOu
     for (const auto& f : first) again.langs.push_back(f.first);
     const auto extra = subtitle_args(again, input.subs_run->has_ffmpeg);
     args.insert(args.end(), extra.begin(), extra.end());
-    const auto second = run_ytdlp_download(input.ytdlp, args, info_file, status, slot, nullptr);
+    const auto second = run_ytdlp_download(input.ytdlp, args, info_file, status, slot, nullptr, &files);
     kill_slot_process(slot);
     if (std::holds_alternative<RunStopped>(second)) {
       stopped_out = true;
@@ -138,7 +138,8 @@ std::vector<SubtitleIssue> subtitle_report(const RunnerInput& input, const RunOu
   return report;
 }
 
-Attempt one_attempt(const RunnerInput& input, RunnerState& state, SharedStatus& status, ProcessSlot& slot) {
+Attempt one_attempt(const RunnerInput& input, RunnerState& state, SharedStatus& status, ProcessSlot& slot,
+                    RunFiles& files) {
   Attempt a;
   nlohmann::json info;
   bool have_info = false;
@@ -185,7 +186,7 @@ Attempt one_attempt(const RunnerInput& input, RunnerState& state, SharedStatus& 
   }
 
   auto tally = new_tally(input.expected_size);
-  const auto result = run_ytdlp_download(input.ytdlp, state.args, info_file, status, slot, &tally);
+  const auto result = run_ytdlp_download(input.ytdlp, state.args, info_file, status, slot, &tally, &files);
   if (std::holds_alternative<RunStopped>(result)) {
     a.end = Attempt::End::Stopped;
     return a;
@@ -204,7 +205,7 @@ Attempt one_attempt(const RunnerInput& input, RunnerState& state, SharedStatus& 
   }
   a.format = run.format;
   bool stopped_in_subs = false;
-  a.report = subtitle_report(input, run, info, info_file, status, slot, stopped_in_subs);
+  a.report = subtitle_report(input, run, info, info_file, status, slot, files, stopped_in_subs);
   a.stopped_in_subtitles = stopped_in_subs;
   a.end = Attempt::End::Success;
   return a;
@@ -292,12 +293,12 @@ void end_step(const Attempt& a, const RunnerState& state, SharedStatus& status, 
 
 }  // namespace
 
-void run_video_job(const RunnerInput& input, SharedStatus& status, ProcessSlot& slot) {
+void run_video_job(const RunnerInput& input, SharedStatus& status, ProcessSlot& slot, RunFiles& files) {
   RunnerState state;
   state.args = input.download_args;
   state.earlier = input.earlier_lookup;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    const Attempt a = one_attempt(input, state, status, slot);
+    const Attempt a = one_attempt(input, state, status, slot, files);
     if (a.end == Attempt::End::Stopped) return;
     if (a.end == Attempt::End::Success) {
       end_step(a, state, status, slot);

@@ -5,6 +5,7 @@
 // servers or formats fail, ask a second time for subtitles that failed, and write the end state.
 
 #include "tools/video/job_status.h"
+#include "tools/video/run_files.h"
 #include "tools/video/video_job.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -27,7 +28,8 @@ struct RunnerInput {
   std::optional<std::string> earlier_lookup;  // JSON text
 };
 
-void run_video_job(const RunnerInput& input, SharedStatus& status, ProcessSlot& slot);
+// `files` collects the files the runs report.
+void run_video_job(const RunnerInput& input, SharedStatus& status, ProcessSlot& slot, RunFiles& files);
 
 // The file yt-dlp made from the "-o" template, found by extension (newest wins).
 [[nodiscard]] std::optional<std::filesystem::path> find_container_file(const std::vector<std::string>& args);
