@@ -1,5 +1,6 @@
 #include "app/torrent/torrent_files_removal.h"
 
+#include "torrent/torrent_key.h"
 #include "torrent/torrent_session.h"
 
 #include <algorithm>
@@ -26,7 +27,8 @@ std::optional<TorrentFilesOnDisk> torrent_files_on_disk(const store::TorrentSpec
       folders.insert(spec.folder / parent);
     }
   }
-  out.files.push_back(spec.folder / ("." + spec.hash + ".parts"));
+  // A stored key is checked before it names a file.
+  if (const auto key = torrent::normal_key(spec.hash)) out.files.push_back(spec.folder / ("." + *key + ".parts"));
   out.folders.assign(folders.begin(), folders.end());
   // A torrent of several files has a folder of its own (see torrent::output_folder).
   if (real >= 2) out.folders.push_back(spec.folder);
