@@ -602,6 +602,7 @@ std::expected<std::unique_ptr<TorrentSession>, TorrentError> internal::open_sess
     if (const auto text = internal::read_file_bytes(*config.block_list)) impl.session.set_ip_filter(internal::ip_filter_of(*text));
   }
   // The kept torrents come back as they were left, their piece maps sparing a full check.
+  bool rekeyed = false;
   for (auto& entry : read_session_entries(session_dir)) {
     const auto bytes = internal::read_file_bytes(kept_torrent_path(session_dir, entry.info_hash));
     if (!bytes) {
@@ -618,6 +619,7 @@ std::expected<std::unique_ptr<TorrentSession>, TorrentError> internal::open_sess
       std::filesystem::rename(piece_map_path(session_dir, entry.info_hash), piece_map_path(session_dir, key), ignored);
       std::filesystem::rename(kept_torrent_path(session_dir, entry.info_hash), kept_torrent_path(session_dir, key), ignored);
       entry.info_hash = key;
+      rekeyed = true;
     }
     if (!info || key_text((*info)->info_hashes()) != entry.info_hash) {
       impl.unloaded.emplace(entry.info_hash, std::move(entry));
@@ -639,6 +641,8 @@ std::expected<std::unique_ptr<TorrentSession>, TorrentError> internal::open_sess
     internal::apply_piece_order(handle, entry.piece_order);
     impl.entries.emplace(entry.info_hash, std::move(entry));
   }
+  // The entries name the moved files before anything else may stop the program.
+  if (rekeyed) impl.save_entries();
   // Flushes come back as alerts, taken on the worker's next round.
   impl.session.set_alert_notify([&impl] { impl.worker_wake.notify_all(); });
   impl.worker = std::thread([&impl] { impl.run_worker(); });
