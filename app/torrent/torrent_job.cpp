@@ -192,7 +192,7 @@ download::DownloadProgress TorrentJob::progress() {
       break;
     case torrent::TorrentPhase::Finished:
       out.stage = download::DownloadStage::Complete;
-      // A finished download leaves the session at once, its files kept; sharing is another job.
+      // Without keep-sharing a finished download leaves the session at once, its files kept.
       if (!sharing_ && !forgotten_) {
         forgotten_ = true;
         auto session = session_;

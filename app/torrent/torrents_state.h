@@ -52,8 +52,8 @@ class TorrentsState {
   void set_upload_limit(bool on, std::uint64_t rate);
   void set_download_limit(bool on, std::uint64_t rate);
 
-  // The running session, or starts one: repairs and loads the kept torrents, pauses those in
-  // `keep`, forgets the others (files kept) and runs the removals queued meanwhile. Blocks; call
+  // The running session, or starts one: repairs and loads the kept torrents, runs the removals
+  // queued meanwhile, pauses those in `keep` and forgets the others (files kept). Blocks; call
   // from a worker. The error text is ready to show.
   [[nodiscard]] std::expected<SessionPtr, std::string> start_session(const std::set<std::string>& keep);
   // The running session; none while there is none or a start holds the slot. Never waits.
