@@ -299,6 +299,19 @@ TEST_F(AppTorrents, FinishedTorrentDeletedWithItsFilesLeavesNone) {
   EXPECT_TRUE(app_->queued_notices.empty() && !app_->notice);
 }
 
+// A file a deletion can't take (no file system lets procfs entries go) is told to the user.
+TEST_F(AppTorrents, FilesADeletionCannotTakeAreReported) {
+  keep_upkeep_running();
+  torrents::ensure_torrents(*app_);
+  app_->torrents->remove_torrent(std::string(40, 'c'), torrents::TorrentFilesOnDisk{.files = {"/proc/version"}});
+  ASSERT_TRUE(step_until([&] { return app_->notice.has_value(); }, 10s));
+  EXPECT_EQ(app_->notice->title, "Delete");
+  EXPECT_NE(app_->notice->text.find("/proc/version"), std::string::npos) << app_->notice->text;
+  EXPECT_NE(app_->notice->text.find(" could not be deleted from the disk: "), std::string::npos) << app_->notice->text;
+  EXPECT_TRUE(fs::exists("/proc/version"));
+  app_->items.clear();
+}
+
 TEST_F(AppTorrents, BlockListIsFetchedConvertedAndBacksOffAfterAFailure) {
   fixture::NginxServer nginx;
   std::ofstream(nginx.root() / "list.txt") << "Some Org:1.2.3.0-1.2.3.255\n# note\nbroken line\n";
