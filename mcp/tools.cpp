@@ -175,6 +175,10 @@ std::expected<ToolOutcome, ArgumentError> ToolServer::call(std::string_view name
     const auto request = add_request(*address, given(args->folder), given(args->file_name), args->later);
     if (auto taken = handed_off(channel, request); !taken) return error(std::move(taken.error()));
     if (args->later) return text("Added " + *address + " to the main queue (not started). list_downloads shows it.");
+    if (ascii::iequals(std::string_view(*address).substr(0, 7), "magnet:")) {
+      return text("Added " + *address + ": list_downloads shows it once a peer sends its file list, or with the error "
+                  "if none does in time.");
+    }
     return text("Added " + *address + " and started it. list_downloads shows its progress.");
   }
   if (name == "pause_downloads" || name == "resume_downloads") {

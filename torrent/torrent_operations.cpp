@@ -79,6 +79,17 @@ std::expected<TorrentStatus, TorrentError> TorrentSession::status(const std::str
 
 bool TorrentSession::has_torrent(const std::string& info_hash) { return impl_->find(info_hash).has_value(); }
 
+std::optional<std::string> TorrentSession::held_key(const std::string& info_hash) {
+  try {
+    const auto handle = impl_->find(info_hash);
+    if (!handle) return std::nullopt;
+    return internal::key_of(*handle);
+  } catch (const std::exception&) {
+    // The torrent left the session between the look-up and the call.
+    return std::nullopt;
+  }
+}
+
 std::vector<std::string> TorrentSession::hashes() {
   std::vector<std::string> out;
   for (const auto& handle : impl_->session.get_torrents()) out.push_back(internal::key_of(handle));
@@ -135,25 +146,38 @@ std::expected<void, TorrentError> TorrentSession::resume(const std::string& info
 }
 
 std::expected<void, TorrentError> TorrentSession::forget(const std::string& info_hash, bool delete_files) {
+  return impl_->remove(info_hash, delete_files ? lt::session::delete_files : lt::remove_flags_t{});
+}
+
+std::expected<void, TorrentError> TorrentSession::finish(const std::string& info_hash) {
+  return impl_->remove(info_hash, lt::session::delete_partfile);
+}
+
+std::expected<void, TorrentError> TorrentSession::Impl::remove(const std::string& info_hash, lt::remove_flags_t flags) {
   try {
-    const auto key = normal_key(info_hash);
+    auto key = normal_key(info_hash);
     if (!key) return std::unexpected(TorrentError::not_in_list());
-    const auto handle = impl_->find(*key);
-    if (!handle) return std::unexpected(other_error("invalid torrent handle used"));
-    impl_->session.remove_torrent(*handle, delete_files ? lt::session::delete_files : lt::remove_flags_t{});
-    impl_->flushes.drop(*key);
-    {
-      const std::lock_guard lock(impl_->entries_mutex);
-      impl_->entries.erase(*key);
+    const auto handle = find(*key);
+    if (handle) {
+      key = internal::key_of(*handle);
+      session.remove_torrent(*handle, flags);
+      flushes.drop(*key);
     }
     {
-      const std::lock_guard lock(impl_->pause_mutex);
-      impl_->deferred_pauses.erase(*key);
+      // An entry the start could not load goes too, so the next start does not try it again.
+      const std::lock_guard lock(entries_mutex);
+      entries.erase(*key);
+      unloaded.erase(*key);
+    }
+    {
+      const std::lock_guard lock(pause_mutex);
+      deferred_pauses.erase(*key);
     }
     std::error_code ignored;
-    std::filesystem::remove(kept_torrent_path(impl_->session_dir, *key), ignored);
-    std::filesystem::remove(piece_map_path(impl_->session_dir, *key), ignored);
-    impl_->save_entries();
+    std::filesystem::remove(kept_torrent_path(session_dir, *key), ignored);
+    std::filesystem::remove(piece_map_path(session_dir, *key), ignored);
+    save_entries();
+    if (!handle) return std::unexpected(TorrentError::not_in_list());
     return {};
   } catch (const std::exception&) {
     // The torrent left the session between the look-up and the call.
@@ -316,6 +340,21 @@ std::vector<std::string> TorrentSession::tracker_list(const std::string& info_ha
   } catch (const std::exception&) {
     // The torrent left the session between the look-up and the call.
     return {};
+  }
+}
+
+std::expected<void, TorrentError> TorrentSession::connect_peers(const std::string& info_hash,
+                                                               const std::vector<std::string>& peers) {
+  try {
+    const auto handle = impl_->find(info_hash);
+    if (!handle) return std::unexpected(TorrentError::not_in_list());
+    for (const auto& peer : peers) {
+      if (const auto endpoint = internal::parse_peer(peer)) handle->connect_peer(*endpoint);
+    }
+    return {};
+  } catch (const std::exception&) {
+    // The torrent left the session between the look-up and the call.
+    return std::unexpected(TorrentError::not_in_list());
   }
 }
 

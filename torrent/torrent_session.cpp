@@ -37,6 +37,8 @@ namespace {
 using namespace std::chrono_literals;
 
 using internal::hex_of;
+using internal::key_text;
+using internal::parse_peer;
 
 // A torrent key: 40 hexadecimal digits in either case.
 std::optional<lt::sha1_hash> parse_key(std::string_view text) {
@@ -113,7 +115,7 @@ std::string metainfo_bytes(const lt::torrent_info& info) {
 
 ListedTorrent listing_of(const lt::torrent_info& info, std::string bytes) {
   ListedTorrent out;
-  out.info_hash = hex_of(info.info_hashes().get_best());
+  out.info_hash = key_text(info.info_hashes());
   out.name = info.name().empty() ? out.info_hash : info.name();
   const auto& storage = info.files();
   const bool multi = storage.num_files() > 1 || info.info_section().size() == 0 ||
@@ -145,22 +147,6 @@ bool is_loopback_text(const std::string& text) {
 std::string listen_text(const std::string& address, std::uint16_t port) {
   return address.find(':') != std::string::npos ? fmt::format("[{}]:{}", address, port)
                                                 : fmt::format("{}:{}", address, port);
-}
-
-std::optional<lt::tcp::endpoint> parse_peer(const std::string& text) {
-  const auto colon = text.rfind(':');
-  if (colon == std::string::npos) return std::nullopt;
-  std::string host = text.substr(0, colon);
-  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-  lt::error_code ec;
-  const auto address = lt::make_address(host, ec);
-  if (ec) return std::nullopt;
-  unsigned port = 0;
-  for (const char c : text.substr(colon + 1)) {
-    if (c < '0' || c > '9' || (port = port * 10 + static_cast<unsigned>(c - '0')) > 65535) return std::nullopt;
-  }
-  if (port == 0) return std::nullopt;
-  return lt::tcp::endpoint(address, static_cast<std::uint16_t>(port));
 }
 
 std::string peer_text(const lt::tcp::endpoint& endpoint) {
@@ -244,7 +230,26 @@ std::string hex_of(const lt::sha1_hash& hash) {
   return out;
 }
 
-std::string key_of(const lt::torrent_handle& handle) { return hex_of(handle.info_hashes().get_best()); }
+// "address:port", an IPv6 address in brackets.
+std::optional<lt::tcp::endpoint> parse_peer(const std::string& text) {
+  const auto colon = text.rfind(':');
+  if (colon == std::string::npos) return std::nullopt;
+  std::string host = text.substr(0, colon);
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  lt::error_code ec;
+  const auto address = lt::make_address(host, ec);
+  if (ec) return std::nullopt;
+  unsigned port = 0;
+  for (const char c : text.substr(colon + 1)) {
+    if (c < '0' || c > '9' || (port = port * 10 + static_cast<unsigned>(c - '0')) > 65535) return std::nullopt;
+  }
+  if (port == 0) return std::nullopt;
+  return lt::tcp::endpoint(address, static_cast<std::uint16_t>(port));
+}
+
+std::string key_text(const lt::info_hash_t& hashes) { return hex_of(hashes.has_v1() ? hashes.v1 : hashes.get_best()); }
+
+std::string key_of(const lt::torrent_handle& handle) { return key_text(handle.info_hashes()); }
 
 ListedTorrent listing(const lt::torrent_info& info) { return listing_of(info, {}); }
 
@@ -308,7 +313,7 @@ std::optional<std::string> info_hash_of(const std::string& bytes) {
   const lt::torrent_info info(lt::span<char const>(bytes.data(), static_cast<std::ptrdiff_t>(bytes.size())), ec,
                               lt::from_span);
   if (ec) return std::nullopt;
-  return hex_of(info.info_hashes().get_best());
+  return key_text(info.info_hashes());
 }
 
 std::optional<std::string> magnet_from_torrent(const std::string& bytes) {
@@ -330,7 +335,7 @@ std::optional<std::string> magnet_from_torrent(const std::string& bytes) {
     }
     return out;
   };
-  std::string out = "magnet:?xt=urn:btih:" + hex_of(info.info_hashes().get_best());
+  std::string out = "magnet:?xt=urn:btih:" + key_text(info.info_hashes());
   if (!info.name().empty()) out += "&dn=" + encode(info.name());
   for (const auto& tracker : trackers::torrent_trackers(bytes)) out += "&tr=" + encode(tracker);
   return out;
@@ -597,6 +602,7 @@ std::expected<std::unique_ptr<TorrentSession>, TorrentError> internal::open_sess
     if (const auto text = internal::read_file_bytes(*config.block_list)) impl.session.set_ip_filter(internal::ip_filter_of(*text));
   }
   // The kept torrents come back as they were left, their piece maps sparing a full check.
+  bool rekeyed = false;
   for (auto& entry : read_session_entries(session_dir)) {
     const auto bytes = internal::read_file_bytes(kept_torrent_path(session_dir, entry.info_hash));
     if (!bytes) {
@@ -604,7 +610,18 @@ std::expected<std::unique_ptr<TorrentSession>, TorrentError> internal::open_sess
       continue;
     }
     auto info = checked_info(*bytes);
-    if (!info || hex_of((*info)->info_hashes().get_best()) != entry.info_hash) {
+    if (info && key_text((*info)->info_hashes()) != entry.info_hash &&
+        hex_of((*info)->info_hashes().get_best()) == entry.info_hash) {
+      // Kept under the shortened version-2 hash of a hybrid torrent by an earlier version: moved
+      // to its version-1 key.
+      const std::string key = key_text((*info)->info_hashes());
+      std::error_code ignored;
+      std::filesystem::rename(piece_map_path(session_dir, entry.info_hash), piece_map_path(session_dir, key), ignored);
+      std::filesystem::rename(kept_torrent_path(session_dir, entry.info_hash), kept_torrent_path(session_dir, key), ignored);
+      entry.info_hash = key;
+      rekeyed = true;
+    }
+    if (!info || key_text((*info)->info_hashes()) != entry.info_hash) {
       impl.unloaded.emplace(entry.info_hash, std::move(entry));
       continue;
     }
@@ -624,6 +641,8 @@ std::expected<std::unique_ptr<TorrentSession>, TorrentError> internal::open_sess
     internal::apply_piece_order(handle, entry.piece_order);
     impl.entries.emplace(entry.info_hash, std::move(entry));
   }
+  // The entries name the moved files before anything else may stop the program.
+  if (rekeyed) impl.save_entries();
   // Flushes come back as alerts, taken on the worker's next round.
   impl.session.set_alert_notify([&impl] { impl.worker_wake.notify_all(); });
   impl.worker = std::thread([&impl] { impl.run_worker(); });
@@ -646,9 +665,12 @@ std::expected<ListedTorrent, TorrentError> TorrentSession::list(const TorrentSou
     return listing_of(**info, bytes);
   }
 
+  // A scheme in capitals ("MAGNET:?") is still a magnet link; the engine reads only "magnet:".
+  const auto magnet = magnet_from_text(source.data);
+  if (!magnet) return std::unexpected(TorrentError::not_torrent());
   const std::string link = impl_->keeps_local_trackers()
-                               ? source.data
-                               : trackers::filter_magnet_trackers(source.data, impl_->proxy_in_use);
+                               ? magnet->data
+                               : trackers::filter_magnet_trackers(magnet->data, impl_->proxy_in_use);
   if (progress) progress->trackers = trackers::magnet_trackers(link).size();
   lt::error_code ec;
   lt::add_torrent_params params = lt::parse_magnet_uri(link, ec);
@@ -730,7 +752,7 @@ std::expected<std::string, TorrentError> TorrentSession::add(const std::string& 
   const std::string& bytes = filtered ? *filtered : given;
   auto info = checked_info(bytes);
   if (!info) return std::unexpected(std::move(info.error()));
-  const std::string expected = hex_of((*info)->info_hashes().get_best());
+  const std::string expected = key_text((*info)->info_hashes());
   auto params = add_params(*info, options.folder, options.files, false);
   // A torrent added paused still has its files checked; it stops once the check is done.
   if (options.start_paused) params.flags |= lt::torrent_flags::stop_when_ready;
@@ -744,7 +766,7 @@ std::expected<std::string, TorrentError> TorrentSession::add(const std::string& 
   lt::error_code ec;
   const auto handle = impl_->session.add_torrent(std::move(params), ec);
   if (ec) return std::unexpected(other_error(ec.message()));
-  const std::string answered = hex_of(handle.info_hashes().get_best());
+  const std::string answered = internal::key_of(handle);
   if (answered != expected) {
     return std::unexpected(other_error(fmt::format("the session answered with another torrent ({}) for {}", answered, expected)));
   }
@@ -771,9 +793,14 @@ std::expected<std::string, TorrentError> TorrentSession::add(const std::string& 
 std::expected<void, TorrentError> TorrentSession::readd(const std::string& info_hash, const std::string& bytes,
                                                         bool recheck) {
   if (auto problem = check_torrent_bytes(bytes)) return std::unexpected(std::move(*problem));
-  const auto key = normal_key(info_hash);
   const auto handle = impl_->find(info_hash);
-  if (!key || !handle) return std::unexpected(TorrentError::not_in_list());
+  if (!handle) return std::unexpected(TorrentError::not_in_list());
+  std::optional<std::string> key;
+  try {
+    key = internal::key_of(*handle);
+  } catch (const std::exception&) {
+    return std::unexpected(TorrentError::not_in_list());
+  }
   if (info_hash_of(bytes) != *key) return std::unexpected(other_error("the new .torrent file is another torrent"));
   SessionEntry kept;
   {

@@ -136,13 +136,21 @@ class TorrentSession {
                                                         bool recheck);
   [[nodiscard]] std::expected<TorrentStatus, TorrentError> status(const std::string& info_hash);
   [[nodiscard]] bool has_torrent(const std::string& info_hash);
+  // The key the session holds a torrent under when `info_hash` finds it: the same, or for a hybrid
+  // torrent named by its shortened version-2 hash (as earlier versions named it) the version-1
+  // hash. Every call here takes either.
+  [[nodiscard]] std::optional<std::string> held_key(const std::string& info_hash);
   // Lower-case info hashes of every torrent held, in no set order.
   [[nodiscard]] std::vector<std::string> hashes();
   // A torrent still checking its files is paused once the check ends, unless resumed before.
   [[nodiscard]] std::expected<void, TorrentError> pause(const std::string& info_hash);
   [[nodiscard]] std::expected<void, TorrentError> resume(const std::string& info_hash);
-  // Removes the torrent and its entry; with `delete_files` its downloaded files too.
+  // Removes the torrent and its entry; with `delete_files` its downloaded files too. NotInList when
+  // the engine does not hold it (a kept entry it could not load is dropped all the same).
   [[nodiscard]] std::expected<void, TorrentError> forget(const std::string& info_hash, bool delete_files);
+  // Removes a torrent that is not coming back: its files kept, but the engine's hidden part file
+  // (the pieces it shares with files not chosen) deleted from the torrent's folder.
+  [[nodiscard]] std::expected<void, TorrentError> finish(const std::string& info_hash);
   [[nodiscard]] std::optional<TorrentLimits> limits(const std::string& info_hash);
   // The engine is told only when a limit changes; rates follow `effective_rate`.
   [[nodiscard]] std::expected<void, TorrentError> set_limits(const std::string& info_hash, bool download_on,
@@ -158,6 +166,9 @@ class TorrentSession {
   [[nodiscard]] std::vector<bool> piece_map(const std::string& info_hash);
   // The engine's trackers of the torrent, sorted.
   [[nodiscard]] std::vector<std::string> tracker_list(const std::string& info_hash);
+  // Connects the torrent to these peers ("address:port"; texts that are no address are skipped).
+  [[nodiscard]] std::expected<void, TorrentError> connect_peers(const std::string& info_hash,
+                                                                const std::vector<std::string>& peers);
   // Asks the torrent's trackers for peers now.
   [[nodiscard]] std::expected<void, TorrentError> reannounce(const std::string& info_hash);
   void set_download_limit(bool on, std::uint64_t rate);
@@ -185,7 +196,8 @@ class TorrentSession {
 // bytes are no torrent.
 [[nodiscard]] std::optional<std::string> magnet_from_torrent(const std::string& bytes);
 
-// The info hash of .torrent bytes as 40 lower-case hexadecimal digits, or none when they don't parse.
+// The info hash of .torrent bytes as 40 lower-case hexadecimal digits (the version-1 hash of a hybrid
+// torrent, which magnet links and other programs name it by), or none when they don't parse.
 [[nodiscard]] std::optional<std::string> info_hash_of(const std::string& bytes);
 
 }  // namespace torrent

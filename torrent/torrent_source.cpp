@@ -18,7 +18,8 @@ std::optional<TorrentSource> magnet_from_text(std::string_view text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     if (c != kScheme[i]) return std::nullopt;
   }
-  return TorrentSource{TorrentSource::Kind::Magnet, std::string(trimmed)};
+  // The engine reads only a lower-case scheme.
+  return TorrentSource{TorrentSource::Kind::Magnet, "magnet:" + std::string(trimmed.substr(7))};
 }
 
 std::expected<std::string, IoError> read_torrent_file(const std::filesystem::path& path) {

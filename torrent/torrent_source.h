@@ -20,7 +20,8 @@ struct TorrentSource {
 // The largest .torrent file read.
 inline constexpr std::size_t kMaxTorrentFileBytes = 10 * 1024 * 1024;
 
-// A magnet link when the text, trimmed of white space, begins with "magnet:?" in any letter case.
+// A magnet link when the text, trimmed of white space, begins with "magnet:?" in any letter case;
+// its scheme is given back in lower case.
 [[nodiscard]] std::optional<TorrentSource> magnet_from_text(std::string_view text);
 
 // The bytes of a .torrent file of at most 10 MiB; a longer file fails with "larger than a .torrent

@@ -53,26 +53,36 @@ bool is_local_domain(std::string_view host) {
 
 // The host rule shared by trackers and web seeds, on an address already trimmed. udp addresses are
 // read as http ones would be, so that their hosts are judged alike.
-bool has_public_host(std::string_view text, bool udp_allowed) {
+std::optional<TrackerRefusal> host_refusal(std::string_view text, bool udp_allowed) {
   std::string address(text);
   const auto colon = address.find(':');
-  if (colon == std::string::npos) return false;
+  if (colon == std::string::npos) return TrackerRefusal::NotHttpOrUdp;
   const std::string scheme = ascii::lower(std::string_view(address).substr(0, colon));
   if (scheme == "udp") {
-    if (!udp_allowed || address.compare(colon + 1, 2, "//") != 0) return false;
+    if (address.compare(colon + 1, 2, "//") != 0) return TrackerRefusal::NotHttpOrUdp;
+    if (!udp_allowed) return TrackerRefusal::UdpThroughProxy;
     address.replace(0, colon, "http");
   } else if (scheme != "http" && scheme != "https") {
-    return false;
+    return TrackerRefusal::NotHttpOrUdp;
   }
   const auto parsed = url::Url::parse(address);
-  if (!parsed) return false;
+  if (!parsed) return TrackerRefusal::NotHttpOrUdp;
   const std::string host(parsed->host_unbracketed());
-  if (host.empty()) return false;
+  if (host.empty()) return TrackerRefusal::NotHttpOrUdp;
   std::array<std::uint8_t, 16> bytes{};
-  if (inet_pton(AF_INET, host.c_str(), bytes.data()) == 1) return is_public_v4(bytes.data());
-  if (inet_pton(AF_INET6, host.c_str(), bytes.data()) == 1) return is_public_v6(bytes);
-  return !is_local_domain(host);
+  bool is_public = true;
+  if (inet_pton(AF_INET, host.c_str(), bytes.data()) == 1) {
+    is_public = is_public_v4(bytes.data());
+  } else if (inet_pton(AF_INET6, host.c_str(), bytes.data()) == 1) {
+    is_public = is_public_v6(bytes);
+  } else {
+    is_public = !is_local_domain(host);
+  }
+  if (!is_public) return TrackerRefusal::LocalHost;
+  return std::nullopt;
 }
+
+bool has_public_host(std::string_view text, bool udp_allowed) { return !host_refusal(text, udp_allowed); }
 
 std::string text_of(std::string_view tracker) { return std::string(torrent::internal::trim_unicode(utf8::lossy(tracker))); }
 
@@ -86,9 +96,11 @@ bool is_public_address(std::string_view address) {
   return false;
 }
 
-bool is_usable_tracker(std::string_view tracker, bool proxy_in_use) {
-  return has_public_host(torrent::internal::trim_unicode(tracker), !proxy_in_use);
+std::optional<TrackerRefusal> tracker_refusal(std::string_view tracker, bool proxy_in_use) {
+  return host_refusal(torrent::internal::trim_unicode(tracker), !proxy_in_use);
 }
+
+bool is_usable_tracker(std::string_view tracker, bool proxy_in_use) { return !tracker_refusal(tracker, proxy_in_use); }
 
 bool is_usable_web_seed(std::string_view address) {
   const auto trimmed = torrent::internal::trim_unicode(address);

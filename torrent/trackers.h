@@ -4,6 +4,7 @@
 // a host outside this computer and the local network; udp is not usable while the session goes
 // through a proxy. Every function works only on its arguments: any thread may call them.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,15 @@
 
 namespace trackers {
 
+// Why a tracker is not contacted.
+enum class TrackerRefusal : std::uint8_t {
+  NotHttpOrUdp,     // no http, https or udp address
+  LocalHost,        // on this computer or the local network
+  UdpThroughProxy,  // udp while the session goes through a proxy
+};
+
+// None when the tracker is usable.
+[[nodiscard]] std::optional<TrackerRefusal> tracker_refusal(std::string_view tracker, bool proxy_in_use);
 [[nodiscard]] bool is_usable_tracker(std::string_view tracker, bool proxy_in_use);
 
 // A web seed (url-list, httpseeds, magnet "ws") follows the same host rule over http and https.

@@ -3,13 +3,18 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/files/removal.h"
 #include "app/intake/request_setup.h"
+#include "app/jobs/jobs.h"
 #include "app/list/list_ops.h"
 #include "app/torrent/torrent_intake.h"
 #include "app/torrent/torrent_read.h"
 #include "core/log.h"
 #include "core/runtime.h"
 #include "store/category_model.h"
+#include "torrent/folder_name.h"
+#include "torrent/torrent_key.h"
+#include "torrent/trackers.h"
 
 namespace app {
 
@@ -19,6 +24,7 @@ struct TorrentAdds {
     std::shared_ptr<torrents::ReadSlot> slot{};
     TorrentAddChoice choice{};
     bool magnet = false;
+    std::string link{};  // the magnet link
   };
   std::vector<Waiting> waiting{};
 };
@@ -30,7 +36,36 @@ logging::Logger& logger() {
   return log;
 }
 
+// The magnet link is kept as a failed download that shows why; starting it lists the link again.
+void keep_failed_magnet(App& app, const TorrentAdds::Waiting& done, std::string error) {
+  ListEntry* entry = done.choice.retried ? find_entry(app, *done.choice.retried) : nullptr;
+  if (entry == nullptr) {
+    const auto address = url::Url::magnet(done.link);
+    if (!address) {
+      logger().warn("torrent not added: {}", error);
+      return;
+    }
+    const settings::Category category = done.choice.category.value_or(settings::BuiltinCategory::torrents);
+    const auto names = trackers::magnet_values(done.link, "dn");
+    const auto hashes = trackers::magnet_values(done.link, "xt");
+    const auto hash = hashes.empty() ? std::nullopt : torrent::normal_key(hashes.front().substr(hashes.front().rfind(':') + 1));
+    AddRequest add;
+    add.address = *address;
+    add.target = model::category_folder_with_edits(category, app.default_folder, app.settings.category_dirs) /
+                 torrent::safe_folder_name(names.empty() ? std::string_view() : std::string_view(names.front()),
+                                           hash.value_or("magnet link"));
+    add.category = category;
+    add.source = "from a magnet link";
+    entry = find_entry(app, add_item(app, std::move(add)));
+    if (entry == nullptr) return;
+  }
+  push_message(app, entry->item, "Failed");
+  fail_job_start(app, entry->item, std::move(error));
+}
+
 void add_listed(App& app, const torrent::ListedTorrent& listed, const TorrentAdds::Waiting& done) {
+  // The failed download kept for the link gives way to the torrent.
+  if (done.choice.retried) delete_download(app, *done.choice.retried, false);
   const settings::Category category = done.choice.category.value_or(settings::BuiltinCategory::torrents);
   torrents::AddTorrentRequest request;
   request.torrent_bytes = listed.torrent_bytes;
@@ -40,6 +75,8 @@ void add_listed(App& app, const torrent::ListedTorrent& listed, const TorrentAdd
   request.size = torrent::content_size(listed);
   request.category = category;
   request.is_magnet = done.magnet;
+  // A link's peers may be the only ones there are (no tracker, no DHT): the download keeps them.
+  if (done.magnet) request.peers = listed.peers;
   request.start_now = !done.choice.later;
   std::string error;
   switch (torrents::add_accepted_torrent(app, request, &error)) {
@@ -92,7 +129,9 @@ bool start_torrent_add(App& app, TorrentAddSource source, TorrentAddChoice choic
   read.repaint = app.wake;
   read.manager = app.torrents;
   read.keep = torrents::seeding_policy(app).active;
-  app.torrent_adds->waiting.push_back(TorrentAdds::Waiting{.slot = read.slot, .choice = choice, .magnet = magnet});
+  std::string link = read.magnet && magnet ? read.magnet->data : std::string();
+  app.torrent_adds->waiting.push_back(
+      TorrentAdds::Waiting{.slot = read.slot, .choice = choice, .magnet = magnet, .link = std::move(link)});
   auto* runtime = app.runtime;
   auto task = rt::spawn(*runtime, [runtime, read = std::move(read)]() mutable {
     return torrents::read_torrent(*runtime, std::move(read));
@@ -120,11 +159,28 @@ bool finish_torrent_adds(App& app) {
     finished = true;
     if (const auto* listed = std::get_if<torrent::ListedTorrent>(&*outcome)) {
       add_listed(app, *listed, done);
+    } else if (done.magnet) {
+      keep_failed_magnet(app, done, std::move(std::get<std::string>(*outcome)));
     } else {
       logger().warn("torrent not added: {}", std::get<std::string>(*outcome));
     }
   }
   return finished;
+}
+
+bool retry_magnet_download(App& app, std::uint64_t id) {
+  ListEntry* entry = find_entry(app, id);
+  if (entry == nullptr || entry->job || entry->item.torrent || entry->item.url.scheme() != "magnet") return false;
+  if (app.torrent_adds) {
+    for (const auto& waiting : app.torrent_adds->waiting) {
+      if (waiting.choice.retried == id) return true;
+    }
+  }
+  TorrentAddChoice choice{.category = entry->item.category, .retried = id};
+  if (!start_torrent_add(app, TorrentAddSource{.magnet = entry->item.url.href()}, choice)) return false;
+  push_message(app, entry->item, "Looking for the torrent's file list again");
+  app.dirty = true;
+  return true;
 }
 
 std::size_t torrent_adds_waiting(const App& app) { return app.torrent_adds ? app.torrent_adds->waiting.size() : 0; }

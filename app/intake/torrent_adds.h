@@ -28,14 +28,22 @@ struct TorrentAddChoice {
   std::optional<settings::Category> category{};  // none: Torrents
   bool later = false;                            // queued in `queue` instead of started
   std::size_t queue = 0;
+  // A magnet download kept with the failure of an earlier listing, started again: it gives way to
+  // the torrent once listed, or shows the new failure.
+  std::optional<std::uint64_t> retried{};
 };
 
 // Starts reading the torrent; false (and nothing started) when the App has no background runtime.
 bool start_torrent_add(App& app, TorrentAddSource source, TorrentAddChoice choice);
 
-// Adds every torrent whose reading has ended; a failure is logged. Called by the logic step.
-// True when one ended.
+// Adds every torrent whose reading has ended. A magnet link that could not be listed (no peer sent
+// its file list in time) stays in the list as a failed download with that error, which starting
+// again lists anew; other failures are logged. Called by the logic step. True when one ended.
 bool finish_torrent_adds(App& app);
+
+// Starts listing the magnet link of a failed download kept by `finish_torrent_adds` again (nothing
+// while that runs already); false when `id` is no such download or the App can't read torrents.
+bool retry_magnet_download(App& app, std::uint64_t id);
 
 // Torrents still being read.
 [[nodiscard]] std::size_t torrent_adds_waiting(const App& app);

@@ -12,6 +12,7 @@
 #include "app/queues/queue_marks.h"
 #include "app/queues/queue_tick.h"
 #include "app/texts/ui_language.h"
+#include "app/intake/torrent_adds.h"
 #include "app/torrent/torrent_intake.h"
 #include "app/video/tool_job.h"
 #include "core/log.h"
@@ -160,6 +161,11 @@ void start_download(App& app, std::uint64_t id, bool open_window) {
   }
   if (item.remote) {
     start_debrid_download(app, *entry, open_window);
+    return;
+  }
+  // A magnet link kept after its listing failed: listed again, it becomes a torrent download.
+  if (item.url.scheme() == "magnet") {
+    if (!retry_magnet_download(app, id)) fail_start(app, item, "torrents can't be read at the moment");
     return;
   }
   if (app.runtime == nullptr) {

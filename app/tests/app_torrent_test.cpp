@@ -12,6 +12,7 @@
 #include "app/feeds/feed_results.h"
 #include "app/feeds/feed_side.h"
 #include "app/files/removal.h"
+#include "app/intake/torrent_adds.h"
 #include "app/shutdown/shutdown.h"
 #include "app/step/logic_step.h"
 #include "app/torrent/adapter_bind.h"
@@ -228,24 +229,87 @@ TEST_F(AppTorrents, StartedTorrentOpensItsWindowShowsItsPeersAndFollowsSpeedLimi
 }
 
 TEST_F(AppTorrents, RemovalAskedWithoutASessionIsCarriedOutAtTheNextStart) {
-  const TempFolder home, data;
-  fixture::write_pattern_file(data.path / "a.bin", 40000);
-  const auto created = torrent::create_torrent(data.path / "a.bin");
-  ASSERT_TRUE(created);
-  torrents::TorrentsState state;
-  state.set_config(loopback(home.path));
-  {
-    auto session = state.start_session({});
-    ASSERT_TRUE(session) << session.error();
-    ASSERT_TRUE((*session)->add(created->bytes, {.folder = data.path}));
+  struct Case {
+    const char* name;
+    std::optional<torrents::TorrentFilesOnDisk> files;  // none: files kept
+  };
+  // With files but an empty list: only the session's own deletion can take them.
+  const Case cases[] = {{"files kept", std::nullopt}, {"with files", torrents::TorrentFilesOnDisk{}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempFolder home, data;
+    fixture::write_pattern_file(data.path / "a.bin", 40000);
+    const auto created = torrent::create_torrent(data.path / "a.bin");
+    ASSERT_TRUE(created);
+    torrents::TorrentsState state;
+    state.set_config(loopback(home.path));
+    {
+      auto session = state.start_session({});
+      ASSERT_TRUE(session) << session.error();
+      ASSERT_TRUE((*session)->add(created->bytes, {.folder = data.path}));
+    }
+    state.stop_session(true);
+    state.remove_torrent(created->info_hash, c.files);
+    // The download left the list: the next start keeps nothing.
+    const auto again = state.start_session({});
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_FALSE((*again)->has_torrent(created->info_hash));
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (c.files && fs::exists(data.path / "a.bin") && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_EQ(fs::exists(data.path / "a.bin"), !c.files);
+    state.stop_session(true);
   }
-  state.stop_session(true);
-  state.remove_torrent(created->info_hash, false);
-  const auto again = state.start_session({created->info_hash});
-  ASSERT_TRUE(again) << again.error();
-  EXPECT_FALSE((*again)->has_torrent(created->info_hash));
-  EXPECT_TRUE(fs::exists(data.path / "a.bin"));
-  state.stop_session(true);
+}
+
+// A finished download the session has let go of is deleted with its files from the kept file
+// list: its files, its part file and the folders it made, never the folder the user chose.
+TEST_F(AppTorrents, FinishedTorrentDeletedWithItsFilesLeavesNone) {
+  const TempFolder seed_home, data, target;
+  const auto root = data.path / "set";
+  fs::create_directories(root / "sub");
+  fixture::write_pattern_file(root / "one.bin", 200000);
+  fixture::write_pattern_file(root / "sub" / "two.bin", 50000);
+  const auto created = torrent::create_torrent(root);
+  ASSERT_TRUE(created);
+  auto seeder = torrent::open_lab_session(loopback(seed_home.path), {});
+  ASSERT_TRUE(seeder);
+  ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = root}));
+  torrents::ensure_torrents(*app_);
+  app_->torrents->open_session = lab_opener({"127.0.0.1:" + std::to_string((*seeder)->port())});
+  torrents::AddTorrentRequest request{
+      .torrent_bytes = created->bytes, .info_hash = created->info_hash, .name = "set", .folder = target.path, .size = 250000};
+  ASSERT_EQ(torrents::add_accepted_torrent(*app_, request), torrents::AddTorrentOutcome::Added);
+  const auto id = app_->items[0].item.id;
+  ASSERT_TRUE(step_until([&] { return app_->items[0].item.status == store::DownloadStatus::complete && !app_->items[0].job; }))
+      << app_->items[0].item.error.value_or("");
+  ASSERT_TRUE(fixture::file_matches_pattern(target.path / "set" / "sub" / "two.bin", 50000));
+  ASSERT_TRUE(step_until([&] {
+    const auto session = app_->torrents->running();
+    return session && !session->has_torrent(created->info_hash);
+  }));
+  std::ofstream(target.path / "set" / ("." + created->info_hash + ".parts")) << "parked";
+  std::ofstream(target.path / "mine.txt") << "the user's";
+
+  app::delete_download(*app_, id, true);
+  EXPECT_TRUE(app_->items.empty());
+  ASSERT_TRUE(step_until([&] { return !fs::exists(target.path / "set"); }, 10s));
+  EXPECT_TRUE(fs::exists(target.path / "mine.txt"));
+  EXPECT_TRUE(app_->queued_notices.empty() && !app_->notice);
+}
+
+// A file a deletion can't take (no file system lets procfs entries go) is told to the user.
+TEST_F(AppTorrents, FilesADeletionCannotTakeAreReported) {
+  keep_upkeep_running();
+  torrents::ensure_torrents(*app_);
+  app_->torrents->remove_torrent(std::string(40, 'c'), torrents::TorrentFilesOnDisk{.files = {"/proc/version"}});
+  ASSERT_TRUE(step_until([&] { return app_->notice.has_value(); }, 10s));
+  EXPECT_EQ(app_->notice->title, "Delete");
+  EXPECT_NE(app_->notice->text.find("/proc/version"), std::string::npos) << app_->notice->text;
+  EXPECT_NE(app_->notice->text.find(" could not be deleted from the disk: "), std::string::npos) << app_->notice->text;
+  EXPECT_TRUE(fs::exists("/proc/version"));
+  app_->items.clear();
 }
 
 TEST_F(AppTorrents, BlockListIsFetchedConvertedAndBacksOffAfterAFailure) {
@@ -282,6 +346,16 @@ TEST_F(AppTorrents, BlockListIsFetchedConvertedAndBacksOffAfterAFailure) {
   EXPECT_EQ(torrents::blocklist_backoff(9), std::chrono::hours(24));
   std::ifstream kept(folder / "blocklist.p2p");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "vorq:1.2.3.0-1.2.3.255\n");
+
+  // The back-off is the failed address's: a corrected one is fetched at once.
+  std::ofstream(nginx.root() / "fixed.txt") << "Other Org:5.6.7.0-5.6.7.255\n";
+  app_->settings.torrent_blocklist = nginx.url("/fixed.txt");
+  ASSERT_TRUE(step_until([&] {
+    return fixture::read_text_file(folder / "blocklist.source") == nginx.url("/fixed.txt") &&
+           !app_->torrent_upkeep->blocklist->busy;
+  }, 20s));
+  EXPECT_EQ(fixture::read_text_file(folder / "blocklist.p2p"), "vorq:5.6.7.0-5.6.7.255\n");
+  EXPECT_FALSE(backed_off().has_value());
   app_->items.clear();
 }
 
@@ -358,6 +432,110 @@ TEST_F(AppTorrents, FinishedTorrentsShareOnWhileKeepSharingIsOnAndLeaveWhenItGoe
   app_->settings.torrent_keep_sharing = false;
   ASSERT_TRUE(step_until([&] { return app_->torrents->running() && !app_->torrents->running()->has_torrent(hash); }));
   EXPECT_TRUE(fs::exists(data.path / "show.bin"));
+  app_->items.clear();
+}
+
+// A magnet link handed over without a window, its only peer named in the link: the download keeps
+// that peer and fetches the torrent from it (the session finds no other way to it).
+TEST_F(AppTorrents, MagnetDownloadUsesThePeersOfItsLink) {
+  const TempFolder seed_home, data, target;
+  app_->default_folder = target.path;
+  constexpr std::uint64_t kSize = 3 * 1024 * 1024 + 5;
+  fixture::write_pattern_file(data.path / "talk.bin", kSize);
+  const auto created = torrent::create_torrent(data.path / "talk.bin");
+  ASSERT_TRUE(created);
+  auto seeder = torrent::open_lab_session(loopback(seed_home.path), {});
+  ASSERT_TRUE(seeder);
+  ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = data.path}));
+  const std::string peer = "127.0.0.1:" + std::to_string((*seeder)->port());
+  torrents::ensure_torrents(*app_);
+  app_->torrents->open_session = lab_opener();
+  const std::string magnet = "magnet:?xt=urn:btih:" + created->info_hash + "&dn=talk.bin&x.pe=" + peer;
+  ASSERT_TRUE(app::start_torrent_add(*app_, {.magnet = magnet}, {}));
+  ASSERT_TRUE(step_until([&] { return !app_->items.empty(); }));
+  const auto& item = app_->items[0].item;
+  EXPECT_NE(item.url.href().find("&x.pe=" + peer), std::string::npos) << item.url.href();
+  ASSERT_TRUE(step_until([&] { return item.status == store::DownloadStatus::complete; }, 30s))
+      << item.downloaded << " bytes; " << item.error.value_or("");
+  EXPECT_TRUE(fixture::file_matches_pattern(item.torrent->folder / "talk.bin", kSize));
+  EXPECT_TRUE(item.torrent->folder.string().starts_with(target.path.string()));
+  app_->items.clear();
+}
+
+// A magnet link whose file list no peer sends in time stays in the list with that error; starting
+// it again lists the link anew and the torrent takes its place.
+TEST_F(AppTorrents, MagnetWithoutFileListStaysInTheListWithItsError) {
+  const TempFolder seed_home, data, target;
+  app_->default_folder = target.path;
+  fixture::write_pattern_file(data.path / "late.bin", 20000);
+  const auto created = torrent::create_torrent(data.path / "late.bin");
+  ASSERT_TRUE(created);
+  auto seeder = torrent::open_lab_session(loopback(seed_home.path), {});
+  ASSERT_TRUE(seeder);
+  torrents::ensure_torrents(*app_);
+  app_->torrents->open_session = lab_opener();
+  app_->torrents->listing_limit = 500ms;
+  const std::string magnet = "magnet:?xt=urn:btih:" + created->info_hash + "&dn=late.bin&x.pe=127.0.0.1:" +
+                             std::to_string((*seeder)->port());
+  ASSERT_TRUE(app::start_torrent_add(*app_, {.magnet = magnet}, {}));
+  ASSERT_TRUE(step_until([&] { return !app_->items.empty(); }, 20s));
+  {
+    const auto& item = app_->items[0].item;
+    EXPECT_EQ(item.status, store::DownloadStatus::error);
+    EXPECT_EQ(item.error, "no peer sent the torrent's file list in time");
+    EXPECT_EQ(item.url.href(), magnet);
+    EXPECT_FALSE(item.torrent);
+  }
+
+  // The seeder has it now.
+  ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = data.path}));
+  app_->torrents->listing_limit = 30s;
+  app::start_download(*app_, app_->items[0].item.id, false);
+  ASSERT_TRUE(step_until([&] { return app_->items.size() == 1 && app_->items[0].item.torrent.has_value(); }, 40s));
+  EXPECT_EQ(app_->items[0].item.torrent->hash, created->info_hash);
+  ASSERT_TRUE(step_until([&] { return app_->items[0].item.status == store::DownloadStatus::complete; }, 30s));
+  app_->items.clear();
+}
+
+// A torrent this program downloads stays to share while keep-sharing is on, until its sharing
+// time runs out.
+TEST_F(AppTorrents, DownloadedTorrentKeepsSharingUntilItsTimeLimit) {
+  const TempFolder seed_home, data, target;
+  constexpr std::uint64_t kSize = 300000;
+  fixture::write_pattern_file(data.path / "song.bin", kSize);
+  const auto created = torrent::create_torrent(data.path / "song.bin");
+  ASSERT_TRUE(created);
+  const auto& hash = created->info_hash;
+  auto seeder = torrent::open_lab_session(loopback(seed_home.path), {});
+  ASSERT_TRUE(seeder);
+  ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = data.path}));
+  std::chrono::seconds ahead{0};
+  app_->clocks.steady = [&ahead] { return std::chrono::steady_clock::now() + ahead; };
+  app_->settings.torrent_keep_sharing = true;
+  app_->settings.torrent_stop_minutes_on = true;
+  app_->settings.torrent_stop_minutes = 1;
+  torrents::ensure_torrents(*app_);
+  app_->torrents->open_session = lab_opener({"127.0.0.1:" + std::to_string((*seeder)->port())});
+  torrents::AddTorrentRequest request{
+      .torrent_bytes = created->bytes, .info_hash = hash, .name = "song.bin", .folder = target.path, .size = kSize};
+  ASSERT_EQ(torrents::add_accepted_torrent(*app_, request), torrents::AddTorrentOutcome::Added);
+  const auto& item = app_->items[0].item;
+  ASSERT_TRUE(step_until([&] { return item.status == store::DownloadStatus::complete && !app_->items[0].job; }))
+      << item.error.value_or("");
+  const auto held = [&] {
+    const auto session = app_->torrents->running();
+    return session && session->has_torrent(hash);
+  };
+  ASSERT_TRUE(held()) << "the finished torrent left the session";
+
+  ahead = 61s;
+  const auto stopped = [&] {
+    return std::any_of(item.log.begin(), item.log.end(),
+                       [](const store::LogEntry& line) { return line.text.starts_with("Sharing stopped after sharing for"); });
+  };
+  ASSERT_TRUE(step_until(stopped, 20s));
+  ASSERT_TRUE(step_until([&] { return !held(); }, 20s));
+  EXPECT_TRUE(fixture::file_matches_pattern(target.path / "song.bin", kSize));
   app_->items.clear();
 }
 

@@ -94,7 +94,7 @@ void refresh_blocklist_if_needed(app::App& app, std::string_view setting) {
   bool backing_off = false;
   {
     const std::lock_guard lock(state->mutex);
-    backing_off = state->closing || (state->retry_at && now < *state->retry_at);
+    backing_off = state->closing || (state->retry_at && now < *state->retry_at && state->failed_source == source);
   }
   if (backing_off || !blocklist_needs_refresh(*folder, source, fs::file_time_type::clock::now())) {
     state->busy = false;
@@ -139,7 +139,8 @@ void refresh_blocklist_if_needed(app::App& app, std::string_view setting) {
     fs::remove(state::state_file_path(target), ignored);
     {
       const std::lock_guard lock(state->mutex);
-      state->failures = stored ? 0 : state->failures + 1;
+      state->failures = stored ? 0 : state->failed_source == source ? state->failures + 1 : 1;
+      state->failed_source = stored ? std::string() : source;
       state->retry_at = stored ? std::nullopt : std::optional(clock() + blocklist_backoff(state->failures));
       // Cleared under the lock, so whoever sees the back-off also sees the fetch as over.
       state->busy = false;

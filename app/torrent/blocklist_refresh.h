@@ -1,8 +1,8 @@
 #pragma once
 // Keeping the converted IP block list in the torrents folder up to date: a cheap check every frame
 // and, when the copy is missing, a week old, dated in the future or made from another address, one
-// download through the program's own engine. A failed download is tried again after an hour,
-// doubling up to a day, not on every frame. The session loads the list when it next starts.
+// download through the program's own engine. A failed address is tried again after an hour,
+// doubling up to a day, not on every frame; another address is tried at once. The session loads the list when it next starts.
 
 #include "app/app.h"
 #include "engine/download.h"
@@ -19,6 +19,8 @@ namespace torrents {
 struct BlocklistState {
   std::atomic<bool> busy = false;
   std::mutex mutex;  // what follows
+  // The back-off belongs to the address that failed: a corrected address is fetched at once.
+  std::string failed_source{};
   std::uint32_t failures = 0;
   std::optional<std::chrono::steady_clock::time_point> retry_at{};
   std::optional<download::DownloadHandle> fetch{};  // the download while one runs

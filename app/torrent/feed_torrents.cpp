@@ -12,9 +12,6 @@
 namespace torrents {
 namespace {
 
-// How long a magnet link may take to bring its file list.
-constexpr auto kListingLimit = std::chrono::seconds(180);
-
 std::expected<std::uint64_t, std::string> add_rule_torrent(app::App& app, const app::RuleTorrent& found) {
   const torrent::ListedTorrent& listed = found.listed;
   AddTorrentRequest request;

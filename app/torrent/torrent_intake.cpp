@@ -8,12 +8,14 @@
 #include "app/torrent/adapter_bind.h"
 #include "app/torrent/kept_torrent.h"
 #include "app/torrent/session_settings.h"
+#include "app/torrent/torrent_files_removal.h"
 #include "app/torrent/torrent_job.h"
 #include "app/torrent/torrent_list_entry.h"
 #include "app/torrent/torrent_upkeep.h"
 #include "app/torrent/torrents_state.h"
 #include "core/runtime.h"
 #include "torrent/torrent_key.h"
+#include "torrent/torrent_source.h"
 
 #include <asio/post.hpp>
 
@@ -64,7 +66,7 @@ AddTorrentOutcome add_accepted_torrent(app::App& app, const AddTorrentRequest& r
   }
   const torrent::ListedTorrent listed{.name = request.name, .info_hash = *hash, .files = std::move(*files)};
   app::AddRequest add;
-  add.address = magnet_link(*hash, request.name);
+  add.address = magnet_link(*hash, request.name, request.peers);
   add.target = list_target_path(listed, request.folder, request.files);
   add.category = request.category;
   add.size = request.size;
@@ -100,7 +102,9 @@ void start_torrent_job(app::App& app, app::ListEntry& entry, bool open_window) {
   start.keep = torrents_to_keep(app);
   // Its own limit, else the speed limiter's while that is on.
   start.download_limit = item.own_limit ? item.own_limit : app::global_limit_value(app.settings);
-  start.sharing = item.status == store::DownloadStatus::complete;
+  // Once finished it stays to share while keep-sharing is on; the upkeep's ratio and time limits
+  // take it out later.
+  start.sharing = app.settings.torrent_keep_sharing;
   auto job = TorrentJob::start(app.torrents, std::move(start));
   app::push_message(app, item, item.downloaded != 0 ? "Resumed" : "Started");
   // The same finish as every other kind of job: last try, status, and the progress window asked for.
@@ -110,12 +114,22 @@ void start_torrent_job(app::App& app, app::ListEntry& entry, bool open_window) {
 void forget_removed_torrent(app::App& app, const store::Item& item, bool with_files) {
   if (!item.torrent || carried_by_other(app, item)) return;
   ensure_torrents(app);
-  app.torrents->remove_torrent(item.torrent->hash, with_files);
-  if (const auto folder = torrents_folder()) {
-    if (const auto kept = kept_torrent_path(*folder, item.torrent->hash)) {
-      std::error_code ignored;
-      std::filesystem::remove(*kept, ignored);
+  const auto folder = torrents_folder();
+  const auto kept = folder ? kept_torrent_path(*folder, item.torrent->hash) : std::nullopt;
+  // The file list is read before its kept .torrent goes: the session may no longer hold the torrent.
+  std::optional<TorrentFilesOnDisk> files;
+  if (with_files) {
+    std::optional<std::string> bytes;
+    if (kept) {
+      if (auto read = torrent::read_torrent_file(*kept)) bytes = std::move(*read);
     }
+    files = bytes ? torrent_files_on_disk(*item.torrent, *bytes) : std::nullopt;
+    if (!files) files = TorrentFilesOnDisk{};
+  }
+  app.torrents->remove_torrent(item.torrent->hash, std::move(files));
+  if (kept) {
+    std::error_code ignored;
+    std::filesystem::remove(*kept, ignored);
   }
 }
 

@@ -22,6 +22,7 @@ struct AddTorrentRequest {
   settings::Category category = settings::BuiltinCategory::torrents;
   bool is_magnet = false;
   std::string magnet{};              // the link, when `is_magnet`
+  std::vector<std::string> peers{};  // "address:port" of the link's peers, kept in the download's address
   bool in_order = false;
   bool start_now = true;
 };

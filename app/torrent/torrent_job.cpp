@@ -3,6 +3,7 @@
 #include "app/texts/ui_language.h"
 #include "app/torrent/torrent_details.h"
 #include "torrent/torrent_source.h"
+#include "torrent/trackers.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -30,6 +31,8 @@ std::shared_ptr<TorrentJob> TorrentJob::start(std::shared_ptr<TorrentsState> sta
 
 void TorrentJob::run(std::set<std::string> keep) {
   keep.insert(hash_);
+  // The peers its magnet link named: for a torrent no tracker or DHT knows they are all there is.
+  const auto peers = trackers::magnet_values(address_.href(), "x.pe");
   auto session = state_->start_session(keep);
   std::string failure;
   if (!session) {
@@ -46,12 +49,13 @@ void TorrentJob::run(std::set<std::string> keep) {
     } else if (!bytes) {
       failure = i18n::tr("the .torrent file kept for it is gone");
     } else {
-      const auto added = (*session)->add(*bytes, {.folder = spec_.folder, .files = spec_.files});
+      const auto added = (*session)->add(*bytes, {.folder = spec_.folder, .files = spec_.files, .peers = peers});
       if (!added) failure = torrent::error_text(added.error());
     }
   } else {
     (void)(*session)->set_piece_order(hash_, order_);
     if (const auto resumed = (*session)->resume(hash_); !resumed) failure = torrent::error_text(resumed.error());
+    if (failure.empty() && !peers.empty()) (void)(*session)->connect_peers(hash_, peers);
   }
   const std::lock_guard lock(mutex_);
   if (!failure.empty()) {
@@ -188,7 +192,7 @@ download::DownloadProgress TorrentJob::progress() {
       break;
     case torrent::TorrentPhase::Finished:
       out.stage = download::DownloadStage::Complete;
-      // A finished download leaves the session at once, its files kept; sharing is another job.
+      // Without keep-sharing a finished download leaves the session at once, its files kept.
       if (!sharing_ && !forgotten_) {
         forgotten_ = true;
         auto session = session_;

@@ -23,7 +23,7 @@ class TorrentJob {
     url::Url address{};
     std::set<std::string> keep{};  // the torrents the list still wants in the session
     std::optional<std::uint64_t> download_limit{};  // the download's own limit, bytes per second
-    bool sharing = false;  // sharing a complete download: a finished torrent stays in the session
+    bool sharing = false;  // keep-sharing: the finished torrent stays in the session
   };
 
   // Starts the job's task on `state.post`.

@@ -27,11 +27,21 @@ bool number_chosen(const std::optional<std::vector<std::uint64_t>>& files, std::
 
 }  // namespace
 
-url::Url magnet_link(std::string_view hash, std::string_view name) {
+url::Url magnet_link(std::string_view hash, std::string_view name, const std::vector<std::string>& peers) {
   std::string text = "magnet:?xt=urn:btih:";
   text += hash;
   text += "&dn=";
   text += form::encode_text(name);
+  // Written as they are, as other programs read them; anything but an address and port is left out.
+  for (const auto& peer : peers) {
+    const bool plain = !peer.empty() && std::all_of(peer.begin(), peer.end(), [](char c) {
+      return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == '.' || c == ':' ||
+             c == '[' || c == ']';
+    });
+    if (!plain) continue;
+    text += "&x.pe=";
+    text += peer;
+  }
   // Only a hash with bytes a query can't hold would be changed here: they are percent-encoded.
   return url::Url::magnet(text).value_or(url::Url());
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,8 +15,10 @@
 namespace torrents {
 
 // "magnet:?xt=urn:btih:{hash}&dn={name}", the name form-encoded (a space as "+", every byte but
-// letters, digits and "*-._" as %XX).
-[[nodiscard]] url::Url magnet_link(std::string_view hash, std::string_view name);
+// letters, digits and "*-._" as %XX), then "&x.pe={peer}" for each of `peers` ("address:port" with
+// a bracketed IPv6 address; other texts are left out), so the download keeps its link's peers.
+[[nodiscard]] url::Url magnet_link(std::string_view hash, std::string_view name,
+                                   const std::vector<std::string>& peers = {});
 
 // Whether an http(s) address names a .torrent file: its path (query and fragment left out) ends in
 // ".torrent", or the file name does (ASCII letter case ignored), or the content type before any ";"

@@ -55,7 +55,8 @@ asio::awaitable<void> read_torrent(rt::Runtime& runtime, ReadRequest request) {
     }
     source = {.kind = torrent::TorrentSource::Kind::TorrentBytes, .data = std::move(*read)};
   }
-  auto listing = list_torrent_task(runtime, request.manager, std::move(request.keep), std::move(source));
+  const auto limit = request.manager->listing_limit;
+  auto listing = list_torrent_task(runtime, request.manager, std::move(request.keep), std::move(source), limit);
   auto outcome = co_await std::move(listing);
   deliver(request, std::move(outcome));
 }

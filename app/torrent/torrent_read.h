@@ -35,9 +35,6 @@ struct ReadSlot {
   std::optional<ReadOutcome> outcome{};
 };
 
-// How long a listing waits for a magnet's metadata.
-inline constexpr std::chrono::seconds kListingLimit{180};
-
 struct WebTorrent {
   download::DownloadOptions options{};
   download::DownloadRequest request{};  // the address; the target is the fetch's own

@@ -8,6 +8,7 @@
 #include "app/torrent/torrent_sharing.h"
 #include "app/torrent/torrents_state.h"
 #include "core/white_space.h"
+#include "i18n/placeholders.h"
 
 #include <fmt/format.h>
 
@@ -71,6 +72,12 @@ void handle_torrent_results(app::App& app) {
   const auto& s = app.settings;
   state.set_upload_limit(s.torrent_upload_on, std::max<std::uint64_t>(s.torrent_upload_kb, 1) * 1024);
   for (const auto& result : state.take_results()) log_result(app, result);
+  for (const auto& file : state.take_undeleted()) {
+    app.queued_notices.push_back(app::Notice{
+        .title = std::string(i18n::tr("Delete")),
+        .text = intl::fill_placeholders(i18n::tr("{file} could not be deleted from the disk: {error}"),
+                                        {{"file", intl::isolate_first_strong(file.path.string())}, {"error", file.error}})});
+  }
   follow_keep_sharing(app);
 
   const auto now = app.clocks.steady();

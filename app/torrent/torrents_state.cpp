@@ -83,8 +83,16 @@ std::expected<SessionPtr, std::string> TorrentsState::start_session(const std::s
         fmt::format(fmt::runtime(i18n::tr("torrents could not start: {}")), torrent::error_text(opened.error())));
   }
   SessionPtr session(std::move(*opened));
+  // First the removals asked meanwhile: a torrent deleted with its files must not be forgotten
+  // without them by the loop below.
+  apply_removals(session);
+  // The list may name a torrent by another key than the session (see `held_key`).
+  std::set<std::string> held;
+  for (const auto& hash : keep) {
+    if (auto key = session->held_key(hash)) held.insert(std::move(*key));
+  }
   for (const auto& hash : session->hashes()) {
-    if (keep.contains(hash)) {
+    if (held.contains(hash)) {
       (void)session->pause(hash);
     } else {
       (void)session->forget(hash, false);
@@ -93,7 +101,6 @@ std::expected<SessionPtr, std::string> TorrentsState::start_session(const std::s
   if (download) session->set_download_limit(download->first, download->second);
   if (upload) session->set_upload_limit(upload->first, upload->second);
   session_ = session;
-  apply_removals(session);
   applied_ = config;
   return session;
 }
@@ -116,15 +123,32 @@ SessionPtr TorrentsState::running() {
   return session_;
 }
 
-void TorrentsState::remove_torrent(const std::string& hash, bool delete_files) {
+void TorrentsState::remove_torrent(const std::string& hash, std::optional<TorrentFilesOnDisk> files) {
   SessionPtr session;
+  const bool with_files = files.has_value();
   {
     const std::lock_guard lock(mutex_);
     session = live_;
     // A start in progress (or the next one) takes it over: the removal is never lost.
-    if (!session) removals_.emplace_back(hash, delete_files);
+    if (!session) removals_.emplace_back(hash, with_files);
   }
-  if (session) post([session, hash, delete_files] { (void)session->forget(hash, delete_files); });
+  if (!session && !files) return;
+  post([session, hash, files = std::move(files), undeleted = undeleted_] {
+    if (session) {
+      const auto forgotten = session->forget(hash, files.has_value());
+      if (forgotten || forgotten.error().kind != torrent::TorrentError::Kind::NotInList) return;
+    }
+    if (!files) return;
+    auto failed = delete_torrent_files(*files);
+    if (failed.empty()) return;
+    const std::lock_guard lock(undeleted->mutex);
+    for (auto& file : failed) undeleted->files.push_back(std::move(file));
+  });
+}
+
+std::vector<FileNotDeleted> TorrentsState::take_undeleted() {
+  const std::lock_guard lock(undeleted_->mutex);
+  return std::exchange(undeleted_->files, {});
 }
 
 void TorrentsState::stop_session(bool always) {

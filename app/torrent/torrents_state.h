@@ -4,8 +4,10 @@
 // .torrent files, removals asked while no session can take them, and the results of torrent
 // actions. UI-thread calls never wait for the engine: they only try the slot.
 
+#include "app/torrent/torrent_files_removal.h"
 #include "torrent/torrent_session.h"
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -37,6 +39,9 @@ struct JobResult {
 
 using SessionPtr = std::shared_ptr<torrent::TorrentSession>;
 
+// How long a listing waits for a magnet's metadata.
+inline constexpr std::chrono::seconds kListingLimit{180};
+
 class TorrentsState {
  public:
   // The configuration the next session starts with (home = the torrents folder); none when the
@@ -47,15 +52,20 @@ class TorrentsState {
   void set_upload_limit(bool on, std::uint64_t rate);
   void set_download_limit(bool on, std::uint64_t rate);
 
-  // The running session, or starts one: repairs and loads the kept torrents, pauses those in
-  // `keep`, forgets the others (files kept) and runs the removals queued meanwhile. Blocks; call
+  // The running session, or starts one: repairs and loads the kept torrents, runs the removals
+  // queued meanwhile, pauses those in `keep` and forgets the others (files kept). Blocks; call
   // from a worker. The error text is ready to show.
   [[nodiscard]] std::expected<SessionPtr, std::string> start_session(const std::set<std::string>& keep);
   // The running session; none while there is none or a start holds the slot. Never waits.
   [[nodiscard]] SessionPtr running();
-  // Forgets a torrent now when a session runs, else queues the removal (with its delete-files
-  // flag) for the next start. Never waits for the engine: the work runs on `post`.
-  void remove_torrent(const std::string& hash, bool delete_files);
+  // Forgets a torrent now when a session runs, else queues the removal for the next start, which
+  // runs it before anything else. With `files` (delete with files) the session deletes them; when
+  // it does not hold the torrent (finished and let go, or no session runs), they are deleted from
+  // that list, and what could not be is kept for `take_undeleted`. Never waits for the engine: the
+  // work runs on `post`.
+  void remove_torrent(const std::string& hash, std::optional<TorrentFilesOnDisk> files);
+  // The files removals could not delete since the last call.
+  [[nodiscard]] std::vector<FileNotDeleted> take_undeleted();
 
   // Stops the session when `always`, or when its configuration is not the wanted one. Blocks.
   void stop_session(bool always);
@@ -72,6 +82,8 @@ class TorrentsState {
 
   // Runs `work` off the UI thread (the App's blocking pool); tests may run it inline.
   std::function<void(std::function<void()>)> post = [](std::function<void()> work) { work(); };
+  // How long the reads of `torrent_read.h` wait for a magnet's metadata; tests shorten it.
+  std::chrono::milliseconds listing_limit = kListingLimit;
   // Opens the session; tests put their own loopback sessions with extra peers here.
   torrent::SessionOpener open_session = [](const torrent::SessionConfig& config) {
     return torrent::TorrentSession::open(config);
@@ -93,6 +105,12 @@ class TorrentsState {
   SessionPtr live_;  // the running session as removals see it
   std::set<std::string> pending_;
   std::vector<JobResult> results_;
+  // Shared with the posted work, which may end after a caller let go of this state.
+  struct Undeleted {
+    std::mutex mutex;
+    std::vector<FileNotDeleted> files;
+  };
+  std::shared_ptr<Undeleted> undeleted_ = std::make_shared<Undeleted>();
 };
 
 }  // namespace torrents

@@ -2,6 +2,7 @@
 
 #include "torrent/torrent_create.h"
 #include "torrent/torrent_session.h"
+#include "torrent/trackers.h"
 
 #include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
@@ -80,6 +81,34 @@ std::expected<torrent::TorrentSource, CommandError> read_torrent_source(const st
   return torrent::TorrentSource{torrent::TorrentSource::Kind::TorrentBytes, std::move(*bytes)};
 }
 
+const char* refusal_text(trackers::TrackerRefusal refusal) {
+  switch (refusal) {
+    case trackers::TrackerRefusal::NotHttpOrUdp:
+      return "it is no http, https or udp address";
+    case trackers::TrackerRefusal::LocalHost:
+      return "it is on this computer or the local network, which torrents never contact";
+    case trackers::TrackerRefusal::UdpThroughProxy:
+      return "udp trackers can't be reached through the proxy";
+  }
+  return "";
+}
+
+// The session drops the trackers it may not contact; the user learns which and why before the
+// wait for peers begins.
+void report_dropped_trackers(const torrent::TorrentSource& source, bool json, Console& console) {
+  const auto listed = source.kind == torrent::TorrentSource::Kind::Magnet ? trackers::magnet_trackers(source.data)
+                                                                           : trackers::torrent_trackers(source.data);
+  for (const auto& tracker : listed) {
+    const auto refusal = trackers::tracker_refusal(tracker, false);
+    if (!refusal) continue;
+    if (json) {
+      console.print_json({{"event", "tracker_dropped"}, {"tracker", tracker}, {"reason", refusal_text(*refusal)}});
+    } else {
+      console.err(fmt::format("tracker {} left out: {}\n", tracker, refusal_text(*refusal)));
+    }
+  }
+}
+
 // The session, the source and its listing: the first steps of `torrent-info` and `torrent-get`.
 struct Listing {
   std::unique_ptr<CliTorrentSession> session;
@@ -87,11 +116,12 @@ struct Listing {
 };
 
 std::expected<Listing, CommandError> open_and_list(const std::string& source_text,
-                                                   const torrent::SessionOpener& open) {
+                                                   const torrent::SessionOpener& open, bool json, Console& console) {
   auto session = open_torrent_session(open);
   if (!session) return std::unexpected(std::move(session.error()));
   auto source = read_torrent_source(source_text);
   if (!source) return std::unexpected(std::move(source.error()));
+  report_dropped_trackers(*source, json, console);
   auto listed = (**session)->list(*source, kListingLimit);
   if (!listed) return std::unexpected(failure(listed.error()));
   return Listing{std::move(*session), std::move(*listed)};
@@ -143,7 +173,7 @@ asio::awaitable<CommandResult> torrent_create(const TorrentCreate& command, bool
 }
 
 asio::awaitable<CommandResult> torrent_info(const TorrentInfo& command, bool json, CommandContext& context) {
-  auto listing = open_and_list(command.source, context.open_torrent_session);
+  auto listing = open_and_list(command.source, context.open_torrent_session, json, *context.console);
   if (!listing) co_return std::unexpected(std::move(listing.error()));
   const auto& listed = listing->torrent;
   const auto size = torrent::content_size(listed);
@@ -170,7 +200,7 @@ asio::awaitable<CommandResult> torrent_info(const TorrentInfo& command, bool jso
 
 asio::awaitable<CommandResult> torrent_get(const TorrentGet& command, bool json, CommandContext& context) {
   Console& console = *context.console;
-  auto listing = open_and_list(command.source, context.open_torrent_session);
+  auto listing = open_and_list(command.source, context.open_torrent_session, json, *context.console);
   if (!listing) co_return std::unexpected(std::move(listing.error()));
   auto& session = *listing->session;
   const auto& listed = listing->torrent;
@@ -208,6 +238,8 @@ asio::awaitable<CommandResult> torrent_get(const TorrentGet& command, bool json,
         console.err("\n");
         console.out(fmt::format("saved in {}\n", folder.string()));
       }
+      // The engine's hidden part file stays in the user's folder otherwise.
+      (void)session->finish(*hash);
       session->stop();
       co_return CommandResult{};
     }
@@ -225,6 +257,7 @@ asio::awaitable<CommandResult> torrent_get(const TorrentGet& command, bool json,
         console.err("\n");
         console.out(fmt::format("stopped after {} s; {} bytes there\n", seconds, status->downloaded));
       }
+      (void)session->finish(*hash);
       session->stop();
       co_return CommandResult{};
     }

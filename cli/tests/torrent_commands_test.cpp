@@ -126,5 +126,93 @@ TEST_F(TorrentCommands, GetDownloadsAMagnetFromALoopbackSeeder) {
   EXPECT_EQ(reuse.out, "saved in " + target.string() + "\n");
 }
 
+// A loopback seeder of `root` (a file or a folder) and the magnet link that names it as its peer.
+struct LoopbackSeeder {
+  std::unique_ptr<torrent::TorrentSession> session;
+  torrent::CreatedTorrent created;
+  std::string magnet;
+};
+
+LoopbackSeeder seed(const fs::path& root, const fs::path& home) {
+  LoopbackSeeder out;
+  auto created = torrent::create_torrent(root);
+  EXPECT_TRUE(created);
+  out.created = std::move(*created);
+  torrent::SessionConfig config;
+  config.home = home;
+  auto session = torrent::open_lab_session(config, {});
+  EXPECT_TRUE(session);
+  out.session = std::move(*session);
+  // A folder's files go straight into the folder given, a lone file into its parent.
+  const auto folder = fs::is_directory(root) ? root : root.parent_path();
+  const auto hash = out.session->add(out.created.bytes, {.folder = folder});
+  EXPECT_TRUE(hash);
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (out.session->status(*hash)->phase != torrent::TorrentPhase::Finished && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_EQ(out.session->status(*hash)->phase, torrent::TorrentPhase::Finished);
+  out.magnet = "magnet:?xt=urn:btih:" + *hash + "&x.pe=127.0.0.1:" + std::to_string(out.session->port());
+  return out;
+}
+
+TEST_F(TorrentCommands, GetOfChosenFilesLeavesNoHiddenFileBehind) {
+  // Both files share the torrent's one piece, so the file left out has bytes to park somewhere.
+  const auto pack = root_ / "seed" / "pack";
+  fs::create_directories(pack);
+  fixture::write_pattern_file(pack / "a.bin", 1000);
+  fixture::write_pattern_file(pack / "b.bin", 3000);
+  const auto seeder = seed(pack, root_ / "seeder");
+  const auto files = torrent::metadata_files(seeder.created.bytes);
+  ASSERT_TRUE(files);
+  const auto wanted = std::find_if(files->begin(), files->end(), [](const auto& f) { return f.path == "b.bin"; });
+  ASSERT_NE(wanted, files->end());
+
+  const auto target = root_ / "target";
+  fs::create_directories(target);
+  const auto got = run_torrent({"torrent-get", seeder.magnet, "-o", target.string(), "--files",
+                                std::to_string(wanted - files->begin()), "--seconds", "30"});
+  ASSERT_EQ(got.status, 0) << got.out << got.err;
+  EXPECT_TRUE(fixture::file_matches_pattern(target / "pack" / "b.bin", 3000));
+  EXPECT_FALSE(fs::exists(target / "pack" / "a.bin"));
+  std::vector<std::string> names;
+  for (const auto& folder : {target, target / "pack"}) {
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"b.bin", "pack"}));
+}
+
+TEST_F(TorrentCommands, SayWhichTrackersTheyLeaveOutAndWhy) {
+  const auto data = root_ / "seed" / "clip.bin";
+  fs::create_directories(data.parent_path());
+  fixture::write_pattern_file(data, 5000);
+  const auto seeder = seed(data, root_ / "seeder");
+  struct Case {
+    const char* tracker;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"http://127.0.0.1:6969/announce", "it is on this computer or the local network, which torrents never contact"},
+      {"udp://192.168.1.20:6969", "it is on this computer or the local network, which torrents never contact"},
+      {"wss://tracker.example/announce", "it is no http, https or udp address"},
+  };
+  std::string magnet = seeder.magnet;
+  std::string want;
+  for (const auto& c : cases) {
+    magnet += "&tr=" + std::string(c.tracker);
+    want += "tracker " + std::string(c.tracker) + " left out: " + c.reason + "\n";
+  }
+  const auto info = run_torrent({"torrent-info", magnet});
+  ASSERT_EQ(info.status, 0) << info.err;
+  EXPECT_EQ(info.err, want);
+
+  const auto json = run_torrent({"--json", "torrent-info", magnet});
+  ASSERT_EQ(json.status, 0) << json.err;
+  const auto first = nlohmann::json::parse(json.out.substr(0, json.out.find('\n')));
+  EXPECT_EQ(first["event"], "tracker_dropped");
+  EXPECT_EQ(first["tracker"], cases[0].tracker);
+}
+
 }  // namespace
 }  // namespace cli

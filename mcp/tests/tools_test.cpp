@@ -99,6 +99,13 @@ TEST_F(Tools, RequestsSentForEachTool) {
   EXPECT_FALSE(sent[6].url);
 }
 
+// A magnet link is in the list only once its file list comes (or its listing fails).
+TEST_F(Tools, StartedMagnetLinkIsAnsweredForWhatItIs) {
+  EXPECT_EQ(call("add_download", R"({"url":"magnet:?xt=urn:btih:1"})").text,
+            "Added magnet:?xt=urn:btih:1: list_downloads shows it once a peer sends its file list, or with the error if "
+            "none does in time.");
+}
+
 TEST_F(Tools, RefusedBeforeSending) {
   const struct {
     const char* tool;

@@ -21,7 +21,11 @@ namespace torrent {
 namespace internal {
 
 [[nodiscard]] std::string hex_of(const lt::sha1_hash& hash);
+// A torrent's key: its version-1 info hash, or the shortened version-2 one when it has no other.
+[[nodiscard]] std::string key_text(const lt::info_hash_t& hashes);
 [[nodiscard]] std::string key_of(const lt::torrent_handle& handle);
+// "address:port", an IPv6 address in brackets; none for anything else.
+[[nodiscard]] std::optional<lt::tcp::endpoint> parse_peer(const std::string& text);
 [[nodiscard]] ListedTorrent listing(const lt::torrent_info& info);
 // Rates in bytes per second, 0 unlimited.
 void apply_limits(const lt::torrent_handle& handle, std::uint64_t download, std::uint64_t upload);
@@ -53,7 +57,7 @@ struct TorrentSession::Impl {
   std::mutex entries_mutex;
   std::map<std::string, SessionEntry> entries;  // what is kept of each torrent, by key
   // Entries of "session.json" this session could not load (say a .torrent file it could not read):
-  // saved as they were, so that the next start tries them again. Fixed after the start.
+  // saved as they were, so that the next start tries them again; a forget drops one.
   std::map<std::string, SessionEntry> unloaded;
 
   std::mutex pause_mutex;
@@ -85,6 +89,8 @@ struct TorrentSession::Impl {
     }
     save_entries();
   }
+  // Takes the torrent out of the engine with `flags` and drops what is kept of it.
+  [[nodiscard]] std::expected<void, TorrentError> remove(const std::string& info_hash, lt::remove_flags_t flags);
   void save_entries();
   // The piece maps that differ from the saved ones, by key.
   [[nodiscard]] std::map<std::string, std::vector<bool>> changed_piece_maps();

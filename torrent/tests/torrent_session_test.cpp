@@ -4,6 +4,7 @@
 #include "testing/opentracker.h"
 #include "testing/pattern.h"
 #include "testing/proxy_servers.h"
+#include "torrent/lab_hybrid.h"
 #include "torrent/lab_session.h"
 #include "torrent/session_file.h"
 #include "torrent/torrent_create.h"
@@ -127,6 +128,51 @@ TEST(TorrentSession, ListsTorrentBytesAndRefusesBadMagnets) {
   EXPECT_EQ((*session)->pause("not a key").error().kind, TorrentError::Kind::NotInList);
 }
 
+// A hybrid (version 1 and 2) torrent is named by its version-1 hash, as magnet links and other
+// programs name it; a session kept under the shortened version-2 hash comes back under it.
+TEST(TorrentSession, HybridTorrentIsNamedByItsVersion1Hash) {
+  const torrent_test::Folder home;
+  const torrent_test::Folder data;
+  fixture::write_pattern_file(data.path() / "both.bin", 70000);
+  const auto hybrid = create_hybrid_torrent(data.path() / "both.bin");
+  ASSERT_TRUE(hybrid);
+  ASSERT_NE(hybrid->v1, hybrid->short_v2);
+  EXPECT_EQ(info_hash_of(hybrid->bytes), hybrid->v1);
+  EXPECT_TRUE(magnet_from_torrent(hybrid->bytes)->starts_with("magnet:?xt=urn:btih:" + hybrid->v1 + "&"));
+  {
+    auto session = open_lab_session(loopback(home.path()), {});
+    ASSERT_TRUE(session);
+    const auto listed = (*session)->list({TorrentSource::Kind::TorrentBytes, hybrid->bytes}, 1s);
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->info_hash, hybrid->v1);
+    EXPECT_EQ((*session)->add(hybrid->bytes, {.folder = data.path()}), hybrid->v1);
+    EXPECT_EQ((*session)->hashes(), std::vector<std::string>{hybrid->v1});
+    EXPECT_EQ(wait_for_finish(**session, hybrid->v1).phase, TorrentPhase::Finished);
+    (*session)->stop();
+  }
+
+  // As an earlier version kept it.
+  const auto dir = home.path() / "session";
+  auto entries = read_session_entries(dir);
+  ASSERT_EQ(entries.size(), 1u);
+  entries[0].info_hash = hybrid->short_v2;
+  ASSERT_TRUE(write_session_entries(dir, entries));
+  std::filesystem::rename(kept_torrent_path(dir, hybrid->v1), kept_torrent_path(dir, hybrid->short_v2));
+  std::filesystem::rename(piece_map_path(dir, hybrid->v1), piece_map_path(dir, hybrid->short_v2));
+  auto again = open_lab_session(loopback(home.path()), {});
+  ASSERT_TRUE(again);
+  EXPECT_EQ((*again)->hashes(), std::vector<std::string>{hybrid->v1});
+  EXPECT_TRUE(std::filesystem::exists(kept_torrent_path(dir, hybrid->v1)));
+  EXPECT_EQ(wait_for_finish(**again, hybrid->v1).phase, TorrentPhase::Finished);
+  // A list entry saved with the old key still reaches it.
+  EXPECT_EQ((*again)->held_key(hybrid->short_v2), hybrid->v1);
+  EXPECT_TRUE((*again)->forget(hybrid->short_v2, false));
+  EXPECT_TRUE((*again)->hashes().empty());
+  EXPECT_TRUE(read_session_entries(dir).empty());
+  EXPECT_FALSE(std::filesystem::exists(kept_torrent_path(dir, hybrid->v1)));
+  (*again)->stop();
+}
+
 TEST(TorrentSession, DownloadsFromALoopbackSeeder) {
   const torrent_test::Folder seed_home;
   const torrent_test::Folder seed_data;
@@ -152,10 +198,10 @@ TEST(TorrentSession, DownloadsFromALoopbackSeeder) {
 
   auto getter = open_lab_session(loopback(get_home.path()), {});
   ASSERT_TRUE(getter);
-  // The magnet link names the seeder, which sends the file list.
+  // The magnet link names the seeder, which sends the file list; its scheme may come in capitals.
   const auto progress = std::make_shared<ListingRecord>();
   const auto listed = (*getter)->list(
-      {TorrentSource::Kind::Magnet, "magnet:?xt=urn:btih:" + created->info_hash + "&x.pe=" + peer}, 60s, progress);
+      {TorrentSource::Kind::Magnet, "MAGNET:?xt=urn:btih:" + created->info_hash + "&x.pe=" + peer}, 60s, progress);
   ASSERT_TRUE(listed) << error_text(listed.error());
   const auto search = listing_progress(*progress);
   EXPECT_GE(search.found, 1u);

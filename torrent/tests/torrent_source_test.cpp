@@ -13,7 +13,7 @@ TEST(TorrentSource, RecognisesMagnetLinks) {
   const auto magnet = magnet_from_text("  \u3000MAGNET:?xt=urn:btih:abc \n");
   ASSERT_TRUE(magnet);
   EXPECT_EQ(magnet->kind, TorrentSource::Kind::Magnet);
-  EXPECT_EQ(magnet->data, "MAGNET:?xt=urn:btih:abc");
+  EXPECT_EQ(magnet->data, "magnet:?xt=urn:btih:abc");
   EXPECT_FALSE(magnet_from_text("magnet:"));
   EXPECT_FALSE(magnet_from_text("http://x/magnet:?"));
   EXPECT_TRUE(magnet_from_text("magnet:?"));
