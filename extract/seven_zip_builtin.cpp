@@ -6,17 +6,9 @@
 namespace extract::lib {
 
 Result<void> extract_7z_rar(const std::filesystem::path& archive, ArchiveKind kind, Extraction& run) {
-  std::unique_ptr<detail::Source> source;
-  const auto volume = volumes::parse_volume_name(archive.filename().string());
-  if (kind == ArchiveKind::seven_zip && volume && volume->style == volumes::VolumeStyle::split) {
-    auto parts = volumes::open_volumes(archive);
-    if (!parts) return std::unexpected(parts.error());
-    source = detail::multi_volume_source(std::move(*parts));
-  } else {
-    auto file = detail::open_file_source(archive);
-    if (!file) return std::unexpected(file.error());
-    source = std::move(*file);
-  }
+  auto opened = detail::open_archive_source(archive, kind == ArchiveKind::seven_zip);
+  if (!opened) return std::unexpected(opened.error());
+  std::unique_ptr<detail::Source> source = std::move(*opened);
   detail::Utf8Names utf8_names;
   detail::ArchivePtr reader = detail::new_reader();
   if (kind == ArchiveKind::seven_zip) {

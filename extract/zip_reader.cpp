@@ -29,17 +29,9 @@ ExtractError zip_error(struct archive* reader, bool password_given) {
 
 Result<void> extract_zip(const std::filesystem::path& archive, Extraction& run,
                          const std::optional<std::string>& password) {
-  std::unique_ptr<detail::Source> source;
-  const auto volume = volumes::parse_volume_name(archive.filename().string());
-  if (volume && volume->style == volumes::VolumeStyle::split) {
-    auto parts = volumes::open_volumes(archive);
-    if (!parts) return std::unexpected(parts.error());
-    source = detail::multi_volume_source(std::move(*parts));
-  } else {
-    auto file = detail::open_file_source(archive);
-    if (!file) return std::unexpected(file.error());
-    source = std::move(*file);
-  }
+  auto opened = detail::open_archive_source(archive, true);
+  if (!opened) return std::unexpected(opened.error());
+  std::unique_ptr<detail::Source> source = std::move(*opened);
   const auto entries = detail::check_zip_overlap(*source);
   if (!entries) return std::unexpected(entries.error());
   if (*entries == 0) return {};  // only an end record: nothing to read

@@ -106,6 +106,16 @@ std::unique_ptr<Source> multi_volume_source(volumes::MultiVolume parts) {
   return std::make_unique<PartsSource>(std::move(parts));
 }
 
+Result<std::unique_ptr<Source>> open_archive_source(const std::filesystem::path& archive, bool split_sets) {
+  const auto volume = volumes::parse_volume_name(archive.filename().string());
+  if (split_sets && volume && volume->style == volumes::VolumeStyle::split) {
+    auto parts = volumes::open_volumes(archive);
+    if (!parts) return std::unexpected(parts.error());
+    return multi_volume_source(std::move(*parts));
+  }
+  return open_file_source(archive);
+}
+
 ArchivePtr new_reader() { return ArchivePtr(archive_read_new(), &archive_read_free); }
 
 bool open_over(struct archive* reader, Source& source) {

@@ -35,6 +35,9 @@ class Source {
 
 [[nodiscard]] Result<std::unique_ptr<Source>> open_file_source(const std::filesystem::path& path);
 [[nodiscard]] std::unique_ptr<Source> multi_volume_source(volumes::MultiVolume parts);
+// The archive's bytes: every part of a split set ("name.7z.001", "name.zip.001", ...) when
+// `split_sets` and the name is such a part, else the one file.
+[[nodiscard]] Result<std::unique_ptr<Source>> open_archive_source(const std::filesystem::path& archive, bool split_sets);
 
 using ArchivePtr = std::unique_ptr<struct archive, decltype(&archive_read_free)>;
 [[nodiscard]] ArchivePtr new_reader();

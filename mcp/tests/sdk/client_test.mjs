@@ -50,10 +50,7 @@ assert.deepEqual(JSON.parse((await call("pause_downloads", { ids: [row.id] })).t
 await until("the pause", (l) => l.downloads.find((d) => d.id === row.id && d.status === "Stopped"));
 assert.deepEqual(JSON.parse((await call("resume_downloads", { ids: [row.id] })).text), { done: [row.id], skipped: [] });
 await until("the resume", (l) => l.downloads.find((d) => d.id === row.id && d.status === "Downloading"));
-const running = JSON.parse((await call("remove_downloads", { ids: [row.id] })).text);
-assert.deepEqual(running, { done: [], skipped: [{ id: row.id, why: "running: pause it first" }] });
-await call("pause_downloads", { ids: [row.id] });
-await until("the second pause", (l) => l.downloads.find((d) => d.id === row.id && d.status === "Stopped"));
+// A running download is stopped, then taken off the list with its files.
 assert.deepEqual(JSON.parse((await call("remove_downloads", { ids: [row.id], delete_files: true })).text),
   { done: [row.id], skipped: [] });
 await until("the removal", (l) => l.matching === 0 && l);
