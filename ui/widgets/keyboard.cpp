@@ -176,8 +176,11 @@ MenubarKeys menubar_alt_keys(const FrameInput& in) {
       }
     }
   }
+  // The Alt key's own presses (the first and its repeats) are the tap, not another key.
+  m.alt_pressed = std::any_of(in.presses.begin(), in.presses.end(), [](const KeyPress& p) { return p.key == Key::alt; });
   if (m.letter.empty()) {
     for (const KeyPress& p : in.presses) {
+      if (p.key == Key::alt) continue;
       if (p.mods.alt && !p.mods.ctrl && !p.mods.command && !key_letter(p.key).empty()) {
         m.letter = key_letter(p.key);
         break;

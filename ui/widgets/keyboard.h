@@ -73,11 +73,13 @@ struct PickerKeys {
 };
 [[nodiscard]] PickerKeys picker_keys(const FrameInput& in, bool wheel_allowed);
 
-// What the menu bar needs of one frame: whether Alt is held, whether another key or a pointer
-// button went down (so a lone Alt release doesn't open the menu), the access letter typed with Alt,
-// F10 alone and Ctrl+F2.
+// What the menu bar needs of one frame: whether Alt is held and whether the Alt key itself went
+// down (a tap may begin and end within one frame), whether another key or a pointer button went
+// down (so a lone Alt release doesn't open the menu), the access letter typed with Alt, F10 alone
+// and Ctrl+F2.
 struct MenubarKeys {
   bool alt_held = false;
+  bool alt_pressed = false;
   bool other_key = false;
   std::string letter;
   bool f10_alone = false;

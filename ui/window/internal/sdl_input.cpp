@@ -33,6 +33,7 @@ Key key_of(SDL_Keycode k) {
     case SDLK_EQUALS: return Key::equals;
     case SDLK_MINUS: case SDLK_KP_MINUS: return Key::minus;
     case SDLK_APPLICATION: case SDLK_MENU: return Key::menu;
+    case SDLK_LALT: case SDLK_RALT: return Key::alt;
     default: return Key::other;
   }
 }
