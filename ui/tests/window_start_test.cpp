@@ -3,7 +3,10 @@
 #include <imgui.h>
 #include <stdlib.h>
 
+#include <dlfcn.h>
+
 #include <atomic>
+#include <map>
 #include <cstdio>
 #include <fmt/format.h>
 #include <regex>
@@ -15,12 +18,26 @@
 #include "ui/paint/image_loader.h"
 #include "ui/renderer/first_frame_watch.h"
 #include "ui/text/text_painter.h"
+#include "ui/widgets/dialog_state.h"
 #include "ui/widgets/keyboard.h"
 #include "ui/widgets/ui_state.h"
 #include <SDL2/SDL.h>
 #include "ui/renderer/markers.h"
 #include "ui/renderer/start_loop.h"
 #include "ui/window/window_options.h"
+
+// The swap interval the shell asks of each window's OpenGL context, by window title. Xvfb's GLX has
+// no swap control, so the request is recorded here on its way to SDL.
+std::map<std::string, int>& swap_intervals() {
+  static std::map<std::string, int> asked;
+  return asked;
+}
+
+extern "C" int SDL_GL_SetSwapInterval(int interval) {
+  if (SDL_Window* w = SDL_GL_GetCurrentWindow()) swap_intervals()[SDL_GetWindowTitle(w)] = interval;
+  static const auto forward = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "SDL_GL_SetSwapInterval"));
+  return forward ? forward(interval) : -1;
+}
 
 namespace {
 
@@ -478,6 +495,90 @@ TEST_F(WindowStart, ConsumedKeyIsNotSeenByTheNextControl) {
   EXPECT_GE(first, 1) << "the first control got the Tab presses";
   EXPECT_EQ(second, 0) << "a consumed press is gone for the next control";
   EXPECT_EQ(frames, 12) << "the UI-state counter kept its value across frames";
+}
+
+// What each window of a main window with one dialog saw in its frames.
+struct TwoWindowsSeen {
+  bool dialog_cues = false;
+  std::optional<dialogs::MainWindowRect> dialog_main_rect;
+  std::optional<float> dialog_grown;
+  std::optional<int> dialog_own_key;  // a key the main window keeps in its own state
+  int dialog_frames = 0;
+};
+
+class SeeingDialog : public window::AppFrame {
+ public:
+  explicit SeeingDialog(TwoWindowsSeen& seen) : seen_(seen) {}
+  void logic_step() override {}
+  void ui_update() override {
+    seen_.dialog_cues = widgets::keyboard_cues_on();
+    seen_.dialog_main_rect = dialogs::main_rect();
+    seen_.dialog_grown = dialogs::grown_height("about");
+    seen_.dialog_own_key = widgets::ui_state().get<int>(widgets::state_id("main-only"));
+    ++seen_.dialog_frames;
+  }
+
+ private:
+  TwoWindowsSeen& seen_;
+};
+
+// The main window turns the keyboard cues on, keeps its rectangle and a grown dialog height, then
+// opens a dialog and closes once the dialog drew twice (or after a bounded number of frames).
+class MainWithDialog : public window::AppFrame {
+ public:
+  explicit MainWithDialog(TwoWindowsSeen& seen) : seen_(seen) {}
+  void logic_step() override {}
+  void ui_update() override {
+    if (++frames_ == 1) {
+      widgets::set_keyboard_cues();
+      dialogs::set_main_rect({40, 30, 840, 630, 1});
+      dialogs::set_grown_height("about", 24);
+      widgets::ui_state().set<int>(widgets::state_id("main-only"), 7);
+      window::WindowOptions o;
+      o.app_id = "zarodownload";
+      o.title = "Shared state dialog";
+      o.inner_size = {240, 160};
+      o.min_inner_size = {100, 100};
+      o.takes_focus = false;
+      window::open_window(o, std::make_unique<SeeingDialog>(seen_));
+    }
+    if (seen_.dialog_frames >= 2 || frames_ > 200) window::request_close();
+  }
+
+ private:
+  TwoWindowsSeen& seen_;
+  int frames_ = 0;
+};
+
+TwoWindowsSeen run_main_with_dialog(const window::WindowOptions& o) {
+  TwoWindowsSeen seen;
+  widgets::program_state() = {};
+  const auto ran = run_with_fallback({{kOpenGl}, false, false, RendererReason::testing_override}, o,
+                                     shell_switches_from_env(),
+                                     [&](const window::CreationContext&, const std::string&, RendererCode)
+                                         -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
+                                       return std::make_unique<MainWithDialog>(seen);
+                                     });
+  EXPECT_TRUE(ran) << ran.error();
+  widgets::program_state() = {};
+  return seen;
+}
+
+TEST_F(WindowStart, DialogsSeeTheProgramWideStateButNotTheMainWindowsOwn) {
+  const TwoWindowsSeen seen = run_main_with_dialog(options(true));
+  ASSERT_GE(seen.dialog_frames, 2);
+  EXPECT_TRUE(seen.dialog_cues) << "access-key cues shown in the main window show in dialogs";
+  EXPECT_EQ(seen.dialog_main_rect, (dialogs::MainWindowRect{40, 30, 840, 630, 1}));
+  EXPECT_EQ(seen.dialog_grown, 24.0f);
+  EXPECT_EQ(seen.dialog_own_key, std::nullopt);
+}
+
+TEST_F(WindowStart, OnlyTheMainWindowWaitsForTheDisplay) {
+  swap_intervals().clear();
+  const window::WindowOptions o = options(true);
+  const TwoWindowsSeen seen = run_main_with_dialog(o);
+  ASSERT_GE(seen.dialog_frames, 2);
+  EXPECT_EQ(swap_intervals(), (std::map<std::string, int>{{o.title, 1}, {"Shared state dialog", 0}}));
 }
 
 }  // namespace
