@@ -81,8 +81,12 @@ void build_style(ImGuiStyle& style, const ThemePalette& p, const ThemeSizes& siz
 void apply_theme(ImGuiContext* context) {
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(context);
-  // A press released after any time still counts as a click; the toolkit has no zoom keys.
-  ImGui::GetIO().MouseDoubleClickTime = 0.5f;
+  ImGuiIO& io = ImGui::GetIO();
+  // The toolkit's buttons take a press released after any time as a click (it has no longest
+  // click; the frame input's clicked_in is the same for our own controls). Text is zoomed by the
+  // window's own keys only, never by the toolkit's Ctrl+wheel.
+  io.FontAllowUserScaling = false;
+  io.MouseDoubleClickTime = 0.5f;
   ImGui::SetCurrentContext(previous);
   apply_visuals(context);
 }

@@ -281,6 +281,13 @@ std::optional<std::pair<float, float>> press_origin_in(const FrameInput& in, flo
 
 bool pointer_pressed_or_released(const FrameInput& in) { return in.pointer_down || in.pointer_released; }
 
+bool clicked_in(const FrameInput& in, float min_x, float min_y, float max_x, float max_y) {
+  const auto inside = [&](const std::optional<std::pair<float, float>>& p) {
+    return p && p->first >= min_x && p->first <= max_x && p->second >= min_y && p->second <= max_y;
+  };
+  return in.pointer_released && inside(in.press_origin) && inside(in.release_point);
+}
+
 float sum_wheel_events(const FrameInput& in, float lines_per_notch, float page, float point_step) {
   float sum = 0;
   for (const WheelEvent& w : in.wheel) {

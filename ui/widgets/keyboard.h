@@ -114,6 +114,9 @@ Zoom zoom_keys(FrameInput& in, int current_percent);
 [[nodiscard]] std::optional<std::pair<float, float>> press_origin_in(const FrameInput& in, float min_x, float min_y,
                                                                      float max_x, float max_y);
 [[nodiscard]] bool pointer_pressed_or_released(const FrameInput& in);
+// A click on the rectangle (edges included): a button went up over it in this frame and the press
+// it ends began on it. A press held for any time, over any number of frames, still clicks.
+[[nodiscard]] bool clicked_in(const FrameInput& in, float min_x, float min_y, float max_x, float max_y);
 [[nodiscard]] float sum_wheel_events(const FrameInput& in, float lines_per_notch, float page, float point_step);
 // A navigation key (arrows, Tab, Enter, Space, Home, End, Page Up/Down, F6) was pressed, and
 // whether a pointer button went down: what turns the focus marks on and off.
