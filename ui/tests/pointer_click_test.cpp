@@ -68,6 +68,7 @@ TEST(PointerClick, TheToolkitsButtonsTakeALongPressAsAClick) {
   ImGuiContext* context = ImGui::CreateContext();
   ImGui::SetCurrentContext(context);
   ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
   io.FontAllowUserScaling = true;
   theme::apply_theme(context);
   EXPECT_FALSE(io.FontAllowUserScaling) << "no Ctrl+wheel zoom of the toolkit's own";
