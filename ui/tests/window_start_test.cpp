@@ -6,7 +6,9 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
+#include <mutex>
 #include <cstdio>
 #include <fmt/format.h>
 #include <regex>
@@ -20,6 +22,7 @@
 #include "ui/text/text_painter.h"
 #include "ui/widgets/dialog_state.h"
 #include "ui/widgets/keyboard.h"
+#include "ui/widgets/menubar_alt.h"
 #include "ui/widgets/ui_state.h"
 #include <SDL2/SDL.h>
 #include "ui/renderer/markers.h"
@@ -579,6 +582,78 @@ TEST_F(WindowStart, OnlyTheMainWindowWaitsForTheDisplay) {
   const TwoWindowsSeen seen = run_main_with_dialog(o);
   ASSERT_GE(seen.dialog_frames, 2);
   EXPECT_EQ(swap_intervals(), (std::map<std::string, int>{{o.title, 1}, {"Shared state dialog", 0}}));
+}
+
+// Runs the menu bar's Alt state on every frame's input; from the third frame `probe` runs on a
+// thread, then the window closes.
+class MenubarApp : public window::AppFrame {
+ public:
+  explicit MenubarApp(std::function<void(MenubarApp&)> probe) : probe_(std::move(probe)) {}
+  ~MenubarApp() override {
+    if (thread_.joinable()) thread_.join();
+  }
+  void logic_step() override {}
+  void ui_update() override {
+    static const std::vector<std::string> titles{"t", "d", "v", "o", "h"};
+    const widgets::MenubarAltStep step =
+        widgets::step_menubar_alt(state_, widgets::menubar_alt_keys(widgets::current_input()), titles, true);
+    if (step.open) opened.push(static_cast<int>(*step.open));
+    if (++frames_ == 3) {
+      thread_ = std::thread([this] {
+        probe_(*this);
+        done_ = true;
+      });
+    }
+    if (done_) window::request_close();
+  }
+
+  // The menus opened so far, in order, written on the UI thread.
+  struct Opened {
+    void push(int menu) {
+      const std::lock_guard lock(m);
+      list.push_back(menu);
+    }
+    std::vector<int> get() {
+      const std::lock_guard lock(m);
+      return list;
+    }
+    std::mutex m;
+    std::vector<int> list;
+  } opened;
+
+ private:
+  std::function<void(MenubarApp&)> probe_;
+  widgets::MenubarAlt state_;
+  int frames_ = 0;
+  std::thread thread_;
+  std::atomic<bool> done_{false};
+};
+
+TEST_F(WindowStart, ALoneAltFromTheXServerOpensTheFirstMenu) {
+  std::vector<int> opened;
+  auto ran = run_with_fallback(
+      {{kOpenGl}, false, false, RendererReason::testing_override}, options(true), shell_switches_from_env(),
+      [&](const window::CreationContext&, const std::string&, RendererCode)
+          -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
+        return std::make_unique<MenubarApp>([&](MenubarApp& app) {
+          const std::string found = run_tool({"/usr/bin/xdotool", "search", "--sync", "--name", "^Zaro Download 0.5.2$"});
+          const std::string id = found.substr(0, found.find('\n'));
+          run_tool({"/usr/bin/xdotool", "windowfocus", "--sync", id});
+          const auto wait_for = [&](std::size_t count) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (app.opened.get().size() < count && std::chrono::steady_clock::now() < deadline) {
+              std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+          };
+          run_tool({"/usr/bin/xdotool", "key", "--clearmodifiers", "alt"});
+          wait_for(1);
+          run_tool({"/usr/bin/xdotool", "key", "alt+x", "alt+v"});
+          wait_for(2);
+          opened = app.opened.get();
+        });
+      });
+  ASSERT_TRUE(ran) << ran.error();
+  EXPECT_EQ(opened, (std::vector<int>{0, 2})) << "Alt alone opens the first menu; Alt+X nothing; Alt+V the third";
 }
 
 }  // namespace
