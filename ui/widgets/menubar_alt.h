@@ -17,8 +17,8 @@ struct MenubarAlt {
 };
 
 struct MenubarAltStep {
-  bool cues_on = false;                 // the keyboard cues are to be turned on
-  std::optional<std::size_t> open;      // the menu to open
+  bool cues_on = false;             // the keyboard cues are to be turned on (set_keyboard_cues)
+  std::optional<std::size_t> open;  // the menu to open
 };
 
 // One frame. `access_keys` are the titles' access letters in lower case, in menu order. While
