@@ -170,8 +170,9 @@ std::string renderer_reason_text(RendererReason reason, std::string_view failure
     case RendererReason::testing_override: return "the testing override (/renderer, VORQ_RENDERER)";
     case RendererReason::failed_before: return fmt::format("{} failed here before: {}", kGpuName, failure_detail);
     case RendererReason::opengl_slow:
-      return fmt::format("OpenGL was too slow to its first frame here: the {} software renderer first, OpenGL if it can't",
-                         kGpuName);
+      // Named as the candidate it puts first, so the family name isn't followed by "renderer" twice.
+      return fmt::format("OpenGL was too slow to its first frame here: the {} first, OpenGL if it can't",
+                         renderer_name(kSoftware));
   }
   return {};
 }

@@ -59,16 +59,31 @@ TEST(DialogState, OpeningRuleAcrossFrames) {
   EXPECT_EQ(ui.get<bool>(state_id("focus-sent", base)), std::nullopt);
 }
 
+TEST(DialogState, ProgramWideKeysAreSharedByEveryWindow) {
+  widgets::program_state() = {};
+  UiState main_window, dialog;
+  widgets::set_current_window_state(&main_window, 5);
+  EXPECT_FALSE(widgets::keyboard_cues_on());
+  EXPECT_EQ(main_rect(), std::nullopt);
+  widgets::set_keyboard_cues();
+  set_main_rect({0, 0, 800, 600, 1.25f});
+  set_grown_height("about", 42.5f);
+  widgets::set_wheel_taken();
+
+  widgets::set_current_window_state(&dialog, 2);
+  EXPECT_TRUE(widgets::keyboard_cues_on()) << "cues turned on in the main window show in dialogs";
+  EXPECT_EQ(main_rect(), (MainWindowRect{0, 0, 800, 600, 1.25f}));
+  EXPECT_EQ(grown_height("about"), 42.5f);
+  EXPECT_EQ(grown_height("message"), std::nullopt);
+  widgets::set_current_window_state(&dialog, 5);
+  EXPECT_FALSE(widgets::wheel_taken()) << "the wheel is taken per window, on its own pass numbers";
+  EXPECT_EQ(dialog.get<bool>(state_id(widgets::kKeyboardCues)), std::nullopt) << "nothing program-wide in a window";
+  widgets::set_current_window_state(nullptr, 0);
+  widgets::program_state() = {};
+}
+
 TEST(DialogState, NamedAccessorsAndSettlingReset) {
   UiState ui;
-  EXPECT_EQ(main_rect(ui), std::nullopt);
-  set_main_rect(ui, {0, 0, 800, 600, 1.25f});
-  EXPECT_EQ(main_rect(ui), (MainWindowRect{0, 0, 800, 600, 1.25f}));
-
-  EXPECT_EQ(grown_height(ui, "about"), std::nullopt);
-  set_grown_height(ui, "about", 42.5f);
-  EXPECT_EQ(grown_height(ui, "about"), 42.5f);
-  EXPECT_EQ(grown_height(ui, "message"), std::nullopt);
 
   const WidgetId base = base_id("add-url");
   // The progress windows keep their framing under a key of their own; forget_window leaves it.

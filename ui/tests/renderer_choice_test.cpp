@@ -104,7 +104,12 @@ TEST(RendererDecision, ReasonTexts) {
   EXPECT_EQ(renderer_reason_text(RendererReason::testing_override), "the testing override (/renderer, VORQ_RENDERER)");
   EXPECT_EQ(renderer_reason_text(RendererReason::failed_before, "boom"), "SDL renderer failed here before: boom");
   EXPECT_EQ(renderer_reason_text(RendererReason::opengl_slow),
-            "OpenGL was too slow to its first frame here: the SDL renderer software renderer first, OpenGL if it can't");
+            "OpenGL was too slow to its first frame here: the SDL renderer (software) first, OpenGL if it can't");
+  // The slow-OpenGL text names the renderer that choice tries first, and no word twice in a row.
+  const RendererChoice slow = choose_renderers(inputs(RendererSetting::automatic, {}, false, true));
+  const std::string text = renderer_reason_text(slow.reason);
+  EXPECT_NE(text.find(renderer_name(slow.candidates.front())), std::string::npos) << text;
+  EXPECT_EQ(text.find("renderer software renderer"), std::string::npos) << text;
 }
 
 TEST(FailureRecord, Parses) {

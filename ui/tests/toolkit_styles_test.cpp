@@ -89,6 +89,55 @@ TEST(ToolkitStyles, TextCoverageCurveFollowsThePalettesOwnDarkness) {
   exchange_dark_mode(flag_before);
 }
 
+TEST(ToolkitStyles, WindowsAreStrokedInTheWindowBorderAndFramesInTheWidgetBorder) {
+  const auto opaque = [](Colour c) { return ImVec4(c.r() / 255.0f, c.g() / 255.0f, c.b() / 255.0f, 1.0f); };
+  const auto same = [](const ImVec4& a, const ImVec4& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; };
+  const Colour window_border = Colour::rgb(0x12, 0x34, 0x56), widget_border = Colour::rgb(0xab, 0xcd, 0xef);
+  struct Case {
+    const char* what;
+    bool dark;
+    Colour widget;
+    ImVec4 frame;  // the frames' border inside WidgetFrameBorder
+    float frame_width;
+  };
+  const float default_width = ImGuiStyle().FrameBorderSize;
+  const Case cases[] = {
+      {"light", false, widget_border, opaque(widget_border), 1.0f},
+      {"dark", true, widget_border, opaque(widget_border), 1.0f},
+      {"transparent widget border keeps the record's", false, palette::kTransparent, opaque(window_border), default_width},
+  };
+  const Theme before = current_theme();
+  const bool flag_before = exchange_dark_mode(false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Theme t = classic_theme();
+    for (ThemePalette* p : {&t.light, &t.dark}) {
+      (*p)[Role::toolkit_window_border] = window_border;
+      (*p)[Role::toolkit_widget_border] = c.widget;
+    }
+    install_theme(t);
+    exchange_dark_mode(c.dark);
+    ImGuiContext* context = ImGui::CreateContext();
+    ImGui::SetCurrentContext(context);
+    apply_visuals(context);
+    const ImGuiStyle& style = ImGui::GetStyle();
+    EXPECT_TRUE(same(style.Colors[ImGuiCol_Border], opaque(window_border)));
+    EXPECT_EQ(style.WindowBorderSize, 1.0f);
+    EXPECT_EQ(style.PopupBorderSize, 1.0f);
+    {
+      const WidgetFrameBorder frames;
+      EXPECT_TRUE(same(style.Colors[ImGuiCol_Border], c.frame));
+      EXPECT_EQ(style.FrameBorderSize, c.frame_width);
+    }
+    EXPECT_TRUE(same(style.Colors[ImGuiCol_Border], opaque(window_border))) << "the scope puts the windows' stroke back";
+    forget_visuals(context);
+    forget_toolkit_styles(context);
+    ImGui::DestroyContext(context);
+  }
+  install_theme(before);
+  exchange_dark_mode(flag_before);
+}
+
 TEST(MenubarCaptions, MenubarContextThenGeneralThenEnglish) {
   auto built = intl::Catalogue::build(
       {{"de", "", "menubar\t&File\t&Datei\n\t&File\tDatei (allgemein)\n\t&Edit\t&Bearbeiten\n"}}, {"de"});

@@ -6,7 +6,12 @@
 #include <stdlib.h>
 #include <SDL2/SDL.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fmt/format.h>
+#include <thread>
 #include <functional>
 #include <optional>
 #include <string>
@@ -115,6 +120,97 @@ TEST_F(WindowHelpers, ThemeHintFollowsThePalettesOwnDarkness) {
   }
   theme::install_theme(before);
   theme::exchange_dark_mode(flag_before);
+}
+
+// A toolkit window with a framed edit box inside, themed in the creator; from the third frame
+// `probe` runs on a thread with the window and frame rectangles, then the window closes.
+class BordersApp : public window::AppFrame {
+ public:
+  using Probe = std::function<void(ImVec2 window_min, ImVec2 frame_min, ImVec2 frame_max)>;
+  explicit BordersApp(Probe probe) : probe_(std::move(probe)) {}
+  ~BordersApp() override {
+    if (thread_.joinable()) thread_.join();
+  }
+  void logic_step() override {}
+  void ui_update() override {
+    ImGui::SetNextWindowPos(ImVec2(40, 40));
+    ImGui::SetNextWindowSize(ImVec2(240, 120));
+    ImGui::Begin("bordered", nullptr, ImGuiWindowFlags_NoDecoration);
+    {
+      const theme::WidgetFrameBorder frames;
+      ImGui::SetCursorPos(ImVec2(20, 40));
+      ImGui::SetNextItemWidth(160);
+      ImGui::InputText("##field", text_, sizeof text_);
+    }
+    const ImVec2 frame_min = ImGui::GetItemRectMin(), frame_max = ImGui::GetItemRectMax();
+    ImGui::End();
+    if (++frames_ == 3) {
+      thread_ = std::thread([this, frame_min, frame_max] {
+        probe_(ImVec2(40, 40), frame_min, frame_max);
+        done_ = true;
+      });
+    }
+    if (done_) window::request_close();
+  }
+
+ private:
+  Probe probe_;
+  char text_[16] = "";
+  int frames_ = 0;
+  std::thread thread_;
+  std::atomic<bool> done_{false};
+};
+
+TEST_F(WindowHelpers, ThemeBordersReachTheToolkitsWindowsAndFrames) {
+  const auto shot = std::filesystem::path(ZD_UI_ARTEFACTS) / "toolkit-borders.png";
+  std::filesystem::create_directories(shot.parent_path());
+  std::filesystem::remove(shot);
+  const theme::Theme before = theme::current_theme();
+  const bool flag_before = theme::exchange_dark_mode(false);
+  theme::Theme t = theme::classic_theme();
+  t.light[theme::Role::toolkit_window_border] = palette::Colour::rgb(255, 0, 0);
+  t.light[theme::Role::toolkit_widget_border] = palette::Colour::rgb(0, 0, 255);
+  theme::install_theme(t);
+  const auto out = dir_ / "tool.out";
+  const auto tool = [&](std::vector<std::string> args) {
+    fixture::run_child(std::move(args), out, "");
+    return fixture::read_text_file(out);
+  };
+  std::string window_edge, frame_edge;
+  window::MainWindowInputs in;
+  in.version = "0.5.2";
+  in.offscreen = true;
+  in.offscreen_at = "40,30";  // on the screen, so the picture can be taken
+  const auto ran = run_with_fallback(
+      {{kOpenGl}, false, false, RendererReason::testing_override}, window::main_window_options(in),
+      window::ShellSwitches{},
+      [&](const window::CreationContext& c, const std::string&, RendererCode)
+          -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
+        theme::apply_theme(c.ui);
+        return std::make_unique<BordersApp>([&](ImVec2 window_min, ImVec2 frame_min, ImVec2 frame_max) {
+          const std::string id = tool({"/usr/bin/xdotool", "search", "--sync", "--name", "^Zaro Download 0.5.2$"});
+          tool({"/usr/bin/import", "-window", id.substr(0, id.find('\n')), shot.string()});
+          const auto pixel = [&](float x, float y) {
+            const int px = static_cast<int>(x), py = static_cast<int>(y);
+            return tool({"/usr/bin/convert", shot.string(), "-format",
+                         fmt::format("%[fx:int(255*p{{{},{}}}.r)],%[fx:int(255*p{{{},{}}}.g)],%[fx:int(255*p{{{},{}}}.b)]",
+                                     px, py, px, py, px, py),
+                         "info:"});
+          };
+          window_edge = pixel(window_min.x, window_min.y + 60);
+          frame_edge = pixel(frame_min.x, (frame_min.y + frame_max.y) / 2);
+        });
+      });
+  theme::install_theme(before);
+  theme::exchange_dark_mode(flag_before);
+  ASSERT_TRUE(ran) << ran.error();
+  const auto near = [](const std::string& got, int r, int g, int b) {
+    int gr = -1, gg = -1, gb = -1;
+    return std::sscanf(got.c_str(), "%d,%d,%d", &gr, &gg, &gb) == 3 && std::abs(gr - r) < 40 && std::abs(gg - g) < 40 &&
+           std::abs(gb - b) < 40;
+  };
+  EXPECT_TRUE(near(window_edge, 255, 0, 0)) << window_edge << ": the window's stroke is toolkit.window.border";
+  EXPECT_TRUE(near(frame_edge, 0, 0, 255)) << frame_edge << ": the edit box's frame is toolkit.widget.border";
 }
 
 TEST_F(WindowHelpers, SavedPlaceIsRestoredOnlyOnAMonitor) {

@@ -3,7 +3,12 @@
 #include <imgui.h>
 #include <stdlib.h>
 
+#include <dlfcn.h>
+
 #include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
 #include <cstdio>
 #include <fmt/format.h>
 #include <regex>
@@ -15,12 +20,27 @@
 #include "ui/paint/image_loader.h"
 #include "ui/renderer/first_frame_watch.h"
 #include "ui/text/text_painter.h"
+#include "ui/widgets/dialog_state.h"
 #include "ui/widgets/keyboard.h"
+#include "ui/widgets/menubar_alt.h"
 #include "ui/widgets/ui_state.h"
 #include <SDL2/SDL.h>
 #include "ui/renderer/markers.h"
 #include "ui/renderer/start_loop.h"
 #include "ui/window/window_options.h"
+
+// The swap interval the shell asks of each window's OpenGL context, by window title. Xvfb's GLX has
+// no swap control, so the request is recorded here on its way to SDL.
+std::map<std::string, int>& swap_intervals() {
+  static std::map<std::string, int> asked;
+  return asked;
+}
+
+extern "C" int SDL_GL_SetSwapInterval(int interval) {
+  if (SDL_Window* w = SDL_GL_GetCurrentWindow()) swap_intervals()[SDL_GetWindowTitle(w)] = interval;
+  static const auto forward = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "SDL_GL_SetSwapInterval"));
+  return forward ? forward(interval) : -1;
+}
 
 namespace {
 
@@ -478,6 +498,162 @@ TEST_F(WindowStart, ConsumedKeyIsNotSeenByTheNextControl) {
   EXPECT_GE(first, 1) << "the first control got the Tab presses";
   EXPECT_EQ(second, 0) << "a consumed press is gone for the next control";
   EXPECT_EQ(frames, 12) << "the UI-state counter kept its value across frames";
+}
+
+// What each window of a main window with one dialog saw in its frames.
+struct TwoWindowsSeen {
+  bool dialog_cues = false;
+  std::optional<dialogs::MainWindowRect> dialog_main_rect;
+  std::optional<float> dialog_grown;
+  std::optional<int> dialog_own_key;  // a key the main window keeps in its own state
+  int dialog_frames = 0;
+};
+
+class SeeingDialog : public window::AppFrame {
+ public:
+  explicit SeeingDialog(TwoWindowsSeen& seen) : seen_(seen) {}
+  void logic_step() override {}
+  void ui_update() override {
+    seen_.dialog_cues = widgets::keyboard_cues_on();
+    seen_.dialog_main_rect = dialogs::main_rect();
+    seen_.dialog_grown = dialogs::grown_height("about");
+    seen_.dialog_own_key = widgets::ui_state().get<int>(widgets::state_id("main-only"));
+    ++seen_.dialog_frames;
+  }
+
+ private:
+  TwoWindowsSeen& seen_;
+};
+
+// The main window turns the keyboard cues on, keeps its rectangle and a grown dialog height, then
+// opens a dialog and closes once the dialog drew twice (or after a bounded number of frames).
+class MainWithDialog : public window::AppFrame {
+ public:
+  explicit MainWithDialog(TwoWindowsSeen& seen) : seen_(seen) {}
+  void logic_step() override {}
+  void ui_update() override {
+    if (++frames_ == 1) {
+      widgets::set_keyboard_cues();
+      dialogs::set_main_rect({40, 30, 840, 630, 1});
+      dialogs::set_grown_height("about", 24);
+      widgets::ui_state().set<int>(widgets::state_id("main-only"), 7);
+      window::WindowOptions o;
+      o.app_id = "zarodownload";
+      o.title = "Shared state dialog";
+      o.inner_size = {240, 160};
+      o.min_inner_size = {100, 100};
+      o.takes_focus = false;
+      window::open_window(o, std::make_unique<SeeingDialog>(seen_));
+    }
+    if (seen_.dialog_frames >= 2 || frames_ > 200) window::request_close();
+  }
+
+ private:
+  TwoWindowsSeen& seen_;
+  int frames_ = 0;
+};
+
+TwoWindowsSeen run_main_with_dialog(const window::WindowOptions& o) {
+  TwoWindowsSeen seen;
+  widgets::program_state() = {};
+  const auto ran = run_with_fallback({{kOpenGl}, false, false, RendererReason::testing_override}, o,
+                                     shell_switches_from_env(),
+                                     [&](const window::CreationContext&, const std::string&, RendererCode)
+                                         -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
+                                       return std::make_unique<MainWithDialog>(seen);
+                                     });
+  EXPECT_TRUE(ran) << ran.error();
+  widgets::program_state() = {};
+  return seen;
+}
+
+TEST_F(WindowStart, DialogsSeeTheProgramWideStateButNotTheMainWindowsOwn) {
+  const TwoWindowsSeen seen = run_main_with_dialog(options(true));
+  ASSERT_GE(seen.dialog_frames, 2);
+  EXPECT_TRUE(seen.dialog_cues) << "access-key cues shown in the main window show in dialogs";
+  EXPECT_EQ(seen.dialog_main_rect, (dialogs::MainWindowRect{40, 30, 840, 630, 1}));
+  EXPECT_EQ(seen.dialog_grown, 24.0f);
+  EXPECT_EQ(seen.dialog_own_key, std::nullopt);
+}
+
+TEST_F(WindowStart, OnlyTheMainWindowWaitsForTheDisplay) {
+  swap_intervals().clear();
+  const window::WindowOptions o = options(true);
+  const TwoWindowsSeen seen = run_main_with_dialog(o);
+  ASSERT_GE(seen.dialog_frames, 2);
+  EXPECT_EQ(swap_intervals(), (std::map<std::string, int>{{o.title, 1}, {"Shared state dialog", 0}}));
+}
+
+// Runs the menu bar's Alt state on every frame's input; from the third frame `probe` runs on a
+// thread, then the window closes.
+class MenubarApp : public window::AppFrame {
+ public:
+  explicit MenubarApp(std::function<void(MenubarApp&)> probe) : probe_(std::move(probe)) {}
+  ~MenubarApp() override {
+    if (thread_.joinable()) thread_.join();
+  }
+  void logic_step() override {}
+  void ui_update() override {
+    static const std::vector<std::string> titles{"t", "d", "v", "o", "h"};
+    const widgets::MenubarAltStep step =
+        widgets::step_menubar_alt(state_, widgets::menubar_alt_keys(widgets::current_input()), titles, true);
+    if (step.open) opened.push(static_cast<int>(*step.open));
+    if (++frames_ == 3) {
+      thread_ = std::thread([this] {
+        probe_(*this);
+        done_ = true;
+      });
+    }
+    if (done_) window::request_close();
+  }
+
+  // The menus opened so far, in order, written on the UI thread.
+  struct Opened {
+    void push(int menu) {
+      const std::lock_guard lock(m);
+      list.push_back(menu);
+    }
+    std::vector<int> get() {
+      const std::lock_guard lock(m);
+      return list;
+    }
+    std::mutex m;
+    std::vector<int> list;
+  } opened;
+
+ private:
+  std::function<void(MenubarApp&)> probe_;
+  widgets::MenubarAlt state_;
+  int frames_ = 0;
+  std::thread thread_;
+  std::atomic<bool> done_{false};
+};
+
+TEST_F(WindowStart, ALoneAltFromTheXServerOpensTheFirstMenu) {
+  std::vector<int> opened;
+  auto ran = run_with_fallback(
+      {{kOpenGl}, false, false, RendererReason::testing_override}, options(true), shell_switches_from_env(),
+      [&](const window::CreationContext&, const std::string&, RendererCode)
+          -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
+        return std::make_unique<MenubarApp>([&](MenubarApp& app) {
+          const std::string found = run_tool({"/usr/bin/xdotool", "search", "--sync", "--name", "^Zaro Download 0.5.2$"});
+          const std::string id = found.substr(0, found.find('\n'));
+          run_tool({"/usr/bin/xdotool", "windowfocus", "--sync", id});
+          const auto wait_for = [&](std::size_t count) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (app.opened.get().size() < count && std::chrono::steady_clock::now() < deadline) {
+              std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+          };
+          run_tool({"/usr/bin/xdotool", "key", "--clearmodifiers", "alt"});
+          wait_for(1);
+          run_tool({"/usr/bin/xdotool", "key", "alt+x", "alt+v"});
+          wait_for(2);
+          opened = app.opened.get();
+        });
+      });
+  ASSERT_TRUE(ran) << ran.error();
+  EXPECT_EQ(opened, (std::vector<int>{0, 2})) << "Alt alone opens the first menu; Alt+X nothing; Alt+V the third";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "ui/theme/current_theme.h"
 #include "ui/theme/toolkit_styles.h"
@@ -24,9 +25,17 @@ ImVec4 to_vec(Colour c) {
 
 struct Records {
   ImGuiStyle dark, light;
+  // The inactive widgets' border of each record; none keeps the record's own.
+  std::optional<ImVec4> dark_frame_border, light_frame_border;
   bool built = false;
+  bool dark_in_use = false;
   bool heavy_text = false;
 };
+
+std::optional<ImVec4> frame_border_of(const ThemePalette& p) {
+  if (p[Role::toolkit_widget_border] == palette::kTransparent) return std::nullopt;
+  return to_vec(p[Role::toolkit_widget_border]);
+}
 
 // Both records per context; contexts live as long as their windows.
 std::map<ImGuiContext*, Records>& records() {
@@ -53,13 +62,12 @@ void build_style(ImGuiStyle& style, const ThemePalette& p, const ThemeSizes& siz
   c[ImGuiCol_TextDisabled] = to_vec(p[text_disabled]);
   c[ImGuiCol_Button] = to_vec(p[toolkit_widget]);
   c[ImGuiCol_FrameBg] = to_vec(p[toolkit_extreme]);
-  if (p[toolkit_widget_border] != palette::kTransparent) {
-    c[ImGuiCol_Border] = to_vec(p[toolkit_widget_border]);
-    style.FrameBorderSize = 1.0f;
-  }
   style.FrameRounding = style.GrabRounding = style.TabRounding = style.ScrollbarRounding = widget_radius;
   c[ImGuiCol_BorderShadow] = ImVec4(0, 0, 0, 0);
-  style.WindowBorderSize = 1.0f;
+  // The toolkit strokes windows and frames with one colour; the record carries the windows' (and
+  // popups') stroke, the frames get the widget border from WidgetFrameBorder.
+  c[ImGuiCol_Border] = to_vec(p[toolkit_window_border]);
+  style.WindowBorderSize = style.PopupBorderSize = 1.0f;
   c[ImGuiCol_NavHighlight] = to_vec(p[toolkit_selection_text]);
   c[ImGuiCol_Header] = c[ImGuiCol_TextSelectedBg] = to_vec(p[selection]);
   c[ImGuiCol_TableRowBgAlt] = to_vec(p[toolkit_faint]);
@@ -73,8 +81,12 @@ void build_style(ImGuiStyle& style, const ThemePalette& p, const ThemeSizes& siz
 void apply_theme(ImGuiContext* context) {
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(context);
-  // A press released after any time still counts as a click; the toolkit has no zoom keys.
-  ImGui::GetIO().MouseDoubleClickTime = 0.5f;
+  ImGuiIO& io = ImGui::GetIO();
+  // The toolkit's buttons take a press released after any time as a click (it has no longest
+  // click; the frame input's clicked_in is the same for our own controls). Text is zoomed by the
+  // window's own keys only, never by the toolkit's Ctrl+wheel.
+  io.FontAllowUserScaling = false;
+  io.MouseDoubleClickTime = 0.5f;
   ImGui::SetCurrentContext(previous);
   apply_visuals(context);
 }
@@ -84,6 +96,8 @@ void apply_visuals(ImGuiContext* context) {
   Records& r = records()[context];
   build_style(r.dark, t.dark, t.sizes, true);
   build_style(r.light, t.light, t.sizes, false);
+  r.dark_frame_border = frame_border_of(t.dark);
+  r.light_frame_border = frame_border_of(t.light);
   r.built = true;
   set_tooltip_style(context, t.sizes);
   set_toolkit_text_styles(context, t.sizes);
@@ -95,7 +109,8 @@ void sync_ctx_style(ImGuiContext* context) {
   if (it == records().end() || !it->second.built) return;
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(context);
-  ImGui::GetStyle() = dark_mode() ? it->second.dark : it->second.light;
+  it->second.dark_in_use = dark_mode();
+  ImGui::GetStyle() = it->second.dark_in_use ? it->second.dark : it->second.light;
   ImGui::SetCurrentContext(previous);
   // The palette's own darkness, not the dark-mode flag, decides how text is inked and how the
   // system draws the window's frame: light text on a dark ground needs the heavier curve.
@@ -105,6 +120,22 @@ void sync_ctx_style(ImGuiContext* context) {
 }
 
 void forget_visuals(ImGuiContext* context) { records().erase(context); }
+
+WidgetFrameBorder::WidgetFrameBorder() {
+  const auto it = records().find(ImGui::GetCurrentContext());
+  if (it == records().end() || !it->second.built) return;
+  const std::optional<ImVec4>& border = it->second.dark_in_use ? it->second.dark_frame_border : it->second.light_frame_border;
+  if (!border) return;
+  ImGui::PushStyleColor(ImGuiCol_Border, *border);
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
+  pushed_ = true;
+}
+
+WidgetFrameBorder::~WidgetFrameBorder() {
+  if (!pushed_) return;
+  ImGui::PopStyleVar();
+  ImGui::PopStyleColor();
+}
 
 bool heavy_text_coverage(ImGuiContext* context) {
   const auto it = records().find(context);

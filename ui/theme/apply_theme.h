@@ -18,6 +18,20 @@ void apply_visuals(ImGuiContext* context);
 // window's dark or light hint follow the current palette's own "dark" flag.
 void sync_ctx_style(ImGuiContext* context);
 
+// While it lives, the toolkit's own frames (edit and combo boxes) in the current context are
+// stroked 1 point wide in the theme's widget border; a fully transparent widget border keeps the
+// record's. The toolkit has a single border colour, which its records give to the windows' stroke.
+class WidgetFrameBorder {
+ public:
+  WidgetFrameBorder();
+  ~WidgetFrameBorder();
+  WidgetFrameBorder(const WidgetFrameBorder&) = delete;
+  WidgetFrameBorder& operator=(const WidgetFrameBorder&) = delete;
+
+ private:
+  bool pushed_ = false;
+};
+
 // Drops the context's records before it is destroyed, so a later context at its address starts clean.
 void forget_visuals(ImGuiContext* context);
 // Text of the context is inked with the heavier curve 2c - c² (dark palettes) instead of linearly.

@@ -14,14 +14,16 @@ WidgetId opening_key(WidgetId viewport) { return state_id("dialog-opening", view
 WidgetId base_id(std::string_view dialog) { return state_id("dialog-pos", dialog); }
 WidgetId viewport_id(std::string_view dialog) { return state_id(dialog); }
 
-void set_main_rect(UiState& ui, const MainWindowRect& rect) { ui.set(state_id("vorq-main-rect"), rect); }
-std::optional<MainWindowRect> main_rect(const UiState& ui) { return ui.get<MainWindowRect>(state_id("vorq-main-rect")); }
-
-void set_grown_height(UiState& ui, std::string_view dialog, float height) {
-  ui.set<float>(state_id("grow", dialog), height);
+void set_main_rect(const MainWindowRect& rect) { widgets::program_state().set(state_id("vorq-main-rect"), rect); }
+std::optional<MainWindowRect> main_rect() {
+  return widgets::program_state().get<MainWindowRect>(state_id("vorq-main-rect"));
 }
-std::optional<float> grown_height(const UiState& ui, std::string_view dialog) {
-  return ui.get<float>(state_id("grow", dialog));
+
+void set_grown_height(std::string_view dialog, float height) {
+  widgets::program_state().set<float>(state_id("grow", dialog), height);
+}
+std::optional<float> grown_height(std::string_view dialog) {
+  return widgets::program_state().get<float>(state_id("grow", dialog));
 }
 
 std::optional<std::uint64_t> window_handle(const UiState& ui, WidgetId base) {

@@ -2,7 +2,7 @@
 // What a dialog window carries between frames in the UI state: the main window's outer rectangle
 // (dialogs are fitted and centred on it), the extra height a growing dialog body needs, the native
 // window a dialog was framed as, and the opening rule that tells a dialog opened anew from one that
-// stays open. Plain reads and writes of the given UI state; UI thread.
+// stays open. Plain reads and writes of the given UI state or the program's; UI thread.
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -37,11 +37,13 @@ using FramedSize = std::pair<float, float>;
 [[nodiscard]] WidgetId base_id(std::string_view dialog);
 [[nodiscard]] WidgetId viewport_id(std::string_view dialog);
 
-void set_main_rect(UiState& ui, const MainWindowRect& rect);
-[[nodiscard]] std::optional<MainWindowRect> main_rect(const UiState& ui);
+// The main window's rectangle and the grown heights are the program's (widgets::program_state):
+// the main window writes the one and dialog windows read it; a dialog's height outlives its window.
+void set_main_rect(const MainWindowRect& rect);
+[[nodiscard]] std::optional<MainWindowRect> main_rect();
 
-void set_grown_height(UiState& ui, std::string_view dialog, float height);
-[[nodiscard]] std::optional<float> grown_height(const UiState& ui, std::string_view dialog);
+void set_grown_height(std::string_view dialog, float height);
+[[nodiscard]] std::optional<float> grown_height(std::string_view dialog);
 
 [[nodiscard]] std::optional<std::uint64_t> window_handle(const UiState& ui, WidgetId base);
 // Keeps the framed size under `framed_key` and the native handle under ("hwnd", base).

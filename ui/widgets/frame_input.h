@@ -15,6 +15,7 @@ enum class Key : std::uint16_t {
   up, down, left, right,
   escape, tab, backspace, enter, space, insert, del, home, end, page_up, page_down,
   plus, equals, minus, menu,
+  alt,  // either Alt key itself
   num0, num1, num2, num3, num4, num5, num6, num7, num8, num9,
   a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p, q, r, s, t, u, v, w, x, y, z,
   f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
@@ -47,18 +48,22 @@ struct FrameInput {
   bool pointer_pressed = false;   // a button went down in this frame
   bool pointer_released = false;  // a button went up in this frame
   bool pointer_down = false;      // a button is held now
+  // Where the press that is held (or ends in this frame) began, whichever frame that was in.
   std::optional<std::pair<float, float>> press_origin;
+  std::optional<std::pair<float, float>> release_point;  // where a button went up in this frame
   std::vector<WheelEvent> wheel;
 
   void clear() { *this = FrameInput{}; }
-  // The events of a drawn frame are spent; what is held (modifiers, a pointer button) carries on
-  // into the next frame until a release event says otherwise.
+  // The events of a drawn frame are spent; what is held (modifiers, a pointer button with the
+  // point its press began at) carries on into the next frame until a release event says otherwise.
   void next_frame() {
     const Mods still = held;
     const bool down = pointer_down;
+    const auto origin = pointer_down ? press_origin : std::nullopt;
     clear();
     held = still;
     pointer_down = down;
+    press_origin = origin;
   }
 };
 

@@ -176,8 +176,11 @@ MenubarKeys menubar_alt_keys(const FrameInput& in) {
       }
     }
   }
+  // The Alt key's own presses (the first and its repeats) are the tap, not another key.
+  m.alt_pressed = std::any_of(in.presses.begin(), in.presses.end(), [](const KeyPress& p) { return p.key == Key::alt; });
   if (m.letter.empty()) {
     for (const KeyPress& p : in.presses) {
+      if (p.key == Key::alt) continue;
       if (p.mods.alt && !p.mods.ctrl && !p.mods.command && !key_letter(p.key).empty()) {
         m.letter = key_letter(p.key);
         break;
@@ -277,6 +280,13 @@ std::optional<std::pair<float, float>> press_origin_in(const FrameInput& in, flo
 }
 
 bool pointer_pressed_or_released(const FrameInput& in) { return in.pointer_down || in.pointer_released; }
+
+bool clicked_in(const FrameInput& in, float min_x, float min_y, float max_x, float max_y) {
+  const auto inside = [&](const std::optional<std::pair<float, float>>& p) {
+    return p && p->first >= min_x && p->first <= max_x && p->second >= min_y && p->second <= max_y;
+  };
+  return in.pointer_released && inside(in.press_origin) && inside(in.release_point);
+}
 
 float sum_wheel_events(const FrameInput& in, float lines_per_notch, float page, float point_step) {
   float sum = 0;

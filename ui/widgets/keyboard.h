@@ -73,11 +73,13 @@ struct PickerKeys {
 };
 [[nodiscard]] PickerKeys picker_keys(const FrameInput& in, bool wheel_allowed);
 
-// What the menu bar needs of one frame: whether Alt is held, whether another key or a pointer
-// button went down (so a lone Alt release doesn't open the menu), the access letter typed with Alt,
-// F10 alone and Ctrl+F2.
+// What the menu bar needs of one frame: whether Alt is held and whether the Alt key itself went
+// down (a tap may begin and end within one frame), whether another key or a pointer button went
+// down (so a lone Alt release doesn't open the menu), the access letter typed with Alt, F10 alone
+// and Ctrl+F2.
 struct MenubarKeys {
   bool alt_held = false;
+  bool alt_pressed = false;
   bool other_key = false;
   std::string letter;
   bool f10_alone = false;
@@ -112,6 +114,9 @@ Zoom zoom_keys(FrameInput& in, int current_percent);
 [[nodiscard]] std::optional<std::pair<float, float>> press_origin_in(const FrameInput& in, float min_x, float min_y,
                                                                      float max_x, float max_y);
 [[nodiscard]] bool pointer_pressed_or_released(const FrameInput& in);
+// A click on the rectangle (edges included): a button went up over it in this frame and the press
+// it ends began on it. A press held for any time, over any number of frames, still clicks.
+[[nodiscard]] bool clicked_in(const FrameInput& in, float min_x, float min_y, float max_x, float max_y);
 [[nodiscard]] float sum_wheel_events(const FrameInput& in, float lines_per_notch, float page, float point_step);
 // A navigation key (arrows, Tab, Enter, Space, Home, End, Page Up/Down, F6) was pressed, and
 // whether a pointer button went down: what turns the focus marks on and off.

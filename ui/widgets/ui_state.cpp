@@ -38,6 +38,12 @@ WidgetId state_id(std::string_view key, std::uint64_t salt) {
 UiState& ui_state() { return t_state ? *t_state : loose_state(); }
 std::uint64_t pass_number() { return t_pass; }
 
+UiState& program_state() {
+  // Every window runs on the UI thread.
+  thread_local UiState state;
+  return state;
+}
+
 void set_current_window_state(UiState* state, std::uint64_t pass) {
   t_state = state;
   t_pass = pass;
@@ -50,8 +56,8 @@ bool update_keyboard_in_use(std::uint64_t viewport_id) {
   return now;
 }
 
-void set_keyboard_cues() { ui_state().set<bool>(state_id(kKeyboardCues), true); }
-bool keyboard_cues_on() { return ui_state().get_or<bool>(state_id(kKeyboardCues), false); }
+void set_keyboard_cues() { program_state().set<bool>(state_id(kKeyboardCues), true); }
+bool keyboard_cues_on() { return program_state().get_or<bool>(state_id(kKeyboardCues), false); }
 void set_wheel_taken() { ui_state().set<std::uint64_t>(state_id(kWheelTaken), pass_number()); }
 bool wheel_taken() { return ui_state().get<std::uint64_t>(state_id(kWheelTaken)) == pass_number(); }
 

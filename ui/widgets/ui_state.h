@@ -54,6 +54,9 @@ class UiState {
 
 // The temporary memory of the window being drawn, and its pass number (frames drawn so far).
 [[nodiscard]] UiState& ui_state();
+// The program's own memory beside each window's: what one window learns and every other reads
+// (the main window's rectangle, grown dialog heights, the keyboard cues).
+[[nodiscard]] UiState& program_state();
 [[nodiscard]] std::uint64_t pass_number();
 // The shell points these at each window's own while it draws.
 void set_current_window_state(UiState* state, std::uint64_t pass);
@@ -65,7 +68,7 @@ inline constexpr std::string_view kWheelTaken = "wheel-taken";
 
 // "keyboard-in-use" of the current window, updated from this frame's input.
 bool update_keyboard_in_use(std::uint64_t viewport_id);
-// Access keys are underlined once the cues were turned on; they stay on for the run.
+// Access keys are underlined once the cues were turned on in any window; they stay on for the run.
 void set_keyboard_cues();
 [[nodiscard]] bool keyboard_cues_on();
 // The mouse wheel was used by a list this frame; a pane around it then doesn't scroll.

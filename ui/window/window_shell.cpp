@@ -67,6 +67,9 @@ std::string sdl_error(std::string_view what) { return fmt::format("{}: {}", what
 // One SDL window with its toolkit context and renderer.
 class Surface {
  public:
+  // The main window is the one whose buffer swap waits for the display; the loop draws every window
+  // in turn, so a dialog that waited too would halve the frame rate again for each one open.
+  explicit Surface(bool main) : main_(main) {}
   ~Surface() { close(); }
 
   std::expected<void, StartError> open(const WindowOptions& o, renderer::RendererCode code, const ShellSwitches& sw) {
@@ -240,7 +243,7 @@ class Surface {
     gl_context_ = SDL_GL_CreateContext(window_);
     if (!gl_context_) return std::unexpected(StartError{false, sdl_error("the OpenGL context could not be made")});
     SDL_GL_MakeCurrent(window_, gl_context_);
-    SDL_GL_SetSwapInterval(1);
+    SDL_GL_SetSwapInterval(main_ ? 1 : 0);
     clear_colour_ = reinterpret_cast<ClearColor>(SDL_GL_GetProcAddress("glClearColor"));
     clear_ = reinterpret_cast<Clear>(SDL_GL_GetProcAddress("glClear"));
     viewport_ = reinterpret_cast<Viewport>(SDL_GL_GetProcAddress("glViewport"));
@@ -329,6 +332,7 @@ class Surface {
   SDL_GLContext gl_context_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   ImGuiContext* ui_ = nullptr;
+  bool main_ = false;
   bool gl_ = false;
   std::string description_;
   widgets::FrameInput input_;
@@ -411,7 +415,7 @@ void draw_children(Children& children) {
     it = children.open.erase(it);
   }
   for (Child& c : children.pending) {
-    c.surface = std::make_unique<Surface>();
+    c.surface = std::make_unique<Surface>(false);
     if (!c.surface->open(c.options, children.code, children.switches)) continue;
     children.open.push_back(std::move(c));
   }
@@ -434,7 +438,7 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
                                            const ShellSwitches& switches, const AppCreator& creator) {
   VideoSession video(options.app_id);
   if (!video.ok()) return std::unexpected(StartError{code != renderer::kOpenGl, sdl_error("no display")});
-  Surface main;
+  Surface main(true);
   if (auto opened = main.open(options, code, switches); !opened) return std::unexpected(opened.error());
 
   CreationContext context{main.ui(), main.window(), code, main.description()};

@@ -33,6 +33,7 @@ Key key_of(SDL_Keycode k) {
     case SDLK_EQUALS: return Key::equals;
     case SDLK_MINUS: case SDLK_KP_MINUS: return Key::minus;
     case SDLK_APPLICATION: case SDLK_MENU: return Key::menu;
+    case SDLK_LALT: case SDLK_RALT: return Key::alt;
     default: return Key::other;
   }
 }
@@ -72,6 +73,7 @@ void add_event(widgets::FrameInput& in, const SDL_Event& e) {
       break;
     case SDL_MOUSEBUTTONUP:
       in.pointer_released = true;
+      in.release_point = std::pair<float, float>(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
       in.pointer_down = (SDL_GetMouseState(nullptr, nullptr) & ~SDL_BUTTON(e.button.button)) != 0;
       break;
     case SDL_MOUSEWHEEL: in.wheel.push_back({e.wheel.preciseY, widgets::WheelUnit::line, in.held}); break;
