@@ -2,6 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <string>
@@ -93,6 +94,86 @@ std::optional<fs::path> fallback_file(char32_t c) {
   FcCharSetDestroy(chars);
   cache[c] = file;
   return file;
+}
+
+std::optional<FaceFile> language_face(std::string_view fc_lang) {
+  std::lock_guard lock(mutex());
+  const std::string lang(fc_lang);
+  const auto* lang_text = reinterpret_cast<const FcChar8*>(lang.c_str());
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+  if (!pattern) return std::nullopt;
+  FcLangSet* wanted = FcLangSetCreate();
+  FcLangSetAdd(wanted, lang_text);
+  FcPatternAddLangSet(pattern, FC_LANG, wanted);
+  FcLangSetDestroy(wanted);
+  FcConfigSubstitute(config(), pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* found = FcFontMatch(config(), pattern, &result);
+  FcPatternDestroy(pattern);
+  if (!found) return std::nullopt;
+  std::optional<FaceFile> out;
+  FcChar8* file = nullptr;
+  FcLangSet* have = nullptr;
+  int index = 0;
+  if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch &&
+      FcPatternGetLangSet(found, FC_LANG, 0, &have) == FcResultMatch &&
+      FcLangSetHasLang(have, lang_text) != FcLangDifferentLang) {
+    if (FcPatternGetInteger(found, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+    out = FaceFile{fs::path(reinterpret_cast<const char*>(file)), index};
+  }
+  FcPatternDestroy(found);
+  return out;
+}
+
+std::vector<FallbackFace> fallback_faces(const fs::path& primary, std::span<const char32_t> chars) {
+  std::lock_guard lock(mutex());
+  std::vector<char32_t> left(chars.begin(), chars.end());
+  std::sort(left.begin(), left.end());
+  left.erase(std::unique(left.begin(), left.end()), left.end());
+  // What the primary file has needs no fallback.
+  int count = 0;
+  if (FcPattern* own = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(primary.c_str()), 0, nullptr, &count)) {
+    FcCharSet* have = nullptr;
+    if (FcPatternGetCharSet(own, FC_CHARSET, 0, &have) == FcResultMatch) {
+      std::erase_if(left, [have](char32_t c) { return FcCharSetHasChar(have, c); });
+    }
+    FcPatternDestroy(own);
+  }
+  std::vector<FallbackFace> out;
+  if (left.empty()) return out;
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+  if (!pattern) return out;
+  FcConfigSubstitute(config(), pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcFontSet* sorted = FcFontSort(config(), pattern, FcTrue, nullptr, &result);
+  FcPatternDestroy(pattern);
+  if (!sorted) return out;
+  for (int i = 0; i < sorted->nfont && !left.empty(); ++i) {
+    FcChar8* file = nullptr;
+    FcCharSet* have = nullptr;
+    int index = 0;
+    if (FcPatternGetString(sorted->fonts[i], FC_FILE, 0, &file) != FcResultMatch ||
+        FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &have) != FcResultMatch) {
+      continue;
+    }
+    // Colour and bitmap-only faces draw nothing through the toolkit's outline rasteriser.
+    FcBool colour = FcFalse, scalable = FcTrue;
+    FcPatternGetBool(sorted->fonts[i], FC_COLOR, 0, &colour);
+    FcPatternGetBool(sorted->fonts[i], FC_SCALABLE, 0, &scalable);
+    if (colour || !scalable) continue;
+    if (FcPatternGetInteger(sorted->fonts[i], FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+    FallbackFace face{{fs::path(reinterpret_cast<const char*>(file)), index}, {}};
+    std::erase_if(left, [&](char32_t c) {
+      if (!FcCharSetHasChar(have, c)) return false;
+      face.chars.push_back(c);
+      return true;
+    });
+    if (!face.chars.empty()) out.push_back(std::move(face));
+  }
+  FcFontSetDestroy(sorted);
+  return out;
 }
 
 }  // namespace fonts
