@@ -37,7 +37,7 @@ struct FallbackFace {
 };
 // The faces behind `primary` for `chars`, in fontconfig's fallback order for sans-serif: each with
 // the characters it is the first to have that the primary file lacks. Characters no face has are
-// left out. Not cached: callers build with it between frames.
+// left out.
 [[nodiscard]] std::vector<FallbackFace> fallback_faces(const std::filesystem::path& primary,
                                                        std::span<const char32_t> chars);
 

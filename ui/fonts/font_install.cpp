@@ -61,10 +61,14 @@ constexpr std::pair<char32_t, char32_t> kBaseRanges[] = {
     {0x0370, 0x052F},  // Greek, Cyrillic and its supplement
     {0x0530, 0x06FF},  // Armenian, Hebrew, Arabic
     {0x10A0, 0x10FF},  // Georgian
-    {0x1E00, 0x1FFF},  // Latin Extended Additional (Vietnamese), Greek Extended
-    {0x2000, 0x214F},  // punctuation, super- and subscripts, currency signs, letterlike symbols
-    {0x2150, 0x23FF},  // number forms, arrows, mathematical and technical symbols
-    {0x2460, 0x27EF},  // enclosed numbers, box drawing, shapes, symbols, dingbats, brackets
+    {0x1E00, 0x1EFF},  // Latin Extended Additional (Vietnamese)
+    {0x2000, 0x21FF},  // punctuation, super- and subscripts, currency signs, letterlike, arrows
+    {0x2212, 0x2212},  // minus
+    {0x221E, 0x221E},  // infinity
+    {0x2260, 0x2265},  // (in)equalities
+    {0x25A0, 0x25FF},  // geometric shapes
+    {0x2713, 0x2718},  // check and cross marks
+    {0x27E6, 0x27E7},  // the white square brackets round pseudo-translated texts
     {0xFFFD, 0xFFFD},  // the replacement character
 };
 
