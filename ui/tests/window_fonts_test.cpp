@@ -21,6 +21,7 @@
 #include "testing/xvfb.h"
 #include "ui/fonts/font_install.h"
 #include "ui/renderer/start_loop.h"
+#include "ui/theme/apply_theme.h"
 #include "ui/window/window_options.h"
 #include "ui/window/window_shell.h"
 
@@ -37,6 +38,7 @@ struct FontSight {
   int frames_with_glyph = 0;
   bool first_frame_had_glyph = false;
   bool lost_font = false;  // a frame drew with a font not of the current set, or another atlas
+  ImVec4 first_window_bg;    // the style of the first frame
   ImGuiContext* context = nullptr;
 };
 
@@ -56,7 +58,10 @@ class SeeingDialog : public window::AppFrame {
   void ui_update() override {
     sight_.context = ImGui::GetCurrentContext();
     const bool glyph = ImGui::GetFont()->FindGlyphNoFallback(static_cast<ImWchar>(probe_)) != nullptr;
-    if (sight_.frames == 0) sight_.first_frame_had_glyph = glyph;
+    if (sight_.frames == 0) {
+      sight_.first_frame_had_glyph = glyph;
+      sight_.first_window_bg = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
+    }
     ++sight_.frames;
     if (glyph) ++sight_.frames_with_glyph;
     if (!font_is_current()) sight_.lost_font = true;
@@ -201,6 +206,22 @@ TEST_P(WindowFonts, LanguageSwitchInsideAFrameReachesOpenAndLaterDialogs) {
   EXPECT_TRUE(opened_after.first_frame_had_glyph) << "a dialog opened afterwards starts with the new set";
   EXPECT_FALSE(open_before.lost_font);
   EXPECT_FALSE(opened_after.lost_font);
+
+  // Both dialogs had the theme from their first frame, not the toolkit's own dark look.
+  ImGuiContext* reference = ImGui::CreateContext();
+  theme::apply_theme(reference);
+  ImGui::SetCurrentContext(reference);
+  const ImVec4 themed = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
+  ImGuiStyle toolkit_dark;
+  ImGui::StyleColorsDark(&toolkit_dark);
+  theme::forget_visuals(reference);
+  ImGui::DestroyContext(reference);
+  ASSERT_NE(themed.x, toolkit_dark.Colors[ImGuiCol_WindowBg].x);
+  for (const FontSight* sight : {&open_before, &opened_after}) {
+    EXPECT_EQ(sight->first_window_bg.x, themed.x);
+    EXPECT_EQ(sight->first_window_bg.y, themed.y);
+    EXPECT_EQ(sight->first_window_bg.z, themed.z);
+  }
 }
 
 TEST_P(WindowFonts, TwoHundredDialogsLoseNoFontAndKeepMemoryFlat) {
