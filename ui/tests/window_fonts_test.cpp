@@ -129,7 +129,7 @@ std::size_t resident_bytes() {
   return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
-class WindowFonts : public ::testing::TestWithParam<RendererCode> {
+class WindowFontsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!fixture::Xvfb::available()) return;
@@ -153,12 +153,12 @@ class WindowFonts : public ::testing::TestWithParam<RendererCode> {
   }
 
   // Runs the main window with `step`; the fonts start as the English set.
-  void run(std::function<bool(int)> step) {
+  void run(RendererCode code, std::function<bool(int)> step) {
     window::MainWindowInputs in;
     in.version = "0.5.2";
     in.offscreen = true;
     in.offscreen_at = "40,30";
-    const auto ran = run_with_fallback({{GetParam()}, false, false, RendererReason::testing_override},
+    const auto ran = run_with_fallback({{code}, false, false, RendererReason::testing_override},
                                        window::main_window_options(in), shell_switches_from_env(),
                                        [&](const window::CreationContext&, const std::string&, RendererCode)
                                            -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
@@ -178,7 +178,12 @@ class WindowFonts : public ::testing::TestWithParam<RendererCode> {
   std::filesystem::path dir_;
 };
 
-fixture::Xvfb* WindowFonts::xvfb_ = nullptr;
+fixture::Xvfb* WindowFontsTest::xvfb_ = nullptr;
+
+class WindowFonts : public WindowFontsTest, public ::testing::WithParamInterface<RendererCode> {
+ protected:
+  void run(std::function<bool(int)> step) { WindowFontsTest::run(GetParam(), std::move(step)); }
+};
 
 TEST_P(WindowFonts, LanguageSwitchInsideAFrameReachesOpenAndLaterDialogs) {
   FontSight open_before, opened_after;
@@ -224,7 +229,9 @@ TEST_P(WindowFonts, LanguageSwitchInsideAFrameReachesOpenAndLaterDialogs) {
   }
 }
 
-TEST_P(WindowFonts, TwoHundredDialogsLoseNoFontAndKeepMemoryFlat) {
+// On OpenGL only: the SDL renderer takes its drivers' measure for each window, which makes 200
+// windows slow, and its font texture is tested above.
+TEST_F(WindowFontsTest, TwoHundredDialogsLoseNoFontAndKeepMemoryFlat) {
   constexpr int kDialogs = 200;
   std::vector<FontSight> sights(kDialogs);
   std::uint64_t open_id = 0;
@@ -232,7 +239,7 @@ TEST_P(WindowFonts, TwoHundredDialogsLoseNoFontAndKeepMemoryFlat) {
   std::uint64_t generation = 0;
   int tex_width = 0, tex_height = 0;
   std::size_t rss_early = 0, rss_late = 0;
-  run([&](int) {
+  run(kOpenGl, [&](int) {
     // One dialog at a time: each draws two frames, then the next opens as it closes.
     if (opened > 0 && sights[opened - 1].frames < 2) return false;
     if (opened == 0) {
