@@ -30,7 +30,8 @@ bool install_fonts(std::string_view language_code, bool all, float ui_size, floa
 // install_fonts with the last install's language flag (clear before any install).
 bool refresh_fonts(std::string_view language_code, float ui_size, float bold_size);
 // What a set of every language must draw of the other languages' scripts: their own names, given
-// by whoever shows them. Until some are given such a set holds the groups' whole ranges.
+// by whoever shows them, before the set is installed (a set already built keeps its glyphs). Until
+// some are given such a set holds the groups' whole ranges.
 void set_all_languages_texts(std::vector<std::string> texts);
 
 // Builds the set asked for during a frame. The window shell calls it before each window's frame;

@@ -274,7 +274,7 @@ TEST_F(WindowFontsTest, TwoHundredDialogsLoseNoFontAndKeepMemoryFlat) {
   const double growth_mib = (static_cast<double>(rss_late) - static_cast<double>(rss_early)) / (1 << 20);
   RecordProperty("resident_growth_kib", static_cast<int>(growth_mib * 1024));
   // An atlas per dialog would grow by megabytes a dialog; the driver's own caches stay small.
-  EXPECT_LT(growth_mib, 32.0) << "180 dialogs grew the resident size by " << growth_mib << " MiB";
+  EXPECT_LT(growth_mib, 16.0) << "180 dialogs grew the resident size by " << growth_mib << " MiB";
 }
 
 struct ScriptCase {
