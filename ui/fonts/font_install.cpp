@@ -42,7 +42,8 @@ const ImWchar* cherokee(ImFontAtlas*) {
 }
 
 const FontGroup kGroups[] = {
-    {"han-sc", "zh-cn", {"zh-hans"}, [](ImFontAtlas* a) { return a->GetGlyphRangesChineseSimplifiedCommon(); }},
+    // The toolkit's "common" simplified set lacks everyday UI words ("编辑"): every ideograph.
+    {"han-sc", "zh-cn", {"zh-hans"}, [](ImFontAtlas* a) { return a->GetGlyphRangesChineseFull(); }},
     {"han-tc", "zh-tw", {"zh-hant"}, [](ImFontAtlas* a) { return a->GetGlyphRangesChineseFull(); }},
     {"japanese", "ja", {"ja"}, [](ImFontAtlas* a) { return a->GetGlyphRangesJapanese(); }},
     {"hangul", "ko", {"ko"}, [](ImFontAtlas* a) { return a->GetGlyphRangesKorean(); }},

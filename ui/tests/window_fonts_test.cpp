@@ -1,6 +1,6 @@
 // The toolkit's fonts in real windows (a private Xvfb): a language switch inside a frame while a
 // dialog is open, dialogs opened afterwards, many dialogs opened and closed, and a dialog's
-// toolkit-drawn texts in three scripts (its screenshots are kept as artefacts).
+// toolkit-drawn texts in eight scripts (its screenshots are kept as artefacts).
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -283,11 +283,17 @@ struct ScriptCase {
   char32_t probe;
 };
 
-TEST_P(WindowFonts, DialogTextsOfThreeScriptsHaveEveryGlyph) {
+// On OpenGL only, as each script's set takes a build; the SDL renderer's font texture is tested above.
+TEST_F(WindowFontsTest, DialogTextsOfEveryScriptHaveEveryGlyph) {
   const ScriptCase cases[] = {
       {"ru", "Файл Правка Вид Загрузки… – €", U'Ф'},
       {"he", "קובץ עריכה תצוגה הורדות…", U'ק'},
       {"ja", "ファイル 編集 表示 ダウンロード…", U'フ'},
+      {"pl", "Plik Edycja Widok Pobrane… Łódź", U'Ł'},
+      {"el", "Αρχείο Επεξεργασία Προβολή Λήψεις…", U'Α'},
+      {"ar", "ملف تحرير عرض التنزيلات…", U'م'},
+      {"hi", "फ़ाइल संपादन दृश्य डाउनलोड…", U'फ'},
+      {"zh-hans", "文件 编辑 视图 下载…", U'文'},
   };
   const auto folder = std::filesystem::path(ZD_UI_ARTEFACTS);
   std::filesystem::create_directories(folder);
@@ -297,7 +303,7 @@ TEST_P(WindowFonts, DialogTextsOfThreeScriptsHaveEveryGlyph) {
   std::uint64_t open_id = 0;
   std::thread shooter;
   std::atomic<bool> shot{false};
-  run([&](int) {
+  run(kOpenGl, [&](int) {
     if (at == std::size(cases)) return true;
     const ScriptCase& c = cases[at];
     if (open_id == 0) {
@@ -317,7 +323,7 @@ TEST_P(WindowFonts, DialogTextsOfThreeScriptsHaveEveryGlyph) {
         p += ImTextCharFromUtf8(&ch, p, end);
         if (ch > ' ' && !font->FindGlyphNoFallback(static_cast<ImWchar>(ch))) missing[at] += fmt::format("U+{:04X} ", ch);
       }
-      const auto file = folder / fmt::format("dialog-{}-{}.png", c.language, GetParam() == kOpenGl ? "opengl" : "sdl-renderer");
+      const auto file = folder / fmt::format("dialog-{}.png", c.language);
       shooter = std::thread([&, file, title = fmt::format("^Dialog {}$", c.language)] {
         const std::string id = run_tool({"/usr/bin/xdotool", "search", "--sync", "--name", title});
         run_tool({"/usr/bin/import", "-window", id.substr(0, id.find('\n')), file.string()});
@@ -337,8 +343,7 @@ TEST_P(WindowFonts, DialogTextsOfThreeScriptsHaveEveryGlyph) {
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_TRUE(sights[i].first_frame_had_glyph) << cases[i].language << ": the set came before the first frame";
     EXPECT_EQ(missing[i], "") << cases[i].language;
-    EXPECT_TRUE(std::filesystem::exists(folder / fmt::format("dialog-{}-{}.png", cases[i].language,
-                                                             GetParam() == kOpenGl ? "opengl" : "sdl-renderer")));
+    EXPECT_TRUE(std::filesystem::exists(folder / fmt::format("dialog-{}.png", cases[i].language)));
   }
 }
 
