@@ -70,17 +70,15 @@ TEST(Fonts, LanguageGroupsAndInstall) {
   EXPECT_TRUE(fonts::font_groups_for("JA", false).empty()) << "codes compare exactly";
   EXPECT_EQ(fonts::font_groups_for("en", true).size(), 8u);
 
-  ImGuiContext* context = ImGui::CreateContext();
-  EXPECT_TRUE(fonts::install_fonts(context, "en", false, 12, 13));
-  EXPECT_FALSE(fonts::install_fonts(context, "de", false, 12, 13)) << "same groups: the set is kept";
-  EXPECT_TRUE(fonts::install_fonts(context, "ja", false, 12, 13));
-  ImGui::SetCurrentContext(context);
-  ImFont* tahoma = fonts::family_font(context, fonts::Family::tahoma);
+  fonts::install_fonts("ja", false, 12, 13);
+  EXPECT_TRUE(fonts::install_fonts("en", false, 12, 13));
+  EXPECT_FALSE(fonts::install_fonts("de", false, 12, 13)) << "same groups: the set is kept";
+  EXPECT_TRUE(fonts::install_fonts("ja", false, 12, 13));
+  ImFont* tahoma = fonts::family_font(fonts::Family::tahoma);
   ASSERT_NE(tahoma, nullptr);
   EXPECT_NE(tahoma->FindGlyphNoFallback(U'\u65e5'), nullptr) << "the Japanese group is merged behind it";
-  EXPECT_EQ(ImGui::GetIO().Fonts->Fonts.Size, 4);
-  EXPECT_TRUE(fonts::refresh_fonts(context, "ko", 12, 13));
-  ImGui::DestroyContext(context);
+  EXPECT_EQ(fonts::shared_atlas()->Fonts.Size, 4);
+  EXPECT_TRUE(fonts::refresh_fonts("ko", 12, 13));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "ui/fonts/font_install.h"
 #include "ui/renderer/first_frame_watch.h"
 #include "ui/paint/image_loader.h"
 #include "ui/renderer/frame_clock.h"
@@ -108,6 +109,8 @@ class Surface {
     if (ui_) {
       ImGui::SetCurrentContext(ui_);
       if (gl_) {
+        // The window's own GL context, so that its textures and no other window's are deleted.
+        SDL_GL_MakeCurrent(window_, gl_context_);
         ImGui_ImplOpenGL3_Shutdown();
       } else {
         internal::sdl_renderer_draw_shutdown();
@@ -131,12 +134,27 @@ class Surface {
     widgets::set_current_input(&input_);
     widgets::set_current_window_state(&state_, pass_);
     ImGui::SetCurrentContext(ui_);
+    // Between frames: a font set asked for during a frame is built now, before any context
+    // draws from the atlas again.
+    fonts::apply_pending_fonts();
+    const std::uint64_t generation = fonts::atlas_generation();
     if (gl_) {
       SDL_GL_MakeCurrent(window_, gl_context_);
+      if (font_texture_ && font_generation_ != generation) ImGui_ImplOpenGL3_DestroyFontsTexture();
+      // The first call makes the back end's objects, the font texture among them.
       ImGui_ImplOpenGL3_NewFrame();
+      if (!font_texture_ || font_generation_ != generation) {
+        if (font_texture_) ImGui_ImplOpenGL3_CreateFontsTexture();
+        font_texture_ = ImGui::GetIO().Fonts->TexID;
+      }
     } else {
+      if (font_generation_ != generation) internal::sdl_renderer_draw_invalidate();
       internal::sdl_renderer_draw_new_frame();
+      font_texture_ = ImGui::GetIO().Fonts->TexID;
     }
+    font_generation_ = generation;
+    // The atlas is shared; its texture in this window is this window's own.
+    ImGui::GetIO().Fonts->SetTexID(font_texture_);
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
   }
@@ -176,23 +194,12 @@ class Surface {
     widgets::set_current_window_state(nullptr, 0);
   }
 
-  // The atlas was rebuilt: the font texture is made again from it.
-  void rebuild_font_texture() {
-    ImGui::SetCurrentContext(ui_);
-    if (gl_) {
-      SDL_GL_MakeCurrent(window_, gl_context_);
-      ImGui_ImplOpenGL3_DestroyFontsTexture();
-      ImGui_ImplOpenGL3_CreateFontsTexture();
-    } else {
-      internal::sdl_renderer_draw_invalidate();
-    }
-  }
-
   // The device was reset: textures are gone.
   void device_reset() {
     if (gl_) return;
     ImGui::SetCurrentContext(ui_);
     internal::sdl_renderer_draw_invalidate();
+    font_texture_ = nullptr;
   }
 
   void* create_texture(int width, int height, const unsigned char* rgba) {
@@ -320,12 +327,14 @@ class Surface {
   }
 
   void make_context() {
-    ui_ = ImGui::CreateContext();
+    ui_ = ImGui::CreateContext(fonts::shared_atlas());
     t_windows[ui_] = window_;
     ImGui::SetCurrentContext(ui_);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // what the window keeps between frames is never saved
     io.LogFilename = nullptr;
+    // Styled before its first frame, so that no window ever shows the toolkit's own look.
+    theme::apply_theme(ui_);
   }
 
   SDL_Window* window_ = nullptr;
@@ -338,6 +347,9 @@ class Surface {
   widgets::FrameInput input_;
   widgets::UiState state_;
   std::uint64_t pass_ = 0;
+  // The window's texture of the shared atlas and the atlas build it was made from.
+  ImTextureID font_texture_ = nullptr;
+  std::uint64_t font_generation_ = 0;
   ClearColor clear_colour_ = nullptr;
   Clear clear_ = nullptr;
   Viewport viewport_ = nullptr;
@@ -421,6 +433,9 @@ void draw_children(Children& children) {
   }
   children.pending.clear();
   for (Child& c : children.open) {
+    t_drawing = c.surface.get();
+    ImGui::SetCurrentContext(c.surface->ui());
+    c.body->before_frame();
     c.surface->begin_frame();
     renderer::frame_clock_pause();
     c.body->logic_step();
@@ -490,6 +505,9 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
       have = SDL_PollEvent(&e) != 0;
     }
     if (busy_frames > 0) --busy_frames;
+    ImGui::SetCurrentContext(main.ui());
+    t_drawing = &main;
+    (*app)->before_frame();
     main.begin_frame();
     renderer::frame_clock_pause();
     (*app)->logic_step();
@@ -562,10 +580,6 @@ SDL_Window* window_of(ImGuiContext* context) {
 
 void destroy_texture(void* texture) {
   if (t_drawing) t_drawing->destroy_texture(texture);
-}
-
-void fonts_changed() {
-  if (t_drawing) t_drawing->rebuild_font_texture();
 }
 
 void simulate_device_loss() {

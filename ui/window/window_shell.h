@@ -17,11 +17,15 @@ struct SDL_Window;
 
 namespace window {
 
-// What the window runs. Both calls come on the UI thread, every frame, in this order, inside a
-// toolkit frame of the window's context.
+// What the window runs. logic_step and ui_update come on the UI thread, every frame, in this order,
+// inside a toolkit frame of the window's context.
 class AppFrame {
  public:
   virtual ~AppFrame() = default;
+  // Before each frame of its window, outside the toolkit frame, with the window's context current:
+  // the place to install fonts or restyle, which a frame must not do. The first call comes before
+  // the window's first frame.
+  virtual void before_frame() {}
   virtual void logic_step() = 0;
   virtual void ui_update() = 0;
 };
@@ -53,8 +57,9 @@ struct ShellSwitches {
 [[nodiscard]] std::expected<void, StartError> run_window(const WindowOptions& options, renderer::RendererCode code,
                                                          const ShellSwitches& switches, const AppCreator& creator);
 
-// Dialog windows: each an SDL window of its own with its own toolkit context, drawn with the main
-// window's renderer after the main window in every frame. The window opens after the current
+// Dialog windows: each an SDL window of its own with its own toolkit context (given the current
+// theme, and drawing from the program's one font atlas), drawn with the main window's renderer
+// after the main window in every frame. The window opens after the current
 // frame; its body's logic step and UI update run inside its own context. Closing it (by the user
 // or by close_window) drops the body. UI thread; 0 when the window can't be opened.
 std::uint64_t open_window(const WindowOptions& options, std::unique_ptr<AppFrame> body);
@@ -75,7 +80,5 @@ void simulate_device_loss();
 // belong to the window being drawn: UI thread, inside its frame. nullptr when none can be made.
 [[nodiscard]] void* create_texture(int width, int height, const unsigned char* rgba);
 void destroy_texture(void* texture);
-// The toolkit's fonts of the window being drawn changed: its font texture is made again.
-void fonts_changed();
 
 }  // namespace window

@@ -63,7 +63,10 @@ void sdl_renderer_draw_invalidate() {
 bool sdl_renderer_draw_new_frame() {
   DrawState* s = state();
   if (!s) return false;
-  return s->font_texture || make_font_texture(*s);
+  if (!s->font_texture && !make_font_texture(*s)) return false;
+  // Every window draws from one atlas; its texture here is this renderer's own.
+  ImGui::GetIO().Fonts->SetTexID(static_cast<ImTextureID>(s->font_texture));
+  return true;
 }
 
 void sdl_renderer_draw_render(ImDrawData* data) {
