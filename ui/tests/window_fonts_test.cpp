@@ -47,9 +47,9 @@ bool font_is_current() {
 }
 
 // A dialog that draws `text` with the toolkit and notes whether its first character has a glyph.
-class SeeingDialog : public window::AppFrame {
+class FontSeeingDialog : public window::AppFrame {
  public:
-  SeeingDialog(FontSight& sight, std::string text, char32_t probe, std::string language = {})
+  FontSeeingDialog(FontSight& sight, std::string text, char32_t probe, std::string language = {})
       : sight_(sight), text_(std::move(text)), probe_(probe), language_(std::move(language)) {}
   void before_frame() override {
     if (!language_.empty()) fonts::install_fonts(language_, false, 13, 14);
@@ -190,13 +190,13 @@ TEST_P(WindowFonts, LanguageSwitchInsideAFrameReachesOpenAndLaterDialogs) {
   std::uint64_t open_id = 0, later_id = 0;
   int switched_at = 0, frames_before_switch = 0;
   run([&](int frame) {
-    if (frame == 1) open_id = window::open_window(dialog_options("Open dialog"), std::make_unique<SeeingDialog>(open_before, "हिन्दी", U'ह'));
+    if (frame == 1) open_id = window::open_window(dialog_options("Open dialog"), std::make_unique<FontSeeingDialog>(open_before, "हिन्दी", U'ह'));
     if (switched_at == 0 && open_before.frames >= 2) {
       // Inside the main window's frame, with the dialog open: the Hindi set is asked for.
       frames_before_switch = open_before.frames;
       EXPECT_TRUE(fonts::install_fonts("hi", false, 13, 14));
       switched_at = frame;
-      later_id = window::open_window(dialog_options("Later dialog"), std::make_unique<SeeingDialog>(opened_after, "मराठी", U'म'));
+      later_id = window::open_window(dialog_options("Later dialog"), std::make_unique<FontSeeingDialog>(opened_after, "मराठी", U'म'));
     }
     if (opened_after.frames >= 3) {
       window::close_window(open_id);
@@ -254,7 +254,7 @@ TEST_F(WindowFontsTest, TwoHundredDialogsLoseNoFontAndKeepMemoryFlat) {
       return true;
     }
     open_id = window::open_window(dialog_options(fmt::format("Dialog {}", opened)),
-                                  std::make_unique<SeeingDialog>(sights[opened], "Файл Łódź … – €", U'Ф'));
+                                  std::make_unique<FontSeeingDialog>(sights[opened], "Файл Łódź … – €", U'Ф'));
     ++opened;
     return false;
   });
@@ -309,7 +309,7 @@ TEST_F(WindowFontsTest, DialogTextsOfEveryScriptHaveEveryGlyph) {
     if (open_id == 0) {
       // The dialog installs its language's set in its hook, before its first frame.
       open_id = window::open_window(dialog_options(fmt::format("Dialog {}", c.language)),
-                                    std::make_unique<SeeingDialog>(sights[at], std::string(c.text), c.probe,
+                                    std::make_unique<FontSeeingDialog>(sights[at], std::string(c.text), c.probe,
                                                                    std::string(c.language)));
       return false;
     }
