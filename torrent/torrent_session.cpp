@@ -1,6 +1,7 @@
 #include "torrent/torrent_session.h"
 
 #include "torrent/internal/dht_file.h"
+#include "torrent/internal/host_port.h"
 #include "torrent/internal/file_bytes.h"
 #include "torrent/internal/session_impl.h"
 #include "torrent/internal/ip_filter_file.h"
@@ -230,21 +231,10 @@ std::string hex_of(const lt::sha1_hash& hash) {
   return out;
 }
 
-// "address:port", an IPv6 address in brackets.
 std::optional<lt::tcp::endpoint> parse_peer(const std::string& text) {
-  const auto colon = text.rfind(':');
-  if (colon == std::string::npos) return std::nullopt;
-  std::string host = text.substr(0, colon);
-  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-  lt::error_code ec;
-  const auto address = lt::make_address(host, ec);
-  if (ec) return std::nullopt;
-  unsigned port = 0;
-  for (const char c : text.substr(colon + 1)) {
-    if (c < '0' || c > '9' || (port = port * 10 + static_cast<unsigned>(c - '0')) > 65535) return std::nullopt;
-  }
-  if (port == 0) return std::nullopt;
-  return lt::tcp::endpoint(address, static_cast<std::uint16_t>(port));
+  const auto host_port = parse_host_port(text);
+  if (!host_port) return std::nullopt;
+  return lt::tcp::endpoint(host_port->first, host_port->second);
 }
 
 std::string key_text(const lt::info_hash_t& hashes) { return hex_of(hashes.has_v1() ? hashes.v1 : hashes.get_best()); }

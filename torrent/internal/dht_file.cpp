@@ -2,6 +2,7 @@
 
 #include "ipc/safe_save.h"
 #include "torrent/internal/file_bytes.h"
+#include "torrent/internal/host_port.h"
 
 #include <libtorrent/address.hpp>
 
@@ -20,15 +21,9 @@ std::string endpoint_text(const lt::udp::endpoint& endpoint) {
 }
 
 std::optional<lt::udp::endpoint> parse_endpoint(const std::string& text) {
-  const auto colon = text.rfind(':');
-  if (colon == std::string::npos) return std::nullopt;
-  std::string host = text.substr(0, colon);
-  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-  lt::error_code ec;
-  const auto address = lt::make_address(host, ec);
-  const int port = std::atoi(text.c_str() + colon + 1);
-  if (ec || port <= 0 || port > 65535) return std::nullopt;
-  return lt::udp::endpoint(address, static_cast<std::uint16_t>(port));
+  const auto host_port = parse_host_port(text);
+  if (!host_port) return std::nullopt;
+  return lt::udp::endpoint(host_port->first, host_port->second);
 }
 
 }  // namespace
