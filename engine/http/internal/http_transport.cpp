@@ -844,6 +844,18 @@ void stop_transfer(const std::shared_ptr<Transfer>& t) {
   asio::post(core->strand, [core, t] { core->abort(t.get()); });
 }
 
+// Under the transfer's lock: whether the caller is the one to post the unpause of a paused answer.
+bool claim_unpause(Transfer& t) {
+  if (!t.paused || t.unpause_posted) return false;
+  t.unpause_posted = true;
+  return true;
+}
+
+void post_unpause(const std::shared_ptr<Transfer>& t) {
+  auto core = t->lease->core;
+  asio::post(core->strand, [core, t] { core->unpause(t.get()); });
+}
+
 }  // namespace
 }  // namespace detail
 
@@ -884,26 +896,20 @@ asio::awaitable<Result<bool>> Response::wait_for_body(Take take, void* into, rt:
       detail::stop_transfer(t);
       co_return std::unexpected(detail::cancelled_error());
     }
-    bool post_unpause = false;
+    bool resume = false;
     bool got = false;
     {
       std::lock_guard lock(t->mu);
       if (take(*t, into)) {
         t->announced = false;
         got = true;
-        if (t->paused && !t->unpause_posted) {
-          t->unpause_posted = true;
-          post_unpause = true;
-        }
+        resume = detail::claim_unpause(*t);
       } else if (t->finished) {
         if (t->error) co_return std::unexpected(*t->error);
         co_return false;
       }
     }
-    if (post_unpause) {
-      auto core = t->lease->core;
-      asio::post(core->strand, [core, t] { core->unpause(t.get()); });
-    }
+    if (resume) detail::post_unpause(t);
     if (got) co_return true;
     if (!watched_ || !watched_->same_as(token)) {
       // One wake-up registration per answer and token, not one per piece.
@@ -957,10 +963,18 @@ std::error_code Response::write_body_to(std::uint64_t offset, BodyWrite write) {
 
 void Response::stop_writing() {
   auto& t = *transfer_;
-  std::unique_lock lock(t.mu);
-  t.write.reset();
-  // At most one write, of at most a hand-over's worth.
-  t.writes_done.wait(lock, [&t] { return t.writing == 0; });
+  bool resume = false;
+  {
+    std::unique_lock lock(t.mu);
+    t.write.reset();
+    // At most one write, of at most a hand-over's worth.
+    t.writes_done.wait(lock, [&t] { return t.writing == 0; });
+    // The reader now waits for pieces, and none are held: a wake-up announced for the written bytes,
+    // or a pause they hold the answer in, would keep the next pieces from ever reaching it.
+    t.announced = false;
+    if (t.unread() < t.limit) resume = detail::claim_unpause(t);
+  }
+  if (resume) detail::post_unpause(transfer_);
 }
 
 std::error_code Response::write_error() const {
