@@ -272,6 +272,45 @@ TEST_F(HttpTransport, PiecesComeAfterWritingStopsWithBytesUncounted) {
   }
 }
 
+// Bytes gathered for a write while the reader is woken for earlier ones are written and counted
+// after the hand-over wait, not only once the server sends again.
+TEST_F(HttpTransport, GatheredBytesAreWrittenWhileTheServerIsQuiet) {
+  constexpr std::uint64_t kPiece = 64 << 10;
+  constexpr std::uint64_t kQuietAt = 5 * kPiece;
+  server_.serve("/slow", {.size = 8ull << 20, .trickle_bytes = kPiece, .trickle_interval = 20ms, .hold_at = kQuietAt});
+  auto client = make_client(runtime_, {.buffer_limit = 1 << 20});
+  std::atomic<std::uint64_t> written{0};
+  auto run = [&]() -> asio::awaitable<void> {
+    http::Request request{.url = server_.url("/slow")};
+    auto response = co_await client->send(std::move(request), {});
+    EXPECT_TRUE(response.has_value());
+    if (!response) co_return;
+    auto first = co_await response->next_chunk({});
+    EXPECT_TRUE(first.has_value() && first->has_value());
+    if (!first || !*first) co_return;
+    const std::uint64_t before = (*first)->size();
+    const auto write = [&](std::uint64_t, std::string_view bytes) {
+      written += bytes.size();
+      return std::error_code{};
+    };
+    EXPECT_FALSE(response->write_body_to(before, write));
+    // The reader counts nothing meanwhile: it was woken for the first write and has not come.
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (before + written < kQuietAt && std::chrono::steady_clock::now() < deadline) co_await rt::sleep_for(1ms);
+    EXPECT_EQ(before + written, kQuietAt) << "bytes that came before the server went quiet were written";
+    std::uint64_t counted = before;
+    while (counted < before + written) {
+      auto got = co_await response->next_written({});
+      EXPECT_TRUE(got.has_value() && *got > 0);
+      if (!got || *got == 0) break;
+      counted += *got;
+    }
+    EXPECT_EQ(counted, kQuietAt);
+    server_.release_hold();
+  };
+  rt::block_on(runtime_, run()).value();
+}
+
 // A write that fails ends the body: the reader learns the system's error, and nothing more is
 // written.
 TEST_F(HttpTransport, AFailedWriteEndsTheBody) {

@@ -593,9 +593,11 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
       }
       if (!t->announced) {
         wake = t->unread() >= t->hand_over;
-        later = !wake;
         t->announced = wake;
       }
+      // Gathered bytes wait for the timer too: a reader woken for earlier ones would not count them
+      // before the next offer, which a quiet server may not make for a long while.
+      later = !t->announced || !t->stage.empty();
     }
     // On the strand, inside curl's own call: the pause holds from the next read on. The reader's
     // unpause is posted only after it took the bytes, so it always follows this pause. Both
