@@ -971,9 +971,9 @@ void Response::stop_writing() {
     t.write.reset();
     // At most one write, of at most a hand-over's worth.
     t.writes_done.wait(lock, [&t] { return t.writing == 0; });
-    // The reader now waits for pieces, and none are held: a wake-up announced for the written bytes,
-    // or a pause they hold the answer in, would keep the next pieces from ever reaching it.
-    t.announced = false;
+    // The reader now waits for pieces: a wake-up announced for the written bytes, or a pause they
+    // held the answer in, would keep the next pieces from ever reaching it.
+    t.announced = t.announced && t.unread() > 0;
     if (t.unread() < t.limit) resume = detail::claim_unpause(t);
   }
   if (resume) detail::post_unpause(transfer_);
