@@ -206,6 +206,111 @@ TEST_F(HttpTransport, WrittenBodiesGoToTheirOffsetsAndWaitForTheirReader) {
   EXPECT_TRUE(fixture::matches_pattern(0, image)) << "every counted byte was written at its offset";
 }
 
+// Writing stopped while written bytes wait uncounted: the reader was woken for them, and maybe the
+// answer paused for them, so the pieces that follow must still wake it and come through.
+TEST_F(HttpTransport, PiecesComeAfterWritingStopsWithBytesUncounted) {
+  constexpr std::uint64_t kSize = 8ull << 20;
+  struct Case {
+    const char* name;
+    std::size_t buffer_limit;
+    // Without: the writes go on until they pause the answer. With: the server stops there until
+    // the writing has stopped, and every byte before it has been written by then.
+    std::optional<std::uint64_t> hold_at;
+  };
+  const Case cases[] = {
+      {"the answer paused for the written bytes", 256 << 10, std::nullopt},
+      {"a hand-over announced, the answer running", 1 << 20, 768 << 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture::FixtureServer server;
+    server.serve("/big", {.size = kSize, .hold_at = c.hold_at});
+    auto client = make_client(runtime_, {.buffer_limit = c.buffer_limit});
+    std::atomic<std::uint64_t> written{0};
+    rt::CancelToken gave_up;  // a reader never woken fails the case instead of hanging it
+    rt::CancelToken done;
+    auto watchdog = rt::spawn(runtime_, [gave_up, done]() -> asio::awaitable<void> {
+      if (co_await rt::sleep_for(10s, done)) gave_up.cancel();
+    });
+    auto run = [&]() -> asio::awaitable<void> {
+      http::Request request{.url = server.url("/big")};
+      auto response = co_await client->send(std::move(request), gave_up);
+      EXPECT_TRUE(response.has_value());
+      if (!response) co_return;
+      auto first = co_await response->next_chunk(gave_up);
+      EXPECT_TRUE(first.has_value() && first->has_value());
+      if (!first || !*first) co_return;
+      const std::uint64_t before = (*first)->size();
+      const auto write = [&](std::uint64_t, std::string_view bytes) {
+        written += bytes.size();
+        return std::error_code{};
+      };
+      EXPECT_FALSE(response->write_body_to(before, write));
+      const auto settled = [&] {
+        return c.hold_at ? before + written >= *c.hold_at : written >= c.buffer_limit;
+      };
+      while (!settled() && !gave_up.is_cancelled()) co_await rt::sleep_for(1ms);
+      EXPECT_TRUE(settled()) << "the bytes before the stop were written";
+      response->stop_writing();
+      if (c.hold_at) server.release_hold();
+      const std::uint64_t at = before + written;
+      std::string rest;
+      for (;;) {
+        auto chunk = co_await response->next_chunk(gave_up);
+        EXPECT_TRUE(chunk.has_value()) << "the reader was never woken for the pieces after the stop";
+        if (!chunk || !*chunk) break;
+        rest += **chunk;
+      }
+      // Bytes gathered for the next write when it stopped are dropped: less than one write's worth.
+      EXPECT_LE(at + rest.size(), kSize);
+      EXPECT_GT(at + rest.size() + c.buffer_limit / 2, kSize);
+      EXPECT_TRUE(fixture::matches_pattern(kSize - rest.size(), rest)) << "the pieces are the body's end";
+    };
+    rt::block_on(runtime_, run()).value();
+    done.cancel();
+    watchdog.join_blocking().value();
+  }
+}
+
+// Bytes gathered for a write while the reader is woken for earlier ones are written and counted
+// after the hand-over wait, not only once the server sends again.
+TEST_F(HttpTransport, GatheredBytesAreWrittenWhileTheServerIsQuiet) {
+  constexpr std::uint64_t kPiece = 64 << 10;
+  constexpr std::uint64_t kQuietAt = 5 * kPiece;
+  server_.serve("/slow", {.size = 8ull << 20, .trickle_bytes = kPiece, .trickle_interval = 20ms, .hold_at = kQuietAt});
+  auto client = make_client(runtime_, {.buffer_limit = 1 << 20});
+  std::atomic<std::uint64_t> written{0};
+  auto run = [&]() -> asio::awaitable<void> {
+    http::Request request{.url = server_.url("/slow")};
+    auto response = co_await client->send(std::move(request), {});
+    EXPECT_TRUE(response.has_value());
+    if (!response) co_return;
+    auto first = co_await response->next_chunk({});
+    EXPECT_TRUE(first.has_value() && first->has_value());
+    if (!first || !*first) co_return;
+    const std::uint64_t before = (*first)->size();
+    const auto write = [&](std::uint64_t, std::string_view bytes) {
+      written += bytes.size();
+      return std::error_code{};
+    };
+    EXPECT_FALSE(response->write_body_to(before, write));
+    // The reader counts nothing meanwhile: it was woken for the first write and has not come.
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (before + written < kQuietAt && std::chrono::steady_clock::now() < deadline) co_await rt::sleep_for(1ms);
+    EXPECT_EQ(before + written, kQuietAt) << "bytes that came before the server went quiet were written";
+    std::uint64_t counted = before;
+    while (counted < before + written) {
+      auto got = co_await response->next_written({});
+      EXPECT_TRUE(got.has_value() && *got > 0);
+      if (!got || *got == 0) break;
+      counted += *got;
+    }
+    EXPECT_EQ(counted, kQuietAt);
+    server_.release_hold();
+  };
+  rt::block_on(runtime_, run()).value();
+}
+
 // A write that fails ends the body: the reader learns the system's error, and nothing more is
 // written.
 TEST_F(HttpTransport, AFailedWriteEndsTheBody) {

@@ -593,9 +593,11 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
       }
       if (!t->announced) {
         wake = t->unread() >= t->hand_over;
-        later = !wake;
         t->announced = wake;
       }
+      // Gathered bytes wait for the timer too: a reader woken for earlier ones would not count them
+      // before the next offer, which a quiet server may not make for a long while.
+      later = !t->announced || !t->stage.empty();
     }
     // On the strand, inside curl's own call: the pause holds from the next read on. The reader's
     // unpause is posted only after it took the bytes, so it always follows this pause. Both
@@ -844,6 +846,18 @@ void stop_transfer(const std::shared_ptr<Transfer>& t) {
   asio::post(core->strand, [core, t] { core->abort(t.get()); });
 }
 
+// Under the transfer's lock: whether the caller is the one to post the unpause of a paused answer.
+bool claim_unpause(Transfer& t) {
+  if (!t.paused || t.unpause_posted) return false;
+  t.unpause_posted = true;
+  return true;
+}
+
+void post_unpause(const std::shared_ptr<Transfer>& t) {
+  auto core = t->lease->core;
+  asio::post(core->strand, [core, t] { core->unpause(t.get()); });
+}
+
 }  // namespace
 }  // namespace detail
 
@@ -884,26 +898,20 @@ asio::awaitable<Result<bool>> Response::wait_for_body(Take take, void* into, rt:
       detail::stop_transfer(t);
       co_return std::unexpected(detail::cancelled_error());
     }
-    bool post_unpause = false;
+    bool resume = false;
     bool got = false;
     {
       std::lock_guard lock(t->mu);
       if (take(*t, into)) {
         t->announced = false;
         got = true;
-        if (t->paused && !t->unpause_posted) {
-          t->unpause_posted = true;
-          post_unpause = true;
-        }
+        resume = detail::claim_unpause(*t);
       } else if (t->finished) {
         if (t->error) co_return std::unexpected(*t->error);
         co_return false;
       }
     }
-    if (post_unpause) {
-      auto core = t->lease->core;
-      asio::post(core->strand, [core, t] { core->unpause(t.get()); });
-    }
+    if (resume) detail::post_unpause(t);
     if (got) co_return true;
     if (!watched_ || !watched_->same_as(token)) {
       // One wake-up registration per answer and token, not one per piece.
@@ -957,10 +965,18 @@ std::error_code Response::write_body_to(std::uint64_t offset, BodyWrite write) {
 
 void Response::stop_writing() {
   auto& t = *transfer_;
-  std::unique_lock lock(t.mu);
-  t.write.reset();
-  // At most one write, of at most a hand-over's worth.
-  t.writes_done.wait(lock, [&t] { return t.writing == 0; });
+  bool resume = false;
+  {
+    std::unique_lock lock(t.mu);
+    t.write.reset();
+    // At most one write, of at most a hand-over's worth.
+    t.writes_done.wait(lock, [&t] { return t.writing == 0; });
+    // The reader now waits for pieces: a wake-up announced for the written bytes, or a pause they
+    // held the answer in, would keep the next pieces from ever reaching it.
+    t.announced = t.announced && t.unread() > 0;
+    if (t.unread() < t.limit) resume = detail::claim_unpause(t);
+  }
+  if (resume) detail::post_unpause(transfer_);
 }
 
 std::error_code Response::write_error() const {
