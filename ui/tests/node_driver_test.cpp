@@ -1,0 +1,202 @@
+// The test driver on a real window (a private Xvfb): a small dialog of the widget layer's controls
+// is found by its title, its "OK" is found by role and name and pressed, text typed on the keyboard
+// and a value set through the driver are read back from the node table, and the same runs over the
+// test-mode socket. Screenshots go to the artefacts folder.
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <fmt/format.h>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "testing/temp_folder.h"
+#include "testing/ui_driver.h"
+#include "testing/xvfb.h"
+#include "ui/renderer/start_loop.h"
+#include "ui/widgets/access_nodes.h"
+#include "ui/widgets/driver_socket.h"
+#include "ui/widgets/node_windows.h"
+#include "ui/window/window_options.h"
+#include "ui/window/window_shell.h"
+
+namespace {
+
+using namespace renderer;
+using fixture::UiDriver;
+using fixture::UiNode;
+using widgets::NodeRole;
+
+constexpr const char* kTitle = "Driver dialog";
+
+// A name field that has the keyboard focus from the start, an OK button that counts its presses
+// and shows the count, and a check box.
+class DriverDialog : public window::AppFrame {
+ public:
+  DriverDialog(const window::CreationContext& made, const std::atomic<bool>& done)
+      : nodes_(made.ui, made.window), done_(done) {}
+  void logic_step() override {}
+  void ui_update() override {
+    nodes_.frame_begin();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+    ImGui::Begin("dialog", nullptr, ImGuiWindowFlags_NoDecoration);
+    // A value set from outside replaces the text; the edit box being typed in lets it go first, or
+    // it would write its own copy back.
+    if (const auto v = winui::set_value_request(field_)) {
+      std::snprintf(name_, sizeof name_, "%s", v->c_str());
+      if (ImGui::GetActiveID() == field_) ImGui::ClearActiveID();
+    }
+    if (first_) ImGui::SetKeyboardFocusHere();
+    first_ = false;
+    ImGui::InputText("##name", name_, sizeof name_);
+    field_ = ImGui::GetItemID();
+    winui::widget_info_label(NodeRole::edit, "&Name", true);
+    winui::set_node_value(field_, name_);
+
+    const bool clicked = ImGui::Button("OK");
+    winui::widget_info_label(NodeRole::button, "&OK", true);
+    if (clicked || winui::press_requested(ImGui::GetItemID())) ++presses_;
+
+    ImGui::Checkbox("Keep", &keep_);
+    winui::widget_info_label(NodeRole::check_box, "&Keep", true, keep_);
+    if (winui::press_requested(ImGui::GetItemID())) keep_ = !keep_;
+
+    const std::string outcome = fmt::format("Pressed {}", presses_);
+    ImGui::TextUnformatted(outcome.c_str());
+    winui::widget_info_label(NodeRole::text, outcome, true);
+    ImGui::End();
+    nodes_.frame_end();
+    if (done_) window::request_close();
+  }
+
+ private:
+  widgets::NodeWindow nodes_;
+  const std::atomic<bool>& done_;
+  bool first_ = true;
+  ImGuiID field_ = 0;
+  char name_[128] = "";
+  int presses_ = 0;
+  bool keep_ = false;
+};
+
+class NodeDriver : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!fixture::Xvfb::available()) return;
+    xvfb_ = new fixture::Xvfb();
+    setenv("DISPLAY", xvfb_->display().c_str(), 1);
+  }
+  static void TearDownTestSuite() {
+    delete xvfb_;
+    xvfb_ = nullptr;
+  }
+  void SetUp() override {
+    if (!xvfb_) GTEST_SKIP() << "Xvfb is not installed (package xvfb): the window tests need an X server";
+    dir_ = fixture::make_temp_folder("ui-node-driver");
+    setenv("VORQ_DATA_DIR", dir_.c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("VORQ_DATA_DIR");
+    unsetenv("VORQ_TEST_DRIVER");
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+
+  // Shows the dialog on this thread while `script` drives it from another; the dialog closes when
+  // the script ends.
+  void with_dialog(const std::function<void()>& script) {
+    std::atomic<bool> done = false;
+    std::thread driver([&] {
+      script();
+      done = true;
+      window::wake_ui();
+    });
+    window::MainWindowInputs in;
+    in.version = "0.5.2";
+    window::WindowOptions options = window::main_window_options(in);
+    options.title = kTitle;
+    const auto ran = run_with_fallback({{kOpenGl, kAnyAdapter}, false, false, RendererReason::testing_override},
+                                       options, window::ShellSwitches{},
+                                       [&](const window::CreationContext& made, const std::string&, RendererCode)
+                                           -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
+                                         return std::make_unique<DriverDialog>(made, done);
+                                       });
+    driver.join();
+    ASSERT_TRUE(ran) << ran.error();
+  }
+
+  // Presses OK, types into the name field and sets it, through `driver`.
+  static void press_and_type(UiDriver& driver, const std::string& shot) {
+    const auto dialog = driver.wait_for_window(kTitle);
+    ASSERT_TRUE(dialog) << "no window titled " << kTitle;
+    const auto ok = driver.wait_for_node(*dialog, NodeRole::button, "OK");
+    ASSERT_TRUE(ok);
+    EXPECT_GT(ok->rect.width, 0);
+    EXPECT_FALSE(driver.find_node(*dialog, NodeRole::text, "Pressed 1"));
+    ASSERT_TRUE(driver.press(*dialog, *ok));
+    EXPECT_TRUE(driver.wait_for_node(*dialog, NodeRole::text, "Pressed 1")) << "the press reached the button";
+
+    const auto keep = driver.find_node(*dialog, NodeRole::check_box, "Keep");
+    ASSERT_TRUE(keep);
+    EXPECT_EQ(keep->checked, false);
+    driver.press(*dialog, *keep);
+    EXPECT_TRUE(driver.wait_for_node(*dialog, NodeRole::check_box, "Keep",
+                                     [](const UiNode& n) { return n.checked == true; }));
+
+    const std::string typed = "Łódź 東京 שלום";
+    ASSERT_TRUE(driver.type_text(*dialog, typed));
+    const auto field = driver.wait_for_node(*dialog, NodeRole::edit, "Name",
+                                            [&](const UiNode& n) { return n.value == typed; });
+    ASSERT_TRUE(field) << "typed text did not reach the focused field";
+    EXPECT_TRUE(field->focused);
+    ASSERT_TRUE(driver.send_key(*dialog, "BackSpace"));
+    EXPECT_TRUE(driver.wait_for_node(*dialog, NodeRole::edit, "Name",
+                                     [&](const UiNode& n) { return n.value == "Łódź 東京 שלו"; }));
+
+    const std::filesystem::path artefacts = ZD_UI_ARTEFACTS;
+    std::filesystem::create_directories(artefacts);
+    EXPECT_TRUE(driver.screenshot(*dialog, artefacts / shot));
+    EXPECT_GT(std::filesystem::file_size(artefacts / shot), 100u);
+
+    driver.set_value(*dialog, *field, "set by the driver");
+    EXPECT_TRUE(driver.wait_for_node(*dialog, NodeRole::edit, "Name",
+                                     [](const UiNode& n) { return n.value == "set by the driver"; }));
+    EXPECT_FALSE(driver.send_key(*dialog, "NoSuchKey"));
+  }
+
+  static fixture::Xvfb* xvfb_;
+  std::filesystem::path dir_;
+};
+
+fixture::Xvfb* NodeDriver::xvfb_ = nullptr;
+
+TEST_F(NodeDriver, PressesTypesAndReadsBackInTheSameProcess) {
+  with_dialog([] {
+    UiDriver driver;
+    press_and_type(driver, "node-driver-in-process.png");
+  });
+}
+
+TEST_F(NodeDriver, DrivesTheWindowOverTheTestModeSocket) {
+  EXPECT_FALSE(widgets::start_driver_socket(dir_)) << "no socket without the test-mode switch";
+  EXPECT_FALSE(std::filesystem::exists(dir_ / widgets::kDriverSocketName));
+  setenv("VORQ_TEST_DRIVER", "1", 1);
+  const auto socket = widgets::start_driver_socket(dir_);
+  ASSERT_TRUE(socket);
+  struct stat st{};
+  ASSERT_EQ(::stat(socket->path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600) << "only the owner may drive the program";
+  with_dialog([&] {
+    auto driver = UiDriver::connect(socket->path());
+    ASSERT_TRUE(driver) << driver.error();
+    press_and_type(*driver, "node-driver-socket.png");
+  });
+}
+
+}  // namespace
