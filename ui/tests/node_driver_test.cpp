@@ -19,6 +19,7 @@
 #include "testing/temp_folder.h"
 #include "testing/ui_driver.h"
 #include "testing/xvfb.h"
+#include "ui/fonts/font_install.h"
 #include "ui/renderer/start_loop.h"
 #include "ui/widgets/access_nodes.h"
 #include "ui/widgets/driver_socket.h"
@@ -41,6 +42,10 @@ class DriverDialog : public window::AppFrame {
  public:
   DriverDialog(const window::CreationContext& made, const std::atomic<bool>& done)
       : nodes_(made.ui, made.window), done_(done) {}
+  // The program's font atlas with the Japanese faces, so the screenshot shows what was typed.
+  void before_frame() override {
+    if (!fonts_) fonts_ = fonts::install_fonts("ja", false, 13, 14);
+  }
   void logic_step() override {}
   void ui_update() override {
     nodes_.frame_begin();
@@ -79,6 +84,7 @@ class DriverDialog : public window::AppFrame {
  private:
   widgets::NodeWindow nodes_;
   const std::atomic<bool>& done_;
+  bool fonts_ = false;
   bool first_ = true;
   ImGuiID field_ = 0;
   char name_[128] = "";
