@@ -165,6 +165,12 @@ class NodeDriver : public ::testing::Test {
     EXPECT_TRUE(driver.wait_for_node(*dialog, NodeRole::edit, "Name",
                                      [&](const UiNode& n) { return n.value == "Łódź 東京 שלו"; }));
 
+    ASSERT_TRUE(driver.send_key(*dialog, "Ctrl+A"));
+    ASSERT_TRUE(driver.type_text(*dialog, "x"));
+    EXPECT_TRUE(driver.wait_for_node(*dialog, NodeRole::edit, "Name", [](const UiNode& n) { return n.value == "x"; }))
+        << "Ctrl+A selected the whole text and the typed letter replaced it";
+    ASSERT_TRUE(driver.type_text(*dialog, "Łódź 東京"));
+
     const std::filesystem::path artefacts = ZD_UI_ARTEFACTS;
     std::filesystem::create_directories(artefacts);
     EXPECT_TRUE(driver.screenshot(*dialog, artefacts / shot));

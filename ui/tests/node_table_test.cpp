@@ -26,6 +26,16 @@ TEST(AccessibleLabel, AccessKeyMarksGoAndDoubledAmpersandsStayOnce) {
   }
 }
 
+TEST(AccessibleLabel, TranslatedCaptionsCarryTheirOwnMarks) {
+  const auto built = intl::Catalogue::build({{"de", "", "\tCu&t\tA&usschneiden\n\tSave && &close\tSpeichern && &schlie\xC3\x9F" "en\n"}}, {"de"});
+  const intl::Catalogue& c = *built.catalogue;
+  const intl::LanguageIndex german = 2;
+  EXPECT_EQ(winui::accessible_label(c, german, "Cu&t"), "Ausschneiden");
+  EXPECT_EQ(winui::accessible_label(c, german, "Save && &close"), "Speichern & schlie\xC3\x9F" "en");
+  EXPECT_EQ(winui::accessible_label(c, german, "&Exit"), "Exit") << "no translation: the English caption";
+  EXPECT_EQ(winui::accessible_label(c, intl::kEnglish, "Cu&t"), "Cut");
+}
+
 // A toolkit context with no window behind it, one frame at a time.
 class HeadlessFrame : public ::testing::Test {
  protected:

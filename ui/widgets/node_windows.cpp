@@ -143,20 +143,28 @@ bool send_key(std::uint64_t key, const std::string& chord) {
   }
   const SDL_Scancode code = SDL_GetScancodeFromName(std::string(rest).c_str());
   if (code == SDL_SCANCODE_UNKNOWN) return false;
+  // The toolkit reads the modifiers from SDL's keyboard state when it takes a key event, not from
+  // the event: the chord's modifiers stand there while the keys are down. Test input only.
+  const SDL_Keymod before = SDL_GetModState();
   int mods = 0;
   for (const Modifier* m : held) {
     mods |= m->mod;
     push_key_event(SDL_KEYDOWN, entry->sdl_id, m->code, SDL_Keymod(mods));
   }
+  SDL_SetModState(SDL_Keymod(before | mods));
   bool ok = push_key_event(SDL_KEYDOWN, entry->sdl_id, code, SDL_Keymod(mods));
   // The toolkit sees which keys are down when a frame starts: a press and release within one frame
   // would be no press at all. The release waits for a frame drawn with the key down.
-  if (const auto table = node_table(key)) {
+  const auto table = node_table(key);
+  const auto drawn = [&] {
+    if (!table) return;
     const std::uint64_t seen = table->frames();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (table->frames() < seen + 2 && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  };
+  drawn();
+  SDL_SetModState(before);
   ok = push_key_event(SDL_KEYUP, entry->sdl_id, code, SDL_Keymod(mods)) && ok;
   for (const Modifier* m : std::views::reverse(held)) {
     mods &= ~m->mod;
