@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -35,20 +36,37 @@ using fixture::UiNode;
 using widgets::NodeRole;
 
 constexpr const char* kTitle = "Driver dialog";
+constexpr const char* kChildTitle = "Driver child";
+
+// A dialog window of its own with one button that closes it.
+class ChildDialog : public window::AppFrame {
+ public:
+  explicit ChildDialog(std::uint64_t& id) : id_(id) {}
+  void logic_step() override {}
+  void ui_update() override {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::Begin("child", nullptr, ImGuiWindowFlags_NoDecoration);
+    const bool clicked = ImGui::Button("Close");
+    winui::widget_info_label(NodeRole::button, "&Close", true);
+    if (clicked || winui::press_requested(ImGui::GetItemID())) window::close_window(id_);
+    ImGui::End();
+  }
+
+ private:
+  std::uint64_t& id_;
+};
 
 // A name field that has the keyboard focus from the start, an OK button that counts its presses
 // and shows the count, and a check box.
 class DriverDialog : public window::AppFrame {
  public:
-  DriverDialog(const window::CreationContext& made, const std::atomic<bool>& done)
-      : nodes_(made.ui, made.window), done_(done) {}
+  explicit DriverDialog(const std::atomic<bool>& done) : done_(done) {}
   // The program's font atlas with the Japanese faces, so the screenshot shows what was typed.
   void before_frame() override {
     if (!fonts_) fonts_ = fonts::install_fonts("ja", false, 13, 14);
   }
   void logic_step() override {}
   void ui_update() override {
-    nodes_.frame_begin();
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
     ImGui::Begin("dialog", nullptr, ImGuiWindowFlags_NoDecoration);
@@ -65,6 +83,10 @@ class DriverDialog : public window::AppFrame {
     winui::widget_info_label(NodeRole::edit, "&Name", true);
     winui::set_node_value(field_, name_);
 
+    if (ImGui::Button("Open")) open_child();
+    winui::widget_info_label(NodeRole::button, "&Open", true);
+    if (winui::press_requested(ImGui::GetItemID())) open_child();
+
     const bool clicked = ImGui::Button("OK");
     winui::widget_info_label(NodeRole::button, "&OK", true);
     if (clicked || winui::press_requested(ImGui::GetItemID())) ++presses_;
@@ -77,13 +99,21 @@ class DriverDialog : public window::AppFrame {
     ImGui::TextUnformatted(outcome.c_str());
     winui::widget_info_label(NodeRole::text, outcome, true);
     ImGui::End();
-    nodes_.frame_end();
     if (done_) window::request_close();
   }
 
  private:
-  widgets::NodeWindow nodes_;
+  void open_child() {
+    window::MainWindowInputs in;
+    in.version = "0.5.2";
+    window::WindowOptions options = window::main_window_options(in);
+    options.title = kChildTitle;
+    options.inner_size = {240, 120};
+    child_ = window::open_window(options, std::make_unique<ChildDialog>(child_));
+  }
+
   const std::atomic<bool>& done_;
+  std::uint64_t child_ = 0;
   bool fonts_ = false;
   bool first_ = true;
   ImGuiID field_ = 0;
@@ -129,9 +159,9 @@ class NodeDriver : public ::testing::Test {
     options.title = kTitle;
     const auto ran = run_with_fallback({{kOpenGl, kAnyAdapter}, false, false, RendererReason::testing_override},
                                        options, window::ShellSwitches{},
-                                       [&](const window::CreationContext& made, const std::string&, RendererCode)
+                                       [&](const window::CreationContext&, const std::string&, RendererCode)
                                            -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
-                                         return std::make_unique<DriverDialog>(made, done);
+                                         return std::make_unique<DriverDialog>(done);
                                        });
     driver.join();
     ASSERT_TRUE(ran) << ran.error();
@@ -185,6 +215,30 @@ class NodeDriver : public ::testing::Test {
   static fixture::Xvfb* xvfb_;
   std::filesystem::path dir_;
 };
+
+// Every window has its own table: the driver finds a dialog window by its title, presses its button
+// and sees it gone from the list.
+TEST_F(NodeDriver, FindsADialogWindowByTitleAndClosesIt) {
+  with_dialog([] {
+    UiDriver driver;
+    const auto main = driver.wait_for_window(kTitle);
+    ASSERT_TRUE(main);
+    EXPECT_FALSE(driver.find_node(*main, NodeRole::button, "Close")) << "the child's button is in the child's table";
+    const auto open = driver.wait_for_node(*main, NodeRole::button, "Open");
+    ASSERT_TRUE(open);
+    driver.press(*main, *open);
+    const auto child = driver.wait_for_window(kChildTitle);
+    ASSERT_TRUE(child) << "the dialog window did not open";
+    EXPECT_NE(child->key, main->key);
+    const auto close = driver.wait_for_node(*child, NodeRole::button, "Close");
+    ASSERT_TRUE(close);
+    EXPECT_FALSE(driver.find_node(*child, NodeRole::button, "OK"));
+    driver.press(*child, *close);
+    EXPECT_TRUE(driver.wait_for_node(*main, NodeRole::button, "OK", [&](const UiNode&) {
+      return std::ranges::none_of(driver.windows(), [](const fixture::UiWindow& w) { return w.title == kChildTitle; });
+    })) << "the closed dialog left the window list";
+  });
+}
 
 fixture::Xvfb* NodeDriver::xvfb_ = nullptr;
 

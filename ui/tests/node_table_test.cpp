@@ -1,4 +1,4 @@
-// The node table without a window: accessible labels from captions, what a frame publishes, the
+// The node table without a window: accessible labels from translated captions, what a frame publishes, the
 // node values of rows, trees, menus and combo boxes, and the action requests a control reads.
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -13,18 +13,6 @@ namespace {
 using widgets::Node;
 using widgets::NodeAction;
 using widgets::NodeRole;
-
-TEST(AccessibleLabel, AccessKeyMarksGoAndDoubledAmpersandsStayOnce) {
-  struct Case {
-    const char* caption;
-    const char* label;
-  };
-  for (const Case& c : {Case{"Cu&t", "Cut"}, Case{"&Exit", "Exit"}, Case{"&&Co", "&Co"},
-                        Case{"Save && &close", "Save & close"}, Case{"&&&Both", "&Both"}, Case{"Trailing&", "Trailing"},
-                        Case{"Ф&айл", "Файл"}, Case{"plain", "plain"}}) {
-    EXPECT_EQ(winui::accessible_label(c.caption), c.label) << c.caption;
-  }
-}
 
 TEST(AccessibleLabel, TranslatedCaptionsCarryTheirOwnMarks) {
   const auto built = intl::Catalogue::build({{"de", "", "\tCu&t\tA&usschneiden\n\tSave && &close\tSpeichern && &schlie\xC3\x9F" "en\n"}}, {"de"});

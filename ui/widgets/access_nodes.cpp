@@ -3,6 +3,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "ui/text/caption.h"
 #include "ui/widgets/node_windows.h"
 
 namespace winui {
@@ -36,23 +37,9 @@ bool asked(widgets::NodeId id, NodeAction action) {
 
 }  // namespace
 
-std::string accessible_label(std::string_view caption) {
-  std::string out;
-  out.reserve(caption.size());
-  for (std::size_t i = 0; i < caption.size(); ++i) {
-    if (caption[i] != '&') {
-      out += caption[i];
-    } else if (i + 1 < caption.size() && caption[i + 1] == '&') {
-      out += '&';
-      ++i;
-    }
-  }
-  return out;
-}
-
 std::string accessible_label(const intl::Catalogue& catalogue, intl::LanguageIndex language,
                              std::string_view english_caption) {
-  return accessible_label(catalogue.translate(language, english_caption));
+  return text::accessible_label(catalogue.translate(language, english_caption));
 }
 
 bool widget_info_label(NodeRole kind, std::string_view caption, bool enabled, std::optional<bool> selected) {
@@ -68,7 +55,7 @@ bool widget_info_label(NodeRole kind, std::string_view caption, bool enabled, st
   Node node;
   node.id = id;
   node.role = kind;
-  node.name = accessible_label(caption);
+  node.name = text::accessible_label(caption);
   node.text = node.name;
   node.rect = {min.x * scale, min.y * scale, (max.x - min.x) * scale, (max.y - min.y) * scale};
   node.enabled = enabled;

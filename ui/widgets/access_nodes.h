@@ -14,14 +14,12 @@
 
 namespace winui {
 
-// The caption's accessible label: "&&" stands for '&', every other '&' marks the access key and
-// goes. "Cu&t" gives "Cut", "&&Co" gives "&Co". Any thread.
-[[nodiscard]] std::string accessible_label(std::string_view caption);
-// The same of an English caption looked up in the UI language first. Any thread.
+// The accessible label (text::accessible_label) of an English caption looked up in the UI language
+// first: translations carry their own marks. Any thread.
 [[nodiscard]] std::string accessible_label(const intl::Catalogue& catalogue, intl::LanguageIndex language,
                                            std::string_view english_caption);
 
-// Records the toolkit's last item as a node of `kind` labelled from `caption`, with its rectangle
+// Records the toolkit's last item as a node of `kind` labelled from `caption` (translated already), with its rectangle
 // in pixels, its focus and, for check boxes and radio buttons, its selected state (as "checked").
 // Buttons and the like offer the press action, edit boxes set value. A text without a widget id
 // gets one made from its caption.
