@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/widgets/access_nodes.h"
 #include "ui/widgets/node_windows.h"
@@ -15,7 +18,8 @@ using widgets::NodeAction;
 using widgets::NodeRole;
 
 TEST(AccessibleLabel, TranslatedCaptionsCarryTheirOwnMarks) {
-  const auto built = intl::Catalogue::build({{"de", "", "\tCu&t\tA&usschneiden\n\tSave && &close\tSpeichern && &schlie\xC3\x9F" "en\n"}}, {"de"});
+  const auto built = intl::Catalogue::build(
+      {{"de", "", "\tCu&t\tA&usschneiden\n\tSave && &close\tSpeichern && &schlie\xC3\x9F" "en\n"}}, {"de"});
   const intl::Catalogue& c = *built.catalogue;
   const intl::LanguageIndex german = 2;
   EXPECT_EQ(winui::accessible_label(c, german, "Cu&t"), "Ausschneiden");

@@ -62,7 +62,8 @@ bool widget_info_label(NodeRole kind, std::string_view caption, bool enabled, st
   node.focused = ImGui::IsItemFocused() || ui->ActiveId == id;
   node.checked = selected;
   if (enabled && pressable(kind)) node.actions |= action_bit(NodeAction::press);
-  if (enabled && (kind == NodeRole::edit || kind == NodeRole::spin_box)) node.actions |= action_bit(NodeAction::set_value);
+  if (enabled && (kind == NodeRole::edit || kind == NodeRole::spin_box))
+    node.actions |= action_bit(NodeAction::set_value);
   table->record(std::move(node));
   return true;
 }

@@ -60,7 +60,8 @@ NodeWindow::NodeWindow(ImGuiContext* ui, SDL_Window* window) : table_(std::make_
     r.entry.title = SDL_GetWindowTitle(window);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) r.entry.x11_window = info.info.x11.window;
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+      r.entry.x11_window = info.info.x11.window;
   }
   std::lock_guard lock(registry_mutex);
   registry().emplace(key_, std::move(r));
