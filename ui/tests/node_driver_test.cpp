@@ -1,7 +1,7 @@
 // The test driver on a real window (a private Xvfb): a small dialog of the widget layer's controls
 // is found by its title, its "OK" is found by role and name and pressed, text typed on the keyboard
 // and a value set through the driver are read back from the node table, and the same runs over the
-// test-mode socket. Screenshots go to the artefacts folder.
+// socket the window opens in the data folder in test mode. Screenshots go to the artefacts folder.
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -250,19 +250,19 @@ TEST_F(NodeDriver, PressesTypesAndReadsBackInTheSameProcess) {
 }
 
 TEST_F(NodeDriver, DrivesTheWindowOverTheTestModeSocket) {
+  const std::filesystem::path socket = dir_ / widgets::kDriverSocketName;
   EXPECT_FALSE(widgets::start_driver_socket(dir_)) << "no socket without the test-mode switch";
-  EXPECT_FALSE(std::filesystem::exists(dir_ / widgets::kDriverSocketName));
+  EXPECT_FALSE(std::filesystem::exists(socket));
   setenv("VORQ_TEST_DRIVER", "1", 1);
-  const auto socket = widgets::start_driver_socket(dir_);
-  ASSERT_TRUE(socket);
-  struct stat st{};
-  ASSERT_EQ(::stat(socket->path().c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600) << "only the owner may drive the program";
   with_dialog([&] {
-    auto driver = UiDriver::connect(socket->path());
+    auto driver = UiDriver::connect(socket);
     ASSERT_TRUE(driver) << driver.error();
+    struct stat st{};
+    ASSERT_EQ(::stat(socket.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600) << "only the owner may drive the program";
     press_and_type(*driver, "node-driver-socket.png");
   });
+  EXPECT_FALSE(std::filesystem::exists(socket)) << "the socket goes with the window";
 }
 
 }  // namespace

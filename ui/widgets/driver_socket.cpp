@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "core/log.h"
+#include "ipc/data_folder.h"
 #include "ui/widgets/driver_commands.h"
 
 namespace widgets {
@@ -83,17 +84,28 @@ class Server final : public DriverSocket {
   std::thread thread_;
 };
 
+bool switched_on() {
+  const char* on = std::getenv("VORQ_TEST_DRIVER");
+  return on && std::string_view(on) == "1";
+}
+
 }  // namespace
 
 std::unique_ptr<DriverSocket> start_driver_socket(const std::filesystem::path& data_dir) {
-  const char* on = std::getenv("VORQ_TEST_DRIVER");
-  if (!on || std::string_view(on) != "1") return nullptr;
+  if (!switched_on()) return nullptr;
   auto server = std::make_unique<Server>(data_dir / kDriverSocketName);
   if (const std::error_code ec = server->start()) {
     logging::get("zarodownload::ui").warn("test driver socket {}: {}", server->path().string(), ec.message());
     return nullptr;
   }
   return server;
+}
+
+std::unique_ptr<DriverSocket> start_driver_socket() {
+  if (!switched_on()) return nullptr;
+  const auto dir = ipc::data_dir();
+  if (!dir || !ipc::create_private_folder(*dir)) return nullptr;
+  return start_driver_socket(*dir);
 }
 
 }  // namespace widgets

@@ -18,5 +18,7 @@ class DriverSocket {
 // nullptr when the switch is off or the socket can't be made (logged). The socket file goes with
 // the object.
 [[nodiscard]] std::unique_ptr<DriverSocket> start_driver_socket(const std::filesystem::path& data_dir);
+// The same in the program's data folder, made (private) when missing. The window shell's.
+[[nodiscard]] std::unique_ptr<DriverSocket> start_driver_socket();
 
 }  // namespace widgets

@@ -20,6 +20,7 @@
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/toolkit_styles.h"
 #include "ui/widgets/frame_input.h"
+#include "ui/widgets/driver_socket.h"
 #include "ui/widgets/node_windows.h"
 #include "ui/widgets/ui_state.h"
 #include "ui/window/internal/app_icon.h"
@@ -462,6 +463,8 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
   Surface main(true);
   if (auto opened = main.open(options, code, switches); !opened) return std::unexpected(opened.error());
 
+  // Test mode: the driver's socket in the data folder while the window runs.
+  const auto driver_socket = widgets::start_driver_socket();
   CreationContext context{main.ui(), main.window(), code, main.description()};
   ImGui::SetCurrentContext(main.ui());
   t_drawing = &main;
