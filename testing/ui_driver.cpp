@@ -93,6 +93,11 @@ std::optional<UiNode> UiDriver::find_node(const UiWindow& window, widgets::NodeR
   return std::nullopt;
 }
 
+std::optional<std::string> UiDriver::value(const UiWindow& window, widgets::NodeRole role, std::string_view name) {
+  auto n = find_node(window, role, name);
+  return n ? std::optional<std::string>(std::move(n->value)) : std::nullopt;
+}
+
 std::optional<UiNode> UiDriver::wait_for_node(const UiWindow& window, widgets::NodeRole role, std::string_view name,
                                               const std::function<bool(const UiNode&)>& holds,
                                               std::chrono::milliseconds wait) {

@@ -42,6 +42,8 @@ class UiDriver {
 
   [[nodiscard]] std::vector<UiNode> nodes(const UiWindow& window);
   [[nodiscard]] std::optional<UiNode> find_node(const UiWindow& window, widgets::NodeRole role, std::string_view name);
+  // The value (an edit box's text, a combo box's choice) of the node of that role and name.
+  [[nodiscard]] std::optional<std::string> value(const UiWindow& window, widgets::NodeRole role, std::string_view name);
   // The node of that role and name once it exists and `holds` is true of it.
   [[nodiscard]] std::optional<UiNode> wait_for_node(
       const UiWindow& window, widgets::NodeRole role, std::string_view name,

@@ -209,6 +209,7 @@ class NodeDriver : public ::testing::Test {
     driver.set_value(*dialog, *field, "set by the driver");
     EXPECT_TRUE(driver.wait_for_node(*dialog, NodeRole::edit, "Name",
                                      [](const UiNode& n) { return n.value == "set by the driver"; }));
+    EXPECT_EQ(driver.value(*dialog, NodeRole::edit, "Name"), "set by the driver");
     EXPECT_FALSE(driver.send_key(*dialog, "NoSuchKey"));
   }
 
