@@ -19,7 +19,9 @@
 #include "ui/renderer/frame_clock.h"
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/toolkit_styles.h"
+#include "ui/widgets/driver_socket.h"
 #include "ui/widgets/frame_input.h"
+#include "ui/widgets/node_windows.h"
 #include "ui/widgets/ui_state.h"
 #include "ui/window/internal/app_icon.h"
 #include "ui/window/internal/sdl_input.h"
@@ -120,6 +122,7 @@ class Surface {
       theme::forget_visuals(ui_);
       paint::forget_image_loader(ui_);
       t_windows.erase(ui_);
+      nodes_.reset();
       ImGui::DestroyContext(ui_);
       ui_ = nullptr;
     }
@@ -157,9 +160,11 @@ class Surface {
     ImGui::GetIO().Fonts->SetTexID(font_texture_);
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
+    nodes_->frame_begin();
   }
 
   void end_frame() {
+    nodes_->frame_end();
     ImGui::Render();
     const ImVec4 clear = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
     if (gl_) {
@@ -329,6 +334,7 @@ class Surface {
   void make_context() {
     ui_ = ImGui::CreateContext(fonts::shared_atlas());
     t_windows[ui_] = window_;
+    nodes_ = std::make_unique<widgets::NodeWindow>(ui_, window_);
     ImGui::SetCurrentContext(ui_);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // what the window keeps between frames is never saved
@@ -341,6 +347,7 @@ class Surface {
   SDL_GLContext gl_context_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   ImGuiContext* ui_ = nullptr;
+  std::unique_ptr<widgets::NodeWindow> nodes_;  // what the controls drew, for the test driver
   bool main_ = false;
   bool gl_ = false;
   std::string description_;
@@ -456,6 +463,8 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
   Surface main(true);
   if (auto opened = main.open(options, code, switches); !opened) return std::unexpected(opened.error());
 
+  // Test mode: the driver's socket in the data folder while the window runs.
+  const auto driver_socket = widgets::start_driver_socket();
   CreationContext context{main.ui(), main.window(), code, main.description()};
   ImGui::SetCurrentContext(main.ui());
   t_drawing = &main;

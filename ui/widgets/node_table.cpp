@@ -1,0 +1,79 @@
+#include "ui/widgets/node_table.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace widgets {
+
+namespace {
+
+constexpr std::array<std::string_view, 15> kRoleNames = {
+    "button", "check box", "radio button", "link",  "tab",      "edit",  "combo box", "list option",
+    "tree row", "menu item", "menu bar item", "table", "spin box", "text", "other"};
+constexpr std::array<std::string_view, 6> kActionNames = {"press",    "set value",    "expand",
+                                                          "collapse", "context menu", "scroll into view"};
+
+}  // namespace
+
+std::string_view role_name(NodeRole role) { return kRoleNames[std::size_t(role)]; }
+
+std::optional<NodeRole> role_from_name(std::string_view name) {
+  const auto at = std::ranges::find(kRoleNames, name);
+  if (at == kRoleNames.end()) return std::nullopt;
+  return NodeRole(at - kRoleNames.begin());
+}
+
+std::string_view action_name(NodeAction action) { return kActionNames[std::size_t(action)]; }
+
+std::optional<NodeAction> action_from_name(std::string_view name) {
+  const auto at = std::ranges::find(kActionNames, name);
+  if (at == kActionNames.end()) return std::nullopt;
+  return NodeAction(at - kActionNames.begin());
+}
+
+void NodeTable::begin_frame() {
+  building_.clear();
+  std::lock_guard lock(mutex_);
+  current_ = std::exchange(queued_, {});
+}
+
+Node& NodeTable::record(Node node) {
+  if (Node* same = recorded(node.id)) return *same = std::move(node);
+  return building_.emplace_back(std::move(node));
+}
+
+Node* NodeTable::recorded(NodeId id) {
+  const auto at = std::ranges::find(building_, id, &Node::id);
+  return at == building_.end() ? nullptr : &*at;
+}
+
+std::optional<std::string> NodeTable::request(NodeId id, NodeAction action) const {
+  for (const ActionRequest& r : current_)
+    if (r.id == id && r.action == action) return r.value;
+  return std::nullopt;
+}
+
+void NodeTable::end_frame() {
+  current_.clear();
+  std::lock_guard lock(mutex_);
+  published_ = building_;
+  ++frames_;
+}
+
+std::vector<Node> NodeTable::nodes() const {
+  std::lock_guard lock(mutex_);
+  return published_;
+}
+
+std::uint64_t NodeTable::frames() const {
+  std::lock_guard lock(mutex_);
+  return frames_;
+}
+
+void NodeTable::queue(ActionRequest request) {
+  std::lock_guard lock(mutex_);
+  queued_.push_back(std::move(request));
+}
+
+}  // namespace widgets
