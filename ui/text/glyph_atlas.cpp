@@ -1,0 +1,146 @@
+#include "ui/text/glyph_atlas.h"
+
+#include <imgui.h>
+
+#include <map>
+
+#include "ui/theme/apply_theme.h"
+#include "ui/window/window_shell.h"
+
+namespace text {
+namespace {
+
+// Each glyph keeps a transparent pixel round it, so that filtering at a fractional position never
+// reads a neighbour.
+constexpr int kBorder = 1;
+
+thread_local std::map<ImGuiContext*, std::unique_ptr<GlyphAtlas>> t_atlases;
+
+TextureCalls window_calls() {
+  return {[](int w, int h, const unsigned char* rgba) { return window::create_texture(w, h, rgba); },
+          [](void* t, int x, int y, int w, int h, const unsigned char* rgba) { window::update_texture(t, x, y, w, h, rgba); },
+          [](void* t) { window::destroy_texture(t); }};
+}
+
+}  // namespace
+
+GlyphAtlas::GlyphAtlas(TextureCalls calls, int page_size, std::size_t page_limit)
+    : calls_(std::move(calls)), page_size_(page_size), page_limit_(std::max<std::size_t>(page_limit, 1)) {}
+
+GlyphAtlas::~GlyphAtlas() {
+  for (void* t : retired_) calls_.destroy(t);
+  for (Page& p : pages_) calls_.destroy(p.texture);
+}
+
+bool GlyphAtlas::place_in(Page& p, int width, int height, int& x, int& y) const {
+  // A shelf no more than a third taller than the glyph, else a new shelf below the last.
+  for (Shelf& s : p.shelves) {
+    if (s.height >= height && s.height <= height + std::max(2, height / 3) && s.x + width <= page_size_) {
+      x = s.x;
+      y = s.y;
+      s.x += width;
+      return true;
+    }
+  }
+  if (p.next_y + height > page_size_ || width > page_size_) return false;
+  p.shelves.push_back({p.next_y, height, width});
+  x = 0;
+  y = p.next_y;
+  p.next_y += height;
+  return true;
+}
+
+bool GlyphAtlas::place(int width, int height, std::size_t& page, int& x, int& y) {
+  if (width > page_size_ || height > page_size_) return false;
+  for (page = 0; page < pages_.size(); ++page) {
+    if (place_in(pages_[page], width, height, x, y)) return true;
+  }
+  const std::vector<unsigned char> clear(static_cast<std::size_t>(page_size_) * static_cast<std::size_t>(page_size_) * 4, 0);
+  pages_.push_back({calls_.create(page_size_, page_size_, clear.data()), {}, 0});
+  page = pages_.size() - 1;
+  return place_in(pages_.back(), width, height, x, y);
+}
+
+const AtlasGlyph& GlyphAtlas::glyph(const fonts::GlyphKey& key, bool heavy,
+                                    const std::function<const fonts::GlyphImage&()>& image) {
+  const Key k{key, heavy};
+  if (auto it = places_.find(k); it != places_.end()) return it->second;
+  const fonts::GlyphImage& img = image();
+  AtlasGlyph g;
+  g.left = img.left;
+  g.top = img.top;
+  g.width = img.width;
+  g.height = img.height;
+  std::size_t page = 0;
+  int x = 0, y = 0;
+  const int w = img.width + 2 * kBorder, h = img.height + 2 * kBorder;
+  if (img.width > 0 && img.height > 0 && place(w, h, page, x, y) && pages_[page].texture) {
+    g.texture = pages_[page].texture;
+    const float size = static_cast<float>(page_size_);
+    g.u0 = static_cast<float>(x + kBorder) / size;
+    g.v0 = static_cast<float>(y + kBorder) / size;
+    g.u1 = static_cast<float>(x + kBorder + img.width) / size;
+    g.v1 = static_cast<float>(y + kBorder + img.height) / size;
+    Staged s{g.texture, x, y, w, h, {}};
+    // White everywhere, so that filtering at the edges blends towards the tint, not towards black.
+    s.rgba.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 255);
+    for (int row = 0; row < h; ++row) {
+      for (int col = 0; col < w; ++col) {
+        const int sr = row - kBorder, sc = col - kBorder;
+        const bool inside = sr >= 0 && sr < img.height && sc >= 0 && sc < img.width;
+        const std::uint8_t coverage =
+            inside ? img.alpha[static_cast<std::size_t>(sr) * static_cast<std::size_t>(img.width) + static_cast<std::size_t>(sc)] : 0;
+        s.rgba[(static_cast<std::size_t>(row) * static_cast<std::size_t>(w) + static_cast<std::size_t>(col)) * 4 + 3] =
+            theme::text_alpha(coverage, heavy);
+      }
+    }
+    staged_.push_back(std::move(s));
+  }
+  return places_.emplace(k, g).first->second;
+}
+
+void GlyphAtlas::upload() {
+  for (void* t : retired_) calls_.destroy(t);
+  retired_.clear();
+  for (const Staged& s : staged_) calls_.update(s.texture, s.x, s.y, s.width, s.height, s.rgba.data());
+  staged_.clear();
+  if (pages_.size() <= page_limit_) return;
+  // The frame just staged is drawn from these pages: the extra ones go after it, the rest are
+  // reused from their top.
+  for (std::size_t i = page_limit_; i < pages_.size(); ++i) retired_.push_back(pages_[i].texture);
+  pages_.resize(page_limit_);
+  for (Page& p : pages_) {
+    p.shelves.clear();
+    p.next_y = 0;
+  }
+  places_.clear();
+}
+
+void GlyphAtlas::drop_all() {
+  for (void* t : retired_) calls_.destroy(t);
+  retired_.clear();
+  for (Page& p : pages_) calls_.destroy(p.texture);
+  pages_.clear();
+  staged_.clear();
+  places_.clear();
+}
+
+void GlyphAtlas::lost() { drop_all(); }
+
+GlyphAtlas& window_glyph_atlas() {
+  auto& atlas = t_atlases[ImGui::GetCurrentContext()];
+  if (!atlas) atlas = std::make_unique<GlyphAtlas>(window_calls());
+  return *atlas;
+}
+
+void upload_window_glyphs(ImGuiContext* context) {
+  if (auto it = t_atlases.find(context); it != t_atlases.end()) it->second->upload();
+}
+
+void window_glyphs_lost(ImGuiContext* context) {
+  if (auto it = t_atlases.find(context); it != t_atlases.end()) it->second->lost();
+}
+
+void forget_window_glyphs(ImGuiContext* context) { t_atlases.erase(context); }
+
+}  // namespace text
