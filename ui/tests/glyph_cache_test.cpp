@@ -216,37 +216,61 @@ TEST_F(GlyphPaint, EveryScriptIsDrawnFromCachedGlyphs) {
   }
 }
 
-// Distinct texts of ever new CJK characters, a frame each: the cache stays within its bytes and the
-// atlas within its pages, starting over when a frame overfills it, and what a frame draws always
-// shows that frame's glyphs.
+// Distinct texts of ever new CJK characters, a frame each: the cache stays within its bytes, the
+// atlas reuses its pages (the one drawn from longest ago) without making textures anew, and what a
+// frame draws always sits in a live page. Only a frame that draws from every page gets more, and
+// they go once frames no longer draw from them.
 TEST_F(GlyphPaint, ManyDistinctTextsStayWithinTheBounds) {
   fonts::TextShaper shaper(fonts::Family::tahoma, 16);
   if (!shaper.usable()) GTEST_SKIP() << "no UI font installed";
   GlyphCache cache(64 << 10);
   FakeTextures textures;
   text::GlyphAtlas atlas(textures.calls(), 128, 2);
-  std::size_t most_pages = 0;
-  for (int frame_no = 0; frame_no < 300; ++frame_no) {
-    std::string line = std::to_string(frame_no) + " ";
-    for (int i = 0; i < 12; ++i) utf8::append(line, static_cast<char32_t>(0x4E00 + frame_no * 12 + i));
+  char32_t next = 0x4E00;
+  // One frame's glyphs: `count` new ideographs and the frame's number.
+  const auto frame_of = [&](int number, int count) {
+    std::string line = std::to_string(number) + " ";
+    for (int i = 0; i < count; ++i) utf8::append(line, next++);
     const fonts::LineLayout layout = shaper.line(line);
     std::vector<const text::AtlasGlyph*> placed;
+    std::set<std::uint32_t> inked;  // the frame's distinct glyphs
     for (const fonts::LineGlyph& g : layout.glyphs) {
-      placed.push_back(&atlas.glyph(g.key, false, [&]() -> const GlyphImage& { return shaper.glyph_image(g.key, cache); }));
-      ASSERT_LE(cache.bytes(), cache.budget());
+      const text::AtlasGlyph& a =
+          atlas.glyph(g.key, false, [&]() -> const GlyphImage& { return shaper.glyph_image(g.key, cache); });
+      EXPECT_LE(cache.bytes(), cache.budget());
+      if (a.width == 0) continue;  // the blank space
+      placed.push_back(&a);
+      inked.insert(g.key.glyph);
     }
-    most_pages = std::max(most_pages, atlas.pages());
-    // Every glyph of the frame sits in a live page until the frame is drawn.
     for (const text::AtlasGlyph* a : placed) {
-      if (a->texture) EXPECT_TRUE(textures.alive.contains(a->texture));
+      EXPECT_NE(a->texture, nullptr);
+      EXPECT_TRUE(textures.alive.contains(a->texture)) << "a glyph of this frame in a dropped page";
     }
+    std::set<std::tuple<void*, float, float>> spots;
+    std::set<void*> pages;
+    for (const text::AtlasGlyph* a : placed) {
+      spots.insert({a->texture, a->u0, a->v0});
+      pages.insert(a->texture);
+    }
+    EXPECT_EQ(spots.size(), inked.size()) << "two glyphs of one frame share a place";
     atlas.upload();
-    ASSERT_LE(atlas.pages(), 2u) << "after a frame is drawn the atlas is back within its pages";
+    return pages.size();
+  };
+  std::size_t most = 0;
+  for (int number = 0; number < 300; ++number) {
+    frame_of(number, 12);
+    most = std::max(most, atlas.pages());
   }
   EXPECT_GT(cache.rasterised(), cache.size()) << "old glyphs were dropped";
   EXPECT_LT(cache.size(), 300u * 12);
-  EXPECT_LE(most_pages, 3u) << "one frame's overflow page at most";
-  EXPECT_LE(textures.alive.size(), 3u) << "pages are reused, not piled up";
+  EXPECT_LE(most, 3u) << "one extra page at most, for frames that drew from every page";
+  EXPECT_LE(textures.created, 10) << "pages are reused, not made anew for each frame";
+
+  EXPECT_GT(frame_of(300, 150), 2u) << "more than two pages' worth in one frame";
+  EXPECT_GT(atlas.pages(), 2u);
+  for (int number = 301; number < 400 && atlas.pages() > 2; ++number) frame_of(number, 0);
+  EXPECT_EQ(atlas.pages(), 2u);
+  EXPECT_EQ(textures.alive.size(), 2u) << "the extra pages are dropped";
 }
 
 }  // namespace

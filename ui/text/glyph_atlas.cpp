@@ -13,6 +13,9 @@ namespace {
 // Each glyph keeps a transparent pixel round it, so that filtering at a fractional position never
 // reads a neighbour.
 constexpr int kBorder = 1;
+// Frames a page beyond the limit is kept without being drawn from: a window that needs one now
+// and then keeps it rather than making a texture each time.
+constexpr std::uint64_t kIdleFrames = 60;
 
 thread_local std::map<ImGuiContext*, std::unique_ptr<GlyphAtlas>> t_atlases;
 
@@ -28,8 +31,7 @@ GlyphAtlas::GlyphAtlas(TextureCalls calls, int page_size, std::size_t page_limit
     : calls_(std::move(calls)), page_size_(page_size), page_limit_(std::max<std::size_t>(page_limit, 1)) {}
 
 GlyphAtlas::~GlyphAtlas() {
-  for (void* t : retired_) calls_.destroy(t);
-  for (Page& p : pages_) calls_.destroy(p.texture);
+  for (const auto& p : pages_) calls_.destroy(p->texture);
 }
 
 bool GlyphAtlas::place_in(Page& p, int width, int height, int& x, int& y) const {
@@ -50,32 +52,66 @@ bool GlyphAtlas::place_in(Page& p, int width, int height, int& x, int& y) const 
   return true;
 }
 
-bool GlyphAtlas::place(int width, int height, std::size_t& page, int& x, int& y) {
-  if (width > page_size_ || height > page_size_) return false;
-  for (page = 0; page < pages_.size(); ++page) {
-    if (place_in(pages_[page], width, height, x, y)) return true;
-  }
+GlyphAtlas::Page& GlyphAtlas::new_page() {
   const std::vector<unsigned char> clear(static_cast<std::size_t>(page_size_) * static_cast<std::size_t>(page_size_) * 4, 0);
-  pages_.push_back({calls_.create(page_size_, page_size_, clear.data()), {}, 0});
-  page = pages_.size() - 1;
-  return place_in(pages_.back(), width, height, x, y);
+  pages_.push_back(std::make_unique<Page>());
+  pages_.back()->texture = calls_.create(page_size_, page_size_, clear.data());
+  return *pages_.back();
+}
+
+void GlyphAtlas::empty(Page& p) {
+  for (const Key& k : p.keys) places_.erase(k);
+  p.keys.clear();
+  p.shelves.clear();
+  p.next_y = 0;
+  std::erase_if(staged_, [&p](const Staged& s) { return s.texture == p.texture; });
+}
+
+GlyphAtlas::Page* GlyphAtlas::place(int width, int height, int& x, int& y) {
+  if (width > page_size_ || height > page_size_) return nullptr;
+  for (const auto& p : pages_) {
+    if (place_in(*p, width, height, x, y)) return p.get();
+  }
+  // Below the limit a new page; at it, the page drawn from longest ago, unless this frame draws
+  // from every one.
+  Page* oldest = nullptr;
+  if (pages_.size() >= page_limit_) {
+    for (const auto& p : pages_) {
+      if (p->used < frame_ && (!oldest || p->used < oldest->used)) oldest = p.get();
+    }
+  }
+  if (oldest) {
+    empty(*oldest);
+    return place_in(*oldest, width, height, x, y) ? oldest : nullptr;
+  }
+  Page& p = new_page();
+  return place_in(p, width, height, x, y) ? &p : nullptr;
 }
 
 const AtlasGlyph& GlyphAtlas::glyph(const fonts::GlyphKey& key, bool heavy,
                                     const std::function<const fonts::GlyphImage&()>& image) {
   const Key k{key, heavy};
-  if (auto it = places_.find(k); it != places_.end()) return it->second;
+  if (auto it = places_.find(k); it != places_.end()) {
+    if (it->second.page) it->second.page->used = frame_;
+    return it->second.glyph;
+  }
   const fonts::GlyphImage& img = image();
-  AtlasGlyph g;
+  Place place_of;
+  AtlasGlyph& g = place_of.glyph;
   g.left = img.left;
   g.top = img.top;
   g.width = img.width;
   g.height = img.height;
-  std::size_t page = 0;
   int x = 0, y = 0;
   const int w = img.width + 2 * kBorder, h = img.height + 2 * kBorder;
-  if (img.width > 0 && img.height > 0 && place(w, h, page, x, y) && pages_[page].texture) {
-    g.texture = pages_[page].texture;
+  Page* page = img.width > 0 && img.height > 0 ? place(w, h, x, y) : nullptr;
+  if (page) {
+    page->used = frame_;
+    page->keys.push_back(k);
+    place_of.page = page;
+  }
+  if (page && page->texture) {
+    g.texture = page->texture;
     const float size = static_cast<float>(page_size_);
     g.u0 = static_cast<float>(x + kBorder) / size;
     g.v0 = static_cast<float>(y + kBorder) / size;
@@ -96,36 +132,43 @@ const AtlasGlyph& GlyphAtlas::glyph(const fonts::GlyphKey& key, bool heavy,
     }
     staged_.push_back(std::move(s));
   }
-  return places_.emplace(k, g).first->second;
+  return places_.emplace(k, place_of).first->second.glyph;
 }
 
 void GlyphAtlas::upload() {
-  for (void* t : retired_) calls_.destroy(t);
-  retired_.clear();
   for (const Staged& s : staged_) calls_.update(s.texture, s.x, s.y, s.width, s.height, s.rgba.data());
   staged_.clear();
-  if (pages_.size() <= page_limit_) return;
-  // The frame just staged is drawn from these pages: the extra ones go after it, the rest are
-  // reused from their top.
-  for (std::size_t i = page_limit_; i < pages_.size(); ++i) retired_.push_back(pages_[i].texture);
-  pages_.resize(page_limit_);
-  for (Page& p : pages_) {
-    p.shelves.clear();
-    p.next_y = 0;
+  if (pages_.size() > page_limit_) {
+    // Glyphs still drawn from every page made this frame need more: the next frame places its
+    // glyphs afresh from the first page (this one is drawn before anything is written), so that
+    // the pages hold what one frame draws, not what is strewn over several.
+    places_.clear();
+    for (const auto& p : pages_) {
+      p->keys.clear();
+      p->shelves.clear();
+      p->next_y = 0;
+    }
   }
-  places_.clear();
+  // Pages beyond the limit go, oldest first, once no frame drew from them for a while.
+  while (pages_.size() > page_limit_) {
+    auto oldest = pages_.end();
+    for (auto it = pages_.begin(); it != pages_.end(); ++it) {
+      if ((*it)->used + kIdleFrames < frame_ && (oldest == pages_.end() || (*it)->used < (*oldest)->used)) oldest = it;
+    }
+    if (oldest == pages_.end()) break;
+    empty(**oldest);
+    calls_.destroy((*oldest)->texture);
+    pages_.erase(oldest);
+  }
+  ++frame_;
 }
 
-void GlyphAtlas::drop_all() {
-  for (void* t : retired_) calls_.destroy(t);
-  retired_.clear();
-  for (Page& p : pages_) calls_.destroy(p.texture);
+void GlyphAtlas::lost() {
+  for (const auto& p : pages_) calls_.destroy(p->texture);
   pages_.clear();
   staged_.clear();
   places_.clear();
 }
-
-void GlyphAtlas::lost() { drop_all(); }
 
 GlyphAtlas& window_glyph_atlas() {
   auto& atlas = t_atlases[ImGui::GetCurrentContext()];

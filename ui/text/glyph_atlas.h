@@ -2,9 +2,13 @@
 // A window's glyph texture: pages of glyphs copied from the program's glyph cache, white with the
 // inked coverage as alpha, so a draw call tints them. A glyph met for the first time gets its place
 // at once and its pixels are staged; upload() writes them into the pages between the window's
-// frame and its drawing. A frame that needs more than the page limit gets extra pages; the atlas
-// then starts over once that frame is drawn. UI thread.
+// frame and its drawing. When the pages are full, the page least recently drawn from (and not by
+// this frame) is emptied for new glyphs; only a frame that draws from every page and still needs
+// room gets an extra page, and the next frame then places its glyphs afresh. A page beyond the
+// limit is dropped once no frame drew from it for a while: textures are made once and kept, not
+// made and dropped as glyphs come and go. UI thread.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -40,7 +44,8 @@ class GlyphAtlas {
   // The glyph's place for the coverage curve (`heavy`); `image` is asked for only when the glyph is
   // new to the atlas. The reference holds until the next upload().
   const AtlasGlyph& glyph(const fonts::GlyphKey& key, bool heavy, const std::function<const fonts::GlyphImage&()>& image);
-  // Writes the staged glyphs into their pages; starts over when the frame overfilled the atlas.
+  // Writes the staged glyphs into their pages; starts the places over when the frame needed pages
+  // beyond the limit, and drops extra pages no recent frame drew from.
   void upload();
   // The textures were lost with the device: everything is placed and uploaded anew.
   void lost();
@@ -66,23 +71,30 @@ class GlyphAtlas {
     void* texture = nullptr;
     std::vector<Shelf> shelves;
     int next_y = 0;
+    std::uint64_t used = 0;  // the last frame that drew from it
+    std::vector<Key> keys;   // the glyphs placed in it
+  };
+  struct Place {
+    AtlasGlyph glyph;
+    Page* page = nullptr;  // nullptr for a blank glyph
   };
   struct Staged {
     void* texture = nullptr;
     int x = 0, y = 0, width = 0, height = 0;
     std::vector<unsigned char> rgba;
   };
-  bool place(int width, int height, std::size_t& page, int& x, int& y);
+  Page* place(int width, int height, int& x, int& y);
   bool place_in(Page& p, int width, int height, int& x, int& y) const;
-  void drop_all();
+  Page& new_page();
+  void empty(Page& p);
 
   TextureCalls calls_;
   int page_size_ = 512;
   std::size_t page_limit_ = 4;
-  std::vector<Page> pages_;
-  std::vector<void*> retired_;  // textures the last drawn frame may still use
+  std::uint64_t frame_ = 1;
+  std::vector<std::unique_ptr<Page>> pages_;
   std::vector<Staged> staged_;
-  std::unordered_map<Key, AtlasGlyph, KeyHash> places_;
+  std::unordered_map<Key, Place, KeyHash> places_;
 };
 
 // The atlas of the window being drawn (the current toolkit context's), made on first use.
