@@ -156,6 +156,69 @@ TEST_P(GlyphWindow, MixedScriptsLineFromTheAtlas) {
   }
 }
 
+// A dialog window paints text for a few frames and closes: its atlas goes with it, the main
+// window's stays.
+class GlyphDialog : public window::AppFrame {
+ public:
+  explicit GlyphDialog(fonts::TextShaper& shaper) : painter_(shaper) {}
+  void logic_step() override {}
+  void ui_update() override { painter_.paint(ImGui::GetBackgroundDrawList(), 10, 20, "Удалить загрузку? 削除", palette::Colour::hex(0xffffff)); }
+
+ private:
+  text::TextPainter painter_;
+};
+
+class OpensGlyphDialog : public window::AppFrame {
+ public:
+  explicit OpensGlyphDialog(std::vector<std::size_t>& atlases) : atlases_(atlases), shaper_(fonts::Family::tahoma, 12), painter_(shaper_) {}
+  void logic_step() override {}
+  void ui_update() override {
+    painter_.paint(ImGui::GetBackgroundDrawList(), 10, 20, "Downloads", palette::Colour::hex(0xffffff));
+    ++frames_;
+    if (frames_ == 2) {
+      window::WindowOptions o;
+      o.app_id = "zarodownload";
+      o.title = "Glyph dialog";
+      o.inner_size = {320, 200};
+      o.takes_focus = false;
+      dialog_ = window::open_window(o, std::make_unique<GlyphDialog>(shaper_));
+    }
+    if (frames_ == 6) {
+      atlases_.push_back(text::window_glyph_atlases());
+      window::close_window(dialog_);
+    }
+    if (frames_ == 9) {
+      atlases_.push_back(text::window_glyph_atlases());
+      window::request_close();
+    }
+  }
+
+ private:
+  std::vector<std::size_t>& atlases_;
+  fonts::TextShaper shaper_;
+  text::TextPainter painter_;
+  int frames_ = 0;
+  std::uint64_t dialog_ = 0;
+};
+
+TEST_P(GlyphWindow, DialogAtlasGoesWithItsWindow) {
+  if (!fonts::TextShaper(fonts::Family::tahoma, 12).usable()) GTEST_SKIP() << "no UI font installed";
+  std::vector<std::size_t> atlases;
+  window::MainWindowInputs in;
+  in.version = "0.5.2";
+  in.offscreen = true;
+  in.offscreen_at = "40,30";
+  auto ran = run_with_fallback({{GetParam()}, false, false, RendererReason::testing_override},
+                               window::main_window_options(in), shell_switches_from_env(),
+                               [&](const window::CreationContext&, const std::string&, RendererCode)
+                                   -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
+                                 return std::make_unique<OpensGlyphDialog>(atlases);
+                               });
+  ASSERT_TRUE(ran) << ran.error();
+  EXPECT_EQ(atlases, (std::vector<std::size_t>{2, 1})) << "one atlas a window, forgotten when the window closes";
+  EXPECT_EQ(text::window_glyph_atlases(), 0u) << "the main window's goes with it too";
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, GlyphWindow, ::testing::Values(kOpenGl, kAnyAdapter));
 
 }  // namespace

@@ -186,4 +186,6 @@ void window_glyphs_lost(ImGuiContext* context) {
 
 void forget_window_glyphs(ImGuiContext* context) { t_atlases.erase(context); }
 
+std::size_t window_glyph_atlases() { return t_atlases.size(); }
+
 }  // namespace text

@@ -104,5 +104,7 @@ class GlyphAtlas {
 void upload_window_glyphs(ImGuiContext* context);
 void window_glyphs_lost(ImGuiContext* context);
 void forget_window_glyphs(ImGuiContext* context);
+// How many windows have an atlas on this thread.
+[[nodiscard]] std::size_t window_glyph_atlases();
 
 }  // namespace text
