@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <map>
 
 #include "ui/theme/apply_theme.h"
@@ -64,7 +65,6 @@ void GlyphAtlas::empty(Page& p) {
   p.keys.clear();
   p.shelves.clear();
   p.next_y = 0;
-  std::erase_if(staged_, [&p](const Staged& s) { return s.texture == p.texture; });
 }
 
 GlyphAtlas::Page* GlyphAtlas::place(int width, int height, int& x, int& y) {

@@ -9,7 +9,6 @@
 #include "ui/theme/apply_theme.h"
 #include "ui/widgets/mirror.h"
 #include "ui/widgets/ui_state.h"
-#include "ui/window/window_shell.h"
 
 namespace text {
 
