@@ -204,6 +204,7 @@ class OpensGlyphDialog : public window::AppFrame {
 TEST_P(GlyphWindow, DialogAtlasGoesWithItsWindow) {
   if (!fonts::TextShaper(fonts::Family::tahoma, 12).usable()) GTEST_SKIP() << "no UI font installed";
   std::vector<std::size_t> atlases;
+  const std::size_t before = text::window_glyph_atlases();  // what toolkit contexts without a window left
   window::MainWindowInputs in;
   in.version = "0.5.2";
   in.offscreen = true;
@@ -215,8 +216,9 @@ TEST_P(GlyphWindow, DialogAtlasGoesWithItsWindow) {
                                  return std::make_unique<OpensGlyphDialog>(atlases);
                                });
   ASSERT_TRUE(ran) << ran.error();
-  EXPECT_EQ(atlases, (std::vector<std::size_t>{2, 1})) << "one atlas a window, forgotten when the window closes";
-  EXPECT_EQ(text::window_glyph_atlases(), 0u) << "the main window's goes with it too";
+  EXPECT_EQ(atlases, (std::vector<std::size_t>{before + 2, before + 1}))
+      << "one atlas a window, forgotten when the window closes";
+  EXPECT_EQ(text::window_glyph_atlases(), before) << "the main window's goes with it too";
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, GlyphWindow, ::testing::Values(kOpenGl, kAnyAdapter));
