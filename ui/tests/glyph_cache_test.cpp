@@ -80,6 +80,24 @@ struct FakeTextures {
   }
 };
 
+// Painting before the window can make textures (a context without a window) leaves nothing behind
+// that would keep the glyph blank once textures can be made.
+TEST(GlyphAtlas, NothingIsRememberedWithoutATexture) {
+  FakeTextures textures;
+  bool window = false;
+  text::TextureCalls calls = textures.calls();
+  text::GlyphAtlas atlas({[&](int w, int h, const unsigned char* rgba) { return window ? calls.create(w, h, rgba) : nullptr; },
+                          calls.update, calls.destroy});
+  const GlyphImage ink = blank(6);
+  const auto image = [&]() -> const GlyphImage& { return ink; };
+  EXPECT_EQ(atlas.glyph({1, 768, 5}, false, image).texture, nullptr);
+  EXPECT_EQ(atlas.pages(), 0u);
+  atlas.upload();
+  window = true;
+  EXPECT_NE(atlas.glyph({1, 768, 5}, false, image).texture, nullptr);
+  EXPECT_EQ(atlas.pages(), 1u);
+}
+
 struct Quad {
   void* texture;
   ImVec2 p0, p1, uv0, uv1;

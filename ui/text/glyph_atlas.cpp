@@ -53,11 +53,13 @@ bool GlyphAtlas::place_in(Page& p, int width, int height, int& x, int& y) const 
   return true;
 }
 
-GlyphAtlas::Page& GlyphAtlas::new_page() {
+GlyphAtlas::Page* GlyphAtlas::new_page() {
   const std::vector<unsigned char> clear(static_cast<std::size_t>(page_size_) * static_cast<std::size_t>(page_size_) * 4, 0);
+  void* texture = calls_.create(page_size_, page_size_, clear.data());
+  if (!texture) return nullptr;
   pages_.push_back(std::make_unique<Page>());
-  pages_.back()->texture = calls_.create(page_size_, page_size_, clear.data());
-  return *pages_.back();
+  pages_.back()->texture = texture;
+  return pages_.back().get();
 }
 
 void GlyphAtlas::empty(Page& p) {
@@ -84,8 +86,8 @@ GlyphAtlas::Page* GlyphAtlas::place(int width, int height, int& x, int& y) {
     empty(*oldest);
     return place_in(*oldest, width, height, x, y) ? oldest : nullptr;
   }
-  Page& p = new_page();
-  return place_in(p, width, height, x, y) ? &p : nullptr;
+  Page* p = new_page();
+  return p && place_in(*p, width, height, x, y) ? p : nullptr;
 }
 
 const AtlasGlyph& GlyphAtlas::glyph(const fonts::GlyphKey& key, bool heavy,
@@ -104,13 +106,14 @@ const AtlasGlyph& GlyphAtlas::glyph(const fonts::GlyphKey& key, bool heavy,
   g.height = img.height;
   int x = 0, y = 0;
   const int w = img.width + 2 * kBorder, h = img.height + 2 * kBorder;
-  Page* page = img.width > 0 && img.height > 0 ? place(w, h, x, y) : nullptr;
+  const bool inked = img.width > 0 && img.height > 0;
+  Page* page = inked ? place(w, h, x, y) : nullptr;
+  // No texture (no window yet) or no room: drawn as nothing this time, not remembered.
+  if (inked && !page) return unplaced_;
   if (page) {
     page->used = frame_;
     page->keys.push_back(k);
     place_of.page = page;
-  }
-  if (page && page->texture) {
     g.texture = page->texture;
     const float size = static_cast<float>(page_size_);
     g.u0 = static_cast<float>(x + kBorder) / size;

@@ -85,7 +85,7 @@ class GlyphAtlas {
   };
   Page* place(int width, int height, int& x, int& y);
   bool place_in(Page& p, int width, int height, int& x, int& y) const;
-  Page& new_page();
+  Page* new_page();  // nullptr when no texture can be made
   void empty(Page& p);
 
   TextureCalls calls_;
@@ -95,6 +95,7 @@ class GlyphAtlas {
   std::vector<std::unique_ptr<Page>> pages_;
   std::vector<Staged> staged_;
   std::unordered_map<Key, Place, KeyHash> places_;
+  AtlasGlyph unplaced_;
 };
 
 // The atlas of the window being drawn (the current toolkit context's), made on first use.
