@@ -182,7 +182,9 @@ TEST_F(GlyphPaint, EveryScriptIsDrawnFromCachedGlyphs) {
       EXPECT_EQ(g.key.size, 12u * 64);
       any_fallback |= g.key.face != main_face;
     }
-    if (c.fallback >= 0) EXPECT_EQ(any_fallback, c.fallback == 1);
+    if (c.fallback >= 0) {
+      EXPECT_EQ(any_fallback, c.fallback == 1);
+    }
 
     text::Rect painted;
     const auto quads = frame(atlas, [&](ImDrawList* list) { painted = painter.paint(list, 40, 30, c.text, ink, c.rtl); });
