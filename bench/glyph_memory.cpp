@@ -1,6 +1,10 @@
 // Resident memory of the shaped text path: a real window paints 100,000 distinct strings (1,000 a
 // frame, Latin, Cyrillic, Arabic and ever new CJK ideographs) and the program prints how much its
-// resident size grew, beside the glyph cache's own figures. Needs an X display; run it through
+// resident size grew, beside the glyph cache's own figures. The count starts after a warm-up of
+// frames like the measured ones but drawing their ideographs from a set of 4,000 only: the
+// window's own start and the renderer's working set for such frames (thousands of quads over the
+// atlas pages; with Mesa's software rasteriser tens of MiB) are not counted, while the glyph cache
+// fills with the 20,000 ideographs inside the measured run. Needs an X display; run it through
 // bench/glyph_memory.sh.
 //
 //   zd_glyph_bench [opengl|sdl] [strings, default 100000]
@@ -22,7 +26,7 @@
 namespace {
 
 constexpr int kPerFrame = 1000;
-constexpr int kWarmUpFrames = 5;
+constexpr int kWarmUpFrames = 20;
 
 // Resident size in MiB: all of it, the process's own memory, and mapped files (the font files).
 struct Resident {
@@ -41,11 +45,12 @@ Resident resident() {
   return r;
 }
 
-// The n-th string: its number, a word of a script and four ideographs, never the same twice.
-std::string distinct(long n) {
+// The n-th string: a word of a script, its number and four ideographs of the first `set` from
+// U+4E00, never the same twice.
+std::string distinct(long n, int set) {
   static const char* const words[] = {"Download ", "Загрузка ", "تنزيل ", "Ściąganie "};
   std::string s = words[n % 4] + std::to_string(n) + " ";
-  for (int i = 0; i < 4; ++i) utf8::append(s, static_cast<char32_t>(0x4E00 + (n * 4 + i) % 20000));
+  for (int i = 0; i < 4; ++i) utf8::append(s, static_cast<char32_t>(0x4E00 + (n * 4 + i) % set));
   return s;
 }
 
@@ -57,7 +62,7 @@ class Bench : public window::AppFrame {
     if (!painter_) painter_ = std::make_unique<text::TextPainter>(shaper_);
     ImDrawList* list = ImGui::GetBackgroundDrawList();
     for (int i = 0; i < kPerFrame; ++i, ++painted_) {
-      painter_->paint(list, 10 + static_cast<float>(i % 5) * 200, 20 + static_cast<float>(i / 5 % 40) * 16, distinct(painted_),
+      painter_->paint(list, 10 + static_cast<float>(i % 5) * 200, 20 + static_cast<float>(i / 5 % 40) * 16, distinct(painted_, frames_ < kWarmUpFrames ? 4000 : 20000),
                       palette::Colour::hex(0xe0e0e0));
     }
     if (++frames_ == kWarmUpFrames) {
