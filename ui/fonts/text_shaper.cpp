@@ -18,6 +18,7 @@ namespace {
 
 struct Face {
   std::filesystem::path file;
+  std::uint32_t number = 0;  // face_number(file)
   FT_Face ft = nullptr;
   hb_font_t* hb = nullptr;
 };
@@ -34,6 +35,7 @@ FT_Library library() {
 std::optional<Face> open_face(const std::filesystem::path& file, float pixel_size) {
   Face f;
   f.file = file;
+  f.number = face_number(file);
   if (!library() || FT_New_Face(library(), file.c_str(), 0, &f.ft) != 0) return std::nullopt;
   FT_Set_Char_Size(f.ft, 0, static_cast<FT_F26Dot6>(std::lround(pixel_size * 64)), 72, 72);
   f.hb = hb_ft_font_create_referenced(f.ft);
@@ -84,10 +86,34 @@ std::vector<Run> visual_runs(std::string_view text, bool base_rtl) {
   return runs;
 }
 
+GlyphImage render_glyph(FT_Face face, std::uint32_t glyph) {
+  GlyphImage image;
+  if (FT_Load_Glyph(face, glyph, FT_LOAD_TARGET_LIGHT) != 0) return image;
+  if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return image;
+  const FT_Bitmap& b = face->glyph->bitmap;
+  // Embedded bitmap strikes come one bit a pixel; anything but grey or mono is skipped.
+  const bool mono = b.pixel_mode == FT_PIXEL_MODE_MONO;
+  if (!mono && b.pixel_mode != FT_PIXEL_MODE_GRAY) return image;
+  image.left = face->glyph->bitmap_left;
+  image.top = face->glyph->bitmap_top;
+  image.width = static_cast<int>(b.width);
+  image.height = static_cast<int>(b.rows);
+  image.alpha.resize(static_cast<std::size_t>(b.width) * b.rows);
+  for (unsigned row = 0; row < b.rows; ++row) {
+    const unsigned char* line = b.buffer + static_cast<std::ptrdiff_t>(row) * b.pitch;
+    for (unsigned col = 0; col < b.width; ++col) {
+      image.alpha[static_cast<std::size_t>(row) * b.width + col] =
+          mono ? ((line[col / 8] >> (7 - col % 8)) & 1 ? 255 : 0) : line[col];
+    }
+  }
+  return image;
+}
+
 }  // namespace
 
 struct TextShaper::Impl {
   float pixel_size = 0;
+  std::uint32_t size_64 = 0;
   std::vector<Face> faces;
   std::map<std::filesystem::path, int> by_file;
 
@@ -140,6 +166,7 @@ struct TextShaper::Impl {
 
 TextShaper::TextShaper(const std::filesystem::path& file, float pixel_size) : impl_(std::make_unique<Impl>()) {
   impl_->pixel_size = pixel_size;
+  impl_->size_64 = static_cast<std::uint32_t>(std::max(0L, std::lround(pixel_size * 64)));
   if (auto face = open_face(file, pixel_size)) {
     impl_->faces.push_back(*face);
     impl_->by_file[file] = 0;
@@ -200,10 +227,10 @@ std::vector<text::PlacedGlyph> TextShaper::layout(std::string_view text, bool ri
   return out;
 }
 
-LineBitmap TextShaper::rasterise(std::string_view text, bool right_to_left) const {
-  LineBitmap bitmap;
+LineLayout TextShaper::line(std::string_view text, bool right_to_left) const {
+  LineLayout layout;
   const auto glyphs = shape(text, right_to_left);
-  if (!usable()) return bitmap;
+  if (!usable()) return layout;
   const FT_Face main = impl_->faces[0].ft;
   float ascent = main->size->metrics.ascender / 64.0f, descent = -main->size->metrics.descender / 64.0f;
   for (const Face& f : impl_->faces) {
@@ -211,35 +238,53 @@ LineBitmap TextShaper::rasterise(std::string_view text, bool right_to_left) cons
     descent = std::max(descent, -f.ft->size->metrics.descender / 64.0f);
   }
   float right = 0;
-  for (const auto& g : glyphs) right = std::max(right, g.x + g.advance);
-  bitmap.width = static_cast<int>(std::ceil(right)) + 2;
-  bitmap.height = static_cast<int>(std::ceil(ascent + descent)) + 2;
-  bitmap.baseline = std::round(ascent) + 1;
-  bitmap.alpha.assign(static_cast<std::size_t>(bitmap.width) * static_cast<std::size_t>(bitmap.height), 0);
   for (const auto& g : glyphs) {
-    FT_Face face = impl_->faces[static_cast<std::size_t>(g.face)].ft;
-    if (FT_Load_Glyph(face, g.glyph, FT_LOAD_TARGET_LIGHT) != 0) continue;
-    if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) continue;
-    const FT_Bitmap& b = face->glyph->bitmap;
-    // Embedded bitmap strikes come one bit a pixel; anything but grey or mono is skipped.
-    const bool mono = b.pixel_mode == FT_PIXEL_MODE_MONO;
-    if (!mono && b.pixel_mode != FT_PIXEL_MODE_GRAY) continue;
-    const auto coverage = [&b, mono](unsigned row, unsigned col) -> std::uint8_t {
-      const unsigned char* line = b.buffer + static_cast<std::ptrdiff_t>(row) * b.pitch;
-      if (!mono) return line[col];
-      return (line[col / 8] >> (7 - col % 8)) & 1 ? 255 : 0;
-    };
-    const int left = static_cast<int>(std::lround(g.x)) + face->glyph->bitmap_left + 1;
-    const int top = static_cast<int>(bitmap.baseline - std::lround(g.y_offset)) - face->glyph->bitmap_top;
-    for (unsigned row = 0; row < b.rows; ++row) {
-      const int y = top + static_cast<int>(row);
+    right = std::max(right, g.x + g.advance);
+    layout.advance += g.advance;
+  }
+  layout.width = static_cast<int>(std::ceil(right)) + 2;
+  layout.height = static_cast<int>(std::ceil(ascent + descent)) + 2;
+  layout.baseline = std::round(ascent) + 1;
+  layout.glyphs.reserve(glyphs.size());
+  for (const auto& g : glyphs) {
+    const Face& face = impl_->faces[static_cast<std::size_t>(g.face)];
+    layout.glyphs.push_back({{face.number, impl_->size_64, g.glyph},
+                             static_cast<int>(std::lround(g.x)) + 1,
+                             static_cast<int>(layout.baseline - static_cast<float>(std::lround(g.y_offset)))});
+  }
+  return layout;
+}
+
+const GlyphImage& TextShaper::glyph_image(const GlyphKey& key, GlyphCache& cache) const {
+  static const GlyphImage none;
+  if (key.size != impl_->size_64) return none;
+  const auto face = std::find_if(impl_->faces.begin(), impl_->faces.end(),
+                                 [&key](const Face& f) { return f.number == key.face; });
+  if (face == impl_->faces.end()) return none;
+  return cache.get(key, [&] { return render_glyph(face->ft, key.glyph); });
+}
+
+LineBitmap TextShaper::rasterise(std::string_view text, bool right_to_left) const {
+  LineBitmap bitmap;
+  const LineLayout layout = line(text, right_to_left);
+  if (!usable()) return bitmap;
+  bitmap.width = layout.width;
+  bitmap.height = layout.height;
+  bitmap.baseline = layout.baseline;
+  bitmap.alpha.assign(static_cast<std::size_t>(bitmap.width) * static_cast<std::size_t>(bitmap.height), 0);
+  for (const LineGlyph& g : layout.glyphs) {
+    const GlyphImage& image = glyph_image(g.key);
+    const int left = g.x + image.left, top = g.y - image.top;
+    for (int row = 0; row < image.height; ++row) {
+      const int y = top + row;
       if (y < 0 || y >= bitmap.height) continue;
-      for (unsigned col = 0; col < b.width; ++col) {
-        const int x = left + static_cast<int>(col);
+      for (int col = 0; col < image.width; ++col) {
+        const int x = left + col;
         if (x < 0 || x >= bitmap.width) continue;
         std::uint8_t& dst = bitmap.alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(bitmap.width) +
                                          static_cast<std::size_t>(x)];
-        dst = std::max(dst, coverage(row, col));
+        dst = std::max(dst, image.alpha[static_cast<std::size_t>(row) * static_cast<std::size_t>(image.width) +
+                                        static_cast<std::size_t>(col)]);
       }
     }
   }

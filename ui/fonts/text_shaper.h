@@ -1,7 +1,8 @@
 #pragma once
 // One line of text shaped with HarfBuzz on FreeType faces: bidirectional runs (ICU), a fallback
-// face for characters the main face lacks, widths for the text rules and an alpha bitmap to paint.
-// One shaper per font and size; UI thread (FreeType faces are not shared between threads).
+// face for characters the main face lacks, widths for the text rules, and the line's glyphs placed
+// in its block for painting from the program's glyph cache. One shaper per font and size; UI
+// thread (FreeType faces are not shared between threads).
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "ui/fonts/font_files.h"
+#include "ui/fonts/glyph_cache.h"
 #include "ui/text/text_measure.h"
 
 namespace fonts {
@@ -18,6 +20,21 @@ struct ShapedGlyph {
   std::uint32_t glyph = 0;  // 0 = the face has none
   char32_t character = 0;   // first character of the glyph's cluster
   float x = 0, y_offset = 0, advance = 0;
+};
+
+// A glyph of a laid-out line: its pen position in the line's block in whole pixels, y on the
+// baseline (its image is placed from there).
+struct LineGlyph {
+  GlyphKey key;
+  int x = 0, y = 0;
+};
+
+// A line's block: one pixel of margin round the glyphs, as tall as the faces in use need.
+struct LineLayout {
+  int width = 0, height = 0;
+  float baseline = 0;  // from the top
+  float advance = 0;   // the line's width for the text rules
+  std::vector<LineGlyph> glyphs;
 };
 
 struct LineBitmap {
@@ -40,6 +57,11 @@ class TextShaper : public text::TextMeasure {
   [[nodiscard]] std::vector<ShapedGlyph> shape(std::string_view text, bool right_to_left = false) const;
   [[nodiscard]] float width(std::string_view text) const override;
   [[nodiscard]] std::vector<text::PlacedGlyph> layout(std::string_view text, bool right_to_left) const override;
+  [[nodiscard]] LineLayout line(std::string_view text, bool right_to_left = false) const;
+  // The image of one of this shaper's glyphs (a key from `line`), from `cache`; rasterised there on
+  // a miss. An empty image for a key of another face or size.
+  [[nodiscard]] const GlyphImage& glyph_image(const GlyphKey& key, GlyphCache& cache = glyph_cache()) const;
+  // The whole line in one bitmap, composed from the cached glyphs.
   [[nodiscard]] LineBitmap rasterise(std::string_view text, bool right_to_left = false) const;
   // The file of each face in use (the main face first, then the fallbacks met so far).
   [[nodiscard]] std::vector<std::filesystem::path> face_files() const;

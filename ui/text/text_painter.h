@@ -1,16 +1,15 @@
 #pragma once
-// Painting shaped lines of text into the toolkit's draw lists: each distinct line is shaped and
-// rasterised once into a texture of the window, then drawn tinted. A line painted at y has its
-// baseline at y + 1, x and the top rounded to whole points. UI thread, inside the window's frame;
-// the painter belongs to one window.
+// Painting shaped lines of text into the toolkit's draw lists: each line is shaped and drawn as
+// tinted quads of its glyphs from the window's glyph atlas, which the program's glyph cache fills.
+// Nothing is kept per line. A line painted at y has its baseline at y + 1, x and the top rounded to
+// whole points. UI thread, inside the window's frame; the painter belongs to one window.
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <utility>
 
 #include "ui/fonts/text_shaper.h"
+#include "ui/text/glyph_atlas.h"
 #include "ui/theme/colour.h"
 
 struct ImDrawList;
@@ -30,8 +29,9 @@ inline constexpr std::string_view kLastCaption = "last-caption";
 
 class TextPainter {
  public:
-  explicit TextPainter(const fonts::TextShaper& shaper) : shaper_(shaper) {}
-  ~TextPainter();
+  // `atlas`: where the glyphs go; the window's own when none is given.
+  explicit TextPainter(const fonts::TextShaper& shaper, GlyphAtlas* atlas = nullptr) : shaper_(shaper), atlas_(atlas) {}
+  ~TextPainter() = default;
   TextPainter(const TextPainter&) = delete;
   TextPainter& operator=(const TextPainter&) = delete;
 
@@ -49,19 +49,11 @@ class TextPainter {
   [[nodiscard]] const TextMeasure& measure() const { return shaper_; }
 
  private:
-  struct Line {
-    void* texture = nullptr;
-    int width = 0, height = 0;
-    float baseline = 0;
-  };
-  const Line& line(std::string_view text, bool right_to_left);
   void audit(ImDrawList* list, std::string_view text, const Rect& r) const;
-  void draw(ImDrawList* list, const Line& l, const Rect& r, palette::Colour colour) const;
+  void draw(ImDrawList* list, const fonts::LineLayout& l, const Rect& r, palette::Colour colour) const;
 
   const fonts::TextShaper& shaper_;
-  // Lines by text, direction and coverage curve (a theme change may switch the curve).
-  using LineKey = std::tuple<std::string, bool, bool>;
-  std::map<LineKey, Line> lines_;
+  GlyphAtlas* atlas_ = nullptr;
 };
 
 }  // namespace text

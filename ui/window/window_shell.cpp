@@ -17,6 +17,7 @@
 #include "ui/renderer/first_frame_watch.h"
 #include "ui/paint/image_loader.h"
 #include "ui/renderer/frame_clock.h"
+#include "ui/text/glyph_atlas.h"
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/toolkit_styles.h"
 #include "ui/widgets/driver_socket.h"
@@ -41,6 +42,7 @@ using BindTexture = void (*)(unsigned, unsigned);
 using TexParameteri = void (*)(unsigned, unsigned, int);
 using TexImage2D = void (*)(unsigned, int, int, int, int, int, unsigned, unsigned, const void*);
 using PixelStorei = void (*)(unsigned, int);
+using TexSubImage2D = void (*)(unsigned, int, int, int, int, int, unsigned, unsigned, const void*);
 constexpr unsigned kGlTexture2d = 0x0DE1, kGlTextureMinFilter = 0x2801, kGlTextureMagFilter = 0x2800,
                    kGlLinear = 0x2601, kGlRgba = 0x1908, kGlUnsignedByte = 0x1401, kGlUnpackRowLength = 0x0CF2,
                    kGlTextureWrapS = 0x2802, kGlTextureWrapT = 0x2803, kGlClampToEdge = 0x812F;
@@ -110,9 +112,14 @@ class Surface {
   void close() {
     if (ui_) {
       ImGui::SetCurrentContext(ui_);
+      // The window's own GL context, so that its textures and no other window's are deleted.
+      if (gl_) SDL_GL_MakeCurrent(window_, gl_context_);
+      // The glyph atlas drops its textures through the window being drawn: this one.
+      Surface* const drawing = t_drawing;
+      t_drawing = this;
+      text::forget_window_glyphs(ui_);
+      t_drawing = drawing;
       if (gl_) {
-        // The window's own GL context, so that its textures and no other window's are deleted.
-        SDL_GL_MakeCurrent(window_, gl_context_);
         ImGui_ImplOpenGL3_Shutdown();
       } else {
         internal::sdl_renderer_draw_shutdown();
@@ -165,6 +172,7 @@ class Surface {
 
   void end_frame() {
     nodes_->frame_end();
+    text::upload_window_glyphs(ui_);
     ImGui::Render();
     const ImVec4 clear = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
     if (gl_) {
@@ -205,6 +213,7 @@ class Surface {
     ImGui::SetCurrentContext(ui_);
     internal::sdl_renderer_draw_invalidate();
     font_texture_ = nullptr;
+    text::window_glyphs_lost(ui_);
   }
 
   void* create_texture(int width, int height, const unsigned char* rgba) {
@@ -231,6 +240,22 @@ class Surface {
     store(kGlUnpackRowLength, 0);
     image(kGlTexture2d, 0, static_cast<int>(kGlRgba), width, height, 0, kGlRgba, kGlUnsignedByte, rgba);
     return reinterpret_cast<void*>(static_cast<std::intptr_t>(id));
+  }
+
+  void update_texture(void* texture, int x, int y, int width, int height, const unsigned char* rgba) {
+    if (!texture || width <= 0 || height <= 0) return;
+    if (!gl_) {
+      const SDL_Rect rect{x, y, width, height};
+      SDL_UpdateTexture(static_cast<SDL_Texture*>(texture), &rect, rgba, 4 * width);
+      return;
+    }
+    const auto bind = reinterpret_cast<BindTexture>(SDL_GL_GetProcAddress("glBindTexture"));
+    const auto sub = reinterpret_cast<TexSubImage2D>(SDL_GL_GetProcAddress("glTexSubImage2D"));
+    const auto store = reinterpret_cast<PixelStorei>(SDL_GL_GetProcAddress("glPixelStorei"));
+    if (!bind || !sub || !store) return;
+    bind(kGlTexture2d, static_cast<unsigned>(reinterpret_cast<std::intptr_t>(texture)));
+    store(kGlUnpackRowLength, 0);
+    sub(kGlTexture2d, 0, x, y, width, height, kGlRgba, kGlUnsignedByte, rgba);
   }
 
   void destroy_texture(void* texture) {
@@ -589,6 +614,10 @@ SDL_Window* window_of(ImGuiContext* context) {
 
 void destroy_texture(void* texture) {
   if (t_drawing) t_drawing->destroy_texture(texture);
+}
+
+void update_texture(void* texture, int x, int y, int width, int height, const unsigned char* rgba) {
+  if (t_drawing) t_drawing->update_texture(texture, x, y, width, height, rgba);
 }
 
 void simulate_device_loss() {

@@ -80,5 +80,7 @@ void simulate_device_loss();
 // belong to the window being drawn: UI thread, inside its frame. nullptr when none can be made.
 [[nodiscard]] void* create_texture(int width, int height, const unsigned char* rgba);
 void destroy_texture(void* texture);
+// Replaces the width x height block at (x, y) of a texture made by create_texture.
+void update_texture(void* texture, int x, int y, int width, int height, const unsigned char* rgba);
 
 }  // namespace window

@@ -1,0 +1,226 @@
+// A line of mixed scripts painted in a real window (a private Xvfb, both renderers) from the glyph
+// atlas while each frame also paints a thousand new glyphs, so the atlas starts over every frame.
+// The window's picture is kept as an artefact; each script's stretch of the line must hold ink.
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fmt/format.h>
+#include <functional>
+#include <thread>
+
+#include "core/utf8.h"
+#include "testing/child_process.h"
+#include "testing/temp_folder.h"
+#include "testing/xvfb.h"
+#include "ui/fonts/text_shaper.h"
+#include "ui/renderer/start_loop.h"
+#include "ui/text/text_painter.h"
+#include "ui/window/window_options.h"
+
+namespace {
+
+using namespace renderer;
+
+constexpr std::string_view kMixed = "Save Сохранить שמור 保存 حفظ";
+
+struct Band {
+  const char* script;
+  char32_t from, to;  // the script's characters
+  float left = 1e9f, right = -1e9f;  // where its glyphs went on the screen
+};
+
+class MixedLineApp : public window::AppFrame {
+ public:
+  MixedLineApp(std::vector<Band>& bands, text::Rect& line, std::function<void()> probe)
+      : bands_(bands), line_(line), probe_(std::move(probe)), shaper_(fonts::Family::tahoma, 24) {}
+  ~MixedLineApp() override {
+    if (thread_.joinable()) thread_.join();
+  }
+  void logic_step() override {}
+  void ui_update() override {
+    if (!painter_) painter_ = std::make_unique<text::TextPainter>(shaper_);
+    ImDrawList* list = ImGui::GetBackgroundDrawList();
+    const palette::Colour red = palette::Colour::hex(0xff0000);
+    // New CJK characters every frame: more glyphs than the atlas's pages hold.
+    for (int row = 0; row < 100; ++row) {
+      std::string churn;
+      for (int i = 0; i < 10; ++i) utf8::append(churn, static_cast<char32_t>(0x4E00 + (frames_ * 1000 + row * 10 + i) % 20000));
+      painter_->paint(list, 20 + static_cast<float>(row % 4) * 260, 110 + static_cast<float>(row / 4) * 30, churn,
+                      palette::Colour::hex(0x808080));
+    }
+    const text::Rect r = painter_->paint(list, 20, 40, kMixed, red);
+    if (++frames_ == 4) {
+      line_ = r;
+      for (const text::PlacedGlyph& g : shaper_.layout(kMixed, false)) {
+        for (Band& b : bands_) {
+          if (g.character < b.from || g.character > b.to) continue;
+          b.left = std::min(b.left, r.left + 1 + g.x);
+          b.right = std::max(b.right, r.left + 1 + g.x + g.advance);
+        }
+      }
+      thread_ = std::thread([this] {
+        probe_();
+        done_ = true;
+      });
+    }
+    if (done_) window::request_close();
+  }
+
+ private:
+  std::vector<Band>& bands_;
+  text::Rect& line_;
+  std::function<void()> probe_;
+  fonts::TextShaper shaper_;
+  std::unique_ptr<text::TextPainter> painter_;
+  int frames_ = 0;
+  std::thread thread_;
+  std::atomic<bool> done_{false};
+};
+
+class GlyphWindow : public ::testing::TestWithParam<RendererCode> {
+ protected:
+  static void SetUpTestSuite() {
+    if (!fixture::Xvfb::available()) return;
+    xvfb_ = new fixture::Xvfb();
+    setenv("DISPLAY", xvfb_->display().c_str(), 1);
+  }
+  static void TearDownTestSuite() {
+    delete xvfb_;
+    xvfb_ = nullptr;
+  }
+  void SetUp() override {
+    if (!xvfb_) GTEST_SKIP() << "Xvfb is not installed (package xvfb): the window tests need an X server";
+    dir_ = fixture::make_temp_folder("ui-glyph-window");
+    setenv("VORQ_DATA_DIR", dir_.c_str(), 1);
+    setenv("VORQ_OFFSCREEN", "1", 1);
+  }
+  void TearDown() override {
+    for (const char* v : {"VORQ_DATA_DIR", "VORQ_OFFSCREEN"}) unsetenv(v);
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+  std::string run_tool(std::vector<std::string> args) {
+    const auto out = dir_ / "tool.out";
+    fixture::run_child(std::move(args), out, "");
+    return fixture::read_text_file(out);
+  }
+
+  static fixture::Xvfb* xvfb_;
+  std::filesystem::path dir_;
+};
+
+fixture::Xvfb* GlyphWindow::xvfb_ = nullptr;
+
+TEST_P(GlyphWindow, MixedScriptsLineFromTheAtlas) {
+  if (!fonts::TextShaper(fonts::Family::tahoma, 24).usable()) GTEST_SKIP() << "no UI font installed";
+  const RendererCode code = GetParam();
+  const auto shot =
+      std::filesystem::path(ZD_UI_ARTEFACTS) / fmt::format("glyphs-mixed-{}.png", code == kOpenGl ? "opengl" : "sdl-renderer");
+  std::filesystem::create_directories(shot.parent_path());
+  std::filesystem::remove(shot);
+  std::vector<Band> bands{{"Latin", U'A', U'z'},
+                          {"Cyrillic", U'\u0400', U'\u04FF'},
+                          {"Hebrew", U'\u0590', U'\u05FF'},
+                          {"CJK", U'\u4E00', U'\u9FFF'},
+                          {"Arabic", U'\u0600', U'\u06FF'}};
+  text::Rect line;
+  std::vector<int> red;
+  window::MainWindowInputs in;
+  in.version = "0.5.2";
+  in.offscreen = true;
+  in.offscreen_at = "40,30";
+  auto ran = run_with_fallback(
+      {{code}, false, false, RendererReason::testing_override}, window::main_window_options(in), shell_switches_from_env(),
+      [&](const window::CreationContext&, const std::string&, RendererCode)
+          -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
+        return std::make_unique<MixedLineApp>(bands, line, [&] {
+          const std::string id = run_tool({"/usr/bin/xdotool", "search", "--sync", "--name", "^Zaro Download 0.5.2$"});
+          run_tool({"/usr/bin/import", "-window", id.substr(0, id.find('\n')), shot.string()});
+          for (const Band& b : bands) {
+            const int left = static_cast<int>(b.left), width = static_cast<int>(b.right - b.left) + 1;
+            const std::string count = run_tool(
+                {"/usr/bin/convert", shot.string(), "-crop",
+                 fmt::format("{}x{}+{}+{}", width, static_cast<int>(line.bottom - line.top), left, static_cast<int>(line.top)),
+                 "+repage", "-fx", "r>0.8 && g<0.2 && b<0.2 ? 1 : 0", "-format", "%[fx:mean*w*h]", "info:"});
+            red.push_back(std::atoi(count.c_str()));
+          }
+        });
+      });
+  ASSERT_TRUE(ran) << ran.error();
+  ASSERT_EQ(red.size(), bands.size());
+  for (std::size_t i = 0; i < bands.size(); ++i) {
+    EXPECT_LT(bands[i].left, bands[i].right) << bands[i].script << " is on the line";
+    EXPECT_GT(red[i], 30) << bands[i].script << ": no ink where its glyphs go";
+  }
+}
+
+// A dialog window paints text for a few frames and closes: its atlas goes with it, the main
+// window's stays.
+class GlyphDialog : public window::AppFrame {
+ public:
+  explicit GlyphDialog(fonts::TextShaper& shaper) : painter_(shaper) {}
+  void logic_step() override {}
+  void ui_update() override { painter_.paint(ImGui::GetBackgroundDrawList(), 10, 20, "Удалить загрузку? 削除", palette::Colour::hex(0xffffff)); }
+
+ private:
+  text::TextPainter painter_;
+};
+
+class OpensGlyphDialog : public window::AppFrame {
+ public:
+  explicit OpensGlyphDialog(std::vector<std::size_t>& atlases) : atlases_(atlases), shaper_(fonts::Family::tahoma, 12), painter_(shaper_) {}
+  void logic_step() override {}
+  void ui_update() override {
+    painter_.paint(ImGui::GetBackgroundDrawList(), 10, 20, "Downloads", palette::Colour::hex(0xffffff));
+    ++frames_;
+    if (frames_ == 2) {
+      window::WindowOptions o;
+      o.app_id = "zarodownload";
+      o.title = "Glyph dialog";
+      o.inner_size = {320, 200};
+      o.takes_focus = false;
+      dialog_ = window::open_window(o, std::make_unique<GlyphDialog>(shaper_));
+    }
+    if (frames_ == 6) {
+      atlases_.push_back(text::window_glyph_atlases());
+      window::close_window(dialog_);
+    }
+    if (frames_ == 9) {
+      atlases_.push_back(text::window_glyph_atlases());
+      window::request_close();
+    }
+  }
+
+ private:
+  std::vector<std::size_t>& atlases_;
+  fonts::TextShaper shaper_;
+  text::TextPainter painter_;
+  int frames_ = 0;
+  std::uint64_t dialog_ = 0;
+};
+
+TEST_P(GlyphWindow, DialogAtlasGoesWithItsWindow) {
+  if (!fonts::TextShaper(fonts::Family::tahoma, 12).usable()) GTEST_SKIP() << "no UI font installed";
+  std::vector<std::size_t> atlases;
+  const std::size_t before = text::window_glyph_atlases();  // what toolkit contexts without a window left
+  window::MainWindowInputs in;
+  in.version = "0.5.2";
+  in.offscreen = true;
+  in.offscreen_at = "40,30";
+  auto ran = run_with_fallback({{GetParam()}, false, false, RendererReason::testing_override},
+                               window::main_window_options(in), shell_switches_from_env(),
+                               [&](const window::CreationContext&, const std::string&, RendererCode)
+                                   -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
+                                 return std::make_unique<OpensGlyphDialog>(atlases);
+                               });
+  ASSERT_TRUE(ran) << ran.error();
+  EXPECT_EQ(atlases, (std::vector<std::size_t>{before + 2, before + 1}))
+      << "one atlas a window, forgotten when the window closes";
+  EXPECT_EQ(text::window_glyph_atlases(), before) << "the main window's goes with it too";
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, GlyphWindow, ::testing::Values(kOpenGl, kAnyAdapter));
+
+}  // namespace
