@@ -56,6 +56,7 @@ class FontSeeingDialog : public window::AppFrame {
   }
   void logic_step() override {}
   void ui_update() override {
+    window::repaint_after(std::chrono::milliseconds(20));  // it counts frames, and an idle window sleeps
     sight_.context = ImGui::GetCurrentContext();
     const bool glyph = ImGui::GetFont()->FindGlyphNoFallback(static_cast<ImWchar>(probe_)) != nullptr;
     if (sight_.frames == 0) {
@@ -95,6 +96,7 @@ class Scenario : public window::AppFrame {
   explicit Scenario(std::function<bool(int)> step) : step_(std::move(step)) {}
   void logic_step() override {}
   void ui_update() override {
+    window::repaint_after(std::chrono::milliseconds(20));  // it counts frames, and an idle window sleeps
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::Begin("main", nullptr, ImGuiWindowFlags_NoDecoration);
     ImGui::TextUnformatted("Downloads");
