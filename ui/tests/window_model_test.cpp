@@ -302,6 +302,7 @@ TEST_F(WindowModel, TheOwnerIsAskedOnCloseAndMayRefuse) {
       ask();
       ASSERT_TRUE(wait_for([&] { return sight->close_asks == 1; }));
       open_after_refusal = open_now(app, id);
+      if (!open_after_refusal) return;  // a close message to a window gone would end the test process
       sight->allow_close = true;
       ask();
       ASSERT_TRUE(wait_for([&] { return sight->close_asks == 2; }));
