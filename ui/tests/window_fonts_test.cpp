@@ -20,6 +20,7 @@
 #include "testing/child_process.h"
 #include "testing/xvfb.h"
 #include "ui/fonts/font_install.h"
+#include "ui/renderer/first_frame_watch.h"
 #include "ui/renderer/start_loop.h"
 #include "ui/theme/apply_theme.h"
 #include "ui/window/window_options.h"

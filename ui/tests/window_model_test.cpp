@@ -24,6 +24,7 @@
 #include "ui/renderer/start_loop.h"
 #include "ui/tests/wm_close_message.h"
 #include "ui/widgets/frame_input.h"
+#include "ui/window/keep_on_monitor.h"
 #include "ui/window/window_options.h"
 #include "ui/window/window_shell.h"
 #include "ui/window/zoom.h"
@@ -446,6 +447,40 @@ TEST_F(WindowModel, AnIdleWindowSleepsUntilTheRepaintItAskedFor) {
     return t > asked_at + kAsked / 2 && t < asked_at + kAsked;
   });
   EXPECT_EQ(late, 0);
+}
+
+TEST_F(WindowModel, AWindowIsKeptOnItsMonitor) {
+  unsetenv("VORQ_OFFSCREEN");  // windows are moved only on the screen
+  struct Case {
+    const char* title;
+    window::Rect placed;
+    window::Rect kept;
+  };
+  // Xvfb's one 1280 x 800 screen, no window manager: no frame, the whole screen is the work area.
+  const Case cases[] = {
+      {"Past the corner", {1100, 650, 400, 300}, {880, 500, 400, 300}},
+      {"Too large", {-40, -20, 1500, 900}, {0, 0, 1264, 760}},
+      {"On the screen", {100, 100, 400, 300}, {100, 100, 400, 300}},
+  };
+  std::vector<std::optional<window::Rect>> kept(std::size(cases));
+  run([&](ScriptApp& app) {
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      const Case& c = cases[i];
+      const std::uint64_t id = open(app, dialog(c.title, window::WindowKind::dialog), std::make_shared<Sight>());
+      app.on_ui([&] { window::set_outer_rect(id, c.placed); });
+      wait_for([&] {
+        app.on_ui([&] { kept[i] = window::outer_rect(id); });
+        return kept[i] == c.placed;
+      });
+      app.on_ui([&] { window::keep_on_monitor(id, {120, 120}); });
+      wait_for([&] {
+        app.on_ui([&] { kept[i] = window::outer_rect(id); });
+        return kept[i] == c.kept;
+      });
+      app.on_ui([&] { window::close_window(id); });
+    }
+  });
+  for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(kept[i], cases[i].kept) << cases[i].title;
 }
 
 }  // namespace

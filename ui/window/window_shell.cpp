@@ -671,6 +671,8 @@ void set_outer_rect(std::uint64_t id, const Rect& rect) {
   SDL_SetWindowSize(w, std::max(1, rect.width - left - right), std::max(1, rect.height - top - bottom));
 }
 
+SDL_Window* window_by_id(std::uint64_t id) { return sdl_window_of(id); }
+
 void for_each_open_window(const std::function<void(ImGuiContext*, SDL_Window*)>& fn) {
   ImGuiContext* const before = ImGui::GetCurrentContext();
   std::vector<Surface*> surfaces;

@@ -102,6 +102,8 @@ void request_close();
 // Test hook: the SDL renderer's device is reported lost as if the program had destroyed it.
 void simulate_device_loss();
 
+// The SDL window of an open window by id (kMainWindowId for the main window); nullptr for none.
+[[nodiscard]] SDL_Window* window_by_id(std::uint64_t id);
 // The open window whose toolkit context this is; nullptr for none. UI thread.
 [[nodiscard]] SDL_Window* window_of(ImGuiContext* context);
 
