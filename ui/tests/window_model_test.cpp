@@ -3,7 +3,9 @@
 // any window, "every open window", and the idle loop that sleeps until the repaint it was asked for.
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -331,6 +333,36 @@ TEST_F(WindowModel, TheMainWindowClosesOnlyWhenTheAppAllows) {
       [](ScriptApp& app) { app.close_when_done = false; });
   EXPECT_TRUE(alive_after_refusal);
   EXPECT_EQ(main_->close_asks, 2);
+}
+
+TEST_F(WindowModel, TheEndOfTheProgramIsNotAskedAbout) {
+  run(
+      [&](ScriptApp&) {
+        kill(getpid(), SIGTERM);  // SDL turns it into its quit event
+      },
+      [](ScriptApp& app) { app.close_when_done = false; });
+  EXPECT_EQ(main_->close_asks, 0);
+}
+
+TEST_F(WindowModel, AWindowAskedForInThisFrameTakesTheCommandsGivenMeanwhile) {
+  std::string name;
+  std::optional<window::Rect> rect;
+  run([&](ScriptApp& app) {
+    auto sight = std::make_shared<Sight>();
+    std::uint64_t id = 0;
+    app.on_ui([&] {
+      id = window::open_window(dialog("First name", window::WindowKind::dialog),
+                                                   std::make_unique<SightDialog>(sight));
+      window::set_window_title(id, "Second name");
+      window::set_outer_rect(id, {150, 120, 360, 240});
+      window::command_window(id, window::WindowCommand::hide);
+      window::command_window(id, window::WindowCommand::show);
+    });
+    name = tool({"/usr/bin/xprop", "-id", x11_id("Second name"), "WM_NAME"});
+    app.on_ui([&] { rect = window::outer_rect(id); });
+  });
+  EXPECT_NE(name.find("\"Second name\""), std::string::npos) << name;
+  EXPECT_EQ(rect, (window::Rect{150, 120, 360, 240}));
 }
 
 TEST_F(WindowModel, AModalDialogHoldsItsParentsInputUntilItCloses) {

@@ -405,6 +405,16 @@ Surface* surface_of(std::uint64_t id) {
   return nullptr;
 }
 
+// The options of a window asked for in this frame, which opens after it; commands given meanwhile
+// change them.
+WindowOptions* pending_options(std::uint64_t id) {
+  if (!g_children) return nullptr;
+  for (Child& c : g_children->pending) {
+    if (c.id == id) return &c.options;
+  }
+  return nullptr;
+}
+
 SDL_Window* sdl_window_of(std::uint64_t id) {
   Surface* s = surface_of(id);
   return s ? s->window() : nullptr;
@@ -635,6 +645,9 @@ void request_close() { g_close_requested = true; }
 
 void command_window(std::uint64_t id, WindowCommand command) {
   SDL_Window* w = sdl_window_of(id);
+  if (WindowOptions* o = pending_options(id); o && (command == WindowCommand::show || command == WindowCommand::hide)) {
+    o->visible = command == WindowCommand::show;
+  }
   if (!w) return;
   switch (command) {
     case WindowCommand::show: SDL_ShowWindow(w); break;
@@ -649,6 +662,7 @@ void command_window(std::uint64_t id, WindowCommand command) {
 
 void set_window_title(std::uint64_t id, const std::string& title) {
   if (SDL_Window* w = sdl_window_of(id)) SDL_SetWindowTitle(w, title.c_str());
+  if (WindowOptions* o = pending_options(id)) o->title = title;
 }
 
 std::optional<Rect> outer_rect(std::uint64_t id) {
@@ -663,6 +677,11 @@ std::optional<Rect> outer_rect(std::uint64_t id) {
 }
 
 void set_outer_rect(std::uint64_t id, const Rect& rect) {
+  if (WindowOptions* o = pending_options(id)) {
+    // Its frame is not known yet: the rectangle is taken as the inner one.
+    o->position = Point{rect.x, rect.y};
+    o->inner_size = {std::max(1, rect.width), std::max(1, rect.height)};
+  }
   SDL_Window* w = sdl_window_of(id);
   if (!w) return;
   int top = 0, left = 0, bottom = 0, right = 0;

@@ -73,7 +73,8 @@ void close_window(std::uint64_t id);
 [[nodiscard]] bool window_open(std::uint64_t id);
 
 // Window commands on an open window, by id (kMainWindowId for the main window); nothing for an id
-// that is not open. UI thread.
+// that is not open. A window opened in this frame takes its title, rectangle and shown state when
+// it opens. UI thread.
 enum class WindowCommand : std::uint8_t { show, hide, minimise, maximise, restore, raise, focus };
 void command_window(std::uint64_t id, WindowCommand command);
 void set_window_title(std::uint64_t id, const std::string& title);
