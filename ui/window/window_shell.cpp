@@ -428,9 +428,10 @@ Child* modal_over(Children& children, std::uint64_t id) {
   return nullptr;
 }
 
+// Key releases still pass, so that a modifier held when the dialog opened is not held for ever.
 bool user_input(const SDL_Event& e) {
   switch (e.type) {
-    case SDL_KEYDOWN: case SDL_KEYUP: case SDL_TEXTINPUT: case SDL_TEXTEDITING: case SDL_MOUSEMOTION:
+    case SDL_KEYDOWN: case SDL_TEXTINPUT: case SDL_TEXTEDITING: case SDL_MOUSEMOTION:
     case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: case SDL_MOUSEWHEEL:
     case SDL_DROPFILE: case SDL_DROPTEXT: case SDL_DROPBEGIN: case SDL_DROPCOMPLETE:
       return true;
