@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fmt/format.h>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "ui/renderer/start_loop.h"
 #include "ui/text/text_painter.h"
 #include "ui/window/window_options.h"
+#include "ui/window/window_shell.h"
 
 namespace {
 
@@ -41,6 +43,7 @@ class MixedLineApp : public window::AppFrame {
   }
   void logic_step() override {}
   void ui_update() override {
+    window::repaint_after(std::chrono::milliseconds(20));  // it counts frames, and an idle window sleeps
     if (!painter_) painter_ = std::make_unique<text::TextPainter>(shaper_);
     ImDrawList* list = ImGui::GetBackgroundDrawList();
     const palette::Colour red = palette::Colour::hex(0xff0000);
@@ -173,6 +176,7 @@ class OpensGlyphDialog : public window::AppFrame {
   explicit OpensGlyphDialog(std::vector<std::size_t>& atlases) : atlases_(atlases), shaper_(fonts::Family::tahoma, 12), painter_(shaper_) {}
   void logic_step() override {}
   void ui_update() override {
+    window::repaint_after(std::chrono::milliseconds(20));  // it counts frames, and an idle window sleeps
     painter_.paint(ImGui::GetBackgroundDrawList(), 10, 20, "Downloads", palette::Colour::hex(0xffffff));
     ++frames_;
     if (frames_ == 2) {

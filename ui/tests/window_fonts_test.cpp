@@ -20,6 +20,7 @@
 #include "testing/child_process.h"
 #include "testing/xvfb.h"
 #include "ui/fonts/font_install.h"
+#include "ui/renderer/first_frame_watch.h"
 #include "ui/renderer/start_loop.h"
 #include "ui/theme/apply_theme.h"
 #include "ui/window/window_options.h"
@@ -56,6 +57,7 @@ class FontSeeingDialog : public window::AppFrame {
   }
   void logic_step() override {}
   void ui_update() override {
+    window::repaint_after(std::chrono::milliseconds(20));  // it counts frames, and an idle window sleeps
     sight_.context = ImGui::GetCurrentContext();
     const bool glyph = ImGui::GetFont()->FindGlyphNoFallback(static_cast<ImWchar>(probe_)) != nullptr;
     if (sight_.frames == 0) {
@@ -95,6 +97,7 @@ class Scenario : public window::AppFrame {
   explicit Scenario(std::function<bool(int)> step) : step_(std::move(step)) {}
   void logic_step() override {}
   void ui_update() override {
+    window::repaint_after(std::chrono::milliseconds(20));  // it counts frames, and an idle window sleeps
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::Begin("main", nullptr, ImGuiWindowFlags_NoDecoration);
     ImGui::TextUnformatted("Downloads");

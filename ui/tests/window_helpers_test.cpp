@@ -42,6 +42,7 @@ class StepApp : public window::AppFrame {
   explicit StepApp(std::function<void()> step) : step_(std::move(step)) {}
   void logic_step() override {}
   void ui_update() override {
+    window::repaint_after(std::chrono::milliseconds(20));  // it counts frames, and an idle window sleeps
     if (++frames_ == 2) {
       step_();
       window::request_close();
@@ -133,6 +134,7 @@ class BordersApp : public window::AppFrame {
   }
   void logic_step() override {}
   void ui_update() override {
+    window::repaint_after(std::chrono::milliseconds(20));  // it counts frames, and an idle window sleeps
     ImGui::SetNextWindowPos(ImVec2(40, 40));
     ImGui::SetNextWindowSize(ImVec2(240, 120));
     ImGui::Begin("bordered", nullptr, ImGuiWindowFlags_NoDecoration);

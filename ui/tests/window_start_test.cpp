@@ -55,6 +55,7 @@ class ProbeApp : public window::AppFrame {
   }
   void logic_step() override {}
   void ui_update() override {
+    window::repaint_after(std::chrono::milliseconds(20));  // it counts frames, and an idle window sleeps
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
     ImGui::Begin("probe", nullptr, ImGuiWindowFlags_NoDecoration);
@@ -243,6 +244,7 @@ class ScriptsApp : public window::AppFrame {
   }
   void logic_step() override {}
   void ui_update() override {
+    window::repaint_after(std::chrono::milliseconds(20));  // it counts frames, and an idle window sleeps
     if (!painter_) painter_ = std::make_unique<text::TextPainter>(shaper_);
     ImDrawList* list = ImGui::GetBackgroundDrawList();
     const palette::Colour red = palette::Colour::hex(0xff0000);
@@ -308,6 +310,7 @@ class PaintApp : public window::AppFrame {
   }
   void logic_step() override {}
   void ui_update() override {
+    window::repaint_after(std::chrono::milliseconds(20));  // it counts frames, and an idle window sleeps
     static constexpr std::string_view svg =
         R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8" fill="#00ff00"/></svg>)";
     const paint::Painter p{ImGui::GetBackgroundDrawList(), 1.0f};
@@ -371,6 +374,7 @@ class KeysApp : public window::AppFrame {
  public:
   void logic_step() override {}
   void ui_update() override {
+    window::repaint_after(std::chrono::milliseconds(20));  // it counts frames, and an idle window sleeps
     auto& in = widgets::current_input();
     if (widgets::key_pressed(in, widgets::Key::tab)) ++first_saw;
     if (widgets::pressed(in, widgets::Key::tab)) ++second_saw;
@@ -398,6 +402,7 @@ class DialogBody : public window::AppFrame {
   explicit DialogBody(int& frames, ImGuiContext*& context) : frames_(frames), context_(context) {}
   void logic_step() override {}
   void ui_update() override {
+    window::repaint_after(std::chrono::milliseconds(20));  // it counts frames, and an idle window sleeps
     context_ = ImGui::GetCurrentContext();
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::Begin("dialog body", nullptr, ImGuiWindowFlags_NoDecoration);
@@ -420,6 +425,7 @@ class OpensDialog : public window::AppFrame {
   }
   void logic_step() override {}
   void ui_update() override {
+    window::repaint_after(std::chrono::milliseconds(20));  // it counts frames, and an idle window sleeps
     main_context = ImGui::GetCurrentContext();
     ++frames_;
     if (frames_ == 2) {
@@ -514,6 +520,7 @@ class SeeingDialog : public window::AppFrame {
   explicit SeeingDialog(TwoWindowsSeen& seen) : seen_(seen) {}
   void logic_step() override {}
   void ui_update() override {
+    window::repaint_after(std::chrono::milliseconds(20));  // it counts frames, and an idle window sleeps
     seen_.dialog_cues = widgets::keyboard_cues_on();
     seen_.dialog_main_rect = dialogs::main_rect();
     seen_.dialog_grown = dialogs::grown_height("about");
@@ -532,6 +539,7 @@ class MainWithDialog : public window::AppFrame {
   explicit MainWithDialog(TwoWindowsSeen& seen) : seen_(seen) {}
   void logic_step() override {}
   void ui_update() override {
+    window::repaint_after(std::chrono::milliseconds(20));  // it counts frames, and an idle window sleeps
     if (++frames_ == 1) {
       widgets::set_keyboard_cues();
       dialogs::set_main_rect({40, 30, 840, 630, 1});
@@ -594,6 +602,7 @@ class MenubarApp : public window::AppFrame {
   }
   void logic_step() override {}
   void ui_update() override {
+    window::repaint_after(std::chrono::milliseconds(20));  // it counts frames, and an idle window sleeps
     static const std::vector<std::string> titles{"t", "d", "v", "o", "h"};
     const widgets::MenubarAltStep step =
         widgets::step_menubar_alt(state_, widgets::menubar_alt_keys(widgets::current_input()), titles, true);

@@ -1,29 +1,14 @@
 #include "ui/window/theme_variant.h"
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <string_view>
 
+#include "ui/window/internal/x11_window.h"
+
 namespace window {
-namespace {
-
-struct X11Window {
-  Display* display = nullptr;
-  Window id = 0;
-};
-
-std::optional<X11Window> x11_of(SDL_Window* window) {
-  if (!window) return std::nullopt;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
-  return X11Window{info.info.x11.display, info.info.x11.window};
-}
-
-}  // namespace
+using internal::x11_of;
 
 bool set_theme_variant(SDL_Window* window, bool dark) {
   const auto x = x11_of(window);

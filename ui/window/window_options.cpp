@@ -37,6 +37,7 @@ Point offscreen_position(std::optional<std::string_view> value) {
 
 WindowOptions main_window_options(const MainWindowInputs& in) {
   WindowOptions o;
+  o.kind = WindowKind::main;
   o.app_id = std::string(kMainAppId);
   o.title = std::string(kProductName) + " " + in.version;
   o.min_inner_size = scaled(kMinimumInnerSize, in.ui_scale);

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "ui/window/window_kind.h"
+
 namespace window {
 
 struct Size {
@@ -18,7 +20,12 @@ struct Point {
   bool operator==(const Point&) const = default;
 };
 
+// Window ids: dialog windows count from 1; the main window has this one.
+inline constexpr std::uint64_t kMainWindowId = ~std::uint64_t{0};
+
 struct WindowOptions {
+  WindowKind kind = WindowKind::dialog;  // open_window's windows; the main window is always main
+  std::uint64_t parent = 0;              // the window it stays above (kMainWindowId, a dialog's id); 0: none
   std::string app_id;  // the X11 class ("zarodownload")
   std::string title;
   Size inner_size;

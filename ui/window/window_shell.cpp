@@ -7,9 +7,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <map>
+#include <optional>
+#include <queue>
 #include <vector>
 
 #include "core/log.h"
@@ -27,6 +31,8 @@
 #include "ui/window/internal/app_icon.h"
 #include "ui/window/internal/sdl_input.h"
 #include "ui/window/internal/sdl_renderer_draw.h"
+#include "ui/window/window_kind.h"
+#include "ui/window/zoom.h"
 
 namespace window {
 namespace {
@@ -77,11 +83,15 @@ class Surface {
   explicit Surface(bool main) : main_(main) {}
   ~Surface() { close(); }
 
-  std::expected<void, StartError> open(const WindowOptions& o, renderer::RendererCode code, const ShellSwitches& sw) {
+  std::expected<void, StartError> open(const WindowOptions& o, renderer::RendererCode code, const ShellSwitches& sw,
+                                       SDL_Window* parent = nullptr) {
     gl_ = code == renderer::kOpenGl;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.maximised) flags |= SDL_WINDOW_MAXIMIZED;
-    if (!o.visible) flags |= SDL_WINDOW_HIDDEN;
+    // Another window's type and parent are set before the window manager first sees it mapped.
+    if (!o.visible || !main_) flags |= SDL_WINDOW_HIDDEN;
+    if (!main_ && o.kind == WindowKind::popup) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
+    if (!main_ && o.kind == WindowKind::tool) flags |= SDL_WINDOW_UTILITY;
     // In the off-screen test mode no window of the program takes the focus or shows on the taskbar.
     const char* offscreen_env = std::getenv("VORQ_OFFSCREEN");
     const bool offscreen = offscreen_env && std::string_view(offscreen_env) == "1";
@@ -106,7 +116,10 @@ class Surface {
     if (!window_) return std::unexpected(StartError{!gl_, sdl_error("the window could not be made")});
     SDL_SetWindowMinimumSize(window_, o.min_inner_size.width, o.min_inner_size.height);
     internal::set_app_icon(window_);
-    return gl_ ? open_gl() : open_sdl_renderer(code, sw.adapters);
+    if (!main_) set_window_kind(window_, o.kind, parent);
+    auto made = gl_ ? open_gl() : open_sdl_renderer(code, sw.adapters);
+    if (made && !main_ && o.visible) SDL_ShowWindow(window_);
+    return made;
   }
 
   void close() {
@@ -168,6 +181,8 @@ class Surface {
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     nodes_->frame_begin();
+    // The zoom keys work in every window, and before any control of the frame sees them.
+    snap_zoom_keys(input_);
   }
 
   void end_frame() {
@@ -389,6 +404,8 @@ class Surface {
 
 struct Child {
   std::uint64_t id = 0;
+  std::uint64_t parent = 0;
+  bool modal = false;
   WindowOptions options;
   std::unique_ptr<Surface> surface;
   std::unique_ptr<AppFrame> body;
@@ -404,6 +421,62 @@ struct Children {
   ShellSwitches switches;
 };
 Children* g_children = nullptr;
+Surface* g_main = nullptr;
+// The frames asked for by repaint_after, earliest first; each stands until its time has come, so a
+// frame drawn earlier for another reason does not cancel it.
+std::priority_queue<std::chrono::steady_clock::time_point, std::vector<std::chrono::steady_clock::time_point>,
+                    std::greater<>>
+    g_repaints;
+
+Surface* surface_of(std::uint64_t id) {
+  if (id == kMainWindowId) return g_main;
+  if (!g_children) return nullptr;
+  for (Child& c : g_children->open) {
+    if (c.id == id && !c.closing) return c.surface.get();
+  }
+  return nullptr;
+}
+
+// The options of a window asked for in this frame, which opens after it; commands given meanwhile
+// change them.
+WindowOptions* pending_options(std::uint64_t id) {
+  if (!g_children) return nullptr;
+  for (Child& c : g_children->pending) {
+    if (c.id == id) return &c.options;
+  }
+  return nullptr;
+}
+
+SDL_Window* sdl_window_of(std::uint64_t id) {
+  Surface* s = surface_of(id);
+  return s ? s->window() : nullptr;
+}
+
+// The open modal dialog that holds a window's input, if any (the newest one).
+Child* modal_over(Children& children, std::uint64_t id) {
+  for (auto it = children.open.rbegin(); it != children.open.rend(); ++it) {
+    if (it->modal && !it->closing && it->parent == id) return &*it;
+  }
+  return nullptr;
+}
+
+// Key releases still pass, so that a modifier held when the dialog opened is not held for ever.
+bool user_input(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_KEYDOWN: case SDL_TEXTINPUT: case SDL_TEXTEDITING: case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: case SDL_MOUSEWHEEL:
+    case SDL_DROPFILE: case SDL_DROPTEXT: case SDL_DROPBEGIN: case SDL_DROPCOMPLETE:
+      return true;
+    default: return false;
+  }
+}
+
+// The window manager's close, or Alt+F4 where no window manager takes it first.
+bool close_asked(const SDL_Event& e) {
+  if (e.type == SDL_WINDOWEVENT) return e.window.event == SDL_WINDOWEVENT_CLOSE;
+  return e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F4 && (e.key.keysym.mod & KMOD_ALT) != 0 &&
+         (e.key.keysym.mod & (KMOD_CTRL | KMOD_SHIFT | KMOD_GUI)) == 0;
+}
 
 bool test_no_first_frame() {
   const char* offscreen = std::getenv("VORQ_OFFSCREEN");
@@ -418,6 +491,8 @@ class VideoSession {
     setenv("SDL_VIDEO_X11_WMCLASS", app_id.c_str(), 1);
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     SDL_SetHint(SDL_HINT_APP_NAME, app_id.c_str());
+    // Closing the last window is a close request like any other, which the App may cancel.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     if (ok_ && g_wake_event.load() == 0) g_wake_event = SDL_RegisterEvents(1);
   }
@@ -460,7 +535,9 @@ void draw_children(Children& children) {
   }
   for (Child& c : children.pending) {
     c.surface = std::make_unique<Surface>(false);
-    if (!c.surface->open(c.options, children.code, children.switches)) continue;
+    c.parent = c.options.parent;
+    c.modal = c.options.kind == WindowKind::modal_dialog && sdl_window_of(c.parent);
+    if (!c.surface->open(c.options, children.code, children.switches, sdl_window_of(c.parent))) continue;
     children.open.push_back(std::move(c));
   }
   children.pending.clear();
@@ -504,34 +581,57 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
   children.code = code;
   children.switches = switches;
   g_children = &children;
+  g_main = &main;
+  g_repaints = {};
   g_close_requested = false;
   g_window_up = true;
   const bool no_first_frame = test_no_first_frame();
   int busy_frames = 3;
   while (!g_close_requested) {
     SDL_Event e;
-    bool have = busy_frames > 0 ? SDL_PollEvent(&e) != 0 : SDL_WaitEventTimeout(&e, 250) != 0;
+    bool have = false;
+    if (busy_frames > 0) {
+      have = SDL_PollEvent(&e) != 0;
+    } else if (g_repaints.empty()) {
+      have = SDL_WaitEvent(&e) != 0;
+    } else {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(g_repaints.top() - std::chrono::steady_clock::now());
+      have = left.count() > 0 &&
+             SDL_WaitEventTimeout(&e, static_cast<int>(std::min<std::int64_t>(left.count(), 1 << 30))) != 0;
+    }
+    while (!g_repaints.empty() && g_repaints.top() <= std::chrono::steady_clock::now()) g_repaints.pop();
     while (have) {
       busy_frames = 3;
-      if (e.type == SDL_QUIT) {
+      const Uint32 target = event_window(e);
+      Child* child = nullptr;
+      for (Child& c : children.open) {
+        if (target != 0 && c.surface->id() == target) child = &c;
+      }
+      const std::uint64_t target_id = child ? child->id : kMainWindowId;
+      Child* modal = target != 0 ? modal_over(children, target_id) : nullptr;
+      if (modal && user_input(e)) {
+        // A modal dialog holds its parent's input; a click there brings the dialog forward.
+        if (e.type == SDL_MOUSEBUTTONDOWN) SDL_RaiseWindow(modal->surface->window());
+      } else if (e.type == SDL_QUIT) {
         g_close_requested = true;
       } else if (e.type == SDL_RENDER_DEVICE_RESET) {
         main.device_reset();
         const bool simulated = g_simulated_loss.exchange(false);
         renderer::device_lost(simulated ? "Destroyed" : "Unknown",
                               simulated ? "the device was destroyed for a test" : "the SDL renderer's device was reset");
-      } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE && e.window.windowID == main.id()) {
-        g_close_requested = true;
+      } else if (close_asked(e) && target == main.id()) {
+        ImGui::SetCurrentContext(main.ui());
+        t_drawing = &main;
+        if ((*app)->close_requested()) g_close_requested = true;
+        t_drawing = nullptr;
       } else if (e.type != g_wake_event.load()) {
-        const Uint32 target = event_window(e);
-        Child* child = nullptr;
-        for (Child& c : children.open) {
-          if (target != 0 && c.surface->id() == target) child = &c;
-        }
         if (!child) {
           main.process_event(e);
-        } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) {
-          child->closing = true;
+        } else if (close_asked(e)) {
+          ImGui::SetCurrentContext(child->surface->ui());
+          t_drawing = child->surface.get();
+          if (child->body->close_requested()) child->closing = true;
+          t_drawing = nullptr;
         } else {
           child->surface->process_event(e);
         }
@@ -561,6 +661,7 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
   children.open.clear();
   children.pending.clear();
   g_children = nullptr;
+  g_main = nullptr;
   ImGui::SetCurrentContext(main.ui());
   t_drawing = &main;
   app->reset();
@@ -576,6 +677,75 @@ void wake_ui() {
 }
 
 void request_close() { g_close_requested = true; }
+
+void command_window(std::uint64_t id, WindowCommand command) {
+  SDL_Window* w = sdl_window_of(id);
+  if (WindowOptions* o = pending_options(id); o && (command == WindowCommand::show || command == WindowCommand::hide)) {
+    o->visible = command == WindowCommand::show;
+  }
+  if (!w) return;
+  switch (command) {
+    case WindowCommand::show: SDL_ShowWindow(w); break;
+    case WindowCommand::hide: SDL_HideWindow(w); break;
+    case WindowCommand::minimise: SDL_MinimizeWindow(w); break;
+    case WindowCommand::maximise: SDL_MaximizeWindow(w); break;
+    case WindowCommand::restore: SDL_RestoreWindow(w); break;
+    case WindowCommand::raise: SDL_RaiseWindow(w); break;
+    case WindowCommand::focus: SDL_SetWindowInputFocus(w); break;
+  }
+}
+
+void set_window_title(std::uint64_t id, const std::string& title) {
+  if (SDL_Window* w = sdl_window_of(id)) SDL_SetWindowTitle(w, title.c_str());
+  if (WindowOptions* o = pending_options(id)) o->title = title;
+}
+
+std::optional<Rect> outer_rect(std::uint64_t id) {
+  SDL_Window* w = sdl_window_of(id);
+  if (!w) return std::nullopt;
+  int x = 0, y = 0, width = 0, height = 0, top = 0, left = 0, bottom = 0, right = 0;
+  SDL_GetWindowPosition(w, &x, &y);
+  SDL_GetWindowSize(w, &width, &height);
+  // No frame (no window manager, a popup): the outer rectangle is the inner one.
+  if (SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+  return Rect{x - left, y - top, width + left + right, height + top + bottom};
+}
+
+void set_outer_rect(std::uint64_t id, const Rect& rect) {
+  if (WindowOptions* o = pending_options(id)) {
+    // Its frame is not known yet: the rectangle is taken as the inner one.
+    o->position = Point{rect.x, rect.y};
+    o->inner_size = {std::max(1, rect.width), std::max(1, rect.height)};
+  }
+  SDL_Window* w = sdl_window_of(id);
+  if (!w) return;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+  SDL_SetWindowPosition(w, rect.x + left, rect.y + top);
+  SDL_SetWindowSize(w, std::max(1, rect.width - left - right), std::max(1, rect.height - top - bottom));
+}
+
+SDL_Window* window_by_id(std::uint64_t id) { return sdl_window_of(id); }
+
+void for_each_open_window(const std::function<void(ImGuiContext*, SDL_Window*)>& fn) {
+  ImGuiContext* const before = ImGui::GetCurrentContext();
+  std::vector<Surface*> surfaces;
+  if (g_main) surfaces.push_back(g_main);
+  if (g_children) {
+    for (Child& c : g_children->open) {
+      if (!c.closing) surfaces.push_back(c.surface.get());
+    }
+  }
+  for (Surface* s : surfaces) {
+    ImGui::SetCurrentContext(s->ui());
+    fn(s->ui(), s->window());
+  }
+  ImGui::SetCurrentContext(before);
+}
+
+void repaint_after(std::chrono::milliseconds delay) {
+  g_repaints.push(std::chrono::steady_clock::now() + std::max(delay, std::chrono::milliseconds(0)));
+}
 
 std::uint64_t open_window(const WindowOptions& options, std::unique_ptr<AppFrame> body) {
   if (!g_children || !body) return 0;

@@ -2,10 +2,12 @@
 // The window shell: one SDL window with its own toolkit context, drawn with OpenGL or the SDL
 // renderer, and its event loop. The application it runs is an AppFrame made by a creator once the
 // window and its renderer exist. No toolkit or SDL headers here: those types stay opaque.
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ui/renderer/adapter_choice.h"
@@ -26,6 +28,10 @@ class AppFrame {
   // the place to install fonts or restyle, which a frame must not do. The first call comes before
   // the window's first frame.
   virtual void before_frame() {}
+  // The window manager's close or Alt+F4 on this window: true lets the window close, false keeps
+  // it open (the owner may ask the user first and close it later). Not asked when the program is
+  // told to end (SIGTERM) or when the owner closes the window itself.
+  virtual bool close_requested() { return true; }
   virtual void logic_step() = 0;
   virtual void ui_update() = 0;
 };
@@ -66,6 +72,30 @@ std::uint64_t open_window(const WindowOptions& options, std::unique_ptr<AppFrame
 void close_window(std::uint64_t id);
 [[nodiscard]] bool window_open(std::uint64_t id);
 
+// Window commands on an open window, by id (kMainWindowId for the main window); nothing for an id
+// that is not open. A window opened in this frame takes its title, rectangle and shown state when
+// it opens. UI thread.
+enum class WindowCommand : std::uint8_t { show, hide, minimise, maximise, restore, raise, focus };
+void command_window(std::uint64_t id, WindowCommand command);
+void set_window_title(std::uint64_t id, const std::string& title);
+// The outer rectangle: the window manager's frame included, in screen pixels.
+struct Rect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const Rect&) const = default;
+};
+[[nodiscard]] std::optional<Rect> outer_rect(std::uint64_t id);
+void set_outer_rect(std::uint64_t id, const Rect& rect);
+
+// Runs `fn` on every open window, the main window first, each with its toolkit context current
+// (a theme or font change reaches every window this way); the caller's context is current again
+// afterwards. UI thread.
+void for_each_open_window(const std::function<void(ImGuiContext*, SDL_Window*)>& fn);
+
+// Asks for a frame of every window after `delay` (an animation, a caret, a timer shown). Between
+// events the loop sleeps until the earliest frame asked for; with none asked it sleeps until an
+// event. UI thread.
+void repaint_after(std::chrono::milliseconds delay);
+
 // Asks the running window for a frame soon. Any thread; nothing before the window exists.
 void wake_ui();
 // Asks the running window to close after this frame. UI thread.
@@ -73,6 +103,8 @@ void request_close();
 // Test hook: the SDL renderer's device is reported lost as if the program had destroyed it.
 void simulate_device_loss();
 
+// The SDL window of an open window by id (kMainWindowId for the main window); nullptr for none.
+[[nodiscard]] SDL_Window* window_by_id(std::uint64_t id);
 // The open window whose toolkit context this is; nullptr for none. UI thread.
 [[nodiscard]] SDL_Window* window_of(ImGuiContext* context);
 
