@@ -16,6 +16,7 @@
 #include "testing/child_process.h"
 #include "testing/temp_folder.h"
 #include "testing/xvfb.h"
+#include "ui/tests/x_window_test.h"
 #include "ui/fonts/text_shaper.h"
 #include "ui/renderer/start_loop.h"
 #include "ui/text/text_painter.h"
@@ -83,38 +84,10 @@ class MixedLineApp : public window::AppFrame {
   std::atomic<bool> done_{false};
 };
 
-class GlyphWindow : public ::testing::TestWithParam<RendererCode> {
+class GlyphWindow : public zdtest::XWindowTest<::testing::TestWithParam<RendererCode>> {
  protected:
-  static void SetUpTestSuite() {
-    if (!fixture::Xvfb::available()) return;
-    xvfb_ = new fixture::Xvfb();
-    setenv("DISPLAY", xvfb_->display().c_str(), 1);
-  }
-  static void TearDownTestSuite() {
-    delete xvfb_;
-    xvfb_ = nullptr;
-  }
-  void SetUp() override {
-    if (!xvfb_) GTEST_SKIP() << "Xvfb is not installed (package xvfb): the window tests need an X server";
-    dir_ = fixture::make_temp_folder("ui-glyph-window");
-    setenv("VORQ_DATA_DIR", dir_.c_str(), 1);
-    setenv("VORQ_OFFSCREEN", "1", 1);
-  }
-  void TearDown() override {
-    for (const char* v : {"VORQ_DATA_DIR", "VORQ_OFFSCREEN"}) unsetenv(v);
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
-  }
-  std::string run_tool(std::vector<std::string> args) {
-    const auto out = dir_ / "tool.out";
-    fixture::run_child(std::move(args), out, "");
-    return fixture::read_text_file(out);
-  }
-
-  static fixture::Xvfb* xvfb_;
-  std::filesystem::path dir_;
+  GlyphWindow() : XWindowTest("ui-glyph-window") {}
 };
-
-fixture::Xvfb* GlyphWindow::xvfb_ = nullptr;
 
 TEST_P(GlyphWindow, MixedScriptsLineFromTheAtlas) {
   if (!fonts::TextShaper(fonts::Family::tahoma, 24).usable()) GTEST_SKIP() << "no UI font installed";

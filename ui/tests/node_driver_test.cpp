@@ -20,6 +20,7 @@
 #include "testing/temp_folder.h"
 #include "testing/ui_driver.h"
 #include "testing/xvfb.h"
+#include "ui/tests/x_window_test.h"
 #include "ui/fonts/font_install.h"
 #include "ui/renderer/start_loop.h"
 #include "ui/widgets/access_nodes.h"
@@ -122,26 +123,12 @@ class DriverDialog : public window::AppFrame {
   bool keep_ = false;
 };
 
-class NodeDriver : public ::testing::Test {
+class NodeDriver : public zdtest::XWindowTest<> {
  protected:
-  static void SetUpTestSuite() {
-    if (!fixture::Xvfb::available()) return;
-    xvfb_ = new fixture::Xvfb();
-    setenv("DISPLAY", xvfb_->display().c_str(), 1);
-  }
-  static void TearDownTestSuite() {
-    delete xvfb_;
-    xvfb_ = nullptr;
-  }
-  void SetUp() override {
-    if (!xvfb_) GTEST_SKIP() << "Xvfb is not installed (package xvfb): the window tests need an X server";
-    dir_ = fixture::make_temp_folder("ui-node-driver");
-    setenv("VORQ_DATA_DIR", dir_.c_str(), 1);
-  }
+  NodeDriver() : XWindowTest("ui-node-driver", false) {}
   void TearDown() override {
-    unsetenv("VORQ_DATA_DIR");
     unsetenv("VORQ_TEST_DRIVER");
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    XWindowTest::TearDown();
   }
 
   // Shows the dialog on this thread while `script` drives it from another; the dialog closes when
@@ -213,8 +200,6 @@ class NodeDriver : public ::testing::Test {
     EXPECT_FALSE(driver.send_key(*dialog, "NoSuchKey"));
   }
 
-  static fixture::Xvfb* xvfb_;
-  std::filesystem::path dir_;
 };
 
 // Every window has its own table: the driver finds a dialog window by its title, presses its button
@@ -240,8 +225,6 @@ TEST_F(NodeDriver, FindsADialogWindowByTitleAndClosesIt) {
     })) << "the closed dialog left the window list";
   });
 }
-
-fixture::Xvfb* NodeDriver::xvfb_ = nullptr;
 
 TEST_F(NodeDriver, PressesTypesAndReadsBackInTheSameProcess) {
   with_dialog([] {

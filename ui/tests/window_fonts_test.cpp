@@ -19,6 +19,7 @@
 
 #include "testing/child_process.h"
 #include "testing/xvfb.h"
+#include "ui/tests/x_window_test.h"
 #include "ui/fonts/font_install.h"
 #include "ui/renderer/first_frame_watch.h"
 #include "ui/renderer/start_loop.h"
@@ -132,27 +133,13 @@ std::size_t resident_bytes() {
   return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
-class WindowFontsTest : public ::testing::Test {
+class WindowFontsTest : public zdtest::XWindowTest<> {
  protected:
-  static void SetUpTestSuite() {
-    if (!fixture::Xvfb::available()) return;
-    xvfb_ = new fixture::Xvfb();
-    setenv("DISPLAY", xvfb_->display().c_str(), 1);
-  }
-  static void TearDownTestSuite() {
-    delete xvfb_;
-    xvfb_ = nullptr;
-  }
+  WindowFontsTest() : XWindowTest("ui-window-fonts") {}
   void SetUp() override {
-    if (!xvfb_) GTEST_SKIP() << "Xvfb is not installed (package xvfb): the window tests need an X server";
-    dir_ = fixture::make_temp_folder("ui-window-fonts");
-    setenv("VORQ_DATA_DIR", dir_.c_str(), 1);
-    setenv("VORQ_OFFSCREEN", "1", 1);
+    XWindowTest::SetUp();
+    if (IsSkipped()) return;
     set_restart_target({"/bin/true", {}});
-  }
-  void TearDown() override {
-    for (const char* v : {"VORQ_DATA_DIR", "VORQ_OFFSCREEN"}) unsetenv(v);
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
 
   // Runs the main window with `step`; the fonts start as the English set.
@@ -171,17 +158,7 @@ class WindowFontsTest : public ::testing::Test {
     ASSERT_TRUE(ran) << ran.error();
   }
 
-  std::string run_tool(std::vector<std::string> args) {
-    const auto out = dir_ / "tool.out";
-    fixture::run_child(std::move(args), out, "");
-    return fixture::read_text_file(out);
-  }
-
-  static fixture::Xvfb* xvfb_;
-  std::filesystem::path dir_;
 };
-
-fixture::Xvfb* WindowFontsTest::xvfb_ = nullptr;
 
 class WindowFonts : public WindowFontsTest, public ::testing::WithParamInterface<RendererCode> {
  protected:

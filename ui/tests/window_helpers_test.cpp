@@ -19,6 +19,7 @@
 
 #include "testing/child_process.h"
 #include "testing/xvfb.h"
+#include "ui/tests/x_window_test.h"
 #include "ui/renderer/start_loop.h"
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/classic_theme.h"
@@ -54,28 +55,9 @@ class StepApp : public window::AppFrame {
   int frames_ = 0;
 };
 
-class WindowHelpers : public ::testing::Test {
+class WindowHelpers : public zdtest::XWindowTest<> {
  protected:
-  static void SetUpTestSuite() {
-    if (!fixture::Xvfb::available()) return;
-    xvfb_ = new fixture::Xvfb();
-    setenv("DISPLAY", xvfb_->display().c_str(), 1);
-  }
-  static void TearDownTestSuite() {
-    delete xvfb_;
-    xvfb_ = nullptr;
-  }
-  void SetUp() override {
-    if (!xvfb_) GTEST_SKIP() << "Xvfb is not installed (package xvfb): the window tests need an X server";
-    dir_ = fixture::make_temp_folder("ui-window-helpers");
-    setenv("VORQ_DATA_DIR", dir_.c_str(), 1);
-    setenv("VORQ_OFFSCREEN", "1", 1);
-  }
-  void TearDown() override {
-    unsetenv("VORQ_DATA_DIR");
-    unsetenv("VORQ_OFFSCREEN");
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
-  }
+  WindowHelpers() : XWindowTest("ui-window-helpers") {}
 
   // Opens an off-screen main window and runs `step` inside its second frame.
   void in_window(std::function<void()> step) {
@@ -91,11 +73,7 @@ class WindowHelpers : public ::testing::Test {
     ASSERT_TRUE(ran) << ran.error();
   }
 
-  static fixture::Xvfb* xvfb_;
-  std::filesystem::path dir_;
 };
-
-fixture::Xvfb* WindowHelpers::xvfb_ = nullptr;
 
 TEST_F(WindowHelpers, ThemeHintFollowsThePalettesOwnDarkness) {
   struct Case {

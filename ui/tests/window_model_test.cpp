@@ -23,6 +23,7 @@
 #include "testing/child_process.h"
 #include "testing/temp_folder.h"
 #include "testing/xvfb.h"
+#include "ui/tests/x_window_test.h"
 #include "ui/renderer/start_loop.h"
 #include "ui/tests/wm_close_message.h"
 #include "ui/widgets/frame_input.h"
@@ -159,29 +160,17 @@ class ScriptApp : public window::AppFrame {
   const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
-class WindowModel : public ::testing::Test {
+class WindowModel : public zdtest::XWindowTest<> {
  protected:
-  static void SetUpTestSuite() {
-    if (!fixture::Xvfb::available()) return;
-    xvfb_ = new fixture::Xvfb();
-    setenv("DISPLAY", xvfb_->display().c_str(), 1);
-  }
-  static void TearDownTestSuite() {
-    delete xvfb_;
-    xvfb_ = nullptr;
-  }
+  WindowModel() : XWindowTest("ui-window-model") {}
   void SetUp() override {
-    if (!xvfb_) GTEST_SKIP() << "Xvfb is not installed (package xvfb): the window tests need an X server";
-    dir_ = fixture::make_temp_folder("ui-window-model");
-    setenv("VORQ_DATA_DIR", dir_.c_str(), 1);
-    setenv("VORQ_OFFSCREEN", "1", 1);
+    XWindowTest::SetUp();
+    if (IsSkipped()) return;
     window::set_zoom_factor(1.0f);
   }
   void TearDown() override {
-    unsetenv("VORQ_DATA_DIR");
-    unsetenv("VORQ_OFFSCREEN");
     window::set_zoom_factor(1.0f);
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    XWindowTest::TearDown();
   }
 
   // Runs the main window with `script`; `set_up` may change the app before the loop starts.
@@ -245,13 +234,10 @@ class WindowModel : public ::testing::Test {
     return open;
   }
 
-  static fixture::Xvfb* xvfb_;
-  std::filesystem::path dir_;
   std::shared_ptr<Sight> main_ = std::make_shared<Sight>();
   int tool_runs_ = 0;
 };
 
-fixture::Xvfb* WindowModel::xvfb_ = nullptr;
 constexpr const char* kMainTitle = "Zaro Download 0.5.2";
 
 TEST_F(WindowModel, KindsReachTheXServerWithTheirTypeAndParent) {

@@ -16,6 +16,7 @@
 
 #include "testing/child_process.h"
 #include "testing/xvfb.h"
+#include "ui/tests/x_window_test.h"
 #include "ui/fonts/text_shaper.h"
 #include "ui/paint/image_loader.h"
 #include "ui/renderer/first_frame_watch.h"
@@ -91,27 +92,17 @@ ChoiceInputs setting(RendererSetting value, bool failed_before = false) {
   return in;
 }
 
-class WindowStart : public ::testing::Test {
+class WindowStart : public zdtest::XWindowTest<> {
  protected:
-  static void SetUpTestSuite() {
-    if (!fixture::Xvfb::available()) return;
-    xvfb_ = new fixture::Xvfb();
-    setenv("DISPLAY", xvfb_->display().c_str(), 1);
-  }
-  static void TearDownTestSuite() {
-    delete xvfb_;
-    xvfb_ = nullptr;
-  }
+  WindowStart() : XWindowTest("ui-window") {}
   void SetUp() override {
-    if (!xvfb_) GTEST_SKIP() << "Xvfb is not installed (package xvfb): the window tests need an X server";
-    dir_ = fixture::make_temp_folder("ui-window");
-    setenv("VORQ_DATA_DIR", dir_.c_str(), 1);
-    setenv("VORQ_OFFSCREEN", "1", 1);
+    XWindowTest::SetUp();
+    if (IsSkipped()) return;
     set_restart_target({"/bin/true", {}});
   }
   void TearDown() override {
-    for (const char* v : {"VORQ_DATA_DIR", "VORQ_OFFSCREEN", "VORQ_TEST_NO_OPENGL", "VORQ_TEST_SOFTWARE_CARD"}) unsetenv(v);
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    for (const char* v : {"VORQ_TEST_NO_OPENGL", "VORQ_TEST_SOFTWARE_CARD"}) unsetenv(v);
+    XWindowTest::TearDown();
   }
 
   static window::WindowOptions options(bool offscreen) {
@@ -133,17 +124,7 @@ class WindowStart : public ::testing::Test {
                              });
   }
 
-  std::string run_tool(std::vector<std::string> args) {
-    const auto out = dir_ / "tool.out";
-    fixture::run_child(std::move(args), out, "");
-    return fixture::read_text_file(out);
-  }
-
-  static fixture::Xvfb* xvfb_;
-  std::filesystem::path dir_;
 };
-
-fixture::Xvfb* WindowStart::xvfb_ = nullptr;
 
 TEST_F(WindowStart, OpenGlWindowHasTitleSizeAndDrawsAFrame) {
   unsetenv("VORQ_OFFSCREEN");

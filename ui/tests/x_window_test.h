@@ -1,0 +1,61 @@
+#pragma once
+// The base of the tests that open real windows: a private X server for each test suite (DISPLAY
+// names it), a data folder of each test's own, and the window off the screen unless asked.
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "testing/child_process.h"
+#include "testing/temp_folder.h"
+#include "testing/xvfb.h"
+
+namespace zdtest {
+
+template <class Base = ::testing::Test>
+class XWindowTest : public Base {
+ protected:
+  // `folder`: how the test's data folder is named; `offscreen`: VORQ_OFFSCREEN is set.
+  explicit XWindowTest(std::string folder, bool offscreen = true) : folder_(std::move(folder)), offscreen_(offscreen) {}
+
+  static void SetUpTestSuite() {
+    if (!fixture::Xvfb::available()) return;
+    xvfb_ = new fixture::Xvfb();
+    setenv("DISPLAY", xvfb_->display().c_str(), 1);
+  }
+  static void TearDownTestSuite() {
+    delete xvfb_;
+    xvfb_ = nullptr;
+  }
+  void SetUp() override {
+    if (!xvfb_) GTEST_SKIP() << "Xvfb is not installed (package xvfb): the window tests need an X server";
+    dir_ = fixture::make_temp_folder(folder_);
+    setenv("VORQ_DATA_DIR", dir_.c_str(), 1);
+    if (offscreen_) setenv("VORQ_OFFSCREEN", "1", 1);
+  }
+  void TearDown() override {
+    for (const char* v : {"VORQ_DATA_DIR", "VORQ_OFFSCREEN"}) unsetenv(v);
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+
+  // Runs a program (xdotool, import, xprop, ...) to its end and gives what it printed.
+  std::string run_tool(std::vector<std::string> args) {
+    const auto out = dir_ / "tool.out";
+    fixture::run_child(std::move(args), out, "");
+    return fixture::read_text_file(out);
+  }
+
+  inline static fixture::Xvfb* xvfb_ = nullptr;
+  std::filesystem::path dir_;
+
+ private:
+  std::string folder_;
+  bool offscreen_;
+};
+
+}  // namespace zdtest
