@@ -25,7 +25,9 @@ using UiNode = widgets::Node;
 
 class UiDriver {
  public:
-  static constexpr std::chrono::milliseconds kWait{5000};
+  // How long a wait may take before it fails: long, since a window's first frame on a loaded
+  // machine (a software OpenGL, tests in parallel) can take many seconds; a wait that is met ends at once.
+  static constexpr std::chrono::milliseconds kWait{30000};
 
   // The windows of this process.
   UiDriver();

@@ -69,12 +69,14 @@ class ProbeApp : public window::AppFrame {
         done_ = true;
       });
     }
-    if (done_) window::request_close();
+    // Closes a frame after the probe ended, so the events it sent (a lost device) are taken first.
+    if (done_ && frames_after_probe_++ > 0) window::request_close();
   }
 
  private:
   std::function<void()> probe_;
   int frames_ = 0;
+  int frames_after_probe_ = 0;
   std::thread thread_;
   std::atomic<bool> done_{false};
 };
@@ -306,12 +308,14 @@ class PaintApp : public window::AppFrame {
         done_ = true;
       });
     }
-    if (done_) window::request_close();
+    // Closes a frame after the probe ended, so the events it sent (a lost device) are taken first.
+    if (done_ && frames_after_probe_++ > 0) window::request_close();
   }
 
  private:
   std::function<void()> probe_;
   int frames_ = 0;
+  int frames_after_probe_ = 0;
   std::thread thread_;
   std::atomic<bool> done_{false};
 };

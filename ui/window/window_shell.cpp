@@ -595,9 +595,12 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
     } else if (g_repaints.empty()) {
       have = SDL_WaitEvent(&e) != 0;
     } else {
+      // A repaint already due still takes the events that wait: a window busy repainting (a slow
+      // machine, a frame longer than the delay asked) must not stop reading its input.
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(g_repaints.top() - std::chrono::steady_clock::now());
-      have = left.count() > 0 &&
-             SDL_WaitEventTimeout(&e, static_cast<int>(std::min<std::int64_t>(left.count(), 1 << 30))) != 0;
+      have = left.count() > 0
+                 ? SDL_WaitEventTimeout(&e, static_cast<int>(std::min<std::int64_t>(left.count(), 1 << 30))) != 0
+                 : SDL_PollEvent(&e) != 0;
     }
     while (!g_repaints.empty() && g_repaints.top() <= std::chrono::steady_clock::now()) g_repaints.pop();
     while (have) {
