@@ -8,7 +8,10 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
+
+#include <curl/curl.h>
 
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
@@ -142,24 +145,21 @@ asio::awaitable<std::expected<std::string, std::string>> read_local_file(rt::Run
   co_return text;
 }
 
-// The file an address names: a "file:" address of this computer by its percent-decoded path,
-// anything else as the path it is.
+// The file an address names: a "file:" address of this computer by its percent-decoded path
+// (libcurl's address reader), anything else as the path it is.
 std::expected<std::string, std::string> local_path(const std::string& address) {
-  std::string_view rest(address);
-  if (!ascii::iequals(rest.substr(0, 5), "file:")) return address;
-  rest.remove_prefix(5);
-  // The engine's address type takes web addresses only: "file:" [ "//" host ] path [ "?" … ] [ "#" … ].
-  rest = rest.substr(0, rest.find_first_of("?#"));
-  if (rest.starts_with("//")) {
-    rest.remove_prefix(2);
-    const auto slash = rest.find('/');
-    const std::string_view host = rest.substr(0, slash);
-    if (!host.empty() && !ascii::iequals(host, "localhost")) return std::unexpected(address + ": names a file on another computer");
-    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+  if (!ascii::iequals(std::string_view(address).substr(0, 5), "file:")) return address;
+  const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), &curl_url_cleanup);
+  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, address.c_str(), 0) != CURLUE_OK) {
+    return std::unexpected(address + ": not a file address of this computer");
   }
-  std::string path = url::percent_decode(rest);
-  if (!path.starts_with('/') || path.find('\0') != std::string::npos) return std::unexpected(address + ": not a file address");
-  return path;
+  char* path = nullptr;
+  if (curl_url_get(parsed.get(), CURLUPART_PATH, &path, CURLU_URLDECODE) != CURLUE_OK || !path) {
+    return std::unexpected(address + ": not a file address");
+  }
+  std::string out(path);
+  curl_free(path);
+  return out;
 }
 
 }  // namespace
