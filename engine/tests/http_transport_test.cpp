@@ -344,6 +344,52 @@ TEST_F(HttpTransport, AFailedWriteEndsTheBody) {
   EXPECT_LT(server_.body_bytes_sent(), kSize);
 }
 
+// Writing that begins while the client places a piece it found no writing for: that piece is
+// written first, at the offset given, and every later one at its own offset after it.
+TEST_F(HttpTransport, WritingThatBeginsWhileAPieceIsPlacedStartsWithThatPiece) {
+  constexpr std::uint64_t kSize = 2ull << 20;
+  server_.serve("/big", {.size = kSize});
+  std::promise<void> placing;
+  std::promise<void> went_on;
+  std::atomic<bool> first{true};
+  http::ClientConfig config{.buffer_limit = 256 << 10};
+  // The first piece holds the client's thread just after its place was chosen, until the writing
+  // has begun (or the test has given up).
+  config.piece_placed = [&first, &placing, go_on = went_on.get_future().share()] {
+    if (!first.exchange(false)) return;
+    placing.set_value();
+    go_on.wait_for(10s);
+  };
+  auto client = make_client(runtime_, config);
+  auto send = [&]() -> asio::awaitable<http::Result<http::Response>> {
+    http::Request request{.url = server_.url("/big")};
+    co_return co_await client->send(std::move(request), {});
+  };
+  auto response = rt::block_on(runtime_, send()).value();
+  ASSERT_TRUE(response.has_value());
+  const bool held = placing.get_future().wait_for(10s) == std::future_status::ready;
+  std::string image(kSize, '\0');
+  const auto write = [&image](std::uint64_t offset, std::string_view bytes) {
+    image.replace(offset, bytes.size(), bytes);
+    return std::error_code{};
+  };
+  EXPECT_FALSE(response->write_body_to(0, write));
+  went_on.set_value();
+  ASSERT_TRUE(held) << "the client never placed a piece";
+  auto count = [&]() -> asio::awaitable<std::uint64_t> {
+    std::uint64_t counted = 0;
+    for (;;) {
+      auto written = co_await response->next_written({});
+      EXPECT_TRUE(written.has_value());
+      if (!written || *written == 0) co_return counted;
+      counted += *written;
+    }
+  };
+  EXPECT_EQ(rt::block_on(runtime_, count()).value(), kSize) << "every byte of the body was written and counted";
+  EXPECT_EQ(image.size(), kSize);
+  EXPECT_TRUE(fixture::matches_pattern(0, image)) << "every byte was written at its offset";
+}
+
 TEST_F(HttpTransport, AnswersPausedInTurnOnOneClientAllComeThrough) {
   // One reader takes a piece of each answer in turn, so the others fill up and pause again and
   // again on their own sockets; every answer must still come whole, and the connections they

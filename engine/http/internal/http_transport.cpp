@@ -564,8 +564,15 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
         write = true;
         offset = t->write_offset;
         t->write_offset += n;
+      } else {
+        // Kept in the same hold of the lock that found no writing: a write_body_to in between would
+        // begin the writing behind these bytes and leave them in `pending`, never written, with
+        // the next bytes written in their place.
+        if (t->pending.capacity() - t->pending.size() < n) core.make_room(*t, n);
+        t->pending.append(data, n);
       }
     }
+    if (core.config.piece_placed) core.config.piece_placed();
     // Outside the lock, so the reader never waits for the disk; only the strand writes.
     if (!t->stage.empty() && (!write || offset != t->stage_offset + t->stage.size())) {
       if (!write_stage(*t)) return 0;  // curl ends the transfer
@@ -577,10 +584,6 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
       }
       t->stage.append(data, n);
       if (t->stage.size() >= t->hand_over && !write_stage(*t)) return 0;
-    } else {
-      std::lock_guard lock(t->mu);
-      if (t->pending.capacity() - t->pending.size() < n) core.make_room(*t, n);
-      t->pending.append(data, n);
     }
     bool wake = false;
     bool later = false;

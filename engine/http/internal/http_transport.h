@@ -83,6 +83,9 @@ struct ClientConfig {
   std::vector<std::string> resolve{};      // "host:port:addr[,addr...]": names answered without a lookup
   std::vector<std::string> connect_to{};   // "host:port:connect-host:connect-port"
   TlsOptions tls{};
+  // Tests: called on the client's thread once an offered body piece has its place (kept for the
+  // reader, or its offset in the file taken), before it is written.
+  std::function<void()> piece_placed{};
 };
 
 struct Request {
