@@ -8,7 +8,7 @@
 #include "app/texts/ui_language.h"
 #include "core/utf8.h"
 #include "i18n/placeholders.h"
-#include "scheduler/column_layout.h"
+#include "windows/list/column_layout.h"
 
 namespace menus {
 

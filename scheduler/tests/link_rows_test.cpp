@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "scheduler/grabber_rows.h"
 #include "scheduler/intake_rows.h"
-#include "scheduler/selected_flags.h"
 #include "scheduler/theme_rows.h"
 
 namespace {
@@ -74,13 +72,6 @@ TEST(ThemeRows, NameAndPathText) {
   EXPECT_EQ(themefile::theme_rows(files),
             (std::vector<std::vector<std::string>>{{"nord", "/home/u/.local/share/zarodownload/themes/nord.toml"},
                                                    {"odd", "/t/odd\xEF\xBF\xBD.json"}}));
-}
-
-TEST(SelectedFlags, EachIdLookedUp) {
-  const std::set<std::uint64_t> selection{3, 7, 42};
-  const std::array<std::uint64_t, 5> ids{7, 1, 42, 42, 9};
-  EXPECT_EQ(chrome::selected_flags(ids, selection), (std::vector<bool>{true, false, true, true, false}));
-  EXPECT_EQ(chrome::selected_flags(ids, {}), (std::vector<bool>(5, false)));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "scheduler/column_layout.h"
+#include "windows/list/column_layout.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "scheduler/selected_flags.h"
+#include "windows/list/selected_flags.h"
 
 namespace chrome {
 

@@ -1,4 +1,4 @@
-#include "scheduler/column_layout.h"
+#include "windows/list/column_layout.h"
 
 #include <algorithm>
 
