@@ -12,7 +12,6 @@
 #include "i18n/catalogue.h"
 #include "scheduler/help_box_layout.h"
 #include "scheduler/spinner_points.h"
-#include "scheduler/toolbar_widths.h"
 
 namespace {
 
@@ -63,24 +62,6 @@ TEST(HelpBoxLayout, RowsStackAndTheLastReachesTheBottom) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(winui::row_layout(c.heights, c.band), c.want);
   }
-}
-
-TEST(ToolbarWidths, CaptionsMeasuredWithTheirIcons) {
-  const std::array<chrome::ToolbarCaption, 4> buttons{{{"Add URL", 0}, {"Stop All", 4}, {"Stop Queue", 10}, {"Extra", 11}}};
-  const auto widths = chrome::toolbar_button_widths(wide53, buttons);
-  EXPECT_EQ(widths, (std::vector<chrome::ToolbarButtonWidth>{{"Add URL", 37, "tb-add-url"},
-                                                             {"Stop All", 42, "tb-stop-all"},
-                                                             {"Stop Queue", 53, "tb-stop-queue"},
-                                                             {"Extra", 27, ""}}));
-  EXPECT_EQ(chrome::toolbar_icon(1), "tb-add-torrent");
-  EXPECT_EQ(chrome::toolbar_icon(255), "");
-
-  const PseudoLanguage pseudo;
-  const auto translated = chrome::toolbar_button_widths(wide53, std::span(buttons).first(1));
-  EXPECT_EQ(translated[0].caption,
-            i18n::catalogue().translate_in_context(intl::kPseudo, "toolbar", "Add URL"));
-  EXPECT_NE(translated[0].caption, "Add URL");
-  EXPECT_EQ(translated[0].width, std::round(wide53(translated[0].caption)));
 }
 
 TEST(SpinnerPoints, ThreeQuartersOfACircle) {

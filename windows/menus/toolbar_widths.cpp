@@ -1,4 +1,4 @@
-#include "scheduler/toolbar_widths.h"
+#include "windows/menus/toolbar_widths.h"
 
 #include <array>
 #include <cmath>
@@ -17,13 +17,13 @@ constexpr std::array<std::string_view, 11> kIcons{
 
 std::string_view toolbar_icon(std::uint8_t slot) { return slot < kIcons.size() ? kIcons[slot] : std::string_view(); }
 
-std::vector<ToolbarButtonWidth> toolbar_button_widths(const winui::MeasureText& measure,
+std::vector<ToolbarButtonWidth> toolbar_button_widths(const text::TextMeasure& measure,
                                                       std::span<const ToolbarCaption> buttons) {
   std::vector<ToolbarButtonWidth> out;
   out.reserve(buttons.size());
   for (const ToolbarCaption& button : buttons) {
     std::string caption(i18n::catalogue().translate_in_context(i18n::current_language(), "toolbar", button.caption));
-    const float width = std::round(measure(caption));
+    const float width = std::round(measure.width(caption));
     out.push_back(ToolbarButtonWidth{.caption = std::move(caption), .width = width, .icon = toolbar_icon(button.slot)});
   }
   return out;

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scheduler/measure_text.h"
+#include "ui/text/text_measure.h"
 
 namespace chrome {
 
@@ -25,7 +25,7 @@ struct ToolbarButtonWidth {
 // The icon id of a toolbar slot ("tb-add-url" ... "tb-stop-queue"), empty for an unknown slot.
 [[nodiscard]] std::string_view toolbar_icon(std::uint8_t slot);
 // One entry per button, in order, measured in the toolbar's font.
-[[nodiscard]] std::vector<ToolbarButtonWidth> toolbar_button_widths(const winui::MeasureText& measure,
+[[nodiscard]] std::vector<ToolbarButtonWidth> toolbar_button_widths(const text::TextMeasure& measure,
                                                                     std::span<const ToolbarCaption> buttons);
 
 }  // namespace chrome

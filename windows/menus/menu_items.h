@@ -1,8 +1,8 @@
 #pragma once
-// The items of the small menus and popups the windows build from lists: the queue start and stop
-// menus, the list's column chooser, the interface sizes, an edit box's history and a combo box's
-// choices. Labels are translated and their "&" doubled (a single "&" marks an access key), and
-// kept in the process-wide interned texts so a menu may hold them across frames. UI thread.
+// The items of the small menus the main window builds from lists: the queue start and stop menus,
+// the list's column chooser and the interface sizes. Labels are translated and their "&" doubled
+// (a single "&" marks an access key), and kept in the process-wide interned texts so a menu may
+// hold them across frames. UI thread.
 
 #include <cstddef>
 #include <cstdint>
@@ -45,13 +45,3 @@ enum class QueueMenu : std::uint8_t { start, stop };
                                                          std::uint32_t current);
 
 }  // namespace menus
-
-namespace winui {
-
-// One item per entry; an entry above 72 characters shows its first 36, "…" and its last 35.
-[[nodiscard]] std::vector<menus::MenuItem> history_items(std::span<const std::string> entries);
-// One radio item per choice, translated, checked for the current index.
-[[nodiscard]] std::vector<menus::MenuItem> choice_items(std::span<const std::string_view> choices,
-                                                        std::size_t current);
-
-}  // namespace winui
