@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cmath>
-#include <numbers>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,13 +9,16 @@
 
 #include "app/texts/ui_language.h"
 #include "i18n/catalogue.h"
-#include "scheduler/help_box_layout.h"
-#include "scheduler/spinner_points.h"
+#include "ui/text/text_measure.h"
+#include "windows/help/help_box_layout.h"
 
 namespace {
 
 // 5.3 points per byte: widths that need rounding.
-float wide53(std::string_view text) { return 5.3f * static_cast<float>(text.size()); }
+class Wide53 : public text::TextMeasure {
+ public:
+  [[nodiscard]] float width(std::string_view text) const override { return 5.3f * static_cast<float>(text.size()); }
+};
 
 // Switches the UI to the pseudo-language, whose texts differ from the English ones, for a scope.
 class PseudoLanguage {
@@ -28,6 +30,7 @@ class PseudoLanguage {
 };
 
 TEST(HelpBoxLayout, LabelWidthsAreTranslatedAndRoundedUp) {
+  const Wide53 wide53;
   const std::array<std::string_view, 3> labels{"", "Port", "Network adapter"};
   EXPECT_EQ(winui::label_widths(wide53, labels), (std::vector<float>{0, 22, 80}));
 
@@ -35,7 +38,7 @@ TEST(HelpBoxLayout, LabelWidthsAreTranslatedAndRoundedUp) {
   const std::string translated(i18n::tr("Port"));
   ASSERT_NE(translated, "Port");
   EXPECT_EQ(winui::label_widths(wide53, std::span(labels).subspan(1, 1)),
-            (std::vector<float>{std::ceil(wide53(translated))}));
+            (std::vector<float>{std::ceil(wide53.width(translated))}));
 }
 
 TEST(HelpBoxLayout, RowsStackAndTheLastReachesTheBottom) {
@@ -62,27 +65,6 @@ TEST(HelpBoxLayout, RowsStackAndTheLastReachesTheBottom) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(winui::row_layout(c.heights, c.band), c.want);
   }
-}
-
-TEST(SpinnerPoints, ThreeQuartersOfACircle) {
-  const torrentdlg::SpinnerArc arc{.centre = {100, 50}, .radius = 10, .start_angle = 0, .steps = 6};
-  const auto points = torrentdlg::spinner_points(arc, 0, 6);
-  ASSERT_EQ(points.size(), 7U);
-  // i = 0 at the start angle, i = 2 a quarter turn on, i = 6 three quarters.
-  const std::array<torrentdlg::Point, 4> want{{{110, 50}, {100, 60}, {90, 50}, {100, 40}}};
-  for (std::size_t k = 0; k < want.size(); ++k) {
-    EXPECT_NEAR(points[k * 2].x, want[k].x, 1e-4) << k;
-    EXPECT_NEAR(points[k * 2].y, want[k].y, 1e-4) << k;
-  }
-
-  const torrentdlg::SpinnerArc turned{.centre = {0, 0}, .radius = 2, .start_angle = std::numbers::pi_v<float>, .steps = 3};
-  const auto part = torrentdlg::spinner_points(turned, 1, 1);
-  ASSERT_EQ(part.size(), 1U);
-  EXPECT_NEAR(part[0].x, 0, 1e-5);  // pi + pi/2
-  EXPECT_NEAR(part[0].y, -2, 1e-5);
-
-  EXPECT_TRUE(torrentdlg::spinner_points(arc, 3, 2).empty());
-  EXPECT_TRUE(torrentdlg::spinner_points({.radius = 1, .steps = 0}, 0, 3).empty()) << "no steps, no division by 0";
 }
 
 }  // namespace

@@ -6,12 +6,13 @@
 #include <string_view>
 #include <vector>
 
-#include "scheduler/measure_text.h"
+#include "ui/text/text_measure.h"
 
 namespace winui {
 
 // Each label translated and measured, rounded up to a whole point.
-[[nodiscard]] std::vector<float> label_widths(const MeasureText& measure, std::span<const std::string_view> labels);
+[[nodiscard]] std::vector<float> label_widths(const text::TextMeasure& measure,
+                                              std::span<const std::string_view> labels);
 
 inline constexpr float kRowTextMargin = 16;  // a row's height beyond its text
 

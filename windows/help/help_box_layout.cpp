@@ -1,4 +1,4 @@
-#include "scheduler/help_box_layout.h"
+#include "windows/help/help_box_layout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,10 +7,10 @@
 
 namespace winui {
 
-std::vector<float> label_widths(const MeasureText& measure, std::span<const std::string_view> labels) {
+std::vector<float> label_widths(const text::TextMeasure& measure, std::span<const std::string_view> labels) {
   std::vector<float> widths;
   widths.reserve(labels.size());
-  for (const std::string_view label : labels) widths.push_back(std::ceil(measure(i18n::tr(label))));
+  for (const std::string_view label : labels) widths.push_back(std::ceil(measure.width(i18n::tr(label))));
   return widths;
 }
 
