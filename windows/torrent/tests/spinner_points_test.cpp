@@ -3,7 +3,7 @@
 #include <array>
 #include <numbers>
 
-#include "scheduler/spinner_points.h"
+#include "windows/torrent/spinner_points.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "scheduler/spinner_points.h"
+#include "windows/torrent/spinner_points.h"
 
 #include <cmath>
 #include <cstdint>
