@@ -3,49 +3,11 @@
 #include <algorithm>
 #include <ctime>
 
-#include "app/texts/number_texts.h"
 #include "app/texts/regional.h"
 #include "app/texts/ui_language.h"
 #include "core/utf8.h"
 #include "debrid/rate_table.h"
 #include "store/category_model.h"
-
-namespace progress {
-
-std::vector<Row> file_rows(std::span<const FileEntry> files) {
-  std::vector<Row> rows;
-  rows.reserve(files.size());
-  for (const auto& file : files) {
-    std::string state;
-    if (!file.selected) {
-      state = i18n::tr("Skipped");
-    } else {
-      const double fraction =
-          file.size == 0 ? 1.0 : static_cast<double>(std::min(file.downloaded, file.size)) / static_cast<double>(file.size);
-      state = i18n::format_percent(fraction, 1);
-    }
-    rows.push_back(Row{file.name, i18n::format_size(file.size), std::move(state)});
-  }
-  return rows;
-}
-
-std::vector<Row> part_rows(std::span<const PartEntry> parts) {
-  std::vector<Row> rows;
-  rows.reserve(parts.size());
-  for (const auto& part : parts)
-    rows.push_back(Row{part.name, part.second.value_or(std::string()), i18n::format_size(part.first_bytes),
-                       i18n::format_size(part.second_bytes)});
-  return rows;
-}
-
-std::vector<Row> text_rows(std::span<const std::string> lines) {
-  std::vector<Row> rows;
-  rows.reserve(lines.size());
-  for (const auto& line : lines) rows.push_back(Row{line});
-  return rows;
-}
-
-}  // namespace progress
 
 namespace options {
 
@@ -81,17 +43,17 @@ std::string local_time_text(std::uint64_t seconds) {
 
 }  // namespace
 
-std::vector<progress::Row> paired_device_rows(std::span<const DeviceTimes> devices) {
-  std::vector<progress::Row> rows;
+std::vector<Row> paired_device_rows(std::span<const DeviceTimes> devices) {
+  std::vector<Row> rows;
   rows.reserve(devices.size());
   for (const auto& device : devices)
-    rows.push_back(progress::Row{std::string(device.name), local_time_text(device.added), local_time_text(device.seen)});
+    rows.push_back(Row{std::string(device.name), local_time_text(device.added), local_time_text(device.seen)});
   return rows;
 }
 
-std::vector<progress::Row> account_rows(std::span<const settings::DebridAccount> accounts,
-                                        const KeychainView& keychain) {
-  std::vector<progress::Row> rows;
+std::vector<Row> account_rows(std::span<const settings::DebridAccount> accounts,
+                              const KeychainView& keychain) {
+  std::vector<Row> rows;
   rows.reserve(accounts.size());
   for (const auto& account : accounts) {
     std::string state;
@@ -101,17 +63,17 @@ std::vector<progress::Row> account_rows(std::span<const settings::DebridAccount>
       state = i18n::tr("in the locked keyring");
     else
       state = i18n::tr("signed out: sign in again");
-    rows.push_back(progress::Row{std::string(i18n::tr(debrid::service_display_name(account.service))), account.user,
+    rows.push_back(Row{std::string(i18n::tr(debrid::service_display_name(account.service))), account.user,
                                  std::move(state)});
   }
   return rows;
 }
 
-std::vector<progress::Row> site_login_rows(std::span<const settings::SiteLogin> logins) {
-  std::vector<progress::Row> rows;
+std::vector<Row> site_login_rows(std::span<const settings::SiteLogin> logins) {
+  std::vector<Row> rows;
   rows.reserve(logins.size());
   for (const auto& login : logins)
-    rows.push_back(progress::Row{login.site, login.user, std::string(char_count(login.password), '*')});
+    rows.push_back(Row{login.site, login.user, std::string(char_count(login.password), '*')});
   return rows;
 }
 

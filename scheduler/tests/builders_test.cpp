@@ -12,30 +12,11 @@
 
 namespace {
 
-TEST(TableRows, TorrentFilesPartsAndLines) {
-  const std::vector<progress::FileEntry> files{
-      {.name = "empty.txt", .size = 0, .downloaded = 0, .selected = true},
-      {.name = "half.bin", .size = 2048, .downloaded = 1024, .selected = true},
-      {.name = "third.bin", .size = 3, .downloaded = 1, .selected = true},
-      {.name = "skip.iso", .size = 1024, .downloaded = 0, .selected = false},
-  };
-  EXPECT_EQ(progress::file_rows(files), (std::vector<progress::Row>{{"empty.txt", "0 Bytes", "100.0%"},
-                                                                    {"half.bin", "2.00 KB", "50.0%"},
-                                                                    {"third.bin", "3 Bytes", "33.3%"},
-                                                                    {"skip.iso", "1.00 KB", "Skipped"}}));
-  const std::vector<progress::PartEntry> parts{{.name = "a", .second = "b", .first_bytes = 1, .second_bytes = 2048},
-                                               {.name = "c", .second = std::nullopt}};
-  EXPECT_EQ(progress::part_rows(parts),
-            (std::vector<progress::Row>{{"a", "b", "1 Bytes", "2.00 KB"}, {"c", "", "0 Bytes", "0 Bytes"}}));
-  const std::vector<std::string> lines{"one", ""};
-  EXPECT_EQ(progress::text_rows(lines), (std::vector<progress::Row>{{"one"}, {""}}));
-}
-
 TEST(TableRows, OptionRows) {
   const std::vector<settings::SiteLogin> logins{{.site = "example.com", .user = "ann", .password = "pä$s"},
                                                 {.site = "b.example", .user = "", .password = ""}};
   EXPECT_EQ(options::site_login_rows(logins),
-            (std::vector<progress::Row>{{"example.com", "ann", "****"}, {"b.example", "", ""}}));
+            (std::vector<options::Row>{{"example.com", "ann", "****"}, {"b.example", "", ""}}));
 
   // Times shown in the user's regional format; the test fixes the zone and the choice.
   const char* old_zone = std::getenv("TZ");
@@ -46,8 +27,8 @@ TEST(TableRows, OptionRows) {
   const std::vector<options::DeviceTimes> devices{{.name = "Phone", .added = 1767225600, .seen = 1767225661},
                                                   {.name = "Far", .added = 0, .seen = UINT64_MAX}};
   EXPECT_EQ(options::paired_device_rows(devices),
-            (std::vector<progress::Row>{{"Phone", "2026-01-01 00:00:00", "2026-01-01 00:01:01"},
-                                        {"Far", "1970-01-01 00:00:00", ""}}));
+            (std::vector<options::Row>{{"Phone", "2026-01-01 00:00:00", "2026-01-01 00:01:01"},
+                                       {"Far", "1970-01-01 00:00:00", ""}}));
   if (saved_zone)
     ::setenv("TZ", saved_zone->c_str(), 1);
   else
@@ -60,9 +41,9 @@ TEST(TableRows, OptionRows) {
   accounts[2] = {.id = 3, .service = settings::ServiceKind::premiumize, .user = "cy", .state = "premium"};
   const auto has = [](std::string_view key) { return key == "debrid/2"; };
   EXPECT_EQ(options::account_rows(accounts, {.has = has, .locked = true}),
-            (std::vector<progress::Row>{{"Real-Debrid", "ann", "premium"},
-                                        {"AllDebrid", "bob", "in the locked keyring"},
-                                        {"Premiumize", "cy", "signed out: sign in again"}}));
+            (std::vector<options::Row>{{"Real-Debrid", "ann", "premium"},
+                                       {"AllDebrid", "bob", "in the locked keyring"},
+                                       {"Premiumize", "cy", "signed out: sign in again"}}));
   EXPECT_EQ(options::account_rows(accounts, {.has = has, .locked = false})[1][2], "signed out: sign in again");
 
   struct Case {
