@@ -7,7 +7,6 @@
 
 #include "scheduler/grabber_rows.h"
 #include "scheduler/intake_rows.h"
-#include "scheduler/theme_rows.h"
 
 namespace {
 
@@ -64,14 +63,6 @@ TEST(IntakeRows, SamplePlaylistCountsFromOne) {
             (std::vector<intake::PlaylistRow>{{"https://video.example/watch?v=1", "Intro", 61.5, false},
                                               {"https://video.example/watch?v=2", "Gone", std::nullopt, true},
                                               {"https://video.example/watch?v=3", "", 0, false}}));
-}
-
-TEST(ThemeRows, NameAndPathText) {
-  const std::array<themefile::ThemeFile, 2> files{
-      {{"nord", "/home/u/.local/share/zarodownload/themes/nord.toml"}, {"odd", std::string("/t/odd\xff.json")}}};
-  EXPECT_EQ(themefile::theme_rows(files),
-            (std::vector<std::vector<std::string>>{{"nord", "/home/u/.local/share/zarodownload/themes/nord.toml"},
-                                                   {"odd", "/t/odd\xEF\xBF\xBD.json"}}));
 }
 
 }  // namespace

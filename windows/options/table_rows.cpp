@@ -1,4 +1,4 @@
-#include "scheduler/table_rows.h"
+#include "windows/options/table_rows.h"
 
 #include <algorithm>
 #include <ctime>

@@ -8,7 +8,7 @@
 
 #include "app/texts/ui_language.h"
 #include "i18n/catalogue.h"
-#include "scheduler/exception_rows.h"
+#include "windows/options/exception_rows.h"
 
 namespace {
 

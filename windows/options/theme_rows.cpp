@@ -1,4 +1,4 @@
-#include "scheduler/theme_rows.h"
+#include "windows/options/theme_rows.h"
 
 #include "core/utf8.h"
 

@@ -1,4 +1,4 @@
-#include "scheduler/exception_rows.h"
+#include "windows/options/exception_rows.h"
 
 #include <algorithm>
 
