@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "scheduler/batch_items.h"
+#include "windows/batch/batch_items.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "scheduler/batch_items.h"
+#include "windows/batch/batch_items.h"
 
 #include <algorithm>
 
