@@ -1,4 +1,4 @@
-#include "scheduler/grabber_rows.h"
+#include "windows/grabber/grabber_rows.h"
 
 namespace grabber {
 
