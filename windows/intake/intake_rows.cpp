@@ -1,4 +1,4 @@
-#include "scheduler/intake_rows.h"
+#include "windows/intake/intake_rows.h"
 
 #include "core/url.h"
 #include "engine/files/naming_disposition.h"

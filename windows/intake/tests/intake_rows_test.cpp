@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "scheduler/intake_rows.h"
+#include "windows/intake/intake_rows.h"
 
 namespace {
 
