@@ -38,7 +38,13 @@ TEST(NetWatchChild, CableOutAndBackIn) {
     std::lock_guard lock(mutex);
     lines.emplace_back(line.substr(line.find("network adapter")));
   });
-  const auto by_address = netwatch::adapter_state("10.9.8.7");
+  // A veth end counts once its carrier is on, which the kernel reports a moment after "up".
+  const auto carrier_deadline = steady_clock::now() + seconds(10);
+  auto by_address = netwatch::adapter_state("10.9.8.7");
+  while (by_address.adapter() == nullptr && steady_clock::now() < carrier_deadline) {
+    std::this_thread::sleep_for(milliseconds(10));
+    by_address = netwatch::adapter_state("10.9.8.7");
+  }
   ASSERT_NE(by_address.adapter(), nullptr);
   EXPECT_EQ(by_address.adapter()->label, "zdt0 (10.9.8.7)");
 

@@ -1,0 +1,73 @@
+#include "windows/list/column_layout.h"
+
+#include <algorithm>
+
+namespace list {
+namespace {
+
+constexpr std::array<float, kColumns> kDefaultWidths = {150, 20, 75, 65, 75, 95, 65, 200, 145, 62, 64, 92};
+constexpr float kMinWidth = 16;
+
+// `column` right after `after`, or last when `after` is missing too.
+void insert_after(std::vector<std::uint64_t>& order, std::uint64_t column, std::uint64_t after) {
+  if (std::find(order.begin(), order.end(), column) != order.end()) return;
+  const auto at = std::find(order.begin(), order.end(), after);
+  order.insert(at == order.end() ? order.end() : at + 1, column);
+}
+
+}  // namespace
+
+ListView default_columns() {
+  ListView view;
+  view.order = {9, 0, 1, 2, 3, 4, 5, 10, 11, 6, 7, 8};
+  view.widths = kDefaultWidths;
+  view.visible.fill(true);
+  return view;
+}
+
+void apply_layout(ListView& view, const std::optional<store::Layout>& stored) {
+  if (!stored) return;
+  std::vector<std::uint64_t> order = stored->order;
+  if (std::find(order.begin(), order.end(), 9) == order.end()) order.insert(order.begin(), 9);
+  insert_after(order, 8, 6);
+  insert_after(order, 10, 5);
+  insert_after(order, 11, 10);
+  std::vector<std::uint64_t> sorted = order;
+  std::sort(sorted.begin(), sorted.end());
+  for (std::uint64_t i = 0; i < sorted.size(); ++i) {
+    if (sorted[i] != i) return;
+  }
+  if (sorted.size() != kColumns) return;
+  view.order = std::move(order);
+  for (std::size_t c = 0; c < kColumns; ++c) {
+    view.widths[c] = std::max(c < stored->widths.size() ? stored->widths[c] : kDefaultWidths[c], kMinWidth);
+    view.visible[c] = c < stored->visible.size() ? stored->visible[c] : true;
+  }
+  view.visible[0] = true;
+  if (stored->sort && stored->sort->first < kColumns) {
+    view.sort_column = stored->sort->first;
+    view.sort_direction = stored->sort->second ? 1 : 0;
+  } else {
+    if (stored->sort) view.sort_column = stored->sort->first;
+    view.sort_direction = 2;
+  }
+}
+
+store::Layout current_layout(const ListView& view) {
+  store::Layout layout;
+  layout.order = view.order;
+  layout.widths.assign(view.widths.begin(), view.widths.end());
+  layout.visible.assign(view.visible.begin(), view.visible.end());
+  if (view.sort_direction != 2) layout.sort = std::pair<std::uint64_t, bool>(view.sort_column, view.sort_direction == 1);
+  return layout;
+}
+
+void reset_columns(ListView& view) {
+  const ListView defaults = default_columns();
+  view.order = defaults.order;
+  view.widths = defaults.widths;
+  view.visible = defaults.visible;
+  view.scroll_x = 0;
+}
+
+}  // namespace list
