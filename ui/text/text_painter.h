@@ -42,7 +42,8 @@ class TextPainter {
              bool record = true);
   // The line's block with its top-left corner at (left, top), neither rounded nor mirrored; no
   // last-caption record.
-  Rect paint_box(ImDrawList* list, float left, float top, std::string_view text, palette::Colour colour);
+  Rect paint_box(ImDrawList* list, float left, float top, std::string_view text, palette::Colour colour,
+                 bool right_to_left = false);
   // Width and height of the line's block.
   [[nodiscard]] std::pair<float, float> block_size(std::string_view text);
   [[nodiscard]] float width(std::string_view text) const { return shaper_.width(text); }
