@@ -27,6 +27,7 @@ struct FontGroup {
   std::string_view fontconfig_lang;
   std::initializer_list<std::string_view> codes;
   const ImWchar* (*ranges)(ImFontAtlas*);
+  bool slow = false;  // thousands of ideographs: its build takes seconds
 };
 
 const ImWchar* devanagari_etc(ImFontAtlas*) {
@@ -48,10 +49,10 @@ const ImWchar* cherokee(ImFontAtlas*) {
 
 const FontGroup kGroups[] = {
     // The toolkit's "common" simplified set lacks everyday UI words ("编辑"): every ideograph.
-    {"han-sc", "zh-cn", {"zh-hans"}, [](ImFontAtlas* a) { return a->GetGlyphRangesChineseFull(); }},
-    {"han-tc", "zh-tw", {"zh-hant"}, [](ImFontAtlas* a) { return a->GetGlyphRangesChineseFull(); }},
-    {"japanese", "ja", {"ja"}, [](ImFontAtlas* a) { return a->GetGlyphRangesJapanese(); }},
-    {"hangul", "ko", {"ko"}, [](ImFontAtlas* a) { return a->GetGlyphRangesKorean(); }},
+    {"han-sc", "zh-cn", {"zh-hans"}, [](ImFontAtlas* a) { return a->GetGlyphRangesChineseFull(); }, true},
+    {"han-tc", "zh-tw", {"zh-hant"}, [](ImFontAtlas* a) { return a->GetGlyphRangesChineseFull(); }, true},
+    {"japanese", "ja", {"ja"}, [](ImFontAtlas* a) { return a->GetGlyphRangesJapanese(); }, true},
+    {"hangul", "ko", {"ko"}, [](ImFontAtlas* a) { return a->GetGlyphRangesKorean(); }, true},
     {"indic", "hi", {"as", "bn", "gu", "hi", "kn", "kok", "ml", "mr", "ne", "or", "pa", "ta", "te"}, devanagari_etc},
     {"southeast-asian", "th", {"km", "lo", "th"}, southeast_asian},
     {"ethiopic", "am", {"am"}, ethiopic},
@@ -213,21 +214,12 @@ ImFont* add_family(Builder& b, Family family, float size, const ImWchar* base, c
   return font;
 }
 
-// Whether a group is drawn whole by its language's face (the Han and Hangul sets, and the
-// Japanese set with its ideographs), which makes a build take seconds.
-bool large_group(const FontGroup& g) {
-  ImFontAtlas probe;
-  std::size_t count = 0;
-  for (const ImWchar* p = g.ranges(&probe); p[0]; p += 2) count += static_cast<std::size_t>(p[1] - p[0]) + 1;
-  return count > kFilledGroupLimit;
-}
-
 // Whether a set's build takes long enough that it must not hold up a window's frame.
 bool heavy(const Request& r, const std::vector<std::string>& names) {
   const std::vector<std::string> own = font_groups_for(r.code, false);
   for (const FontGroup& g : kGroups) {
     const bool mine = std::find(own.begin(), own.end(), g.name) != own.end();
-    if ((mine || (r.all && names.empty())) && large_group(g)) return true;
+    if ((mine || (r.all && names.empty())) && g.slow) return true;
   }
   return false;
 }
@@ -259,7 +251,7 @@ Built build(const Request& r, const std::vector<std::string>& all_languages_text
     if (!mine && !r.all) continue;
     const ImWchar* glyphs = g.ranges(&atlas);
     const bool whole = mine || names.empty();
-    if (light && whole && large_group(g)) continue;
+    if (light && whole && g.slow) continue;
     const auto face = language_face(g.fontconfig_lang);
     if (!face) continue;
     if (!whole) {
