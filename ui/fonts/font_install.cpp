@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <future>
 #include <memory>
@@ -350,6 +351,14 @@ bool advance(AtlasState& s) {
     changed = true;
   }
   s.job_request = r;
+  // A program that ends during a build waits for it: the build reads the font lookups' caches,
+  // which the end of the program takes down.
+  static const bool waits_at_exit = [] {
+    return std::atexit([] {
+      if (state().job.valid()) state().job.wait();
+    }) == 0;
+  }();
+  (void)waits_at_exit;
   s.job = std::async(std::launch::async, [r, texts = s.all_languages_texts] { return build(r, texts); });
   return changed;
 }
