@@ -11,6 +11,7 @@
 #include <imgui.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -60,6 +61,8 @@ class Bench : public window::AppFrame {
   void logic_step() override {}
   void ui_update() override {
     if (!painter_) painter_ = std::make_unique<text::TextPainter>(shaper_);
+    // An idle window sleeps until an event: the bench asks for its next frame at once.
+    window::repaint_after(std::chrono::milliseconds(0));
     ImDrawList* list = ImGui::GetBackgroundDrawList();
     for (int i = 0; i < kPerFrame; ++i, ++painted_) {
       painter_->paint(list, 10 + static_cast<float>(i % 5) * 200, 20 + static_cast<float>(i / 5 % 40) * 16, distinct(painted_, frames_ < kWarmUpFrames ? 4000 : 20000),
