@@ -14,7 +14,9 @@
 
 #include "ui/fonts/font_install.h"
 #include "ui/fonts/text_shaper.h"
+#include "ui/paint/full_text.h"
 #include "ui/paint/text_painters.h"
+#include "ui/text/elide.h"
 #include "ui/text/classic_width.h"
 #include "ui/text/glyph_atlas.h"
 #include "ui/text/label_layout.h"
@@ -147,6 +149,33 @@ TEST_F(MeasuredIsDrawn, ArabicCaptionIsJoinedAndRunsRightToLeft) {
   const std::size_t at = static_cast<std::size_t>(first - glyphs.begin());
   for (std::size_t i = 0; i < drawn.corners.size(); ++i) {
     if (i != at) EXPECT_LT(drawn.corners[i].x, drawn.corners[at].x) << "glyph " << i;
+  }
+}
+
+TEST_F(MeasuredIsDrawn, CutLabelOfARightToLeftUiKeepsItsExtensionAtItsEnd) {
+  const fonts::TextShaper& shaper = text::shaper(fonts::Family::ui, 13);
+  if (!shaper.usable()) GTEST_SKIP() << "no UI font installed";
+  // No spaces: every glyph leaves a quad.
+  const std::string name = "שם_קובץ_ארוך_מאוד_שאינו_נכנס_בעמודה.tar.gz";
+  const float full = shaper.width(name);
+  for (const bool right_to_left : {false, true}) {
+    SCOPED_TRACE(right_to_left);
+    text::TextPainter painter(shaper, &atlas_);
+    painter.set_right_to_left(right_to_left);
+    const Ink drawn = ink([&](ImDrawList* list) {
+      const paint::Label label = paint::full_text_label(paint::Painter{list, 1}, painter, 100, 50, name,
+                                                        palette::kBlack, 100 + full * 0.6f, 1);
+      EXPECT_TRUE(label.cut);
+    });
+    // The line's first letter ("ש") is its rightmost glyph only when laid out from the right; from
+    // the left, the extension's letters end the line.
+    const auto shaped = shaper.shape(text::middle_elide_to_width(shaper, name, full * 0.6f), right_to_left);
+    ASSERT_EQ(shaped.size(), drawn.corners.size());
+    std::size_t rightmost = 0;
+    for (std::size_t i = 0; i < drawn.corners.size(); ++i) {
+      if (drawn.corners[i].x > drawn.corners[rightmost].x) rightmost = i;
+    }
+    EXPECT_EQ(shaped[rightmost].character == U'ש', right_to_left);
   }
 }
 

@@ -271,6 +271,7 @@ TEST_F(TextWindowTest, ProbeWindowShowsEveryScriptShaped) {
             paint::text_item(p.paragraph, wrapped);
             const fonts::TextShaper& shaper = text::style_shaper(theme::TextStyle::body);
             text::TextPainter painter(shaper);
+            painter.set_right_to_left(p.right_to_left);
             const ImVec2 at_cursor = ImGui::GetCursorScreenPos();
             const paint::Label cut =
                 paint::full_text_label(paint::Painter{ImGui::GetWindowDrawList(), 1}, painter, at_cursor.x,
