@@ -216,18 +216,20 @@ ImFont* add_family(Builder& b, Family family, float size, const ImWchar* base, c
 }
 
 // Whether a set's build takes long enough that it must not hold up a window's frame.
-bool heavy(const Request& r, const std::vector<std::string>& names) {
+// Every language's set is one too: it looks for the faces of every script.
+bool heavy(const Request& r) {
+  if (r.all) return true;
   const std::vector<std::string> own = font_groups_for(r.code, false);
-  for (const FontGroup& g : kGroups) {
-    const bool mine = std::find(own.begin(), own.end(), g.name) != own.end();
-    if ((mine || (r.all && names.empty())) && g.slow) return true;
-  }
-  return false;
+  return std::any_of(std::begin(kGroups), std::end(kGroups), [&](const FontGroup& g) {
+    return g.slow && std::find(own.begin(), own.end(), g.name) != own.end();
+  });
 }
 
 // Builds a set into an atlas of its own: touches nothing shared, so it may run on another thread.
-// `light`: the language groups too large to build quickly are left out.
-Built build(const Request& r, const std::vector<std::string>& all_languages_texts, bool light = false) {
+// `light`: the language's own set without the groups too large to build quickly.
+Built build(const Request& asked, const std::vector<std::string>& all_languages_texts, bool light = false) {
+  Request r = asked;
+  if (light) r.all = false;
   Built out;
   ImFontAtlas& atlas = *out.atlas;
   atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
@@ -336,7 +338,7 @@ bool advance(AtlasState& s) {
   if (!s.wanted || (s.built && same_set(*s.built, *s.wanted))) return changed;
   if (s.job.valid() && same_set(s.job_request, *s.wanted)) return changed;
   const Request r = *s.wanted;
-  if (!heavy(r, s.all_languages_texts)) {
+  if (!heavy(r)) {
     // A heavy set still being built is thrown away when it ends.
     install(s, build(r, s.all_languages_texts));
     s.built = r;

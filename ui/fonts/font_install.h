@@ -26,9 +26,9 @@ namespace fonts {
 // Asks for the font set of a UI language at the theme's sizes (points: the fonts are built at
 // those times the zoom factor). Outside a frame the set is built at once; inside one (the atlas is
 // in use) by apply_pending_fonts before the next frame. A set with a whole Chinese, Japanese or
-// Korean group takes seconds: it is built on another thread while the windows draw from the set
-// they have (with no set yet, a quick one without that group is built first), and installed
-// between frames once ready. Returns false when the set was kept: the same groups, flag and sizes
+// Korean group, or every language's set, takes seconds: it is built on another thread while the
+// windows draw from the set they have (with no set yet, a quick one of the language alone and
+// without such a group is built first), and installed between frames once ready. Returns false when the set was kept: the same groups, flag and sizes
 // as the last install.
 bool install_fonts(std::string_view language_code, bool all, float ui_size, float bold_size);
 // install_fonts with the last install's language flag (clear before any install).
