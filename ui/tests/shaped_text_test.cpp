@@ -269,25 +269,35 @@ TEST(ZoomedText, FontsAndShapersAreSizedByTheZoom) {
 
 TEST(ZoomedText, AHeavySetIsBuiltAsideWhileTheCurrentOneServes) {
   window::set_zoom_factor(1.0f);
-  fonts::install_fonts("en", false, 13, 14);
-  const std::uint64_t english = fonts::atlas_generation();
-  ASSERT_TRUE(fonts::install_fonts("ja", false, 13, 14));
-  ASSERT_TRUE(fonts::fonts_building()) << "the Japanese set is built on another thread";
-  EXPECT_EQ(fonts::atlas_generation(), english) << "the English set still serves";
-  // Frames go on meanwhile: each looks for the finished set and does not wait for it.
-  int frames_while_building = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (fonts::fonts_building() && std::chrono::steady_clock::now() < deadline) {
-    fonts::apply_pending_fonts();
-    ++frames_while_building;
-    if (fonts::fonts_building()) {
-      EXPECT_EQ(fonts::family_font(fonts::Family::ui)->FindGlyphNoFallback(U'フ'), nullptr);
+  struct Case {
+    const char* code;
+    bool all;
+    char32_t probe;
+  };
+  fonts::set_all_languages_texts({"Deutsch", "日本語", "한국어"});
+  for (const Case c : {Case{"ja", false, U'フ'}, Case{"ko", false, U'한'}, Case{"de", true, U'한'}}) {
+    SCOPED_TRACE(c.code);
+    fonts::install_fonts("en", false, 13, 14);
+    const std::uint64_t english = fonts::atlas_generation();
+    ASSERT_EQ(fonts::family_font(fonts::Family::ui)->FindGlyphNoFallback(static_cast<ImWchar>(c.probe)), nullptr);
+    ASSERT_TRUE(fonts::install_fonts(c.code, c.all, 13, 14));
+    ASSERT_TRUE(fonts::fonts_building()) << "the set is built on another thread";
+    EXPECT_EQ(fonts::atlas_generation(), english) << "the English set still serves";
+    // Frames go on meanwhile: each looks for the finished set and does not wait for it.
+    int frames_while_building = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (fonts::fonts_building() && std::chrono::steady_clock::now() < deadline) {
+      fonts::apply_pending_fonts();
+      ++frames_while_building;
+      if (fonts::fonts_building()) {
+        EXPECT_EQ(fonts::family_font(fonts::Family::ui)->FindGlyphNoFallback(static_cast<ImWchar>(c.probe)), nullptr);
+      }
     }
+    ASSERT_FALSE(fonts::fonts_building());
+    EXPECT_GT(frames_while_building, 1);
+    EXPECT_GT(fonts::atlas_generation(), english);
+    EXPECT_NE(fonts::family_font(fonts::Family::ui)->FindGlyphNoFallback(static_cast<ImWchar>(c.probe)), nullptr);
   }
-  ASSERT_FALSE(fonts::fonts_building());
-  EXPECT_GT(frames_while_building, 1);
-  EXPECT_GT(fonts::atlas_generation(), english);
-  EXPECT_NE(fonts::family_font(fonts::Family::ui)->FindGlyphNoFallback(U'フ'), nullptr);
 }
 
 }  // namespace
