@@ -34,6 +34,7 @@ void measure(const char* label, const char* code, bool all) {
   fonts::install_fonts("", false, 1, 1);  // a different set first, so that the next one builds
   const auto start = std::chrono::steady_clock::now();
   fonts::install_fonts(code, all, 13, 14);
+  fonts::wait_for_fonts();
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   ImFontAtlas* atlas = fonts::shared_atlas();
   unsigned char* pixels = nullptr;

@@ -9,8 +9,10 @@
 //
 //   zd_glyph_bench [opengl|sdl] [strings, default 100000]
 #include <imgui.h>
+#include <malloc.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -31,6 +33,7 @@ constexpr int kWarmUpFrames = 20;
 // Resident size in MiB: all of it, the process's own memory, and mapped files (the font files).
 struct Resident {
   double total = 0, anonymous = 0, files = 0;
+  double heap = 0;  // what the program holds of the C heap, whatever the heap keeps from the system
 };
 
 Resident resident() {
@@ -42,6 +45,7 @@ Resident resident() {
     if (line.starts_with("RssAnon:")) r.anonymous = kib();
     if (line.starts_with("RssFile:")) r.files = kib();
   }
+  r.heap = static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0);
   return r;
 }
 
@@ -60,6 +64,8 @@ class Bench : public window::AppFrame {
   void logic_step() override {}
   void ui_update() override {
     if (!painter_) painter_ = std::make_unique<text::TextPainter>(shaper_);
+    // An idle window sleeps until an event: the bench asks for its next frame at once.
+    window::repaint_after(std::chrono::milliseconds(0));
     ImDrawList* list = ImGui::GetBackgroundDrawList();
     for (int i = 0; i < kPerFrame; ++i, ++painted_) {
       painter_->paint(list, 10 + static_cast<float>(i % 5) * 200, 20 + static_cast<float>(i / 5 % 40) * 16, distinct(painted_, frames_ < kWarmUpFrames ? 4000 : 20000),
@@ -78,6 +84,8 @@ class Bench : public window::AppFrame {
       std::printf("resident at the end:           %.1f MiB (own %.1f, files %.1f)\n", end.total, end.anonymous, end.files);
       std::printf("resident growth:               %.1f MiB (goal: under 16 MiB; own %.1f, files %.1f)\n",
                   end.total - start_.total, end.anonymous - start_.anonymous, end.files - start_.files);
+      std::printf("heap in use:                   %.1f MiB growth (%.1f to %.1f)\n", end.heap - start_.heap, start_.heap,
+                  end.heap);
       std::printf("glyph cache:                   %zu glyphs, %.1f of %.1f MiB, %llu rasterised\n",
                   fonts::glyph_cache().size(), static_cast<double>(fonts::glyph_cache().bytes()) / (1024.0 * 1024.0),
                   static_cast<double>(fonts::glyph_cache().budget()) / (1024.0 * 1024.0),

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Resident memory of the shaped text path: a window on a private Xvfb paints 100,000 distinct
 # strings through the glyph cache, once with OpenGL and once with the SDL renderer, and prints the
-# resident growth of each (goal: under 16 MiB) with the cache's figures.
+# resident growth of each (goal: under 16 MiB) with the heap in use and the cache's figures.
 #
 #   bench/glyph_memory.sh [strings, default 100000]
 #

@@ -5,7 +5,11 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <deque>
+#include <future>
+#include <memory>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -13,6 +17,8 @@
 #include <optional>
 #include <set>
 #include <utility>
+
+#include "ui/window/zoom.h"
 
 namespace fonts {
 namespace {
@@ -22,6 +28,7 @@ struct FontGroup {
   std::string_view fontconfig_lang;
   std::initializer_list<std::string_view> codes;
   const ImWchar* (*ranges)(ImFontAtlas*);
+  bool slow = false;  // thousands of ideographs: its build takes seconds
 };
 
 const ImWchar* devanagari_etc(ImFontAtlas*) {
@@ -43,10 +50,10 @@ const ImWchar* cherokee(ImFontAtlas*) {
 
 const FontGroup kGroups[] = {
     // The toolkit's "common" simplified set lacks everyday UI words ("编辑"): every ideograph.
-    {"han-sc", "zh-cn", {"zh-hans"}, [](ImFontAtlas* a) { return a->GetGlyphRangesChineseFull(); }},
-    {"han-tc", "zh-tw", {"zh-hant"}, [](ImFontAtlas* a) { return a->GetGlyphRangesChineseFull(); }},
-    {"japanese", "ja", {"ja"}, [](ImFontAtlas* a) { return a->GetGlyphRangesJapanese(); }},
-    {"hangul", "ko", {"ko"}, [](ImFontAtlas* a) { return a->GetGlyphRangesKorean(); }},
+    {"han-sc", "zh-cn", {"zh-hans"}, [](ImFontAtlas* a) { return a->GetGlyphRangesChineseFull(); }, true},
+    {"han-tc", "zh-tw", {"zh-hant"}, [](ImFontAtlas* a) { return a->GetGlyphRangesChineseFull(); }, true},
+    {"japanese", "ja", {"ja"}, [](ImFontAtlas* a) { return a->GetGlyphRangesJapanese(); }, true},
+    {"hangul", "ko", {"ko"}, [](ImFontAtlas* a) { return a->GetGlyphRangesKorean(); }, true},
     {"indic", "hi", {"as", "bn", "gu", "hi", "kn", "kok", "ml", "mr", "ne", "or", "pa", "ta", "te"}, devanagari_etc},
     {"southeast-asian", "th", {"km", "lo", "th"}, southeast_asian},
     {"ethiopic", "am", {"am"}, ethiopic},
@@ -79,18 +86,32 @@ constexpr std::size_t kFilledGroupLimit = 4096;
 struct Request {
   std::string code;
   bool all = false;
-  float ui_size = 0, bold_size = 0;
+  float ui_size = 0, bold_size = 0;  // points
+  float zoom = 1;                    // the sizes in pixels are the points times this
+  bool light = false;                // the quick set shown while the whole one is built
+};
+
+bool same_set(const Request& a, const Request& b) {
+  return a.all == b.all && a.ui_size == b.ui_size && a.bold_size == b.bold_size && a.zoom == b.zoom &&
+         a.light == b.light && font_groups_for(a.code, a.all) == font_groups_for(b.code, b.all);
+}
+
+// A built set, not yet the one the windows draw from.
+struct Built {
+  std::unique_ptr<ImFontAtlas> atlas = std::make_unique<ImFontAtlas>();
+  std::map<Family, ImFont*> families;
 };
 
 struct AtlasState {
   ImFontAtlas atlas;
-  std::optional<std::string> code;  // of the last install, also one that took the shortcut
-  bool all = false;
-  float ui_size = 0, bold_size = 0;
-  std::optional<Request> pending;
+  std::optional<Request> wanted;  // the last install's set, which the windows should end up with
+  std::optional<Request> built;   // the set in the atlas
   std::vector<std::string> all_languages_texts;
   std::uint64_t generation = 0;
   std::map<Family, ImFont*> families;
+  // The one set being built on another thread, and what it was asked as.
+  std::future<Built> job;
+  Request job_request;
 };
 
 std::mutex& state_mutex() {
@@ -194,9 +215,23 @@ ImFont* add_family(Builder& b, Family family, float size, const ImWchar* base, c
   return font;
 }
 
-void build(AtlasState& s, const Request& r) {
-  ImFontAtlas& atlas = s.atlas;
-  atlas.Clear();
+// Whether a set's build takes long enough that it must not hold up a window's frame.
+// Every language's set is one too: it looks for the faces of every script.
+bool heavy(const Request& r) {
+  if (r.all) return true;
+  const std::vector<std::string> own = font_groups_for(r.code, false);
+  return std::any_of(std::begin(kGroups), std::end(kGroups), [&](const FontGroup& g) {
+    return g.slow && std::find(own.begin(), own.end(), g.name) != own.end();
+  });
+}
+
+// Builds a set into an atlas of its own: touches nothing shared, so it may run on another thread.
+// `light`: the language's own set without the groups too large to build quickly.
+Built build(const Request& asked, const std::vector<std::string>& all_languages_texts, bool light = false) {
+  Request r = asked;
+  if (light) r.all = false;
+  Built out;
+  ImFontAtlas& atlas = *out.atlas;
   atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
   Builder b{atlas, {}, {}};
 
@@ -205,7 +240,7 @@ void build(AtlasState& s, const Request& r) {
     for (char32_t c = from; c <= to; ++c) base_chars.push_back(c);
   }
   const std::vector<std::string> own = font_groups_for(r.code, false);
-  const std::vector<char32_t> names = code_points(s.all_languages_texts);
+  const std::vector<char32_t> names = code_points(all_languages_texts);
   // Another language's name in its own script needs the few characters of that name, not the
   // script's whole range (a chooser set would otherwise hold every Han and Hangul glyph).
   if (r.all) base_chars.insert(base_chars.end(), names.begin(), names.end());
@@ -217,10 +252,12 @@ void build(AtlasState& s, const Request& r) {
   for (const FontGroup& g : kGroups) {
     const bool mine = std::find(own.begin(), own.end(), g.name) != own.end();
     if (!mine && !r.all) continue;
+    const ImWchar* glyphs = g.ranges(&atlas);
+    const bool whole = mine || names.empty();
+    if (light && whole && g.slow) continue;
     const auto face = language_face(g.fontconfig_lang);
     if (!face) continue;
-    const ImWchar* glyphs = g.ranges(&atlas);
-    if (!mine && !names.empty()) {
+    if (!whole) {
       std::vector<char32_t> wanted;
       std::copy_if(names.begin(), names.end(), std::back_inserter(wanted),
                    [&](char32_t c) { return c > 0xFF && in_ranges(glyphs, c); });
@@ -238,17 +275,94 @@ void build(AtlasState& s, const Request& r) {
     for (const FallbackFace& f : fallback_faces(face->file, chars)) groups.push_back({f.face, b.keep(to_ranges(f.chars))});
   }
 
-  s.families.clear();
   // The UI font first: the toolkit's own text uses the atlas's first font.
-  s.families[Family::ui] = add_family(b, Family::ui, r.ui_size, base, base_chars, groups);
-  s.families[Family::tahoma] = add_family(b, Family::tahoma, r.ui_size, base, base_chars, groups);
-  s.families[Family::tahoma_bold] = add_family(b, Family::tahoma_bold, r.bold_size, base, base_chars, groups);
-  s.families[Family::arial_bold] = add_family(b, Family::arial_bold, r.bold_size, base, base_chars, groups);
+  const float ui = r.ui_size * r.zoom, bold = r.bold_size * r.zoom;
+  out.families[Family::ui] = add_family(b, Family::ui, ui, base, base_chars, groups);
+  out.families[Family::tahoma] = add_family(b, Family::tahoma, ui, base, base_chars, groups);
+  out.families[Family::tahoma_bold] = add_family(b, Family::tahoma_bold, bold, base, base_chars, groups);
+  out.families[Family::arial_bold] = add_family(b, Family::arial_bold, bold, base, base_chars, groups);
   if (atlas.Fonts.empty()) atlas.AddFontDefault();
   atlas.Build();
   // The glyphs are in the texture now; the files and ranges they came from are not needed again.
   atlas.ClearInputData();
+  return out;
+}
+
+// Puts a built set in the shared atlas's place. The shared atlas keeps its address (every context
+// points to it); its contents are exchanged with the built one's, which then takes the old set away.
+void install(AtlasState& s, Built built) {
+  ImFontAtlas& a = s.atlas;
+  ImFontAtlas& b = *built.atlas;
+  std::swap(a.Flags, b.Flags);
+  std::swap(a.TexID, b.TexID);
+  std::swap(a.TexDesiredWidth, b.TexDesiredWidth);
+  std::swap(a.TexGlyphPadding, b.TexGlyphPadding);
+  std::swap(a.TexReady, b.TexReady);
+  std::swap(a.TexPixelsUseColors, b.TexPixelsUseColors);
+  std::swap(a.TexPixelsAlpha8, b.TexPixelsAlpha8);
+  std::swap(a.TexPixelsRGBA32, b.TexPixelsRGBA32);
+  std::swap(a.TexWidth, b.TexWidth);
+  std::swap(a.TexHeight, b.TexHeight);
+  std::swap(a.TexUvScale, b.TexUvScale);
+  std::swap(a.TexUvWhitePixel, b.TexUvWhitePixel);
+  a.Fonts.swap(b.Fonts);
+  a.CustomRects.swap(b.CustomRects);
+  a.ConfigData.swap(b.ConfigData);
+  std::swap(a.TexUvLines, b.TexUvLines);
+  std::swap(a.FontBuilderIO, b.FontBuilderIO);
+  std::swap(a.FontBuilderFlags, b.FontBuilderFlags);
+  std::swap(a.PackIdMouseCursors, b.PackIdMouseCursors);
+  std::swap(a.PackIdLines, b.PackIdLines);
+  for (ImFont* f : a.Fonts) f->ContainerAtlas = &a;
+  for (ImFont* f : b.Fonts) f->ContainerAtlas = &b;
+  s.families = std::move(built.families);
   ++s.generation;
+}
+
+// Moves the atlas towards the set asked for; between frames only (the atlas unlocked). A light set
+// is built at once; a heavy one on another thread while the windows go on drawing from the
+// current set, or, when there is none yet, from a quick one without the heavy groups. True when
+// the atlas changed.
+bool advance(AtlasState& s) {
+  if (s.atlas.Locked) return false;
+  bool changed = false;
+  if (s.job.valid() && s.job.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+    Built done = s.job.get();
+    // A set asked for while it was built replaces it: the newer wish is built next.
+    if (s.wanted && same_set(s.job_request, *s.wanted)) {
+      install(s, std::move(done));
+      s.built = s.job_request;
+      changed = true;
+    }
+  }
+  if (!s.wanted || (s.built && same_set(*s.built, *s.wanted))) return changed;
+  if (s.job.valid() && same_set(s.job_request, *s.wanted)) return changed;
+  const Request r = *s.wanted;
+  if (!heavy(r)) {
+    // A heavy set still being built is thrown away when it ends.
+    install(s, build(r, s.all_languages_texts));
+    s.built = r;
+    return true;
+  }
+  // One build at a time: the newest wish starts once the one running ends.
+  if (s.job.valid()) return changed;
+  if (!s.built) {
+    install(s, build(r, s.all_languages_texts, true));
+    s.built = r;
+    s.built->light = true;
+    changed = true;
+  }
+  s.job_request = r;
+  // A program that ends during a build waits for it: the build reads the font lookups' caches,
+  // which the end of the program takes down.
+  static const bool waits_at_exit = [] {
+    return std::atexit([] {
+      if (state().job.valid()) state().job.wait();
+    }) == 0;
+  }();
+  (void)waits_at_exit;
+  s.job = std::async(std::launch::async, [r, texts = s.all_languages_texts] { return build(r, texts); });
+  return changed;
 }
 
 }  // namespace
@@ -268,23 +382,13 @@ ImFontAtlas* shared_atlas() { return &state().atlas; }
 bool install_fonts(std::string_view code, bool all, float ui_size, float bold_size) {
   std::lock_guard lock(state_mutex());
   AtlasState& s = state();
-  const bool same = s.code && s.all == all && s.ui_size == ui_size && s.bold_size == bold_size &&
-                    font_groups_for(*s.code, all) == font_groups_for(code, all);
-  s.code = std::string(code);
-  if (same) {
-    // A set still waiting for its build is for this language too.
-    if (s.pending) s.pending->code = *s.code;
-    return false;
-  }
-  s.all = all;
-  s.ui_size = ui_size;
-  s.bold_size = bold_size;
-  s.pending = Request{*s.code, all, ui_size, bold_size};
-  // A context inside its frame has the atlas locked: its draw lists point into the texture.
-  if (!s.atlas.Locked) {
-    build(s, *s.pending);
-    s.pending.reset();
-  }
+  const Request r{std::string(code), all, ui_size, bold_size, window::zoom_factor()};
+  const bool same = s.wanted && same_set(*s.wanted, r);
+  s.wanted = r;
+  if (same) return false;
+  // A context inside its frame has the atlas locked (its draw lists point into the texture): the
+  // set is then built before the next window's frame.
+  advance(s);
   return true;
 }
 
@@ -292,7 +396,7 @@ bool refresh_fonts(std::string_view code, float ui_size, float bold_size) {
   bool all = false;
   {
     std::lock_guard lock(state_mutex());
-    all = state().code && state().all;
+    all = state().wanted && state().wanted->all;
   }
   return install_fonts(code, all, ui_size, bold_size);
 }
@@ -305,10 +409,23 @@ void set_all_languages_texts(std::vector<std::string> texts) {
 bool apply_pending_fonts() {
   std::lock_guard lock(state_mutex());
   AtlasState& s = state();
-  if (!s.pending || s.atlas.Locked) return false;
-  build(s, *s.pending);
-  s.pending.reset();
-  return true;
+  // The fonts follow the zoom: the same set at the new sizes.
+  if (s.wanted) s.wanted->zoom = window::zoom_factor();
+  return advance(s);
+}
+
+void wait_for_fonts() {
+  std::lock_guard lock(state_mutex());
+  AtlasState& s = state();
+  while (s.job.valid() && !s.atlas.Locked) {
+    s.job.wait();
+    advance(s);
+  }
+}
+
+bool fonts_building() {
+  std::lock_guard lock(state_mutex());
+  return state().job.valid();
 }
 
 std::uint64_t atlas_generation() {

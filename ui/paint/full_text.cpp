@@ -5,10 +5,12 @@
 
 #include <algorithm>
 
+#include "ui/paint/text_item.h"
 #include "ui/text/elide.h"
 #include "ui/text/label_layout.h"
 #include "ui/theme/toolkit_styles.h"
 #include "ui/widgets/mirror.h"
+#include "ui/window/zoom.h"
 
 namespace paint {
 namespace {
@@ -58,13 +60,12 @@ void hover_full_text(const RectF& r, std::uint32_t id, std::string_view text) {
   if (!ImGui::ItemAdd(bb, id, nullptr, ImGuiItemFlags_NoNav)) return;
   if (!ImGui::ItemHoverable(bb, id)) return;
   const theme::TooltipStyle style = theme::tooltip_style(ImGui::GetCurrentContext());
+  const auto px = [](float points) { return window::points_to_pixels(points); };
   // The toolkit has one padding for both vertical sides: the top margin, then room below.
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(style.margin_left, style.margin_top));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(px(style.margin_left), px(style.margin_top)));
   ImGui::BeginTooltip();
-  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + style.width);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::PopTextWrapPos();
-  if (style.margin_bottom > style.margin_top) ImGui::Dummy(ImVec2(0, style.margin_bottom - style.margin_top));
+  text_item(text, {.wrap_width = px(style.width)});
+  if (style.margin_bottom > style.margin_top) ImGui::Dummy(ImVec2(0, px(style.margin_bottom - style.margin_top)));
   ImGui::EndTooltip();
   ImGui::PopStyleVar();
 }
@@ -82,7 +83,8 @@ Label label_elided_at(const Painter& p, text::TextPainter& tp, float right_x, fl
 ClipLimits clip_limits(float clip_left, float clip_right) {
   // The clip rectangle is on screen; its logical interval is the mirrored one.
   const auto [left, right] = widgets::mirror_interval(clip_left, std::max(0.0f, clip_right - clip_left));
-  return {left + kClipInset, right - kClipInset};
+  const float inset = window::points_to_pixels(kClipInset);
+  return {left + inset, right - inset};
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/ui_state.h"
+#include "ui/window/zoom.h"
 
 namespace paint {
 namespace {
@@ -120,9 +121,11 @@ void focus_rect_if(const Painter& p, std::uint64_t viewport_id, bool has_focus, 
 }
 
 RectF bullet_dot(const Painter& p, float x, float y, Colour colour) {
-  const float left = widgets::mirror_interval(x, 3).first;
-  const RectF box{left, y - 4, left + 3, y - 1};
-  p.list->AddCircleFilled(vec((box.min_x + box.max_x) / 2, (box.min_y + box.max_y) / 2), 1.5f, palette::straight_rgba(colour));
+  const auto px = [](float points) { return window::points_to_pixels(points); };
+  const float left = widgets::mirror_interval(x, px(3)).first;
+  const RectF box{left, y - px(4), left + px(3), y - px(1)};
+  p.list->AddCircleFilled(vec((box.min_x + box.max_x) / 2, (box.min_y + box.max_y) / 2), px(1.5f),
+                          palette::straight_rgba(colour));
   return box;
 }
 

@@ -45,7 +45,8 @@ void focus_rect(const Painter& p, const RectF& r, float radius, bool keyboard_in
 // The mark of the current window: updates its keyboard-in-use flag from this frame's input and
 // draws with the theme's radius when the control has the focus.
 void focus_rect_if(const Painter& p, std::uint64_t viewport_id, bool has_focus, const RectF& r);
-// A disc of radius 1.5 pt; returns its box (x, y - 4) .. (x + 3, y - 1), mirrored.
+// A disc of radius 1.5 pt; returns its box (x, y - 4 pt) .. (x + 3 pt, y - 1 pt), mirrored. Points
+// are pixels times the zoom factor.
 RectF bullet_dot(const Painter& p, float x, float y, Colour colour);
 // A texture already on the GPU, painted into the snapped rectangle.
 void paint_image_snapped(const Painter& p, void* texture, const RectF& r);

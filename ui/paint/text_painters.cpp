@@ -11,6 +11,7 @@
 #include "ui/text/word_wrap.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/mirror.h"
+#include "ui/window/zoom.h"
 
 namespace paint {
 namespace {
@@ -38,7 +39,8 @@ text::Rect highlighted_text(const Painter& p, text::TextPainter& tp, float x, fl
   if (selected && enabled) {
     const float w = tp.width(text);
     const auto [left, right] = widgets::mirror_interval(x - 1, w + 2);
-    fill_rect_snapped(p, RectF{left, y - 11, right, y + 3}, ink(Role::selection));
+    fill_rect_snapped(p, RectF{left, y - window::points_to_pixels(11), right, y + window::points_to_pixels(3)},
+                      ink(Role::selection));
     colour = ink(Role::selection_text);
   }
   return tp.paint(p.list, x, y, text, colour);
@@ -60,11 +62,14 @@ RectF right_caption_rect(const text::TextMeasure& m, const RectF& slot, std::str
 }
 
 std::size_t wrapped_text(const Painter& p, text::TextPainter& tp, float x, float y, std::string_view text,
-                         Colour colour, float right, float line_height, std::string_view language) {
+                         Colour colour, float right, float line_height, std::string_view language,
+                         bool right_to_left) {
   const std::string joined = text::join_paragraph_lines(text, language);
   const std::vector<std::string> lines = text::wrap_text(tp.measure(), joined, std::max(1.0f, right - x));
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    tp.paint(p.list, x, y + static_cast<float>(i) * line_height, lines[i], colour);
+    // A right-to-left paragraph's lines end at its right edge.
+    const float left = right_to_left ? right - tp.width(lines[i]) : x;
+    tp.paint(p.list, left, y + static_cast<float>(i) * line_height, lines[i], colour, right_to_left);
   }
   return lines.size();
 }
@@ -73,13 +78,15 @@ std::vector<text::PlacedField> sentence(const Painter& p, text::TextPainter& tp,
                                         std::span<const text::SentenceField> fields,
                                         std::span<const text::LineSlot> slots) {
   const ClipLimits limits = window_limits(p);
-  const text::SentenceLayout layout = text::layout_sentence(tp.measure(), templ, fields, slots, limits.left - 6);
+  const text::SentenceLayout layout =
+      text::layout_sentence(tp.measure(), templ, fields, slots, limits.left - window::points_to_pixels(6));
   for (const text::PlacedText& run : layout.texts) {
     const Label label = label_elided(p, tp, run.x, run.baseline, run.text, colour, limits.right);
     if (!label.cut) continue;
     const auto [left, right] = widgets::mirror_interval(run.x, tp.width(run.text));
     const std::string number = std::to_string(run.piece_number);
-    hover_full_text(RectF{left, run.baseline - 11, right, run.baseline + 3},
+    hover_full_text(RectF{left, run.baseline - window::points_to_pixels(11), right,
+                          run.baseline + window::points_to_pixels(3)},
                     full_text_id({"sentence", templ, number}), run.text);
   }
   return layout.fields;

@@ -18,7 +18,7 @@ namespace paint {
 text::Rect paint_text_state(const Painter& p, text::TextPainter& tp, float x, float y, std::string_view text,
                             bool enabled);
 
-// The box (x - 1, y - 11) .. (x + w + 1, y + 3), mirrored, is filled in `selection` while selected
+// The box (x - 1, y - 11 pt) .. (x + w + 1, y + 3 pt), mirrored, is filled in `selection` while selected
 // and enabled, the text then painted in `selection.text`; else `text`, or `text.disabled`.
 text::Rect highlighted_text(const Painter& p, text::TextPainter& tp, float x, float y, std::string_view text,
                             bool selected, bool enabled);
@@ -35,9 +35,11 @@ text::Rect paint_text_aligned(const Painter& p, text::TextPainter& tp, float x, 
                                        float maximum_width);
 
 // Wraps to max(1, right - x) and paints line i at y + i * line height; a translation (any language
-// but "en") has its hand-placed line breaks inside paragraphs joined first. Returns the line count.
+// but "en") has its hand-placed line breaks inside paragraphs joined first. A right-to-left
+// paragraph has its lines laid out from the right and ending at `right`. Returns the line count.
 std::size_t wrapped_text(const Painter& p, text::TextPainter& tp, float x, float y, std::string_view text,
-                         Colour colour, float right, float line_height, std::string_view language);
+                         Colour colour, float right, float line_height, std::string_view language,
+                         bool right_to_left = false);
 
 // Lays out and paints a sentence with inline fields; each run of text is cut with "..." to 6 pt
 // inside the clip rectangle, and a cut run shows its whole text as a tooltip. Returns where each

@@ -111,6 +111,7 @@ TEST(FontAtlas, EveryCaptionOfEveryLanguageHasItsGlyphs) {
   for (const auto& group : by_groups) {
     for (const Language* l : group.second) {
       fonts::install_fonts(l->code, false, 13, 14);
+      fonts::wait_for_fonts();
       std::set<char32_t> chars = english;
       chars.insert(everyday.begin(), everyday.end());
       chars.merge(catalogue_chars(l->code));
@@ -130,6 +131,7 @@ TEST(FontAtlas, EveryCaptionOfEveryLanguageHasItsGlyphs) {
   }
   fonts::set_all_languages_texts(names);
   fonts::install_fonts("de", true, 13, 14);
+  fonts::wait_for_fonts();
   const auto lacking = missing(all_names);
   EXPECT_TRUE(lacking.empty()) << ::testing::PrintToString(lacking);
 }

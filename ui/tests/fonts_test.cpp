@@ -74,6 +74,7 @@ TEST(Fonts, LanguageGroupsAndInstall) {
   EXPECT_TRUE(fonts::install_fonts("en", false, 12, 13));
   EXPECT_FALSE(fonts::install_fonts("de", false, 12, 13)) << "same groups: the set is kept";
   EXPECT_TRUE(fonts::install_fonts("ja", false, 12, 13));
+  fonts::wait_for_fonts();
   ImFont* tahoma = fonts::family_font(fonts::Family::tahoma);
   ASSERT_NE(tahoma, nullptr);
   EXPECT_NE(tahoma->FindGlyphNoFallback(U'\u65e5'), nullptr) << "the Japanese group is merged behind it";

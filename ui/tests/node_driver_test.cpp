@@ -64,7 +64,9 @@ class DriverDialog : public window::AppFrame {
   explicit DriverDialog(const std::atomic<bool>& done) : done_(done) {}
   // The program's font atlas with the Japanese faces, so the screenshot shows what was typed.
   void before_frame() override {
-    if (!fonts_) fonts_ = fonts::install_fonts("ja", false, 13, 14);
+    if (fonts_) return;
+    fonts_ = fonts::install_fonts("ja", false, 13, 14);
+    fonts::wait_for_fonts();
   }
   void logic_step() override {}
   void ui_update() override {

@@ -31,8 +31,9 @@ namespace {
 
 using namespace renderer;
 
-// The frame limit of a scenario: far above what any of them needs, so a stuck one fails.
-constexpr int kFrameLimit = 3000;
+// The time limit of a scenario: far above what any of them needs (a Chinese set builds in a few
+// seconds while the windows go on drawing), so a stuck one fails.
+constexpr auto kScenarioLimit = std::chrono::seconds(60);
 
 // What one window's frames saw of the fonts.
 struct FontSight {
@@ -95,7 +96,8 @@ class FontSeeingDialog : public window::AppFrame {
 // the loop busy meanwhile.
 class Scenario : public window::AppFrame {
  public:
-  explicit Scenario(std::function<bool(int)> step) : step_(std::move(step)) {}
+  explicit Scenario(std::function<bool(int)> step)
+      : step_(std::move(step)), deadline_(std::chrono::steady_clock::now() + kScenarioLimit) {}
   void logic_step() override {}
   void ui_update() override {
     window::repaint_after(std::chrono::milliseconds(20));  // it counts frames, and an idle window sleeps
@@ -104,7 +106,7 @@ class Scenario : public window::AppFrame {
     ImGui::TextUnformatted("Downloads");
     ImGui::End();
     ++frames_;
-    if (step_(frames_) || frames_ >= kFrameLimit) {
+    if (step_(frames_) || std::chrono::steady_clock::now() > deadline_) {
       window::request_close();
     } else {
       window::wake_ui();
@@ -113,6 +115,7 @@ class Scenario : public window::AppFrame {
 
  private:
   std::function<bool(int)> step_;
+  std::chrono::steady_clock::time_point deadline_;
   int frames_ = 0;
 };
 
@@ -261,6 +264,7 @@ struct ScriptCase {
   std::string_view language;
   std::string_view text;
   char32_t probe;
+  bool built_aside = false;  // a set that takes seconds: the dialog draws from the old one meanwhile
 };
 
 // On OpenGL only, as each script's set takes a build; the SDL renderer's font texture is tested above.
@@ -268,12 +272,12 @@ TEST_F(WindowFontsTest, DialogTextsOfEveryScriptHaveEveryGlyph) {
   const ScriptCase cases[] = {
       {"ru", "Файл Правка Вид Загрузки… – €", U'Ф'},
       {"he", "קובץ עריכה תצוגה הורדות…", U'ק'},
-      {"ja", "ファイル 編集 表示 ダウンロード…", U'フ'},
+      {"ja", "ファイル 編集 表示 ダウンロード…", U'フ', true},
       {"pl", "Plik Edycja Widok Pobrane… Łódź", U'Ł'},
       {"el", "Αρχείο Επεξεργασία Προβολή Λήψεις…", U'Α'},
       {"ar", "ملف تحرير عرض التنزيلات…", U'م'},
       {"hi", "फ़ाइल संपादन दृश्य डाउनलोड…", U'फ'},
-      {"zh-hans", "文件 编辑 视图 下载…", U'文'},
+      {"zh-hans", "文件 编辑 视图 下载…", U'文', true},
   };
   const auto folder = std::filesystem::path(ZD_UI_ARTEFACTS);
   std::filesystem::create_directories(folder);
@@ -293,7 +297,7 @@ TEST_F(WindowFontsTest, DialogTextsOfEveryScriptHaveEveryGlyph) {
                                                                    std::string(c.language)));
       return false;
     }
-    if (sights[at].frames == 3) {
+    if (sights[at].frames_with_glyph == 3) {
       // Every character of the text has a glyph in the font the dialog draws with.
       ImFont* font = fonts::family_font(fonts::Family::ui);
       const char* p = c.text.data();
@@ -321,7 +325,9 @@ TEST_F(WindowFontsTest, DialogTextsOfEveryScriptHaveEveryGlyph) {
   });
   if (shooter.joinable()) shooter.join();
   for (std::size_t i = 0; i < std::size(cases); ++i) {
-    EXPECT_TRUE(sights[i].first_frame_had_glyph) << cases[i].language << ": the set came before the first frame";
+    if (!cases[i].built_aside) {
+      EXPECT_TRUE(sights[i].first_frame_had_glyph) << cases[i].language << ": the set came before the first frame";
+    }
     EXPECT_EQ(missing[i], "") << cases[i].language;
     EXPECT_TRUE(std::filesystem::exists(folder / fmt::format("dialog-{}.png", cases[i].language)));
   }

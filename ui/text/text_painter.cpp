@@ -14,7 +14,7 @@ namespace text {
 
 Rect TextPainter::paint(ImDrawList* list, float x, float y, std::string_view text, palette::Colour colour,
                         bool right_to_left, bool record) {
-  const fonts::LineLayout l = shaper_.line(text, right_to_left);
+  const fonts::LineLayout l = shaper_.line(text, right_to_left || right_to_left_);
   const float logical = std::round(x);
   const float painted_x = widgets::mirror_interval(logical, l.advance).first;
   const float left = painted_x - 1;  // the bitmap keeps one pixel of margin
@@ -32,8 +32,9 @@ Rect TextPainter::paint(ImDrawList* list, float x, float y, std::string_view tex
   return r;
 }
 
-Rect TextPainter::paint_box(ImDrawList* list, float left, float top, std::string_view text, palette::Colour colour) {
-  const fonts::LineLayout l = shaper_.line(text, false);
+Rect TextPainter::paint_box(ImDrawList* list, float left, float top, std::string_view text, palette::Colour colour,
+                            bool right_to_left) {
+  const fonts::LineLayout l = shaper_.line(text, right_to_left || right_to_left_);
   const Rect r{left - 1, top, left - 1 + static_cast<float>(l.width), top + static_cast<float>(l.height)};
   audit(list, text, r);
   draw(list, l, r, colour);

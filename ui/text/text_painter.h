@@ -42,9 +42,13 @@ class TextPainter {
              bool record = true);
   // The line's block with its top-left corner at (left, top), neither rounded nor mirrored; no
   // last-caption record.
-  Rect paint_box(ImDrawList* list, float left, float top, std::string_view text, palette::Colour colour);
+  Rect paint_box(ImDrawList* list, float left, float top, std::string_view text, palette::Colour colour,
+                 bool right_to_left = false);
   // Width and height of the line's block.
   [[nodiscard]] std::pair<float, float> block_size(std::string_view text);
+  // The paragraphs of a right-to-left UI: every line is laid out from the right (a file name's
+  // extension stays at its end), as if each call asked for it.
+  void set_right_to_left(bool on) { right_to_left_ = on; }
   [[nodiscard]] float width(std::string_view text) const { return shaper_.width(text); }
   [[nodiscard]] const TextMeasure& measure() const { return shaper_; }
 
@@ -54,6 +58,7 @@ class TextPainter {
 
   const fonts::TextShaper& shaper_;
   GlyphAtlas* atlas_ = nullptr;
+  bool right_to_left_ = false;
 };
 
 }  // namespace text

@@ -11,6 +11,7 @@
 #include "ui/theme/toolkit_styles.h"
 #include "ui/window/theme_variant.h"
 #include "ui/window/window_shell.h"
+#include "ui/window/zoom.h"
 
 namespace theme {
 namespace {
@@ -110,7 +111,7 @@ void sync_ctx_style(ImGuiContext* context) {
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(context);
   it->second.dark_in_use = dark_mode();
-  ImGui::GetStyle() = it->second.dark_in_use ? it->second.dark : it->second.light;
+  ImGui::GetStyle() = zoomed_style(it->second.dark_in_use ? it->second.dark : it->second.light, window::zoom_factor());
   ImGui::SetCurrentContext(previous);
   // The palette's own darkness, not the dark-mode flag, decides how text is inked and how the
   // system draws the window's frame: light text on a dark ground needs the heavier curve.

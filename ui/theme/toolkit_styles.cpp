@@ -1,10 +1,13 @@
 #include "ui/theme/toolkit_styles.h"
 
+#include <imgui.h>
+
 #include <map>
 #include <mutex>
 
 #include "ui/text/label_layout.h"
 #include "ui/theme/apply_theme.h"
+#include "ui/window/zoom.h"
 
 namespace theme {
 namespace {
@@ -12,6 +15,7 @@ namespace {
 struct Tables {
   std::optional<TextStyles> text;
   std::optional<TooltipStyle> tooltip;
+  std::optional<std::uint64_t> zoom_generation;  // of the zoom the context's style was set at
 };
 
 std::mutex& tables_mutex() {
@@ -67,6 +71,22 @@ TooltipStyle tooltip_style(ImGuiContext* context) {
     if (it != tables().end() && it->second.tooltip) return *it->second.tooltip;
   }
   return tooltip_style_of(current_sizes());
+}
+
+ImGuiStyle zoomed_style(const ImGuiStyle& themed, float zoom) {
+  ImGuiStyle style = themed;
+  if (zoom != 1.0f) style.ScaleAllSizes(zoom);
+  return style;
+}
+
+void follow_zoom(ImGuiContext* context) {
+  {
+    const std::lock_guard lock(tables_mutex());
+    auto& seen = tables()[context].zoom_generation;
+    if (seen == window::zoom_generation()) return;
+    seen = window::zoom_generation();
+  }
+  sync_ctx_style(context);
 }
 
 void forget_toolkit_styles(ImGuiContext* context) {

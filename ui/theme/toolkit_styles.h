@@ -8,6 +8,7 @@
 #include "ui/theme/theme.h"
 
 struct ImGuiContext;
+struct ImGuiStyle;
 
 namespace theme {
 
@@ -39,6 +40,13 @@ void set_tooltip_style(ImGuiContext* context, const ThemeSizes& sizes);
 // The context's tables; the current theme's until the context was given its own.
 [[nodiscard]] TextStyleEntry text_style(ImGuiContext* context, TextStyle style);
 [[nodiscard]] TooltipStyle tooltip_style(ImGuiContext* context);
+// The themed style at the zoom factor: its sizes scaled from the theme's own, so zooming again never
+// compounds.
+[[nodiscard]] ImGuiStyle zoomed_style(const ImGuiStyle& themed, float zoom);
+// Restyles the context when the zoom changed since its style was set. The shell calls it before
+// each frame of every window.
+void follow_zoom(ImGuiContext* context);
+
 // Drops a closed window's tables.
 void forget_toolkit_styles(ImGuiContext* context);
 

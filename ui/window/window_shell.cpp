@@ -176,6 +176,8 @@ class Surface {
       font_texture_ = ImGui::GetIO().Fonts->TexID;
     }
     font_generation_ = generation;
+    // A zoom key pressed in any window restyles every window at its next frame.
+    theme::follow_zoom(ui_);
     // The atlas is shared; its texture in this window is this window's own.
     ImGui::GetIO().Fonts->SetTexID(font_texture_);
     ImGui_ImplSDL2_NewFrame();

@@ -1,8 +1,9 @@
 #pragma once
 // The interface size: one zoom factor for the whole program (every window's points are scaled by
 // it), kept on five levels by the zoom keys and the UI scale setting. The App applies the setting
-// with set_zoom_level, or a VORQ_ZOOM value as it is with set_zoom_factor; fonts, styles and hit
-// areas read zoom_factor (points_to_pixels) in each window's before-frame hook.
+// with set_zoom_level, or a VORQ_ZOOM value as it is with set_zoom_factor. Every window follows a
+// change at its next frame: the shell rebuilds the fonts at their sizes times the factor and
+// restyles the toolkit; controls turn their sizes in points into pixels with points_to_pixels.
 #include <array>
 #include <cstdint>
 #include <optional>
