@@ -323,6 +323,8 @@ TEST_F(MainWindowProgram, ScreenshotsOfTheListInNineLanguages) {
     write_list(items, Json{{"language_asked", true}, {"language", language.code}});
     const UiWindow window = open();
     for (const auto& name : language.names) EXPECT_TRUE(row(window, name)) << name << "\n" << log();
+    // The rows are recorded before their frame reaches the screen: a key's frames put it there.
+    EXPECT_TRUE(driver_->send_key(window, "Escape"));
     const fs::path shot = artefacts / fmt::format("main-window-{}.png", language.code);
     EXPECT_TRUE(driver_->screenshot(window, shot));
     EXPECT_GT(fs::file_size(shot), 1000u);
