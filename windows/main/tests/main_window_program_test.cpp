@@ -263,18 +263,40 @@ TEST_F(MainWindowProgram, CloseAndSigtermSaveTheListAndFreeTheLock) {
   }
 }
 
-TEST_F(MainWindowProgram, APanicWritesCrashLog) {
-  const UiWindow window = open({"VORQ_CRASH_TEST=1"});
-  ASSERT_TRUE(driver_->wait_for_node(window, NodeRole::table, "Downloads")) << log();
-  EXPECT_FALSE(fs::exists(dir_ / "crash.log"));
-  (void)start_again({"-show", "crash-test:panic"});
-  const auto ended = wait_for_exit(40s);
-  ASSERT_TRUE(ended) << log();
-  EXPECT_NE(*ended, 0);
-  const std::string crash_log = fixture::read_text_file(dir_ / "crash.log");
-  EXPECT_NE(crash_log.find("panic at uncaught std::runtime_error: crash test: a panic on purpose\n\n"), std::string::npos)
-      << crash_log;
-  EXPECT_NE(crash_log.find("zarodownload"), std::string::npos) << "a backtrace through the program\n" << crash_log;
+// An uncaught exception and a bad memory access, each in a running window: crash.log tells what
+// happened and where, beside the crash monitor's own report.
+TEST_F(MainWindowProgram, ACrashWritesCrashLog) {
+  struct Case {
+    const char* kind;
+    const char* head;
+  };
+  const Case cases[] = {
+      {"panic", "panic at uncaught std::runtime_error: crash test: a panic on purpose\n\n"},
+      {"crash", "fatal signal SIGSEGV at address 0x10\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    fs::remove(dir_ / "crash.log");
+    const UiWindow window = open({"VORQ_CRASH_TEST=1"});
+    ASSERT_TRUE(driver_->wait_for_node(window, NodeRole::table, "Downloads")) << log();
+    (void)start_again({"-show", std::string("crash-test:") + c.kind});
+    const auto ended = wait_for_exit(40s);
+    ASSERT_TRUE(ended) << log();
+    EXPECT_NE(*ended, 0);
+    const std::string crash_log = fixture::read_text_file(dir_ / "crash.log");
+    EXPECT_TRUE(crash_log.starts_with(c.head)) << crash_log;
+    EXPECT_NE(crash_log.find("(main+"), std::string::npos) << "a backtrace down to the program's entry\n" << crash_log;
+    // The crash monitor's handlers ran too: its dump is there.
+    const auto dumps = [&] {
+      std::error_code ec;
+      for (const auto& entry : fs::directory_iterator(dir_ / "crashes", ec))
+        if (entry.path().extension() == ".dmp") return true;
+      return false;
+    };
+    EXPECT_TRUE(wait_until(dumps, 20s)) << log();
+    fs::remove_all(dir_ / "crashes");
+    driver_.reset();
+  }
 }
 
 TEST_F(MainWindowProgram, ZoomTwoDoublesWhatTheWindowDraws) {
