@@ -1,19 +1,16 @@
 #include "windows/main/main_app_creator.h"
 
-#include <imgui.h>
-
-#include <cstdlib>
 #include <string>
 
 #include "app/app.h"
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/current_theme.h"
 #include "ui/theme/theme_selection.h"
-#include "ui/window/clipboard.h"
 #include "ui/window/zoom.h"
 #include "windows/main/main_frame.h"
 
 namespace mainwin {
+
 renderer::AppMaker main_app_creator(std::shared_ptr<MainInputsCell> inputs) {
   return [inputs = std::move(inputs)](const window::CreationContext& context, const std::string&,
                                       renderer::RendererCode)
@@ -49,10 +46,6 @@ renderer::AppMaker main_app_creator(std::shared_ptr<MainInputsCell> inputs) {
     auto frame = std::make_unique<MainFrame>(std::move(app), context.ui, std::move(start.stop));
     return frame;
   };
-}
-
-void copy_to_clipboard(std::string_view text) {
-  if (const auto allowed = window::clipboard_guard(offscreen_test_mode(), text)) ImGui::SetClipboardText(allowed->c_str());
 }
 
 }  // namespace mainwin

@@ -15,8 +15,4 @@ using MainInputsCell = window::StartInputsCell<MainStart>;
 
 [[nodiscard]] renderer::AppMaker main_app_creator(std::shared_ptr<MainInputsCell> inputs);
 
-// Copies a text through the toolkit (the shell puts it on the system clipboard at the frame's end);
-// in the off-screen test mode nothing is copied and the text is logged. Inside a frame.
-void copy_to_clipboard(std::string_view text);
-
 }  // namespace mainwin

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fmt/format.h>
 #include <optional>
@@ -224,9 +225,9 @@ TEST_F(MainWindowProgram, ASecondPlainStartBringsTheWindowForward) {
   XCloseDisplay(display);
 }
 
-// The window manager's close and SIGTERM end the program the same way: the list saved with what
+// The window manager's close, SIGTERM and SIGHUP end the program the same way: the list saved with what
 // came in meanwhile, the lock freed, exit code 0.
-TEST_F(MainWindowProgram, CloseAndSigtermSaveTheListAndFreeTheLock) {
+TEST_F(MainWindowProgram, CloseAndEndingSignalsSaveTheListAndFreeTheLock) {
   struct Case {
     const char* how;
     std::function<void()> end;
@@ -234,14 +235,16 @@ TEST_F(MainWindowProgram, CloseAndSigtermSaveTheListAndFreeTheLock) {
   const Case cases[] = {
       {"window manager's close", [this] { EXPECT_TRUE(testwm::send_wm_close(x11_window())); }},
       {"SIGTERM", [this] { ::kill(pid_, SIGTERM); }},
+      {"SIGHUP", [this] { ::kill(pid_, SIGHUP); }},
   };
+  int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
     fs::remove(dir_ / "downloads.json");
     write_plain_settings();
     const UiWindow window = open();
     // Nothing listens on the discard port: the download fails at once and stays in the list.
-    const std::string address = fmt::format("http://127.0.0.1:9/{}.bin", c.how[0] == 'S' ? "term" : "close");
+    const std::string address = fmt::format("http://127.0.0.1:9/ended-{}.bin", ++n);
     ASSERT_EQ(start_again({"-d", address}), 0);
     ASSERT_TRUE(row(window, fs::path(address).filename().string())) << log();
     {
@@ -299,7 +302,7 @@ TEST_F(MainWindowProgram, ACrashWritesCrashLog) {
   }
 }
 
-TEST_F(MainWindowProgram, ZoomTwoDoublesWhatTheWindowDraws) {
+TEST_F(MainWindowProgram, ZoomScalesWhatTheWindowDrawsAndTheKeysSetTheInterfaceSize) {
   write_list(Json::array({stored_item(1, "zoomed.bin", home_, 1000, 500, "Stopped")}), Json{{"language_asked", true}});
   std::vector<UiNode> seen;
   for (const char* zoom : {"VORQ_ZOOM=1", "VORQ_ZOOM=2"}) {
@@ -315,6 +318,17 @@ TEST_F(MainWindowProgram, ZoomTwoDoublesWhatTheWindowDraws) {
   EXPECT_NEAR(seen[1].rect.height, 2 * seen[0].rect.height, 1.0);
   EXPECT_NEAR(seen[1].rect.y, 2 * seen[0].rect.y, 1.0);
   EXPECT_NEAR(seen[1].rect.width, 2 * seen[0].rect.width, 2.0);
+  ASSERT_EQ(saved_list()["settings"].value("interface_size", 0), 100) << "a forced zoom is not the user's size";
+
+  // Ctrl+= one level up: 125 %, kept for the next start.
+  const UiWindow window = open();
+  ASSERT_TRUE(row(window, "zoomed.bin")) << log();
+  ASSERT_TRUE(driver_->send_key(window, "Ctrl+="));
+  const float grown = 1.25f * seen[0].rect.height;
+  EXPECT_TRUE(row(window, "zoomed.bin", [&](const UiNode& n) { return std::abs(n.rect.height - grown) <= 1.0f; })) << log();
+  ::kill(pid_, SIGTERM);
+  ASSERT_EQ(wait_for_exit(), 0) << log();
+  EXPECT_EQ(saved_list()["settings"].value("interface_size", 0), 125);
 }
 
 // The list in each language's script, for a reader to look at.
