@@ -36,6 +36,7 @@
 #include "ui/window/window_shell.h"
 #include "windows/main/main_app_creator.h"
 #include "windows/main/main_start.h"
+#include "windows/main/restart_save.h"
 
 // Recorded at configure time (app/startup/CMakeLists.txt).
 #ifndef ZD_BUILD_LABEL
@@ -186,7 +187,7 @@ int run_windowed(const std::vector<std::string>& args) {
       .first_frame_drawn = [] { crash::note_first_frame(); },
       .note_renderer = [](const std::string& text) { crash::note_renderer(text); },
       .note_closing = [] { crash::note_closing(); },
-      .save_before_restart = {}});
+      .save_before_restart = mainwin::save_before_restart});
 
   // SIGTERM, SIGINT and SIGHUP close the window as an exit would: the list saved, the lock freed.
   auto stop = std::make_shared<std::atomic<bool>>(false);

@@ -28,6 +28,7 @@
 #include "windows/main/dialog_pass.h"
 #include "windows/main/download_table.h"
 #include "windows/main/main_start.h"
+#include "windows/main/restart_save.h"
 #include "windows/main/window_close.h"
 
 namespace mainwin {
@@ -55,9 +56,12 @@ std::string ui_language_code(const app::App& app) {
 }  // namespace
 
 MainFrame::MainFrame(std::unique_ptr<app::App> app, ImGuiContext* ui, std::shared_ptr<std::atomic<bool>> stop)
-    : app_(std::move(app)), ui_(ui), stop_(std::move(stop)), shown_hidden_(app_->hidden) {}
+    : app_(std::move(app)), ui_(ui), stop_(std::move(stop)), shown_hidden_(app_->hidden) {
+  set_running_app(app_.get());
+}
 
 MainFrame::~MainFrame() {
+  set_running_app(nullptr);
   painter_.reset();
   shaper_.reset();
   // The App's shutdown: workers stopped, the last hand-offs taken, the list written.

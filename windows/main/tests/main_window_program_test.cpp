@@ -85,7 +85,8 @@ class MainWindowProgram : public zdtest::XWindowTest<> {
 
   // The environment every start of the program gets, and `extra` after it.
   std::vector<std::string> command(const std::vector<std::string>& extra_env, const std::vector<std::string>& args) {
-    std::vector<std::string> c{"/usr/bin/env", "HOME=" + home_.string(), "VORQ_TEST_DRIVER=1"};
+    std::vector<std::string> c{"/usr/bin/env", "HOME=" + home_.string(), "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
+                                "VORQ_TEST_DRIVER=1"};
     c.insert(c.end(), extra_env.begin(), extra_env.end());
     c.push_back(ZD_PROGRAM);
     c.insert(c.end(), args.begin(), args.end());
@@ -93,8 +94,8 @@ class MainWindowProgram : public zdtest::XWindowTest<> {
   }
 
   // The first start: the window, its test driver and the App.
-  UiWindow open(const std::vector<std::string>& extra_env = {}) {
-    pid_ = fixture::spawn_child(command(extra_env, {}), dir_ / "program.log", "");
+  UiWindow open(const std::vector<std::string>& extra_env = {}, const std::vector<std::string>& args = {}) {
+    pid_ = fixture::spawn_child(command(extra_env, args), dir_ / "program.log", "");
     auto connected = UiDriver::connect(dir_ / "test-driver.sock");
     if (!connected) {
       ADD_FAILURE() << connected.error() << "\n" << log();
@@ -222,6 +223,24 @@ TEST_F(MainWindowProgram, ASecondPlainStartBringsTheWindowForward) {
   EXPECT_TRUE(wait_until(stacked_above_other, 10s)) << "raised above the other window";
   EXPECT_TRUE(wait_until(focused, 10s)) << "given the keyboard focus";
   XDestroyWindow(display, other);
+  XCloseDisplay(display);
+}
+
+// Started with the user's session the window stays hidden; the next start shows it.
+TEST_F(MainWindowProgram, AStartWithTheSessionIsHiddenUntilTheNextStart) {
+  (void)open({}, {"-startup"});
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  const Window ours = x11_window();
+  ASSERT_NE(ours, 0u) << log();
+  const auto viewable = [&] {
+    XWindowAttributes a{};
+    return XGetWindowAttributes(display, ours, &a) && a.map_state == IsViewable;
+  };
+  EXPECT_FALSE(viewable());
+  EXPECT_NE(log().find("started with the session: hidden"), std::string::npos) << log();
+  EXPECT_EQ(start_again({}), 0) << fixture::read_text_file(dir_ / "second.log");
+  EXPECT_TRUE(wait_until(viewable, 10s)) << log();
   XCloseDisplay(display);
 }
 
