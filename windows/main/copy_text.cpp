@@ -8,7 +8,8 @@
 namespace mainwin {
 
 void copy_to_clipboard(std::string_view text) {
-  if (const auto allowed = window::clipboard_guard(offscreen_test_mode(), text)) ImGui::SetClipboardText(allowed->c_str());
+  const auto allowed = window::clipboard_guard(offscreen_test_mode(), text);
+  if (allowed) ImGui::SetClipboardText(allowed->c_str());
 }
 
 }  // namespace mainwin

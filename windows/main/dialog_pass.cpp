@@ -8,11 +8,13 @@ namespace {
 // Each step stands for the windows of its place in the order; the dialog windows join their step
 // as they are built (language chooser, helper offer, notices, confirmations, the add and feature
 // dialogs, the options, progress and completion windows).
-void first_run_offers(app::App&) {}          // language chooser, helper programs, browser extension
+// language chooser, helper programs, files already there, browser extension
+void first_run_offers(app::App&) {}
 void information_windows(app::App&) {}       // about, updates, shortcuts, tell a friend
 void intake_windows(app::App&) {}            // duplicate prompt, queue pick, link grabber
 void extraction_windows(app::App&) {}        // 7-Zip notice, archive password
-void list_confirmations(app::App&) {}        // category editor, redownload, add address, deletion, limits notice
+// category editor, redownload, queue removal, add address, deletion, limits notice
+void list_confirmations(app::App&) {}
 
 // The exit request closes the main window, once per request.
 void exit_request(app::App& app, PassActions& actions) {

@@ -112,7 +112,8 @@ void MainFrame::ui_update() {
   draw_chrome();
   if (dialog_pass(*app_).close_main_window) window::request_close();
   if (app_->repaint_at) {
-    const auto delay = std::chrono::ceil<std::chrono::milliseconds>(*app_->repaint_at - std::chrono::steady_clock::now());
+    const auto left = *app_->repaint_at - std::chrono::steady_clock::now();
+    const auto delay = std::chrono::ceil<std::chrono::milliseconds>(left);
     window::repaint_after(std::max(delay, 0ms));
     app_->repaint_at.reset();
   }
@@ -199,7 +200,8 @@ void MainFrame::keep_geometry() {
   if (!outer) return;
   int width = 0, height = 0;
   SDL_GetWindowSize(w, &width, &height);
-  const settings::WindowPlacement place{.x = outer->x, .y = outer->y, .width = saturate(width), .height = saturate(height)};
+  const settings::WindowPlacement place{
+      .x = outer->x, .y = outer->y, .width = saturate(width), .height = saturate(height)};
   if (app_->settings.window != place) {
     app_->settings.window = place;
     app_->dirty = true;

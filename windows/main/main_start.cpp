@@ -14,7 +14,8 @@ std::optional<float> parse_zoom(std::optional<std::string_view> value) {
   const std::string_view text = ascii::trim(*value);
   float factor = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), factor);
-  if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(factor)) return std::nullopt;
+  const bool whole = !text.empty() && ec == std::errc{} && end == text.data() + text.size();
+  if (!whole || !std::isfinite(factor)) return std::nullopt;
   if (factor < 0.5f || factor > 4.0f) return std::nullopt;
   return factor;
 }

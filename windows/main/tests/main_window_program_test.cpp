@@ -85,8 +85,8 @@ class MainWindowProgram : public zdtest::XWindowTest<> {
 
   // The environment every start of the program gets, and `extra` after it.
   std::vector<std::string> command(const std::vector<std::string>& extra_env, const std::vector<std::string>& args) {
-    std::vector<std::string> c{"/usr/bin/env", "HOME=" + home_.string(), "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
-                                "VORQ_TEST_DRIVER=1"};
+    std::vector<std::string> c{"/usr/bin/env", "HOME=" + home_.string(),
+                               "XDG_CONFIG_HOME=" + (home_ / ".config").string(), "VORQ_TEST_DRIVER=1"};
     c.insert(c.end(), extra_env.begin(), extra_env.end());
     c.push_back(ZD_PROGRAM);
     c.insert(c.end(), args.begin(), args.end());
@@ -125,7 +125,8 @@ class MainWindowProgram : public zdtest::XWindowTest<> {
 
   // The main window's X11 id, as the window manager knows it.
   unsigned long x11_window() {
-    const std::string found = run_tool({"/usr/bin/xdotool", "search", "--sync", "--name", std::string("^") + kTitle + "$"});
+    const std::string title = std::string("^") + kTitle + "$";
+    const std::string found = run_tool({"/usr/bin/xdotool", "search", "--sync", "--name", title});
     return std::strtoul(found.c_str(), nullptr, 10);
   }
 
@@ -137,7 +138,9 @@ class MainWindowProgram : public zdtest::XWindowTest<> {
   }
 
   // Hand-offs go straight into the list: the file-information dialog comes later.
-  void write_plain_settings() { write_list(Json::array(), Json{{"language_asked", true}, {"show_start_dialog", false}}); }
+  void write_plain_settings() {
+    write_list(Json::array(), Json{{"language_asked", true}, {"show_start_dialog", false}});
+  }
 
   std::optional<UiNode> row(const UiWindow& window, const std::string& name,
                             const std::function<bool(const UiNode&)>& holds = {}) {
@@ -163,7 +166,8 @@ TEST_F(MainWindowProgram, ASecondStartsAddressIsDownloadedIntoTheList) {
   EXPECT_EQ(start_again({"-d", nginx.url("/report.bin")}), 0) << fixture::read_text_file(dir_ / "second.log");
   EXPECT_LT(std::chrono::steady_clock::now() - before, 10s) << "the second start handed off and ended";
 
-  const auto done = row(window, "report.bin", [](const UiNode& n) { return n.value.find("100%") != std::string::npos; });
+  const auto done =
+      row(window, "report.bin", [](const UiNode& n) { return n.value.find("100%") != std::string::npos; });
   ASSERT_TRUE(done) << "the row of the download, finished\n" << log();
   EXPECT_NE(done->value.find("Complete"), std::string::npos) << done->value;
   EXPECT_GT(done->rect.height, 0);
@@ -344,7 +348,8 @@ TEST_F(MainWindowProgram, ZoomScalesWhatTheWindowDrawsAndTheKeysSetTheInterfaceS
   ASSERT_TRUE(row(window, "zoomed.bin")) << log();
   ASSERT_TRUE(driver_->send_key(window, "Ctrl+="));
   const float grown = 1.25f * seen[0].rect.height;
-  EXPECT_TRUE(row(window, "zoomed.bin", [&](const UiNode& n) { return std::abs(n.rect.height - grown) <= 1.0f; })) << log();
+  EXPECT_TRUE(row(window, "zoomed.bin", [&](const UiNode& n) { return std::abs(n.rect.height - grown) <= 1.0f; }))
+      << log();
   ::kill(pid_, SIGTERM);
   ASSERT_EQ(wait_for_exit(), 0) << log();
   EXPECT_EQ(saved_list()["settings"].value("interface_size", 0), 125);
