@@ -181,6 +181,41 @@ TEST_F(MainWindowProgram, ASecondStartsAddressIsDownloadedIntoTheList) {
       << fixture::read_text_file(access_log);
 }
 
+// The first start's own address goes the way of a later start's hand-off.
+TEST_F(MainWindowProgram, TheFirstStartsOwnAddressReachesItsList) {
+  write_plain_settings();
+  const UiWindow window = open({}, {"-d", "http://127.0.0.1:9/own.bin"});
+  EXPECT_TRUE(row(window, "own.bin")) << log();
+}
+
+// The window opens where and as large as it was left, and a new size is kept for the next start.
+TEST_F(MainWindowProgram, TheWindowKeepsItsPlaceAndSize) {
+  write_list(Json::array(), Json{{"language_asked", true}, {"window", {40, 30, 700, 400}}});
+  (void)open();
+  const std::string id = std::to_string(x11_window());
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  const auto size_is = [&](int width, int height) {
+    XWindowAttributes a{};
+    return XGetWindowAttributes(display, std::stoul(id), &a) && a.width == width && a.height == height;
+  };
+  EXPECT_TRUE(wait_until([&] { return size_is(700, 400); }, 5s));
+  run_tool({"/usr/bin/xdotool", "windowsize", id, "800", "450"});
+  ASSERT_TRUE(wait_until([&] { return size_is(800, 450); }, 5s));
+  XCloseDisplay(display);
+  // A frame notes the size and the list is saved within a second or two.
+  const auto saved_width = [&] {
+    const Json list = saved_list();
+    if (list.is_discarded()) return Json();
+    const Json window = list["settings"].value("window", Json());
+    return window.is_array() && window.size() == 4 ? window[2] : Json();
+  };
+  EXPECT_TRUE(wait_until([&] { return saved_width() == Json(800); }, 10s)) << saved_list().dump();
+  ::kill(pid_, SIGTERM);
+  ASSERT_EQ(wait_for_exit(), 0) << log();
+  EXPECT_EQ(saved_list()["settings"]["window"], Json({40, 30, 800, 450})) << saved_list()["settings"].dump();
+}
+
 TEST_F(MainWindowProgram, ASecondPlainStartBringsTheWindowForward) {
   (void)open();
   const Window ours = x11_window();
