@@ -1,8 +1,8 @@
 // zarodownload-app: the full program, started by `zarodownload` in its own process with the same
 // arguments for everything the front does not run itself. The first argument picks the mode: the
 // crash monitor, the command line (`--cli`, every command), the forgetting of stored sign-ins, the
-// windowless service (`--headless`, in any position), else the windowed program, whose window is
-// not part of this build yet.
+// windowless service (`--headless`, in any position), else the windowed program: the main window
+// with the App, or a hand-off to the instance that already runs.
 
 #include "app/debrid/cli_unlocker.h"
 #include "app/headless/run.h"

@@ -1,24 +1,58 @@
 #include "app/startup/windowed_start.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <thread>
 
 #include <fmt/format.h>
 
+#include "app/headless/interrupts.h"
+#include "app/settings/secrets.h"
+#include "app/startup/panic_hook.h"
 #include "core/ascii.h"
+#include "core/log.h"
+#include "core/runtime.h"
+#include "core/version.h"
+#include "crash/log_setup.h"
+#include "crash/wiring.h"
 #include "ipc/channel_client.h"
+#include "ipc/channel_file.h"
+#include "ipc/channel_listener.h"
 #include "ipc/data_folder.h"
+#include "ipc/inbox.h"
 #include "ipc/instance_lock.h"
 #include "ipc/launch_request.h"
+#include "store/store_file.h"
+#include "ui/renderer/first_frame_watch.h"
+#include "ui/renderer/markers.h"
+#include "ui/renderer/renderer_choice.h"
+#include "ui/renderer/start_loop.h"
+#include "ui/window/window_options.h"
+#include "ui/window/window_shell.h"
+#include "windows/main/main_app_creator.h"
+#include "windows/main/main_start.h"
+#include "windows/main/restart_save.h"
+
+// Recorded at configure time (app/startup/CMakeLists.txt).
+#ifndef ZD_BUILD_LABEL
+#define ZD_BUILD_LABEL "unknown"
+#endif
 
 namespace startup {
 
 namespace {
 
 using namespace std::chrono_literals;
+
+logging::Logger& logger() {
+  static logging::Logger log = logging::get("zarodownload::startup");
+  return log;
+}
 
 bool is_updated_switch(const std::string& arg) {
   constexpr std::string_view kSwitch = "/updated";
@@ -48,9 +82,43 @@ void say(const std::string& text) {
   std::fflush(stderr);
 }
 
+std::optional<std::string> env_text(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+window::WindowOptions main_options(const settings::Settings& s, float ui_scale, bool started_with_session) {
+  window::MainWindowInputs in;
+  in.version = std::string(build::kVersion);
+  if (s.window) in.saved = window::SavedGeometry{s.window->x, s.window->y, s.window->width, s.window->height};
+  in.window_maximized = s.window_maximized;
+  in.zoom_override = mainwin::zoom_env().has_value();
+  in.offscreen = mainwin::offscreen_test_mode();
+  in.ui_scale = ui_scale;
+  in.started_with_session = started_with_session;
+  in.offscreen_at = env_text("VORQ_OFFSCREEN_AT");
+  if (started_with_session) logger().info("started with the session: hidden");
+  return window::main_window_options(in);
+}
+
+renderer::RendererChoice renderer_choice(const std::vector<std::string>& args, const settings::Settings& s) {
+  const bool failed_before = renderer::apply_startup_markers();
+  const std::optional<std::uint8_t> stored =
+      s.renderer ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(*s.renderer)) : std::nullopt;
+  return renderer::choose_renderers(renderer::ChoiceInputs{.setting = renderer::renderer_setting(stored),
+                                                           .override_name = renderer::renderer_override(args),
+                                                           .failed_before = failed_before,
+                                                           .opengl_slow = renderer::opengl_slow_marked(),
+                                                           .test_mode = mainwin::offscreen_test_mode()});
+}
+
 }  // namespace
 
 int run_windowed(const std::vector<std::string>& args) {
+  // Before anything that could fail: a panic from here on leaves crash.log in the data folder.
+  const auto data_dir = ipc::data_dir();
+  install_panic_hook(data_dir.value_or(std::filesystem::path{}));
+
   const std::vector<std::string> arguments(args.begin() + (args.empty() ? 0 : 1), args.end());
   const auto request = ipc::parse_launch_args(arguments);
   ipc::LaunchRequest to_send = request.value_or(ipc::LaunchRequest{});
@@ -61,7 +129,6 @@ int run_windowed(const std::vector<std::string>& args) {
     if (!ec) to_send.url = absolute.string();
   }
 
-  const auto data_dir = ipc::data_dir();
   // An empty VORQ_DATA_DIR names no folder either.
   if (!data_dir || data_dir->empty()) {
     say("No data folder: set VORQ_DATA_DIR to the folder Zaro Download keeps its list in.\n");
@@ -88,9 +155,66 @@ int run_windowed(const std::vector<std::string>& args) {
                     data_dir->string(), *failure));
     return 1;
   }
-  say("zarodownload: the window is not available yet; run `zarodownload --headless` and drive it with "
-      "zarodownload-cli, or use `zarodownload-cli get <address>`.\n");
-  return 1;
+  // Installers and updaters tell from it that a copy of the program runs.
+  const auto running = ipc::hold_running_marker();
+
+  // The program's own command line reaches the App first, exactly as a later start's would.
+  auto [sender, receiver] = ipc::handoff_queue();
+  if (request) sender.send(ipc::HandOff{.request = to_send, .answer = std::nullopt});
+  // Before the window exists a wake does nothing: the request waits for the App's first step.
+  std::function<void()> wake = [] { window::wake_ui(); };
+
+  std::unique_ptr<ipc::ChannelListener> channel;
+  if (auto opened = ipc::ChannelListener::start(ipc::AppInbox{.queue = sender, .wake = wake}, ipc::endpoint_file())) {
+    channel = std::move(*opened);
+  }
+
+  rt::Runtime runtime;
+  auto loaded = store::load_downloads();
+  const float ui_scale = mainwin::ui_scale(mainwin::zoom_env(), loaded.settings.interface_size);
+
+  (void)crash::init_logging(*data_dir, "vorq");
+  logger().info("Zaro Download {} ({}) starting", build::kVersion, ZD_BUILD_LABEL);
+  crash::start_reports(*data_dir, crash::make_session(loaded.settings.language.value_or("system"),
+                                                      loaded.settings.dark_mode_support));
+  // The sealing records the secrets in the keychain as it goes; the sealed copy itself is not needed.
+  (void)settings::seal_secrets_for_save(loaded.settings);
+
+  const bool started_with_session = request && request->startup;
+  const auto options = main_options(loaded.settings, ui_scale, started_with_session);
+  const auto choice = renderer_choice(args, loaded.settings);
+  renderer::set_renderer_hooks(renderer::RendererHooks{
+      .first_frame_drawn = [] { crash::note_first_frame(); },
+      .note_renderer = [](const std::string& text) { crash::note_renderer(text); },
+      .note_closing = [] { crash::note_closing(); },
+      .save_before_restart = mainwin::save_before_restart});
+
+  // SIGTERM, SIGINT and SIGHUP close the window as an exit would: the list saved, the lock freed.
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  auto interrupt_watch = headless::wait_for_interrupt(runtime, stop, wake);
+
+  auto inputs = std::make_shared<mainwin::MainInputsCell>(mainwin::MainStart{.runtime = &runtime,
+                                                                             .requests = std::move(receiver),
+                                                                             .wake = wake,
+                                                                             .list = std::move(loaded),
+                                                                             .ui_scale = ui_scale,
+                                                                             .started_hidden = started_with_session,
+                                                                             .stop = stop});
+  const auto ran = renderer::run_with_fallback(choice, options, renderer::shell_switches_from_env(),
+                                               mainwin::main_app_creator(inputs));
+
+  inputs.reset();
+  crash::note_closing();
+  interrupt_watch.reset();
+  channel.reset();
+  runtime.shutdown();
+  logging::flush();
+  lock.reset();
+  if (!ran) {
+    say(fmt::format("The window could not open: {}\n", ran.error()));
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace startup

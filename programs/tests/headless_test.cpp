@@ -279,10 +279,10 @@ TEST_F(Headless, OneInstancePerDataFolderAndHandOffsFromANormalStart) {
   fixture::NginxServer nginx;
   fixture::write_pattern_file(nginx.root() / "small.bin", 200'000);
 
-  // Nothing runs yet: a normal start has no window to open and says so.
-  const auto windowed = run(ZD_APP_PATH, {});
+  // Nothing runs yet, and without a display a normal start can't open its window: it says so.
+  const auto windowed = run(ZD_APP_PATH, {}, {"DISPLAY", "WAYLAND_DISPLAY"});
   EXPECT_EQ(windowed.status, 1);
-  EXPECT_NE(windowed.err.find("the window is not available yet"), std::string::npos) << windowed.err;
+  EXPECT_NE(windowed.err.find("The window could not open: "), std::string::npos) << windowed.err;
 
   // Start options that can't be used stop the start with a word on standard error.
   const auto bad_port = run(ZD_APP_PATH, {"--headless", "--data", data_.string(), "--port", " 65536"});

@@ -196,8 +196,10 @@ TEST_F(Launcher, RealProgram) {
   EXPECT_TRUE(direct.out.starts_with("Continue a paused or interrupted download from its `.vorq.json` state file\n"))
       << direct.out;
 
-  const auto windowed = run(ZD_APP_PATH, {});
+  // Without a display the window can't open (an empty variable names none).
+  const auto windowed = run(ZD_APP_PATH, {}, {"DISPLAY=", "WAYLAND_DISPLAY=", "VORQ_DATA_DIR=" + (dir_ / "data").string()});
   EXPECT_EQ(windowed.status, 1);
+  EXPECT_NE(windowed.err.find("The window could not open: "), std::string::npos) << windowed.err;
 }
 
 TEST_F(Launcher, RealGetAndCtrlC) {

@@ -1,0 +1,52 @@
+#include "windows/main/dialog_pass.h"
+
+#include "app/app.h"
+
+namespace mainwin {
+namespace {
+
+// Each step stands for the windows of its place in the order; the dialog windows join their step
+// as they are built (language chooser, helper offer, notices, confirmations, the add and feature
+// dialogs, the options, progress and completion windows).
+// language chooser, helper programs, files already there, browser extension
+void first_run_offers(app::App&) {}
+void information_windows(app::App&) {}       // about, updates, shortcuts, tell a friend
+void intake_windows(app::App&) {}            // duplicate prompt, queue pick, link grabber
+void extraction_windows(app::App&) {}        // 7-Zip notice, archive password
+// category editor, redownload, queue removal, add address, deletion, limits notice
+void list_confirmations(app::App&) {}
+
+// The exit request closes the main window, once per request.
+void exit_request(app::App& app, PassActions& actions) {
+  if (!app.exit_requested) return;
+  app.exit_requested = false;
+  actions.close_main_window = true;
+}
+
+void power_countdown(app::App&) {}           // the countdown before a power action
+void download_windows(app::App&) {}          // file properties, checksums, find
+void notice_window(app::App&) {}             // the generic notice
+void torrent_setup(app::App&) {}             // once per run: torrent handlers and sharing again
+void feature_dialogs(app::App&) {}           // torrent, feed, video, gallery, batch, options, scheduler, limiter
+void progress_windows(app::App&) {}          // file information, waiting adds, progress and completion
+
+}  // namespace
+
+PassActions dialog_pass(app::App& app) {
+  PassActions actions;
+  first_run_offers(app);
+  information_windows(app);
+  intake_windows(app);
+  extraction_windows(app);
+  list_confirmations(app);
+  exit_request(app, actions);
+  power_countdown(app);
+  download_windows(app);
+  notice_window(app);
+  torrent_setup(app);
+  feature_dialogs(app);
+  progress_windows(app);
+  return actions;
+}
+
+}  // namespace mainwin

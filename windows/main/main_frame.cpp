@@ -1,0 +1,275 @@
+#include "windows/main/main_frame.h"
+
+#include <SDL.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "app/app.h"
+#include "app/step/logic_step.h"
+#include "app/texts/ui_language.h"
+#include "core/log.h"
+#include "crash/wiring.h"
+#include "ui/fonts/font_install.h"
+#include "ui/fonts/text_shaper.h"
+#include "ui/text/fit_audit.h"
+#include "ui/text/text_painter.h"
+#include "ui/theme/apply_theme.h"
+#include "ui/theme/current_theme.h"
+#include "ui/theme/desktop_settings.h"
+#include "ui/theme/theme_selection.h"
+#include "ui/widgets/dialog_state.h"
+#include "ui/window/keep_on_monitor.h"
+#include "ui/window/window_options.h"
+#include "ui/window/zoom.h"
+#include "windows/main/dialog_pass.h"
+#include "windows/main/download_table.h"
+#include "windows/main/main_start.h"
+#include "windows/main/restart_save.h"
+#include "windows/main/window_close.h"
+
+namespace mainwin {
+namespace {
+
+using namespace std::chrono_literals;
+using window::kMainWindowId;
+
+logging::Logger& logger() {
+  static logging::Logger log = logging::get("zarodownload::app");
+  return log;
+}
+
+std::int32_t saturate(double pixels) {
+  return static_cast<std::int32_t>(std::clamp(std::round(pixels), double(std::numeric_limits<std::int32_t>::min()),
+                                              double(std::numeric_limits<std::int32_t>::max())));
+}
+
+// The UI language's code as the fonts need it: the chosen one, else the catalogue's.
+std::string ui_language_code(const app::App& app) {
+  if (app.settings.language && !app.settings.language->empty()) return *app.settings.language;
+  return std::string(i18n::catalogue().language_code(i18n::current_language()));
+}
+
+}  // namespace
+
+MainFrame::MainFrame(std::unique_ptr<app::App> app, ImGuiContext* ui, std::shared_ptr<std::atomic<bool>> stop)
+    : app_(std::move(app)), ui_(ui), stop_(std::move(stop)), shown_hidden_(app_->hidden) {
+  set_running_app(app_.get());
+}
+
+MainFrame::~MainFrame() {
+  set_running_app(nullptr);
+  painter_.reset();
+  shaper_.reset();
+  // The App's shutdown: workers stopped, the last hand-offs taken, the list written.
+  app::drop_app(std::move(app_));
+}
+
+void MainFrame::restyle() {
+  theme::sync_ctx_style(ui_);
+  const float zoom = window::zoom_factor();
+  if (zoom != 1.0f) ImGui::GetStyle().ScaleAllSizes(zoom);
+}
+
+// Outside the frame: the fonts and the style follow the zoom and the UI language.
+void MainFrame::before_frame() {
+  const std::string language = ui_language_code(*app_);
+  const std::uint64_t generation = window::zoom_generation();
+  if (zoom_generation_ == generation && font_language_ == language) return;
+  const float zoom = window::zoom_factor();
+  const theme::ThemeSizes& sizes = theme::current_theme().sizes;
+  fonts::install_fonts(language, false, sizes[theme::Size::font_ui] * zoom, sizes[theme::Size::font_ui_bold] * zoom);
+  if (zoom_generation_ != generation) restyle();
+  zoom_generation_ = generation;
+  font_language_ = language;
+}
+
+bool MainFrame::close_requested() { return close_main_window(*app_); }
+
+void MainFrame::logic_step() {
+  if (stop_ && stop_->load() && !stopping_) {
+    // A signal: the window closes as after an exit that nobody can refuse.
+    stopping_ = true;
+    logger().info("stopping on a signal");
+    app_->quitting = true;
+    window::request_close();
+  }
+  app::logic_step(*app_);
+}
+
+void MainFrame::ui_update() {
+  crash::note_phase(crash::PhaseKind::ui);
+  crash::note_window_shown("main");
+  follow_zoom();
+  follow_language();
+  keep_view_settings();
+  keep_geometry();
+  check_theme();
+  follow_window_requests();
+  draw_chrome();
+  if (dialog_pass(*app_).close_main_window) window::request_close();
+  if (app_->repaint_at) {
+    const auto left = *app_->repaint_at - std::chrono::steady_clock::now();
+    const auto delay = std::chrono::ceil<std::chrono::milliseconds>(left);
+    window::repaint_after(std::max(delay, 0ms));
+    app_->repaint_at.reset();
+  }
+  crash::note_frame_end();
+  if (first_frame_) {
+    first_frame_ = false;
+    crash::note_first_frame();
+  }
+}
+
+// The zoom keys change the program's factor; the App and the interface size setting follow it.
+void MainFrame::follow_zoom() {
+  const float h = window::zoom_factor();
+  const float l = app_->zoom;
+  const std::uint16_t level = window::nearest_zoom_level(window::zoom_percent(h));
+  if (!zoom_env() && app_->settings.interface_size != level) {
+    app_->settings.interface_size = level;
+    app_->dirty = true;
+  }
+  const auto outer = window::outer_rect(kMainWindowId);
+  if (h == l) {
+    if (checked_at_zoom_ != h && outer) {
+      window::keep_on_monitor(kMainWindowId, window::kMainWindowFitMinimum);
+      checked_at_zoom_ = h;
+    }
+    if (outer) {
+      dialogs::set_main_rect({.left = float(outer->x) / h,
+                              .top = float(outer->y) / h,
+                              .right = float(outer->x + outer->width) / h,
+                              .bottom = float(outer->y + outer->height) / h,
+                              .pixels_per_point = h});
+    }
+    return;
+  }
+  app_->zoom = h;
+  logger().info("interface size {}%", window::zoom_percent(h));
+  if (SDL_Window* w = window::window_by_id(kMainWindowId)) {
+    SDL_SetWindowMinimumSize(w, static_cast<int>(std::lround(window::kMinimumInnerSize.width * h)),
+                             static_cast<int>(std::lround(window::kMinimumInnerSize.height * h)));
+  }
+}
+
+void MainFrame::follow_language() {
+  const std::string code(i18n::catalogue().language_code(i18n::current_language()));
+  if (code == audit_language_) return;
+  audit_language_ = code;
+  text::set_audit_language(code);
+}
+
+void MainFrame::keep_view_settings() {
+  settings::Settings& s = app_->settings;
+  const std::array<bool, 4> branches{app_->branch_all, app_->branch_unfinished, app_->branch_finished,
+                                     app_->branch_queues};
+  if (s.show_categories != app_->show_categories) {
+    s.show_categories = app_->show_categories;
+    app_->dirty = true;
+  }
+  for (std::size_t i = 0; i < branches.size(); ++i) {
+    if (s.branches[i] == branches[i]) continue;
+    s.branches[i] = branches[i];
+    app_->dirty = true;
+  }
+  if (s.view != std::optional<settings::View>(app_->view)) {
+    s.view = app_->view;
+    app_->dirty = true;
+  }
+}
+
+// The place and size the next start opens at; not while tests move the window away or a zoom is
+// forced, since neither is the user's choice.
+void MainFrame::keep_geometry() {
+  if (offscreen_test_mode() || zoom_env() || app_->quitting) return;
+  SDL_Window* w = window::window_by_id(kMainWindowId);
+  if (!w) return;
+  const Uint32 flags = SDL_GetWindowFlags(w);
+  if (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) return;
+  const bool maximized = (flags & SDL_WINDOW_MAXIMIZED) != 0;
+  if (app_->settings.window_maximized != maximized) {
+    app_->settings.window_maximized = maximized;
+    app_->dirty = true;
+  }
+  if (maximized) return;
+  const auto outer = window::outer_rect(kMainWindowId);
+  if (!outer) return;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(w, &width, &height);
+  const settings::WindowPlacement place{
+      .x = outer->x, .y = outer->y, .width = saturate(width), .height = saturate(height)};
+  if (app_->settings.window != place) {
+    app_->settings.window = place;
+    app_->dirty = true;
+  }
+}
+
+// Every 2 s: theme files that changed, the native theme's accent and the desktop's dark preference.
+void MainFrame::check_theme() {
+  const auto now = std::chrono::steady_clock::now();
+  if (desktop_dark_.valid() && desktop_dark_.wait_for(0s) == std::future_status::ready) {
+    desktop_dark_known_ = desktop_dark_.get();
+  }
+  if (now < next_theme_check_) return;
+  next_theme_check_ = now + 2s;
+  if (!desktop_dark_.valid()) desktop_dark_ = std::async(std::launch::async, [] { return desktop::prefers_dark(); });
+  bool changed = theme::reload_pywal_theme();
+  changed = theme::refresh_native_theme() || changed;
+  const settings::Settings& s = app_->settings;
+  const bool dark = theme::dark_mode_rule(s.always_dark, s.dark_mode_support, desktop_dark_known_.value_or(false));
+  const bool dark_changed = theme::exchange_dark_mode(dark) != dark;
+  if (!changed && !dark_changed) return;
+  ImGuiContext* main = ui_;
+  window::for_each_open_window([&](ImGuiContext* context, SDL_Window*) {
+    if (changed) theme::apply_visuals(context);
+    theme::sync_ctx_style(context);
+    if (context == main) restyle();
+  });
+  window::repaint_after(0ms);
+}
+
+// The App's wishes for its window: come forward (a second start, a hand-off), or hide.
+void MainFrame::follow_window_requests() {
+  if (app_->main_window_raise) {
+    app_->main_window_raise = false;
+    app_->hidden = false;
+    window::command_window(kMainWindowId, window::WindowCommand::show);
+    window::command_window(kMainWindowId, window::WindowCommand::restore);
+    window::command_window(kMainWindowId, window::WindowCommand::raise);
+    if (!offscreen_test_mode()) window::command_window(kMainWindowId, window::WindowCommand::focus);
+    shown_hidden_ = false;
+  }
+  if (app_->hidden != shown_hidden_ && !app_->quitting) {
+    shown_hidden_ = app_->hidden;
+    window::command_window(kMainWindowId, shown_hidden_ ? window::WindowCommand::hide : window::WindowCommand::show);
+  }
+}
+
+void MainFrame::draw_chrome() {
+  const float zoom = window::zoom_factor();
+  const float pixels = std::round(theme::current_theme().sizes[theme::Size::font_ui] * zoom);
+  if (!shaper_ || shaper_pixels_ != pixels) {
+    painter_.reset();
+    shaper_ = std::make_unique<fonts::TextShaper>(fonts::Family::ui, pixels);
+    painter_ = std::make_unique<text::TextPainter>(*shaper_);
+    shaper_pixels_ = pixels;
+  }
+  const ImGuiIO& io = ImGui::GetIO();
+  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::SetNextWindowSize(io.DisplaySize);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  ImGui::Begin("main", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoBringToFrontOnFocus);
+  const float row_height = std::round(theme::current_theme().sizes[theme::Size::list_row] * zoom);
+  draw_download_table(table_rows(*app_), *painter_, std::max(row_height, pixels * 1.6f));
+  ImGui::End();
+  ImGui::PopStyleVar(2);
+}
+
+}  // namespace mainwin

@@ -1,0 +1,74 @@
+#pragma once
+// The App in the main window: the window shell runs its logic step and UI update every frame, and
+// drops it (the list saved) when the window closes. The UI update keeps the window and the App in
+// step (zoom and interface size, the saved place and maximised state, raise and hide requests, the
+// theme and the fonts of the UI language), draws the main chrome and runs the pass over the other
+// windows.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ui/window/window_shell.h"
+
+struct ImGuiContext;
+
+namespace app {
+struct App;
+}
+namespace fonts {
+class TextShaper;
+}
+namespace text {
+class TextPainter;
+}
+
+namespace mainwin {
+
+class MainFrame final : public window::AppFrame {
+ public:
+  // `stop`: set from outside (a signal) to close the window without asking.
+  MainFrame(std::unique_ptr<app::App> app, ImGuiContext* ui, std::shared_ptr<std::atomic<bool>> stop);
+  ~MainFrame() override;
+  MainFrame(const MainFrame&) = delete;
+  MainFrame& operator=(const MainFrame&) = delete;
+
+  void before_frame() override;
+  bool close_requested() override;
+  void logic_step() override;
+  void ui_update() override;
+
+ private:
+  void follow_zoom();
+  void follow_language();
+  void keep_view_settings();
+  void keep_geometry();
+  void check_theme();
+  void follow_window_requests();
+  void draw_chrome();
+  void restyle();
+
+  std::unique_ptr<app::App> app_;
+  ImGuiContext* ui_ = nullptr;
+  std::shared_ptr<std::atomic<bool>> stop_;
+  bool stopping_ = false;
+  bool first_frame_ = true;
+  // What the fonts and the style were last made for.
+  std::optional<std::uint64_t> zoom_generation_;
+  std::string font_language_;
+  std::string audit_language_;
+  std::optional<float> checked_at_zoom_;
+  bool shown_hidden_ = false;
+  // The desktop's dark preference is asked off the UI thread (the question may block).
+  std::chrono::steady_clock::time_point next_theme_check_{};
+  std::future<std::optional<bool>> desktop_dark_;
+  std::optional<bool> desktop_dark_known_;
+  std::unique_ptr<fonts::TextShaper> shaper_;
+  std::unique_ptr<text::TextPainter> painter_;
+  float shaper_pixels_ = 0;
+};
+
+}  // namespace mainwin

@@ -1,0 +1,41 @@
+#pragma once
+// What the windowed start hands the main window's creator, and the interface size it starts at.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "ipc/inbox.h"
+#include "store/store_file.h"
+
+namespace rt {
+class Runtime;
+}
+
+namespace mainwin {
+
+struct MainStart {
+  rt::Runtime* runtime = nullptr;
+  std::optional<ipc::HandOffReceiver> requests;
+  std::function<void()> wake;  // asks the window for a frame; any thread
+  store::LoadedList list;
+  float ui_scale = 1.0f;
+  bool started_hidden = false;  // started with the user's session
+  // Set by SIGTERM, SIGINT or SIGHUP: the window closes without asking, the list saved.
+  std::shared_ptr<std::atomic<bool>> stop;
+};
+
+// VORQ_ZOOM as a decimal number within 0.5..4 (both included); nullopt when unset, out of range
+// or not a number. `zoom_env()` reads the variable once per process.
+[[nodiscard]] std::optional<float> parse_zoom(std::optional<std::string_view> value);
+[[nodiscard]] std::optional<float> zoom_env();
+
+// The factor the window starts at: VORQ_ZOOM when it gives one, else the interface size setting
+// (percent) on its nearest level.
+[[nodiscard]] float ui_scale(std::optional<float> zoom, std::uint16_t interface_size);
+
+// The off-screen test mode: VORQ_OFFSCREEN is exactly "1".
+[[nodiscard]] bool offscreen_test_mode();
+
+}  // namespace mainwin

@@ -1,0 +1,432 @@
+// The real program with its main window on a private X server: the window found through the test
+// driver's socket, a second start's hand-off downloaded from nginx into the list and read back from
+// the node table, a second plain start bringing the window forward, the window manager's close and
+// SIGTERM each saving the list and freeing the lock, a crash leaving crash.log, the zoom scaling
+// what the window draws, and screenshots of the list in nine UI languages (kept as artefacts).
+#include <gtest/gtest.h>
+#include <X11/Xlib.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fmt/format.h>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "ipc/instance_lock.h"
+#include "testing/child_process.h"
+#include "testing/nginx.h"
+#include "testing/pattern.h"
+#include "testing/ui_driver.h"
+#include "ui/tests/wm_close_message.h"
+#include "ui/tests/x_window_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using fixture::UiDriver;
+using fixture::UiNode;
+using fixture::UiWindow;
+using widgets::NodeRole;
+using Json = nlohmann::json;
+
+constexpr const char* kTitle = "Zaro Download 0.5.2";
+
+// Polls `done` every 20 ms until it holds or `limit` passed.
+template <class F>
+bool wait_until(F done, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+// One list entry as the list file stores it.
+Json stored_item(std::uint64_t id, const std::string& name, const fs::path& folder, std::uint64_t size,
+                 std::uint64_t downloaded, const char* status) {
+  return Json{{"id", id},           {"url", fmt::format("http://127.0.0.1:9/{}", id)},
+              {"file_name", name},  {"dest", (folder / name).string()},
+              {"size", size},       {"downloaded", downloaded},
+              {"status", status},   {"category", "General"},
+              {"description", ""},  {"last_try", nullptr},
+              {"error", nullptr},   {"resumable", nullptr},
+              {"checksum", nullptr}, {"added", "Dec 18 13:39:59 2026"},
+              {"own_limit", nullptr}, {"video", nullptr},
+              {"torrent", nullptr}, {"log", Json::array()},
+              {"name_from_url", false}};
+}
+
+class MainWindowProgram : public zdtest::XWindowTest<> {
+ protected:
+  // On the screen: a window moved off it can't be captured, and is not given the focus.
+  MainWindowProgram() : XWindowTest("main-window-program", false) {}
+
+  void SetUp() override {
+    XWindowTest::SetUp();
+    if (IsSkipped()) return;
+    home_ = dir_ / "home";
+    fs::create_directories(home_);
+  }
+  void TearDown() override {
+    fixture::stop_child(pid_, 10s);
+    XWindowTest::TearDown();
+  }
+
+  // The environment every start of the program gets, and `extra` after it.
+  std::vector<std::string> command(const std::vector<std::string>& extra_env, const std::vector<std::string>& args) {
+    std::vector<std::string> c{"/usr/bin/env", "HOME=" + home_.string(),
+                               "XDG_CONFIG_HOME=" + (home_ / ".config").string(), "VORQ_TEST_DRIVER=1"};
+    c.insert(c.end(), extra_env.begin(), extra_env.end());
+    c.push_back(ZD_PROGRAM);
+    c.insert(c.end(), args.begin(), args.end());
+    return c;
+  }
+
+  // The first start: the window, its test driver and the App.
+  UiWindow open(const std::vector<std::string>& extra_env = {}, const std::vector<std::string>& args = {}) {
+    pid_ = fixture::spawn_child(command(extra_env, args), dir_ / "program.log", "");
+    auto connected = UiDriver::connect(dir_ / "test-driver.sock");
+    if (!connected) {
+      ADD_FAILURE() << connected.error() << "\n" << log();
+      return {};
+    }
+    driver_.emplace(std::move(*connected));
+    const auto window = driver_->wait_for_window(kTitle);
+    if (!window) ADD_FAILURE() << "no window titled " << kTitle << "\n" << log();
+    return window.value_or(UiWindow{});
+  }
+
+  // A later start, run to its end: its exit status.
+  int start_again(const std::vector<std::string>& args, const std::vector<std::string>& extra_env = {}) {
+    return fixture::run_child(command(extra_env, args), dir_ / "second.log", "");
+  }
+
+  // The first start's exit status once it ended; nullopt when it still ran after `limit`.
+  std::optional<int> wait_for_exit(std::chrono::milliseconds limit = 20s) {
+    int status = 0;
+    const bool ended = wait_until([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, limit);
+    if (!ended) return std::nullopt;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
+
+  // The main window's X11 id, as the window manager knows it.
+  unsigned long x11_window() {
+    const std::string title = std::string("^") + kTitle + "$";
+    const std::string found = run_tool({"/usr/bin/xdotool", "search", "--sync", "--name", title});
+    return std::strtoul(found.c_str(), nullptr, 10);
+  }
+
+  Json saved_list() { return Json::parse(fixture::read_text_file(dir_ / "downloads.json"), nullptr, false); }
+
+  void write_list(const Json& items, const Json& settings) {
+    Json list{{"version", 3}, {"next_id", items.size() + 1}, {"items", items}, {"settings", settings}};
+    fixture::write_text_file(dir_ / "downloads.json", list.dump());
+  }
+
+  // Hand-offs go straight into the list: the file-information dialog comes later.
+  void write_plain_settings() {
+    write_list(Json::array(), Json{{"language_asked", true}, {"show_start_dialog", false}});
+  }
+
+  std::optional<UiNode> row(const UiWindow& window, const std::string& name,
+                            const std::function<bool(const UiNode&)>& holds = {}) {
+    return driver_->wait_for_node(window, NodeRole::list_option, name, holds);
+  }
+
+  fs::path home_;
+  pid_t pid_ = -1;
+  std::optional<UiDriver> driver_;
+};
+
+TEST_F(MainWindowProgram, ASecondStartsAddressIsDownloadedIntoTheList) {
+  const fs::path access_log = dir_ / "access.log";
+  fixture::NginxServer nginx({.server_extra = "access_log " + access_log.string() + ";"});
+  constexpr std::uint64_t kSize = 300'000;
+  fixture::write_pattern_file(nginx.root() / "report.bin", kSize);
+  write_plain_settings();
+  const UiWindow window = open();
+  ASSERT_TRUE(driver_->wait_for_node(window, NodeRole::table, "Downloads")) << log();
+  EXPECT_FALSE(driver_->find_node(window, NodeRole::list_option, "report.bin"));
+
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_EQ(start_again({"-d", nginx.url("/report.bin")}), 0) << fixture::read_text_file(dir_ / "second.log");
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 10s) << "the second start handed off and ended";
+
+  const auto done =
+      row(window, "report.bin", [](const UiNode& n) { return n.value.find("100%") != std::string::npos; });
+  ASSERT_TRUE(done) << "the row of the download, finished\n" << log();
+  EXPECT_NE(done->value.find("Complete"), std::string::npos) << done->value;
+  EXPECT_GT(done->rect.height, 0);
+
+  std::optional<fs::path> file;
+  for (const auto& entry : fs::recursive_directory_iterator(home_ / "Downloads"))
+    if (entry.path().filename() == "report.bin") file = entry.path();
+  ASSERT_TRUE(file) << "report.bin under " << (home_ / "Downloads");
+  EXPECT_TRUE(fixture::file_matches_pattern(*file, kSize));
+  EXPECT_NE(fixture::read_text_file(access_log).find("GET /report.bin"), std::string::npos)
+      << fixture::read_text_file(access_log);
+}
+
+// The first start's own address goes the way of a later start's hand-off.
+TEST_F(MainWindowProgram, TheFirstStartsOwnAddressReachesItsList) {
+  write_plain_settings();
+  const UiWindow window = open({}, {"-d", "http://127.0.0.1:9/own.bin"});
+  EXPECT_TRUE(row(window, "own.bin")) << log();
+}
+
+// The window opens where and as large as it was left, and a new size is kept for the next start.
+TEST_F(MainWindowProgram, TheWindowKeepsItsPlaceAndSize) {
+  write_list(Json::array(), Json{{"language_asked", true}, {"window", {40, 30, 700, 400}}});
+  (void)open();
+  const std::string id = std::to_string(x11_window());
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  const auto size_is = [&](int width, int height) {
+    XWindowAttributes a{};
+    return XGetWindowAttributes(display, std::stoul(id), &a) && a.width == width && a.height == height;
+  };
+  EXPECT_TRUE(wait_until([&] { return size_is(700, 400); }, 5s));
+  run_tool({"/usr/bin/xdotool", "windowsize", id, "800", "450"});
+  ASSERT_TRUE(wait_until([&] { return size_is(800, 450); }, 5s));
+  XCloseDisplay(display);
+  // A frame notes the size and the list is saved within a second or two.
+  const auto saved_width = [&] {
+    const Json list = saved_list();
+    if (list.is_discarded()) return Json();
+    const Json window = list["settings"].value("window", Json());
+    return window.is_array() && window.size() == 4 ? window[2] : Json();
+  };
+  EXPECT_TRUE(wait_until([&] { return saved_width() == Json(800); }, 10s)) << saved_list().dump();
+  ::kill(pid_, SIGTERM);
+  ASSERT_EQ(wait_for_exit(), 0) << log();
+  EXPECT_EQ(saved_list()["settings"]["window"], Json({40, 30, 800, 450})) << saved_list()["settings"].dump();
+}
+
+TEST_F(MainWindowProgram, ASecondPlainStartBringsTheWindowForward) {
+  (void)open();
+  const Window ours = x11_window();
+  ASSERT_NE(ours, 0u) << log();
+  // Another window on top of it, with the keyboard focus.
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  const Window root = DefaultRootWindow(display);
+  const Window other = XCreateSimpleWindow(display, root, 0, 0, 1200, 700, 0, 0, 0);
+  XMapRaised(display, other);
+  XSync(display, False);
+  ASSERT_TRUE(wait_until(
+      [&] {
+        XWindowAttributes a{};
+        return XGetWindowAttributes(display, other, &a) && a.map_state == IsViewable;
+      },
+      5s));
+  XSetInputFocus(display, other, RevertToParent, CurrentTime);
+  XSync(display, False);
+
+  // Bottom to top: where each of the two windows is among the screen's windows.
+  const auto stacked_above_other = [&] {
+    Window root_out = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, root, &root_out, &parent, &children, &count)) return false;
+    std::optional<unsigned> mine, theirs;
+    for (unsigned i = 0; i < count; ++i) {
+      if (children[i] == ours) mine = i;
+      if (children[i] == other) theirs = i;
+    }
+    XFree(children);
+    return mine && theirs && *mine > *theirs;
+  };
+  const auto focused = [&] {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    return focus == ours;
+  };
+  EXPECT_FALSE(stacked_above_other());
+  EXPECT_FALSE(focused());
+
+  EXPECT_EQ(start_again({}), 0) << fixture::read_text_file(dir_ / "second.log");
+  EXPECT_TRUE(wait_until(stacked_above_other, 10s)) << "raised above the other window";
+  EXPECT_TRUE(wait_until(focused, 10s)) << "given the keyboard focus";
+  XDestroyWindow(display, other);
+  XCloseDisplay(display);
+}
+
+// Started with the user's session the window stays hidden; the next start shows it.
+TEST_F(MainWindowProgram, AStartWithTheSessionIsHiddenUntilTheNextStart) {
+  (void)open({}, {"-startup"});
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  const Window ours = x11_window();
+  ASSERT_NE(ours, 0u) << log();
+  const auto viewable = [&] {
+    XWindowAttributes a{};
+    return XGetWindowAttributes(display, ours, &a) && a.map_state == IsViewable;
+  };
+  EXPECT_FALSE(viewable());
+  EXPECT_NE(log().find("started with the session: hidden"), std::string::npos) << log();
+  EXPECT_EQ(start_again({}), 0) << fixture::read_text_file(dir_ / "second.log");
+  EXPECT_TRUE(wait_until(viewable, 10s)) << log();
+  XCloseDisplay(display);
+}
+
+// The window manager's close, SIGTERM and SIGHUP end the program the same way: the list saved with what
+// came in meanwhile, the lock freed, exit code 0.
+TEST_F(MainWindowProgram, CloseAndEndingSignalsSaveTheListAndFreeTheLock) {
+  struct Case {
+    const char* how;
+    std::function<void()> end;
+  };
+  const Case cases[] = {
+      {"window manager's close", [this] { EXPECT_TRUE(testwm::send_wm_close(x11_window())); }},
+      {"SIGTERM", [this] { ::kill(pid_, SIGTERM); }},
+      {"SIGHUP", [this] { ::kill(pid_, SIGHUP); }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    fs::remove(dir_ / "downloads.json");
+    write_plain_settings();
+    const UiWindow window = open();
+    // Nothing listens on the discard port: the download fails at once and stays in the list.
+    const std::string address = fmt::format("http://127.0.0.1:9/ended-{}.bin", ++n);
+    ASSERT_EQ(start_again({"-d", address}), 0);
+    ASSERT_TRUE(row(window, fs::path(address).filename().string())) << log();
+    {
+      auto held = ipc::lock_instance_in(dir_);
+      EXPECT_FALSE(held) << "the running program holds the lock";
+    }
+
+    c.end();
+    EXPECT_EQ(wait_for_exit(), 0) << log();
+    fixture::stop_child(pid_, 10s);
+    const Json list = saved_list();
+    ASSERT_FALSE(list.is_discarded());
+    std::vector<std::string> urls;
+    for (const auto& item : list["items"]) urls.push_back(item["url"]);
+    EXPECT_NE(std::find(urls.begin(), urls.end(), address), urls.end()) << list.dump();
+    EXPECT_NE(log().find("shutdown: complete"), std::string::npos) << log();
+    EXPECT_TRUE(ipc::lock_instance_in(dir_)) << "a third start can take the lock";
+    driver_.reset();
+  }
+}
+
+// An uncaught exception and a bad memory access, each in a running window: crash.log tells what
+// happened and where, beside the crash monitor's own report.
+TEST_F(MainWindowProgram, ACrashWritesCrashLog) {
+  struct Case {
+    const char* kind;
+    const char* head;
+  };
+  const Case cases[] = {
+      {"panic", "panic at uncaught std::runtime_error: crash test: a panic on purpose\n\n"},
+      {"crash", "fatal signal SIGSEGV at address 0x10\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    fs::remove(dir_ / "crash.log");
+    const UiWindow window = open({"VORQ_CRASH_TEST=1"});
+    ASSERT_TRUE(driver_->wait_for_node(window, NodeRole::table, "Downloads")) << log();
+    (void)start_again({"-show", std::string("crash-test:") + c.kind});
+    const auto ended = wait_for_exit(40s);
+    ASSERT_TRUE(ended) << log();
+    EXPECT_NE(*ended, 0);
+    const std::string crash_log = fixture::read_text_file(dir_ / "crash.log");
+    EXPECT_TRUE(crash_log.starts_with(c.head)) << crash_log;
+    EXPECT_NE(crash_log.find("(main+"), std::string::npos) << "a backtrace down to the program's entry\n" << crash_log;
+    // The crash monitor's handlers ran too: its dump is there.
+    const auto dumps = [&] {
+      std::error_code ec;
+      for (const auto& entry : fs::directory_iterator(dir_ / "crashes", ec))
+        if (entry.path().extension() == ".dmp") return true;
+      return false;
+    };
+    EXPECT_TRUE(wait_until(dumps, 20s)) << log();
+    fs::remove_all(dir_ / "crashes");
+    driver_.reset();
+  }
+}
+
+TEST_F(MainWindowProgram, ZoomScalesWhatTheWindowDrawsAndTheKeysSetTheInterfaceSize) {
+  write_list(Json::array({stored_item(1, "zoomed.bin", home_, 1000, 500, "Stopped")}), Json{{"language_asked", true}});
+  std::vector<UiNode> seen;
+  for (const char* zoom : {"VORQ_ZOOM=1", "VORQ_ZOOM=2"}) {
+    SCOPED_TRACE(zoom);
+    const UiWindow window = open({zoom});
+    const auto node = row(window, "zoomed.bin");
+    ASSERT_TRUE(node) << log();
+    seen.push_back(*node);
+    ::kill(pid_, SIGTERM);
+    ASSERT_EQ(wait_for_exit(), 0) << log();
+    driver_.reset();
+  }
+  EXPECT_NEAR(seen[1].rect.height, 2 * seen[0].rect.height, 1.0);
+  EXPECT_NEAR(seen[1].rect.y, 2 * seen[0].rect.y, 1.0);
+  EXPECT_NEAR(seen[1].rect.width, 2 * seen[0].rect.width, 2.0);
+  ASSERT_EQ(saved_list()["settings"].value("interface_size", 0), 100) << "a forced zoom is not the user's size";
+
+  // Ctrl+= one level up: 125 %, kept for the next start.
+  const UiWindow window = open();
+  ASSERT_TRUE(row(window, "zoomed.bin")) << log();
+  ASSERT_TRUE(driver_->send_key(window, "Ctrl+="));
+  const float grown = 1.25f * seen[0].rect.height;
+  EXPECT_TRUE(row(window, "zoomed.bin", [&](const UiNode& n) { return std::abs(n.rect.height - grown) <= 1.0f; }))
+      << log();
+  ::kill(pid_, SIGTERM);
+  ASSERT_EQ(wait_for_exit(), 0) << log();
+  EXPECT_EQ(saved_list()["settings"].value("interface_size", 0), 125);
+}
+
+// The list in each language's script, for a reader to look at.
+TEST_F(MainWindowProgram, ScreenshotsOfTheListInNineLanguages) {
+  struct Language {
+    const char* code;
+    std::vector<std::string> names;
+  };
+  const std::vector<Language> languages = {
+      {"en", {"Quarterly report.pdf", "holiday-photos.zip"}},
+      {"ru", {"Отчёт за квартал.pdf", "Фотографии с отпуска.zip"}},
+      {"pl", {"Sprawozdanie kwartalne — Łódź.pdf", "Zdjęcia z wakacji.zip"}},
+      {"el", {"Τριμηνιαία έκθεση.pdf", "Φωτογραφίες διακοπών.zip"}},
+      {"he", {"דוח רבעוני.pdf", "תמונות מהחופשה.zip"}},
+      {"ar", {"التقرير الفصلي.pdf", "صور العطلة.zip"}},
+      {"hi", {"त्रैमासिक रिपोर्ट.pdf", "छुट्टियों की तस्वीरें.zip"}},
+      {"ja", {"四半期報告書.pdf", "休暇の写真.zip"}},
+      {"zh", {"季度报告.pdf", "假期照片.zip"}},
+  };
+  const fs::path artefacts = fs::path(ZD_WINDOWS_ARTEFACTS);
+  fs::create_directories(artefacts);
+  for (const Language& language : languages) {
+    SCOPED_TRACE(language.code);
+    Json items = Json::array();
+    items.push_back(stored_item(1, language.names[0], home_, 5'242'880, 2'621'440, "Stopped"));
+    items.push_back(stored_item(2, language.names[1], home_, 73'400'320, 73'400'320, "Complete"));
+    items.push_back(stored_item(3, "ubuntu-24.04-desktop-amd64.iso", home_, 6'114'656'256, 0, "Queued"));
+    write_list(items, Json{{"language_asked", true}, {"language", language.code}});
+    const UiWindow window = open();
+    for (const auto& name : language.names) EXPECT_TRUE(row(window, name)) << name << "\n" << log();
+    // The rows are recorded before their frame reaches the screen: a key's frames put it there.
+    EXPECT_TRUE(driver_->send_key(window, "Escape"));
+    const fs::path shot = artefacts / fmt::format("main-window-{}.png", language.code);
+    EXPECT_TRUE(driver_->screenshot(window, shot));
+    EXPECT_GT(fs::file_size(shot), 1000u);
+    ::kill(pid_, SIGTERM);
+    ASSERT_EQ(wait_for_exit(), 0) << log();
+    driver_.reset();
+  }
+}
+
+}  // namespace
