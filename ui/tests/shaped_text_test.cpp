@@ -148,7 +148,8 @@ TEST_F(MeasuredIsDrawn, ArabicCaptionIsJoinedAndRunsRightToLeft) {
                                   [&](const fonts::ShapedGlyph& g) { return g.character == text::first_char(caption); });
   const std::size_t at = static_cast<std::size_t>(first - glyphs.begin());
   for (std::size_t i = 0; i < drawn.corners.size(); ++i) {
-    if (i != at) EXPECT_LT(drawn.corners[i].x, drawn.corners[at].x) << "glyph " << i;
+    if (i == at) continue;
+    EXPECT_LT(drawn.corners[i].x, drawn.corners[at].x) << "glyph " << i;
   }
 }
 

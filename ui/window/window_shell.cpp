@@ -426,9 +426,21 @@ Children* g_children = nullptr;
 Surface* g_main = nullptr;
 // The frames asked for by repaint_after, earliest first; each stands until its time has come, so a
 // frame drawn earlier for another reason does not cancel it.
-std::priority_queue<std::chrono::steady_clock::time_point, std::vector<std::chrono::steady_clock::time_point>,
-                    std::greater<>>
-    g_repaints;
+using TimeQueue = std::priority_queue<std::chrono::steady_clock::time_point,
+                                      std::vector<std::chrono::steady_clock::time_point>, std::greater<>>;
+TimeQueue g_repaints;
+// The main window's ticks asked for by tick_after: its body's tick without a frame.
+TimeQueue g_ticks;
+
+// Takes every time of `queue` that has come; true when there was one.
+bool take_due(TimeQueue& queue, std::chrono::steady_clock::time_point now) {
+  bool due = false;
+  while (!queue.empty() && queue.top() <= now) {
+    queue.pop();
+    due = true;
+  }
+  return due;
+}
 
 Surface* surface_of(std::uint64_t id) {
   if (id == kMainWindowId) return g_main;
@@ -585,6 +597,7 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
   g_children = &children;
   g_main = &main;
   g_repaints = {};
+  g_ticks = {};
   g_close_requested = false;
   g_window_up = true;
   const bool no_first_frame = test_no_first_frame();
@@ -594,17 +607,30 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
     bool have = false;
     if (busy_frames > 0) {
       have = SDL_PollEvent(&e) != 0;
-    } else if (g_repaints.empty()) {
+    } else if (g_repaints.empty() && g_ticks.empty()) {
       have = SDL_WaitEvent(&e) != 0;
     } else {
       // A repaint already due still takes the events that wait: a window busy repainting (a slow
       // machine, a frame longer than the delay asked) must not stop reading its input.
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(g_repaints.top() - std::chrono::steady_clock::now());
+      auto next = g_repaints.empty() ? g_ticks.top() : g_repaints.top();
+      if (!g_ticks.empty()) next = std::min(next, g_ticks.top());
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
       have = left.count() > 0
                  ? SDL_WaitEventTimeout(&e, static_cast<int>(std::min<std::int64_t>(left.count(), 1 << 30))) != 0
                  : SDL_PollEvent(&e) != 0;
     }
-    while (!g_repaints.empty() && g_repaints.top() <= std::chrono::steady_clock::now()) g_repaints.pop();
+    const auto now = std::chrono::steady_clock::now();
+    const bool repaint_due = take_due(g_repaints, now);
+    const bool tick_due = take_due(g_ticks, now);
+    // Woken only by a tick: the body decides whether anything it shows changed; an idle window
+    // draws nothing.
+    if (!have && !repaint_due && busy_frames == 0 && tick_due) {
+      ImGui::SetCurrentContext(main.ui());
+      t_drawing = &main;
+      const bool draw = (*app)->tick();
+      t_drawing = nullptr;
+      if (!draw && !g_close_requested) continue;
+    }
     while (have) {
       busy_frames = 3;
       const Uint32 target = event_window(e);
@@ -746,6 +772,10 @@ void for_each_open_window(const std::function<void(ImGuiContext*, SDL_Window*)>&
     fn(s->ui(), s->window());
   }
   ImGui::SetCurrentContext(before);
+}
+
+void tick_after(std::chrono::milliseconds delay) {
+  g_ticks.push(std::chrono::steady_clock::now() + std::max(delay, std::chrono::milliseconds(0)));
 }
 
 void repaint_after(std::chrono::milliseconds delay) {

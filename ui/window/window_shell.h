@@ -34,6 +34,10 @@ class AppFrame {
   virtual bool close_requested() { return true; }
   virtual void logic_step() = 0;
   virtual void ui_update() = 0;
+  // The main window's tick asked with tick_after, when nothing else woke the window: outside any
+  // toolkit frame, with the window's context current. True asks for a frame now (what the window
+  // shows changed); false lets the window sleep on.
+  virtual bool tick() { return true; }
 };
 
 // What a creator gets from the shell.
@@ -95,6 +99,10 @@ void for_each_open_window(const std::function<void(ImGuiContext*, SDL_Window*)>&
 // events the loop sleeps until the earliest frame asked for; with none asked it sleeps until an
 // event. UI thread.
 void repaint_after(std::chrono::milliseconds delay);
+
+// Asks for a call of the main window body's tick after `delay`: work that must run on time (the App's
+// step every few seconds) without drawing an unchanged window. UI thread.
+void tick_after(std::chrono::milliseconds delay);
 
 // Asks the running window for a frame soon. Any thread; nothing before the window exists.
 void wake_ui();

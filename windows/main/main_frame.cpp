@@ -29,6 +29,7 @@
 #include "windows/main/download_table.h"
 #include "windows/main/main_start.h"
 #include "windows/main/restart_save.h"
+#include "windows/main/shown_state.h"
 #include "windows/main/window_close.h"
 
 namespace mainwin {
@@ -36,6 +37,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using window::kMainWindowId;
+
+// A wish for a frame this far off or later is the App's step cadence, not something to show.
+constexpr std::chrono::milliseconds kTickOnly{1000};
 
 logging::Logger& logger() {
   static logging::Logger log = logging::get("zarodownload::app");
@@ -68,11 +72,8 @@ MainFrame::~MainFrame() {
   app::drop_app(std::move(app_));
 }
 
-void MainFrame::restyle() {
-  theme::sync_ctx_style(ui_);
-  const float zoom = window::zoom_factor();
-  if (zoom != 1.0f) ImGui::GetStyle().ScaleAllSizes(zoom);
-}
+// The themed style at the current zoom (scaled from the theme's sizes, never from a scaled style).
+void MainFrame::restyle() { theme::sync_ctx_style(ui_); }
 
 // Outside the frame: the fonts and the style follow the zoom and the UI language.
 void MainFrame::before_frame() {
@@ -97,7 +98,35 @@ void MainFrame::logic_step() {
     app_->quitting = true;
     window::request_close();
   }
+  if (stepped_in_tick_) {
+    stepped_in_tick_ = false;
+    return;
+  }
   app::logic_step(*app_);
+}
+
+bool MainFrame::tick() {
+  check_theme();
+  logic_step();
+  const auto soon = app_->repaint_at && *app_->repaint_at - std::chrono::steady_clock::now() < kTickOnly;
+  if (soon || stopping_ || shown_state(*app_) != shown_) {
+    stepped_in_tick_ = true;
+    return true;
+  }
+  schedule_next();
+  return false;
+}
+
+void MainFrame::schedule_next() {
+  if (!app_->repaint_at) return;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*app_->repaint_at - std::chrono::steady_clock::now());
+  const auto delay = std::max(left, 0ms);
+  if (delay >= kTickOnly) {
+    window::tick_after(delay);
+  } else {
+    window::repaint_after(delay);
+  }
+  app_->repaint_at.reset();
 }
 
 void MainFrame::ui_update() {
@@ -111,12 +140,8 @@ void MainFrame::ui_update() {
   follow_window_requests();
   draw_chrome();
   if (dialog_pass(*app_).close_main_window) window::request_close();
-  if (app_->repaint_at) {
-    const auto left = *app_->repaint_at - std::chrono::steady_clock::now();
-    const auto delay = std::chrono::ceil<std::chrono::milliseconds>(left);
-    window::repaint_after(std::max(delay, 0ms));
-    app_->repaint_at.reset();
-  }
+  shown_ = shown_state(*app_);
+  schedule_next();
   crash::note_frame_end();
   if (first_frame_) {
     first_frame_ = false;

@@ -40,6 +40,8 @@ class MainFrame final : public window::AppFrame {
   bool close_requested() override;
   void logic_step() override;
   void ui_update() override;
+  // The App's step between frames: a frame only when what the window shows changed.
+  bool tick() override;
 
  private:
   void follow_zoom();
@@ -50,12 +52,16 @@ class MainFrame final : public window::AppFrame {
   void follow_window_requests();
   void draw_chrome();
   void restyle();
+  // The App's next wish for a frame: soon ones are frames, the step's seconds-apart cadence a tick.
+  void schedule_next();
 
   std::unique_ptr<app::App> app_;
   ImGuiContext* ui_ = nullptr;
   std::shared_ptr<std::atomic<bool>> stop_;
   bool stopping_ = false;
   bool first_frame_ = true;
+  bool stepped_in_tick_ = false;  // the frame a tick asked for needs no second step
+  std::uint64_t shown_ = 0;      // shown_state of the last frame
   // What the fonts and the style were last made for.
   std::optional<std::uint64_t> zoom_generation_;
   std::string font_language_;
