@@ -57,9 +57,7 @@ std::expected<RegistrationPlaces, std::string> registration_places(bool all_user
   if (all_users) return RegistrationPlaces{*host, browsers::system_manifest_folders()};
   const auto home = ipc::profile_dir();
   if (!home) return std::unexpected(std::string("no home folder: HOME is not set to an absolute path"));
-  fs::path config = *home / ".config";
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && fs::path(xdg).is_absolute()) config = xdg;
-  return RegistrationPlaces{*host, browsers::manifest_folders(*home, config)};
+  return RegistrationPlaces{*host, browsers::manifest_folders(*home, *ipc::user_config_home())};
 }
 
 std::expected<std::string, std::string> register_host(const RegistrationPlaces& places) {
