@@ -16,13 +16,6 @@ namespace fs = std::filesystem;
 constexpr std::string_view kFamilyParts[] = {"Chrome, Edge, Brave, Helium and the other Chromium browsers",
                                              "Firefox, Zen and its other forks"};
 
-browsers::BrowserFamily family_of(std::string_view browser) {
-  const auto info = browsers::by_name(browser);
-  return info ? info->family : browsers::BrowserFamily::Chromium;
-}
-
-fs::path manifest_in(const fs::path& folder) { return folder / (std::string(kHostName) + ".json"); }
-
 // Removes `folder` when it is empty; stops at the first folder that is not.
 void remove_if_empty(const fs::path& folder) {
   std::error_code ec;
@@ -30,6 +23,13 @@ void remove_if_empty(const fs::path& folder) {
 }
 
 }  // namespace
+
+browsers::BrowserFamily family_of(std::string_view browser) {
+  const auto info = browsers::by_name(browser);
+  return info ? info->family : browsers::BrowserFamily::Chromium;
+}
+
+fs::path manifest_in(const fs::path& folder) { return folder / (std::string(kHostName) + ".json"); }
 
 std::string manifest_text(browsers::BrowserFamily family, const fs::path& host) {
   std::string out = "{\n";

@@ -9,10 +9,15 @@
 #include <expected>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace nmhost {
 
+// The family of a browser by its display name (Chromium's for a name not in the table).
+browsers::BrowserFamily family_of(std::string_view browser);
+// The host's manifest file in a browser's folder: "<folder>/com.zarodownload.host.json".
+std::filesystem::path manifest_in(const std::filesystem::path& folder);
 // The manifest text for a browser family: pretty JSON, members sorted, no final line feed.
 std::string manifest_text(browsers::BrowserFamily family, const std::filesystem::path& host);
 
