@@ -99,4 +99,32 @@ std::expected<std::string, std::string> unregister_host(const RegistrationPlaces
   return "unregistered " + std::string(kHostName);
 }
 
+HostRegistration registered_messaging_host(const std::vector<browsers::ManifestFolder>& user_folders,
+                                           const std::vector<browsers::ManifestFolder>& system_folders) {
+  HostRegistration found;
+  for (const auto family : {browsers::BrowserFamily::Chromium, browsers::BrowserFamily::Firefox}) {
+    for (const auto* folders : {&user_folders, &system_folders}) {
+      for (const auto& place : *folders) {
+        if (family_of(place.name) != family) continue;
+        const fs::path manifest = manifest_in(place.folder);
+        std::error_code ec;
+        if (!fs::is_regular_file(manifest, ec)) continue;
+        const auto host = browsers::manifest_host_path(manifest);
+        if (!host) continue;
+        if (fs::is_regular_file(*host, ec)) return {HostRegistration::State::Working, {}};
+        found = {HostRegistration::State::HostMissing, *host};
+      }
+    }
+  }
+  return found;
+}
+
+HostRegistration registered_messaging_host() {
+  const auto home = ipc::profile_dir();
+  const auto config = ipc::user_config_home();
+  std::vector<browsers::ManifestFolder> user;
+  if (home && config) user = browsers::manifest_folders(*home, *config);
+  return registered_messaging_host(user, browsers::system_manifest_folders());
+}
+
 }  // namespace nmhost

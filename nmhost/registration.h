@@ -33,4 +33,20 @@ std::expected<std::string, std::string> register_host(const RegistrationPlaces& 
 // "unregistered com.zarodownload.host"; files that are missing or name another host are left.
 std::expected<std::string, std::string> unregister_host(const RegistrationPlaces& places);
 
+// What the browsers find when they look for the host: a manifest whose host program exists
+// (Working); manifests whose programs are all missing (HostMissing, with the program the last of
+// them names); or no readable manifest (NotRegistered).
+struct HostRegistration {
+  enum class State { Working, HostMissing, NotRegistered };
+  State state = State::NotRegistered;
+  std::filesystem::path missing_host{};  // HostMissing only
+  bool operator==(const HostRegistration&) const = default;
+};
+// Looks in the Chromium browsers' folders for this user, then the system's, then Firefox's for this
+// user, then the system's; the first working registration answers at once.
+HostRegistration registered_messaging_host(const std::vector<browsers::ManifestFolder>& user_folders,
+                                           const std::vector<browsers::ManifestFolder>& system_folders);
+// The same in this user's home and the system's folders (NotRegistered without a home).
+HostRegistration registered_messaging_host();
+
 }  // namespace nmhost
