@@ -25,4 +25,6 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils")
 # ldns (DNS over TLS and HTTPS) and libproxy (the desktop's proxy settings) are opened at run time.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "desktop-file-utils, 7zip, bubblewrap, gpgv, libldns3, libproxy1v5")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "yt-dlp, ffmpeg, gallery-dl")
+# The manifests in /etc are configuration files (written by zd-install-files beside the launcher entry).
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_BINARY_DIR}/conffiles)
 include(CPack)

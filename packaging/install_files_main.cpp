@@ -4,6 +4,8 @@
 //   zd-install-files desktop <file>                  the launcher entry (Exec: zarodownload in PATH)
 //   zd-install-files manifests <host program> <root> the browsers' system-wide host manifests, each
 //                                                    at <root>/<its system folder>/
+//   zd-install-files conffiles <file>                the .deb's list of those manifests that are in
+//                                                    /etc (Debian keeps a user's edits of them)
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -32,7 +34,7 @@ bool write(const fs::path& file, const std::string& text) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: zd-install-files desktop <file> | manifests <host program> <root>\n");
+  std::fprintf(stderr, "usage: zd-install-files desktop <file> | manifests <host program> <root> | conffiles <file>\n");
   return 2;
 }
 
@@ -50,6 +52,14 @@ int main(int argc, char** argv) {
       if (!write(file, nmhost::manifest_text(nmhost::family_of(place.name), host))) return 1;
     }
     return 0;
+  }
+  if (what == "conffiles" && argc == 3) {
+    std::string list;
+    for (const auto& place : browsers::system_manifest_folders()) {
+      const fs::path file = nmhost::manifest_in(place.folder);
+      if (file.string().starts_with("/etc/")) list += file.string() + "\n";
+    }
+    return write(argv[2], list) ? 0 : 1;
   }
   return usage();
 }

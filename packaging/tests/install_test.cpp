@@ -99,6 +99,11 @@ TEST(Install, DebListsTheSameFilesAndInstallsIntoAThrowAwayRoot) {
     files.insert(line.substr(line.rfind(" ./") + 3));
   }
   EXPECT_EQ(files, kInstalled);
+  const auto conffiles = run({"dpkg-deb", "-I", deb.string(), "conffiles"}, scratch.path());
+  EXPECT_EQ(conffiles.output,
+            "/etc/opt/chrome/native-messaging-hosts/com.zarodownload.host.json\n"
+            "/etc/chromium/native-messaging-hosts/com.zarodownload.host.json\n"
+            "/etc/opt/edge/native-messaging-hosts/com.zarodownload.host.json\n");
 
   // dpkg into a root of its own, then the installed program runs from there.
   const fixture::TempFolder root("deb-root");
