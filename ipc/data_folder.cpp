@@ -99,6 +99,12 @@ std::optional<fs::path> user_data_home() {
   return std::nullopt;
 }
 
+std::optional<fs::path> user_config_home() {
+  if (auto xdg = absolute_variable("XDG_CONFIG_HOME")) return xdg;
+  if (auto home = profile_dir()) return *home / ".config";
+  return std::nullopt;
+}
+
 std::optional<fs::path> parse_user_dirs_download(std::string_view text, const fs::path& home) {
   constexpr std::string_view kKey = "XDG_DOWNLOAD_DIR=";
   std::optional<fs::path> found;
@@ -139,8 +145,7 @@ std::optional<fs::path> parse_user_dirs_download(std::string_view text, const fs
 std::optional<fs::path> downloads_dir() {
   const auto home = profile_dir();
   if (!home) return std::nullopt;
-  const fs::path config = absolute_variable("XDG_CONFIG_HOME").value_or(*home / ".config");
-  if (auto text = read_whole(config / "user-dirs.dirs")) {
+  if (auto text = read_whole(*user_config_home() / "user-dirs.dirs")) {
     if (auto folder = parse_user_dirs_download(*text, *home)) return folder;
   }
   return *home / "Downloads";

@@ -1,11 +1,26 @@
 #include "ipc/launch_request.h"
 #include "core/ascii.h"
 
+#include "core/url.h"
 #include "ipc/internal/text.h"
 
 #include <string_view>
 
 namespace ipc {
+namespace {
+
+// A desktop launcher hands a local file over as a file: address ("file:///home/u/a%20b.torrent",
+// also with the host "localhost"); the program takes paths.
+std::optional<std::string> local_path_of(std::string_view arg) {
+  constexpr std::string_view kScheme = "file://";
+  if (arg.size() < kScheme.size() || ascii::lower(arg.substr(0, kScheme.size())) != kScheme) return std::nullopt;
+  std::string_view rest = arg.substr(kScheme.size());
+  if (ascii::lower(rest.substr(0, 10)) == "localhost/") rest.remove_prefix(9);
+  if (!rest.starts_with('/')) return std::nullopt;
+  return url::percent_decode(rest);
+}
+
+}  // namespace
 
 bool is_automation(const LaunchRequest& request) {
   return request.query || request.api || request.action || request.pair;
@@ -54,7 +69,7 @@ std::optional<LaunchRequest> parse_launch_args(const std::vector<std::string>& a
     }
     const std::string lower = ascii::lower(arg);
     if (lower.starts_with("magnet:") || lower.ends_with(".torrent")) {
-      request.url = arg;
+      request.url = local_path_of(arg).value_or(arg);
       recognised = true;
     }
   }

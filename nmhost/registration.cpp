@@ -16,13 +16,6 @@ namespace fs = std::filesystem;
 constexpr std::string_view kFamilyParts[] = {"Chrome, Edge, Brave, Helium and the other Chromium browsers",
                                              "Firefox, Zen and its other forks"};
 
-browsers::BrowserFamily family_of(std::string_view browser) {
-  const auto info = browsers::by_name(browser);
-  return info ? info->family : browsers::BrowserFamily::Chromium;
-}
-
-fs::path manifest_in(const fs::path& folder) { return folder / (std::string(kHostName) + ".json"); }
-
 // Removes `folder` when it is empty; stops at the first folder that is not.
 void remove_if_empty(const fs::path& folder) {
   std::error_code ec;
@@ -30,6 +23,13 @@ void remove_if_empty(const fs::path& folder) {
 }
 
 }  // namespace
+
+browsers::BrowserFamily family_of(std::string_view browser) {
+  const auto info = browsers::by_name(browser);
+  return info ? info->family : browsers::BrowserFamily::Chromium;
+}
+
+fs::path manifest_in(const fs::path& folder) { return folder / (std::string(kHostName) + ".json"); }
 
 std::string manifest_text(browsers::BrowserFamily family, const fs::path& host) {
   std::string out = "{\n";
@@ -57,9 +57,7 @@ std::expected<RegistrationPlaces, std::string> registration_places(bool all_user
   if (all_users) return RegistrationPlaces{*host, browsers::system_manifest_folders()};
   const auto home = ipc::profile_dir();
   if (!home) return std::unexpected(std::string("no home folder: HOME is not set to an absolute path"));
-  fs::path config = *home / ".config";
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && fs::path(xdg).is_absolute()) config = xdg;
-  return RegistrationPlaces{*host, browsers::manifest_folders(*home, config)};
+  return RegistrationPlaces{*host, browsers::manifest_folders(*home, *ipc::user_config_home())};
 }
 
 std::expected<std::string, std::string> register_host(const RegistrationPlaces& places) {
@@ -99,6 +97,34 @@ std::expected<std::string, std::string> unregister_host(const RegistrationPlaces
     remove_if_empty(place.folder.parent_path());
   }
   return "unregistered " + std::string(kHostName);
+}
+
+HostRegistration registered_messaging_host(const std::vector<browsers::ManifestFolder>& user_folders,
+                                           const std::vector<browsers::ManifestFolder>& system_folders) {
+  HostRegistration found;
+  for (const auto family : {browsers::BrowserFamily::Chromium, browsers::BrowserFamily::Firefox}) {
+    for (const auto* folders : {&user_folders, &system_folders}) {
+      for (const auto& place : *folders) {
+        if (family_of(place.name) != family) continue;
+        const fs::path manifest = manifest_in(place.folder);
+        std::error_code ec;
+        if (!fs::is_regular_file(manifest, ec)) continue;
+        const auto host = browsers::manifest_host_path(manifest);
+        if (!host) continue;
+        if (fs::is_regular_file(*host, ec)) return {HostRegistration::State::Working, {}};
+        found = {HostRegistration::State::HostMissing, *host};
+      }
+    }
+  }
+  return found;
+}
+
+HostRegistration registered_messaging_host() {
+  const auto home = ipc::profile_dir();
+  const auto config = ipc::user_config_home();
+  std::vector<browsers::ManifestFolder> user;
+  if (home && config) user = browsers::manifest_folders(*home, *config);
+  return registered_messaging_host(user, browsers::system_manifest_folders());
 }
 
 }  // namespace nmhost

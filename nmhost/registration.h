@@ -9,10 +9,15 @@
 #include <expected>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace nmhost {
 
+// The family of a browser by its display name (Chromium's for a name not in the table).
+browsers::BrowserFamily family_of(std::string_view browser);
+// The host's manifest file in a browser's folder: "<folder>/com.zarodownload.host.json".
+std::filesystem::path manifest_in(const std::filesystem::path& folder);
 // The manifest text for a browser family: pretty JSON, members sorted, no final line feed.
 std::string manifest_text(browsers::BrowserFamily family, const std::filesystem::path& host);
 
@@ -27,5 +32,21 @@ std::expected<RegistrationPlaces, std::string> registration_places(bool all_user
 std::expected<std::string, std::string> register_host(const RegistrationPlaces& places);
 // "unregistered com.zarodownload.host"; files that are missing or name another host are left.
 std::expected<std::string, std::string> unregister_host(const RegistrationPlaces& places);
+
+// What the browsers find when they look for the host: a manifest whose host program exists
+// (Working); manifests whose programs are all missing (HostMissing, with the program the last of
+// them names); or no readable manifest (NotRegistered).
+struct HostRegistration {
+  enum class State { Working, HostMissing, NotRegistered };
+  State state = State::NotRegistered;
+  std::filesystem::path missing_host{};  // HostMissing only
+  bool operator==(const HostRegistration&) const = default;
+};
+// Looks in the Chromium browsers' folders for this user, then the system's, then Firefox's for this
+// user, then the system's; the first working registration answers at once.
+HostRegistration registered_messaging_host(const std::vector<browsers::ManifestFolder>& user_folders,
+                                           const std::vector<browsers::ManifestFolder>& system_folders);
+// The same in this user's home and the system's folders (NotRegistered without a home).
+HostRegistration registered_messaging_host();
 
 }  // namespace nmhost

@@ -27,5 +27,6 @@ fi
 quietly "$root/scripts/setup.sh" --run
 quietly cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZD_BUILD_TESTS=OFF
 quietly cmake --build "$build" -j"$(nproc)" \
-  --target zarodownload zarodownload-app zarodownload-cli zarodownload-mcp zarodownload-nmhost
+  --target zarodownload zarodownload-app zarodownload-cli zarodownload-mcp zarodownload-nmhost \
+  zd-install-files zd_desktop_file
 exec "$build/programs/zarodownload-cli" "$@"

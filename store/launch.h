@@ -7,17 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/run_program.h"
 #include "store/list_records.h"
 
 namespace launch {
 
-// Runs argv[0] (looked up in PATH) with its standard streams on /dev/null; true when it exited
-// with code 0 within `limit`. One that outlives the limit is killed and reaped. Never throws;
-// problems are logged. Blocks its thread: call it off the UI thread.
-[[nodiscard]] bool run_and_wait(const std::vector<std::string>& argv, std::chrono::nanoseconds limit);
-
-// "20s", "1.5s", "250ms": a duration as the log lines write it.
-[[nodiscard]] std::string duration_text(std::chrono::nanoseconds d);
+// Programs run to their end under a time limit (platform/run_program.h).
+using platform::duration_text;
+using platform::run_and_wait;
 
 // Hands an address or path to the desktop's default handler (xdg-open, with an argument vector,
 // never a shell) on a thread of its own named "launch"; returns at once. Texts beginning with "-"

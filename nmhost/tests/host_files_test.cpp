@@ -181,4 +181,47 @@ TEST(Registration, WritesIntoEachBrowserFolderAndRemovesOnlyItsOwn) {
   EXPECT_TRUE(portable.error().starts_with("portable mode: "));
 }
 
+TEST(Registration, LookUpAnswersWhatTheBrowsersFind) {
+  TempFolder home;
+  const auto user = browsers::manifest_folders(home.path, home.path / ".config");
+  const auto system = browsers::manifest_folders(home.path / "system", home.path / "system/etc");
+  const fs::path here = home.path / "bin" / "zarodownload-nmhost";
+  fs::create_directories(here.parent_path());
+  fixture::write_text_file(here, "");
+  const fs::path gone = home.path / "old" / "zarodownload-nmhost";
+  const auto manifest = [](const fs::path& folder, const fs::path& host) {
+    fs::create_directories(folder);
+    fixture::write_text_file(nmhost::manifest_in(folder), "{\"path\": \"" + host.string() + "\"}");
+  };
+  using State = nmhost::HostRegistration::State;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<fs::path, fs::path>> manifests;  // (folder, host named)
+    nmhost::HostRegistration want;
+  };
+  const Case cases[] = {
+      {"nothing registered", {}, {State::NotRegistered, {}}},
+      {"Chrome's names a missing program, Firefox's a present one",
+       {{user[0].folder, gone}, {user[4].folder, here}}, {State::Working, {}}},
+      {"both missing: Firefox's is the last looked at",
+       {{user[0].folder, gone}, {system[4].folder, gone / "firefox"}}, {State::HostMissing, gone / "firefox"}},
+      {"the system's Chromium folder after the user's",
+       {{user[1].folder, gone / "user"}, {system[1].folder, gone / "system"}}, {State::HostMissing, gone / "system"}},
+      {"a manifest that names no program is skipped", {{user[2].folder, fs::path()}}, {State::NotRegistered, {}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& [folder, host] : c.manifests) {
+      if (host.empty()) {
+        fs::create_directories(folder);
+        fixture::write_text_file(nmhost::manifest_in(folder), "{}");
+      } else {
+        manifest(folder, host);
+      }
+    }
+    EXPECT_EQ(nmhost::registered_messaging_host(user, system), c.want);
+    for (const auto& [folder, host] : c.manifests) fs::remove(nmhost::manifest_in(folder));
+  }
+}
+
 }  // namespace

@@ -1,4 +1,4 @@
-// Programs run under a time limit, opening with the system, and finished files that vanished.
+// Opening with the system, and finished files that vanished.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,21 +7,6 @@
 
 #include "store/launch.h"
 #include "store/tests/store_test_env.h"
-
-TEST(Launch, RunAndWait) {
-  using namespace std::chrono_literals;
-  EXPECT_TRUE(launch::run_and_wait({"true"}, 5s));
-  EXPECT_FALSE(launch::run_and_wait({"false"}, 5s));
-  EXPECT_FALSE(launch::run_and_wait({"/no/such/program"}, 5s));
-  const auto started = std::chrono::steady_clock::now();
-  EXPECT_FALSE(launch::run_and_wait({"sleep", "30"}, 300ms));
-  const auto took = std::chrono::steady_clock::now() - started;
-  EXPECT_GE(took, 300ms);
-  EXPECT_LT(took, 5s);
-  EXPECT_EQ(launch::duration_text(20s), "20s");
-  EXPECT_EQ(launch::duration_text(1500ms), "1.5s");
-  EXPECT_EQ(launch::duration_text(300ms), "300ms");
-}
 
 TEST(Launch, FinishedFileGone) {
   const auto folder = zdtest::fresh_folder("gone");

@@ -1,0 +1,128 @@
+// The install step and the .deb: a staged install holds exactly the files it names, the launcher
+// entry passes desktop-file-validate, the manifests name the installed host; the .deb lists the
+// same files, installs into a throw-away root with dpkg, and its program runs and is recognised as
+// installed from the .deb.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ipc/browser_table.h"
+#include "testing/child_process.h"
+#include "testing/scoped_env.h"
+#include "testing/temp_folder.h"
+#include "tools/self_update/install_kind.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the install step puts under the prefix /usr, relative to the root.
+const std::set<std::string> kInstalled = {
+    "etc/chromium/native-messaging-hosts/com.zarodownload.host.json",
+    "etc/opt/chrome/native-messaging-hosts/com.zarodownload.host.json",
+    "etc/opt/edge/native-messaging-hosts/com.zarodownload.host.json",
+    "usr/bin/zarodownload",
+    "usr/bin/zarodownload-app",
+    "usr/bin/zarodownload-cli",
+    "usr/bin/zarodownload-mcp",
+    "usr/bin/zarodownload-nmhost",
+    "usr/lib/mozilla/native-messaging-hosts/com.zarodownload.host.json",
+    "usr/share/applications/zarodownload.desktop",
+};
+
+struct Ran {
+  int status = -1;
+  std::string output;
+};
+
+Ran run(std::vector<std::string> args, const fs::path& scratch) {
+  if (auto found = fixture::find_program({}, args.front())) args.front() = found->string();
+  const fs::path output = scratch / "output";
+  Ran ran;
+  ran.status = fixture::run_child(std::move(args), output, "");
+  ran.output = fixture::read_text_file(output);
+  return ran;
+}
+
+std::set<std::string> files_below(const fs::path& root) {
+  std::set<std::string> out;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_directory()) out.insert(entry.path().lexically_relative(root).string());
+  }
+  return out;
+}
+
+TEST(Install, StagedInstallHoldsTheNamedFiles) {
+  const fixture::TempFolder scratch("install-scratch");
+  const fixture::TempFolder stage("install-stage");
+  {
+    const fixture::ScopedEnv destdir("DESTDIR", stage.path().string());
+    const auto installed = run({ZD_CMAKE, "--install", ZD_BUILD_DIR, "--prefix", "/usr"}, scratch.path());
+    ASSERT_EQ(installed.status, 0) << installed.output;
+  }
+  EXPECT_EQ(files_below(stage.path()), kInstalled);
+
+  const auto valid =
+      run({"desktop-file-validate", (stage.path() / "usr/share/applications/zarodownload.desktop").string()}, scratch.path());
+  EXPECT_EQ(valid.status, 0) << valid.output;
+  EXPECT_EQ(valid.output, "");
+  for (const auto& name : kInstalled) {
+    if (!name.ends_with(".json")) continue;
+    SCOPED_TRACE(name);
+    EXPECT_EQ(browsers::manifest_host_path(stage.path() / name), fs::path("/usr/bin/zarodownload-nmhost"));
+  }
+}
+
+TEST(Install, DebListsTheSameFilesAndInstallsIntoAThrowAwayRoot) {
+  const fixture::TempFolder scratch("deb-scratch");
+  const fixture::TempFolder out("deb-out");
+  const auto made = run({ZD_CPACK, "-G", "DEB", "-B", out.path().string(), "--config",
+                         std::string(ZD_BUILD_DIR) + "/CPackConfig.cmake"},
+                        scratch.path());
+  ASSERT_EQ(made.status, 0) << made.output;
+  const fs::path deb = out.path() / ("ZaroDownload-" + std::string(ZD_VERSION) + "-linux-x86_64.deb");
+  ASSERT_TRUE(fs::exists(deb)) << made.output;
+
+  // "-rwxr-xr-x root/root 123 2026-01-01 00:00 ./usr/bin/zarodownload": the last word, files only.
+  const auto listed = run({"dpkg-deb", "-c", deb.string()}, scratch.path());
+  ASSERT_EQ(listed.status, 0) << listed.output;
+  std::set<std::string> files;
+  for (std::size_t at = 0; at < listed.output.size();) {
+    auto end = listed.output.find('\n', at);
+    if (end == std::string::npos) end = listed.output.size();
+    const std::string line = listed.output.substr(at, end - at);
+    at = end + 1;
+    if (line.empty() || line.front() == 'd') continue;
+    files.insert(line.substr(line.rfind(" ./") + 3));
+  }
+  EXPECT_EQ(files, kInstalled);
+  const auto conffiles = run({"dpkg-deb", "-I", deb.string(), "conffiles"}, scratch.path());
+  EXPECT_EQ(conffiles.output,
+            "/etc/opt/chrome/native-messaging-hosts/com.zarodownload.host.json\n"
+            "/etc/chromium/native-messaging-hosts/com.zarodownload.host.json\n"
+            "/etc/opt/edge/native-messaging-hosts/com.zarodownload.host.json\n");
+
+  // dpkg into a root of its own, then the installed program runs from there.
+  const fixture::TempFolder root("deb-root");
+  fs::create_directories(root.path() / "var/lib/dpkg/info");
+  fs::create_directories(root.path() / "var/lib/dpkg/updates");
+  fixture::write_text_file(root.path() / "var/lib/dpkg/status", "");
+  const auto installed = run({"dpkg", "--root=" + root.path().string(), "--log=/dev/null", "--force-depends",
+                              "--force-not-root", "--force-script-chrootless", "-i", deb.string()},
+                             scratch.path());
+  ASSERT_EQ(installed.status, 0) << installed.output;
+  const auto version = run({(root.path() / "usr/bin/zarodownload").string(), "--version"}, scratch.path());
+  EXPECT_EQ(version.status, 0) << version.output;
+  EXPECT_EQ(version.output, "zarodownload " + std::string(ZD_VERSION) + "\n");
+
+  // The program, seen at its installed path, knows it came from the .deb.
+  tools::InstallFacts facts;
+  facts.program = "/usr/bin/zarodownload-app";
+  facts.dpkg_info = root.path() / "var/lib/dpkg/info";
+  EXPECT_EQ(tools::detect_install_kind(facts), tools::InstallKind::Deb);
+}
+
+}  // namespace
