@@ -133,11 +133,15 @@ TEST(DataFolder, AFolderOthersCanWriteIsMadePrivateOrRefused) {
     const fixture::TempFolder dir("zd-ipc");
     const fs::path folder = dir.path() / "data";
     ASSERT_TRUE(ipc::create_private_folder(folder));
-    if (c.foreign) ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    if (c.foreign) {
+      ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    }
     ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
     const auto kept = ipc::keep_folder_private(folder);
     EXPECT_EQ(!kept, c.refused);
-    if (kept) EXPECT_EQ(*kept, c.tightened_from);
+    if (kept) {
+      EXPECT_EQ(*kept, c.tightened_from);
+    }
     struct stat st {};
     ASSERT_EQ(::stat(folder.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, c.mode_after);
