@@ -359,6 +359,7 @@ struct App {
   std::optional<TorrentAddWindow> torrent_add_dialog{};
   std::optional<LimitNotice> limit_notice{};
   bool language_chooser = false;
+  bool associations_checked = false;  // the once-a-run torrent handler set-up ran
   bool main_window_raise = false;  // the window is asked to come forward
 
   // Timers.

@@ -16,6 +16,7 @@
 #include "app/jobs/origin_mark.h"
 #include "extractq/download_note.h"
 #include "extractq/extract_queue.h"
+#include "platform/autostart.h"
 #include "scheduler/netwatch.h"
 #include "store/category_model.h"
 #include "scheduler/wake_state.h"
@@ -103,6 +104,10 @@ std::unique_ptr<App> create_app(AppStart start) {
   i18n::set_language_by_code(settings.language ? std::optional<std::string_view>(*settings.language) : std::nullopt);
   app->language_chooser = !settings.language_asked;
   regional::apply(settings.regional);
+  // Starting with the session is whatever the desktop's autostart entry says; an entry present is
+  // written again (with the start switch) unless the program runs from a portable folder.
+  settings.launch_on_startup = platform::autostart_registered();
+  if (settings.launch_on_startup && !ipc::portable_data_dir()) platform::refresh_autostart();
 
   if (app->queues.size() < 2) {
     app->queues.clear();

@@ -1,6 +1,10 @@
 #include "windows/main/dialog_pass.h"
 
+#include <asio/post.hpp>
+
 #include "app/app.h"
+#include "core/runtime.h"
+#include "platform/torrent_handler.h"
 
 namespace mainwin {
 namespace {
@@ -26,7 +30,15 @@ void exit_request(app::App& app, PassActions& actions) {
 void power_countdown(app::App&) {}           // the countdown before a power action
 void download_windows(app::App&) {}          // file properties, checksums, find
 void notice_window(app::App&) {}             // the generic notice
-void torrent_setup(app::App&) {}             // once per run: torrent handlers and sharing again
+// Once per run: the program is made the handler of magnet links and .torrent files again when the
+// setting asks for it (another program may have taken them since). The tools it runs may take a
+// few seconds: off the UI thread. Sharing again is the torrent upkeep's (follow_keep_sharing).
+void torrent_setup(app::App& app) {
+  if (app.associations_checked) return;
+  app.associations_checked = true;
+  if (!app.settings.torrent_associations || app.runtime == nullptr) return;
+  asio::post(app.runtime->blocking_executor(), [] { platform::set_torrent_association(true); });
+}
 void feature_dialogs(app::App&) {}           // torrent, feed, video, gallery, batch, options, scheduler, limiter
 void progress_windows(app::App&) {}          // file information, waiting adds, progress and completion
 

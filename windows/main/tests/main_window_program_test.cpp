@@ -283,6 +283,37 @@ TEST_F(MainWindowProgram, AStartWithTheSessionIsHiddenUntilTheNextStart) {
   XCloseDisplay(display);
 }
 
+// With the handler setting on, a run makes this program the default of magnet links and .torrent
+// files again (another program may have taken them meanwhile); with it off nothing is written.
+TEST_F(MainWindowProgram, TheTorrentHandlerSettingIsAppliedOnceARun) {
+  const fs::path data_home = home_ / ".local" / "share";
+  const auto default_of = [&](const std::string& type) {
+    const fs::path out = dir_ / "xdg-mime.txt";
+    fixture::run_child({"/usr/bin/env", "HOME=" + home_.string(), "XDG_DATA_HOME=" + data_home.string(),
+                        "XDG_CONFIG_HOME=" + (home_ / ".config").string(), "xdg-mime", "query", "default", type},
+                       out, "");
+    return fixture::read_text_file(out);
+  };
+  for (const bool on : {false, true}) {
+    SCOPED_TRACE(on ? "on" : "off");
+    write_list(Json::array(), Json{{"language_asked", true}, {"show_start_dialog", false}, {"torrent_associations", on}});
+    const UiWindow window = open({"XDG_DATA_HOME=" + data_home.string()});
+    if (on) {
+      EXPECT_TRUE(wait_until([&] { return default_of("x-scheme-handler/magnet").starts_with("zarodownload.desktop"); },
+                             30s))
+          << default_of("x-scheme-handler/magnet") << log();
+      EXPECT_TRUE(default_of("application/x-bittorrent").starts_with("zarodownload.desktop"));
+    } else {
+      // The window stands and its first frames ran the once-a-run step.
+      ASSERT_TRUE(driver_->wait_for_node(window, NodeRole::table, "Downloads")) << log();
+      EXPECT_FALSE(fs::exists(data_home / "applications" / "zarodownload.desktop"));
+    }
+    ::kill(pid_, SIGTERM);
+    ASSERT_EQ(wait_for_exit(), 0) << log();
+    driver_.reset();
+  }
+}
+
 // The window manager's close, SIGTERM and SIGHUP end the program the same way: the list saved with what
 // came in meanwhile, the lock freed, exit code 0.
 TEST_F(MainWindowProgram, CloseAndEndingSignalsSaveTheListAndFreeTheLock) {
