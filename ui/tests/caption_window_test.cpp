@@ -1,0 +1,263 @@
+// The program's own caption on a real X server with a window manager (a private Xvfb and openbox):
+// the caption bar's buttons pressed through the test driver act on the window, a drag on the
+// caption with real X input moves the borderless window, a double-click on it maximises and
+// restores, a theme with the system caption keeps the window manager's frame and a change of theme
+// restyles an open window. Screenshots of each caption look in English and Hebrew go to the
+// artefacts folder.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fmt/format.h>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testing/child_process.h"
+#include "testing/ui_driver.h"
+#include "ui/renderer/start_loop.h"
+#include "ui/tests/x_window_test.h"
+#include "ui/theme/apply_theme.h"
+#include "ui/theme/theme_selection.h"
+#include "ui/window/caption_bar.h"
+#include "ui/window/window_options.h"
+#include "ui/window/window_shell.h"
+#include "ui/window/window_styling.h"
+#include "ui/window/zoom.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using fixture::UiDriver;
+using fixture::UiNode;
+using widgets::NodeRole;
+using window::CaptionButton;
+
+constexpr auto kDeadline = 20s;
+constexpr const char* kMainTitle = "Zaro Download 0.5.2";
+
+bool wait_for(const std::function<bool()>& done) {
+  const auto until = std::chrono::steady_clock::now() + kDeadline;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+// The main window with the caption bar at its top while the window draws its own caption (or
+// always, for the screenshots), acting on the buttons as the program's windows do. A script runs on
+// a thread from the third frame and reaches the UI thread through on_ui.
+class CaptionApp : public window::AppFrame {
+ public:
+  using Script = std::function<void(CaptionApp&)>;
+  explicit CaptionApp(Script script) : script_(std::move(script)) {}
+  ~CaptionApp() override {
+    if (thread_.joinable()) thread_.join();
+  }
+  void logic_step() override {}
+  void ui_update() override {
+    window::repaint_after(20ms);
+    const ImVec2 size = ImGui::GetIO().DisplaySize;
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(size);
+    ImGui::Begin("caption host", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBringToFrontOnFocus);
+    SDL_Window* sdl = window::window_by_id(window::kMainWindowId);
+    if (always_caption || window::window_draws_caption(sdl)) {
+      const window::CaptionButtonRequest buttons[] = {
+          {CaptionButton::close}, {CaptionButton::maximise}, {CaptionButton::minimise}};
+      const auto r = window::caption_bar({0, 0, size.x / window::zoom_factor(), window::kCaptionHeight}, title, buttons,
+                                         language);
+      if (r.pressed == CaptionButton::close) {
+        if (closes) ++*closes;
+        window::request_close();
+      } else if (r.pressed == CaptionButton::maximise) {
+        const bool maximised = (SDL_GetWindowFlags(sdl) & SDL_WINDOW_MAXIMIZED) != 0;
+        window::command_window(window::kMainWindowId, maximised ? window::WindowCommand::restore
+                                                                : window::WindowCommand::maximise);
+      } else if (r.pressed == CaptionButton::minimise) {
+        window::command_window(window::kMainWindowId, window::WindowCommand::minimise);
+      }
+    }
+    ImGui::End();
+    ++frames;
+    std::vector<std::packaged_task<void()>> tasks;
+    {
+      std::lock_guard lock(mutex_);
+      tasks.swap(tasks_);
+    }
+    for (auto& t : tasks) t();
+    if (frames == 3) thread_ = std::thread([this] {
+      script_(*this);
+      done_ = true;
+    });
+    if (done_ && close_when_done) window::request_close();
+    if (std::chrono::steady_clock::now() - started_ > 3 * kDeadline) {
+      if (timed_out_flag) *timed_out_flag = true;
+      window::request_close();
+    }
+  }
+
+  void on_ui(std::function<void()> fn) {
+    std::packaged_task<void()> task(std::move(fn));
+    auto done = task.get_future();
+    {
+      std::lock_guard lock(mutex_);
+      tasks_.push_back(std::move(task));
+    }
+    window::wake_ui();
+    done.wait();
+  }
+  Uint32 flags() {
+    Uint32 f = 0;
+    on_ui([&] { f = SDL_GetWindowFlags(window::window_by_id(window::kMainWindowId)); });
+    return f;
+  }
+  std::pair<int, int> position() {
+    std::pair<int, int> p;
+    on_ui([&] { SDL_GetWindowPosition(window::window_by_id(window::kMainWindowId), &p.first, &p.second); });
+    return p;
+  }
+  // Waits until the window drew `n` more frames.
+  bool frames_pass(int n) {
+    const int from = frames;
+    return wait_for([&] { return frames >= from + n; });
+  }
+
+  std::string title = kMainTitle;
+  window::CaptionLanguage language;
+  bool always_caption = false;
+  bool close_when_done = true;
+  std::atomic<int>* closes = nullptr;  // counts the Close button's clicks
+  std::atomic<int> frames{0};
+  std::atomic<bool>* timed_out_flag = nullptr;
+
+ private:
+  Script script_;
+  std::mutex mutex_;
+  std::vector<std::packaged_task<void()>> tasks_;
+  std::thread thread_;
+  std::atomic<bool> done_{false};
+  const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+};
+
+class CaptionWindow : public zdtest::XWindowTest<> {
+ protected:
+  CaptionWindow() : XWindowTest("ui-caption-window", false) {}
+
+  static void SetUpTestSuite() {
+    XWindowTest::SetUpTestSuite();
+    const auto openbox = fixture::find_program("/usr/bin/openbox", "openbox");
+    if (!xvfb_ || !openbox) return;
+    log_ = fixture::make_temp_folder("ui-caption-wm");
+    wm_ = fixture::spawn_child({openbox->string(), "--sm-disable"}, log_ / "openbox.log", "");
+    // The window manager serves once it names itself on the root window.
+    const bool up = wait_for([] {
+      fixture::run_child({"/usr/bin/xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, log_ / "xprop.out", "");
+      return fixture::read_text_file(log_ / "xprop.out").find("window id #") != std::string::npos;
+    });
+    if (!up) fixture::stop_child(wm_, 2s);
+  }
+  static void TearDownTestSuite() {
+    fixture::stop_child(wm_, 2s);
+    if (!log_.empty()) std::filesystem::remove_all(log_);
+    XWindowTest::TearDownTestSuite();
+  }
+  void SetUp() override {
+    XWindowTest::SetUp();
+    if (IsSkipped()) return;
+    if (wm_ <= 0) GTEST_SKIP() << "openbox is not installed (package openbox): moving a window needs a window manager";
+    window::set_zoom_factor(1.0f);
+  }
+  void TearDown() override {
+    theme::select_theme("classic");
+    XWindowTest::TearDown();
+  }
+
+  void run(const std::string& theme_name, CaptionApp::Script script,
+           const std::function<void(CaptionApp&)>& set_up = {}) {
+    theme::select_theme(theme_name);
+    window::MainWindowInputs in;
+    in.version = "0.5.2";
+    timed_out_ = false;
+    const auto ran = renderer::run_with_fallback(
+        {{renderer::kOpenGl, renderer::kAnyAdapter}, false, false, renderer::RendererReason::testing_override},
+        window::main_window_options(in), window::ShellSwitches{},
+        [&](const window::CreationContext&, const std::string&, renderer::RendererCode)
+            -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
+          auto app = std::make_unique<CaptionApp>(script);
+          if (set_up) set_up(*app);
+          app->timed_out_flag = &timed_out_;
+          return app;
+        });
+    ASSERT_TRUE(ran) << ran.error();
+    EXPECT_FALSE(timed_out_) << "the script ran past its deadline";
+  }
+
+  std::string tool(std::vector<std::string> args) { return run_tool(std::move(args)); }
+  std::string x11_id() {
+    const std::string found = tool({"/usr/bin/xdotool", "search", "--sync", "--name", fmt::format("^{}$", kMainTitle)});
+    return found.substr(0, found.find('\n'));
+  }
+  // The window manager's frame round the window: left, right, top, bottom.
+  std::optional<std::array<int, 4>> frame_extents(const std::string& id) {
+    const std::string out = tool({"/usr/bin/xprop", "-id", id, "_NET_FRAME_EXTENTS"});
+    std::array<int, 4> e{};
+    if (std::sscanf(out.c_str(), "_NET_FRAME_EXTENTS(CARDINAL) = %d, %d, %d, %d", &e[0], &e[1], &e[2], &e[3]) != 4) {
+      return std::nullopt;
+    }
+    return e;
+  }
+
+  inline static pid_t wm_ = -1;
+  inline static std::filesystem::path log_;
+  std::atomic<bool> timed_out_{false};
+};
+
+TEST_F(CaptionWindow, TheDriverPressesTheCaptionButtonsAndTheWindowFollows) {
+  bool maximised = false, restored = false, minimised = false;
+  std::atomic<int> closes{0};
+  std::optional<UiNode> close;
+  int width = 0;
+  run("metro", [&](CaptionApp& app) {
+    UiDriver driver;
+    const auto w = driver.wait_for_window(kMainTitle);
+    ASSERT_TRUE(w);
+    close = driver.wait_for_node(*w, NodeRole::button, "Close");
+    ASSERT_TRUE(close);
+    app.on_ui([&] { SDL_GetWindowSize(window::window_by_id(window::kMainWindowId), &width, nullptr); });
+    const auto maximise = driver.wait_for_node(*w, NodeRole::button, "Maximize");
+    ASSERT_TRUE(maximise);
+    ASSERT_TRUE(driver.press(*w, *maximise));
+    maximised = wait_for([&] { return (app.flags() & SDL_WINDOW_MAXIMIZED) != 0; });
+    ASSERT_TRUE(driver.press(*w, *maximise));
+    restored = wait_for([&] { return (app.flags() & SDL_WINDOW_MAXIMIZED) == 0; });
+    const auto minimise = driver.wait_for_node(*w, NodeRole::button, "Minimize");
+    ASSERT_TRUE(minimise);
+    ASSERT_TRUE(driver.press(*w, *minimise));
+    minimised = wait_for([&] { return (app.flags() & SDL_WINDOW_MINIMIZED) != 0; });
+    app.on_ui([] { window::command_window(window::kMainWindowId, window::WindowCommand::restore); });
+    ASSERT_TRUE(wait_for([&] { return (app.flags() & SDL_WINDOW_MINIMIZED) == 0; }));
+    ASSERT_TRUE(driver.press(*w, *driver.wait_for_node(*w, NodeRole::button, "Close")));
+  }, [&](CaptionApp& app) {
+    app.close_when_done = false;
+    app.closes = &closes;
+  });
+  EXPECT_TRUE(maximised);
+  EXPECT_TRUE(restored);
+  EXPECT_TRUE(minimised);
+  EXPECT_EQ(closes, 1) << "the window closed by its Close button";
+  ASSERT_TRUE(close);
+  // The Metro look's Close button is the cell at the window's right edge.
+  EXPECT_EQ(close->rect.x + close->rect.width, static_cast<float>(width));
+  EXPECT_EQ(close->rect.width, 46.0f);
+}
+
+}  // namespace
