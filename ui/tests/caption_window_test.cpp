@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <array>
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <filesystem>
 #include <fmt/format.h>
@@ -27,6 +29,7 @@
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/theme_selection.h"
 #include "ui/window/caption_bar.h"
+#include "ui/window/frame_regions.h"
 #include "ui/window/window_options.h"
 #include "ui/window/window_shell.h"
 #include "ui/window/window_styling.h"
@@ -59,7 +62,12 @@ class CaptionApp : public window::AppFrame {
  public:
   using Script = std::function<void(CaptionApp&)>;
   explicit CaptionApp(Script script) : script_(std::move(script)) {}
+  // A script still waiting for the UI thread (the window closed before it ended) is served here.
   ~CaptionApp() override {
+    while (thread_.joinable() && !done_) {
+      run_tasks();
+      std::this_thread::sleep_for(5ms);
+    }
     if (thread_.joinable()) thread_.join();
   }
   void logic_step() override {}
@@ -88,12 +96,7 @@ class CaptionApp : public window::AppFrame {
     }
     ImGui::End();
     ++frames;
-    std::vector<std::packaged_task<void()>> tasks;
-    {
-      std::lock_guard lock(mutex_);
-      tasks.swap(tasks_);
-    }
-    for (auto& t : tasks) t();
+    run_tasks();
     if (frames == 3) thread_ = std::thread([this] {
       script_(*this);
       done_ = true;
@@ -125,6 +128,12 @@ class CaptionApp : public window::AppFrame {
     on_ui([&] { SDL_GetWindowPosition(window::window_by_id(window::kMainWindowId), &p.first, &p.second); });
     return p;
   }
+  // Whether the caption bar left its regions for the hit test (kept on the UI thread).
+  bool has_regions() {
+    bool has = false;
+    on_ui([&] { has = window::frame_regions(window::window_by_id(window::kMainWindowId)).has_value(); });
+    return has;
+  }
   // Waits until the window drew `n` more frames.
   bool frames_pass(int n) {
     const int from = frames;
@@ -140,6 +149,15 @@ class CaptionApp : public window::AppFrame {
   std::atomic<bool>* timed_out_flag = nullptr;
 
  private:
+  void run_tasks() {
+    std::vector<std::packaged_task<void()>> tasks;
+    {
+      std::lock_guard lock(mutex_);
+      tasks.swap(tasks_);
+    }
+    for (auto& t : tasks) t();
+  }
+
   Script script_;
   std::mutex mutex_;
   std::vector<std::packaged_task<void()>> tasks_;
@@ -258,6 +276,107 @@ TEST_F(CaptionWindow, TheDriverPressesTheCaptionButtonsAndTheWindowFollows) {
   // The Metro look's Close button is the cell at the window's right edge.
   EXPECT_EQ(close->rect.x + close->rect.width, static_cast<float>(width));
   EXPECT_EQ(close->rect.width, 46.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CaptionWindow, ADragOnTheCaptionMovesTheBorderlessWindow) {
+  std::pair<int, int> before, after, pointer;
+  std::optional<std::array<int, 4>> extents;
+  bool moved = false, stayed = false;
+  run("metro", [&](CaptionApp& app) {
+    const std::string id = x11_id();
+    ASSERT_TRUE(wait_for([&] { return app.has_regions(); }));
+    extents = frame_extents(id);
+    tool({"/usr/bin/xdotool", "windowfocus", "--sync", id});
+    before = app.position();
+    // Held on the caption away from the title and the buttons, and moved in steps as a hand would.
+    tool({"/usr/bin/xdotool", "mousemove", "--window", id, "--sync", "200", "16"});
+    tool({"/usr/bin/xdotool", "mousedown", "1"});
+    for (int step = 0; step < 4; ++step) tool({"/usr/bin/xdotool", "mousemove_relative", "--sync", "30", "20"});
+    tool({"/usr/bin/xdotool", "mouseup", "1"});
+    // The point pressed stays under the pointer (the window manager tells the window where it is
+    // once the move ends).
+    const std::string at = tool({"/usr/bin/xdotool", "getmouselocation", "--shell"});
+    std::sscanf(at.c_str(), "X=%d\nY=%d", &pointer.first, &pointer.second);
+    moved = wait_for([&] {
+      after = app.position();
+      return pointer.first - after.first == 200 && pointer.second - after.second == 16;
+    });
+    // A click without a drag leaves the window where it is (far enough from the press above not
+    // to make a double-click with it).
+    const auto moved_to = app.position();
+    tool({"/usr/bin/xdotool", "mousemove", "--window", id, "--sync", "450", "16"});
+    tool({"/usr/bin/xdotool", "mousedown", "1"});
+    tool({"/usr/bin/xdotool", "mouseup", "1"});
+    ASSERT_TRUE(app.frames_pass(3));
+    stayed = app.position() == moved_to;
+  });
+  ASSERT_TRUE(extents);
+  EXPECT_EQ(*extents, (std::array<int, 4>{0, 0, 0, 0})) << "the window manager draws no frame round it";
+  EXPECT_TRUE(stayed);
+  EXPECT_TRUE(moved) << "from " << before.first << "," << before.second << " to " << after.first << "," << after.second
+                     << ", pointer at " << pointer.first << "," << pointer.second;
+  EXPECT_GE(after.first - before.first, 120);
+  EXPECT_GE(after.second - before.second, 80);
+}
+
+TEST_F(CaptionWindow, ADoubleClickOnTheCaptionMaximisesAndRestores) {
+  bool maximised = false, restored = false;
+  run("metro", [&](CaptionApp& app) {
+    const std::string id = x11_id();
+    ASSERT_TRUE(wait_for([&] { return app.has_regions(); }));
+    tool({"/usr/bin/xdotool", "windowfocus", "--sync", id});
+    // Presses and releases one by one, as a hand makes them: each press long enough for the window
+    // manager to see its release.
+    const auto double_click = [&] {
+      tool({"/usr/bin/xdotool", "mousemove", "--window", id, "--sync", "200", "16"});
+      for (int click = 0; click < 2; ++click) {
+        tool({"/usr/bin/xdotool", "mousedown", "1"});
+        tool({"/usr/bin/xdotool", "mouseup", "1"});
+      }
+    };
+    double_click();
+    maximised = wait_for([&] { return (app.flags() & SDL_WINDOW_MAXIMIZED) != 0; });
+    double_click();
+    restored = wait_for([&] { return (app.flags() & SDL_WINDOW_MAXIMIZED) == 0; });
+  });
+  EXPECT_TRUE(maximised);
+  EXPECT_TRUE(restored);
+}
+
+TEST_F(CaptionWindow, ASystemCaptionThemeKeepsTheWindowManagersFrameAndAThemeChangeRestyles) {
+  std::optional<std::array<int, 4>> system_frame;
+  std::optional<std::string> variant;
+  bool own_after_change = false, framed_again = false, regions_while_system = true;
+  run("classic", [&](CaptionApp& app) {
+    const std::string id = x11_id();
+    ASSERT_TRUE(app.frames_pass(2));
+    system_frame = frame_extents(id);
+    variant = tool({"/usr/bin/xprop", "-id", id, "_GTK_THEME_VARIANT"});
+    app.on_ui([&] {
+      regions_while_system = window::frame_regions(window::window_by_id(window::kMainWindowId)).has_value();
+      theme::select_theme("breeze");
+    });
+    own_after_change = wait_for([&] {
+      const auto e = frame_extents(id);
+      return e && *e == std::array<int, 4>{0, 0, 0, 0};
+    });
+    app.on_ui([] { theme::select_theme("classic"); });
+    framed_again = wait_for([&] {
+      const auto e = frame_extents(id);
+      return e && (*e)[2] > 0;
+    });
+  });
+  ASSERT_TRUE(system_frame);
+  EXPECT_GT((*system_frame)[2], 0) << "the window manager's title bar";
+  EXPECT_NE(variant->find("_GTK_THEME_VARIANT"), std::string::npos);
+  EXPECT_EQ(variant->find("not found"), std::string::npos) << *variant;
+  EXPECT_FALSE(regions_while_system) << "no caption bar drawn, so no regions to hit";
+  EXPECT_TRUE(own_after_change) << "a theme with its own caption makes the open window borderless";
+  EXPECT_TRUE(framed_again);
 }
 
 }  // namespace

@@ -31,7 +31,6 @@ namespace {
 
 using palette::Colour;
 using theme::Role;
-using widgets::RectF;
 
 constexpr std::uint8_t kSystem = 0, kMetro = 1, kAdwaita = 2, kBreeze = 3, kLuna = 4, kAero = 5, kAqua = 6;
 
@@ -49,7 +48,7 @@ constexpr float kIconCell = 32, kNoIconOffset = 12, kTitleGap = 12, kIconSize = 
 
 std::uint8_t look_code(std::uint8_t code) { return code < kLooks.size() ? code : kSystem; }
 
-RectF mirrored(const RectF& r, const RectF& bar) {
+widgets::RectF mirrored(const widgets::RectF& r, const widgets::RectF& bar) {
   return {bar.min_x + bar.max_x - r.max_x, r.min_y, bar.min_x + bar.max_x - r.min_x, r.max_y};
 }
 
@@ -83,7 +82,7 @@ Colour gradient_at(const std::array<palette::GradientStop, N>& stops, float t) {
 // Fills a box (pixels) row by row with a vertical gradient, its corners rounded by top and
 // bottom radii (pixels).
 template <std::size_t N>
-void fill_gradient(ImDrawList* list, const RectF& box, const std::array<palette::GradientStop, N>& stops, float top_radius,
+void fill_gradient(ImDrawList* list, const widgets::RectF& box, const std::array<palette::GradientStop, N>& stops, float top_radius,
                    float bottom_radius) {
   const float height = box.max_y - box.min_y;
   if (height <= 0) return;
@@ -169,7 +168,7 @@ Glyph glyph_of(std::uint8_t look) {
   }
 }
 
-PixelRect pixels_of(const RectF& r, float ppp) {
+PixelRect pixels_of(const widgets::RectF& r, float ppp) {
   return {static_cast<int>(std::lround(r.min_x * ppp)), static_cast<int>(std::lround(r.min_y * ppp)),
           static_cast<int>(std::lround(r.max_x * ppp)), static_cast<int>(std::lround(r.max_y * ppp))};
 }
@@ -188,20 +187,20 @@ std::string_view caption_button_name(CaptionButton kind) {
 
 CaptionLook caption_look(std::uint8_t code) { return kLooks[look_code(code)]; }
 
-CaptionLayout layout_caption(std::uint8_t look, const RectF& bar, std::span<const CaptionButtonRequest> buttons,
+CaptionLayout layout_caption(std::uint8_t look, const widgets::RectF& bar, std::span<const CaptionButtonRequest> buttons,
                              bool right_to_left) {
   const CaptionLook l = caption_look(look);
   CaptionLayout out;
   float right = bar.max_x - l.margin;
   for (const CaptionButtonRequest& b : buttons) {
     const float width = b.kind == CaptionButton::close ? l.close_width : l.other_width;
-    const RectF cell{right - width, bar.min_y, right, bar.max_y};
+    const widgets::RectF cell{right - width, bar.min_y, right, bar.max_y};
     out.buttons.push_back(right_to_left ? mirrored(cell, bar) : cell);
     right -= width;
   }
   out.buttons_extent = bar.max_x - right;
   if (l.icon) {
-    const RectF cell{bar.min_x, bar.min_y, bar.min_x + kIconCell, bar.max_y};
+    const widgets::RectF cell{bar.min_x, bar.min_y, bar.min_x + kIconCell, bar.max_y};
     out.icon = right_to_left ? mirrored(cell, bar) : cell;
   } else {
     out.icon = {bar.min_x, bar.min_y, bar.min_x, bar.min_y};
@@ -210,11 +209,11 @@ CaptionLayout layout_caption(std::uint8_t look, const RectF& bar, std::span<cons
   return out;
 }
 
-float title_room(const RectF& bar, const CaptionLayout& layout) {
+float title_room(const widgets::RectF& bar, const CaptionLayout& layout) {
   return std::max(0.0f, bar.max_x - bar.min_x - layout.title_offset - layout.buttons_extent - kTitleGap);
 }
 
-float title_left(std::uint8_t look, const RectF& bar, const CaptionLayout& layout, float width, bool right_to_left) {
+float title_left(std::uint8_t look, const widgets::RectF& bar, const CaptionLayout& layout, float width, bool right_to_left) {
   if (!caption_look(look).centred_title) {
     return right_to_left ? bar.max_x - layout.title_offset - width : bar.min_x + layout.title_offset;
   }
@@ -259,7 +258,7 @@ void paint_caption_glyph(CaptionButton kind, ImDrawList* list, float centre_x, f
   }
 }
 
-CaptionResult caption_bar(const RectF& bar, std::string_view title, std::span<const CaptionButtonRequest> buttons,
+CaptionResult caption_bar(const widgets::RectF& bar, std::string_view title, std::span<const CaptionButtonRequest> buttons,
                           const CaptionLanguage& language) {
   CaptionResult result;
   ImGuiContext* ui = ImGui::GetCurrentContext();
@@ -267,7 +266,7 @@ CaptionResult caption_bar(const RectF& bar, std::string_view title, std::span<co
   if (!host) return result;
   ImDrawList* list = host->DrawList;
   const float ppp = zoom_factor();
-  const auto px = [ppp](const RectF& r) { return RectF{r.min_x * ppp, r.min_y * ppp, r.max_x * ppp, r.max_y * ppp}; };
+  const auto px = [ppp](const widgets::RectF& r) { return widgets::RectF{r.min_x * ppp, r.min_y * ppp, r.max_x * ppp, r.max_y * ppp}; };
   const std::uint8_t look = look_code(theme::current_theme().looks.caption);
   const CaptionLook l = caption_look(look);
   const theme::ThemePalette& pal = theme::current_palette();
@@ -287,7 +286,7 @@ CaptionResult caption_bar(const RectF& bar, std::string_view title, std::span<co
   const Colour C = active || inactive.a() == 0 ? pal[Role::caption] : inactive;
   const Colour P = pal[Role::gloss];
   const auto mix = [&](Colour a, float t) { return palette::mix(a, P, t); };
-  const RectF bar_px = px(bar);
+  const widgets::RectF bar_px = px(bar);
   switch (look) {
     case kLuna: {
       const std::array<palette::GradientStop, 4> stops{
@@ -324,8 +323,8 @@ CaptionResult caption_bar(const RectF& bar, std::string_view title, std::span<co
   ImGui::PushID("caption-button");
   for (std::size_t i = 0; i < buttons.size(); ++i) {
     const CaptionButtonRequest& b = buttons[i];
-    const RectF cell = layout.buttons[i];
-    const RectF cell_px = px(cell);
+    const widgets::RectF cell = layout.buttons[i];
+    const widgets::RectF cell_px = px(cell);
     const std::string_view english = caption_button_name(b.kind);
     const ImGuiID id = ImGui::GetID(english.data(), english.data() + english.size());
     const ImRect bb(cell_px.min_x, cell_px.min_y, cell_px.max_x, cell_px.max_y);
@@ -343,7 +342,7 @@ CaptionResult caption_bar(const RectF& bar, std::string_view title, std::span<co
     const bool hot = b.enabled && (hovered || (is_max && frame_hot)) && !pressed;
     const bool close = b.kind == CaptionButton::close;
     const float centre_x = std::round((cell.min_x + cell.max_x) / 2);
-    RectF focus_box = cell;
+    widgets::RectF focus_box = cell;
 
     Colour glyph_colour = active && b.enabled ? pal[Role::caption_text] : pal[Role::caption_text_inactive];
     bool show_glyph = true;
@@ -368,7 +367,7 @@ CaptionResult caption_bar(const RectF& bar, std::string_view title, std::span<co
       default: {
         if (look == kAqua && b.kind == CaptionButton::hide_to_tray) {
           // No face: a rounded square lights up under the pointer, and the glyph always shows.
-          const RectF square{centre_x - 11, middle_y - 11, centre_x + 11, middle_y + 11};
+          const widgets::RectF square{centre_x - 11, middle_y - 11, centre_x + 11, middle_y + 11};
           if (hot || pressed) {
             list->AddRectFilled(ImVec2(square.min_x * ppp, square.min_y * ppp), ImVec2(square.max_x * ppp, square.max_y * ppp),
                                 im(pressed ? pal[Role::caption_pressed] : pal[Role::caption_hot]), 4 * ppp);
@@ -378,7 +377,7 @@ CaptionResult caption_bar(const RectF& bar, std::string_view title, std::span<co
           show_glyph = false;
           break;
         }
-        RectF face;
+        widgets::RectF face;
         if (look == kLuna) face = {centre_x - 10.5f, middle_y - 10.5f, centre_x + 10.5f, middle_y + 10.5f};
         else if (look == kAqua) face = {centre_x - 7.5f, middle_y - 7.5f, centre_x + 7.5f, middle_y + 7.5f};
         else face = {cell.min_x, bar.min_y, cell.max_x, bar.min_y + 20};
@@ -388,7 +387,7 @@ CaptionResult caption_bar(const RectF& bar, std::string_view title, std::span<co
         else if (hot) F = mix(F, 0.3f);
         if (!active || !b.enabled) F = palette::mix(F, C, 0.55f);
         const palette::GradientStops stops = palette::blend_three(look == kLuna ? 0 : look == kAero ? 1 : 2, F, P);
-        const RectF face_px = px(face);
+        const widgets::RectF face_px = px(face);
         const ImVec2 a(face_px.min_x, face_px.min_y), z(face_px.max_x, face_px.max_y);
         if (look == kLuna) {
           fill_gradient(list, face_px, stops, 3 * ppp, 3 * ppp);
