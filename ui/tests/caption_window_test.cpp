@@ -18,6 +18,7 @@
 #include <future>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "ui/renderer/start_loop.h"
 #include "ui/tests/x_window_test.h"
 #include "ui/theme/apply_theme.h"
+#include "ui/theme/current_theme.h"
 #include "ui/theme/theme_selection.h"
 #include "ui/window/caption_bar.h"
 #include "ui/window/frame_regions.h"
@@ -79,10 +81,12 @@ class CaptionApp : public window::AppFrame {
     ImGui::Begin("caption host", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBringToFrontOnFocus);
     SDL_Window* sdl = window::window_by_id(window::kMainWindowId);
     if (always_caption || window::window_draws_caption(sdl)) {
-      const window::CaptionButtonRequest buttons[] = {
-          {CaptionButton::close}, {CaptionButton::maximise}, {CaptionButton::minimise}};
-      const auto r = window::caption_bar({0, 0, size.x / window::zoom_factor(), window::kCaptionHeight}, title, buttons,
-                                         language);
+      const window::CaptionButtonRequest buttons[] = {{CaptionButton::close},
+                                                      {CaptionButton::maximise},
+                                                      {CaptionButton::minimise},
+                                                      {CaptionButton::hide_to_tray, tray_enabled}};
+      const auto r = window::caption_bar({0, 0, size.x / window::zoom_factor(), window::kCaptionHeight}, title,
+                                         std::span(buttons, with_tray ? 4 : 3), language);
       if (r.pressed == CaptionButton::close) {
         if (closes) ++*closes;
         window::request_close();
@@ -143,6 +147,7 @@ class CaptionApp : public window::AppFrame {
   std::string title = kMainTitle;
   window::CaptionLanguage language;
   bool always_caption = false;
+  bool with_tray = false, tray_enabled = true;
   bool close_when_done = true;
   std::atomic<int>* closes = nullptr;  // counts the Close button's clicks
   std::atomic<int> frames{0};
@@ -377,6 +382,67 @@ TEST_F(CaptionWindow, ASystemCaptionThemeKeepsTheWindowManagersFrameAndAThemeCha
   EXPECT_FALSE(regions_while_system) << "no caption bar drawn, so no regions to hit";
   EXPECT_TRUE(own_after_change) << "a theme with its own caption makes the open window borderless";
   EXPECT_TRUE(framed_again);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CaptionWindow, EachLookInEnglishAndHebrewForTheEye) {
+  // The buttons' names in Hebrew; the title is a dialog's.
+  const auto built = intl::Catalogue::build(
+      {{"he", "",
+        "\tClose\t\u05e1\u05d2\u05d9\u05e8\u05d4\n"
+        "\tMaximize\t\u05d4\u05d2\u05d3\u05dc\u05d4\n"
+        "\tMinimize\t\u05de\u05d6\u05e2\u05d5\u05e8\n"
+        "\tHide to the notification area\t\u05d4\u05e1\u05ea\u05e8\u05d4 "
+        "\u05dc\u05d0\u05d6\u05d5\u05e8 \u05d4\u05d4\u05d5\u05d3\u05e2\u05d5\u05ea\n"}},
+      {"he"});
+  const intl::LanguageIndex hebrew = built.catalogue->find_language("he").index;
+  ASSERT_TRUE(built.catalogue->is_rtl(hebrew));
+  const std::string hebrew_title = "\u05d4\u05d5\u05e1\u05e4\u05ea \u05db\u05ea\u05d5\u05d1\u05ea "
+                                   "\u05dc\u05d4\u05d5\u05e8\u05d3\u05d4";
+  const auto folder = std::filesystem::path(ZD_UI_ARTEFACTS) / "caption";
+  std::filesystem::create_directories(folder);
+  const char* const themes[] = {"classic", "metro", "adwaita", "breeze", "luna", "aero", "aqua"};
+  std::vector<std::string> missing_shots, misplaced;
+  const bool dark_before = theme::exchange_dark_mode(false);
+  run("classic", [&](CaptionApp& app) {
+    UiDriver driver;
+    const auto w = driver.wait_for_window(kMainTitle);
+    ASSERT_TRUE(w);
+    for (const bool rtl : {false, true}) {
+      for (const char* name : themes) {
+        app.on_ui([&] {
+          theme::exchange_dark_mode(rtl);  // English in the light palettes, Hebrew in the dark ones
+          theme::select_theme(name);
+          window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
+            theme::apply_visuals(ui);
+            theme::sync_ctx_style(ui);
+          });
+          app.language = rtl ? window::CaptionLanguage{built.catalogue.get(), hebrew} : window::CaptionLanguage{};
+          app.title = rtl ? hebrew_title : kMainTitle;
+        });
+        ASSERT_TRUE(app.frames_pass(3));
+        const std::string shot = fmt::format("{}-{}.png", name, rtl ? "he" : "en");
+        if (!driver.screenshot(*w, folder / shot)) missing_shots.push_back(shot);
+        // Close is the first cell from the end edge: the right edge in English, the left in Hebrew.
+        const auto close = driver.find_node(*w, NodeRole::button, rtl ? "\u05e1\u05d2\u05d9\u05e8\u05d4" : "Close");
+        const float margin = window::caption_look(theme::current_theme().looks.caption).margin;
+        int width = 0;
+        app.on_ui([&] { SDL_GetWindowSize(window::window_by_id(window::kMainWindowId), &width, nullptr); });
+        if (!close || (rtl ? close->rect.x != margin : close->rect.x + close->rect.width != width - margin)) {
+          misplaced.push_back(shot);
+        }
+      }
+    }
+  }, [](CaptionApp& app) {
+    app.always_caption = true;
+    app.with_tray = true;
+  });
+  theme::exchange_dark_mode(dark_before);
+  EXPECT_TRUE(missing_shots.empty()) << missing_shots.front();
+  EXPECT_TRUE(misplaced.empty()) << misplaced.front();
 }
 
 }  // namespace
