@@ -81,6 +81,7 @@ class CaptionApp : public window::AppFrame {
     ImGui::Begin("caption host", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBringToFrontOnFocus);
     SDL_Window* sdl = window::window_by_id(window::kMainWindowId);
     if (always_caption || window::window_draws_caption(sdl)) {
+      if (before_caption) before_caption();
       const window::CaptionButtonRequest buttons[] = {{CaptionButton::close},
                                                       {CaptionButton::maximise},
                                                       {CaptionButton::minimise},
@@ -148,6 +149,7 @@ class CaptionApp : public window::AppFrame {
   window::CaptionLanguage language;
   bool always_caption = false;
   bool with_tray = false, tray_enabled = true;
+  std::function<void()> before_caption;  // UI thread, each frame before the caption bar
   bool close_when_done = true;
   std::atomic<int>* closes = nullptr;  // counts the Close button's clicks
   std::atomic<int> frames{0};
@@ -443,6 +445,65 @@ TEST_F(CaptionWindow, EachLookInEnglishAndHebrewForTheEye) {
   theme::exchange_dark_mode(dark_before);
   EXPECT_TRUE(missing_shots.empty()) << missing_shots.front();
   EXPECT_TRUE(misplaced.empty()) << misplaced.front();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CaptionWindow, TheMainWindowIsResizedByItsEdges) {
+  std::pair<int, int> before{}, after{};
+  bool resized = false;
+  run("metro", [&](CaptionApp& app) {
+    const std::string id = x11_id();
+    ASSERT_TRUE(wait_for([&] { return app.has_regions(); }));
+    tool({"/usr/bin/xdotool", "windowfocus", "--sync", id});
+    app.on_ui([&] { SDL_GetWindowSize(window::window_by_id(window::kMainWindowId), &before.first, &before.second); });
+    // The bottom right corner, inside the edge band.
+    tool({"/usr/bin/xdotool", "mousemove", "--window", id, "--sync", std::to_string(before.first - 2),
+          std::to_string(before.second - 2)});
+    tool({"/usr/bin/xdotool", "mousedown", "1"});
+    for (int step = 0; step < 4; ++step) tool({"/usr/bin/xdotool", "mousemove_relative", "--sync", "15", "10"});
+    tool({"/usr/bin/xdotool", "mouseup", "1"});
+    resized = wait_for([&] {
+      app.on_ui([&] { SDL_GetWindowSize(window::window_by_id(window::kMainWindowId), &after.first, &after.second); });
+      return after.first == before.first + 60 && after.second == before.second + 40;
+    });
+  });
+  EXPECT_TRUE(resized) << before.first << "x" << before.second << " became " << after.first << "x" << after.second;
+}
+
+TEST_F(CaptionWindow, TheFramesMaximiseFlagsLightTheButtonForOneButtonPass) {
+  std::atomic<bool> keep_hot{true};
+  std::string lit, plain, background;
+  std::pair<bool, bool> left{true, true};
+  run("metro", [&](CaptionApp& app) {
+    UiDriver driver;
+    const auto w = driver.wait_for_window(kMainTitle);
+    ASSERT_TRUE(w);
+    const auto maximise = driver.wait_for_node(*w, NodeRole::button, "Maximize");
+    ASSERT_TRUE(maximise);
+    const auto pixel = [&](const char* shot, float x, float y) {
+      const auto png = dir_ / shot;
+      EXPECT_TRUE(driver.screenshot(*w, png));
+      return tool({"/usr/bin/convert", png.string(), "-format", fmt::format("%[pixel:p{{{},{}}}]", x, y), "info:"});
+    };
+    // A corner of the cell, away from the glyph; and the bar beside the buttons.
+    ASSERT_TRUE(app.frames_pass(3));
+    lit = pixel("lit.png", maximise->rect.x + 3, 3);
+    background = pixel("bar.png", maximise->rect.x - 60, 3);
+    keep_hot = false;
+    ASSERT_TRUE(app.frames_pass(3));
+    plain = pixel("plain.png", maximise->rect.x + 3, 3);
+    app.on_ui([&] { left = window::caption_button_state(window::window_by_id(window::kMainWindowId)); });
+  }, [&](CaptionApp& app) {
+    app.before_caption = [&] {
+      if (keep_hot) window::set_caption_button_state(window::window_by_id(window::kMainWindowId), true, false);
+    };
+  });
+  EXPECT_NE(lit, background) << "the flag paints the button hot";
+  EXPECT_EQ(plain, background) << "without it the cell is the bar's colour";
+  EXPECT_EQ(left, (std::pair{false, false})) << "the caption bar clears the flags";
 }
 
 }  // namespace
