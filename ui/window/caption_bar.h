@@ -7,8 +7,9 @@
 // records a node (a button named "Close", "Maximize", "Minimize" or "Hide to the notification
 // area" in the UI language) that a test can press like a click.
 //
-// Use, once per frame, before the window's body, inside the toolkit window that covers the whole
-// platform window (its draw list and its input):
+// Use, once per frame while the window draws its own caption (window_draws_caption of its SDL
+// window), before the window's body, inside the toolkit window that covers the whole platform
+// window (its draw list and its input); the body then starts kCaptionHeight points lower:
 //
 //   const window::CaptionButtonRequest buttons[] = {{window::CaptionButton::close},
 //                                                   {window::CaptionButton::minimise}};
@@ -16,6 +17,7 @@
 //                                                       title, buttons, {&catalogue, language});
 //   if (r.pressed == window::CaptionButton::close) ...
 //
+// The bar acts on nothing itself: the caller closes, maximises or minimises (command_window).
 // Points are the program's: a draw-list unit is points times window::zoom_factor(). UI thread.
 #include <cstdint>
 #include <optional>
