@@ -437,7 +437,8 @@ CaptionResult caption_bar(const widgets::RectF& bar, std::string_view title, std
 
   // Title.
   if (!title.empty()) {
-    const float font = theme::current_sizes()[l.bold_title ? theme::Size::font_ui_bold : theme::Size::font_ui];
+    // Both title fonts at the theme's UI size.
+    const float font = theme::current_sizes()[theme::Size::font_ui];
     const fonts::TextShaper& shaper = title_shaper(l.bold_title, font * ppp);
     text::TextPainter tp(shaper);
     const float room = title_room(bar, layout) * ppp;
