@@ -413,6 +413,9 @@ TEST_F(CaptionWindow, EachLookInEnglishAndHebrewForTheEye) {
     UiDriver driver;
     const auto w = driver.wait_for_window(kMainTitle);
     ASSERT_TRUE(w);
+    const std::string id = x11_id();
+    // Focused, so every bar is drawn active.
+    tool({"/usr/bin/xdotool", "windowfocus", "--sync", id});
     for (const bool rtl : {false, true}) {
       for (const char* name : themes) {
         app.on_ui([&] {
