@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -507,6 +508,71 @@ TEST_F(CaptionWindow, TheFramesMaximiseFlagsLightTheButtonForOneButtonPass) {
   EXPECT_NE(lit, background) << "the flag paints the button hot";
   EXPECT_EQ(plain, background) << "without it the cell is the bar's colour";
   EXPECT_EQ(left, (std::pair{false, false})) << "the caption bar clears the flags";
+}
+
+}  // namespace
+
+namespace {
+
+// A dialog that draws its own caption with Close and Minimize and closes on Close.
+class CaptionDialog : public window::AppFrame {
+ public:
+  explicit CaptionDialog(std::shared_ptr<std::uint64_t> id) : id_(std::move(id)) {}
+  void logic_step() override {}
+  void ui_update() override {
+    const ImVec2 size = ImGui::GetIO().DisplaySize;
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(size);
+    ImGui::Begin("dialog host", nullptr, ImGuiWindowFlags_NoDecoration);
+    if (window::window_draws_caption(window::window_of(ImGui::GetCurrentContext()))) {
+      const window::CaptionButtonRequest buttons[] = {{CaptionButton::close}, {CaptionButton::minimise}};
+      const auto r = window::caption_bar({0, 0, size.x / window::zoom_factor(), window::kCaptionHeight},
+                                         "Caption dialog", buttons);
+      if (r.pressed == CaptionButton::close) window::close_window(*id_);
+    }
+    ImGui::End();
+  }
+
+ private:
+  std::shared_ptr<std::uint64_t> id_;
+};
+
+TEST_F(CaptionWindow, ADialogDrawsItsOwnCaptionAndClosesByItsButton) {
+  std::optional<std::array<int, 4>> extents;
+  bool open_before = false, closed = false;
+  run("metro", [&](CaptionApp& app) {
+    auto id = std::make_shared<std::uint64_t>(0);
+    app.on_ui([&] {
+      window::WindowOptions o;
+      o.kind = window::WindowKind::dialog;
+      o.parent = window::kMainWindowId;
+      o.app_id = "zarodownload";
+      o.title = "Caption dialog";
+      o.inner_size = {360, 180};
+      o.min_inner_size = {100, 100};
+      *id = window::open_window(o, std::make_unique<CaptionDialog>(id));
+    });
+    UiDriver driver;
+    const auto w = driver.wait_for_window("Caption dialog");
+    ASSERT_TRUE(w);
+    const auto close = driver.wait_for_node(*w, NodeRole::button, "Close");
+    ASSERT_TRUE(close);
+    EXPECT_TRUE(driver.find_node(*w, NodeRole::button, "Minimize"));
+    EXPECT_FALSE(driver.find_node(*w, NodeRole::button, "Maximize"));
+    const std::string found = tool({"/usr/bin/xdotool", "search", "--sync", "--name", "^Caption dialog$"});
+    extents = frame_extents(found.substr(0, found.find('\n')));
+    app.on_ui([&] { open_before = window::window_open(*id); });
+    ASSERT_TRUE(driver.press(*w, *close));
+    closed = wait_for([&] {
+      bool open = true;
+      app.on_ui([&] { open = window::window_open(*id); });
+      return !open;
+    });
+  });
+  ASSERT_TRUE(extents);
+  EXPECT_EQ(*extents, (std::array<int, 4>{0, 0, 0, 0})) << "borderless: the dialog draws its caption";
+  EXPECT_TRUE(open_before);
+  EXPECT_TRUE(closed);
 }
 
 }  // namespace
