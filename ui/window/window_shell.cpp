@@ -28,10 +28,13 @@
 #include "ui/widgets/frame_input.h"
 #include "ui/widgets/node_windows.h"
 #include "ui/widgets/ui_state.h"
+#include "ui/window/caption_bar.h"
+#include "ui/window/frame_regions.h"
 #include "ui/window/internal/app_icon.h"
 #include "ui/window/internal/sdl_input.h"
 #include "ui/window/internal/sdl_renderer_draw.h"
 #include "ui/window/window_kind.h"
+#include "ui/window/window_styling.h"
 #include "ui/window/zoom.h"
 
 namespace window {
@@ -92,6 +95,8 @@ class Surface {
     if (!o.visible || !main_) flags |= SDL_WINDOW_HIDDEN;
     if (!main_ && o.kind == WindowKind::popup) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
     if (!main_ && o.kind == WindowKind::tool) flags |= SDL_WINDOW_UTILITY;
+    kind_ = main_ ? WindowKind::main : o.kind;
+    flags |= styling_window_flags(kind_);
     // In the off-screen test mode no window of the program takes the focus or shows on the taskbar.
     const char* offscreen_env = std::getenv("VORQ_OFFSCREEN");
     const bool offscreen = offscreen_env && std::string_view(offscreen_env) == "1";
@@ -116,6 +121,7 @@ class Surface {
     if (!window_) return std::unexpected(StartError{!gl_, sdl_error("the window could not be made")});
     SDL_SetWindowMinimumSize(window_, o.min_inner_size.width, o.min_inner_size.height);
     internal::set_app_icon(window_);
+    style_window(window_, kind_);
     if (!main_) set_window_kind(window_, o.kind, parent);
     auto made = gl_ ? open_gl() : open_sdl_renderer(code, sw.adapters);
     if (made && !main_ && o.visible) SDL_ShowWindow(window_);
@@ -131,6 +137,7 @@ class Surface {
       Surface* const drawing = t_drawing;
       t_drawing = this;
       text::forget_window_glyphs(ui_);
+      forget_caption_icons(ui_, true);
       t_drawing = drawing;
       if (gl_) {
         ImGui_ImplOpenGL3_Shutdown();
@@ -148,7 +155,7 @@ class Surface {
     }
     if (renderer_) SDL_DestroyRenderer(renderer_), renderer_ = nullptr;
     if (gl_context_) SDL_GL_DeleteContext(gl_context_), gl_context_ = nullptr;
-    if (window_) SDL_DestroyWindow(window_), window_ = nullptr;
+    if (window_) forget_window_styling(window_), SDL_DestroyWindow(window_), window_ = nullptr;
   }
 
   void begin_frame() {
@@ -189,6 +196,10 @@ class Surface {
 
   void end_frame() {
     nodes_->frame_end();
+    // A caption bar not drawn this frame leaves no regions behind; a theme that changed its
+    // caption choice restyles the window.
+    frame_regions_frame_end(window_);
+    style_window(window_, kind_);
     text::upload_window_glyphs(ui_);
     ImGui::Render();
     const ImVec4 clear = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
@@ -231,6 +242,7 @@ class Surface {
     internal::sdl_renderer_draw_invalidate();
     font_texture_ = nullptr;
     text::window_glyphs_lost(ui_);
+    forget_caption_icons(ui_, false);
   }
 
   void* create_texture(int width, int height, const unsigned char* rgba) {
@@ -391,6 +403,7 @@ class Surface {
   ImGuiContext* ui_ = nullptr;
   std::unique_ptr<widgets::NodeWindow> nodes_;  // what the controls drew, for the test driver
   bool main_ = false;
+  WindowKind kind_ = WindowKind::main;
   bool gl_ = false;
   std::string description_;
   widgets::FrameInput input_;
