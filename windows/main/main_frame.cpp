@@ -22,8 +22,10 @@
 #include "ui/theme/desktop_settings.h"
 #include "ui/theme/theme_selection.h"
 #include "ui/widgets/dialog_state.h"
+#include "ui/window/caption_bar.h"
 #include "ui/window/keep_on_monitor.h"
 #include "ui/window/window_options.h"
+#include "ui/window/window_styling.h"
 #include "ui/window/zoom.h"
 #include "windows/main/dialog_pass.h"
 #include "windows/main/download_table.h"
@@ -274,6 +276,36 @@ void MainFrame::follow_window_requests() {
   }
 }
 
+// The program's own caption when the theme draws captions (the window is borderless then): the
+// title with Close, Maximize and Minimize, which act as the window manager's would.
+void MainFrame::draw_caption() {
+  SDL_Window* window = window::window_by_id(kMainWindowId);
+  if (window == nullptr || !window::window_draws_caption(window)) return;
+  static constexpr window::CaptionButtonRequest kButtons[] = {
+      {window::CaptionButton::close}, {window::CaptionButton::maximise}, {window::CaptionButton::minimise}};
+  const float width = ImGui::GetIO().DisplaySize.x / window::zoom_factor();
+  const window::CaptionResult caption =
+      window::caption_bar({0, 0, width, window::kCaptionHeight}, SDL_GetWindowTitle(window), kButtons,
+                          {&i18n::catalogue(), i18n::current_language()});
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + window::kCaptionHeight * window::zoom_factor()));
+  if (!caption.pressed) return;
+  switch (*caption.pressed) {
+    case window::CaptionButton::close:
+      if (close_main_window(*app_)) window::request_close();
+      break;
+    case window::CaptionButton::maximise:
+      window::command_window(kMainWindowId, (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0
+                                                ? window::WindowCommand::restore
+                                                : window::WindowCommand::maximise);
+      break;
+    case window::CaptionButton::minimise:
+      window::command_window(kMainWindowId, window::WindowCommand::minimise);
+      break;
+    case window::CaptionButton::hide_to_tray: break;
+  }
+}
+
 void MainFrame::draw_chrome() {
   const float zoom = window::zoom_factor();
   const float pixels = std::round(theme::current_theme().sizes[theme::Size::font_ui] * zoom);
@@ -291,6 +323,7 @@ void MainFrame::draw_chrome() {
   ImGui::Begin("main", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoBringToFrontOnFocus);
+  draw_caption();
   const float row_height = std::round(theme::current_theme().sizes[theme::Size::list_row] * zoom);
   draw_download_table(table_rows(*app_), *painter_, std::max(row_height, pixels * 1.6f));
   ImGui::End();

@@ -51,6 +51,7 @@ class MainFrame final : public window::AppFrame {
   void check_theme();
   void follow_window_requests();
   void draw_chrome();
+  void draw_caption();
   void restyle();
   // The App's next wish for a frame: soon ones are frames, the step's seconds-apart cadence a tick.
   void schedule_next();

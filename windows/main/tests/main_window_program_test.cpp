@@ -314,6 +314,29 @@ TEST_F(MainWindowProgram, TheTorrentHandlerSettingIsAppliedOnceARun) {
   }
 }
 
+// A theme that draws its own caption: the window is borderless, the rows start below its caption,
+// and its Close ends the program like the window manager's close. (Maximise and minimise need a
+// window manager: the caption's own tests run one.)
+TEST_F(MainWindowProgram, AThemesOwnCaptionClosesTheWindow) {
+  write_list(Json::array({stored_item(1, "captioned.bin", home_, 1000, 500, "Stopped")}),
+             Json{{"language_asked", true}, {"show_start_dialog", false}});
+  const UiWindow window = open({"VORQ_THEME=metro"});
+  const auto maximise = driver_->wait_for_node(window, NodeRole::button, "Maximize");
+  ASSERT_TRUE(maximise) << log();
+  const auto first_row = row(window, "captioned.bin");
+  ASSERT_TRUE(first_row);
+  EXPECT_GE(first_row->rect.y, 32.0f) << "the rows start below the caption";
+  EXPECT_TRUE(driver_->send_key(window, "Escape"));  // its frames put the rows on the screen
+  fs::create_directories(fs::path(ZD_WINDOWS_ARTEFACTS));
+  EXPECT_TRUE(driver_->screenshot(window, fs::path(ZD_WINDOWS_ARTEFACTS) / "main-window-own-caption.png"));
+  const auto close = driver_->find_node(window, NodeRole::button, "Close");
+  ASSERT_TRUE(close);
+  ASSERT_TRUE(driver_->press(window, *close));
+  EXPECT_EQ(wait_for_exit(), 0) << log();
+  EXPECT_TRUE(ipc::lock_instance_in(dir_)) << "the lock is free";
+  EXPECT_NE(log().find("shutdown: complete"), std::string::npos) << log();
+}
+
 // The window manager's close, SIGTERM and SIGHUP end the program the same way: the list saved with what
 // came in meanwhile, the lock freed, exit code 0.
 TEST_F(MainWindowProgram, CloseAndEndingSignalsSaveTheListAndFreeTheLock) {
