@@ -82,16 +82,18 @@ ButtonResponse button(text::TextPainter& tp, const RectF& logical, std::string_v
   const ImGuiID id = window->GetID(key.c_str());
   const ImRect bb(ImVec2(r.min_x, r.min_y), ImVec2(r.max_x, r.max_y));
   ImGui::ItemSize(bb);
-  if (!ImGui::ItemAdd(bb, id)) return out;
+  // A button scrolled out of its pane's view is not drawn, but keeps its node and its actions.
+  const bool visible = ImGui::ItemAdd(bb, id);
 
   bool hovered = false, held = false;
   bool clicked = false;
-  if (enabled) {
+  if (enabled && visible) {
     clicked = ImGui::ButtonBehavior(bb, id, &hovered, &held);
     // A press takes the keyboard focus, as a button does.
     if (ImGui::IsItemActivated() && ui->NavId != id) ImGui::SetFocusID(id, window);
-  } else {
-    hovered = ImGui::IsItemHovered();
+  } else if (!enabled) {
+    // A disabled button senses the pointer only, and gives up the focus.
+    hovered = visible && ImGui::IsItemHovered();
     if (ui->NavId == id) ImGui::ClearActiveID(), ui->NavId = 0;
   }
   const bool focused = enabled && ui->NavId == id && ui->NavWindow == window;
@@ -123,6 +125,11 @@ ButtonResponse button(text::TextPainter& tp, const RectF& logical, std::string_v
   }
   if (enabled && press_requested(id)) clicked = true;
   if (focused) request_reveal({id, r, false});
+
+  out.clicked = enabled && clicked;
+  out.hovered = hovered;
+  out.focused = focused;
+  if (!visible) return out;
 
   const paint::Painter p{window->DrawList, ImGui::GetIO().DisplayFramebufferScale.x};
   const Colours c = colours_for(kind, hovered, held && hovered);
@@ -159,10 +166,6 @@ ButtonResponse button(text::TextPainter& tp, const RectF& logical, std::string_v
                       std::max(radius - 2, 0.0f), true);
   }
   if (line != shown.text && hovered) ImGui::SetTooltip("%s", label.c_str());
-
-  out.clicked = enabled && clicked;
-  out.hovered = hovered;
-  out.focused = focused;
   return out;
 }
 

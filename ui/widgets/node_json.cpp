@@ -66,7 +66,7 @@ void from_json(const nlohmann::json& in, Node& node) {
 }
 
 void to_json(nlohmann::json& out, const NodeWindowEntry& window) {
-  out = {{"window", window.key}, {"title", window.title}, {"frames", window.frames}};
+  out = {{"window", window.key}, {"title", window.title}, {"frames", window.frames}, {"x11", window.x11_window}};
 }
 
 void from_json(const nlohmann::json& in, NodeWindowEntry& window) {
@@ -74,6 +74,7 @@ void from_json(const nlohmann::json& in, NodeWindowEntry& window) {
   window.key = in.at("window").get<std::uint64_t>();
   window.title = in.value("title", "");
   window.frames = in.value("frames", std::uint64_t{0});
+  window.x11_window = in.value("x11", 0ul);
 }
 
 }  // namespace widgets
