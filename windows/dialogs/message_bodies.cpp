@@ -1,10 +1,12 @@
 #include "windows/dialogs/message_bodies.h"
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "app/texts/ui_language.h"
 #include "ui/paint/full_text.h"
-#include "ui/paint/text_painters.h"
+#include "ui/text/word_wrap.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/dialog_state.h"
@@ -24,11 +26,17 @@ palette::Colour ink() { return theme::current_palette()[Role::text]; }
 
 std::string_view language_code() { return i18n::catalogue().language_code(i18n::current_language()); }
 
-// The lines of a wrapped text painted at (x, y), right edge `right`, in the dialog's points.
+// The lines of a wrapped text painted at (x, y), right edge `right`, in the dialog's points, each in
+// the UI language's direction.
 std::size_t paint_wrapped(dialog::BodyContext& b, float x, float y, std::string_view text, float right) {
   if (text.empty()) return 0;
-  return paint::wrapped_text(b.painter, b.text, b.at_x(x), b.at_y(y), text, ink(), b.at_x(right), b.pt(kLineHeight),
-                             language_code());
+  const std::string joined = text::join_paragraph_lines(text, language_code());
+  const std::vector<std::string> lines = text::wrap_text(b.text.measure(), joined, std::max(1.0f, b.pt(right - x)));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    b.text.paint(b.painter.list, b.at_x(x), b.at_y(y + kLineHeight * static_cast<float>(i)), lines[i], ink(),
+                 b.right_to_left);
+  }
+  return lines.size();
 }
 
 // Keeps the height the text needs; a change asks for another frame at once, in which the window
