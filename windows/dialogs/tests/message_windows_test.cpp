@@ -31,6 +31,7 @@
 #include "ui/widgets/dialog_state.h"
 #include "ui/window/window_options.h"
 #include "ui/window/window_shell.h"
+#include "ui/window/zoom.h"
 #include "windows/dialogs/confirm_window.h"
 #include "windows/dialogs/notice_windows.h"
 
@@ -160,6 +161,7 @@ class MessageWindows : public zdtest::XWindowTest<> {
     use_language("en");
   }
   void TearDown() override {
+    window::set_zoom_factor(1.0f);
     use_language("en");
     XWindowTest::TearDown();
   }
@@ -455,6 +457,37 @@ TEST_F(MessageWindows, ALongMessageGrowsTheWindowThenScrolls) {
   EXPECT_GE(tall.y, 0);
   EXPECT_EQ(tall.width, 480 + 17) << "the widest notice with room for the scroll bar";
   EXPECT_TRUE(cleared);
+}
+
+// The zoom scales the window, its text and its buttons; the zoom keys pressed in the dialog resize it.
+TEST_F(MessageWindows, TheZoomScalesTheWindowAndItsKeysWorkInIt) {
+  Geometry at150, at125;
+  std::optional<UiNode> ok150, ok125;
+  run([&](DialogHost& host) {
+    UiDriver driver;
+    host.on_ui([&] {
+      window::set_zoom_factor(1.5f);
+      host.app.notice = app::Notice{"Find file", "Cannot find \"report\""};
+    });
+    const auto w = driver.wait_for_window("Find file");
+    ASSERT_TRUE(w);
+    ok150 = driver.wait_for_node(*w, NodeRole::button, "OK");
+    at150 = geometry(x11_of("Find file"));
+    shot("Find file", "notice-zoom-150.png");
+    ASSERT_TRUE(driver.send_key(*w, "Ctrl+-"));
+    ok125 = driver.wait_for_node(*w, NodeRole::button, "OK", [](const UiNode& n) { return n.rect.width < 100; });
+    const unsigned long x = x11_of("Find file");
+    wait_for([&] { return geometry(x).width == 325; });
+    at125 = geometry(x);
+  });
+  ASSERT_TRUE(ok150 && ok125);
+  EXPECT_EQ(at150.width, 390);
+  EXPECT_EQ(at150.height, 120);
+  EXPECT_NEAR(ok150->rect.width, 73 * 1.5, 1);
+  EXPECT_NEAR(ok150->rect.height, 21 * 1.5, 1);
+  EXPECT_EQ(at125.width, 325);
+  EXPECT_EQ(at125.height, 100);
+  EXPECT_NEAR(ok125->rect.width, 73 * 1.25, 1);
 }
 
 // Right to left, No stands at the left of Yes; screenshots of both windows in Hebrew and Japanese.
