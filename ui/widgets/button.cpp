@@ -163,7 +163,7 @@ ButtonResponse button(text::TextPainter& tp, const RectF& logical, std::string_v
   }
   if (focused || (focus_when_idle && enabled && ui->NavId == 0)) {
     paint::focus_rect(p, RectF{r.min_x + 2 * scale, r.min_y + 2 * scale, r.max_x - 2 * scale, r.max_y - 2 * scale},
-                      std::max(radius - 2, 0.0f), true);
+                      std::max(radius - 2, 0.0f), widgets::update_keyboard_in_use(window->RootWindow->ID));
   }
   if (line != shown.text && hovered) ImGui::SetTooltip("%s", label.c_str());
   return out;

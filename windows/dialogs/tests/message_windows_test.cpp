@@ -28,6 +28,7 @@
 #include "ui/renderer/start_loop.h"
 #include "ui/tests/wm_close_message.h"
 #include "ui/tests/x_window_test.h"
+#include "ui/widgets/button.h"
 #include "ui/widgets/dialog_state.h"
 #include "ui/window/window_options.h"
 #include "ui/window/window_shell.h"
@@ -102,6 +103,7 @@ class DialogHost : public window::AppFrame {
     dialogs::run_notice_window(app);
     dialogs::run_limit_notice_window(app);
     dialogs::run_confirm_window(app);
+    if (each_frame) each_frame();
     if (question) {
       if (const auto a = dialogs::confirm_window(*question)) {
         answers.push_back(*a);
@@ -139,6 +141,7 @@ class DialogHost : public window::AppFrame {
   app::App app;
   std::optional<app::ConfirmRequest> question;
   std::vector<dialogs::Answer> answers;
+  std::function<void()> each_frame;
   int frames = 0;
 
  private:
@@ -457,6 +460,50 @@ TEST_F(MessageWindows, ALongMessageGrowsTheWindowThenScrolls) {
   EXPECT_GE(tall.y, 0);
   EXPECT_EQ(tall.width, 480 + 17) << "the widest notice with room for the scroll bar";
   EXPECT_TRUE(cleared);
+}
+
+// A theme that draws window captions itself: the window is 32 points taller, the strip on top with
+// the title and the body below it; a window that never answers still ends on the window manager's close.
+TEST_F(MessageWindows, TheCaptionStripSitsAboveTheBodyAndACloseEndsAnyDialog) {
+  Geometry at;
+  std::optional<UiNode> button;
+  std::optional<int> outcome;
+  run([&](DialogHost& host) {
+    UiDriver driver;
+    host.on_ui([&] {
+      host.each_frame = [&] {
+        if (outcome) return;
+        dialog::DialogRequest r;
+        r.id = "find";
+        r.title = "Find file";
+        r.width = 345;
+        r.height = 241;
+        r.app_caption = true;
+        outcome = dialog::show_dialog<int>(
+            r,
+            [](dialog::BodyContext& b) -> std::optional<int> {
+              const widgets::RectF rect{b.at_x(198), b.at_y(207), b.at_x(271), b.at_y(228)};
+              (void)winui::button(b.text, rect, "Cancel", winui::ButtonKind::normal, b.scale);
+              return std::nullopt;
+            },
+            7);
+      };
+    });
+    const auto w = driver.wait_for_window("Find file");
+    ASSERT_TRUE(w);
+    button = driver.wait_for_node(*w, NodeRole::button, "Cancel");
+    const unsigned long x = x11_of("Find file");
+    at = geometry(x);
+    shot("Find file", "caption-strip.png");
+    ASSERT_TRUE(testwm::send_wm_close(x));
+    ASSERT_TRUE(gone(driver, "Find file"));
+    host.on_ui([&] { host.each_frame = {}; });
+  });
+  ASSERT_TRUE(button);
+  EXPECT_EQ(at.width, 345);
+  EXPECT_EQ(at.height, 241 + 32);
+  EXPECT_EQ(button->rect.y, 207 + 32) << "the body starts under the strip";
+  EXPECT_EQ(outcome, 7) << "the closed outcome of this dialog";
 }
 
 // The zoom scales the window, its text and its buttons; the zoom keys pressed in the dialog resize it.
