@@ -102,7 +102,9 @@ void scroll_pane(const widgets::RectF& area, std::string_view salt, float w, flo
   oy = clamp_offset(oy, h, vh);
 
   ImGui::PushClipRect(ImVec2(v.min_x, v.min_y), ImVec2(v.max_x, v.max_y), true);
+  winui::set_content_origin(l.origin_x, l.origin_y);
   body(l.origin_x, l.origin_y);
+  winui::set_content_origin(0, 0);
   ImGui::PopClipRect();
 
   // A control that took the focus, or one asked to be shown, is scrolled into view with a margin.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fmt/format.h>
+#include <utility>
 
 #include "ui/paint/primitives.h"
 #include "ui/text/caption.h"
@@ -78,7 +79,8 @@ ButtonResponse button(text::TextPainter& tp, const RectF& logical, std::string_v
     if (std::isnan(v)) return 0LL;
     return static_cast<long long>(std::clamp(v, -2147483648.0f, 2147483647.0f));
   };
-  const std::string key = fmt::format("button:{}:{}", whole(logical.min_x), whole(logical.min_y));
+  const auto [ox, oy] = widgets::ui_state().get_or<std::pair<float, float>>(widgets::state_id("pane-origin"), {0.0f, 0.0f});
+  const std::string key = fmt::format("button:{}:{}", whole(logical.min_x - ox), whole(logical.min_y - oy));
   const ImGuiID id = window->GetID(key.c_str());
   const ImRect bb(ImVec2(r.min_x, r.min_y), ImVec2(r.max_x, r.max_y));
   ImGui::ItemSize(bb);
@@ -182,6 +184,10 @@ void request_reveal(const RevealRequest& request) {
   const auto earlier = widgets::ui_state().get<RevealRequest>(widgets::state_id("pane-reveal"));
   if (earlier && earlier->once && !request.once) return;
   widgets::ui_state().set(widgets::state_id("pane-reveal"), request);
+}
+
+void set_content_origin(float x, float y) {
+  widgets::ui_state().set(widgets::state_id("pane-origin"), std::pair<float, float>{x, y});
 }
 
 std::optional<RevealRequest> take_reveal() { return widgets::ui_state().take<RevealRequest>(widgets::state_id("pane-reveal")); }

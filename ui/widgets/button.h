@@ -42,6 +42,11 @@ struct RevealRequest {
   bool once = false;  // asked for (a press of "scroll into view"), not just focused
 };
 void request_reveal(const RevealRequest& request);
+// Where the scrolled content that controls are laid out in starts (window coordinates): a control's
+// id is made from its place in the content, so that it keeps its id, its focus and the actions asked
+// of it while the content scrolls. (0, 0) outside a scrolled pane.
+void set_content_origin(float x, float y);
+
 // The request of this frame, taken out (the pane around the controls reads it after its body).
 [[nodiscard]] std::optional<RevealRequest> take_reveal();
 

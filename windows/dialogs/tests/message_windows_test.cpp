@@ -162,6 +162,8 @@ class MessageWindows : public zdtest::XWindowTest<> {
   void SetUp() override {
     XWindowTest::SetUp();
     use_language("en");
+    // The heights the bodies grew to outlive their windows; each test starts without them.
+    for (const char* id : {"notice", "confirm-Delete queue"}) dialogs::set_grown_height(id, 0);
   }
   void TearDown() override {
     window::set_zoom_factor(1.0f);
@@ -390,7 +392,11 @@ TEST_F(MessageWindows, YesCarriesOutTheStepAndTheDriverPressesNo) {
     ASSERT_TRUE(yes);
     EXPECT_TRUE(yes->is_default);
     shot("Delete queue", "question-en.png");
-    driver.press(*w, *yes);
+    // A click of the pointer, through the X server.
+    const Geometry at = geometry(x11_of("Delete queue"));
+    run_tool({"/usr/bin/xdotool", "mousemove", std::to_string(at.x + static_cast<int>(yes->rect.x + yes->rect.width / 2)),
+              std::to_string(at.y + static_cast<int>(yes->rect.y + yes->rect.height / 2))});
+    run_tool({"/usr/bin/xdotool", "click", "1"});
     ASSERT_TRUE(gone(driver, "Delete queue"));
     ASSERT_TRUE(wait_for([&] { return host.on_ui([&] { return !host.app.confirm; }); }));
     queues_after_yes = names();
@@ -418,7 +424,7 @@ TEST_F(MessageWindows, AWindowItsOpenerStopsAskingForCloses) {
 // and pressed.
 TEST_F(MessageWindows, ALongMessageGrowsTheWindowThenScrolls) {
   std::vector<int> heights;
-  std::optional<UiNode> ok_before, ok_shown;
+  std::optional<UiNode> ok_before, ok_wheeled, ok_shown;
   Geometry tall;
   bool cleared = false;
   run([&](DialogHost& host) {
@@ -446,6 +452,10 @@ TEST_F(MessageWindows, ALongMessageGrowsTheWindowThenScrolls) {
     ok_before = driver.wait_for_node(*w, NodeRole::button, "OK", [&](const UiNode& n) { return n.rect.y > 800; });
     ASSERT_TRUE(ok_before) << "OK lies below the screen's height";
     tall = geometry(x11_of("Very long"));
+    // Three notches of the wheel over the text, as the X server delivers them.
+    run_tool({"/usr/bin/xdotool", "mousemove", std::to_string(tall.x + 200), std::to_string(tall.y + 200)});
+    run_tool({"/usr/bin/xdotool", "click", "--repeat", "3", "5"});
+    ok_wheeled = driver.wait_for_node(*w, NodeRole::button, "OK", [&](const UiNode& n) { return ok_before->rect.y - n.rect.y > 140; });
     driver.act(*w, *ok_before, widgets::NodeAction::scroll_into_view);
     ok_shown = driver.wait_for_node(*w, NodeRole::button, "OK", [&](const UiNode& n) {
       return n.rect.y >= 0 && n.rect.y + n.rect.height <= static_cast<float>(tall.height);
@@ -456,6 +466,8 @@ TEST_F(MessageWindows, ALongMessageGrowsTheWindowThenScrolls) {
     cleared = wait_for([&] { return host.on_ui([&] { return !host.app.notice; }); });
   });
   EXPECT_EQ(heights, (std::vector<int>{80, 93, 106}));
+  ASSERT_TRUE(ok_before && ok_wheeled) << "the wheel scrolled the text";
+  EXPECT_NEAR(ok_before->rect.y - ok_wheeled->rect.y, 3 * 3 * 16, 1) << "three lines of 16 points a notch";
   EXPECT_LE(tall.y + tall.height, 800) << "the window stays on the screen";
   EXPECT_GE(tall.y, 0);
   EXPECT_EQ(tall.width, 480 + 17) << "the widest notice with room for the scroll bar";
