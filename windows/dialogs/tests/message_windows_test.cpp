@@ -6,6 +6,7 @@
 // languages mirror Yes and No. Screenshots in English, Hebrew and Japanese go to the artefacts.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -205,6 +206,15 @@ class MessageWindows : public zdtest::XWindowTest<> {
   unsigned long main_x11() { return x11_of(kMainTitle); }
   // The window's contents as a PNG in the artefacts folder.
   void shot(std::string_view title, const std::string& name) {
+    // A frame or two after the one the test saw, so that what it drew has reached the screen.
+    UiDriver driver;
+    const auto frames = [&] {
+      for (const UiWindow& w : driver.windows())
+        if (w.title == title) return w.frames;
+      return std::uint64_t{0};
+    };
+    const std::uint64_t seen = frames();
+    wait_for([&] { return frames() >= seen + 2; });
     run_tool({"/usr/bin/import", "-window", std::to_string(x11_of(title)), artefact(name).string()});
   }
   static bool gone(UiDriver& driver, std::string_view title) {
@@ -516,6 +526,44 @@ TEST_F(MessageWindows, TheCaptionStripSitsAboveTheBodyAndACloseEndsAnyDialog) {
   EXPECT_EQ(at.height, 241 + 32);
   EXPECT_EQ(button->rect.y, 207 + 32) << "the body starts under the strip";
   EXPECT_EQ(outcome, 7) << "the closed outcome of this dialog";
+}
+
+// The download-limit notice: its two lines in the UI language's clock, and OK clears the App's slot.
+TEST_F(MessageWindows, TheLimitNoticeNamesTheResumeTimeAndItsOkClearsTheSlot) {
+  const char* tz = std::getenv("TZ");
+  const std::string saved_tz = tz ? tz : "";
+  setenv("TZ", "UTC", 1);
+  tzset();
+  // 2026-12-18 15:40 UTC.
+  const app::LimitNotice notice{.mb = 200, .hours = 5,
+                                .resume_at = std::chrono::system_clock::time_point(std::chrono::seconds(1797608400))};
+  const auto english = dialogs::limit_notice_lines(notice);
+  use_language("he");
+  const auto hebrew = dialogs::limit_notice_lines(notice);
+  use_language("en");
+  EXPECT_EQ(english[0], "The download limit (200 MBytes every 5 hours) has been reached.");
+  EXPECT_EQ(english[1], "Downloads stopped and will resume automatically at 3:40 PM.");
+  EXPECT_NE(hebrew[1].find("15:40"), std::string::npos) << hebrew[1];
+
+  bool cleared = false;
+  std::optional<UiNode> ok;
+  run([&](DialogHost& host) {
+    UiDriver driver;
+    host.on_ui([&] { host.app.limit_notice = notice; });
+    const auto w = driver.wait_for_window("Download limits");
+    ASSERT_TRUE(w);
+    ok = driver.wait_for_node(*w, NodeRole::button, "OK");
+    ASSERT_TRUE(ok);
+    shot("Download limits", "limit-notice-en.png");
+    driver.press(*w, *ok);
+    cleared = wait_for([&] { return host.on_ui([&] { return !host.app.limit_notice; }); });
+  });
+  if (tz) setenv("TZ", saved_tz.c_str(), 1); else unsetenv("TZ");
+  tzset();
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->rect.x, 173);
+  EXPECT_EQ(ok->rect.y, 57);
+  EXPECT_TRUE(cleared);
 }
 
 // The zoom scales the window, its text and its buttons; the zoom keys pressed in the dialog resize it.
