@@ -188,6 +188,7 @@ class MessageWindows : public zdtest::XWindowTest<> {
   }
 
   Geometry geometry(unsigned long x11) {
+    if (x11 == 0) return {-1, -1, -1, -1};  // xwininfo would wait for a click on a window
     const std::string info = run_tool({"/usr/bin/xwininfo", "-id", std::to_string(x11)});
     const auto number = [&](std::string_view label) {
       const auto at = info.find(label);
@@ -215,7 +216,9 @@ class MessageWindows : public zdtest::XWindowTest<> {
     };
     const std::uint64_t seen = frames();
     wait_for([&] { return frames() >= seen + 2; });
-    run_tool({"/usr/bin/import", "-window", std::to_string(x11_of(title)), artefact(name).string()});
+    const unsigned long x = x11_of(title);
+    if (x == 0) return;
+    run_tool({"/usr/bin/import", "-window", std::to_string(x), artefact(name).string()});
   }
   static bool gone(UiDriver& driver, std::string_view title) {
     return wait_for([&] {
@@ -349,7 +352,9 @@ TEST_F(MessageWindows, TheWindowManagersCloseGivesTheClosedAnswer) {
     for (const char* title : {"Find file", "Delete queue"}) {
       const auto w = driver.wait_for_window(title);
       ASSERT_TRUE(w) << title;
-      ASSERT_TRUE(testwm::send_wm_close(x11_of(title)));
+      const unsigned long x = x11_of(title);
+      ASSERT_NE(x, 0u);
+      ASSERT_TRUE(testwm::send_wm_close(x));
       EXPECT_TRUE(gone(driver, title)) << title;
     }
     notice_cleared = host.on_ui([&] { return !host.app.notice; });
@@ -515,6 +520,7 @@ TEST_F(MessageWindows, TheCaptionStripSitsAboveTheBodyAndACloseEndsAnyDialog) {
     ASSERT_TRUE(w);
     button = driver.wait_for_node(*w, NodeRole::button, "Cancel");
     const unsigned long x = x11_of("Find file");
+    ASSERT_NE(x, 0u);
     at = geometry(x);
     shot("Find file", "caption-strip.png");
     ASSERT_TRUE(testwm::send_wm_close(x));
