@@ -73,6 +73,9 @@ Placement place(const DialogRequest& request, float zoom) {
 class DialogWindow : public window::AppFrame {
  public:
   explicit DialogWindow(std::shared_ptr<Slot> slot) : slot_(std::move(slot)) {}
+  // The window is gone (closed, or the program's windows ended with a restart of the renderer):
+  // its dialog is forgotten, so that no later window with the same window id is taken for it.
+  ~DialogWindow() override { forget(slot_); }
 
   bool close_requested() override {
     // The body is drawn once more, then the closed outcome goes to the opener, who lets the window go.

@@ -434,6 +434,27 @@ TEST_F(MessageWindows, AWindowItsOpenerStopsAskingForCloses) {
   EXPECT_TRUE(closed);
 }
 
+// A dialog left open when the program's windows end (a renderer restart makes them anew) is
+// forgotten with its window: in the next run it opens a window of its own again.
+TEST_F(MessageWindows, ADialogOpenWhenTheWindowsEndOpensAnewInTheNextRun) {
+  bool first = false, second = false;
+  run([&](DialogHost& host) {
+    UiDriver driver;
+    host.on_ui([&] { host.app.notice = app::Notice{"Find file", "Cannot find \"x\""}; });
+    first = driver.wait_for_window("Find file").has_value();
+  });
+  run([&](DialogHost& host) {
+    UiDriver driver;
+    // The question takes the first window id of this run, which the notice had in the last one.
+    host.on_ui([&] { host.question = app::ConfirmRequest{.title = "Delete queue", .message = "Delete?"}; });
+    ASSERT_TRUE(driver.wait_for_window("Delete queue"));
+    host.on_ui([&] { host.app.notice = app::Notice{"Find file", "Cannot find \"x\""}; });
+    second = driver.wait_for_window("Find file", 5s).has_value();
+  });
+  EXPECT_TRUE(first);
+  EXPECT_TRUE(second);
+}
+
 // Each further line of the message makes the window 13 taller and moves OK down by 13, until the
 // window reaches the screen's height; then the pane scrolls and OK can still be brought into view
 // and pressed.
