@@ -175,6 +175,16 @@ struct Notice {
   std::string text{};
 };
 
+// A yes/no question before a step that cannot be undone: the main frame shows it and carries out
+// the step on Yes; No or a closed window only drops it.
+struct ConfirmRequest {
+  enum class Step : std::uint8_t { redownload, delete_queue };
+  std::string title{};    // English: translated when shown, and the window's id ("confirm-" + title)
+  std::string message{};  // translated and filled already
+  Step step = Step::redownload;
+  std::uint64_t target = 0;  // the download's id, or the queue's index
+};
+
 // The question before downloads are removed (the main frame asks it and removes on yes).
 struct DeleteConfirm {
   std::vector<std::uint64_t> ids{};
@@ -350,6 +360,7 @@ struct App {
   std::optional<Notice> notice{};
   std::vector<Notice> queued_notices{};  // pending; the next logic step shows the newest, drops the rest
   std::optional<DeleteConfirm> delete_confirm{};
+  std::optional<ConfirmRequest> confirm{};
   std::optional<FileInfoWindow> file_info{};
   std::optional<DuplicatePrompt> duplicate_prompt{};
   std::deque<DuplicatePrompt> duplicate_queue{};

@@ -2,6 +2,7 @@
 // node values of rows, trees, menus and combo boxes, and the action requests a control reads.
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <functional>
 #include <memory>

@@ -27,7 +27,8 @@ void to_json(nlohmann::json& out, const Node& node) {
          {"enabled", node.enabled},
          {"focused", node.focused},
          {"level", node.level},
-         {"has_popup", node.has_popup}};
+         {"has_popup", node.has_popup},
+         {"default", node.is_default}};
   if (!node.author_id.empty()) out["author_id"] = node.author_id;
   put_optional(out, "checked", node.checked);
   put_optional(out, "selected", node.selected);
@@ -54,6 +55,7 @@ void from_json(const nlohmann::json& in, Node& node) {
   node.focused = in.value("focused", false);
   node.level = in.value("level", 0u);
   node.has_popup = in.value("has_popup", false);
+  node.is_default = in.value("default", false);
   get_optional(in, "checked", node.checked);
   get_optional(in, "selected", node.selected);
   get_optional(in, "expanded", node.expanded);
@@ -64,7 +66,7 @@ void from_json(const nlohmann::json& in, Node& node) {
 }
 
 void to_json(nlohmann::json& out, const NodeWindowEntry& window) {
-  out = {{"window", window.key}, {"title", window.title}, {"frames", window.frames}};
+  out = {{"window", window.key}, {"title", window.title}, {"frames", window.frames}, {"x11", window.x11_window}};
 }
 
 void from_json(const nlohmann::json& in, NodeWindowEntry& window) {
@@ -72,6 +74,7 @@ void from_json(const nlohmann::json& in, NodeWindowEntry& window) {
   window.key = in.at("window").get<std::uint64_t>();
   window.title = in.value("title", "");
   window.frames = in.value("frames", std::uint64_t{0});
+  window.x11_window = in.value("x11", 0ul);
 }
 
 }  // namespace widgets

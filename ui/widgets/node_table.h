@@ -63,6 +63,7 @@ struct Node {
   unsigned level = 0;            // tree depth from 1; 0 when not a tree row
   std::optional<unsigned> position, set_size;
   bool has_popup = false;  // opens a menu
+  bool is_default = false;  // the dialog's default button (Enter presses it)
   std::uint8_t actions = 0;
   bool operator==(const Node&) const = default;
 };

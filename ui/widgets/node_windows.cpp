@@ -161,7 +161,8 @@ bool send_key(std::uint64_t key, const std::string& chord) {
     if (!table) return;
     const std::uint64_t seen = table->frames();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (table->frames() < seen + 2 && std::chrono::steady_clock::now() < deadline)
+    // A key that closes its window ends the wait with the window.
+    while (table->frames() < seen + 2 && std::chrono::steady_clock::now() < deadline && entry_of(key))
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
   };
   drawn();

@@ -1,0 +1,208 @@
+#include "ui/dialog/dialog_runner.h"
+
+#include <SDL2/SDL.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "ui/dialog/dialog_frame.h"
+#include "ui/theme/current_theme.h"
+#include "ui/window/keep_on_monitor.h"
+#include "ui/window/window_shell.h"
+#include "ui/window/zoom.h"
+
+namespace dialog {
+namespace {
+
+
+// One open dialog: what its opener asked for last, and what the window has to give back.
+struct Slot {
+  DialogRequest request;
+  AnyBody body;
+  std::any closed;
+  std::any outcome;  // given, waiting for the opener's next call
+  bool close_asked = false;
+  std::uint64_t window = 0;
+  // The opener's window and the frame of it in which the dialog was last asked for.
+  ImGuiContext* caller = nullptr;
+  int caller_frame = 0;
+  window::SizeF size;  // points, caption strip included
+  float zoom = 1;
+};
+
+std::map<std::string, std::shared_ptr<Slot>, std::less<>>& slots() {
+  static std::map<std::string, std::shared_ptr<Slot>, std::less<>> open;
+  return open;
+}
+
+void forget(const std::shared_ptr<Slot>& slot) {
+  auto& all = slots();
+  if (auto it = all.find(slot->request.id); it != all.end() && it->second == slot) all.erase(it);
+}
+
+int pixels(float points, float zoom) { return static_cast<int>(std::lround(points * zoom)); }
+
+// The parent's centre in points, when the parent is open.
+std::optional<window::SizeF> parent_centre(std::uint64_t parent, float zoom) {
+  const auto r = window::outer_rect(parent);
+  if (!r) return std::nullopt;
+  return window::SizeF{(r->x + r->width / 2.0f) / zoom, (r->y + r->height / 2.0f) / zoom};
+}
+
+struct Placement {
+  window::SizeF size;  // points
+  std::optional<window::SizeF> position;
+};
+
+Placement place(const DialogRequest& request, float zoom) {
+  const float caption = request.app_caption ? kCaptionHeight : 0;
+  const auto centre = parent_centre(request.parent, zoom);
+  const window::SizeF at = centre.value_or(window::SizeF{0, 0});
+  Placement p;
+  p.size = fit_size({request.width, request.height + caption}, window::monitor_work_size(at.width, at.height));
+  if (centre) p.position = centred_position(*centre, p.size, window::monitor_work_rect(at.width, at.height), zoom);
+  return p;
+}
+
+// The dialog's window: runs the frame with the opener's latest body, and keeps what it gave.
+class DialogWindow : public window::AppFrame {
+ public:
+  explicit DialogWindow(std::shared_ptr<Slot> slot) : slot_(std::move(slot)) {}
+  // The window is gone (closed, or the program's windows ended with a restart of the renderer):
+  // its dialog is forgotten, so that no later window with the same window id is taken for it.
+  ~DialogWindow() override { forget(slot_); }
+
+  bool close_requested() override {
+    // The body is drawn once more, then the closed outcome goes to the opener, who lets the window go.
+    slot_->close_asked = true;
+    window::repaint_after(std::chrono::milliseconds(0));
+    return false;
+  }
+  void logic_step() override {}
+  void ui_update() override {
+    Slot& s = *slot_;
+    // An opener that drew a frame without asking for the dialog has let it go.
+    const bool caller_gone = !window::window_of(s.caller) || s.caller->FrameCount != s.caller_frame;
+    if (caller_gone) {
+      window::close_window(s.window);
+      forget(slot_);
+      return;
+    }
+    const ImGuiIO& io = ImGui::GetIO();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(io.DisplaySize);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+    ImGui::Begin("##dialog", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse |
+                     // No control takes the focus by itself when the window opens: a long text
+                     // opens at its start, and Enter and Escape answer by the dialog's own rules.
+                     ImGuiWindowFlags_NoNavInputs);
+    ImGui::PopStyleVar(2);
+    std::any got = dialog_frame(s.request, io.DisplaySize.x, io.DisplaySize.y, window::zoom_factor(), s.body);
+    ImGui::End();
+    if (s.close_asked) got = s.closed;
+    if (got.has_value() && !s.outcome.has_value()) {
+      s.outcome = std::move(got);
+      // The opener's window takes it in its next frame.
+      window::repaint_after(std::chrono::milliseconds(0));
+    }
+  }
+
+ private:
+  std::shared_ptr<Slot> slot_;
+};
+
+}  // namespace
+
+window::SizeF fit_size(window::SizeF wanted, std::optional<window::SizeF> work) {
+  if (!work) return wanted;
+  const float w_limit = std::max(work->width, window::kFitMinimum);
+  const float h_limit = std::max(work->height, window::kFitMinimum);
+  float w = wanted.width, h = wanted.height;
+  if (wanted.height > h_limit) w += window::kScrollBarAllowance;
+  if (wanted.width > w_limit) h += window::kScrollBarAllowance;
+  return {std::min(w, w_limit), std::min(h, h_limit)};
+}
+
+window::SizeF centred_position(window::SizeF centre, window::SizeF size, std::optional<window::RectF> work, float zoom) {
+  float x = std::round(centre.width - size.width / 2), y = std::round(centre.height - size.height / 2);
+  if (work) {
+    const auto limit = [](float v, float lo, float hi) {
+      if (!std::isnan(hi)) v = std::min(v, hi);
+      if (!std::isnan(lo)) v = std::max(v, lo);
+      return v;
+    };
+    x = std::round(limit(x, work->left, work->right - (size.width + window::kFrameAllowanceX / zoom)));
+    y = std::round(limit(y, work->top, work->bottom - (size.height + window::kFrameAllowanceY / zoom)));
+  }
+  return {x, y};
+}
+
+std::any run_dialog(const DialogRequest& request, AnyBody body, std::any closed) {
+  auto& all = slots();
+  std::shared_ptr<Slot> slot;
+  if (auto it = all.find(request.id); it != all.end()) slot = it->second;
+  if (slot && slot->outcome.has_value()) {
+    std::any out = std::move(slot->outcome);
+    window::close_window(slot->window);
+    forget(slot);
+    return out;
+  }
+  // Closed another way (the program's end of its windows, a close_window by id): opened anew.
+  if (slot && !window::window_open(slot->window)) {
+    forget(slot);
+    slot.reset();
+  }
+  const float zoom = window::zoom_factor();
+  const Placement placed = place(request, zoom);
+  if (!slot) {
+    slot = std::make_shared<Slot>();
+    slot->request = request;
+    slot->size = placed.size;
+    slot->zoom = zoom;
+    window::WindowOptions o;
+    o.kind = window::WindowKind::dialog;
+    o.parent = request.parent;
+    o.app_id = std::string(window::kMainAppId);
+    o.title = request.title;
+    o.inner_size = {pixels(placed.size.width, zoom), pixels(placed.size.height, zoom)};
+    o.min_inner_size = {1, 1};
+    if (placed.position) o.position = window::Point{pixels(placed.position->width, zoom), pixels(placed.position->height, zoom)};
+    slot->window = window::open_window(o, std::make_unique<DialogWindow>(slot));
+    if (slot->window == 0) return {};
+    all[request.id] = slot;
+  } else {
+    if (request.title != slot->request.title) window::set_window_title(slot->window, request.title);
+    // A body that grew, or a new zoom: the window takes the new size, centred on its parent again.
+    const bool resized = std::hypot(placed.size.width - slot->size.width, placed.size.height - slot->size.height) > 0.5f;
+    if (resized || zoom != slot->zoom) {
+      slot->size = placed.size;
+      slot->zoom = zoom;
+      if (SDL_Window* w = window::window_by_id(slot->window)) {
+        SDL_SetWindowSize(w, pixels(placed.size.width, zoom), pixels(placed.size.height, zoom));
+        if (placed.position) SDL_SetWindowPosition(w, pixels(placed.position->width, zoom), pixels(placed.position->height, zoom));
+      }
+    }
+    slot->request = request;
+  }
+  slot->body = std::move(body);
+  slot->closed = std::move(closed);
+  slot->caller = ImGui::GetCurrentContext();
+  slot->caller_frame = ImGui::GetFrameCount();
+  return {};
+}
+
+std::uint64_t dialog_window(std::string_view id) {
+  const auto& all = slots();
+  const auto it = all.find(id);
+  return it == all.end() ? 0 : it->second->window;
+}
+
+}  // namespace dialog

@@ -1,0 +1,196 @@
+#include "ui/widgets/button.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <fmt/format.h>
+#include <utility>
+
+#include "ui/paint/primitives.h"
+#include "ui/text/caption.h"
+#include "ui/text/elide.h"
+#include "ui/theme/current_theme.h"
+#include "ui/widgets/access_nodes.h"
+#include "ui/widgets/keyboard.h"
+#include "ui/widgets/node_windows.h"
+#include "ui/widgets/ui_state.h"
+
+namespace winui {
+namespace {
+
+using theme::Role;
+using widgets::RectF;
+
+struct Colours {
+  palette::Colour face, border, bottom, text;
+};
+
+// Face and text by state, border and bottom line by kind; a pressed button's bottom line takes its border.
+Colours colours_for(ButtonKind kind, bool hot, bool pressed) {
+  const theme::ThemePalette& p = theme::current_palette();
+  if (kind == ButtonKind::disabled) {
+    return {p[Role::button_disabled], p[Role::button_disabled_border], p[Role::button_disabled_border],
+            p[Role::text_disabled]};
+  }
+  Colours c;
+  c.face = p[pressed ? Role::button_pressed : hot ? Role::button_hot : Role::button];
+  c.text = p[pressed ? Role::button_text_pressed : Role::button_text];
+  const bool def = kind == ButtonKind::default_button;
+  c.border = p[def ? Role::button_default_border : Role::button_border];
+  c.bottom = pressed ? c.border : p[def ? Role::button_default_bottom : Role::button_bottom];
+  return c;
+}
+
+// The access character typed with Alt: its key press or its text event is taken out of the input.
+bool access_key_pressed(std::string_view caption) {
+  const text::StrippedCaption s = text::strip_access_marks(caption);
+  if (!s.key_index) return false;
+  const auto chars = text::characters(s.text);
+  if (*s.key_index >= chars.size()) return false;
+  std::string lower(chars[*s.key_index]);
+  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  widgets::FrameInput& in = widgets::current_input();
+  if (lower.size() == 1 && lower[0] >= 'a' && lower[0] <= 'z') {
+    const auto key = static_cast<widgets::Key>(static_cast<int>(widgets::Key::a) + (lower[0] - 'a'));
+    for (widgets::KeyPress& press : in.presses) {
+      if (press.consumed || press.key != key || !press.mods.alt || press.mods.ctrl) continue;
+      press.consumed = true;
+      return true;
+    }
+  }
+  return widgets::access_key_typed(in, lower);
+}
+
+}  // namespace
+
+ButtonResponse button(text::TextPainter& tp, const RectF& logical, std::string_view caption, ButtonKind kind,
+                      float scale, bool focus_when_idle) {
+  ButtonResponse out;
+  ImGuiContext* ui = ImGui::GetCurrentContext();
+  ImGuiWindow* window = ui ? ui->CurrentWindow : nullptr;
+  if (!window) return out;
+  const RectF r = widgets::mirror_rect(logical);
+  const bool enabled = kind != ButtonKind::disabled;
+
+  // The id: the word "button" and the rectangle's corner in whole units, inside the window's id stack.
+  const auto whole = [](float v) {
+    if (std::isnan(v)) return 0LL;
+    return static_cast<long long>(std::clamp(v, -2147483648.0f, 2147483647.0f));
+  };
+  const auto [ox, oy] = widgets::ui_state().get_or<std::pair<float, float>>(widgets::state_id("pane-origin"), {0.0f, 0.0f});
+  const std::string key = fmt::format("button:{}:{}", whole(logical.min_x - ox), whole(logical.min_y - oy));
+  const ImGuiID id = window->GetID(key.c_str());
+  const ImRect bb(ImVec2(r.min_x, r.min_y), ImVec2(r.max_x, r.max_y));
+  ImGui::ItemSize(bb);
+  // A button scrolled out of its pane's view is not drawn, but keeps its node and its actions.
+  const bool visible = ImGui::ItemAdd(bb, id);
+
+  bool hovered = false, held = false;
+  bool clicked = false;
+  if (enabled && visible) {
+    clicked = ImGui::ButtonBehavior(bb, id, &hovered, &held);
+    // A press takes the keyboard focus, as a button does.
+    if (ImGui::IsItemActivated() && ui->NavId != id) ImGui::SetFocusID(id, window);
+  } else if (!enabled) {
+    // A disabled button senses the pointer only, and gives up the focus.
+    hovered = visible && ImGui::IsItemHovered();
+    if (ui->NavId == id) ImGui::ClearActiveID(), ui->NavId = 0;
+  }
+  const bool focused = enabled && ui->NavId == id && ui->NavWindow == window;
+
+  widgets::FrameInput& in = widgets::current_input();
+  if (focused) {
+    // Enter or Space on the focused button presses it; Enter is taken so the dialog's own Enter rule
+    // does not answer as well.
+    for (widgets::KeyPress& press : in.presses) {
+      if (press.consumed) continue;
+      const bool plain = !press.mods.alt && !press.mods.ctrl && !press.mods.shift && !press.mods.command;
+      if (plain && (press.key == widgets::Key::enter || press.key == widgets::Key::space)) {
+        press.consumed = true;
+        clicked = true;
+      }
+    }
+  }
+  if (enabled && access_key_pressed(caption)) clicked = true;
+
+  const std::string label = text::accessible_label(caption);
+  winui::widget_info_label(widgets::NodeRole::button, caption, enabled);
+  if (widgets::NodeTable* table = widgets::current_nodes()) {
+    if (widgets::Node* node = table->recorded(id)) {
+      node->is_default = kind == ButtonKind::default_button;
+      node->focused = focused;
+      node->actions |= widgets::action_bit(widgets::NodeAction::scroll_into_view);
+    }
+    if (table->request(id, widgets::NodeAction::scroll_into_view)) request_reveal({id, r, true});
+  }
+  if (enabled && press_requested(id)) clicked = true;
+  if (focused) request_reveal({id, r, false});
+
+  out.clicked = enabled && clicked;
+  out.hovered = hovered;
+  out.focused = focused;
+  if (!visible) return out;
+
+  const paint::Painter p{window->DrawList, ImGui::GetIO().DisplayFramebufferScale.x};
+  const Colours c = colours_for(kind, hovered, held && hovered);
+  const theme::Theme& t = theme::current_theme();
+  const float border = std::max(1.0f, std::round(t.sizes[theme::Size::border] * scale));
+  const float radius = std::round(t.sizes[theme::Size::radius] * scale);
+  window->DrawList->AddRectFilled(bb.Min, bb.Max, palette::straight_rgba(c.face), radius);
+  const float half = border / 2;
+  window->DrawList->AddRect(ImVec2(r.min_x + half, r.min_y + half), ImVec2(r.max_x - half, r.max_y - half),
+                            palette::straight_rgba(c.border), radius, ImDrawFlags_None, border);
+  paint::fill_rect_snapped(p, RectF{r.min_x + 3 * scale, r.max_y - scale, r.max_x - 3 * scale, r.max_y}, c.bottom);
+
+  // The caption, cut to the face, centred; its baseline 13 below the top of a button up to 21 high.
+  const text::StrippedCaption shown = text::strip_access_marks(caption);
+  const float room = (r.max_x - r.min_x) - 4 * scale;
+  std::string line = shown.text;
+  if (tp.width(line) > room) line = text::elide_to_width(tp.measure(), line, room);
+  const float height = (r.max_y - r.min_y) / scale;
+  const float baseline =
+      r.min_y + scale * (height <= 21 ? 13 : std::floor((height - 8) / 2) + 7);
+  const float x = std::round((r.min_x + r.max_x) / 2 - tp.width(line) / 2);
+  {
+    // The caption is placed where it is meant to be: no further mirroring.
+    widgets::MirrorScope plain(0, 0, false);
+    tp.paint(window->DrawList, x, baseline - 1, line, c.text, false, false);
+    const bool cues = theme::current_palette().flags.access_keys_always || widgets::keyboard_cues_on();
+    if (cues && shown.key_index && line == shown.text) {
+      const text::Underline u = text::access_key_underline(tp.measure(), shown.text, *shown.key_index, x, false);
+      paint::fill_rect_snapped(p, RectF{u.first, baseline + 2 * scale, u.last + 1, baseline + 3 * scale}, c.text);
+    }
+  }
+  if (focused || (focus_when_idle && enabled && ui->NavId == 0)) {
+    paint::focus_rect(p, RectF{r.min_x + 2 * scale, r.min_y + 2 * scale, r.max_x - 2 * scale, r.max_y - 2 * scale},
+                      std::max(radius - 2, 0.0f), widgets::update_keyboard_in_use(window->RootWindow->ID));
+  }
+  if (line != shown.text && hovered) ImGui::SetTooltip("%s", label.c_str());
+  return out;
+}
+
+std::string button_caption(std::string_view english, std::string_view translated,
+                           std::optional<std::size_t> access_index) {
+  if (translated != english || !access_index) return std::string(translated);
+  const auto chars = text::characters(english);
+  if (*access_index >= chars.size()) return std::string(english);
+  return text::join(chars, 0, *access_index) + "&" + text::join(chars, *access_index, chars.size());
+}
+
+void request_reveal(const RevealRequest& request) {
+  // A press of "scroll into view" outranks the focus of the same frame.
+  const auto earlier = widgets::ui_state().get<RevealRequest>(widgets::state_id("pane-reveal"));
+  if (earlier && earlier->once && !request.once) return;
+  widgets::ui_state().set(widgets::state_id("pane-reveal"), request);
+}
+
+void set_content_origin(float x, float y) {
+  widgets::ui_state().set(widgets::state_id("pane-origin"), std::pair<float, float>{x, y});
+}
+
+std::optional<RevealRequest> take_reveal() { return widgets::ui_state().take<RevealRequest>(widgets::state_id("pane-reveal")); }
+
+}  // namespace winui

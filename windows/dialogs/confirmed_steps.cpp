@@ -1,0 +1,49 @@
+#include "windows/dialogs/confirmed_steps.h"
+
+#include "app/disk/destination.h"
+#include "app/jobs/jobs.h"
+#include "app/queues/queue_marks.h"
+
+namespace dialogs {
+namespace {
+
+void redownload(app::App& app, std::uint64_t id) {
+  app::ListEntry* entry = app::find_entry(app, id);
+  if (!entry || entry->job) return;
+  app::delete_download_files(entry->item.dest, false);
+  entry->item.downloaded = 0;
+  entry->item.error.reset();
+  // A finished download starts again too; its file is replaced once the new download completes.
+  if (entry->item.status == store::DownloadStatus::complete) entry->item.status = store::DownloadStatus::stopped;
+  app::push_message(app, entry->item, "Downloading again from the start");
+  app.dirty = true;
+  app::start_download(app, id, false);
+}
+
+void delete_queue(app::App& app, std::uint64_t target) {
+  // The main queue and the synchronisation queue stay.
+  if (target < 2 || target >= app.queues.size()) return;
+  const auto index = static_cast<std::size_t>(target);
+  if (app::queue_running(app, index)) app::stop_queue(app, index);
+  app.queues.erase(app.queues.begin() + static_cast<std::ptrdiff_t>(index));
+  if (index < app.queue_running.size()) app.queue_running.erase(app.queue_running.begin() + static_cast<std::ptrdiff_t>(index));
+  if (app.view.kind == settings::View::Kind::queue) {
+    if (app.view.queue == index) {
+      app.view = settings::View{};
+    } else if (app.view.queue > index) {
+      --app.view.queue;
+    }
+  }
+  app.dirty = true;
+}
+
+}  // namespace
+
+void carry_out(app::App& app, const app::ConfirmRequest& request) {
+  switch (request.step) {
+    case app::ConfirmRequest::Step::redownload: redownload(app, request.target); break;
+    case app::ConfirmRequest::Step::delete_queue: delete_queue(app, request.target); break;
+  }
+}
+
+}  // namespace dialogs

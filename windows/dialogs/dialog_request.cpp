@@ -1,0 +1,28 @@
+#include "windows/dialogs/dialog_request.h"
+
+#include <string>
+
+#include "app/texts/ui_language.h"
+#include "ui/dialog/dialog_table.h"
+
+namespace dialogs {
+
+dialog::DialogRequest dialog_request(std::string_view id, std::string_view english_title, float width, float height) {
+  dialog::DialogRequest r;
+  r.id = std::string(id);
+  r.title = std::string(i18n::tr(english_title));
+  r.width = width;
+  r.height = height;
+  if (const auto kind = dialog::dialog_kind(id)) r.minimise = kind->minimise;
+  r.app_caption = theme_draws_captions();
+  r.right_to_left = i18n::catalogue().is_rtl(i18n::current_language());
+  return r;
+}
+
+bool theme_draws_captions() {
+  // Every window keeps the window manager's frame until the window styling tells which themes draw
+  // their own caption; its answer goes here.
+  return false;
+}
+
+}  // namespace dialogs
