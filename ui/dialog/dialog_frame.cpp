@@ -6,11 +6,13 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "ui/dialog/scroll_pane.h"
 #include "ui/fonts/text_shaper.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/mirror.h"
+#include "ui/window/caption_bar.h"
 
 namespace dialog {
 namespace {
@@ -19,15 +21,14 @@ using theme::Role;
 
 constexpr float kDefaultFontSize = 12;  // points, when the theme gives no dialog font size
 
-// The strip the caption takes: filled in the caption colour, the title at its start.
-void caption_strip(const DialogRequest& request, paint::Painter& p, text::TextPainter& tp, float width, float scale) {
-  const theme::ThemePalette& pal = theme::current_palette();
-  const float height = kCaptionHeight * scale;
-  paint::fill_rect_snapped(p, widgets::RectF{0, 0, width, height}, pal[Role::caption]);
-  // The program's caption bar (window::caption_bar, with Close, Minimise and their nodes) is drawn
-  // here once it is in the build; until then the strip shows the title alone.
-  const float baseline = std::round(height / 2 + 4 * scale);
-  tp.paint(p.list, 10 * scale, baseline - 1, request.title, pal[Role::caption_text], request.right_to_left, false);
+// The program's caption bar over the strip: the title, Close and, where the dialog may be
+// minimised, Minimize.
+std::optional<window::CaptionButton> caption_strip(const DialogRequest& request, float width, float scale) {
+  std::vector<window::CaptionButtonRequest> buttons{{window::CaptionButton::close}};
+  if (request.minimise) buttons.push_back({window::CaptionButton::minimise});
+  return window::caption_bar({0, 0, width / scale, window::kCaptionHeight}, request.title, buttons,
+                             request.caption_language)
+      .pressed;
 }
 
 }  // namespace
@@ -41,7 +42,8 @@ const fonts::TextShaper& dialog_font(float scale) {
   return *shaper;
 }
 
-std::any dialog_frame(const DialogRequest& request, float width, float height, float scale, const AnyBody& body) {
+std::any dialog_frame(const DialogRequest& request, float width, float height, float scale, const AnyBody& body,
+                      std::optional<window::CaptionButton>* pressed) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   paint::Painter painter{window->DrawList, ImGui::GetIO().DisplayFramebufferScale.x};
   text::TextPainter tp(dialog_font(scale));
@@ -49,7 +51,10 @@ std::any dialog_frame(const DialogRequest& request, float width, float height, f
 
   widgets::MirrorScope span(0, width, request.right_to_left);
   const float caption = request.app_caption ? kCaptionHeight * scale : 0;
-  if (request.app_caption) caption_strip(request, painter, tp, width, scale);
+  if (request.app_caption) {
+    const auto clicked = caption_strip(request, width, scale);
+    if (pressed) *pressed = clicked;
+  }
 
   std::any outcome;
   scroll_pane(widgets::RectF{0, caption, width, height}, request.id, request.width * scale, request.height * scale,

@@ -105,8 +105,13 @@ class DialogWindow : public window::AppFrame {
                      // opens at its start, and Enter and Escape answer by the dialog's own rules.
                      ImGuiWindowFlags_NoNavInputs);
     ImGui::PopStyleVar(2);
-    std::any got = dialog_frame(s.request, io.DisplaySize.x, io.DisplaySize.y, window::zoom_factor(), s.body);
+    std::optional<window::CaptionButton> pressed;
+    std::any got =
+        dialog_frame(s.request, io.DisplaySize.x, io.DisplaySize.y, window::zoom_factor(), s.body, &pressed);
     ImGui::End();
+    // The caption's Close is the window manager's close; Minimize minimises.
+    if (pressed == window::CaptionButton::close) s.close_asked = true;
+    if (pressed == window::CaptionButton::minimise) window::command_window(s.window, window::WindowCommand::minimise);
     if (s.close_asked) got = s.closed;
     if (got.has_value() && !s.outcome.has_value()) {
       s.outcome = std::move(got);

@@ -16,6 +16,7 @@
 
 #include "ui/paint/primitives.h"
 #include "ui/text/text_painter.h"
+#include "ui/window/caption_bar.h"
 #include "ui/window/monitor_fit.h"
 #include "ui/window/window_options.h"
 
@@ -31,6 +32,7 @@ struct DialogRequest {
   bool app_caption = false;     // the theme draws window captions itself (a borderless window)
   bool right_to_left = false;   // the UI language is written right to left
   std::uint64_t parent = window::kMainWindowId;
+  window::CaptionLanguage caption_language;  // the caption buttons' names
 };
 
 // What a body draws with in one frame. Positions and sizes in the dialog's points go through at_x,

@@ -337,14 +337,13 @@ TEST_F(CaptionWindow, ADoubleClickOnTheCaptionMaximisesAndRestores) {
     const std::string id = x11_id();
     ASSERT_TRUE(wait_for([&] { return app.has_regions(); }));
     tool({"/usr/bin/xdotool", "windowfocus", "--sync", id});
-    // Presses and releases one by one, as a hand makes them: each press long enough for the window
+    // Both clicks from one xdotool run, so a loaded machine cannot stretch them past the
+    // double-click time; each press is held as long as a hand holds it, long enough for the window
     // manager to see its release.
     const auto double_click = [&] {
       tool({"/usr/bin/xdotool", "mousemove", "--window", id, "--sync", "200", "16"});
-      for (int click = 0; click < 2; ++click) {
-        tool({"/usr/bin/xdotool", "mousedown", "1"});
-        tool({"/usr/bin/xdotool", "mouseup", "1"});
-      }
+      tool({"/usr/bin/xdotool", "mousedown", "1", "sleep", "0.04", "mouseup", "1", "sleep", "0.06", "mousedown", "1",
+            "sleep", "0.04", "mouseup", "1"});
     };
     double_click();
     maximised = wait_for([&] { return (app.flags() & SDL_WINDOW_MAXIMIZED) != 0; });

@@ -4,6 +4,8 @@
 
 #include "app/texts/ui_language.h"
 #include "ui/dialog/dialog_table.h"
+#include "ui/theme/current_theme.h"
+#include "ui/window/window_styling.h"
 
 namespace dialogs {
 
@@ -16,13 +18,10 @@ dialog::DialogRequest dialog_request(std::string_view id, std::string_view engli
   if (const auto kind = dialog::dialog_kind(id)) r.minimise = kind->minimise;
   r.app_caption = theme_draws_captions();
   r.right_to_left = i18n::catalogue().is_rtl(i18n::current_language());
+  r.caption_language = {&i18n::catalogue(), i18n::current_language()};
   return r;
 }
 
-bool theme_draws_captions() {
-  // Every window keeps the window manager's frame until the window styling tells which themes draw
-  // their own caption; its answer goes here.
-  return false;
-}
+bool theme_draws_captions() { return window::theme_draws_captions(theme::current_theme()); }
 
 }  // namespace dialogs

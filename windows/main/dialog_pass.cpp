@@ -5,6 +5,8 @@
 #include "app/app.h"
 #include "core/runtime.h"
 #include "platform/torrent_handler.h"
+#include "windows/dialogs/confirm_window.h"
+#include "windows/dialogs/notice_windows.h"
 
 namespace mainwin {
 namespace {
@@ -18,7 +20,10 @@ void information_windows(app::App&) {}       // about, updates, shortcuts, tell 
 void intake_windows(app::App&) {}            // duplicate prompt, queue pick, link grabber
 void extraction_windows(app::App&) {}        // 7-Zip notice, archive password
 // category editor, redownload, queue removal, add address, deletion, limits notice
-void list_confirmations(app::App&) {}
+void list_confirmations(app::App& app) {
+  dialogs::run_confirm_window(app);
+  dialogs::run_limit_notice_window(app);
+}
 
 // The exit request closes the main window, once per request.
 void exit_request(app::App& app, PassActions& actions) {
@@ -29,7 +34,8 @@ void exit_request(app::App& app, PassActions& actions) {
 
 void power_countdown(app::App&) {}           // the countdown before a power action
 void download_windows(app::App&) {}          // file properties, checksums, find
-void notice_window(app::App&) {}             // the generic notice
+// The generic notice.
+void notice_window(app::App& app) { dialogs::run_notice_window(app); }
 // Once per run: the program is made the handler of magnet links and .torrent files again when the
 // setting asks for it (another program may have taken them since). The tools it runs may take a
 // few seconds: off the UI thread. Sharing again is the torrent upkeep's (follow_keep_sharing).

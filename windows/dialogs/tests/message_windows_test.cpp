@@ -544,7 +544,11 @@ TEST_F(MessageWindows, TheCaptionStripSitsAboveTheBodyAndACloseEndsAnyDialog) {
     ASSERT_NE(x, 0u);
     at = geometry(x);
     shot("Find file", "caption-strip.png");
-    ASSERT_TRUE(testwm::send_wm_close(x));
+    // The caption's own Close is the window manager's close.
+    const auto close = driver.wait_for_node(*w, NodeRole::button, "Close");
+    ASSERT_TRUE(close);
+    EXPECT_LT(close->rect.y, 32) << "in the caption strip";
+    ASSERT_TRUE(driver.press(*w, *close));
     ASSERT_TRUE(gone(driver, "Find file"));
     host.on_ui([&] { host.each_frame = {}; });
   });
