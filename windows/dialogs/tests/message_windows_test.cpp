@@ -48,8 +48,8 @@ using widgets::NodeRole;
 constexpr auto kDeadline = 20s;
 constexpr const char* kMainTitle = "Zaro Download 0.5.2";
 
-// Hebrew and Japanese captions for the screenshots and the mirrored layout; no translation ships
-// with the program yet.
+// Captions in each script for the screenshots and the mirrored layout; no translation ships with
+// the program yet.
 constexpr std::string_view kHebrew =
     "@id\tlanguage.name\tעברית\n"
     "\tOK\tאישור\n"
@@ -65,10 +65,24 @@ constexpr std::string_view kJapanese =
     "\tDelete queue\tキューの削除\n"
     "\tFind file\tファイルの検索\n";
 
+constexpr std::string_view kOthers[][2] = {
+    {"ru", "@id\tlanguage.name\tРусский\n\tYes\tДа\n\tNo\tНет\n\tDelete queue\tУдаление очереди\n\tFind file\tПоиск файла\n"},
+    {"pl", "@id\tlanguage.name\tPolski\n\tYes\tTak\n\tNo\tNie\n\tDelete queue\tUsuwanie kolejki\n\tFind file\tZnajdź plik\n"},
+    {"el", "@id\tlanguage.name\tΕλληνικά\n\tYes\tΝαι\n\tNo\tΌχι\n\tDelete queue\tΔιαγραφή ουράς\n\tFind file\tΕύρεση αρχείου\n"},
+    {"ar", "@id\tlanguage.name\tالعربية\n\tOK\tموافق\n\tYes\tنعم\n\tNo\tلا\n\tDelete queue\tحذف قائمة الانتظار\n\tFind file\tالبحث عن ملف\n"},
+    {"hi", "@id\tlanguage.name\tहिन्दी\n\tOK\tठीक है\n\tYes\tहाँ\n\tNo\tनहीं\n\tDelete queue\tकतार हटाएँ\n\tFind file\tफ़ाइल खोजें\n"},
+    {"zh", "@id\tlanguage.name\t中文\n\tOK\t确定\n\tYes\t是\n\tNo\t否\n\tDelete queue\t删除队列\n\tFind file\t查找文件\n"},
+};
+
 void use_language(const char* code) {
   static const bool installed = [] {
     std::vector<intl::CatalogueSource> sources{{"he", {}, kHebrew}, {"ja", {}, kJapanese}};
-    return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), {"he", "ja"}).catalogue);
+    std::vector<std::string> offered{"he", "ja"};
+    for (const auto& [tag, text] : kOthers) {
+      sources.push_back({std::string(tag), {}, text});
+      offered.emplace_back(tag);
+    }
+    return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), offered).catalogue);
   }();
   (void)installed;
   i18n::set_language(i18n::catalogue().find_language(code).index);
@@ -628,13 +642,25 @@ TEST_F(MessageWindows, TheZoomScalesTheWindowAndItsKeysWorkInIt) {
   EXPECT_NEAR(ok125->rect.width, 73 * 1.25, 1);
 }
 
-// Right to left, No stands at the left of Yes; screenshots of both windows in Hebrew and Japanese.
+// Right to left, No stands at the left of Yes; screenshots of both windows in each script.
 TEST_F(MessageWindows, RightToLeftMirrorsYesAndNoAndEveryLanguageIsShot) {
   struct Case {
     const char* language;
     bool mirrored;
+    const char* question;
+    const char* notice;
   };
-  const Case cases[] = {{"en", false}, {"he", true}, {"ja", false}};
+  const Case cases[] = {
+      {"en", false, "Delete the queue \"Night\"? Its downloads stay in the list.", "Cannot find \"report\""},
+      {"ru", false, "Удалить очередь «Ночь»? Её загрузки останутся в списке.", "Не удаётся найти «отчёт»"},
+      {"pl", false, "Usunąć kolejkę „Noc”? Jej pobrania zostaną na liście.", "Nie można znaleźć „raportu”"},
+      {"el", false, "Διαγραφή της ουράς «Νύχτα»; Οι λήψεις της μένουν στη λίστα.", "Δεν βρέθηκε «αναφορά»"},
+      {"he", true, "למחוק את התור \"לילה\"? ההורדות שלו נשארות ברשימה.", "לא נמצא \"דוח\""},
+      {"ar", true, "حذف قائمة الانتظار «الليل»؟ تبقى تنزيلاتها في القائمة.", "تعذر العثور على «تقرير»"},
+      {"hi", false, "कतार \"रात\" हटाएँ? इसके डाउनलोड सूची में रहेंगे।", "\"रिपोर्ट\" नहीं मिली"},
+      {"ja", false, "キュー「夜」を削除しますか？ダウンロードは一覧に残ります。", "「報告」が見つかりません"},
+      {"zh", false, "删除队列“夜间”？其下载仍保留在列表中。", "找不到“报告”"},
+  };
   std::vector<std::pair<float, float>> yes_no_x;  // left edges of Yes and No
   run([&](DialogHost& host) {
     UiDriver driver;
@@ -643,9 +669,7 @@ TEST_F(MessageWindows, RightToLeftMirrorsYesAndNoAndEveryLanguageIsShot) {
         use_language(c.language);
         host.question = app::ConfirmRequest{
             .title = "Delete queue",
-            .message = std::string(c.language == std::string_view("he")   ? "למחוק את התור \"לילה\"? ההורדות שלו נשארות ברשימה."
-                                   : c.language == std::string_view("ja") ? "キュー「夜」を削除しますか？ダウンロードは一覧に残ります。"
-                                                                          : "Delete the queue \"Night\"? Its downloads stay in the list.")};
+            .message = c.question};
       });
       const std::string title = host.on_ui([] { return std::string(i18n::tr("Delete queue")); });
       const auto w = driver.wait_for_window(title);
@@ -659,9 +683,7 @@ TEST_F(MessageWindows, RightToLeftMirrorsYesAndNoAndEveryLanguageIsShot) {
       ASSERT_TRUE(gone(driver, title));
 
       host.on_ui([&] {
-        host.app.notice = app::Notice{"Find file", c.language == std::string_view("he")   ? "לא נמצא \"דוח\""
-                                                   : c.language == std::string_view("ja") ? "「報告」が見つかりません"
-                                                                                          : "Cannot find \"report\""};
+        host.app.notice = app::Notice{"Find file", c.notice};
       });
       const std::string notice_title = host.on_ui([] { return std::string(i18n::tr("Find file")); });
       const auto n = driver.wait_for_window(notice_title);

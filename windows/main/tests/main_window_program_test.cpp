@@ -337,6 +337,39 @@ TEST_F(MainWindowProgram, AThemesOwnCaptionClosesTheWindow) {
   EXPECT_NE(log().find("shutdown: complete"), std::string::npos) << log();
 }
 
+// A list that can't be saved: the App's notice opens in a window of its own, transient for the main
+// window; its OK closes it, and the list is saved once its file's place is free again.
+TEST_F(MainWindowProgram, ANoticeOpensInItsOwnWindowOverTheMainWindowAndOkClosesIt) {
+  write_plain_settings();
+  const UiWindow window = open();
+  ASSERT_TRUE(driver_->wait_for_node(window, NodeRole::table, "Downloads")) << log();
+  // A folder in the list file's place: the next save fails.
+  fs::remove(dir_ / "downloads.json");
+  fs::create_directory(dir_ / "downloads.json");
+  ASSERT_EQ(start_again({"-d", "http://127.0.0.1:9/unsaved.bin"}), 0);
+  const auto notice = driver_->wait_for_window("Zaro Download");
+  ASSERT_TRUE(notice) << log();
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  Window parent = 0;
+  EXPECT_TRUE(XGetTransientForHint(display, notice->x11_window, &parent));
+  EXPECT_EQ(parent, x11_window()) << "transient for the main window";
+  XCloseDisplay(display);
+  const auto ok = driver_->wait_for_node(*notice, NodeRole::button, "OK");
+  ASSERT_TRUE(ok) << log();
+  fs::remove(dir_ / "downloads.json");
+  ASSERT_TRUE(driver_->press(*notice, *ok));
+  EXPECT_TRUE(wait_until(
+      [&] {
+        const auto open = driver_->windows();
+        return std::ranges::none_of(open, [](const UiWindow& w) { return w.title == "Zaro Download"; });
+      },
+      30s));
+  ::kill(pid_, SIGTERM);
+  ASSERT_EQ(wait_for_exit(), 0) << log();
+  EXPECT_EQ(saved_list()["items"].size(), 1u) << "saved once the place was free";
+}
+
 // The window manager's close, SIGTERM and SIGHUP end the program the same way: the list saved with what
 // came in meanwhile, the lock freed, exit code 0.
 TEST_F(MainWindowProgram, CloseAndEndingSignalsSaveTheListAndFreeTheLock) {
