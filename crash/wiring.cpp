@@ -4,6 +4,7 @@
 #include "core/runtime.h"
 #include "crash/client.h"
 #include "crash/internal/wire.h"
+#include "crash/uncaught.h"
 #include "tools/self_update/install_kind.h"
 
 #include <cxxabi.h>
@@ -135,23 +136,8 @@ std::string capture_backtrace() {
 
 // An uncaught exception: what C++ has for a panic.
 void on_terminate() {
-  std::string message = "(a panic without a message)";
-  std::string location = "(no location)";
-  if (std::exception_ptr current = std::current_exception()) {
-    if (const std::type_info* type = abi::__cxa_current_exception_type()) {
-      int status = 0;
-      char* plain = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
-      location = std::string("uncaught ") + (status == 0 && plain ? plain : type->name());
-      std::free(plain);
-    }
-    try {
-      std::rethrow_exception(current);
-    } catch (const std::exception& e) {
-      message = e.what();
-    } catch (...) {
-    }
-  }
-  const Panic panic{message, location, thread_name(), capture_backtrace()};
+  const Uncaught uncaught = uncaught_exception();
+  const Panic panic{uncaught.message, uncaught.location, thread_name(), capture_backtrace()};
   wiring_log().error("panic: {} at {} ({})", panic.message, panic.location, panic.thread);
   CrashClient* client = g_client.load();
   const bool runtime_worker = panic.thread.starts_with(rt::kWorkerNamePrefix);

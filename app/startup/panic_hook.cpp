@@ -1,6 +1,5 @@
 #include "app/startup/panic_hook.h"
 
-#include <cxxabi.h>
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -13,9 +12,10 @@
 #include <cstring>
 #include <exception>
 #include <iterator>
-#include <typeinfo>
 
 #include <fmt/format.h>
+
+#include "crash/uncaught.h"
 
 namespace startup {
 namespace {
@@ -116,24 +116,9 @@ void on_fatal_signal(int signal, siginfo_t* info, void* context) {
 }
 
 void on_terminate() {
-  std::string location = "(no location)";
-  std::string message = "(a panic without a message)";
-  if (const std::exception_ptr current = std::current_exception()) {
-    if (const std::type_info* type = abi::__cxa_current_exception_type()) {
-      int status = 0;
-      char* plain = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
-      location = std::string("uncaught ") + (status == 0 && plain ? plain : type->name());
-      std::free(plain);
-    }
-    try {
-      std::rethrow_exception(current);
-    } catch (const std::exception& e) {
-      message = e.what();
-    } catch (...) {
-    }
-  }
+  const crash::Uncaught uncaught = crash::uncaught_exception();
   if (const int fd = open_record(); fd >= 0) {
-    const std::string head = panic_description(location, message) + "\n\n";
+    const std::string head = panic_description(uncaught.location, uncaught.message) + "\n\n";
     put(fd, head.data(), head.size());
     put_backtrace(fd);
     ::close(fd);
