@@ -97,6 +97,8 @@ struct ListEntry {
   std::optional<ipc::LaunchRequest> hand_off{};
   std::optional<std::pair<std::string, std::string>> login{};  // user, password; never stored
   std::vector<std::string> subtitle_notes{};
+  // The downloaded bytes the quota has counted; none while the download has not run since.
+  std::optional<std::uint64_t> quota_seen{};
   bool transient = false;  // started early from the file-information window; not saved yet
 };
 
@@ -115,9 +117,10 @@ struct AdapterState {
   bool operator==(const AdapterState&) const = default;
 };
 
-// The download quota: bytes seen per download and one-second buckets of what was downloaded.
+// The download quota: one-second buckets of what was downloaded (the bytes seen are kept per
+// entry, `ListEntry::quota_seen`).
 struct QuotaTracker {
-  std::map<std::uint64_t, std::uint64_t> last_bytes{};
+  bool watching = false;  // some entry has bytes seen
   std::deque<std::pair<std::chrono::steady_clock::time_point, std::uint64_t>> buckets{};
 };
 
@@ -288,6 +291,11 @@ struct App {
   std::optional<std::chrono::steady_clock::time_point> crash_state_sent_at{};
 
   // Download bookkeeping.
+  // Whether some download may have a job: set when one starts, kept while the logic step's scan
+  // finds one. Without jobs the step leaves the list alone, but for a scan now and then.
+  bool jobs_may_run = false;
+  std::size_t running_jobs = 0;  // as the step's latest scan counted them
+  std::optional<std::chrono::steady_clock::time_point> jobs_scanned_at{};
   std::set<std::uint64_t> user_stopped{};
   // Running downloads asked to be removed: they leave the list once their job has ended
   // (id → with their files).
