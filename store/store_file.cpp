@@ -236,7 +236,13 @@ std::expected<std::string, SaveError> encode_store(const fs::path& path, std::ui
 
 std::expected<void, SaveError> write_downloads(const fs::path& path, std::string_view text) {
   safe_save::SystemFileOps ops;
-  return write_downloads(path, text, ops);
+  const auto began = std::chrono::steady_clock::now();
+  auto written = write_downloads(path, text, ops);
+  if (written)
+    logging::get("zarodownload::store")
+        .debug("list written: {} bytes in {:.1f} ms", text.size(),
+               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+  return written;
 }
 
 std::expected<void, SaveError> write_downloads(const fs::path& path, std::string_view text,
