@@ -93,8 +93,9 @@ struct ListEntry {
   // The last progress copy of its job, for the list columns and the progress window.
   std::shared_ptr<const download::DownloadProgress> progress{};
   // What a browser or the command line handed over with the address (cookies, referrer, user
-  // agent, POST data, proxy details); used to build its requests.
-  std::optional<ipc::LaunchRequest> hand_off{};
+  // agent, POST data, proxy details); used to build its requests. Behind a pointer, as the
+  // request is large and a long list holds one entry per download.
+  std::shared_ptr<const ipc::LaunchRequest> hand_off{};
   std::optional<std::pair<std::string, std::string>> login{};  // user, password; never stored
   std::vector<std::string> subtitle_notes{};
   // The downloaded bytes the quota has counted; none while the download has not run since.
