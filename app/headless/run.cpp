@@ -1,5 +1,6 @@
 #include "app/headless/run.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -244,6 +245,9 @@ int run(const std::vector<std::string>& args, const RemoteControlHooks& remote) 
                       .columns = std::move(loaded.columns),
                       .next_id = loaded.next_id};
   auto app = app::create_app(std::move(start));
+  // The parse tree of a long list file is gone by now; its pages go back to the system instead of
+  // staying in the allocator's free lists for the life of the service.
+  ::malloc_trim(0);
   app->headless = true;
   if (downloads) app->default_folder = *downloads;
   if (remote.start) {
