@@ -3,9 +3,21 @@
 #include "ipc/channel_client.h"
 #include "mcp/answers.h"
 
+#include <semaphore>
+
 namespace mcp {
 
 std::expected<std::string, std::string> IpcChannel::send(const ipc::LaunchRequest& request) {
+  // The channel serves a few connections at once and the others wait in its backlog, where the
+  // client's read deadline already runs: a burst of calls waits here for its turn instead, so
+  // each one hears its answer rather than a timeout.
+  static std::counting_semaphore<kRequestsInFlight> turns(kRequestsInFlight);
+  struct Turn {
+    Turn() { turns.acquire(); }
+    ~Turn() { turns.release(); }
+    Turn(const Turn&) = delete;
+    Turn& operator=(const Turn&) = delete;
+  } const turn;
   return ipc::send_envelope_text(request);
 }
 
