@@ -142,9 +142,11 @@ def list_row():
         time.sleep(5.0)
         idle = (cpu_seconds(svc.proc.pid) - before) * 12
         # One change, so that one save of the whole list runs while the steps are timed.
+        listed = os.path.join(data, "downloads.json")
+        before_save = os.stat(listed).st_mtime_ns
         ask(data, {"api": True})
         waited = time.perf_counter()
-        while saves_in(svc.log_text()) == 0 and time.perf_counter() - waited < 60:
+        while os.stat(listed).st_mtime_ns == before_save and time.perf_counter() - waited < 60:
             time.sleep(0.05)
         stop = svc.stop()
         log = svc.log_text()
@@ -317,26 +319,37 @@ def adds_row():
                     for i, url in enumerate(urls):
                         mcp.add(i + 1, url)
                         answers = mcp.wait_answers(i + 2)
+                # Refused hand-offs may never arrive: the wait ends when 10 s pass without a new file.
+                arrived, last_change = 0, time.perf_counter()
                 while not all_there(out, names, len(body)):
-                    if time.perf_counter() - began > 300:
-                        raise SystemExit(f"adds {mode}: not every file arrived")
+                    now_there = len(os.listdir(out))
+                    if now_there != arrived:
+                        arrived, last_change = now_there, time.perf_counter()
+                    elif time.perf_counter() - last_change > 10:
+                        break
                     time.sleep(0.005)
-                wall = time.perf_counter() - began
+                missing = sum(1 for name in names if not os.path.exists(os.path.join(out, name)))
+                wall = time.perf_counter() - began - (10 if missing else 0)
                 elapsed_saves_window = time.perf_counter() - began
                 service_cpu = cpu_seconds(svc.proc.pid) - service_before
                 mcp_cpu = cpu_seconds(mcp.proc.pid) - mcp_before
                 cpu = service_cpu + mcp_cpu
-                refused = sum(1 for a in answers[1:] if a.get("error") or a.get("result", {}).get("isError"))
+                failures = [json.dumps(a.get("error") or a["result"].get("content"))[:160] for a in answers[1:]
+                            if a.get("error") or a.get("result", {}).get("isError")]
+                refused = len(failures)
+                if failures:
+                    say(f"adds {mode}: {refused} refused, the first: {failures[0]}")
                 mcp.proc.stdin.close()
                 mcp.proc.wait(30)
                 svc.stop()
                 saves = saves_in(svc.log_text()) - saves_before
                 say(f"adds {mode}: wall {wall:.3f} s  cpu {cpu:.3f} s (service {service_cpu:.2f}, MCP {mcp_cpu:.2f})  "
-                    f"refused {refused}  "
+                    f"refused {refused}  missing {missing}  "
                     f"list saves {saves} in {elapsed_saves_window:.1f} s (plus the final one)")
                 note("adds", f"{mode}_wall", wall)
                 note("adds", f"{mode}_cpu", cpu)
                 note("adds", f"{mode}_refused", refused)
+                note("adds", f"{mode}_missing", missing)
                 note("adds", f"{mode}_saves_per_s", max(saves - 1, 0) / elapsed_saves_window)
     finally:
         nginx.terminate()
