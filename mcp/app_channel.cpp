@@ -3,7 +3,8 @@
 #include "ipc/channel_client.h"
 #include "mcp/answers.h"
 
-#include <semaphore>
+#include <condition_variable>
+#include <mutex>
 
 namespace mcp {
 
@@ -11,10 +12,23 @@ std::expected<std::string, std::string> IpcChannel::send(const ipc::LaunchReques
   // The channel serves a few connections at once and the others wait in its backlog, where the
   // client's read deadline already runs: a burst of calls waits here for its turn instead, so
   // each one hears its answer rather than a timeout.
-  static std::counting_semaphore<kRequestsInFlight> turns(kRequestsInFlight);
+  // (A lock and a condition, not a semaphore: a thousand waiting calls must sleep, not spin.)
+  static std::mutex lock;
+  static std::condition_variable freed;
+  static std::ptrdiff_t in_flight = 0;
   struct Turn {
-    Turn() { turns.acquire(); }
-    ~Turn() { turns.release(); }
+    Turn() {
+      std::unique_lock guard(lock);
+      freed.wait(guard, [] { return in_flight < kRequestsInFlight; });
+      ++in_flight;
+    }
+    ~Turn() {
+      {
+        const std::lock_guard guard(lock);
+        --in_flight;
+      }
+      freed.notify_one();
+    }
     Turn(const Turn&) = delete;
     Turn& operator=(const Turn&) = delete;
   } const turn;
