@@ -93,10 +93,13 @@ struct ListEntry {
   // The last progress copy of its job, for the list columns and the progress window.
   std::shared_ptr<const download::DownloadProgress> progress{};
   // What a browser or the command line handed over with the address (cookies, referrer, user
-  // agent, POST data, proxy details); used to build its requests.
-  std::optional<ipc::LaunchRequest> hand_off{};
+  // agent, POST data, proxy details); used to build its requests. Behind a pointer, as the
+  // request is large and a long list holds one entry per download.
+  std::shared_ptr<const ipc::LaunchRequest> hand_off{};
   std::optional<std::pair<std::string, std::string>> login{};  // user, password; never stored
   std::vector<std::string> subtitle_notes{};
+  // The downloaded bytes the quota has counted; none while the download has not run since.
+  std::optional<std::uint64_t> quota_seen{};
   bool transient = false;  // started early from the file-information window; not saved yet
 };
 
@@ -115,9 +118,10 @@ struct AdapterState {
   bool operator==(const AdapterState&) const = default;
 };
 
-// The download quota: bytes seen per download and one-second buckets of what was downloaded.
+// The download quota: one-second buckets of what was downloaded (the bytes seen are kept per
+// entry, `ListEntry::quota_seen`).
 struct QuotaTracker {
-  std::map<std::uint64_t, std::uint64_t> last_bytes{};
+  bool watching = false;  // some entry has bytes seen
   std::deque<std::pair<std::chrono::steady_clock::time_point, std::uint64_t>> buckets{};
 };
 
@@ -298,6 +302,11 @@ struct App {
   std::optional<std::chrono::steady_clock::time_point> crash_state_sent_at{};
 
   // Download bookkeeping.
+  // Whether some download may have a job: set when one starts, kept while the logic step's scan
+  // finds one. Without jobs the step leaves the list alone, but for a scan now and then.
+  bool jobs_may_run = false;
+  std::size_t running_jobs = 0;  // as the step's latest scan counted them
+  std::optional<std::chrono::steady_clock::time_point> jobs_scanned_at{};
   std::set<std::uint64_t> user_stopped{};
   // Running downloads asked to be removed: they leave the list once their job has ended
   // (id → with their files).

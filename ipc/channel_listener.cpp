@@ -30,7 +30,8 @@ struct ChannelListener::State {
   Endpoint endpoint;
   std::optional<fs::path> published;
   UniqueFd listen_fd;
-  UniqueFd stop_fd;  // eventfd that wakes the accepting thread
+  UniqueFd stop_fd;   // eventfd that wakes the accepting thread
+  UniqueFd freed_fd;  // eventfd: a connection in service has ended
   std::thread acceptor;
 
   std::mutex mu;
@@ -84,25 +85,38 @@ void ChannelListener::State::serve(int fd) {
   std::lock_guard lock(mu);
   in_service.erase(fd);
   ::close(fd);
+  const std::uint64_t one = 1;
+  (void)!::write(freed_fd.get(), &one, sizeof one);
 }
 
 void ChannelListener::State::accept_loop() {
   pthread_setname_np(pthread_self(), "vorq-ipc");
   for (;;) {
-    pollfd fds[2] = {{listen_fd.get(), POLLIN, 0}, {stop_fd.get(), POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) {
+    bool full = false;
+    {
+      std::lock_guard lock(mu);
+      reap_finished();
+      full = in_service.size() >= kMaxConnectionsInService;
+    }
+    // While every slot is taken, new connections wait in the socket's backlog for the next free
+    // one: a burst of requests is served in turn instead of being closed unanswered.
+    pollfd fds[3] = {{full ? -1 : listen_fd.get(), POLLIN, 0}, {stop_fd.get(), POLLIN, 0}, {freed_fd.get(), POLLIN, 0}};
+    if (::poll(fds, 3, -1) < 0) {
       if (errno == EINTR) continue;
       return;
     }
     if (fds[1].revents != 0) return;
+    if (fds[2].revents != 0) {
+      std::uint64_t count = 0;
+      (void)!::read(freed_fd.get(), &count, sizeof count);
+    }
     if (fds[0].revents == 0) continue;
     sockaddr_storage peer{};
     socklen_t len = sizeof peer;
     const int fd = ::accept4(listen_fd.get(), reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
     if (fd < 0) continue;
     std::lock_guard lock(mu);
-    reap_finished();
-    if (stopping || !is_loopback_peer(peer) || in_service.size() >= kMaxConnectionsInService) {
+    if (stopping || !is_loopback_peer(peer)) {
       ::close(fd);
       continue;
     }
@@ -143,6 +157,8 @@ std::expected<std::unique_ptr<ChannelListener>, IoError> ChannelListener::start(
   }
   state->stop_fd.reset(::eventfd(0, EFD_CLOEXEC));
   if (!state->stop_fd) return std::unexpected(io_error("cannot make the channel's stop event"));
+  state->freed_fd.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  if (!state->freed_fd) return std::unexpected(io_error("cannot make the channel's slot event"));
 
   state->endpoint = Endpoint{ntohs(address.sin_port), new_token(), static_cast<std::uint32_t>(::getpid())};
   if (endpoint_file) {

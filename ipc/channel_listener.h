@@ -1,8 +1,9 @@
 #pragma once
 // The running instance's listener: 127.0.0.1 on a port the system chooses, a fresh token, the
 // channel file published only once the socket is bound, and an accepting thread ("vorq-ipc") that
-// serves each connection on a thread of its own ("vorq-ipc-conn"), at most 8 at once. Peers that
-// are not on loopback or belong to another user are closed without an answer.
+// serves each connection on a thread of its own ("vorq-ipc-conn"), at most 32 at once; further
+// connections wait in the socket's backlog for a free slot. Peers that are not on loopback or
+// belong to another user are closed without an answer.
 
 #include "core/io_error.h"
 #include "ipc/channel_file.h"
@@ -15,7 +16,7 @@
 
 namespace ipc {
 
-inline constexpr int kMaxConnectionsInService = 8;
+inline constexpr int kMaxConnectionsInService = 32;
 
 class ChannelListener {
  public:

@@ -3,9 +3,35 @@
 #include "ipc/channel_client.h"
 #include "mcp/answers.h"
 
+#include <condition_variable>
+#include <mutex>
+
 namespace mcp {
 
 std::expected<std::string, std::string> IpcChannel::send(const ipc::LaunchRequest& request) {
+  // The channel serves a few connections at once and the others wait in its backlog, where the
+  // client's read deadline already runs: a burst of calls waits here for its turn instead, so
+  // each one hears its answer rather than a timeout.
+  // (A lock and a condition, not a semaphore: a thousand waiting calls must sleep, not spin.)
+  static std::mutex lock;
+  static std::condition_variable freed;
+  static std::ptrdiff_t in_flight = 0;
+  struct Turn {
+    Turn() {
+      std::unique_lock guard(lock);
+      freed.wait(guard, [] { return in_flight < kRequestsInFlight; });
+      ++in_flight;
+    }
+    ~Turn() {
+      {
+        const std::lock_guard guard(lock);
+        --in_flight;
+      }
+      freed.notify_one();
+    }
+    Turn(const Turn&) = delete;
+    Turn& operator=(const Turn&) = delete;
+  } const turn;
   return ipc::send_envelope_text(request);
 }
 

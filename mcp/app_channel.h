@@ -6,6 +6,7 @@
 
 #include "ipc/launch_request.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -22,7 +23,9 @@ class AppChannel {
   virtual std::expected<std::string, std::string> send(const ipc::LaunchRequest& request) = 0;
 };
 
-// The channel of ipc/channel_client.h.
+// The channel of ipc/channel_client.h; at most kRequestsInFlight requests of the process are on it
+// at once, the others wait for their turn.
+inline constexpr std::ptrdiff_t kRequestsInFlight = 16;
 class IpcChannel final : public AppChannel {
  public:
   std::expected<std::string, std::string> send(const ipc::LaunchRequest& request) override;

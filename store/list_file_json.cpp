@@ -60,12 +60,34 @@ std::expected<settings::Settings, json::Error> read_settings_only(std::string_vi
   return std::move(only->settings);
 }
 
+namespace {
+
+// The items array as pretty_text lays it out at level 1, one item's tree at a time and straight
+// into `out`: a long list never holds all its trees, nor a second copy of its text.
+void append_items(std::string& out, const std::vector<Item>& items) {
+  if (items.empty()) {
+    out += "[]";
+    return;
+  }
+  out += '[';
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    out += i == 0 ? "\n    " : ",\n    ";
+    settings::append_pretty_text(out, item_value(items[i]), 2);
+  }
+  out += "\n  ]";
+}
+
+}  // namespace
+
 std::string write_list_file(const ListFile& list) {
+  // About what an item takes, so that a long list's text is not copied over and over as it grows.
+  constexpr std::size_t kItemGuess = 768;
   std::string out;
-  out.reserve(128);
+  out.reserve(16384 + list.items.size() * kItemGuess);
   out += "{\n  \"version\": " + std::to_string(kListVersion);
   out += ",\n  \"next_id\": " + std::to_string(list.next_id);
-  out += ",\n  \"items\": " + settings::pretty_text(list_value(list.items, item_value), 1);
+  out += ",\n  \"items\": ";
+  append_items(out, list.items);
   out += ",\n  \"columns\": " + settings::pretty_text(optional_value(list.columns, layout_value), 1);
   std::string settings_text = settings::write_object(list.settings, 1);
   // Bad bytes can only stand inside strings, so replacing them keeps the JSON whole.

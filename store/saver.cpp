@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <variant>
 
 #include "core/log.h"
 
@@ -14,7 +15,8 @@ class SaveSlot {
  public:
   std::mutex lock;
   std::condition_variable changed;
-  std::optional<std::pair<std::filesystem::path, std::string>> pending;
+  // The newest text, or the newest copy of the list the saver encodes itself.
+  std::optional<std::pair<std::filesystem::path, std::variant<std::string, ListFile>>> pending;
   bool busy = false;
   bool has_saver = false;
   std::optional<SaveResult> last_result;
@@ -28,12 +30,18 @@ void saver_thread(const std::shared_ptr<SaveSlot>& slot) {
   for (;;) {
     std::unique_lock lock(slot->lock);
     slot->changed.wait(lock, [&] { return slot->pending.has_value(); });
-    auto [path, text] = std::move(*slot->pending);
+    auto [path, content] = std::move(*slot->pending);
     slot->pending.reset();
     slot->busy = true;
     lock.unlock();
 
-    SaveResult result = slot->writer(path, text);
+    SaveResult result;
+    if (auto* list = std::get_if<ListFile>(&content)) {
+      auto text = encode_store(path, std::move(*list));
+      result = text ? slot->writer(path, *text) : SaveResult(std::unexpected(std::move(text.error())));
+    } else {
+      result = slot->writer(path, std::get<std::string>(content));
+    }
 
     lock.lock();
     slot->busy = false;
@@ -65,9 +73,13 @@ SaveResult request_save(SaveSlot& slot, std::uint64_t next_id, std::span<const R
                         const std::vector<Queue>& queues) {
   auto path = downloads_path();
   if (!path) return {};
-  auto text = encode_store(*path, next_id, rows, columns, settings, queues);
-  if (!text) return std::unexpected(text.error());
-  hand_over(slot, std::move(*path), std::move(*text));
+  if (is_unreadable(*path)) return std::unexpected(SaveError{SaveError::Kind::unreadable_at_start, {}});
+  auto list = list_copy(next_id, rows, columns, settings, queues);
+  {
+    const std::lock_guard guard(slot.lock);
+    slot.pending.emplace(std::move(*path), std::move(list));
+  }
+  slot.changed.notify_all();
   return {};
 }
 

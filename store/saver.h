@@ -1,7 +1,8 @@
 #pragma once
-// The "list saver" thread: the UI thread encodes the list and hands the text over; the saver
-// writes it. Only the newest text waits, so however many hand-overs come during a slow write, one
-// more write follows with the latest text. The thread lives as long as the process.
+// The "list saver" thread: the UI thread hands over a copy of the list (or a text); the saver
+// encodes and writes it, so a save never holds the UI thread for longer than the copy. Only the
+// newest hand-over waits, so however many come during a slow write, one more write follows with
+// the latest list. The thread lives as long as the process.
 
 #include <expected>
 #include <filesystem>
@@ -24,8 +25,9 @@ using ListWriter = std::function<SaveResult(const std::filesystem::path&, const 
 // a saver: hand-overs wait there and wait_saver_idle returns at once, so shutdown never hangs.
 [[nodiscard]] std::shared_ptr<SaveSlot> start_saver(ListWriter writer = {});
 
-// Encodes on the calling (UI) thread and hands the text over; returns at once. The encoding
-// failure is returned and nothing is handed over. Success without a data folder.
+// Copies the saved rows on the calling (UI) thread and hands the copy over; returns at once. A
+// list unreadable at start is refused here; other encoding failures come back as the write's
+// result. Success without a data folder.
 [[nodiscard]] SaveResult request_save(SaveSlot& slot, std::uint64_t next_id, std::span<const RowRef> rows,
                                       const std::optional<Layout>& columns, const settings::Settings& settings,
                                       const std::vector<Queue>& queues);

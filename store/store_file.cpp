@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <set>
+#include <string_view>
 
 #include "app/settings/keychain.h"
 #include "app/settings/secrets.h"
@@ -39,6 +41,34 @@ std::uint64_t seconds_since_1970() {
 bool parses_as_list(std::string_view text) {
   const secrets::KeepStoredForm keep;
   return read_list_file(text).has_value();
+}
+
+// What each list path held after this process last wrote it (its size and a hash of its bytes).
+// A current file that still holds those bytes parses (it was encoded here), so the backup step
+// need not read it as a list again.
+struct WrittenText {
+  std::size_t size = 0;
+  std::size_t hash = 0;
+  bool operator==(const WrittenText&) const = default;
+};
+std::mutex g_written_lock;
+std::map<fs::path, WrittenText>& written_texts() {
+  static std::map<fs::path, WrittenText> texts;
+  return texts;
+}
+
+WrittenText text_mark(std::string_view text) { return {text.size(), std::hash<std::string_view>{}(text)}; }
+
+bool written_here(const fs::path& path, std::string_view current) {
+  const std::lock_guard guard(g_written_lock);
+  const auto it = written_texts().find(path);
+  return it != written_texts().end() && it->second == text_mark(current);
+}
+
+void note_written(const fs::path& path, std::string_view text) {
+  const auto mark = text_mark(text);
+  const std::lock_guard guard(g_written_lock);
+  written_texts()[path] = mark;
 }
 
 LoadedList loaded_from(ListFile list) {
@@ -220,9 +250,13 @@ std::expected<std::string, SaveError> encode_store(const fs::path& path, std::ui
                                                    std::span<const RowRef> rows, const std::optional<Layout>& columns,
                                                    const settings::Settings& settings,
                                                    const std::vector<Queue>& queues) {
-  if (is_unreadable(path)) return std::unexpected(SaveError{SaveError::Kind::unreadable_at_start, {}});
+  return encode_store(path, list_copy(next_id, rows, columns, settings, queues));
+}
+
+ListFile list_copy(std::uint64_t next_id, std::span<const RowRef> rows, const std::optional<Layout>& columns,
+                   const settings::Settings& settings, const std::vector<Queue>& queues) {
   ListFile list;
-  list.settings = settings::seal_secrets_for_save(settings);
+  list.settings = settings;
   list.next_id = next_id;
   list.columns = columns;
   list.queues = queues;
@@ -230,13 +264,25 @@ std::expected<std::string, SaveError> encode_store(const fs::path& path, std::ui
   for (const RowRef& row : rows) {
     if (!row.transient && row.item != nullptr) list.items.push_back(*row.item);
   }
+  return list;
+}
+
+std::expected<std::string, SaveError> encode_store(const fs::path& path, ListFile list) {
+  if (is_unreadable(path)) return std::unexpected(SaveError{SaveError::Kind::unreadable_at_start, {}});
+  list.settings = settings::seal_secrets_for_save(list.settings);
   const secrets::KeepStoredForm keep;
   return write_list_file(list);
 }
 
 std::expected<void, SaveError> write_downloads(const fs::path& path, std::string_view text) {
   safe_save::SystemFileOps ops;
-  return write_downloads(path, text, ops);
+  const auto began = std::chrono::steady_clock::now();
+  auto written = write_downloads(path, text, ops);
+  if (written)
+    logging::get("zarodownload::store")
+        .debug("list written: {} bytes in {:.1f} ms", text.size(),
+               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+  return written;
 }
 
 std::expected<void, SaveError> write_downloads(const fs::path& path, std::string_view text,
@@ -247,7 +293,7 @@ std::expected<void, SaveError> write_downloads(const fs::path& path, std::string
     }
   }
   // Only a current file that parses enters the backups, so a damaged one never replaces them.
-  if (auto current = detail::read_file(path); current && parses_as_list(*current)) {
+  if (auto current = detail::read_file(path); current && (written_here(path, *current) || parses_as_list(*current))) {
     copy_quietly(ops, backup_path(path, "json.bak"), *current);
     const fs::path one = backup_path(path, "json.1.bak");
     if (one_bak_needs_refresh(one, *current)) {
@@ -259,6 +305,7 @@ std::expected<void, SaveError> write_downloads(const fs::path& path, std::string
   if (auto written = safe_save::write_replacing(ops, {}, path, text); !written) {
     return std::unexpected(SaveError{SaveError::Kind::io, written.error()});
   }
+  note_written(path, text);
   secrets::shared_keychain()->prune_after_save();
   return {};
 }

@@ -73,6 +73,12 @@ void mark_unreadable(const std::filesystem::path& path);
                                                                  const std::optional<Layout>& columns,
                                                                  const settings::Settings& settings,
                                                                  const std::vector<Queue>& queues);
+// The same in two halves: a copy of the rows that are saved (cheap next to the encoding), and the
+// encoding of such a copy, which may run on another thread.
+[[nodiscard]] ListFile list_copy(std::uint64_t next_id, std::span<const RowRef> rows,
+                                 const std::optional<Layout>& columns, const settings::Settings& settings,
+                                 const std::vector<Queue>& queues);
+[[nodiscard]] std::expected<std::string, SaveError> encode_store(const std::filesystem::path& path, ListFile list);
 
 // Refreshes the backups from the current file when it parses, then replaces the file through the
 // safe-save routine (0600 file, 0700 folders). Blocking; one writer at a time.

@@ -9,9 +9,7 @@ void crash_beat(App& app) {
   crash::note_phase(crash::PhaseKind::logic);
   const auto now = app.clocks.steady();
   if (app.crash_state_sent_at && now - *app.crash_state_sent_at <= std::chrono::seconds(2)) return;
-  std::uint64_t running = 0;
-  for (const auto& entry : app.items)
-    if (entry.job) ++running;
+  const std::uint64_t running = app.running_jobs;
   // The window's own scale replaces the interface size once the window draws.
   const float scale = static_cast<float>(app.settings.interface_size) / 100.0f;
   crash::note_app_state(app.items.size(), running, app.queues.size(), scale);

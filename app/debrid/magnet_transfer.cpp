@@ -96,7 +96,7 @@ void start_debrid_download(App& app, ListEntry& entry, bool open_window) {
     return;
   }
   if (!app.debrid) app_debrid::apply_debrid_settings(app);
-  auto setup = intake_url(app, item.url, std::nullopt, entry.hand_off.value_or(ipc::LaunchRequest{}), true);
+  auto setup = intake_url(app, item.url, std::nullopt, entry.hand_off ? *entry.hand_off : ipc::LaunchRequest{}, true);
   setup.options.speed_limit = global_limit_value(app.settings);
   debrid_torrents::TransferRequest request{.options = std::move(setup.options),
                                            .address = magnet,

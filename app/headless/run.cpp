@@ -1,5 +1,6 @@
 #include "app/headless/run.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "app/app.h"
 #include "app/headless/interrupts.h"
 #include "app/headless/options.h"
+#include "app/headless/step_times.h"
 #include "app/headless/wake_signal.h"
 #include "app/pairing/qr_drawing.h"
 #include "app/remote/remote_service.h"
@@ -243,6 +245,9 @@ int run(const std::vector<std::string>& args, const RemoteControlHooks& remote) 
                       .columns = std::move(loaded.columns),
                       .next_id = loaded.next_id};
   auto app = app::create_app(std::move(start));
+  // The parse tree of a long list file is gone by now; its pages go back to the system instead of
+  // staying in the allocator's free lists for the life of the service.
+  ::malloc_trim(0);
   app->headless = true;
   if (downloads) app->default_folder = *downloads;
   if (remote.start) {
@@ -253,8 +258,11 @@ int run(const std::vector<std::string>& args, const RemoteControlHooks& remote) 
   }
 
   bool reported = false;
+  StepTimes step_times;
   while (true) {
+    const auto step_began = std::chrono::steady_clock::now();
     app::logic_step(*app);
+    step_times.add(std::chrono::steady_clock::now() - step_began);
     run_due_power_action(*app);
     const auto delay = next_delay(*app);
     app->repaint_at.reset();
@@ -266,6 +274,7 @@ int run(const std::vector<std::string>& args, const RemoteControlHooks& remote) 
     wake_signal->wait_for(delay);
   }
 
+  logger().debug("{}", step_times.summary());
   logger().info("stopping: the list is saved");
   say("Stopping: the list is saved.\n", stdout);
   app::drop_app(std::move(app));

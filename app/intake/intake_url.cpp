@@ -25,7 +25,7 @@ RequestSetup intake_url(const App& app, const url::Url& address, const std::opti
 RequestSetup intake_url_for(const App& app, const ListEntry& entry) {
   std::optional<settings::Login> login;
   if (entry.login) login = settings::Login{.user = entry.login->first, .password = entry.login->second};
-  return intake_url(app, entry.item.url, login, entry.hand_off.value_or(ipc::LaunchRequest{}), true);
+  return intake_url(app, entry.item.url, login, entry.hand_off ? *entry.hand_off : ipc::LaunchRequest{}, true);
 }
 
 }  // namespace app

@@ -51,6 +51,9 @@ void finish_start(App& app, ListEntry& entry, std::shared_ptr<RunningJob> job, s
                       .speed = 0.0,
                       .messages_seen = 0};
   entry.progress.reset();
+  entry.quota_seen = entry.item.downloaded;
+  app.jobs_may_run = true;
+  app.quota.watching = true;
   entry.item.status = store::DownloadStatus::downloading;
   entry.item.error.reset();
   entry.item.last_try = model::format_timestamp(app.clocks.wall());

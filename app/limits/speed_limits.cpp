@@ -73,12 +73,21 @@ void apply_quota(App& app) {
   auto& quota = app.quota;
   const auto now = app.clocks.steady();
   std::uint64_t gained = 0;
-  for (const auto& entry : app.items) {
-    const auto id = entry.item.id;
-    const auto bytes = entry.item.downloaded;
-    if (const auto last = quota.last_bytes.find(id); last != quota.last_bytes.end() && bytes > last->second)
-      gained += bytes - last->second;
-    quota.last_bytes[id] = bytes;
+  // Only downloads with a job gain bytes; one whose job has ended is counted a last time.
+  if (quota.watching || app.jobs_may_run) {
+    bool watching = false;
+    for (auto& entry : app.items) {
+      if (!entry.job && !entry.quota_seen) continue;
+      const auto bytes = entry.item.downloaded;
+      if (entry.quota_seen && bytes > *entry.quota_seen) gained += bytes - *entry.quota_seen;
+      if (entry.job) {
+        entry.quota_seen = bytes;
+        watching = true;
+      } else {
+        entry.quota_seen.reset();
+      }
+    }
+    quota.watching = watching;
   }
   if (gained > 0) {
     if (!quota.buckets.empty() && now - quota.buckets.back().first < std::chrono::seconds(1))
@@ -141,7 +150,7 @@ void apply_global_limit(App& app) {
   if (engine.sampled_at) {
     const double dt = std::chrono::duration<double>(now - *engine.sampled_at).count();
     if (dt > 0) {
-      const bool any_engine_job = std::any_of(app.items.begin(), app.items.end(), [](const ListEntry& e) { return e.job.has_value(); });
+      const bool any_engine_job = app.running_jobs > 0;
       const double gained = total > engine.last_total ? static_cast<double>(total - engine.last_total) : 0.0;
       engine.bytes_per_second = any_engine_job ? smoothed(engine.bytes_per_second, gained / dt, dt) : 0.0;
       engine.sampled_at = now;

@@ -41,7 +41,7 @@ std::uint64_t add_item(App& app, AddRequest request) {
   item.description = std::move(request.description);
   item.direct = request.hand_off.size.has_value() || request.hand_off.mime.has_value();
   entry.login = std::move(request.login);
-  entry.hand_off = std::move(request.hand_off);
+  entry.hand_off = std::make_shared<const ipc::LaunchRequest>(std::move(request.hand_off));
   app.items.push_back(std::move(entry));
   app.dirty = true;
   return id;

@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <tuple>
+#include <unordered_set>
 
 #include "app/jobs/jobs.h"
 #include "app/queues/queue_marks.h"
@@ -37,9 +38,13 @@ std::uint32_t seconds_of(const store::ClockTime& t) {
 
 auto day_key(const store::Day& d) { return std::tuple(d.year, d.month, d.day); }
 
-store::QueueStates states_of(const App& app, std::chrono::system_clock::time_point now) {
+// The states of the queue's downloads only: the queue logic looks up no others, and a long list
+// holds many more.
+store::QueueStates states_of(const App& app, const store::Queue& queue, std::chrono::system_clock::time_point now) {
+  const std::unordered_set<std::uint64_t> members(queue.items.begin(), queue.items.end());
   store::QueueStates states;
-  for (const auto& entry : app.items) states[entry.item.id] = queue_item_state(app, entry.item, now);
+  for (const auto& entry : app.items)
+    if (members.contains(entry.item.id)) states[entry.item.id] = queue_item_state(app, entry.item, now);
   return states;
 }
 
@@ -92,7 +97,7 @@ void queue_tick(App& app) {
 
   for (std::size_t q = 0; q < app.queues.size(); ++q) {
     if (!queue_running(app, q)) continue;
-    const auto picks = store::pick_next(app.queues[q], states_of(app, wall), wall);
+    const auto picks = store::pick_next(app.queues[q], states_of(app, app.queues[q], wall), wall);
     for (const auto id : picks) {
       start_download(app, id, false);
       // A start that fails at once counts as a failure, so the back-off and the retry limit
@@ -106,7 +111,7 @@ void queue_tick(App& app) {
       }
     }
     if (q >= app.queues.size()) break;
-    if (store::is_finished(app.queues[q], states_of(app, wall))) {
+    if (store::is_finished(app.queues[q], states_of(app, app.queues[q], wall))) {
       set_queue_running(app, q, false);
       // The queue-end sound belongs to the sound layer, not part of the program yet.
       if (const auto& open = app.queues[q].schedule.open_when_done; open && !open->empty())

@@ -47,6 +47,8 @@ namespace settings {
 
 // Any value tree in the same layout, at nesting level `level` (shared with the list store).
 [[nodiscard]] std::string pretty_text(const json::Value& value, std::size_t level = 0);
+// The same text appended to `out`.
+void append_pretty_text(std::string& out, const json::Value& value, std::size_t level);
 // Structural equality of two value trees (positions ignored; numbers by their text).
 [[nodiscard]] bool same_value(const json::Value& a, const json::Value& b);
 

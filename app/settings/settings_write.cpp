@@ -68,6 +68,8 @@ std::string pretty_text(const json::Value& value, std::size_t level) {
   return out;
 }
 
+void append_pretty_text(std::string& out, const json::Value& value, std::size_t level) { append_value(out, value, level); }
+
 bool same_value(const json::Value& a, const json::Value& b) {
   if (a.kind() != b.kind()) return false;
   switch (a.kind()) {

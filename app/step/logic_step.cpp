@@ -32,6 +32,8 @@ namespace app {
 
 namespace {
 
+constexpr auto kJobScanEvery = std::chrono::seconds(10);
+
 void take_finished_moves(App& app) {
   for (auto it = app.moves.begin(); it != app.moves.end();) {
     std::optional<std::optional<std::string>> outcome;
@@ -85,15 +87,24 @@ void logic_step(App& app) {
   if (app.grabber && step_link_checks(app, *app.grabber)) request_repaint(app, std::chrono::milliseconds(250));
 
   std::vector<std::uint64_t> failed, completed;
-  bool any_job = false;
-  for (auto& entry : app.items) {
-    if (poll_job(app, entry)) {
-      app.dirty = true;
-      if (entry.item.status == store::DownloadStatus::error) failed.push_back(entry.item.id);
-      if (entry.item.status == store::DownloadStatus::complete) completed.push_back(entry.item.id);
+  // Every job starts through start_download, which sets jobs_may_run; the scan now and then
+  // only guards against a job attached some other way.
+  const auto scan_now = app.clocks.steady();
+  if (app.jobs_may_run || !app.jobs_scanned_at || scan_now - *app.jobs_scanned_at >= kJobScanEvery) {
+    std::size_t running = 0;
+    for (auto& entry : app.items) {
+      if (poll_job(app, entry)) {
+        app.dirty = true;
+        if (entry.item.status == store::DownloadStatus::error) failed.push_back(entry.item.id);
+        if (entry.item.status == store::DownloadStatus::complete) completed.push_back(entry.item.id);
+      }
+      if (entry.job) ++running;
     }
-    any_job = any_job || entry.job.has_value();
+    app.running_jobs = running;
+    app.jobs_may_run = running > 0;
+    app.jobs_scanned_at = scan_now;
   }
+  const bool any_job = app.running_jobs > 0;
   // Downloads removed while they ran leave now that their job has ended.
   if (!app.remove_when_stopped.empty()) {
     take_stopped_removals(app);

@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "app/jobs/jobs.h"
+#include "app/jobs/running_job.h"
 #include "app/limits/speed_limits.h"
 #include "engine/transfer/limiter.h"
 #include "scheduler/wake_state.h"
@@ -15,6 +16,7 @@
 #include "app/queues/queue_tick.h"
 #include "app/shutdown/shutdown.h"
 #include "app/step/logic_step.h"
+#include "debrid/transfer_job.h"
 #include "store/store_file.h"
 
 namespace {
@@ -362,11 +364,20 @@ TEST(Quota, AZeroLimitMeansOneMegabyteAndSwitchingItOffResumes) {
   app->settings.limits_mb = 0;
   app->settings.limits_hours = 0;
   const auto id = add_queued(*app, 0, store::DownloadStatus::stopped);
-  auto& item = app::find_entry(*app, id)->item;
+  auto& entry = *app::find_entry(*app, id);
+  auto& item = entry.item;
+  // Only downloads with a job gain bytes.
+  auto transfer = std::make_shared<debrid_torrents::TransferJob>();
+  transfer->shared = std::make_shared<debrid_torrents::TransferShared>();
+  entry.job = app::JobSlot{.job = std::make_shared<app::RunningJob>(transfer)};
+  app->jobs_may_run = true;
   app::apply_quota(*app);  // first sight of the download counts nothing
   item.downloaded = 1'048'575;
   app::apply_quota(*app);
   EXPECT_FALSE(app->limit_reached);
+  // A job that ended since the last count still has its last bytes counted.
+  entry.job.reset();
+  app->jobs_may_run = false;
   item.downloaded = 1'048'576;
   app::apply_quota(*app);
   EXPECT_TRUE(app->limit_reached);

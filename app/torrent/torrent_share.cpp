@@ -18,15 +18,18 @@ void sample_torrent_speed(app::App& app, std::chrono::steady_clock::time_point n
   std::uint64_t gained = 0;
   bool any = false;
   std::map<std::uint64_t, std::uint64_t> seen;
-  for (const auto& entry : app.items) {
-    if (!entry.job || !entry.job->job || entry.job->job->torrent() == nullptr || !entry.progress) continue;
-    if (entry.progress->stage != download::DownloadStage::Downloading) continue;
-    any = true;
-    const auto bytes = entry.item.downloaded;
-    if (const auto last = speed.last_per_id.find(entry.item.id); last != speed.last_per_id.end() && bytes > last->second) {
-      gained += bytes - last->second;
+  // Without jobs no torrent is downloading: the list is not walked.
+  if (app.running_jobs > 0) {
+    for (const auto& entry : app.items) {
+      if (!entry.job || !entry.job->job || entry.job->job->torrent() == nullptr || !entry.progress) continue;
+      if (entry.progress->stage != download::DownloadStage::Downloading) continue;
+      any = true;
+      const auto bytes = entry.item.downloaded;
+      if (const auto last = speed.last_per_id.find(entry.item.id); last != speed.last_per_id.end() && bytes > last->second) {
+        gained += bytes - last->second;
+      }
+      seen[entry.item.id] = bytes;
     }
-    seen[entry.item.id] = bytes;
   }
   speed.last_per_id = std::move(seen);
   if (!speed.sampled_at) {

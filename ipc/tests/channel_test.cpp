@@ -10,12 +10,14 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -201,6 +203,56 @@ TEST_F(Channel, AutomationAnswers) {
   EXPECT_EQ(exchange(port(), envelope(automation("ignore"))), "timeout\n");
   // The client reads an automation answer for up to 3 s, so that "timeout" reaches it.
   EXPECT_EQ(ipc::send_envelope(automation("ignore")), "timeout");
+  app.join();
+}
+
+TEST_F(Channel, ConnectionsBeyondTheCapWaitForTheirTurn) {
+  // The application holds its answers until every slot is taken; the connections that come
+  // meanwhile must still be answered once slots free up, not closed.
+  constexpr int kExtra = 12;
+  std::atomic<bool> release{false};
+  std::atomic<int> held{0};
+  std::thread app([&] {
+    std::vector<ipc::HandOff> waiting;
+    for (int handled = 0; handled < ipc::kMaxConnectionsInService + kExtra; ++handled) {
+      auto h = receiver_->recv_for(5s);
+      if (!h) return;
+      if (handled < ipc::kMaxConnectionsInService) {
+        waiting.push_back(std::move(*h));
+        held = static_cast<int>(waiting.size());
+        if (handled + 1 < ipc::kMaxConnectionsInService) continue;
+        for (const auto deadline = std::chrono::steady_clock::now() + 5s;
+             !release && std::chrono::steady_clock::now() < deadline;)
+          std::this_thread::yield();
+        for (auto& w : waiting) std::move(*w.answer).send("done " + *w.request.query);
+        continue;
+      }
+      std::move(*h->answer).send("done " + *h->request.query);
+    }
+  });
+  std::vector<int> fds;
+  const auto open_one = [&](int i) {
+    const int fd = connect_to(port());
+    ASSERT_GE(fd, 0);
+    send_all(fd, envelope(automation("q" + std::to_string(i))));
+    fds.push_back(fd);
+  };
+  for (int i = 0; i < ipc::kMaxConnectionsInService; ++i) open_one(i);
+  for (const auto deadline = std::chrono::steady_clock::now() + 5s;
+       held < ipc::kMaxConnectionsInService && std::chrono::steady_clock::now() < deadline;)
+    std::this_thread::yield();
+  ASSERT_EQ(held.load(), ipc::kMaxConnectionsInService);
+  for (int i = ipc::kMaxConnectionsInService; i < ipc::kMaxConnectionsInService + kExtra; ++i) open_one(i);
+  // Give a listener that turns them away the time to do so before the slots free up.
+  std::vector<pollfd> extra;
+  for (std::size_t i = ipc::kMaxConnectionsInService; i < fds.size(); ++i) extra.push_back({fds[i], POLLIN, 0});
+  ::poll(extra.data(), extra.size(), 300);
+  release = true;
+  for (std::size_t i = 0; i < fds.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(read_to_end(fds[i]), "done q" + std::to_string(i) + "\n");
+    ::close(fds[i]);
+  }
   app.join();
 }
 

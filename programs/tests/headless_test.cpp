@@ -221,14 +221,6 @@ int open_idle_connection(std::uint16_t port) {
   return fd;
 }
 
-// True when the server closed the connection without a byte within `limit`.
-bool closed_without_answer(int fd, std::chrono::milliseconds limit) {
-  pollfd p{fd, POLLIN, 0};
-  if (::poll(&p, 1, static_cast<int>(limit.count())) <= 0) return false;
-  char byte = 0;
-  return ::recv(fd, &byte, 1, 0) == 0;
-}
-
 // The modules of a pairing drawing (two rows per line: a space is dark over dark, a full block
 // light over light, an upper half block light over dark, a lower half block dark over light).
 std::vector<std::vector<bool>> qr_modules(const std::string& drawing) {
@@ -591,15 +583,25 @@ TEST_F(Headless, AutomationCommandsAgainstALocalServer) {
   EXPECT_NE(denied.err.find("(denied)"), std::string::npos) << denied.err;
   fixture::write_text_file(data_ / "ipc.json", endpoint_text);
 
-  // Eight silent connections fill the channel: a ninth is closed without an answer.
+  // Silent connections fill the channel's 32 slots: one more request waits for a free slot and
+  // is answered then, not closed unanswered.
   std::vector<int> idle;
-  for (int i = 0; i < 8; ++i) idle.push_back(open_idle_connection(port));
-  std::this_thread::sleep_for(200ms);  // the listener counts them as they are accepted
-  const int ninth = open_idle_connection(port);
-  ASSERT_GE(ninth, 0);
-  EXPECT_TRUE(closed_without_answer(ninth, 1000ms));
-  ::close(ninth);
+  for (int i = 0; i < 32; ++i) idle.push_back(open_idle_connection(port));
+  const int waiting = open_idle_connection(port);
+  ASSERT_GE(waiting, 0);
+  const std::string request = Json{{"token", Json::parse(endpoint_text)["token"]}, {"query", "list"}}.dump() + "\n";
+  ASSERT_EQ(::send(waiting, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
   for (const int fd : idle) ::close(fd);
+  std::string reply;
+  pollfd p{waiting, POLLIN, 0};
+  char buffer[4096];
+  while (!reply.ends_with('\n') && ::poll(&p, 1, 10'000) > 0) {
+    const ssize_t n = ::recv(waiting, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    reply.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(waiting);
+  EXPECT_TRUE(reply.starts_with("{\"downloads\":")) << reply;
   EXPECT_TRUE(wait_for([&] { return cli({"status"}).status == 0; }, 10s));
 
   EXPECT_EQ(service.stop(SIGINT), 0) << service.logs();

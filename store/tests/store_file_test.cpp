@@ -192,6 +192,21 @@ TEST(StoreFile, BackupRotation) {
   EXPECT_TRUE(fs::exists(path));  // touched nothing
 }
 
+TEST(StoreFile, AFileChangedSinceTheLastWriteIsCheckedBeforeItBecomesTheBackup) {
+  const auto path = zdtest::fresh_folder("changed-since") / "downloads.json";
+  const auto bak = store::backup_path(path, "json.bak");
+  ASSERT_TRUE(save_version(path, 1).has_value());
+  ASSERT_TRUE(save_version(path, 2).has_value());
+  EXPECT_EQ(version_in(bak), 1u);
+  // Damaged by someone else after this process wrote it: not a backup.
+  write_text(path, "{\"version\": 3, \"next_id\": ");
+  ASSERT_TRUE(save_version(path, 3).has_value());
+  EXPECT_EQ(version_in(bak), 1u);
+  // The file this process wrote is.
+  ASSERT_TRUE(save_version(path, 4).has_value());
+  EXPECT_EQ(version_in(bak), 3u);
+}
+
 TEST(StoreFile, DirectoryInPlaceOfTheFileLoadsBackupsAndRefusesSaves) {
   const auto path = zdtest::fresh_folder("directory") / "downloads.json";
   ASSERT_TRUE(save_version(path, 3).has_value());
@@ -402,6 +417,27 @@ TEST(Saver, ManyHandOversDuringASlowWriteGiveOneMoreWriteWithTheNewestText) {
   ASSERT_TRUE(result.has_value());
   EXPECT_TRUE(result->has_value());
   EXPECT_FALSE(store::take_result(*slot).has_value());  // collected once
+}
+
+TEST(Saver, TheListIsWrittenAsItWasWhenHandedOver) {
+  const auto path = store::downloads_path();
+  ASSERT_TRUE(path.has_value());
+  std::error_code ec;
+  fs::remove(*path, ec);
+  auto slot = store::start_saver();
+  store::ListFile list = zdtest::sample_list();
+  const store::ListFile handed = list;
+  ASSERT_TRUE(store::request_save(*slot, list.next_id, rows_of(list.items), list.columns, list.settings, list.queues));
+  // The caller goes on changing its list while the saver encodes and writes.
+  for (auto& item : list.items) item.file_name = "changed";
+  list.items.clear();
+  store::wait_saver_idle(*slot);
+  auto result = store::take_result(*slot);
+  ASSERT_TRUE(result.has_value());
+  ASSERT_TRUE(result->has_value()) << result->error().text();
+  const auto loaded = store::load_downloads_from(*path);
+  EXPECT_EQ(loaded.items, handed.items);
+  EXPECT_EQ(loaded.next_id, handed.next_id);
 }
 
 TEST(Saver, FailureComesBackThroughTheSlot) {

@@ -1,0 +1,23 @@
+#!/usr/bin/env python3
+"""make_list.py <data folder> <count> [status]: writes <data folder>/downloads.json with `count`
+downloads (default status "Complete", 100 KB each) in the list file's form (store/), with the
+automation API switched on, for the service benchmarks."""
+import json
+import os
+import sys
+
+
+def write_list(data, count, status="Complete", base="http://127.0.0.1:9/f"):
+    os.makedirs(data, exist_ok=True)
+    with open(os.path.join(data, "downloads.json"), "w") as f:
+        f.write('{\n  "version": 3,\n  "next_id": %d,\n  "items": [' % (count + 1))
+        for i in range(1, count + 1):
+            item = {"id": i, "url": f"{base}{i}.bin", "file_name": f"f{i}.bin", "dest": f"/dev/shm/zd-none/f{i}.bin",
+                    "size": 102400, "downloaded": 102400, "status": status, "category": "General",
+                    "description": "", "added": "Dec 18 10:00:00 2026", "log": []}
+            f.write(("," if i > 1 else "") + "\n    " + json.dumps(item))
+        f.write('\n  ],\n  "settings": {"automation_api": true}\n}\n')
+
+
+if __name__ == "__main__":
+    write_list(sys.argv[1], int(sys.argv[2]), *(sys.argv[3:4]))

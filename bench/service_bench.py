@@ -1,0 +1,414 @@
+#!/usr/bin/env python3
+"""service_bench.py <programs folder> [runs]: the headless service at scale, each figure beside its
+rival or its baseline from the same run, repeated `runs` times (default 3), medians printed with the
+ratios and the goals.
+
+  list     the service with 0, 10,000 and 100,000 finished downloads in its list: start to ready (the
+           channel answers an automation request), resident memory once ready, the longest and the
+           median logic step (from the service's debug log), stop time (SIGTERM to exit)
+  idle     the service idle with 1,000 finished downloads: processor per minute (ZD_BENCH_IDLE
+           seconds, default 60, scaled to a minute) and the system calls strace counts meanwhile
+  adds     1,000 files of 100 KB from a local nginx handed to the running service through the MCP
+           server, all at once and one at a time, against `aria2c -i list -j 8`; wall time to the
+           last file, processor of the service and the MCP server, and how many list saves ran
+
+ZD_BENCH_ROWS picks rows (default "list idle adds"). Lists are written by a generator in the list
+file's form (store/); downloads go to a tmpfs (/dev/shm)."""
+import json
+import os
+import re
+import shutil
+import signal
+import socket
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_list import write_list  # noqa: E402
+
+programs = os.path.abspath(sys.argv[1])
+runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
+rows = os.environ.get("ZD_BENCH_ROWS", "list idle adds").split()
+idle_seconds = float(os.environ.get("ZD_BENCH_IDLE", "60"))
+service = os.path.join(programs, "zarodownload")
+mcp_server = os.path.join(programs, "zarodownload-mcp")
+tick = os.sysconf("SC_CLK_TCK")
+work = tempfile.mkdtemp(prefix="zd-service-bench-")
+out_root = tempfile.mkdtemp(prefix="zd-service-out-", dir="/dev/shm")
+results = {}  # (row, label) -> [values]
+
+
+def note(row, label, value):
+    results.setdefault((row, label), []).append(value)
+
+
+def say(text):
+    print(text, file=sys.stderr, flush=True)
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / tick
+
+
+def rss_mib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024
+    return 0.0
+
+
+def ask(data, request, timeout=5.0):
+    """One request on the service's channel; the answer line, or None when it is not up yet."""
+    try:
+        with open(os.path.join(data, "ipc.json")) as f:
+            endpoint = json.load(f)
+        with socket.create_connection(("127.0.0.1", endpoint["port"]), timeout=timeout) as s:
+            s.sendall((json.dumps(dict(request, token=endpoint["token"])) + "\n").encode())
+            answer = b""
+            while not answer.endswith(b"\n"):
+                chunk = s.recv(65536)
+                if not chunk:
+                    break
+                answer += chunk
+            return answer.decode().strip() or None
+    except (OSError, ValueError, KeyError):
+        return None
+
+
+class Service:
+    def __init__(self, data, downloads):
+        env = dict(os.environ, VORQ_REMOTE="off", VORQ_LOG="info,zarodownload::headless=debug,zarodownload::store=debug")
+        self.data = data
+        self.started = time.perf_counter()
+        self.proc = subprocess.Popen([service, "--headless", "--data", data, "--downloads", downloads],
+                                     env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def wait_ready(self, deadline=120.0):
+        while time.perf_counter() - self.started < deadline:
+            if self.proc.poll() is not None:
+                raise SystemExit("the service ended before it was ready")
+            # A query it does not know: answered without changing anything.
+            if ask(self.data, {"query": "ready"}, timeout=2.0) is not None:
+                return time.perf_counter() - self.started
+            time.sleep(0.01)
+        raise SystemExit("the service was not ready in time")
+
+    def stop(self):
+        began = time.perf_counter()
+        self.proc.send_signal(signal.SIGTERM)
+        self.proc.wait(120)
+        return time.perf_counter() - began
+
+    def log_text(self):
+        logs = os.path.join(self.data, "logs")
+        text = ""
+        for name in sorted(os.listdir(logs)) if os.path.isdir(logs) else []:
+            with open(os.path.join(logs, name), errors="replace") as f:
+                text += f.read()
+        return text
+
+
+def step_figures(log):
+    """The service's own count of logic steps at its stop: (median ms, longest ms)."""
+    for line in reversed(log.splitlines()):
+        found = re.search(r"logic steps: \d+, median ([0-9.]+) ms, longest ([0-9.]+) ms", line)
+        if found:
+            return float(found.group(1)), float(found.group(2))
+    return float("nan"), float("nan")
+
+
+def saves_in(log):
+    return sum(1 for line in log.splitlines() if "list written" in line)
+
+
+def list_row():
+    for count in (0, 10_000, 100_000):
+        data = os.path.join(work, f"list-{count}")
+        shutil.rmtree(data, ignore_errors=True)
+        write_list(data, count)
+        svc = Service(data, out_root)
+        ready = svc.wait_ready()
+        # Settle: the first steps after the start, then one idle second.
+        time.sleep(1.0)
+        rss = rss_mib(svc.proc.pid)
+        before = cpu_seconds(svc.proc.pid)
+        time.sleep(5.0)
+        idle = (cpu_seconds(svc.proc.pid) - before) * 12
+        # One change, so that one save of the whole list runs while the steps are timed.
+        listed = os.path.join(data, "downloads.json")
+        before_save = os.stat(listed).st_mtime_ns
+        ask(data, {"api": True})
+        waited = time.perf_counter()
+        while os.stat(listed).st_mtime_ns == before_save and time.perf_counter() - waited < 60:
+            time.sleep(0.05)
+        stop = svc.stop()
+        log = svc.log_text()
+        median, longest = step_figures(log)
+        written = [float(m) for m in re.findall(r"list written: \d+ bytes in ([0-9.]+) ms", log)]
+        save_ms = written[0] if written else float("nan")
+        say(f"list {count:>6}: ready {ready:6.2f} s  rss {rss:7.1f} MiB  idle {idle:5.2f} s/min  "
+            f"step median {median:.3f} ms longest {longest:.2f} ms  save written in {save_ms:.0f} ms  stop {stop:5.2f} s")
+        for label, value in (("ready", ready), ("rss", rss), ("idle", idle), ("step", median),
+                             ("step_max", longest), ("save_ms", save_ms), ("stop", stop)):
+            note(f"list-{count}", label, value)
+
+
+def idle_row():
+    data = os.path.join(work, "idle")
+    shutil.rmtree(data, ignore_errors=True)
+    write_list(data, 1000)
+    svc = Service(data, out_root)
+    svc.wait_ready()
+    time.sleep(2.0)
+    before = cpu_seconds(svc.proc.pid)
+    summary = os.path.join(work, "strace.txt")
+    tracer = None
+    if shutil.which("strace"):
+        threads = ",".join(os.listdir(f"/proc/{svc.proc.pid}/task"))
+        tracer = subprocess.Popen(["strace", "-c", "-f", "-o", summary, "-p", threads],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(idle_seconds)
+    used = (cpu_seconds(svc.proc.pid) - before) * 60 / idle_seconds
+    calls = 0
+    if tracer:
+        tracer.send_signal(signal.SIGINT)
+        tracer.wait(30)
+        with open(summary) as f:
+            for line in f:
+                if line.strip().startswith("100.00"):
+                    calls = int(line.split()[3])
+    svc.stop()
+    per_minute = calls * 60 / idle_seconds
+    say(f"idle 1000: {used:.3f} s of processor per minute ({used / 60 * 100:.3f}% of a core), "
+        f"{per_minute:.0f} system calls per minute")
+    note("idle", "cpu_per_min", used)
+    note("idle", "syscalls_per_min", per_minute)
+
+
+def start_nginx(root):
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        port = s.getsockname()[1]
+    os.makedirs(os.path.join(work, "temp"), exist_ok=True)
+    conf = os.path.join(work, "nginx.conf")
+    with open(conf, "w") as f:
+        f.write(f"""daemon off; master_process off; worker_processes 1; pid {work}/nginx.pid;
+error_log {work}/error.log warn; events {{ worker_connections 1024; }}
+http {{ default_type application/octet-stream; access_log off; sendfile on;
+  client_body_temp_path {work}/temp/body; proxy_temp_path {work}/temp/proxy; fastcgi_temp_path {work}/temp/fastcgi;
+  uwsgi_temp_path {work}/temp/uwsgi; scgi_temp_path {work}/temp/scgi;
+  server {{ listen 127.0.0.1:{port}; root {root}; }} }}
+""")
+    proc = subprocess.Popen(["/usr/sbin/nginx", "-p", work + "/", "-c", conf])
+    for _ in range(200):
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=1).close()
+            return proc, port
+        except OSError:
+            time.sleep(0.02)
+    raise SystemExit("nginx did not start")
+
+
+def all_there(folder, names, size):
+    for name in names:
+        try:
+            if os.stat(os.path.join(folder, name)).st_size != size:
+                return False
+        except OSError:
+            return False
+    return True
+
+
+class Mcp:
+    def __init__(self, data):
+        self.proc = subprocess.Popen([mcp_server, "--data", data], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL, bufsize=0)
+        self.lines = []
+        self.cv = threading.Condition()
+        self.reader = threading.Thread(target=self.read, daemon=True)
+        self.reader.start()
+        self.send({"jsonrpc": "2.0", "id": 0, "method": "initialize",
+                   "params": {"protocolVersion": "2025-06-18", "capabilities": {},
+                              "clientInfo": {"name": "bench", "version": "1"}}})
+        self.wait_answers(1)
+        self.send({"jsonrpc": "2.0", "method": "notifications/initialized"})
+
+    def read(self):
+        for line in self.proc.stdout:
+            with self.cv:
+                self.lines.append(json.loads(line))
+                self.cv.notify_all()
+
+    def send(self, message):
+        self.proc.stdin.write((json.dumps(message) + "\n").encode())
+
+    def add(self, call_id, url):
+        self.send({"jsonrpc": "2.0", "id": call_id, "method": "tools/call",
+                   "params": {"name": "add_download", "arguments": {"url": url}}})
+
+    def wait_answers(self, count, deadline=300.0):
+        end = time.perf_counter() + deadline
+        with self.cv:
+            while len(self.lines) < count and time.perf_counter() < end:
+                self.cv.wait(end - time.perf_counter())
+            return list(self.lines)
+
+
+
+def adds_row():
+    count = int(os.environ.get("ZD_BENCH_FILES", "1000"))
+    www = os.path.join(work, "www")
+    os.makedirs(www, exist_ok=True)
+    names = [f"s{i}.bin" for i in range(count)]
+    body = os.urandom(100_000)
+    for name in names:
+        with open(os.path.join(www, name), "wb") as f:
+            f.write(body)
+    nginx, port = start_nginx(www)
+    urls = [f"http://127.0.0.1:{port}/{name}" for name in names]
+    try:
+        for run in range(runs):
+            # aria2c
+            out = os.path.join(out_root, "aria")
+            shutil.rmtree(out, ignore_errors=True)
+            os.makedirs(out)
+            listing = os.path.join(work, "aria-list.txt")
+            with open(listing, "w") as f:
+                f.write("\n".join(urls) + "\n")
+            began = time.perf_counter()
+            usage_before = os.times()
+            subprocess.run(["aria2c", "-q", "-i", listing, "-j", "8", "-d", out, "--allow-overwrite=true",
+                            "--auto-file-renaming=false"], check=True)
+            usage_after = os.times()
+            wall = time.perf_counter() - began
+            cpu = (usage_after.children_user - usage_before.children_user) + (
+                usage_after.children_system - usage_before.children_system)
+            if not all_there(out, names, len(body)):
+                raise SystemExit("aria2c: files missing")
+            say(f"adds aria2c: wall {wall:.3f} s  cpu {cpu:.3f} s")
+            note("adds", "aria2c_wall", wall)
+            note("adds", "aria2c_cpu", cpu)
+
+            for mode in ("at_once", "one_by_one"):
+                data = os.path.join(work, f"adds-{mode}")
+                shutil.rmtree(data, ignore_errors=True)
+                write_list(data, 0)
+                out = os.path.join(out_root, mode)
+                shutil.rmtree(out, ignore_errors=True)
+                os.makedirs(out)
+                svc = Service(data, out)
+                svc.wait_ready()
+                mcp = Mcp(data)
+                time.sleep(1.5)  # the list saved once the start is over
+                saves_before = saves_in(svc.log_text())
+                service_before = cpu_seconds(svc.proc.pid)
+                mcp_before = cpu_seconds(mcp.proc.pid)
+                began = time.perf_counter()
+                if mode == "at_once":
+                    for i, url in enumerate(urls):
+                        mcp.add(i + 1, url)
+                    answers = mcp.wait_answers(count + 1)
+                else:
+                    for i, url in enumerate(urls):
+                        mcp.add(i + 1, url)
+                        answers = mcp.wait_answers(i + 2)
+                # Refused hand-offs may never arrive: the wait ends when 10 s pass without a new file.
+                arrived, last_change = 0, time.perf_counter()
+                while not all_there(out, names, len(body)):
+                    now_there = len(os.listdir(out))
+                    if now_there != arrived:
+                        arrived, last_change = now_there, time.perf_counter()
+                    elif time.perf_counter() - last_change > 10:
+                        break
+                    time.sleep(0.005)
+                missing = sum(1 for name in names if not os.path.exists(os.path.join(out, name)))
+                wall = time.perf_counter() - began - (10 if missing else 0)
+                elapsed_saves_window = time.perf_counter() - began
+                service_cpu = cpu_seconds(svc.proc.pid) - service_before
+                mcp_cpu = cpu_seconds(mcp.proc.pid) - mcp_before
+                cpu = service_cpu + mcp_cpu
+                failures = [json.dumps(a.get("error") or a["result"].get("content"))[:160] for a in answers[1:]
+                            if a.get("error") or a.get("result", {}).get("isError")]
+                refused = len(failures)
+                if failures:
+                    say(f"adds {mode}: {refused} refused, the first: {failures[0]}")
+                mcp.proc.stdin.close()
+                mcp.proc.wait(30)
+                svc.stop()
+                saves = saves_in(svc.log_text()) - saves_before
+                say(f"adds {mode}: wall {wall:.3f} s  cpu {cpu:.3f} s (service {service_cpu:.2f}, MCP {mcp_cpu:.2f})  "
+                    f"refused {refused}  missing {missing}  "
+                    f"list saves {saves} in {elapsed_saves_window:.1f} s (plus the final one)")
+                note("adds", f"{mode}_wall", wall)
+                note("adds", f"{mode}_cpu", cpu)
+                note("adds", f"{mode}_refused", refused)
+                note("adds", f"{mode}_missing", missing)
+                note("adds", f"{mode}_saves_per_s", max(saves - 1, 0) / elapsed_saves_window)
+    finally:
+        nginx.terminate()
+        nginx.wait()
+
+
+def report():
+    med = {k: statistics.median(v) for k, v in results.items()}
+    print("\nmedians:")
+    for (row, label), value in sorted(med.items()):
+        print(f"  {row:<12} {label:<22} {value:10.3f}   (runs: {', '.join(f'{x:.3f}' for x in results[(row, label)])})")
+    lines = []
+
+    def check(name, value, goal, unit="x"):
+        if value is None:
+            return
+        lines.append((name, f"{value:.2f}{unit}", f"<= {goal}{unit}", "ok" if value <= goal else "MISSED"))
+
+    def ratio(a, b):
+        return med[a] / med[b] if a in med and b in med and med[b] > 0 else None
+
+    if ("list-10000", "ready") in med:
+        check("start to ready at 10,000", med[("list-10000", "ready")], 1.0, " s")
+        check("resident at 10,000 vs empty", ratio(("list-10000", "rss"), ("list-0", "rss")), 2.0)
+        check("logic step at 10,000 (median)", med[("list-10000", "step")], 1.0, " ms")
+        check("logic step at 10,000 (longest: the save)", med[("list-10000", "step_max")], 1.0, " ms")
+    for count in (100_000,):
+        row = f"list-{count}"
+        if (row, "ready") in med:
+            lines.append((f"start to ready at {count:,}", f"{med[(row, 'ready')]:.2f} s", "(no goal)", ""))
+            lines.append((f"resident at {count:,} vs empty", f"{ratio((row, 'rss'), ('list-0', 'rss')):.2f}x",
+                          f"({med[(row, 'rss')]:.0f} MiB)", ""))
+            lines.append((f"logic step at {count:,} (median, longest)",
+                          f"{med[(row, 'step')]:.2f} ms", f"({med[(row, 'step_max')]:.0f} ms)", ""))
+            lines.append((f"stop at {count:,}", f"{med[(row, 'stop')]:.2f} s", "(no goal)", ""))
+    if ("idle", "cpu_per_min") in med:
+        check("idle, 1,000 finished (share of a core)", med[("idle", "cpu_per_min")] / 60 * 100, 0.5, "%")
+        lines.append(("idle, 1,000 finished: system calls per minute", f"{med[('idle', 'syscalls_per_min')]:.0f}",
+                      "(strace -c)", ""))
+    if ("adds", "aria2c_wall") in med:
+        for mode in ("at_once", "one_by_one"):
+            check(f"1,000 x 100 KB {mode} wall vs aria2c", ratio(("adds", f"{mode}_wall"), ("adds", "aria2c_wall")), 0.8)
+            check(f"1,000 x 100 KB {mode} cpu vs aria2c", ratio(("adds", f"{mode}_cpu"), ("adds", "aria2c_cpu")), 1.0)
+            check(f"1,000 x 100 KB {mode} list saves per second", med[("adds", f"{mode}_saves_per_s")], 1.0, "")
+            check(f"1,000 x 100 KB {mode} refused", med[("adds", f"{mode}_refused")], 0, "")
+    print("\nagainst the goals:")
+    for name, value, goal, verdict in lines:
+        print(f"  {name:<46} {value:>12}  {goal:<14} {verdict}")
+
+
+try:
+    for _ in range(runs):
+        if "list" in rows:
+            list_row()
+        if "idle" in rows:
+            idle_row()
+    if "adds" in rows:
+        adds_row()
+    report()
+finally:
+    shutil.rmtree(work, ignore_errors=True)
+    shutil.rmtree(out_root, ignore_errors=True)
