@@ -105,6 +105,7 @@ class ScriptApp : public window::AppFrame {
     if (thread_.joinable()) thread_.join();
   }
   void logic_step() override {}
+  bool tick() override { return on_tick ? on_tick() : true; }
   void ui_update() override {
     if (!quiet) window::repaint_after(20ms);
     sight_->context = ImGui::GetCurrentContext();
@@ -148,6 +149,7 @@ class ScriptApp : public window::AppFrame {
   bool close_when_done = true;
   std::atomic<bool> quiet{false};
   std::function<void()> on_frame;  // UI thread
+  std::function<bool()> on_tick;  // the body's tick between frames (UI thread)
 
  private:
   Script script_;
@@ -465,6 +467,38 @@ TEST_F(WindowModel, AnIdleWindowSleepsUntilTheRepaintItAskedFor) {
     return t > asked_at + kAsked / 2 && t < asked_at + kAsked;
   });
   EXPECT_EQ(late, 0);
+}
+
+// A tick between frames runs the body without a frame; only a tick that says the window changed
+// brings one.
+TEST_F(WindowModel, ATickDrawsAFrameOnlyWhenTheBodySaysTheWindowChanged) {
+  std::atomic<int> ticks{0};
+  std::atomic<bool> changed{false};
+  int frames_while_unchanged = -1;
+  bool drew_when_changed = false;
+  run(
+      [&](ScriptApp& app) {
+        app.on_ui([&] {
+          app.quiet = true;
+          window::tick_after(10ms);
+        });
+        // Ticks come only once the window has drawn what it had to: from then on, no frame.
+        ASSERT_TRUE(wait_for([&] { return ticks >= 5; }));
+        const int frames = main_->frames;
+        ASSERT_TRUE(wait_for([&] { return ticks >= 20; }));
+        frames_while_unchanged = main_->frames - frames;
+        changed = true;
+        drew_when_changed = wait_for([&] { return main_->frames > frames; });
+      },
+      [&](ScriptApp& app) {
+        app.on_tick = [&] {
+          ++ticks;
+          if (!changed) window::tick_after(10ms);
+          return changed.load();
+        };
+      });
+  EXPECT_EQ(frames_while_unchanged, 0);
+  EXPECT_TRUE(drew_when_changed);
 }
 
 TEST_F(WindowModel, AWindowIsKeptOnItsMonitor) {
