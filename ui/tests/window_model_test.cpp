@@ -485,7 +485,7 @@ TEST_F(WindowModel, ATickDrawsAFrameOnlyWhenTheBodySaysTheWindowChanged) {
         // Ticks come only once the window has drawn what it had to: from then on, no frame.
         ASSERT_TRUE(wait_for([&] { return ticks >= 5; }));
         const int frames = main_->frames;
-        ASSERT_TRUE(wait_for([&] { return ticks >= 20; }));
+        ASSERT_TRUE(wait_for([&] { return ticks >= 35; }));
         frames_while_unchanged = main_->frames - frames;
         changed = true;
         drew_when_changed = wait_for([&] { return main_->frames > frames; });
@@ -497,7 +497,10 @@ TEST_F(WindowModel, ATickDrawsAFrameOnlyWhenTheBodySaysTheWindowChanged) {
           return changed.load();
         };
       });
-  EXPECT_EQ(frames_while_unchanged, 0);
+  // Thirty ticks that changed nothing: a frame for each would make thirty. A frame or two asked
+  // for otherwise (an X event, a font set built aside) may still come.
+  EXPECT_GE(frames_while_unchanged, 0);
+  EXPECT_LT(frames_while_unchanged, 5);
   EXPECT_TRUE(drew_when_changed);
 }
 

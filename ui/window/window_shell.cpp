@@ -634,10 +634,13 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
     }
     const auto now = std::chrono::steady_clock::now();
     const bool repaint_due = take_due(g_repaints, now);
-    const bool tick_due = take_due(g_ticks, now);
+    // A tick stays asked for until the body has had it: frames drawn meanwhile (input, a busy
+    // spell) do not take it.
+    const bool tick_due = !g_ticks.empty() && g_ticks.top() <= now;
     // Woken only by a tick: the body decides whether anything it shows changed; an idle window
     // draws nothing.
     if (!have && !repaint_due && busy_frames == 0 && tick_due) {
+      take_due(g_ticks, now);
       ImGui::SetCurrentContext(main.ui());
       t_drawing = &main;
       const bool draw = (*app)->tick();
