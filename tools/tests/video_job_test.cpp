@@ -120,9 +120,16 @@ TEST_F(VideoJobs, StopKeepsThePartForTheNextRunAndLeavesOthersFilesAlone) {
                                      .folder = out_, .name = "long", .ffmpeg = kFfmpeg})
                  .value();
   const auto deadline = std::chrono::steady_clock::now() + 60s;
-  while (video::video_job_status(job).downloaded == 0 && std::chrono::steady_clock::now() < deadline) {
+  // yt-dlp counts bytes before they reach its part file: the stop waits for bytes on the disk, the
+  // ones a next run can go on from.
+  const auto part_has_bytes = [&] {
+    std::error_code ec;
+    return fs::file_size(out_ / "long.mp4.part", ec) > 0 && !ec;
+  };
+  while (!part_has_bytes() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(20ms);
   }
+  ASSERT_TRUE(part_has_bytes());
   ASSERT_GT(video::video_job_status(job).downloaded, 0u);
   // Written beside the job while it runs, under a name that begins like the job's.
   fixture::write_text_file(out_ / "long.pdf", "a document");

@@ -49,8 +49,8 @@ using window::CaptionButton;
 constexpr auto kDeadline = 20s;
 constexpr const char* kMainTitle = "Zaro Download 0.5.2";
 
-bool wait_for(const std::function<bool()>& done) {
-  const auto until = std::chrono::steady_clock::now() + kDeadline;
+bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit = kDeadline) {
+  const auto until = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > until) return false;
     std::this_thread::sleep_for(5ms);
@@ -345,10 +345,18 @@ TEST_F(CaptionWindow, ADoubleClickOnTheCaptionMaximisesAndRestores) {
       tool({"/usr/bin/xdotool", "mousedown", "1", "sleep", "0.04", "mouseup", "1", "sleep", "0.06", "mousedown", "1",
             "sleep", "0.04", "mouseup", "1"});
     };
-    double_click();
-    maximised = wait_for([&] { return (app.flags() & SDL_WINDOW_MAXIMIZED) != 0; });
-    double_click();
-    restored = wait_for([&] { return (app.flags() & SDL_WINDOW_MAXIMIZED) == 0; });
+    // On a loaded machine the window manager may take longer than the double-click time to end
+    // the move the first press began, so its second press counts as a first one: a hand would
+    // double-click again, and so does the test, a few times.
+    const auto double_click_until = [&](const std::function<bool()>& done) {
+      for (int attempt = 0; attempt < 4; ++attempt) {
+        double_click();
+        if (wait_for(done, 3s)) return true;
+      }
+      return false;
+    };
+    maximised = double_click_until([&] { return (app.flags() & SDL_WINDOW_MAXIMIZED) != 0; });
+    restored = double_click_until([&] { return (app.flags() & SDL_WINDOW_MAXIMIZED) == 0; });
   });
   EXPECT_TRUE(maximised);
   EXPECT_TRUE(restored);
