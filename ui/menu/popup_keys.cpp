@@ -41,12 +41,14 @@ KeyResult handle_popup_keys(std::span<const MenuRow> rows, std::span<const widge
   const auto n = static_cast<std::int64_t>(rows.size());
   for (const Key key : keys) {
     const bool has = hot && *hot < rows.size();
+    // Where a walk starts: the highlight, or just outside the list on the side it comes from.
+    const std::int64_t at = has ? static_cast<std::int64_t>(*hot) : -1;
     switch (key) {
       case Key::down:
-        if (n > 0) hot = walk(rows, has ? *hot : -1, 1);
+        if (n > 0) hot = walk(rows, at, 1);
         break;
       case Key::up:
-        if (n > 0) hot = walk(rows, has ? *hot : n, -1);
+        if (n > 0) hot = walk(rows, has ? at : n, -1);
         break;
       case Key::home:
         if (n > 0) hot = walk(rows, -1, 1);
