@@ -48,7 +48,9 @@ std::optional<Position> context_menu_asked(const MenuField& field) {
   if (table) {
     if (widgets::Node* node = table->recorded(field.id)) node->actions |= widgets::action_bit(widgets::NodeAction::context_menu);
   }
-  const Position corner{field.rect.min_x, field.rect.max_y};
+  // The field's lower corner at its start: the right one in a right-to-left UI, where the menu
+  // opens leftwards from it and so stays under the field.
+  const Position corner{widgets::mirror_active() ? field.rect.max_x : field.rect.min_x, field.rect.max_y};
   if (table && table->request(field.id, widgets::NodeAction::context_menu)) return corner;
   if (field.focused && widgets::context_menu_key(widgets::current_input())) return corner;
   if (ImGui::IsMouseClicked(ImGuiMouseButton_Right) && pointer_in(field.rect)) {
