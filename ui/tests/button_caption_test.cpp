@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "ui/widgets/button.h"
+#include "ui/controls/button.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/widgets/button.h"
+#include "ui/controls/button.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
