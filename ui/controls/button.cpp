@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fmt/format.h>
 #include <utility>
 
+#include "ui/controls/control_sense.h"
 #include "ui/paint/full_text.h"
 #include "ui/paint/primitives.h"
 #include "ui/text/ui_translation.h"
@@ -62,17 +62,12 @@ ButtonResponse button(text::TextPainter& tp, const RectF& logical, std::string_v
   const bool enabled = kind != ButtonKind::disabled;
 
   // The id: the word "button" and the rectangle's corner in whole units, inside the window's id stack.
-  const auto whole = [](float v) {
-    if (std::isnan(v)) return 0LL;
-    return static_cast<long long>(std::clamp(v, -2147483648.0f, 2147483647.0f));
-  };
-  const auto [ox, oy] = widgets::ui_state().get_or<std::pair<float, float>>(widgets::state_id("pane-origin"), {0.0f, 0.0f});
-  const std::string key = fmt::format("button:{}:{}", whole(logical.min_x - ox), whole(logical.min_y - oy));
-  const ImGuiID id = window->GetID(key.c_str());
+  const ImGuiID id = control_id("button", logical.min_x, logical.min_y);
   const ImRect bb(ImVec2(r.min_x, r.min_y), ImVec2(r.max_x, r.max_y));
   ImGui::ItemSize(bb);
   // A button scrolled out of its pane's view is not drawn, but keeps its node and its actions.
-  const bool visible = ImGui::ItemAdd(bb, id);
+  // Enabled buttons are tab stops (the toolkit's "inputable" items).
+  const bool visible = ImGui::ItemAdd(bb, id, nullptr, enabled ? ImGuiItemFlags_Inputable : ImGuiItemFlags_NoTabStop);
 
   bool hovered = false, held = false;
   bool clicked = false;

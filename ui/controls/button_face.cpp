@@ -16,8 +16,6 @@ namespace {
 using theme::Role;
 using theme::Size;
 
-float clamp_radius(float r) { return std::clamp(std::round(r), 0.0f, 255.0f); }
-
 // The accent face of the default button under "aqua": its border is the face darkened in OKLab.
 ButtonColors aqua_default(ControlState state, const theme::ThemePalette& p) {
   ButtonColors c;
@@ -109,8 +107,8 @@ float paint_button_face(const paint::Painter& p, const RectF& r, ButtonKind kind
 
   if (l == ButtonLook::fluent || l == ButtonLook::breeze) {
     p.list->AddRectFilled(ImVec2(r.min_x, r.min_y), ImVec2(r.max_x, r.max_y), palette::straight_rgba(c.face),
-                          clamp_radius(radius));
-    stroke_inside(p, r, clamp_radius(radius), border, c.border);
+                          theme::corner_radius(radius));
+    stroke_inside(p, r, theme::corner_radius(radius), border, c.border);
     const bool icon = shape == FaceShape::icon;
     if (icon && height_pt < 14) return radius;
     const float inset = icon ? radius : 3 * unit;
@@ -124,7 +122,7 @@ float paint_button_face(const paint::Painter& p, const RectF& r, ButtonKind kind
   Colour outer = c.border;
   if (l == ButtonLook::luna && state != ControlState::disabled) {
     const RectF ring{r.min_x + border, r.min_y + border, r.max_x - border, r.max_y - border};
-    const float ring_radius = clamp_radius(std::max(radius - border, 0.0f));
+    const float ring_radius = theme::corner_radius(std::max(radius - border, 0.0f));
     const Colour glow = pal[theme::Role::button_glow];
     if (state == ControlState::hot && glow.a() != 0) {
       stroke_inside(p, ring, ring_radius, 2 * unit, glow);
@@ -133,7 +131,7 @@ float paint_button_face(const paint::Painter& p, const RectF& r, ButtonKind kind
     }
     outer = kind == ButtonKind::default_button ? pal[theme::Role::button_border] : c.border;
   }
-  stroke_inside(p, r, clamp_radius(radius), border, outer);
+  stroke_inside(p, r, theme::corner_radius(radius), border, outer);
   return radius;
 }
 
