@@ -71,7 +71,7 @@ void filter_input(widgets::FrameInput& in, bool password) {
 
 }  // namespace
 
-bool right_to_left_here() { return widgets::mirroring(); }
+bool right_to_left_here() { return widgets::in_mirror_span(); }
 
 std::optional<std::string> caption_label_for(const RectF& box) {
   const auto caption = widgets::ui_state().get<text::LastCaption>(widgets::state_id(text::kLastCaption));
