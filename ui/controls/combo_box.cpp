@@ -140,7 +140,7 @@ ComboResult combo_box(text::TextPainter& tp, const RectF& logical, std::span<con
   ImGuiWindow* window = ui ? ui->CurrentWindow : nullptr;
   if (!window) return out;
   const RectF r = widgets::mirror_rect(logical);
-  const bool rtl = widgets::mirror_active();
+  const bool rtl = widgets::in_mirror_span();
 
   // Ids: the base from the word "combo-light" and the salt; the box's own with the word "button".
   const std::string base_key = fmt::format("combo-light:{}", salt);

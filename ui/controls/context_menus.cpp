@@ -50,7 +50,7 @@ std::optional<Position> context_menu_asked(const MenuField& field) {
   }
   // The field's lower corner at its start: the right one in a right-to-left UI, where the menu
   // opens leftwards from it and so stays under the field.
-  const Position corner{widgets::mirror_active() ? field.rect.max_x : field.rect.min_x, field.rect.max_y};
+  const Position corner{widgets::in_mirror_span() ? field.rect.max_x : field.rect.min_x, field.rect.max_y};
   if (table && table->request(field.id, widgets::NodeAction::context_menu)) return corner;
   if (field.focused && widgets::context_menu_key(widgets::current_input())) return corner;
   if (ImGui::IsMouseClicked(ImGuiMouseButton_Right) && pointer_in(field.rect)) {

@@ -27,7 +27,7 @@ FieldResponse readonly_field(text::TextPainter& tp, const widgets::RectF& logica
   ImGuiContext* ui = ImGui::GetCurrentContext();
   ImGuiWindow* window = ui ? ui->CurrentWindow : nullptr;
   if (!window) return out;
-  const bool rtl = widgets::mirror_active();
+  const bool rtl = widgets::in_mirror_span();
   const widgets::RectF r = widgets::mirror_rect(logical);
   const paint::Painter p{window->DrawList, ImGui::GetIO().DisplayFramebufferScale.x};
   paint::sunken_frame(p, r, paint::FieldState::read_only);

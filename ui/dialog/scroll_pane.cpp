@@ -9,6 +9,8 @@
 #include <string>
 #include <utility>
 
+#include "ui/controls/scroll_bar.h"
+#include "ui/controls/wheel_scroll.h"
 #include "ui/paint/primitives.h"
 #include "ui/theme/current_theme.h"
 #include "ui/controls/button.h"
@@ -26,45 +28,6 @@ constexpr float kBar = 17, kStep = 16, kTolerance = 0.5f, kFocusMargin = 4;
 using Offsets = std::pair<float, float>;
 
 float clamp_offset(float offset, float content, float view) { return std::clamp(offset, 0.0f, std::max(content - view, 0.0f)); }
-
-// One bar: the track, and a thumb that the pointer drags; a click on the track moves by a view.
-void scroll_bar(ImGuiID id, const widgets::RectF& r, bool vertical, float content, float view, float& offset) {
-  ImGuiWindow* window = ImGui::GetCurrentWindow();
-  const theme::ThemePalette& p = theme::current_palette();
-  const paint::Painter painter{window->DrawList, ImGui::GetIO().DisplayFramebufferScale.x};
-  paint::fill_rect_snapped(painter, r, p[Role::scroll_track]);
-  const float track = vertical ? r.max_y - r.min_y : r.max_x - r.min_x;
-  if (content <= 0 || track <= 0) return;
-  const float thumb = std::clamp(track * view / content, std::min(track, 16.0f), track);
-  const float travel = std::max(track - thumb, 1.0f);
-  const float room = std::max(content - view, 1.0f);
-  const float start = (vertical ? r.min_y : r.min_x) + travel * offset / room;
-  const widgets::RectF thumb_rect = vertical ? widgets::RectF{r.min_x + 2, start, r.max_x - 2, start + thumb}
-                                    : widgets::RectF{start, r.min_y + 2, start + thumb, r.max_y - 2};
-  const ImRect bb(ImVec2(r.min_x, r.min_y), ImVec2(r.max_x, r.max_y));
-  ImGui::ItemAdd(bb, id);
-  bool hovered = false, held = false;
-  ImGui::ButtonBehavior(bb, id, &hovered, &held, ImGuiButtonFlags_PressedOnClick);
-  const ImVec2 mouse = ImGui::GetIO().MousePos;
-  const float along = vertical ? mouse.y : mouse.x;
-  widgets::UiState& state = widgets::ui_state();
-  const widgets::WidgetId grab_key = widgets::state_id("pane-grab", id);
-  if (ImGui::IsItemActivated()) {
-    const bool on_thumb = along >= start && along <= start + thumb;
-    if (on_thumb) {
-      state.set(grab_key, along - start);
-    } else {
-      offset += (along < start ? -view : view);
-      state.remove<float>(grab_key);
-    }
-  }
-  if (held) {
-    if (const auto grab = state.get<float>(grab_key)) offset = (along - *grab - (vertical ? r.min_y : r.min_x)) / travel * room;
-  } else {
-    state.remove<float>(grab_key);
-  }
-  paint::fill_rect_snapped(painter, thumb_rect, p[held ? Role::scroll_thumb_pressed : hovered ? Role::scroll_thumb_hot : Role::scroll_thumb]);
-}
 
 }  // namespace
 
@@ -128,24 +91,29 @@ void scroll_pane(const widgets::RectF& area, std::string_view salt, float w, flo
     state.remove<std::uint32_t>(focus_key);
   }
 
-  // The wheel over the view, unless a list inside took it this frame.
+  // The wheel over the view, unless a list or text inside took it in this frame: the body was
+  // drawn first, so the innermost scrolling widget under the pointer has had its turn.
   const ImVec2 mouse = ImGui::GetIO().MousePos;
   const bool over = mouse.x >= v.min_x && mouse.x <= v.max_x && mouse.y >= v.min_y && mouse.y <= v.max_y;
   if (over && l.vertical && !widgets::wheel_taken()) {
-    const float page = std::max(std::floor(vh / (kStep * scale)), 1.0f);
-    oy += kStep * scale * widgets::sum_wheel_events(widgets::current_input(), 3, page, kStep * scale);
+    const float step = kStep * scale;
+    const float page = std::max(std::floor(vh / step), 1.0f);
+    oy += step * winui::take_wheel_scroll(step, page);
   }
 
-  widgets::MirrorScope span(area.min_x, area.max_x, false);
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   const float bx = rtl ? area.min_x : v.max_x;
   if (l.vertical) {
-    scroll_bar(window->GetID((std::string(salt) + "pane-v").c_str()), widgets::RectF{bx, v.min_y, bx + bar, v.max_y}, true, h, vh,
-               oy);
+    // Vertical bars are never mirrored: the pane has placed it on the side the language reads from.
+    widgets::MirrorScope plain(area.min_x, area.max_x, false);
+    winui::scroll_bar(window->GetID((std::string(salt) + "pane-v").c_str()),
+                      widgets::RectF{bx, v.min_y, bx + bar, v.max_y}, true, h, vh, kStep * scale, oy, scale);
   }
   if (l.horizontal) {
-    scroll_bar(window->GetID((std::string(salt) + "pane-h").c_str()), widgets::RectF{v.min_x, v.max_y, v.max_x, area.max_y},
-               false, w, vw, ox);
+    // In a right-to-left language offset 0 shows the content's right end, and the bar runs from the right.
+    widgets::MirrorScope span(area.min_x, area.max_x, rtl);
+    winui::scroll_bar(window->GetID((std::string(salt) + "pane-h").c_str()),
+                      widgets::RectF{v.min_x, v.max_y, v.max_x, area.max_y}, false, w, vw, kStep * scale, ox, scale);
     if (l.vertical) {
       const paint::Painter painter{window->DrawList, ImGui::GetIO().DisplayFramebufferScale.x};
       paint::fill_rect_snapped(painter, widgets::RectF{bx, v.max_y, bx + bar, area.max_y}, theme::current_palette()[Role::scroll_corner]);

@@ -1,6 +1,7 @@
 #include "ui/layout/tab_layout.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ui/text/elide.h"
 
@@ -13,7 +14,8 @@ std::vector<TabCaption> tab_caption_layout(const text::TextMeasure& m, std::span
   float x = strip.left;
   for (const std::string_view caption : captions) {
     const float padding = 2 * strip.inner_padding;
-    const float wanted = m.width(caption) + padding;
+    // Whole points: a caption's width is rounded up, so that tabs start on whole points.
+    const float wanted = std::ceil(m.width(caption)) + padding;
     TabCaption tab{.x = x, .width = std::min(wanted, strip.max_tab_width), .caption = std::string(caption)};
     if (wanted > strip.max_tab_width) {
       tab.caption = text::elide_to_width(m, caption, tab.width - padding);

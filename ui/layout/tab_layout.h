@@ -23,8 +23,8 @@ struct TabCaption {
   bool cut = false;     // the whole caption belongs in a tooltip
   bool operator==(const TabCaption&) const = default;
 };
-// One tab per caption, from the strip's left: as wide as its caption with the padding on both
-// sides, but not wider than the strip's limit; a caption that does not fit between the paddings is
+// One tab per caption, from the strip's left: as wide as its caption (rounded up to a whole unit)
+// with the padding on both sides, but not wider than the strip's limit; a caption that does not fit between the paddings is
 // cut to that room.
 [[nodiscard]] std::vector<TabCaption> tab_caption_layout(const text::TextMeasure& m,
                                                          std::span<const std::string_view> captions,

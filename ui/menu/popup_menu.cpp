@@ -119,7 +119,7 @@ PopupOutcome popup_frame(PopupMode mode, std::string_view key, float x, float y,
   const float zoom = window::zoom_factor();
   const LevelSize points = measure_level(rows);
   const LevelSize pixels{std::round(points.width * zoom), std::round(points.height * zoom)};
-  const bool rtl = widgets::mirror_active();
+  const bool rtl = widgets::in_mirror_span();
   const Point at{static_cast<float>(wx) + x, static_cast<float>(wy) + y};
   const Point placed = place_level(at, pixels, std::nullopt, work_area_at(at), rtl);
   if (!link) {

@@ -27,7 +27,7 @@ void pop_mirror_span() {
   if (!t_spans.empty()) t_spans.pop_back();
 }
 
-bool mirror_active() { return innermost().has_value(); }
+bool in_mirror_span() { return innermost().has_value(); }
 
 std::pair<float, float> mirror_interval(float x, float w) {
   auto s = innermost();

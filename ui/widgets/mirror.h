@@ -26,8 +26,8 @@ class MirrorScope {
   MirrorScope& operator=(const MirrorScope&) = delete;
 };
 
-// Whether the innermost span mirrors (a right-to-left UI is being laid out).
-[[nodiscard]] bool mirror_active();
+// Whether the innermost span mirrors (a right-to-left UI's container is being laid out).
+[[nodiscard]] bool in_mirror_span();
 // [x, x + w) inside the innermost span; unchanged without one.
 [[nodiscard]] std::pair<float, float> mirror_interval(float x, float w);
 // A 1 pt point x.

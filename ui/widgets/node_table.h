@@ -31,6 +31,7 @@ enum class NodeRole : std::uint8_t {
   spin_box,
   text,
   other,
+  scroll_bar,
 };
 [[nodiscard]] std::string_view role_name(NodeRole role);
 [[nodiscard]] std::optional<NodeRole> role_from_name(std::string_view name);

@@ -1,0 +1,26 @@
+#pragma once
+// The notice panel that introduces a feature inside a window: the program's icon, a bold headline
+// and a short explanation in a light box with a line under it. The box grows by whole text lines
+// when the explanation needs more than two, one frame after it measured them, and tells the
+// caller how much it grew so that the caller places its controls below it. Mirrored inside a
+// right-to-left mirror span. UI thread, inside a toolkit window.
+#include <cstddef>
+#include <string_view>
+
+#include "ui/paint/primitives.h"
+
+namespace dialogs {
+
+inline constexpr float kHeadlineBoxHeight = 84;
+
+// The extra height (points) a body of `lines` lines needs: 14 for every line beyond the second.
+// Pure.
+[[nodiscard]] float headline_extra_height(std::size_t lines);
+
+// Draws the box at (x0, y), `width` points wide (window coordinates: points times the zoom),
+// texts translated already. Returns the extra height the box has in this frame, as stored from
+// earlier frames under ("grow", salt); the caller lays out what follows at y + 84 + that.
+float headline_box(const paint::Painter& p, float x0, float y, float width, std::string_view salt,
+                   std::string_view headline, std::string_view body);
+
+}  // namespace dialogs

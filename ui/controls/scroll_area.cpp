@@ -1,0 +1,189 @@
+#include "ui/controls/scroll_area.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <unicode/ubidi.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <fmt/format.h>
+#include <string>
+#include <vector>
+
+#include "ui/controls/scroll_bar.h"
+#include "ui/controls/wheel_scroll.h"
+#include "ui/text/style_shapers.h"
+#include "ui/text/word_wrap.h"
+#include "ui/theme/current_theme.h"
+#include "ui/widgets/frame_input.h"
+#include "ui/widgets/node_windows.h"
+#include "ui/widgets/ui_state.h"
+#include "ui/window/window_shell.h"
+#include "ui/window/zoom.h"
+
+namespace winui {
+namespace {
+
+// A line's own direction: that of its first strong character (left to right without one).
+bool line_right_to_left(std::string_view line) {
+  const icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(line.data(), static_cast<std::int32_t>(line.size())));
+  return ubidi_getBaseDirection(u.getBuffer(), u.length()) == UBIDI_RTL;
+}
+
+bool clip_empty(const paint::Painter& p) {
+  if (!p.list) return true;
+  const ImVec4 clip = p.list->_ClipRectStack.empty() ? ImVec4(0, 0, 0, 0) : p.list->_ClipRectStack.back();
+  return clip.z <= clip.x || clip.w <= clip.y;
+}
+
+// The Copy menu of the whole text, offered on a right-click over the area.
+// TODO: call winui::copy_context_menu here once the Edit and Copy menus are in this tree.
+void offer_copy_menu(std::uint32_t /*area_id*/, const widgets::RectF& /*rect*/, bool /*hovered*/,
+                     std::string_view /*text*/) {}
+
+std::uint32_t sub_id(std::uint32_t id, const char* salt) { return ImHashStr(salt, 0, id); }
+
+}  // namespace
+
+std::size_t paint_wrapped_lines(const paint::Painter& p, text::TextPainter& tp, float x, float y, std::string_view text,
+                                palette::Colour colour, float right, float line_height) {
+  const float width = std::max(right - x, 1.0f);
+  const std::vector<std::string> lines = text::wrap_text(tp.measure(), text, width);
+  if (clip_empty(p)) return lines.size();
+  // The block is placed mirrored; the lines inside it are painted as they are.
+  const float left = std::round(widgets::in_mirror_span() ? widgets::mirror_interval(x, right - x).first : x);
+  widgets::MirrorScope plain(0, 0, false);
+  const ImVec4 clip = p.list->_ClipRectStack.back();
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    const float at = y + static_cast<float>(n) * line_height;
+    // Lines wholly outside the clip rectangle are only counted.
+    if (at + line_height < clip.y - line_height || at > clip.w + line_height) continue;
+    tp.paint(p.list, left, at, lines[n], colour, line_right_to_left(lines[n]), false);
+  }
+  return lines.size();
+}
+
+AreaLayout area_layout(const widgets::RectF& r, float line_height, float scale,
+                       const std::function<std::size_t(float right)>& count) {
+  AreaLayout l;
+  const float rows = line_height > 0 ? (r.max_y - r.min_y - 6 * scale) / line_height : 1;
+  l.visible = rows >= 1 ? static_cast<std::int64_t>(std::min(rows, 1e9f)) : 1;
+  l.right = r.max_x - 6 * scale;
+  l.lines = static_cast<std::int64_t>(count(l.right));
+  if (l.lines > l.visible) {
+    l.bar = true;
+    l.right = r.max_x - 21 * scale;
+    l.lines = static_cast<std::int64_t>(count(l.right));
+  }
+  return l;
+}
+
+float area_key_step(int up, int down, int page_up, int page_down, int home, int end, std::int64_t visible,
+                    std::int64_t lines) {
+  const float page = static_cast<float>(std::max<std::int64_t>(visible - 1, 1));
+  const float n = static_cast<float>(lines);
+  return static_cast<float>(down - up) + page * static_cast<float>(page_down - page_up) + n * static_cast<float>(end - home);
+}
+
+void scroll_area(std::uint32_t id, const widgets::RectF& logical, std::string_view text, palette::Colour colour,
+                 float line_height_pt, bool keys) {
+  ImGuiContext* ui = ImGui::GetCurrentContext();
+  ImGuiWindow* window = ui ? ui->CurrentWindow : nullptr;
+  if (!window) return;
+  const float scale = window::zoom_factor();
+  const float line_height = line_height_pt * scale;
+  const theme::Theme& t = theme::current_theme();
+  text::TextPainter tp(text::shaper(fonts::Family::tahoma, t.sizes[theme::Size::font_ui]));
+  const float x = logical.min_x + 6 * scale;
+
+  // 1. Lines at the full width, and again beside the bar when they do not fit.
+  const paint::Painter counter{nullptr, 1};
+  const AreaLayout l = area_layout(logical, line_height, scale, [&](float right) {
+    return paint_wrapped_lines(counter, tp, x, 0, text, colour, right, line_height);
+  });
+
+  // 2. The stored position.
+  widgets::UiState& state = widgets::ui_state();
+  const widgets::WidgetId key = widgets::state_id("scroll-area", id);
+  const std::optional<float> stored = state.get<float>(key);
+  float position = stored.value_or(0.0f);
+
+  // 3. The area senses the pointer over its (mirrored) rectangle.
+  const widgets::RectF r = widgets::mirror_rect(logical);
+  const ImRect bb(ImVec2(r.min_x, r.min_y), ImVec2(r.max_x, r.max_y));
+  const std::uint32_t area_id = sub_id(id, "area");
+  ImGui::ItemAdd(bb, area_id);
+  bool hovered = false, held = false;
+  ImGui::ButtonBehavior(bb, area_id, &hovered, &held);
+  const bool over = ImGui::IsMousePosValid() && bb.Contains(ImGui::GetIO().MousePos);
+
+  // 4. The wheel while the pointer is over it: lines, a page being the visible lines.
+  if (over) position += take_wheel_scroll(line_height, static_cast<float>(l.visible));
+
+  // 5. The Copy menu.
+  offer_copy_menu(area_id, r, over, text);
+
+  // 6. The navigation keys of this frame.
+  if (keys) {
+    int count[6] = {};
+    for (const widgets::KeyPress& press : widgets::current_input().presses) {
+      if (press.consumed) continue;
+      switch (press.key) {
+        case widgets::Key::up: ++count[0]; break;
+        case widgets::Key::down: ++count[1]; break;
+        case widgets::Key::page_up: ++count[2]; break;
+        case widgets::Key::page_down: ++count[3]; break;
+        case widgets::Key::home: ++count[4]; break;
+        case widgets::Key::end: ++count[5]; break;
+        default: break;
+      }
+    }
+    position += area_key_step(count[0], count[1], count[2], count[3], count[4], count[5], l.visible, l.lines);
+  }
+
+  // 7. Clamp; a moved position is drawn again at once.
+  const float largest = static_cast<float>(std::max<std::int64_t>(l.lines - l.visible, 0));
+  position = std::isnan(position) ? 0 : std::clamp(position, 0.0f, largest);
+  if (stored && *stored != position) window::repaint_after(std::chrono::milliseconds(0));
+
+  // The area's node: the whole text, and the position in lines as its value.
+  if (widgets::NodeTable* table = widgets::current_nodes()) {
+    const float px = ImGui::GetIO().DisplayFramebufferScale.x;
+    widgets::Node node;
+    node.id = area_id;
+    node.role = widgets::NodeRole::text;
+    node.text = std::string(text);
+    node.value = fmt::format("{}", position);
+    node.rect = {r.min_x * px, r.min_y * px, (r.max_x - r.min_x) * px, (r.max_y - r.min_y) * px};
+    table->record(std::move(node));
+  }
+
+  // 8. The text, clipped inside a 2 point margin.
+  const paint::Painter painter{window->DrawList, ImGui::GetIO().DisplayFramebufferScale.x};
+  ImGui::PushClipRect(ImVec2(r.min_x + 2 * scale, r.min_y + 2 * scale), ImVec2(r.max_x - 2 * scale, r.max_y - 2 * scale),
+                      true);
+  paint_wrapped_lines(painter, tp, x, logical.min_y + 16 * scale - position * line_height, text, colour, l.right,
+                      line_height);
+  ImGui::PopClipRect();
+
+  // 9. The bar, on the right (on the left in a right-to-left language).
+  if (l.bar) {
+    const widgets::RectF bar =
+        widgets::mirror_rect({logical.max_x - 18 * scale, logical.min_y + 1 * scale, logical.max_x - 1 * scale,
+                              logical.max_y - 1 * scale});
+    const float before = position;
+    widgets::MirrorScope plain(0, 0, false);
+    if (scroll_bar(sub_id(id, "bar"), bar, true, static_cast<float>(l.lines), static_cast<float>(l.visible), 1,
+                   position, scale) &&
+        before != position) {
+      window::repaint_after(std::chrono::milliseconds(0));
+    }
+  }
+
+  // 10. The position for the next frame.
+  state.set(key, position);
+}
+
+}  // namespace winui
