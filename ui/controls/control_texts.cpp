@@ -1,5 +1,7 @@
 #include "ui/controls/control_texts.h"
 
+#include "ui/text/ui_translation.h"
+
 namespace winui {
 namespace {
 
@@ -14,7 +16,7 @@ void set_control_translator(Translator translate) { translator() = std::move(tra
 
 std::string control_text(std::string_view english) {
   const Translator& t = translator();
-  return t ? t(english) : std::string(english);
+  return t ? t(english) : std::string(text::translate(english));
 }
 
 }  // namespace winui

@@ -1,7 +1,7 @@
 #pragma once
 // The captions the controls bring themselves ("&Copy", "Select &all", ...): English in the code,
-// shown in the UI language through the translator the App sets when the language is chosen (none:
-// English). UI thread.
+// shown in the UI language: through the translator set here, else the UI language's catalogue
+// (text::set_ui_language). UI thread.
 #include <functional>
 #include <string>
 #include <string_view>

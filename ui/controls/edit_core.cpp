@@ -1,4 +1,5 @@
 #include "ui/controls/edit_core.h"
+#include "ui/controls/edit_menu.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -172,6 +173,9 @@ EditResponse edit_core(const RectF& rect, std::string& text, bool enabled, bool 
   state->had_focus = focused;
   state->seen_pass = widgets::pass_number();
   setup.focused = focused;
+  out.focused = focused;
+  // The Edit menu before the text area: while it is open, it takes the keys of the frame.
+  if (enabled) out.changed |= edit_context_menu(out, painted, text, password, false);
 
   const paint::Painter p{window->DrawList, io.DisplayFramebufferScale.x};
   out.changed |= edit_text_area(p, *state, text, text_colour, enabled, setup).changed;
