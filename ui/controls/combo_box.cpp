@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <vector>
 
+#include "ui/controls/edit_core.h"
 #include "ui/controls/type_ahead.h"
 #include "ui/menu/menu_row.h"
 #include "ui/menu/popup_menu.h"
@@ -49,13 +50,6 @@ FaceColours face_colours(ComboState state) {
 
 bool inside(std::pair<float, float> point, const RectF& r) {
   return point.first >= r.min_x && point.first <= r.max_x && point.second >= r.min_y && point.second <= r.max_y;
-}
-
-// The caption painted before the box in this frame names it.
-std::string caption_before() {
-  const auto last = widgets::ui_state().get<text::LastCaption>(widgets::state_id(text::kLastCaption));
-  if (!last || last->pass != widgets::pass_number()) return {};
-  return text::accessible_label(last->text);
 }
 
 // Down, Up, Home or End pressed without modifiers: the first of them is taken and moves the choice.
@@ -110,8 +104,8 @@ void paint_combo_edit_chevron(const paint::Painter& p, const RectF& box, bool ri
   p.list->AddPolyline(line, 3, palette::straight_rgba(c), ImDrawFlags_None, width * scale);
 }
 
-void combo_access_info(widgets::NodeId id, std::string_view shown, bool enabled, bool open) {
-  const std::string name = caption_before();
+void combo_access_info(widgets::NodeId id, const RectF& rect, std::string_view shown, bool enabled, bool open) {
+  const std::string name = caption_label_for(rect).value_or("");
   widget_info_label(widgets::NodeRole::combo_box, text::caption_from_name(name), enabled);
   set_node_value(id, shown);
   if (widgets::NodeTable* table = widgets::current_nodes()) {
@@ -214,7 +208,7 @@ ComboResult combo_box(text::TextPainter& tp, const RectF& logical, std::span<con
   }
   // The node for the box: not drawn when scrolled out of view, but still there for the driver.
   ImGui::SetLastItemData(id, ImGuiItemFlags_None, ImGuiItemStatusFlags_None, bb);
-  combo_access_info(id, caption, enabled, open);
+  combo_access_info(id, logical, caption, enabled, open);
   if (widgets::NodeTable* table = widgets::current_nodes()) {
     if (widgets::Node* node = table->recorded(id)) node->focused = focused;
   }

@@ -41,9 +41,9 @@ void paint_chevron(const paint::Painter& p, float x, float y, bool enabled, floa
 // The chevron at the end of an editable combo box and of a choice button (box rectangle as painted).
 void paint_combo_edit_chevron(const paint::Painter& p, const widgets::RectF& box, bool right_to_left, float scale);
 
-// The node of a combo box: enabled, its value the shown caption, named by the caption painted
-// before it in this frame (empty when there is none).
-void combo_access_info(widgets::NodeId id, std::string_view shown, bool enabled, bool open);
+// The node of a combo box at `rect` (logical): enabled, its value the shown caption, named by the
+// caption painted beside or just above it in this frame (empty when there is none).
+void combo_access_info(widgets::NodeId id, const widgets::RectF& rect, std::string_view shown, bool enabled, bool open);
 
 // A click (pointer or driver) inside `r` (as painted) that closed this window's popup does not
 // act again: true keeps the click. The point of a dismissal is forgotten once used, or once no
