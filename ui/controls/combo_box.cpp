@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <vector>
 
+#include "ui/controls/button_face.h"
 #include "ui/controls/edit_core.h"
 #include "ui/controls/type_ahead.h"
 #include "ui/menu/menu_row.h"
@@ -27,26 +28,6 @@ namespace {
 using theme::Role;
 using widgets::Key;
 using widgets::RectF;
-
-struct FaceColours {
-  palette::Colour face, border, bottom, text;
-};
-
-// The push button's colours for a state; the open list's face is hot with an accent border.
-FaceColours face_colours(ComboState state) {
-  const theme::ThemePalette& p = theme::current_palette();
-  switch (state) {
-    case ComboState::disabled:
-      return {p[Role::button_disabled], p[Role::button_disabled_border], p[Role::button_disabled_border],
-              p[Role::text_disabled]};
-    case ComboState::open: return {p[Role::button_hot], p[Role::accent], p[Role::accent], p[Role::button_text]};
-    case ComboState::pressed:
-      return {p[Role::button_pressed], p[Role::button_border], p[Role::button_border], p[Role::button_text_pressed]};
-    case ComboState::hot: return {p[Role::button_hot], p[Role::button_border], p[Role::button_bottom], p[Role::button_text]};
-    case ComboState::normal: break;
-  }
-  return {p[Role::button], p[Role::button_border], p[Role::button_bottom], p[Role::button_text]};
-}
 
 bool inside(std::pair<float, float> point, const RectF& r) {
   return point.first >= r.min_x && point.first <= r.max_x && point.second >= r.min_y && point.second <= r.max_y;
@@ -74,16 +55,16 @@ std::optional<std::size_t> moved_by_keys(widgets::FrameInput& in, std::size_t se
 
 std::string combo_popup_name(std::uint32_t base_id) { return fmt::format("combo-light-{:04X}", base_id & 0xFFFFu); }
 
-void paint_combo_face(const paint::Painter& p, const RectF& r, ComboState state, float scale) {
-  const FaceColours c = face_colours(state);
-  const theme::Theme& t = theme::current_theme();
-  const float border = std::max(1.0f, std::round(t.sizes[theme::Size::border] * scale));
-  const float radius = std::round(t.sizes[theme::Size::radius] * scale);
-  p.list->AddRectFilled(ImVec2(r.min_x, r.min_y), ImVec2(r.max_x, r.max_y), palette::straight_rgba(c.face), radius);
-  const float half = border / 2;
-  p.list->AddRect(ImVec2(r.min_x + half, r.min_y + half), ImVec2(r.max_x - half, r.max_y - half),
-                  palette::straight_rgba(c.border), radius, ImDrawFlags_None, border);
-  paint::fill_rect_snapped(p, RectF{r.min_x + 3 * scale, r.max_y - scale, r.max_x - 3 * scale, r.max_y}, c.bottom);
+void paint_combo_face(const paint::Painter& p, const RectF& r, ComboState state, float) {
+  // The push button's face in its combo shape; the open list's is hot with an accent border.
+  const ButtonKind kind = state == ComboState::disabled ? ButtonKind::disabled : ButtonKind::normal;
+  const ControlState face = state == ComboState::open ? ControlState::hot : static_cast<ControlState>(state);
+  ButtonColors colours = button_colors(kind, face);
+  if (state == ComboState::open) {
+    const theme::ThemePalette& pal = theme::current_palette();
+    colours = {pal[Role::button_hot], pal[Role::accent], pal[Role::accent], pal[Role::button_text]};
+  }
+  paint_button_face(p, r, kind, face, colours, FaceShape::combo);
 }
 
 void paint_chevron(const paint::Painter& p, float x, float y, bool enabled, float scale) {
@@ -124,6 +105,57 @@ bool swallow_dismissing_click(bool clicked, const RectF& r) {
   const widgets::FrameInput& in = widgets::current_input();
   if (!in.pointer_down && !in.pointer_released) chrome::forget_dismissed_at();
   return clicked;
+}
+
+bool drop_key_click(std::uint32_t id, bool clicked) {
+  const ImGuiContext* ui = ImGui::GetCurrentContext();
+  if (clicked && ui && ui->NavId == id && !widgets::current_input().presses.empty()) return false;
+  return clicked;
+}
+
+ChoiceResponse choice_button(text::TextPainter& tp, const RectF& logical, std::string_view caption,
+                             std::string_view salt, float scale) {
+  ChoiceResponse out;
+  ImGuiContext* ui = ImGui::GetCurrentContext();
+  ImGuiWindow* window = ui ? ui->CurrentWindow : nullptr;
+  if (!window) return out;
+  const RectF r = widgets::mirror_rect(logical);
+  const bool rtl = widgets::in_mirror_span();
+  const std::string key = fmt::format("combo:{}", salt);
+  out.id = window->GetID(key.c_str());
+  const ImRect bb(ImVec2(r.min_x, r.min_y), ImVec2(r.max_x, r.max_y));
+  ImGui::ItemSize(bb);
+  bool held = false;
+  if (ImGui::ItemAdd(bb, out.id)) {
+    out.clicked = ImGui::ButtonBehavior(bb, out.id, &out.hovered, &held);
+    if (ImGui::IsItemActivated() && ui->NavId != out.id) ImGui::SetFocusID(out.id, window);
+  }
+  if (press_requested(out.id)) out.clicked = true;
+  out.clicked = swallow_dismissing_click(out.clicked, r);
+  out.focused = ui->NavId == out.id && ui->NavWindow == window;
+  combo_access_info(out.id, logical, caption, true, false);
+
+  const ComboState state = held && out.hovered ? ComboState::pressed : out.hovered ? ComboState::hot : ComboState::normal;
+  const paint::Painter p{window->DrawList, ImGui::GetIO().DisplayFramebufferScale.x};
+  paint_combo_face(p, r, state, scale);
+  paint_combo_edit_chevron(p, r, rtl, scale);
+  if (out.focused) {
+    const float radius = std::round(theme::current_theme().sizes[theme::Size::radius] * scale);
+    paint::focus_rect(p, RectF{r.min_x + 2 * scale, r.min_y + 2 * scale, r.max_x - 2 * scale, r.max_y - 2 * scale},
+                      radius, widgets::update_keyboard_in_use(window->RootWindow->ID));
+  }
+  const float room = (r.max_x - r.min_x) - 27 * scale;
+  const std::string shown =
+      tp.width(caption) > room ? text::elide_to_width(tp.measure(), caption, room) : std::string(caption);
+  widgets::MirrorScope plain(0, 0, false);
+  const float x = rtl ? r.max_x - 5 * scale - tp.width(shown) : r.min_x + 5 * scale;
+  const text::Rect painted = tp.paint(window->DrawList, std::round(x), r.min_y + 12 * scale, shown,
+                                      theme::current_palette()[Role::text], rtl, false);
+  if (shown != caption) {
+    paint::hover_full_text(RectF{painted.left, painted.top, painted.right, painted.bottom},
+                           paint::full_text_id({"combo", salt}), caption);
+  }
+  return out;
 }
 
 ComboResult combo_box(text::TextPainter& tp, const RectF& logical, std::span<const std::string> items,

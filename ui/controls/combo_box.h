@@ -50,6 +50,22 @@ void combo_access_info(widgets::NodeId id, const widgets::RectF& rect, std::stri
 // button is down or released.
 [[nodiscard]] bool swallow_dismissing_click(bool clicked, const widgets::RectF& r);
 
+// A click of a widget that has the keyboard focus in a frame in which a key was pressed came from
+// the keyboard, and does not count as a click: the flag as it then stands.
+[[nodiscard]] bool drop_key_click(std::uint32_t id, bool clicked);
+
+struct ChoiceResponse {
+  std::uint32_t id = 0;
+  bool clicked = false;
+  bool hovered = false;
+  bool focused = false;
+};
+// A button drawn like a combo box that shows a caption chosen elsewhere; what a click does is the
+// caller's. Its node is a combo box whose value is the caption; a cut caption shows whole as the
+// tooltip.
+ChoiceResponse choice_button(text::TextPainter& tp, const widgets::RectF& rect, std::string_view caption,
+                             std::string_view salt, float scale);
+
 // The popup key of a combo box's list: "combo-light-" and the four upper-case hexadecimal digits
 // of its base id's low 16 bits.
 [[nodiscard]] std::string combo_popup_name(std::uint32_t base_id);

@@ -73,7 +73,7 @@ EditResponse combo_edit_box(const RectF& rect, std::string& text) {
   const bool had_focus = ui.get_or<bool>(focus_key, false);
   paint::sunken_frame(p, painted, paint::FieldState::normal);
   // The focus mark first, so that the chevron and the text come on top of it.
-  if (had_focus) frame_focus(p, painted);
+  if (had_focus) frame_focus(p, rect);
   paint_combo_edit_chevron(p, painted, widgets::in_mirror_span(), s);
   const RectF area{rect.min_x + 3 * s, rect.min_y, rect.max_x - 20 * s, rect.max_y};
   const EditResponse out = edit_core(area, text, true, false, 2, theme::current_palette()[Role::text], 0);

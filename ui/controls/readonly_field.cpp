@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ui/controls/context_menus.h"
+#include "ui/controls/frame_focus.h"
 #include "ui/paint/full_text.h"
 #include "ui/paint/primitives.h"
 #include "ui/text/caption.h"
@@ -65,10 +66,7 @@ FieldResponse readonly_field(text::TextPainter& tp, const widgets::RectF& logica
       node->text = std::string(shown);
     }
   }
-  if (out.focused) {
-    paint::focus_rect_if(p, window->RootWindow->ID, true, widgets::RectF{r.min_x + 2 * scale, r.min_y + 2 * scale,
-                                                                         r.max_x - 2 * scale, r.max_y - 2 * scale});
-  }
+  if (out.focused) frame_focus(p, logical);
   copy_context_menu({out.id, r, out.focused, out.hovered}, text);
   if (out.cut) {
     paint::hover_full_text(widgets::RectF{painted.left, painted.top, painted.right, painted.bottom},
