@@ -29,6 +29,7 @@
 #include "ui/text/caption.h"
 #include "ui/tests/x_window_test.h"
 #include "ui/theme/current_theme.h"
+#include "ui/theme/theme_selection.h"
 #include "ui/widgets/access_nodes.h"
 #include "ui/widgets/mirror.h"
 #include "ui/window/window_options.h"
@@ -309,6 +310,45 @@ TEST_P(ComboBoxWindow, TheCopyMenuOfAReadOnlyFieldCopiesTheWholePath) {
     ASSERT_TRUE(driver.send_key(*main, "Escape"));
     EXPECT_TRUE(driver.wait_for_node(*main, NodeRole::text, l.path, [&](const UiNode&) { return popup_gone(driver); }));
   });
+}
+
+// The open list and the Copy menu in the light classic palette and in the high-contrast theme, for
+// a reader to look at.
+TEST_P(ComboBoxWindow, ScreenshotsInOtherThemes) {
+  const Language& l = GetParam();
+  if (std::string_view(l.code) != "en") GTEST_SKIP() << "one language is enough for the looks";
+  struct Look {
+    const char* theme;
+    bool dark;
+    const char* name;
+  };
+  for (const Look& look : {Look{"classic", false, "light"}, Look{"high-contrast", true, "high-contrast"}}) {
+    theme::select_theme(look.theme);
+    const bool was_dark = theme::exchange_dark_mode(look.dark);
+    with_window([&] {
+      UiDriver driver;
+      const auto main = driver.wait_for_window(kTitle);
+      ASSERT_TRUE(main);
+      const auto box = driver.wait_for_node(*main, NodeRole::combo_box, l.caption);
+      ASSERT_TRUE(box);
+      driver.act(*main, *box, NodeAction::expand);
+      const auto list = popup(driver);
+      ASSERT_TRUE(list);
+      ASSERT_TRUE(driver.wait_for_node(*list, NodeRole::list_option, l.items[1]));
+      shoot(fmt::format("combo-list-{}.png", look.name));
+      driver.act(*main, *box, NodeAction::collapse);
+      ASSERT_TRUE(driver.wait_for_node(*main, NodeRole::combo_box, l.caption, [&](const UiNode&) { return popup_gone(driver); }));
+      const auto field = driver.wait_for_node(*main, NodeRole::text, l.path);
+      ASSERT_TRUE(field);
+      driver.act(*main, *field, NodeAction::context_menu);
+      const auto menu = popup(driver);
+      ASSERT_TRUE(menu);
+      ASSERT_TRUE(driver.wait_for_node(*menu, NodeRole::menu_item, "Copy"));
+      shoot(fmt::format("copy-menu-{}.png", look.name));
+    });
+    theme::exchange_dark_mode(was_dark);
+    theme::select_theme("classic");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ComboBoxWindow, ::testing::ValuesIn(kLanguages),
