@@ -18,7 +18,8 @@ namespace widgets {
 
 class NodeWindow {
  public:
-  NodeWindow(ImGuiContext* ui, SDL_Window* window);
+  // `main_window`: the program's main window rather than one of its dialogs.
+  NodeWindow(ImGuiContext* ui, SDL_Window* window, bool main_window = false);
   ~NodeWindow();
   NodeWindow(const NodeWindow&) = delete;
   NodeWindow& operator=(const NodeWindow&) = delete;
@@ -42,6 +43,11 @@ struct NodeWindowEntry {
   std::uint32_t sdl_id = 0;
   unsigned long x11_window = 0;  // 0 when not on X11
   std::uint64_t frames = 0;
+  bool main_window = false;
+  // As of its last frame: the inner rectangle on the screen in pixels, and whether it has the
+  // keyboard focus.
+  int x = 0, y = 0, width = 0, height = 0;
+  bool active = false;
 };
 
 [[nodiscard]] std::vector<NodeWindowEntry> node_windows();
