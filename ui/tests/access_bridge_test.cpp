@@ -12,14 +12,15 @@
 #include <filesystem>
 #include <fmt/format.h>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 
-#include "testing/child_process.h"
 #include "ui/access/bus_probe.h"
 #include "ui/dialog/dialog_runner.h"
 #include "ui/renderer/start_loop.h"
+#include "ui/tests/accessibility_bus.h"
 #include "ui/tests/x_window_test.h"
 #include "ui/widgets/access_nodes.h"
 #include "ui/widgets/button.h"
@@ -33,7 +34,6 @@ using namespace std::chrono_literals;
 using namespace renderer;
 using widgets::NodeRole;
 
-constexpr const char* kLauncher = "/usr/libexec/at-spi-bus-launcher";
 constexpr const char* kMainTitle = "Access host";
 constexpr const char* kDialogTitle = "Access test";
 
@@ -111,40 +111,16 @@ class AccessBridge : public zdtest::XWindowTest<> {
   void SetUp() override {
     XWindowTest::SetUp();
     if (IsSkipped()) return;
-    for (const char* p : {"/usr/bin/dbus-run-session", kLauncher, "/usr/lib/python3/dist-packages/pyatspi"})
-      if (!fs::exists(p)) GTEST_SKIP() << p << " is missing (packages dbus-bin, at-spi2-core, python3-pyatspi)";
+    if (const std::string missing = zdtest::AccessibilityBus::missing(); !missing.empty()) GTEST_SKIP() << missing;
   }
   void TearDown() override {
-    stop_bus();
+    bus_.reset();
     XWindowTest::TearDown();
   }
 
-  // A session bus of the test's own with the accessibility bus launcher on it; the test process
-  // and the clients it starts use it.
   void start_bus() {
-    const fs::path log = dir_ / "bus.log";
-    bus_ = fixture::spawn_child({"/usr/bin/dbus-run-session", "--", "/bin/sh", "-c",
-                                 fmt::format("echo \"address=$DBUS_SESSION_BUS_ADDRESS\"; exec {} --launch-immediately",
-                                             kLauncher)},
-                                log, "", true);
-    std::string address;
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (address.empty() && std::chrono::steady_clock::now() < deadline) {
-      const std::string text = fixture::read_text_file(log);
-      if (const auto at = text.find("address="); at != std::string::npos) {
-        if (const auto end = text.find('\n', at); end != std::string::npos) address = text.substr(at + 8, end - at - 8);
-      }
-      if (address.empty()) std::this_thread::sleep_for(10ms);
-    }
-    ASSERT_FALSE(address.empty()) << fixture::read_text_file(log);
-    setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
-    while (!a11y::accessibility_bus_reachable() && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(10ms);
-    ASSERT_TRUE(a11y::accessibility_bus_reachable()) << fixture::read_text_file(log);
-  }
-  void stop_bus() {
-    fixture::stop_child(bus_, 2s, true);
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    bus_ = std::make_unique<zdtest::AccessibilityBus>(dir_);
+    ASSERT_TRUE(bus_->ok()) << bus_->log();
   }
 
   // Shows the host and its dialog on this thread while `script` runs on another; the windows close
@@ -171,18 +147,15 @@ class AccessBridge : public zdtest::XWindowTest<> {
     ASSERT_TRUE(ran) << ran.error();
   }
 
-  // Runs the AT-SPI client script to its end: its exit status and what it printed.
-  std::pair<int, std::string> run_client(const std::string& mode, const std::string& title) {
-    // Kept in the artefacts folder for a reader: the steps the tool took.
+  // Runs the AT-SPI client script to its end, its steps kept in the artefacts folder for a reader.
+  static std::pair<int, std::string> run_client(const std::string& mode, const std::string& title) {
     const fs::path artefacts = ZD_UI_ARTEFACTS;
     fs::create_directories(artefacts);
-    const fs::path out = artefacts / fmt::format("access-client-{}.txt", mode);
-    const int status = fixture::run_child(
-        {"/usr/bin/python3", "-u", std::string(ZD_SOURCE_DIR) + "/ui/tests/access_client.py", mode, title}, out, "");
-    return {status, fixture::read_text_file(out)};
+    return zdtest::AccessibilityBus::run_client(ZD_SOURCE_DIR, {mode, title},
+                                                artefacts / fmt::format("access-client-{}.txt", mode));
   }
 
-  pid_t bus_ = -1;
+  std::unique_ptr<zdtest::AccessibilityBus> bus_;
 };
 
 TEST_F(AccessBridge, AToolFindsTheDialogPressesItsButtonAndReadsAndSetsItsControls) {

@@ -4,7 +4,10 @@
 access_client.py dialog TITLE   finds the application "zarodownload", its dialog TITLE and the
                                 controls of the accessibility test's dialog, presses, reads and sets
                                 them, and checks that the changes come back as events.
-access_client.py main TITLE     finds the main window TITLE (a frame) and lists its controls.
+access_client.py main TITLE [ROW]
+                                finds the main window TITLE (a frame) and lists its controls; with
+                                ROW, waits for that row of its list and closes the window with its
+                                caption's Close button.
 
 Prints one line per step; exits 1 at the first step that fails. Every wait polls until a deadline.
 """
@@ -144,18 +147,33 @@ def drive_dialog(title):
     step("set the edit box")
 
 
-def list_main(title):
+def list_main(title, row=None):
     main = wait_for(f"the main window {title!r}", lambda: window(pyatspi.ROLE_FRAME, title))
     step(f"found the main window {title!r}")
+    if row is not None:
+        item = wait_for(f"the row {row!r}", lambda: control(main, pyatspi.ROLE_LIST_ITEM, row))
+        attributes = dict(a.split(":", 1) for a in item.getAttributes())
+        if attributes.get("posinset") != "1" or attributes.get("setsize") != "1":
+            print(f"FAIL: the row is not the first of a list of one ({attributes})")
+            sys.exit(1)
+        step(f"found the row {row!r}, {attributes.get('posinset')} of {attributes.get('setsize')}")
     for i in range(main.childCount):
         c = main.getChildAtIndex(i)
         if c is not None:
             step(f"{c.getRoleName()}: {c.name}")
+    if row is not None:
+        close = wait_for("the Close button", lambda: control(main, pyatspi.ROLE_PUSH_BUTTON, "Close"))
+        close.queryAction().doAction(action_index(close, "click"))
+        wait_for("the main window closed", lambda: window(pyatspi.ROLE_FRAME, title) is None)
+        step("closed the main window")
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3 or sys.argv[1] not in ("dialog", "main"):
+    if len(sys.argv) not in (3, 4) or sys.argv[1] not in ("dialog", "main"):
         print(__doc__)
         sys.exit(2)
-    (drive_dialog if sys.argv[1] == "dialog" else list_main)(sys.argv[2])
+    if sys.argv[1] == "dialog":
+        drive_dialog(sys.argv[2])
+    else:
+        list_main(*sys.argv[2:])
     step("done")

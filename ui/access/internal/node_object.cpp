@@ -87,8 +87,8 @@ AtkAttributeSet* node_attributes(AtkObject* obj) {
     out = g_slist_append(out, a);
   };
   if (d->node.level > 0) add("level", std::to_string(d->node.level));
-  // Positions are counted from 1 by assistive tools; the table counts from 0.
-  if (d->node.position) add("posinset", std::to_string(*d->node.position + 1));
+  // The table's positions count from 1, as assistive tools do (the download list's first row is 1).
+  if (d->node.position) add("posinset", std::to_string(*d->node.position));
   if (d->node.set_size) add("setsize", std::to_string(*d->node.set_size));
   return out;
 }
