@@ -65,7 +65,7 @@ bool has(AtkObject* obj, AtkStateType state) {
 
 class AccessTree : public ::testing::Test {
  protected:
-  AccessTree() : ui_(ImGui::CreateContext()), window_(std::make_unique<widgets::NodeWindow>(ui_, nullptr, true)) {
+  AccessTree() : ui_(ImGui::CreateContext()), window_(std::make_unique<widgets::NodeWindow>(ui_, nullptr, window::WindowKind::main)) {
     for (const auto& w : widgets::node_windows()) table_ = widgets::node_table(w.key);
   }
   ~AccessTree() override {

@@ -52,11 +52,11 @@ bool push_key_event(std::uint32_t type, std::uint32_t window, SDL_Scancode code,
 
 }  // namespace
 
-NodeWindow::NodeWindow(ImGuiContext* ui, SDL_Window* window, bool main_window)
+NodeWindow::NodeWindow(ImGuiContext* ui, SDL_Window* window, window::WindowKind kind)
     : table_(std::make_shared<NodeTable>()) {
   Registered r{ui, {}, table_};
   r.entry.key = key_ = next_key++;
-  r.entry.main_window = main_window;
+  r.entry.kind = kind;
   if (window) {
     r.entry.sdl_id = SDL_GetWindowID(window);
     r.entry.title = SDL_GetWindowTitle(window);

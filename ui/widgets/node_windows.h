@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/widgets/node_table.h"
+#include "ui/window/window_kind.h"
 
 struct ImGuiContext;
 struct SDL_Window;
@@ -18,8 +19,7 @@ namespace widgets {
 
 class NodeWindow {
  public:
-  // `main_window`: the program's main window rather than one of its dialogs.
-  NodeWindow(ImGuiContext* ui, SDL_Window* window, bool main_window = false);
+  NodeWindow(ImGuiContext* ui, SDL_Window* window, window::WindowKind kind = window::WindowKind::dialog);
   ~NodeWindow();
   NodeWindow(const NodeWindow&) = delete;
   NodeWindow& operator=(const NodeWindow&) = delete;
@@ -43,7 +43,7 @@ struct NodeWindowEntry {
   std::uint32_t sdl_id = 0;
   unsigned long x11_window = 0;  // 0 when not on X11
   std::uint64_t frames = 0;
-  bool main_window = false;
+  window::WindowKind kind = window::WindowKind::dialog;
   // As of its last frame: the inner rectangle on the screen in pixels, and whether it has the
   // keyboard focus.
   int x = 0, y = 0, width = 0, height = 0;

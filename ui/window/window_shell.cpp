@@ -389,7 +389,7 @@ class Surface {
   void make_context() {
     ui_ = ImGui::CreateContext(fonts::shared_atlas());
     t_windows[ui_] = window_;
-    nodes_ = std::make_unique<widgets::NodeWindow>(ui_, window_, main_);
+    nodes_ = std::make_unique<widgets::NodeWindow>(ui_, window_, kind_);
     ImGui::SetCurrentContext(ui_);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // what the window keeps between frames is never saved

@@ -46,8 +46,10 @@ struct NodeData {
 void install_root(AtkObject* app);
 [[nodiscard]] AppData& app_data(AtkObject* app);
 
-// Role frame for the main window, dialog for the others; named by the window's title.
+// Named by the window's title; its role (an AtkRole) by its kind: the main window is a frame, a
+// dialog a dialog, a popup or tool window a window.
 [[nodiscard]] AtkObject* make_window(AtkObject* app, std::shared_ptr<WindowPlace> place);
+[[nodiscard]] int atk_window_role(window::WindowKind kind);
 [[nodiscard]] WindowData& window_data(AtkObject* window);
 
 // A node's object: with text that can be set for edit, combo and spin boxes.

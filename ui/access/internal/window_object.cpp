@@ -1,4 +1,4 @@
-// One open window's object: a frame or dialog named by its title, its nodes as children, its place
+// One open window's object: a frame, dialog or plain window (popups, tool windows) named by its title, its nodes as children, its place
 // on the screen, and the window signals (activate, deactivate) that tell a screen reader which
 // window has the keyboard.
 #include <atk/atk.h>
@@ -64,6 +64,7 @@ AtkStateSet* window_ref_state_set(AtkObject* obj) {
                          ATK_STATE_RESIZABLE})
     atk_state_set_add_state(set, s);
   if (d->place->entry.active) atk_state_set_add_state(set, ATK_STATE_ACTIVE);
+  if (d->place->entry.kind == window::WindowKind::modal_dialog) atk_state_set_add_state(set, ATK_STATE_MODAL);
   return set;
 }
 
@@ -99,7 +100,7 @@ namespace a11y::internal {
 
 AtkObject* make_window(AtkObject* app, std::shared_ptr<WindowPlace> place) {
   auto* obj = ATK_OBJECT(g_object_new(zd_access_window_get_type(), nullptr));
-  const bool main = place->entry.main_window;
+  const window::WindowKind kind = place->entry.kind;
   const std::string title = place->entry.title;
   auto* d = new WindowData;
   d->place = std::move(place);
@@ -108,12 +109,22 @@ AtkObject* make_window(AtkObject* app, std::shared_ptr<WindowPlace> place) {
     for (AtkObject* n : data->nodes) g_object_unref(n);
     delete data;
   });
-  atk_object_set_role(obj, main ? ATK_ROLE_FRAME : ATK_ROLE_DIALOG);
+  atk_object_set_role(obj, AtkRole(atk_window_role(kind)));
   atk_object_set_name(obj, title.c_str());
   atk_object_set_parent(obj, app);
   return obj;
 }
 
 WindowData& window_data(AtkObject* window) { return *data_of(window); }
+
+int atk_window_role(window::WindowKind kind) {
+  switch (kind) {
+    case window::WindowKind::main: return ATK_ROLE_FRAME;
+    case window::WindowKind::dialog: case window::WindowKind::modal_dialog: return ATK_ROLE_DIALOG;
+    // A popup list or menu and a tool window are windows of their own, neither frame nor dialog.
+    case window::WindowKind::popup: case window::WindowKind::tool: return ATK_ROLE_WINDOW;
+  }
+  return ATK_ROLE_WINDOW;
+}
 
 }  // namespace a11y::internal
