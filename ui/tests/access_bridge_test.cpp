@@ -15,8 +15,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
+#include "testing/child_process.h"
+#include "testing/scoped_env.h"
 #include "ui/access/bus_probe.h"
 #include "ui/dialog/dialog_runner.h"
 #include "ui/renderer/start_loop.h"
@@ -46,6 +49,16 @@ struct Values {
   bool speed_open = false;
   std::string folder = "/tmp/Zürich 東京";
 };
+
+// Whether this process has a thread named `name`.
+bool has_thread(std::string_view name) {
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+    std::string comm = fixture::read_text_file(task.path() / "comm");
+    if (!comm.empty() && comm.back() == '\n') comm.pop_back();
+    if (comm == name) return true;
+  }
+  return false;
+}
 
 // An item of the toolkit's that a node is recorded for, at (x, y) in window coordinates.
 ImGuiID item(const char* id, float x, float y, float width, float height) {
@@ -163,7 +176,12 @@ TEST_F(AccessBridge, AToolFindsTheDialogPressesItsButtonAndReadsAndSetsItsContro
   if (HasFatalFailure()) return;
   Values values;
   std::pair<int, std::string> client;
-  with_windows(values, [&] { client = run_client("dialog", kDialogTitle); });
+  bool published = false;
+  with_windows(values, [&] {
+    client = run_client("dialog", kDialogTitle);
+    published = has_thread("accessibility");
+  });
+  EXPECT_TRUE(published) << "the windows are published from a thread of their own";
   EXPECT_EQ(client.first, 0) << client.second;
   EXPECT_NE(client.second.find("done"), std::string::npos) << client.second;
   EXPECT_EQ(values.presses, 1) << "the tool's click reached the button once";
@@ -186,14 +204,22 @@ TEST_F(AccessBridge, TheWindowsOfASecondRunArePublishedAgain) {
   }
 }
 
-// Without a session bus nothing is published and the windows open as fast as ever.
+// Without a session bus nothing is published: the check answers at once and the thread that would
+// publish ends while the windows are open.
 TEST_F(AccessBridge, WithoutABusNothingIsPublished) {
-  unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  const fixture::ScopedEnv no_bus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+  const fixture::ScopedEnv no_runtime("XDG_RUNTIME_DIR", std::nullopt);
   const auto before = std::chrono::steady_clock::now();
   EXPECT_FALSE(a11y::accessibility_bus_reachable());
   EXPECT_LT(std::chrono::steady_clock::now() - before, 500ms);
   Values values;
-  with_windows(values, [] {});
+  bool ended = false;
+  with_windows(values, [&] {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!(ended = !has_thread("accessibility")) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(10ms);
+  });
+  EXPECT_TRUE(ended) << "the thread ended once it found no bus";
 }
 
 }  // namespace

@@ -31,8 +31,10 @@ class AccessibilityBus {
   }
 
   // Starts the bus with its log in `folder` and waits until the launcher serves; ok() tells.
-  explicit AccessibilityBus(const std::filesystem::path& folder) : log_(folder / "accessibility-bus.log") {
+  explicit AccessibilityBus(const std::filesystem::path& folder)
+      : log_(folder / "accessibility-bus.log"), xprop_log_(folder / "xprop.out") {
     using namespace std::chrono_literals;
+    forget_display_property();
     pid_ = fixture::spawn_child({"/usr/bin/dbus-run-session", "--", "/bin/sh", "-c",
                                  fmt::format("echo \"address=$DBUS_SESSION_BUS_ADDRESS\"; exec {} --launch-immediately",
                                              kLauncher)},
@@ -54,6 +56,7 @@ class AccessibilityBus {
   ~AccessibilityBus() {
     fixture::stop_child(pid_, std::chrono::seconds(2), true);
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    forget_display_property();
   }
   AccessibilityBus(const AccessibilityBus&) = delete;
   AccessibilityBus& operator=(const AccessibilityBus&) = delete;
@@ -72,7 +75,13 @@ class AccessibilityBus {
   }
 
  private:
-  std::filesystem::path log_;
+  // The launcher names its bus on the display's root window as well, and a launcher stopped with
+  // its session may leave the name behind for the next test on the same X server.
+  void forget_display_property() const {
+    if (std::getenv("DISPLAY")) fixture::run_child({"/usr/bin/xprop", "-root", "-remove", "AT_SPI_BUS"}, xprop_log_, "");
+  }
+
+  std::filesystem::path log_, xprop_log_;
   pid_t pid_ = -1;
   bool ok_ = false;
 };
