@@ -66,11 +66,11 @@ class Bridge {
     g_main_context_pop_thread_default(context_);
   }
 
-  // The bridge keeps its event context in a global of its own past its end, and its next start
-  // (a later window run in this process) schedules on it: it is handed back the process's global
-  // context before this one goes. Its lease timer, which ran on this context, is then taken off
-  // the global one, where GLib reports it missing; that report alone is kept quiet. The timer goes
-  // with this context.
+  // The bridge keeps its event context in a global past its cleanup, and its next start (a later
+  // window run in this process) would attach its timers to it: the process's global context is
+  // named again before this one is freed. The cleanup removes the bridge's lease timer, which ran
+  // on this context, from the global one, where GLib reports it missing: that report alone is
+  // silenced (the timer is freed with this context).
   static void withdraw() {
     atk_bridge_set_event_context(nullptr);
     const guint quiet = g_log_set_handler("GLib", G_LOG_LEVEL_CRITICAL, drop_missing_source, nullptr);

@@ -102,6 +102,12 @@ def drive_dialog(title):
     if w <= 0 or h <= 0:
         print(f"FAIL: the Apply button has no size ({x}, {y}, {w}, {h})")
         sys.exit(1)
+    # On the screen the button sits where the window is plus its place in the window.
+    wx, wy, _, _ = dialog.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    bx, by, _, _ = apply.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+    if (x, y) != (wx + bx, wy + by) or (wx, wy) == (0, 0):
+        print(f"FAIL: the button is at {(x, y)} on the screen, the window at {(wx, wy)}, the button in it at {(bx, by)}")
+        sys.exit(1)
     if not has(apply, pyatspi.STATE_ENABLED) or not has(apply, pyatspi.STATE_FOCUSABLE):
         print("FAIL: the Apply button is not enabled and focusable")
         sys.exit(1)
