@@ -1,7 +1,7 @@
 #pragma once
-// The windows whose controls keep a node table, for the test driver: each window's body (or the
-// shell) holds a NodeWindow for the window's lifetime and marks its frames. The list, the tables,
-// typed text, keys and screenshots may be used from any thread.
+// The windows whose controls keep a node table, for the test driver and assistive tools: each
+// window's body (or the shell) holds a NodeWindow for the window's lifetime and marks its frames.
+// The list, the tables, typed text, keys and screenshots may be used from any thread.
 #include <cstdint>
 #include <filesystem>
 #include <memory>

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "core/log.h"
-#include "ui/fonts/font_install.h"
 #include "ui/access/access_bridge.h"
+#include "ui/fonts/font_install.h"
 #include "ui/renderer/first_frame_watch.h"
 #include "ui/paint/image_loader.h"
 #include "ui/renderer/frame_clock.h"
