@@ -31,6 +31,8 @@ run_packages=(
   7zip p7zip-full bubblewrap gpg gpgv
   # the window's foundation: toolkit, SDL, fonts, shaping, theme files; pictures through SDL_image
   libimgui-dev libsdl2-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev libtomlplusplus-dev libsdl2-image-dev
+  # the windows published to screen readers: the accessibility toolkit and its bus bridge
+  libatk1.0-dev libatk-bridge2.0-dev
   # the desktop registration: GLib's key-file reader; the magnet and .torrent defaults and the MIME cache
   libglib2.0-dev xdg-utils desktop-file-utils
 )
@@ -70,6 +72,8 @@ test_packages=(
   fonts-dejavu-core fonts-liberation fonts-noto-core fonts-noto-cjk fonts-wine
   # the pairing QR code, and its check: drawn to PNG and read back
   libpng-dev zbar-tools
+  # screen-reader tests: the accessibility bus and its launcher, AT-SPI clients
+  at-spi2-core python3-pyatspi python3-dogtail
   # the install step's checks: the .deb's library dependencies, and GIO's launcher of desktop entries
   dpkg-dev libglib2.0-bin
 )

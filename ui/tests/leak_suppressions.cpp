@@ -1,6 +1,7 @@
-// The window tests load Mesa, fontconfig and X11, which keep allocations for the life of the
-// process. Their drivers are kept loaded (so the leak checker can name them) and their own
-// allocations are not reported; the program's allocations still are.
+// The window tests load Mesa, fontconfig and X11 (and, publishing to an accessibility bus, GLib's
+// type system, ATK and its bridge), which keep allocations for the life of the process. Their
+// drivers are kept loaded (so the leak checker can name them) and their own allocations are not
+// reported; the program's allocations still are.
 #include <dlfcn.h>
 #include <stdlib.h>
 #include <initializer_list>
@@ -16,7 +17,12 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libxcb\n"
          "leak:libSDL2\n"
          "leak:libdbus\n"
-         "leak:libsystemd\n";
+         "leak:libsystemd\n"
+         "leak:libglib-2.0.so\n"
+         "leak:libgobject-2.0.so\n"
+         "leak:libatk-1.0.so\n"
+         "leak:libatk-bridge-2.0.so\n"
+         "leak:libatspi.so\n";
 }
 
 namespace {

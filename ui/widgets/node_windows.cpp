@@ -52,9 +52,11 @@ bool push_key_event(std::uint32_t type, std::uint32_t window, SDL_Scancode code,
 
 }  // namespace
 
-NodeWindow::NodeWindow(ImGuiContext* ui, SDL_Window* window) : table_(std::make_shared<NodeTable>()) {
+NodeWindow::NodeWindow(ImGuiContext* ui, SDL_Window* window, window::WindowKind kind)
+    : table_(std::make_shared<NodeTable>()) {
   Registered r{ui, {}, table_};
   r.entry.key = key_ = next_key++;
+  r.entry.kind = kind;
   if (window) {
     r.entry.sdl_id = SDL_GetWindowID(window);
     r.entry.title = SDL_GetWindowTitle(window);
@@ -78,7 +80,12 @@ void NodeWindow::frame_end() {
   table_->end_frame();
   std::lock_guard lock(registry_mutex);
   Registered& r = registry().at(key_);
-  if (SDL_Window* w = SDL_GetWindowFromID(r.entry.sdl_id)) r.entry.title = SDL_GetWindowTitle(w);
+  if (SDL_Window* w = SDL_GetWindowFromID(r.entry.sdl_id)) {
+    r.entry.title = SDL_GetWindowTitle(w);
+    SDL_GetWindowPosition(w, &r.entry.x, &r.entry.y);
+    SDL_GetWindowSizeInPixels(w, &r.entry.width, &r.entry.height);
+    r.entry.active = (SDL_GetWindowFlags(w) & SDL_WINDOW_INPUT_FOCUS) != 0;
+  }
   r.entry.frames = table_->frames();
 }
 

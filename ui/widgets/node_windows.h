@@ -1,7 +1,7 @@
 #pragma once
-// The windows whose controls keep a node table, for the test driver: each window's body (or the
-// shell) holds a NodeWindow for the window's lifetime and marks its frames. The list, the tables,
-// typed text, keys and screenshots may be used from any thread.
+// The windows whose controls keep a node table, for the test driver and assistive tools: each
+// window's body (or the shell) holds a NodeWindow for the window's lifetime and marks its frames.
+// The list, the tables, typed text, keys and screenshots may be used from any thread.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/widgets/node_table.h"
+#include "ui/window/window_kind.h"
 
 struct ImGuiContext;
 struct SDL_Window;
@@ -18,7 +19,7 @@ namespace widgets {
 
 class NodeWindow {
  public:
-  NodeWindow(ImGuiContext* ui, SDL_Window* window);
+  NodeWindow(ImGuiContext* ui, SDL_Window* window, window::WindowKind kind = window::WindowKind::dialog);
   ~NodeWindow();
   NodeWindow(const NodeWindow&) = delete;
   NodeWindow& operator=(const NodeWindow&) = delete;
@@ -42,6 +43,11 @@ struct NodeWindowEntry {
   std::uint32_t sdl_id = 0;
   unsigned long x11_window = 0;  // 0 when not on X11
   std::uint64_t frames = 0;
+  window::WindowKind kind = window::WindowKind::dialog;
+  // As of its last frame: the inner rectangle on the screen in pixels, and whether it has the
+  // keyboard focus.
+  int x = 0, y = 0, width = 0, height = 0;
+  bool active = false;
 };
 
 [[nodiscard]] std::vector<NodeWindowEntry> node_windows();

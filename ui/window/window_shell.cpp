@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "ui/access/access_bridge.h"
 #include "ui/fonts/font_install.h"
 #include "ui/renderer/first_frame_watch.h"
 #include "ui/paint/image_loader.h"
@@ -388,7 +389,7 @@ class Surface {
   void make_context() {
     ui_ = ImGui::CreateContext(fonts::shared_atlas());
     t_windows[ui_] = window_;
-    nodes_ = std::make_unique<widgets::NodeWindow>(ui_, window_);
+    nodes_ = std::make_unique<widgets::NodeWindow>(ui_, window_, kind_);
     ImGui::SetCurrentContext(ui_);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // what the window keeps between frames is never saved
@@ -594,6 +595,11 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
 
   // Test mode: the driver's socket in the data folder while the window runs.
   const auto driver_socket = widgets::start_driver_socket();
+  // Screen readers see the windows from the first one on, until the windows are gone.
+  a11y::start_accessibility();
+  struct AccessStop {
+    ~AccessStop() { a11y::stop_accessibility(); }
+  } access_stop;
   CreationContext context{main.ui(), main.window(), code, main.description()};
   ImGui::SetCurrentContext(main.ui());
   t_drawing = &main;

@@ -1,0 +1,185 @@
+#!/usr/bin/env python3
+"""An assistive tool's view of a window of the program, through AT-SPI (pyatspi).
+
+access_client.py dialog TITLE   finds the application "zarodownload", its dialog TITLE and the
+                                controls of the accessibility test's dialog, presses, reads and sets
+                                them, and checks that the changes come back as events.
+access_client.py main TITLE [ROW]
+                                finds the main window TITLE (a frame) and lists its controls; with
+                                ROW, waits for that row of its list and closes the window with its
+                                caption's Close button.
+
+Prints one line per step; exits 1 at the first step that fails. Every wait polls until a deadline.
+"""
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+DEADLINE = 60.0
+events = []
+
+
+def pump():
+    context = GLib.MainContext.default()
+    while context.pending():
+        context.iteration(False)
+
+
+def wait_for(what, probe, deadline=DEADLINE):
+    end = time.monotonic() + deadline
+    last_error = None
+    while time.monotonic() < end:
+        try:
+            got = probe()
+            if got:
+                return got
+        except Exception as e:  # an object gone or not yet there: try again
+            last_error = e
+        pump()
+        time.sleep(0.05)
+    print(f"FAIL: {what} (last error: {last_error})")
+    sys.exit(1)
+
+
+def step(text):
+    print(text, flush=True)
+
+
+def app():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        a = desktop.getChildAtIndex(i)
+        if a is not None and a.name == "zarodownload":
+            return a
+    return None
+
+
+def window(role, title):
+    a = app()
+    if a is None:
+        return None
+    for i in range(a.childCount):
+        w = a.getChildAtIndex(i)
+        if w is not None and w.name == title and w.getRole() == role:
+            return w
+    return None
+
+
+def control(parent, role, name):
+    for i in range(parent.childCount):
+        c = parent.getChildAtIndex(i)
+        if c is not None and c.getRole() == role and c.name == name:
+            return c
+    return None
+
+
+def has(acc, state):
+    return acc.getState().contains(state)
+
+
+def text_of(acc):
+    return acc.queryText().getText(0, -1)
+
+
+def action_index(acc, name):
+    act = acc.queryAction()
+    for i in range(act.nActions):
+        if act.getName(i) == name:
+            return i
+    return -1
+
+
+def drive_dialog(title):
+    pyatspi.Registry.registerEventListener(lambda e: events.append(e), "object:state-changed",
+                                           "object:text-changed", "object:children-changed")
+    dialog = wait_for(f"the dialog {title!r} of zarodownload", lambda: window(pyatspi.ROLE_DIALOG, title))
+    step(f"found the dialog {title!r}")
+
+    apply = wait_for("the Apply button", lambda: control(dialog, pyatspi.ROLE_PUSH_BUTTON, "Apply"))
+    x, y, w, h = apply.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    if w <= 0 or h <= 0:
+        print(f"FAIL: the Apply button has no size ({x}, {y}, {w}, {h})")
+        sys.exit(1)
+    # On the screen the button sits where the window is plus its place in the window.
+    wx, wy, _, _ = dialog.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    bx, by, _, _ = apply.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+    if (x, y) != (wx + bx, wy + by) or (wx, wy) == (0, 0):
+        print(f"FAIL: the button is at {(x, y)} on the screen, the window at {(wx, wy)}, the button in it at {(bx, by)}")
+        sys.exit(1)
+    if not has(apply, pyatspi.STATE_ENABLED) or not has(apply, pyatspi.STATE_FOCUSABLE):
+        print("FAIL: the Apply button is not enabled and focusable")
+        sys.exit(1)
+    click = action_index(apply, "click")
+    if click < 0:
+        print("FAIL: the Apply button offers no click")
+        sys.exit(1)
+    apply.queryAction().doAction(click)
+    wait_for("the label telling the press", lambda: control(dialog, pyatspi.ROLE_LABEL, "Pressed 1"))
+    step("pressed Apply")
+
+    keep = wait_for("the check box", lambda: control(dialog, pyatspi.ROLE_CHECK_BOX, "Keep partial files"))
+    if has(keep, pyatspi.STATE_CHECKED):
+        print("FAIL: the check box starts checked")
+        sys.exit(1)
+    keep.queryAction().doAction(action_index(keep, "click"))
+    wait_for("the check box checked", lambda: has(keep, pyatspi.STATE_CHECKED))
+    wait_for("the checked event", lambda: any(e.type == "object:state-changed:checked" and e.detail1 == 1
+                                              and e.source == keep for e in events), 20)
+    step("checked the check box")
+
+    speed = wait_for("the combo box", lambda: control(dialog, pyatspi.ROLE_COMBO_BOX, "Speed"))
+    if text_of(speed) != "Fast":
+        print(f"FAIL: the combo box shows {text_of(speed)!r}")
+        sys.exit(1)
+    speed.queryEditableText().setTextContents("Slow")
+    wait_for("the combo box set", lambda: text_of(speed) == "Slow")
+    speed.queryAction().doAction(action_index(speed, "expand"))
+    wait_for("the combo box open", lambda: has(speed, pyatspi.STATE_EXPANDED))
+    step("set the combo box")
+
+    folder = wait_for("the edit box", lambda: control(dialog, pyatspi.ROLE_ENTRY, "Folder"))
+    if text_of(folder) != "/tmp/Zürich 東京":
+        print(f"FAIL: the edit box shows {text_of(folder)!r}")
+        sys.exit(1)
+    if folder.queryText().characterCount != len("/tmp/Zürich 東京"):
+        print("FAIL: the edit box counts bytes, not characters")
+        sys.exit(1)
+    folder.queryEditableText().setTextContents("/srv/files")
+    wait_for("the edit box set", lambda: text_of(folder) == "/srv/files")
+    wait_for("the text event", lambda: any(e.type.startswith("object:text-changed:insert") and e.source == folder
+                                           for e in events), 20)
+    step("set the edit box")
+
+
+def list_main(title, row=None):
+    main = wait_for(f"the main window {title!r}", lambda: window(pyatspi.ROLE_FRAME, title))
+    step(f"found the main window {title!r}")
+    if row is not None:
+        item = wait_for(f"the row {row!r}", lambda: control(main, pyatspi.ROLE_LIST_ITEM, row))
+        attributes = dict(a.split(":", 1) for a in item.getAttributes())
+        if attributes.get("posinset") != "1" or attributes.get("setsize") != "1":
+            print(f"FAIL: the row is not the first of a list of one ({attributes})")
+            sys.exit(1)
+        step(f"found the row {row!r}, {attributes.get('posinset')} of {attributes.get('setsize')}")
+    for i in range(main.childCount):
+        c = main.getChildAtIndex(i)
+        if c is not None:
+            step(f"{c.getRoleName()}: {c.name}")
+    if row is not None:
+        close = wait_for("the Close button", lambda: control(main, pyatspi.ROLE_PUSH_BUTTON, "Close"))
+        close.queryAction().doAction(action_index(close, "click"))
+        wait_for("the main window closed", lambda: window(pyatspi.ROLE_FRAME, title) is None)
+        step("closed the main window")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) not in (3, 4) or sys.argv[1] not in ("dialog", "main"):
+        print(__doc__)
+        sys.exit(2)
+    if sys.argv[1] == "dialog":
+        drive_dialog(sys.argv[2])
+    else:
+        list_main(*sys.argv[2:])
+    step("done")

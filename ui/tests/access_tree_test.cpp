@@ -1,0 +1,176 @@
+// The accessible tree kept in step with a window's published node table, without a bus: the
+// objects' roles, names, states and places, the signals a screen reader follows when the table
+// changes (children added and removed, state changes, focus, text changes, window gone), and the
+// actions and text edits a tool asks for, which reach the table as requests.
+#include <atk/atk.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/access/internal/tree_sync.h"
+#include "ui/widgets/node_windows.h"
+
+namespace {
+
+using widgets::action_bit;
+using widgets::Node;
+using widgets::NodeAction;
+using widgets::NodeRole;
+
+Node make(widgets::NodeId id, NodeRole role, std::string name, std::uint8_t actions) {
+  Node n;
+  n.id = id;
+  n.role = role;
+  n.name = std::move(name);
+  n.actions = actions;
+  n.rect = {10.f * float(id), 20, 80, 24};
+  return n;
+}
+
+// What a screen reader would hear, one line per signal.
+struct Heard {
+  std::vector<std::string> lines;
+  void listen(AtkObject* obj) {
+    g_signal_connect(obj, "children-changed", G_CALLBACK(+[](AtkObject*, guint i, gpointer, gpointer self) {
+                       static_cast<Heard*>(self)->lines.push_back("children " + std::to_string(i));
+                     }), this);
+    g_signal_connect(obj, "state-change", G_CALLBACK(+[](AtkObject* o, gchar* name, gboolean on, gpointer self) {
+                       static_cast<Heard*>(self)->lines.push_back(std::string(atk_object_get_name(o)) + " " + name +
+                                                                  (on ? " on" : " off"));
+                     }), this);
+    if (!ATK_IS_TEXT(obj)) return;
+    g_signal_connect(obj, "text-insert", G_CALLBACK(+[](AtkObject* o, gint, gint, gchar* text, gpointer self) {
+                       static_cast<Heard*>(self)->lines.push_back(std::string(atk_object_get_name(o)) + " text " + text);
+                     }), this);
+  }
+  bool heard(const std::string& line) const { return std::ranges::find(lines, line) != lines.end(); }
+};
+
+AtkObject* child(AtkObject* parent, int i) {
+  AtkObject* c = atk_object_ref_accessible_child(parent, i);
+  g_object_unref(c);  // the parent keeps it
+  return c;
+}
+
+bool has(AtkObject* obj, AtkStateType state) {
+  AtkStateSet* set = atk_object_ref_state_set(obj);
+  const bool on = atk_state_set_contains_state(set, state);
+  g_object_unref(set);
+  return on;
+}
+
+class AccessTree : public ::testing::Test {
+ protected:
+  AccessTree() : ui_(ImGui::CreateContext()), window_(std::make_unique<widgets::NodeWindow>(ui_, nullptr, window::WindowKind::main)) {
+    for (const auto& w : widgets::node_windows()) table_ = widgets::node_table(w.key);
+  }
+  ~AccessTree() override {
+    window_.reset();
+    ImGui::DestroyContext(ui_);
+  }
+  void publish(const std::vector<Node>& nodes) {
+    window_->frame_begin();
+    for (const Node& n : nodes) table_->record(n);
+    window_->frame_end();
+  }
+
+  ImGuiContext* ui_;
+  std::unique_ptr<widgets::NodeWindow> window_;
+  std::shared_ptr<widgets::NodeTable> table_;
+};
+
+TEST_F(AccessTree, TheTreeFollowsTheTableAndToldChangesReachAScreenReader) {
+  ASSERT_TRUE(table_);
+  const Node ok = make(1, NodeRole::button, "OK", action_bit(NodeAction::press));
+  Node keep = make(2, NodeRole::check_box, "Keep", action_bit(NodeAction::press));
+  keep.checked = false;
+  Node folder = make(3, NodeRole::edit, "Folder", action_bit(NodeAction::set_value));
+  folder.value = "/tmp";
+  const Node note = make(4, NodeRole::text, "Ready", 0);
+  publish({ok, keep, folder, note});
+
+  a11y::internal::TreeSync tree;
+  AtkObject* app = tree.app();
+  EXPECT_EQ(atk_object_get_role(app), ATK_ROLE_APPLICATION);
+  EXPECT_STREQ(atk_object_get_name(app), "zarodownload");
+  tree.sync();
+  ASSERT_EQ(atk_object_get_n_accessible_children(app), 1);
+  AtkObject* window = child(app, 0);
+  EXPECT_EQ(atk_object_get_role(window), ATK_ROLE_FRAME) << "the main window is a frame";
+  ASSERT_EQ(atk_object_get_n_accessible_children(window), 4);
+  AtkObject* ok_obj = child(window, 0);
+  AtkObject* keep_obj = child(window, 1);
+  AtkObject* folder_obj = child(window, 2);
+  EXPECT_EQ(atk_object_get_role(ok_obj), ATK_ROLE_PUSH_BUTTON);
+  EXPECT_EQ(atk_object_get_role(keep_obj), ATK_ROLE_CHECK_BOX);
+  EXPECT_EQ(atk_object_get_role(folder_obj), ATK_ROLE_ENTRY);
+  EXPECT_EQ(atk_object_get_role(child(window, 3)), ATK_ROLE_LABEL);
+  EXPECT_EQ(atk_object_get_index_in_parent(folder_obj), 2);
+  EXPECT_TRUE(has(ok_obj, ATK_STATE_FOCUSABLE));
+  EXPECT_TRUE(has(keep_obj, ATK_STATE_CHECKABLE));
+  EXPECT_FALSE(has(keep_obj, ATK_STATE_CHECKED));
+  EXPECT_FALSE(ATK_IS_TEXT(ok_obj)) << "a button has no text to edit";
+  ASSERT_TRUE(ATK_IS_EDITABLE_TEXT(folder_obj));
+  gchar* text = atk_text_get_text(ATK_TEXT(folder_obj), 0, -1);
+  EXPECT_STREQ(text, "/tmp");
+  g_free(text);
+  gint x = 0, y = 0, w = 0, h = 0;
+  atk_component_get_extents(ATK_COMPONENT(folder_obj), &x, &y, &w, &h, ATK_XY_WINDOW);
+  EXPECT_EQ((std::vector{x, y, w, h}), (std::vector{30, 20, 80, 24}));
+
+  Heard heard;
+  heard.listen(window);
+  for (AtkObject* o : {ok_obj, keep_obj, folder_obj}) heard.listen(o);
+  // The note goes, a link comes after the edit box, the check box is checked, the focus moves to OK
+  // and the folder changes.
+  Node ok_focused = ok;
+  ok_focused.focused = true;
+  keep.checked = true;
+  folder.value = "/srv/東京";
+  publish({ok_focused, keep, folder, make(5, NodeRole::link, "Help", action_bit(NodeAction::press))});
+  tree.sync();
+  EXPECT_TRUE(heard.heard("children 3")) << "the note's removal and the link's addition at place 3";
+  EXPECT_TRUE(heard.heard("Keep checked on"));
+  EXPECT_TRUE(heard.heard("OK focused on"));
+  EXPECT_TRUE(heard.heard("Folder text /srv/東京"));
+  EXPECT_EQ(atk_object_get_role(child(window, 3)), ATK_ROLE_LINK);
+  EXPECT_EQ(atk_text_get_character_count(ATK_TEXT(folder_obj)), 7);
+  heard.lines.clear();
+  tree.sync();
+  EXPECT_TRUE(heard.lines.empty()) << "nothing is told twice";
+
+  // What a tool asks for reaches the window's next frame.
+  EXPECT_TRUE(atk_action_do_action(ATK_ACTION(ok_obj), 0));
+  EXPECT_STREQ(atk_action_get_name(ATK_ACTION(ok_obj), 0), "click");
+  atk_editable_text_set_text_contents(ATK_EDITABLE_TEXT(folder_obj), "/home");
+  window_->frame_begin();
+  EXPECT_TRUE(table_->request(1, NodeAction::press).has_value());
+  EXPECT_EQ(table_->request(3, NodeAction::set_value), "/home");
+  window_->frame_end();
+  // An insertion is made into the value shown, counted in characters.
+  gint at = 5;
+  atk_editable_text_insert_text(ATK_EDITABLE_TEXT(folder_obj), "/x", -1, &at);
+  EXPECT_EQ(at, 7);
+  window_->frame_begin();
+  EXPECT_EQ(table_->request(3, NodeAction::set_value), "/srv//x東京");
+  window_->frame_end();
+
+  // The window closes: its objects are gone for whoever still holds them.
+  g_object_ref(ok_obj);
+  heard.lines.clear();
+  Heard app_heard;
+  app_heard.listen(app);
+  window_.reset();
+  tree.sync();
+  EXPECT_EQ(atk_object_get_n_accessible_children(app), 0);
+  EXPECT_TRUE(app_heard.heard("children 0"));
+  EXPECT_TRUE(has(ok_obj, ATK_STATE_DEFUNCT));
+  EXPECT_FALSE(atk_action_do_action(ATK_ACTION(ok_obj), 0)) << "a gone node asks nothing";
+  g_object_unref(ok_obj);
+}
+
+}  // namespace
