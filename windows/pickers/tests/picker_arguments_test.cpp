@@ -1,6 +1,7 @@
 // The pure parts of the pickers: zenity's argument vectors and the portal's file URIs.
 #include <gtest/gtest.h>
 
+#include "windows/pickers/pick_filters.h"
 #include "windows/pickers/portal_chooser.h"
 #include "windows/pickers/zenity_chooser.h"
 
@@ -62,6 +63,29 @@ TEST(PortalUris, LocalFileUrisBecomePaths) {
     SCOPED_TRACE(c.uri);
     EXPECT_EQ(winui::portal::path_of_file_uri(c.uri), c.want);
   }
+}
+
+TEST(PickFilters, EachKindOffersItsTypes) {
+  using winui::FileKind;
+  struct Case {
+    FileKind kind;
+    std::vector<FileFilter> want;
+  };
+  const Case cases[] = {
+      {FileKind::Torrent, {{"Kind", {"torrent"}}}},
+      {FileKind::Theme, {{"Kind", {"toml", "json", "yaml", "yml"}}, {"All", {}}}},
+      {FileKind::ImportList, {{"Kind", {"txt", "htm", "html", "csv"}}, {"All", {}}}},
+      {FileKind::Sound, {{"Kind", {"wav"}}}},
+      {FileKind::Any, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    EXPECT_EQ(winui::filters_for(c.kind, "Kind", "All"), c.want);
+  }
+  EXPECT_TRUE(winui::is_vu2_list("/home/u/list.vu2"));
+  EXPECT_TRUE(winui::is_vu2_list("/home/u/LIST.VU2"));
+  EXPECT_FALSE(winui::is_vu2_list("/home/u/list.vu2.txt"));
+  EXPECT_FALSE(winui::is_vu2_list("/home/u/vu2"));
 }
 
 }  // namespace
