@@ -18,7 +18,7 @@ TEST(BrowserOrder, RanksFollowTheTableAndUnknownNamesComeLast) {
   EXPECT_EQ(browsers::order_rank("Google Chrome"), 0U);
   EXPECT_EQ(browsers::order_rank("Waterfox"), 13U);
   for (std::size_t i = 0; i < browsers::BROWSERS.size(); ++i) EXPECT_EQ(browsers::order_rank(browsers::BROWSERS[i].name), i);
-  EXPECT_GT(browsers::order_rank("Netscape"), 13U);
+  EXPECT_GT(browsers::order_rank("Unlisted Browser"), 13U);
   EXPECT_GT(browsers::order_rank("google chrome"), 13U) << "exact, case-sensitive names";
   EXPECT_GT(browsers::order_rank("Opera "), 13U) << "the whole text";
 }
@@ -30,8 +30,8 @@ TEST(BrowserOrder, FoundBrowsersAreShownInTableOrder) {
   };
   const Case cases[] = {
       {"known before unknown",
-       {{"Mozilla Firefox", 1}, {"Opera", 2}, {"Google Chrome", 3}, {"Netscape", 4}},
-       {{"Google Chrome", 3}, {"Opera", 2}, {"Mozilla Firefox", 1}, {"Netscape", 4}}},
+       {{"Mozilla Firefox", 1}, {"Opera", 2}, {"Google Chrome", 3}, {"Unlisted Browser", 4}},
+       {{"Google Chrome", 3}, {"Opera", 2}, {"Mozilla Firefox", 1}, {"Unlisted Browser", 4}}},
       {"unknown ones keep their order",
        {{"Zeta", 1}, {"Brave", 2}, {"Alpha", 3}},
        {{"Brave", 2}, {"Zeta", 1}, {"Alpha", 3}}},
