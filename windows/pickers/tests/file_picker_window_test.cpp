@@ -46,8 +46,15 @@ class PickerWindow : public window::AppFrame {
   void logic_step() override {}
   void ui_update() override {
     ++shared_.frames;
-    if (const auto answer = winui::take_picked_file("test-folder")) folder_ = answer->value_or("(none)").string();
-    if (const auto answer = winui::take_picked_file("test-other")) other_ = answer->value_or("(none)").string();
+    // As a window with a "Browse..." field does: a path replaces the field, no path leaves it.
+    if (const auto answer = winui::take_picked_file("test-folder")) {
+      ++folder_answers_;
+      if (*answer) folder_ = answer->value().string();
+    }
+    if (const auto answer = winui::take_picked_file("test-other")) {
+      ++other_answers_;
+      if (*answer) other_ = answer->value().string();
+    }
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
     ImGui::Begin("pickers", nullptr, ImGuiWindowFlags_NoDecoration);
@@ -57,8 +64,8 @@ class PickerWindow : public window::AppFrame {
     button("Other...", [] {
       winui::pick_file_async("test-other", {winui::PickKind::OpenFile, "Other", {}, "", {{"Torrent files", {"torrent"}}}});
     });
-    text(fmt::format("Folder: {}", folder_));
-    text(fmt::format("Other: {}", other_));
+    text(fmt::format("Folder: {} ({} answers)", folder_, folder_answers_));
+    text(fmt::format("Other: {} ({} answers)", other_, other_answers_));
     ImGui::End();
     if (shared_.animate) window::repaint_after(15ms);
     if (shared_.done) window::request_close();
@@ -77,6 +84,7 @@ class PickerWindow : public window::AppFrame {
 
   Shared& shared_;
   std::string folder_ = "-", other_ = "-";
+  int folder_answers_ = 0, other_answers_ = 0;
 };
 
 class FilePickerWindow : public zdtest::XWindowTest<> {
@@ -142,7 +150,7 @@ TEST_F(FilePickerWindow, TheWindowDrawsOnWhilePickersAreOpenAndTakesTheirAnswers
     ASSERT_TRUE(bus.wait_open(2));
 
     ASSERT_TRUE(bus.answer("file:///srv/chosen%20folder"));
-    EXPECT_TRUE(driver.wait_for_node(*win, NodeRole::text, "Folder: /srv/chosen folder"));
+    EXPECT_TRUE(driver.wait_for_node(*win, NodeRole::text, "Folder: /srv/chosen folder (1 answers)"));
 
     // With no frames asked for and no input, the answer still comes: the worker wakes the window.
     shared.animate = false;
@@ -152,7 +160,7 @@ TEST_F(FilePickerWindow, TheWindowDrawsOnWhilePickersAreOpenAndTakesTheirAnswers
       return shared.frames == seen;
     })) << "the window did not come to rest";
     ASSERT_TRUE(bus.answer(""));
-    EXPECT_TRUE(driver.wait_for_node(*win, NodeRole::text, "Other: (none)")) << "a closed dialog answers no path";
+    EXPECT_TRUE(driver.wait_for_node(*win, NodeRole::text, "Other: - (1 answers)")) << "a closed dialog answers no path";
 
     // Each key is free again: Browse opens a new dialog.
     shared.animate = true;
@@ -160,7 +168,8 @@ TEST_F(FilePickerWindow, TheWindowDrawsOnWhilePickersAreOpenAndTakesTheirAnswers
     ASSERT_TRUE(driver.press(*win, *browse));
     EXPECT_TRUE(bus.wait_open(1));
     EXPECT_TRUE(bus.answer(""));
-    EXPECT_TRUE(driver.wait_for_node(*win, NodeRole::text, "Folder: (none)"));
+    EXPECT_TRUE(driver.wait_for_node(*win, NodeRole::text, "Folder: /srv/chosen folder (2 answers)"))
+        << "the field keeps its folder when the dialog is closed without a choice";
   });
 }
 
@@ -187,7 +196,7 @@ TEST_F(FilePickerWindow, WithoutAPortalZenityAsksAndTheWindowDrawsOn) {
 
     const auto before = shared.frames.load();
     EXPECT_TRUE(eventually([&] { return shared.frames >= before + 30; })) << "the window stopped drawing";
-    EXPECT_TRUE(driver.find_node(*win, NodeRole::text, "Folder: -")) << "no answer while the dialog is open";
+    EXPECT_TRUE(driver.find_node(*win, NodeRole::text, "Folder: - (0 answers)")) << "no answer while the dialog is open";
 
     // Typed as a user would; sent again while the chooser had not yet taken the keyboard.
     bool answered = false;
@@ -195,7 +204,7 @@ TEST_F(FilePickerWindow, WithoutAPortalZenityAsksAndTheWindowDrawsOn) {
       run_tool({xdotool->string(), "windowfocus", "--sync", id});
       run_tool({xdotool->string(), "type", "--delay", "30", chosen.string()});
       run_tool({xdotool->string(), "key", "Return"});
-      answered = driver.wait_for_node(*win, NodeRole::text, "Folder: " + chosen.string(), {}, 10s).has_value();
+      answered = driver.wait_for_node(*win, NodeRole::text, "Folder: " + chosen.string() + " (1 answers)", {}, 10s).has_value();
     }
     EXPECT_TRUE(answered) << "the chosen folder reached the window";
   });
