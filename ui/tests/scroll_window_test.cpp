@@ -48,7 +48,7 @@ class ScrollWindow : public zdtest::ControlsWindow {
         ImGuiWindow* window = ImGui::GetCurrentWindow();
         const paint::Painter p{window->DrawList, ImGui::GetIO().DisplayFramebufferScale.x};
         const widgets::RectF area{x + 20, y + 20, x + 320, y + 200};
-        paint::sunken_frame(p, area, paint::FieldState::read_only);
+        paint::sunken_frame(p, widgets::mirror_rect(area), paint::FieldState::read_only);
         winui::scroll_area(window->GetID("notes"), area, text, theme::current_palette()[theme::Role::text], 13, true);
       });
     };
