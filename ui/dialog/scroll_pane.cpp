@@ -13,7 +13,8 @@
 #include "ui/controls/wheel_scroll.h"
 #include "ui/paint/primitives.h"
 #include "ui/theme/current_theme.h"
-#include "ui/widgets/button.h"
+#include "ui/controls/button.h"
+#include "ui/widgets/keyboard.h"
 #include "ui/widgets/ui_state.h"
 #include "ui/window/window_shell.h"
 

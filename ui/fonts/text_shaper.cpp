@@ -157,7 +157,7 @@ struct TextShaper::Impl {
       U8_NEXT(text.data(), at, static_cast<std::int32_t>(text.size()), c);
       const float advance = pos[i].x_advance / 64.0f;
       out.push_back({face, info[i].codepoint, static_cast<char32_t>(std::max(c, 0)), pen + pos[i].x_offset / 64.0f,
-                     pos[i].y_offset / 64.0f, advance});
+                     pos[i].y_offset / 64.0f, advance, info[i].cluster, rtl});
       pen += advance;
     }
     hb_buffer_destroy(buffer);

@@ -20,6 +20,8 @@ struct ShapedGlyph {
   std::uint32_t glyph = 0;  // 0 = the face has none
   char32_t character = 0;   // first character of the glyph's cluster
   float x = 0, y_offset = 0, advance = 0;
+  std::uint32_t cluster = 0;  // byte offset of the glyph's cluster in the shaped text
+  bool right_to_left = false;  // the glyph belongs to a right-to-left run
 };
 
 // A glyph of a laid-out line: its pen position in the line's block in whole pixels, y on the

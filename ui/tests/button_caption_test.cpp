@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "ui/widgets/button.h"
+#include "ui/controls/button.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ TEST(ButtonCaption, AccessKeyOnlyOnTheEnglishCaption) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
-    EXPECT_EQ(winui::button_caption(c.english, c.translated, c.index), c.shown);
+    EXPECT_EQ(winui::access_caption(c.english, c.translated, c.index), c.shown);
   }
 }
 

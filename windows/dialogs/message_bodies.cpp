@@ -8,7 +8,7 @@
 #include "ui/paint/full_text.h"
 #include "ui/text/word_wrap.h"
 #include "ui/theme/current_theme.h"
-#include "ui/widgets/button.h"
+#include "ui/controls/button.h"
 #include "ui/widgets/dialog_state.h"
 #include "ui/widgets/keyboard.h"
 #include "ui/widgets/mirror.h"

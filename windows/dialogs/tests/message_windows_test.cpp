@@ -29,7 +29,7 @@
 #include "ui/renderer/start_loop.h"
 #include "ui/tests/wm_close_message.h"
 #include "ui/tests/x_window_test.h"
-#include "ui/widgets/button.h"
+#include "ui/controls/button.h"
 #include "ui/widgets/dialog_state.h"
 #include "ui/window/window_options.h"
 #include "ui/window/window_shell.h"

@@ -10,12 +10,11 @@
 #include <string>
 #include <string_view>
 
+#include "ui/controls/button_face.h"
 #include "ui/text/text_painter.h"
 #include "ui/widgets/mirror.h"
 
 namespace winui {
-
-enum class ButtonKind : std::uint8_t { normal = 0, default_button = 1, disabled = 2 };
 
 struct ButtonResponse {
   bool clicked = false;  // by the pointer, Space or Enter while focused, its access key, or a press asked of its node
@@ -28,11 +27,33 @@ struct ButtonResponse {
 ButtonResponse button(text::TextPainter& tp, const widgets::RectF& rect, std::string_view caption, ButtonKind kind,
                       float scale, bool focus_when_idle = false);
 
-// A button's caption in the UI language: the translation when there is one (it keeps its own '&'
-// marks); else the English caption, with '&' put before the character at `access_index` (counted in
-// characters) when one is given.
-[[nodiscard]] std::string button_caption(std::string_view english, std::string_view translated,
+// The same with a caption in English, translated here. Without a translation and with an
+// `access_index`, '&' goes before the character at that index (counted in characters); a
+// translation keeps its own '&' marks.
+ButtonResponse button_caption(text::TextPainter& tp, const widgets::RectF& rect, std::string_view english,
+                              ButtonKind kind, float scale, bool focus_when_idle = false,
+                              std::optional<std::size_t> access_index = std::nullopt);
+ButtonResponse button_translated(text::TextPainter& tp, const widgets::RectF& rect, std::string_view english,
+                                 ButtonKind kind, float scale, bool focus_when_idle = false);
+
+// The caption button_caption shows: the translation when there is one, else the English caption
+// with '&' put before the character at `access_index`. Pure.
+[[nodiscard]] std::string access_caption(std::string_view english, std::string_view translated,
                                          std::optional<std::size_t> access_index);
+
+// What a button shows of its caption: without the first '&' that has a character after it, whose
+// character (at `key_byte` of `text`) is the access key; "&&" thus shows '&' as the key. A caption
+// without such an '&' is shown as it stands, with no key. Pure.
+struct ShownCaption {
+  std::string text;
+  std::optional<std::size_t> key_byte;
+  bool operator==(const ShownCaption&) const = default;
+};
+[[nodiscard]] ShownCaption shown_caption(std::string_view caption);
+
+// The baseline of a caption in a button `height` points high, from its top, in points: a caption
+// of three dots sits at the middle + 1, others 13 down in a button up to 21 high. Pure.
+[[nodiscard]] float caption_baseline(std::string_view shown, float height);
 
 // Where a focused control asks the pane around it to scroll to: its rectangle in window
 // coordinates, kept in the window's UI state for the pane to read after the body.

@@ -1,4 +1,4 @@
-#include "ui/widgets/button.h"
+#include "ui/controls/button.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fmt/format.h>
 #include <utility>
 
+#include "ui/controls/control_sense.h"
+#include "ui/paint/full_text.h"
 #include "ui/paint/primitives.h"
+#include "ui/text/ui_translation.h"
 #include "ui/text/caption.h"
 #include "ui/text/elide.h"
 #include "ui/theme/current_theme.h"
@@ -24,39 +26,23 @@ namespace {
 using theme::Role;
 using widgets::RectF;
 
-struct Colours {
-  palette::Colour face, border, bottom, text;
-};
-
-// Face and text by state, border and bottom line by kind; a pressed button's bottom line takes its border.
-Colours colours_for(ButtonKind kind, bool hot, bool pressed) {
-  const theme::ThemePalette& p = theme::current_palette();
-  if (kind == ButtonKind::disabled) {
-    return {p[Role::button_disabled], p[Role::button_disabled_border], p[Role::button_disabled_border],
-            p[Role::text_disabled]};
-  }
-  Colours c;
-  c.face = p[pressed ? Role::button_pressed : hot ? Role::button_hot : Role::button];
-  c.text = p[pressed ? Role::button_text_pressed : Role::button_text];
-  const bool def = kind == ButtonKind::default_button;
-  c.border = p[def ? Role::button_default_border : Role::button_border];
-  c.bottom = pressed ? c.border : p[def ? Role::button_default_bottom : Role::button_bottom];
-  return c;
-}
-
 // The access character typed with Alt: its key press or its text event is taken out of the input.
-bool access_key_pressed(std::string_view caption) {
-  const text::StrippedCaption s = text::strip_access_marks(caption);
-  if (!s.key_index) return false;
-  const auto chars = text::characters(s.text);
-  if (*s.key_index >= chars.size()) return false;
-  std::string lower(chars[*s.key_index]);
+bool access_key_pressed(const ShownCaption& shown) {
+  if (!shown.key_byte) return false;
+  const auto chars = text::characters(std::string_view(shown.text).substr(*shown.key_byte));
+  if (chars.empty()) return false;
+  std::string lower(chars.front());
   for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   widgets::FrameInput& in = widgets::current_input();
+  std::optional<widgets::Key> key;
   if (lower.size() == 1 && lower[0] >= 'a' && lower[0] <= 'z') {
-    const auto key = static_cast<widgets::Key>(static_cast<int>(widgets::Key::a) + (lower[0] - 'a'));
+    key = static_cast<widgets::Key>(static_cast<int>(widgets::Key::a) + (lower[0] - 'a'));
+  } else if (lower.size() == 1 && lower[0] >= '0' && lower[0] <= '9') {
+    key = static_cast<widgets::Key>(static_cast<int>(widgets::Key::num0) + (lower[0] - '0'));
+  }
+  if (key) {
     for (widgets::KeyPress& press : in.presses) {
-      if (press.consumed || press.key != key || !press.mods.alt || press.mods.ctrl) continue;
+      if (press.consumed || press.key != *key || !press.mods.alt || press.mods.ctrl) continue;
       press.consumed = true;
       return true;
     }
@@ -76,17 +62,12 @@ ButtonResponse button(text::TextPainter& tp, const RectF& logical, std::string_v
   const bool enabled = kind != ButtonKind::disabled;
 
   // The id: the word "button" and the rectangle's corner in whole units, inside the window's id stack.
-  const auto whole = [](float v) {
-    if (std::isnan(v)) return 0LL;
-    return static_cast<long long>(std::clamp(v, -2147483648.0f, 2147483647.0f));
-  };
-  const auto [ox, oy] = widgets::ui_state().get_or<std::pair<float, float>>(widgets::state_id("pane-origin"), {0.0f, 0.0f});
-  const std::string key = fmt::format("button:{}:{}", whole(logical.min_x - ox), whole(logical.min_y - oy));
-  const ImGuiID id = window->GetID(key.c_str());
+  const ImGuiID id = control_id("button", logical.min_x, logical.min_y);
   const ImRect bb(ImVec2(r.min_x, r.min_y), ImVec2(r.max_x, r.max_y));
   ImGui::ItemSize(bb);
   // A button scrolled out of its pane's view is not drawn, but keeps its node and its actions.
-  const bool visible = ImGui::ItemAdd(bb, id);
+  // Enabled buttons are tab stops (the toolkit's "inputable" items).
+  const bool visible = ImGui::ItemAdd(bb, id, nullptr, enabled ? ImGuiItemFlags_Inputable : ImGuiItemFlags_NoTabStop);
 
   bool hovered = false, held = false;
   bool clicked = false;
@@ -114,9 +95,19 @@ ButtonResponse button(text::TextPainter& tp, const RectF& logical, std::string_v
       }
     }
   }
-  if (enabled && access_key_pressed(caption)) clicked = true;
+  // The caption, cut to the face; the key is underlined and taken only while a whole character of
+  // it is left after the cut.
+  const ShownCaption shown = shown_caption(caption);
+  const float room = (r.max_x - r.min_x) - 4 * scale;
+  std::string line = shown.text;
+  if (tp.width(line) > room) line = text::elide_to_width(tp.measure(), line, room);
+  ShownCaption painted{line, shown.key_byte};
+  if (painted.key_byte && line != shown.text) {
+    const std::size_t kept = line.size() >= text::kEllipsis.size() ? line.size() - text::kEllipsis.size() : 0;
+    if (*painted.key_byte >= kept) painted.key_byte.reset();
+  }
+  if (enabled && access_key_pressed(painted)) clicked = true;
 
-  const std::string label = text::accessible_label(caption);
   winui::widget_info_label(widgets::NodeRole::button, caption, enabled);
   if (widgets::NodeTable* table = widgets::current_nodes()) {
     if (widgets::Node* node = table->recorded(id)) {
@@ -135,49 +126,65 @@ ButtonResponse button(text::TextPainter& tp, const RectF& logical, std::string_v
   if (!visible) return out;
 
   const paint::Painter p{window->DrawList, ImGui::GetIO().DisplayFramebufferScale.x};
-  const Colours c = colours_for(kind, hovered, held && hovered);
-  const theme::Theme& t = theme::current_theme();
-  const float border = std::max(1.0f, std::round(t.sizes[theme::Size::border] * scale));
-  const float radius = std::round(t.sizes[theme::Size::radius] * scale);
-  window->DrawList->AddRectFilled(bb.Min, bb.Max, palette::straight_rgba(c.face), radius);
-  const float half = border / 2;
-  window->DrawList->AddRect(ImVec2(r.min_x + half, r.min_y + half), ImVec2(r.max_x - half, r.max_y - half),
-                            palette::straight_rgba(c.border), radius, ImDrawFlags_None, border);
-  paint::fill_rect_snapped(p, RectF{r.min_x + 3 * scale, r.max_y - scale, r.max_x - 3 * scale, r.max_y}, c.bottom);
+  const ControlState state = control_state(!enabled, held && hovered, hovered);
+  const ButtonColors c = button_colors(kind, state);
+  const float radius = paint_button_face(p, r, kind, state, c, FaceShape::push);
 
-  // The caption, cut to the face, centred; its baseline 13 below the top of a button up to 21 high.
-  const text::StrippedCaption shown = text::strip_access_marks(caption);
-  const float room = (r.max_x - r.min_x) - 4 * scale;
-  std::string line = shown.text;
-  if (tp.width(line) > room) line = text::elide_to_width(tp.measure(), line, room);
-  const float height = (r.max_y - r.min_y) / scale;
-  const float baseline =
-      r.min_y + scale * (height <= 21 ? 13 : std::floor((height - 8) / 2) + 7);
+  // The caption centred.
+  const float baseline = r.min_y + scale * caption_baseline(line, (r.max_y - r.min_y) / scale);
   const float x = std::round((r.min_x + r.max_x) / 2 - tp.width(line) / 2);
   {
     // The caption is placed where it is meant to be: no further mirroring.
     widgets::MirrorScope plain(0, 0, false);
     tp.paint(window->DrawList, x, baseline - 1, line, c.text, false, false);
     const bool cues = theme::current_palette().flags.access_keys_always || widgets::keyboard_cues_on();
-    if (cues && shown.key_index && line == shown.text) {
-      const text::Underline u = text::access_key_underline(tp.measure(), shown.text, *shown.key_index, x, false);
-      paint::fill_rect_snapped(p, RectF{u.first, baseline + 2 * scale, u.last + 1, baseline + 3 * scale}, c.text);
+    if (cues && painted.key_byte) {
+      const std::size_t index = text::characters(std::string_view(line).substr(0, *painted.key_byte)).size();
+      const text::Underline u = text::access_key_underline(tp.measure(), line, index, x, false);
+      paint::fill_rect_snapped(p, RectF{u.first, baseline + 3 * scale, u.last + 1, baseline + 4 * scale}, c.text);
     }
   }
   if (focused || (focus_when_idle && enabled && ui->NavId == 0)) {
     paint::focus_rect(p, RectF{r.min_x + 2 * scale, r.min_y + 2 * scale, r.max_x - 2 * scale, r.max_y - 2 * scale},
-                      std::max(radius - 2, 0.0f), widgets::update_keyboard_in_use(window->RootWindow->ID));
+                      std::max(radius - 2 * scale, 0.0f), widgets::update_keyboard_in_use(window->RootWindow->ID));
   }
-  if (line != shown.text && hovered) ImGui::SetTooltip("%s", label.c_str());
+  if (line != shown.text) paint::hover_full_text(r, id, text::strip_access_marks(caption).text);
   return out;
 }
 
-std::string button_caption(std::string_view english, std::string_view translated,
+std::string access_caption(std::string_view english, std::string_view translated,
                            std::optional<std::size_t> access_index) {
   if (translated != english || !access_index) return std::string(translated);
   const auto chars = text::characters(english);
   if (*access_index >= chars.size()) return std::string(english);
   return text::join(chars, 0, *access_index) + "&" + text::join(chars, *access_index, chars.size());
+}
+
+ButtonResponse button_caption(text::TextPainter& tp, const RectF& rect, std::string_view english, ButtonKind kind,
+                              float scale, bool focus_when_idle, std::optional<std::size_t> access_index) {
+  const std::string caption = access_caption(english, text::translate(english), access_index);
+  return button(tp, rect, caption, kind, scale, focus_when_idle);
+}
+
+ButtonResponse button_translated(text::TextPainter& tp, const RectF& rect, std::string_view english, ButtonKind kind,
+                                 float scale, bool focus_when_idle) {
+  return button(tp, rect, text::translate(english), kind, scale, focus_when_idle);
+}
+
+ShownCaption shown_caption(std::string_view caption) {
+  const std::size_t amp = caption.find('&');
+  if (amp == std::string_view::npos || amp + 1 >= caption.size()) return {std::string(caption), std::nullopt};
+  std::string text(caption.substr(0, amp));
+  text += caption.substr(amp + 1);
+  return {std::move(text), amp};
+}
+
+float caption_baseline(std::string_view shown, float height) {
+  std::string_view t = shown;
+  while (!t.empty() && std::isspace(static_cast<unsigned char>(t.front()))) t.remove_prefix(1);
+  while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.remove_suffix(1);
+  if (t == "...") return std::round(height / 2) + 1;
+  return height <= 21 ? 13 : std::floor((height - 8) / 2) + 7;
 }
 
 void request_reveal(const RevealRequest& request) {

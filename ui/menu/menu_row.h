@@ -1,0 +1,24 @@
+#pragma once
+// One row of a popup menu or drop-down list: a command, one of a group of choices, a row that
+// opens a further level, or a separator. The owner builds its rows afresh every frame; labels are
+// in the UI language already, with '&' before the access character and "&&" for a literal '&'.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace chrome {
+
+enum class RowKind : std::uint8_t { item = 0, radio = 1, submenu = 2, separator = 3 };
+
+struct MenuRow {
+  RowKind kind = RowKind::item;
+  bool enabled = true;
+  bool checked = false;  // a check mark on an item, the bullet on a radio row
+  std::string label;
+  std::uint64_t value = 0;  // what choosing the row answers: a command, a list index
+  std::vector<MenuRow> children;  // a submenu's rows
+
+  [[nodiscard]] static MenuRow separator() { return MenuRow{RowKind::separator, false, false, {}, 0, {}}; }
+};
+
+}  // namespace chrome

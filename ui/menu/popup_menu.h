@@ -1,0 +1,55 @@
+#pragma once
+// One popup menu or drop-down list for one frame of the window that opened it. The owner calls it
+// in every frame while its popup is open, always under the same key; each call hands the keys of
+// the frame to the popup (arrows, Home, End, Enter, Space, access keys, Escape), keeps the level's
+// window in place and in step with the rows, and answers whether the popup stays open, which row
+// was chosen, or that it was dismissed (Escape, a pointer press in the owner's window, both
+// windows without the focus for 0.4 s). A dismissing press is kept under ("popup-dismissed-at",
+// viewport id) so that it does not open the popup again. A popup the owner stops calling for a
+// frame closes, and counts as opened anew when called again. UI thread, inside the owner's frame.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "ui/menu/menu_row.h"
+#include "ui/menu/menu_window.h"
+#include "ui/widgets/ui_state.h"
+
+namespace chrome {
+
+struct PopupOutcome {
+  enum class Kind : std::uint8_t { open, picked, dismissed };
+  Kind kind = Kind::open;
+  std::size_t row = 0;        // the chosen row
+  std::uint64_t value = 0;    // its value
+  [[nodiscard]] bool open() const { return kind == Kind::open; }
+  [[nodiscard]] bool picked() const { return kind == Kind::picked; }
+  [[nodiscard]] bool dismissed() const { return kind == Kind::dismissed; }
+};
+
+// (x, y): where the popup opens, in the owner window's coordinates (a context menu at the pointer,
+// a drop-down list at its box's bottom-left corner, bottom-right in a right-to-left UI, which
+// opens leftwards from it).
+PopupOutcome popup_frame(PopupMode mode, std::string_view key, float x, float y, std::span<const MenuRow> rows);
+// Context menus (the Edit and Copy menus).
+inline PopupOutcome context_popup_menu(std::string_view key, float x, float y, std::span<const MenuRow> rows) {
+  return popup_frame(PopupMode::context, key, x, y, rows);
+}
+// Drop-down lists (combo boxes and history lists).
+inline PopupOutcome combo_popup_menu(std::string_view key, float x, float y, std::span<const MenuRow> rows) {
+  return popup_frame(PopupMode::list, key, x, y, rows);
+}
+
+// The popup's own id in the owner's UI state, from which its keyboard record's id derives.
+[[nodiscard]] widgets::WidgetId popup_id(std::string_view key);
+// An opener that opens its popup from the keyboard highlights a row first: the given one, or the
+// first that is not a separator.
+void open_popup_at_row(std::string_view key, std::uint32_t row);
+void open_popup_at_first_row(std::string_view key);
+
+// The point where the last dismissing press went in the current window, and forgetting it.
+[[nodiscard]] std::optional<std::pair<float, float>> dismissed_at();
+void forget_dismissed_at();
+
+}  // namespace chrome

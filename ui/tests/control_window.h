@@ -1,0 +1,97 @@
+#pragma once
+// A window of the controls' own for window tests: a body drawn every frame inside one full-window
+// toolkit window (mirrored for a right-to-left language) while a script drives it from another
+// thread; the window closes when the script ends. The body's state is shared with the script
+// under a lock (`on_ui` runs a reader or writer between frames).
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <atomic>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "ui/renderer/start_loop.h"
+#include "ui/text/style_shapers.h"
+#include "ui/text/text_painter.h"
+#include "ui/theme/current_theme.h"
+#include "ui/widgets/mirror.h"
+#include "ui/window/window_options.h"
+#include "ui/window/window_shell.h"
+
+namespace zdtest {
+
+class ControlWindow {
+ public:
+  using Body = std::function<void()>;
+
+  // Runs the window titled `title` with `body` on this thread until `script` returns.
+  void run(const std::string& title, bool right_to_left, Body body, const std::function<void()>& script) {
+    std::atomic<bool> done = false;
+    std::thread driver([&] {
+      script();
+      done = true;
+      window::wake_ui();
+    });
+    window::MainWindowInputs in;
+    in.version = "0.5.2";
+    window::WindowOptions options = window::main_window_options(in);
+    options.title = title;
+    options.inner_size = {480, 260};
+    using namespace renderer;
+    const auto ran = run_with_fallback(
+        {{kOpenGl, kAnyAdapter}, false, false, RendererReason::testing_override}, options, window::ShellSwitches{},
+        [&](const window::CreationContext&, const std::string&, RendererCode)
+            -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
+          return std::make_unique<Frame>(*this, done, right_to_left, std::move(body));
+        });
+    driver.join();
+    ASSERT_TRUE(ran) << ran.error();
+  }
+
+  // Runs `f` on the state the body shares, under the lock the body draws under.
+  template <class F>
+  auto on_ui(F&& f) {
+    std::lock_guard lock(mutex_);
+    return f();
+  }
+
+  // A caption painted as dialogs paint theirs (it names the edit box drawn next).
+  static void caption(float x, float y, const std::string& text) {
+    text::TextPainter tp(text::shaper(fonts::Family::tahoma, theme::current_theme().sizes[theme::Size::font_dialog]));
+    tp.paint(ImGui::GetWindowDrawList(), x, y, text, theme::current_palette()[theme::Role::text]);
+  }
+
+ private:
+  class Frame : public window::AppFrame {
+   public:
+    Frame(ControlWindow& owner, const std::atomic<bool>& done, bool rtl, Body body)
+        : owner_(owner), done_(done), rtl_(rtl), body_(std::move(body)) {}
+    void logic_step() override {}
+    void ui_update() override {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+      ImGui::Begin("controls", nullptr, ImGuiWindowFlags_NoDecoration);
+      {
+        std::lock_guard lock(owner_.mutex_);
+        widgets::MirrorScope span(0, ImGui::GetIO().DisplaySize.x, rtl_);
+        body_();
+      }
+      ImGui::End();
+      if (done_) window::request_close();
+    }
+
+   private:
+    ControlWindow& owner_;
+    const std::atomic<bool>& done_;
+    bool rtl_;
+    Body body_;
+  };
+
+  std::mutex mutex_;
+};
+
+}  // namespace zdtest

@@ -1,0 +1,140 @@
+// The rules of a popup menu level: its access keys, its size, where it goes on the screen and what
+// its keys do.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ui/menu/access_key.h"
+#include "ui/menu/menu_layout.h"
+#include "ui/menu/popup_keys.h"
+
+namespace {
+
+using chrome::Area;
+using chrome::LevelSize;
+using chrome::MenuRow;
+using chrome::Point;
+using chrome::RowKind;
+using widgets::Key;
+
+TEST(MenuAccessKey, MarksPairsAndCharacters) {
+  struct Case {
+    const char* label;
+    const char* text;
+    std::optional<std::size_t> key;
+  };
+  for (const Case& c : {Case{"&Exit", "Exit", 0}, Case{"E&xport", "Export", 1}, Case{"Remove with &files", "Remove with files", 12},
+                        Case{"Save && Exit", "Save & Exit", std::nullopt}, Case{"&&&x", "&x", 1},
+                        Case{"a&", "a&", std::nullopt}, Case{"&a&b", "ab", 1}, Case{"Ö&ffnen", "Öffnen", 1},
+                        Case{"", "", std::nullopt}, Case{"&&", "&", std::nullopt}}) {
+    const chrome::AccessKeyLabel got = chrome::parse_access_key(c.label);
+    EXPECT_EQ(got.text, c.text) << c.label;
+    EXPECT_EQ(got.key, c.key) << c.label;
+  }
+  EXPECT_EQ(chrome::access_letter("Select &all"), 'a');
+  EXPECT_EQ(chrome::access_letter("Cu&T"), 't') << "compared in lower case";
+  EXPECT_EQ(chrome::access_letter("Ö&ffnen"), 'f');
+  EXPECT_EQ(chrome::access_letter("&Ö"), std::nullopt) << "only letters and digits have a key";
+  EXPECT_EQ(chrome::access_letter("A && B"), std::nullopt);
+}
+
+chrome::LabelWidths fixed_widths(float classic, float shaped) {
+  return {[=](std::string_view t) { return classic * static_cast<float>(t.size()); },
+          [=](std::string_view t) { return shaped * static_cast<float>(t.size()); }};
+}
+
+MenuRow item(const char* label, bool enabled = true) { return MenuRow{RowKind::item, enabled, false, label, 0, {}}; }
+MenuRow submenu(const char* label) { return MenuRow{RowKind::submenu, true, false, label, 0, {}}; }
+
+TEST(MenuLayout, LevelSizes) {
+  struct Case {
+    const char* what;
+    std::vector<MenuRow> rows;
+    chrome::LabelWidths widths;
+    LevelSize size;
+  };
+  const Case cases[] = {
+      {"no rows", {}, fixed_widths(7, 6), {68, 6}},
+      {"one item, classic width wins", {item("&Exit")}, fixed_widths(7, 7.2f), {28 + 68, 28}},
+      {"shaped width more than one wider", {item("&Exit")}, fixed_widths(7, 7.5f), {30 + 68, 28}},
+      {"item, separator, submenu", {item("&Open"), MenuRow::separator(), submenu("&More")}, fixed_widths(7, 6),
+       {28 + 38 + 48, 59}},
+      {"separator only", {MenuRow::separator()}, fixed_widths(7, 6), {68, 15}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(chrome::level_size(c.rows, c.widths), c.size) << c.what;
+}
+
+TEST(MenuLayout, PlacementInsideTheWorkArea) {
+  const Area work{0, 0, 1000, 700};
+  const Area parent{700, 100, 900, 300};
+  struct Case {
+    const char* what;
+    Point at;
+    LevelSize size;
+    std::optional<Area> parent;
+    std::optional<Area> work;
+    bool rtl;
+    Point placed;
+  };
+  const Case cases[] = {
+      {"fits", {100, 100}, {200, 150}, std::nullopt, work, false, {100, 100}},
+      {"crosses the right edge: opens leftwards", {900, 100}, {200, 150}, std::nullopt, work, false, {700, 100}},
+      {"a submenu flips to its parent's left side", {894, 100}, {200, 150}, parent, work, false, {504, 100}},
+      {"crosses the bottom: opens upwards", {100, 650}, {200, 150}, std::nullopt, work, false, {100, 500}},
+      {"a submenu moves up to the bottom", {100, 650}, {200, 150}, parent, work, false, {100, 550}},
+      {"taller than the work area: its top on the top edge", {100, 650}, {200, 900}, std::nullopt, work, false, {100, 0}},
+      {"right-to-left opens leftwards", {500, 100}, {200, 150}, std::nullopt, work, true, {300, 100}},
+      {"right-to-left at the left edge opens rightwards", {100, 100}, {200, 150}, std::nullopt, work, true, {100, 100}},
+      {"right-to-left rightwards, kept inside the right edge", {900, 100}, {300, 150}, std::nullopt,
+       Area{850, 0, 1000, 700}, true, {850, 100}},
+      {"no work area: as asked", {900, 650}, {200, 150}, std::nullopt, std::nullopt, false, {900, 650}},
+      {"no work area, right-to-left: leftwards", {900, 650}, {200, 150}, std::nullopt, std::nullopt, true, {700, 650}},
+      {"left of the work area", {-50, -20}, {200, 150}, std::nullopt, work, false, {0, 0}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(chrome::place_level(c.at, c.size, c.parent, c.work, c.rtl), c.placed) << c.what;
+}
+
+TEST(MenuKeys, HighlightChooseAndDismiss) {
+  const std::vector<MenuRow> rows{item("&Undo", false), MenuRow::separator(), item("Cu&t"), item("&Copy", false),
+                                  item("&Paste"), MenuRow::separator()};
+  struct Case {
+    const char* what;
+    std::optional<std::uint32_t> hot;
+    std::vector<Key> keys;
+    chrome::KeyResult result;
+    std::optional<std::uint32_t> hot_after;
+  };
+  using chrome::KeyEnd;
+  const Case cases[] = {
+      {"down from none: the first row, disabled or not", std::nullopt, {Key::down}, {}, 0},
+      {"down skips separators", 0, {Key::down}, {}, 2},
+      {"down on the last wraps to the first", 4, {Key::down}, {}, 0},
+      {"up from none: the last row", std::nullopt, {Key::up}, {}, 4},
+      {"up past the count counts as none", 17, {Key::up}, {}, 4},
+      {"home and end", 2, {Key::end, Key::home}, {}, 0},
+      {"enter on an enabled row chooses it", 2, {Key::enter}, {KeyEnd::picked, 2, 0}, 2},
+      {"space acts as enter", 4, {Key::space}, {KeyEnd::picked, 4, 0}, 4},
+      {"enter on a disabled row does nothing", 3, {Key::enter}, {}, 3},
+      {"enter without a highlight does nothing", std::nullopt, {Key::enter}, {}, std::nullopt},
+      {"an access key chooses its row", std::nullopt, {Key::p}, {KeyEnd::picked, 4, 0}, 4},
+      {"a disabled row's access key does nothing", 2, {Key::c}, {}, 2},
+      {"escape dismisses", 2, {Key::escape}, {KeyEnd::dismissed, 0, 0}, 2},
+      {"keys after the end are dropped", 2, {Key::escape, Key::down}, {KeyEnd::dismissed, 0, 0}, 2},
+      {"keys are handled in order", std::nullopt, {Key::down, Key::down, Key::enter}, {KeyEnd::picked, 2, 0}, 2},
+      {"left and right ask for the next menu", 2, {Key::right}, {KeyEnd::step, 0, 1}, 2},
+      {"other keys do nothing", 2, {Key::tab, Key::f1, Key::page_down}, {}, 2},
+  };
+  for (const Case& c : cases) {
+    std::optional<std::uint32_t> hot = c.hot;
+    EXPECT_EQ(chrome::handle_popup_keys(rows, c.keys, hot), c.result) << c.what;
+    EXPECT_EQ(hot, c.hot_after) << c.what;
+  }
+  const std::vector<MenuRow> separators{MenuRow::separator(), MenuRow::separator()};
+  std::optional<std::uint32_t> hot;
+  EXPECT_EQ(chrome::handle_popup_keys(separators, std::vector<Key>{Key::down}, hot), chrome::KeyResult{});
+  EXPECT_EQ(hot, std::nullopt) << "a level of separators gets no highlight";
+  EXPECT_EQ(chrome::first_row(separators), std::nullopt);
+  EXPECT_EQ(chrome::first_row(rows), 0u);
+}
+
+}  // namespace
