@@ -2,19 +2,21 @@
 // points of content in a 480 x 360 window) holding a scroll area with a long text. The wheel over
 // the area scrolls the area and not the pane, the wheel beside it the pane; the pane's bar steps by
 // its arrows (and repeats while one is held), pages by its track and follows a dragged thumb; the
-// navigation keys scroll the area. In Hebrew the bars sit on the left and the horizontal bar runs
+// navigation keys scroll the area, and its Copy menu copies the whole text. In Hebrew the bars sit on the left and the horizontal bar runs
 // from the right; in Japanese the area wraps between characters. Pointer and wheel input come from
 // the X server (xdotool); values are read from the bars' and the area's nodes.
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include "ui/controls/scroll_area.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/dialog/scroll_pane.h"
+#include "ui/menu/menu_window.h"
 #include "ui/paint/primitives.h"
 #include "ui/tests/controls_window.h"
 #include "ui/theme/current_theme.h"
@@ -156,6 +158,21 @@ TEST_F(ScrollWindow, WheelHandOverArrowsRepeatPagesDragAndKeys) {
         << "a page is the 13 visible lines less one";
     ASSERT_TRUE(d.set_value(w, *still, "0"));
     ASSERT_TRUE(pane_at(d, w, true, 0));
+    // A right-click over the area offers the Copy menu, which copies the whole text.
+    pointer_to(xid, 100, 100);
+    button("click", 3);
+    const auto menu = d.wait_for_window(chrome::level_title(0));
+    ASSERT_TRUE(menu) << "the Copy menu opened";
+    const auto copy = d.wait_for_node(*menu, NodeRole::menu_item, "Copy");
+    ASSERT_TRUE(copy);
+    ASSERT_TRUE(d.press(*menu, *copy));
+    EXPECT_TRUE(zdtest::wait_for_match(d, w, [&](const UiNode& n) {
+      return area_node(n, text) && std::ranges::none_of(d.windows(), [](const UiWindow& x) {
+               return x.title == chrome::level_title(0);
+             });
+    })) << "the menu closed";
+    EXPECT_EQ(run_tool({"/usr/bin/xclip", "-o", "-selection", "clipboard"}), text);
+
     pointer_to(xid, 591, 200);
     ASSERT_TRUE(zdtest::wait_frames(d, w));
     EXPECT_TRUE(d.screenshot(w, artefacts() / "scroll-english.png"));
