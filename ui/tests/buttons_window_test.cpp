@@ -40,6 +40,7 @@
 #include "ui/theme/current_theme.h"
 #include "ui/theme/theme_selection.h"
 #include "ui/widgets/mirror.h"
+#include "ui/widgets/ui_state.h"
 #include "ui/window/window_options.h"
 #include "ui/window/window_shell.h"
 #include "ui/window/zoom.h"
@@ -282,6 +283,11 @@ class ButtonsWindow : public zdtest::XWindowTest<> {
     return text::accessible_label(c->translate(c->find_language(language).index, english));
   }
 
+  // The access-key underlines, which stay on for the run once a window turned them on.
+  static void set_cues(ButtonsForm& form, bool on) {
+    form.on_ui([on] { widgets::program_state().set<bool>(widgets::state_id(widgets::kKeyboardCues), on); });
+  }
+
   std::string x11_id() {
     const std::string found = run_tool({"/usr/bin/xdotool", "search", "--sync", "--name", fmt::format("^{}$", kTitle)});
     return found.substr(0, found.find('\n'));
@@ -299,7 +305,7 @@ class ButtonsWindow : public zdtest::XWindowTest<> {
 };
 
 // One step of the script: what is done, and what the form and the nodes show after it.
-enum class Act { press, set_true, click, right_click, key };
+enum class Act { press, set_true, click, right_click, key, cues };
 struct Step {
   const char* what;
   Act act;
@@ -348,8 +354,12 @@ TEST_F(ButtonsWindow, PressesClicksAndKeysInEachLanguage) {
       {"Enter on the focused button", Act::key, NodeRole::button, "Cancel", "Return",
        [](FormValues& v) { ++v.cancel; }, "Cancel", NodeRole::button},
       {"Escape leaves it alone", Act::key, NodeRole::button, "Cancel", "Escape", {}},
+      {"access keys work without cues", Act::cues, NodeRole::button, "&Open", "off", {}},
       {"Alt with the access key", Act::key, NodeRole::button, "&Open", "Alt+O", [](FormValues& v) { ++v.open; }, "",
        NodeRole::button, true},
+      {"and with them", Act::cues, NodeRole::button, "&Open", "on", {}},
+      {"Alt with the access key again", Act::key, NodeRole::button, "&Open", "Alt+O", [](FormValues& v) { ++v.open; },
+       "", NodeRole::button, true},
       {"the disabled button's access key does nothing", Act::key, NodeRole::button, "&Delete", "Alt+D", {}, "",
        NodeRole::button, true},
       {"the disabled button ignores a click", Act::click, NodeRole::button, "&Delete", "", {}},
@@ -387,6 +397,7 @@ TEST_F(ButtonsWindow, PressesClicksAndKeysInEachLanguage) {
           case Act::click: click(id, *node, 1); break;
           case Act::right_click: click(id, *node, 3); break;
           case Act::key: ASSERT_TRUE(driver.send_key(*w, s.key)); break;
+          case Act::cues: set_cues(form, std::string_view(s.key) == "on"); break;
         }
         if (s.expect) s.expect(want);
         ASSERT_TRUE(form.frames_pass(3));
@@ -441,12 +452,19 @@ TEST_F(ButtonsWindow, ScreenshotsInThreeThemesAndThreeLanguages) {
     UiDriver driver;
     const auto w = driver.wait_for_window(kTitle);
     ASSERT_TRUE(w);
-    // Checked and focused states show in the shots too.
+    // Checked and focused states and the access-key underlines show in the shots too.
     form.on_ui([&] {
-      form.values.keep = true;
       form.values.radio = 2;
       form.values.details = true;
     });
+    set_cues(form, true);
+    // A click checks the first box and takes the focus; Tab moves it on and shows its mark.
+    const auto keep = driver.wait_for_node(*w, NodeRole::check_box, "Keep files");
+    ASSERT_TRUE(keep);
+    click(x11_id(), *keep, 1);
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, "Keep files", [](const UiNode& n) { return n.focused; }));
+    ASSERT_TRUE(driver.send_key(*w, "Tab"));
+    EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::radio_button, "Low", [](const UiNode& n) { return n.focused; }));
     for (const char* language : {"en", "he", "ja"}) {
       use_language(form, language);
       for (const Look& l : looks) {
@@ -465,6 +483,7 @@ TEST_F(ButtonsWindow, ScreenshotsInThreeThemesAndThreeLanguages) {
     }
   });
   theme::exchange_dark_mode(dark_before);
+  widgets::program_state().set<bool>(widgets::state_id(widgets::kKeyboardCues), false);
   EXPECT_TRUE(missing.empty()) << missing.front();
 }
 

@@ -132,4 +132,10 @@ TEST(TreeArrow, PointsByState) {
   EXPECT_EQ(expanded[2], (P{18, 30}));
 }
 
+TEST(TreeNodeMark, TheDashShowsOnItsBox) {
+  const palette::Colour green = palette::Colour::hex(0x21A121), white = palette::kWhite;
+  EXPECT_EQ(winui::node_mark_dash(green, white), white) << "a mark that shows is kept";
+  EXPECT_EQ(winui::node_mark_dash(green, green), palette::text_on(green)) << "a mark the colour of its box is not";
+}
+
 }  // namespace
