@@ -158,6 +158,7 @@ class ButtonsForm : public window::AppFrame {
 
   FormValues values;  // UI thread
   bool right_to_left = false;
+  bool lock_keep = false;  // "Keep files" drawn disabled
   std::atomic<float> width{0};
   std::atomic<int> frames{0};
   std::atomic<bool> timed_out{false};
@@ -174,7 +175,7 @@ class ButtonsForm : public window::AppFrame {
     widgets::MirrorScope span(0, width, right_to_left);
 
     FormValues& v = values;
-    winui::check_box(tp, 16 * u, 16 * u, v.keep, "Keep files");
+    winui::check_box(tp, 16 * u, 16 * u, v.keep, "Keep files", !lock_keep);
     winui::check_box(tp, 16 * u, 36 * u, v.disabled_option, "Disabled option", false);
     std::vector<winui::ControlResponse> group;
     const char* const radios[] = {"Low", "Medium", "High"};
@@ -418,6 +419,20 @@ TEST_F(ButtonsWindow, PressesClicksAndKeysInEachLanguage) {
       EXPECT_EQ(keep->checked, true);
       EXPECT_FALSE(disabled->enabled);
       EXPECT_FALSE(disabled->focused);
+      // A check box disabled while it holds the focus gives it up, and does not take it back.
+      click(id, *keep, 1);
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, keep->name, [](const UiNode& n) { return n.focused; }));
+      form.on_ui([&] { form.lock_keep = true; });
+      EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, keep->name,
+                                       [](const UiNode& n) { return !n.enabled && !n.focused; }));
+      ASSERT_TRUE(driver.send_key(*w, "space"));
+      form.on_ui([&] { form.lock_keep = false; });
+      ASSERT_TRUE(form.frames_pass(3));
+      const auto after = driver.find_node(*w, NodeRole::check_box, keep->name);
+      ASSERT_TRUE(after);
+      EXPECT_FALSE(after->focused);
+      EXPECT_EQ(after->checked, false) << "the click flipped it, Space while disabled did not";
+
       // Right to left the boxes sit at the right end, 16 pt in, and the row of buttons ends at the
       // left, its last button first.
       const auto ok = driver.find_node(*w, NodeRole::button, shown(language, "OK"));
