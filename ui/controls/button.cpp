@@ -23,7 +23,6 @@
 namespace winui {
 namespace {
 
-using theme::Role;
 using widgets::RectF;
 
 // The access character typed with Alt: its key press or its text event is taken out of the input.
