@@ -2,42 +2,20 @@
 // for fractions in and out of range, the "blocks" skin cut at the fraction's end, and the activity
 // bar filling from the right in a right-to-left span.
 #include <gtest/gtest.h>
-#include <imgui.h>
 
-#include <algorithm>
-#include <limits>
 #include <optional>
 #include <utility>
 
 #include "ui/controls/progress_bar.h"
-#include "ui/theme/current_theme.h"
+#include "ui/tests/draw_list_test.h"
 #include "ui/widgets/mirror.h"
-#include "ui/window/zoom.h"
 
 namespace {
 
 using theme::Role;
 
-class ProgressPaint : public ::testing::Test {
+class ProgressPaint : public zdtest::DrawListTest {
  protected:
-  void SetUp() override {
-    before_ = theme::current_theme();
-    window::set_zoom_factor(1.0f);
-    context_ = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(800, 600);
-    io.IniFilename = nullptr;
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-    ImGui::NewFrame();
-    list_ = ImGui::GetForegroundDrawList();
-  }
-  void TearDown() override {
-    ImGui::EndFrame();
-    ImGui::DestroyContext(context_);
-    theme::install_theme(before_);
-  }
   // The classic theme with a progress look, a 2 pt border and colours told apart.
   static void use_look(winui::ProgressLook look) {
     theme::Theme t = theme::current_theme();
@@ -56,27 +34,11 @@ class ProgressPaint : public ::testing::Test {
     }
     theme::install_theme(t);
   }
-  // The x extent of the vertices in `colour` written since `from`.
-  std::optional<std::pair<float, float>> extent(int from, Role role) const {
-    const std::uint32_t colour = palette::straight_rgba(theme::current_palette()[role]);
-    float lo = std::numeric_limits<float>::max(), hi = std::numeric_limits<float>::lowest();
-    for (int i = from; i < list_->VtxBuffer.Size; ++i) {
-      if (list_->VtxBuffer[i].col != colour) continue;
-      lo = std::min(lo, list_->VtxBuffer[i].pos.x);
-      hi = std::max(hi, list_->VtxBuffer[i].pos.x);
-    }
-    if (lo > hi) return std::nullopt;
-    return std::pair{lo, hi};
-  }
-
-  theme::Theme before_;
-  ImGuiContext* context_ = nullptr;
-  ImDrawList* list_ = nullptr;
 };
 
 TEST_F(ProgressPaint, TheFillFollowsTheClampedFraction) {
   use_look(winui::ProgressLook::line);
-  const paint::Painter p{list_, 1.0f};
+  const paint::Painter p = painter();
   const widgets::RectF bar{100, 10, 304, 22};  // 204 wide: 200 inside the 2 pt border
   using Extent = std::optional<std::pair<float, float>>;
   struct Case {
@@ -98,7 +60,7 @@ TEST_F(ProgressPaint, TheFillFollowsTheClampedFraction) {
 
 TEST_F(ProgressPaint, BlocksAreCutAtTheFractionsEnd) {
   use_look(winui::ProgressLook::blocks);
-  const paint::Painter p{list_, 1.0f};
+  const paint::Painter p = painter();
   // Inner span: border 2 + 2 on each side, so 96 from x = 104; blocks 7 long (60 % of 12) on a
   // pitch of 9.
   const widgets::RectF bar{100, 10, 204, 30};
@@ -112,7 +74,7 @@ TEST_F(ProgressPaint, BlocksAreCutAtTheFractionsEnd) {
 
 TEST_F(ProgressPaint, TheActivityBarFillsFromTheRightInAMirrorSpan) {
   use_look(winui::ProgressLook::line);
-  const paint::Painter p{list_, 1.0f};
+  const paint::Painter p = painter();
   const widgets::RectF bar{100, 10, 300, 16};
   {
     const int from = list_->VtxBuffer.Size;
