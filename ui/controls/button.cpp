@@ -148,6 +148,7 @@ ButtonResponse button(text::TextPainter& tp, const RectF& logical, std::string_v
     paint::focus_rect(p, RectF{r.min_x + 2 * scale, r.min_y + 2 * scale, r.max_x - 2 * scale, r.max_y - 2 * scale},
                       std::max(radius - 2 * scale, 0.0f), widgets::update_keyboard_in_use(window->RootWindow->ID));
   }
+  // The tooltip takes the control's own id, which holds the hover.
   if (line != shown.text) paint::hover_full_text(r, id, text::strip_access_marks(caption).text);
   return out;
 }
