@@ -3,6 +3,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fmt/format.h>
@@ -18,6 +19,7 @@
 #include "ui/widgets/frame_input.h"
 #include "ui/widgets/node_windows.h"
 #include "ui/window/clipboard.h"
+#include "ui/window/window_shell.h"
 #include "ui/window/zoom.h"
 
 namespace winui {
@@ -53,14 +55,26 @@ void take_focus(ImGuiContext& g, ImGuiID id, ImGuiWindow* window) {
   ImGui::FocusWindow(window);
 }
 
-// The focus leaves a disabled box for the next widget in the window's tab order.
-void pass_focus_on(ImGuiContext& g) {
-  ImGui::ClearActiveID();
-  g.NavTabbingDir = +1;
-  ImGui::NavMoveRequestSubmit(ImGuiDir_None, ImGuiDir_Down, ImGuiNavMoveFlags_Tabbing,
-                              ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY);
-  g.NavTabbingResultFirst.Clear();
-  g.NavTabbingCounter = -1;
+// The focus leaves a disabled box for the next box of the window's tab order: the next one drawn
+// takes it (in this frame, or from the top in the next one).
+struct FocusPass {
+  ImGuiID from = 0;
+  std::uint64_t pass = 0;
+};
+
+void pass_focus_on(ImGuiContext& g, ImGuiID from) {
+  if (g.ActiveId == from) ImGui::ClearActiveID();
+  if (g.NavId == from) g.NavId = 0;
+  widgets::ui_state().set(widgets::state_id("focus-pass-on"), FocusPass{from, widgets::pass_number()});
+  window::repaint_after(std::chrono::milliseconds(0));
+}
+
+// Whether this box takes a focus passed on by a disabled one.
+bool takes_passed_focus(ImGuiID id) {
+  const auto pending = widgets::ui_state().get<FocusPass>(widgets::state_id("focus-pass-on"));
+  if (!pending || pending->from == id || pending->pass + 1 < widgets::pass_number()) return false;
+  widgets::ui_state().remove<FocusPass>(widgets::state_id("focus-pass-on"));
+  return true;
 }
 
 // This frame's input for the box: pasted text made one line, a password box's word keys rewritten.
@@ -124,7 +138,7 @@ EditResponse edit_core(const RectF& rect, std::string& text, bool enabled, bool 
   setup.copy_out = copy_out;
   if (enabled) {
     if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
-    if (tabbed || press_requested(id)) take_focus(g, id, window);
+    if (tabbed || press_requested(id) || takes_passed_focus(id)) take_focus(g, id, window);
     if (hovered && ImGui::IsMouseClicked(0)) {
       if (contains(painted_area, io.MousePos)) {
         // A press on the text focuses the box and places the caret at once.
@@ -145,7 +159,7 @@ EditResponse edit_core(const RectF& rect, std::string& text, bool enabled, bool 
     // A press anywhere else takes the focus away, as from the toolkit's own editor.
     if (g.ActiveId == id && ImGui::IsMouseClicked(0) && !hovered) ImGui::ClearActiveID();
   } else if (g.ActiveId == id || g.NavId == id) {
-    pass_focus_on(g);
+    pass_focus_on(g, id);
   }
 
   if (const auto value = set_value_request(id)) {

@@ -41,6 +41,7 @@ const Language kLanguages[] = {
 
 struct Texts {
   std::string name, folder = "prefilled", password, disabled = "greyed";
+  bool folder_enabled = true;
 };
 
 class EditBoxWindow : public zdtest::XWindowTest<::testing::TestWithParam<Language>> {
@@ -52,7 +53,7 @@ class EditBoxWindow : public zdtest::XWindowTest<::testing::TestWithParam<Langua
     zdtest::ControlWindow::caption(10, 33, fmt::format("{}:", l.name));
     winui::edit_box_leading({120, 20, 400, 41}, texts_.name, true, false);
     zdtest::ControlWindow::caption(10, 73, fmt::format("{}:", l.folder));
-    winui::edit_box_leading({120, 60, 400, 81}, texts_.folder, true, false);
+    winui::edit_box_leading({120, 60, 400, 81}, texts_.folder, texts_.folder_enabled, false);
     zdtest::ControlWindow::caption(10, 113, fmt::format("{}:", l.password));
     winui::edit_box_leading({120, 100, 400, 121}, texts_.password, true, true);
     zdtest::ControlWindow::caption(10, 153, "Off:");
@@ -189,9 +190,17 @@ TEST_P(EditBoxWindow, TypeSelectClickPasteAndPasswords) {
     EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::edit, l.name, [&](const UiNode& n) { return has_value(n, second); }));
     driver.press(*w, *folder);
     ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, l.folder, [](const UiNode& n) { return n.focused; }));
+    for (int i = 0; i < 3; ++i) run_tool({"/usr/bin/xdotool", "mousemove_relative", "--sync", "1", "0"});
     const std::filesystem::path artefacts = ZD_UI_ARTEFACTS;
     std::filesystem::create_directories(artefacts);
     EXPECT_TRUE(driver.screenshot(*w, artefacts / fmt::format("edit-boxes-{}.png", l.code)));
+
+    // A box disabled while it holds the focus passes it to the next one.
+    window_.on_ui([&] { texts_.folder_enabled = false; });
+    window::wake_ui();
+    EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::edit, l.password, [](const UiNode& n) { return n.focused; }))
+        << "the focus did not move on to the next box";
+    EXPECT_FALSE(driver.find_node(*w, NodeRole::edit, l.folder)->focused);
   });
 }
 
