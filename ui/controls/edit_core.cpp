@@ -1,12 +1,12 @@
 #include "ui/controls/edit_core.h"
 
+#include <fmt/format.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fmt/format.h>
 #include <utility>
 
 #include "ui/controls/edit_geometry.h"
@@ -27,7 +27,9 @@ namespace {
 
 using widgets::RectF;
 
-bool contains(const RectF& r, ImVec2 at) { return at.x >= r.min_x && at.x < r.max_x && at.y >= r.min_y && at.y < r.max_y; }
+bool contains(const RectF& r, ImVec2 at) {
+  return at.x >= r.min_x && at.x < r.max_x && at.y >= r.min_y && at.y < r.max_y;
+}
 
 bool any_button_down(const ImGuiIO& io) {
   for (bool down : io.MouseDown) {
@@ -114,8 +116,9 @@ EditResponse edit_core(const RectF& rect, std::string& text, bool enabled, bool 
   const auto [ox, oy] =
       widgets::ui_state().get_or<std::pair<float, float>>(widgets::state_id("pane-origin"), {0.0f, 0.0f});
   const std::uint64_t viewport = window->RootWindow->ID;
-  const std::string key = fmt::format("edit-box:{}:{}:{}", whole_coordinate(rect.min_x - ox),
-                                      whole_coordinate(rect.min_y - oy), dialogs::openings(widgets::ui_state(), viewport));
+  const std::string key =
+      fmt::format("edit-box:{}:{}:{}", whole_coordinate(rect.min_x - ox), whole_coordinate(rect.min_y - oy),
+                  dialogs::openings(widgets::ui_state(), viewport));
   const ImGuiID id = window->GetID(key.c_str());
   out.id = id;
   out.state_key = widgets::state_id("edit-box", id);
