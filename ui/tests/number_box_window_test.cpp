@@ -128,8 +128,9 @@ TEST_P(NumberBoxWindow, DigitsStepsClampingAndHeldButtons) {
         const std::string id = std::to_string(w->x11_window);
         xdotool({"mousemove", "--window", id, "--sync", std::to_string(int(up->rect.x + up->rect.width / 2)),
                  std::to_string(int(up->rect.y + up->rect.height / 2))});
-        xdotool({"mousedown", "1"});
+        // The clock starts before the press is sent: the window may take it before xdotool has ended.
         const auto pressed = std::chrono::steady_clock::now();
+        xdotool({"mousedown", "1"});
         EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Increase",
                                          [&](const UiNode&) { return numbers().files == "3"; }));
         EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Increase",
