@@ -299,7 +299,10 @@ class ButtonsWindow : public zdtest::XWindowTest<> {
   }
   // A click with pointer button `button` in the middle of the node's rectangle.
   void click(const std::string& window_id, const UiNode& node, int button) {
-    const float x = node.rect.x + node.rect.width / 2;
+    // The point moves by a pixel each time: xdotool's --sync waits for a motion, and a second click
+    // at the point the pointer already rests on would wait out its timeout.
+    nudge_ = 1 - nudge_;
+    const float x = node.rect.x + node.rect.width / 2 + static_cast<float>(nudge_);
     const float y = node.rect.y + node.rect.height / 2;
     run_tool({"/usr/bin/xdotool", "mousemove", "--window", window_id, "--sync", std::to_string(int(x)),
               std::to_string(int(y))});
@@ -307,6 +310,7 @@ class ButtonsWindow : public zdtest::XWindowTest<> {
   }
 
   std::unique_ptr<intl::Catalogue::Built> built_;
+  int nudge_ = 0;
 };
 
 // One step of the script: what is done, and what the form and the nodes show after it.
