@@ -19,6 +19,8 @@ struct EditKeyOptions {
   bool right_to_left = false;  // Left moves towards the end of the text
   // Puts a copied or cut text on the clipboard.
   std::function<void(std::string_view)> copy_out;
+  // Ctrl+V or Shift+Insert: the box asks for the clipboard's text, which comes in a later frame.
+  std::function<void()> ask_paste;
 };
 
 struct EditKeyResult {
@@ -26,7 +28,7 @@ struct EditKeyResult {
   bool moved = false;    // the caret or the selection moved
 };
 
-// `in` was filtered already (pasted text cleaned, a password box's word keys rewritten).
+// `in` was filtered already (a password box's word keys rewritten).
 EditKeyResult apply_edit_keys(widgets::FrameInput& in, EditorState& state, std::string& text,
                               const EditKeyOptions& options);
 
