@@ -1,8 +1,8 @@
 #pragma once
-// The keyboard of an edit box: this frame's key presses, typed text and pasted text applied to the
+// The keyboard of an edit box: this frame's key presses and typed text applied to the
 // caller's text and the box's editor state. Arrows, Home and End move (with Shift they select, with
 // Ctrl by words), Backspace and Delete delete (with Ctrl by words), Ctrl+A selects all, Ctrl+C and
-// Ctrl+Insert copy, Ctrl+X and Shift+Delete cut, Ctrl+V and Shift+Insert paste, Ctrl+Z undoes and
+// Ctrl+Insert copy, Ctrl+X and Shift+Delete cut, Ctrl+V and Shift+Insert ask for a paste, Ctrl+Z undoes and
 // Ctrl+Y or Ctrl+Shift+Z redoes; Enter inserts a line break in a multi-line box only. What the box
 // handles is consumed so that the dialog around it does not act on it too. UI thread.
 #include <functional>

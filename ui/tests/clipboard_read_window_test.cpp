@@ -1,5 +1,6 @@
 // Pasting reads the clipboard off the UI thread, in a real window (a private Xvfb): an owner that
-// never answers neither stops the window drawing nor loses the clipboard; text served by xclip and
+// never answers neither stops the window drawing nor loses the clipboard; a late answer goes to the
+// box that asked; text served by xclip and
 // text the program copied itself are pasted through the reader; the Edit menu's Paste row follows
 // the read's answer; a large text comes in pieces (INCR) and a Latin-1 one is made UTF-8.
 #include <fmt/format.h>
@@ -21,6 +22,7 @@
 
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
 #include <X11/Xlib.h>
+#include <poll.h>
 
 namespace {
 
@@ -32,30 +34,57 @@ using widgets::NodeRole;
 
 constexpr const char* kTitle = "Clipboard reads";
 
-// A clipboard owner of the test's own that never answers a request: it claims CLIPBOARD and never
-// reads its events.
-class SilentOwner {
+// A clipboard owner of the test's own: it claims CLIPBOARD and answers a request only when told to
+// (until then it reads none of its events).
+class TestOwner {
  public:
-  SilentOwner() : display_(XOpenDisplay(nullptr)) {
+  TestOwner() : display_(XOpenDisplay(nullptr)) {
     if (!display_) return;
     clipboard_ = XInternAtom(display_, "CLIPBOARD", False);
+    utf8_ = XInternAtom(display_, "UTF8_STRING", False);
     window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
     XSetSelectionOwner(display_, clipboard_, window_, CurrentTime);
     XSync(display_, False);
   }
-  ~SilentOwner() {
+  ~TestOwner() {
     if (!display_) return;
     XDestroyWindow(display_, window_);
     XCloseDisplay(display_);
   }
-  SilentOwner(const SilentOwner&) = delete;
-  SilentOwner& operator=(const SilentOwner&) = delete;
+  TestOwner(const TestOwner&) = delete;
+  TestOwner& operator=(const TestOwner&) = delete;
 
   [[nodiscard]] bool owns() const { return display_ && XGetSelectionOwner(display_, clipboard_) == window_; }
 
+  // Answers the requests that came (and waits for one) until one for UTF-8 got `text`.
+  bool answer(const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + UiDriver::kWait;
+    while (std::chrono::steady_clock::now() < deadline) {
+      while (XPending(display_) > 0) {
+        XEvent e;
+        XNextEvent(display_, &e);
+        if (e.type != SelectionRequest) continue;
+        const XSelectionRequestEvent& r = e.xselectionrequest;
+        XEvent reply{};
+        reply.xselection = {SelectionNotify, 0, True, r.display, r.requestor, r.selection, r.target, None, r.time};
+        if (r.target == utf8_ && r.property != None) {
+          XChangeProperty(display_, r.requestor, r.property, utf8_, 8, PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+          reply.xselection.property = r.property;
+        }
+        XSendEvent(display_, r.requestor, False, 0, &reply);
+        XFlush(display_);
+        if (reply.xselection.property != None) return true;
+      }
+      pollfd p{ConnectionNumber(display_), POLLIN, 0};
+      poll(&p, 1, 100);
+    }
+    return false;
+  }
+
  private:
   Display* display_ = nullptr;
-  Atom clipboard_ = 0;
+  Atom clipboard_ = 0, utf8_ = 0;
   Window window_ = 0;
 };
 
@@ -103,7 +132,7 @@ TEST_F(ClipboardReadWindow, ASilentOwnerNeitherStopsTheWindowNorLosesTheClipboar
         ASSERT_TRUE(driver.press(*w, *name));
         ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, "Name", focused));
 
-        SilentOwner owner;
+        TestOwner owner;  // it never answers here
         ASSERT_TRUE(owner.owns());
         ASSERT_TRUE(driver.send_key(*w, "Ctrl+V"));
         const std::uint64_t frames_at_paste = frames(driver, *w);
@@ -131,6 +160,29 @@ TEST_F(ClipboardReadWindow, ASilentOwnerNeitherStopsTheWindowNorLosesTheClipboar
         EXPECT_TRUE(owner.owns()) << "the clipboard was taken from its owner (and its text lost)";
       });
   logging::remove_sink(sink);
+}
+
+TEST_F(ClipboardReadWindow, ALateAnswerGoesToTheBoxThatAskedForIt) {
+  window_.run(
+      kTitle, false, [&] { body(); },
+      [&] {
+        UiDriver driver;
+        const auto w = driver.wait_for_window(kTitle);
+        ASSERT_TRUE(w);
+        const auto name = driver.wait_for_node(*w, NodeRole::edit, "Name");
+        const auto folder = driver.wait_for_node(*w, NodeRole::edit, "Folder");
+        ASSERT_TRUE(name && folder);
+        ASSERT_TRUE(driver.press(*w, *name));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, "Name", focused));
+        TestOwner owner;
+        ASSERT_TRUE(driver.send_key(*w, "Ctrl+V"));
+        // The focus moves on before the owner answers.
+        ASSERT_TRUE(driver.press(*w, *folder));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, "Folder", focused));
+        ASSERT_TRUE(owner.answer("late\ntext"));
+        EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::edit, "Name", value_is("late text")));
+        EXPECT_EQ(driver.value(*w, NodeRole::edit, "Folder"), "prefilled");
+      });
 }
 
 TEST_F(ClipboardReadWindow, PastesWhatAnotherProgramOrTheProgramItselfCopied) {
