@@ -1,8 +1,8 @@
 // Pasting reads the clipboard off the UI thread, in a real window (a private Xvfb): an owner that
 // never answers neither stops the window drawing nor loses the clipboard; a late answer goes to the
-// box that asked; text served by xclip and
-// text the program copied itself are pasted through the reader; the Edit menu's Paste row follows
-// the read's answer; a large text comes in pieces (INCR) and a Latin-1 one is made UTF-8.
+// box that asked; text served by xclip and text the program copied itself are pasted through the
+// reader; the Edit menu's Paste row follows the read's answer; a large text comes in pieces (INCR)
+// and a Latin-1 one is made UTF-8.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
