@@ -20,6 +20,7 @@
 #include "ui/widgets/frame_input.h"
 #include "ui/widgets/node_windows.h"
 #include "ui/window/clipboard.h"
+#include "ui/window/clipboard_reader.h"
 #include "ui/window/window_shell.h"
 #include "ui/window/zoom.h"
 
@@ -80,9 +81,8 @@ bool takes_passed_focus(ImGuiID id) {
   return true;
 }
 
-// This frame's input for the box: pasted text made one line, a password box's word keys rewritten.
+// This frame's input for the box: a password box's word keys rewritten.
 void filter_input(widgets::FrameInput& in, bool password) {
-  if (in.paste) in.paste = clean_single_line_paste(*in.paste);
   if (password) in.presses = rewrite_password_keys(in.presses);
 }
 
@@ -140,6 +140,7 @@ EditResponse edit_core(const RectF& rect, std::string& text, bool enabled, bool 
   setup.alignment = alignment;
   setup.right_to_left = right_to_left_here();
   setup.copy_out = copy_out;
+  setup.ask_paste = [target = out.state_key] { window::start_paste_read(target); };
   if (enabled) {
     if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
     if (tabbed || press_requested(id) || takes_passed_focus(id)) take_focus(g, id, window);
@@ -191,6 +192,13 @@ EditResponse edit_core(const RectF& rect, std::string& text, bool enabled, bool 
   state->seen_pass = widgets::pass_number();
   setup.focused = focused;
   out.focused = focused;
+  // The clipboard's text asked for by a paste key in an earlier frame, made one line.
+  if (enabled) {
+    if (const auto pasted = window::take_paste(widgets::current_input(), out.state_key)) {
+      state->fit(text);
+      out.changed |= state->paste(text, clean_single_line_paste(*pasted));
+    }
+  }
   // The Edit menu before the text area: while it is open, it takes the keys of the frame.
   if (enabled) out.changed |= edit_context_menu(out, painted, text, password, false);
 

@@ -34,7 +34,9 @@ EditKeyResult apply_edit_keys(widgets::FrameInput& in, EditorState& state, std::
   const auto copy = [&] {
     if (auto t = state.copy(text); t && options.copy_out) options.copy_out(*t);
   };
-  bool pasted = false;
+  const auto paste = [&] {
+    if (options.ask_paste) options.ask_paste();
+  };
   for (KeyPress& p : in.presses) {
     if (p.consumed || p.mods.alt) continue;
     const bool ctrl = p.mods.ctrl, shift = p.mods.shift;
@@ -93,9 +95,8 @@ EditKeyResult apply_edit_keys(widgets::FrameInput& in, EditorState& state, std::
       case Key::insert:
         if (ctrl && !shift) {
           copy();
-        } else if (shift && !ctrl && in.paste && !pasted) {
-          out.changed |= state.paste(text, *in.paste);
-          pasted = true;
+        } else if (shift && !ctrl) {
+          paste();
         } else {
           handled = false;
         }
@@ -128,8 +129,7 @@ EditKeyResult apply_edit_keys(widgets::FrameInput& in, EditorState& state, std::
             out.changed = true;
           }
         } else if (p.key == Key::v) {
-          if (in.paste && !pasted) out.changed |= state.paste(text, *in.paste);
-          pasted = true;
+          paste();
         } else if (p.key == Key::y || shift) {
           out.changed |= state.redo(text);
         } else {
@@ -142,7 +142,6 @@ EditKeyResult apply_edit_keys(widgets::FrameInput& in, EditorState& state, std::
     }
     if (handled) p.consumed = true;
   }
-  if (pasted) in.paste.reset();
   for (std::string& typed : in.text) {
     const std::string piece = printable(typed, options.multiline);
     if (!piece.empty()) out.changed |= state.insert(text, piece, true);

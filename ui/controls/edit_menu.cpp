@@ -9,21 +9,21 @@
 #include "ui/controls/editor_state.h"
 #include "ui/menu/popup_menu.h"
 #include "ui/widgets/ui_state.h"
+#include "ui/window/clipboard_reader.h"
 
 namespace winui {
 namespace {
 
-// What an open Edit menu keeps: where it opened and what the clipboard held then.
+// What an open Edit menu keeps: where it opened and the clipboard read it started then (none in
+// the off-screen test mode). Paste is enabled once the read brought a text.
 struct OpenEditMenu {
   float x = 0, y = 0;
-  std::optional<std::string> clipboard;
+  window::ClipboardReadRef clipboard;
 };
 
-std::optional<std::string> read_clipboard() {
-  if (offscreen_test_mode()) return std::nullopt;
-  const char* text = ImGui::GetClipboardText();
-  if (!text || !*text) return std::nullopt;
-  return std::string(text);
+window::ClipboardReadRef read_clipboard() {
+  if (offscreen_test_mode()) return nullptr;
+  return window::start_clipboard_read();
 }
 
 chrome::MenuRow row(std::string_view label, bool enabled, EditCommand command) {
@@ -68,7 +68,8 @@ bool edit_context_menu(const EditResponse& field, const widgets::RectF& painted,
   const std::shared_ptr<EditorState> state = editor_state(field.state_key);
   state->set_password(password);
   state->fit(text);
-  const EditMenuInputs in{state->can_undo(), state->has_selection(), password, open->clipboard.has_value(), text.empty()};
+  const std::optional<std::string> clipboard = window::clipboard_answer(open->clipboard).text;
+  const EditMenuInputs in{state->can_undo(), state->has_selection(), password, clipboard.has_value(), text.empty()};
   const std::vector<chrome::MenuRow> rows = edit_menu_rows(in);
   const chrome::PopupOutcome shown =
       chrome::context_popup_menu(field_menu_name("edit-", field.id), open->x, open->y, rows);
@@ -89,7 +90,7 @@ bool edit_context_menu(const EditResponse& field, const widgets::RectF& painted,
         if (const auto copied = state->copy(text)) copy_text(*copied);
         break;
       case EditCommand::paste:
-        if (open->clipboard) changed = state->paste(text, cleaned_paste(*open->clipboard, multi_line));
+        if (clipboard) changed = state->paste(text, cleaned_paste(*clipboard, multi_line));
         break;
       case EditCommand::del: changed = state->delete_selection(text); break;
       case EditCommand::select_all: state->select_all(text); break;

@@ -1,7 +1,8 @@
 #pragma once
 // The Edit context menu of an editable text field: Undo, Cut, Copy, Paste, Delete and Select all,
-// each enabled by the editor's state, the password rule and the clipboard (read when the menu
-// opens; never in the off-screen test mode). It opens on a secondary click on the field, Shift+F10
+// each enabled by the editor's state, the password rule and the clipboard (a read off the UI thread
+// starts when the menu opens, and Paste is enabled once it brought a text; never in the off-screen
+// test mode). It opens on a secondary click on the field, Shift+F10
 // while the field has the focus or the driver's "context menu" request, is shown by the popup
 // routine in a window of its own, and gives the field the focus back when it closes. UI thread,
 // inside the field's toolkit window.
@@ -22,7 +23,7 @@ struct EditMenuInputs {
   bool can_undo = false;
   bool has_selection = false;
   bool password = false;
-  bool clipboard_text = false;  // the clipboard gave a text when the menu was built
+  bool clipboard_text = false;  // the clipboard read started when the menu opened gave a text
   bool text_empty = true;
 };
 // The rows in order, labels in the UI language, each row's value its command. Pure but for the

@@ -43,6 +43,7 @@ TextAreaResult edit_text_area(const paint::Painter& p, EditorState& state, std::
     EditKeyOptions keys;
     keys.right_to_left = s.right_to_left;
     keys.copy_out = s.copy_out;
+    keys.ask_paste = s.ask_paste;
     out.changed = apply_edit_keys(widgets::current_input(), state, text, keys).changed;
   }
 

@@ -26,6 +26,7 @@ struct TextAreaSetup {
   bool extend = false;          // Shift was held with the press
   std::optional<float> drag_x;  // the pointer while a press that began on the text is held
   std::function<void(std::string_view)> copy_out;
+  std::function<void()> ask_paste;  // a paste key was pressed
 };
 
 struct TextAreaResult {

@@ -27,6 +27,7 @@
 #include "ui/widgets/node_windows.h"
 #include "ui/widgets/ui_state.h"
 #include "ui/window/clipboard.h"
+#include "ui/window/clipboard_reader.h"
 #include "ui/window/window_shell.h"
 #include "ui/window/zoom.h"
 
@@ -148,14 +149,21 @@ EditResponse multiline_edit(const RectF& rect, std::string& text, std::string_vi
   state->had_focus = focused;
   state->seen_pass = widgets::pass_number();
 
+  // The clipboard's text asked for by a paste key in an earlier frame, with CR LF stored as LF.
+  bool pasted = false;
+  if (enabled) {
+    if (const auto clip = window::take_paste(widgets::current_input(), out.state_key)) {
+      pasted = state->paste(text, clean_multiline_paste(*clip));
+      out.changed |= pasted;
+    }
+  }
   Layout layout = lay_out(shaper, text, area.max_x - area.min_x, rtl);
-  bool moved = false;
+  bool moved = pasted;
   if (focused) {
     ImGui::KeepAliveID(id);
     g.ActiveIdAllowOverlap = !io.MouseDown[0];
     g.WantTextInputNextFrame = 1;
     widgets::FrameInput& in = widgets::current_input();
-    if (in.paste) in.paste = clean_multiline_paste(*in.paste);
     // Up and Down move between the wrapped lines, keeping the caret's x.
     for (widgets::KeyPress& k : in.presses) {
       if (k.consumed || k.mods.alt || k.mods.ctrl || (k.key != Key::up && k.key != Key::down)) continue;
@@ -172,6 +180,7 @@ EditResponse multiline_edit(const RectF& rect, std::string& text, std::string_vi
     keys.multiline = true;
     keys.right_to_left = rtl;
     keys.copy_out = copy_out;
+    keys.ask_paste = [target = out.state_key] { window::start_paste_read(target); };
     const EditKeyResult r = apply_edit_keys(in, *state, text, keys);
     out.changed |= r.changed;
     moved |= r.moved || r.changed;

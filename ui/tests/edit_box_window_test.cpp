@@ -64,18 +64,6 @@ class EditBoxWindow : public zdtest::XWindowTest<::testing::TestWithParam<Langua
   Texts texts() {
     return window_.on_ui([&] { return texts_; });
   }
-  std::string clipboard() { return run_tool({"/usr/bin/xclip", "-o", "-selection", "clipboard"}); }
-  void set_clipboard(const std::string& text) {
-    const auto file = dir_ / "clip.txt";
-    std::filesystem::remove(file);
-    {
-      std::FILE* f = std::fopen(file.c_str(), "wb");
-      std::fwrite(text.data(), 1, text.size(), f);
-      std::fclose(f);
-    }
-    // xclip stays in the background serving the text until another program takes the clipboard.
-    run_tool({"/usr/bin/xclip", "-selection", "clipboard", "-i", file.string()});
-  }
   void click(const UiWindow& w, float x, float y) {
     const std::string id = std::to_string(w.x11_window);
     run_tool(
@@ -138,12 +126,12 @@ TEST_P(EditBoxWindow, TypeSelectClickPasteAndPasswords) {
         EXPECT_EQ(clipboard(), second) << "xclip reads what Ctrl+C put on the clipboard";
 
         // Ctrl+V takes what xclip put there, cleaned to one line.
-        set_clipboard("a\r\nb\tc\r\n");
+        ASSERT_TRUE(set_clipboard("a\r\nb\tc\r\n"));
         ASSERT_TRUE(driver.send_key(*w, "Ctrl+A"));
         ASSERT_TRUE(driver.send_key(*w, "Ctrl+V"));
         EXPECT_TRUE(
             driver.wait_for_node(*w, NodeRole::edit, l.folder, [](const UiNode& n) { return has_value(n, "a b c"); }));
-        set_clipboard(typed + "\n" + second);
+        ASSERT_TRUE(set_clipboard(typed + "\n" + second));
         ASSERT_TRUE(driver.send_key(*w, "End"));
         ASSERT_TRUE(driver.send_key(*w, "Ctrl+V"));
         EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::edit, l.folder, [&](const UiNode& n) {
@@ -164,7 +152,7 @@ TEST_P(EditBoxWindow, TypeSelectClickPasteAndPasswords) {
         ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, l.password,
                                          [&](const UiNode&) { return texts().password == typed + " " + second; }));
         EXPECT_EQ(driver.value(*w, NodeRole::edit, l.password), "");
-        set_clipboard("before");
+        ASSERT_TRUE(set_clipboard("before"));
         ASSERT_TRUE(driver.send_key(*w, "Ctrl+A"));
         ASSERT_TRUE(driver.send_key(*w, "Ctrl+C"));
         ASSERT_TRUE(driver.send_key(*w, "Ctrl+X"));

@@ -280,7 +280,11 @@ TEST_P(HistoryComboWindow, TheEditMenuCopiesCutsUndoesAndPastes) {
       driver.act(*main, *field, NodeAction::context_menu);
       const auto menu = popup(driver);
       if (!menu) return false;
-      const auto row = driver.wait_for_node(*menu, NodeRole::menu_item, label(english));
+      // Paste is enabled once the clipboard read the menu started has answered.
+      const auto row = std::string_view(english) == "&Paste"
+                           ? driver.wait_for_node(*menu, NodeRole::menu_item, label(english),
+                                                  [](const UiNode& n) { return n.enabled; })
+                           : driver.wait_for_node(*menu, NodeRole::menu_item, label(english));
       if (!row) return false;
       if (shot) shoot(fmt::format("edit-menu-{}.png", l.code));
       if (!row->enabled) {

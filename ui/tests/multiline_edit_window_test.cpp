@@ -45,13 +45,6 @@ class MultilineWindow : public zdtest::XWindowTest<::testing::TestWithParam<Mult
     // The dialog's default button would answer an Enter the box left in the input.
     if (widgets::enter_pressed(widgets::current_input())) ++defaults_;
   }
-  void set_clipboard(const std::string& text) {
-    const auto file = dir_ / "clip.txt";
-    std::FILE* f = std::fopen(file.c_str(), "wb");
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-    run_tool({"/usr/bin/xclip", "-selection", "clipboard", "-i", file.string()});
-  }
 
   zdtest::ControlWindow window_;
   std::string text_;
@@ -87,7 +80,7 @@ TEST_P(MultilineWindow, LinesPasteScrollAndEnter) {
         EXPECT_TRUE(value_is(std::string(l.first) + "\n" + l.second));
         EXPECT_EQ(window_.on_ui([&] { return defaults_; }), 0) << "Enter reached the dialog's default button";
 
-        set_clipboard("a\r\nb\r\n");
+        ASSERT_TRUE(set_clipboard("a\r\nb\r\n"));
         ASSERT_TRUE(driver.send_key(*w, "Return"));
         ASSERT_TRUE(driver.send_key(*w, "Ctrl+V"));
         EXPECT_TRUE(value_is(std::string(l.first) + "\n" + l.second + "\na\nb\n")) << "CR LF pasted as line feeds";
@@ -102,7 +95,7 @@ TEST_P(MultilineWindow, LinesPasteScrollAndEnter) {
         std::string many;
         for (int i = 0; i < 30; ++i) many += fmt::format("{} {}\n", l.first, i);
         ASSERT_TRUE(driver.send_key(*w, "Ctrl+A"));
-        set_clipboard(many);
+        ASSERT_TRUE(set_clipboard(many));
         ASSERT_TRUE(driver.send_key(*w, "Ctrl+V"));
         ASSERT_TRUE(value_is(many));
         const auto bar = driver.wait_for_node(*w, NodeRole::scroll_bar, "vertical",

@@ -250,18 +250,16 @@ TEST_F(WindowHelpers, ClipboardGuardKeepsTheTestModeOffTheClipboard) {
   logging::remove_sink(sink);
 }
 
-TEST_F(WindowHelpers, PasteKeysCarryTheClipboardText) {
+TEST_F(WindowHelpers, PasteKeysAreKeysOnly) {
   struct Case {
     const char* name;
     SDL_Keycode key;
     Uint16 mods;
-    std::optional<std::string> paste;
+    widgets::Key want;
   };
   const Case cases[] = {
-      {"Ctrl+V", SDLK_v, KMOD_LCTRL, "https://example.test/a.iso"},
-      {"Shift+Insert", SDLK_INSERT, KMOD_LSHIFT, "https://example.test/a.iso"},
-      {"V alone", SDLK_v, KMOD_NONE, std::nullopt},
-      {"Ctrl+Alt+V", SDLK_v, KMOD_LCTRL | KMOD_LALT, std::nullopt},
+      {"Ctrl+V", SDLK_v, KMOD_LCTRL, widgets::Key::v},
+      {"Shift+Insert", SDLK_INSERT, KMOD_LSHIFT, widgets::Key::insert},
   };
   in_window([&] {
     ASSERT_EQ(SDL_SetClipboardText("https://example.test/a.iso"), 0);
@@ -273,7 +271,10 @@ TEST_F(WindowHelpers, PasteKeysCarryTheClipboardText) {
       e.key.keysym.sym = c.key;
       e.key.keysym.mod = c.mods;
       window::internal::add_event(in, e);
-      EXPECT_EQ(widgets::pasted_text(in), c.paste);
+      // The clipboard is read off the UI thread by the editor that takes the press.
+      EXPECT_EQ(widgets::pasted_text(in), std::nullopt);
+      ASSERT_EQ(in.presses.size(), 1u);
+      EXPECT_EQ(in.presses[0].key, c.want);
     }
     // A held button is still down in the next frame; its release ends it.
     widgets::FrameInput in;

@@ -6,8 +6,11 @@
 
 #include <stdlib.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -48,6 +51,28 @@ class XWindowTest : public Base {
     const auto out = dir_ / "tool.out";
     fixture::run_child(std::move(args), out, "");
     return fixture::read_text_file(out);
+  }
+
+  // The clipboard's text as xclip reads it.
+  std::string clipboard() { return run_tool({"/usr/bin/xclip", "-o", "-selection", "clipboard"}); }
+  // Puts `text` on the clipboard through xclip, which stays in the background serving it until
+  // another program takes the clipboard. xclip's parent returns before its child has claimed the
+  // selection, so this waits until the text reads back. False when it never did.
+  bool set_clipboard(const std::string& text) {
+    const auto file = dir_ / "clip.txt";
+    {
+      std::FILE* f = std::fopen(file.c_str(), "wb");
+      if (!f) return false;
+      std::fwrite(text.data(), 1, text.size(), f);
+      std::fclose(f);
+    }
+    run_tool({"/usr/bin/xclip", "-selection", "clipboard", "-i", file.string()});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (clipboard() != text) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
   }
 
   inline static fixture::Xvfb* xvfb_ = nullptr;

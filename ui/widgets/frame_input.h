@@ -43,7 +43,9 @@ struct FrameInput {
   std::vector<KeyPress> presses;  // in pressing order
   Mods held;                      // modifiers held in this frame
   std::vector<std::string> text;  // text events, in order
+  // A clipboard read that answered since the last frame: its text, for the editor that asked.
   std::optional<std::string> paste;
+  std::uint64_t paste_target = 0;
   bool cut = false;               // the shell saw a cut request (Shift+Delete)
   bool pointer_pressed = false;   // a button went down in this frame
   bool pointer_released = false;  // a button went up in this frame

@@ -30,6 +30,7 @@
 #include "ui/widgets/node_windows.h"
 #include "ui/widgets/ui_state.h"
 #include "ui/window/caption_bar.h"
+#include "ui/window/clipboard_reader.h"
 #include "ui/window/frame_regions.h"
 #include "ui/window/internal/app_icon.h"
 #include "ui/window/internal/sdl_input.h"
@@ -164,6 +165,7 @@ class Surface {
     ++pass_;
     widgets::set_current_input(&input_);
     widgets::set_current_window_state(&state_, pass_);
+    deliver_paste(input_);
     ImGui::SetCurrentContext(ui_);
     // Between frames: a font set asked for during a frame is built now, before any context
     // draws from the atlas again.
@@ -329,6 +331,7 @@ class Surface {
     description_ = fmt::format("OpenGL on {} ({})", gl_text(kGlRenderer), gl_text(kGlVersion));
     make_context();
     ImGui_ImplSDL2_InitForOpenGL(window_, gl_context_);
+    read_clipboard_off_thread();
     if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
       return std::unexpected(StartError{false, "the OpenGL drawing could not be set up"});
     }
@@ -391,8 +394,15 @@ class Surface {
     description_ = renderer::describe_adapter(adapters[chosen]);
     make_context();
     ImGui_ImplSDL2_InitForSDLRenderer(window_);
+    read_clipboard_off_thread();
     internal::sdl_renderer_draw_init(renderer_);
     return {};
+  }
+
+  // The toolkit's back end reads the clipboard through SDL, which blocks the frame; the toolkit
+  // gets the latest text the clipboard reader brought instead. Copying stays SDL's.
+  static void read_clipboard_off_thread() {
+    ImGui::GetIO().GetClipboardTextFn = [](void*) { return last_clipboard_text(); };
   }
 
   void make_context() {

@@ -2,8 +2,6 @@
 
 #include <SDL2/SDL.h>
 
-#include <string>
-
 namespace window::internal {
 namespace {
 
@@ -52,14 +50,9 @@ void add_event(widgets::FrameInput& in, const SDL_Event& e) {
       const widgets::Mods mods = mods_of(e.key.keysym.mod);
       const Key key = key_of(e.key.keysym.sym);
       if (key == Key::del && mods.shift && !mods.ctrl) in.cut = true;
-      // Ctrl+V and Shift+Insert paste: the frame carries the clipboard's text (the first paste).
-      const bool paste = (key == Key::v && mods.ctrl && !mods.alt) || (key == Key::insert && mods.shift && !mods.ctrl);
-      if (paste && !in.paste) {
-        if (char* text = SDL_GetClipboardText()) {
-          if (*text) in.paste = std::string(text);
-          SDL_free(text);
-        }
-      }
+      // Ctrl+V and Shift+Insert are presses only: the editor that takes one starts a clipboard read
+      // off this thread (SDL's own read waits here for the owner, and takes the clipboard when
+      // the owner is late).
       in.presses.push_back({key, mods, false});
       in.held = mods;
       break;
