@@ -35,6 +35,7 @@
 #include "ui/window/internal/app_icon.h"
 #include "ui/window/internal/sdl_input.h"
 #include "ui/window/internal/sdl_renderer_draw.h"
+#include "ui/window/internal/x_error_filter.h"
 #include "ui/window/window_kind.h"
 #include "ui/window/window_styling.h"
 #include "ui/window/zoom.h"
@@ -542,6 +543,7 @@ class VideoSession {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     if (ok_ && g_wake_event.load() == 0) g_wake_event = SDL_RegisterEvents(1);
+    if (ok_) internal::install_x_error_filter();
   }
   ~VideoSession() {
     if (ok_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
