@@ -35,6 +35,7 @@
 #include "windows/main/restart_save.h"
 #include "windows/main/shown_state.h"
 #include "windows/main/window_close.h"
+#include "windows/menus/main_menubar.h"
 
 namespace mainwin {
 namespace {
@@ -329,6 +330,7 @@ void MainFrame::draw_chrome() {
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoBringToFrontOnFocus);
   draw_caption();
+  menus::main_menubar(*app_, chosen_);
   const float row_height = std::round(theme::current_theme().sizes[theme::Size::list_row] * zoom);
   draw_download_table(table_rows(*app_), *painter_, std::max(row_height, pixels * 1.6f));
   ImGui::End();
