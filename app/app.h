@@ -381,6 +381,8 @@ struct App {
   std::optional<TorrentAddWindow> torrent_add_dialog{};
   std::optional<LimitNotice> limit_notice{};
   bool language_chooser = false;
+  bool shortcuts_window = false;  // the keyboard-shortcuts window is open
+  bool about_window = false;      // the about box is open
   bool associations_checked = false;  // the once-a-run torrent handler set-up ran
   bool main_window_raise = false;  // the window is asked to come forward
 

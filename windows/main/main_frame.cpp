@@ -63,7 +63,7 @@ std::string ui_language_code(const app::App& app) {
 }  // namespace
 
 MainFrame::MainFrame(std::unique_ptr<app::App> app, ImGuiContext* ui, std::shared_ptr<std::atomic<bool>> stop)
-    : app_(std::move(app)), ui_(ui), stop_(std::move(stop)), shown_hidden_(app_->hidden) {
+    : app_(std::move(app)), ui_(ui), stop_(std::move(stop)), shown_hidden_(app_->hidden), action_window_(ui) {
   set_running_app(app_.get());
 }
 
@@ -331,6 +331,7 @@ void MainFrame::draw_chrome() {
   draw_download_table(table_rows(*app_), *painter_, std::max(row_height, pixels * 1.6f));
   ImGui::End();
   ImGui::PopStyleVar(2);
+  chosen_.perform(*app_, action_window_);
 }
 
 }  // namespace mainwin
