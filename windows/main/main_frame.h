@@ -14,6 +14,7 @@
 
 #include "app/actions/run_action.h"
 #include "ui/window/window_shell.h"
+#include "windows/main/chrome_layout.h"
 #include "windows/main/main_action_window.h"
 
 struct ImGuiContext;
@@ -54,6 +55,8 @@ class MainFrame final : public window::AppFrame {
   void follow_window_requests();
   void draw_chrome();
   void draw_caption();
+  [[nodiscard]] ChromeLayout main_layout() const;
+  void draw_list(const ChromeLayout& layout);
   void restyle();
   // The App's next wish for a frame: soon ones are frames, the step's seconds-apart cadence a tick.
   void schedule_next();
