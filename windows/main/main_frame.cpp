@@ -335,7 +335,7 @@ void MainFrame::draw_chrome() {
     const widgets::MirrorScope mirror(0, layout.width * zoom, layout.right_to_left);
     // The menu bar and its open menu: layout.menu_bar, from (layout.origin_x, layout.origin_y).
 
-    // The toolbar band: layout.toolbar.
+    toolbar_.draw(*app_, layout.origin_x, layout.origin_y, layout.width, chosen_);
 
     // The categories panel and its splitter: layout.categories, layout.splitter (left to right;
     // on screen through layout.on_screen).

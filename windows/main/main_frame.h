@@ -16,6 +16,7 @@
 #include "ui/window/window_shell.h"
 #include "windows/main/chrome_layout.h"
 #include "windows/main/main_action_window.h"
+#include "windows/toolbar/main_toolbar.h"
 
 struct ImGuiContext;
 
@@ -84,6 +85,7 @@ class MainFrame final : public window::AppFrame {
   // The one command of this frame: the chrome's parts choose it, draw_chrome performs it last.
   app::ChosenAction chosen_;
   MainActionWindow action_window_;
+  chrome::MainToolbar toolbar_;
 };
 
 }  // namespace mainwin
