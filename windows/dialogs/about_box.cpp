@@ -72,15 +72,21 @@ bool about_body(dialog::BodyContext& b, float grown) {
   const theme::ThemePalette& palette = theme::current_palette();
 
   paint_program_icon(b.painter, widgets::mirror_rect({b.at_x(16), b.at_y(16), b.at_x(64), b.at_y(64)}));
-  b.text.paint(b.painter.list, b.at_x(80), b.at_y(28), i18n::tr("Zaro Download"), palette[Role::text], b.right_to_left);
+  const std::string_view name = i18n::tr("Zaro Download");
+  const text::Rect n = b.text.paint(b.painter.list, b.at_x(80), b.at_y(28), name, palette[Role::text], b.right_to_left);
+  (void)winui::readable_text({n.left, n.top, n.right, n.bottom}, "about-name", name);
 
   const std::string version = about_version_line();
   const text::Rect v = b.text.paint(b.painter.list, b.at_x(80), b.at_y(46), version, palette[Role::text_muted],
                                     b.right_to_left);
   (void)winui::copyable_text({v.left, v.top, v.right, v.bottom}, "about-version", version, false);
 
+  const std::string_view description = i18n::tr(kDescription);
   const std::vector<std::string> lines =
-      text::wrap_text(b.text.measure(), std::string(i18n::tr(kDescription)), std::max(1.0f, b.pt(kRight - 80)));
+      text::wrap_text(b.text.measure(), std::string(description), std::max(1.0f, b.pt(kRight - 80)));
+  (void)winui::readable_text(
+      widgets::mirror_rect({b.at_x(80), b.at_y(60), b.at_x(kRight), b.at_y(72 + kLineHeight * float(lines.size()))}),
+      "about-description", description);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     b.text.paint(b.painter.list, b.at_x(80), b.at_y(72 + kLineHeight * static_cast<float>(i)), lines[i],
                  palette[Role::text], b.right_to_left);

@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "app/texts/ui_language.h"
 #include "ui/controls/button.h"
+#include "ui/controls/context_menus.h"
 #include "ui/paint/full_text.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/keyboard.h"
@@ -57,11 +58,18 @@ bool shortcuts_body(dialog::BodyContext& b, float row_count) {
     const std::string where = std::to_string(static_cast<int>(std::floor(top)));
     // A text's point is its baseline, as in every dialog body.
     const float baseline = b.at_y(top);
-    const auto& [keys, what] = kShortcutRows[i];
-    paint::label_with_tip(b.painter, b.text, b.at_x(16), baseline, launch::tr_key_name(keys), ink, b.at_x(174),
+    const std::string_view keys = launch::tr_key_name(kShortcutRows[i].first);
+    const std::string_view what = i18n::tr(kShortcutRows[i].second);
+    paint::label_with_tip(b.painter, b.text, b.at_x(16), baseline, keys, ink, b.at_x(174),
                           paint::full_text_id({"keys", where}));
-    paint::label_with_tip(b.painter, b.text, b.at_x(184), baseline, i18n::tr(what), ink, b.at_x(504),
+    paint::label_with_tip(b.painter, b.text, b.at_x(184), baseline, what, ink, b.at_x(504),
                           paint::full_text_id({"what", where}));
+    // Screen readers read each cell's whole text, cut or not.
+    const float cell_top = b.at_y(top - 12), cell_bottom = b.at_y(top + 4);
+    (void)winui::readable_text(widgets::mirror_rect({b.at_x(16), cell_top, b.at_x(174), cell_bottom}),
+                               "keys-" + where, keys);
+    (void)winui::readable_text(widgets::mirror_rect({b.at_x(184), cell_top, b.at_x(504), cell_bottom}),
+                               "what-" + where, what);
   }
   const float button_top = 24 + kPitch * row_count + 6;
   const widgets::RectF ok_rect{b.at_x(436), b.at_y(button_top), b.at_x(436 + kOkWidth),
