@@ -3,6 +3,7 @@
 // hands run_action one of these. Without a window (the headless service, tests) `NoWindow` takes
 // the requests and does nothing. UI thread.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,8 +19,8 @@ class ActionWindow {
   // The window with this id stops being minimised and, outside the off-screen test mode, takes
   // the focus ("scheduler", "options", "grabber", "find").
   virtual void raise_window(std::string_view id) = 0;
-  // The interface zoom factor of every window (1.0 to 2.0).
-  virtual void set_zoom(float factor) = 0;
+  // The interface size of every window, moved onto the nearest of 100, 125, 150, 175 and 200 %.
+  virtual void set_zoom_level(std::uint16_t percent) = 0;
   // The current theme's visuals and style applied to every window, and a new frame.
   virtual void apply_theme() = 0;
   virtual void copy_text(std::string_view text) = 0;
@@ -32,7 +33,7 @@ class NoWindow final : public ActionWindow {
   void hide_main() override {}
   void close_main() override {}
   void raise_window(std::string_view) override {}
-  void set_zoom(float) override {}
+  void set_zoom_level(std::uint16_t) override {}
   void apply_theme() override {}
   void copy_text(std::string_view) override {}
   [[nodiscard]] std::optional<std::string> clipboard_text() override { return std::nullopt; }

@@ -28,7 +28,7 @@ void MainActionWindow::raise_window(std::string_view id) {
   if (!offscreen_test_mode()) window::command_window(target, window::WindowCommand::focus);
 }
 
-void MainActionWindow::set_zoom(float factor) { window::set_zoom_factor(factor); }
+void MainActionWindow::set_zoom_level(std::uint16_t percent) { window::set_zoom_level(percent); }
 
 void MainActionWindow::apply_theme() {
   window::for_each_open_window([](ImGuiContext* context, SDL_Window*) {

@@ -13,7 +13,7 @@ class MainActionWindow final : public app::ActionWindow {
   void hide_main() override;
   void close_main() override;
   void raise_window(std::string_view id) override;
-  void set_zoom(float factor) override;
+  void set_zoom_level(std::uint16_t percent) override;
   void apply_theme() override;
   void copy_text(std::string_view text) override;
   [[nodiscard]] std::optional<std::string> clipboard_text() override;

@@ -29,6 +29,7 @@
 #include "ui/window/window_options.h"
 #include "ui/window/window_styling.h"
 #include "ui/window/zoom.h"
+#include "windows/main/app_pickers.h"
 #include "windows/main/chrome_layout.h"
 #include "windows/main/dialog_pass.h"
 #include "windows/main/download_table.h"
@@ -147,6 +148,7 @@ void MainFrame::ui_update() {
   follow_window_requests();
   draw_chrome();
   if (dialog_pass(*app_).close_main_window) window::request_close();
+  run_app_pickers(*app_);
   shown_ = shown_state(*app_);
   schedule_next();
   crash::note_frame_end();
