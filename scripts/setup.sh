@@ -35,6 +35,8 @@ run_packages=(
   libatk1.0-dev libatk-bridge2.0-dev
   # the desktop registration: GLib's key-file reader; the magnet and .torrent defaults and the MIME cache
   libglib2.0-dev xdg-utils desktop-file-utils
+  # file-type icons: the MIME database and the icon theme used when the desktop's has no picture
+  shared-mime-info adwaita-icon-theme
 )
 
 # The tests only: their framework, peers, servers, browsers and fixtures.
@@ -66,10 +68,9 @@ test_packages=(
   zip xz-utils
   # the scheduler's power and network layers: a mock logind, a shifted clock
   python3-dbusmock faketime
-  # window tests: a private X server with Mesa, window tools, the clipboard peer, screenshots and the fonts they draw;
   # the file pickers: the test's own portal (python3-dbus) and the fallback dialog
   python3-dbus python3-gi zenity
-  # window tests: a private X server with Mesa, window tools, screenshots and the fonts they draw;
+  # window tests: a private X server with Mesa, window tools, the clipboard peer, screenshots and the fonts they draw;
   # a window manager for the moves, frames and window states of the caption tests
   xvfb xauth x11-utils xdotool xclip imagemagick libgl1-mesa-dri libglx-mesa0 openbox
   fonts-dejavu-core fonts-liberation fonts-noto-core fonts-noto-cjk fonts-wine
