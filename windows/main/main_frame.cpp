@@ -37,6 +37,7 @@
 #include "windows/main/restart_save.h"
 #include "windows/main/shown_state.h"
 #include "windows/main/window_close.h"
+#include "windows/menus/main_menubar.h"
 
 namespace mainwin {
 namespace {
@@ -335,7 +336,9 @@ void MainFrame::draw_chrome() {
   {
     // Every x drawn below is mirrored across the window in a right-to-left UI.
     const widgets::MirrorScope mirror(0, layout.width * zoom, layout.right_to_left);
-    // The menu bar and its open menu: layout.menu_bar, from (layout.origin_x, layout.origin_y).
+    // The menu bar and its open menu, from the layout's origin.
+    ImGui::SetCursorScreenPos(ImVec2(layout.origin_x * zoom, layout.origin_y * zoom));
+    menus::main_menubar(*app_, chosen_);
 
     toolbar_.draw(*app_, layout.origin_x, layout.origin_y, layout.width, chosen_);
 
