@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/icons/toolbar_pictures.h"
 #include "ui/paint/full_text.h"
 #include "ui/paint/primitives.h"
 #include "ui/text/elide.h"
@@ -188,10 +189,10 @@ ToolbarOutcome toolbar(float x, float y, float width, std::span<const ToolbarBut
       }
     }
 
-    // The picture's square, 32 points centred on the body (the icon set paints into it).
+    // The picture, 32 points square, centred on the body.
     const RectF icon = widgets::mirror_rect(
         px(bx + body / 2 - kIconSize / 2, y + kIconTop, bx + body / 2 + kIconSize / 2, y + kIconTop + kIconSize));
-    (void)icon;
+    icons::paint_tinted_image(p, icons::toggle_icon_image(button.slot, button.enabled), icon);
 
     // The caption, centred on the body (one point further for a split button).
     {
