@@ -278,6 +278,8 @@ struct PickerAsk {
   std::string title{};  // English: translated when shown
   std::optional<std::filesystem::path> start_folder{};
   std::string proposed_name{};  // save_file only
+  // (name, extensions without the dot; none: all files), names English: translated when shown.
+  std::vector<std::pair<std::string, std::vector<std::string>>> filters{};
 };
 
 // ---- the record ---------------------------------------------------------------------------------

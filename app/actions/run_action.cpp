@@ -4,10 +4,14 @@
 #include <system_error>
 
 #include "app/actions/download_actions.h"
+#include "app/actions/picker_asks.h"
+#include "app/actions/project_pages.h"
 #include "app/actions/queue_actions.h"
 #include "app/actions/show_in_folder.h"
 #include "app/app.h"
+#include "app/feeds/grabber_intake.h"
 #include "app/files/removal.h"
+#include "app/intake/intake_torrent.h"
 #include "app/jobs/jobs.h"
 #include "app/list/list_ops.h"
 #include "app/shutdown/shutdown.h"
@@ -53,6 +57,10 @@ void switch_language(App& app, const std::optional<std::string>& code) {
   app.repaint_at = app.clocks.steady();
 }
 
+void open_help_page(std::string_view page) {
+  launch::open_with_system(help_page_address(page, i18n::catalogue().language_code(i18n::current_language())));
+}
+
 void toggle(App& app, bool& setting) {
   setting = !setting;
   app.dirty = true;
@@ -66,7 +74,18 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
   const std::optional<std::uint64_t> context = context_download(app, subject);
   using K = ActionKind;
   switch (action.kind) {
+    case K::HelpPage: open_help_page(action.text); break;
     case K::Shortcuts: app.shortcuts_window = true; break;
+    case K::ReportProblem: open_help_page("report-problem"); break;
+    case K::Support: launch::open_with_system(sponsor_address()); break;
+    case K::Export: pick_export_file(app, action.flag); break;
+    case K::Import: pick_import_file(app, action.flag); break;
+    case K::AddMagnet: intake_torrent(app, std::nullopt, std::nullopt); break;
+    case K::OpenTorrentFile: pick_torrent_file(app); break;
+    case K::LinkGrabber:
+      open_grabber_with(app, "", {});
+      window.raise_window("grabber");
+      break;
     case K::About: app.about_window = true; break;
     case K::Exit:
       window.hide_main();
@@ -137,10 +156,10 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
     }
     case K::ShowAll: app.view = settings::View{}; break;
     case K::None: break;
-    // The windows these open (add address, help and update pages, tell a friend, export and
-    // import, categories, queues, themes, renderer, options, batch, video, social, torrents,
-    // feeds, checksums, extraction, the link grabber, Find, the list's columns) are not part of
-    // this window yet: they are logged and do nothing.
+    // The windows these open (add address, updates, tell a friend, categories, queues, themes,
+    // renderer, options, limiter, batch, video, social, torrent settings and commands, feeds,
+    // checksums, extraction, Find, the list's columns) are not part of this window yet: they are
+    // logged and do nothing.
     default: break;
   }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The file pickers the App asks for: started in the main window's frame, their answers handed
-// to the App's steps in a later one ("app-move-rename", "app-move-many"). UI thread, inside the
-// main window's frame.
+// to the App's steps in a later one (moves, export and import, torrent files). UI thread, inside
+// the main window's frame.
 namespace app {
 struct App;
 }

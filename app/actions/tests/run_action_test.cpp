@@ -11,6 +11,7 @@
 
 #include "app/app.h"
 #include "app/actions/download_actions.h"
+#include "app/actions/project_pages.h"
 #include "app/files/moves.h"
 #include "app/list/list_ops.h"
 #include "app/step/logic_step.h"
@@ -254,6 +255,12 @@ TEST_F(ActionsOnAList, OpenOpenFolderAndBrowseGoThroughTheSystemOpener) {
   EXPECT_TRUE(fs::is_directory(music)) << "made when missing";
   EXPECT_EQ(opener.next_call(), "1|" + fs::absolute(music).string());
 
+  // The web pages go to the same opener.
+  run({.kind = ActionKind::HelpPage, .text = "queues"});
+  EXPECT_EQ(opener.next_call(), "1|" + app::help_page_address("queues", "en"));
+  run({.kind = ActionKind::Support});
+  EXPECT_EQ(opener.next_call(), "1|" + app::sponsor_address());
+
   // Without one download in view nothing is opened: the next call is the next Browse's.
   select({});
   run({.kind = ActionKind::OpenFolder});
@@ -308,6 +315,15 @@ TEST_F(ActionsOnAList, SettingsViewsAndWindows) {
   ASSERT_TRUE(app_->confirm.has_value());
   EXPECT_EQ(app_->confirm->message,
             "Download \"small.bin\" again from the start? A finished file is replaced when the new download completes.");
+  run({.kind = ActionKind::Export, .flag = true});
+  run({.kind = ActionKind::Import, .flag = false});
+  run({.kind = ActionKind::OpenTorrentFile});
+  ASSERT_EQ(app_->picker_asks.size(), 3u);
+  EXPECT_EQ(app_->picker_asks[0].key, "app-export-vu2");
+  EXPECT_EQ(app_->picker_asks[0].proposed_name, "downloads.vu2");
+  EXPECT_EQ(app_->picker_asks[1].key, "app-import");
+  EXPECT_EQ(app_->picker_asks[1].filters.size(), 2u);
+  EXPECT_EQ(app_->picker_asks[2].key, "app-torrent-file");
   run({.kind = ActionKind::About});
   run({.kind = ActionKind::Shortcuts});
   EXPECT_TRUE(app_->about_window);
