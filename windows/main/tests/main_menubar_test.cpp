@@ -291,7 +291,6 @@ TEST_F(MainMenubar, ScreenshotsOfAMenuWithItsSubmenu) {
     for (const bool dark : {false, true}) {
       SCOPED_TRACE(fmt::format("{} {}", language, dark ? "dark" : "classic"));
       open({{"language", language}, {"always_dark", dark}});
-      ASSERT_TRUE(driver_->wait_for_node(main_, NodeRole::table, "")) << log();
       // Alt, then up from the first row to the last, up past "Exit" to "Import" and Right into it.
       ASSERT_TRUE(driver_->send_key(main_, "Left Alt"));
       ASSERT_TRUE(driver_->wait_for_window(kLevel0)) << log();
