@@ -23,17 +23,21 @@
 #include "ui/theme/desktop_settings.h"
 #include "ui/theme/theme_selection.h"
 #include "ui/widgets/dialog_state.h"
+#include "ui/widgets/mirror.h"
 #include "ui/window/caption_bar.h"
 #include "ui/window/keep_on_monitor.h"
 #include "ui/window/window_options.h"
 #include "ui/window/window_styling.h"
 #include "ui/window/zoom.h"
+#include "windows/main/app_pickers.h"
+#include "windows/main/chrome_layout.h"
 #include "windows/main/dialog_pass.h"
 #include "windows/main/download_table.h"
 #include "windows/main/main_start.h"
 #include "windows/main/restart_save.h"
 #include "windows/main/shown_state.h"
 #include "windows/main/window_close.h"
+#include "windows/menus/main_menubar.h"
 
 namespace mainwin {
 namespace {
@@ -63,7 +67,7 @@ std::string ui_language_code(const app::App& app) {
 }  // namespace
 
 MainFrame::MainFrame(std::unique_ptr<app::App> app, ImGuiContext* ui, std::shared_ptr<std::atomic<bool>> stop)
-    : app_(std::move(app)), ui_(ui), stop_(std::move(stop)), shown_hidden_(app_->hidden) {
+    : app_(std::move(app)), ui_(ui), stop_(std::move(stop)), shown_hidden_(app_->hidden), action_window_(ui) {
   set_running_app(app_.get());
 }
 
@@ -145,6 +149,7 @@ void MainFrame::ui_update() {
   follow_window_requests();
   draw_chrome();
   if (dialog_pass(*app_).close_main_window) window::request_close();
+  run_app_pickers(*app_);
   shown_ = shown_state(*app_);
   schedule_next();
   crash::note_frame_end();
@@ -326,11 +331,51 @@ void MainFrame::draw_chrome() {
   ImGui::Begin("main", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoBringToFrontOnFocus);
+  const ChromeLayout layout = main_layout();
   draw_caption();
-  const float row_height = std::round(theme::current_theme().sizes[theme::Size::list_row] * zoom);
-  draw_download_table(table_rows(*app_), *painter_, std::max(row_height, pixels * 1.6f));
+  {
+    // Every x drawn below is mirrored across the window in a right-to-left UI.
+    const widgets::MirrorScope mirror(0, layout.width * zoom, layout.right_to_left);
+    // The menu bar and its open menu, from the layout's origin.
+    ImGui::SetCursorScreenPos(ImVec2(layout.origin_x * zoom, layout.origin_y * zoom));
+    menus::main_menubar(*app_, chosen_);
+
+    toolbar_.draw(*app_, layout.origin_x, layout.origin_y, layout.width, chosen_);
+
+    // The categories panel and its splitter: layout.categories, layout.splitter (left to right;
+    // on screen through layout.on_screen).
+
+    draw_list(layout);
+  }
   ImGui::End();
   ImGui::PopStyleVar(2);
+  chosen_.perform(*app_, action_window_);
+}
+
+// The layout of this frame, from the window's size in points, the caption and the panel's setting.
+ChromeLayout MainFrame::main_layout() const {
+  const float zoom = window::zoom_factor();
+  const ImVec2 size = ImGui::GetIO().DisplaySize;
+  SDL_Window* window = window::window_by_id(kMainWindowId);
+  const bool own_caption = window != nullptr && window::window_draws_caption(window);
+  return chrome_layout({.width = size.x / zoom,
+                        .height = size.y / zoom,
+                        .caption_height = own_caption ? window::kCaptionHeight : 0.0f,
+                        .show_categories = app_->show_categories,
+                        .categories_width = app_->settings.categories_width,
+                        .right_to_left = i18n::catalogue().is_rtl(i18n::current_language())});
+}
+
+// The download list in its place; its rows scroll inside it.
+void MainFrame::draw_list(const ChromeLayout& layout) {
+  const float zoom = window::zoom_factor();
+  const widgets::RectF r = layout.on_screen(layout.list);
+  ImGui::SetCursorScreenPos(ImVec2(r.min_x * zoom, r.min_y * zoom));
+  ImGui::BeginChild("list", ImVec2((r.max_x - r.min_x) * zoom, (r.max_y - r.min_y) * zoom), false,
+                    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+  const float row_height = std::round(theme::current_theme().sizes[theme::Size::list_row] * zoom);
+  draw_download_table(table_rows(*app_), *painter_, std::max(row_height, std::round(theme::current_theme().sizes[theme::Size::font_ui] * zoom) * 1.6f));
+  ImGui::EndChild();
 }
 
 }  // namespace mainwin
