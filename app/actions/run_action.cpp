@@ -133,6 +133,18 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
       toggle(app, app.settings.always_dark);
       window.apply_theme();
       break;
+    case K::Theme:
+      app.settings.theme = action.text;
+      window.select_theme(action.text);
+      app.dirty = true;
+      app.repaint_at = app.clocks.steady();
+      break;
+    case K::DrawWith:
+      window.forget_renderer_marks(action.renderer);
+      logger().info("draw with {} from the next start", renderer_name(action.renderer));
+      app.settings.renderer = action.renderer;
+      app.dirty = true;
+      break;
     case K::InterfaceSize:
       window.set_zoom_level(static_cast<std::uint16_t>(std::min<std::uint64_t>(action.position, 65535)));
       break;
@@ -156,8 +168,8 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
     }
     case K::ShowAll: app.view = settings::View{}; break;
     case K::None: break;
-    // The windows these open (add address, updates, tell a friend, categories, queues, themes,
-    // renderer, options, limiter, batch, video, social, torrent settings and commands, feeds,
+    // The windows these open (add address, updates, tell a friend, categories, queues, theme
+    // files, options, limiter, batch, video, social, torrent settings and commands, feeds,
     // checksums, extraction, Find, the list's columns) are not part of this window yet: they are
     // logged and do nothing.
     default: break;

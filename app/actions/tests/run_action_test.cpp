@@ -45,6 +45,8 @@ struct RecordingWindow final : app::ActionWindow {
   void raise_window(std::string_view id) override { calls.push_back("raise " + std::string(id)); }
   void set_zoom_level(std::uint16_t percent) override { calls.push_back("zoom " + std::to_string(percent)); }
   void apply_theme() override { calls.emplace_back("theme"); }
+  void select_theme(std::string_view name) override { calls.push_back("select theme " + std::string(name)); }
+  void forget_renderer_marks(settings::Api api) override { calls.push_back("forget " + std::to_string(int(api))); }
   void copy_text(std::string_view text) override { calls.push_back("copy " + std::string(text)); }
   std::optional<std::string> clipboard_text() override { return std::nullopt; }
 };
@@ -329,13 +331,17 @@ TEST_F(ActionsOnAList, SettingsViewsAndWindows) {
   EXPECT_TRUE(app_->about_window);
   EXPECT_TRUE(app_->shortcuts_window);
   run({.kind = ActionKind::InterfaceSize, .position = 125});
+  run({.kind = ActionKind::Theme, .text = "dark"});
+  EXPECT_EQ(app_->settings.theme, "dark");
+  run({.kind = ActionKind::DrawWith, .renderer = settings::Api::direct3d});
+  EXPECT_EQ(app_->settings.renderer, settings::Api::direct3d);
   app_->hidden = true;
   run({.kind = ActionKind::ShowMain});
   EXPECT_FALSE(app_->hidden);
   EXPECT_TRUE(app_->main_window_raise);
   run({.kind = ActionKind::Exit});
   EXPECT_TRUE(app_->workers_stopped);
-  EXPECT_EQ(window_.calls, (std::vector<std::string>{"zoom 125", "hide", "close"}));
+  EXPECT_EQ(window_.calls, (std::vector<std::string>{"zoom 125", "select theme dark", "forget 1", "hide", "close"}));
 }
 
 }  // namespace
