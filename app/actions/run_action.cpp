@@ -161,6 +161,7 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
       break;
     case K::LimiterOn: set_limiter(app, true); break;
     case K::LimiterOff: set_limiter(app, false); break;
+    case K::Extract: extract_downloads(app, targets); break;
     case K::SelectAll: {
       const std::vector<std::uint64_t> shown = shown_row_ids(app);
       app.selection = std::set<std::uint64_t>(shown.begin(), shown.end());
@@ -170,7 +171,7 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
     case K::None: break;
     // The windows these open (add address, updates, tell a friend, categories, queues, theme
     // files, options, limiter, batch, video, social, torrent settings and commands, feeds,
-    // checksums, extraction, Find, the list's columns) are not part of this window yet: they are
+    // checksums, Find, the list's columns) are not part of this window yet: they are
     // logged and do nothing.
     default: break;
   }
