@@ -14,8 +14,10 @@
 #include "app/actions/project_pages.h"
 #include "app/files/moves.h"
 #include "app/list/list_ops.h"
+#include "app/jobs/running_job.h"
 #include "app/step/logic_step.h"
 #include "core/runtime.h"
+#include "engine/download.h"
 #include "store/category_model.h"
 #include "store/store_file.h"
 #include "testing/nginx.h"
@@ -101,6 +103,7 @@ class ActionsOnAList : public ::testing::Test {
     place_file(nginx_.root() / "small.bin", small_);
     place_file(nginx_.root() / "other.bin", small_);
     place_file(nginx_.root() / "slow" / "large.bin", fixture::pattern(0, 3'000'000));
+    place_file(nginx_.root() / "slow" / "second.bin", fixture::pattern(0, 3'000'000));
   }
   void TearDown() override {
     if (app_) app::drop_app(std::move(app_));
@@ -130,8 +133,8 @@ class ActionsOnAList : public ::testing::Test {
     return id;
   }
   // A download that runs (and has written something).
-  std::uint64_t running() {
-    const std::uint64_t id = add("/slow/large.bin");
+  std::uint64_t running(std::string_view path = "/slow/large.bin") {
+    const std::uint64_t id = add(path);
     run({.kind = ActionKind::Resume}, id);
     EXPECT_TRUE(step_until([&] { return entry(id).job && entry(id).item.downloaded > 0; }));
     return id;
@@ -269,6 +272,22 @@ TEST_F(ActionsOnAList, OpenOpenFolderAndBrowseGoThroughTheSystemOpener) {
   run({.kind = ActionKind::Open});
   run({.kind = ActionKind::Browse, .category = settings::BuiltinCategory::music});
   EXPECT_EQ(opener.next_call(), "1|" + fs::absolute(music).string());
+}
+
+TEST_F(ActionsOnAList, TheLimiterReachesRunningDownloadsThatHaveNoLimitOfTheirOwn) {
+  const std::uint64_t plain = running();
+  const std::uint64_t own = running("/slow/second.bin");
+  entry(own).item.own_limit = 5000;
+  const auto limit_of = [&](std::uint64_t id) { return download::speed_limit(entry(id).job->job->handle()); };
+  app_->settings.speed_limit_kb = 0;
+  run({.kind = ActionKind::LimiterOn});
+  EXPECT_TRUE(app_->settings.speed_limit_on);
+  EXPECT_EQ(limit_of(plain), 1024u) << "a limit of 0 KB/s is 1 KB/s";
+  EXPECT_EQ(limit_of(own), 5000u);
+  run({.kind = ActionKind::LimiterOff});
+  EXPECT_FALSE(app_->settings.speed_limit_on);
+  EXPECT_EQ(limit_of(plain).value_or(0), 0u);
+  EXPECT_EQ(limit_of(own), 5000u);
 }
 
 TEST_F(ActionsOnAList, QueuesTakeTheirDownloadsOnce) {
