@@ -21,6 +21,9 @@
 #include "testing/ui_driver.h"
 #include "ui/renderer/start_loop.h"
 #include "ui/text/ui_translation.h"
+#include "ui/theme/apply_theme.h"
+#include "ui/theme/current_theme.h"
+#include "ui/theme/theme_selection.h"
 #include "ui/tests/x_window_test.h"
 #include "ui/widgets/dialog_state.h"
 #include "ui/window/window_options.h"
@@ -190,6 +193,18 @@ class InfoWindows : public zdtest::XWindowTest<> {
   static bool has(const std::vector<std::string>& list, const std::string& text) {
     return std::ranges::find(list, text) != list.end();
   }
+  // A screenshot a frame or two after the one the driver's nodes came from, so that what it drew
+  // has reached the screen.
+  static bool shot(UiDriver& driver, const UiWindow& w, const std::string& name) {
+    const auto frames = [&] {
+      for (const UiWindow& o : driver.windows())
+        if (o.title == w.title) return o.frames;
+      return std::uint64_t{0};
+    };
+    const std::uint64_t seen = frames();
+    wait_for([&] { return frames() >= seen + 2; });
+    return driver.screenshot(w, artefact(name));
+  }
   static bool gone(UiDriver& driver, std::string_view title) {
     return wait_for([&] { return std::ranges::none_of(driver.windows(), [&](const UiWindow& w) { return w.title == title; }); });
   }
@@ -230,7 +245,7 @@ TEST_F(InfoWindows, ShortcutsListTheirRowsAndCloseByOkEnterOrEscape) {
       ASSERT_TRUE(keys_node && what_node);
       EXPECT_EQ(keys_node->rect.x > what_node->rect.x, std::string_view(language) == "ar");
       EXPECT_EQ(ok->rect.x < what_node->rect.x, std::string_view(language) == "ar");
-      ASSERT_TRUE(driver.screenshot(*w, artefact(fmt::format("shortcuts-{}.png", language))));
+      ASSERT_TRUE(shot(driver, *w, fmt::format("shortcuts-{}.png", language)));
 
       if (std::string_view(closers[i]) == "OK") {
         ASSERT_TRUE(driver.press(*w, *ok));
@@ -270,12 +285,48 @@ TEST_F(InfoWindows, AboutShowsNameVersionTextAndLinksAndCloses) {
       if (std::string_view(language) == "en") {
         EXPECT_EQ(host.on_ui([] { return dialogs::grown_height("about").value_or(-1); }), 0);
       }
-      ASSERT_TRUE(driver.screenshot(*w, artefact(fmt::format("about-{}.png", language))));
+      ASSERT_TRUE(shot(driver, *w, fmt::format("about-{}.png", language)));
       ASSERT_TRUE(driver.send_key(*w, std::string_view(language) == "ja" ? "Return" : "Escape"));
       ASSERT_TRUE(gone(driver, title));
       EXPECT_FALSE(host.on_ui([&] { return host.app.about_window; }));
     }
   });
+}
+
+// Both windows in the light classic look and the high-contrast one, for a reader of the shots.
+TEST_F(InfoWindows, ShotsInTheClassicAndHighContrastLooks) {
+  const bool dark_before = theme::exchange_dark_mode(false);
+  run([&](InfoHost& host) {
+    UiDriver driver;
+    const struct {
+      const char* theme;
+      bool dark;
+    } looks[] = {{"classic", false}, {"high-contrast", true}};
+    for (const auto& look : looks) {
+      SCOPED_TRACE(look.theme);
+      host.on_ui([&] {
+        theme::exchange_dark_mode(look.dark);
+        theme::select_theme(look.theme);
+        window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
+          theme::apply_visuals(ui);
+          theme::sync_ctx_style(ui);
+        });
+      });
+      // One window at a time: the other would cover it on the screen the shot is read from.
+      for (const char* title : {"About Zaro Download", "Keyboard shortcuts"}) {
+        const bool about = std::string_view(title) == "About Zaro Download";
+        host.on_ui([&] { (about ? host.app.about_window : host.app.shortcuts_window) = true; });
+        const auto w = driver.wait_for_window(title);
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, "OK"));
+        ASSERT_TRUE(shot(driver, *w, fmt::format("{}-{}-en.png", about ? "about" : "shortcuts", look.theme)));
+        ASSERT_TRUE(driver.send_key(*w, "Escape"));
+        ASSERT_TRUE(gone(driver, title));
+      }
+    }
+    host.on_ui([] { theme::select_theme("classic"); });
+  });
+  theme::exchange_dark_mode(dark_before);
 }
 
 }  // namespace
