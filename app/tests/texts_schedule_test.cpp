@@ -25,9 +25,11 @@ TEST(ScheduleTexts, QueueNameAndWakeNote) {
     std::string want;
   };
   const Case cases[] = {
-      {"24-hour, day first", {true, DateOrder::dmy, true, 1},
+      {"24-hour, day first",
+       {true, DateOrder::dmy, true, 1},
        "The computer will be woken on " + lri + "05/03/2025" + pdi + " at " + lri + "17:04:09" + pdi},
-      {"12-hour, month first", {true, DateOrder::mdy, false, 0},
+      {"12-hour, month first",
+       {true, DateOrder::mdy, false, 0},
        "The computer will be woken on " + lri + "03/05/2025" + pdi + " at " + lri + "5:04:09 PM" + pdi},
   };
   const regional::Choice before = regional::current();

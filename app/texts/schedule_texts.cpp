@@ -32,9 +32,11 @@ std::string wake_note_text(const regional::DateTime& when) {
   const regional::Choice choice = regional::current();
   // The isolates stay in every language: the note is shown beside right-to-left texts too.
   const std::string date = intl::isolate_ltr(regional::format_date(choice, when.date));
-  const std::string time = intl::isolate_ltr(regional::format_time(when.hour, when.minute, when.second, choice.clock24));
-  return replace_all(replace_all(std::string(i18n::tr("The computer will be woken on {date} at {time}")), "{date}", date),
-                     "{time}", time);
+  const std::string time =
+      intl::isolate_ltr(regional::format_time(when.hour, when.minute, when.second, choice.clock24));
+  return replace_all(
+      replace_all(std::string(i18n::tr("The computer will be woken on {date} at {time}")), "{date}", date), "{time}",
+      time);
 }
 
 }  // namespace wake

@@ -187,7 +187,8 @@ EditResponse multiline_edit(const RectF& rect, std::string& text, std::string_vi
 
   // 6-9. Content height, wheel, bar, clamp; a moved caret is kept in view.
   const float content = line_height * static_cast<float>(layout.lines.size());
-  if (hovered) {
+  // The wheel scrolls the box while the pointer is over it, a disabled one too.
+  if (ImGui::IsWindowHovered() && ImGui::IsMouseHoveringRect(bb.Min, bb.Max)) {
     const float lines = take_wheel_scroll(line_height, std::max(std::floor(view / line_height), 1.0f));
     offset += line_height * lines;
   }

@@ -1,11 +1,11 @@
 // Screenshots of the edit boxes, a spin box and a time picker in three looks (the classic theme in
 // its light palette, a theme with the ring focus mark in its dark palette, the high-contrast
 // theme), each with a focused box, for a reader to look at in the artefacts folder.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 
 #include <filesystem>
-#include <fmt/format.h>
 #include <string>
 
 #include "testing/ui_driver.h"

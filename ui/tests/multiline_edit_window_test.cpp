@@ -1,7 +1,7 @@
 // The multi-line edit box in a real window (a private Xvfb): Enter inserts a line break and does
 // not reach the dialog's default button, pasted CR LF line ends are stored as line feeds, a long
 // text brings the scroll bar and keeps the caret in view, and deleting it all pulls the offset back
-// to 0 and the bar away. In English, Hebrew and Japanese.
+// to 0 and the bar away, and the wheel over the box scrolls it. In English, Hebrew and Japanese.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -108,6 +108,16 @@ TEST_P(MultilineWindow, LinesPasteScrollAndEnter) {
         const auto bar = driver.wait_for_node(*w, NodeRole::scroll_bar, "vertical",
                                               [](const UiNode& n) { return !n.value.empty() && n.value != "0"; });
         EXPECT_TRUE(bar) << "no scroll bar, or its offset stayed at 0 while the caret went to the end";
+        // The wheel turned away from the user over the box scrolls it back by whole lines.
+        if (bar) {
+          const float before = std::stof(bar->value);
+          run_tool({"/usr/bin/xdotool", "mousemove", "--window", std::to_string(w->x11_window), "--sync",
+                    std::to_string(int(box->rect.x + box->rect.width / 2)), std::to_string(int(box->rect.y + 30))});
+          run_tool({"/usr/bin/xdotool", "click", "4"});
+          const auto scrolled = driver.wait_for_node(*w, NodeRole::scroll_bar, "vertical",
+                                                     [&](const UiNode& n) { return std::stof(n.value) < before; });
+          EXPECT_TRUE(scrolled) << "the wheel did not scroll the box";
+        }
         const std::filesystem::path artefacts = ZD_UI_ARTEFACTS;
         std::filesystem::create_directories(artefacts);
         for (int i = 0; i < 3; ++i) run_tool({"/usr/bin/xdotool", "mousemove_relative", "--sync", "1", "0"});
