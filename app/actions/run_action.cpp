@@ -98,8 +98,13 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
     case K::Resume: resume_downloads(app, targets); break;
     case K::StopAll: stop_all(app); break;
     case K::DeleteCompleted: delete_completed(app); break;
-    case K::StartQueue: start_queue(app, action.position); break;
-    case K::StopQueue: stop_queue(app, action.position); break;
+    // A position past the queues (a hand-off's or a stale menu's) changes nothing.
+    case K::StartQueue:
+      if (action.position < app.queues.size()) start_queue(app, action.position);
+      break;
+    case K::StopQueue:
+      if (action.position < app.queues.size()) stop_queue(app, action.position);
+      break;
     case K::ToggleDropTarget: toggle(app, app.settings.drop_target); break;
     case K::ShowMain:
       app.hidden = false;

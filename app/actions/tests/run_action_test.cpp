@@ -308,6 +308,9 @@ TEST_F(ActionsOnAList, QueuesTakeTheirDownloadsOnce) {
   run({.kind = ActionKind::RemoveFromQueue});
   EXPECT_TRUE(app_->queues[1].items.empty());
 
+  run({.kind = ActionKind::StartQueue, .position = 9});
+  run({.kind = ActionKind::StopQueue, .position = 9});
+  run({.kind = ActionKind::AddToQueue, .position = 9});
   for (std::uint64_t position : {0u, 1u, 7u}) {
     run({.kind = ActionKind::DeleteQueue, .position = position});
     EXPECT_FALSE(app_->confirm.has_value()) << position;
