@@ -79,12 +79,14 @@ constexpr std::string_view kJapanese =
     "\tStart {queue}\t{queue}を開始\n"
     "\tMain download queue\tメインダウンロードキュー\n";
 
+// The process's catalogue can be set once, before its first use: so before any test runs.
+const bool kCatalogueInstalled = [] {
+  std::vector<intl::CatalogueSource> sources{{"ar", {}, kArabic}, {"ja", {}, kJapanese}};
+  return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), {"ar", "ja"}).catalogue);
+}();
+
 void use_language(const std::string& code) {
-  static const bool installed = [] {
-    std::vector<intl::CatalogueSource> sources{{"ar", {}, kArabic}, {"ja", {}, kJapanese}};
-    return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), {"ar", "ja"}).catalogue);
-  }();
-  (void)installed;
+  ASSERT_TRUE(kCatalogueInstalled);
   if (code == "en") {
     i18n::set_language(intl::kEnglish);
   } else {
