@@ -23,7 +23,6 @@
 namespace winui {
 namespace {
 
-using theme::Role;
 using widgets::RectF;
 
 // The access character typed with Alt: its key press or its text event is taken out of the input.
@@ -66,6 +65,7 @@ ButtonResponse button(text::TextPainter& tp, const RectF& logical, std::string_v
   const ImRect bb(ImVec2(r.min_x, r.min_y), ImVec2(r.max_x, r.max_y));
   ImGui::ItemSize(bb);
   // A button scrolled out of its pane's view is not drawn, but keeps its node and its actions.
+  tab_from_focused(id);
   // Enabled buttons are tab stops (the toolkit's "inputable" items).
   const bool visible = ImGui::ItemAdd(bb, id, nullptr, enabled ? ImGuiItemFlags_Inputable : ImGuiItemFlags_NoTabStop);
 

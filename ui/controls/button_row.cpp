@@ -10,7 +10,8 @@ namespace winui {
 
 float button_width(const text::TextPainter& tp, std::string_view english, float minimum) {
   const float unit = window::points_to_pixels(1);
-  const float caption = tp.width(text::translate(english)) / unit;
+  // Measured as shown: without the access-key mark.
+  const float caption = tp.width(shown_caption(text::translate(english)).text) / unit;
   return std::max(std::ceil(caption) * unit + 24 * unit, minimum);
 }
 

@@ -163,35 +163,43 @@ bool paint_gradient_check(const paint::Painter& p, const RectF& box, bool checke
   }
 }
 
-void paint_check_box(const paint::Painter& p, const RectF& box, bool checked, ControlState state) {
-  if (paint_gradient_check(p, box, checked, state, false)) return;
-  const theme::Theme& t = theme::current_theme();
-  const theme::ThemePalette& pal = theme::current_palette();
-  const auto look = static_cast<CheckLook>(t.looks.check);
-  const float unit = window::points_to_pixels(1);
-  const float radius = theme::corner_radius(t.sizes[Size::radius_check] * unit);
-  const float border = t.sizes[Size::border] * unit;
+FlatCheck flat_check(CheckLook look, bool checked, ControlState state, const theme::ThemePalette& pal,
+                     float border_pt) {
+  FlatCheck out;
   const bool disabled = state == ControlState::disabled;
   const CheckRoles roles = check_roles(state);
-
   if (look == CheckLook::breeze) {
     const theme::ControlColours c = theme::control_colors(pal, static_cast<std::uint8_t>(state), checked);
-    if (c.has_face) fill_box(p, box, c.face, radius);
-    stroke_inside(p, box, radius, border, c.edge);
-    if (checked) polyline(p, box, check_mark(look), disabled ? pal[Role::check_on_disabled] : pal[Role::check_mark]);
-    return;
+    if (c.has_face) out.fill = c.face;
+    out.border = c.edge;
+    out.border_width = border_pt;
+    if (checked) out.mark = disabled ? pal[Role::check_on_disabled] : pal[Role::check_mark];
+    return out;
   }
   const bool square = look == CheckLook::square;
   if (checked && !square) {
-    fill_box(p, box, pal[roles.on], radius);
-    polyline(p, box, check_mark(look), pal[Role::check_mark]);
-    return;
+    out.fill = pal[roles.on];
+    out.mark = pal[Role::check_mark];
+    return out;
   }
-  if (!disabled) fill_box(p, box, pal[roles.fill], radius);
+  if (!disabled) out.fill = pal[roles.fill];
   const bool live = state == ControlState::hot || state == ControlState::pressed;
-  const Colour edge = square && live ? pal[Role::accent] : pal[roles.border];
-  stroke_inside(p, box, radius, look == CheckLook::adwaita ? 2 * unit : border, edge);
-  if (checked) polyline(p, box, check_mark(look), pal[roles.on]);
+  out.border = square && live ? pal[Role::accent] : pal[roles.border];
+  out.border_width = look == CheckLook::adwaita ? 2 : border_pt;
+  if (checked) out.mark = pal[roles.on];
+  return out;
+}
+
+void paint_check_box(const paint::Painter& p, const RectF& box, bool checked, ControlState state) {
+  if (paint_gradient_check(p, box, checked, state, false)) return;
+  const theme::Theme& t = theme::current_theme();
+  const auto look = static_cast<CheckLook>(t.looks.check);
+  const float unit = window::points_to_pixels(1);
+  const float radius = theme::corner_radius(t.sizes[Size::radius_check] * unit);
+  const FlatCheck f = flat_check(look, checked, state, theme::current_palette(), t.sizes[Size::border]);
+  if (f.fill) fill_box(p, box, *f.fill, radius);
+  if (f.border) stroke_inside(p, box, radius, f.border_width * unit, *f.border);
+  if (f.mark) polyline(p, box, check_mark(look), *f.mark);
 }
 
 void paint_radio(const paint::Painter& p, const RectF& box, bool selected, ControlState state) {

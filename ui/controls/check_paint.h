@@ -5,6 +5,7 @@
 // UI thread inside a window's frame.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "ui/controls/button_face.h"
@@ -33,6 +34,15 @@ struct CheckMark {
 
 // The dot of a selected radio button under fluent, square and adwaita, in points.
 [[nodiscard]] float radio_dot_radius(ControlState state);
+
+// What a box shows under a flat look (fluent, square, adwaita, breeze): its fill, its border and
+// width (points) and the colour of its mark, each left out when the look draws none. Pure.
+struct FlatCheck {
+  std::optional<Colour> fill, border, mark;
+  float border_width = 0;
+};
+[[nodiscard]] FlatCheck flat_check(CheckLook look, bool checked, ControlState state, const theme::ThemePalette& palette,
+                                   float border_pt);
 
 void paint_check_box(const paint::Painter& p, const RectF& box, bool checked, ControlState state);
 // The gradient looks (luna, aero, aqua): true when it drew, false (nothing drawn) for the others.

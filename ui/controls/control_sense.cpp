@@ -47,15 +47,17 @@ ControlResponse sense_control(const widgets::RectF& r, std::uint32_t id, const S
   ImGui::ItemSize(bb);
   // Tab stops are the toolkit's "inputable" items; a disabled control is none.
   const bool tab_stop = o.enabled && o.focusable;
+  tab_from_focused(id);
   out.visible = ImGui::ItemAdd(bb, id, nullptr, tab_stop ? ImGuiItemFlags_Inputable : ImGuiItemFlags_NoTabStop);
   out.can_focus = tab_stop;
   if (o.enabled && out.visible) {
-    out.clicked = ImGui::ButtonBehavior(bb, id, &out.hovered, &out.held);
+    // A control that takes no focus keeps the toolkit's focus where it was.
+    out.clicked = ImGui::ButtonBehavior(bb, id, &out.hovered, &out.held, o.focusable ? 0 : ImGuiButtonFlags_NoNavFocus);
     if (o.focusable && ImGui::IsItemActivated() && ui->NavId != id) ImGui::SetFocusID(id, window);
   } else if (!o.enabled) {
     out.hovered = out.visible && ImGui::IsItemHovered();
   }
-  if ((!o.enabled || !o.focusable) && ui->NavId == id) {
+  if (!o.enabled && ui->NavId == id) {
     if (ui->ActiveId == id) ImGui::ClearActiveID();
     ui->NavId = 0;
   }
@@ -74,6 +76,13 @@ ControlResponse sense_control(const widgets::RectF& r, std::uint32_t id, const S
     }
   }
   return out;
+}
+
+void tab_from_focused(std::uint32_t id) {
+  ImGuiContext* ui = ImGui::GetCurrentContext();
+  if (!ui || id == 0 || ui->NavId != id || ui->NavWindow != ui->CurrentWindow) return;
+  const bool tabbing = ui->NavMoveScoringItems && (ui->NavMoveFlags & ImGuiNavMoveFlags_Tabbing) != 0;
+  if (tabbing && ui->NavTabbingDir == 0) ui->NavTabbingDir = +1;
 }
 
 void focus_control(std::uint32_t id) {

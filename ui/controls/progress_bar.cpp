@@ -100,7 +100,7 @@ bool progress_skin(const paint::Painter& p, const RectF& r, float from, float to
   const theme::Theme& t = theme::current_theme();
   const auto look = static_cast<ProgressLook>(t.looks.progress);
   if (look != ProgressLook::blocks && look != ProgressLook::gloss) return false;
-  const theme::ThemePalette& pal = t.palette(theme::dark_mode());
+  const theme::ThemePalette& pal = theme::current_palette();
   const float unit = window::points_to_pixels(1);
   const float border = t.sizes[Size::border] * unit;
   const float m = (look == ProgressLook::blocks ? t.sizes[Size::radius_button] : t.sizes[Size::radius]) * unit;

@@ -16,6 +16,11 @@ float mirrored_x(float x) { return widgets::mirror_interval(x, 0).first; }
 
 }  // namespace
 
+palette::Colour node_mark_dash(palette::Colour fill, palette::Colour mark) {
+  // Themes whose check marks are drawn on a light box give `check.mark` the colour of `check.on`.
+  return palette::contrast_ratio(mark, fill) < kDashContrast ? palette::text_on(fill) : mark;
+}
+
 std::array<std::pair<float, float>, 3> tree_arrow_points(float x, float y, bool expanded, float u) {
   if (expanded) return {{{x, y}, {x + 8 * u, y}, {x + 4 * u, y + 5 * u}}};
   return {{{x + 2 * u, y - 1 * u}, {x + 7 * u, y + 3.5f * u}, {x + 2 * u, y + 8 * u}}};
@@ -39,7 +44,7 @@ void tree_node_mark(const paint::Painter& p, float x, float y) {
                         palette::straight_rgba(pal[theme::Role::check_on]), radius);
   const float dash_y = (std::floor((2 * (y / u) + 13) / 2) + 0.5f) * u;
   p.list->AddLine(ImVec2(box.min_x + 3 * u, dash_y), ImVec2(box.max_x - 3 * u, dash_y),
-                  palette::straight_rgba(pal[theme::Role::check_mark]), 1.4f * u);
+                  palette::straight_rgba(node_mark_dash(pal[theme::Role::check_on], pal[theme::Role::check_mark])), 1.4f * u);
 }
 
 }  // namespace winui

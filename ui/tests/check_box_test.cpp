@@ -8,6 +8,7 @@
 
 #include "ui/controls/check_paint.h"
 #include "ui/controls/tree_marks.h"
+#include "ui/theme/apply_theme.h"
 
 namespace {
 
@@ -66,6 +67,62 @@ TEST(CheckMarks, ByLook) {
   EXPECT_EQ(winui::radio_dot_radius(ControlState::hot), 3.1f);
   EXPECT_EQ(winui::radio_dot_radius(ControlState::pressed), 2.1f);
   EXPECT_EQ(winui::radio_dot_radius(ControlState::disabled), 2.6f);
+}
+
+// Every role its own colour, so a wrong role shows as a wrong colour.
+theme::ThemePalette numbered_palette() {
+  theme::ThemePalette p;
+  for (std::size_t i = 0; i < theme::kRoleCount; ++i) {
+    p.roles[i] = palette::Colour::rgb(static_cast<std::uint8_t>(i), 0x20, static_cast<std::uint8_t>(255 - i));
+  }
+  return p;
+}
+
+TEST(FlatCheck, FillBorderAndMarkByLookAndState) {
+  const theme::ThemePalette p = numbered_palette();
+  using C = std::optional<palette::Colour>;
+  const C none;
+  struct Case {
+    const char* name;
+    CheckLook look;
+    bool checked;
+    ControlState state;
+    C fill, border, mark;
+    float width;
+  };
+  const Case cases[] = {
+      {"fluent, normal", CheckLook::fluent, false, ControlState::normal, p[Role::check], p[Role::check_border], none, 1},
+      {"fluent, disabled: no fill", CheckLook::fluent, false, ControlState::disabled, none,
+       p[Role::check_border_disabled], none, 1},
+      {"fluent, checked: no border", CheckLook::fluent, true, ControlState::normal, p[Role::check_on], none,
+       p[Role::check_mark], 0},
+      {"fluent, checked and hot", CheckLook::fluent, true, ControlState::hot, p[Role::check_on_hot], none,
+       p[Role::check_mark], 0},
+      {"square, hot: the accent border", CheckLook::square, false, ControlState::hot, p[Role::check_hot],
+       p[Role::accent], none, 1},
+      {"square, checked: the mark in the on-colour", CheckLook::square, true, ControlState::pressed,
+       p[Role::check_pressed], p[Role::accent], p[Role::check_on_pressed], 1},
+      {"square, disabled: no fill", CheckLook::square, false, ControlState::disabled, none,
+       p[Role::check_border_disabled], none, 1},
+      {"adwaita: a 2 pt border", CheckLook::adwaita, false, ControlState::normal, p[Role::check],
+       p[Role::check_border], none, 2},
+      {"adwaita, disabled: no fill", CheckLook::adwaita, false, ControlState::disabled, none,
+       p[Role::check_border_disabled], none, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const winui::FlatCheck f = winui::flat_check(c.look, c.checked, c.state, p, 1);
+    EXPECT_EQ(f.fill, c.fill);
+    EXPECT_EQ(f.border, c.border);
+    EXPECT_EQ(f.mark, c.mark);
+    if (c.border) EXPECT_EQ(f.border_width, c.width);
+  }
+  // Breeze takes its colours from the theme's control colours.
+  const theme::ControlColours breeze = theme::control_colors(p, 1, true);
+  const winui::FlatCheck b = winui::flat_check(CheckLook::breeze, true, ControlState::hot, p, 1);
+  EXPECT_EQ(b.fill, breeze.face);
+  EXPECT_EQ(b.border, breeze.edge);
+  EXPECT_EQ(b.mark, p[Role::check_mark]);
 }
 
 TEST(CheckCaption, FitsItsRoomOrIsCut) {
@@ -130,6 +187,12 @@ TEST(TreeArrow, PointsByState) {
   EXPECT_EQ(expanded[0], (P{10, 20}));
   EXPECT_EQ(expanded[1], (P{26, 20}));
   EXPECT_EQ(expanded[2], (P{18, 30}));
+}
+
+TEST(TreeNodeMark, TheDashShowsOnItsBox) {
+  const palette::Colour green = palette::Colour::hex(0x21A121), white = palette::kWhite;
+  EXPECT_EQ(winui::node_mark_dash(green, white), white) << "a mark that shows is kept";
+  EXPECT_EQ(winui::node_mark_dash(green, green), palette::text_on(green)) << "a mark the colour of its box is not";
 }
 
 }  // namespace

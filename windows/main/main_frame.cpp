@@ -17,6 +17,7 @@
 #include "ui/fonts/text_shaper.h"
 #include "ui/text/fit_audit.h"
 #include "ui/text/text_painter.h"
+#include "ui/text/ui_translation.h"
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/current_theme.h"
 #include "ui/theme/desktop_settings.h"
@@ -79,6 +80,8 @@ void MainFrame::restyle() { theme::sync_ctx_style(ui_); }
 
 // Outside the frame: the fonts and the style follow the zoom and the UI language.
 void MainFrame::before_frame() {
+  // The controls that translate their own captions follow the UI language.
+  text::set_ui_language(&i18n::catalogue(), i18n::current_language());
   const std::string language = ui_language_code(*app_);
   const std::uint64_t generation = window::zoom_generation();
   if (zoom_generation_ == generation && font_language_ == language) return;
