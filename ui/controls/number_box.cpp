@@ -1,0 +1,128 @@
+#include "ui/controls/number_box.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "ui/controls/editor_state.h"
+#include "ui/controls/frame_focus.h"
+#include "ui/controls/number_text.h"
+#include "ui/controls/updown_buttons.h"
+#include "ui/paint/primitives.h"
+#include "ui/theme/current_theme.h"
+#include "ui/widgets/frame_input.h"
+#include "ui/window/zoom.h"
+
+namespace winui {
+namespace {
+
+using widgets::Key;
+using widgets::RectF;
+
+paint::Painter painter() {
+  return {ImGui::GetCurrentWindow()->DrawList, ImGui::GetIO().DisplayFramebufferScale.x};
+}
+
+palette::Colour text_colour(bool enabled) {
+  return theme::current_palette()[enabled ? theme::Role::text : theme::Role::text_disabled];
+}
+
+// The text part and the button column of a spin box (logical: the buttons at the end).
+std::pair<RectF, RectF> spin_parts(const RectF& r) {
+  const float z = window::zoom_factor();
+  return {RectF{r.min_x, r.min_y, r.max_x - 19 * z, r.max_y},
+          RectF{r.max_x - 19 * z, r.min_y + z, r.max_x - z, r.max_y - z}};
+}
+
+void frame(const RectF& rect, bool enabled) {
+  paint::sunken_frame(painter(), widgets::mirror_rect(rect), enabled ? paint::FieldState::normal : paint::FieldState::disabled);
+}
+
+void error_frame(const RectF& rect, const std::string& text, std::int64_t min, std::int64_t max, bool enabled) {
+  if (enabled && !valid_number(text, min, max)) paint::rounded_border(painter(), widgets::mirror_rect(rect));
+}
+
+// The first Up, Down, Page Up or Page Down pressed without modifiers, taken out of the input.
+int step_key() {
+  for (widgets::KeyPress& p : widgets::current_input().presses) {
+    if (p.consumed || p.mods.alt || p.mods.ctrl || p.mods.shift || p.mods.command) continue;
+    int step = 0;
+    switch (p.key) {
+      case Key::up: step = 1; break;
+      case Key::down: step = -1; break;
+      case Key::page_up: step = 10; break;
+      case Key::page_down: step = -10; break;
+      default: break;
+    }
+    if (step != 0) {
+      p.consumed = true;
+      return step;
+    }
+  }
+  return 0;
+}
+
+void write_value(std::string& text, std::int64_t value, widgets::WidgetId state_key) {
+  text = std::to_string(value);
+  if (auto state = find_editor_state(state_key)) state->place_caret(text, text.size(), false);
+}
+
+}  // namespace
+
+EditResponse digits_edit(const RectF& rect, std::string& text, std::int64_t min, std::int64_t max, bool enabled) {
+  EditResponse r = edit_core(rect, text, enabled, false, 5, text_colour(enabled), right_to_left_here() ? 2 : 0,
+                             EditCoreExtras{widgets::NodeRole::spin_box});
+  const std::string digits = digits_only(text, max);
+  if (digits != text) {
+    text = digits;
+    if (auto state = find_editor_state(r.state_key)) state->fit(text);
+  }
+  if (r.focused) {
+    if (const int step = step_key()) {
+      write_value(text, stepped_value(text, step, min, max, false), r.state_key);
+      r.changed = true;
+    }
+  }
+  if (r.lost_focus) {
+    const std::string clean = std::to_string(parse_clamped_number(text, min, max));
+    if (clean != text) {
+      text = clean;
+      r.changed = true;
+    }
+  }
+  return r;
+}
+
+EditResponse number_box(const RectF& rect, std::string& text, std::int64_t min, std::int64_t max, bool enabled) {
+  frame(rect, enabled);
+  const EditResponse r = digits_edit(rect, text, min, max, enabled);
+  error_frame(rect, text, min, max, enabled);
+  if (r.focused) frame_focus(painter(), rect);
+  return r;
+}
+
+EditResponse spin_box(const RectF& rect, std::string& text, std::int64_t min, std::int64_t max, bool enabled,
+                      std::string_view salt) {
+  frame(rect, enabled);
+  const auto [text_part, buttons] = spin_parts(rect);
+  EditResponse r = digits_edit(text_part, text, min, max, enabled);
+  const int step = updown_buttons(buttons, enabled, salt);
+  if (r.focused) frame_focus(painter(), rect);
+  if (step != 0) {
+    write_value(text, stepped_value(text, step, min, max, true), r.state_key);
+    r.changed = true;
+  }
+  error_frame(rect, text, min, max, enabled);
+  return r;
+}
+
+std::pair<EditResponse, int> text_spin_box(const RectF& rect, bool enabled, std::string_view salt, std::string& text) {
+  frame(rect, enabled);
+  const auto [text_part, buttons] = spin_parts(rect);
+  const EditResponse r = edit_core(text_part, text, enabled, false, 5, text_colour(true), right_to_left_here() ? 2 : 0,
+                                   EditCoreExtras{widgets::NodeRole::spin_box});
+  const int step = updown_buttons(buttons, enabled, salt);
+  if (r.focused) frame_focus(painter(), rect);
+  return {r, step};
+}
+
+}  // namespace winui
