@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/controls/context_menus.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/controls/wheel_scroll.h"
 #include "ui/text/style_shapers.h"
@@ -37,11 +38,6 @@ bool clip_empty(const paint::Painter& p) {
   const ImVec4 clip = p.list->_ClipRectStack.empty() ? ImVec4(0, 0, 0, 0) : p.list->_ClipRectStack.back();
   return clip.z <= clip.x || clip.w <= clip.y;
 }
-
-// The Copy menu of the whole text, offered on a right-click over the area.
-// TODO: call winui::copy_context_menu here once the Edit and Copy menus are in this tree.
-void offer_copy_menu(std::uint32_t /*area_id*/, const widgets::RectF& /*rect*/, bool /*hovered*/,
-                     std::string_view /*text*/) {}
 
 std::uint32_t sub_id(std::uint32_t id, const char* salt) { return ImHashStr(salt, 0, id); }
 
@@ -118,12 +114,22 @@ void scroll_area(std::uint32_t id, const widgets::RectF& logical, std::string_vi
   bool hovered = false, held = false;
   ImGui::ButtonBehavior(bb, area_id, &hovered, &held);
   const bool over = ImGui::IsMousePosValid() && bb.Contains(ImGui::GetIO().MousePos);
+  // The area's node: the whole text, and (below) the position in lines as its value.
+  if (widgets::NodeTable* table = widgets::current_nodes()) {
+    const float px = ImGui::GetIO().DisplayFramebufferScale.x;
+    widgets::Node node;
+    node.id = area_id;
+    node.role = widgets::NodeRole::text;
+    node.text = std::string(text);
+    node.rect = {r.min_x * px, r.min_y * px, (r.max_x - r.min_x) * px, (r.max_y - r.min_y) * px};
+    table->record(std::move(node));
+  }
 
   // 4. The wheel while the pointer is over it: lines, a page being the visible lines.
   if (over) position += take_wheel_scroll(line_height, static_cast<float>(l.visible));
 
-  // 5. The Copy menu.
-  offer_copy_menu(area_id, r, over, text);
+  // 5. The Copy menu of the whole text, on a right-click over the area.
+  copy_context_menu(MenuField{area_id, r, false, over}, text);
 
   // 6. The navigation keys of this frame.
   if (keys) {
@@ -148,16 +154,8 @@ void scroll_area(std::uint32_t id, const widgets::RectF& logical, std::string_vi
   position = std::isnan(position) ? 0 : std::clamp(position, 0.0f, largest);
   if (stored && *stored != position) window::repaint_after(std::chrono::milliseconds(0));
 
-  // The area's node: the whole text, and the position in lines as its value.
   if (widgets::NodeTable* table = widgets::current_nodes()) {
-    const float px = ImGui::GetIO().DisplayFramebufferScale.x;
-    widgets::Node node;
-    node.id = area_id;
-    node.role = widgets::NodeRole::text;
-    node.text = std::string(text);
-    node.value = fmt::format("{}", position);
-    node.rect = {r.min_x * px, r.min_y * px, (r.max_x - r.min_x) * px, (r.max_y - r.min_y) * px};
-    table->record(std::move(node));
+    if (widgets::Node* node = table->recorded(area_id)) node->value = fmt::format("{}", position);
   }
 
   // 8. The text, clipped inside a 2 point margin.

@@ -52,6 +52,8 @@ void scroll_pane(const widgets::RectF& area, std::string_view salt, float w, flo
   const float bar = kBar * scale;
   const PaneLayout fits = pane_layout(area, w, h, 0, 0, rtl, scale);
   if (!fits.vertical && !fits.horizontal) {
+    // The body lays out logically: a right-to-left language mirrors it inside the content's span.
+    widgets::MirrorScope content(area.min_x, area.min_x + w, rtl);
     body(area.min_x, area.min_y);
     return;
   }
@@ -66,7 +68,12 @@ void scroll_pane(const widgets::RectF& area, std::string_view salt, float w, flo
 
   ImGui::PushClipRect(ImVec2(v.min_x, v.min_y), ImVec2(v.max_x, v.max_y), true);
   winui::set_content_origin(l.origin_x, l.origin_y);
-  body(l.origin_x, l.origin_y);
+  {
+    // Mirrored inside the content's own span, so that offset 0 shows where a right-to-left
+    // content starts (its right end) beside the bar on the left.
+    widgets::MirrorScope content(l.origin_x, l.origin_x + w, rtl);
+    body(l.origin_x, l.origin_y);
+  }
   winui::set_content_origin(0, 0);
   ImGui::PopClipRect();
 

@@ -189,6 +189,15 @@ class Surface {
     // The atlas is shared; its texture in this window is this window's own.
     ImGui::GetIO().Fonts->SetTexID(font_texture_);
     ImGui_ImplSDL2_NewFrame();
+    // The back end reads the pointer from SDL's global position, which on X11 is a cache that raw
+    // motion events refresh; while the window holds the pointer (a button held for a drag) none
+    // may come and the position stays where the press was. The window's own position, from its
+    // motion events, is current.
+    if (ImGui::IsMousePosValid() && SDL_GetMouseFocus() == window_) {
+      int x = 0, y = 0;
+      SDL_GetMouseState(&x, &y);
+      ImGui::GetIO().MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
+    }
     ImGui::NewFrame();
     nodes_->frame_begin();
     // The zoom keys work in every window, and before any control of the frame sees them.
