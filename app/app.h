@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/record/recent_messages.h"
 #include "app/settings/settings.h"
 #include "core/url.h"
 #include "feeds/grabber/grabber_state.h"
@@ -368,6 +369,7 @@ struct App {
   // Window slots.
   std::optional<Notice> notice{};
   std::vector<Notice> queued_notices{};  // pending; the next logic step shows the newest, drops the rest
+  std::deque<RecentMessage> recent_messages{};  // oldest first (app/record/recent_messages.h)
   std::optional<DeleteConfirm> delete_confirm{};
   std::optional<ConfirmRequest> confirm{};
   std::optional<FileInfoWindow> file_info{};

@@ -66,6 +66,8 @@ test_packages=(
   zip xz-utils
   # the scheduler's power and network layers: a mock logind, a shifted clock
   python3-dbusmock faketime
+  # the file pickers: the test's own portal (python3-dbus) and the fallback dialog
+  python3-dbus python3-gi zenity
   # window tests: a private X server with Mesa, window tools, the clipboard peer, screenshots and the fonts they draw;
   # a window manager for the moves, frames and window states of the caption tests
   xvfb xauth x11-utils xdotool xclip imagemagick libgl1-mesa-dri libglx-mesa0 openbox

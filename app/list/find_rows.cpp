@@ -22,6 +22,10 @@ bool field_matches(std::string_view field, std::string_view text, const FindRequ
 
 }  // namespace
 
+bool text_matches(const FindRequest& request, std::string_view candidate) {
+  return field_matches(candidate, request.text, request);
+}
+
 bool row_matches(const FindRequest& request, const store::Item& item, const std::optional<std::string>& referer) {
   const std::string_view text = ascii::trim(request.text);
   if (text.empty()) return false;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/list_records.h"
@@ -29,6 +30,10 @@ struct RowSource {
   std::function<const store::Item*(std::uint64_t)> item;
   std::function<std::optional<std::string>(std::uint64_t)> referer;
 };
+
+// Whether `candidate` holds the request's text (equals it, with "Match whole string only"); both
+// are lower-cased first without "Match case". An empty text is held by every candidate.
+[[nodiscard]] bool text_matches(const FindRequest& request, std::string_view candidate);
 
 // The text is trimmed of white space; an empty text matches nothing.
 [[nodiscard]] bool row_matches(const FindRequest& request, const store::Item& item,

@@ -1,7 +1,7 @@
 #include "app/list/rows_in_order.h"
 
 #include <algorithm>
-#include <bit>
+#include <compare>
 #include <cmath>
 #include <ctime>
 #include <limits>
@@ -27,14 +27,11 @@ double stamp_seconds(const std::optional<std::string>& text) {
   return t == static_cast<std::time_t>(-1) ? 0 : static_cast<double>(t);
 }
 
-// A total order of doubles (as IEEE totalOrder), so NaN and infinities sort consistently.
+// IEEE totalOrder (std::strong_order on doubles): -NaN first, -0 before +0, +NaN last; no
+// comparison fails, so the sort's order stays strict whatever the keys hold.
 int compare_total(double a, double b) {
-  const auto key = [](double d) {
-    auto bits = std::bit_cast<std::int64_t>(d);
-    return bits ^ static_cast<std::int64_t>(static_cast<std::uint64_t>(bits >> 63) >> 1);
-  };
-  const auto ka = key(a), kb = key(b);
-  return ka < kb ? -1 : (ka > kb ? 1 : 0);
+  const auto order = std::strong_order(a, b);
+  return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 
 }  // namespace
@@ -70,7 +67,7 @@ std::pair<double, std::string> sort_key(const ListEntry& entry, ListColumn colum
     case ListColumn::description:
       return {0, ascii::lower(item.description)};
     case ListColumn::added:
-      return {static_cast<double>(item.id), {}};
+      return {stamp_seconds(item.added), {}};
     case ListColumn::source:
       return {item.torrent ? 1.0 : 0.0, {}};
     case ListColumn::peers:
@@ -89,11 +86,14 @@ std::vector<const ListEntry*> rows_in_order(const App& app) {
   for (const auto& entry : app.items)
     if (view_matches(app, app.view, entry.item)) rows.push_back(&entry);
   const auto sort = app.columns ? app.columns->sort : std::nullopt;
-  if (!sort || sort->first > static_cast<std::uint64_t>(ListColumn::share_ratio)) return rows;
+  if (!sort) return rows;
 
   std::set<std::uint64_t> queued;
   for (const auto& queue : app.queues) queued.insert(queue.items.begin(), queue.items.end());
-  const auto column = static_cast<ListColumn>(sort->first);
+  // A column number the list does not have sorts by the description.
+  const auto column = sort->first > static_cast<std::uint64_t>(ListColumn::share_ratio)
+                          ? ListColumn::description
+                          : static_cast<ListColumn>(sort->first);
   const bool ascending = sort->second;
   std::vector<std::pair<std::pair<double, std::string>, const ListEntry*>> keyed;
   keyed.reserve(rows.size());

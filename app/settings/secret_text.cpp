@@ -74,8 +74,13 @@ void note_protection_failure(const std::string& why) {
              why);
 }
 
-process::Guarded<std::map<std::string, std::string, std::less<>>>& unopened() {
-  static process::Guarded<std::map<std::string, std::string, std::less<>>> texts;
+struct Unopened {
+  std::string stored;
+  OpenFailure why;
+};
+
+process::Guarded<std::map<std::string, Unopened, std::less<>>>& unopened() {
+  static process::Guarded<std::map<std::string, Unopened, std::less<>>> texts;
   return texts;
 }
 
@@ -145,7 +150,7 @@ std::string open_secret_text(std::string_view stored, std::string_view key) {
     auto seal_key = process_key().get(false);
     if (!seal_key) {
       log().warn("sign-ins: the secret of {} can't be opened: {}", key, seal_key.error());
-      detail::remember_unopened(key, stored);
+      detail::remember_unopened(key, stored, OpenFailure::key_missing);
       return {};
     }
     if (auto secret = detail::open_with(*seal_key, stored, key)) {
@@ -153,12 +158,12 @@ std::string open_secret_text(std::string_view stored, std::string_view key) {
       return std::move(*secret);
     }
     log().warn("sign-ins: the sealed secret of {} can't be opened (damaged, or sealed for another user)", key);
-    detail::remember_unopened(key, stored);
+    detail::remember_unopened(key, stored, OpenFailure::damaged_or_foreign);
     return {};
   }
   if (stored.starts_with(kDpapi)) {
     log().warn("sign-ins: the secret of {} was protected on Windows and cannot be opened here", key);
-    detail::remember_unopened(key, stored);
+    detail::remember_unopened(key, stored, OpenFailure::windows_protected);
     return {};
   }
   return std::string(stored);
@@ -166,10 +171,10 @@ std::string open_secret_text(std::string_view stored, std::string_view key) {
 
 namespace detail {
 
-void remember_unopened(std::string_view key, std::string_view stored) {
+void remember_unopened(std::string_view key, std::string_view stored, OpenFailure why) {
   auto& u = unopened();
   std::lock_guard lock(u.mutex);
-  u.value.insert_or_assign(std::string(key), std::string(stored));
+  u.value.insert_or_assign(std::string(key), Unopened{std::string(stored), why});
 }
 
 std::optional<std::string> unopened_stored_text(std::string_view key) {
@@ -177,7 +182,7 @@ std::optional<std::string> unopened_stored_text(std::string_view key) {
   std::lock_guard lock(u.mutex);
   auto it = u.value.find(key);
   if (it == u.value.end()) return std::nullopt;
-  return it->second;
+  return it->second.stored;
 }
 
 void forget_unopened(std::string_view key) {
@@ -187,6 +192,23 @@ void forget_unopened(std::string_view key) {
 }
 
 }  // namespace detail
+
+std::vector<UnopenedSecret> unopened_secrets() {
+  auto& u = unopened();
+  std::lock_guard lock(u.mutex);
+  std::vector<UnopenedSecret> out;
+  for (const auto& [key, entry] : u.value) out.push_back({key, entry.why});
+  return out;
+}
+
+std::string_view open_failure_text(OpenFailure why) {
+  switch (why) {
+    case OpenFailure::key_missing: return "the key to open it can't be read";
+    case OpenFailure::damaged_or_foreign: return "it is damaged, or was saved by another user or on another computer";
+    case OpenFailure::windows_protected: return "it was protected on Windows and can't be opened here";
+  }
+  return "";
+}
 
 std::optional<std::string> protection_problem() {
   auto& p = problem();

@@ -70,6 +70,24 @@ struct EntryKeys {
 // looked up through the shared keychain (blocking). Any thread but the "sign-ins" worker.
 [[nodiscard]] std::string open_secret_text(std::string_view stored, std::string_view key);
 
+// Why a stored secret read as empty: its field shows nothing, and the window tells the user which
+// secret to type again. The stored text itself is kept over saves until a new secret replaces it.
+enum class OpenFailure : std::uint8_t {
+  key_missing,        // the per-user key file can't be read
+  damaged_or_foreign, // damaged, or sealed by another user or on another computer
+  windows_protected,  // a "dpapi:" text from a Windows copy of the settings
+};
+struct UnopenedSecret {
+  std::string key;  // the entry key ("proxy", "debrid/3", "login/...")
+  OpenFailure why = OpenFailure::damaged_or_foreign;
+  bool operator==(const UnopenedSecret&) const = default;
+};
+// The secrets read since the start that could not be opened and were not replaced, by entry key.
+// Any thread.
+[[nodiscard]] std::vector<UnopenedSecret> unopened_secrets();
+// "the key to open it is missing", ... (English; translated where shown).
+[[nodiscard]] std::string_view open_failure_text(OpenFailure why);
+
 // Why secrets were last left out of a save (shown by the window), or nullopt while sealing works.
 [[nodiscard]] std::optional<std::string> protection_problem();
 

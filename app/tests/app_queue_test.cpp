@@ -491,12 +491,14 @@ TEST(RowsInOrder, SortsByTheChosenColumnAndKeepsListOrderForTies) {
     std::optional<std::uint64_t> size;
     std::uint64_t downloaded;
     store::DownloadStatus status;
+    std::optional<std::string> added;
+    const char* description;
   };
   const Row rows[] = {
-      {"b.zip", 100, 50, store::DownloadStatus::stopped},
-      {"A.zip", std::nullopt, 0, store::DownloadStatus::queued},
-      {"c.zip", 300, 300, store::DownloadStatus::complete},
-      {"a.zip", 100, 10, store::DownloadStatus::error},
+      {"b.zip", 100, 50, store::DownloadStatus::stopped, "Mar 02 10:00:00 2025", "zeta"},
+      {"A.zip", std::nullopt, 0, store::DownloadStatus::queued, "Jan 15 08:30:00 2025", "Alpha"},
+      {"c.zip", 300, 300, store::DownloadStatus::complete, std::nullopt, "beta"},
+      {"a.zip", 100, 10, store::DownloadStatus::error, "Feb 28 23:59:59 2026", "alpha"},
   };
   for (const auto& r : rows) {
     store::Item item;
@@ -505,6 +507,8 @@ TEST(RowsInOrder, SortsByTheChosenColumnAndKeepsListOrderForTies) {
     item.size = r.size;
     item.downloaded = r.downloaded;
     item.status = r.status;
+    item.added = r.added;
+    item.description = r.description;
     app->items.push_back(app::ListEntry{.item = item});
   }
   app->queues[0].items = {2};
@@ -525,7 +529,10 @@ TEST(RowsInOrder, SortsByTheChosenColumnAndKeepsListOrderForTies) {
       {std::pair{2, true}, "A.zip b.zip a.zip c.zip "},
       {std::pair{3, true}, "A.zip a.zip b.zip c.zip "},
       {std::pair{4, true}, "c.zip b.zip a.zip A.zip "},
-      {std::pair{8, false}, "a.zip c.zip A.zip b.zip "},
+      {std::pair{7, true}, "A.zip a.zip c.zip b.zip "},
+      {std::pair{8, true}, "c.zip A.zip b.zip a.zip "},
+      {std::pair{8, false}, "a.zip b.zip A.zip c.zip "},
+      {std::pair{40, true}, "A.zip a.zip c.zip b.zip "},
   };
   for (const auto& c : cases) {
     app->columns = store::Layout{};

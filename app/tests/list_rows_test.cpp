@@ -156,6 +156,31 @@ TEST(FindRows, SearchOrderAndFields) {
   }
 }
 
+TEST(FindRows, TextMatchesByCaseAndWholeString) {
+  using R = find::FindRequest;
+  struct Case {
+    const char* name;
+    R request;
+    const char* candidate;
+    bool want;
+  };
+  const Case cases[] = {
+      {"case folded, part", R{.text = "ABC"}, "abc.zip", true},
+      {"case folded, whole", R{.text = "ABC", .whole = true}, "abc.zip", false},
+      {"case folded, whole and equal", R{.text = "ABC", .whole = true}, "abc", true},
+      {"match case, part", R{.text = "ABC", .match_case = true}, "abc.zip", false},
+      {"match case, same case", R{.text = "abc", .match_case = true}, "xabc.zip", true},
+      {"non-ASCII folded", R{.text = "ÄRGER"}, "ärger.txt", true},
+      {"empty text in any candidate", R{.text = ""}, "anything", true},
+      {"empty text, whole, empty candidate", R{.text = "", .whole = true}, "", true},
+      {"longer than the candidate", R{.text = "abc.zip.part"}, "abc.zip", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(find::text_matches(c.request, c.candidate), c.want);
+  }
+}
+
 TEST(ActionTargets, ClickedRowAndSelection) {
   const std::vector<std::uint64_t> selected{4, 7, 9};
   EXPECT_EQ(app::action_targets(selected, true, 7), selected);

@@ -156,6 +156,67 @@ TEST(Secrets, WritersSealUnlessKeptInStoredForm) {
   }
 }
 
+// Secrets that look like stored forms are sealed like any other and open back unchanged; an
+// empty secret stays empty.
+TEST(SealSecrets, TextsThatLookStoredRoundTrip) {
+  Store store(secrets::KeyringBackend::Probe::unavailable);
+  for (const char* secret : {"keychain:a", "keychain:", "plain:plain:a", "plain:abc", "plain:", "sealed:x",
+                             "dpapi:QUJD", "Łódź 東京 \"quoted\""}) {
+    SCOPED_TRACE(secret);
+    Settings s = settings::default_settings();
+    s.proxy_pass = secret;
+    const Settings sealed = settings::seal_secrets_for_save(s, store.keychain);
+    EXPECT_TRUE(sealed.proxy_pass.starts_with("sealed:"));
+    const std::string file = saved_text(sealed);
+    EXPECT_EQ(file.find(secret), std::string::npos) << "never in the clear";
+    auto back = settings::read_from_text(file);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->proxy_pass, secret);
+  }
+  Settings empty = settings::default_settings();
+  EXPECT_EQ(settings::seal_secrets_for_save(empty, store.keychain).proxy_pass, "");
+}
+
+// A stored text that cannot be opened reads as empty, but never silently: it is listed with the
+// reason, for the window to ask for the secret again, until a new secret replaces it.
+TEST(SealSecrets, UnreadableStoredFormsAreNamedWithTheirReason) {
+  Store store(secrets::KeyringBackend::Probe::unavailable);
+  Settings good = settings::default_settings();
+  good.proxy_pass = "pw";
+  const std::string sealed = settings::seal_secrets_for_save(good, store.keychain).proxy_pass;
+  struct Case {
+    const char* name;
+    std::string stored;
+    secrets::OpenFailure why;
+  };
+  const Case cases[] = {
+      {"damaged", sealed.substr(0, sealed.size() - 4) + "AAAA", secrets::OpenFailure::damaged_or_foreign},
+      {"cut short", sealed.substr(0, 12), secrets::OpenFailure::damaged_or_foreign},
+      {"not base64", "sealed:%%%", secrets::OpenFailure::damaged_or_foreign},
+      {"empty sealed", "sealed:", secrets::OpenFailure::damaged_or_foreign},
+      {"windows form", "dpapi:AQAAANCMnd8BFdERjHoAwE/Cl+sBAAAA", secrets::OpenFailure::windows_protected},
+      {"windows form, bad base64", "dpapi:***", secrets::OpenFailure::windows_protected},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Settings s = settings::default_settings();
+    s.debrid_accounts = {settings::DebridAccount{.id = 77, .secret = c.stored}};
+    auto back = settings::read_from_text(saved_text(s));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->debrid_accounts[0].secret, "");
+    const auto listed = secrets::unopened_secrets();
+    EXPECT_NE(std::ranges::find(listed, secrets::UnopenedSecret{"debrid/77", c.why}), listed.end());
+    EXPECT_FALSE(secrets::open_failure_text(c.why).empty());
+    EXPECT_EQ(settings::seal_secrets_for_save(*back, store.keychain).debrid_accounts[0].secret, c.stored)
+        << "kept over a save";
+  }
+  Settings replaced = settings::default_settings();
+  replaced.debrid_accounts = {settings::DebridAccount{.id = 77, .secret = "new"}};
+  (void)settings::seal_secrets_for_save(replaced, store.keychain);
+  const auto listed = secrets::unopened_secrets();
+  EXPECT_EQ(std::ranges::find(listed, "debrid/77", &secrets::UnopenedSecret::key), listed.end());
+}
+
 // No credential store: every secret is sealed with the per-user key and reads back.
 TEST(SealSecrets, WithoutAKeychainSecretsAreSealedWithThePerUserKey) {
   Store store(secrets::KeyringBackend::Probe::unavailable);

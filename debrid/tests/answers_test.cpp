@@ -267,3 +267,72 @@ TEST(PremiumizeAnswers, StatusThenRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// The account and service-list answers through the envelope: the edge cases of a service that
+// answers something other than what was asked.
+TEST(PremiumizeAnswers, AccountAndServiceListAnswers) {
+  struct Case {
+    const char* name;
+    int status;
+    std::string body;
+    std::optional<DebridError> want;  // nothing: read
+  };
+  const Case account_cases[] = {
+      {"account", 200, R"({"status":"success","customer_id":"42","premium_until":1767225600})", {}},
+      {"numeric id, no end date", 200, R"({"status":"success","customer_id":42,"premium_until":null})", {}},
+      {"trailing white space", 200, "{\"status\":\"success\",\"customer_id\":1,\"premium_until\":0} \t\r\n", {}},
+      {"429 whatever the body says", 429, R"({"status":"success","customer_id":1,"premium_until":0})",
+       DebridErrorKind::too_many_requests(9s)},
+      {"429 without a retry delay", 429, "", DebridErrorKind::too_many_requests(std::nullopt)},
+      {"HTML error page", 503, "<html><body>Service Unavailable</body></html>", kind(C::ServiceDown)},
+      {"empty body", 200, "", kUnreadable},
+      {"not an object", 200, R"(["status","success"])", kUnreadable},
+      {"status not a text", 200, R"({"status":true})", kUnreadable},
+      {"a second object after the envelope", 200,
+       R"({"status":"success","customer_id":1,"premium_until":0}{"status":"success"})", kUnreadable},
+      {"a second object, server error", 502, R"({"status":"success"} {})", kind(C::ServiceDown)},
+      {"wrong type in the record", 200, R"({"status":"success","customer_id":1,"premium_until":"soon"})", kUnreadable},
+      {"Success is an error answer", 200, R"({"status":"Success","message":"odd"})", other("odd")},
+      {"error code from the table", 200, R"({"status":"error","code":"authentication_failed","message":"x"})",
+       kind(C::SignIn)},
+      {"unknown code, no message", 200, R"({"status":"error","code":"weird_code"})", other("weird_code")},
+  };
+  for (const Case& c : account_cases) {
+    SCOPED_TRACE(c.name);
+    const auto retry = c.status == 429 && c.body.empty() ? std::nullopt : std::optional(9s);
+    const auto got = premiumize::read_answer(c.status, c.body, retry, premiumize::read_account);
+    if (c.want) {
+      ASSERT_FALSE(got);
+      EXPECT_EQ(got.error(), *c.want);
+    } else {
+      EXPECT_TRUE(got);
+    }
+  }
+  const auto account = premiumize::read_answer(
+      200, R"({"status":"success","customer_id":"42","premium_until":1767225600,"extra":[1]})", std::nullopt,
+      premiumize::read_account);
+  ASSERT_TRUE(account);
+  EXPECT_EQ(account->premium_until, 1767225600);
+
+  const Case service_cases[] = {
+      {"service list", 200, R"({"status":"success","directdl":["a.com"],"aliases":{"a.com":["a.net"]}})", {}},
+      {"directdl not a list", 200, R"({"status":"success","directdl":"a.com","aliases":{}})", kUnreadable},
+      {"an alias not a text", 200, R"({"status":"success","directdl":[],"aliases":{"a.com":[1]}})", kUnreadable},
+  };
+  for (const Case& c : service_cases) {
+    SCOPED_TRACE(c.name);
+    const auto got = premiumize::read_answer(c.status, c.body, std::nullopt, premiumize::read_services);
+    if (c.want) {
+      ASSERT_FALSE(got);
+      EXPECT_EQ(got.error(), *c.want);
+    } else {
+      ASSERT_TRUE(got);
+      EXPECT_EQ(got->directdl, std::vector<std::string>{"a.com"});
+      EXPECT_EQ(got->aliases.at("a.com"), std::vector<std::string>{"a.net"});
+    }
+  }
+}
+
+}  // namespace

@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "app/settings/secrets.h"
+
 namespace secrets::detail {
 
-void remember_unopened(std::string_view key, std::string_view stored);
+void remember_unopened(std::string_view key, std::string_view stored, OpenFailure why);
 [[nodiscard]] std::optional<std::string> unopened_stored_text(std::string_view key);
 void forget_unopened(std::string_view key);
 
