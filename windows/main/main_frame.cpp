@@ -34,6 +34,7 @@
 #include "windows/main/restart_save.h"
 #include "windows/main/shown_state.h"
 #include "windows/main/window_close.h"
+#include "windows/categories/categories_panel.h"
 
 namespace mainwin {
 namespace {
@@ -328,7 +329,10 @@ void MainFrame::draw_chrome() {
                    ImGuiWindowFlags_NoBringToFrontOnFocus);
   draw_caption();
   const float row_height = std::round(theme::current_theme().sizes[theme::Size::list_row] * zoom);
-  draw_download_table(table_rows(*app_), *painter_, std::max(row_height, pixels * 1.6f));
+  const categories::ListSpan list = categories::categories_panel(
+      *app_, *painter_, {zoom, io.DisplaySize.x / zoom, ImGui::GetCursorScreenPos().y / zoom, io.DisplaySize.y / zoom});
+  ImGui::SetCursorScreenPos(ImVec2(list.left * zoom, ImGui::GetCursorScreenPos().y));
+  draw_download_table(table_rows(*app_), *painter_, std::max(row_height, pixels * 1.6f), (list.right - list.left) * zoom);
   ImGui::End();
   ImGui::PopStyleVar(2);
 }
