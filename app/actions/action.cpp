@@ -22,16 +22,6 @@ constexpr std::array<std::string_view, kActionKinds> kNames{
 };
 static_assert(static_cast<std::size_t>(ActionKind::None) + 1 == kActionKinds);
 
-std::string_view renderer_name(settings::Api api) {
-  switch (api) {
-    case settings::Api::opengl: return "OpenGl";
-    case settings::Api::direct3d: return "Direct3D";
-    case settings::Api::vulkan: return "Vulkan";
-    case settings::Api::metal: return "Metal";
-  }
-  return "OpenGl";
-}
-
 constexpr std::array<std::string_view, 7> kBuiltinNames{"General", "Compressed", "Documents", "Music",
                                                         "Programs", "Video", "Torrents"};
 
@@ -53,6 +43,16 @@ std::string debug_quoted(std::string_view text) {
 }
 
 }  // namespace
+
+std::string_view renderer_name(settings::Api api) {
+  switch (api) {
+    case settings::Api::opengl: return "OpenGl";
+    case settings::Api::direct3d: return "Direct3D";
+    case settings::Api::vulkan: return "Vulkan";
+    case settings::Api::metal: return "Metal";
+  }
+  return "OpenGl";
+}
 
 std::string_view action_name(ActionKind kind) { return kNames.at(static_cast<std::size_t>(kind)); }
 

@@ -48,6 +48,8 @@ struct Action {
   bool operator==(const Action&) const = default;
 };
 
+// The renderer choice's name as the log writes it ("OpenGl", "Direct3D").
+[[nodiscard]] std::string_view renderer_name(settings::Api api);
 // The kind's name as the log writes it ("AddUrl").
 [[nodiscard]] std::string_view action_name(ActionKind kind);
 // The action in the log's form: the name, then a one-value payload in brackets ("StartQueue(0)",

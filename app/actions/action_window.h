@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/settings/settings.h"
+
 namespace app {
 
 class ActionWindow {
@@ -23,6 +25,11 @@ class ActionWindow {
   virtual void set_zoom_level(std::uint16_t percent) = 0;
   // The current theme's visuals and style applied to every window, and a new frame.
   virtual void apply_theme() = 0;
+  // The named theme made current, then applied as apply_theme does.
+  virtual void select_theme(std::string_view name) = 0;
+  // Forgets what earlier starts recorded against a renderer the user chose again: for the SDL
+  // renderer its failure and starting marks, for OpenGL its slowness mark.
+  virtual void forget_renderer_marks(settings::Api renderer) = 0;
   virtual void copy_text(std::string_view text) = 0;
   // The system clipboard's text; none when it holds none (or in the off-screen test mode).
   [[nodiscard]] virtual std::optional<std::string> clipboard_text() = 0;
@@ -35,6 +42,8 @@ class NoWindow final : public ActionWindow {
   void raise_window(std::string_view) override {}
   void set_zoom_level(std::uint16_t) override {}
   void apply_theme() override {}
+  void select_theme(std::string_view) override {}
+  void forget_renderer_marks(settings::Api) override {}
   void copy_text(std::string_view) override {}
   [[nodiscard]] std::optional<std::string> clipboard_text() override { return std::nullopt; }
 };

@@ -4,6 +4,7 @@
 #include "app/jobs/jobs.h"
 #include "app/jobs/running_job.h"
 #include "app/texts/ui_language.h"
+#include "extractq/extract_queue.h"
 #include "i18n/placeholders.h"
 
 namespace app {
@@ -74,6 +75,18 @@ void start_moving_together(App& app, std::span<const std::uint64_t> ids) {
   if (!folder) return;
   app.picker_asks.push_back(
       PickerAsk{.key = "app-move-many", .kind = PickerAsk::Kind::move_to_folder, .title = "Move/Rename", .start_folder = folder});
+}
+
+void extract_downloads(App& app, std::span<const std::uint64_t> ids) {
+  if (!app.extract_queue) return;
+  std::vector<store::Item> list;
+  list.reserve(app.items.size());
+  for (const ListEntry& entry : app.items) list.push_back(entry.item);
+  for (const std::uint64_t id : ids) {
+    if (const ListEntry* entry = find_entry(app, id)) {
+      app.extract_queue->queue_archive(entry->item, list, app.settings, true);
+    }
+  }
 }
 
 void set_limiter(App& app, bool on) {

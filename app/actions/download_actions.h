@@ -33,6 +33,10 @@ void finish_move_rename(App& app, const std::filesystem::path& target);
 // lies; the answer goes to move_many_to (app/files/moves.h).
 void start_moving_together(App& app, std::span<const std::uint64_t> ids);
 
+// The targets' archives join the extraction queue, asked by the user (extracted again when this
+// run did already); downloads that are no finished archive are left out.
+void extract_downloads(App& app, std::span<const std::uint64_t> ids);
+
 // Sets the speed limiter on or off and hands every running job its limit: its own when it has
 // one, else the limiter's (none while off). Video and gallery jobs keep theirs.
 void set_limiter(App& app, bool on);

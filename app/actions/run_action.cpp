@@ -16,6 +16,7 @@
 #include "app/list/list_ops.h"
 #include "app/shutdown/shutdown.h"
 #include "app/texts/ui_language.h"
+#include "app/torrent/torrent_actions.h"
 #include "core/log.h"
 #include "store/category_model.h"
 #include "store/launch.h"
@@ -98,8 +99,13 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
     case K::Resume: resume_downloads(app, targets); break;
     case K::StopAll: stop_all(app); break;
     case K::DeleteCompleted: delete_completed(app); break;
-    case K::StartQueue: start_queue(app, action.position); break;
-    case K::StopQueue: stop_queue(app, action.position); break;
+    // A position past the queues (a hand-off's or a stale menu's) changes nothing.
+    case K::StartQueue:
+      if (action.position < app.queues.size()) start_queue(app, action.position);
+      break;
+    case K::StopQueue:
+      if (action.position < app.queues.size()) stop_queue(app, action.position);
+      break;
     case K::ToggleDropTarget: toggle(app, app.settings.drop_target); break;
     case K::ShowMain:
       app.hidden = false;
@@ -133,6 +139,18 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
       toggle(app, app.settings.always_dark);
       window.apply_theme();
       break;
+    case K::Theme:
+      app.settings.theme = action.text;
+      window.select_theme(action.text);
+      app.dirty = true;
+      app.repaint_at = app.clocks.steady();
+      break;
+    case K::DrawWith:
+      window.forget_renderer_marks(action.renderer);
+      logger().info("draw with {} from the next start", renderer_name(action.renderer));
+      app.settings.renderer = action.renderer;
+      app.dirty = true;
+      break;
     case K::InterfaceSize:
       window.set_zoom_level(static_cast<std::uint16_t>(std::min<std::uint64_t>(action.position, 65535)));
       break;
@@ -149,6 +167,15 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
       break;
     case K::LimiterOn: set_limiter(app, true); break;
     case K::LimiterOff: set_limiter(app, false); break;
+    case K::TorrentRecheck:
+      if (context) (void)torrents::run_torrent_action(app, *context, {.kind = torrents::TorrentAction::Kind::Recheck});
+      break;
+    case K::TorrentReannounce:
+      if (context) {
+        (void)torrents::run_torrent_action(app, *context, {.kind = torrents::TorrentAction::Kind::Reannounce});
+      }
+      break;
+    case K::Extract: extract_downloads(app, targets); break;
     case K::SelectAll: {
       const std::vector<std::uint64_t> shown = shown_row_ids(app);
       app.selection = std::set<std::uint64_t>(shown.begin(), shown.end());
@@ -156,9 +183,9 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
     }
     case K::ShowAll: app.view = settings::View{}; break;
     case K::None: break;
-    // The windows these open (add address, updates, tell a friend, categories, queues, themes,
-    // renderer, options, limiter, batch, video, social, torrent settings and commands, feeds,
-    // checksums, extraction, Find, the list's columns) are not part of this window yet: they are
+    // The windows these open (add address, updates, tell a friend, categories, queues, theme
+    // files, options, limiter, batch, video, social, torrent settings, trackers and files, feeds,
+    // checksums, Find, the list's columns) are not part of this window yet: they are
     // logged and do nothing.
     default: break;
   }

@@ -32,6 +32,7 @@ enum class NodeRole : std::uint8_t {
   text,
   other,
   scroll_bar,
+  tree,
 };
 [[nodiscard]] std::string_view role_name(NodeRole role);
 [[nodiscard]] std::optional<NodeRole> role_from_name(std::string_view name);

@@ -6,7 +6,9 @@
 #include <chrono>
 
 #include "ui/dialog/dialog_runner.h"
+#include "ui/renderer/markers.h"
 #include "ui/theme/apply_theme.h"
+#include "ui/theme/theme_selection.h"
 #include "ui/window/window_options.h"
 #include "ui/window/window_shell.h"
 #include "ui/window/zoom.h"
@@ -37,6 +39,16 @@ void MainActionWindow::apply_theme() {
   });
   if (ui_ != nullptr) theme::sync_ctx_style(ui_);
   window::repaint_after(std::chrono::milliseconds(0));
+}
+
+void MainActionWindow::select_theme(std::string_view name) {
+  (void)theme::select_theme(name);
+  apply_theme();
+}
+
+void MainActionWindow::forget_renderer_marks(settings::Api renderer) {
+  if (renderer == settings::Api::direct3d) renderer::clear_direct3d_failure();
+  if (renderer == settings::Api::opengl) renderer::clear_opengl_slow();
 }
 
 void MainActionWindow::copy_text(std::string_view text) { copy_to_clipboard(text); }

@@ -15,6 +15,8 @@ class MainActionWindow final : public app::ActionWindow {
   void raise_window(std::string_view id) override;
   void set_zoom_level(std::uint16_t percent) override;
   void apply_theme() override;
+  void select_theme(std::string_view name) override;
+  void forget_renderer_marks(settings::Api renderer) override;
   void copy_text(std::string_view text) override;
   [[nodiscard]] std::optional<std::string> clipboard_text() override;
 

@@ -38,6 +38,7 @@
 #include "windows/main/shown_state.h"
 #include "windows/main/window_close.h"
 #include "windows/menus/main_menubar.h"
+#include "windows/categories/categories_panel.h"
 
 namespace mainwin {
 namespace {
@@ -342,10 +343,10 @@ void MainFrame::draw_chrome() {
 
     toolbar_.draw(*app_, layout.origin_x, layout.origin_y, layout.width, chosen_);
 
-    // The categories panel and its splitter: layout.categories, layout.splitter (left to right;
-    // on screen through layout.on_screen).
-
-    draw_list(layout);
+    // The categories panel with its splitter, then the list beside it (where a drag of the
+    // splitter just put it).
+    categories::categories_panel(*app_, *painter_, {zoom, layout.width, layout.origin_y, layout.status.max_y});
+    draw_list(main_layout());
   }
   ImGui::End();
   ImGui::PopStyleVar(2);

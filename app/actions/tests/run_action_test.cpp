@@ -14,8 +14,10 @@
 #include "app/actions/project_pages.h"
 #include "app/files/moves.h"
 #include "app/list/list_ops.h"
+#include "app/jobs/running_job.h"
 #include "app/step/logic_step.h"
 #include "core/runtime.h"
+#include "engine/download.h"
 #include "store/category_model.h"
 #include "store/store_file.h"
 #include "testing/nginx.h"
@@ -45,6 +47,8 @@ struct RecordingWindow final : app::ActionWindow {
   void raise_window(std::string_view id) override { calls.push_back("raise " + std::string(id)); }
   void set_zoom_level(std::uint16_t percent) override { calls.push_back("zoom " + std::to_string(percent)); }
   void apply_theme() override { calls.emplace_back("theme"); }
+  void select_theme(std::string_view name) override { calls.push_back("select theme " + std::string(name)); }
+  void forget_renderer_marks(settings::Api api) override { calls.push_back("forget " + std::to_string(int(api))); }
   void copy_text(std::string_view text) override { calls.push_back("copy " + std::string(text)); }
   std::optional<std::string> clipboard_text() override { return std::nullopt; }
 };
@@ -99,6 +103,7 @@ class ActionsOnAList : public ::testing::Test {
     place_file(nginx_.root() / "small.bin", small_);
     place_file(nginx_.root() / "other.bin", small_);
     place_file(nginx_.root() / "slow" / "large.bin", fixture::pattern(0, 3'000'000));
+    place_file(nginx_.root() / "slow" / "second.bin", fixture::pattern(0, 3'000'000));
   }
   void TearDown() override {
     if (app_) app::drop_app(std::move(app_));
@@ -128,8 +133,8 @@ class ActionsOnAList : public ::testing::Test {
     return id;
   }
   // A download that runs (and has written something).
-  std::uint64_t running() {
-    const std::uint64_t id = add("/slow/large.bin");
+  std::uint64_t running(std::string_view path = "/slow/large.bin") {
+    const std::uint64_t id = add(path);
     run({.kind = ActionKind::Resume}, id);
     EXPECT_TRUE(step_until([&] { return entry(id).job && entry(id).item.downloaded > 0; }));
     return id;
@@ -269,6 +274,22 @@ TEST_F(ActionsOnAList, OpenOpenFolderAndBrowseGoThroughTheSystemOpener) {
   EXPECT_EQ(opener.next_call(), "1|" + fs::absolute(music).string());
 }
 
+TEST_F(ActionsOnAList, TheLimiterReachesRunningDownloadsThatHaveNoLimitOfTheirOwn) {
+  const std::uint64_t plain = running();
+  const std::uint64_t own = running("/slow/second.bin");
+  entry(own).item.own_limit = 5000;
+  const auto limit_of = [&](std::uint64_t id) { return download::speed_limit(entry(id).job->job->handle()); };
+  app_->settings.speed_limit_kb = 0;
+  run({.kind = ActionKind::LimiterOn});
+  EXPECT_TRUE(app_->settings.speed_limit_on);
+  EXPECT_EQ(limit_of(plain), 1024u) << "a limit of 0 KB/s is 1 KB/s";
+  EXPECT_EQ(limit_of(own), 5000u);
+  run({.kind = ActionKind::LimiterOff});
+  EXPECT_FALSE(app_->settings.speed_limit_on);
+  EXPECT_EQ(limit_of(plain).value_or(0), 0u);
+  EXPECT_EQ(limit_of(own), 5000u);
+}
+
 TEST_F(ActionsOnAList, QueuesTakeTheirDownloadsOnce) {
   app_->queues.push_back(store::Queue{.name = "Third"});
   const std::uint64_t done = finished("/small.bin");
@@ -287,6 +308,9 @@ TEST_F(ActionsOnAList, QueuesTakeTheirDownloadsOnce) {
   run({.kind = ActionKind::RemoveFromQueue});
   EXPECT_TRUE(app_->queues[1].items.empty());
 
+  run({.kind = ActionKind::StartQueue, .position = 9});
+  run({.kind = ActionKind::StopQueue, .position = 9});
+  run({.kind = ActionKind::AddToQueue, .position = 9});
   for (std::uint64_t position : {0u, 1u, 7u}) {
     run({.kind = ActionKind::DeleteQueue, .position = position});
     EXPECT_FALSE(app_->confirm.has_value()) << position;
@@ -329,13 +353,17 @@ TEST_F(ActionsOnAList, SettingsViewsAndWindows) {
   EXPECT_TRUE(app_->about_window);
   EXPECT_TRUE(app_->shortcuts_window);
   run({.kind = ActionKind::InterfaceSize, .position = 125});
+  run({.kind = ActionKind::Theme, .text = "dark"});
+  EXPECT_EQ(app_->settings.theme, "dark");
+  run({.kind = ActionKind::DrawWith, .renderer = settings::Api::direct3d});
+  EXPECT_EQ(app_->settings.renderer, settings::Api::direct3d);
   app_->hidden = true;
   run({.kind = ActionKind::ShowMain});
   EXPECT_FALSE(app_->hidden);
   EXPECT_TRUE(app_->main_window_raise);
   run({.kind = ActionKind::Exit});
   EXPECT_TRUE(app_->workers_stopped);
-  EXPECT_EQ(window_.calls, (std::vector<std::string>{"zoom 125", "hide", "close"}));
+  EXPECT_EQ(window_.calls, (std::vector<std::string>{"zoom 125", "select theme dark", "forget 1", "hide", "close"}));
 }
 
 }  // namespace

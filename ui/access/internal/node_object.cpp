@@ -176,6 +176,8 @@ int atk_role_of(NodeRole role) {
     case NodeRole::table: return ATK_ROLE_TABLE;
     case NodeRole::spin_box: return ATK_ROLE_SPIN_BUTTON;
     case NodeRole::text: return ATK_ROLE_LABEL;
+    case NodeRole::scroll_bar: return ATK_ROLE_SCROLL_BAR;
+    case NodeRole::tree: return ATK_ROLE_TREE;
     case NodeRole::other: return ATK_ROLE_UNKNOWN;
   }
   return ATK_ROLE_UNKNOWN;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fmt/format.h>
 #include <functional>
@@ -21,6 +22,9 @@
 #include "testing/ui_driver.h"
 #include "ui/renderer/start_loop.h"
 #include "ui/text/ui_translation.h"
+#include "ui/theme/apply_theme.h"
+#include "ui/theme/current_theme.h"
+#include "ui/theme/theme_selection.h"
 #include "ui/tests/x_window_test.h"
 #include "ui/widgets/dialog_state.h"
 #include "ui/window/window_options.h"
@@ -77,10 +81,21 @@ constexpr std::string_view kJapanese =
     "\tLicenses and credits\tライセンスとクレジット\n"
     "\tSupport Zaro on GitHub Sponsors\tGitHub Sponsors で Zaro を支援\n";
 
+// Link captions too long to share a row.
+constexpr std::string_view kLongLinks =
+    "@id\tlanguage.name\tSuomi\n"
+    "\tHome page\tOhjelman kotisivu ja käyttöohjeet\n"
+    "\tSource code\tOhjelman lähdekoodi kehityspalvelussa\n"
+    "\tLicenses and credits\tKäyttöluvat, tekijät ja kiitokset kaikille\n"
+    "\tA download manager built to be fast. Videos are found by yt-dlp; torrents run on libtorrent.\t"
+    "Latausten hallintaohjelma, joka on rakennettu nopeaksi ja kevyeksi kaikissa tilanteissa. Videot "
+    "löytää yt-dlp, ja torrentit toimivat libtorrent-kirjaston varassa, joka on tuttu monesta muusta "
+    "ohjelmasta.\n";
+
 void use_language(const char* code) {
   static const bool installed = [] {
-    std::vector<intl::CatalogueSource> sources{{"ar", {}, kArabic}, {"ja", {}, kJapanese}};
-    return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), {"ar", "ja"}).catalogue);
+    std::vector<intl::CatalogueSource> sources{{"ar", {}, kArabic}, {"ja", {}, kJapanese}, {"fi", {}, kLongLinks}};
+    return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), {"ar", "ja", "fi"}).catalogue);
   }();
   (void)installed;
   i18n::set_language(i18n::catalogue().find_language(code).index);
@@ -190,6 +205,18 @@ class InfoWindows : public zdtest::XWindowTest<> {
   static bool has(const std::vector<std::string>& list, const std::string& text) {
     return std::ranges::find(list, text) != list.end();
   }
+  // A screenshot a frame or two after the one the driver's nodes came from, so that what it drew
+  // has reached the screen.
+  static bool shot(UiDriver& driver, const UiWindow& w, const std::string& name) {
+    const auto frames = [&] {
+      for (const UiWindow& o : driver.windows())
+        if (o.title == w.title) return o.frames;
+      return std::uint64_t{0};
+    };
+    const std::uint64_t seen = frames();
+    wait_for([&] { return frames() >= seen + 2; });
+    return driver.screenshot(w, artefact(name));
+  }
   static bool gone(UiDriver& driver, std::string_view title) {
     return wait_for([&] { return std::ranges::none_of(driver.windows(), [&](const UiWindow& w) { return w.title == title; }); });
   }
@@ -230,7 +257,7 @@ TEST_F(InfoWindows, ShortcutsListTheirRowsAndCloseByOkEnterOrEscape) {
       ASSERT_TRUE(keys_node && what_node);
       EXPECT_EQ(keys_node->rect.x > what_node->rect.x, std::string_view(language) == "ar");
       EXPECT_EQ(ok->rect.x < what_node->rect.x, std::string_view(language) == "ar");
-      ASSERT_TRUE(driver.screenshot(*w, artefact(fmt::format("shortcuts-{}.png", language))));
+      ASSERT_TRUE(shot(driver, *w, fmt::format("shortcuts-{}.png", language)));
 
       if (std::string_view(closers[i]) == "OK") {
         ASSERT_TRUE(driver.press(*w, *ok));
@@ -270,12 +297,83 @@ TEST_F(InfoWindows, AboutShowsNameVersionTextAndLinksAndCloses) {
       if (std::string_view(language) == "en") {
         EXPECT_EQ(host.on_ui([] { return dialogs::grown_height("about").value_or(-1); }), 0);
       }
-      ASSERT_TRUE(driver.screenshot(*w, artefact(fmt::format("about-{}.png", language))));
+      ASSERT_TRUE(shot(driver, *w, fmt::format("about-{}.png", language)));
       ASSERT_TRUE(driver.send_key(*w, std::string_view(language) == "ja" ? "Return" : "Escape"));
       ASSERT_TRUE(gone(driver, title));
       EXPECT_FALSE(host.on_ui([&] { return host.app.about_window; }));
     }
   });
+}
+
+// Long link captions take rows of their own; with a long description the box grows by what they need beyond its height,
+// one frame later, and OK moves down with it.
+TEST_F(InfoWindows, LongLinkCaptionsTakeRowsOfTheirOwnAndTheBoxGrows) {
+  run([&](InfoHost& host) {
+    UiDriver driver;
+    host.on_ui([&] {
+      use_language("fi");
+      host.app.about_window = true;
+    });
+    const std::string title = host.tr("About Zaro Download");
+    const auto w = driver.wait_for_window(title);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(wait_for([&] { return host.on_ui([] { return dialogs::grown_height("about").value_or(0); }) > 0; }));
+    const float grown = host.on_ui([] { return dialogs::grown_height("about").value_or(0); });
+    const auto home = driver.wait_for_node(*w, NodeRole::link, host.tr("Home page"));
+    const auto source = driver.find_node(*w, NodeRole::link, host.tr("Source code"));
+    const auto credits = driver.find_node(*w, NodeRole::link, host.tr("Licenses and credits"));
+    const auto support = driver.find_node(*w, NodeRole::link, host.tr("Support Zaro on GitHub Sponsors"));
+    ASSERT_TRUE(home && source && credits && support);
+    EXPECT_GT(source->rect.y, home->rect.y) << "a row of its own";
+    EXPECT_NEAR(source->rect.x, home->rect.x, 1);
+    EXPECT_GT(credits->rect.y, source->rect.y);
+    EXPECT_GT(support->rect.y, credits->rect.y);
+    // The OK button stands at 204 + the grown height in the grown window.
+    const auto ok = driver.wait_for_node(*w, NodeRole::button, "OK", [&](const UiNode& n) {
+      return n.rect.y > support->rect.y;
+    });
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(grown, std::ceil(grown));
+    ASSERT_TRUE(shot(driver, *w, "about-long-links.png"));
+    ASSERT_TRUE(driver.press(*w, *ok));
+    ASSERT_TRUE(gone(driver, title));
+  });
+}
+
+// Both windows in the light classic look and the high-contrast one, for a reader of the shots.
+TEST_F(InfoWindows, ShotsInTheClassicAndHighContrastLooks) {
+  const bool dark_before = theme::exchange_dark_mode(false);
+  run([&](InfoHost& host) {
+    UiDriver driver;
+    const struct {
+      const char* theme;
+      bool dark;
+    } looks[] = {{"classic", false}, {"high-contrast", true}};
+    for (const auto& look : looks) {
+      SCOPED_TRACE(look.theme);
+      host.on_ui([&] {
+        theme::exchange_dark_mode(look.dark);
+        theme::select_theme(look.theme);
+        window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
+          theme::apply_visuals(ui);
+          theme::sync_ctx_style(ui);
+        });
+      });
+      // One window at a time: the other would cover it on the screen the shot is read from.
+      for (const char* title : {"About Zaro Download", "Keyboard shortcuts"}) {
+        const bool about = std::string_view(title) == "About Zaro Download";
+        host.on_ui([&] { (about ? host.app.about_window : host.app.shortcuts_window) = true; });
+        const auto w = driver.wait_for_window(title);
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, "OK"));
+        ASSERT_TRUE(shot(driver, *w, fmt::format("{}-{}-en.png", about ? "about" : "shortcuts", look.theme)));
+        ASSERT_TRUE(driver.send_key(*w, "Escape"));
+        ASSERT_TRUE(gone(driver, title));
+      }
+    }
+    host.on_ui([] { theme::select_theme("classic"); });
+  });
+  theme::exchange_dark_mode(dark_before);
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+#pragma once
+// The categories panel in the main window: its width from the settings (at least 100 points, at
+// most 60 % of the window), the splitter that sets it, the tree's keyboard focus (Tab and
+// Shift+Tab) with its arrows, Home and End, the tree drawn over the App's nodes, its answer
+// applied to the App (the view, the branch flags, closing the panel) and the node's context menu
+// with the command chosen in it. UI thread, inside the main window's frame.
+#include "app/app.h"
+#include "ui/text/text_painter.h"
+
+namespace categories {
+
+struct PanelFrame {
+  float scale = 1;   // window units per point
+  float width = 0;   // the window's width in points
+  float top = 0;     // the client area's top in points (below the program's own caption)
+  float bottom = 0;  // the content area's bottom in points
+};
+
+// The panel's width for a window `window_width` points wide.
+[[nodiscard]] float panel_width(std::uint32_t setting, float window_width);
+
+// Where the download list lies beside the panel: from `left` to `right`, in points from the
+// window's left edge (the panel is on the right in a right-to-left UI).
+struct ListSpan {
+  float left = 0, right = 0;
+};
+
+// Draws the panel while the App shows it; answers the list's span.
+ListSpan categories_panel(app::App& app, text::TextPainter& tp, const PanelFrame& frame);
+
+}  // namespace categories
