@@ -245,9 +245,18 @@ TEST_F(CategoriesProgram, CountsFollowTheListAsAHandOffIsDownloaded) {
 }
 
 TEST_F(CategoriesProgram, ContextMenusOpenByPointerKeyAndRequest) {
-  write_list(Json::array({stored_item(1, "a.zip", home_, "Complete", "Compressed")}),
+  // The Night queue's download comes slowly, so the queue still runs when its menu opens again.
+  fixture::NginxServer nginx({.server_extra = "limit_rate 16k;"});
+  fixture::write_pattern_file(nginx.root() / "slow.bin", 4'000'000);
+  Json slow = stored_item(2, "slow.bin", home_, "Queued");
+  slow["url"] = nginx.url("/slow.bin");
+  slow["size"] = nullptr;
+  slow["downloaded"] = 0;
+  Json night = queue("Night");
+  night["items"] = Json::array({2});
+  write_list(Json::array({stored_item(1, "a.zip", home_, "Complete", "Compressed"), slow}),
              Json{{"branches", {true, false, false, true}}},
-             Json::array({queue("Main queue"), queue("Synchronization queue", true), queue("Night")}));
+             Json::array({queue("Main queue"), queue("Synchronization queue", true), night}));
   const UiWindow w = open();
   ASSERT_TRUE(tree_row(w, "Night")) << log();
 
@@ -298,16 +307,17 @@ TEST_F(CategoriesProgram, TheWheelAndTheBarScrollALongTree) {
   const UiWindow w = open();
   const auto top = tree_row(w, "All Downloads");
   ASSERT_TRUE(top) << log();
-  ASSERT_TRUE(driver_->wait_for_node(w, NodeRole::scroll_bar, ""));
+  std::optional<UiNode> bar;
+  ASSERT_TRUE(wait_until([&] {
+    for (const UiNode& n : driver_->nodes(w))
+      if (n.role == NodeRole::scroll_bar && n.name == "vertical") bar = n;
+    return bar.has_value();
+  })) << "the tree's vertical bar\n" << log();
   EXPECT_FALSE(driver_->find_node(w, NodeRole::tree_row, "Queue 40"));
   // Three notches of the wheel over the tree: the first row leaves the view.
   click(*top, 60, "5", 3);
   EXPECT_TRUE(wait_until([&] { return !driver_->find_node(w, NodeRole::tree_row, "All Downloads"); })) << log();
   // The bar's value set to its end shows the last queue at the bottom.
-  std::optional<UiNode> bar;
-  for (const UiNode& n : driver_->nodes(w))
-    if (n.role == NodeRole::scroll_bar) bar = n;
-  ASSERT_TRUE(bar);
   ASSERT_TRUE(driver_->set_value(w, *bar, "1000"));
   EXPECT_TRUE(tree_row(w, "Queue 40")) << ::testing::PrintToString(row_names(w));
 }
