@@ -269,6 +269,19 @@ struct PowerCountdown {
   store::PowerAction kind = store::PowerAction::shut_down;
 };
 
+// A file or folder picker the App asks the window to start; the answer comes back in a later
+// frame under `key` ("app-move-rename", "app-move-many").
+struct PickerAsk {
+  enum class Kind : std::uint8_t { folder, move_to_folder, open_file, save_file };
+  std::string key{};
+  Kind kind = Kind::open_file;
+  std::string title{};  // English: translated when shown
+  std::optional<std::filesystem::path> start_folder{};
+  std::string proposed_name{};  // save_file only
+  // (name, extensions without the dot; none: all files), names English: translated when shown.
+  std::vector<std::pair<std::string, std::vector<std::string>>> filters{};
+};
+
 // ---- the record ---------------------------------------------------------------------------------
 
 struct App {
@@ -363,6 +376,8 @@ struct App {
   std::optional<std::uint64_t> selection_cursor{}, selection_pivot{};
   std::optional<std::size_t> scroll_to_row{};  // the list scrolls to this shown row on its next frame
   std::vector<std::uint64_t> move_many{};      // ids waiting for the folder of a Move/Rename of several
+  std::optional<std::uint64_t> pending_move{};  // the download waiting for its Move/Rename target
+  std::vector<PickerAsk> picker_asks{};         // pickers the window starts in its next frame
   float zoom = 1.0F;
   std::filesystem::path default_folder{};
 
@@ -381,6 +396,8 @@ struct App {
   std::optional<TorrentAddWindow> torrent_add_dialog{};
   std::optional<LimitNotice> limit_notice{};
   bool language_chooser = false;
+  bool shortcuts_window = false;  // the keyboard-shortcuts window is open
+  bool about_window = false;      // the about box is open
   bool associations_checked = false;  // the once-a-run torrent handler set-up ran
   bool main_window_raise = false;  // the window is asked to come forward
 

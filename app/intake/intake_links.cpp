@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <expected>
 
+#include "app/actions/run_action.h"
 #include "app/feeds/grabber_intake.h"
 #include "app/files/removal.h"
 #include "app/intake/intake_torrent.h"
@@ -161,6 +162,16 @@ std::optional<std::string> screen_request(App& app, std::string_view show, HandO
   }
   if (app.headless) return std::string("there is no window to show");
   if (origin == HandOffOrigin::own_command_line) raise_main_window(app);
+  // The screens that are one command of the main window.
+  const std::string_view name = show.substr(0, colon);
+  NoWindow no_window;
+  if (name == "about") {
+    run_action(app, Action{.kind = ActionKind::About}, std::nullopt, no_window);
+  } else if (name == "shortcuts") {
+    run_action(app, Action{.kind = ActionKind::Shortcuts}, std::nullopt, no_window);
+  } else if (name == "delete" && !app.items.empty()) {
+    run_action(app, Action{.kind = ActionKind::Remove}, ActionSubject{app.items.front().item.id}, no_window);
+  }
   return std::nullopt;
 }
 

@@ -68,6 +68,14 @@ float headline_extra_height(std::size_t lines) {
   return std::ceil(std::max((n - 1) * 14 + 57 + 13 - kHeadlineBoxHeight, 0.0f));
 }
 
+void paint_program_icon(const paint::Painter& p, const widgets::RectF& r) {
+  const auto [pw, ph] = paint::image_size_hint(r, p.pixels_per_point);
+  if (const auto png = icon_png(pw); !png.empty() && pw == ph) {
+    const std::string uri = fmt::format("bytes://icons/zaro-48.png@{}", pw);
+    paint::paint_image_snapped(p, paint::image_loader(ImGui::GetCurrentContext()), paint::ImageBytes{uri, png}, r);
+  }
+}
+
 float headline_box(const paint::Painter& p, float x0, float y, float width_pt, std::string_view salt,
                    std::string_view headline, std::string_view body) {
   const float scale = window::zoom_factor();
@@ -86,12 +94,7 @@ float headline_box(const paint::Painter& p, float x0, float y, float width_pt, s
                            palette[Role::list_frame]);
 
   // The icon, 48 points at (18, 18), at its own pixel size.
-  const widgets::RectF icon = widgets::mirror_rect({x0 + pt(18), y + pt(18), x0 + pt(66), y + pt(66)});
-  const auto [pw, ph] = paint::image_size_hint(icon, p.pixels_per_point);
-  if (const auto png = icon_png(pw); !png.empty() && pw == ph) {
-    const std::string uri = fmt::format("bytes://icons/zaro-48.png@{}", pw);
-    paint::paint_image_snapped(p, paint::image_loader(ImGui::GetCurrentContext()), paint::ImageBytes{uri, png}, icon);
-  }
+  paint_program_icon(p, widgets::mirror_rect({x0 + pt(18), y + pt(18), x0 + pt(66), y + pt(66)}));
 
   // The headline in bold, cut to width - 98 with its whole text as a tooltip.
   const bool rtl = widgets::in_mirror_span();

@@ -20,6 +20,9 @@ inline constexpr float kHeadlineBoxHeight = 84;
 // Draws the box at (x0, y), `width` points wide (window coordinates: points times the zoom),
 // texts translated already. Returns the extra height the box has in this frame, as stored from
 // earlier frames under ("grow", salt); the caller lays out what follows at y + 84 + that.
+// The program's icon painted into `r` (window coordinates, already mirrored) at its own pixel size.
+void paint_program_icon(const paint::Painter& p, const widgets::RectF& r);
+
 float headline_box(const paint::Painter& p, float x0, float y, float width, std::string_view salt,
                    std::string_view headline, std::string_view body);
 

@@ -23,7 +23,10 @@ struct PaneLayout {
 [[nodiscard]] PaneLayout pane_layout(const widgets::RectF& area, float content_width, float content_height,
                                      float offset_x, float offset_y, bool right_to_left, float scale);
 
-// Calls `body` once with the content's top-left corner; draws the bars when the content does not fit.
+// Calls `body` once with the content's top-left corner, inside the mirror span of the content
+// (its x to x + width), so that a right-to-left body starts at the content's right end; draws the
+// bars (winui::scroll_bar) when the content does not fit, and scrolls by the wheel unless a widget
+// in the body took this frame's wheel ("wheel-taken").
 void scroll_pane(const widgets::RectF& area, std::string_view salt, float content_width, float content_height,
                  bool right_to_left, float scale, const std::function<void(float x, float y)>& body);
 

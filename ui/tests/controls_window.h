@@ -46,6 +46,17 @@ class ControlsWindow : public XWindowTest<> {
 
   explicit ControlsWindow(std::string folder) : XWindowTest(std::move(folder), false) {}
 
+  // The desktop's settings (lines per wheel notch) come from the test's own folder, so that the
+  // machine's do not change what a notch scrolls.
+  void SetUp() override {
+    XWindowTest::SetUp();
+    if (!dir_.empty()) setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("XDG_CONFIG_HOME");
+    XWindowTest::TearDown();
+  }
+
   void show(const ControlsSetup& setup, const Body& body, const Script& script) {
     theme::select_theme(setup.theme);
     const bool dark_before = theme::exchange_dark_mode(setup.dark);
@@ -162,17 +173,17 @@ inline std::optional<fixture::UiNode> wait_for_match(fixture::UiDriver& d, const
   }
 }
 
-// Waits until the window has drawn `count` more frames (an input event's frame has then come).
-inline bool wait_frames(fixture::UiDriver& d, const fixture::UiWindow& w, std::uint64_t count = 2) {
-  const auto frames = [&]() -> std::uint64_t {
-    for (const fixture::UiWindow& x : d.windows()) {
-      if (x.key == w.key) return x.frames;
-    }
-    return 0;
-  };
-  const std::uint64_t start = frames();
+// Frames the window has drawn so far.
+inline std::uint64_t frame_count(fixture::UiDriver& d, const fixture::UiWindow& w) {
+  for (const fixture::UiWindow& x : d.windows()) {
+    if (x.key == w.key) return x.frames;
+  }
+  return 0;
+}
+// Waits until the window has drawn a frame after `since` (read before the input that makes it).
+inline bool wait_frame_after(fixture::UiDriver& d, const fixture::UiWindow& w, std::uint64_t since) {
   const auto deadline = std::chrono::steady_clock::now() + fixture::UiDriver::kWait;
-  while (frames() < start + count) {
+  while (frame_count(d, w) <= since) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

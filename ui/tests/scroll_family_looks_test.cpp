@@ -59,8 +59,11 @@ TEST_F(ScrollFamilyLooks, DarkHighContrastAndClassicBars) {
          [&](fixture::UiDriver& d, const fixture::UiWindow& w) {
            ASSERT_TRUE(d.wait_for_node(w, NodeRole::tab, "General"));
            ASSERT_TRUE(zdtest::wait_for_match(d, w, [](const UiNode& n) { return n.role == NodeRole::scroll_bar; }));
-           pointer_to(x11_window(title), 591, 200);
-           ASSERT_TRUE(zdtest::wait_frames(d, w));
+           const std::string xid = x11_window(title);
+           pointer_to(xid, 300, 300);  // the pointer may still rest where the last window had it
+           const std::uint64_t before = zdtest::frame_count(d, w);
+           pointer_to(xid, 591, 200);
+           ASSERT_TRUE(zdtest::wait_frame_after(d, w, before));
            EXPECT_TRUE(d.screenshot(w, artefacts() / (title + ".png")));
          });
   }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "ui/controls/scroll_area.h"
@@ -109,12 +110,21 @@ TEST_F(ScrollWindow, WheelHandOverArrowsRepeatPagesDragAndKeys) {
     const auto repeated = zdtest::wait_for_match(d, w, [](const UiNode& n) { return pane_bar(n, true) && value_of(n) >= 96; });
     button("mouseup");
     ASSERT_TRUE(repeated) << "a held arrow repeats";
+    // Two frames, each begun after the last ended, the second after the release was sent: it has
+    // seen the release. (Each pointer move on the arrow makes a frame.)
+    const auto frames_on_the_arrow = [&] {
+      for (const float y : {kViewH - 9, kViewH - 8}) {
+        const std::uint64_t before = zdtest::frame_count(d, w);
+        pointer_to(xid, 591, y);
+        if (!zdtest::wait_frame_after(d, w, before)) return false;
+      }
+      return true;
+    };
+    ASSERT_TRUE(frames_on_the_arrow());
     const auto released = zdtest::wait_for_match(d, w, [](const UiNode& n) { return pane_bar(n, true); });
     ASSERT_TRUE(released);
-    // Another frame's worth of input later, the pane has not moved on.
-    pointer_to(xid, 100, 100);
-    wheel(1);
-    ASSERT_TRUE(zdtest::wait_for_match(d, w, [&](const UiNode& n) { return area_node(n, text) && n.value == "6"; }));
+    // Frames later, the pane has not moved on.
+    ASSERT_TRUE(frames_on_the_arrow());
     const auto still = zdtest::wait_for_match(d, w, [](const UiNode& n) { return pane_bar(n, true); });
     EXPECT_EQ(still->value, released->value) << "the repeat ended with the release";
 
@@ -130,10 +140,14 @@ TEST_F(ScrollWindow, WheelHandOverArrowsRepeatPagesDragAndKeys) {
     // Drag: the thumb (149 points at 17) grabbed 33 points in keeps that point under the pointer.
     ASSERT_TRUE(d.set_value(w, *still, "0"));
     ASSERT_TRUE(pane_at(d, w, true, 0));
+    // The pointer's frame first, so that the next frame is the press's: the press is seen where it
+    // began before the pointer moves on.
+    const std::uint64_t before_move = zdtest::frame_count(d, w);
     pointer_to(xid, 591, 50);
+    ASSERT_TRUE(zdtest::wait_frame_after(d, w, before_move));
+    const std::uint64_t before_press = zdtest::frame_count(d, w);
     button("mousedown");
-    // The press is seen where it began before the pointer moves on.
-    ASSERT_TRUE(zdtest::wait_frames(d, w));
+    ASSERT_TRUE(zdtest::wait_frame_after(d, w, before_press));
     pointer_to(xid, 591, 100);
     pointer_to(xid, 591, 150);
     const float want = (150.0f - 33 - 17) / (349 - 149) * kLargest;
@@ -173,8 +187,9 @@ TEST_F(ScrollWindow, WheelHandOverArrowsRepeatPagesDragAndKeys) {
     })) << "the menu closed";
     EXPECT_EQ(run_tool({"/usr/bin/xclip", "-o", "-selection", "clipboard"}), text);
 
+    const std::uint64_t before_hover = zdtest::frame_count(d, w);
     pointer_to(xid, 591, 200);
-    ASSERT_TRUE(zdtest::wait_frames(d, w));
+    ASSERT_TRUE(zdtest::wait_frame_after(d, w, before_hover));
     EXPECT_TRUE(d.screenshot(w, artefacts() / "scroll-english.png"));
   });
 }
@@ -206,7 +221,9 @@ TEST_F(ScrollWindow, RightToLeftBarsInHebrew) {
        });
 }
 
+// Also: the desktop's own lines per notch (KDE's setting) replace the three.
 TEST_F(ScrollWindow, JapaneseTextWrapsAndScrolls) {
+  std::ofstream(dir_ / "kdeglobals") << "[KDE]\nWheelScrollLines=5\n";
   std::string text;
   for (int i = 0; i < 60; ++i) text += "\u30c0\u30a6\u30f3\u30ed\u30fc\u30c9\u304c\u5b8c\u4e86\u3057\u307e\u3057\u305f\u3002";
   show({.title = "Scroll Japanese", .width = 600, .height = 400, .language = "ja"}, pane_with_area(text, false), [&](UiDriver& d, const UiWindow& w) {
@@ -214,7 +231,8 @@ TEST_F(ScrollWindow, JapaneseTextWrapsAndScrolls) {
     ASSERT_TRUE(zdtest::wait_for_match(d, w, area_bar)) << "the text without spaces wrapped into more lines than fit";
     pointer_to(xid, 100, 100);
     wheel(1);
-    EXPECT_TRUE(zdtest::wait_for_match(d, w, [&](const UiNode& n) { return area_node(n, text) && n.value == "3"; }));
+    EXPECT_TRUE(zdtest::wait_for_match(d, w, [&](const UiNode& n) { return area_node(n, text) && n.value == "5"; }))
+        << "five lines a notch, as the desktop sets it";
     EXPECT_TRUE(d.screenshot(w, artefacts() / "scroll-japanese.png"));
   });
 }

@@ -189,8 +189,9 @@ TEST_F(TabSheetWindow, ChosenByPressPointerAndKeysInThreeLanguages) {
                << "Left on the last tab: back one, or held at the end right to left";
            ASSERT_TRUE(d.send_key(w, "Home"));
            EXPECT_TRUE(zdtest::wait_for_match(d, w, [&](const UiNode& n) { return selected_tab(n, lang.captions[0]); }));
+           const std::uint64_t before = zdtest::frame_count(d, w);
            pointer_to(xid, 300, 200);
-           ASSERT_TRUE(zdtest::wait_frames(d, w));
+           ASSERT_TRUE(zdtest::wait_frame_after(d, w, before));
            EXPECT_TRUE(d.screenshot(w, artefacts() / (std::string("tabs-") + lang.code + ".png")));
          });
   }

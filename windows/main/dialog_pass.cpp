@@ -5,8 +5,10 @@
 #include "app/app.h"
 #include "core/runtime.h"
 #include "platform/torrent_handler.h"
+#include "windows/dialogs/about_box.h"
 #include "windows/dialogs/confirm_window.h"
 #include "windows/dialogs/notice_windows.h"
+#include "windows/dialogs/shortcuts_window.h"
 
 namespace mainwin {
 namespace {
@@ -16,7 +18,11 @@ namespace {
 // dialogs, the options, progress and completion windows).
 // language chooser, helper programs, files already there, browser extension
 void first_run_offers(app::App&) {}
-void information_windows(app::App&) {}       // about, updates, shortcuts, tell a friend
+// about, updates, shortcuts, tell a friend
+void information_windows(app::App& app) {
+  dialogs::run_about_window(app);
+  dialogs::run_shortcuts_window(app);
+}
 void intake_windows(app::App&) {}            // duplicate prompt, queue pick, link grabber
 void extraction_windows(app::App&) {}        // 7-Zip notice, archive password
 // category editor, redownload, queue removal, add address, deletion, limits notice

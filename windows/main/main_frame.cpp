@@ -28,6 +28,7 @@
 #include "ui/window/window_options.h"
 #include "ui/window/window_styling.h"
 #include "ui/window/zoom.h"
+#include "windows/main/app_pickers.h"
 #include "windows/main/dialog_pass.h"
 #include "windows/main/download_table.h"
 #include "windows/main/main_start.h"
@@ -64,7 +65,7 @@ std::string ui_language_code(const app::App& app) {
 }  // namespace
 
 MainFrame::MainFrame(std::unique_ptr<app::App> app, ImGuiContext* ui, std::shared_ptr<std::atomic<bool>> stop)
-    : app_(std::move(app)), ui_(ui), stop_(std::move(stop)), shown_hidden_(app_->hidden) {
+    : app_(std::move(app)), ui_(ui), stop_(std::move(stop)), shown_hidden_(app_->hidden), action_window_(ui) {
   set_running_app(app_.get());
 }
 
@@ -146,6 +147,7 @@ void MainFrame::ui_update() {
   follow_window_requests();
   draw_chrome();
   if (dialog_pass(*app_).close_main_window) window::request_close();
+  run_app_pickers(*app_);
   shown_ = shown_state(*app_);
   schedule_next();
   crash::note_frame_end();
@@ -335,6 +337,7 @@ void MainFrame::draw_chrome() {
   draw_download_table(table_rows(*app_), *painter_, std::max(row_height, pixels * 1.6f), (list.right - list.left) * zoom);
   ImGui::End();
   ImGui::PopStyleVar(2);
+  chosen_.perform(*app_, action_window_);
 }
 
 }  // namespace mainwin

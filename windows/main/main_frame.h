@@ -12,7 +12,9 @@
 #include <optional>
 #include <string>
 
+#include "app/actions/run_action.h"
 #include "ui/window/window_shell.h"
+#include "windows/main/main_action_window.h"
 
 struct ImGuiContext;
 
@@ -76,6 +78,9 @@ class MainFrame final : public window::AppFrame {
   std::unique_ptr<fonts::TextShaper> shaper_;
   std::unique_ptr<text::TextPainter> painter_;
   float shaper_pixels_ = 0;
+  // The one command of this frame: the chrome's parts choose it, draw_chrome performs it last.
+  app::ChosenAction chosen_;
+  MainActionWindow action_window_;
 };
 
 }  // namespace mainwin

@@ -524,3 +524,48 @@ TEST_F(MainWindowProgram, ScreenshotsOfTheListInNineLanguages) {
 }
 
 }  // namespace
+
+// Commands reached through the running program: a second start asks for the about box and the
+// shortcuts window, which open over the main window and close by OK and Escape, and for Remove on
+// the first download, which leaves the list while its file stays on disk.
+TEST_F(MainWindowProgram, AboutShortcutsAndRemoveThroughTheRunningProgram) {
+  fixture::NginxServer nginx;
+  constexpr std::uint64_t kSize = 200'000;
+  fixture::write_pattern_file(nginx.root() / "kept.bin", kSize);
+  write_list(Json::array(),
+             Json{{"language_asked", true}, {"show_start_dialog", false}, {"confirm_delete", false}});
+  const UiWindow window = open();
+  ASSERT_TRUE(driver_->wait_for_node(window, NodeRole::table, "Downloads")) << log();
+
+  ASSERT_EQ(start_again({"-show", "about"}), 0);
+  const auto about = driver_->wait_for_window("About Zaro Download");
+  ASSERT_TRUE(about) << log();
+  ASSERT_TRUE(driver_->wait_for_node(*about, NodeRole::text, "Zaro Download"));
+  for (const char* link : {"Home page", "Source code", "Licenses and credits", "Support Zaro on GitHub Sponsors"})
+    EXPECT_TRUE(driver_->find_node(*about, NodeRole::link, link)) << link;
+  const auto ok = driver_->find_node(*about, NodeRole::button, "OK");
+  ASSERT_TRUE(ok);
+  ASSERT_TRUE(driver_->press(*about, *ok));
+  EXPECT_TRUE(wait_until([&] { return std::ranges::none_of(driver_->windows(), [](const UiWindow& w) {
+                                 return w.title == "About Zaro Download"; }); }, 20s));
+
+  ASSERT_EQ(start_again({"-show", "shortcuts"}), 0);
+  const auto shortcuts = driver_->wait_for_window("Keyboard shortcuts");
+  ASSERT_TRUE(shortcuts) << log();
+  EXPECT_TRUE(driver_->wait_for_node(*shortcuts, NodeRole::text, "Ctrl+N"));
+  EXPECT_TRUE(driver_->find_node(*shortcuts, NodeRole::text, "Select all downloads"));
+  ASSERT_TRUE(driver_->send_key(*shortcuts, "Escape"));
+  EXPECT_TRUE(wait_until([&] { return std::ranges::none_of(driver_->windows(), [](const UiWindow& w) {
+                                 return w.title == "Keyboard shortcuts"; }); }, 20s));
+
+  ASSERT_EQ(start_again({"-d", nginx.url("/kept.bin")}), 0);
+  ASSERT_TRUE(row(window, "kept.bin", [](const UiNode& n) { return n.value.find("Complete") != std::string::npos; }))
+      << log();
+  ASSERT_EQ(start_again({"-show", "delete"}), 0);
+  EXPECT_TRUE(wait_until([&] { return !driver_->find_node(window, NodeRole::list_option, "kept.bin"); }, 20s)) << log();
+  std::optional<fs::path> file;
+  for (const auto& entry : fs::recursive_directory_iterator(home_ / "Downloads"))
+    if (entry.path().filename() == "kept.bin") file = entry.path();
+  ASSERT_TRUE(file) << "the file stays";
+  EXPECT_TRUE(fixture::file_matches_pattern(*file, kSize));
+}

@@ -7,6 +7,7 @@
 #include <future>
 
 #include "ui/tests/x_window_test.h"
+#include "windows/pickers/tests/fake_portal.h"
 #include "windows/pickers/zenity_chooser.h"
 
 namespace {
@@ -24,6 +25,14 @@ class ZenityChooser : public zdtest::XWindowTest<> {
     const auto found = fixture::find_program({}, "xdotool");
     if (::access(winui::zenity::kProgram, X_OK) != 0 || !found) GTEST_SKIP() << "zenity or xdotool is not installed";
     xdotool_ = found->string();
+    // zenity's toolkit wants a session bus; without one it would start a bus of its own (and the
+    // services on it) that outlives the test.
+    bus_.emplace(false);
+    if (!bus_->ok()) GTEST_SKIP() << "no dbus-daemon";
+  }
+  void TearDown() override {
+    bus_.reset();
+    XWindowTest::TearDown();
   }
   // The id of the dialog titled `title` once it is shown (60 s at most), focused for typing.
   std::string focus_dialog(const std::string& title) {
@@ -33,6 +42,7 @@ class ZenityChooser : public zdtest::XWindowTest<> {
     return id;
   }
   std::string xdotool_;
+  std::optional<picker_test::SessionBus> bus_;
 };
 
 TEST_F(ZenityChooser, ATypedPathIsTheAnswerAndEscapeIsNoChoice) {

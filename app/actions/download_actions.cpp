@@ -1,0 +1,102 @@
+#include "app/actions/download_actions.h"
+
+#include "app/files/moves.h"
+#include "app/jobs/jobs.h"
+#include "app/jobs/running_job.h"
+#include "app/texts/ui_language.h"
+#include "extractq/extract_queue.h"
+#include "i18n/placeholders.h"
+
+namespace app {
+
+void stop_downloads(App& app, std::span<const std::uint64_t> ids) {
+  for (const std::uint64_t id : ids) {
+    ListEntry* entry = find_entry(app, id);
+    if (entry == nullptr || !entry->job) continue;
+    stop_job(*entry);
+    app.user_stopped.insert(id);
+  }
+}
+
+void resume_downloads(App& app, std::span<const std::uint64_t> ids) {
+  using store::DownloadStatus;
+  for (const std::uint64_t id : ids) {
+    const ListEntry* entry = find_entry(app, id);
+    if (entry == nullptr || entry->job) continue;
+    const DownloadStatus status = entry->item.status;
+    const bool again = status == DownloadStatus::queued || status == DownloadStatus::stopped ||
+                       status == DownloadStatus::error ||
+                       (status == DownloadStatus::complete && entry->item.gallery.has_value());
+    if (again) start_download(app, id, true);
+  }
+}
+
+void ask_redownload(App& app, std::uint64_t id) {
+  const ListEntry* entry = find_entry(app, id);
+  if (entry == nullptr || entry->job || entry->item.torrent || entry->item.video) return;
+  app.confirm = ConfirmRequest{
+      .title = "Redownload",
+      .message = intl::fill_placeholders(i18n::tr("Download \"{name}\" again from the start? A finished file is "
+                                                  "replaced when the new download completes."),
+                                         {{"name", entry->item.file_name}}),
+      .step = ConfirmRequest::Step::redownload,
+      .target = id,
+  };
+}
+
+void start_move_rename(App& app, std::uint64_t id) {
+  const ListEntry* entry = find_entry(app, id);
+  if (entry == nullptr) return;
+  const store::Item& item = entry->item;
+  if (entry->job || (item.status != store::DownloadStatus::complete && item.downloaded > 0)) {
+    app.notice = Notice{std::string(i18n::tr("Move/Rename")),
+                        std::string(i18n::tr("Only a finished download, or one not started yet, can be moved. Stop "
+                                             "it and finish it first."))};
+    return;
+  }
+  app.pending_move = id;
+  const std::filesystem::path folder = item.dest.has_parent_path() ? item.dest.parent_path() : ".";
+  app.picker_asks.push_back(PickerAsk{.key = "app-move-rename",
+                                      .kind = PickerAsk::Kind::save_file,
+                                      .title = "Move/Rename",
+                                      .start_folder = folder,
+                                      .proposed_name = item.file_name});
+}
+
+void finish_move_rename(App& app, const std::filesystem::path& target) {
+  if (!app.pending_move) return;
+  const std::uint64_t id = *app.pending_move;
+  app.pending_move.reset();
+  start_move(app, id, target);
+}
+
+void start_moving_together(App& app, std::span<const std::uint64_t> ids) {
+  const auto folder = start_move_many(app, std::vector<std::uint64_t>(ids.begin(), ids.end()));
+  if (!folder) return;
+  app.picker_asks.push_back(
+      PickerAsk{.key = "app-move-many", .kind = PickerAsk::Kind::move_to_folder, .title = "Move/Rename", .start_folder = folder});
+}
+
+void extract_downloads(App& app, std::span<const std::uint64_t> ids) {
+  if (!app.extract_queue) return;
+  std::vector<store::Item> list;
+  list.reserve(app.items.size());
+  for (const ListEntry& entry : app.items) list.push_back(entry.item);
+  for (const std::uint64_t id : ids) {
+    if (const ListEntry* entry = find_entry(app, id)) {
+      app.extract_queue->queue_archive(entry->item, list, app.settings, true);
+    }
+  }
+}
+
+void set_limiter(App& app, bool on) {
+  app.settings.speed_limit_on = on;
+  const std::optional<std::uint64_t> limit = global_limit_value(app.settings);
+  for (const ListEntry& entry : app.items) {
+    if (!entry.job || !entry.job->job || entry.job->job->kind() == RunningJob::Kind::tool) continue;
+    entry.job->job->set_speed_limit(entry.item.own_limit ? entry.item.own_limit : limit);
+  }
+  app.dirty = true;
+}
+
+}  // namespace app

@@ -1,0 +1,31 @@
+#include "app/actions/picker_asks.h"
+
+namespace app {
+
+void pick_export_file(App& app, bool vu2) {
+  app.picker_asks.push_back(PickerAsk{.key = vu2 ? "app-export-vu2" : "app-export-txt",
+                                      .kind = PickerAsk::Kind::save_file,
+                                      .title = "Export",
+                                      .proposed_name = vu2 ? "downloads.vu2" : "downloads.txt",
+                                      .filters = {{vu2 ? "VU2" : "TXT", {vu2 ? "vu2" : "txt"}}}});
+}
+
+void pick_import_file(App& app, bool vu2) {
+  PickerAsk ask{.key = "app-import", .kind = PickerAsk::Kind::open_file, .title = "Import"};
+  if (vu2) {
+    ask.filters.push_back({"VU2", {"vu2"}});
+  } else {
+    ask.filters.push_back({"Lists of addresses", {"txt", "htm", "html", "csv"}});
+  }
+  ask.filters.push_back({"All files", {}});
+  app.picker_asks.push_back(std::move(ask));
+}
+
+void pick_torrent_file(App& app) {
+  app.picker_asks.push_back(PickerAsk{.key = "app-torrent-file",
+                                      .kind = PickerAsk::Kind::open_file,
+                                      .title = "Open torrent file",
+                                      .filters = {{"Torrent files", {"torrent"}}}});
+}
+
+}  // namespace app

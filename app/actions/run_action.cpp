@@ -1,0 +1,192 @@
+#include "app/actions/run_action.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "app/actions/download_actions.h"
+#include "app/actions/picker_asks.h"
+#include "app/actions/project_pages.h"
+#include "app/actions/queue_actions.h"
+#include "app/actions/show_in_folder.h"
+#include "app/app.h"
+#include "app/feeds/grabber_intake.h"
+#include "app/files/removal.h"
+#include "app/intake/intake_torrent.h"
+#include "app/jobs/jobs.h"
+#include "app/list/list_ops.h"
+#include "app/shutdown/shutdown.h"
+#include "app/texts/ui_language.h"
+#include "core/log.h"
+#include "store/category_model.h"
+#include "store/launch.h"
+
+namespace app {
+namespace {
+
+logging::Logger& logger() {
+  static logging::Logger log = logging::get("zarodownload::app");
+  return log;
+}
+
+// The context download: the named one, else the only selected one; only while it is in the list.
+std::optional<std::uint64_t> context_download(const App& app, std::optional<ActionSubject> subject) {
+  std::optional<std::uint64_t> id;
+  if (subject) {
+    id = subject->id;
+  } else if (app.selection.size() == 1) {
+    id = *app.selection.begin();
+  }
+  if (id && find_entry(app, *id) == nullptr) return std::nullopt;
+  return id;
+}
+
+// A category's folder, made with its parents when missing (a failure shows when opening it).
+void browse_category(App& app, const settings::Category& category) {
+  const std::filesystem::path folder =
+      model::category_folder_with_edits(category, app.default_folder, app.settings.category_dirs);
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  launch::open_path_with_system(folder);
+}
+
+void switch_language(App& app, const std::optional<std::string>& code) {
+  app.settings.language = code;
+  app.settings.language_asked = true;
+  i18n::set_language_by_code(code ? std::optional<std::string_view>(*code) : std::nullopt);
+  app.dirty = true;
+  app.repaint_at = app.clocks.steady();
+}
+
+void open_help_page(std::string_view page) {
+  launch::open_with_system(help_page_address(page, i18n::catalogue().language_code(i18n::current_language())));
+}
+
+void toggle(App& app, bool& setting) {
+  setting = !setting;
+  app.dirty = true;
+}
+
+}  // namespace
+
+void run_action(App& app, const Action& action, std::optional<ActionSubject> subject, ActionWindow& window) {
+  logger().info("command {}", action_text(action));
+  const std::vector<std::uint64_t> targets = action_targets(app, subject.has_value(), subject ? subject->id : 0);
+  const std::optional<std::uint64_t> context = context_download(app, subject);
+  using K = ActionKind;
+  switch (action.kind) {
+    case K::HelpPage: open_help_page(action.text); break;
+    case K::Shortcuts: app.shortcuts_window = true; break;
+    case K::ReportProblem: open_help_page("report-problem"); break;
+    case K::Support: launch::open_with_system(sponsor_address()); break;
+    case K::Export: pick_export_file(app, action.flag); break;
+    case K::Import: pick_import_file(app, action.flag); break;
+    case K::AddMagnet: intake_torrent(app, std::nullopt, std::nullopt); break;
+    case K::OpenTorrentFile: pick_torrent_file(app); break;
+    case K::LinkGrabber:
+      open_grabber_with(app, "", {});
+      window.raise_window("grabber");
+      break;
+    case K::About: app.about_window = true; break;
+    case K::Exit:
+      window.hide_main();
+      shutdown_workers(app);
+      window.close_main();
+      break;
+    case K::Stop: stop_downloads(app, targets); break;
+    case K::Remove: remove_downloads(app, targets, false); break;
+    case K::RemoveWithFiles: remove_downloads(app, targets, true); break;
+    case K::Resume: resume_downloads(app, targets); break;
+    case K::StopAll: stop_all(app); break;
+    case K::DeleteCompleted: delete_completed(app); break;
+    // A position past the queues (a hand-off's or a stale menu's) changes nothing.
+    case K::StartQueue:
+      if (action.position < app.queues.size()) start_queue(app, action.position);
+      break;
+    case K::StopQueue:
+      if (action.position < app.queues.size()) stop_queue(app, action.position);
+      break;
+    case K::ToggleDropTarget: toggle(app, app.settings.drop_target); break;
+    case K::ShowMain:
+      app.hidden = false;
+      app.main_window_raise = true;
+      break;
+    case K::Redownload:
+      if (context) ask_redownload(app, *context);
+      break;
+    case K::MoveRename:
+      if (targets.size() >= 2) {
+        start_moving_together(app, targets);
+      } else if (context) {
+        start_move_rename(app, *context);
+      }
+      break;
+    case K::DeleteQueue: ask_delete_queue(app, action.position); break;
+    case K::Browse: browse_category(app, action.category); break;
+    case K::DoubleClickOpen:
+      app.settings.double_click_open = action.flag;
+      app.dirty = true;
+      break;
+    case K::AddToQueue: add_to_queue(app, targets, action.position); break;
+    case K::RemoveFromQueue: remove_from_queues(app, targets); break;
+    case K::ToggleCategories: app.show_categories = !app.show_categories; break;
+    // The window checks the dark-mode rule against these settings and applies the theme anew.
+    case K::ToggleDarkMode:
+      toggle(app, app.settings.dark_mode_support);
+      window.apply_theme();
+      break;
+    case K::ToggleAlwaysDark:
+      toggle(app, app.settings.always_dark);
+      window.apply_theme();
+      break;
+    case K::Theme:
+      app.settings.theme = action.text;
+      window.select_theme(action.text);
+      app.dirty = true;
+      app.repaint_at = app.clocks.steady();
+      break;
+    case K::DrawWith:
+      window.forget_renderer_marks(action.renderer);
+      logger().info("draw with {} from the next start", renderer_name(action.renderer));
+      app.settings.renderer = action.renderer;
+      app.dirty = true;
+      break;
+    case K::InterfaceSize:
+      window.set_zoom_level(static_cast<std::uint16_t>(std::min<std::uint64_t>(action.position, 65535)));
+      break;
+    case K::Language: switch_language(app, action.language); break;
+    case K::ChooseLanguage: app.language_chooser = true; break;
+    case K::Open:
+      if (context) open_download(app, *context);
+      break;
+    case K::OpenFolder:
+      if (context) show_in_folder(find_entry(app, *context)->item.dest);
+      break;
+    case K::Properties:
+      if (context) open_properties(app, *context);
+      break;
+    case K::LimiterOn: set_limiter(app, true); break;
+    case K::LimiterOff: set_limiter(app, false); break;
+    case K::Extract: extract_downloads(app, targets); break;
+    case K::SelectAll: {
+      const std::vector<std::uint64_t> shown = shown_row_ids(app);
+      app.selection = std::set<std::uint64_t>(shown.begin(), shown.end());
+      break;
+    }
+    case K::ShowAll: app.view = settings::View{}; break;
+    case K::None: break;
+    // The windows these open (add address, updates, tell a friend, categories, queues, theme
+    // files, options, limiter, batch, video, social, torrent settings and commands, feeds,
+    // checksums, Find, the list's columns) are not part of this window yet: they are
+    // logged and do nothing.
+    default: break;
+  }
+}
+
+void ChosenAction::perform(App& app, ActionWindow& window) {
+  if (!choice_) return;
+  Choice choice = std::move(*choice_);
+  choice_.reset();
+  run_action(app, choice.action, choice.subject, window);
+}
+
+}  // namespace app

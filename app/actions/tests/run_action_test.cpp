@@ -1,0 +1,369 @@
+// The commands of the menus, toolbar and keys performed on a list whose downloads a local nginx
+// serves: what each does to the list, the files on disk, the queues and the window it was given.
+#include "app/actions/run_action.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "app/app.h"
+#include "app/actions/download_actions.h"
+#include "app/actions/project_pages.h"
+#include "app/files/moves.h"
+#include "app/list/list_ops.h"
+#include "app/jobs/running_job.h"
+#include "app/step/logic_step.h"
+#include "core/runtime.h"
+#include "engine/download.h"
+#include "store/category_model.h"
+#include "store/store_file.h"
+#include "testing/nginx.h"
+#include "testing/pattern.h"
+#include "testing/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using app::Action;
+using app::ActionKind;
+using store::DownloadStatus;
+
+std::string contents_of(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void place_file(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// What a command asked of the window.
+struct RecordingWindow final : app::ActionWindow {
+  std::vector<std::string> calls;
+  void hide_main() override { calls.emplace_back("hide"); }
+  void close_main() override { calls.emplace_back("close"); }
+  void raise_window(std::string_view id) override { calls.push_back("raise " + std::string(id)); }
+  void set_zoom_level(std::uint16_t percent) override { calls.push_back("zoom " + std::to_string(percent)); }
+  void apply_theme() override { calls.emplace_back("theme"); }
+  void select_theme(std::string_view name) override { calls.push_back("select theme " + std::string(name)); }
+  void forget_renderer_marks(settings::Api api) override { calls.push_back("forget " + std::to_string(int(api))); }
+  void copy_text(std::string_view text) override { calls.push_back("copy " + std::string(text)); }
+  std::optional<std::string> clipboard_text() override { return std::nullopt; }
+};
+
+// An `xdg-open` first on PATH that writes each call's arguments, one line per call.
+class RecordingOpener {
+ public:
+  RecordingOpener() {
+    const fs::path fake = folder_.path() / "xdg-open";
+    std::ofstream(fake) << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" << log_.string() << ".part'\n"
+                        << "mv '" << log_.string() << ".part' '" << log_.string() << "'\n";
+    ::chmod(fake.c_str(), 0700);
+    ::setenv("PATH", (folder_.path().string() + ":" + path_).c_str(), 1);
+  }
+  ~RecordingOpener() { ::setenv("PATH", path_.c_str(), 1); }
+  RecordingOpener(const RecordingOpener&) = delete;
+  RecordingOpener& operator=(const RecordingOpener&) = delete;
+
+  // The one call's "count|first argument", once it came (empty after 10 s).
+  std::string next_call() {
+    for (int i = 0; i < 1000; ++i) {
+      if (fs::exists(log_)) {
+        std::string text = contents_of(log_);
+        fs::remove(log_);
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        return text;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    return {};
+  }
+
+ private:
+  std::string path_ = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin";
+  fixture::TempFolder folder_{"zd-opener"};
+  fs::path log_ = folder_.path() / "opened";
+};
+
+class ActionsOnAList : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto list = *store::downloads_path();
+    for (const auto& entry : fs::directory_iterator(list.parent_path()))
+      if (entry.path().filename().string().starts_with("downloads.")) fs::remove(entry.path());
+    app::AppStart start{.runtime = &runtime_};
+    app_ = app::create_app(std::move(start));
+    app_->headless = true;
+    app_->settings.confirm_delete = false;
+    fs::remove_all(app_->default_folder);
+    fs::create_directories(app_->default_folder);
+    fs::create_directories(nginx_.root() / "slow");
+    place_file(nginx_.root() / "small.bin", small_);
+    place_file(nginx_.root() / "other.bin", small_);
+    place_file(nginx_.root() / "slow" / "large.bin", fixture::pattern(0, 3'000'000));
+    place_file(nginx_.root() / "slow" / "second.bin", fixture::pattern(0, 3'000'000));
+  }
+  void TearDown() override {
+    if (app_) app::drop_app(std::move(app_));
+  }
+
+  std::uint64_t add(std::string_view path) {
+    const std::string name(fs::path(path).filename());
+    return app::add_item(*app_, {.address = *url::Url::parse(nginx_.url(path)), .target = app_->default_folder / name});
+  }
+  app::ListEntry& entry(std::uint64_t id) { return *app::find_entry(*app_, id); }
+
+  template <class Pred>
+  bool step_until(Pred done, std::chrono::seconds limit = 30s) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+      app::logic_step(*app_);
+      if (done()) return true;
+      std::this_thread::sleep_for(5ms);
+    }
+    return false;
+  }
+  // A download of the list that has finished.
+  std::uint64_t finished(std::string_view path) {
+    const std::uint64_t id = add(path);
+    run({.kind = ActionKind::Resume}, id);
+    EXPECT_TRUE(step_until([&] { return entry(id).item.status == DownloadStatus::complete; }));
+    return id;
+  }
+  // A download that runs (and has written something).
+  std::uint64_t running(std::string_view path = "/slow/large.bin") {
+    const std::uint64_t id = add(path);
+    run({.kind = ActionKind::Resume}, id);
+    EXPECT_TRUE(step_until([&] { return entry(id).job && entry(id).item.downloaded > 0; }));
+    return id;
+  }
+  void run(const Action& action, std::optional<std::uint64_t> row = {}) {
+    app::run_action(*app_, action, row ? std::optional(app::ActionSubject{*row}) : std::nullopt, window_);
+  }
+  void select(std::initializer_list<std::uint64_t> ids) { app_->selection = ids; }
+
+  fixture::NginxServer nginx_{{.server_extra = "location /slow/ { limit_rate 64k; }"}};
+  const std::string small_ = fixture::pattern(0, 120'000);
+  rt::Runtime runtime_;
+  std::unique_ptr<app::App> app_;
+  RecordingWindow window_;
+};
+
+TEST_F(ActionsOnAList, ResumeStartsWhatCanRunAndStopStopsOnlyTheRunning) {
+  const std::uint64_t done = finished("/small.bin");
+  const std::uint64_t fresh = add("/other.bin");
+  select({done, fresh});
+  run({.kind = ActionKind::Resume});
+  EXPECT_FALSE(entry(done).job.has_value()) << "a finished download without a gallery is left alone";
+  EXPECT_TRUE(entry(fresh).job.has_value() || entry(fresh).item.status == DownloadStatus::complete);
+  ASSERT_TRUE(step_until([&] { return entry(fresh).item.status == DownloadStatus::complete; }));
+  EXPECT_EQ(contents_of(entry(fresh).item.dest), small_);
+
+  const std::uint64_t busy = running();
+  const std::uint64_t idle = add("/other.bin");
+  select({busy, idle});
+  run({.kind = ActionKind::Stop});
+  EXPECT_EQ(app_->user_stopped, std::set<std::uint64_t>{busy});
+  ASSERT_TRUE(step_until([&] { return entry(busy).item.status == DownloadStatus::stopped; }));
+  EXPECT_EQ(entry(idle).item.status, DownloadStatus::queued);
+  EXPECT_FALSE(entry(idle).job.has_value());
+}
+
+TEST_F(ActionsOnAList, RemoveKeepsTheFileRemoveWithFilesDeletesIt) {
+  struct Case { const char* name; ActionKind kind; bool file_stays; };
+  const Case kCases[] = {
+      {"remove", ActionKind::Remove, true},
+      {"remove with files", ActionKind::RemoveWithFiles, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::uint64_t id = finished("/small.bin");
+    const fs::path dest = entry(id).item.dest;
+    ASSERT_EQ(contents_of(dest), small_);
+    select({id});
+    run({.kind = c.kind});
+    EXPECT_EQ(app::find_entry(*app_, id), nullptr);
+    EXPECT_EQ(fs::exists(dest), c.file_stays);
+    fs::remove(dest);
+  }
+}
+
+TEST_F(ActionsOnAList, ARowOutsideTheSelectionIsTheOnlyTarget) {
+  const std::uint64_t a = finished("/small.bin");
+  const std::uint64_t b = finished("/other.bin");
+  const std::uint64_t c = add("/other.bin");
+  select({a, b});
+  run({.kind = ActionKind::Remove}, c);
+  EXPECT_EQ(app_->items.size(), 2u) << "the clicked row alone";
+  EXPECT_EQ(app::find_entry(*app_, c), nullptr);
+  run({.kind = ActionKind::Remove}, a);
+  EXPECT_TRUE(app_->items.empty()) << "a clicked row inside the selection: the whole selection";
+}
+
+TEST_F(ActionsOnAList, MoveRenameOfOneAndOfSeveral) {
+  const std::uint64_t one = finished("/small.bin");
+  select({one});
+  run({.kind = ActionKind::MoveRename});
+  ASSERT_EQ(app_->picker_asks.size(), 1u);
+  EXPECT_EQ(app_->picker_asks[0].key, "app-move-rename");
+  EXPECT_EQ(app_->picker_asks[0].proposed_name, "small.bin");
+  EXPECT_EQ(app_->picker_asks[0].start_folder, app_->default_folder);
+  app_->picker_asks.clear();
+  const fs::path renamed = app_->default_folder / "renamed.bin";
+  app::finish_move_rename(*app_, renamed);
+  ASSERT_TRUE(step_until([&] { return fs::exists(renamed) && app_->moves.empty(); }));
+  EXPECT_EQ(entry(one).item.dest, renamed);
+  EXPECT_EQ(contents_of(renamed), small_);
+
+  const std::uint64_t two = finished("/other.bin");
+  select({one, two});
+  run({.kind = ActionKind::MoveRename});
+  ASSERT_EQ(app_->picker_asks.size(), 1u);
+  EXPECT_EQ(app_->picker_asks[0].key, "app-move-many");
+  app_->picker_asks.clear();
+  const fs::path elsewhere = app_->default_folder / "elsewhere";
+  fs::create_directories(elsewhere);
+  app::move_many_to(*app_, elsewhere);
+  ASSERT_TRUE(step_until([&] { return app_->moves.empty() && fs::exists(elsewhere / "other.bin"); }));
+  EXPECT_EQ(contents_of(elsewhere / "renamed.bin"), small_);
+  EXPECT_EQ(entry(two).item.dest, elsewhere / "other.bin");
+
+  // A download that has begun but not finished cannot be moved.
+  const std::uint64_t busy = running();
+  select({busy});
+  run({.kind = ActionKind::MoveRename});
+  EXPECT_TRUE(app_->picker_asks.empty());
+  ASSERT_TRUE(app_->notice.has_value());
+  EXPECT_EQ(app_->notice->title, "Move/Rename");
+}
+
+TEST_F(ActionsOnAList, OpenOpenFolderAndBrowseGoThroughTheSystemOpener) {
+  RecordingOpener opener;
+  const std::uint64_t id = finished("/small.bin");
+  const fs::path dest = entry(id).item.dest;
+  select({id});
+  run({.kind = ActionKind::Open});
+  EXPECT_EQ(opener.next_call(), "1|" + dest.string());
+  // No file manager answers on the test's bus: the folder is opened.
+  run({.kind = ActionKind::OpenFolder});
+  EXPECT_EQ(opener.next_call(), "1|" + dest.parent_path().string());
+  fs::remove(dest);
+  run({.kind = ActionKind::OpenFolder});
+  EXPECT_EQ(opener.next_call(), "1|" + dest.parent_path().string()) << "the file is gone: its folder";
+
+  const fs::path music = model::category_folder_with_edits(settings::BuiltinCategory::music, app_->default_folder,
+                                                           app_->settings.category_dirs);
+  fs::remove_all(music);
+  run({.kind = ActionKind::Browse, .category = settings::BuiltinCategory::music});
+  EXPECT_TRUE(fs::is_directory(music)) << "made when missing";
+  EXPECT_EQ(opener.next_call(), "1|" + fs::absolute(music).string());
+
+  // The web pages go to the same opener.
+  run({.kind = ActionKind::HelpPage, .text = "queues"});
+  EXPECT_EQ(opener.next_call(), "1|" + app::help_page_address("queues", "en"));
+  run({.kind = ActionKind::Support});
+  EXPECT_EQ(opener.next_call(), "1|" + app::sponsor_address());
+
+  // Without one download in view nothing is opened: the next call is the next Browse's.
+  select({});
+  run({.kind = ActionKind::OpenFolder});
+  run({.kind = ActionKind::Open});
+  run({.kind = ActionKind::Browse, .category = settings::BuiltinCategory::music});
+  EXPECT_EQ(opener.next_call(), "1|" + fs::absolute(music).string());
+}
+
+TEST_F(ActionsOnAList, TheLimiterReachesRunningDownloadsThatHaveNoLimitOfTheirOwn) {
+  const std::uint64_t plain = running();
+  const std::uint64_t own = running("/slow/second.bin");
+  entry(own).item.own_limit = 5000;
+  const auto limit_of = [&](std::uint64_t id) { return download::speed_limit(entry(id).job->job->handle()); };
+  app_->settings.speed_limit_kb = 0;
+  run({.kind = ActionKind::LimiterOn});
+  EXPECT_TRUE(app_->settings.speed_limit_on);
+  EXPECT_EQ(limit_of(plain), 1024u) << "a limit of 0 KB/s is 1 KB/s";
+  EXPECT_EQ(limit_of(own), 5000u);
+  run({.kind = ActionKind::LimiterOff});
+  EXPECT_FALSE(app_->settings.speed_limit_on);
+  EXPECT_EQ(limit_of(plain).value_or(0), 0u);
+  EXPECT_EQ(limit_of(own), 5000u);
+}
+
+TEST_F(ActionsOnAList, QueuesTakeTheirDownloadsOnce) {
+  app_->queues.push_back(store::Queue{.name = "Third"});
+  const std::uint64_t done = finished("/small.bin");
+  const std::uint64_t waiting = add("/other.bin");
+  app_->queues[0].items = {waiting};
+  select({done, waiting});
+  run({.kind = ActionKind::AddToQueue, .position = 2});
+  EXPECT_EQ(app_->queues[0].items, std::vector<std::uint64_t>{});
+  EXPECT_EQ(app_->queues[2].items, std::vector<std::uint64_t>{waiting}) << "a finished one stays out";
+  run({.kind = ActionKind::AddToQueue, .position = 2});
+  EXPECT_EQ(app_->queues[2].items, std::vector<std::uint64_t>{waiting}) << "never twice";
+  ASSERT_TRUE(app_->queues[1].sync);
+  run({.kind = ActionKind::AddToQueue, .position = 1});
+  EXPECT_EQ(app_->queues[1].items, (std::vector<std::uint64_t>{done, waiting})) << "the sync queue takes finished ones";
+  EXPECT_TRUE(app_->queues[2].items.empty());
+  run({.kind = ActionKind::RemoveFromQueue});
+  EXPECT_TRUE(app_->queues[1].items.empty());
+
+  run({.kind = ActionKind::StartQueue, .position = 9});
+  run({.kind = ActionKind::StopQueue, .position = 9});
+  run({.kind = ActionKind::AddToQueue, .position = 9});
+  for (std::uint64_t position : {0u, 1u, 7u}) {
+    run({.kind = ActionKind::DeleteQueue, .position = position});
+    EXPECT_FALSE(app_->confirm.has_value()) << position;
+  }
+  run({.kind = ActionKind::DeleteQueue, .position = 2});
+  ASSERT_TRUE(app_->confirm.has_value());
+  EXPECT_EQ(app_->confirm->message, "Delete the queue \"Third\"? Its downloads stay in the list.");
+  EXPECT_EQ(app_->confirm->target, 2u);
+}
+
+TEST_F(ActionsOnAList, SettingsViewsAndWindows) {
+  const std::uint64_t a = add("/small.bin");
+  const std::uint64_t b = add("/other.bin");
+  app_->dirty = false;
+  run({.kind = ActionKind::ToggleDropTarget});
+  EXPECT_TRUE(app_->settings.drop_target);
+  EXPECT_TRUE(app_->dirty);
+  run({.kind = ActionKind::DoubleClickOpen, .flag = true});
+  EXPECT_TRUE(app_->settings.double_click_open);
+  app_->view = settings::View{.kind = settings::View::Kind::finished};
+  run({.kind = ActionKind::ShowAll});
+  EXPECT_EQ(app_->view, settings::View{});
+  run({.kind = ActionKind::SelectAll});
+  EXPECT_EQ(app_->selection, (std::set<std::uint64_t>{a, b}));
+  run({.kind = ActionKind::Redownload}, a);
+  ASSERT_TRUE(app_->confirm.has_value());
+  EXPECT_EQ(app_->confirm->message,
+            "Download \"small.bin\" again from the start? A finished file is replaced when the new download completes.");
+  run({.kind = ActionKind::Export, .flag = true});
+  run({.kind = ActionKind::Import, .flag = false});
+  run({.kind = ActionKind::OpenTorrentFile});
+  ASSERT_EQ(app_->picker_asks.size(), 3u);
+  EXPECT_EQ(app_->picker_asks[0].key, "app-export-vu2");
+  EXPECT_EQ(app_->picker_asks[0].proposed_name, "downloads.vu2");
+  EXPECT_EQ(app_->picker_asks[1].key, "app-import");
+  EXPECT_EQ(app_->picker_asks[1].filters.size(), 2u);
+  EXPECT_EQ(app_->picker_asks[2].key, "app-torrent-file");
+  run({.kind = ActionKind::About});
+  run({.kind = ActionKind::Shortcuts});
+  EXPECT_TRUE(app_->about_window);
+  EXPECT_TRUE(app_->shortcuts_window);
+  run({.kind = ActionKind::InterfaceSize, .position = 125});
+  run({.kind = ActionKind::Theme, .text = "dark"});
+  EXPECT_EQ(app_->settings.theme, "dark");
+  run({.kind = ActionKind::DrawWith, .renderer = settings::Api::direct3d});
+  EXPECT_EQ(app_->settings.renderer, settings::Api::direct3d);
+  app_->hidden = true;
+  run({.kind = ActionKind::ShowMain});
+  EXPECT_FALSE(app_->hidden);
+  EXPECT_TRUE(app_->main_window_raise);
+  run({.kind = ActionKind::Exit});
+  EXPECT_TRUE(app_->workers_stopped);
+  EXPECT_EQ(window_.calls, (std::vector<std::string>{"zoom 125", "select theme dark", "forget 1", "hide", "close"}));
+}
+
+}  // namespace

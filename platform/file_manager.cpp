@@ -1,0 +1,48 @@
+#include "platform/file_manager.h"
+
+#include <glib.h>
+#include <systemd/sd-bus.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace platform {
+namespace {
+
+constexpr std::uint64_t kCallTimeoutUsec = 3'000'000;
+
+struct BusClose {
+  void operator()(sd_bus* bus) const { sd_bus_flush_close_unref(bus); }
+};
+struct MessageUnref {
+  void operator()(sd_bus_message* m) const { sd_bus_message_unref(m); }
+};
+
+}  // namespace
+
+bool show_in_file_manager(const std::filesystem::path& file) {
+  std::unique_ptr<gchar, decltype(&g_free)> uri(g_filename_to_uri(file.c_str(), nullptr, nullptr), g_free);
+  if (!uri) return false;
+  sd_bus* raw = nullptr;
+  if (sd_bus_open_user(&raw) < 0) return false;
+  std::unique_ptr<sd_bus, BusClose> bus(raw);
+  sd_bus_message* made = nullptr;
+  if (sd_bus_message_new_method_call(bus.get(), &made, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                                     "org.freedesktop.FileManager1", "ShowItems") < 0) {
+    return false;
+  }
+  std::unique_ptr<sd_bus_message, MessageUnref> call(made);
+  if (sd_bus_message_append_strv(call.get(), std::array<char*, 2>{uri.get(), nullptr}.data()) < 0 ||
+      sd_bus_message_append(call.get(), "s", "") < 0) {
+    return false;
+  }
+  sd_bus_error error = SD_BUS_ERROR_NULL;
+  sd_bus_message* reply = nullptr;
+  const int r = sd_bus_call(bus.get(), call.get(), kCallTimeoutUsec, &error, &reply);
+  sd_bus_error_free(&error);
+  sd_bus_message_unref(reply);
+  return r >= 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+#pragma once
+// The main window as the window commands act in: hiding and closing it, raising a dialog, the
+// zoom, the theme and the clipboard. UI thread, inside a frame.
+#include "app/actions/action_window.h"
+
+struct ImGuiContext;
+
+namespace mainwin {
+
+class MainActionWindow final : public app::ActionWindow {
+ public:
+  explicit MainActionWindow(ImGuiContext* ui) : ui_(ui) {}
+  void hide_main() override;
+  void close_main() override;
+  void raise_window(std::string_view id) override;
+  void set_zoom_level(std::uint16_t percent) override;
+  void apply_theme() override;
+  void select_theme(std::string_view name) override;
+  void forget_renderer_marks(settings::Api renderer) override;
+  void copy_text(std::string_view text) override;
+  [[nodiscard]] std::optional<std::string> clipboard_text() override;
+
+ private:
+  ImGuiContext* ui_ = nullptr;
+};
+
+}  // namespace mainwin
