@@ -35,6 +35,8 @@ run_packages=(
   libatk1.0-dev libatk-bridge2.0-dev
   # the desktop registration: GLib's key-file reader; the magnet and .torrent defaults and the MIME cache
   libglib2.0-dev xdg-utils desktop-file-utils
+  # file-type icons: the MIME database and the icon theme used when the desktop's has no picture
+  shared-mime-info adwaita-icon-theme
 )
 
 # The tests only: their framework, peers, servers, browsers and fixtures.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ui/menu/access_key.h"
+#include "ui/menu/shortcut_hint.h"
 
 namespace chrome {
 
@@ -24,11 +25,23 @@ LevelSize level_size(std::span<const MenuRow> rows, const LabelWidths& widths) {
     }
     size.height += kRowHeight;
     submenu = submenu || row.kind == RowKind::submenu;
-    const float w = label_width(widths, parse_access_key(row.label).text);
+    const std::string label = parse_access_key(row.label).text;
+    float w = 0;
+    if (row.hint.empty() || row.kind == RowKind::submenu) {
+      w = label_width(widths, label);
+    } else {
+      const float hint = widths.shaped ? std::ceil(widths.shaped(row.hint)) : 0.0f;
+      w = label_width(widths, split_shortcut_hint(label)) + kHintGap + hint;
+    }
     if (!std::isnan(w)) widest = std::max(widest, w);
   }
   size.width = widest + kLevelWidthAdded + (submenu ? kSubmenuLevelExtra : kPlainLevelExtra);
   return size;
+}
+
+Point submenu_anchor(const Area& level, float row_top, bool right_to_left) {
+  const float x = right_to_left ? level.left + kSubmenuOverlap : level.right - kSubmenuOverlap;
+  return {x, level.top + row_top - kSubmenuRise};
 }
 
 Point place_level(Point at, LevelSize size, std::optional<Area> parent, std::optional<Area> work, bool right_to_left) {

@@ -1,7 +1,9 @@
 #pragma once
 // One row of a popup menu or drop-down list: a command, one of a group of choices, a row that
 // opens a further level, or a separator. The owner builds its rows afresh every frame; labels are
-// in the UI language already, with '&' before the access character and "&&" for a literal '&'.
+// in the UI language already, with '&' before the access character and "&&" for a literal '&'. A
+// command or choice may carry its key hint ("Ctrl+N", translated), shown right-aligned in a column
+// of its own; its label then loses a bracketed key at its end ("Find (Ctrl-F)" shows "Find").
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,8 +19,9 @@ struct MenuRow {
   std::string label;
   std::uint64_t value = 0;  // what choosing the row answers: a command, a list index
   std::vector<MenuRow> children;  // a submenu's rows
+  std::string hint{};             // the key hint; empty for none
 
-  [[nodiscard]] static MenuRow separator() { return MenuRow{RowKind::separator, false, false, {}, 0, {}}; }
+  [[nodiscard]] static MenuRow separator() { return MenuRow{RowKind::separator, false, false, {}, 0, {}, {}}; }
 };
 
 }  // namespace chrome

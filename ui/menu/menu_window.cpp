@@ -5,10 +5,12 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fmt/format.h>
 
 #include "ui/menu/access_key.h"
+#include "ui/menu/shortcut_hint.h"
 #include "ui/paint/primitives.h"
 #include "ui/text/caption.h"
 #include "ui/text/style_shapers.h"
@@ -90,6 +92,8 @@ class LevelWindow : public window::AppFrame {
     const bool cues = pal.flags.access_keys_always || widgets::keyboard_cues_on();
     const float radius = std::clamp(std::round(t.sizes[theme::Size::radius_menu_item] * s), 0.0f, 255.0f);
 
+    const bool first_level = link.depth == 0;
+    std::optional<std::uint32_t> over_command;  // the first-level command row under the pointer
     float y = kFirstRowTop * s;
     for (std::size_t i = 0; i < link.rows.size(); ++i) {
       const MenuRow& row = link.rows[i];
@@ -101,8 +105,9 @@ class LevelWindow : public window::AppFrame {
       const float top = y, bottom = y + kRowHeight * s;
       const bool over = pointer_known && io.MousePos.x >= L + 6 * s && io.MousePos.x <= R - 6 * s &&
                         io.MousePos.y >= top && io.MousePos.y <= bottom;
-      if (over && moved && link.hot && *link.hot != i) link.pointer_row = static_cast<std::uint32_t>(i);
-      const bool lit = link.hot ? *link.hot == i : over;
+      const auto index = static_cast<std::uint32_t>(i);
+      if (over && moved && link.hot && *link.hot != i) link.pointer_row = index;
+      const bool lit = (link.hot ? *link.hot == i : over) || link.open_row == index;
       const RectF fill{L + 6 * s, top, R - 6 * s, bottom};
       if (lit) {
         const RectF snapped = widgets::snap_rect(fill, p.pixels_per_point);
@@ -130,18 +135,35 @@ class LevelWindow : public window::AppFrame {
           } else if (row.kind == RowKind::radio || row.checked) {
             node->checked = row.checked;
           }
-          if (row.kind == RowKind::submenu) node->has_popup = true;
+          if (row.kind == RowKind::submenu) {
+            node->has_popup = true;
+            node->expanded = link.open_row == index;
+          }
           node->position = static_cast<unsigned>(i);
           node->set_size = static_cast<unsigned>(link.rows.size());
         }
       }
       const bool chooses = row.enabled && (row.kind == RowKind::item || row.kind == RowKind::radio);
       if (chooses && (winui::press_requested(id) || (over && released))) link.chosen = i;
+      if (first_level && over && (row.kind == RowKind::item || row.kind == RowKind::radio)) over_command = index;
+      // A submenu row of the first level opens as the pointer comes onto it, or when pressed or
+      // expanded by the driver; one inside a submenu never opens.
+      if (first_level && row.kind == RowKind::submenu && row.enabled && link.open_row != index) {
+        const bool pointed = over && (moved || !link.hot);
+        if (pointed || winui::press_requested(id) || winui::expand_collapse_requests(id).expand) link.open_request = index;
+      }
 
       // The label 38 from the start, its baseline 14 below the row's top; the access key underlined.
       const float x = L + 38 * s;
       const float baseline = top + 14 * s;
-      const text::Rect painted = tp.paint(list, x, baseline - 1, shown.text, label_colour, link.right_to_left, false);
+      const bool hinted = !row.hint.empty() && row.kind != RowKind::submenu;
+      const std::string_view label = hinted ? split_shortcut_hint(shown.text) : std::string_view(shown.text);
+      const text::Rect painted = tp.paint(list, x, baseline - 1, label, label_colour, link.right_to_left, false);
+      // The key hint right-aligned 24 before the far edge, always in the disabled text colour.
+      if (hinted) {
+        const float hint_x = R - 24 * s - tp.width(row.hint);
+        tp.paint(list, hint_x, baseline - 1, row.hint, pal[Role::menu_text_disabled], link.right_to_left, false);
+      }
       if (cues && shown.key) {
         const text::Underline u =
             text::access_key_underline(tp.measure(), shown.text, *shown.key, painted.left, link.right_to_left);
@@ -175,15 +197,34 @@ class LevelWindow : public window::AppFrame {
       }
       y = bottom;
     }
+    // The open submenu closes once the pointer rested on a command row of the first level for
+    // 0.35 s; passing over command rows on the way to the submenu keeps it open.
+    if (first_level && over_command && link.open_row) {
+      const auto now = std::chrono::steady_clock::now();
+      if (!resting_since_ || resting_since_->first != *over_command) resting_since_ = {*over_command, now};
+      const std::chrono::duration<double> rested = now - resting_since_->second;
+      if (rested.count() >= kSubmenuCloseSeconds) {
+        link.close_submenu = true;
+        resting_since_.reset();
+      } else {
+        window::repaint_after(std::chrono::milliseconds(60));
+      }
+    } else {
+      resting_since_.reset();
+    }
     // The border a native menu window would have.
     list->AddRect(ImVec2(0.5f, 0.5f), ImVec2(width - 0.5f, height - 0.5f), rgba(pal[Role::menu_border]), 0, ImDrawFlags_None, 1);
     ImGui::End();
     ImGui::PopStyleVar(2);
     // What the owner acts on comes in its next frame.
-    if (link.chosen || link.pointer_row || !link.keys.empty()) window::repaint_after(std::chrono::milliseconds(0));
+    if (link.chosen || link.pointer_row || link.open_request || link.close_submenu || !link.keys.empty()) {
+      window::repaint_after(std::chrono::milliseconds(0));
+    }
   }
 
   std::shared_ptr<LevelLink> link_;
+  // Since when the pointer rests on a first-level command row while a submenu is open.
+  std::optional<std::pair<std::uint32_t, std::chrono::steady_clock::time_point>> resting_since_;
 };
 
 }  // namespace
@@ -194,7 +235,7 @@ std::uint64_t open_level_window(const std::shared_ptr<LevelLink>& link, Point at
   window::WindowOptions o;
   o.kind = window::WindowKind::popup;
   o.app_id = "zarodownload";
-  o.title = level_title(0);
+  o.title = level_title(link->depth);
   o.position = window::Point{static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y))};
   o.inner_size = {std::max(1, static_cast<int>(std::lround(pixels.width))),
                   std::max(1, static_cast<int>(std::lround(pixels.height)))};

@@ -29,7 +29,8 @@ using widgets::UiState;
 using widgets::WidgetId;
 
 WidgetId kb_id(WidgetId popup) { return widgets::state_id("kb", popup); }
-WidgetId link_id(WidgetId popup) { return widgets::state_id("level-window", popup); }
+WidgetId link_id(WidgetId popup, unsigned depth) { return widgets::state_id(depth == 0 ? "level-window" : "level-window-1", popup); }
+WidgetId open_id(WidgetId popup) { return widgets::state_id("open-submenu", popup); }
 WidgetId shown_id(WidgetId popup) { return widgets::state_id("shown", popup); }
 
 // The owner's toolkit window stands for its viewport: each OS window keeps its own UI state.
@@ -50,18 +51,72 @@ LevelSize measure_level(std::span<const MenuRow> rows) {
   return level_size(rows, widths);
 }
 
-void close_level(UiState& ui, WidgetId popup) {
-  if (auto link = ui.take<std::shared_ptr<LevelLink>>(link_id(popup)); link && *link) {
+// The top of row `row` from its level's top, in points.
+float row_top(std::span<const MenuRow> rows, std::size_t row) {
+  float y = kFirstRowTop;
+  for (std::size_t i = 0; i < row && i < rows.size(); ++i) {
+    y += rows[i].kind == RowKind::separator ? kSeparatorHeight : kRowHeight;
+  }
+  return y;
+}
+
+std::shared_ptr<LevelLink> level_link(UiState& ui, WidgetId popup, unsigned depth) {
+  auto link = ui.get_or<std::shared_ptr<LevelLink>>(link_id(popup, depth), nullptr);
+  if (link && !window::window_open(link->window)) link.reset();
+  return link;
+}
+
+void close_level(UiState& ui, WidgetId popup, unsigned depth) {
+  if (auto link = ui.take<std::shared_ptr<LevelLink>>(link_id(popup, depth)); link && *link) {
     window::close_window((*link)->window);
     (*link)->refreshed = false;
   }
 }
 
-// Ends the popup: its keyboard record and its window go.
+// Ends the popup: its keyboard record, its open submenu and its windows go.
 PopupOutcome end(UiState& ui, WidgetId popup, PopupOutcome outcome) {
   widgets::close_popup_by_keyboard(ui, popup);
-  close_level(ui, popup);
+  ui.remove<std::uint32_t>(open_id(popup));
+  close_level(ui, popup, 1);
+  close_level(ui, popup, 0);
   return outcome;
+}
+
+// The rows of the first level's open submenu, none when that row is not a submenu.
+const MenuRow* open_submenu(std::span<const MenuRow> rows, std::optional<std::uint32_t> open) {
+  if (!open || *open >= rows.size() || rows[*open].kind != RowKind::submenu) return nullptr;
+  return &rows[*open];
+}
+
+PopupOutcome picked(std::span<const MenuRow> rows, std::size_t row, std::optional<std::size_t> sub_row) {
+  const MenuRow& r = rows[row];
+  const std::uint64_t value = sub_row ? r.children[*sub_row].value : r.value;
+  return {PopupOutcome::Kind::picked, row, value, sub_row, 0};
+}
+
+// Shows level `depth` with `rows` at `placed` (screen pixels), opening its window when needed.
+std::shared_ptr<LevelLink> show_level(UiState& ui, WidgetId popup, unsigned depth, std::shared_ptr<LevelLink> link,
+                                      PopupMode mode, std::string_view key, std::span<const MenuRow> rows,
+                                      Point placed, LevelSize pixels, bool rtl) {
+  if (!link) {
+    link = std::make_shared<LevelLink>();
+    link->depth = depth;
+    link->key = std::string(key);
+    link->mode = mode;
+    link->rows.assign(rows.begin(), rows.end());
+    link->right_to_left = rtl;
+    if (open_level_window(link, placed, pixels) == 0) return nullptr;
+    ui.set(link_id(popup, depth), link);
+  } else {
+    const window::Rect want{static_cast<int>(std::lround(placed.x)), static_cast<int>(std::lround(placed.y)),
+                            static_cast<int>(pixels.width), static_cast<int>(pixels.height)};
+    if (window::outer_rect(link->window) != want) window::set_outer_rect(link->window, want);
+  }
+  link->rows.assign(rows.begin(), rows.end());
+  link->right_to_left = rtl;
+  link->mode = mode;
+  link->refreshed = true;
+  return link;
 }
 
 }  // namespace
@@ -89,61 +144,100 @@ PopupOutcome popup_frame(PopupMode mode, std::string_view key, float x, float y,
   // The widget of the owner that has the focus gets it back when the popup closes.
   if (ctx && ctx->NavId != 0) widgets::set_popup_opener(ui, popup, ctx->NavId);
 
-  auto link = ui.get_or<std::shared_ptr<LevelLink>>(link_id(popup), nullptr);
-  if (link && !window::window_open(link->window)) link.reset();
+  std::shared_ptr<LevelLink> level = level_link(ui, popup, 0);
+  std::shared_ptr<LevelLink> sub = level_link(ui, popup, 1);
 
-  // The owner's keys of this frame and those the level's window saw; the pointer's highlight first.
+  // The owner's keys of this frame and those the levels' windows saw; the pointer's doings first.
   const widgets::PopupFrame frame = widgets::begin_popup_frame(ui, input, popup);
-  PopupKeyboardState kb = ui.get_or<PopupKeyboardState>(kb_id(popup), {});
-  if (kb.highlighted == widgets::kNotChosen) kb.highlighted = first_row(rows);
-  if (link && link->pointer_row) kb.highlighted = *std::exchange(link->pointer_row, std::nullopt);
+  const PopupKeyboardState kb = ui.get_or<PopupKeyboardState>(kb_id(popup), {});
+  MenuKeyState keys{kb.highlighted, ui.get<std::uint32_t>(open_id(popup)), kb.in_submenu};
+  if (keys.hot == widgets::kNotChosen) keys.hot = first_row(rows);
+  if (level) {
+    if (level->pointer_row) keys.hot = *std::exchange(level->pointer_row, std::nullopt);
+    if (const auto asked = std::exchange(level->open_request, std::nullopt); asked && open_submenu(rows, *asked)) {
+      if (keys.open != asked) keys.sub_hot.reset();
+      keys.open = asked;
+    }
+    if (std::exchange(level->close_submenu, false)) {
+      keys.open.reset();
+      keys.sub_hot.reset();
+    }
+  }
+  if (sub && sub->pointer_row) keys.sub_hot = *std::exchange(sub->pointer_row, std::nullopt);
+  if (!open_submenu(rows, keys.open)) {
+    keys.open.reset();
+    keys.sub_hot.reset();
+  }
   if (!frame.keys.empty()) {
-    const KeyResult r = handle_popup_keys(rows, frame.keys, kb.highlighted);
-    if (r.end == KeyEnd::picked) return end(ui, popup, {PopupOutcome::Kind::picked, r.row, rows[r.row].value});
+    const KeyResult r = handle_menu_keys(rows, frame.keys, keys);
+    if (r.end == KeyEnd::picked) return end(ui, popup, picked(rows, r.row, r.sub_row));
     if (r.end == KeyEnd::dismissed) return end(ui, popup, {PopupOutcome::Kind::dismissed});
-    // Left and Right lead nowhere from a popup of its own: it starts again without a highlight.
-    if (r.end == KeyEnd::step) kb.highlighted.reset();
+    if (r.end == KeyEnd::step && mode == PopupMode::main) {
+      return end(ui, popup, {PopupOutcome::Kind::step, 0, 0, std::nullopt, r.step});
+    }
+    // Elsewhere Left and Right lead nowhere: the popup starts again without a highlight.
+    if (r.end == KeyEnd::step) keys = {};
   }
-  ui.set(kb_id(popup), kb);
-
-  // A row chosen in the level's window in its last frame.
-  if (link && link->chosen && *link->chosen < rows.size()) {
-    const std::size_t row = *link->chosen;
-    return end(ui, popup, {PopupOutcome::Kind::picked, row, rows[row].value});
+  ui.set(kb_id(popup), PopupKeyboardState{keys.hot, keys.sub_hot});
+  if (keys.open) {
+    ui.set(open_id(popup), *keys.open);
+  } else {
+    ui.remove<std::uint32_t>(open_id(popup));
   }
 
-  // The level on the screen: the anchor in screen pixels, placed on the monitor's work area.
+  // A row chosen in a level's window in its last frame.
+  if (level && level->chosen && *level->chosen < rows.size()) return end(ui, popup, picked(rows, *level->chosen, std::nullopt));
+  if (sub && sub->chosen) {
+    const MenuRow* parent = open_submenu(rows, keys.open);
+    if (parent && sub->open_row == keys.open && *sub->chosen < parent->children.size()) {
+      return end(ui, popup, picked(rows, *keys.open, *sub->chosen));
+    }
+    sub->chosen.reset();
+  }
+
+  // The first level on the screen: the anchor in screen pixels, placed on the monitor's work area.
   SDL_Window* owner = ctx ? window::window_of(ctx) : nullptr;
   int wx = 0, wy = 0;
   if (owner) SDL_GetWindowPosition(owner, &wx, &wy);
   const float zoom = window::zoom_factor();
-  const LevelSize points = measure_level(rows);
-  const LevelSize pixels{std::round(points.width * zoom), std::round(points.height * zoom)};
+  const auto in_pixels = [&](LevelSize points) {
+    return LevelSize{std::round(points.width * zoom), std::round(points.height * zoom)};
+  };
+  const LevelSize pixels = in_pixels(measure_level(rows));
   const bool rtl = widgets::in_mirror_span();
   const Point at{static_cast<float>(wx) + x, static_cast<float>(wy) + y};
   const Point placed = place_level(at, pixels, std::nullopt, work_area_at(at), rtl);
-  if (!link) {
-    link = std::make_shared<LevelLink>();
-    link->key = std::string(key);
-    link->mode = mode;
-    link->rows.assign(rows.begin(), rows.end());
-    link->hot = kb.highlighted;
-    link->right_to_left = rtl;
-    if (open_level_window(link, placed, pixels) == 0) return {PopupOutcome::Kind::dismissed};
-    ui.set(link_id(popup), link);
-  } else {
-    const window::Rect want{static_cast<int>(std::lround(placed.x)), static_cast<int>(std::lround(placed.y)),
-                            static_cast<int>(pixels.width), static_cast<int>(pixels.height)};
-    if (window::outer_rect(link->window) != want) window::set_outer_rect(link->window, want);
-  }
-  link->rows.assign(rows.begin(), rows.end());
-  link->hot = kb.highlighted;
-  link->right_to_left = rtl;
-  link->mode = mode;
-  link->refreshed = true;
+  level = show_level(ui, popup, 0, std::move(level), mode, key, rows, placed, pixels, rtl);
+  if (!level) return end(ui, popup, {PopupOutcome::Kind::dismissed});
+  level->hot = keys.hot;
+  level->open_row = keys.open;
 
-  // What the level's window noted: its focus and its keys (handled in the next frame).
-  widgets::note_popup_input(ui, popup, std::exchange(link->focused, false), std::exchange(link->keys, {}));
+  // The open submenu beside it, its first row level with the row that opened it.
+  if (const MenuRow* parent = open_submenu(rows, keys.open)) {
+    const Area area{placed.x / zoom, placed.y / zoom, (placed.x + pixels.width) / zoom, (placed.y + pixels.height) / zoom};
+    const Point anchor = submenu_anchor(area, row_top(rows, *keys.open), rtl);
+    const Point anchor_px{anchor.x * zoom, anchor.y * zoom};
+    const LevelSize sub_pixels = in_pixels(measure_level(parent->children));
+    const Area parent_px{placed.x, placed.y, placed.x + pixels.width, placed.y + pixels.height};
+    const Point sub_at = place_level(anchor_px, sub_pixels, parent_px, work_area_at(anchor_px), rtl);
+    sub = show_level(ui, popup, 1, std::move(sub), mode, key, parent->children, sub_at, sub_pixels, rtl);
+    if (sub) {
+      sub->hot = keys.sub_hot;
+      sub->open_row = keys.open;  // which row's rows it shows
+    }
+  } else if (sub) {
+    close_level(ui, popup, 1);
+    sub.reset();
+  }
+
+  // What the levels' windows noted: their focus and their keys (handled in the next frame).
+  bool focused = std::exchange(level->focused, false);
+  std::vector<widgets::Key> level_keys = std::exchange(level->keys, {});
+  if (sub) {
+    focused = std::exchange(sub->focused, false) || focused;
+    for (const widgets::Key k : std::exchange(sub->keys, {})) level_keys.push_back(k);
+  }
+  widgets::note_popup_input(ui, popup, focused, level_keys);
   const bool owner_focused = owner && (SDL_GetWindowFlags(owner) & SDL_WINDOW_INPUT_FOCUS) != 0;
   const widgets::PopupFrameEnd done = widgets::end_popup_frame(ui, frame, input, popup, shown_id(popup), viewport_id(),
                                                                widgets::pass_number(), owner_focused, ImGui::GetTime());
@@ -151,7 +245,9 @@ PopupOutcome popup_frame(PopupMode mode, std::string_view key, float x, float y,
     window::repaint_after(std::chrono::milliseconds(static_cast<long>(std::ceil(*done.repaint_after * 1000))));
   }
   if (done.close) {
-    close_level(ui, popup);
+    ui.remove<std::uint32_t>(open_id(popup));
+    close_level(ui, popup, 1);
+    close_level(ui, popup, 0);
     return {PopupOutcome::Kind::dismissed};
   }
   return {};

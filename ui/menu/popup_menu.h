@@ -5,8 +5,12 @@
 // window in place and in step with the rows, and answers whether the popup stays open, which row
 // was chosen, or that it was dismissed (Escape, a pointer press in the owner's window, both
 // windows without the focus for 0.4 s). A dismissing press is kept under ("popup-dismissed-at",
-// viewport id) so that it does not open the popup again. A popup the owner stops calling for a
-// frame closes, and counts as opened anew when called again. UI thread, inside the owner's frame.
+// viewport id) so that it does not open the popup again. A submenu row of the first level opens
+// its rows as a second level (the pointer coming onto it, Right, Enter or its access key) beside
+// it; Left or Escape close it again, and so does the pointer resting 0.35 s on a command row of the
+// first level. A menu of the main window answers Left and Right at its first level with a step to
+// the neighbouring menu. A popup the owner stops calling for a frame closes, and counts as opened
+// anew when called again. UI thread, inside the owner's frame.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -19,13 +23,16 @@
 namespace chrome {
 
 struct PopupOutcome {
-  enum class Kind : std::uint8_t { open, picked, dismissed };
+  enum class Kind : std::uint8_t { open, picked, dismissed, step };
   Kind kind = Kind::open;
-  std::size_t row = 0;        // the chosen row
-  std::uint64_t value = 0;    // its value
+  std::size_t row = 0;        // the chosen row of the first level
+  std::uint64_t value = 0;    // its value, or its submenu row's
+  std::optional<std::size_t> sub_row{};  // the chosen row of its submenu
+  int step = 0;               // -1 or +1: the neighbouring menu is asked for
   [[nodiscard]] bool open() const { return kind == Kind::open; }
   [[nodiscard]] bool picked() const { return kind == Kind::picked; }
   [[nodiscard]] bool dismissed() const { return kind == Kind::dismissed; }
+  [[nodiscard]] bool stepped() const { return kind == Kind::step; }
 };
 
 // (x, y): where the popup opens, in the owner window's coordinates (a context menu at the pointer,
@@ -35,6 +42,10 @@ PopupOutcome popup_frame(PopupMode mode, std::string_view key, float x, float y,
 // Context menus (the Edit and Copy menus).
 inline PopupOutcome context_popup_menu(std::string_view key, float x, float y, std::span<const MenuRow> rows) {
   return popup_frame(PopupMode::context, key, x, y, rows);
+}
+// The main window's menus: the menu bar's and its context menus.
+inline PopupOutcome main_popup_menu(std::string_view key, float x, float y, std::span<const MenuRow> rows) {
+  return popup_frame(PopupMode::main, key, x, y, rows);
 }
 // Drop-down lists (combo boxes and history lists).
 inline PopupOutcome combo_popup_menu(std::string_view key, float x, float y, std::span<const MenuRow> rows) {

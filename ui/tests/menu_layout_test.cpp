@@ -7,6 +7,7 @@
 #include "ui/menu/access_key.h"
 #include "ui/menu/menu_layout.h"
 #include "ui/menu/popup_keys.h"
+#include "ui/menu/shortcut_hint.h"
 
 namespace {
 
@@ -44,7 +45,10 @@ chrome::LabelWidths fixed_widths(float classic, float shaped) {
 }
 
 MenuRow item(const char* label, bool enabled = true) { return MenuRow{RowKind::item, enabled, false, label, 0, {}}; }
-MenuRow submenu(const char* label) { return MenuRow{RowKind::submenu, true, false, label, 0, {}}; }
+MenuRow submenu(const char* label, std::vector<MenuRow> children = {}, bool enabled = true) {
+  return MenuRow{RowKind::submenu, enabled, false, label, 0, std::move(children)};
+}
+MenuRow hinted(const char* label, const char* hint) { return MenuRow{RowKind::item, true, false, label, 0, {}, hint}; }
 
 TEST(MenuLayout, LevelSizes) {
   struct Case {
@@ -60,6 +64,11 @@ TEST(MenuLayout, LevelSizes) {
       {"item, separator, submenu", {item("&Open"), MenuRow::separator(), submenu("&More")}, fixed_widths(7, 6),
        {28 + 38 + 48, 59}},
       {"separator only", {MenuRow::separator()}, fixed_widths(7, 6), {68, 15}},
+      // "Find" 28 + gap 28 + the hint's shaped width 6 x 6 = 36; the bracketed key is not measured.
+      {"a key hint in a column of its own", {hinted("Find (Ctrl-F)", "Ctrl+F")}, fixed_widths(7, 6),
+       {28 + 28 + 36 + 68, 28}},
+      {"without a hint the label is measured whole", {item("Find (Ctrl-F)")}, fixed_widths(7, 6), {13 * 7 + 68, 28}},
+      {"the hint's width rounds up", {hinted("&New", "Ctrl+N")}, fixed_widths(7, 6.1f), {21 + 28 + 37 + 68, 28}},
   };
   for (const Case& c : cases) EXPECT_EQ(chrome::level_size(c.rows, c.widths), c.size) << c.what;
 }
@@ -92,6 +101,27 @@ TEST(MenuLayout, PlacementInsideTheWorkArea) {
       {"left of the work area", {-50, -20}, {200, 150}, std::nullopt, work, false, {0, 0}},
   };
   for (const Case& c : cases) EXPECT_EQ(chrome::place_level(c.at, c.size, c.parent, c.work, c.rtl), c.placed) << c.what;
+}
+
+TEST(MenuShortcutHint, BracketedKeysDropped) {
+  struct Case {
+    const char* text;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"Find (Ctrl-F)", "Find"}, Case{"Find Next (F3)", "Find Next"},
+                        Case{"Rename (Ctrl-M)", "Rename"}, Case{"Open (read only)", "Open (read only)"},
+                        Case{"Size (large)", "Size (large)"}, Case{"Speed (Fast)", "Speed"},
+                        Case{"Export (Ctrl+Shift+Alt+E)", "Export (Ctrl+Shift+Alt+E)"}, Case{"A (B) (Ctrl+B)", "A (B)"},
+                        Case{"(Ctrl-F)", "(Ctrl-F)"}, Case{"Find (Ctrl-F)   ", "Find"}, Case{"Plain  ", "Plain"},
+                        Case{"Empty ()", "Empty ()"}, Case{"", ""}, Case{"Wide (Ctrl-F)\u3000", "Wide"}}) {
+    EXPECT_EQ(chrome::split_shortcut_hint(c.text), c.shown) << c.text;
+  }
+}
+
+TEST(MenuLayout, SubmenuAnchors) {
+  const Area level{100, 50, 300, 400};
+  EXPECT_EQ(chrome::submenu_anchor(level, 25, false), (Point{294, 72})) << "6 over the far edge, 3 above the row";
+  EXPECT_EQ(chrome::submenu_anchor(level, 25, true), (Point{106, 72})) << "right to left: over the near edge";
 }
 
 TEST(MenuKeys, HighlightChooseAndDismiss) {
@@ -135,6 +165,45 @@ TEST(MenuKeys, HighlightChooseAndDismiss) {
   EXPECT_EQ(hot, std::nullopt) << "a level of separators gets no highlight";
   EXPECT_EQ(chrome::first_row(separators), std::nullopt);
   EXPECT_EQ(chrome::first_row(rows), 0u);
+}
+
+TEST(MenuKeys, SubmenuLevels) {
+  const std::vector<MenuRow> rows{
+      item("&Add"), submenu("E&xport", {MenuRow::separator(), item("To &file"), item("To &text", false)}),
+      submenu("&Empty"), submenu("&Off", {item("&One")}, false), MenuRow::separator(), item("E&xit")};
+  using chrome::KeyEnd;
+  using chrome::MenuKeyState;
+  struct Case {
+    const char* what;
+    MenuKeyState before;
+    std::vector<Key> keys;
+    chrome::KeyResult result;
+    MenuKeyState after;
+  };
+  const Case cases[] = {
+      {"right on a submenu opens it at its first row", {1, {}, {}}, {Key::right}, {}, {1, 1, 1}},
+      {"enter opens it too", {1, {}, {}}, {Key::enter}, {}, {1, 1, 1}},
+      {"its access key opens it", {0, {}, {}}, {Key::x}, {}, {1, 1, 1}},
+      {"keys then act on the submenu, wrapping", {1, 1, 1}, {Key::down, Key::down, Key::down}, {}, {1, 1, 2}},
+      {"enter in the submenu picks its row", {1, 1, 1}, {Key::enter}, {KeyEnd::picked, 1, 0, 1}, {1, 1, 1}},
+      {"an access key in the submenu picks", {1, 1, 1}, {Key::f}, {KeyEnd::picked, 1, 0, 1}, {1, 1, 1}},
+      {"a disabled submenu row does nothing", {1, 1, 2}, {Key::enter}, {}, {1, 1, 2}},
+      {"escape closes only the submenu", {1, 1, 1}, {Key::escape}, {}, {1, {}, {}}},
+      {"left closes only the submenu", {1, 1, 1}, {Key::left}, {}, {1, {}, {}}},
+      {"right in the submenu steps to the next menu", {1, 1, 1}, {Key::right}, {KeyEnd::step, 0, 1}, {1, 1, 1}},
+      {"right on a plain row steps", {0, {}, {}}, {Key::right}, {KeyEnd::step, 0, 1}, {0, {}, {}}},
+      {"right on a disabled submenu steps", {3, {}, {}}, {Key::right}, {KeyEnd::step, 0, 1}, {3, {}, {}}},
+      {"right without a highlight steps", {{}, {}, {}}, {Key::right}, {KeyEnd::step, 0, 1}, {{}, {}, {}}},
+      {"left at the first level steps back", {0, {}, {}}, {Key::left}, {KeyEnd::step, 0, -1}, {0, {}, {}}},
+      {"an empty submenu opens without a highlight, keys stay on the first level", {2, {}, {}}, {Key::right, Key::down},
+       {}, {3, 2, {}}},
+      {"opened by the pointer (no sub highlight) keys act on the first level", {1, 1, {}}, {Key::down}, {}, {2, 1, {}}},
+  };
+  for (const Case& c : cases) {
+    MenuKeyState s = c.before;
+    EXPECT_EQ(chrome::handle_menu_keys(rows, c.keys, s), c.result) << c.what;
+    EXPECT_EQ(s, c.after) << c.what;
+  }
 }
 
 }  // namespace

@@ -23,18 +23,21 @@
 #include "ui/theme/desktop_settings.h"
 #include "ui/theme/theme_selection.h"
 #include "ui/widgets/dialog_state.h"
+#include "ui/widgets/mirror.h"
 #include "ui/window/caption_bar.h"
 #include "ui/window/keep_on_monitor.h"
 #include "ui/window/window_options.h"
 #include "ui/window/window_styling.h"
 #include "ui/window/zoom.h"
 #include "windows/main/app_pickers.h"
+#include "windows/main/chrome_layout.h"
 #include "windows/main/dialog_pass.h"
 #include "windows/main/download_table.h"
 #include "windows/main/main_start.h"
 #include "windows/main/restart_save.h"
 #include "windows/main/shown_state.h"
 #include "windows/main/window_close.h"
+#include "windows/menus/main_menubar.h"
 #include "windows/categories/categories_panel.h"
 
 namespace mainwin {
@@ -329,15 +332,51 @@ void MainFrame::draw_chrome() {
   ImGui::Begin("main", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoBringToFrontOnFocus);
+  const ChromeLayout layout = main_layout();
   draw_caption();
-  const float row_height = std::round(theme::current_theme().sizes[theme::Size::list_row] * zoom);
-  const categories::ListSpan list = categories::categories_panel(
-      *app_, *painter_, {zoom, io.DisplaySize.x / zoom, ImGui::GetCursorScreenPos().y / zoom, io.DisplaySize.y / zoom});
-  ImGui::SetCursorScreenPos(ImVec2(list.left * zoom, ImGui::GetCursorScreenPos().y));
-  draw_download_table(table_rows(*app_), *painter_, std::max(row_height, pixels * 1.6f), (list.right - list.left) * zoom);
+  {
+    // Every x drawn below is mirrored across the window in a right-to-left UI.
+    const widgets::MirrorScope mirror(0, layout.width * zoom, layout.right_to_left);
+    // The menu bar and its open menu, from the layout's origin.
+    ImGui::SetCursorScreenPos(ImVec2(layout.origin_x * zoom, layout.origin_y * zoom));
+    menus::main_menubar(*app_, chosen_);
+
+    toolbar_.draw(*app_, layout.origin_x, layout.origin_y, layout.width, chosen_);
+
+    // The categories panel with its splitter, then the list beside it (where a drag of the
+    // splitter just put it).
+    categories::categories_panel(*app_, *painter_, {zoom, layout.width, layout.origin_y, layout.status.max_y});
+    draw_list(main_layout());
+  }
   ImGui::End();
   ImGui::PopStyleVar(2);
   chosen_.perform(*app_, action_window_);
+}
+
+// The layout of this frame, from the window's size in points, the caption and the panel's setting.
+ChromeLayout MainFrame::main_layout() const {
+  const float zoom = window::zoom_factor();
+  const ImVec2 size = ImGui::GetIO().DisplaySize;
+  SDL_Window* window = window::window_by_id(kMainWindowId);
+  const bool own_caption = window != nullptr && window::window_draws_caption(window);
+  return chrome_layout({.width = size.x / zoom,
+                        .height = size.y / zoom,
+                        .caption_height = own_caption ? window::kCaptionHeight : 0.0f,
+                        .show_categories = app_->show_categories,
+                        .categories_width = app_->settings.categories_width,
+                        .right_to_left = i18n::catalogue().is_rtl(i18n::current_language())});
+}
+
+// The download list in its place; its rows scroll inside it.
+void MainFrame::draw_list(const ChromeLayout& layout) {
+  const float zoom = window::zoom_factor();
+  const widgets::RectF r = layout.on_screen(layout.list);
+  ImGui::SetCursorScreenPos(ImVec2(r.min_x * zoom, r.min_y * zoom));
+  ImGui::BeginChild("list", ImVec2((r.max_x - r.min_x) * zoom, (r.max_y - r.min_y) * zoom), false,
+                    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+  const float row_height = std::round(theme::current_theme().sizes[theme::Size::list_row] * zoom);
+  draw_download_table(table_rows(*app_), *painter_, std::max(row_height, std::round(theme::current_theme().sizes[theme::Size::font_ui] * zoom) * 1.6f));
+  ImGui::EndChild();
 }
 
 }  // namespace mainwin

@@ -14,7 +14,9 @@
 
 #include "app/actions/run_action.h"
 #include "ui/window/window_shell.h"
+#include "windows/main/chrome_layout.h"
 #include "windows/main/main_action_window.h"
+#include "windows/toolbar/main_toolbar.h"
 
 struct ImGuiContext;
 
@@ -54,6 +56,8 @@ class MainFrame final : public window::AppFrame {
   void follow_window_requests();
   void draw_chrome();
   void draw_caption();
+  [[nodiscard]] ChromeLayout main_layout() const;
+  void draw_list(const ChromeLayout& layout);
   void restyle();
   // The App's next wish for a frame: soon ones are frames, the step's seconds-apart cadence a tick.
   void schedule_next();
@@ -81,6 +85,7 @@ class MainFrame final : public window::AppFrame {
   // The one command of this frame: the chrome's parts choose it, draw_chrome performs it last.
   app::ChosenAction chosen_;
   MainActionWindow action_window_;
+  chrome::MainToolbar toolbar_;
 };
 
 }  // namespace mainwin

@@ -1,0 +1,14 @@
+#include "ui/icons/embedded_pictures.h"
+
+namespace icons {
+
+// Generated tables (embed_pictures.cmake).
+extern const EmbeddedPicture kBuiltinSetPictures[];
+extern const std::size_t kBuiltinSetPictures_count;
+extern const EmbeddedPicture kSmallIconPictures[];
+extern const std::size_t kSmallIconPictures_count;
+
+std::span<const EmbeddedPicture> builtin_set_pictures() { return {kBuiltinSetPictures, kBuiltinSetPictures_count}; }
+std::span<const EmbeddedPicture> small_icon_pictures() { return {kSmallIconPictures, kSmallIconPictures_count}; }
+
+}  // namespace icons

@@ -1,0 +1,108 @@
+#include "windows/menus/main_menubar.h"
+
+#include <imgui.h>
+
+#include <fmt/format.h>
+#include <string>
+#include <vector>
+
+#include "app/texts/ui_language.h"
+#include "ui/menu/popup_menu.h"
+#include "ui/widgets/frame_input.h"
+#include "ui/widgets/keyboard.h"
+#include "ui/widgets/menubar_alt.h"
+#include "ui/widgets/mirror.h"
+#include "ui/widgets/ui_state.h"
+#include "ui/window/zoom.h"
+#include "windows/menus/main_menus.h"
+#include "windows/menus/menubar.h"
+
+namespace menus {
+namespace {
+
+struct MenubarState {
+  bool open = false;
+  std::size_t index = 0;
+  widgets::MenubarAlt alt{};
+};
+
+widgets::WidgetId state_key() { return widgets::state_id("menubar-state"); }
+
+std::string menu_key(std::size_t index) { return fmt::format("menu-{}", index); }
+
+void open_from_keyboard(MenubarState& s, std::size_t index) {
+  s.open = true;
+  s.index = index;
+  widgets::set_keyboard_cues();
+  chrome::open_popup_at_first_row(menu_key(index));
+}
+
+// The letter typed with Alt opens its menu; its press must not reach the menu as an access key.
+void take_alt_letter(widgets::FrameInput& in) {
+  for (widgets::KeyPress& p : in.presses) {
+    if (p.mods.alt && !p.mods.ctrl && !p.mods.command && p.key != widgets::Key::alt) p.consumed = true;
+  }
+}
+
+}  // namespace
+
+void main_menubar(const app::App& app, app::ChosenAction& chosen) {
+  widgets::UiState& ui = widgets::ui_state();
+  MenubarState s = ui.get_or<MenubarState>(state_key(), {});
+  const float zoom = window::zoom_factor();
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const float x = origin.x / zoom, y = origin.y / zoom;
+  const float width = ImGui::GetIO().DisplaySize.x / zoom - x;
+  const std::vector<chrome::MenubarTitle> titles = chrome::menubar_titles();
+
+  // The keyboard, while no menu is open and no edit box takes the keys.
+  widgets::FrameInput& in = widgets::current_input();
+  std::vector<std::string> keys;
+  for (const chrome::MenubarTitle& t : titles) keys.push_back(chrome::title_access_key(t.label));
+  const bool idle = !s.open && !ImGui::GetIO().WantTextInput;
+  const widgets::MenubarKeys pressed = widgets::menubar_alt_keys(in);
+  const widgets::MenubarAltStep step = widgets::step_menubar_alt(s.alt, pressed, keys, idle);
+  if (step.cues_on) widgets::set_keyboard_cues();
+  if (step.open && *step.open < titles.size()) {
+    if (!pressed.letter.empty()) take_alt_letter(in);
+    open_from_keyboard(s, *step.open);
+  }
+
+  const chrome::MenubarOutcome bar = chrome::menubar(x, y, width, s.open, s.index);
+  if (bar.kind == chrome::MenubarOutcome::Kind::press) {
+    s.open = s.open ? !(bar.released && bar.index == s.index) : true;
+    s.index = bar.index;
+  } else if (bar.kind == chrome::MenubarOutcome::Kind::hover) {
+    s.index = bar.index;
+  }
+
+  // The open menu under its title; a step to the neighbouring title shows that one in this frame.
+  const bool rtl = i18n::catalogue().is_rtl(i18n::current_language());
+  for (int shown = 0; s.open && shown < 2 && s.index < titles.size(); ++shown) {
+    const chrome::MenubarTitle& title = titles[s.index];
+    // A right-to-left menu opens leftwards from the mirrored left edge of its title.
+    const float anchor_x = rtl ? x + width - title.x : x + title.x;
+    const BuiltMenu menu = menu_bar_menu(app, s.index);
+    widgets::MirrorScope span(x * zoom, (x + width) * zoom, rtl);
+    const chrome::PopupOutcome r =
+        chrome::main_popup_menu(menu_key(s.index), anchor_x * zoom, (y + chrome::kMenubarMenuTop) * zoom, menu.rows);
+    if (r.picked()) {
+      s.open = false;
+      chosen.choose(menu.action(r.value));
+    } else if (r.stepped()) {
+      const auto n = static_cast<long>(titles.size());
+      s.index = static_cast<std::size_t>(((static_cast<long>(s.index) + r.step) % n + n) % n);
+      open_from_keyboard(s, s.index);
+      continue;
+    } else if (r.dismissed()) {
+      // A press on a title is the bar's to handle: it switches menus, or closes on the open title.
+      const ImVec2 pointer = ImGui::GetIO().MousePos;
+      if (!chrome::menubar_title_at(x, y, width, pointer.x, pointer.y)) s.open = false;
+    }
+    break;
+  }
+  ui.set(state_key(), s);
+  ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + chrome::kMenubarHeight * zoom));
+}
+
+}  // namespace menus

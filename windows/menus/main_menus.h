@@ -1,0 +1,37 @@
+#pragma once
+// What the main window's menus hold, built afresh from the App each frame they are shown: the five
+// menus of the menu bar, the "Arrange files" submenu of "&View" and the context menu of a download
+// row. Labels are translated (context "menu") with their access keys, names from the list have
+// their "&" doubled; each command and choice carries its action's key hint (context "key"). A row's
+// value is the index of its action in `actions`. UI thread.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "app/actions/action.h"
+#include "ui/menu/menu_row.h"
+
+namespace app {
+struct App;
+}
+
+namespace menus {
+
+// The menu bar's titles, in order.
+inline constexpr std::string_view kMenubarTitles[] = {"&Tasks", "&File", "&Downloads", "&View", "&Help"};
+inline constexpr std::size_t kMenubarMenus = std::size(kMenubarTitles);
+
+struct BuiltMenu {
+  std::vector<chrome::MenuRow> rows;
+  std::vector<app::Action> actions;
+  // The action a chosen row's value stands for; None for a value out of range.
+  [[nodiscard]] app::Action action(std::uint64_t value) const;
+};
+
+// 0 "&Tasks", 1 "&File", 2 "&Downloads", 3 "&View", any other "&Help".
+[[nodiscard]] BuiltMenu menu_bar_menu(const app::App& app, std::size_t index);
+// The context menu of the download with `id` (the right-clicked row).
+[[nodiscard]] BuiltMenu row_menu(const app::App& app, std::uint64_t id);
+
+}  // namespace menus

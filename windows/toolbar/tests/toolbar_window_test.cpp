@@ -1,0 +1,316 @@
+// The toolbar of the real program's main window on a private X server: the buttons' rectangles at
+// three window widths read from the node table (edge to edge from the leading side, the widest cut
+// to one common whole-point width, never below the smallest), the cut captions' tooltips, the split
+// buttons' drop-down menus opened by a press of their node, a button's command reaching the App
+// (a waiting download served by nginx fetched through "Start Queue"), and screenshots of the window
+// in English, Arabic and Japanese in the classic and the dark look (kept as artefacts).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fmt/format.h>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "testing/child_process.h"
+#include "testing/nginx.h"
+#include "testing/pattern.h"
+#include "testing/ui_driver.h"
+#include "ui/tests/x_window_test.h"
+#include "windows/toolbar/toolbar_fit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using fixture::UiDriver;
+using fixture::UiNode;
+using fixture::UiWindow;
+using widgets::NodeRole;
+using Json = nlohmann::json;
+
+constexpr const char* kTitle = "Zaro Download 0.5.2";
+constexpr const char* kMenuTitle = "zarodownload menu 0";
+constexpr int kButtons = 11;
+constexpr bool kSplit[kButtons] = {false, true, false, false, false, false, false, false, false, true, true};
+
+template <class F>
+bool wait_until(F done, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+Json stored_item(std::uint64_t id, const std::string& name, const std::string& url, const fs::path& folder,
+                 std::uint64_t size, const char* status) {
+  return Json{{"id", id},           {"url", url},
+              {"file_name", name},  {"dest", (folder / name).string()},
+              {"size", size},       {"downloaded", 0},
+              {"status", status},   {"category", "General"},
+              {"description", ""},  {"last_try", nullptr},
+              {"error", nullptr},   {"resumable", nullptr},
+              {"checksum", nullptr}, {"added", "Dec 18 13:39:59 2026"},
+              {"own_limit", nullptr}, {"video", nullptr},
+              {"torrent", nullptr}, {"log", Json::array()},
+              {"name_from_url", false}};
+}
+
+Json queue(const std::string& name, std::vector<std::uint64_t> items, bool sync) {
+  return Json{{"name", name}, {"files_at_once", 4}, {"items", items}, {"sync", sync}};
+}
+
+class ToolbarWindow : public zdtest::XWindowTest<> {
+ protected:
+  ToolbarWindow() : XWindowTest("toolbar-window", false) {}
+
+  void SetUp() override {
+    XWindowTest::SetUp();
+    if (IsSkipped()) return;
+    home_ = dir_ / "home";
+    fs::create_directories(home_ / "Downloads");
+  }
+  void TearDown() override {
+    stop();
+    XWindowTest::TearDown();
+  }
+  void stop() {
+    fixture::stop_child(pid_, 10s);
+    pid_ = -1;
+    driver_.reset();
+  }
+
+  // The program with this list and these settings, its window `width` points wide.
+  UiWindow open(int width, Json settings, const Json& items = Json::array(), const Json& queues = nullptr) {
+    settings["language_asked"] = true;
+    settings["show_start_dialog"] = false;
+    settings["window"] = {0, 0, width, 560};
+    Json list{{"version", 3}, {"next_id", items.size() + 1}, {"items", items}, {"settings", settings}};
+    if (!queues.is_null()) list["queues"] = queues;
+    fixture::write_text_file(dir_ / "downloads.json", list.dump());
+    const std::vector<std::string> c{"/usr/bin/env", "HOME=" + home_.string(),
+                                     "XDG_CONFIG_HOME=" + (home_ / ".config").string(), "VORQ_TEST_DRIVER=1",
+                                     ZD_PROGRAM};
+    pid_ = fixture::spawn_child(c, dir_ / "program.log", "");
+    auto connected = UiDriver::connect(dir_ / "test-driver.sock");
+    if (!connected) {
+      ADD_FAILURE() << connected.error() << "\n" << log();
+      return {};
+    }
+    driver_.emplace(std::move(*connected));
+    const auto window = driver_->wait_for_window(kTitle);
+    if (!window) ADD_FAILURE() << "no window titled " << kTitle << "\n" << log();
+    return window.value_or(UiWindow{});
+  }
+
+  std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
+
+  // The node with this author id, once it is there and `holds` is true of it.
+  std::optional<UiNode> node(const UiWindow& window, const std::string& author_id,
+                             const std::function<bool(const UiNode&)>& holds = {}) {
+    std::optional<UiNode> found;
+    wait_until(
+        [&] {
+          for (const UiNode& n : driver_->nodes(window)) {
+            if (n.author_id == author_id && (!holds || holds(n))) {
+              found = n;
+              return true;
+            }
+          }
+          return false;
+        },
+        30s);
+    return found;
+  }
+
+  // The bodies and drop-down parts of the eleven buttons, as this frame drew them.
+  struct Band {
+    std::vector<UiNode> bodies;
+    std::vector<std::optional<UiNode>> parts;
+  };
+  Band band(const UiWindow& window) {
+    Band b;
+    for (int i = 0; i < kButtons; ++i) {
+      auto body = node(window, fmt::format("tb{}", i));
+      if (!body) {
+        ADD_FAILURE() << "no node tb" << i << "\n" << log();
+        return {};
+      }
+      b.bodies.push_back(*body);
+      b.parts.push_back(kSplit[i] ? node(window, fmt::format("tb{}-menu", i)) : std::nullopt);
+    }
+    return b;
+  }
+
+  fs::path home_;
+  pid_t pid_ = -1;
+  std::optional<UiDriver> driver_;
+};
+
+// At each width the buttons lie edge to edge from the left, each as wide as the fitting rule makes
+// it from the natural widths read at 1280 points (where nothing is cut and the band has room): whole
+// at 1280 and 930 (the English captions need some 810 points), the widest cut to one common whole-point cap at
+// 790, all at the smallest (66, 81 with the drop-down part) and past the band's end at 600. Cut
+// captions end in an ellipsis.
+TEST_F(ToolbarWindow, ButtonsFitTheWidthOfTheWindow) {
+  std::vector<chrome::ToolbarFitButton> natural;
+  for (const int width : {1280, 930, 790, 600}) {
+    SCOPED_TRACE(fmt::format("{} points", width));
+    const UiWindow window = open(width, Json::object());
+    const Band b = band(window);
+    ASSERT_EQ(b.bodies.size(), std::size_t(kButtons));
+    if (natural.empty()) {
+      for (int i = 0; i < kButtons; ++i) natural.push_back({b.bodies[i].rect.width, kSplit[i]});
+    }
+    const std::optional<float> cap = chrome::toolbar_width_cap(natural, float(width));
+    float natural_total = 0;
+    for (const auto& n : natural) natural_total += chrome::toolbar_full_width(n, std::nullopt);
+    EXPECT_EQ(cap.has_value(), natural_total > float(width));
+    if (width == 1280) {
+      EXPECT_LT(natural_total, 930.0f) << "the English captions fit 930 points";
+    }
+    if (width == 790) {
+      EXPECT_GT(natural_total, 790.0f) << "but not 790";
+    }
+    float edge = 0;
+    bool any_cut = false;
+    for (int i = 0; i < kButtons; ++i) {
+      SCOPED_TRACE(b.bodies[i].name);
+      const UiNode& body = b.bodies[i];
+      EXPECT_EQ(body.rect.x, edge) << "edge to edge";
+      EXPECT_EQ(body.rect.width, chrome::toolbar_body_width(natural[i].natural, cap));
+      EXPECT_EQ(body.rect.y, 22.0f) << "22 points below the menu bar's top";
+      EXPECT_EQ(body.rect.height, 68.0f);
+      EXPECT_FALSE(body.has_popup);
+      EXPECT_EQ(b.parts[i].has_value(), kSplit[i]);
+      if (b.parts[i]) {
+        EXPECT_TRUE(b.parts[i]->has_popup);
+        EXPECT_EQ(b.parts[i]->rect.x, body.rect.x + body.rect.width) << "the drop-down part trails the body";
+        EXPECT_EQ(b.parts[i]->rect.width, 15.0f);
+      }
+      edge += chrome::toolbar_full_width(natural[i], cap);
+      const bool cut = body.text != body.name;
+      any_cut = any_cut || cut;
+      EXPECT_EQ(cut, natural[i].natural > body.rect.width);
+      if (cut) {
+        EXPECT_TRUE(body.text.ends_with("\u2026") || body.text.ends_with("...")) << body.text;
+      }
+    }
+    EXPECT_EQ(any_cut, cap.has_value());
+    if (width >= 11 * 66 + 3 * 15) {
+      EXPECT_LE(edge, float(width));
+    } else {
+      EXPECT_EQ(edge, float(11 * 66 + 3 * 15)) << "the smallest widths run past the end";
+    }
+    stop();
+  }
+}
+
+// A cut caption shows the whole one while the pointer rests on its button.
+TEST_F(ToolbarWindow, ACutCaptionShowsItsWholeTextAsTooltip) {
+  const UiWindow window = open(600, Json::object());
+  const Band b = band(window);
+  ASSERT_EQ(b.bodies.size(), std::size_t(kButtons));
+  const auto cut = std::find_if(b.bodies.begin(), b.bodies.end(), [](const UiNode& n) { return n.text != n.name; });
+  ASSERT_NE(cut, b.bodies.end());
+  EXPECT_FALSE(driver_->find_node(window, NodeRole::text, cut->name));
+  const std::string id = run_tool({"/usr/bin/xdotool", "search", "--sync", "--name", std::string("^") + kTitle + "$"});
+  run_tool({"/usr/bin/xdotool", "mousemove", "--window", id.substr(0, id.find('\n')),
+            std::to_string(int(cut->rect.x + cut->rect.width / 2)), std::to_string(int(cut->rect.y + 20))});
+  const auto tip = driver_->wait_for_node(window, NodeRole::text, cut->name);
+  EXPECT_TRUE(tip) << "the tooltip of " << cut->text;
+  fs::create_directories(fs::path(ZD_TOOLBAR_ARTEFACTS));
+  EXPECT_TRUE(driver_->screenshot(window, fs::path(ZD_TOOLBAR_ARTEFACTS) / "toolbar-600-tooltip.png"));
+}
+
+// A press of a split button's drop-down part opens its menu under it: the torrent commands, one
+// row per queue for the queue buttons (also while the button itself is disabled).
+TEST_F(ToolbarWindow, DropDownPartsOpenTheirMenus) {
+  struct Case {
+    int button;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {1, {"Open torrent file...", "Add magnet link...", "RSS feeds...", "Torrent settings..."}},
+      {9, {"Start Main download queue", "Start Synchronization queue"}},
+      {10, {"Stop Main download queue", "Stop Synchronization queue"}},
+  };
+  const UiWindow window = open(1280, Json::object());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    const auto part = node(window, fmt::format("tb{}-menu", c.button));
+    ASSERT_TRUE(part) << log();
+    const auto body = node(window, fmt::format("tb{}", c.button));
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->enabled, c.button != 10) << "Stop Queue waits for a running queue";
+    ASSERT_TRUE(driver_->press(window, *part));
+    const auto menu = driver_->wait_for_window(kMenuTitle);
+    ASSERT_TRUE(menu) << log();
+    for (const std::string& row : c.rows) {
+      const auto item = driver_->wait_for_node(*menu, NodeRole::menu_item, row);
+      EXPECT_TRUE(item) << row;
+      if (item && c.button == 10) {
+        EXPECT_FALSE(item->enabled) << "no queue runs";
+      }
+    }
+    if (c.button == 1) {
+      fs::create_directories(fs::path(ZD_TOOLBAR_ARTEFACTS));
+      EXPECT_TRUE(driver_->screenshot(window, fs::path(ZD_TOOLBAR_ARTEFACTS) / "toolbar-torrent-menu.png"));
+    }
+    EXPECT_TRUE(driver_->send_key(window, "Escape"));
+    EXPECT_TRUE(wait_until([&] { return !driver_->wait_for_window(kMenuTitle, 200ms); }, 30s)) << "closed";
+  }
+}
+
+// "Start Queue" starts the first queue: its waiting download is fetched from nginx; while the queue
+// runs "Stop Queue" is the enabled one.
+TEST_F(ToolbarWindow, StartQueueFetchesTheWaitingDownload) {
+  fixture::NginxServer nginx;
+  constexpr std::uint64_t kSize = 200'000;
+  fixture::write_pattern_file(nginx.root() / "waiting.bin", kSize);
+  const Json items = Json::array(
+      {stored_item(1, "waiting.bin", nginx.url("/waiting.bin"), home_ / "Downloads", kSize, "Queued")});
+  const Json queues = Json::array(
+      {queue("Main download queue", {1}, false), queue("Synchronization queue", {}, true)});
+  const UiWindow window = open(1280, Json::object(), items, queues);
+  const auto start = node(window, "tb9", [](const UiNode& n) { return n.enabled; });
+  ASSERT_TRUE(start) << log();
+  ASSERT_TRUE(driver_->press(window, *start));
+  const auto done = driver_->wait_for_node(window, NodeRole::list_option, "waiting.bin", [](const UiNode& n) {
+    return n.value.find("Complete") != std::string::npos;
+  });
+  ASSERT_TRUE(done) << log();
+  EXPECT_TRUE(fixture::file_matches_pattern(home_ / "Downloads" / "waiting.bin", kSize));
+  EXPECT_NE(log().find("command StartQueue(0)"), std::string::npos) << log();
+}
+
+// The window for a reader to look at: English, Arabic (mirrored) and Japanese, classic and dark.
+TEST_F(ToolbarWindow, ScreenshotsInThreeScriptsAndTwoLooks) {
+  const fs::path artefacts(ZD_TOOLBAR_ARTEFACTS);
+  fs::create_directories(artefacts);
+  for (const char* language : {"en", "ar", "ja"}) {
+    for (const bool dark : {false, true}) {
+      SCOPED_TRACE(fmt::format("{} {}", language, dark ? "dark" : "classic"));
+      const Json items = Json::array({stored_item(1, "report.pdf", "http://127.0.0.1:9/report.pdf", home_ / "Downloads",
+                                                  5'242'880, "Stopped")});
+      const UiWindow window = open(930, Json{{"language", language}, {"always_dark", dark}}, items);
+      ASSERT_TRUE(driver_->wait_for_node(window, NodeRole::list_option, "report.pdf")) << log();
+      ASSERT_TRUE(node(window, "tb10"));
+      EXPECT_TRUE(driver_->send_key(window, "Escape"));  // its frames put the window on the screen
+      EXPECT_TRUE(driver_->screenshot(window, artefacts / fmt::format("main-toolbar-{}-{}.png", language,
+                                                                      dark ? "dark" : "classic")));
+      stop();
+    }
+  }
+}
+
+}  // namespace
