@@ -4,7 +4,6 @@
 #include <cmath>
 #include <map>
 
-#include "ui/icons/builtin_icon_set.h"
 #include "ui/icons/embedded_pictures.h"
 #include "ui/icons/file_types.h"
 #include "ui/icons/icon_recolour.h"
@@ -22,15 +21,6 @@ paint::RectF snapped(const paint::RectF& r, float ppp) {
 }
 
 palette::Colour text_colour() { return theme::current_palette()[theme::Role::text]; }
-
-// Our drawing of `id` in the text colour.
-void paint_builtin(const paint::Painter& p, std::string_view id, const paint::RectF& r) {
-  const palette::Colour c = text_colour();
-  auto icon = themeicons::cached_icon_source(themeicons::kOwnSetName, id, p.pixels_per_point * (r.max_x - r.min_x),
-                                             c.r(), c.g(), c.b());
-  if (!icon) return;
-  icons::paint_tinted_image(p, {std::move(icon->uri), std::move(icon->bytes), palette::Colour::rgba(c.a(), c.a(), c.a(), c.a())}, r);
-}
 
 std::string_view cached_icon_id(const FileKind& kind) {
   thread_local std::map<FileKind, std::string_view> ids;
@@ -62,7 +52,7 @@ void paint_file_icon(const paint::Painter& p, const FileIconRequest& request, co
     icons::paint_tinted_image(p, {std::move(system->uri), std::move(system->bytes), palette::kWhite}, rect);
     return;
   }
-  paint_builtin(p, id, rect);
+  themeicons::paint_own_icon(p, id, rect, true);
 }
 
 void paint_file_icon_at(const paint::Painter& p, const FileIconRequest& request, float x, float y, float side) {
@@ -86,7 +76,7 @@ void paint_named_icon(const paint::Painter& p, std::string_view name, const pain
                               r);
     return;
   }
-  paint_builtin(p, "ft-generic", r);
+  themeicons::paint_own_icon(p, "ft-generic", r, true);
 }
 
 }  // namespace fileicons
