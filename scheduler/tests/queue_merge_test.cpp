@@ -1,11 +1,11 @@
 // The merge of a queue's list after an edit in the Scheduler window: the user's additions and
 // removals apply, and downloads the program added meanwhile stay.
+#include "scheduler/queue_merge.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
-
-#include "scheduler/queue_merge.h"
 
 namespace {
 

@@ -64,8 +64,8 @@ ButtonResponse button(text::TextPainter& tp, const RectF& logical, std::string_v
   const ImGuiID id = control_id("button", logical.min_x, logical.min_y);
   const ImRect bb(ImVec2(r.min_x, r.min_y), ImVec2(r.max_x, r.max_y));
   ImGui::ItemSize(bb);
-  // A button scrolled out of its pane's view is not drawn, but keeps its node and its actions.
   tab_from_focused(id);
+  // A button scrolled out of its pane's view is not drawn, but keeps its node and its actions.
   // Enabled buttons are tab stops (the toolkit's "inputable" items).
   const bool visible = ImGui::ItemAdd(bb, id, nullptr, enabled ? ImGuiItemFlags_Inputable : ImGuiItemFlags_NoTabStop);
 
@@ -148,6 +148,7 @@ ButtonResponse button(text::TextPainter& tp, const RectF& logical, std::string_v
     paint::focus_rect(p, RectF{r.min_x + 2 * scale, r.min_y + 2 * scale, r.max_x - 2 * scale, r.max_y - 2 * scale},
                       std::max(radius - 2 * scale, 0.0f), widgets::update_keyboard_in_use(window->RootWindow->ID));
   }
+  // The tooltip takes the control's own id, which holds the hover.
   if (line != shown.text) paint::hover_full_text(r, id, text::strip_access_marks(caption).text);
   return out;
 }

@@ -1,12 +1,13 @@
 #include "ui/controls/edit_core.h"
 #include "ui/controls/edit_menu.h"
 
+#include <fmt/format.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fmt/format.h>
 #include <utility>
 
 #include "ui/controls/edit_geometry.h"
@@ -19,6 +20,7 @@
 #include "ui/widgets/frame_input.h"
 #include "ui/widgets/node_windows.h"
 #include "ui/window/clipboard.h"
+#include "ui/window/window_shell.h"
 #include "ui/window/zoom.h"
 
 namespace winui {
@@ -26,7 +28,9 @@ namespace {
 
 using widgets::RectF;
 
-bool contains(const RectF& r, ImVec2 at) { return at.x >= r.min_x && at.x < r.max_x && at.y >= r.min_y && at.y < r.max_y; }
+bool contains(const RectF& r, ImVec2 at) {
+  return at.x >= r.min_x && at.x < r.max_x && at.y >= r.min_y && at.y < r.max_y;
+}
 
 bool any_button_down(const ImGuiIO& io) {
   for (bool down : io.MouseDown) {
@@ -54,14 +58,26 @@ void take_focus(ImGuiContext& g, ImGuiID id, ImGuiWindow* window) {
   ImGui::FocusWindow(window);
 }
 
-// The focus leaves a disabled box for the next widget in the window's tab order.
-void pass_focus_on(ImGuiContext& g) {
-  ImGui::ClearActiveID();
-  g.NavTabbingDir = +1;
-  ImGui::NavMoveRequestSubmit(ImGuiDir_None, ImGuiDir_Down, ImGuiNavMoveFlags_Tabbing,
-                              ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY);
-  g.NavTabbingResultFirst.Clear();
-  g.NavTabbingCounter = -1;
+// The focus leaves a disabled box for the next box of the window's tab order: the next one drawn
+// takes it (in this frame, or from the top in the next one).
+struct FocusPass {
+  ImGuiID from = 0;
+  std::uint64_t pass = 0;
+};
+
+void pass_focus_on(ImGuiContext& g, ImGuiID from) {
+  if (g.ActiveId == from) ImGui::ClearActiveID();
+  if (g.NavId == from) g.NavId = 0;
+  widgets::ui_state().set(widgets::state_id("focus-pass-on"), FocusPass{from, widgets::pass_number()});
+  window::repaint_after(std::chrono::milliseconds(0));
+}
+
+// Whether this box takes a focus passed on by a disabled one.
+bool takes_passed_focus(ImGuiID id) {
+  const auto pending = widgets::ui_state().get<FocusPass>(widgets::state_id("focus-pass-on"));
+  if (!pending || pending->from == id || pending->pass + 1 < widgets::pass_number()) return false;
+  widgets::ui_state().remove<FocusPass>(widgets::state_id("focus-pass-on"));
+  return true;
 }
 
 // This frame's input for the box: pasted text made one line, a password box's word keys rewritten.
@@ -101,8 +117,9 @@ EditResponse edit_core(const RectF& rect, std::string& text, bool enabled, bool 
   const auto [ox, oy] =
       widgets::ui_state().get_or<std::pair<float, float>>(widgets::state_id("pane-origin"), {0.0f, 0.0f});
   const std::uint64_t viewport = window->RootWindow->ID;
-  const std::string key = fmt::format("edit-box:{}:{}:{}", whole_coordinate(rect.min_x - ox),
-                                      whole_coordinate(rect.min_y - oy), dialogs::openings(widgets::ui_state(), viewport));
+  const std::string key =
+      fmt::format("edit-box:{}:{}:{}", whole_coordinate(rect.min_x - ox), whole_coordinate(rect.min_y - oy),
+                  dialogs::openings(widgets::ui_state(), viewport));
   const ImGuiID id = window->GetID(key.c_str());
   out.id = id;
   out.state_key = widgets::state_id("edit-box", id);
@@ -125,7 +142,7 @@ EditResponse edit_core(const RectF& rect, std::string& text, bool enabled, bool 
   setup.copy_out = copy_out;
   if (enabled) {
     if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
-    if (tabbed || press_requested(id)) take_focus(g, id, window);
+    if (tabbed || press_requested(id) || takes_passed_focus(id)) take_focus(g, id, window);
     if (hovered && ImGui::IsMouseClicked(0)) {
       if (contains(painted_area, io.MousePos)) {
         // A press on the text focuses the box and places the caret at once.
@@ -146,7 +163,7 @@ EditResponse edit_core(const RectF& rect, std::string& text, bool enabled, bool 
     // A press anywhere else takes the focus away, as from the toolkit's own editor.
     if (g.ActiveId == id && ImGui::IsMouseClicked(0) && !hovered) ImGui::ClearActiveID();
   } else if (g.ActiveId == id || g.NavId == id) {
-    pass_focus_on(g);
+    pass_focus_on(g, id);
   }
 
   if (const auto value = set_value_request(id)) {

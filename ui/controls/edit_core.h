@@ -20,10 +20,10 @@
 namespace winui {
 
 struct EditResponse {
-  widgets::NodeId id = 0;             // the box's toolkit id (its node's id)
-  widgets::WidgetId state_key = 0;    // its editor state: editor_state(state_key)
-  bool changed = false;               // the text changed in this frame
-  bool focused = false;               // it holds the keyboard focus
+  widgets::NodeId id = 0;           // the box's toolkit id (its node's id)
+  widgets::WidgetId state_key = 0;  // its editor state: editor_state(state_key)
+  bool changed = false;             // the text changed in this frame
+  bool focused = false;             // it holds the keyboard focus
   bool gained_focus = false, lost_focus = false;
   bool hovered = false;
 };
@@ -34,9 +34,8 @@ struct EditCoreExtras {
 };
 
 // `alignment`: 0 left, 2 right; `padding_points`: between the box's edges and its text area.
-EditResponse edit_core(const widgets::RectF& rect, std::string& text, bool enabled, bool password,
-                       float padding_points, palette::Colour text_colour, std::uint8_t alignment,
-                       const EditCoreExtras& extras = {});
+EditResponse edit_core(const widgets::RectF& rect, std::string& text, bool enabled, bool password, float padding_points,
+                       palette::Colour text_colour, std::uint8_t alignment, const EditCoreExtras& extras = {});
 
 // The accessible name for a box at `box` (logical): the window's last caption when it was painted
 // in this frame beside or just above the box, without its trailing colons and '&' marks.

@@ -64,8 +64,12 @@ std::vector<KeyPress> rewrite_password_keys(const std::vector<KeyPress>& presses
     }
     const Mods kept{false, false, p.mods.shift, false};
     switch (p.key) {
-      case Key::left: out.push_back({Key::home, kept, false}); break;
-      case Key::right: out.push_back({Key::end, kept, false}); break;
+      case Key::left:
+        out.push_back({Key::home, kept, false});
+        break;
+      case Key::right:
+        out.push_back({Key::end, kept, false});
+        break;
       case Key::backspace:
         out.push_back({Key::home, Mods{false, false, true, false}, false});
         out.push_back({Key::backspace, Mods{}, false});
@@ -74,7 +78,9 @@ std::vector<KeyPress> rewrite_password_keys(const std::vector<KeyPress>& presses
         out.push_back({Key::end, Mods{false, false, true, false}, false});
         out.push_back({Key::del, Mods{}, false});
         break;
-      default: out.push_back(p); break;
+      default:
+        out.push_back(p);
+        break;
     }
   }
   return out;

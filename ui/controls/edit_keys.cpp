@@ -136,7 +136,9 @@ EditKeyResult apply_edit_keys(widgets::FrameInput& in, EditorState& state, std::
           out.changed |= state.undo(text);
         }
         break;
-      default: handled = false; break;
+      default:
+        handled = false;
+        break;
     }
     if (handled) p.consumed = true;
   }

@@ -29,12 +29,13 @@ std::string shown_text(const std::string& text, bool password) {
 
 }  // namespace
 
-TextAreaResult edit_text_area(const paint::Painter& p, EditorState& state, std::string& text,
-                              palette::Colour colour, bool enabled, const TextAreaSetup& s) {
+TextAreaResult edit_text_area(const paint::Painter& p, EditorState& state, std::string& text, palette::Colour colour,
+                              bool enabled, const TextAreaSetup& s) {
   TextAreaResult out;
   state.set_password(s.password);
   state.fit(text);
-  const fonts::TextShaper& shaper = text::shaper(fonts::Family::tahoma, theme::current_theme().sizes[theme::Size::font_dialog]);
+  const fonts::TextShaper& shaper =
+      text::shaper(fonts::Family::tahoma, theme::current_theme().sizes[theme::Size::font_dialog]);
   const widgets::RectF area = widgets::mirror_rect(s.area);
   const float view = area.max_x - area.min_x;
 
@@ -70,8 +71,10 @@ TextAreaResult edit_text_area(const paint::Painter& p, EditorState& state, std::
 
   const std::size_t caret_i = std::min(index_of(state.caret()), line.x.size() - 1);
   const float caret_x = line.x[caret_i];
-  if (s.focused) state.scroll = scroll_to_caret(state.scroll, caret_x, view, line.width);
-  else if (line.width <= view) state.scroll = 0;
+  if (s.focused)
+    state.scroll = scroll_to_caret(state.scroll, caret_x, view, line.width);
+  else if (line.width <= view)
+    state.scroll = 0;
 
   const float zoom = window::zoom_factor();
   EditLinePaint paint;

@@ -18,12 +18,12 @@ namespace winui {
 struct TextAreaSetup {
   widgets::RectF area;  // logical, window pixels
   bool password = false;
-  std::uint8_t alignment = 0;  // 0 left, 2 right (as painted)
-  bool right_to_left = false;  // the UI's direction: the line's paragraph direction
-  bool focused = false;        // the box holds the keyboard focus in this frame
+  std::uint8_t alignment = 0;    // 0 left, 2 right (as painted)
+  bool right_to_left = false;    // the UI's direction: the line's paragraph direction
+  bool focused = false;          // the box holds the keyboard focus in this frame
   std::optional<float> press_x;  // a press on the text in this frame, at this painted x
   bool double_click = false;
-  bool extend = false;  // Shift was held with the press
+  bool extend = false;          // Shift was held with the press
   std::optional<float> drag_x;  // the pointer while a press that began on the text is held
   std::function<void(std::string_view)> copy_out;
 };
@@ -32,7 +32,7 @@ struct TextAreaResult {
   bool changed = false;
 };
 
-TextAreaResult edit_text_area(const paint::Painter& p, EditorState& state, std::string& text,
-                              palette::Colour colour, bool enabled, const TextAreaSetup& setup);
+TextAreaResult edit_text_area(const paint::Painter& p, EditorState& state, std::string& text, palette::Colour colour,
+                              bool enabled, const TextAreaSetup& setup);
 
 }  // namespace winui

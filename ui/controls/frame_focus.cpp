@@ -32,9 +32,14 @@ void frame_focus(const paint::Painter& p, const widgets::RectF& rect) {
   const float radius = theme::corner_radius(t.sizes[theme::Size::radius]);
   const widgets::RectF r = widgets::mirror_rect(rect);
   switch (t.looks.field_focus) {
-    case 2: stroke_inside(p, r, 2 * zoom, radius, half_strength(accent)); return;
-    case 1: stroke_inside(p, r, std::max(1.0f, t.sizes[theme::Size::border] * zoom), radius, accent); return;
-    default: break;
+    case 2:
+      stroke_inside(p, r, 2 * zoom, radius, half_strength(accent));
+      return;
+    case 1:
+      stroke_inside(p, r, std::max(1.0f, t.sizes[theme::Size::border] * zoom), radius, accent);
+      return;
+    default:
+      break;
   }
   const float line = std::max(1.0f, t.sizes[theme::Size::focus_line] * zoom);
   if (palette.flags.focus_line_straight) {

@@ -1,5 +1,6 @@
 #include "ui/controls/multiline_edit.h"
 
+#include <fmt/format.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -8,7 +9,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fmt/format.h>
 
 #include "ui/controls/edit_input_filter.h"
 #include "ui/controls/edit_keys.h"
@@ -36,7 +36,9 @@ namespace {
 using widgets::Key;
 using widgets::RectF;
 
-bool contains(const RectF& r, ImVec2 at) { return at.x >= r.min_x && at.x < r.max_x && at.y >= r.min_y && at.y < r.max_y; }
+bool contains(const RectF& r, ImVec2 at) {
+  return at.x >= r.min_x && at.x < r.max_x && at.y >= r.min_y && at.y < r.max_y;
+}
 
 void copy_out(std::string_view text) {
   const char* v = std::getenv("VORQ_OFFSCREEN");
@@ -51,12 +53,15 @@ struct Layout {
 Layout lay_out(const fonts::TextShaper& shaper, const std::string& text, float width, bool rtl) {
   Layout l;
   l.lines = wrap_lines(shaper, text, width);
-  for (const TextLine& line : l.lines) l.carets.push_back(line_carets(shaper, std::string_view(text).substr(line.from, line.to - line.from), rtl));
+  for (const TextLine& line : l.lines)
+    l.carets.push_back(line_carets(shaper, std::string_view(text).substr(line.from, line.to - line.from), rtl));
   return l;
 }
 
 // The line's x origin in the painted text area.
-float origin_of(const LineCarets& c, const RectF& area, bool rtl) { return rtl ? area.max_x - c.width - 1 : area.min_x; }
+float origin_of(const LineCarets& c, const RectF& area, bool rtl) {
+  return rtl ? area.max_x - c.width - 1 : area.min_x;
+}
 
 // The caret position nearest (x, line) in the text.
 std::size_t hit(const Layout& l, std::size_t line, float x, const RectF& area, bool rtl) {
@@ -78,15 +83,18 @@ EditResponse multiline_edit(const RectF& rect, std::string& text, std::string_vi
   const theme::ThemePalette& palette = theme::current_palette();
   const palette::Colour colour = palette[enabled ? theme::Role::text : theme::Role::text_disabled];
   const paint::Painter p{window->DrawList, io.DisplayFramebufferScale.x};
-  const fonts::TextShaper& shaper = text::shaper(fonts::Family::tahoma, theme::current_theme().sizes[theme::Size::font_dialog]);
+  const fonts::TextShaper& shaper =
+      text::shaper(fonts::Family::tahoma, theme::current_theme().sizes[theme::Size::font_dialog]);
   const float line_height = static_cast<float>(shaper.line("Ag").height);
 
   // 1-2. Frame and areas.
   const RectF painted = widgets::mirror_rect(rect);
   paint::sunken_frame(p, painted, enabled ? paint::FieldState::normal : paint::FieldState::disabled);
   const RectF bar_area{rect.max_x - 18 * z, rect.min_y + z, rect.max_x - z, rect.max_y - z};
-  const RectF area = widgets::mirror_rect({rect.min_x + 4 * z, rect.min_y + 2 * z, rect.max_x - 20 * z, rect.max_y - 3 * z});
-  const RectF clip = widgets::mirror_rect({rect.min_x + 2 * z, rect.min_y + 2 * z, rect.max_x - 2 * z, rect.max_y - 2 * z});
+  const RectF area =
+      widgets::mirror_rect({rect.min_x + 4 * z, rect.min_y + 2 * z, rect.max_x - 20 * z, rect.max_y - 3 * z});
+  const RectF clip =
+      widgets::mirror_rect({rect.min_x + 2 * z, rect.min_y + 2 * z, rect.max_x - 2 * z, rect.max_y - 2 * z});
   const float view = area.max_y - area.min_y;
   const widgets::WidgetId offset_key = widgets::state_id("multiline-scroll", salt);
   const float stored = widgets::ui_state().get_or<float>(offset_key, 0.0f);
@@ -154,8 +162,8 @@ EditResponse multiline_edit(const RectF& rect, std::string& text, std::string_vi
       const std::size_t line = line_of(layout.lines, state->caret());
       const LineCarets& c = layout.carets[line];
       const float x = origin_of(c, area, rtl) + c.x[caret_index(c, state->caret() - layout.lines[line].from)];
-      const std::size_t target = k.key == Key::up ? (line == 0 ? line : line - 1)
-                                                  : std::min(line + 1, layout.lines.size() - 1);
+      const std::size_t target =
+          k.key == Key::up ? (line == 0 ? line : line - 1) : std::min(line + 1, layout.lines.size() - 1);
       state->place_caret(text, hit(layout, target, x, area, rtl), k.mods.shift);
       k.consumed = true;
       moved = true;
@@ -172,14 +180,15 @@ EditResponse multiline_edit(const RectF& rect, std::string& text, std::string_vi
   // A press on the text places the caret; a held press drags the selection.
   if (enabled && (pressed_text || (state->selecting && io.MouseDown[0] && focused))) {
     const float y = io.MousePos.y - area.min_y + offset;
-    const auto line = static_cast<std::size_t>(std::clamp(std::floor(y / line_height), 0.0f,
-                                                          static_cast<float>(layout.lines.size() - 1)));
+    const auto line = static_cast<std::size_t>(
+        std::clamp(std::floor(y / line_height), 0.0f, static_cast<float>(layout.lines.size() - 1)));
     state->place_caret(text, hit(layout, line, io.MousePos.x, area, rtl), !pressed_text || io.KeyShift);
   }
 
   // 6-9. Content height, wheel, bar, clamp; a moved caret is kept in view.
   const float content = line_height * static_cast<float>(layout.lines.size());
-  if (hovered) {
+  // The wheel scrolls the box while the pointer is over it, a disabled one too.
+  if (ImGui::IsWindowHovered() && ImGui::IsMouseHoveringRect(bb.Min, bb.Max)) {
     const float lines = take_wheel_scroll(line_height, std::max(std::floor(view / line_height), 1.0f));
     offset += line_height * lines;
   }
@@ -190,7 +199,8 @@ EditResponse multiline_edit(const RectF& rect, std::string& text, std::string_vi
     if (top + line_height > offset + view) offset = top + line_height - view;
   }
   if (enabled && content > view) {
-    scroll_bar(window->GetID(fmt::format("multiline:{}:bar", salt).c_str()), widgets::mirror_rect(bar_area), true, content, view, line_height, offset, z);
+    scroll_bar(window->GetID(fmt::format("multiline:{}:bar", salt).c_str()), widgets::mirror_rect(bar_area), true,
+               content, view, line_height, offset, z);
   }
   offset = std::clamp(offset, 0.0f, std::max(content - view, 0.0f));
   if (offset != stored) window::repaint_after(std::chrono::milliseconds(0));

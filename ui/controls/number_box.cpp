@@ -18,9 +18,7 @@ namespace {
 using widgets::Key;
 using widgets::RectF;
 
-paint::Painter painter() {
-  return {ImGui::GetCurrentWindow()->DrawList, ImGui::GetIO().DisplayFramebufferScale.x};
-}
+paint::Painter painter() { return {ImGui::GetCurrentWindow()->DrawList, ImGui::GetIO().DisplayFramebufferScale.x}; }
 
 palette::Colour text_colour(bool enabled) {
   return theme::current_palette()[enabled ? theme::Role::text : theme::Role::text_disabled];
@@ -34,7 +32,8 @@ std::pair<RectF, RectF> spin_parts(const RectF& r) {
 }
 
 void frame(const RectF& rect, bool enabled) {
-  paint::sunken_frame(painter(), widgets::mirror_rect(rect), enabled ? paint::FieldState::normal : paint::FieldState::disabled);
+  paint::sunken_frame(painter(), widgets::mirror_rect(rect),
+                      enabled ? paint::FieldState::normal : paint::FieldState::disabled);
 }
 
 void error_frame(const RectF& rect, const std::string& text, std::int64_t min, std::int64_t max, bool enabled) {
@@ -47,11 +46,20 @@ int step_key() {
     if (p.consumed || p.mods.alt || p.mods.ctrl || p.mods.shift || p.mods.command) continue;
     int step = 0;
     switch (p.key) {
-      case Key::up: step = 1; break;
-      case Key::down: step = -1; break;
-      case Key::page_up: step = 10; break;
-      case Key::page_down: step = -10; break;
-      default: break;
+      case Key::up:
+        step = 1;
+        break;
+      case Key::down:
+        step = -1;
+        break;
+      case Key::page_up:
+        step = 10;
+        break;
+      case Key::page_down:
+        step = -10;
+        break;
+      default:
+        break;
     }
     if (step != 0) {
       p.consumed = true;

@@ -60,7 +60,8 @@ std::int64_t stepped_value(std::string_view text, std::int64_t step, std::int64_
   assert(min <= max && "a number box's bounds are min <= max");
   std::int64_t v = min;
   const bool negative = allow_minus && !text.empty() && text[0] == '-';
-  if (const auto u = unsigned_value(negative ? text.substr(1) : text); u && !(negative && text.size() > 1 && text[1] == '+')) {
+  if (const auto u = unsigned_value(negative ? text.substr(1) : text);
+      u && !(negative && text.size() > 1 && text[1] == '+')) {
     const std::uint64_t magnitude = *u;
     if (negative) {
       v = magnitude > static_cast<std::uint64_t>(kMax) ? min : -static_cast<std::int64_t>(magnitude);

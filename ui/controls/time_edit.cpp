@@ -1,8 +1,9 @@
 #include "ui/controls/time_edit.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cctype>
-#include <fmt/format.h>
 
 namespace winui {
 namespace {
@@ -13,10 +14,18 @@ std::uint8_t wrap(int value, int modulus) { return static_cast<std::uint8_t>(((v
 
 void step_time_field(TimeOfDay& t, unsigned field, int step) {
   switch (field) {
-    case 0: t.hour = wrap(t.hour + step, 24); break;
-    case 1: t.minute = wrap(t.minute + step, 60); break;
-    case 2: t.second = wrap(t.second + step, 60); break;
-    default: t.hour = wrap(t.hour + 12 * step, 24); break;
+    case 0:
+      t.hour = wrap(t.hour + step, 24);
+      break;
+    case 1:
+      t.minute = wrap(t.minute + step, 60);
+      break;
+    case 2:
+      t.second = wrap(t.second + step, 60);
+      break;
+    default:
+      t.hour = wrap(t.hour + 12 * step, 24);
+      break;
   }
 }
 
@@ -59,8 +68,10 @@ std::string time_field_text(const TimeOfDay& t, unsigned field, bool clock24) {
     case 0:
       if (clock24) return fmt::format("{:02}", t.hour);
       return fmt::format("{}", t.hour % 12 == 0 ? 12 : t.hour % 12);
-    case 1: return fmt::format("{:02}", t.minute);
-    default: return fmt::format("{:02}", t.second);
+    case 1:
+      return fmt::format("{:02}", t.minute);
+    default:
+      return fmt::format("{:02}", t.second);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/controls/time_picker.h"
 
+#include <fmt/format.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -8,7 +9,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <fmt/format.h>
 
 #include "ui/controls/edit_core.h"
 #include "ui/controls/frame_focus.h"
@@ -30,7 +30,9 @@ namespace {
 using widgets::Key;
 using widgets::RectF;
 
-bool contains(const text::Rect& r, ImVec2 at) { return at.x >= r.left && at.x < r.right && at.y >= r.top && at.y < r.bottom; }
+bool contains(const text::Rect& r, ImVec2 at) {
+  return at.x >= r.left && at.x < r.right && at.y >= r.top && at.y < r.bottom;
+}
 
 std::string shown_time(const TimeOfDay& t, const TimeClock& clock) {
   std::string s = fmt::format("{}:{}:{}", time_field_text(t, 0, clock.clock24), time_field_text(t, 1, clock.clock24),
@@ -53,11 +55,20 @@ std::pair<int, int> take_arrows() {
   for (widgets::KeyPress& p : widgets::current_input().presses) {
     if (p.consumed || p.mods.alt || p.mods.ctrl) continue;
     switch (p.key) {
-      case Key::up: ++vertical; break;
-      case Key::down: --vertical; break;
-      case Key::right: ++horizontal; break;
-      case Key::left: --horizontal; break;
-      default: continue;
+      case Key::up:
+        ++vertical;
+        break;
+      case Key::down:
+        --vertical;
+        break;
+      case Key::right:
+        ++horizontal;
+        break;
+      case Key::left:
+        --horizontal;
+        break;
+      default:
+        continue;
     }
     p.consumed = true;
   }
@@ -76,7 +87,8 @@ void picker_frame(const RectF& given, TimeOfDay& time, bool enabled, std::string
   ImGuiContext& g = *ui;
   const ImGuiIO& io = ImGui::GetIO();
   const float zoom = window::zoom_factor();
-  const fonts::TextShaper& shaper = text::shaper(fonts::Family::tahoma, theme::current_theme().sizes[theme::Size::font_dialog]);
+  const fonts::TextShaper& shaper =
+      text::shaper(fonts::Family::tahoma, theme::current_theme().sizes[theme::Size::font_dialog]);
   text::TextPainter tp(shaper);
   const std::string& half_text = time.hour >= 12 ? clock.pm : clock.am;
 
@@ -138,8 +150,8 @@ void picker_frame(const RectF& given, TimeOfDay& time, bool enabled, std::string
   if (focused) frame_focus(p, rect);
 
   // 3. The up-down buttons at the box's end.
-  const int button_step =
-      updown_buttons(RectF{rect.max_x - 19 * zoom, rect.min_y + zoom, rect.max_x - zoom, rect.max_y - zoom}, enabled, salt);
+  const int button_step = updown_buttons(
+      RectF{rect.max_x - 19 * zoom, rect.min_y + zoom, rect.max_x - zoom, rect.max_y - zoom}, enabled, salt);
 
   // 4. The fields, left to right in every language.
   std::array<text::Rect, 4> fields{};
@@ -148,9 +160,7 @@ void picker_frame(const RectF& given, TimeOfDay& time, bool enabled, std::string
     const float x0 = painted.min_x + (mirrored ? 17 * zoom : 0);
     const float y = painted.min_y + (std::floor(((painted.max_y - painted.min_y) / zoom - 8) / 2) + 7) * zoom;
     const bool owned = state.owner == owner;
-    const auto colon = [&](float x) {
-      return paint::paint_text_state(p, tp, x, y, ":", enabled).right - 1;
-    };
+    const auto colon = [&](float x) { return paint::paint_text_state(p, tp, x, y, ":", enabled).right - 1; };
     const std::string hours = time_field_text(time, 0, clock.clock24);
     float x = x0 + 4 * zoom + tp.width("00") - tp.width(hours);
     fields[0] = paint::highlighted_text(p, tp, x, y, hours, owned && state.active == 0, enabled);

@@ -20,7 +20,7 @@ struct TimeClock {
 };
 
 // No result: the caller compares the time before and after. `salt` names the picker in its page.
-void time_picker(const widgets::RectF& rect, TimeOfDay& time, bool enabled, std::string_view salt,
-                 TimeEditState& state, const TimeClock& clock);
+void time_picker(const widgets::RectF& rect, TimeOfDay& time, bool enabled, std::string_view salt, TimeEditState& state,
+                 const TimeClock& clock);
 
 }  // namespace winui

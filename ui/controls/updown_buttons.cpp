@@ -1,10 +1,10 @@
 #include "ui/controls/updown_buttons.h"
 
+#include <fmt/format.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include <cmath>
-#include <fmt/format.h>
 
 #include "ui/controls/press_repeat.h"
 #include "ui/paint/primitives.h"
@@ -24,8 +24,9 @@ int updown_buttons(const widgets::RectF& logical, bool enabled, std::string_view
   const theme::Theme& t = theme::current_theme();
   int step = 0;
   for (int half = 0; half < 2; ++half) {
-    const widgets::RectF part = widgets::mirror_rect(half == 0 ? widgets::RectF{logical.min_x, logical.min_y, logical.max_x, split}
-                                                               : widgets::RectF{logical.min_x, split, logical.max_x, logical.max_y});
+    const widgets::RectF part =
+        widgets::mirror_rect(half == 0 ? widgets::RectF{logical.min_x, logical.min_y, logical.max_x, split}
+                                       : widgets::RectF{logical.min_x, split, logical.max_x, logical.max_y});
     const std::string key = fmt::format("updown-light:{}:{}", salt, half);
     const ImGuiID id = window->GetID(key.c_str());
     const ImRect bb(ImVec2(part.min_x, part.min_y), ImVec2(part.max_x, part.max_y));
@@ -40,10 +41,10 @@ int updown_buttons(const widgets::RectF& logical, bool enabled, std::string_view
 
     if (enabled && (held || hovered)) {
       const float inset = zoom;
-      window->DrawList->AddRectFilled(ImVec2(part.min_x + inset, part.min_y + inset),
-                                      ImVec2(part.max_x - inset, part.max_y - inset),
-                                      palette::straight_rgba(palette[held ? theme::Role::subtle_pressed : theme::Role::subtle_hot]),
-                                      theme::corner_radius(t.sizes[theme::Size::radius_part]));
+      window->DrawList->AddRectFilled(
+          ImVec2(part.min_x + inset, part.min_y + inset), ImVec2(part.max_x - inset, part.max_y - inset),
+          palette::straight_rgba(palette[held ? theme::Role::subtle_pressed : theme::Role::subtle_hot]),
+          theme::corner_radius(t.sizes[theme::Size::radius_part]));
     }
     const float cx = (part.min_x + part.max_x) / 2, cy = (part.min_y + part.max_y) / 2;
     const float w = 3 * zoom, h = 1.5f * zoom;

@@ -208,6 +208,8 @@ class ButtonsForm : public window::AppFrame {
     tp.paint(p.list, 256 * u, 73 * u, details, theme::current_palette()[theme::Role::text], false, false);
     winui::tree_node_mark(p, 240 * u, 96 * u);
 
+    winui::check_box(tp, 16 * u, 240 * u, long_option_, "Start downloads as soon as they are added", true, 150 * u);
+
     const winui::ButtonRowItem row[] = {{"OK", winui::ButtonKind::default_button}, {"Cancel", winui::ButtonKind::normal}};
     const auto answers = winui::button_row(tp, 0, 220 * u, width - 16 * u, 0, row);
     if (answers[0].clicked) ++v.ok;
@@ -223,6 +225,7 @@ class ButtonsForm : public window::AppFrame {
     for (auto& t : tasks) t();
   }
 
+  bool long_option_ = false;
   Script script_;
   std::mutex mutex_;
   std::vector<std::packaged_task<void()>> tasks_;
@@ -243,6 +246,7 @@ class ButtonsWindow : public zdtest::XWindowTest<> {
   }
   void TearDown() override {
     text::set_ui_language(nullptr, intl::kEnglish);
+    widgets::program_state().set<bool>(widgets::state_id(widgets::kKeyboardCues), false);
     theme::select_theme("classic");
     XWindowTest::TearDown();
   }
@@ -419,6 +423,23 @@ TEST_F(ButtonsWindow, PressesClicksAndKeysInEachLanguage) {
       EXPECT_EQ(keep->checked, true);
       EXPECT_FALSE(disabled->enabled);
       EXPECT_FALSE(disabled->focused);
+      // A caption cut to its room shows the whole caption while the pointer rests on it.
+      const std::string long_caption = "Start downloads as soon as they are added";
+      const auto cut = driver.find_node(*w, NodeRole::check_box, long_caption);
+      ASSERT_TRUE(cut);
+      if (std::string_view(language) == "he") {
+        EXPECT_GE(cut->rect.x, form.width - 150 + 5 - 1) << "cut 5 pt before its bound";
+      } else {
+        EXPECT_LE(cut->rect.x + cut->rect.width, 150 - 5 + 1) << "cut 5 pt before its bound";
+      }
+      EXPECT_FALSE(driver.find_node(*w, NodeRole::text, long_caption));
+      // Without a window manager the pointer's place reaches the window with its button events: a
+      // right-button click (which flips nothing) puts it there.
+      run_tool({"/usr/bin/xdotool", "mousemove", "--window", id, "--sync", std::to_string(int(cut->rect.x + 30)),
+                std::to_string(int(cut->rect.y + cut->rect.height / 2))});
+      run_tool({"/usr/bin/xdotool", "click", "3"});
+      EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::text, long_caption)) << "the full-text tooltip";
+
       // A check box disabled while it holds the focus gives it up, and does not take it back.
       click(id, *keep, 1);
       ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, keep->name, [](const UiNode& n) { return n.focused; }));
@@ -498,7 +519,6 @@ TEST_F(ButtonsWindow, ScreenshotsInThreeThemesAndThreeLanguages) {
     }
   });
   theme::exchange_dark_mode(dark_before);
-  widgets::program_state().set<bool>(widgets::state_id(widgets::kKeyboardCues), false);
   EXPECT_TRUE(missing.empty()) << missing.front();
 }
 

@@ -44,8 +44,8 @@ class ControlWindow {
     using namespace renderer;
     const auto ran = run_with_fallback(
         {{kOpenGl, kAnyAdapter}, false, false, RendererReason::testing_override}, options, window::ShellSwitches{},
-        [&](const window::CreationContext&, const std::string&, RendererCode)
-            -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
+        [&](const window::CreationContext&, const std::string&,
+            RendererCode) -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
           return std::make_unique<Frame>(*this, done, right_to_left, std::move(body));
         });
     driver.join();

@@ -79,7 +79,13 @@ TEST(PasteCleaning, OneLineBoxes) {
       {"CR LF and tab between letters, CR LF at the end", "a\r\nb\tc\r\n", "a b c"},
       {"lone line feeds and returns", "a\nb\rc", "a b c"},
       {"line ends only", "\r\n\n\r", ""},
-      {"control characters removed", std::string("a\x01" "b\x7f" "c\xc2\x85" "d", 9), "abcd"},
+      {"control characters removed",
+       std::string("a\x01"
+                   "b\x7f"
+                   "c\xc2\x85"
+                   "d",
+                   9),
+       "abcd"},
       {"text of other scripts kept", "שלום\r\n東京", "שלום 東京"},
       {"a nul inside", std::string("a\0b", 3), "ab"},
   };
@@ -162,8 +168,13 @@ TEST(EditKeys, PressesEditTheText) {
       {"Ctrl+Delete deletes to the next word", "one two", 0, {{Key::del, ctrl}}, {}, "two", ""},
       {"Shift+Home selects and typing replaces", "hello", 5, {{Key::home, shift}}, {"x"}, "x", ""},
       {"Ctrl+A and typing", "שלום", 0, {{Key::a, ctrl}}, {"東京"}, "東京", ""},
-      {"Ctrl+Shift+Left selects a word, Ctrl+C copies it", "one two", 7, {{Key::left, ctrl_shift}, {Key::c, ctrl}},
-       {}, "one two", "two"},
+      {"Ctrl+Shift+Left selects a word, Ctrl+C copies it",
+       "one two",
+       7,
+       {{Key::left, ctrl_shift}, {Key::c, ctrl}},
+       {},
+       "one two",
+       "two"},
       {"Ctrl+X cuts", "one two", 7, {{Key::left, ctrl_shift}, {Key::x, ctrl}}, {}, "one ", "two"},
       {"Ctrl+Z undoes the typing, Ctrl+Y redoes it", "a", 1, {{Key::z, ctrl}, {Key::y, ctrl}}, {}, "a", ""},
       {"control characters are not typed", "", 0, {}, {"a\tb"}, "ab", ""},

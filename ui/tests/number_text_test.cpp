@@ -1,13 +1,13 @@
 // The number boxes' text rules: digits only and no more of them than the largest value has, the
 // value a text stands for held in range (what leaving a box puts back), validity (the error frame)
 // and the steps of the keys and the up-down buttons.
+#include "ui/controls/number_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
 #include <string>
-
-#include "ui/controls/number_text.h"
 
 namespace {
 
@@ -27,8 +27,14 @@ TEST(NumberText, LeavingTheBoxPutsBackAClampedNumber) {
     std::int64_t min, max, want;
   };
   const Case cases[] = {
-      {"", 1, 999, 1},       {"+", 1, 999, 1},          {"-", 1, 999, 1},       {"0", 1, 999, 1},
-      {"1000", 1, 999, 999}, {"+42", 1, 999, 42},       {"4x2", 1, 999, 1},     {"-5", 1, 999, 1},
+      {"", 1, 999, 1},
+      {"+", 1, 999, 1},
+      {"-", 1, 999, 1},
+      {"0", 1, 999, 1},
+      {"1000", 1, 999, 999},
+      {"+42", 1, 999, 42},
+      {"4x2", 1, 999, 1},
+      {"-5", 1, 999, 1},
       {"18446744073709551616", 1, 999, 1},  // more than 64 bits
       {"18446744073709551615", 1, 999, 999},
       {"7", -10, -5, -5},

@@ -110,14 +110,21 @@ TEST_F(ScrollWindow, WheelHandOverArrowsRepeatPagesDragAndKeys) {
     const auto repeated = zdtest::wait_for_match(d, w, [](const UiNode& n) { return pane_bar(n, true) && value_of(n) >= 96; });
     button("mouseup");
     ASSERT_TRUE(repeated) << "a held arrow repeats";
+    // Two frames, each begun after the last ended, the second after the release was sent: it has
+    // seen the release. (Each pointer move on the arrow makes a frame.)
+    const auto frames_on_the_arrow = [&] {
+      for (const float y : {kViewH - 9, kViewH - 8}) {
+        const std::uint64_t before = zdtest::frame_count(d, w);
+        pointer_to(xid, 591, y);
+        if (!zdtest::wait_frame_after(d, w, before)) return false;
+      }
+      return true;
+    };
+    ASSERT_TRUE(frames_on_the_arrow());
     const auto released = zdtest::wait_for_match(d, w, [](const UiNode& n) { return pane_bar(n, true); });
     ASSERT_TRUE(released);
-    // Frames later (the pointer moved on the arrow), the pane has not moved on.
-    for (const float y : {kViewH - 9, kViewH - 8}) {
-      const std::uint64_t before = zdtest::frame_count(d, w);
-      pointer_to(xid, 591, y);
-      ASSERT_TRUE(zdtest::wait_frame_after(d, w, before));
-    }
+    // Frames later, the pane has not moved on.
+    ASSERT_TRUE(frames_on_the_arrow());
     const auto still = zdtest::wait_for_match(d, w, [](const UiNode& n) { return pane_bar(n, true); });
     EXPECT_EQ(still->value, released->value) << "the repeat ended with the release";
 
@@ -133,10 +140,13 @@ TEST_F(ScrollWindow, WheelHandOverArrowsRepeatPagesDragAndKeys) {
     // Drag: the thumb (149 points at 17) grabbed 33 points in keeps that point under the pointer.
     ASSERT_TRUE(d.set_value(w, *still, "0"));
     ASSERT_TRUE(pane_at(d, w, true, 0));
+    // The pointer's frame first, so that the next frame is the press's: the press is seen where it
+    // began before the pointer moves on.
+    const std::uint64_t before_move = zdtest::frame_count(d, w);
     pointer_to(xid, 591, 50);
+    ASSERT_TRUE(zdtest::wait_frame_after(d, w, before_move));
     const std::uint64_t before_press = zdtest::frame_count(d, w);
     button("mousedown");
-    // The press is seen where it began before the pointer moves on.
     ASSERT_TRUE(zdtest::wait_frame_after(d, w, before_press));
     pointer_to(xid, 591, 100);
     pointer_to(xid, 591, 150);

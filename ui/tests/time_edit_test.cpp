@@ -1,10 +1,10 @@
 // The time picker's field rules in both clocks: typed digits fill a field and move on, steps wrap
 // around without touching the other fields, the active field stays within the clock's fields.
+#include "ui/controls/time_edit.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "ui/controls/time_edit.h"
 
 namespace {
 
