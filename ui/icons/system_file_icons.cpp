@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include <system_error>
+
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -31,6 +33,7 @@ struct FileIconCache {
   std::map<Key, FileIconState> entries;
   std::deque<Key> jobs;
   bool worker_started = false;
+  bool worker_failed = false;  // no thread could be made: every key answers none
 };
 
 FileIconCache& cache() {
@@ -99,12 +102,21 @@ std::optional<SystemIcon> query_system_icon(const FileKind& kind, std::uint32_t 
   Key key{kind, pixels};
   auto it = c.entries.find(key);
   if (it == c.entries.end()) {
-    c.entries.emplace(key, Pending{});
-    c.jobs.push_back(std::move(key));
     if (!c.worker_started) {
       c.worker_started = true;
-      std::thread(worker_loop, std::ref(c)).detach();
+      try {
+        std::thread(worker_loop, std::ref(c)).detach();
+      } catch (const std::system_error&) {
+        c.worker_failed = true;
+      }
     }
+    if (c.worker_failed) {
+      // Shown as the built-in picture for the run rather than waiting for a worker that never comes.
+      c.entries.emplace(std::move(key), NoIcon{});
+      return std::nullopt;
+    }
+    c.entries.emplace(key, Pending{});
+    c.jobs.push_back(std::move(key));
     c.changed.notify_all();
   } else if (const auto* found = std::get_if<SystemIcon>(&it->second)) {
     return *found;
