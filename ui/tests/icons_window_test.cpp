@@ -68,12 +68,19 @@ void draw_icons(float, float) {
     icons::paint_row_icon(p, icons::Category{kSmall[i]}, r.min_x, r.min_y);
   }
   for (std::size_t i = 0; i < std::size(kFiles); ++i) {
-    fileicons::paint_file_icon(p, fileicons::FileName{kFiles[i]}, cell(7, static_cast<int>(i)));
+    const paint::RectF r = cell(7, static_cast<int>(i));
+    fileicons::paint_file_icon_at(p, fileicons::FileName{kFiles[i]}, r.min_x, r.min_y, kIcon);
   }
-  fileicons::paint_file_icon(p, fileicons::FolderRequest{}, cell(7, 14));
-  fileicons::paint_file_icon(p, fileicons::OpenFolderRequest{}, cell(7, 15));
+  fileicons::paint_file_icon_at(p, fileicons::FolderRequest{}, cell(7, 14).min_x, cell(7, 14).min_y, kIcon);
+  fileicons::paint_file_icon_at(p, fileicons::OpenFolderRequest{}, cell(7, 15).min_x, cell(7, 15).min_y, kIcon);
   fileicons::paint_named_icon(p, "computer", cell(7, 16));
   fileicons::paint_named_icon(p, "network-workgroup", cell(7, 17));
+}
+
+// `r` turned around in a right-to-left window `width` points wide.
+paint::RectF mirrored(const paint::RectF& r, float width, bool rtl) {
+  if (!rtl) return r;
+  return {width - r.max_x, r.min_y, width - r.min_x, r.max_y};
 }
 
 // The share of the cell's pixels that differ from the window's background.
@@ -128,9 +135,11 @@ TEST_F(IconsWindow, BuiltinSetThemeSetAndFileTypesInThreeLooks) {
     const char* theme;
     bool dark;
     bool theme_set;  // the catalogue rows come from a theme set
+    bool rtl = false;
   };
-  const Look looks[] = {{"classic", false, false}, {"classic", true, false}, {"metro", true, true},
-                        {"adwaita", false, true}, {"fixture", false, true}};
+  const Look looks[] = {{"classic", false, false},        {"classic", true, false}, {"metro", true, true},
+                        {"adwaita", false, true},         {"fixture", false, true}, {"high-contrast", false, false},
+                        {"classic", false, false, true}};
   // The desktop's pictures of the file rows, found before the window opens so its first frames
   // already have them.
   for (const char* name : kFiles) {
@@ -139,8 +148,12 @@ TEST_F(IconsWindow, BuiltinSetThemeSetAndFileTypesInThreeLooks) {
   fileicons::wait_for_system_icons();
   for (const Look& look : looks) {
     SCOPED_TRACE(look.theme);
-    const std::string title = std::string("Icons ") + look.theme + (look.dark ? " dark" : "");
-    show({.title = title, .width = 500, .height = 250, .theme = look.theme, .dark = look.dark}, draw_icons,
+    const std::string title =
+        std::string("Icons ") + look.theme + (look.dark ? " dark" : "") + (look.rtl ? " right-to-left" : "");
+    constexpr float kWidth = 600;
+    show({.title = title, .width = static_cast<int>(kWidth), .height = 250, .right_to_left = look.rtl,
+          .theme = look.theme, .dark = look.dark},
+         draw_icons,
          [&](fixture::UiDriver& d, const fixture::UiWindow& w) {
            // Pictures are made inside the frame that first paints them; a few frames later the
            // window on the screen shows them.
@@ -164,10 +177,18 @@ TEST_F(IconsWindow, BuiltinSetThemeSetAndFileTypesInThreeLooks) {
            for (int b = 0; b < icons::kToolbarButtons; ++b) {
              EXPECT_GT(ink(*shot, cell(3, b, 24), scale), 0.04) << "toolbar " << b;
            }
+           // Row and file icons are placed mirrored in a right-to-left window.
            for (std::size_t i = 0; i < std::size(kSmall); ++i) {
-             EXPECT_GT(ink(*shot, cell(5, static_cast<int>(i)), scale), 0.04) << kSmall[i];
+             EXPECT_GT(ink(*shot, mirrored(cell(5, static_cast<int>(i)), kWidth, look.rtl), scale), 0.04) << kSmall[i];
            }
-           for (int i = 0; i < 18; ++i) EXPECT_GT(ink(*shot, cell(7, i), scale), 0.04) << "file row " << i;
+           for (int i = 0; i < 16; ++i) {
+             EXPECT_GT(ink(*shot, mirrored(cell(7, i), kWidth, look.rtl), scale), 0.04) << "file row " << i;
+           }
+           for (int i = 16; i < 18; ++i) EXPECT_GT(ink(*shot, cell(7, i), scale), 0.04) << "file row " << i;
+           if (look.rtl) {
+             EXPECT_LT(ink(*shot, cell(5, 0), scale), 0.01) << "nothing left where a left-to-right row starts";
+             EXPECT_LT(ink(*shot, cell(7, 0), scale), 0.01);
+           }
          });
   }
 }
