@@ -135,8 +135,8 @@ std::vector<chrome::MenuRow> menu_rows(const MenuNode& node) {
   return rows;
 }
 
-// The node's menu while it is open: shown every frame, the chosen command run once.
-void node_popup(app::App& app, const PanelFrame& f, bool rtl) {
+// The node's menu while it is open: shown every frame; a chosen entry becomes the frame's command.
+void node_popup(const PanelFrame& f, bool rtl, app::ChosenAction& chosen) {
   widgets::UiState& ui = widgets::ui_state();
   const auto popup = ui.get<NodePopup>(popup_key());
   if (!popup) return;
@@ -146,7 +146,7 @@ void node_popup(app::App& app, const PanelFrame& f, bool rtl) {
                                                                   popup->x * f.scale, popup->y * f.scale, rows);
   if (outcome.open()) return;
   ui.remove<NodePopup>(popup_key());
-  if (outcome.picked()) run_node_command(app, static_cast<NodeCommand>(outcome.value), popup->node);
+  if (outcome.picked()) chosen.choose(node_action(static_cast<NodeCommand>(outcome.value), popup->node));
 }
 
 void open_popup(app::App& app, const PanelNode& node, float x, float y) {
@@ -187,7 +187,7 @@ float panel_width(std::uint32_t setting, float window_width) {
   return std::min(widest_panel(window_width), std::max(100.0f, static_cast<float>(setting)));
 }
 
-ListSpan categories_panel(app::App& app, text::TextPainter& tp, const PanelFrame& f) {
+ListSpan categories_panel(app::App& app, text::TextPainter& tp, const PanelFrame& f, app::ChosenAction& chosen) {
   const bool rtl = right_to_left();
   if (!app.show_categories) return {6, f.width - 7};
   const float width = panel_width(app.settings.categories_width, f.width);
@@ -217,7 +217,7 @@ ListSpan categories_panel(app::App& app, text::TextPainter& tp, const PanelFrame
       chrome::categories_tree(tp, {f.scale, f.width, rtl}, edges, rows, focused);
   if (result.kind == ResultKind::nothing) result = keys;
   apply(app, nodes, result);
-  node_popup(app, f, rtl);
+  node_popup(f, rtl, chosen);
   if (rtl) return {7, f.width - (width + 10)};
   return {width + 10, f.width - 7};
 }
