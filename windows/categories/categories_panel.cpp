@@ -190,9 +190,9 @@ float panel_width(std::uint32_t setting, float window_width) {
   return std::min(widest_panel(window_width), std::max(100.0f, static_cast<float>(setting)));
 }
 
-ListSpan categories_panel(app::App& app, text::TextPainter& tp, const PanelFrame& f, app::ChosenAction& chosen) {
+void categories_panel(app::App& app, text::TextPainter& tp, const PanelFrame& f, app::ChosenAction& chosen) {
   const bool rtl = right_to_left();
-  if (!app.show_categories) return {6, f.width - 7};
+  if (!app.show_categories) return;
   const float width = panel_width(app.settings.categories_width, f.width);
   const std::vector<PanelNode> nodes = panel_nodes(app);
   widgets::UiState& ui = widgets::ui_state();
@@ -221,8 +221,6 @@ ListSpan categories_panel(app::App& app, text::TextPainter& tp, const PanelFrame
   if (result.kind == ResultKind::nothing) result = keys;
   apply(app, nodes, result);
   node_popup(f, rtl, chosen);
-  if (rtl) return {7, f.width - (width + 10)};
-  return {width + 10, f.width - 7};
 }
 
 }  // namespace categories

@@ -82,14 +82,12 @@ std::vector<TableRow> table_rows(const app::App& app) {
 
 std::string row_value(const TableRow& row) { return fmt::format("{}\t{}\t{}", row.size, row.status, row.progress); }
 
-void draw_download_table(const std::vector<TableRow>& rows, text::TextPainter& painter, float row_height,
-                         std::optional<float> width) {
+void draw_download_table(const std::vector<TableRow>& rows, text::TextPainter& painter, float row_height) {
   const auto& pal = theme::current_palette();
   const std::array<std::string_view, 4> headers{i18n::tr("File name"), i18n::tr("Size"), i18n::tr("Status"),
                                                 i18n::tr("Progress")};
   const ImVec2 origin = ImGui::GetCursorScreenPos();
-  ImVec2 avail = ImGui::GetContentRegionAvail();
-  if (width) avail.x = std::min(avail.x, *width);
+  const ImVec2 avail = ImGui::GetContentRegionAvail();
   const float padding = std::round(row_height * 0.3f);
   const float text_top = std::round((row_height - painter.block_size("Ag").second) / 2);
   const Columns cols = layout(rows, headers, painter, origin.x, avail.x, padding);
