@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "app/list/row_texts.h"
+#include "app/list/rows_in_order.h"
 #include "app/texts/number_texts.h"
 #include "app/texts/ui_language.h"
 #include "ui/text/elide.h"
@@ -60,9 +61,9 @@ Columns layout(const std::vector<TableRow>& rows, const std::array<std::string_v
 
 std::vector<TableRow> table_rows(const app::App& app) {
   std::vector<TableRow> rows;
-  rows.reserve(app.items.size());
-  for (const app::ListEntry& entry : app.items) {
-    const store::Item& item = entry.item;
+  // The rows of the current view, in the list's order.
+  for (const app::ListEntry* entry : app::rows_in_order(app)) {
+    const store::Item& item = entry->item;
     const app::RowTexts texts = app::row_texts(item, app::RowFacts{});
     TableRow row;
     row.id = item.id;
