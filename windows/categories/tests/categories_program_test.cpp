@@ -224,10 +224,13 @@ TEST_F(CategoriesProgram, RowsSelectAndToggleByRequestPointerAndKeys) {
     s.act();
     EXPECT_TRUE(tree_row(w, s.row, s.holds)) << ::testing::PrintToString(row_names(w)) << "\n" << log();
   }
-  // What the tree showed is kept for the next start.
+  // The close button hides the panel; what the tree showed is kept for the next start.
+  ASSERT_TRUE(driver_->press(w, *driver_->wait_for_node(w, NodeRole::button, "Close Categories")));
+  EXPECT_TRUE(wait_until([&] { return !driver_->find_node(w, NodeRole::tree, "Categories"); }));
   stop();
   const Json saved = Json::parse(fixture::read_text_file(dir_ / "downloads.json"));
   EXPECT_EQ(saved["settings"]["branches"], Json::array({true, true, true, true}));
+  EXPECT_EQ(saved["settings"]["show_categories"], false);
 }
 
 // The list shows the downloads of the row picked in the tree.
