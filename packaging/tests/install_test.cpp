@@ -31,6 +31,14 @@ const std::set<std::string> kInstalled = {
     "usr/bin/zarodownload-nmhost",
     "usr/lib/mozilla/native-messaging-hosts/com.zarodownload.host.json",
     "usr/share/applications/zarodownload.desktop",
+    "usr/share/icons/hicolor/16x16/apps/zarodownload.png",
+    "usr/share/icons/hicolor/24x24/apps/zarodownload.png",
+    "usr/share/icons/hicolor/32x32/apps/zarodownload.png",
+    "usr/share/icons/hicolor/48x48/apps/zarodownload.png",
+    "usr/share/icons/hicolor/64x64/apps/zarodownload.png",
+    "usr/share/icons/hicolor/128x128/apps/zarodownload.png",
+    "usr/share/icons/hicolor/256x256/apps/zarodownload.png",
+    "usr/share/icons/hicolor/scalable/apps/zarodownload.svg",
 };
 
 struct Ran {
@@ -69,6 +77,20 @@ TEST(Install, StagedInstallHoldsTheNamedFiles) {
       run({"desktop-file-validate", (stage.path() / "usr/share/applications/zarodownload.desktop").string()}, scratch.path());
   EXPECT_EQ(valid.status, 0) << valid.output;
   EXPECT_EQ(valid.output, "");
+  // Each PNG of the icon is as large as its folder says (the header's width and height).
+  for (const auto& name : kInstalled) {
+    if (!name.ends_with(".png")) continue;
+    SCOPED_TRACE(name);
+    const std::string png = fixture::read_text_file(stage.path() / name);
+    ASSERT_GT(png.size(), 24u);
+    const auto be32 = [&](std::size_t at) {
+      return (std::uint32_t(std::uint8_t(png[at])) << 24) | (std::uint32_t(std::uint8_t(png[at + 1])) << 16) |
+             (std::uint32_t(std::uint8_t(png[at + 2])) << 8) | std::uint32_t(std::uint8_t(png[at + 3]));
+    };
+    const std::string folder = fs::path(name).parent_path().parent_path().filename().string();
+    const std::string size = std::to_string(be32(16));
+    EXPECT_EQ(folder, size + "x" + std::to_string(be32(20)));
+  }
   for (const auto& name : kInstalled) {
     if (!name.ends_with(".json")) continue;
     SCOPED_TRACE(name);

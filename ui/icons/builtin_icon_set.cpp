@@ -18,6 +18,7 @@ std::vector<std::pair<std::string, IconSet>> builtin_icon_sets() {
   const IconSet set = index_icon_set(builtin_set_files(), true);
   std::vector<std::pair<std::string, IconSet>> out;
   for (std::string_view name : kBuiltinSetNames) out.emplace_back(std::string(name), set);
+  out.emplace_back(std::string(kOwnSetName), set);
   return out;
 }
 

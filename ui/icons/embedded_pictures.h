@@ -16,5 +16,7 @@ struct EmbeddedPicture {
 [[nodiscard]] std::span<const EmbeddedPicture> builtin_set_pictures();
 // The small colour icons, sorted by name.
 [[nodiscard]] std::span<const EmbeddedPicture> small_icon_pictures();
+// One-colour pictures by name that are no catalogue id ("computer.svg"), sorted by name.
+[[nodiscard]] std::span<const EmbeddedPicture> named_pictures();
 
 }  // namespace icons

@@ -28,39 +28,42 @@ std::size_t IconKeyHash::operator()(const IconKey& k) const noexcept {
   return std::hash<std::string>{}(k.id) ^ (std::hash<std::uint32_t>{}(k.size) * 0x9E3779B97F4A7C15ull);
 }
 
+bool index_icon_file(IconSet& set, const IconSetFile& file, bool all_tintable, const std::optional<SizeRange>& range) {
+  const std::string_view name = file.name;
+  const auto dot = name.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  std::string_view stem = name.substr(0, dot);
+  const std::string extension = ascii_lower(name.substr(dot + 1));
+  bool symbolic = false;
+  if (stem.size() >= kSymbolic.size() && stem.ends_with(kSymbolic)) {
+    stem.remove_suffix(kSymbolic.size());
+    symbolic = true;
+  }
+  if (!is_catalogue_id(stem)) return false;
+  IconImage image;
+  if (extension == "png") {
+    image.kind = PictureKind::png;
+    image.bytes = symbolic ? whiten_symbolic_png(file.bytes) : file.bytes;
+    image.monochrome = symbolic;
+    image.range = range.value_or(SizeRange{SizeRule::fixed, file.size, file.size, 0});
+  } else if (extension == "svg") {
+    image.kind = PictureKind::svg;
+    image.bytes = file.bytes;
+    image.monochrome = symbolic || all_tintable;
+    image.range = range.value_or(SizeRange{SizeRule::scalable, 1, kLargestSvg, 0});
+  } else {
+    return false;
+  }
+  IconKey key{std::string(stem), file.size};
+  auto it = set.find(key);
+  if (it != set.end() && it->second.monochrome && !image.monochrome) return true;
+  set.insert_or_assign(std::move(key), std::move(image));
+  return true;
+}
+
 IconSet index_icon_set(std::vector<IconSetFile> files, bool all_tintable) {
   IconSet set;
-  for (IconSetFile& file : files) {
-    const std::string_view name = file.name;
-    const auto dot = name.rfind('.');
-    if (dot == std::string_view::npos) continue;
-    std::string_view stem = name.substr(0, dot);
-    const std::string extension = ascii_lower(name.substr(dot + 1));
-    bool symbolic = false;
-    if (stem.size() >= kSymbolic.size() && stem.ends_with(kSymbolic)) {
-      stem.remove_suffix(kSymbolic.size());
-      symbolic = true;
-    }
-    if (!is_catalogue_id(stem)) continue;
-    IconImage image;
-    if (extension == "png") {
-      image.kind = PictureKind::png;
-      image.bytes = symbolic ? whiten_symbolic_png(file.bytes) : file.bytes;
-      image.monochrome = symbolic;
-      image.range = {SizeRule::fixed, file.size, file.size, 0};
-    } else if (extension == "svg") {
-      image.kind = PictureKind::svg;
-      image.bytes = file.bytes;
-      image.monochrome = symbolic || all_tintable;
-      image.range = {SizeRule::scalable, 1, kLargestSvg, 0};
-    } else {
-      continue;
-    }
-    IconKey key{std::string(stem), file.size};
-    auto it = set.find(key);
-    if (it != set.end() && it->second.monochrome && !image.monochrome) continue;
-    set.insert_or_assign(std::move(key), std::move(image));
-  }
+  for (const IconSetFile& file : files) index_icon_file(set, file, all_tintable);
   return set;
 }
 

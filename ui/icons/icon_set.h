@@ -52,6 +52,10 @@ struct IconSetFile {
 // symbolic or when `all_tintable`. Under one key a monochrome picture is never replaced by a
 // full-colour one; otherwise the later file wins. A PNG serves its own size, an SVG any size.
 [[nodiscard]] IconSet index_icon_set(std::vector<IconSetFile> files, bool all_tintable);
+// One file by the same rules, serving the sizes `range` says (an icon theme folder's) when given.
+// False when the file was skipped.
+bool index_icon_file(IconSet& set, const IconSetFile& file, bool all_tintable,
+                     const std::optional<SizeRange>& range = std::nullopt);
 
 // Whether `image` serves `size`, and how far it lies from it when not (an icon theme's rules).
 [[nodiscard]] bool serves_size(const SizeRange& range, std::uint32_t size, float wanted);

@@ -8,6 +8,7 @@
 #include <map>
 #include <tuple>
 
+#include "ui/icons/builtin_icon_set.h"
 #include "ui/icons/icon_recolour.h"
 #include "ui/icons/icon_table.h"
 #include "ui/theme/current_theme.h"
@@ -90,6 +91,16 @@ bool paint_theme_icon(const paint::Painter& p, std::string_view id, const paint:
   if (!image) return false;
   icons::paint_tinted_image(p, *image, r);
   return true;
+}
+
+void paint_own_icon(const paint::Painter& p, std::string_view id, const paint::RectF& r, bool enabled) {
+  const theme::ThemePalette& palette = theme::current_palette();
+  const palette::Colour c = enabled ? palette[theme::Role::text] : palette[theme::Role::icon_disabled];
+  const std::uint8_t a = c.a();
+  auto icon = cached_icon_source(kOwnSetName, id, p.pixels_per_point * (r.max_x - r.min_x), unpremultiply(c.r(), a),
+                                 unpremultiply(c.g(), a), unpremultiply(c.b(), a));
+  if (!icon) return;
+  icons::paint_tinted_image(p, {std::move(icon->uri), std::move(icon->bytes), palette::Colour::rgba(a, a, a, a)}, r);
 }
 
 }  // namespace themeicons

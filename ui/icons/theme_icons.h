@@ -33,4 +33,8 @@ struct CachedIcon {
 // should paint its fallback.
 bool paint_theme_icon(const paint::Painter& p, std::string_view id, const paint::RectF& r, bool enabled);
 
+// Paints our own drawing of `id` into `r` in the palette's text or disabled-icon colour, whatever
+// set the theme names: the fallback of callers whose theme has no picture.
+void paint_own_icon(const paint::Painter& p, std::string_view id, const paint::RectF& r, bool enabled);
+
 }  // namespace themeicons

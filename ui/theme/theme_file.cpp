@@ -10,6 +10,7 @@
 #include "core/ascii.h"
 #include "core/utf8.h"
 #include "ipc/data_folder.h"
+#include "ui/icons/icon_folder.h"
 #include "ui/theme/classic_theme.h"
 #include "ui/theme/internal/toml_tree.h"
 #include "ui/theme/palette_derivation.h"
@@ -160,6 +161,20 @@ std::expected<ThemeLoad, std::string> load_theme(const fs::path& folder, std::st
   out.problems.insert(out.problems.end(), loaded->problems.begin(), loaded->problems.end());
   out.theme = std::move(loaded->theme);
   apply_keys(tree, name, out.theme, out.problems);
+  // A theme folder's own icons, unless the file names a set.
+  if (!from_pywal && !tree.find("icon-set")) {
+    const fs::path icons = folder / std::string(name) / "icons";
+    std::error_code ec;
+    if (fs::is_directory(icons, ec)) {
+      const Value* mono = tree.find("icon-mono");
+      const bool monochrome = mono && mono->as_bool().value_or(false);
+      if (themeicons::load_icon_folder(std::string(name), icons, monochrome)) {
+        out.theme.icon_set = std::string(name);
+      } else {
+        out.problems.push_back("icons: no icon Zaro knows in the folder");
+      }
+    }
+  }
   if (from_pywal) {
     auto& slot = watch_slot();
     std::lock_guard lock(slot.mutex);

@@ -2,8 +2,9 @@
 // The categories panel in the main window: its width from the settings (at least 100 points, at
 // most 60 % of the window), the splitter that sets it, the tree's keyboard focus (Tab and
 // Shift+Tab) with its arrows, Home and End, the tree drawn over the App's nodes, its answer
-// applied to the App (the view, the branch flags, closing the panel) and the node's context menu
-// with the command chosen in it. UI thread, inside the main window's frame.
+// applied to the App (the view, the branch flags, closing the panel) and the node's context menu,
+// whose chosen entry is the frame's command. UI thread, inside the main window's frame.
+#include "app/actions/run_action.h"
 #include "app/app.h"
 #include "ui/text/text_painter.h"
 
@@ -19,13 +20,9 @@ struct PanelFrame {
 // The panel's width for a window `window_width` points wide.
 [[nodiscard]] float panel_width(std::uint32_t setting, float window_width);
 
-// Where the download list lies beside the panel: from `left` to `right`, in points from the
-// window's left edge (the panel is on the right in a right-to-left UI).
-struct ListSpan {
-  float left = 0, right = 0;
-};
-
-// Draws the panel while the App shows it; answers the list's span.
-ListSpan categories_panel(app::App& app, text::TextPainter& tp, const PanelFrame& frame);
+// Draws the panel while the App shows it, in the place the main window's layout gives it (from
+// the window's start edge, below the menu bar and the toolbar). A command chosen in a node's menu
+// goes into `chosen`.
+void categories_panel(app::App& app, text::TextPainter& tp, const PanelFrame& frame, app::ChosenAction& chosen);
 
 }  // namespace categories

@@ -145,7 +145,8 @@ CategoryPanelResult categories_tree(text::TextPainter& tp, const TreeSpace& spac
     const ImGuiID id = ImGui::GetID("cat-close");
     const RectF area = c.placed(R - 19, T + 92, R - 3, T + 107);
     const Click click = sense(id, area);
-    winui::widget_info_label(widgets::NodeRole::button, text::translate("Close"), true);
+    // Named for what it closes: the window's own Close button is "Close".
+    winui::widget_info_label(widgets::NodeRole::button, text::translate("Close Categories"), true);
     std::optional<Colour> back;
     if (click.hovered) back = click.held ? pal[Role::subtle_pressed] : pal[Role::subtle_hot];
     if (back) {

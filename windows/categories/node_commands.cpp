@@ -1,26 +1,32 @@
 #include "windows/categories/node_commands.h"
 
-#include "app/jobs/jobs.h"
-#include "core/log.h"
-
 namespace categories {
-namespace {
 
-logging::Logger& logger() {
-  static logging::Logger log = logging::get("zarodownload::app");
-  return log;
-}
-
-}  // namespace
-
-void run_node_command(app::App& app, NodeCommand command, const MenuNode& node) {
-  const std::size_t queue = node.view ? static_cast<std::size_t>(node.view->queue) : 0;
+app::Action node_action(NodeCommand command, const MenuNode& node) {
+  using K = app::ActionKind;
+  app::Action action;
+  const auto with_category = [&](K kind) {
+    action.kind = kind;
+    // Only enabled rows can be chosen, and those have a category; General stands in otherwise.
+    action.category = node_category(node).value_or(settings::BuiltinCategory::general);
+  };
+  const auto with_queue = [&](K kind) {
+    action.kind = kind;
+    action.position = node.view ? node.view->queue : 0;
+  };
   switch (command) {
-    case NodeCommand::start_queue: app::start_queue(app, queue); return;
-    case NodeCommand::stop_queue: app::stop_queue(app, queue); return;
-    default: break;
+    case NodeCommand::browse: with_category(K::Browse); break;
+    case NodeCommand::category_properties: with_category(K::CategoryProps); break;
+    case NodeCommand::add_category: action.kind = K::AddCategory; break;
+    case NodeCommand::delete_category: with_category(K::DeleteCategory); break;
+    case NodeCommand::start_queue: with_queue(K::StartQueue); break;
+    case NodeCommand::stop_queue: with_queue(K::StopQueue); break;
+    case NodeCommand::edit_queue: with_queue(K::EditQueue); break;
+    case NodeCommand::schedule_queue: with_queue(K::ScheduleQueue); break;
+    case NodeCommand::delete_queue: with_queue(K::DeleteQueue); break;
+    case NodeCommand::new_queue: action.kind = K::NewQueue; break;
   }
-  logger().info("categories menu: command {} has no handler yet", static_cast<int>(command));
+  return action;
 }
 
 }  // namespace categories

@@ -1,10 +1,11 @@
 #pragma once
-// What a choice in a tree node's context menu does to the App. UI thread.
-#include "app/app.h"
+// The command a choice in a tree node's context menu stands for: its kind, with the node's queue
+// position or category as the payload. Pure.
+#include "app/actions/action.h"
 #include "windows/categories/node_menus.h"
 
 namespace categories {
 
-void run_node_command(app::App& app, NodeCommand command, const MenuNode& node);
+[[nodiscard]] app::Action node_action(NodeCommand command, const MenuNode& node);
 
 }  // namespace categories

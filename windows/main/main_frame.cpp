@@ -345,7 +345,7 @@ void MainFrame::draw_chrome() {
 
     // The categories panel with its splitter, then the list beside it (where a drag of the
     // splitter just put it).
-    categories::categories_panel(*app_, *painter_, {zoom, layout.width, layout.origin_y, layout.status.max_y});
+    categories::categories_panel(*app_, *painter_, {zoom, layout.width, layout.origin_y, layout.status.max_y}, chosen_);
     draw_list(main_layout());
   }
   ImGui::End();

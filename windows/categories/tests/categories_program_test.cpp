@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -223,10 +224,49 @@ TEST_F(CategoriesProgram, RowsSelectAndToggleByRequestPointerAndKeys) {
     s.act();
     EXPECT_TRUE(tree_row(w, s.row, s.holds)) << ::testing::PrintToString(row_names(w)) << "\n" << log();
   }
-  // What the tree showed is kept for the next start.
+  // The close button hides the panel; what the tree showed is kept for the next start.
+  ASSERT_TRUE(driver_->press(w, *driver_->wait_for_node(w, NodeRole::button, "Close Categories")));
+  EXPECT_TRUE(wait_until([&] { return !driver_->find_node(w, NodeRole::tree, "Categories"); }));
   stop();
   const Json saved = Json::parse(fixture::read_text_file(dir_ / "downloads.json"));
   EXPECT_EQ(saved["settings"]["branches"], Json::array({true, true, true, true}));
+  EXPECT_EQ(saved["settings"]["show_categories"], false);
+}
+
+// The list shows the downloads of the row picked in the tree.
+TEST_F(CategoriesProgram, TheListShowsThePickedView) {
+  write_list(Json::array({stored_item(1, "a.zip", home_, "Complete", "Compressed"),
+                          stored_item(2, "b.mp3", home_, "Stopped", "Music"),
+                          stored_item(3, "c.mp3", home_, "Complete", "Music")}),
+             Json{{"window", {20, 20, 760, 740}}, {"branches", {true, false, true, false}}});
+  const UiWindow w = open();
+  const auto shown = [&] {
+    std::vector<std::string> names;
+    for (const UiNode& n : driver_->nodes(w))
+      if (n.role == NodeRole::list_option) names.push_back(n.name);
+    std::ranges::sort(names);
+    return names;
+  };
+  using Names = std::vector<std::string>;
+  ASSERT_TRUE(wait_until([&] { return shown() == Names{"a.zip", "b.mp3", "c.mp3"}; })) << log();
+  struct Case {
+    const char* row;
+    int nth;  // which row of that name, counted from the top
+    Names want;
+  };
+  for (const Case& c : std::vector<Case>{{"Unfinished (1)", 0, {"b.mp3"}},
+                                         {"Finished (2)", 0, {"a.zip", "c.mp3"}},
+                                         {"Music", 1, {"c.mp3"}},
+                                         {"Music", 0, {"b.mp3", "c.mp3"}},
+                                         {"All Downloads (3)", 0, {"a.zip", "b.mp3", "c.mp3"}}}) {
+    SCOPED_TRACE(fmt::format("{} #{}", c.row, c.nth));
+    std::vector<UiNode> named;
+    for (const UiNode& n : driver_->nodes(w))
+      if (n.role == NodeRole::tree_row && n.name == c.row) named.push_back(n);
+    ASSERT_GT(named.size(), std::size_t(c.nth));
+    ASSERT_TRUE(driver_->press(w, named[std::size_t(c.nth)]));
+    EXPECT_TRUE(wait_until([&] { return shown() == c.want; })) << ::testing::PrintToString(shown());
+  }
 }
 
 TEST_F(CategoriesProgram, CountsFollowTheListAsAHandOffIsDownloaded) {
@@ -245,9 +285,18 @@ TEST_F(CategoriesProgram, CountsFollowTheListAsAHandOffIsDownloaded) {
 }
 
 TEST_F(CategoriesProgram, ContextMenusOpenByPointerKeyAndRequest) {
-  write_list(Json::array({stored_item(1, "a.zip", home_, "Complete", "Compressed")}),
+  // The Night queue's download comes slowly, so the queue still runs when its menu opens again.
+  fixture::NginxServer nginx({.server_extra = "limit_rate 16k;"});
+  fixture::write_pattern_file(nginx.root() / "slow.bin", 4'000'000);
+  Json slow = stored_item(2, "slow.bin", home_, "Queued");
+  slow["url"] = nginx.url("/slow.bin");
+  slow["size"] = nullptr;
+  slow["downloaded"] = 0;
+  Json night = queue("Night");
+  night["items"] = Json::array({2});
+  write_list(Json::array({stored_item(1, "a.zip", home_, "Complete", "Compressed"), slow}),
              Json{{"branches", {true, false, false, true}}},
-             Json::array({queue("Main queue"), queue("Synchronization queue", true), queue("Night")}));
+             Json::array({queue("Main queue"), queue("Synchronization queue", true), night}));
   const UiWindow w = open();
   ASSERT_TRUE(tree_row(w, "Night")) << log();
 
@@ -298,16 +347,17 @@ TEST_F(CategoriesProgram, TheWheelAndTheBarScrollALongTree) {
   const UiWindow w = open();
   const auto top = tree_row(w, "All Downloads");
   ASSERT_TRUE(top) << log();
-  ASSERT_TRUE(driver_->wait_for_node(w, NodeRole::scroll_bar, ""));
+  std::optional<UiNode> bar;
+  ASSERT_TRUE(wait_until([&] {
+    for (const UiNode& n : driver_->nodes(w))
+      if (n.role == NodeRole::scroll_bar && n.name == "vertical") bar = n;
+    return bar.has_value();
+  })) << "the tree's vertical bar\n" << log();
   EXPECT_FALSE(driver_->find_node(w, NodeRole::tree_row, "Queue 40"));
   // Three notches of the wheel over the tree: the first row leaves the view.
   click(*top, 60, "5", 3);
   EXPECT_TRUE(wait_until([&] { return !driver_->find_node(w, NodeRole::tree_row, "All Downloads"); })) << log();
   // The bar's value set to its end shows the last queue at the bottom.
-  std::optional<UiNode> bar;
-  for (const UiNode& n : driver_->nodes(w))
-    if (n.role == NodeRole::scroll_bar) bar = n;
-  ASSERT_TRUE(bar);
   ASSERT_TRUE(driver_->set_value(w, *bar, "1000"));
   EXPECT_TRUE(tree_row(w, "Queue 40")) << ::testing::PrintToString(row_names(w));
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "windows/categories/node_commands.h"
 #include "windows/categories/node_menus.h"
 #include "windows/categories/panel_nodes.h"
 
@@ -200,6 +201,31 @@ TEST(CategoryNodeMenus, EntriesFollowTheNode) {
        "Browse|Properties|-|Add category|Delete"},
   };
   for (const Case& c : cases) EXPECT_EQ(menu_line(c.node), c.want) << c.what;
+}
+
+TEST(CategoryNodeMenus, ChoicesBecomeActionsWithTheNodesPayload) {
+  using K = app::ActionKind;
+  const Category music = BuiltinCategory::music;
+  const MenuNode queue{View{.kind = Kind::queue, .queue = 2}};
+  const MenuNode category{View{.kind = Kind::finished, .category = music}};
+  struct Case {
+    NodeCommand command;
+    MenuNode node;
+    app::Action want;
+  };
+  const std::vector<Case> cases{
+      {NodeCommand::start_queue, queue, {.kind = K::StartQueue, .position = 2}},
+      {NodeCommand::stop_queue, queue, {.kind = K::StopQueue, .position = 2}},
+      {NodeCommand::edit_queue, queue, {.kind = K::EditQueue, .position = 2}},
+      {NodeCommand::schedule_queue, queue, {.kind = K::ScheduleQueue, .position = 2}},
+      {NodeCommand::delete_queue, queue, {.kind = K::DeleteQueue, .position = 2}},
+      {NodeCommand::new_queue, MenuNode{}, {.kind = K::NewQueue}},
+      {NodeCommand::browse, category, {.kind = K::Browse, .category = music}},
+      {NodeCommand::category_properties, category, {.kind = K::CategoryProps, .category = music}},
+      {NodeCommand::delete_category, category, {.kind = K::DeleteCategory, .category = music}},
+      {NodeCommand::add_category, MenuNode{View{}}, {.kind = K::AddCategory}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(categories::node_action(c.command, c.node), c.want) << app::action_text(c.want);
 }
 
 TEST(CategoryNodeMenus, CommandsCarryTheNode) {
