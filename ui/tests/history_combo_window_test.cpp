@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -180,6 +181,16 @@ class HistoryComboWindow : public zdtest::XWindowTest<::testing::TestWithParam<L
   static bool popup_gone(UiDriver& driver) {
     return std::ranges::none_of(driver.windows(), [](const UiWindow& w) { return w.title == chrome::level_title(0); });
   }
+  // The list is gone from the screen too: a click where it stood must reach the window under it,
+  // and the X server may still show it a moment after the window forgot it.
+  void wait_popup_unmapped() {
+    const auto until = std::chrono::steady_clock::now() + UiDriver::kWait;
+    while (!run_tool({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^" + chrome::level_title(0) + "$"})
+                .empty() &&
+           std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
   static std::function<bool(const UiNode&)> value_is(std::string v) {
     return [v](const UiNode& n) { return n.value == v; };
   }
@@ -244,6 +255,7 @@ TEST_P(HistoryComboWindow, WalksOpensAndChoosesFromTheHistory) {
     // An empty history shows its placeholder, which can't be chosen.
     const auto folder = driver.wait_for_node(*main, NodeRole::edit, l.empty_caption);
     ASSERT_TRUE(folder);
+    wait_popup_unmapped();
     click_arrow(*main, *folder);
     list = popup(driver);
     ASSERT_TRUE(list);
