@@ -264,7 +264,9 @@ TEST_F(ToolbarWindow, DropDownPartsOpenTheirMenus) {
     }
     if (c.button == 1) {
       fs::create_directories(fs::path(ZD_TOOLBAR_ARTEFACTS));
-      EXPECT_TRUE(driver_->screenshot(window, fs::path(ZD_TOOLBAR_ARTEFACTS) / "toolbar-torrent-menu.png"));
+      // The menu is a window of its own: the screen around the button.
+      run_tool({"/usr/bin/import", "-window", "root", "-crop", "420x260+0+0",
+                (fs::path(ZD_TOOLBAR_ARTEFACTS) / "toolbar-torrent-menu.png").string()});
     }
     EXPECT_TRUE(driver_->send_key(window, "Escape"));
     EXPECT_TRUE(wait_until([&] { return !driver_->wait_for_window(kMenuTitle, 200ms); }, 30s)) << "closed";
