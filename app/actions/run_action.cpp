@@ -16,6 +16,7 @@
 #include "app/list/list_ops.h"
 #include "app/shutdown/shutdown.h"
 #include "app/texts/ui_language.h"
+#include "app/torrent/torrent_actions.h"
 #include "core/log.h"
 #include "store/category_model.h"
 #include "store/launch.h"
@@ -166,6 +167,14 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
       break;
     case K::LimiterOn: set_limiter(app, true); break;
     case K::LimiterOff: set_limiter(app, false); break;
+    case K::TorrentRecheck:
+      if (context) (void)torrents::run_torrent_action(app, *context, {.kind = torrents::TorrentAction::Kind::Recheck});
+      break;
+    case K::TorrentReannounce:
+      if (context) {
+        (void)torrents::run_torrent_action(app, *context, {.kind = torrents::TorrentAction::Kind::Reannounce});
+      }
+      break;
     case K::Extract: extract_downloads(app, targets); break;
     case K::SelectAll: {
       const std::vector<std::uint64_t> shown = shown_row_ids(app);
@@ -175,7 +184,7 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
     case K::ShowAll: app.view = settings::View{}; break;
     case K::None: break;
     // The windows these open (add address, updates, tell a friend, categories, queues, theme
-    // files, options, limiter, batch, video, social, torrent settings and commands, feeds,
+    // files, options, limiter, batch, video, social, torrent settings, trackers and files, feeds,
     // checksums, Find, the list's columns) are not part of this window yet: they are
     // logged and do nothing.
     default: break;

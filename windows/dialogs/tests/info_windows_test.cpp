@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fmt/format.h>
 #include <functional>
@@ -80,10 +81,21 @@ constexpr std::string_view kJapanese =
     "\tLicenses and credits\tライセンスとクレジット\n"
     "\tSupport Zaro on GitHub Sponsors\tGitHub Sponsors で Zaro を支援\n";
 
+// Link captions too long to share a row.
+constexpr std::string_view kLongLinks =
+    "@id\tlanguage.name\tSuomi\n"
+    "\tHome page\tOhjelman kotisivu ja käyttöohjeet\n"
+    "\tSource code\tOhjelman lähdekoodi kehityspalvelussa\n"
+    "\tLicenses and credits\tKäyttöluvat, tekijät ja kiitokset kaikille\n"
+    "\tA download manager built to be fast. Videos are found by yt-dlp; torrents run on libtorrent.\t"
+    "Latausten hallintaohjelma, joka on rakennettu nopeaksi ja kevyeksi kaikissa tilanteissa. Videot "
+    "löytää yt-dlp, ja torrentit toimivat libtorrent-kirjaston varassa, joka on tuttu monesta muusta "
+    "ohjelmasta.\n";
+
 void use_language(const char* code) {
   static const bool installed = [] {
-    std::vector<intl::CatalogueSource> sources{{"ar", {}, kArabic}, {"ja", {}, kJapanese}};
-    return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), {"ar", "ja"}).catalogue);
+    std::vector<intl::CatalogueSource> sources{{"ar", {}, kArabic}, {"ja", {}, kJapanese}, {"fi", {}, kLongLinks}};
+    return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), {"ar", "ja", "fi"}).catalogue);
   }();
   (void)installed;
   i18n::set_language(i18n::catalogue().find_language(code).index);
@@ -290,6 +302,41 @@ TEST_F(InfoWindows, AboutShowsNameVersionTextAndLinksAndCloses) {
       ASSERT_TRUE(gone(driver, title));
       EXPECT_FALSE(host.on_ui([&] { return host.app.about_window; }));
     }
+  });
+}
+
+// Long link captions take rows of their own; with a long description the box grows by what they need beyond its height,
+// one frame later, and OK moves down with it.
+TEST_F(InfoWindows, LongLinkCaptionsTakeRowsOfTheirOwnAndTheBoxGrows) {
+  run([&](InfoHost& host) {
+    UiDriver driver;
+    host.on_ui([&] {
+      use_language("fi");
+      host.app.about_window = true;
+    });
+    const std::string title = host.tr("About Zaro Download");
+    const auto w = driver.wait_for_window(title);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(wait_for([&] { return host.on_ui([] { return dialogs::grown_height("about").value_or(0); }) > 0; }));
+    const float grown = host.on_ui([] { return dialogs::grown_height("about").value_or(0); });
+    const auto home = driver.wait_for_node(*w, NodeRole::link, host.tr("Home page"));
+    const auto source = driver.find_node(*w, NodeRole::link, host.tr("Source code"));
+    const auto credits = driver.find_node(*w, NodeRole::link, host.tr("Licenses and credits"));
+    const auto support = driver.find_node(*w, NodeRole::link, host.tr("Support Zaro on GitHub Sponsors"));
+    ASSERT_TRUE(home && source && credits && support);
+    EXPECT_GT(source->rect.y, home->rect.y) << "a row of its own";
+    EXPECT_NEAR(source->rect.x, home->rect.x, 1);
+    EXPECT_GT(credits->rect.y, source->rect.y);
+    EXPECT_GT(support->rect.y, credits->rect.y);
+    // The OK button stands at 204 + the grown height in the grown window.
+    const auto ok = driver.wait_for_node(*w, NodeRole::button, "OK", [&](const UiNode& n) {
+      return n.rect.y > support->rect.y;
+    });
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(grown, std::ceil(grown));
+    ASSERT_TRUE(shot(driver, *w, "about-long-links.png"));
+    ASSERT_TRUE(driver.press(*w, *ok));
+    ASSERT_TRUE(gone(driver, title));
   });
 }
 

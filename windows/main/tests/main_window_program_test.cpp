@@ -569,3 +569,23 @@ TEST_F(MainWindowProgram, AboutShortcutsAndRemoveThroughTheRunningProgram) {
   ASSERT_TRUE(file) << "the file stays";
   EXPECT_TRUE(fixture::file_matches_pattern(*file, kSize));
 }
+
+// The toolbar's Stop All stops a download that nginx serves slowly: the button is enabled while
+// the download runs, and disabled again once the press stopped it; the list keeps the download.
+TEST_F(MainWindowProgram, StopAllOnTheToolbarStopsARunningDownload) {
+  fixture::NginxServer nginx({.server_extra = "location /slow/ { limit_rate 32k; }"});
+  fs::create_directories(nginx.root() / "slow");
+  fixture::write_pattern_file(nginx.root() / "slow" / "long.bin", 4'000'000);
+  write_plain_settings();
+  const UiWindow window = open();
+  ASSERT_TRUE(driver_->wait_for_node(window, NodeRole::table, "Downloads")) << log();
+  ASSERT_EQ(start_again({"-d", nginx.url("/slow/long.bin")}), 0);
+  ASSERT_TRUE(row(window, "long.bin")) << log();
+  const auto stop_all = driver_->wait_for_node(window, NodeRole::button, "Stop All", [](const UiNode& n) { return n.enabled; });
+  ASSERT_TRUE(stop_all) << "enabled while the download runs\n" << log();
+  ASSERT_TRUE(driver_->press(window, *stop_all));
+  EXPECT_TRUE(driver_->wait_for_node(window, NodeRole::button, "Stop All", [](const UiNode& n) { return !n.enabled; }))
+      << "nothing runs any more\n" << log();
+  EXPECT_TRUE(row(window, "long.bin")) << "the list keeps it";
+  EXPECT_NE(log().find("command StopAll"), std::string::npos) << log();
+}
