@@ -84,8 +84,20 @@ class LevelWindow : public window::AppFrame {
     const float L = 0, R = width;
     paint::fill_rect_snapped(p, RectF{0, 0, width, height}, pal[Role::menu]);
     widgets::MirrorScope span(L, R, link.right_to_left);
-    const bool pointer_known = io.MousePos.x > -1e30f;
-    const bool moved = pointer_known && (io.MouseDelta.x != 0 || io.MouseDelta.y != 0);
+    // The toolkit's back end knows the pointer only in the window with the keyboard focus, which a
+    // level never takes: SDL tells where it is over this window.
+    std::optional<ImVec2> pointer;
+    if (io.MousePos.x > -1e30f) {
+      pointer = io.MousePos;
+    } else if (SDL_Window* own = window::window_of(ImGui::GetCurrentContext()); own && SDL_GetMouseFocus() == own) {
+      int px = 0, py = 0;
+      SDL_GetMouseState(&px, &py);
+      pointer = ImVec2(static_cast<float>(px), static_cast<float>(py));
+    }
+    const bool pointer_known = pointer.has_value();
+    const bool moved = pointer && (!last_pointer_ || last_pointer_->x != pointer->x || last_pointer_->y != pointer->y);
+    last_pointer_ = pointer;
+    const ImVec2 at = pointer.value_or(ImVec2(0, 0));
     const bool released = ImGui::IsMouseReleased(ImGuiMouseButton_Left);
     const fonts::TextShaper& shaper = menu_font();
     text::TextPainter tp(shaper);
@@ -103,8 +115,7 @@ class LevelWindow : public window::AppFrame {
         continue;
       }
       const float top = y, bottom = y + kRowHeight * s;
-      const bool over = pointer_known && io.MousePos.x >= L + 6 * s && io.MousePos.x <= R - 6 * s &&
-                        io.MousePos.y >= top && io.MousePos.y <= bottom;
+      const bool over = pointer_known && at.x >= L + 6 * s && at.x <= R - 6 * s && at.y >= top && at.y <= bottom;
       const auto index = static_cast<std::uint32_t>(i);
       if (over && moved && link.hot && *link.hot != i) link.pointer_row = index;
       const bool lit = (link.hot ? *link.hot == i : over) || link.open_row == index;
@@ -121,13 +132,15 @@ class LevelWindow : public window::AppFrame {
 
       // The row's node: a menu item, or a list option of a drop-down list; the driver presses it.
       const AccessKeyLabel shown = parse_access_key(row.label);
+      const bool hinted = !row.hint.empty() && row.kind != RowKind::submenu;
+      const std::string_view label = hinted ? split_shortcut_hint(shown.text) : std::string_view(shown.text);
       const ImGuiID id = window->GetID(fmt::format("menu-item:{}:0:{}", link.key, i).c_str());
       const ImRect bb(ImVec2(fill.min_x, fill.min_y), ImVec2(fill.max_x, fill.max_y));
       ImGui::ItemSize(bb);
       ImGui::ItemAdd(bb, id);
       const bool list_row = link.mode == PopupMode::list;
       winui::widget_info_label(list_row ? widgets::NodeRole::list_option : widgets::NodeRole::menu_item,
-                               text::caption_from_name(shown.text), row.enabled);
+                               text::caption_from_name(label), row.enabled);
       if (widgets::NodeTable* nodes = widgets::current_nodes()) {
         if (widgets::Node* node = nodes->recorded(id)) {
           if (list_row) {
@@ -138,6 +151,11 @@ class LevelWindow : public window::AppFrame {
           if (row.kind == RowKind::submenu) {
             node->has_popup = true;
             node->expanded = link.open_row == index;
+          }
+          // The highlighted row holds the menu's focus; a row's value is its key hint.
+          if (!list_row) {
+            node->focused = lit;
+            node->value = row.kind == RowKind::submenu ? std::string() : row.hint;
           }
           node->position = static_cast<unsigned>(i);
           node->set_size = static_cast<unsigned>(link.rows.size());
@@ -156,8 +174,6 @@ class LevelWindow : public window::AppFrame {
       // The label 38 from the start, its baseline 14 below the row's top; the access key underlined.
       const float x = L + 38 * s;
       const float baseline = top + 14 * s;
-      const bool hinted = !row.hint.empty() && row.kind != RowKind::submenu;
-      const std::string_view label = hinted ? split_shortcut_hint(shown.text) : std::string_view(shown.text);
       const text::Rect painted = tp.paint(list, x, baseline - 1, label, label_colour, link.right_to_left, false);
       // The key hint right-aligned 24 before the far edge, always in the disabled text colour.
       if (hinted) {
@@ -223,6 +239,7 @@ class LevelWindow : public window::AppFrame {
   }
 
   std::shared_ptr<LevelLink> link_;
+  std::optional<ImVec2> last_pointer_;  // where the pointer was in the last frame
   // Since when the pointer rests on a first-level command row while a submenu is open.
   std::optional<std::pair<std::uint32_t, std::chrono::steady_clock::time_point>> resting_since_;
 };

@@ -209,8 +209,13 @@ PopupOutcome popup_frame(PopupMode mode, std::string_view key, float x, float y,
   const Point placed = place_level(at, pixels, std::nullopt, work_area_at(at), rtl);
   level = show_level(ui, popup, 0, std::move(level), mode, key, rows, placed, pixels, rtl);
   if (!level) return end(ui, popup, {PopupOutcome::Kind::dismissed});
-  level->hot = keys.hot;
-  level->open_row = keys.open;
+  // A level shows a new highlight or open row in its next frame: ask for one.
+  const auto show_state = [](LevelLink& l, std::optional<std::uint32_t> hot, std::optional<std::uint32_t> open) {
+    if (l.hot != hot || l.open_row != open) window::repaint_after(std::chrono::milliseconds(0));
+    l.hot = hot;
+    l.open_row = open;
+  };
+  show_state(*level, keys.hot, keys.open);
 
   // The open submenu beside it, its first row level with the row that opened it.
   if (const MenuRow* parent = open_submenu(rows, keys.open)) {
@@ -221,10 +226,7 @@ PopupOutcome popup_frame(PopupMode mode, std::string_view key, float x, float y,
     const Area parent_px{placed.x, placed.y, placed.x + pixels.width, placed.y + pixels.height};
     const Point sub_at = place_level(anchor_px, sub_pixels, parent_px, work_area_at(anchor_px), rtl);
     sub = show_level(ui, popup, 1, std::move(sub), mode, key, parent->children, sub_at, sub_pixels, rtl);
-    if (sub) {
-      sub->hot = keys.sub_hot;
-      sub->open_row = keys.open;  // which row's rows it shows
-    }
+    if (sub) show_state(*sub, keys.sub_hot, keys.open);  // its open row: which row's rows it shows
   } else if (sub) {
     close_level(ui, popup, 1);
     sub.reset();
@@ -239,7 +241,10 @@ PopupOutcome popup_frame(PopupMode mode, std::string_view key, float x, float y,
   }
   widgets::note_popup_input(ui, popup, focused, level_keys);
   const bool owner_focused = owner && (SDL_GetWindowFlags(owner) & SDL_WINDOW_INPUT_FOCUS) != 0;
-  const widgets::PopupFrameEnd done = widgets::end_popup_frame(ui, frame, input, popup, shown_id(popup), viewport_id(),
+  // The keys were handled above: an Escape that got here closed a submenu, not the popup.
+  widgets::PopupFrame handled = frame;
+  handled.owner_escape = false;
+  const widgets::PopupFrameEnd done = widgets::end_popup_frame(ui, handled, input, popup, shown_id(popup), viewport_id(),
                                                                widgets::pass_number(), owner_focused, ImGui::GetTime());
   if (done.repaint_after) {
     window::repaint_after(std::chrono::milliseconds(static_cast<long>(std::ceil(*done.repaint_after * 1000))));

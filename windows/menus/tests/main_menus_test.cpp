@@ -1,0 +1,176 @@
+// The main window's menus as built from the App: entries, enabled and checked states, key hints and
+// the actions they stand for; the actions' key hints; the menu bar's layout and access keys.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "windows/menus/key_hints.h"
+#include "windows/menus/main_menus.h"
+#include "windows/menus/menubar.h"
+
+namespace {
+
+using app::Action;
+using app::ActionKind;
+using chrome::MenuRow;
+using chrome::RowKind;
+
+const MenuRow* row_named(const std::vector<MenuRow>& rows, std::string_view label) {
+  for (const MenuRow& r : rows) {
+    if (r.label == label) return &r;
+  }
+  return nullptr;
+}
+
+app::ListEntry entry(std::uint64_t id, store::DownloadStatus status) {
+  app::ListEntry e;
+  e.item.id = id;
+  e.item.status = status;
+  e.item.file_name = "file" + std::to_string(id) + ".zip";
+  return e;
+}
+
+TEST(MenuKeyHints, CommandsWithKeys) {
+  struct Case {
+    Action action;
+    std::optional<std::string_view> hint;
+  };
+  const Case cases[] = {
+      {{.kind = ActionKind::AddUrl}, "Ctrl+N"},        {{.kind = ActionKind::Remove}, "Delete"},
+      {{.kind = ActionKind::RemoveWithFiles}, "Shift+Delete"}, {{.kind = ActionKind::MoveRename}, "Ctrl+M"},
+      {{.kind = ActionKind::InterfaceSize, .position = 100}, "Ctrl+0"},
+      {{.kind = ActionKind::InterfaceSize, .position = 125}, std::nullopt},
+      {{.kind = ActionKind::Open}, "Enter"},           {{.kind = ActionKind::Properties}, "Alt+Enter"},
+      {{.kind = ActionKind::Find}, "Ctrl+F"},          {{.kind = ActionKind::FindNext}, "F3"},
+      {{.kind = ActionKind::SelectAll}, "Ctrl+A"},     {{.kind = ActionKind::Exit}, std::nullopt},
+      {{.kind = ActionKind::None}, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(menus::shortcut_hint(c.action), c.hint) << app::action_name(c.action.kind);
+}
+
+TEST(MainMenus, EntriesActionsAndHints) {
+  app::App app;
+  struct Case {
+    std::size_t menu;
+    std::size_t rows;
+    const char* label;
+    ActionKind kind;
+    const char* hint;
+  };
+  const Case cases[] = {
+      {0, 17, "&Add new download", ActionKind::AddUrl, "Ctrl+N"},
+      {0, 17, "&Exit", ActionKind::Exit, ""},
+      {1, 5, "Remove with &files", ActionKind::RemoveWithFiles, "Shift+Delete"},
+      {2, 16, "Find (Ctrl-F)", ActionKind::Find, "Ctrl+F"},
+      {2, 16, "Find Next (F3)", ActionKind::FindNext, "F3"},
+      {2, 16, "Select &all", ActionKind::SelectAll, "Ctrl+A"},
+      {3, 13, "&Language...", ActionKind::ChooseLanguage, ""},
+      {4, 14, "&Keyboard shortcuts", ActionKind::Shortcuts, ""},
+      {9, 14, "Support &ZARO", ActionKind::Support, ""},
+  };
+  for (const Case& c : cases) {
+    const menus::BuiltMenu menu = menus::menu_bar_menu(app, c.menu);
+    EXPECT_EQ(menu.rows.size(), c.rows) << c.menu;
+    const MenuRow* r = row_named(menu.rows, c.label);
+    ASSERT_TRUE(r) << c.label;
+    EXPECT_EQ(menu.action(r->value).kind, c.kind) << c.label;
+    EXPECT_EQ(r->hint, c.hint) << c.label;
+  }
+  // Submenus carry their actions too.
+  const menus::BuiltMenu tasks = menus::menu_bar_menu(app, 0);
+  const MenuRow* exported = row_named(tasks.rows, "E&xport");
+  ASSERT_TRUE(exported && exported->kind == RowKind::submenu && exported->children.size() == 2);
+  EXPECT_EQ(tasks.action(exported->children[0].value), (Action{.kind = ActionKind::Export, .flag = true}));
+  EXPECT_EQ(tasks.action(exported->children[1].value), (Action{.kind = ActionKind::Export, .flag = false}));
+  EXPECT_EQ(tasks.action(999).kind, ActionKind::None);
+}
+
+TEST(MainMenus, EnabledAndCheckedFollowTheApp) {
+  app::App app;
+  // Nothing selected: every File entry is disabled; nothing runs, nothing is complete.
+  for (const MenuRow& r : menus::menu_bar_menu(app, 1).rows) EXPECT_FALSE(r.enabled) << r.label;
+  EXPECT_FALSE(row_named(menus::menu_bar_menu(app, 2).rows, "&Delete All Completed")->enabled);
+  EXPECT_FALSE(row_named(menus::menu_bar_menu(app, 2).rows, "Select &all")->enabled) << "a view that shows nothing";
+
+  app.items.push_back(entry(1, store::DownloadStatus::stopped));
+  app.items.push_back(entry(2, store::DownloadStatus::complete));
+  app.selection = {1};
+  const auto file = menus::menu_bar_menu(app, 1).rows;
+  EXPECT_FALSE(row_named(file, "&Stop Download")->enabled);
+  EXPECT_TRUE(row_named(file, "&Remove")->enabled);
+  EXPECT_TRUE(row_named(file, "&Download Now")->enabled) << "a stopped download resumes";
+  EXPECT_TRUE(row_named(file, "R&edownload")->enabled);
+  EXPECT_TRUE(row_named(menus::menu_bar_menu(app, 2).rows, "&Delete All Completed")->enabled);
+
+  app.settings.drop_target = true;
+  EXPECT_TRUE(row_named(menus::menu_bar_menu(app, 0).rows, "Show &drop target")->checked);
+  app.show_categories = false;
+  EXPECT_TRUE(row_named(menus::menu_bar_menu(app, 3).rows, "Show &categories"));
+
+  // The interface size nearest the zoom is checked.
+  app.zoom = 1.3f;
+  const auto view = menus::menu_bar_menu(app, 3);
+  const MenuRow* sizes = row_named(view.rows, "&Interface size");
+  ASSERT_TRUE(sizes && sizes->children.size() == 5);
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(sizes->children[i].checked, i == 1) << i;
+  EXPECT_EQ(sizes->children[0].hint, "Ctrl+0") << "only 100 % has its key";
+  const MenuRow* arrange = row_named(view.rows, "Arrange files");
+  ASSERT_TRUE(arrange && arrange->children.size() == 12);
+  EXPECT_TRUE(arrange->children[0].checked) << "not sorted: the order of addition";
+  EXPECT_FALSE(arrange->children[11].enabled);
+  const MenuRow* draw = row_named(view.rows, "Draw with");
+  ASSERT_TRUE(draw && draw->children.size() == 2);
+  EXPECT_TRUE(draw->children[1].checked) << "no renderer chosen: OpenGL";
+}
+
+TEST(MainMenus, RowMenuOfADownload) {
+  app::App app;
+  app.items.push_back(entry(1, store::DownloadStatus::complete));
+  app.items.push_back(entry(2, store::DownloadStatus::stopped));
+  app.selection = {2};
+  // The right-clicked row outside the selection is the one target.
+  const menus::BuiltMenu menu = menus::row_menu(app, 1);
+  EXPECT_EQ(menu.rows.size(), 24u);
+  EXPECT_TRUE(row_named(menu.rows, "Open")->enabled);
+  EXPECT_EQ(row_named(menu.rows, "Open")->hint, "Enter");
+  EXPECT_EQ(row_named(menu.rows, "Properties")->hint, "Alt+Enter");
+  EXPECT_EQ(row_named(menu.rows, "Move/Rename (Ctrl-M)")->hint, "Ctrl+M");
+  EXPECT_TRUE(row_named(menu.rows, "Extract")->enabled) << "a complete archive";
+  EXPECT_FALSE(row_named(menu.rows, "Resume Download")->enabled);
+  EXPECT_FALSE(row_named(menu.rows, "Torrent")) << "only a torrent has that submenu";
+  // Inside the selection the selection is the target.
+  EXPECT_TRUE(row_named(menus::row_menu(app, 2).rows, "Resume Download")->enabled);
+}
+
+TEST(Menubar, LayoutAsDesignedOrMeasured) {
+  const std::vector<std::string_view> english(std::begin(menus::kMenubarTitles), std::end(menus::kMenubarTitles));
+  const std::vector<std::string> same(english.begin(), english.end());
+  const chrome::LabelWidths widths{[](std::string_view t) { return 6.0f * float(t.size()); },
+                                   [](std::string_view t) { return 6.0f * float(t.size()); }};
+  const auto designed = chrome::menubar_layout(english, same, widths);
+  const float cells[][3] = {{0, 42, 7}, {42, 32, 49}, {74, 73, 81}, {147, 39, 154}, {186, 39, 193}};
+  ASSERT_EQ(designed.size(), 5u);
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(designed[i], (chrome::MenubarTitle{same[i], cells[i][0], cells[i][1], cells[i][2]})) << i;
+  }
+  // One title translated: every cell is its label + 14, the label 7 into it.
+  std::vector<std::string> translated = same;
+  translated[2] = "&Longer downloads";
+  const auto measured = chrome::menubar_layout(english, translated, widths);
+  EXPECT_EQ(measured[0], (chrome::MenubarTitle{"&Tasks", 0, 5 * 6 + 14, 7}));
+  EXPECT_EQ(measured[2].width, 16 * 6 + 14);
+  EXPECT_EQ(measured[3].x, measured[2].x + measured[2].width);
+  EXPECT_EQ(measured[3].text_x, measured[3].x + 7);
+}
+
+TEST(Menubar, TitleAccessKeys) {
+  EXPECT_EQ(chrome::title_access_key("&Tasks"), "t");
+  EXPECT_EQ(chrome::title_access_key("Do&wnloads"), "w");
+  EXPECT_EQ(chrome::title_access_key("Ansicht"), "a") << "no mark: the first character";
+  EXPECT_EQ(chrome::title_access_key("م&لف"), "ل");
+  EXPECT_EQ(chrome::title_access_key(""), "");
+}
+
+}  // namespace

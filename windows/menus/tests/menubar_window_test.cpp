@@ -1,0 +1,146 @@
+// The menu bar and its menus in a real window in a right-to-left and a CJK language: the titles
+// and rows translated, the bar mirrored (the first title at the right end), the menu opening
+// leftwards under its title and its submenu opening on the left of it; screenshots of the bar with
+// a menu and its submenu open, in the classic and a dark look, kept as artefacts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/actions/run_action.h"
+#include "app/app.h"
+#include "app/settings/process_values.h"
+#include "app/texts/ui_language.h"
+#include "i18n/catalogue.h"
+#include "ui/tests/controls_window.h"
+#include "windows/menus/main_menubar.h"
+
+namespace {
+
+using fixture::UiDriver;
+using fixture::UiNode;
+using fixture::UiWindow;
+using widgets::NodeRole;
+
+// Test translations of the titles and of the rows on the way to the "Import" submenu.
+const std::string kArabic =
+    "menubar\t&Tasks\t&مهام\nmenubar\t&File\tم&لف\nmenubar\t&Downloads\t&تنزيلات\nmenubar\t&View\t&عرض\n"
+    "menubar\t&Help\tم&ساعدة\nmenu\t&Add new download\tإضافة تنزيل &جديد\nmenu\t&Import\tا&ستيراد\n"
+    "menu\tE&xport\t&تصدير\nmenu\t&Exit\t&خروج\nmenu\tFrom &KOLT export file...\tمن ملف تصدير &KOLT...\n"
+    "menu\tFrom &text file...\tمن ملف &نصي...\n";
+const std::string kJapanese =
+    "menubar\t&Tasks\tタスク(&T)\nmenubar\t&File\tファイル(&F)\nmenubar\t&Downloads\tダウンロード(&D)\n"
+    "menubar\t&View\t表示(&V)\nmenubar\t&Help\tヘルプ(&H)\nmenu\t&Add new download\t新規ダウンロードを追加(&A)\n"
+    "menu\t&Import\tインポート(&I)\nmenu\tE&xport\tエクスポート(&X)\nmenu\t&Exit\t終了(&X)\n"
+    "menu\tFrom &KOLT export file...\tKOLT エクスポートファイルから(&K)...\n"
+    "menu\tFrom &text file...\tテキストファイルから(&T)...\n";
+
+// The program's catalogue with the two test languages beside its own, installed before anything
+// reads the catalogue.
+class TestLanguages : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    std::vector<intl::CatalogueSource> sources;
+    std::vector<std::string> offered;
+    for (const process::LanguageFile& file : process::language_files()) {
+      sources.push_back({std::string(file.code), {}, file.text});
+      offered.emplace_back(file.code);
+    }
+    sources.push_back({"ar", {}, kArabic});
+    sources.push_back({"ja", {}, kJapanese});
+    offered.insert(offered.end(), {"ar", "ja"});
+    ASSERT_TRUE(i18n::install_catalogue(std::move(intl::Catalogue::build(std::move(sources), offered).catalogue)));
+  }
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TestLanguages);
+
+struct Language {
+  const char* code;
+  bool rtl;
+  const char* first_title;  // "&Tasks" as shown
+  const char* first_row;    // "&Add new download" as shown
+};
+
+class MenubarWindow : public zdtest::ControlsWindow {
+ protected:
+  MenubarWindow() : ControlsWindow("menubar-window") {}
+
+  struct Span {
+    int x = 0, width = 0;
+  };
+  // A window's left edge and width on the screen, as the X server has them.
+  Span on_screen(const UiWindow& w) {
+    const std::string g = run_tool({"/usr/bin/xdotool", "getwindowgeometry", "--shell", std::to_string(w.x11_window)});
+    const auto field = [&](std::string_view name) {
+      const std::size_t at = g.find("\n" + std::string(name) + "=");
+      return at == std::string::npos ? -1 : std::atoi(g.c_str() + at + name.size() + 2);
+    };
+    return {field("X"), field("WIDTH")};
+  }
+};
+
+std::vector<UiNode> of_role(UiDriver& d, const UiWindow& w, NodeRole role) {
+  std::vector<UiNode> out;
+  for (const UiNode& n : d.nodes(w)) {
+    if (n.role == role) out.push_back(n);
+  }
+  return out;
+}
+
+TEST_F(MenubarWindow, MirroredAndTranslatedWithItsMenuAndSubmenu) {
+  for (const Language& l : {Language{"ar", true, "مهام", "إضافة تنزيل جديد"},
+                            Language{"ja", false, "タスク(T)", "新規ダウンロードを追加(A)"}}) {
+    for (const bool dark : {false, true}) {
+      SCOPED_TRACE(fmt::format("{} {}", l.code, dark ? "dark" : "classic"));
+      i18n::set_language_by_code(l.code);
+      ASSERT_EQ(i18n::catalogue().language_code(i18n::current_language()), l.code);
+      app::App app;
+      app::ChosenAction chosen;
+      zdtest::ControlsSetup setup{.title = fmt::format("menu bar {}", l.code), .width = 640, .height = 420,
+                                  .language = l.code, .right_to_left = l.rtl, .dark = dark};
+      show(
+          setup, [&](float, float) { menus::main_menubar(app, chosen); },
+          [&](UiDriver& d, const UiWindow& w) {
+            const auto tasks = d.wait_for_node(w, NodeRole::menubar_item, l.first_title);
+            ASSERT_TRUE(tasks) << "the first title, translated";
+            const auto titles = of_role(d, w, NodeRole::menubar_item);
+            ASSERT_EQ(titles.size(), 5u);
+            const auto rightmost = std::max_element(titles.begin(), titles.end(), [](const UiNode& a, const UiNode& b) {
+              return a.rect.x < b.rect.x;
+            });
+            EXPECT_EQ(rightmost->name == tasks->name, l.rtl) << "the first title at the right end when mirrored";
+            // Alt opens the first menu under its title: leftwards from its right edge when mirrored.
+            ASSERT_TRUE(d.send_key(w, "Left Alt"));
+            const auto level = d.wait_for_window("zarodownload menu 0");
+            ASSERT_TRUE(level);
+            ASSERT_TRUE(d.wait_for_node(*level, NodeRole::menu_item, l.first_row, [](const UiNode& n) { return n.focused; }));
+            const Span menu = on_screen(*level), window = on_screen(w);
+            const float title_left = float(window.x) + tasks->rect.x, title_right = title_left + tasks->rect.width;
+            if (l.rtl) {
+              EXPECT_NEAR(float(menu.x + menu.width), title_right, 2.0f) << "its right edge under the title's";
+            } else {
+              EXPECT_NEAR(float(menu.x), title_left, 2.0f) << "its left edge under the title's";
+            }
+            for (const char* key : {"End", "Up", "Right"}) ASSERT_TRUE(d.send_key(w, key));
+            const auto sub = d.wait_for_window("zarodownload menu 1");
+            ASSERT_TRUE(sub);
+            ASSERT_TRUE(zdtest::wait_for_match(d, *sub, [](const UiNode& n) { return n.focused; }));
+            const Span first = on_screen(*level), second = on_screen(*sub);
+            if (l.rtl) {
+              EXPECT_LT(second.x, first.x) << "the submenu on the left of its menu";
+            } else {
+              EXPECT_GT(second.x, first.x) << "the submenu on the right of its menu";
+            }
+            const auto shot = artefacts() / fmt::format("menubar-{}-{}.png", l.code, dark ? "dark" : "classic");
+            run_tool({"/usr/bin/import", "-window", "root", "-crop", "680x460+0+0", shot.string()});
+            EXPECT_TRUE(std::filesystem::exists(shot));
+            ASSERT_TRUE(d.send_key(w, "Escape"));
+            ASSERT_TRUE(d.send_key(w, "Escape"));
+          });
+    }
+  }
+  i18n::set_language_by_code("en");
+}
+
+}  // namespace
