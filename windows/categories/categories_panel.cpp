@@ -72,22 +72,25 @@ CategoryPanelResult tree_keys(const std::vector<PanelNode>& nodes, const setting
   widgets::FrameInput& in = widgets::current_input();
   const auto current_it = std::ranges::find_if(nodes, [&](const PanelNode& n) { return n.view && *n.view == view; });
   const std::size_t current = current_it == nodes.end() ? 0 : static_cast<std::size_t>(current_it - nodes.begin());
-  const auto with_view = [&](std::size_t i) { return nodes[i].view.has_value(); };
-  const auto select = [&](std::optional<std::size_t> row) {
-    if (row) out = {ResultKind::select, *row};
+  // The first row with a view from `from` on, walking by `step` (+1 or -1).
+  const auto walk = [&](std::ptrdiff_t from, std::ptrdiff_t step) {
+    for (std::ptrdiff_t i = from; i >= 0 && i < static_cast<std::ptrdiff_t>(nodes.size()); i += step) {
+      if (nodes[static_cast<std::size_t>(i)].view) {
+        out = {ResultKind::select, static_cast<std::size_t>(i)};
+        return;
+      }
+    }
   };
+  const auto at = static_cast<std::ptrdiff_t>(current);
+  const auto last = static_cast<std::ptrdiff_t>(nodes.size()) - 1;
   if (take_key(in, Key::down)) {
-    for (std::size_t i = current + 1; i < nodes.size(); ++i)
-      if (with_view(i)) return select(i), out;
+    walk(at + 1, 1);
   } else if (take_key(in, Key::up)) {
-    for (std::size_t i = current; i-- > 0;)
-      if (with_view(i)) return select(i), out;
+    walk(at - 1, -1);
   } else if (take_key(in, Key::home)) {
-    for (std::size_t i = 0; i < nodes.size(); ++i)
-      if (with_view(i)) return select(i), out;
+    walk(0, 1);
   } else if (take_key(in, Key::end)) {
-    for (std::size_t i = nodes.size(); i-- > 0;)
-      if (with_view(i)) return select(i), out;
+    walk(last, -1);
   } else {
     const chrome::Expander e = nodes[current].row.expander;
     const Key opens = rtl ? Key::left : Key::right, closes = rtl ? Key::right : Key::left;
@@ -187,9 +190,9 @@ float panel_width(std::uint32_t setting, float window_width) {
   return std::min(widest_panel(window_width), std::max(100.0f, static_cast<float>(setting)));
 }
 
-ListSpan categories_panel(app::App& app, text::TextPainter& tp, const PanelFrame& f, app::ChosenAction& chosen) {
+void categories_panel(app::App& app, text::TextPainter& tp, const PanelFrame& f, app::ChosenAction& chosen) {
   const bool rtl = right_to_left();
-  if (!app.show_categories) return {6, f.width - 7};
+  if (!app.show_categories) return;
   const float width = panel_width(app.settings.categories_width, f.width);
   const std::vector<PanelNode> nodes = panel_nodes(app);
   widgets::UiState& ui = widgets::ui_state();
@@ -218,8 +221,6 @@ ListSpan categories_panel(app::App& app, text::TextPainter& tp, const PanelFrame
   if (result.kind == ResultKind::nothing) result = keys;
   apply(app, nodes, result);
   node_popup(f, rtl, chosen);
-  if (rtl) return {7, f.width - (width + 10)};
-  return {width + 10, f.width - 7};
 }
 
 }  // namespace categories

@@ -20,14 +20,9 @@ struct PanelFrame {
 // The panel's width for a window `window_width` points wide.
 [[nodiscard]] float panel_width(std::uint32_t setting, float window_width);
 
-// Where the download list lies beside the panel: from `left` to `right`, in points from the
-// window's left edge (the panel is on the right in a right-to-left UI).
-struct ListSpan {
-  float left = 0, right = 0;
-};
-
-// Draws the panel while the App shows it; answers the list's span. A command chosen in a node's
-// menu goes into `chosen`.
-ListSpan categories_panel(app::App& app, text::TextPainter& tp, const PanelFrame& frame, app::ChosenAction& chosen);
+// Draws the panel while the App shows it, in the place the main window's layout gives it (from
+// the window's start edge, below the menu bar and the toolbar). A command chosen in a node's menu
+// goes into `chosen`.
+void categories_panel(app::App& app, text::TextPainter& tp, const PanelFrame& frame, app::ChosenAction& chosen);
 
 }  // namespace categories

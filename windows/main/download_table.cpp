@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "app/list/row_texts.h"
+#include "app/list/rows_in_order.h"
 #include "app/texts/number_texts.h"
 #include "app/texts/ui_language.h"
 #include "ui/text/elide.h"
@@ -60,9 +61,9 @@ Columns layout(const std::vector<TableRow>& rows, const std::array<std::string_v
 
 std::vector<TableRow> table_rows(const app::App& app) {
   std::vector<TableRow> rows;
-  rows.reserve(app.items.size());
-  for (const app::ListEntry& entry : app.items) {
-    const store::Item& item = entry.item;
+  // The rows of the current view, in the list's order.
+  for (const app::ListEntry* entry : app::rows_in_order(app)) {
+    const store::Item& item = entry->item;
     const app::RowTexts texts = app::row_texts(item, app::RowFacts{});
     TableRow row;
     row.id = item.id;
@@ -82,14 +83,12 @@ std::vector<TableRow> table_rows(const app::App& app) {
 
 std::string row_value(const TableRow& row) { return fmt::format("{}\t{}\t{}", row.size, row.status, row.progress); }
 
-void draw_download_table(const std::vector<TableRow>& rows, text::TextPainter& painter, float row_height,
-                         std::optional<float> width) {
+void draw_download_table(const std::vector<TableRow>& rows, text::TextPainter& painter, float row_height) {
   const auto& pal = theme::current_palette();
   const std::array<std::string_view, 4> headers{i18n::tr("File name"), i18n::tr("Size"), i18n::tr("Status"),
                                                 i18n::tr("Progress")};
   const ImVec2 origin = ImGui::GetCursorScreenPos();
-  ImVec2 avail = ImGui::GetContentRegionAvail();
-  if (width) avail.x = std::min(avail.x, *width);
+  const ImVec2 avail = ImGui::GetContentRegionAvail();
   const float padding = std::round(row_height * 0.3f);
   const float text_top = std::round((row_height - painter.block_size("Ag").second) / 2);
   const Columns cols = layout(rows, headers, painter, origin.x, avail.x, padding);

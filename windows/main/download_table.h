@@ -4,7 +4,6 @@
 // columns as its value, tab-separated) so that tests and assistive tools can read the list.
 #include <cstdint>
 #include <string>
-#include <optional>
 #include <vector>
 
 namespace app {
@@ -28,9 +27,7 @@ struct TableRow {
 [[nodiscard]] std::string row_value(const TableRow& row);
 
 // Draws the table into the current toolkit window from its cursor to its bottom right corner;
-// the rows scroll. `row_height` in pixels; `width`, when given, narrows the table (pixels). UI
-// thread, inside the frame.
-void draw_download_table(const std::vector<TableRow>& rows, text::TextPainter& painter, float row_height,
-                         std::optional<float> width = std::nullopt);
+// the rows scroll. `row_height` in pixels. UI thread, inside the frame.
+void draw_download_table(const std::vector<TableRow>& rows, text::TextPainter& painter, float row_height);
 
 }  // namespace mainwin

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -227,6 +228,42 @@ TEST_F(CategoriesProgram, RowsSelectAndToggleByRequestPointerAndKeys) {
   stop();
   const Json saved = Json::parse(fixture::read_text_file(dir_ / "downloads.json"));
   EXPECT_EQ(saved["settings"]["branches"], Json::array({true, true, true, true}));
+}
+
+// The list shows the downloads of the row picked in the tree.
+TEST_F(CategoriesProgram, TheListShowsThePickedView) {
+  write_list(Json::array({stored_item(1, "a.zip", home_, "Complete", "Compressed"),
+                          stored_item(2, "b.mp3", home_, "Stopped", "Music"),
+                          stored_item(3, "c.mp3", home_, "Complete", "Music")}),
+             Json{{"window", {20, 20, 760, 740}}, {"branches", {true, false, true, false}}});
+  const UiWindow w = open();
+  const auto shown = [&] {
+    std::vector<std::string> names;
+    for (const UiNode& n : driver_->nodes(w))
+      if (n.role == NodeRole::list_option) names.push_back(n.name);
+    std::ranges::sort(names);
+    return names;
+  };
+  using Names = std::vector<std::string>;
+  ASSERT_TRUE(wait_until([&] { return shown() == Names{"a.zip", "b.mp3", "c.mp3"}; })) << log();
+  struct Case {
+    const char* row;
+    int nth;  // which row of that name, counted from the top
+    Names want;
+  };
+  for (const Case& c : std::vector<Case>{{"Unfinished (1)", 0, {"b.mp3"}},
+                                         {"Finished (2)", 0, {"a.zip", "c.mp3"}},
+                                         {"Music", 1, {"c.mp3"}},
+                                         {"Music", 0, {"b.mp3", "c.mp3"}},
+                                         {"All Downloads (3)", 0, {"a.zip", "b.mp3", "c.mp3"}}}) {
+    SCOPED_TRACE(fmt::format("{} #{}", c.row, c.nth));
+    std::vector<UiNode> named;
+    for (const UiNode& n : driver_->nodes(w))
+      if (n.role == NodeRole::tree_row && n.name == c.row) named.push_back(n);
+    ASSERT_GT(named.size(), std::size_t(c.nth));
+    ASSERT_TRUE(driver_->press(w, named[std::size_t(c.nth)]));
+    EXPECT_TRUE(wait_until([&] { return shown() == c.want; })) << ::testing::PrintToString(shown());
+  }
 }
 
 TEST_F(CategoriesProgram, CountsFollowTheListAsAHandOffIsDownloaded) {
