@@ -2,6 +2,7 @@
 // A theme's own icons: a folder in the icon theme layout (index.theme naming folders by size and
 // kind) holding pictures named by catalogue id, plain or "-symbolic" for one-colour drawings.
 // A folder without index.theme is read as the sub-folders 16, 24, 32 and 48.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 

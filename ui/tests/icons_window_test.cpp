@@ -73,6 +73,10 @@ void draw_icons(float, float) {
   }
   fileicons::paint_file_icon_at(p, fileicons::FolderRequest{}, cell(7, 14).min_x, cell(7, 14).min_y, kIcon);
   fileicons::paint_file_icon_at(p, fileicons::OpenFolderRequest{}, cell(7, 15).min_x, cell(7, 15).min_y, kIcon);
+  // A theme icon with a small icon in its stead where the theme's set lacks it.
+  icons::paint_row_icon(p, icons::Themed{"cat-all", "zaro_cat_folder_down"}, cell(8, 0).min_x, cell(8, 0).min_y);
+  icons::paint_row_icon(p, icons::Themed{"cat-music", "zaro_cat_music"}, cell(8, 1).min_x, cell(8, 1).min_y);
+  icons::paint_row_icon(p, icons::Category{"no such icon"}, cell(8, 2).min_x, cell(8, 2).min_y);
   fileicons::paint_named_icon(p, "computer", cell(7, 16));
   fileicons::paint_named_icon(p, "network-workgroup", cell(7, 17));
 }
@@ -87,7 +91,9 @@ paint::RectF mirrored(const paint::RectF& r, float width, bool rtl) {
 double ink(const paint::Pixels& shot, const paint::RectF& r, float scale) {
   const int x0 = static_cast<int>(r.min_x * scale), y0 = static_cast<int>(r.min_y * scale);
   const int x1 = static_cast<int>(r.max_x * scale), y1 = static_cast<int>(r.max_y * scale);
-  const std::uint8_t* bg = &shot.rgba[(static_cast<std::size_t>(2) * shot.width + 2) * 4];
+  // The background where nothing is drawn: near the bottom right corner, inside the window's frame.
+  const std::uint8_t* bg =
+      &shot.rgba[(static_cast<std::size_t>(shot.height - 12) * shot.width + static_cast<std::size_t>(shot.width - 12)) * 4];
   int inked = 0, all = 0;
   for (int y = y0; y < y1 && y < shot.height; ++y) {
     for (int x = x0; x < x1 && x < shot.width; ++x) {
@@ -169,22 +175,26 @@ TEST_F(IconsWindow, BuiltinSetThemeSetAndFileTypesInThreeLooks) {
              const bool held = !look.theme_set || !fixture_set || id == "tb-add-url" || id == "tb-resume" || id == "cat-all" || id == "tb-stop";
              const double share = ink(*shot, cell(0, static_cast<int>(i)), scale);
              if (held) {
-               EXPECT_GT(share, 0.04) << id;
+               EXPECT_GT(share, 0.04) << id << " in " << title;
              } else {
                EXPECT_LT(share, 0.01) << id << ": the theme's set lacks it, nothing is painted";
              }
            }
            for (int b = 0; b < icons::kToolbarButtons; ++b) {
-             EXPECT_GT(ink(*shot, cell(3, b, 24), scale), 0.04) << "toolbar " << b;
+             EXPECT_GT(ink(*shot, cell(3, b, 24), scale), 0.04) << "toolbar " << b << " in " << title;
            }
            // Row and file icons are placed mirrored in a right-to-left window.
            for (std::size_t i = 0; i < std::size(kSmall); ++i) {
-             EXPECT_GT(ink(*shot, mirrored(cell(5, static_cast<int>(i)), kWidth, look.rtl), scale), 0.04) << kSmall[i];
+             EXPECT_GT(ink(*shot, mirrored(cell(5, static_cast<int>(i)), kWidth, look.rtl), scale), 0.04) << kSmall[i] << " in " << title;
            }
            for (int i = 0; i < 16; ++i) {
-             EXPECT_GT(ink(*shot, mirrored(cell(7, i), kWidth, look.rtl), scale), 0.04) << "file row " << i;
+             EXPECT_GT(ink(*shot, mirrored(cell(7, i), kWidth, look.rtl), scale), 0.04) << "file row " << i << " in " << title;
            }
-           for (int i = 16; i < 18; ++i) EXPECT_GT(ink(*shot, cell(7, i), scale), 0.04) << "file row " << i;
+           for (int i = 16; i < 18; ++i) EXPECT_GT(ink(*shot, cell(7, i), scale), 0.04) << "file row " << i << " in " << title;
+           for (int i = 0; i < 2; ++i) {
+             EXPECT_GT(ink(*shot, mirrored(cell(8, i), kWidth, look.rtl), scale), 0.04) << "themed row icon " << i;
+           }
+           EXPECT_LT(ink(*shot, mirrored(cell(8, 2), kWidth, look.rtl), scale), 0.01) << "an unknown small icon paints nothing: " << title;
            if (look.rtl) {
              EXPECT_LT(ink(*shot, cell(5, 0), scale), 0.01) << "nothing left where a left-to-right row starts";
              EXPECT_LT(ink(*shot, cell(7, 0), scale), 0.01);

@@ -1,7 +1,7 @@
 // The window tests load Mesa, fontconfig and X11 (and, publishing to an accessibility bus, GLib's
-// type system, ATK and its bridge), which keep allocations for the life of the process. Their
-// drivers are kept loaded (so the leak checker can name them) and their own allocations are not
-// reported; the program's allocations still are.
+// type system, ATK and its bridge; for file-type icons GIO's MIME database and settings), which
+// keep allocations for the life of the process. Their drivers are kept loaded (so the leak checker
+// can name them) and their own allocations are not reported; the program's allocations still are.
 #include <dlfcn.h>
 #include <stdlib.h>
 #include <initializer_list>
@@ -20,6 +20,8 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libsystemd\n"
          "leak:libglib-2.0.so\n"
          "leak:libgobject-2.0.so\n"
+         "leak:libgio-2.0.so\n"
+         "leak:libdconfsettings.so\n"
          "leak:libatk-1.0.so\n"
          "leak:libatk-bridge-2.0.so\n"
          "leak:libatspi.so\n";

@@ -23,6 +23,7 @@
 #include "ui/theme/desktop_settings.h"
 #include "ui/theme/theme_selection.h"
 #include "ui/widgets/dialog_state.h"
+#include "ui/widgets/frame_input.h"
 #include "ui/widgets/mirror.h"
 #include "ui/window/caption_bar.h"
 #include "ui/window/keep_on_monitor.h"
@@ -35,6 +36,7 @@
 #include "windows/main/download_table.h"
 #include "windows/main/main_start.h"
 #include "windows/main/restart_save.h"
+#include "windows/main/shortcut_keys.h"
 #include "windows/main/shown_state.h"
 #include "windows/main/window_close.h"
 #include "windows/menus/main_menubar.h"
@@ -347,6 +349,12 @@ void MainFrame::draw_chrome() {
     // splitter just put it).
     categories::categories_panel(*app_, *painter_, {zoom, layout.width, layout.origin_y, layout.status.max_y}, chosen_);
     draw_list(main_layout());
+  }
+  // The window's own keys, when nothing else chose a command and the toolbar's menu is closed.
+  if (!chosen_.chosen() && !toolbar_.menu_open()) {
+    if (auto action = shortcut_action(widgets::current_input(), ImGui::GetIO().WantTextInput)) {
+      chosen_.choose(std::move(*action));
+    }
   }
   ImGui::End();
   ImGui::PopStyleVar(2);

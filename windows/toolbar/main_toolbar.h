@@ -19,6 +19,8 @@ class MainToolbar {
  public:
   // (x, y): the origin the menu bar is drawn from, `width` the window's, all in points.
   void draw(app::App& app, float x, float y, float width, app::ChosenAction& chosen);
+  // A drop-down menu of the toolbar is open.
+  [[nodiscard]] bool menu_open() const { return open_.has_value(); }
 
  private:
   struct OpenMenu {

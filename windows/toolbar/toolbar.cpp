@@ -67,6 +67,47 @@ void border(const paint::Painter& p, const RectF& r, float unit, palette::Colour
   fill(p, {r.max_x - unit, r.min_y, r.max_x, r.max_y}, c);
 }
 
+// A button's place in points: its leading x, the band's origin y, the body's and the whole width.
+struct ButtonPlace {
+  float x = 0, y = 0, body = 0, full = 0;
+  bool split = false;
+};
+
+// The hover look: the part under the pointer hot (pressed while held), the other faint, each with
+// a 1-point border; the dividing line between body and drop-down part.
+void paint_hover_look(const paint::Painter& p, const ToPixels& px, const theme::ThemePalette& palette,
+                      const ButtonPlace& b, bool on_arrow, bool held) {
+  const float unit = px.zoom;
+  const palette::Colour hot = palette[held ? Role::toolbar_pressed : Role::toolbar_hot];
+  const palette::Colour faint = palette[Role::toolbar_hot_faint];
+  const RectF body = px(b.x, b.y + kFaceTop, b.x + b.body, b.y + kHoverBottom);
+  fill(p, body, on_arrow ? faint : hot);
+  border(p, body, unit, palette[Role::toolbar_hot_border]);
+  if (!b.split) return;
+  const RectF part = px(b.x + b.body - 1, b.y + kFaceTop, b.x + b.full, b.y + kHoverBottom);
+  fill(p, part, on_arrow ? hot : faint);
+  border(p, part, unit, palette[Role::toolbar_hot_border]);
+  fill(p, px(b.x + b.body - 1, b.y + kFaceTop, b.x + b.body, b.y + kHoverBottom), palette[Role::toolbar_hot_edge]);
+}
+
+// A split button's etched divider (when no hover look is drawn) and its drop-down arrow, a
+// downward triangle 7 points wide at the top.
+void paint_split_marks(const paint::Painter& p, const ToPixels& px, const theme::ThemePalette& palette,
+                       const ButtonPlace& b, bool etched) {
+  if (etched) {
+    fill(p, px(b.x + b.body - 1, b.y + kDividerTop, b.x + b.body, b.y + kDividerBottom),
+         palette[Role::toolbar_split_shadow]);
+    fill(p, px(b.x + b.body, b.y + kDividerTop, b.x + b.body + 1, b.y + kDividerBottom),
+         palette[Role::toolbar_split_light]);
+  }
+  const float centre = b.x + b.body + 7;
+  for (int row = 0; row < 4; ++row) {
+    const float h = static_cast<float>(3 - row);
+    fill(p, px(centre - h, b.y + kArrowTop + row, centre + h + 1, b.y + kArrowTop + row + 1),
+         palette[Role::toolbar_arrow]);
+  }
+}
+
 // Records a node for a button part, with its rectangle as painted in physical pixels.
 void record_node(widgets::NodeId id, std::string author_id, std::string_view caption, std::string_view shown,
                  const RectF& painted, bool enabled, bool has_popup) {
@@ -99,7 +140,6 @@ ToolbarOutcome toolbar(float x, float y, float width, std::span<const ToolbarBut
   if (!window) return outcome;
   const ImGuiIO& io = ImGui::GetIO();
   const float zoom = window::zoom_factor();
-  const float unit = zoom;
   const ToPixels px{ImGui::GetWindowPos(), zoom};
   const paint::Painter p{window->DrawList, io.DisplayFramebufferScale.x};
   const theme::ThemePalette& palette = theme::current_palette();
@@ -172,22 +212,10 @@ ToolbarOutcome toolbar(float x, float y, float width, std::span<const ToolbarBut
     const bool body_pressed = button.enabled && winui::press_requested(id);
     if (cut) paint::hover_full_text(area, id, caption);
 
-    // The hover look: the part under the pointer hot (or pressed), the other faint.
+    // The hover look, on enabled buttons only.
     const bool on_arrow = split && pointer && *pointer >= bx + body;
     const bool hover_look = button.enabled && hovered;
-    if (hover_look) {
-      const palette::Colour hot = palette[held ? Role::toolbar_pressed : Role::toolbar_hot];
-      const palette::Colour faint = palette[Role::toolbar_hot_faint];
-      const RectF body_hover = px(bx, y + kFaceTop, bx + body, y + kHoverBottom);
-      fill(p, body_hover, on_arrow ? faint : hot);
-      border(p, body_hover, unit, palette[Role::toolbar_hot_border]);
-      if (split) {
-        const RectF part = px(bx + body - 1, y + kFaceTop, bx + full, y + kHoverBottom);
-        fill(p, part, on_arrow ? hot : faint);
-        border(p, part, unit, palette[Role::toolbar_hot_border]);
-        fill(p, px(bx + body - 1, y + kFaceTop, bx + body, y + kHoverBottom), palette[Role::toolbar_hot_edge]);
-      }
-    }
+    if (hover_look) paint_hover_look(p, px, palette, {bx, y, body, full, split}, on_arrow, held);
 
     // The picture, 32 points square, centred on the body.
     const RectF icon = widgets::mirror_rect(
@@ -203,19 +231,7 @@ ToolbarOutcome toolbar(float x, float y, float width, std::span<const ToolbarBut
       tp.paint(window->DrawList, at.min_x, at.min_y - 1, shown, colour, rtl, false);
     }
 
-    if (split) {
-      if (!hover_look) {
-        fill(p, px(bx + body - 1, y + kDividerTop, bx + body, y + kDividerBottom), palette[Role::toolbar_split_shadow]);
-        fill(p, px(bx + body, y + kDividerTop, bx + body + 1, y + kDividerBottom), palette[Role::toolbar_split_light]);
-      }
-      // The drop-down arrow: a downward triangle 7 points wide at the top.
-      const float centre = bx + body + 7;
-      for (int row = 0; row < 4; ++row) {
-        const float h = static_cast<float>(3 - row);
-        const RectF line = px(centre - h, y + kArrowTop + row, centre + h + 1, y + kArrowTop + row + 1);
-        fill(p, line, palette[Role::toolbar_arrow]);
-      }
-    }
+    if (split) paint_split_marks(p, px, palette, {bx, y, body, full, split}, !hover_look);
 
     // What the button answers: a pointer click on the drop-down part, or a press of that part's
     // node, opens the drop-down, also on a disabled button; a click elsewhere is the command.

@@ -264,11 +264,25 @@ TEST_F(ToolbarWindow, DropDownPartsOpenTheirMenus) {
     }
     if (c.button == 1) {
       fs::create_directories(fs::path(ZD_TOOLBAR_ARTEFACTS));
-      EXPECT_TRUE(driver_->screenshot(window, fs::path(ZD_TOOLBAR_ARTEFACTS) / "toolbar-torrent-menu.png"));
+      // The menu is a window of its own: the screen around the button.
+      run_tool({"/usr/bin/import", "-window", "root", "-crop", "420x260+0+0",
+                (fs::path(ZD_TOOLBAR_ARTEFACTS) / "toolbar-torrent-menu.png").string()});
     }
     EXPECT_TRUE(driver_->send_key(window, "Escape"));
     EXPECT_TRUE(wait_until([&] { return !driver_->wait_for_window(kMenuTitle, 200ms); }, 30s)) << "closed";
   }
+
+  // The pointer: a click on the drop-down part of the disabled "Stop Queue" opens its menu too.
+  const auto stop_part = node(window, "tb10-menu");
+  ASSERT_TRUE(stop_part);
+  const std::string found = run_tool({"/usr/bin/xdotool", "search", "--sync", "--name", std::string("^") + kTitle + "$"});
+  const std::string id = found.substr(0, found.find('\n'));
+  run_tool({"/usr/bin/xdotool", "mousemove", "--window", id, std::to_string(int(stop_part->rect.x + 7)),
+            std::to_string(int(stop_part->rect.y + 30)), "click", "1"});
+  const auto menu = driver_->wait_for_window(kMenuTitle);
+  ASSERT_TRUE(menu) << "the pointer's click on the arrow\n" << log();
+  EXPECT_TRUE(driver_->wait_for_node(*menu, NodeRole::menu_item, "Stop Main download queue"));
+  EXPECT_TRUE(driver_->send_key(window, "Escape"));
 }
 
 // "Start Queue" starts the first queue: its waiting download is fetched from nginx; while the queue
