@@ -1,6 +1,5 @@
 #include "ui/icons/desktop_icon_theme.h"
 
-#include <gio/gio.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,6 +8,7 @@
 #include <sstream>
 
 #include "ui/icons/icon_theme_index.h"
+#include "ui/theme/desktop_settings.h"
 
 namespace fileicons {
 namespace {
@@ -103,19 +103,9 @@ std::vector<fs::path> icon_theme_folders() {
 }
 
 std::string desktop_icon_theme_name() {
-  GSettingsSchemaSource* source = g_settings_schema_source_get_default();
-  GSettingsSchema* schema = source ? g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE) : nullptr;
-  if (!schema) return "hicolor";
-  std::string name = "hicolor";
-  if (g_settings_schema_has_key(schema, "icon-theme")) {
-    GSettings* settings = g_settings_new_full(schema, nullptr, nullptr);
-    gchar* value = g_settings_get_string(settings, "icon-theme");
-    if (value && value[0]) name = value;
-    g_free(value);
-    g_object_unref(settings);
-  }
-  g_settings_schema_unref(schema);
-  return name;
+  // Asked through the portal on our own bus connection: GSettings would open GLib's shared session
+  // bus, whose loss (the session's end, a test's private bus going away) makes GLib raise SIGTERM.
+  return desktop::icon_theme().value_or("hicolor");
 }
 
 std::vector<std::string> icon_theme_chain(const std::string& theme) {

@@ -25,13 +25,13 @@ using Message = std::unique_ptr<sd_bus_message, MessageDeleter>;
 
 // The reply of ReadOne (one variant), or of the older Read (a variant holding a variant), entered
 // so that the value itself is next.
-Message read_key(sd_bus* bus, const char* key) {
+Message read_key(sd_bus* bus, const char* key, const char* name_space = kNamespace) {
   for (const char* method : {"ReadOne", "Read"}) {
     sd_bus_message* reply = nullptr;
     sd_bus_message* call = nullptr;
     if (sd_bus_message_new_method_call(bus, &call, kPortal, kPath, kInterface, method) < 0) return nullptr;
     Message owned_call(call);
-    sd_bus_message_append(call, "ss", kNamespace, key);
+    sd_bus_message_append(call, "ss", name_space, key);
     if (sd_bus_call(bus, call, kTimeoutUs, nullptr, &reply) < 0) continue;
     Message owned(reply);
     if (sd_bus_message_enter_container(reply, 'v', nullptr) < 0) return nullptr;
@@ -88,6 +88,15 @@ std::optional<palette::Colour> accent_colour() {
   auto rr = byte(r), gg = byte(g), bb = byte(b);
   if (!rr || !gg || !bb) return std::nullopt;
   return palette::Colour::rgb(*rr, *gg, *bb);
+}
+
+std::optional<std::string> icon_theme() {
+  Bus bus = open_bus();
+  if (!bus) return std::nullopt;
+  Message m = read_key(bus.get(), "icon-theme", "org.gnome.desktop.interface");
+  const char* name = nullptr;
+  if (!m || sd_bus_message_read(m.get(), "s", &name) < 0 || !name || !*name) return std::nullopt;
+  return std::string(name);
 }
 
 }  // namespace desktop

@@ -3,6 +3,7 @@
 // bus ("org.freedesktop.appearance"). Each call asks afresh and blocks for at most ~0.5 s; any
 // failure (no bus, no portal, no such key) gives nullopt. Any thread.
 #include <optional>
+#include <string>
 
 #include "ui/theme/colour.h"
 
@@ -14,5 +15,8 @@ namespace desktop {
 [[nodiscard]] std::optional<palette::Colour> accent_colour();
 // "contrast": true for 1 (higher contrast).
 [[nodiscard]] std::optional<bool> high_contrast();
+// The icon theme the desktop's own programs draw with ("icon-theme" of "org.gnome.desktop.interface",
+// which the portal passes on).
+[[nodiscard]] std::optional<std::string> icon_theme();
 
 }  // namespace desktop
