@@ -1,6 +1,5 @@
 #include "ui/icons/desktop_icon_theme.h"
 
-
 #include <algorithm>
 #include <cstdlib>
 #include <map>
