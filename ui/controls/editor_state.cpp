@@ -87,24 +87,15 @@ bool EditorState::erase(std::string& text, std::size_t from, std::size_t to) {
   return true;
 }
 
-bool EditorState::undo(std::string& text) {
-  if (undo_.empty()) return false;
-  redo_.push_back({text, caret_, anchor_});
-  Snapshot s = std::move(undo_.back());
-  undo_.pop_back();
-  text = std::move(s.text);
-  caret_ = s.caret;
-  anchor_ = s.anchor;
-  typing_ = false;
-  fit(text);
-  return true;
-}
+bool EditorState::undo(std::string& text) { return step_back(undo_, redo_, text); }
 
-bool EditorState::redo(std::string& text) {
-  if (redo_.empty()) return false;
-  undo_.push_back({text, caret_, anchor_});
-  Snapshot s = std::move(redo_.back());
-  redo_.pop_back();
+bool EditorState::redo(std::string& text) { return step_back(redo_, undo_, text); }
+
+bool EditorState::step_back(std::vector<Snapshot>& from, std::vector<Snapshot>& to, std::string& text) {
+  if (from.empty()) return false;
+  to.push_back({text, caret_, anchor_});
+  Snapshot s = std::move(from.back());
+  from.pop_back();
   text = std::move(s.text);
   caret_ = s.caret;
   anchor_ = s.anchor;

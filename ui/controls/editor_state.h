@@ -64,6 +64,8 @@ class EditorState {
     std::size_t caret = 0, anchor = 0;
   };
   void remember(const std::string& text, bool typing);
+  // Undo and redo alike: the last snapshot of `from` becomes the text, the text goes onto `to`.
+  bool step_back(std::vector<Snapshot>& from, std::vector<Snapshot>& to, std::string& text);
 
   std::size_t caret_ = 0, anchor_ = 0;
   bool password_ = false;
