@@ -132,8 +132,14 @@ bool spawn_again() {
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+  // The new program gets the standard streams only: a socket of this one (a peer's connection,
+  // the accessibility bus) held open by it would keep its peer waiting for an end that never comes.
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addclosefrom_np(&files, 3);
   pid_t pid = 0;
-  const int rc = posix_spawn(&pid, program.c_str(), nullptr, &attr, argv.data(), envp.data());
+  const int rc = posix_spawn(&pid, program.c_str(), &files, &attr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&files);
   posix_spawnattr_destroy(&attr);
   return rc == 0;
 }

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+#include <thread>
 
 #include "testing/child_process.h"
 #include "ui/renderer/first_frame_watch.h"
@@ -89,6 +94,28 @@ TEST(Restart, SavesThenEndsWithCodeOne) {
       },
       ::testing::ExitedWithCode(1), "not saved within");
   EXPECT_LT(Clock::now() - start, 30s);
+  std::filesystem::remove_all(dir);
+}
+
+// The restarted program holds none of the ending one's files or sockets: a peer connected to the
+// old program sees its connection end.
+TEST(Restart, TheNewProgramGetsOnlyTheStandardStreams) {
+  const auto dir = fixture::make_temp_folder("ui-restart-files");
+  const auto seen = dir / "seen";
+  EXPECT_EXIT(
+      {
+        ::dup2(::open("/dev/null", O_RDONLY), 57);  // no close-on-exec, as a socket accepted by asio
+        set_restart_target({"/bin/sh",
+                            {"-c", fmt::format("if [ -e /proc/self/fd/57 ]; then echo held; else echo closed; fi > {}.part"
+                                               " && mv {}.part {}",
+                                               seen.string(), seen.string(), seen.string())}});
+        set_renderer_hooks({});
+        restart_program("test");
+      },
+      ::testing::ExitedWithCode(1), "starting ZARO again");
+  const auto end = Clock::now() + 30s;
+  while (!std::filesystem::exists(seen) && Clock::now() < end) std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(fixture::read_text_file(seen), "closed\n");
   std::filesystem::remove_all(dir);
 }
 

@@ -33,6 +33,7 @@
 #include "ui/window/clipboard_reader.h"
 #include "ui/window/frame_regions.h"
 #include "ui/window/internal/app_icon.h"
+#include "ui/window/internal/button_pacing.h"
 #include "ui/window/internal/sdl_input.h"
 #include "ui/window/internal/sdl_renderer_draw.h"
 #include "ui/window/internal/x_error_filter.h"
@@ -201,7 +202,11 @@ class Surface {
       SDL_GetMouseState(&x, &y);
       ImGui::GetIO().MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
     }
+    // The buttons as this frame's events left them, not as the device is now: events still queued
+    // belong to later frames.
+    buttons_.before_new_frame(ImGui::GetIO());
     ImGui::NewFrame();
+    buttons_.after_new_frame(ImGui::GetIO());
     nodes_->frame_begin();
     // The zoom keys work in every window, and before any control of the frame sees them.
     snap_zoom_keys(input_);
@@ -235,15 +240,25 @@ class Surface {
     }
   }
 
+  // Whether this frame can take the event; a button press that cannot waits for a later one.
+  [[nodiscard]] bool takes_now(const SDL_Event& e) const {
+    return (e.type != SDL_MOUSEBUTTONDOWN && e.type != SDL_MOUSEBUTTONUP) || buttons_.takes(e.button);
+  }
+
   void process_event(const SDL_Event& e) {
     ImGui::SetCurrentContext(ui_);
     ImGui_ImplSDL2_ProcessEvent(&e);
     internal::add_event(input_, e);
+    if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
+      buttons_.taken(e.button);
+      input_.pointer_down = buttons_.any_held();
+    }
   }
 
   // After a frame: its input is spent.
   void frame_done() {
     input_.next_frame();
+    buttons_.next_frame();
     widgets::set_current_input(nullptr);
     widgets::set_current_window_state(nullptr, 0);
   }
@@ -428,6 +443,7 @@ class Surface {
   bool gl_ = false;
   std::string description_;
   widgets::FrameInput input_;
+  internal::ButtonPacing buttons_;
   widgets::UiState state_;
   std::uint64_t pass_ = 0;
   // The window's texture of the shared atlas and the atlas build it was made from.
@@ -642,10 +658,16 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
   g_window_up = true;
   const bool no_first_frame = test_no_first_frame();
   int busy_frames = 3;
+  // A button press that waits for the next frame (see ButtonPacing), with the events after it.
+  std::optional<SDL_Event> waiting;
   while (!g_close_requested) {
     SDL_Event e;
     bool have = false;
-    if (busy_frames > 0) {
+    if (waiting) {
+      e = *waiting;
+      waiting.reset();
+      have = true;
+    } else if (busy_frames > 0) {
       have = SDL_PollEvent(&e) != 0;
     } else if (g_repaints.empty() && g_ticks.empty()) {
       have = SDL_WaitEvent(&e) != 0;
@@ -699,6 +721,10 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
         if ((*app)->close_requested()) g_close_requested = true;
         t_drawing = nullptr;
       } else if (e.type != g_wake_event.load()) {
+        if (!(child ? child->surface->takes_now(e) : main.takes_now(e))) {
+          waiting = e;
+          break;
+        }
         if (!child) {
           main.process_event(e);
         } else if (close_asked(e)) {
