@@ -36,6 +36,7 @@
 #include "ui/window/internal/button_pacing.h"
 #include "ui/window/internal/sdl_input.h"
 #include "ui/window/internal/sdl_renderer_draw.h"
+#include "ui/window/internal/show_without_focus.h"
 #include "ui/window/internal/x_error_filter.h"
 #include "ui/window/window_kind.h"
 #include "ui/window/window_styling.h"
@@ -128,7 +129,13 @@ class Surface {
     style_window(window_, kind_);
     if (!main_) set_window_kind(window_, o.kind, parent);
     auto made = gl_ ? open_gl() : open_sdl_renderer(code, sw.adapters);
-    if (made && !main_ && o.visible) SDL_ShowWindow(window_);
+    if (made && !main_ && o.visible) {
+      if (o.takes_focus) {
+        SDL_ShowWindow(window_);
+      } else {
+        internal::show_without_focus(window_, parent);
+      }
+    }
     return made;
   }
 
