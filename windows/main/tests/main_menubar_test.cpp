@@ -205,6 +205,9 @@ TEST_F(MainMenubar, ThePointerOpensSubmenusAndChooses) {
   EXPECT_TRUE(item(kLevel0, "Show drop target", [](const UiNode& n) { return n.checked != true; }));
   run_tool({"/usr/bin/xdotool", "click", "1"});
   EXPECT_TRUE(level_gone(kLevel0)) << log();
+  // The main window holds the focus, as a desktop gives it (without a window manager the X server
+  // starts with the focus following the pointer, which no window counts as having it).
+  run_tool({"/usr/bin/xdotool", "windowfocus", "--sync", std::to_string(main_.x11_window)});
   ASSERT_TRUE(driver_->send_key(main_, "F10"));
   EXPECT_TRUE(item(kLevel0, "Show drop target", [](const UiNode& n) { return n.checked == true; })) << log();
 
