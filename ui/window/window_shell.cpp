@@ -194,12 +194,20 @@ class Surface {
     ImGui_ImplSDL2_NewFrame();
     // The back end reads the pointer from SDL's global position, which on X11 is a cache that raw
     // motion events refresh; while the window holds the pointer (a button held for a drag) none
-    // may come and the position stays where the press was. The window's own position, from its
-    // motion events, is current.
-    if (ImGui::IsMousePosValid() && SDL_GetMouseFocus() == window_) {
-      int x = 0, y = 0;
-      SDL_GetMouseState(&x, &y);
-      ImGui::GetIO().MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
+    // may come and the position stays where the press was. It reads the buttons from SDL's state,
+    // which is where the pointer is after every event already fetched from the X server, queued
+    // or not. Both come instead from this window's own events as far as the frame has taken
+    // them, so that a press is seen where it happened even when the pointer moved on before the
+    // frame began. A button SDL already knows to be up is up.
+    ImGuiIO& io = ImGui::GetIO();
+    if (ImGui::IsMousePosValid() && SDL_GetMouseFocus() == window_ && pointer_.seen) {
+      io.MousePos = ImVec2(pointer_.x, pointer_.y);
+    }
+    const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+    for (int i = 0; i < 3; ++i) {
+      const bool still_down = pointer_.down[i] && (buttons & SDL_BUTTON(i + 1)) != 0;
+      io.MouseDown[i] = pointer_.pressed[i] || still_down;
+      pointer_.pressed[i] = false;
     }
     ImGui::NewFrame();
     nodes_->frame_begin();
@@ -239,6 +247,7 @@ class Surface {
     ImGui::SetCurrentContext(ui_);
     ImGui_ImplSDL2_ProcessEvent(&e);
     internal::add_event(input_, e);
+    follow_pointer(e);
   }
 
   // After a frame: its input is spent.
@@ -427,6 +436,31 @@ class Surface {
   WindowKind kind_ = WindowKind::main;
   bool gl_ = false;
   std::string description_;
+  // The pointer as this window's events so far place it: its position and the buttons (left,
+  // right, middle) held; `pressed` keeps a press until a frame has seen it, however soon the
+  // button went up again.
+  struct Pointer {
+    bool seen = false;
+    float x = 0, y = 0;
+    bool down[3] = {}, pressed[3] = {};
+  };
+  void follow_pointer(const SDL_Event& e) {
+    if (e.type == SDL_MOUSEMOTION && e.motion.which != SDL_TOUCH_MOUSEID) {
+      pointer_.seen = true;
+      pointer_.x = static_cast<float>(e.motion.x);
+      pointer_.y = static_cast<float>(e.motion.y);
+    } else if ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) && e.button.which != SDL_TOUCH_MOUSEID) {
+      pointer_.seen = true;
+      pointer_.x = static_cast<float>(e.button.x);
+      pointer_.y = static_cast<float>(e.button.y);
+      const int i = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
+                                                           : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+      if (i < 0) return;
+      pointer_.down[i] = e.type == SDL_MOUSEBUTTONDOWN;
+      if (pointer_.down[i]) pointer_.pressed[i] = true;
+    }
+  }
+  Pointer pointer_;
   widgets::FrameInput input_;
   widgets::UiState state_;
   std::uint64_t pass_ = 0;
@@ -710,6 +744,10 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
           child->surface->process_event(e);
         }
       }
+      // One button change a frame: the events after a press or a release wait for the next
+      // frame, so that the press is seen where it happened before the pointer moves on, and a
+      // release before the next press (two quick clicks are two clicks, not one long press).
+      if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) break;
       have = SDL_PollEvent(&e) != 0;
     }
     if (busy_frames > 0) --busy_frames;
