@@ -676,10 +676,16 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
   g_window_up = true;
   const bool no_first_frame = test_no_first_frame();
   int busy_frames = 3;
+  std::optional<SDL_Event> held_back;  // a press kept for the next frame
+  bool clicked_last_frame = false;     // the last frame saw a press and a release together
   while (!g_close_requested) {
     SDL_Event e;
     bool have = false;
-    if (busy_frames > 0) {
+    if (held_back) {
+      e = *held_back;
+      held_back.reset();
+      have = true;
+    } else if (busy_frames > 0) {
       have = SDL_PollEvent(&e) != 0;
     } else if (g_repaints.empty() && g_ticks.empty()) {
       have = SDL_WaitEvent(&e) != 0;
@@ -708,8 +714,15 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
       t_drawing = nullptr;
       if (!draw && !g_close_requested) continue;
     }
+    bool batch_down = false, batch_up = false;
     while (have) {
       busy_frames = 3;
+      // A press after a press or a release seen in the same frame waits for a frame of its own
+      // with the button up: two quick clicks are two clicks, not one long press.
+      if (e.type == SDL_MOUSEBUTTONDOWN && (batch_down || batch_up || clicked_last_frame)) {
+        held_back = e;
+        break;
+      }
       const Uint32 target = event_window(e);
       Child* child = nullptr;
       for (Child& c : children.open) {
@@ -744,12 +757,18 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
           child->surface->process_event(e);
         }
       }
-      // One button change a frame: the events after a press or a release wait for the next
-      // frame, so that the press is seen where it happened before the pointer moves on, and a
-      // release before the next press (two quick clicks are two clicks, not one long press).
-      if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) break;
+      batch_down = batch_down || e.type == SDL_MOUSEBUTTONDOWN;
+      batch_up = batch_up || e.type == SDL_MOUSEBUTTONUP;
+      // The pointer's motion after a press waits for the next frame: the press is seen where it
+      // happened.
+      SDL_Event next;
+      if (e.type == SDL_MOUSEBUTTONDOWN && SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+          next.type == SDL_MOUSEMOTION) {
+        break;
+      }
       have = SDL_PollEvent(&e) != 0;
     }
+    clicked_last_frame = batch_down && batch_up;
     if (busy_frames > 0) --busy_frames;
     ImGui::SetCurrentContext(main.ui());
     t_drawing = &main;
