@@ -1,6 +1,6 @@
-// A message to a window that was destroyed a moment before (what SDL's wake-up from another thread
-// can send) does not end the process; any other protocol error still reaches the handler that was
-// there before.
+// A message or a property sent to a window destroyed a moment before (SDL's wake-up from another
+// thread, its clipboard answer to a reader that gave up) does not end the process; any other
+// protocol error still reaches the handler that was there before.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -33,6 +33,12 @@ TEST(XErrorFilter, AMessageToADestroyedWindowIsDroppedOtherErrorsGoOn) {
   XSendEvent(d, w, False, NoEventMask, &e);
   XSync(d, False);
   EXPECT_EQ(g_seen, 0) << "the stale message reached the handler";
+  // A clipboard answer written into the window of an asker that gave up.
+  const unsigned char text[] = "late";
+  XChangeProperty(d, w, XInternAtom(d, "ZD_TEST", False), XInternAtom(d, "UTF8_STRING", False), 8, PropModeReplace,
+                  text, 4);
+  XSync(d, False);
+  EXPECT_EQ(g_seen, 0) << "the stale property reached the handler";
 
   XMapWindow(d, w);  // any other request on the gone window is an error of its own
   XSync(d, False);

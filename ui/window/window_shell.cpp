@@ -202,12 +202,13 @@ class Surface {
     ImGui_ImplSDL2_NewFrame();
     // The back end reads the pointer from SDL's global position, which on X11 is a cache that raw
     // motion events refresh; while the window holds the pointer (a button held for a drag) none
-    // may come and the position stays where the press was. The window's own position, from its
-    // motion events, is current.
-    if (ImGui::IsMousePosValid() && SDL_GetMouseFocus() == window_) {
-      int x = 0, y = 0;
-      SDL_GetMouseState(&x, &y);
-      ImGui::GetIO().MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
+    // may come and the position stays where the press was; and SDL's state is where the pointer
+    // is after every event already fetched from the X server, queued or not. The position comes
+    // instead from this window's own events as far as the frame has taken them, so that a press is
+    // seen where it happened even when the pointer moved on before the frame began.
+    ImGuiIO& io = ImGui::GetIO();
+    if (ImGui::IsMousePosValid() && SDL_GetMouseFocus() == window_ && pointer_.seen) {
+      io.MousePos = ImVec2(pointer_.x, pointer_.y);
     }
     // The buttons as this frame's events left them, not as the device is now: events still queued
     // belong to later frames.
@@ -260,6 +261,7 @@ class Surface {
       buttons_.taken(e.button);
       input_.pointer_down = buttons_.any_held();
     }
+    follow_pointer(e);
   }
 
   // After a frame: its input is spent.
@@ -449,6 +451,19 @@ class Surface {
   WindowKind kind_ = WindowKind::main;
   bool gl_ = false;
   std::string description_;
+  // The pointer's position as this window's events so far place it.
+  struct Pointer {
+    bool seen = false;
+    float x = 0, y = 0;
+  };
+  void follow_pointer(const SDL_Event& e) {
+    if (e.type == SDL_MOUSEMOTION && e.motion.which != SDL_TOUCH_MOUSEID) {
+      pointer_ = {true, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
+    } else if ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) && e.button.which != SDL_TOUCH_MOUSEID) {
+      pointer_ = {true, static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
+    }
+  }
+  Pointer pointer_;
   widgets::FrameInput input_;
   internal::ButtonPacing buttons_;
   widgets::UiState state_;
@@ -742,6 +757,13 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
         } else {
           child->surface->process_event(e);
         }
+      }
+      // The pointer's motion after a press waits for the next frame: the press is seen where it
+      // happened.
+      SDL_Event next;
+      if (e.type == SDL_MOUSEBUTTONDOWN && SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+          next.type == SDL_MOUSEMOTION) {
+        break;
       }
       have = SDL_PollEvent(&e) != 0;
     }

@@ -11,7 +11,10 @@ namespace {
 XErrorHandler g_previous = nullptr;
 
 int filter(Display* display, XErrorEvent* error) {
-  if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+  if (error->error_code == BadWindow &&
+      (error->request_code == X_SendEvent || error->request_code == X_ChangeProperty)) {
+    return 0;
+  }
   return g_previous ? g_previous(display, error) : 0;
 }
 
