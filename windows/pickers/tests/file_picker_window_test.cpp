@@ -198,10 +198,30 @@ TEST_F(FilePickerWindow, WithoutAPortalZenityAsksAndTheWindowDrawsOn) {
     EXPECT_TRUE(eventually([&] { return shared.frames >= before + 30; })) << "the window stopped drawing";
     EXPECT_TRUE(driver.find_node(*win, NodeRole::text, "Folder: - (0 answers)")) << "no answer while the dialog is open";
 
-    // Typed as a user would; sent again while the chooser had not yet taken the keyboard.
+    // Typed as a user would. Under load the chooser can drop the keys that come while it is still
+    // swapping its file list for the location field (the first "/" opens that field), and Return
+    // on the cut path then shows its "could not be displayed" message over the chooser. Each round
+    // therefore first closes such a message, then replaces whatever the field holds (Ctrl+A selects
+    // the field's text, or the file list's rows before the field is open) and types the whole path.
+    const auto message_windows = [&] {
+      std::vector<std::string> found;
+      std::string listed = run_tool({xdotool->string(), "search", "--onlyvisible", "--classname", "zenity"});
+      for (std::size_t start = 0; start < listed.size();) {
+        auto end = listed.find('\n', start);
+        if (end == std::string::npos) end = listed.size();
+        if (auto line = listed.substr(start, end - start); !line.empty() && line != id) found.push_back(std::move(line));
+        start = end + 1;
+      }
+      return found;
+    };
     bool answered = false;
     for (int round = 0; round < 6 && !answered; ++round) {
+      for (const auto& message : message_windows()) {
+        run_tool({xdotool->string(), "windowfocus", "--sync", message});
+        run_tool({xdotool->string(), "key", "Return"});
+      }
       run_tool({xdotool->string(), "windowfocus", "--sync", id});
+      run_tool({xdotool->string(), "key", "ctrl+a"});
       run_tool({xdotool->string(), "type", "--delay", "30", chosen.string()});
       run_tool({xdotool->string(), "key", "Return"});
       answered = driver.wait_for_node(*win, NodeRole::text, "Folder: " + chosen.string() + " (1 answers)", {}, 10s).has_value();
