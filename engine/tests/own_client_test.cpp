@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using engine_test::ScopedEnv;
@@ -151,10 +154,19 @@ TEST_F(OwnClientRequests, ThroughSquid) {
     EXPECT_EQ(got->body.size(), kSize);
     EXPECT_TRUE((*client)->proxied());
   }
-  const auto log = squid.access_log();
+  // squid writes a request's line once the transaction has ended, which may be a moment after the
+  // answer reached us.
+  std::string log;
   std::size_t seen = 0;
-  for (auto at = log.find(address + " dora "); at != std::string::npos; at = log.find(address + " dora ", at + 1))
-    ++seen;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  do {
+    log = squid.access_log();
+    seen = 0;
+    for (auto at = log.find(address + " dora "); at != std::string::npos; at = log.find(address + " dora ", at + 1))
+      ++seen;
+    if (seen >= 2) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (std::chrono::steady_clock::now() < until);
   EXPECT_EQ(seen, 2u) << log;
 }
 
