@@ -8,7 +8,8 @@ read and written through mapped files, which count as resident but are the page 
 Medians and ratios beside the goals (wall and processor <= 1.0x aria2c).
 
 ZD_BENCH_TORRENT_MIB sets the size (default 1024); ZD_BENCH_TORRENT_CLIENTS picks the leechers
-("zarodownload aria2c transmission"). The files live in $TMPDIR (default /tmp); the
+(default "zarodownload aria2c"; "transmission" is left out by default: Debian's transmission-cli 3.00
+hears of no peer from the tracker on 127.0.0.1 and waits for ever). The files live in $TMPDIR (default /tmp); the
 leechers write to a tmpfs (/dev/shm)."""
 import hashlib
 import json
@@ -25,7 +26,7 @@ import time
 program = os.path.abspath(sys.argv[1])
 runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
 size_mib = int(os.environ.get("ZD_BENCH_TORRENT_MIB", "1024"))
-clients = os.environ.get("ZD_BENCH_TORRENT_CLIENTS", "zarodownload aria2c transmission").split()
+clients = os.environ.get("ZD_BENCH_TORRENT_CLIENTS", "zarodownload aria2c").split()
 work = tempfile.mkdtemp(prefix="zd-torrent-bench-")
 out_root = tempfile.mkdtemp(prefix="zd-torrent-out-", dir="/dev/shm")
 results = {}  # label -> {"wall": [], "cpu": [], "peak": [], ...}
@@ -78,7 +79,7 @@ def timed(label, args, done=None, env=None):
         memory = memory_of(proc.pid)
         if memory:
             anon, file_backed = max(anon, memory[0]), max(file_backed, memory[1])
-        if done is not None and done():
+        if done is not None and (done() or time.perf_counter() - began > 900):
             wall = time.perf_counter() - began
             proc.send_signal(signal.SIGTERM)
             _, status, usage = os.wait4(proc.pid, 0)
