@@ -5,6 +5,8 @@
 #include "app/app.h"
 #include "core/runtime.h"
 #include "platform/torrent_handler.h"
+#include "windows/categories/category_delete_window.h"
+#include "windows/categories/category_editor.h"
 #include "windows/dialogs/about_box.h"
 #include "windows/dialogs/confirm_window.h"
 #include "windows/dialogs/notice_windows.h"
@@ -27,6 +29,8 @@ void intake_windows(app::App&) {}            // duplicate prompt, queue pick, li
 void extraction_windows(app::App&) {}        // 7-Zip notice, archive password
 // category editor, redownload, queue removal, add address, deletion, limits notice
 void list_confirmations(app::App& app) {
+  categories::run_category_editor(app);
+  categories::run_delete_category_window(app);
   dialogs::run_confirm_window(app);
   dialogs::run_limit_notice_window(app);
 }
