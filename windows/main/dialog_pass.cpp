@@ -11,6 +11,7 @@
 #include "windows/dialogs/confirm_window.h"
 #include "windows/dialogs/notice_windows.h"
 #include "windows/dialogs/shortcuts_window.h"
+#include "windows/torrent/torrent_files_window.h"
 
 namespace mainwin {
 namespace {
@@ -55,7 +56,8 @@ void torrent_setup(app::App& app) {
   if (!app.settings.torrent_associations || app.runtime == nullptr) return;
   asio::post(app.runtime->blocking_executor(), [] { platform::set_torrent_association(true); });
 }
-void feature_dialogs(app::App&) {}           // torrent, feed, video, gallery, batch, options, scheduler, limiter
+// torrent, feed, video, gallery, batch, options, scheduler, limiter
+void feature_dialogs(app::App& app) { torrentfiles::run_torrent_files_window(app); }
 void progress_windows(app::App&) {}          // file information, waiting adds, progress and completion
 
 }  // namespace
