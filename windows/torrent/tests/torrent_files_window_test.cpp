@@ -200,6 +200,10 @@ TEST_F(TorrentFilesWindow, ChecksChooseTheFilesWhileOpenInThreeLanguages) {
         const auto select_all = driver.wait_for_node(*w, NodeRole::check_box, host.tr("Select all"));
         ASSERT_TRUE(select_all);
         EXPECT_FALSE(select_all->checked.value_or(true));
+        const std::uint64_t seen = w->frames;
+        fixture::wait_until([&] {
+          return std::ranges::any_of(driver.windows(), [&](const UiWindow& o) { return o.title == title && o.frames >= seen + 2; });
+        }, 20s);
         ASSERT_TRUE(driver.screenshot(*w, fs::path(ZD_TORRENT_ARTEFACTS) /
                                               fmt::format("torrent-files-{}-{}.png", language, dark ? "dark" : "light")));
 
