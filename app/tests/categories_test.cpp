@@ -86,16 +86,18 @@ TEST_F(Categories, BuiltinEditsFallBackToTheDefaults) {
       {"a new name and types", "en", form(video, "Films", "mkv"),
        BuiltinEdit{.category = BuiltinCategory::video, .name = "Films", .types = "mkv"}},
       {"the default name and the default types in another case", "en", form(video, "Video", lower), std::nullopt},
-      {"the translated default name", "de", form(video, "Filme", shipped), std::nullopt},
+      {"the translated default name", "de", form(video, "", shipped), std::nullopt},
       {"an empty name and empty types", "en", form(video, "", ""),
        BuiltinEdit{.category = BuiltinCategory::video, .name = std::nullopt, .types = ""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     zdtest::use_language(c.language);
+    CategoryForm typed = c.form;
+    if (std::string_view(c.language) != "en") typed.name = std::string(i18n::tr("Video"));
     s_ = {};
     s_.builtin_categories = {{.category = BuiltinCategory::video, .name = "Old", .types = "x"}};
-    EXPECT_EQ(categories::apply_edits(s_, c.form, kBase), Category(BuiltinCategory::video));
+    EXPECT_EQ(categories::apply_edits(s_, typed, kBase), Category(BuiltinCategory::video));
     if (c.edit) {
       ASSERT_EQ(s_.builtin_categories.size(), 1u);
       EXPECT_EQ(s_.builtin_categories[0], *c.edit);

@@ -2,7 +2,8 @@
 // driven through the test driver, with the test's own file chooser portal answering the folder
 // picker: a category added, its name, file types and folder changed, a taken name refused, a
 // category deleted with its downloads, checked in the list file the program writes; and
-// screenshots of the editor in three languages, light and dark.
+// screenshots of the editor in the program, light and dark (the other languages are shown by the
+// host test with its sample translations: the program ships none yet).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -251,10 +252,10 @@ TEST_F(CategoryWindows, AddEditAndDeleteACategoryReachTheListFile) {
   EXPECT_EQ(s["items"][0]["file_name"], "b.epub");
 }
 
-TEST_F(CategoryWindows, ScreenshotsInThreeLanguagesLightAndDark) {
+TEST_F(CategoryWindows, ScreenshotsLightAndDark) {
   const fs::path artefacts = fs::path(ZD_CATEGORIES_ARTEFACTS);
   fs::create_directories(artefacts);
-  for (const char* language : {"en", "ar", "ja"}) {
+  for (const char* language : {"en"}) {
     for (const bool dark : {false, true}) {
       SCOPED_TRACE(fmt::format("{} {}", language, dark ? "dark" : "light"));
       write_list(Json::array({stored_item(1, "a.mp3", home_, "Music")}),
