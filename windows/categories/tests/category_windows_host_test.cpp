@@ -20,6 +20,7 @@
 #include "ui/theme/current_theme.h"
 #include "windows/categories/category_delete_window.h"
 #include "windows/categories/category_editor.h"
+#include "windows/dialogs/confirm_window.h"
 
 namespace category_host_test {
 
@@ -80,6 +81,7 @@ void use_language(const char* code) {
 void category_pass(app::App& a) {
   categories::run_category_editor(a);
   categories::run_delete_category_window(a);
+  dialogs::run_confirm_window(a);
 }
 
 class CategoryHost : public zdtest::XWindowTest<> {
@@ -202,6 +204,21 @@ TEST_F(CategoryHost, TypedKeyedAndPressedInThreeLanguages) {
         ASSERT_TRUE(d.send_key(*w, "Escape"));
         ASSERT_TRUE(gone(d, props_title));
         EXPECT_TRUE(host.on_ui([&] { return host.app.settings.builtin_categories.empty() && !host.app.category_edit; }));
+
+        // Music deleted, then the offer to bring the built-in categories back: Yes restores it.
+        host.on_ui([&] {
+          app::delete_category_confirmed(host.app, settings::BuiltinCategory::music, false);
+          app::ask_restore_categories(host.app);
+        });
+        EXPECT_TRUE(host.on_ui([] { return model::is_deleted(settings::BuiltinCategory::music); }));
+        const std::string restore_title = host.tr("Restore the built-in categories");
+        const auto restore = d.wait_for_window(restore_title);
+        ASSERT_TRUE(restore);
+        ASSERT_TRUE(d.press(*restore, *d.wait_for_node(*restore, NodeRole::button, host.tr("Yes"))));
+        ASSERT_TRUE(gone(d, restore_title));
+        EXPECT_TRUE(host.on_ui([&] {
+          return host.app.settings.builtin_categories.empty() && !model::is_deleted(settings::BuiltinCategory::music);
+        }));
       }
     }
     host.on_ui([] { theme::exchange_dark_mode(false); });
