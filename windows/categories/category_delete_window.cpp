@@ -7,7 +7,6 @@
 #include "app/categories/category_windows.h"
 #include "app/texts/ui_language.h"
 #include "i18n/placeholders.h"
-#include "store/category_model.h"
 #include "ui/controls/button.h"
 #include "ui/controls/check_box.h"
 #include "ui/paint/text_painters.h"

@@ -12,7 +12,6 @@
 #include "ui/controls/edit_box.h"
 #include "ui/paint/full_text.h"
 #include "ui/text/caption.h"
-#include "ui/text/label_layout.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/keyboard.h"
 #include "ui/widgets/mirror.h"

@@ -3,11 +3,9 @@
 #include <imgui.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <string>
 
-#include "app/actions/show_in_folder.h"
 #include "app/torrent/torrent_file_choice.h"
 #include "app/texts/ui_language.h"
 #include "store/launch.h"

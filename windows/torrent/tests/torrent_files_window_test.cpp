@@ -238,4 +238,52 @@ TEST_F(TorrentFilesWindow, ChecksChooseTheFilesWhileOpenInThreeLanguages) {
   theme::exchange_dark_mode(dark_before);
 }
 
+// Twenty files: fifteen rows show, the bar scrolls to the last ones.
+TEST_F(TorrentFilesWindow, ALongListScrolls) {
+  const fs::path many = dir_ / "Many";
+  fs::create_directories(many);
+  for (int i = 0; i < 20; ++i) fixture::write_text_file(many / fmt::format("part{:02}.bin", i), std::string(100 + i, 'x'));
+  auto made = torrent::create_torrent(many);
+  ASSERT_TRUE(made);
+  ASSERT_TRUE(torrents::save_kept_torrent(made->info_hash, made->bytes));
+  fixture::run_app_host([](app::App& a) { torrentfiles::run_torrent_files_window(a); }, [&](AppHost& host) {
+    UiDriver driver;
+    host.on_ui([&] {
+      app::ListEntry e;
+      e.item.id = 9;
+      e.item.file_name = "Many";
+      e.item.torrent = store::TorrentSpec{.hash = made->info_hash, .files = std::nullopt, .folder = many};
+      host.app.items.push_back(std::move(e));
+      app::NoWindow none;
+      app::run_action(host.app, {.kind = app::ActionKind::TorrentFiles}, app::ActionSubject{9}, none);
+    });
+    const auto w = driver.wait_for_window("Torrent files");
+    ASSERT_TRUE(w);
+    const auto shown = [&] {
+      std::vector<std::string> out;
+      for (const UiNode& n : driver.nodes(*w))
+        if (n.role == NodeRole::check_box && n.name.starts_with("part")) out.push_back(n.name);
+      return out;
+    };
+    const auto paths = host.on_ui([&] {
+      std::vector<std::string> out;
+      for (const auto& entry : host.app.torrent_files->entries) out.push_back(entry.path);
+      return out;
+    });
+    ASSERT_EQ(paths.size(), 20u);
+    const std::vector<std::string> top(paths.begin(), paths.begin() + 15), bottom(paths.begin() + 5, paths.end());
+    ASSERT_TRUE(fixture::wait_until([&] { return shown() == top; }, 20s)) << ::testing::PrintToString(shown());
+    std::optional<UiNode> bar;
+    ASSERT_TRUE(fixture::wait_until([&] {
+      for (const UiNode& n : driver.nodes(*w))
+        if (n.role == NodeRole::scroll_bar) bar = n;
+      return bar.has_value();
+    }, 20s));
+    ASSERT_TRUE(driver.set_value(*w, *bar, "1000"));
+    ASSERT_TRUE(fixture::wait_until([&] { return shown() == bottom; }, 20s)) << ::testing::PrintToString(shown());
+    ASSERT_TRUE(driver.send_key(*w, "Escape"));
+    ASSERT_TRUE(fixture::wait_until([&] { return !host.on_ui([&] { return host.app.torrent_files.has_value(); }); }, 20s));
+  });
+}
+
 }  // namespace torrent_files_test
