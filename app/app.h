@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/batch/batch_form.h"
+#include "app/checksum/checksum_dialog.h"
 #include "app/record/recent_messages.h"
 #include "app/settings/settings.h"
 #include "core/url.h"
@@ -395,6 +397,9 @@ struct App {
   std::optional<grabber::GrabberState> grabber{};
   std::optional<TorrentAddWindow> torrent_add_dialog{};
   std::optional<LimitNotice> limit_notice{};
+  std::optional<batch::BatchForm> batch_dialog{};  // the batch download dialog
+  std::vector<checksum::ChecksumDialog> checksum_windows{};  // one per download
+  std::vector<checksum::CheckReport> checksum_reports{};  // checks of closed windows, told when done
   bool language_chooser = false;
   bool shortcuts_window = false;  // the keyboard-shortcuts window is open
   bool about_window = false;      // the about box is open

@@ -5,6 +5,8 @@
 #include "app/app.h"
 #include "core/runtime.h"
 #include "platform/torrent_handler.h"
+#include "windows/batch/batch_dialog.h"
+#include "windows/checksum/checksum_window.h"
 #include "windows/dialogs/about_box.h"
 #include "windows/dialogs/confirm_window.h"
 #include "windows/dialogs/notice_windows.h"
@@ -39,7 +41,8 @@ void exit_request(app::App& app, PassActions& actions) {
 }
 
 void power_countdown(app::App&) {}           // the countdown before a power action
-void download_windows(app::App&) {}          // file properties, checksums, find
+// file properties, checksums, find
+void download_windows(app::App& app) { checksum::run_checksum_windows(app); }
 // The generic notice.
 void notice_window(app::App& app) { dialogs::run_notice_window(app); }
 // Once per run: the program is made the handler of magnet links and .torrent files again when the
@@ -51,7 +54,8 @@ void torrent_setup(app::App& app) {
   if (!app.settings.torrent_associations || app.runtime == nullptr) return;
   asio::post(app.runtime->blocking_executor(), [] { platform::set_torrent_association(true); });
 }
-void feature_dialogs(app::App&) {}           // torrent, feed, video, gallery, batch, options, scheduler, limiter
+// torrent, feed, video, gallery, batch, options, scheduler, limiter
+void feature_dialogs(app::App& app) { batch::run_batch_dialog(app); }
 void progress_windows(app::App&) {}          // file information, waiting adds, progress and completion
 
 }  // namespace
