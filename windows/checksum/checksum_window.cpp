@@ -116,8 +116,9 @@ ChecksumOutcome checksum_body(dialog::BodyContext& b, ChecksumDialog& dialog,
                                "checksum-status", status.text);
   }
 
-  if (mismatch) {
-    const std::string own = digest_hex(*mismatch);
+  // The row follows this frame's text and check; the room for it, `extra`, follows one frame later.
+  if (const auto own_digest = mismatch ? mismatch_digest(dialog) : std::nullopt) {
+    const std::string own = digest_hex(*own_digest);
     const winui::FieldResponse field =
         winui::readonly_field(b.text, rect_at(b, 11, 80, 419, 103), own, true, "checksum-got", b.scale);
     if (field.hovered && !field.cut) {
