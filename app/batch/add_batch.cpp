@@ -56,7 +56,8 @@ std::vector<std::uint64_t> add_batch_downloads(App& app, std::span<const url::Ur
                                                       .category = category,
                                                       .login = login,
                                                       .source = "by batch download"});
-    find_entry(app, id)->item.name_from_url = true;
+    // The name stays the one the preview showed: a server's name in its place at the start would
+    // undo the check against the folder and the list.
     ids.push_back(id);
   }
   if (!app.queues.empty()) {

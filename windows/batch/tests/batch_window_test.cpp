@@ -320,7 +320,7 @@ TEST_F(BatchWindow, ThePatternMakesTheSeriesAndOkAddsItUnderFreeNames) {
           if (e.item.id == 1) continue;
           out.emplace_back(e.item.dest.filename().string(), e.login ? e.login->first + ":" + e.login->second : "");
           EXPECT_EQ(e.item.dest.parent_path(), pictures);
-          EXPECT_TRUE(e.item.name_from_url);
+          EXPECT_FALSE(e.item.name_from_url) << "the name is kept at the start";
         }
         EXPECT_FALSE(host.app.batch_dialog.has_value());
         EXPECT_EQ(host.app.queues.front().items.size(), 5U);

@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/actions/action_window.h"
+#include "app/actions/run_action.h"
 #include "app/app.h"
 #include "app/checksum/checksum_dialog.h"
 #include "app/texts/ui_language.h"
@@ -150,8 +152,16 @@ class ChecksumHost : public window::AppFrame {
       return entry.item.id;
     });
   }
+  // The checksum command for the only selected download, as the list's menu gives it; a second
+  // one for the same download opens no second window.
   void open(std::uint64_t id) {
-    on_ui([&] { checksum::open_checksum_window(app, id); });
+    on_ui([&] {
+      app.selection = {id};
+      app::NoWindow none;
+      app::run_action(app, app::Action{.kind = app::ActionKind::VerifyChecksum}, std::nullopt, none);
+      app::run_action(app, app::Action{.kind = app::ActionKind::VerifyChecksum}, std::nullopt, none);
+      EXPECT_EQ(std::ranges::count_if(app.checksum_windows, [&](const auto& d) { return d.item_id == id; }), 1);
+    });
   }
 
   app::App app;  // UI thread
@@ -291,8 +301,12 @@ TEST_F(ChecksumWindow, FinishedFilesMatchTheToolsDigestsAndAMismatchShowsTheFile
       ASSERT_TRUE(driver.set_value(*w, *edit, std::string(c.prefix) + upper));
       ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, host.with_algorithm("{algorithm} checksum", c.algorithm)));
       EXPECT_FALSE(driver.find_node(*w, NodeRole::text, want)) << "the row went with the edit";
-      ASSERT_TRUE(driver.press(*w, *driver.wait_for_node(*w, NodeRole::button, host.tr("Verify"),
-                                                         [](const UiNode& n) { return n.enabled; })));
+      // The window shrinks back one frame later; Verify is pressed where it then stands.
+      const auto verify_again = driver.wait_for_node(*w, NodeRole::button, host.tr("Verify"), [&](const UiNode& n) {
+        return n.enabled && n.rect.y < close->rect.y + 5;
+      });
+      ASSERT_TRUE(verify_again);
+      ASSERT_TRUE(driver.press(*w, *verify_again));
       EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::text, host.with_algorithm("The file matches ({algorithm})", c.algorithm)));
       ASSERT_TRUE(shot(driver, *w, fmt::format("checksum-{}-{}-match.png", c.language, c.dark ? "dark" : "light")));
 
