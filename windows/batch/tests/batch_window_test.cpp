@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/actions/action_window.h"
+#include "app/actions/run_action.h"
 #include "app/app.h"
 #include "app/texts/ui_language.h"
 #include "store/category_model.h"
@@ -104,6 +106,24 @@ void use_language(const char* code) {
   (void)installed;
   i18n::set_language(i18n::catalogue().find_language(code).index);
 }
+
+// A window whose clipboard holds a pattern, for the "from clipboard" command.
+class ClipboardWindow final : public app::ActionWindow {
+ public:
+  explicit ClipboardWindow(std::string text) : text_(std::move(text)) {}
+  void hide_main() override {}
+  void close_main() override {}
+  void raise_window(std::string_view) override {}
+  void set_zoom_level(std::uint16_t) override {}
+  void apply_theme() override {}
+  void select_theme(std::string_view) override {}
+  void forget_renderer_marks(settings::Api) override {}
+  void copy_text(std::string_view) override {}
+  [[nodiscard]] std::optional<std::string> clipboard_text() override { return text_; }
+
+ private:
+  std::string text_;
+};
 
 bool wait_for(const std::function<bool()>& done) {
   const auto until = std::chrono::steady_clock::now() + kDeadline;
@@ -344,8 +364,13 @@ TEST_F(BatchWindow, LettersErrorsAndCancel) {
       host.on_ui([&] {
         use_language(language);
         host.app.items.clear();
-        host.app.batch_dialog = batch::new_batch_form(std::nullopt);
-        host.app.batch_dialog->address = "http://files.example/part-*.rar";
+        // The command from the clipboard; a second one leaves the open dialog as it is.
+        ClipboardWindow clipboard("  http://files.example/part-*.rar\n");
+        app::run_action(host.app, {.kind = app::ActionKind::Batch, .flag = true}, std::nullopt, clipboard);
+        host.app.batch_dialog->to = "3";
+        app::run_action(host.app, {.kind = app::ActionKind::Batch, .flag = false}, std::nullopt, clipboard);
+        EXPECT_EQ(host.app.batch_dialog->to, "3");
+        EXPECT_EQ(host.app.batch_dialog->address, "http://files.example/part-*.rar");
       });
       const std::string title = host.tr("Batch download");
       const auto w = driver.wait_for_window(title);
