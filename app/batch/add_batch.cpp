@@ -60,11 +60,10 @@ std::vector<std::uint64_t> add_batch_downloads(App& app, std::span<const url::Ur
     // undo the check against the folder and the list.
     ids.push_back(id);
   }
+  // The ids are new, so none is in the queue yet (a series may hold 100,000 of them).
   if (!app.queues.empty()) {
     auto& queued = app.queues.front().items;
-    for (const std::uint64_t id : ids) {
-      if (std::find(queued.begin(), queued.end(), id) == queued.end()) queued.push_back(id);
-    }
+    queued.insert(queued.end(), ids.begin(), ids.end());
   }
   app.dirty = true;
   return ids;

@@ -11,6 +11,8 @@
 #include "store/category_model.h"
 #include "testing/temp_folder.h"
 
+#include <fmt/format.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -53,6 +55,25 @@ TEST(AddBatch, FreeNamesAgainstTheFolderTheListAndTheSeries) {
   EXPECT_EQ(a.queues.front().items, ids) << "the main download queue, in order";
   EXPECT_TRUE(a.dirty);
   EXPECT_EQ(app::find_entry(a, listed)->item.dest, general / "img4.jpg");
+}
+
+}  // namespace
+
+namespace {
+
+// The largest series the dialog makes is added at once, each under its own name.
+TEST(AddBatch, TheLargestSeries) {
+  zdtest::use_language("en");
+  fixture::TempFolder base("add-batch-large");
+  app::App a;
+  a.default_folder = base.path();
+  a.queues = {store::Queue{.name = "Main download queue"}};
+  std::vector<url::Url> series;
+  for (int n = 0; n < 100'000; ++n) series.push_back(address(fmt::format("http://files.example/f{}.bin", n)));
+  const auto ids = app::add_batch_downloads(a, series, std::nullopt);
+  ASSERT_EQ(ids.size(), 100'000U);
+  EXPECT_EQ(a.items.back().item.file_name, "f99999.bin");
+  EXPECT_EQ(a.queues.front().items.size(), 100'000U);
 }
 
 }  // namespace
