@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "app/categories/category_form.h"
+#include "app/batch/batch_form.h"
+#include "app/checksum/checksum_dialog.h"
 #include "app/record/recent_messages.h"
 #include "app/settings/settings.h"
 #include "app/torrent/files_dialog_state.h"
@@ -408,6 +410,9 @@ struct App {
   std::optional<CategoryDeletion> category_delete{};
   bool category_from_file_info = false;  // the editor was opened from the file-information window
   std::optional<torrents::TorrentFilesDialog> torrent_files{};  // the torrent files window
+  std::optional<batch::BatchForm> batch_dialog{};  // the batch download dialog
+  std::vector<checksum::ChecksumDialog> checksum_windows{};  // one per download
+  std::vector<checksum::CheckReport> checksum_reports{};  // checks of closed windows, told when done
   bool language_chooser = false;
   bool shortcuts_window = false;  // the keyboard-shortcuts window is open
   bool about_window = false;      // the about box is open

@@ -10,6 +10,8 @@
 #include "app/actions/show_in_folder.h"
 #include "app/app.h"
 #include "app/categories/category_windows.h"
+#include "app/batch/batch_form.h"
+#include "app/checksum/checksum_dialog.h"
 #include "app/feeds/grabber_intake.h"
 #include "app/files/removal.h"
 #include "app/intake/intake_torrent.h"
@@ -190,10 +192,20 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
       break;
     }
     case K::ShowAll: app.view = settings::View{}; break;
+    // One batch dialog at a time: an open one keeps what was typed in it.
+    case K::Batch:
+      if (!app.batch_dialog) {
+        const std::optional<std::string> clipboard = action.flag ? window.clipboard_text() : std::nullopt;
+        app.batch_dialog = batch::new_batch_form(clipboard);
+      }
+      break;
+    case K::VerifyChecksum:
+      if (context) checksum::open_checksum_window(app, *context);
+      break;
     case K::None: break;
     // The windows these open (add address, updates, tell a friend, queues, theme
-    // files, options, limiter, batch, video, social, torrent settings, trackers, feeds,
-    // checksums, Find, the list's columns) are not part of this window yet: they are
+    // files, options, limiter, video, social, torrent settings, trackers, feeds,
+    // Find, the list's columns) are not part of this window yet: they are
     // logged and do nothing.
     default: break;
   }

@@ -7,6 +7,8 @@
 #include "platform/torrent_handler.h"
 #include "windows/categories/category_delete_window.h"
 #include "windows/categories/category_editor.h"
+#include "windows/batch/batch_dialog.h"
+#include "windows/checksum/checksum_window.h"
 #include "windows/dialogs/about_box.h"
 #include "windows/dialogs/confirm_window.h"
 #include "windows/dialogs/notice_windows.h"
@@ -44,7 +46,8 @@ void exit_request(app::App& app, PassActions& actions) {
 }
 
 void power_countdown(app::App&) {}           // the countdown before a power action
-void download_windows(app::App&) {}          // file properties, checksums, find
+// file properties, checksums, find
+void download_windows(app::App& app) { checksum::run_checksum_windows(app); }
 // The generic notice.
 void notice_window(app::App& app) { dialogs::run_notice_window(app); }
 // Once per run: the program is made the handler of magnet links and .torrent files again when the
@@ -57,7 +60,10 @@ void torrent_setup(app::App& app) {
   asio::post(app.runtime->blocking_executor(), [] { platform::set_torrent_association(true); });
 }
 // torrent, feed, video, gallery, batch, options, scheduler, limiter
-void feature_dialogs(app::App& app) { torrentfiles::run_torrent_files_window(app); }
+void feature_dialogs(app::App& app) {
+  torrentfiles::run_torrent_files_window(app);
+  batch::run_batch_dialog(app);
+}
 void progress_windows(app::App&) {}          // file information, waiting adds, progress and completion
 
 }  // namespace
