@@ -146,6 +146,7 @@ class TorrentFilesWindow : public zdtest::XWindowTest<> {
 };
 
 TEST_F(TorrentFilesWindow, ChecksChooseTheFilesWhileOpenInThreeLanguages) {
+  fs::create_directories(ZD_TORRENT_ARTEFACTS);
   const bool dark_before = theme::exchange_dark_mode(false);
   fixture::run_app_host([](app::App& a) { torrentfiles::run_torrent_files_window(a); }, [&](AppHost& host) {
     UiDriver driver;
