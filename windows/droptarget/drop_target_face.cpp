@@ -1,0 +1,133 @@
+#include "windows/droptarget/drop_target_face.h"
+
+#include <SDL.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cmath>
+
+#include "ui/controls/headline_box.h"
+#include "ui/paint/primitives.h"
+#include "ui/text/ui_translation.h"
+#include "ui/theme/current_theme.h"
+#include "ui/widgets/access_nodes.h"
+#include "ui/window/window_shell.h"
+#include "ui/window/zoom.h"
+
+namespace droptarget {
+
+using theme::Role;
+using widgets::RectF;
+
+namespace {
+
+class FaceBody : public window::AppFrame {
+ public:
+  explicit FaceBody(std::shared_ptr<FaceLink> link) : link_(std::move(link)) {}
+  void logic_step() override {}
+  void ui_update() override;
+
+ private:
+  void follow_move(bool active);
+  void note_position();
+
+  std::shared_ptr<FaceLink> link_;
+  // While the primary button drags the window: where the pointer held it, from its top left corner.
+  std::optional<std::pair<int, int>> grip_;
+};
+
+void FaceBody::ui_update() {
+  FaceLink& link = *link_;
+  ImGuiIO& io = ImGui::GetIO();
+  const float s = window::zoom_factor();
+  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::SetNextWindowSize(io.DisplaySize);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  ImGui::Begin("drop-target", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoBringToFrontOnFocus);
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  const paint::Painter p{list, io.DisplayFramebufferScale.x};
+  const theme::ThemePalette& pal = theme::current_palette();
+
+  // The face: fill, then a one-point edge inside it.
+  const RectF r{0, 0, io.DisplaySize.x, io.DisplaySize.y};
+  const palette::Colour fill = pal[link.hover ? Role::highlight_hot : Role::window];
+  const palette::Colour edge = pal[link.hover ? Role::accent : Role::drop_target_edge];
+  paint::fill_rect_snapped(p, r, fill);
+  const float e = std::max(1.0f, std::round(s));
+  paint::fill_rect_snapped(p, {r.min_x, r.min_y, r.max_x, r.min_y + e}, edge);
+  paint::fill_rect_snapped(p, {r.min_x, r.max_y - e, r.max_x, r.max_y}, edge);
+  paint::fill_rect_snapped(p, {r.min_x, r.min_y, r.min_x + e, r.max_y}, edge);
+  paint::fill_rect_snapped(p, {r.max_x - e, r.min_y, r.max_x, r.max_y}, edge);
+
+  const float cx = (r.min_x + r.max_x) / 2, cy = (r.min_y + r.max_y) / 2, half = kIconSide / 2 * s;
+  dialogs::paint_program_icon(p, {cx - half, cy - half, cx + half, cy + half});
+
+  // One area over the whole window takes the pointer.
+  ImGui::SetCursorScreenPos(ImVec2(0, 0));
+  ImGui::InvisibleButton("drop-target", io.DisplaySize, ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
+  const std::string tooltip = std::string(text::translate(kTooltip));
+  winui::widget_info_label(widgets::NodeRole::button, tooltip, true);
+  const bool hovered = ImGui::IsItemHovered();
+  if (!hovered || ImGui::IsAnyMouseDown()) {
+    link.resting_since.reset();
+  } else if (!link.resting_since) {
+    link.resting_since = std::chrono::steady_clock::now();
+    window::repaint_after(std::chrono::milliseconds(0));
+  }
+
+  if (hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) link.events.emplace_back(OpenMain{});
+  if (hovered && ImGui::IsMouseReleased(ImGuiMouseButton_Right) && ImGui::IsMousePosValid()) {
+    int wx = 0, wy = 0;
+    SDL_GetWindowPosition(window::window_of(ImGui::GetCurrentContext()), &wx, &wy);
+    link.events.emplace_back(ContextMenu{{(static_cast<float>(wx) + io.MousePos.x) / s, (static_cast<float>(wy) + io.MousePos.y) / s}});
+  }
+  follow_move(ImGui::IsItemActive() && ImGui::IsMouseDown(ImGuiMouseButton_Left));
+  ImGui::End();
+  ImGui::PopStyleVar(2);
+  note_position();
+  if (!link.events.empty()) window::repaint_after(std::chrono::milliseconds(0));
+}
+
+// The window follows the pointer while the primary button that pressed on it is held and has moved
+// past the toolkit's drag threshold. It moves itself: no window manager need take part.
+void FaceBody::follow_move(bool active) {
+  SDL_Window* w = window::window_of(ImGui::GetCurrentContext());
+  if (!active || w == nullptr) {
+    grip_.reset();
+    return;
+  }
+  int gx = 0, gy = 0;
+  SDL_GetGlobalMouseState(&gx, &gy);
+  int wx = 0, wy = 0;
+  SDL_GetWindowPosition(w, &wx, &wy);
+  if (!grip_) {
+    if (!ImGui::IsMouseDragging(ImGuiMouseButton_Left)) return;
+    const ImVec2 drag = ImGui::GetMouseDragDelta(ImGuiMouseButton_Left);
+    grip_ = std::pair{gx - wx - static_cast<int>(drag.x), gy - wy - static_cast<int>(drag.y)};
+  }
+  if (gx - grip_->first != wx || gy - grip_->second != wy) SDL_SetWindowPosition(w, gx - grip_->first, gy - grip_->second);
+  window::repaint_after(std::chrono::milliseconds(16));
+}
+
+void FaceBody::note_position() {
+  FaceLink& link = *link_;
+  const auto outer = window::outer_rect(link.window);
+  if (!outer) return;
+  const float s = window::zoom_factor();
+  const PointF at{static_cast<float>(outer->x) / s, static_cast<float>(outer->y) / s};
+  if (!moved_beyond(link.position, at)) return;
+  link.position = at;
+  link.events.emplace_back(Moved{at});
+  window::repaint_after(std::chrono::milliseconds(0));
+}
+
+}  // namespace
+
+std::unique_ptr<window::AppFrame> make_face_body(std::shared_ptr<FaceLink> link) {
+  return std::make_unique<FaceBody>(std::move(link));
+}
+
+}  // namespace droptarget
