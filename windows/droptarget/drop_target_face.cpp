@@ -6,13 +6,17 @@
 
 #include <cmath>
 
+#include "app/actions/action.h"
+#include "app/texts/ui_language.h"
 #include "ui/controls/headline_box.h"
+#include "ui/menu/popup_menu.h"
 #include "ui/paint/primitives.h"
 #include "ui/text/ui_translation.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/access_nodes.h"
 #include "ui/window/window_shell.h"
 #include "ui/window/zoom.h"
+#include "windows/droptarget/x11_handles.h"
 
 namespace droptarget {
 
@@ -28,13 +32,24 @@ class FaceBody : public window::AppFrame {
   void ui_update() override;
 
  private:
-  void follow_move(bool active);
+  void follow_move(bool pressed_here);
+  void run_menu();
   void note_position();
 
   std::shared_ptr<FaceLink> link_;
-  // While the primary button drags the window: where the pointer held it, from its top left corner.
+  // While the primary button that pressed on the window is held: where it pressed (on the screen)
+  // and where it holds the window from its top left corner once the window moves.
+  std::optional<std::pair<int, int>> press_at_;
   std::optional<std::pair<int, int>> grip_;
+  std::optional<ImVec2> menu_at_;  // the open menu's place in the window
 };
+
+// Pixels the pointer moves with the button held before the window follows it.
+constexpr int kMoveThreshold = 4;
+
+std::string menu_label(std::string_view english) {
+  return std::string(i18n::catalogue().translate_in_context(i18n::current_language(), "menu", english));
+}
 
 void FaceBody::ui_update() {
   FaceLink& link = *link_;
@@ -83,8 +98,12 @@ void FaceBody::ui_update() {
     int wx = 0, wy = 0;
     SDL_GetWindowPosition(window::window_of(ImGui::GetCurrentContext()), &wx, &wy);
     link.events.emplace_back(ContextMenu{{(static_cast<float>(wx) + io.MousePos.x) / s, (static_cast<float>(wy) + io.MousePos.y) / s}});
+    menu_at_ = io.MousePos;
+    window::command_window(link.window, window::WindowCommand::raise);
+    window::command_window(link.window, window::WindowCommand::focus);
   }
-  follow_move(ImGui::IsItemActive() && ImGui::IsMouseDown(ImGuiMouseButton_Left));
+  follow_move(hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left));
+  run_menu();
   ImGui::End();
   ImGui::PopStyleVar(2);
   note_position();
@@ -92,24 +111,43 @@ void FaceBody::ui_update() {
 }
 
 // The window follows the pointer while the primary button that pressed on it is held and has moved
-// past the toolkit's drag threshold. It moves itself: no window manager need take part.
-void FaceBody::follow_move(bool active) {
+// a few pixels. It moves itself, from the pointer's place on the screen: no window manager need
+// take part, and the toolkit's idea of the pointer inside a moving window does not matter.
+void FaceBody::follow_move(bool pressed_here) {
   SDL_Window* w = window::window_of(ImGui::GetCurrentContext());
-  if (!active || w == nullptr) {
+  // The button from the window's own events, the place from the X server (SDL's global state is a
+  // cache that only some pointer motions refresh).
+  const auto pointer = pointer_on_screen(link_->window);
+  const int gx = pointer ? pointer->first : 0, gy = pointer ? pointer->second : 0;
+  if (w == nullptr || !pointer || !ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
+    press_at_.reset();
     grip_.reset();
     return;
   }
-  int gx = 0, gy = 0;
-  SDL_GetGlobalMouseState(&gx, &gy);
+  if (pressed_here && !press_at_) press_at_ = std::pair{gx, gy};
+  if (!press_at_) return;
   int wx = 0, wy = 0;
   SDL_GetWindowPosition(w, &wx, &wy);
   if (!grip_) {
-    if (!ImGui::IsMouseDragging(ImGuiMouseButton_Left)) return;
-    const ImVec2 drag = ImGui::GetMouseDragDelta(ImGuiMouseButton_Left);
-    grip_ = std::pair{gx - wx - static_cast<int>(drag.x), gy - wy - static_cast<int>(drag.y)};
+    if (std::abs(gx - press_at_->first) < kMoveThreshold && std::abs(gy - press_at_->second) < kMoveThreshold) {
+      window::repaint_after(std::chrono::milliseconds(16));
+      return;
+    }
+    grip_ = std::pair{press_at_->first - wx, press_at_->second - wy};
   }
   if (gx - grip_->first != wx || gy - grip_->second != wy) SDL_SetWindowPosition(w, gx - grip_->first, gy - grip_->second);
   window::repaint_after(std::chrono::milliseconds(16));
+}
+
+void FaceBody::run_menu() {
+  if (!menu_at_) return;
+  const std::vector<chrome::MenuRow> rows = drop_target_menu_rows();
+  const chrome::PopupOutcome outcome = chrome::context_popup_menu("drop-target-menu", menu_at_->x, menu_at_->y, rows);
+  if (outcome.picked()) {
+    link_->chosen = outcome.value;
+    window::repaint_after(std::chrono::milliseconds(0));
+  }
+  if (!outcome.open()) menu_at_.reset();
 }
 
 void FaceBody::note_position() {
@@ -125,6 +163,19 @@ void FaceBody::note_position() {
 }
 
 }  // namespace
+
+std::vector<chrome::MenuRow> drop_target_menu_rows() {
+  using app::ActionKind;
+  std::vector<chrome::MenuRow> rows(4);
+  rows[0].label = menu_label("Show Zaro Download");
+  rows[0].value = static_cast<std::uint64_t>(ActionKind::ShowMain);
+  rows[1].label = menu_label("&Add new download");
+  rows[1].value = static_cast<std::uint64_t>(ActionKind::AddUrl);
+  rows[2] = chrome::MenuRow::separator();
+  rows[3].label = menu_label("Hide drop target");
+  rows[3].value = static_cast<std::uint64_t>(ActionKind::ToggleDropTarget);
+  return rows;
+}
 
 std::unique_ptr<window::AppFrame> make_face_body(std::shared_ptr<FaceLink> link) {
   return std::make_unique<FaceBody>(std::move(link));

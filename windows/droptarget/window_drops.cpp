@@ -11,7 +11,6 @@
 #include "app/drop/take_dropped_items.h"
 #include "app/texts/ui_language.h"
 #include "platform/xdnd_target.h"
-#include "ui/menu/popup_menu.h"
 #include "ui/window/window_shell.h"
 #include "ui/window/zoom.h"
 #include "windows/droptarget/drop_target_face.h"
@@ -26,10 +25,6 @@ using window::kMainWindowId;
 bool offscreen_test_mode() {
   const char* v = std::getenv("VORQ_OFFSCREEN");
   return v != nullptr && std::string_view(v) == "1";
-}
-
-std::string menu_label(std::string_view english) {
-  return std::string(i18n::catalogue().translate_in_context(i18n::current_language(), "menu", english));
 }
 
 // The drop target while the setting is on.
@@ -51,14 +46,12 @@ struct WindowDrops::Impl {
   bool receiver_tried = false;
   unsigned long main_xid = 0;
   std::optional<Target> target;
-  std::optional<PointF> menu_at;  // the open menu's screen place, in points
 
   void follow(app::App& app, app::ChosenAction& chosen) {
     open_receiver();
     take_main_window_drops(app);
     follow_setting(app);
-    if (target) run_target(app);
-    run_menu(app, chosen);
+    if (target) run_target(app, chosen);
   }
 
   void open_receiver() {
@@ -117,10 +110,9 @@ struct WindowDrops::Impl {
     if (receiver && target->xid != 0) receiver->unwatch(target->xid);
     window::close_window(target->link->window);
     target.reset();
-    menu_at.reset();
   }
 
-  void run_target(app::App& app) {
+  void run_target(app::App& app, app::ChosenAction& chosen) {
     Target& t = *target;
     FaceLink& link = *t.link;
     if (receiver && t.xid == 0) {
@@ -151,6 +143,10 @@ struct WindowDrops::Impl {
     for (auto& e : link.events) events.push_back(std::move(e));
     link.events.clear();
     for (const DropTargetEvent& e : events) apply(app, e);
+    if (link.chosen) {
+      chosen.choose(app::Action{.kind = static_cast<app::ActionKind>(*link.chosen)});
+      link.chosen.reset();
+    }
     bool resting = false;
     if (link.resting_since) {
       const auto rested = std::chrono::steady_clock::now() - *link.resting_since;
@@ -184,8 +180,9 @@ struct WindowDrops::Impl {
       app::take_dropped_items(app, {d->item});
     } else if (std::holds_alternative<OpenMain>(e)) {
       app.main_window_raise = true;
-    } else if (const auto* m = std::get_if<ContextMenu>(&e)) {
-      menu_at = m->at;
+    } else if (std::holds_alternative<ContextMenu>(e)) {
+      // The window runs its menu itself: a menu's owner must hold the focus, and the drop target
+      // takes it for its menu while the main window may be hidden.
     } else if (const auto* moved = std::get_if<Moved>(&e)) {
       const settings::DropTargetPosition stored = stored_position(moved->to);
       if (app.settings.drop_target_pos != stored) {
@@ -195,25 +192,6 @@ struct WindowDrops::Impl {
     }
   }
 
-  void run_menu(app::App&, app::ChosenAction& chosen) {
-    if (!menu_at) return;
-    const float zoom = window::zoom_factor();
-    int mx = 0, my = 0;
-    if (SDL_Window* main = window::window_by_id(kMainWindowId)) SDL_GetWindowPosition(main, &mx, &my);
-    using app::ActionKind;
-    std::vector<chrome::MenuRow> rows(4);
-    rows[0].label = menu_label("Show Zaro Download");
-    rows[0].value = static_cast<std::uint64_t>(ActionKind::ShowMain);
-    rows[1].label = menu_label("&Add new download");
-    rows[1].value = static_cast<std::uint64_t>(ActionKind::AddUrl);
-    rows[2] = chrome::MenuRow::separator();
-    rows[3].label = menu_label("Hide drop target");
-    rows[3].value = static_cast<std::uint64_t>(ActionKind::ToggleDropTarget);
-    const chrome::PopupOutcome outcome = chrome::main_popup_menu(
-        "drop-target-menu", menu_at->x * zoom - static_cast<float>(mx), menu_at->y * zoom - static_cast<float>(my), rows);
-    if (outcome.picked()) chosen.choose(app::Action{.kind = static_cast<ActionKind>(outcome.value)});
-    if (!outcome.open()) menu_at.reset();
-  }
 };
 
 WindowDrops::WindowDrops() : impl_(std::make_unique<Impl>()) {}

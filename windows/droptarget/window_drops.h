@@ -3,7 +3,7 @@
 // and while the setting `drop_target` is on the drop target floats above the desktop (made when the
 // setting turns on, closed when it turns off): its drops go to the App one item at a time, a
 // double click brings the main window back, its menu opens at a secondary click as a popup of the
-// main window ("Show Zaro Download", "&Add new download", "Hide drop target") and its moves are
+// drop target ("Show Zaro Download", "&Add new download", "Hide drop target") and its moves are
 // stored in `drop_target_pos`. Drops come through our XDND layer (platform/xdnd_target.h) on a
 // connection of its own to the window's display. UI thread, inside the main window's frame.
 #include <memory>
