@@ -113,6 +113,17 @@ class DropProgram : public zdtest::XWindowTest<> {
 
   std::string display() const { return xvfb_->display(); }
 
+  // A screenshot once the window shows what it drew: a window just mapped is black for a moment.
+  bool painted_screenshot(const UiWindow& w, const fs::path& png) {
+    return wait_until(
+        [&] {
+          if (!driver_->screenshot(w, png)) return false;
+          const std::string mean = run_tool({"/usr/bin/convert", png.string(), "-format", "%[fx:mean]", "info:"});
+          return !mean.empty() && std::stod(mean) > 0.05;
+        },
+        15s);
+  }
+
   fs::path home_;
   pid_t pid_ = -1;
   std::optional<UiDriver> driver_;
@@ -237,14 +248,14 @@ TEST_F(DropProgram, Screenshots) {
       fixture::xdotool(d, {"mousemove", std::to_string(kTargetX + 28), std::to_string(kTargetY + 28)});
       const auto tip = driver_->wait_for_window("zarodownload tooltip");
       ASSERT_TRUE(tip) << log();
-      EXPECT_TRUE(driver_->screenshot(*target, shots / ("drop-target-" + name + ".png")));
-      EXPECT_TRUE(driver_->screenshot(*tip, shots / ("drop-target-tooltip-" + name + ".png")));
+      EXPECT_TRUE(driver_->wait_for_node(*tip, NodeRole::text, "Drag links here to download them"));
+      EXPECT_TRUE(painted_screenshot(*target, shots / ("drop-target-" + name + ".png")));
+      EXPECT_TRUE(painted_screenshot(*tip, shots / ("drop-target-tooltip-" + name + ".png")));
       fixture::xdotool(d, {"click", "3"});
       const auto menu = driver_->wait_for_window("zarodownload menu 0");
       ASSERT_TRUE(menu) << log();
-      ASSERT_TRUE(driver_->wait_for_node(*menu, NodeRole::menu_item, "Hide drop target") ||
-                  !driver_->nodes(*menu).empty());
-      EXPECT_TRUE(driver_->screenshot(*menu, shots / ("drop-target-menu-" + name + ".png")));
+      EXPECT_TRUE(driver_->wait_for_node(*menu, NodeRole::menu_item, "Hide drop target"));
+      EXPECT_TRUE(painted_screenshot(*menu, shots / ("drop-target-menu-" + name + ".png")));
       driver_.reset();
       fixture::stop_child(pid_, 10s);
     }
