@@ -37,8 +37,8 @@ class FaceBody : public window::AppFrame {
   void note_position();
 
   std::shared_ptr<FaceLink> link_;
-  // While the primary button that pressed on the window is held: where it pressed (on the screen)
-  // and where it holds the window from its top left corner once the window moves.
+  // While the primary button that pressed on the window is held: where it pressed in the window,
+  // and, once the window moves, where the pointer holds it from its top left corner.
   std::optional<std::pair<int, int>> press_at_;
   std::optional<std::pair<int, int>> grip_;
   std::optional<ImVec2> menu_at_;  // the open menu's place in the window
@@ -85,7 +85,19 @@ void FaceBody::ui_update() {
   ImGui::InvisibleButton("drop-target", io.DisplaySize, ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
   const std::string tooltip = std::string(text::translate(kTooltip));
   winui::widget_info_label(widgets::NodeRole::button, tooltip, true);
-  const bool hovered = ImGui::IsItemHovered();
+  // The toolkit's back end knows the pointer only in the window with the keyboard focus, which the
+  // drop target seldom has (and loses to nothing at all while its tooltip shows, where no window
+  // manager runs): SDL tells where the pointer is over this window.
+  std::optional<ImVec2> pointer;
+  SDL_Window* own = window::window_of(ImGui::GetCurrentContext());
+  if (ImGui::IsMousePosValid()) {
+    pointer = io.MousePos;
+  } else if (own != nullptr && SDL_GetMouseFocus() == own) {
+    int px = 0, py = 0;
+    SDL_GetMouseState(&px, &py);
+    pointer = ImVec2(static_cast<float>(px), static_cast<float>(py));
+  }
+  const bool hovered = pointer && pointer->x >= r.min_x && pointer->x < r.max_x && pointer->y >= r.min_y && pointer->y < r.max_y;
   if (!hovered || ImGui::IsAnyMouseDown()) {
     link.resting_since.reset();
   } else if (!link.resting_since) {
@@ -94,11 +106,11 @@ void FaceBody::ui_update() {
   }
 
   if (hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) link.events.emplace_back(OpenMain{});
-  if (hovered && ImGui::IsMouseReleased(ImGuiMouseButton_Right) && ImGui::IsMousePosValid()) {
+  if (hovered && ImGui::IsMouseReleased(ImGuiMouseButton_Right)) {
     int wx = 0, wy = 0;
-    SDL_GetWindowPosition(window::window_of(ImGui::GetCurrentContext()), &wx, &wy);
-    link.events.emplace_back(ContextMenu{{(static_cast<float>(wx) + io.MousePos.x) / s, (static_cast<float>(wy) + io.MousePos.y) / s}});
-    menu_at_ = io.MousePos;
+    SDL_GetWindowPosition(own, &wx, &wy);
+    link.events.emplace_back(ContextMenu{{(static_cast<float>(wx) + pointer->x) / s, (static_cast<float>(wy) + pointer->y) / s}});
+    menu_at_ = *pointer;
     window::command_window(link.window, window::WindowCommand::raise);
     window::command_window(link.window, window::WindowCommand::focus);
   }
@@ -118,22 +130,27 @@ void FaceBody::follow_move(bool pressed_here) {
   // The button from the window's own events, the place from the X server (SDL's global state is a
   // cache that only some pointer motions refresh).
   const auto pointer = pointer_on_screen(link_->window);
-  const int gx = pointer ? pointer->first : 0, gy = pointer ? pointer->second : 0;
   if (w == nullptr || !pointer || !ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
     press_at_.reset();
     grip_.reset();
     return;
   }
-  if (pressed_here && !press_at_) press_at_ = std::pair{gx, gy};
-  if (!press_at_) return;
   int wx = 0, wy = 0;
   SDL_GetWindowPosition(w, &wx, &wy);
+  // Where the press was in the window, as its events placed it (the pointer may have gone on
+  // before this frame began).
+  if (pressed_here && !press_at_) {
+    const ImVec2 at = ImGui::GetIO().MouseClickedPos[ImGuiMouseButton_Left];
+    press_at_ = std::pair{static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y))};
+  }
+  if (!press_at_) return;
+  const auto [gx, gy] = *pointer;
   if (!grip_) {
-    if (std::abs(gx - press_at_->first) < kMoveThreshold && std::abs(gy - press_at_->second) < kMoveThreshold) {
+    if (std::abs(gx - wx - press_at_->first) < kMoveThreshold && std::abs(gy - wy - press_at_->second) < kMoveThreshold) {
       window::repaint_after(std::chrono::milliseconds(16));
       return;
     }
-    grip_ = std::pair{press_at_->first - wx, press_at_->second - wy};
+    grip_ = press_at_;
   }
   if (gx - grip_->first != wx || gy - grip_->second != wy) SDL_SetWindowPosition(w, gx - grip_->first, gy - grip_->second);
   window::repaint_after(std::chrono::milliseconds(16));

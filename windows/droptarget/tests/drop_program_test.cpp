@@ -184,13 +184,20 @@ TEST_F(DropProgram, LinksDroppedOnTheMainWindowAndTheDropTargetEnterTheList) {
   XCloseDisplay(x);
 }
 
-TEST_F(DropProgram, TheDropTargetMovesShowsItsTooltipAndItsMenuHidesIt) {
+TEST_F(DropProgram, TheDropTargetShowsItsTooltipMovesAndItsMenuHidesIt) {
   write_settings(Json::object());
   const auto target = open();
   ASSERT_TRUE(target) << log();
   const std::string d = display();
-  // A drag of the window itself: it follows the pointer, and its new place is stored.
+  // Resting on it shows the tooltip in a window of its own (the pointer comes from elsewhere, so
+  // that the window sees it arrive).
+  fixture::xdotool(d, {"mousemove", "5", "795"});
   fixture::xdotool(d, {"mousemove", std::to_string(kTargetX + 28), std::to_string(kTargetY + 28)});
+  const auto tip = driver_->wait_for_window("zarodownload tooltip");
+  ASSERT_TRUE(tip) << log();
+  EXPECT_TRUE(driver_->wait_for_node(*tip, NodeRole::text, "Drag links here to download them"));
+
+  // A drag of the window itself: it follows the pointer, and its new place is stored.
   fixture::xdotool(d, {"mousedown", "1"});
   for (int i = 1; i <= 10; ++i) {
     fixture::xdotool(d, {"mousemove", std::to_string(kTargetX + 28 + 10 * i), std::to_string(kTargetY + 28 - 10 * i)});
@@ -202,14 +209,8 @@ TEST_F(DropProgram, TheDropTargetMovesShowsItsTooltipAndItsMenuHidesIt) {
         return saved_settings()["drop_target_pos"] == Json({kTargetX + 100, kTargetY - 100});
       },
       15s))
-      << saved_settings().dump();
+      << saved_settings()["drop_target_pos"].dump();
   fixture::xdotool(d, {"mouseup", "1"});
-
-  // Resting on it shows the tooltip in a window of its own.
-  fixture::xdotool(d, {"mousemove", std::to_string(kTargetX + 130), std::to_string(kTargetY - 70)});
-  const auto tip = driver_->wait_for_window("zarodownload tooltip");
-  ASSERT_TRUE(tip) << log();
-  EXPECT_TRUE(driver_->wait_for_node(*tip, NodeRole::text, "Drag links here to download them"));
 
   // Its menu: a secondary click opens it; "Hide drop target" closes the window and stores the setting.
   fixture::xdotool(d, {"click", "3"});
@@ -233,6 +234,19 @@ TEST_F(DropProgram, TheDropTargetMovesShowsItsTooltipAndItsMenuHidesIt) {
   EXPECT_EQ(saved_settings()["drop_target_pos"], Json({kTargetX + 100, kTargetY - 100})) << "the place stays stored";
 }
 
+// The off-screen test mode's drop: VORQ_TEST_DROP reaches the App once as a drop onto the drop
+// target, each of its links on its own (two links do not go to the link grabber as a drop on the
+// main window would), its other words ignored.
+TEST_F(DropProgram, TheTestDropAddsEachLinkOnItsOwn) {
+  write_settings(Json::object());
+  const auto target = open({"VORQ_OFFSCREEN=1", "VORQ_TEST_DROP=get http://127.0.0.1:9/first.bin and "
+                                                "HTTP://127.0.0.1:9/second.bin please"});
+  ASSERT_TRUE(target) << log();
+  EXPECT_TRUE(driver_->wait_for_node(*main_, NodeRole::list_option, "first.bin")) << log();
+  EXPECT_TRUE(driver_->wait_for_node(*main_, NodeRole::list_option, "second.bin")) << log();
+  EXPECT_FALSE(driver_->find_node(*main_, NodeRole::list_option, "please"));
+}
+
 // The drop target, its tooltip and its menu in three languages, light and dark.
 TEST_F(DropProgram, Screenshots) {
   const fs::path shots = fs::path(ZD_DROPTARGET_ARTEFACTS);
@@ -245,6 +259,7 @@ TEST_F(DropProgram, Screenshots) {
       ASSERT_TRUE(target) << log();
       const std::string name = fmt::format("{}-{}", language, dark ? "dark" : "light");
       const std::string d = display();
+      fixture::xdotool(d, {"mousemove", "5", "795"});
       fixture::xdotool(d, {"mousemove", std::to_string(kTargetX + 28), std::to_string(kTargetY + 28)});
       const auto tip = driver_->wait_for_window("zarodownload tooltip");
       ASSERT_TRUE(tip) << log();
