@@ -41,7 +41,8 @@ class FaceBody : public window::AppFrame {
   // and, once the window moves, where the pointer holds it from its top left corner.
   std::optional<std::pair<int, int>> press_at_;
   std::optional<std::pair<int, int>> grip_;
-  std::optional<ImVec2> menu_at_;  // the open menu's place in the window
+  std::optional<ImVec2> right_press_;  // where a secondary press on the window was
+  std::optional<ImVec2> menu_at_;      // the open menu's place in the window
 };
 
 // Pixels the pointer moves with the button held before the window follows it.
@@ -106,11 +107,16 @@ void FaceBody::ui_update() {
   }
 
   if (hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) link.events.emplace_back(OpenMain{});
-  if (hovered && ImGui::IsMouseReleased(ImGuiMouseButton_Right)) {
+  // A secondary click: pressed on the window, released (the window holds the pointer meanwhile; it
+  // may lose sight of it as its tooltip closes).
+  if (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) right_press_ = *pointer;
+  if (right_press_ && ImGui::IsMouseReleased(ImGuiMouseButton_Right)) {
+    const ImVec2 at = *right_press_;
+    right_press_.reset();
     int wx = 0, wy = 0;
     SDL_GetWindowPosition(own, &wx, &wy);
-    link.events.emplace_back(ContextMenu{{(static_cast<float>(wx) + pointer->x) / s, (static_cast<float>(wy) + pointer->y) / s}});
-    menu_at_ = *pointer;
+    link.events.emplace_back(ContextMenu{{(static_cast<float>(wx) + at.x) / s, (static_cast<float>(wy) + at.y) / s}});
+    menu_at_ = at;
     window::command_window(link.window, window::WindowCommand::raise);
     window::command_window(link.window, window::WindowCommand::focus);
   }
