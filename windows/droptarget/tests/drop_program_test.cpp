@@ -2,11 +2,13 @@
 // the main window and another onto the floating drop target both enter the list; the drop target
 // lights up while the drag is over it, shows its tooltip when the pointer rests on it, moves with a
 // drag and stores its place, and its menu hides it. Screenshots of the drop target, its tooltip
-// and its menu in English, Arabic and Japanese, light and dark, are kept as artefacts.
+// and its menu in English, Arabic and Japanese, light and dark, are kept as artefacts; a double
+// click on the drop target brings a hidden main window back.
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fmt/format.h>
 #include <optional>
@@ -74,11 +76,12 @@ class DropProgram : public zdtest::XWindowTest<> {
   }
 
   // Starts the program; the drop target's window once it drew.
-  std::optional<UiWindow> open(const std::vector<std::string>& env = {}) {
+  std::optional<UiWindow> open(const std::vector<std::string>& env = {}, const std::vector<std::string>& args = {}) {
     std::vector<std::string> c{"/usr/bin/env", "HOME=" + home_.string(), "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
                                "VORQ_TEST_DRIVER=1"};
     c.insert(c.end(), env.begin(), env.end());
     c.push_back(ZD_PROGRAM);
+    c.insert(c.end(), args.begin(), args.end());
     pid_ = fixture::spawn_child(c, dir_ / "program.log", "");
     auto connected = UiDriver::connect(dir_ / "test-driver.sock");
     if (!connected) {
@@ -86,9 +89,10 @@ class DropProgram : public zdtest::XWindowTest<> {
       return std::nullopt;
     }
     driver_.emplace(std::move(*connected));
+    const auto target = driver_->wait_for_window(kTargetTitle);
     main_ = driver_->wait_for_window(kMainTitle);
     if (!main_) ADD_FAILURE() << "no main window\n" << log();
-    return driver_->wait_for_window(kTargetTitle);
+    return target;
   }
 
   std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
@@ -245,6 +249,31 @@ TEST_F(DropProgram, TheTestDropAddsEachLinkOnItsOwn) {
   EXPECT_TRUE(driver_->wait_for_node(*main_, NodeRole::list_option, "first.bin")) << log();
   EXPECT_TRUE(driver_->wait_for_node(*main_, NodeRole::list_option, "second.bin")) << log();
   EXPECT_FALSE(driver_->find_node(*main_, NodeRole::list_option, "please"));
+}
+
+// Started with the session the main window stays hidden; a double click on the drop target
+// brings it back.
+TEST_F(DropProgram, ADoubleClickBringsTheMainWindowBack) {
+  write_settings(Json::object());
+  const auto target = open({}, {"--startup"});
+  ASSERT_TRUE(target) << log();
+  Display* x = XOpenDisplay(display().c_str());
+  ASSERT_NE(x, nullptr);
+  const std::string found = run_tool({"/usr/bin/xdotool", "search", "--name", std::string("^") + kMainTitle + "$"});
+  const ::Window main_window = std::strtoul(found.c_str(), nullptr, 10);
+  ASSERT_NE(main_window, 0u) << found;
+  const auto viewable = [&] {
+    XWindowAttributes a{};
+    return XGetWindowAttributes(x, main_window, &a) && a.map_state == IsViewable;
+  };
+  EXPECT_FALSE(viewable()) << "started with the session, the main window is hidden";
+  const std::string d = display();
+  fixture::xdotool(d, {"mousemove", "5", "795"});
+  fixture::xdotool(d, {"mousemove", std::to_string(kTargetX + 28), std::to_string(kTargetY + 28)});
+  ASSERT_TRUE(driver_->wait_for_window("zarodownload tooltip")) << "the pointer is over the drop target";
+  fixture::xdotool(d, {"click", "--repeat", "2", "--delay", "80", "1"});
+  EXPECT_TRUE(wait_until(viewable, 15s)) << log();
+  XCloseDisplay(x);
 }
 
 // The drop target, its tooltip and its menu in three languages, light and dark.
