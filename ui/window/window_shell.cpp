@@ -100,6 +100,8 @@ class Surface {
     if (!o.visible || !main_) flags |= SDL_WINDOW_HIDDEN;
     if (!main_ && o.kind == WindowKind::popup) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
     if (!main_ && o.kind == WindowKind::tool) flags |= SDL_WINDOW_UTILITY;
+    if (!main_ && o.always_on_top) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    if (!main_ && o.borderless) flags |= SDL_WINDOW_BORDERLESS;
     kind_ = main_ ? WindowKind::main : o.kind;
     flags |= styling_window_flags(kind_);
     // In the off-screen test mode no window of the program takes the focus or shows on the taskbar.

@@ -350,6 +350,7 @@ void MainFrame::draw_chrome() {
     categories::categories_panel(*app_, *painter_, {zoom, layout.width, layout.origin_y, layout.status.max_y}, chosen_);
     draw_list(main_layout());
   }
+  drops_.follow(*app_, chosen_);
   // The window's own keys, when nothing else chose a command and the toolbar's menu is closed.
   if (!chosen_.chosen() && !toolbar_.menu_open()) {
     if (auto action = shortcut_action(widgets::current_input(), ImGui::GetIO().WantTextInput)) {
