@@ -38,6 +38,7 @@
 #include "windows/main/restart_save.h"
 #include "windows/main/shortcut_keys.h"
 #include "windows/main/shown_state.h"
+#include "windows/main/status_strip.h"
 #include "windows/main/window_close.h"
 #include "windows/menus/main_menubar.h"
 #include "windows/categories/categories_panel.h"
@@ -349,6 +350,7 @@ void MainFrame::draw_chrome() {
     // splitter just put it).
     categories::categories_panel(*app_, *painter_, {zoom, layout.width, layout.origin_y, layout.status.max_y}, chosen_);
     draw_list(main_layout());
+    draw_status_strip(strip_texts(*app_), *painter_, *shaper_, layout.status);
   }
   // The window's own keys, when nothing else chose a command and the toolbar's menu is closed.
   if (!chosen_.chosen() && !toolbar_.menu_open()) {
