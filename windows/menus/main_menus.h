@@ -11,6 +11,7 @@
 
 #include "app/actions/action.h"
 #include "ui/menu/menu_row.h"
+#include "ui/renderer/renderer_choice.h"
 
 namespace app {
 struct App;
@@ -31,6 +32,9 @@ struct BuiltMenu {
 
 // 0 "&Tasks", 1 "&File", 2 "&Downloads", 3 "&View", any other "&Help".
 [[nodiscard]] BuiltMenu menu_bar_menu(const app::App& app, std::size_t index);
+// The informing rows of "Draw with" while the checked choice is not what draws (English, translated
+// when the menu is built): the next start applies it, or the SDL renderer failed here and why.
+[[nodiscard]] std::vector<std::string_view> draw_with_notes(bool sdl_chosen, renderer::DrawFailure failure);
 // The context menu of the download with `id` (the right-clicked row).
 [[nodiscard]] BuiltMenu row_menu(const app::App& app, std::uint64_t id);
 

@@ -2,10 +2,17 @@
 // the actions they stand for; the actions' key hints; the menu bar's layout and access keys.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
+#include "ui/renderer/markers.h"
+#include "ui/renderer/start_loop.h"
 #include "windows/menus/key_hints.h"
 #include "windows/menus/main_menus.h"
 #include "windows/menus/menubar.h"
@@ -123,6 +130,70 @@ TEST(MainMenus, EnabledAndCheckedFollowTheApp) {
   const MenuRow* draw = row_named(view.rows, "Draw with");
   ASSERT_TRUE(draw && draw->children.size() == 2);
   EXPECT_TRUE(draw->children[1].checked) << "no renderer chosen: OpenGL";
+}
+
+// "Draw with" tells why the checked choice is not what draws: the next start applies it, or the
+// SDL renderer failed here, and how.
+TEST(MainMenus, DrawWithTellsWhyTheChoiceIsNotWhatDraws) {
+  using renderer::DrawFailure;
+  using Notes = std::vector<std::string_view>;
+  EXPECT_EQ(menus::draw_with_notes(false, DrawFailure::none), Notes{"Applies the next time ZARO starts"});
+  EXPECT_EQ(menus::draw_with_notes(false, DrawFailure::lost_twice), Notes{"Applies the next time ZARO starts"});
+  EXPECT_EQ(menus::draw_with_notes(true, DrawFailure::none), Notes{"Applies the next time ZARO starts"});
+  struct Case {
+    DrawFailure failure;
+    const char* reason;
+  } const cases[] = {{DrawFailure::no_first_frame, "Its first frame didn't show within 10 seconds"},
+                     {DrawFailure::ended_early, "Its last start ended before its first frame"},
+                     {DrawFailure::lost_twice, "The graphics card was lost twice in 10 minutes"},
+                     {DrawFailure::other, "It couldn't start: the log says why"},
+                     {DrawFailure::no_adapter, "No graphics card here has a driver for it"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(menus::draw_with_notes(true, c.failure), (Notes{"SDL renderer didn't start here: OpenGL draws", c.reason}));
+  }
+
+  // OpenGL draws this process's window.
+  renderer::report_drawing("OpenGL", renderer::kOpenGl, "a test");
+  app::App app;
+  const auto draw_rows = [&] { return row_named(menus::menu_bar_menu(app, 3).rows, "Draw with")->children; };
+  EXPECT_EQ(draw_rows().size(), 2u) << "OpenGL chosen and drawing: nothing to tell";
+  app.settings.renderer = settings::Api::direct3d;
+  renderer::set_failure_kind(DrawFailure::no_first_frame);
+  const auto rows = draw_rows();
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_TRUE(rows[0].checked);
+  EXPECT_EQ(rows[2].kind, RowKind::separator);
+  EXPECT_EQ(rows[3].label, "SDL renderer didn't start here: OpenGL draws");
+  EXPECT_FALSE(rows[3].enabled);
+  EXPECT_EQ(rows[4].label, "Its first frame didn't show within 10 seconds");
+  renderer::set_failure_kind(DrawFailure::none);
+}
+
+// The user's theme files follow the built-in themes under their names, "&" doubled.
+TEST(MainMenus, ThemeMenuListsTheUserThemeFiles) {
+  const auto dir = std::filesystem::temp_directory_path() / ("menus-themes-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "themes");
+  std::ofstream(dir / "themes" / "sun.toml") << "name = \"Sun & Sea\"\n";
+  std::ofstream(dir / "themes" / "plain.json") << "{}";
+  std::ofstream(dir / "themes" / "notes.txt") << "";
+  setenv("VORQ_DATA_DIR", dir.c_str(), 1);
+  setenv("PYWAL_CACHE_DIR", (dir / "nowal").c_str(), 1);
+  app::App app;
+  app.settings.theme = "sun";
+  const auto view = menus::menu_bar_menu(app, 3);
+  const MenuRow* theme = row_named(view.rows, "Theme");
+  ASSERT_TRUE(theme);
+  std::vector<std::string> labels;
+  for (const MenuRow& r : theme->children) labels.push_back(r.kind == RowKind::separator ? "-" : r.label);
+  EXPECT_EQ(labels, (std::vector<std::string>{"Classic", "Native", "High contrast", "-", "Metro", "Adwaita", "Breeze",
+                                              "Luna", "Aero", "Aqua", "-", "plain", "Sun && Sea", "-",
+                                              "Add a theme file…", "Open themes folder"}));
+  EXPECT_TRUE(theme->children[12].checked);
+  EXPECT_EQ(theme->children[12].kind, RowKind::radio);
+  EXPECT_EQ(view.action(theme->children[12].value).text, "sun");
+  unsetenv("VORQ_DATA_DIR");
+  unsetenv("PYWAL_CACHE_DIR");
+  std::filesystem::remove_all(dir);
 }
 
 TEST(MainMenus, RowMenuOfADownload) {
