@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "ui/menu/access_key.h"
 #include "ui/renderer/markers.h"
 #include "ui/renderer/start_loop.h"
 #include "windows/menus/key_hints.h"
@@ -237,11 +238,11 @@ TEST(Menubar, LayoutAsDesignedOrMeasured) {
 }
 
 TEST(Menubar, TitleAccessKeys) {
-  EXPECT_EQ(chrome::title_access_key("&Tasks"), "t");
-  EXPECT_EQ(chrome::title_access_key("Do&wnloads"), "w");
-  EXPECT_EQ(chrome::title_access_key("Ansicht"), "a") << "no mark: the first character";
-  EXPECT_EQ(chrome::title_access_key("م&لف"), "ل");
-  EXPECT_EQ(chrome::title_access_key(""), "");
+  EXPECT_EQ(chrome::access_key_char("&Tasks"), "t");
+  EXPECT_EQ(chrome::access_key_char("Do&wnloads"), "w");
+  EXPECT_EQ(chrome::access_key_char("Ansicht"), "a") << "no mark: the first character";
+  EXPECT_EQ(chrome::access_key_char("م&لف"), "ل");
+  EXPECT_EQ(chrome::access_key_char(""), "");
 }
 
 }  // namespace
