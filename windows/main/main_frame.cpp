@@ -33,6 +33,7 @@
 #include "windows/main/app_pickers.h"
 #include "windows/main/chrome_layout.h"
 #include "windows/main/dialog_pass.h"
+#include "windows/main/empty_list_notice.h"
 #include "windows/main/download_table.h"
 #include "windows/main/main_start.h"
 #include "windows/main/restart_save.h"
@@ -350,6 +351,7 @@ void MainFrame::draw_chrome() {
     // splitter just put it).
     categories::categories_panel(*app_, *painter_, {zoom, layout.width, layout.origin_y, layout.status.max_y}, chosen_);
     draw_list(main_layout());
+    if (auto command = empty_list_notice(*app_, main_layout().list)) chosen_.choose(std::move(*command));
     draw_status_strip(strip_texts(*app_), *painter_, *shaper_, layout.status);
   }
   // The window's own keys, when nothing else chose a command and the toolbar's menu is closed.
