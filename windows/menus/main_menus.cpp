@@ -308,6 +308,42 @@ std::vector<std::string_view> draw_with_notes(bool sdl_chosen, renderer::DrawFai
   return {"SDL renderer didn't start here: OpenGL draws", reason};
 }
 
+BuiltMenu column_header_menu(std::span<const bool> visible, bool filter_active) {
+  BuiltMenu out;
+  Builder b(out);
+  for (const MenuItem& item : column_items(visible)) {
+    out.rows.push_back(b.shown(item.label, act_at(ActionKind::ToggleColumn, item.value), item.enabled, item.checked));
+  }
+  out.rows.push_back(MenuRow::separator());
+  out.rows.push_back(b.command("Clear all &filters", act(ActionKind::ClearFilters), filter_active));
+  out.rows.push_back(b.command("&Reset columns", act(ActionKind::ResetColumns)));
+  return out;
+}
+
+BuiltMenu list_menu(const app::App& app, bool filter_active) {
+  BuiltMenu out;
+  Builder b(out);
+  const bool complete = std::any_of(app.items.begin(), app.items.end(),
+                                    [](const app::ListEntry& e) { return e.item.status == DownloadStatus::complete; });
+  out.rows = {b.command("&Add new download...", act(ActionKind::AddUrl)),
+              MenuRow::separator(),
+              b.command("Select &all", act(ActionKind::SelectAll), !app::rows_in_order(app).empty()),
+              arrange(b, app),
+              b.command("Clear all &filters", act(ActionKind::ClearFilters), filter_active),
+              MenuRow::separator(),
+              b.command("&Delete All Completed", act(ActionKind::DeleteCompleted), complete)};
+  return out;
+}
+
+BuiltMenu drop_target_menu() {
+  BuiltMenu out;
+  Builder b(out);
+  out.rows = {b.command("Show ZARO Download", act(ActionKind::ShowMain)),
+              b.command("&Add new download", act(ActionKind::AddUrl)), MenuRow::separator(),
+              b.command("Hide drop target", act(ActionKind::ToggleDropTarget))};
+  return out;
+}
+
 BuiltMenu menu_bar_menu(const app::App& app, std::size_t index) {
   BuiltMenu out;
   Builder b(out);

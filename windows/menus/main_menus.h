@@ -6,6 +6,7 @@
 // value is the index of its action in `actions`. UI thread.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +36,14 @@ struct BuiltMenu {
 // The informing rows of "Draw with" while the checked choice is not what draws (English, translated
 // when the menu is built): the next start applies it, or the SDL renderer failed here and why.
 [[nodiscard]] std::vector<std::string_view> draw_with_notes(bool sdl_chosen, renderer::DrawFailure failure);
+// The list header's menu: a check row per column (the first always shown), then clearing the
+// column filters (while one is active) and resetting the columns. `visible` in column order.
+[[nodiscard]] BuiltMenu column_header_menu(std::span<const bool> visible, bool filter_active);
+// The list's menu where no row was hit: add, select all, arrange, clear the filters, delete the
+// completed downloads.
+[[nodiscard]] BuiltMenu list_menu(const app::App& app, bool filter_active);
+// The drop-target window's menu.
+[[nodiscard]] BuiltMenu drop_target_menu();
 // The context menu of the download with `id` (the right-clicked row).
 [[nodiscard]] BuiltMenu row_menu(const app::App& app, std::uint64_t id);
 

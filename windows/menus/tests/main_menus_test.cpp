@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -195,6 +196,48 @@ TEST(MainMenus, ThemeMenuListsTheUserThemeFiles) {
   unsetenv("VORQ_DATA_DIR");
   unsetenv("PYWAL_CACHE_DIR");
   std::filesystem::remove_all(dir);
+}
+
+// The other context menus of the main window: the list header's, the list's where no row was hit
+// and the drop target's.
+TEST(MainMenus, HeaderListAndDropTargetMenus) {
+  bool visible[12];
+  std::fill(std::begin(visible), std::end(visible), true);
+  visible[4] = false;
+  const auto header = menus::column_header_menu(visible, false);
+  ASSERT_EQ(header.rows.size(), 15u);
+  EXPECT_EQ(header.rows[0].label, "File Name");
+  EXPECT_FALSE(header.rows[0].enabled) << "the file name always shows";
+  EXPECT_EQ(header.rows[1].label, "Queue");
+  EXPECT_FALSE(header.rows[4].checked);
+  EXPECT_TRUE(header.rows[5].checked);
+  EXPECT_EQ(header.action(header.rows[4].value).kind, ActionKind::ToggleColumn);
+  EXPECT_EQ(header.action(header.rows[4].value).position, 4u);
+  EXPECT_EQ(header.rows[12].kind, RowKind::separator);
+  EXPECT_FALSE(header.rows[13].enabled) << "no filter to clear";
+  EXPECT_TRUE(menus::column_header_menu(visible, true).rows[13].enabled);
+  EXPECT_EQ(header.action(header.rows[14].value).kind, ActionKind::ResetColumns);
+
+  app::App app;
+  auto list = menus::list_menu(app, false);
+  std::vector<std::string> labels;
+  for (const MenuRow& r : list.rows) labels.push_back(r.kind == RowKind::separator ? "-" : r.label);
+  EXPECT_EQ(labels, (std::vector<std::string>{"&Add new download...", "-", "Select &all", "Arrange files",
+                                              "Clear all &filters", "-", "&Delete All Completed"}));
+  EXPECT_FALSE(list.rows[2].enabled) << "nothing to select";
+  EXPECT_FALSE(list.rows[6].enabled) << "nothing complete";
+  app.items.push_back(entry(1, store::DownloadStatus::complete));
+  list = menus::list_menu(app, true);
+  EXPECT_TRUE(list.rows[2].enabled);
+  EXPECT_TRUE(list.rows[4].enabled);
+  EXPECT_TRUE(list.rows[6].enabled);
+  EXPECT_EQ(list.action(list.rows[6].value).kind, ActionKind::DeleteCompleted);
+
+  const auto drop = menus::drop_target_menu();
+  ASSERT_EQ(drop.rows.size(), 4u);
+  EXPECT_EQ(drop.action(drop.rows[0].value).kind, ActionKind::ShowMain);
+  EXPECT_EQ(drop.action(drop.rows[1].value).kind, ActionKind::AddUrl);
+  EXPECT_EQ(drop.action(drop.rows[3].value).kind, ActionKind::ToggleDropTarget);
 }
 
 TEST(MainMenus, RowMenuOfADownload) {
