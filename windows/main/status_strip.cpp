@@ -79,6 +79,13 @@ void draw_status_strip(const StripTexts& texts, text::TextPainter& tp, const fon
   const fonts::LineLayout line = shaper.line("0");
   const float baseline = std::round(at.middle_y * zoom - line.height / 2.0f + line.baseline) - 1;
 
+  // Lines of a right-to-left UI are laid out from the right, so a translation's numbers and
+  // words keep their order.
+  struct Paragraphs {
+    text::TextPainter& tp;
+    ~Paragraphs() { tp.set_right_to_left(false); }
+  } const paragraphs{tp};
+  tp.set_right_to_left(widgets::in_mirror_span());
   const paint::Label count = paint::label_with_tip(p, tp, at.count_x * zoom, baseline, texts.count, colour,
                                                    at.count_limit * zoom, paint::full_text_id({"strip-left"}));
   record_line("strip-left", texts.count, count.cut ? "" : texts.count, count.rect);
