@@ -44,6 +44,10 @@ void hand_focus_back(SDL_Window* window, std::span<SDL_Window* const> heirs) {
   for (SDL_Window* heir : heirs) {
     const std::optional<X11Window> x = heir != nullptr && heir != window ? x11_of(heir) : std::nullopt;
     if (!x) continue;
+    // The focus only goes to a window on the screen: one hidden (the main window in the
+    // notification area) would answer with an X error.
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(own->display, x->id, &attributes) == 0 || attributes.map_state != IsViewable) continue;
     XSetInputFocus(own->display, x->id, RevertToParent, CurrentTime);
     XFlush(own->display);
     return;
