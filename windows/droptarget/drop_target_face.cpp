@@ -1,5 +1,7 @@
 #include "windows/droptarget/drop_target_face.h"
 
+#include "windows/menus/main_menus.h"
+
 #include <SDL.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -47,10 +49,6 @@ class FaceBody : public window::AppFrame {
 
 // Pixels the pointer moves with the button held before the window follows it.
 constexpr int kMoveThreshold = 4;
-
-std::string menu_label(std::string_view english) {
-  return std::string(i18n::catalogue().translate_in_context(i18n::current_language(), "menu", english));
-}
 
 void FaceBody::ui_update() {
   FaceLink& link = *link_;
@@ -188,15 +186,11 @@ void FaceBody::note_position() {
 }  // namespace
 
 std::vector<chrome::MenuRow> drop_target_menu_rows() {
-  using app::ActionKind;
-  std::vector<chrome::MenuRow> rows(4);
-  rows[0].label = menu_label("Show Zaro Download");
-  rows[0].value = static_cast<std::uint64_t>(ActionKind::ShowMain);
-  rows[1].label = menu_label("&Add new download");
-  rows[1].value = static_cast<std::uint64_t>(ActionKind::AddUrl);
-  rows[2] = chrome::MenuRow::separator();
-  rows[3].label = menu_label("Hide drop target");
-  rows[3].value = static_cast<std::uint64_t>(ActionKind::ToggleDropTarget);
+  // The rows of the menus family, each row's value the kind of its action.
+  const menus::BuiltMenu menu = menus::drop_target_menu();
+  std::vector<chrome::MenuRow> rows = menu.rows;
+  for (auto& row : rows)
+    if (row.kind != chrome::RowKind::separator) row.value = static_cast<std::uint64_t>(menu.action(row.value).kind);
   return rows;
 }
 

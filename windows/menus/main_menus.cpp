@@ -338,7 +338,7 @@ BuiltMenu list_menu(const app::App& app, bool filter_active) {
 BuiltMenu drop_target_menu() {
   BuiltMenu out;
   Builder b(out);
-  out.rows = {b.command("Show ZARO Download", act(ActionKind::ShowMain)),
+  out.rows = {b.command("Show Zaro Download", act(ActionKind::ShowMain)),
               b.command("&Add new download", act(ActionKind::AddUrl)), MenuRow::separator(),
               b.command("Hide drop target", act(ActionKind::ToggleDropTarget))};
   return out;
