@@ -292,6 +292,9 @@ TEST_F(BatchWindow, ThePatternMakesTheSeriesAndOkAddsItUnderFreeNames) {
       ASSERT_TRUE(driver.type_text(*w, "http://files.example/img*.jpg"));
       ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, address_name,
                                        [](const UiNode& n) { return n.value == "http://files.example/img*.jpg"; }));
+      // Tab takes the focus on to the next control, the Numbers choice.
+      ASSERT_TRUE(driver.send_key(*w, "Tab"));
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::radio_button, host.tr("Numbers"), [](const UiNode& n) { return n.focused; }));
 
       const struct {
         const char* caption;
