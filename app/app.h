@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/list/column_filters.h"
 #include "app/record/recent_messages.h"
 #include "app/settings/settings.h"
 #include "core/url.h"
@@ -374,6 +375,7 @@ struct App {
   bool branch_all = true, branch_unfinished = true, branch_finished = true, branch_queues = true;
   std::set<std::uint64_t> selection{};
   std::optional<std::uint64_t> selection_cursor{}, selection_pivot{};
+  ColumnFilters column_filters{};  // the list's column filters; kept while the program runs
   std::optional<std::size_t> scroll_to_row{};  // the list scrolls to this shown row on its next frame
   std::vector<std::uint64_t> move_many{};      // ids waiting for the folder of a Move/Rename of several
   std::optional<std::uint64_t> pending_move{};  // the download waiting for its Move/Rename target

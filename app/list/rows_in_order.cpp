@@ -9,6 +9,7 @@
 
 #include "core/ascii.h"
 #include "app/jobs/running_job.h"
+#include "app/list/column_filters.h"
 #include "app/list/list_ops.h"
 #include "app/torrent/torrent_job.h"
 
@@ -83,13 +84,19 @@ std::pair<double, std::string> sort_key(const ListEntry& entry, ListColumn colum
 
 std::vector<const ListEntry*> rows_in_order(const App& app) {
   std::vector<const ListEntry*> rows;
-  for (const auto& entry : app.items)
-    if (view_matches(app, app.view, entry.item)) rows.push_back(&entry);
+  std::set<std::uint64_t> queued;
+  for (const auto& queue : app.queues) queued.insert(queue.items.begin(), queue.items.end());
+  const ColumnFlags visible = visible_columns(app.columns ? app.columns->visible : std::vector<bool>{});
+  // The column filters test the row's texts, made only while a filter acts.
+  const bool filtered = filters_act(app.column_filters, visible);
+  for (const auto& entry : app.items) {
+    if (!view_matches(app, app.view, entry.item)) continue;
+    if (filtered && !row_passes_filters(app.column_filters, visible, list_row_texts(app, queued, entry))) continue;
+    rows.push_back(&entry);
+  }
   const auto sort = app.columns ? app.columns->sort : std::nullopt;
   if (!sort) return rows;
 
-  std::set<std::uint64_t> queued;
-  for (const auto& queue : app.queues) queued.insert(queue.items.begin(), queue.items.end());
   // A column number the list does not have sorts by the description.
   const auto column = sort->first > static_cast<std::uint64_t>(ListColumn::share_ratio)
                           ? ListColumn::description

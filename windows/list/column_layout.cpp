@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "app/list/column_defaults.h"
+
 namespace list {
 namespace {
 
-constexpr std::array<float, kColumns> kDefaultWidths = {150, 20, 75, 65, 75, 95, 65, 200, 145, 62, 64, 92};
-constexpr float kMinWidth = 16;
+using app::kDefaultColumnWidths;
+constexpr float kMinWidth = app::kMinColumnWidth;
 
 // `column` right after `after`, or last when `after` is missing too.
 void insert_after(std::vector<std::uint64_t>& order, std::uint64_t column, std::uint64_t after) {
@@ -19,8 +21,8 @@ void insert_after(std::vector<std::uint64_t>& order, std::uint64_t column, std::
 
 ListView default_columns() {
   ListView view;
-  view.order = {9, 0, 1, 2, 3, 4, 5, 10, 11, 6, 7, 8};
-  view.widths = kDefaultWidths;
+  view.order.assign(app::kDefaultColumnOrder.begin(), app::kDefaultColumnOrder.end());
+  view.widths = kDefaultColumnWidths;
   view.visible.fill(true);
   return view;
 }
@@ -40,7 +42,7 @@ void apply_layout(ListView& view, const std::optional<store::Layout>& stored) {
   if (sorted.size() != kColumns) return;
   view.order = std::move(order);
   for (std::size_t c = 0; c < kColumns; ++c) {
-    view.widths[c] = std::max(c < stored->widths.size() ? stored->widths[c] : kDefaultWidths[c], kMinWidth);
+    view.widths[c] = std::max(c < stored->widths.size() ? stored->widths[c] : kDefaultColumnWidths[c], kMinWidth);
     view.visible[c] = c < stored->visible.size() ? stored->visible[c] : true;
   }
   view.visible[0] = true;
