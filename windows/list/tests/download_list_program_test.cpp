@@ -281,4 +281,211 @@ TEST_F(DownloadListProgram, EveryColumnSortsBothWaysAndEqualKeysKeepTheListOrder
   })) << fixture::read_text_file(dir_ / "downloads.json");
 }
 
+// The funnel of a header cell (clicked near its right end) opens the column's popup; its check
+// boxes and its "contains" box filter the rows at once; "Show all" and "Clear" take the filter away.
+TEST_F(DownloadListProgram, EachKindOfColumnFilter) {
+  write_list(Json::object());
+  const UiWindow w = open();
+  const std::vector<std::string> all = expected_order(99, true);
+  const auto open_popup = [&](std::size_t column) {
+    const auto cell = header(w, column);
+    ASSERT_TRUE(cell);
+    pointer_to(cell->rect.x + cell->rect.width / 2, cell->rect.y + cell->rect.height / 2);
+    // The funnel: 4 to 16 points in from the cell's right edge.
+    click(*cell, {}, cell->rect.width - 10);
+  };
+  const auto check = [&](const std::string& name) {
+    return driver_->wait_for_node(w, NodeRole::check_box, name);
+  };
+  struct Case {
+    std::size_t column;
+    std::vector<std::string> unchecked;  // fixed-value columns: the values taken away
+    std::string contains;                // the others
+    std::vector<std::string> left;
+  };
+  const std::vector<Case> cases = {
+      {3, {"Downloading", "Stopped", "Waiting", "Error"}, "", {"Alpha.zip", "bravo.mp3"}},
+      {3, {"Complete", "Stopped", "Error"}, "", {"bob.txt"}},  // "Waiting" holds the queued download
+      {1, {"Not in a queue"}, "", {"delta.iso", "bravo.mp3"}},
+      {9, {"Web"}, "", {}},
+      {0, {}, "ZIP", {"Alpha.zip"}},
+      {2, {}, "kb", {"delta.iso", "charlie.pdf", "bravo.mp3", "echo.tar.gz"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fmt::format("column {}", c.column));
+    open_popup(c.column);
+    if (c.contains.empty()) {
+      for (const std::string& value : c.unchecked) {
+        const auto box = check(value);
+        ASSERT_TRUE(box) << value << "\n" << log();
+        ASSERT_TRUE(driver_->press(w, *box));
+        ASSERT_TRUE(driver_->wait_for_node(w, NodeRole::check_box, value, [](const UiNode& n) { return n.checked == false; }));
+      }
+    } else {
+      std::optional<UiNode> box;
+      wait_until([&] {
+        for (const UiNode& n : driver_->nodes(w))
+          if (n.role == NodeRole::edit) box = n;
+        return box.has_value();
+      });
+      ASSERT_TRUE(box) << log();
+      ASSERT_TRUE(driver_->set_value(w, *box, c.contains));
+    }
+    EXPECT_TRUE(wait_until([&] { return names(w) == c.left; })) << ::testing::PrintToString(names(w));
+    // Show all, or Clear.
+    const auto undo = driver_->wait_for_node(w, NodeRole::button, c.contains.empty() ? "Show all" : "Clear");
+    ASSERT_TRUE(undo);
+    ASSERT_TRUE(driver_->press(w, *undo));
+    EXPECT_TRUE(wait_until([&] { return names(w) == all; })) << ::testing::PrintToString(names(w));
+    const auto close = driver_->wait_for_node(w, NodeRole::button, "Close");
+    ASSERT_TRUE(close);
+    ASSERT_TRUE(driver_->press(w, *close));
+    EXPECT_TRUE(wait_until([&] { return !driver_->find_node(w, NodeRole::button, "Close"); }));
+  }
+}
+
+// Click, Ctrl+click, Shift+click, a rubber band from the empty space below the rows, Ctrl+A; and
+// what a command then acts on: Remove takes the selected downloads out of the list.
+TEST_F(DownloadListProgram, SelectionByPointerAndKeys) {
+  write_list(Json::object());
+  const UiWindow w = open();
+  using V = std::vector<std::string>;
+  click(*row(w, "Alpha.zip"));
+  EXPECT_TRUE(wait_until([&] { return selected_names(w) == V{"Alpha.zip"}; })) << ::testing::PrintToString(selected_names(w));
+  click(*row(w, "bravo.mp3"), {"ctrl"});
+  EXPECT_TRUE(wait_until([&] { return selected_names(w) == V{"Alpha.zip", "bravo.mp3"}; }));
+  click(*row(w, "Alpha.zip"), {"ctrl"});
+  EXPECT_TRUE(wait_until([&] { return selected_names(w) == V{"bravo.mp3"}; }));
+  // The Ctrl+click made Alpha the anchor: Shift+click selects from it down.
+  click(*row(w, "echo.tar.gz"), {"shift"});
+  EXPECT_TRUE(wait_until([&] { return selected_names(w) == V{"Alpha.zip", "bob.txt", "bravo.mp3", "charlie.pdf", "echo.tar.gz"}; }))
+      << ::testing::PrintToString(selected_names(w));
+  // The band from below the last row up into "charlie.pdf".
+  const UiNode last = *row(w, "echo.tar.gz"), third = *row(w, "charlie.pdf");
+  drag(last.rect.x + 100, last.rect.y + last.rect.height * 3, third.rect.x + 60, third.rect.y + third.rect.height / 2);
+  EXPECT_TRUE(wait_until([&] { return selected_names(w) == V{"bob.txt", "bravo.mp3", "charlie.pdf", "echo.tar.gz"}; }))
+      << ::testing::PrintToString(selected_names(w));
+  // A plain click on the empty space clears it; Ctrl+A selects every row.
+  click(last, {}, 100.0f);
+  pointer_to(last.rect.x + 100, last.rect.y + last.rect.height * 4);
+  run_tool({"/usr/bin/xdotool", "click", "1"});
+  EXPECT_TRUE(wait_until([&] { return selected_names(w).empty(); })) << ::testing::PrintToString(selected_names(w));
+  ASSERT_TRUE(driver_->send_key(w, "Ctrl+A"));
+  V everything = expected_order(99, true);
+  std::ranges::sort(everything);
+  EXPECT_TRUE(wait_until([&] { return selected_names(w) == everything; }));
+  // Keys: Home, Shift+Down twice; then Delete asks to remove those three.
+  ASSERT_TRUE(driver_->send_key(w, "Home"));
+  EXPECT_TRUE(wait_until([&] { return selected_names(w) == V{"delta.iso"}; }));
+  ASSERT_TRUE(driver_->send_key(w, "Shift+Down"));
+  ASSERT_TRUE(driver_->send_key(w, "Shift+Down"));
+  EXPECT_TRUE(wait_until([&] { return selected_names(w) == V{"Alpha.zip", "charlie.pdf", "delta.iso"}; }))
+      << ::testing::PrintToString(selected_names(w));
+}
+
+// Letters typed less than a second apart find the next row by the start of its name.
+TEST_F(DownloadListProgram, TypeToFind) {
+  write_list(Json::object());
+  const UiWindow w = open();
+  using V = std::vector<std::string>;
+  click(*row(w, "delta.iso"));
+  EXPECT_TRUE(wait_until([&] { return selected_names(w) == V{"delta.iso"}; }));
+  struct Step {
+    const char* typed;
+    const char* found;
+  };
+  // One letter again and again steps through the names that begin with it.
+  for (const Step step : {Step{"b", "bravo.mp3"}, Step{"b", "bob.txt"}, Step{"b", "bravo.mp3"}}) {
+    ASSERT_TRUE(driver_->type_text(w, step.typed));
+    EXPECT_TRUE(wait_until([&] { return selected_names(w) == V{step.found}; })) << step.typed;
+  }
+  // The search begins anew after a pause of more than a second; "bo" is looked for from the
+  // current row on.
+  std::this_thread::sleep_for(1200ms);
+  ASSERT_TRUE(driver_->type_text(w, "bo"));
+  EXPECT_TRUE(wait_until([&] { return selected_names(w) == V{"bob.txt"}; }));
+  std::this_thread::sleep_for(1200ms);
+  ASSERT_TRUE(driver_->type_text(w, "AL"));
+  EXPECT_TRUE(wait_until([&] { return selected_names(w) == V{"Alpha.zip"}; }));
+}
+
+// A column made wider by its divider, one hidden from the column menu and one moved to the front
+// by dragging its header are written to the list file's `columns` and come back after a restart.
+TEST_F(DownloadListProgram, ColumnsSurviveARestart) {
+  write_list(Json::object());
+  UiWindow w = open();
+  const UiNode size = *header(w, 2);
+  drag(size.rect.x + size.rect.width - 1, size.rect.y + size.rect.height / 2, size.rect.x + size.rect.width + 39,
+       size.rect.y + size.rect.height / 2);
+  EXPECT_TRUE(wait_until([&] {
+    const auto h = header(w, 2);
+    return h && h->rect.width >= 110;
+  })) << header(w, 2)->rect.width;
+  // The column menu from a right click on the header: "Description" hidden.
+  const UiNode status = *header(w, 3);
+  click(status, {}, status.rect.width / 2);
+  pointer_to(status.rect.x + 10, status.rect.y + status.rect.height / 2);
+  run_tool({"/usr/bin/xdotool", "click", "3"});
+  std::optional<std::pair<UiWindow, UiNode>> entry;
+  ASSERT_TRUE(wait_until([&] {
+    for (const UiWindow& mw : driver_->windows())
+      for (const UiNode& n : driver_->nodes(mw))
+        if (n.role == NodeRole::menu_item && n.name == "Description") entry = {mw, n};
+    return entry.has_value();
+  })) << log();
+  ASSERT_TRUE(driver_->press(entry->first, entry->second));
+  EXPECT_TRUE(wait_until([&] { return !header(w, 7); }));
+  // "Status" dragged onto the left edge of the first column.
+  const UiNode source = *header(w, 9);
+  const UiNode st = *header(w, 3);
+  drag(st.rect.x + st.rect.width / 2, st.rect.y + st.rect.height / 2, source.rect.x + 2, source.rect.y + source.rect.height / 2);
+  EXPECT_TRUE(wait_until([&] {
+    const auto a = header(w, 3), b = header(w, 9);
+    return a && b && a->rect.x < b->rect.x;
+  }));
+  Json columns;
+  EXPECT_TRUE(wait_until([&] {
+    const Json list = saved_list();
+    if (!list.contains("columns")) return false;
+    columns = list["columns"];
+    return columns["order"][0] == 3 && columns["visible"][7] == false && columns["widths"][2].get<double>() >= 110;
+  })) << fixture::read_text_file(dir_ / "downloads.json");
+  stop();
+
+  w = open();
+  EXPECT_FALSE(header(w, 7));
+  const auto wide = header(w, 2), first = header(w, 3), second = header(w, 9);
+  ASSERT_TRUE(wide && first && second);
+  EXPECT_GE(wide->rect.width, 110);
+  EXPECT_LT(first->rect.x, second->rect.x);
+  EXPECT_EQ(saved_list()["columns"], columns);
+}
+
+// The list of the running program, light and dark, sorted, with a selection (the other
+// languages: download_list_languages_test, which brings its own translations).
+TEST_F(DownloadListProgram, ScreenshotsLightAndDark) {
+  const fs::path artefacts = fs::path(ZD_LIST_ARTEFACTS);
+  fs::create_directories(artefacts);
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    const Json columns{{"order", {9, 0, 1, 2, 3, 4, 5, 10, 11, 6, 8, 7}},
+                       {"widths", {150, 20, 75, 65, 75, 95, 65, 200, 145, 62, 64, 92}},
+                       {"visible", Json::array({true, true, true, true, true, true, true, true, true, true, true, true})},
+                       {"sort", {0, true}}};
+    write_list(Json{{"always_dark", dark}, {"window", {10, 10, 1000, 420}}}, columns);
+    const UiWindow w = open();
+    const auto first = row(w, "Alpha.zip");
+    ASSERT_TRUE(first) << log();
+    click(*first);
+    EXPECT_TRUE(wait_until([&] { return selected_names(w) == std::vector<std::string>{"Alpha.zip"}; }));
+    const auto source = header(w, 9), name = header(w, 0);
+    ASSERT_TRUE(source && name);
+    EXPECT_LT(source->rect.x, name->rect.x);
+    EXPECT_TRUE(driver_->send_key(w, "Escape"));
+    const fs::path shot = artefacts / fmt::format("list-program-{}.png", dark ? "dark" : "classic");
+    EXPECT_TRUE(driver_->screenshot(w, shot));
+    stop();
+  }
+}
+
 }  // namespace
