@@ -17,14 +17,15 @@ namespace app {
 
 namespace {
 
-// "%b %d %H:%M:%S %Y" with English month names, read as local time; 0 when unreadable.
+// "%b %d %H:%M:%S %Y" with English month names, as seconds of its wall-clock time; 0 when
+// unreadable. The wall clock orders the texts as they read, and needs no time-zone look-up per
+// row (a sort of a long list by date parses every row's stamp).
 double stamp_seconds(const std::optional<std::string>& text) {
   if (!text) return 0;
   std::tm tm{};
   const char* end = ::strptime(text->c_str(), "%b %d %H:%M:%S %Y", &tm);
   if (end == nullptr || *end != '\0') return 0;
-  tm.tm_isdst = -1;
-  const auto t = std::mktime(&tm);
+  const auto t = ::timegm(&tm);
   return t == static_cast<std::time_t>(-1) ? 0 : static_cast<double>(t);
 }
 

@@ -185,7 +185,7 @@ void download_list(app::App& app, ListState& st, text::TextPainter& tp, const wi
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (!window) return;
   take_layout(app, st);
-  st.rows.refresh(app);
+  if (st.rows.refresh(app)) st.node_texts.clear();
   if (app.scroll_to_row) {
     st.scroll_to = app.scroll_to_row;
     app.scroll_to_row.reset();
@@ -202,6 +202,7 @@ void download_list(app::App& app, ListState& st, text::TextPainter& tp, const wi
   pass.header_h = std::round(th.sizes[theme::Size::list_header]);
   pass.row_h = std::max(1.0f, std::round(th.sizes[theme::Size::list_row]));
   pass.queued = app::queued_ids(app);
+  pass.line_h = tp.block_size("Ag").second / zoom;
   if (app.selection_cursor) pass.cursor = st.rows.row_of(*app.selection_cursor);
   st.keys_blocked = st.menu.has_value() || st.filter_popup.has_value();
 

@@ -208,9 +208,7 @@ void list_header(ListPass& pass) {
     }
     // The label, cut to its room.
     const std::string label = column_header(c);
-    const float room = std::max(0.0f, width - 10 - (sorted ? 14 : 0) - (glyph ? 14 : 0));
-    const bool cut = pass.tp.width(label) / pass.s > room;
-    const std::string shown = cut ? text::elide_to_width(pass.tp.measure(), label, room * pass.s) : label;
+    const auto [shown, cut] = pass.fitted(label, std::max(0.0f, width - 10 - (sorted ? 14 : 0) - (glyph ? 14 : 0)));
     pass.text_at(span.left + 6, pass.text_top(top, pass.header_h), shown, pal[Role::text]);
     if (st.drag.kind == Kind::none) {
       const widgets::RectF tip = pass.placed(std::max(span.left, pass.left), top, std::min(span.right + 1, pass.view_right), bottom);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/texts/ui_language.h"
+#include "ui/text/elide.h"
 
 namespace list {
 namespace {
@@ -18,12 +19,14 @@ float ListPass::pointer_x() const { return unmirror(ImGui::GetIO().MousePos.x); 
 float ListPass::pointer_y() const { return ImGui::GetIO().MousePos.y / s; }
 
 void ListPass::text_at(float x, float box_top, std::string_view line, palette::Colour c) const {
-  tp.paint_box(p.list, widgets::mirror_interval(x * s, tp.width(line)).first, box_top * s, line, c, rtl);
+  tp.paint_box(p.list, widgets::mirror_interval(x * s, width(line) * s).first, box_top * s, line, c, rtl);
 }
 
-float ListPass::text_top(float box_top, float height) const {
-  const float line = tp.block_size("Ag").second / s;
-  return box_top + std::round((height - line) / 2);
+float ListPass::width(std::string_view text) const { return state.widths.width(tp, &tp.measure(), s, text) / s; }
+
+std::pair<std::string, bool> ListPass::fitted(const std::string& text, float room) const {
+  if (width(text) <= room) return {text, false};
+  return {text::elide_to_width(tp.measure(), text, room * s), true};
 }
 
 std::string column_header(std::size_t column) {

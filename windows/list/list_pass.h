@@ -3,6 +3,7 @@
 // list's own mirror span pushed around it), the painter, the rows and what the frame asks of the
 // App. UI thread, inside the main window's frame.
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -68,10 +69,15 @@ struct ListPass {
   [[nodiscard]] float pointer_x() const;
   [[nodiscard]] float pointer_y() const;
   [[nodiscard]] float unmirror(float window_x) const { return rtl ? x0 + x1 - window_x / s : window_x / s; }
+  float line_h = 0;  // a line's height, points
   // A text line whose box starts at (x, top) in points; the painter mirrors it.
   void text_at(float x, float box_top, std::string_view line, palette::Colour c) const;
   // The top of a text line set in a box `height` points high.
-  [[nodiscard]] float text_top(float box_top, float height) const;
+  [[nodiscard]] float text_top(float box_top, float height) const { return box_top + std::round((height - line_h) / 2); }
+  // The width of a text in points (measured once, then kept).
+  [[nodiscard]] float width(std::string_view text) const;
+  // The text cut with an ellipsis to `room` points; whether it was cut.
+  [[nodiscard]] std::pair<std::string, bool> fitted(const std::string& text, float room) const;
   [[nodiscard]] float snapped_scroll_y() const { return std::round(state.scroll_y / row_h) * row_h; }
   [[nodiscard]] std::size_t first_row() const { return static_cast<std::size_t>(std::round(state.scroll_y / row_h)); }
 };

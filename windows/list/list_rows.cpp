@@ -86,8 +86,7 @@ void row_node(ListPass& pass, std::size_t row, const app::RowTexts& texts, float
 }
 
 // The cells of one painted row.
-void paint_cells(ListPass& pass, const app::RowTexts& texts, const app::ListEntry& entry, float y, bool selected,
-                 float px, float py, bool hovered) {
+void paint_cells(ListPass& pass, const app::RowTexts& texts, float y, bool selected, float px, float py, bool hovered) {
   const theme::ThemePalette& pal = theme::current_palette();
   const bool error = texts.state_key == "Error";
   for (const ColumnSpan& span : pass.spans) {
@@ -109,10 +108,9 @@ void paint_cells(ListPass& pass, const app::RowTexts& texts, const app::ListEntr
     } else if (c == 9) {
       // The source as a badge.
       whole = std::string(i18n::tr(texts.source));
-      const float room = std::max(0.0f, span.right - span.left - 20);
-      cut = pass.tp.width(whole) / pass.s > room;
-      const std::string shown = cut ? text::elide_to_width(pass.tp.measure(), whole, room * pass.s) : whole;
-      const float w = pass.tp.width(shown) / pass.s + 12;
+      std::string shown;
+      std::tie(shown, cut) = pass.fitted(whole, std::max(0.0f, span.right - span.left - 20));
+      const float w = pass.width(shown) + 12;
       const float h = pass.row_h - 4;
       const widgets::RectF badge = pass.placed(span.left + 5, y + 2, span.left + 5 + w, y + 2 + h);
       const palette::Colour fill = texts.source == "Torrent" ? pal[Role::chip_torrent] : pal[Role::chip_web];
@@ -126,12 +124,12 @@ void paint_cells(ListPass& pass, const app::RowTexts& texts, const app::ListEntr
                               std::round((y + (pass.row_h - 16 / pass.s) / 2) * pass.s));
       }
       whole = shown_cell(c, app::cell_text(texts, c));
-      const float room = std::max(0.0f, span.right - 3 - start);
-      cut = pass.tp.width(whole) / pass.s > room;
-      const std::string shown = cut ? text::elide_to_width(pass.tp.measure(), whole, room * pass.s) : whole;
-      pass.text_at(start, pass.text_top(y, pass.row_h), shown, colour);
+      if (!whole.empty()) {
+        std::string shown;
+        std::tie(shown, cut) = pass.fitted(whole, std::max(0.0f, span.right - 3 - start));
+        pass.text_at(start, pass.text_top(y, pass.row_h), shown, colour);
+      }
     }
-    (void)entry;
     ImGui::PopClipRect();
     if (over && cut) paint::hover_full_text(clip, paint::full_text_id({"list-cell", whole}), whole);
   }
@@ -270,9 +268,30 @@ void list_rows(ListPass& pass) {
     }
   }
 
+  // The texts of the rows in view, made every frame, and of the other rows given nodes, kept a while.
+  const auto [from, to] = node_window(n, first, pass.page_rows);
+  const std::size_t painted = static_cast<std::size_t>(std::ceil(area_h / rh)) + 1;
+  const std::size_t text_from = std::min(from, first), text_to = std::min(n, std::max(to, first + painted));
+  const double now = ImGui::GetTime();
+  if (now - st.node_texts_time > 1.0) {
+    st.node_texts.clear();
+    st.node_texts_time = now;
+  }
+  std::vector<app::RowTexts> texts(text_to > text_from ? text_to - text_from : 0);
+  for (std::size_t row = text_from; row < text_to; ++row) {
+    const app::ListEntry& entry = st.rows.entry(pass.app, row);
+    app::RowTexts& t = texts[row - text_from];
+    if (row >= first && row < first + painted) {
+      t = app::list_row_texts(pass.app, pass.queued, entry);
+      continue;
+    }
+    const auto [kept, added] = st.node_texts.try_emplace(entry.item.id);
+    if (added) kept->second = app::list_row_texts(pass.app, pass.queued, entry);
+    t = kept->second;
+  }
+
   // The rows in view.
   const bool keyboard = widgets::update_keyboard_in_use(ImGui::GetCurrentWindow()->RootWindow->ID);
-  const std::size_t painted = static_cast<std::size_t>(std::ceil(area_h / rh)) + 1;
   const widgets::RectF clip = area;
   ImGui::PushClipRect(ImVec2(clip.min_x, clip.min_y), ImVec2(clip.max_x, clip.max_y), true);
   for (std::size_t k = 0; k < painted; ++k) {
@@ -280,11 +299,9 @@ void list_rows(ListPass& pass) {
     if (y >= pass.body_bottom) break;
     const std::size_t row = first + k;
     if (row < n) {
-      const app::ListEntry& entry = st.rows.entry(pass.app, row);
-      const app::RowTexts texts = app::list_row_texts(pass.app, pass.queued, entry);
       const bool sel = pass.selected(row);
       if (sel) pass.fill(pass.left, y, pass.view_right, y + rh, st.focused ? pal[Role::selection] : pal[Role::selection_inactive]);
-      paint_cells(pass, texts, entry, y, sel, px, py, hovered);
+      paint_cells(pass, texts[row - text_from], y, sel, px, py, hovered);
       if (pass.cursor == row && st.focused && keyboard) {
         paint::focus_rect(pass.p, pass.placed(pass.left, y, pass.view_right, y + rh - 2), 0, true);
       }
@@ -298,11 +315,9 @@ void list_rows(ListPass& pass) {
   ImGui::PopClipRect();
 
   // Nodes: the rows in view, and a window of rows around it for assistive tools.
-  const auto [from, to] = node_window(n, first, pass.page_rows);
   for (std::size_t row = from; row < to; ++row) {
     const float y = pass.body_top + (static_cast<float>(row) - static_cast<float>(first)) * rh;
-    const app::RowTexts texts = app::list_row_texts(pass.app, pass.queued, st.rows.entry(pass.app, row));
-    row_node(pass, row, texts, y);
+    row_node(pass, row, texts[row - text_from], y);
   }
 }
 

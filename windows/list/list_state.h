@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
+#include "app/list/row_texts.h"
 #include "app/list/selection_ops.h"
 #include "store/list_records.h"
 #include "windows/list/column_layout.h"
 #include "windows/list/shown_rows.h"
+#include "windows/list/text_widths.h"
 #include "windows/list/type_to_find.h"
 
 namespace list {
@@ -56,6 +59,11 @@ struct ListState {
   std::optional<OpenMenu> menu{};
   std::uint64_t menu_serial = 0;
   ShownRows rows{};
+  TextWidths widths{};
+  // The texts of rows given nodes but not painted, made again once a second or when the rows
+  // change (the painted rows' texts are made every frame).
+  std::unordered_map<std::uint64_t, app::RowTexts> node_texts{};
+  double node_texts_time = -1;
 };
 
 }  // namespace list
