@@ -201,7 +201,7 @@ void download_list(app::App& app, ListState& st, text::TextPainter& tp, const wi
   pass.y1 = rect.max_y;
   pass.header_h = std::round(th.sizes[theme::Size::list_header]);
   pass.row_h = std::max(1.0f, std::round(th.sizes[theme::Size::list_row]));
-  pass.queued = app::queued_ids(app);
+  pass.queued = &st.rows.queued();
   pass.line_h = tp.block_size("Ag").second / zoom;
   if (app.selection_cursor) pass.cursor = st.rows.row_of(*app.selection_cursor);
   st.keys_blocked = st.menu.has_value() || st.filter_popup.has_value();

@@ -36,7 +36,7 @@ float fitted_width(ListPass& pass, std::size_t column) {
   float widest = pass.tp.width(column_header(column)) / pass.s + 30;
   const float extra = 8 + (column == 0 ? 22 : 6);
   for (std::size_t r = 0; r < pass.row_count(); ++r) {
-    const app::RowTexts texts = app::list_row_texts(pass.app, pass.queued, pass.state.rows.entry(pass.app, r));
+    const app::RowTexts texts = app::list_row_texts(pass.app, *pass.queued, pass.state.rows.entry(pass.app, r));
     const std::string& cell = app::cell_text(texts, column);
     if (cell.empty()) continue;
     std::string shown = cell;

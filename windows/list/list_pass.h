@@ -52,7 +52,7 @@ struct ListPass {
   bool vbar = false, hbar = false;
   std::size_t page_rows = 1;  // V: whole rows in the rows area
   std::vector<ColumnSpan> spans{};
-  std::set<std::uint64_t> queued{};
+  const std::set<std::uint64_t>* queued = nullptr;  // the downloads in a queue
   std::optional<std::size_t> cursor{};
   ListOutput out{};
 

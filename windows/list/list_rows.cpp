@@ -282,11 +282,11 @@ void list_rows(ListPass& pass) {
     const app::ListEntry& entry = st.rows.entry(pass.app, row);
     app::RowTexts& t = texts[row - text_from];
     if (row >= first && row < first + painted) {
-      t = app::list_row_texts(pass.app, pass.queued, entry);
+      t = app::list_row_texts(pass.app, *pass.queued, entry);
       continue;
     }
     const auto [kept, added] = st.node_texts.try_emplace(entry.item.id);
-    if (added) kept->second = app::list_row_texts(pass.app, pass.queued, entry);
+    if (added) kept->second = app::list_row_texts(pass.app, *pass.queued, entry);
     t = kept->second;
   }
 

@@ -4,6 +4,7 @@
 #include <bit>
 #include <unordered_map>
 
+#include "app/list/list_ops.h"
 #include "app/list/rows_in_order.h"
 
 namespace list {
@@ -23,7 +24,10 @@ std::uint64_t ShownRows::fingerprint(const app::App& app) const {
   bool live = sort && live_column(sort->first);
   for (std::size_t c = 0; c < app::kListColumns; ++c) live = live || app.column_filters[c].active();
   std::uint64_t h = app.items.size();
-  for (const auto& queue : app.queues) mix(h, queue.items.size());
+  for (const auto& queue : app.queues) {
+    mix(h, queue.items.size());
+    for (const std::uint64_t id : queue.items) mix(h, id);
+  }
   for (const app::ListEntry& e : app.items) {
     const store::Item& item = e.item;
     mix(h, item.id);
@@ -59,6 +63,7 @@ bool ShownRows::refresh(const app::App& app) {
     ids_.push_back(e->item.id);
     at_.push_back(static_cast<std::size_t>(e - base));
   }
+  queued_ = app::queued_ids(app);
   fingerprint_ = print;
   view_ = app.view;
   columns_ = app.columns;

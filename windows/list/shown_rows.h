@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "app/app.h"
@@ -22,6 +23,8 @@ class ShownRows {
   [[nodiscard]] const std::vector<std::uint64_t>& ids() const { return ids_; }
   // The App's entry of shown row `row` (valid until the App's list changes).
   [[nodiscard]] const app::ListEntry& entry(const app::App& app, std::size_t row) const { return app.items[at_[row]]; }
+  // The downloads in any queue, as of the last refresh.
+  [[nodiscard]] const std::set<std::uint64_t>& queued() const { return queued_; }
   // The shown row of a download, if it is shown.
   [[nodiscard]] std::optional<std::size_t> row_of(std::uint64_t id) const;
 
@@ -30,6 +33,7 @@ class ShownRows {
 
   std::vector<std::uint64_t> ids_;
   std::vector<std::size_t> at_;  // index into App::items, row for row
+  std::set<std::uint64_t> queued_;
   std::uint64_t fingerprint_ = 0;
   settings::View view_{};
   std::optional<store::Layout> columns_{};

@@ -332,6 +332,10 @@ TEST_F(DownloadListProgram, EachKindOfColumnFilter) {
       ASSERT_TRUE(driver_->set_value(w, *box, c.contains));
     }
     EXPECT_TRUE(wait_until([&] { return names(w) == c.left; })) << ::testing::PrintToString(names(w));
+    if (c.column == 3 || c.column == 0) {
+      fs::create_directories(ZD_LIST_ARTEFACTS);
+      EXPECT_TRUE(driver_->screenshot(w, fs::path(ZD_LIST_ARTEFACTS) / fmt::format("list-filter-{}.png", c.column)));
+    }
     // Show all, or Clear.
     const auto undo = driver_->wait_for_node(w, NodeRole::button, c.contains.empty() ? "Show all" : "Clear");
     ASSERT_TRUE(undo);
