@@ -15,6 +15,7 @@
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/frame_input.h"
 #include "ui/widgets/keyboard.h"
+#include "ui/widgets/ui_state.h"
 #include "ui/window/window_shell.h"
 #include "windows/list/filter_popup.h"
 #include "windows/list/list_header.h"
@@ -65,6 +66,8 @@ void list_keys(ListPass& pass) {
   const std::size_t n = pass.row_count();
   if (n == 0 || st.keys_blocked || ImGui::GetIO().WantTextInput) return;
   widgets::FrameInput& in = widgets::current_input();
+  // A search paused for longer than its time is over: Space selects again.
+  if (ImGui::GetTime() - st.find.time > kFindPause) st.find.text.clear();
   for (widgets::KeyPress& press : in.presses) {
     if (press.consumed) continue;
     const widgets::Mods m = press.mods;
@@ -164,7 +167,15 @@ void apply_output(ListPass& pass, app::ChosenAction& chosen) {
   const ListOutput& out = pass.out;
   const std::vector<std::uint64_t>& ids = st.rows.ids();
   if (out.selection) app::apply_selection(app, *out.selection, ids, st.drag_base);
-  if (out.open_row && *out.open_row < ids.size()) app::open_download(app, ids[*out.open_row]);
+  if (out.open_row && *out.open_row < ids.size()) {
+    // A double click on a finished download shows its properties unless the setting says open;
+    // Enter always opens.
+    const std::uint64_t id = ids[*out.open_row];
+    const app::ListEntry* entry = app::find_entry(app, id);
+    const bool complete = entry && entry->item.status == store::DownloadStatus::complete;
+    if (out.double_click && complete && !app.settings.double_click_open) app::open_properties(app, id);
+    else app::open_download(app, id);
+  }
   if (out.properties_row && *out.properties_row < ids.size()) app::open_properties(app, ids[*out.properties_row]);
   if (out.context_menu && out.menu_row && *out.menu_row < ids.size()) {
     st.menu = OpenMenu{OpenMenu::Kind::row, ids[*out.menu_row], out.menu_x, out.menu_y,
@@ -206,12 +217,13 @@ void download_list(app::App& app, ListState& st, text::TextPainter& tp, const wi
   if (app.selection_cursor) pass.cursor = st.rows.row_of(*app.selection_cursor);
   st.keys_blocked = st.menu.has_value() || st.filter_popup.has_value();
 
-  // Focus follows pointer presses.
+  // Focus follows pointer presses; the categories panel gives it up to the list.
   const ImGuiIO& io = ImGui::GetIO();
   if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right)) {
     const float px = pass.unmirror(io.MousePos.x), py = io.MousePos.y / zoom;
     const bool inside = px >= pass.x0 && px < pass.x1 && py >= pass.y0 && py < pass.y1;
     if (!st.filter_popup) st.focused = inside;
+    if (inside) widgets::ui_state().set(widgets::state_id("tree-focused"), false);
   }
 
   // The frame and the content box.

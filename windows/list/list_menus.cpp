@@ -30,7 +30,7 @@ void list_menus(app::App& app, ListState& state, app::ChosenAction& chosen) {
       return;
     }
     const menus::BuiltMenu built = menus::row_menu(app, menu.id);
-    const chrome::PopupOutcome outcome = chrome::main_popup_menu(menu.key, menu.x, menu.y, built.rows);
+    const chrome::PopupOutcome outcome = chrome::context_popup_menu(menu.key, menu.x, menu.y, built.rows);
     if (outcome.picked()) chosen.choose_for_row(built.action(outcome.value), menu.id);
     if (!outcome.open()) state.menu.reset();
     return;

@@ -27,6 +27,7 @@ namespace list {
 struct ListOutput {
   std::optional<app::SelectionOp> selection{};
   std::optional<std::size_t> open_row{};        // double click or Enter
+  bool double_click = false;                    // open_row came from a double click
   std::optional<std::size_t> properties_row{};  // Alt+Enter
   // The row menu: on a row, or on empty space (none), at (x, y) window units.
   bool context_menu = false;

@@ -214,6 +214,7 @@ void list_rows(ListPass& pass) {
     const auto row = row_at(py);
     if (row && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
       pass.out.open_row = *row;
+      pass.out.double_click = true;
     } else if (row) {
       pass.out.selection = shift ? Op{.kind = Op::Kind::range, .row = *row, .keep = ctrl}
                                  : Op{.kind = ctrl ? Op::Kind::toggle : Op::Kind::click, .row = *row};

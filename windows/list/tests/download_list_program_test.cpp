@@ -351,7 +351,7 @@ TEST_F(DownloadListProgram, EachKindOfColumnFilter) {
 // Click, Ctrl+click, Shift+click, a rubber band from the empty space below the rows, Ctrl+A; and
 // what a command then acts on: Remove takes the selected downloads out of the list.
 TEST_F(DownloadListProgram, SelectionByPointerAndKeys) {
-  write_list(Json::object());
+  write_list(Json{{"confirm_delete", false}});
   const UiWindow w = open();
   using V = std::vector<std::string>;
   click(*row(w, "Alpha.zip"));
@@ -385,6 +385,22 @@ TEST_F(DownloadListProgram, SelectionByPointerAndKeys) {
   ASSERT_TRUE(driver_->send_key(w, "Shift+Down"));
   EXPECT_TRUE(wait_until([&] { return selected_names(w) == V{"Alpha.zip", "charlie.pdf", "delta.iso"}; }))
       << ::testing::PrintToString(selected_names(w));
+  // A right click on a selected row keeps the selection for its menu, and "Remove" takes the
+  // three selected downloads out of the list.
+  const UiNode charlie = *row(w, "charlie.pdf");
+  pointer_to(charlie.rect.x + 60, charlie.rect.y + charlie.rect.height / 2);
+  run_tool({"/usr/bin/xdotool", "click", "3"});
+  std::optional<std::pair<UiWindow, UiNode>> entry;
+  ASSERT_TRUE(wait_until([&] {
+    for (const UiWindow& mw : driver_->windows())
+      for (const UiNode& n : driver_->nodes(mw))
+        if (n.role == NodeRole::menu_item && n.name == "Remove") entry = {mw, n};
+    return entry.has_value();
+  })) << log();
+  EXPECT_EQ(selected_names(w), (V{"Alpha.zip", "charlie.pdf", "delta.iso"}));
+  ASSERT_TRUE(driver_->press(entry->first, entry->second));
+  EXPECT_TRUE(wait_until([&] { return names(w) == V{"bravo.mp3", "bob.txt", "echo.tar.gz"}; }))
+      << ::testing::PrintToString(names(w));
 }
 
 // Letters typed less than a second apart find the next row by the start of its name.
