@@ -86,7 +86,9 @@ void row_node(ListPass& pass, std::size_t row, const app::RowTexts& texts, float
 }
 
 // The cells of one painted row.
-void paint_cells(ListPass& pass, const app::RowTexts& texts, float y, bool selected, float px, float py, bool hovered) {
+// `error_text`: the download's error text, the tooltip of its "Status" cell.
+void paint_cells(ListPass& pass, const app::RowTexts& texts, const std::optional<std::string>& error_text, float y,
+                 bool selected, float px, float py, bool hovered) {
   const theme::ThemePalette& pal = theme::current_palette();
   const bool error = texts.state_key == "Error";
   for (const ColumnSpan& span : pass.spans) {
@@ -131,7 +133,11 @@ void paint_cells(ListPass& pass, const app::RowTexts& texts, float y, bool selec
       }
     }
     ImGui::PopClipRect();
-    if (over && cut) paint::hover_full_text(clip, paint::full_text_id({"list-cell", whole}), whole);
+    if (over && c == 3 && error_text && !error_text->empty()) {
+      paint::hover_full_text(clip, paint::full_text_id({"list-status", *error_text}), *error_text);
+    } else if (over && cut) {
+      paint::hover_full_text(clip, paint::full_text_id({"list-cell", whole}), whole);
+    }
   }
 }
 
@@ -302,7 +308,7 @@ void list_rows(ListPass& pass) {
     if (row < n) {
       const bool sel = pass.selected(row);
       if (sel) pass.fill(pass.left, y, pass.view_right, y + rh, st.focused ? pal[Role::selection] : pal[Role::selection_inactive]);
-      paint_cells(pass, texts[row - text_from], y, sel, px, py, hovered);
+      paint_cells(pass, texts[row - text_from], st.rows.entry(pass.app, row).item.error, y, sel, px, py, hovered);
       if (pass.cursor == row && st.focused && keyboard) {
         paint::focus_rect(pass.p, pass.placed(pass.left, y, pass.view_right, y + rh - 2), 0, true);
       }
