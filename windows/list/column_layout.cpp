@@ -1,6 +1,7 @@
 #include "windows/list/column_layout.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/list/column_defaults.h"
 
@@ -42,7 +43,9 @@ void apply_layout(ListView& view, const std::optional<store::Layout>& stored) {
   if (sorted.size() != kColumns) return;
   view.order = std::move(order);
   for (std::size_t c = 0; c < kColumns; ++c) {
-    view.widths[c] = std::max(c < stored->widths.size() ? stored->widths[c] : kDefaultColumnWidths[c], kMinWidth);
+    // A width that is not a number (written as null) counts as missing.
+    const bool kept = c < stored->widths.size() && std::isfinite(stored->widths[c]);
+    view.widths[c] = std::max(kept ? stored->widths[c] : kDefaultColumnWidths[c], kMinWidth);
     view.visible[c] = c < stored->visible.size() ? stored->visible[c] : true;
   }
   view.visible[0] = true;
