@@ -22,6 +22,7 @@
 #include "app/categories/category_form.h"
 #include "app/batch/batch_form.h"
 #include "app/checksum/checksum_dialog.h"
+#include "app/list/column_filters.h"
 #include "app/record/recent_messages.h"
 #include "app/settings/settings.h"
 #include "app/torrent/files_dialog_state.h"
@@ -385,6 +386,7 @@ struct App {
   bool branch_all = true, branch_unfinished = true, branch_finished = true, branch_queues = true;
   std::set<std::uint64_t> selection{};
   std::optional<std::uint64_t> selection_cursor{}, selection_pivot{};
+  ColumnFilters column_filters{};  // the list's column filters; kept while the program runs
   std::optional<std::size_t> scroll_to_row{};  // the list scrolls to this shown row on its next frame
   std::vector<std::uint64_t> move_many{};      // ids waiting for the folder of a Move/Rename of several
   std::optional<std::uint64_t> pending_move{};  // the download waiting for its Move/Rename target

@@ -16,7 +16,9 @@
 #include "app/files/removal.h"
 #include "app/intake/intake_torrent.h"
 #include "app/jobs/jobs.h"
+#include "app/list/column_defaults.h"
 #include "app/list/list_ops.h"
+#include "app/list/selection_ops.h"
 #include "app/shutdown/shutdown.h"
 #include "app/texts/ui_language.h"
 #include "app/torrent/torrent_actions.h"
@@ -188,9 +190,14 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
     case K::Extract: extract_downloads(app, targets); break;
     case K::SelectAll: {
       const std::vector<std::uint64_t> shown = shown_row_ids(app);
-      app.selection = std::set<std::uint64_t>(shown.begin(), shown.end());
+      DragBase no_drag;
+      apply_selection(app, {.kind = SelectionOp::Kind::select_all}, shown, no_drag);
       break;
     }
+    case K::ToggleColumn: toggle_column(app, action.position); break;
+    case K::ResetColumns: reset_column_layout(app); break;
+    case K::ClearFilters: clear_column_filters(app); break;
+    case K::Arrange: arrange_list(app, action.column); break;
     case K::ShowAll: app.view = settings::View{}; break;
     // One batch dialog at a time: an open one keeps what was typed in it.
     case K::Batch:

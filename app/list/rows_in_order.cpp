@@ -9,6 +9,7 @@
 
 #include "core/ascii.h"
 #include "app/jobs/running_job.h"
+#include "app/list/column_filters.h"
 #include "app/list/list_ops.h"
 #include "app/torrent/torrent_job.h"
 
@@ -16,14 +17,15 @@ namespace app {
 
 namespace {
 
-// "%b %d %H:%M:%S %Y" with English month names, read as local time; 0 when unreadable.
+// "%b %d %H:%M:%S %Y" with English month names, as seconds of its wall-clock time; 0 when
+// unreadable. The wall clock orders the texts as they read, and needs no time-zone look-up per
+// row (a sort of a long list by date parses every row's stamp).
 double stamp_seconds(const std::optional<std::string>& text) {
   if (!text) return 0;
   std::tm tm{};
   const char* end = ::strptime(text->c_str(), "%b %d %H:%M:%S %Y", &tm);
   if (end == nullptr || *end != '\0') return 0;
-  tm.tm_isdst = -1;
-  const auto t = std::mktime(&tm);
+  const auto t = ::timegm(&tm);
   return t == static_cast<std::time_t>(-1) ? 0 : static_cast<double>(t);
 }
 
@@ -83,13 +85,19 @@ std::pair<double, std::string> sort_key(const ListEntry& entry, ListColumn colum
 
 std::vector<const ListEntry*> rows_in_order(const App& app) {
   std::vector<const ListEntry*> rows;
-  for (const auto& entry : app.items)
-    if (view_matches(app, app.view, entry.item)) rows.push_back(&entry);
+  std::set<std::uint64_t> queued;
+  for (const auto& queue : app.queues) queued.insert(queue.items.begin(), queue.items.end());
+  const ColumnFlags visible = visible_columns(app.columns ? app.columns->visible : std::vector<bool>{});
+  // The column filters test the row's texts, made only while a filter acts.
+  const bool filtered = filters_act(app.column_filters, visible);
+  for (const auto& entry : app.items) {
+    if (!view_matches(app, app.view, entry.item)) continue;
+    if (filtered && !row_passes_filters(app.column_filters, visible, list_row_texts(app, queued, entry))) continue;
+    rows.push_back(&entry);
+  }
   const auto sort = app.columns ? app.columns->sort : std::nullopt;
   if (!sort) return rows;
 
-  std::set<std::uint64_t> queued;
-  for (const auto& queue : app.queues) queued.insert(queue.items.begin(), queue.items.end());
   // A column number the list does not have sorts by the description.
   const auto column = sort->first > static_cast<std::uint64_t>(ListColumn::share_ratio)
                           ? ListColumn::description

@@ -1,12 +1,15 @@
 #include "windows/list/column_layout.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "app/list/column_defaults.h"
 
 namespace list {
 namespace {
 
-constexpr std::array<float, kColumns> kDefaultWidths = {150, 20, 75, 65, 75, 95, 65, 200, 145, 62, 64, 92};
-constexpr float kMinWidth = 16;
+using app::kDefaultColumnWidths;
+constexpr float kMinWidth = app::kMinColumnWidth;
 
 // `column` right after `after`, or last when `after` is missing too.
 void insert_after(std::vector<std::uint64_t>& order, std::uint64_t column, std::uint64_t after) {
@@ -19,8 +22,8 @@ void insert_after(std::vector<std::uint64_t>& order, std::uint64_t column, std::
 
 ListView default_columns() {
   ListView view;
-  view.order = {9, 0, 1, 2, 3, 4, 5, 10, 11, 6, 7, 8};
-  view.widths = kDefaultWidths;
+  view.order.assign(app::kDefaultColumnOrder.begin(), app::kDefaultColumnOrder.end());
+  view.widths = kDefaultColumnWidths;
   view.visible.fill(true);
   return view;
 }
@@ -40,7 +43,9 @@ void apply_layout(ListView& view, const std::optional<store::Layout>& stored) {
   if (sorted.size() != kColumns) return;
   view.order = std::move(order);
   for (std::size_t c = 0; c < kColumns; ++c) {
-    view.widths[c] = std::max(c < stored->widths.size() ? stored->widths[c] : kDefaultWidths[c], kMinWidth);
+    // A width that is not a number (written as null) counts as missing.
+    const bool kept = c < stored->widths.size() && std::isfinite(stored->widths[c]);
+    view.widths[c] = std::max(kept ? stored->widths[c] : kDefaultColumnWidths[c], kMinWidth);
     view.visible[c] = c < stored->visible.size() ? stored->visible[c] : true;
   }
   view.visible[0] = true;

@@ -34,13 +34,13 @@
 #include "windows/main/chrome_layout.h"
 #include "windows/main/dialog_pass.h"
 #include "windows/main/empty_list_notice.h"
-#include "windows/main/download_table.h"
 #include "windows/main/main_start.h"
 #include "windows/main/restart_save.h"
 #include "windows/main/shortcut_keys.h"
 #include "windows/main/shown_state.h"
 #include "windows/main/status_strip.h"
 #include "windows/main/window_close.h"
+#include "windows/list/download_list.h"
 #include "windows/menus/main_menubar.h"
 #include "windows/categories/categories_panel.h"
 
@@ -380,16 +380,10 @@ ChromeLayout MainFrame::main_layout() const {
                         .right_to_left = i18n::catalogue().is_rtl(i18n::current_language())});
 }
 
-// The download list in its place; its rows scroll inside it.
+// The download list in its place.
 void MainFrame::draw_list(const ChromeLayout& layout) {
-  const float zoom = window::zoom_factor();
-  const widgets::RectF r = layout.on_screen(layout.list);
-  ImGui::SetCursorScreenPos(ImVec2(r.min_x * zoom, r.min_y * zoom));
-  ImGui::BeginChild("list", ImVec2((r.max_x - r.min_x) * zoom, (r.max_y - r.min_y) * zoom), false,
-                    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
-  const float row_height = std::round(theme::current_theme().sizes[theme::Size::list_row] * zoom);
-  draw_download_table(table_rows(*app_), *painter_, std::max(row_height, std::round(theme::current_theme().sizes[theme::Size::font_ui] * zoom) * 1.6f));
-  ImGui::EndChild();
+  list::download_list(*app_, list_, *painter_, layout.on_screen(layout.list), window::zoom_factor(), layout.right_to_left,
+                      chosen_);
 }
 
 }  // namespace mainwin

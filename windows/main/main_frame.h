@@ -16,6 +16,7 @@
 #include "ui/window/window_shell.h"
 #include "windows/main/chrome_layout.h"
 #include "windows/droptarget/window_drops.h"
+#include "windows/list/list_state.h"
 #include "windows/main/main_action_window.h"
 #include "windows/toolbar/main_toolbar.h"
 
@@ -85,6 +86,7 @@ class MainFrame final : public window::AppFrame {
   float shaper_pixels_ = 0;
   // The one command of this frame: the chrome's parts choose it, draw_chrome performs it last.
   app::ChosenAction chosen_;
+  list::ListState list_;
   MainActionWindow action_window_;
   chrome::MainToolbar toolbar_;
   droptarget::WindowDrops drops_;  // drops onto the window and the floating drop target

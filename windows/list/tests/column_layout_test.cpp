@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "windows/list/column_layout.h"
 
 namespace {
@@ -16,6 +18,11 @@ TEST(ColumnLayout, OlderLayoutsAreCompleted) {
   EXPECT_FALSE(view.visible[1]);
   EXPECT_TRUE(view.visible[2]);
   EXPECT_EQ(view.sort_direction, 2);
+  // A width stored as null reads back as not-a-number: the default instead.
+  stored.widths = {std::numeric_limits<float>::quiet_NaN(), 40};
+  list::apply_layout(view, stored);
+  EXPECT_EQ(view.widths[0], 150);
+  EXPECT_EQ(view.widths[1], 40);
 }
 
 TEST(ColumnLayout, BrokenOrdersAreRefusedWhole) {

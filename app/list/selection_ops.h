@@ -1,0 +1,32 @@
+#pragma once
+// What the download list asks of the selection: the App keeps it in download ids, so it survives
+// sorting, filtering and changes of the list; the list speaks of row positions in what it shows.
+// UI thread.
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <span>
+#include <vector>
+
+namespace app {
+
+struct App;
+
+struct SelectionOp {
+  enum class Kind : std::uint8_t { click, toggle, range, focus, drag, end_drag, select_all, nothing };
+  Kind kind = Kind::nothing;
+  std::size_t row = 0;
+  bool keep = false;               // range, drag: in addition to the selection held before
+  std::vector<std::size_t> rows{};  // drag
+  bool operator==(const SelectionOp&) const = default;
+};
+
+// The selection before a rubber-band drag began; none outside a drag.
+using DragBase = std::optional<std::set<std::uint64_t>>;
+
+// Applies `op` to the App's selection, cursor and pivot; `shown` holds the ids of the rows shown
+// now, in shown order. A row at or past its end leaves everything as it was.
+void apply_selection(App& app, const SelectionOp& op, std::span<const std::uint64_t> shown, DragBase& drag_base);
+
+}  // namespace app

@@ -1,0 +1,69 @@
+#pragma once
+// What the download list keeps between frames: its live column layout (taken from and written
+// back to the App's stored layout), the scroll positions, the column drag, the open filter popup
+// and menus, the type-to-find buffer and the rubber band, and the rows it shows. UI thread.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "app/list/row_texts.h"
+#include "app/list/selection_ops.h"
+#include "store/list_records.h"
+#include "windows/list/column_layout.h"
+#include "windows/list/shown_rows.h"
+#include "windows/list/text_widths.h"
+#include "windows/list/type_to_find.h"
+
+namespace list {
+
+struct ColumnDrag {
+  enum class Kind : std::uint8_t { none, resize, press, move };
+  Kind kind = Kind::none;
+  std::size_t column = 0;
+  float start_width = 0;  // resize
+  float press_x = 0;      // resize, press: the pointer at the press (unmirrored points)
+  float grab = 0;         // move: press x less the column's left edge
+};
+
+struct FilterPopup {
+  std::size_t column = 0;
+  float x = 0, y = 0;  // its top-left corner, unmirrored points
+};
+
+// An open context menu of the list: a row's, or the header's column menu.
+struct OpenMenu {
+  enum class Kind : std::uint8_t { row, header };
+  Kind kind = Kind::row;
+  std::uint64_t id = 0;  // the row's download
+  float x = 0, y = 0;    // window units, as painted
+  std::string key;
+};
+
+struct ListState {
+  ListView view = default_columns();
+  std::optional<store::Layout> taken{};  // the App's layout the view was last made from or written to
+  bool layout_taken = false;
+  std::optional<std::size_t> scroll_to{};
+  std::optional<FilterPopup> filter_popup{};
+  float popup_scroll_x = 0;
+  FindBuffer find{};
+  ColumnDrag drag{};
+  float band_x = 0, band_y = 0;  // rubber band start: content x (x plus the scroll), y from the first row
+  std::uint8_t band_mode = 2;    // 0 replace, 1 add, 2 none
+  float scroll_y = 0;
+  bool focused = true;
+  bool keys_blocked = false;
+  app::DragBase drag_base{};
+  std::optional<OpenMenu> menu{};
+  std::uint64_t menu_serial = 0;
+  ShownRows rows{};
+  TextWidths widths{};
+  // The texts of rows given nodes but not painted, made again once a second or when the rows
+  // change (the painted rows' texts are made every frame).
+  std::unordered_map<std::uint64_t, app::RowTexts> node_texts{};
+  double node_texts_time = -1;
+};
+
+}  // namespace list
