@@ -14,6 +14,7 @@
 #include "ui/text/text_painter.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/node_table.h"
+#include "ui/widgets/node_windows.h"
 #include "ui/window/zoom.h"
 
 namespace mainwin {
