@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/list/find_rows.h"
 #include "app/record/recent_messages.h"
 #include "app/settings/settings.h"
 #include "core/url.h"
@@ -198,6 +199,7 @@ struct DeleteConfirm {
   bool delete_files = false;  // the preset of the "delete files" box
   bool answered = false;
   bool plain_remove = true;  // Remove (true) or RemoveWithFiles (false)
+  bool dont_show = false;    // "Don't show this dialog again"
 };
 
 // The download file-information window ("Download File Info").
@@ -254,6 +256,22 @@ struct CompleteDialog {
   std::string file_name{};
   std::optional<std::uint64_t> size{};
   std::filesystem::path folder{};
+  bool dont_show = false;  // "Don't show this dialog again"
+};
+
+// The Speed Limiter settings window's working copy: nothing reaches the settings before OK.
+struct SpeedSettings {
+  std::string per_file_text{};  // KBytes per second, as typed
+  std::string global_text{};    // KBytes per second, as typed
+  bool on_startup = false;
+  bool limit_all = false;
+  bool only_while_active = false;
+};
+
+// The find window's pending query; the body gives the text box the focus once.
+struct FindWindow {
+  find::FindRequest query{};
+  bool focus_sent = false;
 };
 
 struct LimitNotice {
@@ -395,6 +413,9 @@ struct App {
   std::optional<grabber::GrabberState> grabber{};
   std::optional<TorrentAddWindow> torrent_add_dialog{};
   std::optional<LimitNotice> limit_notice{};
+  std::optional<SpeedSettings> speed_settings{};
+  std::optional<FindWindow> find_window{};
+  std::optional<find::FindRequest> last_find{};  // the last search made from the find window
   bool language_chooser = false;
   bool shortcuts_window = false;  // the keyboard-shortcuts window is open
   bool about_window = false;      // the about box is open

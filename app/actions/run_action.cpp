@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/actions/dialog_opens.h"
 #include "app/actions/download_actions.h"
 #include "app/actions/picker_asks.h"
 #include "app/actions/project_pages.h"
@@ -167,6 +168,9 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
       break;
     case K::LimiterOn: set_limiter(app, true); break;
     case K::LimiterOff: set_limiter(app, false); break;
+    case K::LimiterSettings: open_speed_settings(app, window); break;
+    case K::Find: open_find_window(app, window); break;
+    case K::FindNext: find_next(app, window); break;
     case K::TorrentRecheck:
       if (context) (void)torrents::run_torrent_action(app, *context, {.kind = torrents::TorrentAction::Kind::Recheck});
       break;
@@ -184,8 +188,8 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
     case K::ShowAll: app.view = settings::View{}; break;
     case K::None: break;
     // The windows these open (add address, updates, tell a friend, categories, queues, theme
-    // files, options, limiter, batch, video, social, torrent settings, trackers and files, feeds,
-    // checksums, Find, the list's columns) are not part of this window yet: they are
+    // files, options, batch, video, social, torrent settings, trackers and files, feeds,
+    // checksums, the list's columns) are not part of this window yet: they are
     // logged and do nothing.
     default: break;
   }

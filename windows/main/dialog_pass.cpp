@@ -6,9 +6,15 @@
 #include "core/runtime.h"
 #include "platform/torrent_handler.h"
 #include "windows/dialogs/about_box.h"
+#include "windows/dialogs/archive_windows.h"
+#include "windows/dialogs/complete_window.h"
 #include "windows/dialogs/confirm_window.h"
+#include "windows/dialogs/delete_window.h"
+#include "windows/dialogs/find_window.h"
 #include "windows/dialogs/notice_windows.h"
 #include "windows/dialogs/shortcuts_window.h"
+#include "windows/dialogs/speed_settings_window.h"
+#include "windows/dialogs/turn_off_window.h"
 
 namespace mainwin {
 namespace {
@@ -24,10 +30,15 @@ void information_windows(app::App& app) {
   dialogs::run_shortcuts_window(app);
 }
 void intake_windows(app::App&) {}            // duplicate prompt, queue pick, link grabber
-void extraction_windows(app::App&) {}        // 7-Zip notice, archive password
+// 7-Zip notice, archive password
+void extraction_windows(app::App& app) {
+  dialogs::run_needs_7zip_window(app);
+  dialogs::run_archive_password_window(app);
+}
 // category editor, redownload, queue removal, add address, deletion, limits notice
 void list_confirmations(app::App& app) {
   dialogs::run_confirm_window(app);
+  dialogs::run_delete_window(app);
   dialogs::run_limit_notice_window(app);
 }
 
@@ -38,8 +49,10 @@ void exit_request(app::App& app, PassActions& actions) {
   actions.close_main_window = true;
 }
 
-void power_countdown(app::App&) {}           // the countdown before a power action
-void download_windows(app::App&) {}          // file properties, checksums, find
+// the countdown before a power action
+void power_countdown(app::App& app) { dialogs::run_turn_off_window(app); }
+// file properties, checksums, find
+void download_windows(app::App& app) { dialogs::run_find_window(app); }
 // The generic notice.
 void notice_window(app::App& app) { dialogs::run_notice_window(app); }
 // Once per run: the program is made the handler of magnet links and .torrent files again when the
@@ -51,8 +64,10 @@ void torrent_setup(app::App& app) {
   if (!app.settings.torrent_associations || app.runtime == nullptr) return;
   asio::post(app.runtime->blocking_executor(), [] { platform::set_torrent_association(true); });
 }
-void feature_dialogs(app::App&) {}           // torrent, feed, video, gallery, batch, options, scheduler, limiter
-void progress_windows(app::App&) {}          // file information, waiting adds, progress and completion
+// torrent, feed, video, gallery, batch, options, scheduler, limiter
+void feature_dialogs(app::App& app) { dialogs::run_speed_settings_window(app); }
+// file information, waiting adds, progress and completion
+void progress_windows(app::App& app) { dialogs::run_complete_windows(app); }
 
 }  // namespace
 
