@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include "app/texts/ui_language.h"
+#include "ui/widgets/access_nodes.h"
 #include "ui/controls/check_box.h"
 #include "ui/text/word_wrap.h"
 #include "ui/theme/current_theme.h"
@@ -16,8 +21,20 @@ namespace dialogs {
 
 palette::Colour text_colour() { return theme::current_palette()[theme::Role::text]; }
 
+namespace {
+
+// Records the rectangle as a text of the window's node table, read by assistive tools and the test
+// driver.
+void record_text(const text::Rect& r, std::string_view text) {
+  if (text.empty() || ImGui::GetCurrentContext() == nullptr) return;
+  const ImRect box(ImVec2(r.left, r.top), ImVec2(r.right, r.bottom));
+  if (ImGui::ItemAdd(box, 0)) (void)winui::widget_info_label(widgets::NodeRole::text, text, true);
+}
+
+}  // namespace
+
 void paint_line(dialog::BodyContext& b, float x, float y, std::string_view text) {
-  b.text.paint(b.painter.list, b.at_x(x), b.at_y(y), text, text_colour(), b.right_to_left);
+  record_text(b.text.paint(b.painter.list, b.at_x(x), b.at_y(y), text, text_colour(), b.right_to_left), text);
 }
 
 std::size_t paint_wrapped_lines(dialog::BodyContext& b, float x, float y, std::string_view text, float right) {
@@ -25,7 +42,16 @@ std::size_t paint_wrapped_lines(dialog::BodyContext& b, float x, float y, std::s
   const std::string_view code = i18n::catalogue().language_code(i18n::current_language());
   const std::string joined = text::join_paragraph_lines(text, code);
   const std::vector<std::string> lines = text::wrap_text(b.text.measure(), joined, std::max(1.0f, b.pt(right - x)));
-  for (std::size_t i = 0; i < lines.size(); ++i) paint_line(b, x, y + 13 * static_cast<float>(i), lines[i]);
+  std::optional<text::Rect> all;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const text::Rect r = b.text.paint(b.painter.list, b.at_x(x), b.at_y(y + 13 * static_cast<float>(i)), lines[i],
+                                      text_colour(), b.right_to_left);
+    all = all ? text::Rect{std::min(all->left, r.left), std::min(all->top, r.top), std::max(all->right, r.right),
+                           std::max(all->bottom, r.bottom)}
+              : r;
+  }
+  // The paragraph is one text, as it was written.
+  if (all) record_text(*all, joined);
   return lines.size();
 }
 

@@ -15,6 +15,7 @@ namespace dialogs {
 [[nodiscard]] palette::Colour text_colour();
 
 // One line at (x, y) (its baseline), in the UI language's direction.
+// Recorded as a text node of the window.
 void paint_line(dialog::BodyContext& b, float x, float y, std::string_view text);
 
 // Wrapped at `right`, lines 13 pt apart from (x, y); keeps the paragraph's own line breaks. The

@@ -70,6 +70,7 @@ std::vector<TableRow> table_rows(const app::App& app) {
     row.name = texts.file_name;
     row.size = texts.size;
     row.status = texts.status;
+    row.selected = app.selection.contains(item.id);
     if (item.size && *item.size > 0) {
       const double done = std::min(1.0, static_cast<double>(item.downloaded) / static_cast<double>(*item.size));
       row.progress = i18n::format_percent(done, 0);
@@ -140,6 +141,7 @@ void draw_download_table(const std::vector<TableRow>& rows, text::TextPainter& p
       node.rect = {origin.x, y, avail.x, row_height};
       node.position = static_cast<unsigned>(i + 1);
       node.set_size = static_cast<unsigned>(rows.size());
+      node.selected = row.selected;
       nodes->record(std::move(node));
     }
     if (y + row_height < clip_min.y || y > clip_bottom) continue;

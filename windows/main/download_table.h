@@ -18,6 +18,7 @@ namespace mainwin {
 struct TableRow {
   std::uint64_t id = 0;
   std::string name, size, status, progress;
+  bool selected = false;  // the row is in the App's selection
   bool operator==(const TableRow&) const = default;
 };
 
