@@ -38,8 +38,10 @@ std::optional<std::optional<std::string>> prompt_body(dialog::BodyContext& b, Pr
   const std::string line =
       p.wrong ? intl::fill_placeholders(i18n::tr("Wrong password for {name}. Type it again:"), {{"name", name}})
               : intl::fill_placeholders(i18n::tr("{name} is protected by a password:"), {{"name", name}});
-  (void)paint::label_with_tip(b.painter, b.text, b.at_x(11), b.at_y(21), line, text_colour(), b.at_x(369),
-                              paint::full_text_id({"archive-password-line"}));
+  record_text(paint::label_with_tip(b.painter, b.text, b.at_x(11), b.at_y(21), line, text_colour(), b.at_x(369),
+                                    paint::full_text_id({"archive-password-line"}))
+                  .rect,
+              line);
   const auto box = winui::edit_box_leading({b.at_x(11), b.at_y(31), b.at_x(369), b.at_y(54)}, p.typed, true, true);
   // The box has no caption of its own beside it: its accessible name is given here.
   if (widgets::NodeTable* table = widgets::current_nodes())

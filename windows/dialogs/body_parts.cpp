@@ -21,17 +21,11 @@ namespace dialogs {
 
 palette::Colour text_colour() { return theme::current_palette()[theme::Role::text]; }
 
-namespace {
-
-// Records the rectangle as a text of the window's node table, read by assistive tools and the test
-// driver.
 void record_text(const text::Rect& r, std::string_view text) {
   if (text.empty() || ImGui::GetCurrentContext() == nullptr) return;
   const ImRect box(ImVec2(r.left, r.top), ImVec2(r.right, r.bottom));
   if (ImGui::ItemAdd(box, 0)) (void)winui::widget_info_label(widgets::NodeRole::text, text, true);
 }
-
-}  // namespace
 
 void paint_line(dialog::BodyContext& b, float x, float y, std::string_view text) {
   record_text(b.text.paint(b.painter.list, b.at_x(x), b.at_y(y), text, text_colour(), b.right_to_left), text);

@@ -15,6 +15,10 @@ namespace dialogs {
 [[nodiscard]] palette::Colour text_colour();
 
 // One line at (x, y) (its baseline), in the UI language's direction.
+// Records a painted rectangle as a text of the window's node table (whole, also when it was cut),
+// read by assistive tools and the test driver.
+void record_text(const text::Rect& painted, std::string_view text);
+
 // Recorded as a text node of the window.
 void paint_line(dialog::BodyContext& b, float x, float y, std::string_view text);
 

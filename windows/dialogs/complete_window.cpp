@@ -55,8 +55,10 @@ std::optional<CompleteChoice> complete_body(dialog::BodyContext& b, app::Complet
                                      {{"size", i18n::format_size_spaced(shown.size)},
                                       {"bytes", i18n::format_integer(shown.size)}}));
   if (!shown.notes.empty()) {
-    (void)paint::label_with_tip(b.painter, b.text, b.at_x(51), b.at_y(52), shown.notes, colours[theme::Role::error],
-                                b.at_x(444), paint::full_text_id({"complete-notice", std::to_string(dialog.id)}));
+    record_text(paint::label_with_tip(b.painter, b.text, b.at_x(51), b.at_y(52), shown.notes, colours[theme::Role::error],
+                                      b.at_x(444), paint::full_text_id({"complete-notice", std::to_string(dialog.id)}))
+                    .rect,
+                shown.notes);
   }
   paint_line(b, 11, 72, i18n::tr("Address"));
   (void)winui::readonly_field(b.text, {b.at_x(11), b.at_y(78), b.at_x(445), b.at_y(101)}, shown.url, true,

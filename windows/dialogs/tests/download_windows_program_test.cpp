@@ -247,9 +247,11 @@ class DownloadWindows : public zdtest::XWindowTest<> {
   }
   Json power_queues() {
     return Json::array({Json{{"name", "Main download queue"},
+                             {"files_at_once", 4},
+                             {"sync", false},
                              {"items", Json::array()},
                              {"schedule", {{"start_on_startup", true}, {"turn_off", "ShutDown"}}}},
-                        Json{{"name", "Synchronization queue"}, {"items", Json::array()}, {"sync", true}}});
+                        Json{{"name", "Synchronization queue"}, {"files_at_once", 4}, {"items", Json::array()}, {"sync", true}}});
   }
 
   fs::path home_, stubs_;
@@ -270,10 +272,10 @@ TEST_F(DownloadWindows, ADownloadFromNginxEndsInTheCompleteWindowWhoseOpenAndFol
   auto complete = dialog("Download complete");
   ASSERT_TRUE(complete) << log();
   ASSERT_TRUE(driver_->wait_for_node(*complete, NodeRole::text, "Download complete"));
-  const auto size_line = std::ranges::find_if(driver_->nodes(*complete), [](const UiNode& n) {
+  const std::vector<UiNode> texts = driver_->nodes(*complete);
+  EXPECT_TRUE(std::ranges::any_of(texts, [](const UiNode& n) {
     return n.role == NodeRole::text && n.name.starts_with("Downloaded ") && n.name.ends_with(" (120,000 Bytes)");
-  });
-  EXPECT_TRUE(size_line != driver_->nodes(*complete).end()) << "the size line";
+  })) << "the size line";
   const auto saved = driver_->wait_for_node(*complete, NodeRole::text, "Downloads/first.bin");
   EXPECT_TRUE(saved) << "the saved path below the home folder";
   ASSERT_TRUE(press(*complete, NodeRole::button, "Open"));
@@ -486,7 +488,12 @@ TEST_F(DownloadWindows, TheArchivePasswordTypedInItsWindowExtractsTheArchive) {
     return prompt && driver_->find_node(*prompt, NodeRole::text,
                                         "Wrong password for locked.7z. Type it again:")
                          .has_value();
-  })) << log();
+  })) << log() << [&] {
+    std::string t;
+    if (prompt)
+      for (const UiNode& n : driver_->nodes(*prompt)) t += fmt::format("[{}] ", n.name);
+    return t;
+  }();
   ASSERT_TRUE(set_value(*prompt, NodeRole::edit, "Archive password", "sesame"));
   ASSERT_TRUE(press(*prompt, NodeRole::button, "Extract"));
   std::optional<fs::path> extracted;
