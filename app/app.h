@@ -268,6 +268,14 @@ struct SpeedSettings {
   bool only_while_active = false;
 };
 
+// The "Download later" queue picker: the downloads to put into a queue and the user's choice.
+struct QueuePick {
+  std::vector<std::uint64_t> ids{};
+  std::vector<std::string> names{};  // the queues' names when the picker opened
+  std::size_t index = 0;
+  bool start_now = false;
+};
+
 // The find window's pending query; the body gives the text box the focus once.
 struct FindWindow {
   find::FindRequest query{};
@@ -414,6 +422,7 @@ struct App {
   std::optional<TorrentAddWindow> torrent_add_dialog{};
   std::optional<LimitNotice> limit_notice{};
   std::optional<SpeedSettings> speed_settings{};
+  std::optional<QueuePick> queue_pick{};
   std::optional<FindWindow> find_window{};
   std::optional<find::FindRequest> last_find{};  // the last search made from the find window
   bool language_chooser = false;

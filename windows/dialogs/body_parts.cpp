@@ -11,6 +11,8 @@
 
 #include "app/texts/ui_language.h"
 #include "ui/widgets/access_nodes.h"
+#include "ui/widgets/node_table.h"
+#include "ui/widgets/node_windows.h"
 #include "ui/controls/check_box.h"
 #include "ui/text/word_wrap.h"
 #include "ui/theme/current_theme.h"
@@ -25,6 +27,13 @@ void record_text(const text::Rect& r, std::string_view text) {
   if (text.empty() || ImGui::GetCurrentContext() == nullptr) return;
   const ImRect box(ImVec2(r.left, r.top), ImVec2(r.right, r.bottom));
   if (ImGui::ItemAdd(box, 0)) (void)winui::widget_info_label(widgets::NodeRole::text, text, true);
+}
+
+void name_last_control(std::string_view name) {
+  ImGuiContext* ui = ImGui::GetCurrentContext();
+  widgets::NodeTable* table = widgets::current_nodes();
+  if (ui == nullptr || table == nullptr) return;
+  if (widgets::Node* node = table->recorded(ui->LastItemData.ID)) node->name = std::string(name);
 }
 
 void paint_line(dialog::BodyContext& b, float x, float y, std::string_view text) {

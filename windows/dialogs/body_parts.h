@@ -19,6 +19,9 @@ namespace dialogs {
 // read by assistive tools and the test driver.
 void record_text(const text::Rect& painted, std::string_view text);
 
+// The control drawn last gets `name` as its accessible name (its caption beside it was cut).
+void name_last_control(std::string_view name);
+
 // Recorded as a text node of the window.
 void paint_line(dialog::BodyContext& b, float x, float y, std::string_view text);
 

@@ -12,6 +12,7 @@
 #include "windows/dialogs/delete_window.h"
 #include "windows/dialogs/find_window.h"
 #include "windows/dialogs/notice_windows.h"
+#include "windows/dialogs/queue_pick_window.h"
 #include "windows/dialogs/shortcuts_window.h"
 #include "windows/dialogs/speed_settings_window.h"
 #include "windows/dialogs/turn_off_window.h"
@@ -29,7 +30,8 @@ void information_windows(app::App& app) {
   dialogs::run_about_window(app);
   dialogs::run_shortcuts_window(app);
 }
-void intake_windows(app::App&) {}            // duplicate prompt, queue pick, link grabber
+// duplicate prompt, queue pick, link grabber
+void intake_windows(app::App& app) { dialogs::run_queue_pick_window(app); }
 // 7-Zip notice, archive password
 void extraction_windows(app::App& app) {
   dialogs::run_needs_7zip_window(app);

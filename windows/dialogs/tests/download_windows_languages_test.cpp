@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/queues/queue_pick.h"
 #include "app/texts/ui_language.h"
 #include "testing/ui_driver.h"
 #include "ui/renderer/start_loop.h"
@@ -31,6 +32,7 @@
 #include "windows/dialogs/complete_window.h"
 #include "windows/dialogs/delete_window.h"
 #include "windows/dialogs/find_window.h"
+#include "windows/dialogs/queue_pick_window.h"
 #include "windows/dialogs/speed_settings_window.h"
 #include "windows/dialogs/turn_off_window.h"
 
@@ -80,6 +82,9 @@ constexpr std::string_view kArabic =
     "\tDownload complete\tاكتمل التنزيل\n"
     "\tDownloaded {size} ({bytes} Bytes)\tتم تنزيل {size} ({bytes} بايت)\n"
     "\tAddress\tالعنوان\n"
+    "\tDownload later\tتنزيل لاحقًا\n"
+    "\tAdd to queue:\tإضافة إلى قائمة الانتظار:\n"
+    "\tStart the queue now\tابدأ قائمة الانتظار الآن\n"
     "\tThe file saved as\tحُفظ الملف باسم\n";
 constexpr std::string_view kJapanese =
     "@id\tlanguage.name\t日本語\n"
@@ -116,6 +121,9 @@ constexpr std::string_view kJapanese =
     "\tDownload complete\tダウンロード完了\n"
     "\tDownloaded {size} ({bytes} Bytes)\t{size} をダウンロードしました ({bytes} バイト)\n"
     "\tAddress\tアドレス\n"
+    "\tDownload later\t後でダウンロード\n"
+    "\tAdd to queue:\t追加先のキュー:\n"
+    "\tStart the queue now\t今すぐキューを開始する\n"
     "\tThe file saved as\t保存したファイル\n";
 
 void use_language(const char* code) {
@@ -160,6 +168,7 @@ class Host : public window::AppFrame {
     dialogs::run_find_window(app);
     dialogs::run_speed_settings_window(app);
     dialogs::run_complete_windows(app);
+    dialogs::run_queue_pick_window(app);
     if (++frames == 3) thread_ = std::thread([this] {
       script_(*this);
       done_ = true;
@@ -371,6 +380,43 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
         ASSERT_TRUE(driver.press(*w, *close));
         ASSERT_TRUE(gone(driver, title));
         EXPECT_TRUE(host.on_ui([&] { return host.app.complete_dialogs.empty() && !host.app.settings.show_complete; }));
+
+        // "Download later": the second queue chosen in the list, the queue started; OK puts the
+        // downloads into it once each.
+        host.on_ui([&] {
+          host.app.queues = {store::Queue{.name = "Main download queue"}, store::Queue{.name = "Night", .items = {5}}};
+          host.app.queue_running = {false, false};
+          host.app.settings.queue_panel_later = true;
+          const std::uint64_t ids[] = {5, 6};
+          app::download_later(host.app, ids, false);
+        });
+        title = host.tr("Download later");
+        w = driver.wait_for_window(title);
+        ASSERT_TRUE(w);
+        const std::string combo_name = host.tr("Add to queue:").substr(0, host.tr("Add to queue:").rfind(':'));
+        const auto combo = driver.wait_for_node(*w, NodeRole::combo_box, combo_name);
+        ASSERT_TRUE(combo) << combo_name << ": " << [&] {
+          std::string t;
+          for (const UiNode& n : driver.nodes(*w)) t += fmt::format("[{} {}] ", widgets::role_name(n.role), n.name);
+          return t;
+        }();
+        EXPECT_EQ(combo->value, "Main download queue");
+        ASSERT_TRUE(driver.act(*w, *combo, widgets::NodeAction::set_value, "Night"));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::combo_box, combo_name, [](const UiNode& n) { return n.value == "Night"; }));
+        ASSERT_TRUE(driver.press(*w, *driver.find_node(*w, NodeRole::check_box, host.tr("Start the queue now"))));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, host.tr("Start the queue now"),
+                                         [](const UiNode& n) { return n.checked == true; }));
+        const auto pick_ok = driver.find_node(*w, NodeRole::button, host.tr("OK"));
+        const auto pick_cancel = driver.find_node(*w, NodeRole::button, host.tr("Cancel"));
+        ASSERT_TRUE(pick_ok && pick_cancel);
+        EXPECT_TRUE(in_reading_order(*pick_ok, *pick_cancel));
+        ASSERT_TRUE(shot(driver, *w, fmt::format("lang-queue-pick-{}.png", tag)));
+        ASSERT_TRUE(driver.send_key(*w, "Return"));
+        ASSERT_TRUE(gone(driver, title));
+        EXPECT_TRUE(host.on_ui([&] {
+          return !host.app.queue_pick && host.app.queues[1].items == std::vector<std::uint64_t>{5, 6} &&
+                 host.app.queues[0].items.empty();
+        }));
       }
     }
   });
