@@ -51,8 +51,10 @@ void run_turn_off_window(app::App& app) {
         return turn_off_body(b, message, std::max(deadline - steady(), std::chrono::steady_clock::duration::zero()));
       },
       TurnOffAnswer::cancel);
-  if (!answer) return;
-  if (*answer == TurnOffAnswer::turn_off) {
+  // A countdown whose window draws no frames (the program's windows hidden) still runs out.
+  const bool overdue = app.clocks.steady() >= deadline + std::chrono::seconds(1);
+  if (!answer && !overdue) return;
+  if (overdue || *answer == TurnOffAnswer::turn_off) {
     app::turn_off_now_with_notice(app);
   } else {
     app.power_deadline.reset();
