@@ -33,7 +33,7 @@ struct CompleteShown {
 };
 
 CompleteShown shown_for(const app::App& app, const app::CompleteDialog& dialog) {
-  CompleteShown s{.path = dialog.folder / dialog.file_name, .size = dialog.size.value_or(0)};
+  CompleteShown s{.url = {}, .path = dialog.folder / dialog.file_name, .size = dialog.size.value_or(0), .notes = {}};
   if (const app::ListEntry* entry = app::find_entry(app, dialog.id)) {
     s.url = entry->item.url.href();
     s.path = entry->item.dest;
@@ -43,9 +43,11 @@ CompleteShown shown_for(const app::App& app, const app::CompleteDialog& dialog) 
   return s;
 }
 
-enum class CompleteChoice : std::uint8_t { close, open, open_folder };
+// The window closes with what was chosen already done.
+enum class CompleteChoice : std::uint8_t { close };
 
-std::optional<CompleteChoice> complete_body(dialog::BodyContext& b, app::CompleteDialog& dialog, const CompleteShown& shown) {
+std::optional<CompleteChoice> complete_body(dialog::BodyContext& b, app::App& app, app::CompleteDialog& dialog,
+                                           const CompleteShown& shown) {
   widgets::MirrorScope span(b.x, b.at_x(kCompleteWidth), b.right_to_left);
   const auto& colours = theme::current_palette();
   fileicons::paint_file_icon_at(b.painter, fileicons::OpenFolderRequest{}, b.at_x(10), b.at_y(11), b.pt(32));
@@ -72,8 +74,13 @@ std::optional<CompleteChoice> complete_body(dialog::BodyContext& b, app::Complet
   const auto close = dialog_button(b, 354, 157, 90, "Close", winui::ButtonKind::normal);
   (void)dialog_check(b, 24, 191, dialog.dont_show, "Don't show this dialog again");
   const widgets::FrameInput& in = widgets::current_input();
-  if (open.clicked || widgets::enter_pressed(in)) return CompleteChoice::open;
-  if (folder.clicked) return CompleteChoice::open_folder;
+  // A file that is gone keeps the window open, with the notice in the main window; the other
+  // choices are then tested as usual.
+  if ((open.clicked || widgets::enter_pressed(in)) && app::open_finished_file(app, shown.path)) return CompleteChoice::close;
+  if (folder.clicked) {
+    app::show_in_folder(shown.path);
+    return CompleteChoice::close;
+  }
   if (close.clicked || widgets::escape_pressed(in)) return CompleteChoice::close;
   return std::nullopt;
 }
@@ -99,16 +106,11 @@ void run_complete_windows(app::App& app) {
         request,
         [owner, id](dialog::BodyContext& b) -> std::optional<CompleteChoice> {
           for (auto& open : owner->complete_dialogs)
-            if (open.id == id) return complete_body(b, open, shown_for(*owner, open));
+            if (open.id == id) return complete_body(b, *owner, open, shown_for(*owner, open));
           return CompleteChoice::close;
         },
         CompleteChoice::close);
-    if (!choice) continue;
-    const CompleteShown shown = shown_for(app, dialog);
-    // Opening a file that is gone keeps the window, with the notice in the main window.
-    if (*choice == CompleteChoice::open && !app::open_finished_file(app, shown.path)) continue;
-    if (*choice == CompleteChoice::open_folder) app::show_in_folder(shown.path);
-    closed.push_back(id);
+    if (choice) closed.push_back(id);
   }
   for (const std::uint64_t id : closed) {
     for (auto it = app.complete_dialogs.begin(); it != app.complete_dialogs.end(); ++it) {

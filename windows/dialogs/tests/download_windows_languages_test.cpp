@@ -377,6 +377,11 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
         ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, host.tr("Don't show this dialog again"),
                                          [](const UiNode& n) { return n.checked == true; }));
         ASSERT_TRUE(shot(driver, *w, fmt::format("lang-complete-{}.png", tag)));
+        // Open with the file gone: the window stays and the main window gets the notice.
+        host.on_ui([&] { host.app.queued_notices.clear(); });
+        ASSERT_TRUE(driver.press(*w, *open));
+        EXPECT_TRUE(wait_for([&] { return host.on_ui([&] { return host.app.queued_notices.size() == 1; }); }));
+        EXPECT_TRUE(driver.find_node(*w, NodeRole::button, host.tr("Close")));
         ASSERT_TRUE(driver.press(*w, *close));
         ASSERT_TRUE(gone(driver, title));
         EXPECT_TRUE(host.on_ui([&] { return host.app.complete_dialogs.empty() && !host.app.settings.show_complete; }));
