@@ -9,6 +9,7 @@
 #include "app/texts/number_texts.h"
 #include "app/texts/ui_language.h"
 #include "i18n/placeholders.h"
+#include "ui/controls/button_positions.h"
 #include "ui/controls/readonly_field.h"
 #include "ui/icons/file_icons.h"
 #include "ui/paint/full_text.h"
@@ -69,9 +70,12 @@ std::optional<CompleteChoice> complete_body(dialog::BodyContext& b, app::App& ap
   const char* home = std::getenv("HOME");
   (void)winui::readonly_field(b.text, {b.at_x(11), b.at_y(124), b.at_x(445), b.at_y(147)},
                               display_path(shown.path, home != nullptr ? home : ""), true, "complete-saved", b.scale);
-  const auto open = dialog_button(b, 12, 157, 90, "Open", winui::ButtonKind::default_button);
-  const auto folder = dialog_button(b, 219, 157, 90, "Open folder", winui::ButtonKind::normal);
-  const auto close = dialog_button(b, 354, 157, 90, "Close", winui::ButtonKind::normal);
+  // Designed for the English captions; wider translations widen and move them within the row.
+  constexpr winui::DesignedButton kRow[] = {{"Open", 12, 90}, {"Open folder", 219, 90}, {"Close", 354, 90}};
+  const auto placed = winui::fit_button_positions(b.text.measure(), kRow, 13, 12, 200, 1 / b.scale);
+  const auto open = dialog_button(b, placed[0].x, 157, placed[0].width, "Open", winui::ButtonKind::default_button);
+  const auto folder = dialog_button(b, placed[1].x, 157, placed[1].width, "Open folder", winui::ButtonKind::normal);
+  const auto close = dialog_button(b, placed[2].x, 157, placed[2].width, "Close", winui::ButtonKind::normal);
   (void)dialog_check(b, 24, 191, dialog.dont_show, "Don't show this dialog again");
   const widgets::FrameInput& in = widgets::current_input();
   // A file that is gone keeps the window open, with the notice in the main window; the other
