@@ -245,10 +245,14 @@ struct ProgressWindow {
   std::optional<std::uint32_t> after_done{};
 };
 
-// The properties window of one download; `raise` asks the window to come forward.
+// The properties window of one download; `raise` asks the window to come forward. The texts are
+// the window's working copy, filled when it first shows (`filled`); only OK hands them back.
 struct PropertiesWindow {
   std::uint64_t id = 0;
   bool raise = false;
+  bool filled = false;
+  std::string address{}, description{}, referer{}, user{}, password{};
+  std::optional<std::string> error{};  // the address check's message under the fields
 };
 
 struct CompleteDialog {

@@ -12,6 +12,7 @@
 #include "windows/dialogs/delete_window.h"
 #include "windows/dialogs/find_window.h"
 #include "windows/dialogs/notice_windows.h"
+#include "windows/dialogs/properties_window.h"
 #include "windows/dialogs/queue_pick_window.h"
 #include "windows/dialogs/shortcuts_window.h"
 #include "windows/dialogs/speed_settings_window.h"
@@ -54,7 +55,10 @@ void exit_request(app::App& app, PassActions& actions) {
 // the countdown before a power action
 void power_countdown(app::App& app) { dialogs::run_turn_off_window(app); }
 // file properties, checksums, find
-void download_windows(app::App& app) { dialogs::run_find_window(app); }
+void download_windows(app::App& app) {
+  dialogs::run_properties_windows(app);
+  dialogs::run_find_window(app);
+}
 // The generic notice.
 void notice_window(app::App& app) { dialogs::run_notice_window(app); }
 // Once per run: the program is made the handler of magnet links and .torrent files again when the

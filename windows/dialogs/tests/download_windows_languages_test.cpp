@@ -32,6 +32,7 @@
 #include "windows/dialogs/complete_window.h"
 #include "windows/dialogs/delete_window.h"
 #include "windows/dialogs/find_window.h"
+#include "windows/dialogs/properties_window.h"
 #include "windows/dialogs/queue_pick_window.h"
 #include "windows/dialogs/speed_settings_window.h"
 #include "windows/dialogs/turn_off_window.h"
@@ -169,6 +170,7 @@ class Host : public window::AppFrame {
     dialogs::run_speed_settings_window(app);
     dialogs::run_complete_windows(app);
     dialogs::run_queue_pick_window(app);
+    dialogs::run_properties_windows(app);
     if (++frames == 3) thread_ = std::thread([this] {
       script_(*this);
       done_ = true;
@@ -421,6 +423,58 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
         EXPECT_TRUE(host.on_ui([&] {
           return !host.app.queue_pick && host.app.queues[1].items == std::vector<std::uint64_t>{5, 6} &&
                  host.app.queues[0].items.empty();
+        }));
+
+        // File Properties of a stopped download: a typed address that is no http(s) or ftp(s)
+        // address keeps the window with its message; a good one and a description go to the download.
+        host.on_ui([&] {
+          app::ListEntry entry;
+          entry.item.id = 9;
+          entry.item.file_name = "四半期報告書.pdf";
+          entry.item.dest = "/srv/files/四半期報告書.pdf";
+          entry.item.url = *url::Url::parse("http://127.0.0.1:9/report.pdf");
+          entry.item.status = store::DownloadStatus::stopped;
+          entry.item.size = 5'242'880;
+          host.app.items = {entry};
+          host.app.properties_windows = {app::PropertiesWindow{.id = 9}};
+        });
+        title = host.tr("File Properties");
+        w = driver.wait_for_window(title);
+        ASSERT_TRUE(w);
+        // The boxes are named by their captions, without the colon.
+        const auto caption = [&](std::string_view english) {
+          const std::string t = host.tr(english);
+          return t.substr(0, t.rfind(':'));
+        };
+        const auto address = driver.wait_for_node(*w, NodeRole::edit, caption("Address:"));
+        ASSERT_TRUE(address) << [&] {
+          std::string t;
+          for (const UiNode& n : driver.nodes(*w)) t += fmt::format("[{} {}] ", widgets::role_name(n.role), n.name);
+          return t;
+        }();
+        EXPECT_EQ(address->value, "http://127.0.0.1:9/report.pdf");
+        EXPECT_TRUE(driver.find_node(*w, NodeRole::text, "PDF File"));
+        ASSERT_TRUE(driver.act(*w, *address, widgets::NodeAction::set_value, "mailto:someone"));
+        const auto props_ok = driver.find_node(*w, NodeRole::button, host.tr("OK"));
+        const auto props_open = driver.find_node(*w, NodeRole::button, host.tr("Open"));
+        ASSERT_TRUE(props_ok && props_open);
+        EXPECT_FALSE(props_open->enabled) << "not complete";
+        EXPECT_TRUE(in_reading_order(*props_open, *props_ok));
+        ASSERT_TRUE(driver.press(*w, *props_ok));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, "The address must be an http(s) or ftp(s) address"));
+        ASSERT_TRUE(driver.act(*w, *address, widgets::NodeAction::set_value, " http://127.0.0.1:9/new-report.pdf "));
+        const auto description = driver.find_node(*w, NodeRole::edit, caption("Description:"));
+        ASSERT_TRUE(description);
+        ASSERT_TRUE(driver.act(*w, *description, widgets::NodeAction::set_value, "四半期 — Q3"));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, caption("Description:"),
+                                         [](const UiNode& n) { return n.value == "四半期 — Q3"; }));
+        ASSERT_TRUE(shot(driver, *w, fmt::format("lang-properties-{}.png", tag)));
+        ASSERT_TRUE(driver.send_key(*w, "Return"));
+        ASSERT_TRUE(gone(driver, title));
+        EXPECT_TRUE(host.on_ui([&] {
+          const app::ListEntry& e = host.app.items.front();
+          return host.app.properties_windows.empty() && e.item.url.href() == "http://127.0.0.1:9/new-report.pdf" &&
+                 e.item.description == "四半期 — Q3";
         }));
       }
     }
