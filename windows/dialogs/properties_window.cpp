@@ -60,7 +60,7 @@ std::optional<bool> properties_body(dialog::BodyContext& b, app::App& app, const
   paint_line(b, 11, 108, i18n::tr("Size:"));
   if (item.size)
     value_line(b, column, 108,
-               intl::fill_placeholders("{size} ({bytes} Bytes)", {{"size", i18n::format_size(*item.size)},
+               intl::fill_placeholders(i18n::tr("{size} ({bytes} Bytes)"), {{"size", i18n::format_size(*item.size)},
                                                                    {"bytes", i18n::format_integer(*item.size)}}),
                "size");
   paint_line(b, 11, 155, i18n::tr("Save To:"));
