@@ -23,6 +23,7 @@
 #include "app/batch/batch_form.h"
 #include "app/checksum/checksum_dialog.h"
 #include "app/list/column_filters.h"
+#include "app/list/find_rows.h"
 #include "app/record/recent_messages.h"
 #include "app/settings/settings.h"
 #include "app/torrent/files_dialog_state.h"
@@ -203,6 +204,7 @@ struct DeleteConfirm {
   bool delete_files = false;  // the preset of the "delete files" box
   bool answered = false;
   bool plain_remove = true;  // Remove (true) or RemoveWithFiles (false)
+  bool dont_show = false;    // "Don't show this dialog again"
 };
 
 // The question before a category is deleted, and which of its two choices is picked: keep the
@@ -255,10 +257,14 @@ struct ProgressWindow {
   std::optional<std::uint32_t> after_done{};
 };
 
-// The properties window of one download; `raise` asks the window to come forward.
+// The properties window of one download; `raise` asks the window to come forward. The texts are
+// the window's working copy, filled when it first shows (`filled`); only OK hands them back.
 struct PropertiesWindow {
   std::uint64_t id = 0;
   bool raise = false;
+  bool filled = false;
+  std::string address{}, description{}, referer{}, user{}, password{};
+  std::optional<std::string> error{};  // the address check's message under the fields
 };
 
 struct CompleteDialog {
@@ -266,6 +272,30 @@ struct CompleteDialog {
   std::string file_name{};
   std::optional<std::uint64_t> size{};
   std::filesystem::path folder{};
+  bool dont_show = false;  // "Don't show this dialog again"
+};
+
+// The Speed Limiter settings window's working copy: nothing reaches the settings before OK.
+struct SpeedSettings {
+  std::string per_file_text{};  // KBytes per second, as typed
+  std::string global_text{};    // KBytes per second, as typed
+  bool on_startup = false;
+  bool limit_all = false;
+  bool only_while_active = false;
+};
+
+// The "Download later" queue picker: the downloads to put into a queue and the user's choice.
+struct QueuePick {
+  std::vector<std::uint64_t> ids{};
+  std::vector<std::string> names{};  // the queues' names when the picker opened
+  std::size_t index = 0;
+  bool start_now = false;
+};
+
+// The find window's pending query; the body gives the text box the focus once.
+struct FindWindow {
+  find::FindRequest query{};
+  bool focus_sent = false;
 };
 
 struct LimitNotice {
@@ -415,6 +445,10 @@ struct App {
   std::optional<batch::BatchForm> batch_dialog{};  // the batch download dialog
   std::vector<checksum::ChecksumDialog> checksum_windows{};  // one per download
   std::vector<checksum::CheckReport> checksum_reports{};  // checks of closed windows, told when done
+  std::optional<SpeedSettings> speed_settings{};
+  std::optional<QueuePick> queue_pick{};
+  std::optional<FindWindow> find_window{};
+  std::optional<find::FindRequest> last_find{};  // the last search made from the find window
   bool language_chooser = false;
   bool shortcuts_window = false;  // the keyboard-shortcuts window is open
   bool about_window = false;      // the about box is open

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/actions/dialog_opens.h"
 #include "app/actions/download_actions.h"
 #include "app/actions/picker_asks.h"
 #include "app/actions/project_pages.h"
@@ -176,6 +177,9 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
       break;
     case K::LimiterOn: set_limiter(app, true); break;
     case K::LimiterOff: set_limiter(app, false); break;
+    case K::LimiterSettings: open_speed_settings(app, window); break;
+    case K::Find: open_find_window(app, window); break;
+    case K::FindNext: find_next(app, window); break;
     case K::TorrentRecheck:
       if (context) (void)torrents::run_torrent_action(app, *context, {.kind = torrents::TorrentAction::Kind::Recheck});
       break;
@@ -211,8 +215,8 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
       break;
     case K::None: break;
     // The windows these open (add address, updates, tell a friend, queues, theme
-    // files, options, limiter, video, social, torrent settings, trackers, feeds,
-    // Find, the list's columns) are not part of this window yet: they are
+    // files, options, video, social, torrent settings, trackers, feeds) are not part of
+    // this window yet: they are
     // logged and do nothing.
     default: break;
   }

@@ -23,6 +23,7 @@
 #include "app/headless/step_times.h"
 #include "app/headless/wake_signal.h"
 #include "app/pairing/qr_drawing.h"
+#include "app/queues/power_countdown.h"
 #include "app/remote/remote_service.h"
 #include "app/step/logic_step.h"
 #include "core/log.h"
@@ -35,7 +36,6 @@
 #include "ipc/data_folder.h"
 #include "ipc/inbox.h"
 #include "ipc/instance_lock.h"
-#include "platform/power_action.h"
 #include "store/store_file.h"
 
 // Recorded at configure time (app/headless/CMakeLists.txt).
@@ -134,13 +134,7 @@ void print_remote_report(app::App& app, const RemoteControlHooks& remote) {
 // A finished queue's power action, once its countdown has run out (there is no window to cancel it).
 void run_due_power_action(app::App& app) {
   if (!app.power_deadline || app.clocks.steady() < app.power_deadline->deadline) return;
-  const auto kind = app.power_deadline->kind;
-  app.power_deadline.reset();
-  const auto platform_kind = kind == store::PowerAction::sleep       ? platform::PowerKind::sleep
-                             : kind == store::PowerAction::hibernate ? platform::PowerKind::hibernate
-                                                                     : platform::PowerKind::shut_down;
-  if (auto done = platform::run_power_action(platform_kind); !done)
-    logger().warn("the power action after the queue failed: {}", done.error());
+  if (auto done = app::turn_off_now(app); !done) logger().warn("the power action after the queue failed: {}", done.error());
 }
 
 std::chrono::milliseconds next_delay(const app::App& app) {

@@ -10,10 +10,18 @@
 #include "windows/batch/batch_dialog.h"
 #include "windows/checksum/checksum_window.h"
 #include "windows/dialogs/about_box.h"
+#include "windows/dialogs/archive_windows.h"
+#include "windows/dialogs/complete_window.h"
 #include "windows/dialogs/confirm_window.h"
+#include "windows/dialogs/delete_window.h"
+#include "windows/dialogs/find_window.h"
 #include "windows/dialogs/notice_windows.h"
+#include "windows/dialogs/properties_window.h"
+#include "windows/dialogs/queue_pick_window.h"
 #include "windows/dialogs/shortcuts_window.h"
 #include "windows/torrent/torrent_files_window.h"
+#include "windows/dialogs/speed_settings_window.h"
+#include "windows/dialogs/turn_off_window.h"
 
 namespace mainwin {
 namespace {
@@ -28,13 +36,19 @@ void information_windows(app::App& app) {
   dialogs::run_about_window(app);
   dialogs::run_shortcuts_window(app);
 }
-void intake_windows(app::App&) {}            // duplicate prompt, queue pick, link grabber
-void extraction_windows(app::App&) {}        // 7-Zip notice, archive password
+// duplicate prompt, queue pick, link grabber
+void intake_windows(app::App& app) { dialogs::run_queue_pick_window(app); }
+// 7-Zip notice, archive password
+void extraction_windows(app::App& app) {
+  dialogs::run_needs_7zip_window(app);
+  dialogs::run_archive_password_window(app);
+}
 // category editor, redownload, queue removal, add address, deletion, limits notice
 void list_confirmations(app::App& app) {
   categories::run_category_editor(app);
   categories::run_delete_category_window(app);
   dialogs::run_confirm_window(app);
+  dialogs::run_delete_window(app);
   dialogs::run_limit_notice_window(app);
 }
 
@@ -45,9 +59,14 @@ void exit_request(app::App& app, PassActions& actions) {
   actions.close_main_window = true;
 }
 
-void power_countdown(app::App&) {}           // the countdown before a power action
+// the countdown before a power action
+void power_countdown(app::App& app) { dialogs::run_turn_off_window(app); }
 // file properties, checksums, find
-void download_windows(app::App& app) { checksum::run_checksum_windows(app); }
+void download_windows(app::App& app) {
+  dialogs::run_properties_windows(app);
+  checksum::run_checksum_windows(app);
+  dialogs::run_find_window(app);
+}
 // The generic notice.
 void notice_window(app::App& app) { dialogs::run_notice_window(app); }
 // Once per run: the program is made the handler of magnet links and .torrent files again when the
@@ -63,8 +82,10 @@ void torrent_setup(app::App& app) {
 void feature_dialogs(app::App& app) {
   torrentfiles::run_torrent_files_window(app);
   batch::run_batch_dialog(app);
+  dialogs::run_speed_settings_window(app);
 }
-void progress_windows(app::App&) {}          // file information, waiting adds, progress and completion
+// file information, waiting adds, progress and completion
+void progress_windows(app::App& app) { dialogs::run_complete_windows(app); }
 
 }  // namespace
 

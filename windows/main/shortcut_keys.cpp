@@ -7,7 +7,8 @@ using widgets::Key;
 using widgets::KeyPress;
 
 bool plain(const KeyPress& p) { return !p.mods.ctrl && !p.mods.alt && !p.mods.shift && !p.mods.command; }
-bool ctrl_only(const KeyPress& p) { return p.mods.ctrl && !p.mods.alt && !p.mods.shift && !p.mods.command; }
+// The window's input marks Ctrl as the command modifier too: Ctrl alone is both.
+bool ctrl_only(const KeyPress& p) { return p.mods.ctrl && !p.mods.alt && !p.mods.shift; }
 
 // Whether a press of the frame matches, taking it out of the input when `take`.
 template <class Match>

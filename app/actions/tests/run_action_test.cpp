@@ -10,7 +10,11 @@
 #include <thread>
 
 #include "app/app.h"
+#include "app/actions/dialog_opens.h"
 #include "app/actions/download_actions.h"
+#include "app/files/delete_answer.h"
+#include "app/limits/speed_settings.h"
+#include "app/queues/queue_pick.h"
 #include "app/actions/project_pages.h"
 #include "app/files/moves.h"
 #include "app/list/list_ops.h"
@@ -364,6 +368,111 @@ TEST_F(ActionsOnAList, SettingsViewsAndWindows) {
   run({.kind = ActionKind::Exit});
   EXPECT_TRUE(app_->workers_stopped);
   EXPECT_EQ(window_.calls, (std::vector<std::string>{"zoom 125", "select theme dark", "forget 1", "hide", "close"}));
+}
+
+// Find opens the window with the last search (the open window only comes forward); the window's
+// Find selects the next match and becomes the last search, which Find next runs again.
+TEST_F(ActionsOnAList, FindAndFindNextGoFromMatchToMatch) {
+  const std::uint64_t first = add("/report-one.bin"), other = add("/other.bin"), second = add("/report-two.bin");
+  (void)other;
+  run({.kind = ActionKind::FindNext});
+  ASSERT_TRUE(app_->find_window) << "Find next before any search opens the window";
+  EXPECT_EQ(app_->find_window->query, find::FindRequest{});
+  run({.kind = ActionKind::Find});
+  EXPECT_EQ(window_.calls, (std::vector<std::string>{"raise find"}));
+  app::find_from_window(*app_, find::FindRequest{.text = " REPORT "});
+  EXPECT_FALSE(app_->find_window);
+  EXPECT_EQ(app_->selection, std::set<std::uint64_t>{first});
+  run({.kind = ActionKind::FindNext});
+  EXPECT_EQ(app_->selection, std::set<std::uint64_t>{second});
+  run({.kind = ActionKind::FindNext});
+  EXPECT_EQ(app_->selection, std::set<std::uint64_t>{first}) << "round to the first";
+  run({.kind = ActionKind::Find});
+  ASSERT_TRUE(app_->find_window);
+  EXPECT_EQ(app_->find_window->query.text, " REPORT ") << "opened again with the last search";
+}
+
+// The Speed Limiter settings: a copy of the settings, stored on OK, with the limit texts read.
+TEST_F(ActionsOnAList, SpeedLimiterSettingsAreACopyUntilOk) {
+  app_->settings.speed_limit_kb = 40;
+  app_->settings.global_limit_kb = 700;
+  app_->settings.global_only_active = true;
+  run({.kind = ActionKind::LimiterSettings});
+  ASSERT_TRUE(app_->speed_settings);
+  EXPECT_EQ(app_->speed_settings->per_file_text, "40");
+  EXPECT_EQ(app_->speed_settings->global_text, "700");
+  EXPECT_TRUE(app_->speed_settings->only_while_active);
+  app_->speed_settings->per_file_text = "12345678";
+  EXPECT_EQ(app_->settings.speed_limit_kb, 40u) << "nothing before OK";
+  const app::SpeedSettings confirmed = *app_->speed_settings;
+  app_->speed_settings.reset();
+  app::apply_speed_settings(*app_, {.per_file_text = confirmed.per_file_text, .global_text = "", .on_startup = true,
+                                    .limit_all = true, .only_while_active = false});
+  EXPECT_EQ(app_->settings.speed_limit_kb, 9'999'999u);
+  EXPECT_EQ(app_->settings.global_limit_kb, 1u);
+  EXPECT_TRUE(app_->settings.limiter_on_startup);
+  EXPECT_TRUE(app_->settings.global_limit_on);
+  EXPECT_FALSE(app_->settings.global_only_active);
+  EXPECT_TRUE(app_->dirty);
+}
+
+// Yes to the delete question: the files go when asked; a plain Remove remembers the choice, "Don't
+// show this dialog again" turns the question off; Remove with files leaves the setting alone.
+TEST_F(ActionsOnAList, TheDeleteAnswerRemovesAndRemembers) {
+  const std::uint64_t kept = finished("/small.bin");
+  const fs::path kept_file = entry(kept).item.dest;
+  app_->settings.confirm_delete = true;
+  run({.kind = ActionKind::Remove}, kept);
+  ASSERT_TRUE(app_->delete_confirm);
+  EXPECT_FALSE(app_->delete_confirm->delete_files);
+  EXPECT_TRUE(app_->delete_confirm->plain_remove);
+  app::decline_deletion(*app_);
+  EXPECT_TRUE(app::find_entry(*app_, kept)) << "No keeps it";
+
+  run({.kind = ActionKind::Remove}, kept);
+  app::confirm_deletion(*app_, true, false);
+  EXPECT_FALSE(app::find_entry(*app_, kept));
+  EXPECT_FALSE(fs::exists(kept_file));
+  EXPECT_TRUE(app_->settings.delete_files_too) << "the plain Remove's choice is remembered";
+  EXPECT_TRUE(app_->settings.confirm_delete);
+
+  const std::uint64_t other = finished("/other.bin");
+  const fs::path other_file = entry(other).item.dest;
+  app_->settings.delete_files_too = true;
+  run({.kind = ActionKind::RemoveWithFiles}, other);
+  ASSERT_TRUE(app_->delete_confirm);
+  EXPECT_FALSE(app_->delete_confirm->plain_remove);
+  app::confirm_deletion(*app_, false, true);
+  EXPECT_FALSE(app::find_entry(*app_, other));
+  EXPECT_TRUE(fs::exists(other_file)) << "unticked: the file stays";
+  EXPECT_TRUE(app_->settings.delete_files_too) << "Remove with files leaves the setting";
+  EXPECT_FALSE(app_->settings.confirm_delete);
+}
+
+// Download later: the picker, or the first queue at once; OK adds each download once.
+TEST_F(ActionsOnAList, DownloadLaterGoesThroughThePickerOrTheFirstQueue) {
+  const std::uint64_t a = add("/small.bin"), b = add("/other.bin");
+  app_->headless = false;
+  app_->settings.queue_panel_later = true;
+  app_->queues[1].items = {b};
+  const std::uint64_t both[] = {a, b};
+  app::download_later(*app_, both, false);
+  ASSERT_TRUE(app_->queue_pick);
+  EXPECT_EQ(app_->queue_pick->names.size(), app_->queues.size());
+  // A second batch while the picker is open goes into the first queue at once.
+  const std::uint64_t c = add("/slow/large.bin");
+  const std::uint64_t third[] = {c};
+  app::download_later(*app_, third, true);
+  EXPECT_EQ(app_->queues[0].items, std::vector<std::uint64_t>{c});
+  app::answer_queue_pick(*app_, 1, false);
+  EXPECT_FALSE(app_->queue_pick);
+  EXPECT_EQ(app_->queues[1].items, (std::vector<std::uint64_t>{b, a}));
+  // A queue that is gone since: nothing.
+  app::download_later(*app_, both, false);
+  app::answer_queue_pick(*app_, 9, true);
+  EXPECT_FALSE(app_->queue_pick);
+  EXPECT_EQ(app_->queues[1].items, (std::vector<std::uint64_t>{b, a}));
+  app_->headless = true;
 }
 
 }  // namespace

@@ -12,7 +12,8 @@ using widgets::Key;
 using widgets::KeyPress;
 using widgets::Mods;
 
-constexpr Mods kCtrl{.ctrl = true};
+// As the window's input gives Ctrl: the command modifier too.
+constexpr Mods kCtrl{.ctrl = true, .command = true};
 constexpr Mods kShift{.shift = true};
 constexpr Mods kNone{};
 

@@ -1,0 +1,37 @@
+#pragma once
+// The File Properties window's App side: its working copy filled from a download, the check of a
+// typed address, the result of OK, and the result applied to the download. UI thread.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "app/app.h"
+#include "core/url.h"
+
+namespace app {
+
+// The working copy from the download: its address, description, referring page and sign-in.
+void fill_properties(const ListEntry& entry, PropertiesWindow& window);
+
+// What a confirmed window hands back.
+struct PropertiesResult {
+  std::uint64_t id = 0;
+  std::string description{};                                 // as typed
+  std::optional<std::string> referer{};                      // trimmed; none when empty
+  std::optional<std::pair<std::string, std::string>> login{};  // none without a user name
+  std::optional<url::Url> url{};                             // none when unchanged or not editable
+};
+
+// Neither complete nor running: only then are the address and the sign-in edited.
+[[nodiscard]] bool properties_editable(const ListEntry& entry);
+
+// OK: the result, or none with `window.error` set when an editable address is no http(s) or
+// ftp(s) address.
+[[nodiscard]] std::optional<PropertiesResult> confirm_properties(const ListEntry& entry, PropertiesWindow& window);
+
+// The result taken over by its download (gone since: nothing); the list is saved.
+void apply_properties(App& app, const PropertiesResult& result);
+
+}  // namespace app

@@ -1,0 +1,40 @@
+#include "app/queues/queue_pick.h"
+
+#include <algorithm>
+
+#include "app/jobs/jobs.h"
+
+namespace app {
+namespace {
+
+void put_into(App& app, std::size_t queue, std::span<const std::uint64_t> ids) {
+  if (queue >= app.queues.size()) return;
+  auto& items = app.queues[queue].items;
+  for (const std::uint64_t id : ids)
+    if (std::find(items.begin(), items.end(), id) == items.end()) items.push_back(id);
+  app.dirty = true;
+}
+
+}  // namespace
+
+void download_later(App& app, std::span<const std::uint64_t> ids, bool batch) {
+  const bool ask = batch ? app.settings.queue_panel_batch : app.settings.queue_panel_later;
+  if (!ask || app.queue_pick || app.headless) {
+    put_into(app, 0, ids);
+    return;
+  }
+  QueuePick pick{.ids = {ids.begin(), ids.end()}};
+  for (const auto& queue : app.queues) pick.names.push_back(queue.name);
+  app.queue_pick = std::move(pick);
+}
+
+void answer_queue_pick(App& app, std::size_t index, bool start_now) {
+  if (!app.queue_pick) return;
+  const QueuePick pick = std::move(*app.queue_pick);
+  app.queue_pick.reset();
+  if (index >= app.queues.size()) return;
+  put_into(app, index, pick.ids);
+  if (start_now) start_queue(app, index);
+}
+
+}  // namespace app

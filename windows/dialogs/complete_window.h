@@ -1,0 +1,19 @@
+#pragma once
+// The "Download complete" window of a finished download ("complete-" and its id, one window for
+// each): the size downloaded, the address, where the file was saved, Open, Open folder and Close,
+// and "Don't show this dialog again", which turns the show_complete setting off when the window
+// closes. Shows every entry of `App::complete_dialogs` in the order the downloads finished. UI
+// thread, inside a frame of the main window.
+#include <filesystem>
+#include <string>
+
+#include "app/app.h"
+
+namespace dialogs {
+
+// The path as the window shows it: below the home folder when it lies inside it, else whole. Pure.
+[[nodiscard]] std::string display_path(const std::filesystem::path& path, const std::filesystem::path& home);
+
+void run_complete_windows(app::App& app);
+
+}  // namespace dialogs

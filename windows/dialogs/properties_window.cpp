@@ -1,0 +1,169 @@
+#include "windows/dialogs/properties_window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <optional>
+
+#include "app/files/open_finished.h"
+#include "app/list/list_ops.h"
+#include "app/list/properties.h"
+#include "app/texts/number_texts.h"
+#include "app/texts/ui_language.h"
+#include "core/ascii.h"
+#include "i18n/placeholders.h"
+#include "ui/controls/button_face.h"
+#include "ui/controls/edit_box.h"
+#include "ui/controls/readonly_field.h"
+#include "ui/icons/file_icons.h"
+#include "ui/paint/full_text.h"
+#include "ui/paint/primitives.h"
+#include "ui/theme/current_theme.h"
+#include "ui/widgets/keyboard.h"
+#include "ui/widgets/mirror.h"
+#include "ui/window/window_shell.h"
+#include "windows/dialogs/body_parts.h"
+#include "windows/dialogs/dialog_request.h"
+
+namespace dialogs {
+namespace {
+
+constexpr float kPropsWidth = 477, kPropsHeight = 420;
+
+// A value cut at x = 466 with its whole text as tooltip, recorded whole.
+void value_line(dialog::BodyContext& b, float x, float y, std::string_view text, std::string_view key) {
+  if (text.empty()) return;
+  record_text(paint::label_with_tip(b.painter, b.text, b.at_x(x), b.at_y(y), text, text_colour(), b.at_x(466),
+                                    paint::full_text_id({"props", key}))
+                  .rect,
+              text);
+}
+
+std::optional<bool> properties_body(dialog::BodyContext& b, app::App& app, const app::ListEntry& entry,
+                                    app::PropertiesWindow& w) {
+  widgets::MirrorScope span(b.x, b.at_x(kPropsWidth), b.right_to_left);
+  const store::Item& item = entry.item;
+  const bool complete = item.status == store::DownloadStatus::complete;
+  const bool editable = app::properties_editable(entry);
+  fileicons::paint_file_icon_at(b.painter, fileicons::FileName{item.file_name}, b.at_x(11), b.at_y(11), b.pt(32));
+  value_line(b, 87, 31, item.file_name, "name");
+  paint::etched_separator(b.painter, b.at_x(11), b.at_y(50), b.pt(456));
+
+  float column = 87;
+  for (const char* label : {"Type:", "Status:", "Size:", "Save To:", "Address:", "Description:", "Referer:"})
+    column = std::max(column, std::ceil(b.text.measure().width(i18n::tr(label)) / b.scale) + 17);
+  const app::RowTexts texts = app::list_row_texts(app, {}, entry);
+  paint_line(b, 11, 69, i18n::tr("Type:"));
+  value_line(b, column, 69, file_type_text(item.file_name), "type");
+  paint_line(b, 11, 88, i18n::tr("Status:"));
+  value_line(b, column, 88, texts.status, "status");
+  paint_line(b, 11, 108, i18n::tr("Size:"));
+  if (item.size)
+    value_line(b, column, 108,
+               intl::fill_placeholders(i18n::tr("{size} ({bytes} Bytes)"), {{"size", i18n::format_size(*item.size)},
+                                                                   {"bytes", i18n::format_integer(*item.size)}}),
+               "size");
+  paint_line(b, 11, 155, i18n::tr("Save To:"));
+  (void)winui::readonly_field(b.text, {b.at_x(column), b.at_y(140), b.at_x(383), b.at_y(163)}, item.dest.string(), true,
+                              "props-save-to", b.scale);
+  paint_line(b, 11, 186, i18n::tr("Address:"));
+  const widgets::RectF address_box{b.at_x(column), b.at_y(171), b.at_x(467), b.at_y(194)};
+  if (editable) {
+    if (winui::edit_box_leading(address_box, w.address, true, false).changed) w.error.reset();
+  } else {
+    (void)winui::readonly_field(b.text, address_box, w.address, true, "props-address", b.scale);
+  }
+  paint_line(b, 11, 217, i18n::tr("Description:"));
+  (void)winui::edit_box_leading({b.at_x(column), b.at_y(202), b.at_x(467), b.at_y(225)}, w.description, true, false);
+  paint::etched_separator(b.painter, b.at_x(11), b.at_y(233), b.pt(456));
+  paint_line(b, 11, 251, i18n::tr("The web page from which this file was obtained:"));
+  const bool known_page = entry.hand_off && entry.hand_off->referer && !entry.hand_off->referer->empty();
+  value_line(b, 11, 272, known_page ? *entry.hand_off->referer : std::string(i18n::tr("Unknown")), "page");
+  paint::etched_separator(b.painter, b.at_x(11), b.at_y(282), b.pt(456));
+  paint_line(b, 11, 308, i18n::tr("Referer:"));
+  (void)winui::edit_box_leading({b.at_x(column), b.at_y(291), b.at_x(467), b.at_y(314)}, w.referer, editable, false);
+  (void)paint::label_clipped(b.painter, b.text, b.at_x(110), b.at_y(336), i18n::tr("Login"), text_colour());
+  (void)winui::edit_box_leading({b.at_x(120), b.at_y(321), b.at_x(309), b.at_y(342)}, w.user, editable, false);
+  (void)paint::label_clipped(b.painter, b.text, b.at_x(110), b.at_y(363), i18n::tr("Password"), text_colour());
+  (void)winui::edit_box_leading({b.at_x(120), b.at_y(350), b.at_x(309), b.at_y(371)}, w.password, editable, true);
+  paint::etched_separator(b.painter, b.at_x(11), b.at_y(378), b.pt(456));
+
+  const auto& colours = theme::current_palette();
+  if (w.error) {
+    record_text(paint::label_with_tip(b.painter, b.text, b.at_x(11), b.at_y(415), *w.error, colours[theme::Role::error],
+                                      b.at_x(250), paint::full_text_id({"props-error"}))
+                    .rect,
+                *w.error);
+  }
+  if (!complete) {
+    value_line(b, 11, 396, intl::fill_placeholders(i18n::tr("Last try  {last}"), {{"last", item.last_try.value_or("")}}),
+               "last-try");
+    if (!w.error) {
+      const std::string result = intl::fill_placeholders(i18n::tr("Result: {result}"),
+                                                         {{"result", item.error.value_or(texts.status)}});
+      record_text(paint::label_with_tip(b.painter, b.text, b.at_x(11), b.at_y(415), result, text_colour(), b.at_x(250),
+                                        paint::full_text_id({"props-result"}))
+                      .rect,
+                  result);
+    }
+  }
+  const auto open =
+      dialog_button(b, 312, 390, 73, "Open", complete ? winui::ButtonKind::normal : winui::ButtonKind::disabled);
+  if (!complete)
+    paint::hover_full_text({b.at_x(312), b.at_y(390), b.at_x(385), b.at_y(411)}, paint::full_text_id({"props-open"}),
+                           i18n::tr("The download isn't complete yet"));
+  if (complete && open.clicked) (void)app::open_finished_file(app, item.dest);
+  const auto ok = dialog_button(b, 393, 390, 73, "OK", winui::ButtonKind::default_button);
+  const widgets::FrameInput& in = widgets::current_input();
+  if (widgets::escape_pressed(in)) return false;
+  if (ok.clicked || widgets::enter_pressed(in)) {
+    if (const auto result = app::confirm_properties(entry, w)) {
+      app::apply_properties(app, *result);
+      return true;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string file_type_text(std::string_view file_name) {
+  const std::string extension = std::filesystem::path(std::string(file_name)).extension().string();
+  if (extension.size() < 2) return std::string(i18n::tr("File"));
+  return intl::fill_placeholders(i18n::tr("{ext} File"), {{"ext", ascii::upper(std::string_view(extension).substr(1))}});
+}
+
+void run_properties_windows(app::App& app) {
+  // A window whose download left the list is dropped without a result.
+  std::erase_if(app.properties_windows,
+                [&](const app::PropertiesWindow& w) { return app::find_entry(app, w.id) == nullptr; });
+  std::vector<std::uint64_t> closed;
+  for (app::PropertiesWindow& window : app.properties_windows) {
+    if (!window.filled) app::fill_properties(*app::find_entry(app, window.id), window);
+    const std::uint64_t id = window.id;
+    const std::string key = "properties-" + std::to_string(id);
+    if (window.raise) {
+      window.raise = false;
+      if (const std::uint64_t shown = dialog::dialog_window(key)) {
+        window::command_window(shown, window::WindowCommand::restore);
+        window::command_window(shown, window::WindowCommand::raise);
+      }
+    }
+    app::App* owner = &app;
+    const auto answer = dialog::show_dialog<bool>(
+        dialog_request(key, "File Properties", kPropsWidth, kPropsHeight),
+        [owner, id](dialog::BodyContext& b) -> std::optional<bool> {
+          const app::ListEntry* entry = app::find_entry(*owner, id);
+          for (auto& open : owner->properties_windows)
+            if (open.id == id && entry != nullptr) return properties_body(b, *owner, *entry, open);
+          return false;
+        },
+        false);
+    if (answer) closed.push_back(id);
+  }
+  std::erase_if(app.properties_windows, [&](const app::PropertiesWindow& w) {
+    return std::find(closed.begin(), closed.end(), w.id) != closed.end();
+  });
+}
+
+}  // namespace dialogs

@@ -1,0 +1,74 @@
+// The pure rules of the windows around a download's life: the limit texts of the Speed Limiter
+// settings, the seconds the power-off countdown shows, the place of the find window's Find button
+// and when it is enabled, the saved path as the completion window shows it, and the archive's name.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "app/limits/speed_settings.h"
+#include "app/queues/power_countdown.h"
+#include "windows/dialogs/archive_windows.h"
+#include "windows/dialogs/complete_window.h"
+#include "windows/dialogs/find_window.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(DownloadWindowRules, LimitTextsReadAsWholeKilobytes) {
+  struct Case {
+    const char* text;
+    std::uint64_t limit;
+  };
+  for (const Case& c : {Case{"250", 250}, Case{"+250", 250}, Case{"", 1}, Case{"0", 1}, Case{"+", 1}, Case{"-5", 1},
+                        Case{" 5", 1}, Case{"5 ", 1}, Case{"1,000", 1}, Case{"++5", 1}, Case{"9999999", 9'999'999},
+                        Case{"12345678", 9'999'999}, Case{"1234567890123456789012345", 1}}) {
+    EXPECT_EQ(app::limit_from_text(c.text), c.limit) << '"' << c.text << '"';
+  }
+}
+
+TEST(DownloadWindowRules, TheCountdownShowsAStartedSecondAsAWholeOne) {
+  struct Case {
+    std::chrono::steady_clock::duration left;
+    std::uint64_t shown;
+  };
+  for (const Case& c : {Case{30s, 30}, Case{29500ms, 30}, Case{29s, 29}, Case{1500ms, 2}, Case{1000400us, 1},
+                        Case{1001us, 1}, Case{400us, 0}, Case{500us, 0}, Case{0s, 0}, Case{-3s, 0}}) {
+    EXPECT_EQ(app::countdown_seconds(c.left), c.shown) << std::chrono::duration_cast<std::chrono::microseconds>(c.left).count();
+  }
+  EXPECT_EQ(app::countdown_template(store::PowerAction::sleep), "The computer will go to sleep in {n} seconds.");
+  EXPECT_EQ(app::countdown_template(store::PowerAction::hibernate), "The computer will hibernate in {n} seconds.");
+  EXPECT_EQ(app::countdown_template(store::PowerAction::shut_down), "The computer will shut down in {n} seconds.");
+}
+
+TEST(DownloadWindowRules, FindButtonSitsBesideCancelAndNeedsTextAndAPlace) {
+  EXPECT_EQ(dialogs::find_button_place(24.3f), std::make_pair(73.0f, 73.0f)) << "English: 73..146, beside Cancel";
+  EXPECT_EQ(dialogs::find_button_place(100), std::make_pair(59.0f, 100.0f));
+  EXPECT_EQ(dialogs::find_button_place(170.2f), std::make_pair(19.0f, 171.0f)) << "kept left of Cancel";
+  EXPECT_EQ(dialogs::find_button_place(400), std::make_pair(11.0f, 179.0f)) << "at most 179 wide";
+
+  find::FindRequest q;
+  EXPECT_FALSE(dialogs::find_enabled(q)) << "no text";
+  q.text = "   ";
+  EXPECT_FALSE(dialogs::find_enabled(q)) << "spaces only";
+  q.text = " report ";
+  EXPECT_TRUE(dialogs::find_enabled(q));
+  q.file_name = false;
+  EXPECT_FALSE(dialogs::find_enabled(q)) << "no place to look";
+  q.addresses = true;
+  EXPECT_TRUE(dialogs::find_enabled(q));
+}
+
+TEST(DownloadWindowRules, SavedPathsBelowHomeAndArchiveNames) {
+  EXPECT_EQ(dialogs::display_path("/home/ann/Downloads/a.zip", "/home/ann"), "Downloads/a.zip");
+  EXPECT_EQ(dialogs::display_path("/srv/files/a.zip", "/home/ann"), "/srv/files/a.zip");
+  EXPECT_EQ(dialogs::display_path("/home/annex/a.zip", "/home/ann"), "/home/annex/a.zip") << "not a folder of home";
+  EXPECT_EQ(dialogs::display_path("/home/ann/a.zip", ""), "/home/ann/a.zip");
+
+  EXPECT_EQ(dialogs::archive_name("/home/ann/Downloads/photos.7z"), "photos.7z");
+  EXPECT_EQ(dialogs::archive_name("/home/ann/Downloads/"), "") << "no last part";
+  EXPECT_EQ(dialogs::archive_name(std::string("/tmp/bad\xff.zip")), "bad\xEF\xBF\xBD.zip");
+}
+
+}  // namespace

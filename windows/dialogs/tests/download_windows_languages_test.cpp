@@ -1,0 +1,485 @@
+// The windows around a download's life in English, Arabic and Japanese, light and dark, on a
+// private X server: the App's slots open them through the dialog pass's run functions, the test
+// driver presses, types and reads their nodes (right-to-left languages put the default button on
+// the other side), the answers reach the App's slots, and screenshots go to the artefacts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fmt/format.h>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/app.h"
+#include "app/queues/queue_pick.h"
+#include "app/texts/ui_language.h"
+#include "testing/ui_driver.h"
+#include "ui/renderer/start_loop.h"
+#include "ui/text/ui_translation.h"
+#include "ui/theme/apply_theme.h"
+#include "ui/theme/current_theme.h"
+#include "ui/theme/theme_selection.h"
+#include "ui/tests/x_window_test.h"
+#include "ui/widgets/dialog_state.h"
+#include "ui/window/window_options.h"
+#include "ui/window/window_shell.h"
+#include "windows/dialogs/complete_window.h"
+#include "windows/dialogs/delete_window.h"
+#include "windows/dialogs/find_window.h"
+#include "windows/dialogs/properties_window.h"
+#include "windows/dialogs/queue_pick_window.h"
+#include "windows/dialogs/speed_settings_window.h"
+#include "windows/dialogs/turn_off_window.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using fixture::UiDriver;
+using fixture::UiNode;
+using fixture::UiWindow;
+using widgets::NodeRole;
+
+constexpr auto kDeadline = 20s;
+
+// Sample translations (no translation ships with the program yet).
+constexpr std::string_view kArabic =
+    "@id\tlanguage.name\tالعربية\n"
+    "\tYes\tنعم\n"
+    "\tNo\tلا\n"
+    "\tOK\tموافق\n"
+    "\tCancel\tإلغاء\n"
+    "\tClose\tإغلاق\n"
+    "\tOpen\tفتح\n"
+    "\tOpen folder\tفتح المجلد\n"
+    "\tFind\tبحث\n"
+    "\tFind:\tالبحث عن:\n"
+    "\tFind file\tالبحث عن ملف\n"
+    "\tMatch case\tمطابقة حالة الأحرف\n"
+    "\tMatch whole string only\tمطابقة النص كاملًا فقط\n"
+    "\tFile name or part of the name\tاسم الملف أو جزء منه\n"
+    "\tDescription or part of the description\tالوصف أو جزء منه\n"
+    "\tSite name/Download link/Parent web page/Referer\tاسم الموقع/رابط التنزيل/الصفحة الأم/المُحيل\n"
+    "\tConfirm deletion of downloads\tتأكيد حذف التنزيلات\n"
+    "\tAre you sure you want to delete \"{name}\" from Zaro Download list of downloads?\t"
+    "هل تريد بالتأكيد حذف \"{name}\" من قائمة تنزيلات زارو؟\n"
+    "\tAlso delete the file from disk\tاحذف الملف من القرص أيضًا\n"
+    "\tDon't show this dialog again\tلا تعرض مربع الحوار هذا مرة أخرى\n"
+    "\tSpeed Limiter settings\tإعدادات محدد السرعة\n"
+    "\tMaximum download speed for one file {kb} KBytes/sec\tأقصى سرعة تنزيل لملف واحد {kb} كيلوبايت/ث\n"
+    "\tKBytes/sec\tكيلوبايت/ث\n"
+    "\tLimit all downloads together to\tتحديد كل التنزيلات معًا بـ\n"
+    "\tOnly while I'm using the computer\tفقط أثناء استخدامي للحاسوب\n"
+    "\tAlways turn on Speed Limiter on Zaro Download startup\tشغّل محدد السرعة دائمًا عند بدء زارو\n"
+    "\tZaro Download\tزارو للتنزيل\n"
+    "\tThe download queue is done.\tانتهت قائمة انتظار التنزيل.\n"
+    "\tThe computer will shut down in {n} seconds.\tسيُطفأ الحاسوب خلال {n} ثانية.\n"
+    "\tTurn off now\tأطفئ الآن\n"
+    "\tDownload complete\tاكتمل التنزيل\n"
+    "\tDownloaded {size} ({bytes} Bytes)\tتم تنزيل {size} ({bytes} بايت)\n"
+    "\tAddress\tالعنوان\n"
+    "\tDownload later\tتنزيل لاحقًا\n"
+    "\tAdd to queue:\tإضافة إلى قائمة الانتظار:\n"
+    "\tStart the queue now\tابدأ قائمة الانتظار الآن\n"
+    "\tThe file saved as\tحُفظ الملف باسم\n";
+constexpr std::string_view kJapanese =
+    "@id\tlanguage.name\t日本語\n"
+    "\tYes\tはい\n"
+    "\tNo\tいいえ\n"
+    "\tOK\tOK\n"
+    "\tCancel\tキャンセル\n"
+    "\tClose\t閉じる\n"
+    "\tOpen\t開く\n"
+    "\tOpen folder\tフォルダーを開く\n"
+    "\tFind\t検索\n"
+    "\tFind:\t検索する文字列:\n"
+    "\tFind file\tファイルの検索\n"
+    "\tMatch case\t大文字と小文字を区別する\n"
+    "\tMatch whole string only\t完全に一致するものだけ\n"
+    "\tFile name or part of the name\tファイル名またはその一部\n"
+    "\tDescription or part of the description\t説明またはその一部\n"
+    "\tSite name/Download link/Parent web page/Referer\tサイト名/ダウンロードリンク/親ページ/リファラー\n"
+    "\tConfirm deletion of downloads\tダウンロードの削除の確認\n"
+    "\tAre you sure you want to delete \"{name}\" from Zaro Download list of downloads?\t"
+    "「{name}」を Zaro Download のダウンロード一覧から削除してもよろしいですか?\n"
+    "\tAlso delete the file from disk\tディスクからもファイルを削除する\n"
+    "\tDon't show this dialog again\t今後このダイアログを表示しない\n"
+    "\tSpeed Limiter settings\t速度制限の設定\n"
+    "\tMaximum download speed for one file {kb} KBytes/sec\t1 ファイルの最大ダウンロード速度 {kb} KB/秒\n"
+    "\tKBytes/sec\tKB/秒\n"
+    "\tLimit all downloads together to\tすべてのダウンロードの合計を制限\n"
+    "\tOnly while I'm using the computer\tコンピューターを使っている間だけ\n"
+    "\tAlways turn on Speed Limiter on Zaro Download startup\tZaro Download の起動時に常に速度制限をオンにする\n"
+    "\tZaro Download\tZaro Download\n"
+    "\tThe download queue is done.\tダウンロードキューが完了しました。\n"
+    "\tThe computer will shut down in {n} seconds.\t{n} 秒後にコンピューターをシャットダウンします。\n"
+    "\tTurn off now\t今すぐ電源を切る\n"
+    "\tDownload complete\tダウンロード完了\n"
+    "\tDownloaded {size} ({bytes} Bytes)\t{size} をダウンロードしました ({bytes} バイト)\n"
+    "\tAddress\tアドレス\n"
+    "\tDownload later\t後でダウンロード\n"
+    "\tAdd to queue:\t追加先のキュー:\n"
+    "\tStart the queue now\t今すぐキューを開始する\n"
+    "\tThe file saved as\t保存したファイル\n";
+
+void use_language(const char* code) {
+  static const bool installed = [] {
+    std::vector<intl::CatalogueSource> sources{{"ar", {}, kArabic}, {"ja", {}, kJapanese}};
+    return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), {"ar", "ja"}).catalogue);
+  }();
+  (void)installed;
+  i18n::set_language(i18n::catalogue().find_language(code).index);
+}
+
+bool wait_for(const std::function<bool()>& done) {
+  const auto until = std::chrono::steady_clock::now() + kDeadline;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+// The main window: an App whose slots the script fills; each frame runs the windows as the main
+// window's dialog pass does.
+class Host : public window::AppFrame {
+ public:
+  using Script = std::function<void(Host&)>;
+  explicit Host(Script script) : script_(std::move(script)) {}
+  ~Host() override {
+    if (thread_.joinable()) thread_.join();
+  }
+  void logic_step() override {}
+  void ui_update() override {
+    window::repaint_after(20ms);
+    std::vector<std::packaged_task<void()>> tasks;
+    {
+      std::lock_guard lock(mutex_);
+      tasks.swap(tasks_);
+    }
+    for (auto& t : tasks) t();
+    text::set_ui_language(&i18n::catalogue(), i18n::current_language());
+    dialogs::run_delete_window(app);
+    dialogs::run_turn_off_window(app);
+    dialogs::run_find_window(app);
+    dialogs::run_speed_settings_window(app);
+    dialogs::run_complete_windows(app);
+    dialogs::run_queue_pick_window(app);
+    dialogs::run_properties_windows(app);
+    if (++frames == 3) thread_ = std::thread([this] {
+      script_(*this);
+      done_ = true;
+      window::wake_ui();
+    });
+    if (done_) window::request_close();
+  }
+  template <class F>
+  auto on_ui(F fn) -> decltype(fn()) {
+    std::packaged_task<decltype(fn())()> task(std::move(fn));
+    auto result = task.get_future();
+    {
+      std::lock_guard lock(mutex_);
+      tasks_.emplace_back([&task] { task(); });
+    }
+    window::wake_ui();
+    return result.get();
+  }
+  std::string tr(std::string_view english) {
+    return on_ui([english] { return std::string(i18n::tr(english)); });
+  }
+
+  app::App app;  // UI thread
+  int frames = 0;
+
+ private:
+  Script script_;
+  std::mutex mutex_;
+  std::vector<std::packaged_task<void()>> tasks_;
+  std::thread thread_;
+  std::atomic<bool> done_{false};
+};
+
+class DownloadWindowLanguages : public zdtest::XWindowTest<> {
+ protected:
+  DownloadWindowLanguages() : XWindowTest("dialogs-download-languages", true) {}
+  void SetUp() override {
+    XWindowTest::SetUp();
+    use_language("en");
+  }
+  void TearDown() override {
+    use_language("en");
+    XWindowTest::TearDown();
+  }
+  void run(const Host::Script& script) {
+    window::MainWindowInputs in;
+    in.version = "0.5.2";
+    window::WindowOptions options = window::main_window_options(in);
+    options.position = window::Point{100, 80};
+    const auto ran = renderer::run_with_fallback(
+        {{renderer::kOpenGl, renderer::kAnyAdapter}, false, false, renderer::RendererReason::testing_override}, options,
+        window::ShellSwitches{},
+        [&](const window::CreationContext&, const std::string&, renderer::RendererCode)
+            -> std::expected<std::unique_ptr<window::AppFrame>, std::string> { return std::make_unique<Host>(script); });
+    ASSERT_TRUE(ran) << ran.error();
+  }
+  static bool shot(UiDriver& driver, const UiWindow& w, const std::string& name) {
+    const auto frames = [&] {
+      for (const UiWindow& o : driver.windows())
+        if (o.title == w.title) return o.frames;
+      return std::uint64_t{0};
+    };
+    const std::uint64_t seen = frames();
+    wait_for([&] { return frames() >= seen + 2; });
+    const std::filesystem::path dir = ZD_DIALOG_ARTEFACTS;
+    std::filesystem::create_directories(dir);
+    return driver.screenshot(w, dir / name);
+  }
+  static bool gone(UiDriver& driver, std::string_view title) {
+    return wait_for([&] { return std::ranges::none_of(driver.windows(), [&](const UiWindow& w) { return w.title == title; }); });
+  }
+  // The node's middle across the window.
+  static float middle(const UiNode& n) { return n.rect.x + n.rect.width / 2; }
+};
+
+// Each window: opened from its slot, driven by presses, typing and keys, its answer read back from
+// the App, with the buttons in the language's reading order and a screenshot in both looks.
+TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLook) {
+  const bool dark_before = theme::exchange_dark_mode(false);
+  run([&](Host& host) {
+    UiDriver driver;
+    for (const char* language : {"en", "ar", "ja"}) {
+      for (const bool dark : {false, true}) {
+        const std::string tag = fmt::format("{}-{}", language, dark ? "dark" : "light");
+        SCOPED_TRACE(tag);
+        host.on_ui([&] {
+          use_language(language);
+          theme::exchange_dark_mode(dark);
+          theme::select_theme("classic");
+          window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
+            theme::apply_visuals(ui);
+            theme::sync_ctx_style(ui);
+          });
+        });
+        const bool rtl = std::string_view(language) == "ar";
+        // In reading order the first button stands left of the second, mirrored right to left.
+        const auto in_reading_order = [&](const UiNode& first, const UiNode& second) {
+          return rtl ? middle(first) > middle(second) : middle(first) < middle(second);
+        };
+
+        // The delete question: the box ticked by a press, Yes removes nothing here (no such download)
+        // and clears the slot.
+        host.on_ui([&] {
+          host.app.delete_confirm = app::DeleteConfirm{.ids = {41}, .first_name = "holiday-photos.zip"};
+        });
+        std::string title = host.tr("Confirm deletion of downloads");
+        auto w = driver.wait_for_window(title);
+        ASSERT_TRUE(w);
+        const auto yes = driver.wait_for_node(*w, NodeRole::button, host.tr("Yes"));
+        const auto no = driver.find_node(*w, NodeRole::button, host.tr("No"));
+        ASSERT_TRUE(yes && no);
+        EXPECT_TRUE(yes->is_default);
+        EXPECT_TRUE(in_reading_order(*yes, *no));
+        const auto files = driver.find_node(*w, NodeRole::check_box, host.tr("Also delete the file from disk"));
+        ASSERT_TRUE(files);
+        ASSERT_TRUE(driver.press(*w, *files));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, host.tr("Also delete the file from disk"),
+                                         [](const UiNode& n) { return n.checked == true; }));
+        EXPECT_TRUE(host.on_ui([&] { return host.app.delete_confirm && host.app.delete_confirm->delete_files; }));
+        ASSERT_TRUE(shot(driver, *w, fmt::format("lang-delete-{}.png", tag)));
+        ASSERT_TRUE(driver.send_key(*w, "Escape"));
+        ASSERT_TRUE(gone(driver, title));
+        EXPECT_FALSE(host.on_ui([&] { return host.app.delete_confirm.has_value(); }));
+
+        // Find: the box has the focus, typing fills it, Enter finds; Cancel stands after Find.
+        host.on_ui([&] { host.app.find_window = app::FindWindow{}; });
+        title = host.tr("Find file");
+        w = driver.wait_for_window(title);
+        ASSERT_TRUE(w);
+        const std::string box_name = host.tr("Find:").substr(0, host.tr("Find:").rfind(':'));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, box_name, [](const UiNode& n) { return n.focused; }));
+        ASSERT_TRUE(driver.type_text(*w, "写真 report"));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, box_name,
+                                         [](const UiNode& n) { return n.value == "写真 report"; }));
+        const auto find = driver.wait_for_node(*w, NodeRole::button, host.tr("Find"), [](const UiNode& n) { return n.enabled; });
+        const auto cancel = driver.find_node(*w, NodeRole::button, host.tr("Cancel"));
+        ASSERT_TRUE(find && cancel);
+        EXPECT_TRUE(in_reading_order(*find, *cancel));
+        ASSERT_TRUE(driver.press(*w, *driver.find_node(*w, NodeRole::check_box, host.tr("Match case"))));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, host.tr("Match case"),
+                                         [](const UiNode& n) { return n.checked == true; }));
+        ASSERT_TRUE(shot(driver, *w, fmt::format("lang-find-{}.png", tag)));
+        ASSERT_TRUE(driver.send_key(*w, "Return"));
+        ASSERT_TRUE(gone(driver, title));
+        EXPECT_TRUE(host.on_ui([&] {
+          return !host.app.find_window && host.app.last_find && host.app.last_find->text == "写真 report" &&
+                 host.app.last_find->match_case;
+        }));
+
+        // The Speed Limiter settings: OK stores the typed limit.
+        host.on_ui([&] {
+          host.app.speed_settings = app::SpeedSettings{.per_file_text = "10", .global_text = "500"};
+          host.app.settings.speed_limit_kb = 10;
+        });
+        title = host.tr("Speed Limiter settings");
+        w = driver.wait_for_window(title);
+        ASSERT_TRUE(w);
+        std::optional<UiNode> per_file;
+        wait_for([&] {
+          for (const UiNode& n : driver.nodes(*w))
+            if (n.role == NodeRole::spin_box && n.value == "10") per_file = n;
+          return per_file.has_value();
+        });
+        const auto ok = driver.find_node(*w, NodeRole::button, host.tr("OK"));
+        const auto speed_cancel = driver.find_node(*w, NodeRole::button, host.tr("Cancel"));
+        ASSERT_TRUE(per_file && ok && speed_cancel);
+        EXPECT_TRUE(in_reading_order(*ok, *speed_cancel));
+        ASSERT_TRUE(driver.act(*w, *per_file, widgets::NodeAction::set_value, "320"));
+        ASSERT_TRUE(shot(driver, *w, fmt::format("lang-speed-{}.png", tag)));
+        ASSERT_TRUE(driver.press(*w, *ok));
+        ASSERT_TRUE(gone(driver, title));
+        EXPECT_EQ(host.on_ui([&] { return host.app.settings.speed_limit_kb; }), 320u);
+
+        // The countdown: Cancel is the default, after "Turn off now"; Enter cancels.
+        host.on_ui([&] {
+          host.app.power_deadline = app::PowerCountdown{.deadline = std::chrono::steady_clock::now() + 30s};
+        });
+        title = host.tr("Zaro Download");
+        w = driver.wait_for_window(title);
+        ASSERT_TRUE(w);
+        const auto now = driver.wait_for_node(*w, NodeRole::button, host.tr("Turn off now"));
+        const auto stop = driver.find_node(*w, NodeRole::button, host.tr("Cancel"));
+        ASSERT_TRUE(now && stop);
+        EXPECT_TRUE(stop->is_default);
+        EXPECT_TRUE(in_reading_order(*now, *stop));
+        ASSERT_TRUE(shot(driver, *w, fmt::format("lang-turn-off-{}.png", tag)));
+        ASSERT_TRUE(driver.send_key(*w, "Return"));
+        ASSERT_TRUE(gone(driver, title));
+        EXPECT_FALSE(host.on_ui([&] { return host.app.power_deadline.has_value(); }));
+
+        // The completion window: Close drops it; the tick turns show_complete off.
+        host.on_ui([&] {
+          host.app.settings.show_complete = true;
+          host.app.complete_dialogs.push_back(
+              app::CompleteDialog{.id = 7, .file_name = "休暇の写真.zip", .size = 73'400'320, .folder = "/srv/files"});
+        });
+        title = host.tr("Download complete");
+        w = driver.wait_for_window(title);
+        ASSERT_TRUE(w);
+        const auto open = driver.wait_for_node(*w, NodeRole::button, host.tr("Open"));
+        const auto close = driver.find_node(*w, NodeRole::button, host.tr("Close"));
+        ASSERT_TRUE(open && close);
+        EXPECT_TRUE(in_reading_order(*open, *close));
+        EXPECT_TRUE(driver.find_node(*w, NodeRole::text, "/srv/files/休暇の写真.zip"));
+        ASSERT_TRUE(driver.press(*w, *driver.find_node(*w, NodeRole::check_box, host.tr("Don't show this dialog again"))));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, host.tr("Don't show this dialog again"),
+                                         [](const UiNode& n) { return n.checked == true; }));
+        ASSERT_TRUE(shot(driver, *w, fmt::format("lang-complete-{}.png", tag)));
+        // Open with the file gone: the window stays and the main window gets the notice.
+        host.on_ui([&] { host.app.queued_notices.clear(); });
+        ASSERT_TRUE(driver.press(*w, *open));
+        EXPECT_TRUE(wait_for([&] { return host.on_ui([&] { return host.app.queued_notices.size() == 1; }); }));
+        EXPECT_TRUE(driver.find_node(*w, NodeRole::button, host.tr("Close")));
+        ASSERT_TRUE(driver.press(*w, *close));
+        ASSERT_TRUE(gone(driver, title));
+        EXPECT_TRUE(host.on_ui([&] { return host.app.complete_dialogs.empty() && !host.app.settings.show_complete; }));
+
+        // "Download later": the second queue chosen in the list, the queue started; OK puts the
+        // downloads into it once each.
+        host.on_ui([&] {
+          host.app.queues = {store::Queue{.name = "Main download queue"}, store::Queue{.name = "Night", .items = {5}}};
+          host.app.queue_running = {false, false};
+          host.app.settings.queue_panel_later = true;
+          const std::uint64_t ids[] = {5, 6};
+          app::download_later(host.app, ids, false);
+        });
+        title = host.tr("Download later");
+        w = driver.wait_for_window(title);
+        ASSERT_TRUE(w);
+        const std::string combo_name = host.tr("Add to queue:").substr(0, host.tr("Add to queue:").rfind(':'));
+        const auto combo = driver.wait_for_node(*w, NodeRole::combo_box, combo_name);
+        ASSERT_TRUE(combo) << combo_name << ": " << [&] {
+          std::string t;
+          for (const UiNode& n : driver.nodes(*w)) t += fmt::format("[{} {}] ", widgets::role_name(n.role), n.name);
+          return t;
+        }();
+        EXPECT_EQ(combo->value, "Main download queue");
+        ASSERT_TRUE(driver.act(*w, *combo, widgets::NodeAction::set_value, "Night"));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::combo_box, combo_name, [](const UiNode& n) { return n.value == "Night"; }));
+        ASSERT_TRUE(driver.press(*w, *driver.find_node(*w, NodeRole::check_box, host.tr("Start the queue now"))));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, host.tr("Start the queue now"),
+                                         [](const UiNode& n) { return n.checked == true; }));
+        const auto pick_ok = driver.find_node(*w, NodeRole::button, host.tr("OK"));
+        const auto pick_cancel = driver.find_node(*w, NodeRole::button, host.tr("Cancel"));
+        ASSERT_TRUE(pick_ok && pick_cancel);
+        EXPECT_TRUE(in_reading_order(*pick_ok, *pick_cancel));
+        ASSERT_TRUE(shot(driver, *w, fmt::format("lang-queue-pick-{}.png", tag)));
+        ASSERT_TRUE(driver.send_key(*w, "Return"));
+        ASSERT_TRUE(gone(driver, title));
+        EXPECT_TRUE(host.on_ui([&] {
+          return !host.app.queue_pick && host.app.queues[1].items == std::vector<std::uint64_t>{5, 6} &&
+                 host.app.queues[0].items.empty();
+        }));
+
+        // File Properties of a stopped download: a typed address that is no http(s) or ftp(s)
+        // address keeps the window with its message; a good one and a description go to the download.
+        host.on_ui([&] {
+          app::ListEntry entry;
+          entry.item.id = 9;
+          entry.item.file_name = "四半期報告書.pdf";
+          entry.item.dest = "/srv/files/四半期報告書.pdf";
+          entry.item.url = *url::Url::parse("http://127.0.0.1:9/report.pdf");
+          entry.item.status = store::DownloadStatus::stopped;
+          entry.item.size = 5'242'880;
+          host.app.items = {entry};
+          host.app.properties_windows = {app::PropertiesWindow{.id = 9}};
+        });
+        title = host.tr("File Properties");
+        w = driver.wait_for_window(title);
+        ASSERT_TRUE(w);
+        // The boxes are named by their captions, without the colon.
+        const auto caption = [&](std::string_view english) {
+          const std::string t = host.tr(english);
+          return t.substr(0, t.rfind(':'));
+        };
+        const auto address = driver.wait_for_node(*w, NodeRole::edit, caption("Address:"));
+        ASSERT_TRUE(address) << [&] {
+          std::string t;
+          for (const UiNode& n : driver.nodes(*w)) t += fmt::format("[{} {}] ", widgets::role_name(n.role), n.name);
+          return t;
+        }();
+        EXPECT_EQ(address->value, "http://127.0.0.1:9/report.pdf");
+        EXPECT_TRUE(driver.find_node(*w, NodeRole::text, "PDF File"));
+        ASSERT_TRUE(driver.act(*w, *address, widgets::NodeAction::set_value, "mailto:someone"));
+        const auto props_ok = driver.find_node(*w, NodeRole::button, host.tr("OK"));
+        const auto props_open = driver.find_node(*w, NodeRole::button, host.tr("Open"));
+        ASSERT_TRUE(props_ok && props_open);
+        EXPECT_FALSE(props_open->enabled) << "not complete";
+        EXPECT_TRUE(in_reading_order(*props_open, *props_ok));
+        ASSERT_TRUE(driver.press(*w, *props_ok));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, "The address must be an http(s) or ftp(s) address"));
+        ASSERT_TRUE(driver.act(*w, *address, widgets::NodeAction::set_value, " http://127.0.0.1:9/new-report.pdf "));
+        const auto description = driver.find_node(*w, NodeRole::edit, caption("Description:"));
+        ASSERT_TRUE(description);
+        ASSERT_TRUE(driver.act(*w, *description, widgets::NodeAction::set_value, "四半期 — Q3"));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, caption("Description:"),
+                                         [](const UiNode& n) { return n.value == "四半期 — Q3"; }));
+        ASSERT_TRUE(shot(driver, *w, fmt::format("lang-properties-{}.png", tag)));
+        ASSERT_TRUE(driver.send_key(*w, "Return"));
+        ASSERT_TRUE(gone(driver, title));
+        EXPECT_TRUE(host.on_ui([&] {
+          const app::ListEntry& e = host.app.items.front();
+          return host.app.properties_windows.empty() && e.item.url.href() == "http://127.0.0.1:9/new-report.pdf" &&
+                 e.item.description == "四半期 — Q3";
+        }));
+      }
+    }
+  });
+  theme::exchange_dark_mode(dark_before);
+}
+
+}  // namespace

@@ -1,0 +1,565 @@
+// The windows around a download's life in the real program on a private X server, driven through
+// the test driver: a download from nginx ends in the "Download complete" window whose Open and Open
+// folder reach a recording stand-in for the desktop's opener; the delete question removes a
+// download with its file or keeps the file; the find window selects the next match and F3 the one
+// after it; the Speed Limiter settings change the stored limits; a finished queue's power-off
+// counts down, Cancel drops it and "Turn off now" reaches a stand-in logind on a private bus; an
+// archive protected by a password (made by 7-Zip in the test) is extracted with the password typed
+// into its window. Screenshots in English, Arabic and Japanese, light and dark, go to the artefacts.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <systemd/sd-bus.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fmt/format.h>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "testing/child_process.h"
+#include "testing/nginx.h"
+#include "testing/pattern.h"
+#include "testing/ui_driver.h"
+#include "ui/tests/x_window_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using fixture::UiDriver;
+using fixture::UiNode;
+using fixture::UiWindow;
+using widgets::NodeRole;
+using Json = nlohmann::json;
+
+constexpr const char* kTitle = "Zaro Download 0.5.2";
+
+template <class F>
+bool wait_until(F done, std::chrono::milliseconds limit = 30s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+Json stored_item(std::uint64_t id, const std::string& name, const fs::path& folder, std::uint64_t size,
+                 const char* status, const std::string& description = "") {
+  return Json{{"id", id},           {"url", fmt::format("http://127.0.0.1:9/{}", name)},
+              {"file_name", name},  {"dest", (folder / name).string()},
+              {"size", size},       {"downloaded", std::string(status) == "Complete" ? size : 0},
+              {"status", status},   {"category", "General"},
+              {"description", description}, {"last_try", nullptr},
+              {"error", nullptr},   {"resumable", nullptr},
+              {"checksum", nullptr}, {"added", "Dec 18 13:39:59 2026"},
+              {"own_limit", nullptr}, {"video", nullptr},
+              {"torrent", nullptr}, {"log", Json::array()},
+              {"name_from_url", false}};
+}
+
+// A stand-in for logind on a private bus: answers CanPowerOff with "yes" and counts PowerOff calls.
+class FakeLogind {
+ public:
+  explicit FakeLogind(const fs::path& folder) : socket_(folder / "system-bus") {
+    const fs::path config = folder / "bus.conf";
+    fixture::write_text_file(config, fmt::format(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig><type>system</type><listen>unix:path={}</listen>
+<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
+</busconfig>)", socket_.string()));
+    daemon_ = fixture::spawn_child({"/usr/bin/dbus-daemon", "--nofork", "--config-file=" + config.string()},
+                                   folder / "bus.log", "");
+    if (!wait_until([&] { return fs::exists(socket_); }, 20s)) return;
+    serving_ = std::thread([this] { serve(); });
+    ready_ = wait_until([&] { return owned_.load(); }, 20s);
+  }
+  ~FakeLogind() {
+    stop_ = true;
+    if (serving_.joinable()) serving_.join();
+    fixture::stop_child(daemon_, 10s);
+  }
+  [[nodiscard]] bool ready() const { return ready_; }
+  [[nodiscard]] std::string address() const { return "unix:path=" + socket_.string(); }
+  [[nodiscard]] int power_offs() const { return power_offs_.load(); }
+
+ private:
+  static int can_power_off(sd_bus_message* m, void*, sd_bus_error*) { return sd_bus_reply_method_return(m, "s", "yes"); }
+  static int power_off(sd_bus_message* m, void* self, sd_bus_error*) {
+    static_cast<FakeLogind*>(self)->power_offs_++;
+    return sd_bus_reply_method_return(m, "");
+  }
+  void serve() {
+    sd_bus* bus = nullptr;
+    if (sd_bus_new(&bus) < 0) return;
+    sd_bus_set_address(bus, address().c_str());
+    sd_bus_set_bus_client(bus, 1);
+    static const sd_bus_vtable vtable[] = {
+        SD_BUS_VTABLE_START(0),
+        SD_BUS_METHOD("CanPowerOff", "", "s", can_power_off, SD_BUS_VTABLE_UNPRIVILEGED),
+        SD_BUS_METHOD("PowerOff", "b", "", power_off, SD_BUS_VTABLE_UNPRIVILEGED),
+        SD_BUS_VTABLE_END};
+    sd_bus_slot* slot = nullptr;
+    if (sd_bus_start(bus) >= 0 &&
+        sd_bus_add_object_vtable(bus, &slot, "/org/freedesktop/login1", "org.freedesktop.login1.Manager", vtable, this) >= 0 &&
+        sd_bus_request_name(bus, "org.freedesktop.login1", 0) >= 0) {
+      owned_ = true;
+      while (!stop_) {
+        const int r = sd_bus_process(bus, nullptr);
+        if (r < 0) break;
+        if (r == 0) sd_bus_wait(bus, 100'000);
+      }
+    }
+    sd_bus_slot_unref(slot);
+    sd_bus_flush_close_unref(bus);
+  }
+
+  fs::path socket_;
+  pid_t daemon_ = -1;
+  std::thread serving_;
+  std::atomic<bool> stop_{false}, owned_{false};
+  std::atomic<int> power_offs_{0};
+  bool ready_ = false;
+};
+
+class DownloadWindows : public zdtest::XWindowTest<> {
+ protected:
+  DownloadWindows() : XWindowTest("download-windows", false) {}
+
+  void SetUp() override {
+    XWindowTest::SetUp();
+    if (IsSkipped()) return;
+    home_ = dir_ / "home";
+    fs::create_directories(home_ / "Downloads");
+    // The desktop's opener, recording what it was asked to open, one line each.
+    stubs_ = dir_ / "stubs";
+    fs::create_directories(stubs_);
+    const fs::path opener = stubs_ / "xdg-open";
+    fixture::write_text_file(opener, fmt::format("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '{}'\n", opened_file().string()));
+    fs::permissions(opener, fs::perms::owner_all);
+  }
+  void TearDown() override {
+    stop();
+    XWindowTest::TearDown();
+  }
+
+  fs::path opened_file() const { return dir_ / "opened.txt"; }
+  std::string opened() const { return fs::exists(opened_file()) ? fixture::read_text_file(opened_file()) : ""; }
+
+  std::vector<std::string> command(const std::vector<std::string>& args) {
+    std::vector<std::string> c{"/usr/bin/env",
+                               "HOME=" + home_.string(),
+                               "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
+                               "VORQ_TEST_DRIVER=1",
+                               "PATH=" + stubs_.string() + ":/usr/bin:/bin",
+                               // No file manager answers: Open folder opens the folder with the opener.
+                               "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (dir_ / "no-session-bus").string(),
+                               "DBUS_SYSTEM_BUS_ADDRESS=" + system_bus_};
+    c.push_back(ZD_PROGRAM);
+    c.insert(c.end(), args.begin(), args.end());
+    return c;
+  }
+
+  UiWindow open() {
+    pid_ = fixture::spawn_child(command({}), dir_ / "program.log", "");
+    auto connected = UiDriver::connect(dir_ / "test-driver.sock");
+    if (!connected) {
+      ADD_FAILURE() << connected.error() << "\n" << log();
+      return {};
+    }
+    driver_.emplace(std::move(*connected));
+    const auto window = driver_->wait_for_window(kTitle);
+    if (!window) ADD_FAILURE() << "no main window\n" << log();
+    main_ = window.value_or(UiWindow{});
+    EXPECT_TRUE(driver_->wait_for_node(main_, NodeRole::table, "Downloads")) << log();
+    return main_;
+  }
+  int start_again(const std::vector<std::string>& args) {
+    return fixture::run_child(command(args), dir_ / "second.log", "");
+  }
+  void stop() {
+    if (pid_ > 0) fixture::stop_child(pid_, 20s);
+    driver_.reset();
+  }
+
+  std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
+  Json saved_list() { return Json::parse(fixture::read_text_file(dir_ / "downloads.json"), nullptr, false); }
+  Json saved_settings() {
+    const Json list = saved_list();
+    return list.is_object() && list.contains("settings") ? list["settings"] : Json::object();
+  }
+  bool listed(const std::string& name) {
+    const Json list = saved_list();
+    if (!list.is_object()) return true;
+    return std::ranges::any_of(list["items"], [&](const Json& i) { return i["file_name"] == name; });
+  }
+
+  void write_list(const Json& items, Json settings, const Json& queues = nullptr) {
+    settings["language_asked"] = true;
+    settings["show_start_dialog"] = false;
+    Json list{{"version", 3}, {"next_id", items.size() + 1}, {"items", items}, {"settings", settings}};
+    if (!queues.is_null()) list["queues"] = queues;
+    fixture::write_text_file(dir_ / "downloads.json", list.dump());
+  }
+
+  std::optional<UiWindow> dialog(const std::string& title) { return driver_->wait_for_window(title); }
+  bool dialog_gone(const std::string& title) {
+    return wait_until([&] {
+      return std::ranges::none_of(driver_->windows(), [&](const UiWindow& w) { return w.title == title; });
+    });
+  }
+  bool press(const UiWindow& w, NodeRole role, const std::string& name) {
+    const auto node = driver_->wait_for_node(w, role, name, [](const UiNode& n) { return n.enabled; });
+    return node && driver_->press(w, *node);
+  }
+  bool set_value(const UiWindow& w, NodeRole role, const std::string& name, const std::string& value) {
+    const auto node = driver_->wait_for_node(w, role, name);
+    return node && driver_->act(w, *node, widgets::NodeAction::set_value, value);
+  }
+  std::optional<std::string> selected_row() {
+    for (const UiNode& n : driver_->nodes(main_))
+      if (n.role == NodeRole::list_option && n.selected == true) return n.name;
+    return std::nullopt;
+  }
+  bool row_selected(const std::string& name) {
+    return wait_until([&] { return selected_row() == name; });
+  }
+  // The Downloads menu's Speed Limiter, its Settings... row.
+  bool open_speed_settings() {
+    const auto title = driver_->wait_for_node(main_, NodeRole::menubar_item, "Downloads");
+    if (!title || !driver_->press(main_, *title)) return false;
+    const auto menu = driver_->wait_for_window("zarodownload menu 0");
+    if (!menu) return false;
+    const auto limiter = driver_->wait_for_node(*menu, NodeRole::menu_item, "Speed Limiter");
+    if (!limiter || !driver_->act(*menu, *limiter, widgets::NodeAction::expand)) return false;
+    const auto sub = driver_->wait_for_window("zarodownload menu 1");
+    return sub && press(*sub, NodeRole::menu_item, "Settings...");
+  }
+  Json power_queues() {
+    return Json::array({Json{{"name", "Main download queue"},
+                             {"files_at_once", 4},
+                             {"sync", false},
+                             {"items", Json::array()},
+                             {"schedule", {{"start_on_startup", true}, {"turn_off", "ShutDown"}}}},
+                        Json{{"name", "Synchronization queue"}, {"files_at_once", 4}, {"items", Json::array()}, {"sync", true}}});
+  }
+
+  fs::path home_, stubs_;
+  std::string system_bus_ = "unix:path=/nonexistent-system-bus";
+  pid_t pid_ = -1;
+  std::optional<UiDriver> driver_;
+  UiWindow main_{};
+};
+
+TEST_F(DownloadWindows, ADownloadFromNginxEndsInTheCompleteWindowWhoseOpenAndFolderReachTheOpener) {
+  fixture::NginxServer nginx;
+  fixture::write_pattern_file(nginx.root() / "first.bin", 120'000);
+  fixture::write_pattern_file(nginx.root() / "second.bin", 80'000);
+  write_list(Json::array(), Json::object());
+  open();
+
+  ASSERT_EQ(start_again({"-d", nginx.url("/first.bin")}), 0);
+  auto complete = dialog("Download complete");
+  ASSERT_TRUE(complete) << log();
+  ASSERT_TRUE(driver_->wait_for_node(*complete, NodeRole::text, "Download complete"));
+  const std::vector<UiNode> texts = driver_->nodes(*complete);
+  EXPECT_TRUE(std::ranges::any_of(texts, [](const UiNode& n) {
+    return n.role == NodeRole::text && n.name.starts_with("Downloaded ") && n.name.ends_with(" Bytes)");
+  })) << "the size line";
+  const auto saved = driver_->wait_for_node(*complete, NodeRole::text, "Downloads/first.bin");
+  EXPECT_TRUE(saved) << "the saved path below the home folder";
+  ASSERT_TRUE(press(*complete, NodeRole::button, "Open"));
+  ASSERT_TRUE(dialog_gone("Download complete"));
+  ASSERT_TRUE(wait_until([&] { return opened().find("first.bin") != std::string::npos; })) << opened();
+  const fs::path first = fs::path(opened().substr(0, opened().find('\n')));
+  EXPECT_TRUE(first.is_absolute()) << first;
+  EXPECT_TRUE(fixture::file_matches_pattern(first, 120'000));
+
+  // "Don't show this dialog again", then Open folder: the folder opens and the setting is off.
+  ASSERT_EQ(start_again({"-d", nginx.url("/second.bin")}), 0);
+  complete = dialog("Download complete");
+  ASSERT_TRUE(complete) << log();
+  ASSERT_TRUE(press(*complete, NodeRole::check_box, "Don't show this dialog again"));
+  ASSERT_TRUE(driver_->wait_for_node(*complete, NodeRole::check_box, "Don't show this dialog again",
+                                     [](const UiNode& n) { return n.checked == true; }));
+  ASSERT_TRUE(press(*complete, NodeRole::button, "Open folder"));
+  ASSERT_TRUE(dialog_gone("Download complete"));
+  ASSERT_TRUE(wait_until([&] {
+    const std::string lines = opened();
+    return lines.find('\n') != lines.rfind('\n');
+  })) << opened();
+  const std::string second_line = opened().substr(opened().find('\n') + 1);
+  EXPECT_EQ(fs::path(second_line.substr(0, second_line.find('\n'))), first.parent_path()) << opened();
+  EXPECT_TRUE(wait_until([&] { return saved_settings().value("show_complete", true) == false; })) << saved_settings();
+}
+
+TEST_F(DownloadWindows, TheDeleteQuestionRemovesWithTheFileOrKeepsIt) {
+  const fs::path folder = home_ / "Downloads";
+  fixture::write_pattern_file(folder / "old-report.pdf", 5'000);
+  fixture::write_pattern_file(folder / "kept-photos.zip", 7'000);
+  write_list(Json::array({stored_item(1, "old-report.pdf", folder, 5'000, "Complete"),
+                          stored_item(2, "kept-photos.zip", folder, 7'000, "Complete")}),
+             Json::object());
+  open();
+
+  struct Case {
+    const char* name;
+    bool with_file;
+  };
+  for (const Case& c : {Case{"old-report.pdf", true}, Case{"kept-photos.zip", false}}) {
+    SCOPED_TRACE(c.name);
+    // Remove on the first download of the list.
+    ASSERT_EQ(start_again({"-show", "delete"}), 0);
+    const auto asked = dialog("Confirm deletion of downloads");
+    ASSERT_TRUE(asked) << log();
+    EXPECT_TRUE(driver_->wait_for_node(
+        *asked, NodeRole::text,
+        fmt::format("Are you sure you want to delete \"{}\" from Zaro Download list of downloads?", c.name)))
+        << "the question names the download: " << [&] {
+             std::string t;
+             for (const UiNode& n : driver_->nodes(*asked)) t += fmt::format("[{}] ", n.name);
+             return t;
+           }();
+    // The box starts as the last plain Remove left the delete_files_too setting (off at first).
+    const auto box = driver_->wait_for_node(*asked, NodeRole::check_box, "Also delete the file from disk");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->checked, c.name != std::string("old-report.pdf"));
+    if (box->checked != c.with_file) ASSERT_TRUE(press(*asked, NodeRole::check_box, "Also delete the file from disk"));
+    ASSERT_TRUE(driver_->wait_for_node(*asked, NodeRole::check_box, "Also delete the file from disk",
+                                       [&](const UiNode& n) { return n.checked == c.with_file; }));
+    ASSERT_TRUE(press(*asked, NodeRole::button, "Yes"));
+    ASSERT_TRUE(dialog_gone("Confirm deletion of downloads"));
+    EXPECT_TRUE(wait_until([&] { return !driver_->find_node(main_, NodeRole::list_option, c.name); })) << log();
+    EXPECT_TRUE(wait_until([&] { return !listed(c.name); })) << "gone from the list file";
+    EXPECT_EQ(fs::exists(folder / c.name), !c.with_file);
+  }
+  // No leaves the download and its file alone.
+  fixture::write_pattern_file(folder / "third.bin", 100);
+  stop();
+  write_list(Json::array({stored_item(1, "third.bin", folder, 100, "Complete")}), Json::object());
+  open();
+  ASSERT_EQ(start_again({"-show", "delete"}), 0);
+  const auto asked = dialog("Confirm deletion of downloads");
+  ASSERT_TRUE(asked);
+  ASSERT_TRUE(press(*asked, NodeRole::button, "No"));
+  ASSERT_TRUE(dialog_gone("Confirm deletion of downloads"));
+  EXPECT_TRUE(driver_->find_node(main_, NodeRole::list_option, "third.bin"));
+  EXPECT_TRUE(fs::exists(folder / "third.bin"));
+}
+
+TEST_F(DownloadWindows, FindSelectsTheNextMatchAndFindNextGoesRound) {
+  const fs::path folder = home_ / "Downloads";
+  write_list(Json::array({stored_item(1, "alpha-one.bin", folder, 10, "Stopped"),
+                          stored_item(2, "beta.bin", folder, 10, "Stopped", "holds Alpha in its description"),
+                          stored_item(3, "Alpha-two.bin", folder, 10, "Stopped")}),
+             Json::object());
+  open();
+  // F3 before any search opens the window.
+  ASSERT_TRUE(driver_->send_key(main_, "F3"));
+  auto find = dialog("Find file");
+  ASSERT_TRUE(find) << log() << "\n" << [&] { std::string t; for (const auto& w : driver_->windows()) t += w.title + ";"; return t; }();
+  // Nothing typed: Find is disabled.
+  EXPECT_TRUE(driver_->wait_for_node(*find, NodeRole::button, "Find", [](const UiNode& n) { return !n.enabled; }));
+  // The box has the focus: typing goes into it.
+  ASSERT_TRUE(driver_->wait_for_node(*find, NodeRole::edit, "Find", [](const UiNode& n) { return n.focused; }));
+  ASSERT_TRUE(driver_->type_text(*find, "ALPHA"));
+  ASSERT_TRUE(driver_->wait_for_node(*find, NodeRole::edit, "Find", [](const UiNode& n) { return n.value == "ALPHA"; }));
+  ASSERT_TRUE(press(*find, NodeRole::button, "Find"));
+  ASSERT_TRUE(dialog_gone("Find file"));
+  EXPECT_TRUE(row_selected("alpha-one.bin")) << selected_row().value_or("none");
+  ASSERT_TRUE(driver_->send_key(main_, "F3"));
+  EXPECT_TRUE(row_selected("Alpha-two.bin")) << selected_row().value_or("none");
+  ASSERT_TRUE(driver_->send_key(main_, "F3"));
+  EXPECT_TRUE(row_selected("alpha-one.bin")) << "round to the first";
+
+  // Opened again: the last search; with the description ticked and match case, only beta holds "Alpha".
+  ASSERT_TRUE(driver_->send_key(main_, "Ctrl+F"));
+  find = dialog("Find file");
+  ASSERT_TRUE(find);
+  EXPECT_TRUE(driver_->wait_for_node(*find, NodeRole::edit, "Find", [](const UiNode& n) { return n.value == "ALPHA"; }));
+  ASSERT_TRUE(set_value(*find, NodeRole::edit, "Find", "Alpha in"));
+  ASSERT_TRUE(press(*find, NodeRole::check_box, "Description or part of the description"));
+  ASSERT_TRUE(press(*find, NodeRole::check_box, "Match case"));
+  ASSERT_TRUE(driver_->wait_for_node(*find, NodeRole::check_box, "Match case", [](const UiNode& n) { return n.checked == true; }));
+  ASSERT_TRUE(press(*find, NodeRole::button, "Find"));
+  ASSERT_TRUE(dialog_gone("Find file"));
+  EXPECT_TRUE(row_selected("beta.bin")) << selected_row().value_or("none");
+}
+
+TEST_F(DownloadWindows, TheSpeedLimiterSettingsChangeTheStoredLimits) {
+  write_list(Json::array(), Json{{"speed_limit_kb", 10}, {"global_limit_kb", 500}});
+  open();
+  struct Case {
+    const char* per_file;
+    const char* global;
+    bool ok;
+    std::uint64_t stored_per_file, stored_global;
+  };
+  for (const Case& c : {Case{"250", "900", false, 10, 500}, Case{"250", "900", true, 250, 900},
+                        Case{"0", "1200", true, 1, 1200}}) {
+    SCOPED_TRACE(fmt::format("{} {} {}", c.per_file, c.global, c.ok ? "OK" : "Cancel"));
+    ASSERT_TRUE(open_speed_settings()) << log();
+    const auto settings = dialog("Speed Limiter settings");
+    ASSERT_TRUE(settings) << log();
+    // The global box is disabled until "Limit all downloads together to" is ticked.
+    const bool limit_all = driver_->wait_for_node(*settings, NodeRole::check_box, "Limit all downloads together to")
+                               ->checked.value_or(false);
+    if (!limit_all) ASSERT_TRUE(press(*settings, NodeRole::check_box, "Limit all downloads together to"));
+    ASSERT_TRUE(set_value(*settings, NodeRole::spin_box, "Maximum download speed for one file", c.per_file));
+    for (const UiNode& n : driver_->nodes(*settings))
+      if (n.role == NodeRole::spin_box && n.rect.x > 100 && n.rect.y > 80)
+        ASSERT_TRUE(driver_->act(*settings, n, widgets::NodeAction::set_value, c.global));
+    ASSERT_TRUE(press(*settings, NodeRole::button, c.ok ? "OK" : "Cancel"));
+    ASSERT_TRUE(dialog_gone("Speed Limiter settings"));
+    EXPECT_TRUE(wait_until([&] {
+      const Json s = saved_settings();
+      return s.value("speed_limit_kb", 0) == c.stored_per_file && s.value("global_limit_kb", 0) == c.stored_global;
+    })) << saved_settings().dump();
+    if (c.ok) EXPECT_TRUE(wait_until([&] { return saved_settings().value("global_limit_on", false); }));
+  }
+}
+
+TEST_F(DownloadWindows, APowerOffCountsDownCancelDropsItAndTurnOffNowReachesLogind) {
+  FakeLogind logind(dir_);
+  ASSERT_TRUE(logind.ready()) << fixture::read_text_file(dir_ / "bus.log");
+  system_bus_ = logind.address();
+  // The main queue starts with the program, holds nothing and so ends at once: its power-off arms.
+  write_list(Json::array(), Json::object(), power_queues());
+  open();
+  auto countdown = dialog("Zaro Download");
+  ASSERT_TRUE(countdown) << log();
+  ASSERT_TRUE(driver_->wait_for_node(*countdown, NodeRole::text, "The download queue is done."));
+  const auto seconds = [&]() -> int {
+    for (const UiNode& n : driver_->nodes(*countdown))
+      if (n.role == NodeRole::text && n.name.starts_with("The computer will shut down in "))
+        return std::stoi(n.name.substr(std::string_view("The computer will shut down in ").size()));
+    return -1;
+  };
+  const int first = seconds();
+  EXPECT_GE(first, 25);
+  EXPECT_LE(first, 30);
+  EXPECT_TRUE(wait_until([&] { const int s = seconds(); return s >= 0 && s < first; }, 10s)) << "it counts down";
+  ASSERT_TRUE(press(*countdown, NodeRole::button, "Cancel"));
+  ASSERT_TRUE(dialog_gone("Zaro Download"));
+  // Past the deadline nothing was asked of logind.
+  std::this_thread::sleep_for(std::chrono::seconds(first + 1));
+  EXPECT_EQ(logind.power_offs(), 0);
+  stop();
+
+  open();
+  countdown = dialog("Zaro Download");
+  ASSERT_TRUE(countdown) << log();
+  ASSERT_TRUE(press(*countdown, NodeRole::button, "Turn off now"));
+  ASSERT_TRUE(dialog_gone("Zaro Download"));
+  EXPECT_TRUE(wait_until([&] { return logind.power_offs() == 1; })) << log();
+  EXPECT_TRUE(wait_until([&] { return log().find("power: logind took PowerOff") != std::string::npos; })) << log();
+}
+
+TEST_F(DownloadWindows, TheArchivePasswordTypedInItsWindowExtractsTheArchive) {
+  fixture::NginxServer nginx;
+  const fs::path source = dir_ / "inside";
+  fs::create_directories(source);
+  fixture::write_text_file(source / "secret-notes.txt", "the contents behind the password\n");
+  fixture::run_child({"/usr/bin/7z", "a", "-psesame", "-mhe=on", (nginx.root() / "locked.7z").string(),
+                      (source / "secret-notes.txt").string()},
+                     dir_ / "7z.log", "");
+  ASSERT_TRUE(fs::exists(nginx.root() / "locked.7z")) << fixture::read_text_file(dir_ / "7z.log");
+  write_list(Json::array(), Json{{"extract_auto", true}, {"show_complete", false}});
+  open();
+  ASSERT_EQ(start_again({"-d", nginx.url("/locked.7z")}), 0);
+  auto prompt = dialog("Archive password");
+  ASSERT_TRUE(prompt) << log();
+  // A wrong password first: the prompt asks again.
+  ASSERT_TRUE(driver_->wait_for_node(*prompt, NodeRole::button, "Extract", [](const UiNode& n) { return !n.enabled; }));
+  ASSERT_TRUE(set_value(*prompt, NodeRole::edit, "Archive password", "wrong"));
+  ASSERT_TRUE(press(*prompt, NodeRole::button, "Extract"));
+  ASSERT_TRUE(wait_until([&] {
+    prompt = driver_->wait_for_window("Archive password", 1s);
+    return prompt && driver_->find_node(*prompt, NodeRole::text,
+                                        "Wrong password for locked.7z. Type it again:")
+                         .has_value();
+  })) << log() << [&] {
+    std::string t;
+    if (prompt)
+      for (const UiNode& n : driver_->nodes(*prompt)) t += fmt::format("[{}] ", n.name);
+    return t;
+  }();
+  ASSERT_TRUE(set_value(*prompt, NodeRole::edit, "Archive password", "sesame"));
+  ASSERT_TRUE(press(*prompt, NodeRole::button, "Extract"));
+  std::optional<fs::path> extracted;
+  EXPECT_TRUE(wait_until([&] {
+    for (const auto& e : fs::recursive_directory_iterator(home_ / "Downloads"))
+      if (e.path().filename() == "secret-notes.txt") extracted = e.path();
+    return extracted.has_value();
+  })) << log();
+  if (extracted) EXPECT_EQ(fixture::read_text_file(*extracted), "the contents behind the password\n");
+}
+
+// The windows for a reader to look at: English, Arabic and Japanese, light and dark.
+TEST_F(DownloadWindows, Screenshots) {
+  const fs::path artefacts = fs::path(ZD_DIALOG_ARTEFACTS);
+  fs::create_directories(artefacts);
+  fixture::NginxServer nginx;
+  fixture::write_pattern_file(nginx.root() / "report.bin", 70'000);
+  struct Language {
+    const char* code;
+    const char* name;
+  };
+  for (const Language& language : {Language{"en", "Quarterly report.pdf"}, Language{"ar", "التقرير الفصلي.pdf"},
+                                   Language{"ja", "四半期報告書.pdf"}}) {
+    for (const bool dark : {false, true}) {
+      const std::string tag = fmt::format("{}-{}", language.code, dark ? "dark" : "light");
+      SCOPED_TRACE(tag);
+      const fs::path folder = home_ / "Downloads";
+      fixture::write_pattern_file(folder / language.name, 100);
+      write_list(Json::array({stored_item(1, language.name, folder, 100, "Complete")}),
+                 Json{{"language", language.code}, {"always_dark", dark}}, power_queues());
+      open();
+      const auto shoot = [&](const char* title, const char* button, const char* what) {
+        ASSERT_TRUE(wait_until([&] {
+          return std::ranges::none_of(driver_->windows(), [](const UiWindow& w) { return w.title.starts_with("zarodownload menu"); });
+        })) << "the menus closed";
+        const auto w = dialog(title);
+        ASSERT_TRUE(w) << title << "\n" << log();
+        ASSERT_TRUE(driver_->wait_for_node(*w, NodeRole::button, button));
+        // A key nothing takes: the window draws frames with its contents on the screen.
+        ASSERT_TRUE(driver_->send_key(*w, "F12"));
+        EXPECT_TRUE(driver_->screenshot(*w, artefacts / fmt::format("{}-{}.png", what, tag)));
+      };
+      shoot("Zaro Download", "Cancel", "turn-off");
+      ASSERT_TRUE(press(*dialog("Zaro Download"), NodeRole::button, "Cancel"));
+      ASSERT_TRUE(dialog_gone("Zaro Download"));
+      ASSERT_EQ(start_again({"-show", "delete"}), 0);
+      shoot("Confirm deletion of downloads", "No", "delete");
+      ASSERT_TRUE(press(*dialog("Confirm deletion of downloads"), NodeRole::button, "No"));
+      ASSERT_TRUE(dialog_gone("Confirm deletion of downloads"));
+      ASSERT_TRUE(driver_->send_key(main_, "Ctrl+F"));
+      shoot("Find file", "Cancel", "find");
+      ASSERT_TRUE(press(*dialog("Find file"), NodeRole::button, "Cancel"));
+      ASSERT_TRUE(dialog_gone("Find file"));
+      ASSERT_TRUE(open_speed_settings());
+      shoot("Speed Limiter settings", "Cancel", "speed-settings");
+      ASSERT_TRUE(press(*dialog("Speed Limiter settings"), NodeRole::button, "Cancel"));
+      ASSERT_TRUE(dialog_gone("Speed Limiter settings"));
+      ASSERT_EQ(start_again({"-d", nginx.url("/report.bin")}), 0);
+      shoot("Download complete", "Close", "complete");
+      ASSERT_TRUE(press(*dialog("Download complete"), NodeRole::button, "Close"));
+      ASSERT_TRUE(dialog_gone("Download complete"));
+      stop();
+      fs::remove_all(home_ / "Downloads");
+      fs::create_directories(home_ / "Downloads");
+    }
+  }
+}
+
+}  // namespace

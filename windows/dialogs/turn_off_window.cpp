@@ -1,0 +1,67 @@
+#include "windows/dialogs/turn_off_window.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "app/queues/power_countdown.h"
+#include "app/texts/number_texts.h"
+#include "app/texts/ui_language.h"
+#include "i18n/placeholders.h"
+#include "ui/controls/button_positions.h"
+#include "ui/widgets/keyboard.h"
+#include "ui/widgets/mirror.h"
+#include "ui/window/window_shell.h"
+#include "windows/dialogs/body_parts.h"
+#include "windows/dialogs/dialog_request.h"
+
+namespace dialogs {
+namespace {
+
+constexpr float kTurnOffWidth = 374, kTurnOffHeight = 100;
+
+enum class TurnOffAnswer : std::uint8_t { turn_off, cancel };
+
+std::optional<TurnOffAnswer> turn_off_body(dialog::BodyContext& b, std::string_view message,
+                                    std::chrono::steady_clock::duration remaining) {
+  widgets::MirrorScope span(b.x, b.at_x(kTurnOffWidth), b.right_to_left);
+  paint_line(b, 11, 21, i18n::tr("The download queue is done."));
+  paint_line(b, 11, 34,
+             intl::fill_placeholders(message, {{"n", i18n::format_integer(app::countdown_seconds(remaining))}}));
+  constexpr winui::DesignedButton kRow[] = {{"Turn off now", 94, 90}, {"Cancel", 194, 73}};
+  const auto placed = winui::fit_button_positions(b.text.measure(), kRow, 10, 11, 200, 1 / b.scale);
+  const auto now = dialog_button(b, placed[0].x, 63, placed[0].width, "Turn off now", winui::ButtonKind::normal);
+  const auto cancel = dialog_button(b, placed[1].x, 63, placed[1].width, "Cancel", winui::ButtonKind::default_button);
+  const widgets::FrameInput& in = widgets::current_input();
+  // Enter means the default button, Cancel, even while "Turn off now" has the focus.
+  if (cancel.clicked || widgets::escape_pressed(in) || widgets::enter_pressed(in)) return TurnOffAnswer::cancel;
+  if (now.clicked || remaining <= std::chrono::steady_clock::duration::zero()) return TurnOffAnswer::turn_off;
+  return std::nullopt;
+}
+
+}  // namespace
+
+void run_turn_off_window(app::App& app) {
+  if (!app.power_deadline) return;
+  window::repaint_after(std::chrono::milliseconds(250));
+  const dialog::DialogRequest request = dialog_request("turn-off", "Zaro Download", kTurnOffWidth, kTurnOffHeight);
+  const std::string message(i18n::tr(app::countdown_template(app.power_deadline->kind)));
+  const auto deadline = app.power_deadline->deadline;
+  const auto steady = app.clocks.steady;
+  const auto answer = dialog::show_dialog<TurnOffAnswer>(
+      request,
+      [message, deadline, steady](dialog::BodyContext& b) -> std::optional<TurnOffAnswer> {
+        return turn_off_body(b, message, std::max(deadline - steady(), std::chrono::steady_clock::duration::zero()));
+      },
+      TurnOffAnswer::cancel);
+  // A countdown whose window draws no frames (the program's windows hidden) still runs out.
+  const bool overdue = app.clocks.steady() >= deadline + std::chrono::seconds(1);
+  if (!answer && !overdue) return;
+  if (overdue || *answer == TurnOffAnswer::turn_off) {
+    app::turn_off_now_with_notice(app);
+  } else {
+    app.power_deadline.reset();
+  }
+}
+
+}  // namespace dialogs
