@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/actions/download_actions.h"
+#include "app/adding/add_road.h"
 #include "app/actions/picker_asks.h"
 #include "app/actions/project_pages.h"
 #include "app/actions/queue_actions.h"
@@ -81,6 +82,7 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
     case K::Support: launch::open_with_system(sponsor_address()); break;
     case K::Export: pick_export_file(app, action.flag); break;
     case K::Import: pick_import_file(app, action.flag); break;
+    case K::AddUrl: open_add_url(app, window.clipboard_text()); break;
     case K::AddMagnet: intake_torrent(app, std::nullopt, std::nullopt); break;
     case K::OpenTorrentFile: pick_torrent_file(app); break;
     case K::LinkGrabber:
@@ -183,7 +185,7 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
     }
     case K::ShowAll: app.view = settings::View{}; break;
     case K::None: break;
-    // The windows these open (add address, updates, tell a friend, categories, queues, theme
+    // The windows these open (updates, tell a friend, categories, queues, theme
     // files, options, limiter, batch, video, social, torrent settings, trackers and files, feeds,
     // checksums, Find, the list's columns) are not part of this window yet: they are
     // logged and do nothing.

@@ -5,6 +5,10 @@
 #include "app/app.h"
 #include "core/runtime.h"
 #include "platform/torrent_handler.h"
+#include "windows/adddlg/add_url_window.h"
+#include "windows/adddlg/duplicate_window.h"
+#include "windows/adddlg/existing_files_window.h"
+#include "windows/adddlg/file_info_window.h"
 #include "windows/dialogs/about_box.h"
 #include "windows/dialogs/confirm_window.h"
 #include "windows/dialogs/notice_windows.h"
@@ -17,17 +21,19 @@ namespace {
 // as they are built (language chooser, helper offer, notices, confirmations, the add and feature
 // dialogs, the options, progress and completion windows).
 // language chooser, helper programs, files already there, browser extension
-void first_run_offers(app::App&) {}
+void first_run_offers(app::App& app) { adddlg::run_existing_files_window(app); }
 // about, updates, shortcuts, tell a friend
 void information_windows(app::App& app) {
   dialogs::run_about_window(app);
   dialogs::run_shortcuts_window(app);
 }
-void intake_windows(app::App&) {}            // duplicate prompt, queue pick, link grabber
+// duplicate prompt, queue pick, link grabber
+void intake_windows(app::App& app) { adddlg::run_duplicate_window(app); }
 void extraction_windows(app::App&) {}        // 7-Zip notice, archive password
 // category editor, redownload, queue removal, add address, deletion, limits notice
 void list_confirmations(app::App& app) {
   dialogs::run_confirm_window(app);
+  adddlg::run_add_url_window(app);
   dialogs::run_limit_notice_window(app);
 }
 
@@ -52,7 +58,8 @@ void torrent_setup(app::App& app) {
   asio::post(app.runtime->blocking_executor(), [] { platform::set_torrent_association(true); });
 }
 void feature_dialogs(app::App&) {}           // torrent, feed, video, gallery, batch, options, scheduler, limiter
-void progress_windows(app::App&) {}          // file information, waiting adds, progress and completion
+// file information, waiting adds, progress and completion
+void progress_windows(app::App& app) { adddlg::run_file_info_window(app); }
 
 }  // namespace
 
