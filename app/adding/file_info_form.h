@@ -45,10 +45,17 @@ struct InfoProbeSlot {
 // Start Download or Download Later, kept while the create-folder question is open.
 enum class FileInfoChoice : std::uint8_t { start, later };
 
-struct CreateFolderQuestion {
+// The create folder question: the folder as shown, the folder to make, and why the last attempt
+// failed (translated).
+struct CreateFolderDialog {
+  std::string folder_text{};
   std::filesystem::path folder{};
+  std::optional<std::string> error{};
+};
+
+struct CreateFolderQuestion {
+  CreateFolderDialog dialog{};
   FileInfoChoice choice = FileInfoChoice::start;
-  std::optional<std::string> error{};  // translated: the last attempt's failure
 };
 
 struct FileInfoForm {

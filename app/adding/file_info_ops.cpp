@@ -68,7 +68,12 @@ asio::awaitable<void> info_probe_task(rt::Runtime& runtime, RequestSetup setup, 
 
 }  // namespace
 
-fs::path absolute_folder_path(std::string_view typed) { return model::absolute_folder_path(typed); }
+fs::path absolute_folder_path(std::string_view typed) {
+  fs::path path = model::absolute_folder_path(typed);
+  // An empty text stands for the home folder itself, without a trailing separator.
+  if (!path.has_filename() && path.has_parent_path() && path != path.root_path()) path = path.parent_path();
+  return path;
+}
 
 std::string profile_relative_text(const fs::path& path) {
   const auto home = ipc::profile_dir();

@@ -8,6 +8,7 @@
 #include "core/white_space.h"
 #include "ui/controls/button.h"
 #include "ui/controls/check_box.h"
+#include "ui/controls/context_menus.h"
 #include "ui/controls/edit_box.h"
 #include "ui/controls/history_combo.h"
 #include "ui/paint/full_text.h"
@@ -112,6 +113,7 @@ std::optional<AddUrlOutcome> add_url_body(dialog::BodyContext& b, app::AddUrlWin
                              colour(Role::window));
     paint::label_with_tip(b.painter, b.text, b.at_x(140), b.at_y(49), *state.error, colour(Role::error), b.at_x(465),
                           paint::full_text_id({"add-url-error"}));
+    (void)winui::readable_text(widgets::mirror_rect(box(b, 137, 39, 465, 52)), "add-url-error", *state.error);
   }
 
   // 9. The decision.
@@ -132,9 +134,14 @@ void run_add_url_window(app::App& app) {
   // The runner adds the caption strip itself when the theme draws captions.
   const dialog::DialogRequest request =
       dialogs::dialog_request("add-url", "Enter new address to download", kWidth, kHeight);
-  app::AddUrlWindow& state = *app.add_url_dialog;
   const auto outcome = dialog::show_dialog<AddUrlOutcome>(
-      request, [&state](dialog::BodyContext& b) { return add_url_body(b, state); }, AddUrlOutcome{AddUrlCancelled{}});
+      request,
+      [at = &app](dialog::BodyContext& b) -> std::optional<AddUrlOutcome> {
+        // The body runs in the window's own frame: the App's state as it is then.
+        if (!at->add_url_dialog) return std::nullopt;
+        return add_url_body(b, *at->add_url_dialog);
+      },
+      AddUrlOutcome{AddUrlCancelled{}});
   if (!outcome) return;
   app.add_url_dialog.reset();
   if (auto* added = std::get_if<app::AddedAddress>(&*outcome)) app::take_added_address(app, std::move(*added));

@@ -8,20 +8,18 @@
 #include <optional>
 #include <string>
 
+#include "app/adding/file_info_form.h"
 #include "ui/dialog/dialog_runner.h"
 
 namespace adddlg {
 
-struct CreateFolderDialog {
-  std::string folder_text{};  // as shown
-  std::filesystem::path folder{};
-  std::optional<std::string> error{};  // translated: the last failed attempt
-};
+using app::CreateFolderDialog;
 
 enum class CreateFolderOutcome : std::uint8_t { open, created, declined };
 
 [[nodiscard]] CreateFolderOutcome create_folder_body(dialog::BodyContext& b, CreateFolderDialog& state);
-// One frame of the window over `state`.
+// One frame of the window over `state`, which must stay in place while the window is open (its
+// body runs in the window's own frame).
 [[nodiscard]] CreateFolderOutcome show_create_folder_window(CreateFolderDialog& state);
 
 // The slot of a dialog that makes sure its folder exists: 0 run the open question, 1 ask about

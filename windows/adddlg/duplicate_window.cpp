@@ -65,11 +65,17 @@ void run_duplicate_window(app::App& app) {
     app.duplicate_queue.pop_front();
   }
   if (!app.duplicate_prompt) return;
-  app::DuplicatePrompt& prompt = *app.duplicate_prompt;
+  const app::DuplicatePrompt& prompt = *app.duplicate_prompt;
   const std::string address = prompt.add ? prompt.add->address.href() : prompt.hand_off.url.value_or("");
   const dialog::DialogRequest request = dialogs::dialog_request("duplicate", "Duplicate download link", kWidth, kHeight);
   const auto answer = dialog::show_dialog<std::uint8_t>(
-      request, [&](dialog::BodyContext& b) { return duplicate_body(b, address, prompt.chosen); }, std::uint8_t{0});
+      request,
+      [at = &app, address](dialog::BodyContext& b) -> std::optional<std::uint8_t> {
+        // The body runs in the window's own frame: the question as it is then.
+        if (!at->duplicate_prompt) return std::nullopt;
+        return duplicate_body(b, address, at->duplicate_prompt->chosen);
+      },
+      std::uint8_t{0});
   if (!answer) return;
   const app::DuplicatePrompt answered = std::move(*app.duplicate_prompt);
   app.duplicate_prompt.reset();

@@ -65,11 +65,12 @@ std::optional<bool> existing_files_body(dialog::BodyContext& b, const app::Exist
 std::optional<bool> show_existing_files_window(const app::ExistingFilesNotice& record) {
   const dialog::DialogRequest request = dialogs::dialog_request("existing-files", "Files already there", kWidth, kHeight);
   return dialog::show_dialog<bool>(
-      request, [&record](dialog::BodyContext& b) { return existing_files_body(b, record); }, false);
+      request, [record](dialog::BodyContext& b) { return existing_files_body(b, record); }, false);
 }
 
 void run_existing_files_window(app::App& app) {
   if (!app.existing_files) return;
+  // The record is copied into the window: the body runs in the window's own frame.
   if (show_existing_files_window(*app.existing_files)) app.existing_files.reset();
 }
 

@@ -245,8 +245,10 @@ void run_file_info_window(app::App& app) {
   const dialog::DialogRequest request = dialogs::dialog_request("file-info", "Download File Info", kWidth, kHeight);
   const auto outcome = dialog::show_dialog<FileInfoOutcome>(
                            request,
-                           [&](dialog::BodyContext& b) -> std::optional<FileInfoOutcome> {
-                             const FileInfoOutcome o = file_info_body(b, app, window);
+                           [at = &app](dialog::BodyContext& b) -> std::optional<FileInfoOutcome> {
+                             // The body runs in the window's own frame: the App's window as it is then.
+                             if (!at->file_info || !at->file_info->form) return std::nullopt;
+                             const FileInfoOutcome o = file_info_body(b, *at, *at->file_info);
                              if (o == FileInfoOutcome::open) return std::nullopt;
                              return o;
                            },
@@ -266,17 +268,14 @@ void run_file_info_window(app::App& app) {
     const fs::path folder = app::file_info_target(window).parent_path();
     std::error_code ec;
     if (!form.folder_question && !folder.empty() && !fs::is_directory(folder, ec)) {
-      form.folder_question = app::CreateFolderQuestion{.folder = folder, .choice = choice};
+      form.folder_question = app::CreateFolderQuestion{
+          .dialog = {.folder_text = app::profile_relative_text(folder), .folder = folder}, .choice = choice};
     } else if (!form.folder_question) {
       chosen = choice;
     }
   }
   if (form.folder_question) {
-    CreateFolderDialog question{.folder_text = app::profile_relative_text(form.folder_question->folder),
-                                .folder = form.folder_question->folder,
-                                .error = form.folder_question->error};
-    const CreateFolderOutcome answer = show_create_folder_window(question);
-    form.folder_question->error = question.error;
+    const CreateFolderOutcome answer = show_create_folder_window(form.folder_question->dialog);
     if (answer == CreateFolderOutcome::created) chosen = form.folder_question->choice;
     if (answer != CreateFolderOutcome::open) form.folder_question.reset();
   }
