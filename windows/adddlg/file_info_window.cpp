@@ -233,6 +233,22 @@ FileInfoOutcome file_info_body(dialog::BodyContext& b, app::App& app, app::FileI
   return FileInfoOutcome::open;
 }
 
+// Start or Later goes on only once the target folder exists; a missing folder is asked about
+// first, with the choice kept. The window stays open meanwhile: an outcome would close it.
+std::optional<FileInfoOutcome> decided(app::App& app, app::FileInfoWindow& window, FileInfoOutcome outcome) {
+  app::FileInfoForm& form = *window.form;
+  if (outcome == FileInfoOutcome::cancel) return outcome;
+  if (outcome == FileInfoOutcome::open || form.folder_question) return std::nullopt;
+  const fs::path folder = app::file_info_target(window).parent_path();
+  std::error_code ec;
+  if (folder.empty() || fs::is_directory(folder, ec)) return outcome;
+  const auto choice = outcome == FileInfoOutcome::start ? app::FileInfoChoice::start : app::FileInfoChoice::later;
+  form.folder_question = app::CreateFolderQuestion{
+      .dialog = {.folder_text = app::profile_relative_text(folder), .folder = folder}, .choice = choice};
+  (void)app;
+  return std::nullopt;
+}
+
 void run_file_info_window(app::App& app) {
   if (!app.file_info) {
     app::open_next_pending_add(app);
@@ -244,37 +260,24 @@ void run_file_info_window(app::App& app) {
   app::FileInfoForm& form = *window.form;
   const dialog::DialogRequest request = dialogs::dialog_request("file-info", "Download File Info", kWidth, kHeight);
   const auto outcome = dialog::show_dialog<FileInfoOutcome>(
-                           request,
-                           [at = &app](dialog::BodyContext& b) -> std::optional<FileInfoOutcome> {
-                             // The body runs in the window's own frame: the App's window as it is then.
-                             if (!at->file_info || !at->file_info->form) return std::nullopt;
-                             const FileInfoOutcome o = file_info_body(b, *at, *at->file_info);
-                             if (o == FileInfoOutcome::open) return std::nullopt;
-                             return o;
-                           },
-                           FileInfoOutcome::cancel)
-                           .value_or(FileInfoOutcome::open);
+      request,
+      [at = &app](dialog::BodyContext& b) -> std::optional<FileInfoOutcome> {
+        // The body runs in the window's own frame: the App's window as it is then.
+        if (!at->file_info || !at->file_info->form) return std::nullopt;
+        return decided(*at, *at->file_info, file_info_body(b, *at, *at->file_info));
+      },
+      FileInfoOutcome::cancel);
 
   std::optional<app::FileInfoChoice> chosen;
   if (outcome == FileInfoOutcome::cancel) {
-    form.folder_question.reset();
     app::FileInfoWindow closed = std::move(*app.file_info);
     app.file_info.reset();
     app::finish_file_info(app, std::move(closed), std::nullopt);
     return;
   }
-  if (outcome == FileInfoOutcome::start || outcome == FileInfoOutcome::later) {
-    const auto choice = outcome == FileInfoOutcome::start ? app::FileInfoChoice::start : app::FileInfoChoice::later;
-    const fs::path folder = app::file_info_target(window).parent_path();
-    std::error_code ec;
-    if (!form.folder_question && !folder.empty() && !fs::is_directory(folder, ec)) {
-      form.folder_question = app::CreateFolderQuestion{
-          .dialog = {.folder_text = app::profile_relative_text(folder), .folder = folder}, .choice = choice};
-    } else if (!form.folder_question) {
-      chosen = choice;
-    }
-  }
-  if (form.folder_question) {
+  if (outcome == FileInfoOutcome::start) chosen = app::FileInfoChoice::start;
+  if (outcome == FileInfoOutcome::later) chosen = app::FileInfoChoice::later;
+  if (!chosen && form.folder_question) {
     const CreateFolderOutcome answer = show_create_folder_window(form.folder_question->dialog);
     if (answer == CreateFolderOutcome::created) chosen = form.folder_question->choice;
     if (answer != CreateFolderOutcome::open) form.folder_question.reset();

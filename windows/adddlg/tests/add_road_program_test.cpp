@@ -139,7 +139,17 @@ class AddRoadProgram : public zdtest::XWindowTest<> {
   }
   bool press(const UiWindow& w, NodeRole role, const std::string& name) {
     const auto n = node(w, role, name, [](const UiNode& x) { return x.enabled; });
+    if (!n) {
+      std::string seen;
+      for (const auto& x : driver_->nodes(w)) seen += fmt::format(" [{} '{}' {}]", widgets::role_name(x.role), x.name, x.enabled);
+      ADD_FAILURE() << "no enabled " << name << " in " << w.title << ":" << seen << "\n" << log();
+    }
     return n && driver_->press(w, *n);
+  }
+  // A screenshot once the window has drawn the frames after a key that changes nothing.
+  void shoot(const UiWindow& w, const fs::path& png) {
+    EXPECT_TRUE(driver_->send_key(w, "Left Shift"));
+    EXPECT_TRUE(driver_->screenshot(w, png));
   }
   bool set(const UiWindow& w, NodeRole role, const std::string& name, const std::string& value) {
     const auto n = node(w, role, name);
@@ -380,6 +390,7 @@ TEST_F(AddRoadProgram, ScreenshotsInThreeLanguagesLightAndDark) {
     const std::string tag = fmt::format("{}-{}", look.language, look.dark ? "dark" : "light");
     SCOPED_TRACE(tag);
     const fs::path existing = home_ / "Downloads" / "report.bin";
+    if (!fs::exists(existing)) fs::copy_file(nginx_->root() / "report.bin", existing);
     (void)open(Json::array({stored_item(1, existing, kSize, "Complete")}),
                Json{{"language", look.language}, {"always_dark", look.dark}, {"duplicate_action", 0}});
     show("addurl");
@@ -388,30 +399,35 @@ TEST_F(AddRoadProgram, ScreenshotsInThreeLanguagesLightAndDark) {
     ASSERT_TRUE(set(*add, NodeRole::edit, "Address", "localhost/file"));
     ASSERT_TRUE(press(*add, NodeRole::button, "OK"));
     EXPECT_TRUE(text_node(*add, [](const std::string& t) { return t == "Invalid address"; }));
+    shoot(*add, artefacts / fmt::format("add-url-{}.png", tag));
     ASSERT_TRUE(set(*add, NodeRole::edit, "Address", address()));
-    EXPECT_TRUE(driver_->screenshot(*add, artefacts / fmt::format("add-url-{}.png", tag)));
+    EXPECT_TRUE(node(*add, NodeRole::edit, "Address", [&](const UiNode& n) { return n.value == address(); }));
     ASSERT_TRUE(press(*add, NodeRole::button, "OK"));
     const auto ask = window(kDuplicateTitle);
     ASSERT_TRUE(ask) << log();
     EXPECT_TRUE(driver_->send_key(*ask, "Down"));
-    EXPECT_TRUE(driver_->screenshot(*ask, artefacts / fmt::format("duplicate-{}.png", tag)));
+    shoot(*ask, artefacts / fmt::format("duplicate-{}.png", tag));
     ASSERT_TRUE(press(*ask, NodeRole::button, "OK"));
     const auto info = probed_info();
     ASSERT_TRUE(info) << log();
     ASSERT_TRUE(set(*info, NodeRole::edit, "Save As", (home_ / "Downloads" / "Neuer Ordner" / "report.bin").string()));
     EXPECT_TRUE(node(*info, NodeRole::edit, "Save As", [](const UiNode& n) { return contains(n.value, "Neuer"); }));
-    EXPECT_TRUE(driver_->screenshot(*info, artefacts / fmt::format("file-info-{}.png", tag)));
+    shoot(*info, artefacts / fmt::format("file-info-{}.png", tag));
     ASSERT_TRUE(press(*info, NodeRole::button, "Start Download"));
     const auto folder = window(kFolderTitle);
     ASSERT_TRUE(folder) << log();
-    EXPECT_TRUE(driver_->screenshot(*folder, artefacts / fmt::format("create-folder-{}.png", tag)));
+    shoot(*folder, artefacts / fmt::format("create-folder-{}.png", tag));
     ASSERT_TRUE(press(*folder, NodeRole::button, "No"));
-    ASSERT_TRUE(press(*info, NodeRole::button, "Cancel"));
+    EXPECT_TRUE(closed(kFolderTitle));
+    const auto again = window(kInfoTitle);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->key, info->key) << "the same window goes on";
+    ASSERT_TRUE(press(*again, NodeRole::button, "Cancel"));
     show("existing-files");
     const auto there = window(kExistingTitle);
     ASSERT_TRUE(there) << log();
     EXPECT_TRUE(node(*there, NodeRole::button, "Yes"));
-    EXPECT_TRUE(driver_->screenshot(*there, artefacts / fmt::format("existing-files-{}.png", tag)));
+    shoot(*there, artefacts / fmt::format("existing-files-{}.png", tag));
     stop();
   }
 }
