@@ -26,7 +26,10 @@ constexpr std::size_t kRecentTexts = 20;
 // Into the file-information window (or its waiting line) with the login typed for it.
 void file_info_with_login(App& app, PendingAdd add) {
   const bool was_open = app.file_info.has_value();
+  // The user is at the window already: it is not brought forward over the new one.
+  const bool raise = app.main_window_raise;
   open_file_info(app, add.address, add.hand_off);
+  app.main_window_raise = raise;
   if (!add.login) return;
   if (was_open) {
     app.pending_adds.back().login = std::move(add.login);

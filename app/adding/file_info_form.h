@@ -67,6 +67,7 @@ struct FileInfoForm {
   std::shared_ptr<InfoProbeSlot> slot{};
   std::optional<ProbeOutcome> outcome{};  // none while the probe runs
   bool focus_given = false;
+  bool raised = false;  // the window was brought in front of the main window once
   bool category_list_open = false;
   bool folder_list_open = false;
   std::optional<CreateFolderQuestion> folder_question{};

@@ -9,6 +9,7 @@
 #include "app/actions/run_action.h"
 #include "app/adding/add_road.h"
 #include "app/adding/file_info_ops.h"
+#include "app/settings/process_values.h"
 #include "app/texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "store/category_model.h"
@@ -25,6 +26,7 @@
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/keyboard.h"
 #include "ui/widgets/mirror.h"
+#include "ui/window/window_shell.h"
 #include "windows/adddlg/create_folder_window.h"
 #include "windows/adddlg/dialog_focus.h"
 #include "windows/dialogs/dialog_request.h"
@@ -268,6 +270,14 @@ void run_file_info_window(app::App& app) {
       },
       FileInfoOutcome::cancel);
 
+  // A hand-off brings the main window forward as the window opens: the window goes in front of it.
+  if (!form.raised) {
+    if (const std::uint64_t id = dialog::dialog_window("file-info"); id != 0) {
+      window::command_window(id, window::WindowCommand::raise);
+      if (!process::offscreen()) window::command_window(id, window::WindowCommand::focus);
+      form.raised = true;
+    }
+  }
   std::optional<app::FileInfoChoice> chosen;
   if (outcome == FileInfoOutcome::cancel) {
     app::FileInfoWindow closed = std::move(*app.file_info);

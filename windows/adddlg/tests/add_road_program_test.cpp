@@ -148,7 +148,14 @@ class AddRoadProgram : public zdtest::XWindowTest<> {
   }
   // A screenshot once the window has drawn the frames after a key that changes nothing.
   void shoot(const UiWindow& w, const fs::path& png) {
+    const auto frames = [&] {
+      for (const UiWindow& o : driver_->windows())
+        if (o.key == w.key) return o.frames;
+      return std::uint64_t{0};
+    };
+    const std::uint64_t seen = frames();
     EXPECT_TRUE(driver_->send_key(w, "Left Shift"));
+    EXPECT_TRUE(wait_until([&] { return frames() >= seen + 2; }, 20s)) << w.title << " drew " << frames() - seen;
     EXPECT_TRUE(driver_->screenshot(w, png));
   }
   bool set(const UiWindow& w, NodeRole role, const std::string& name, const std::string& value) {
