@@ -190,8 +190,8 @@ FileInfoOutcome file_info_body(dialog::BodyContext& b, app::App& app, app::FileI
     std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return e;
   }();
-  const widgets::RectF icon = widgets::mirror_rect(box(b, 500, 45, 532, 77));
-  icons::paint_row_icon(b.painter, icons::LargeFileType{extension}, icon.min_x, icon.min_y);
+  // The icon's place is mirrored where it is painted.
+  icons::paint_row_icon(b.painter, icons::LargeFileType{extension}, b.at_x(500), b.at_y(45));
   const std::string size = probe_size_text(window);
   const float size_width = b.text.width(size) / b.scale;
   b.text.paint(b.painter.list, b.at_x(515 - size_width / 2), b.at_y(103), size, colour(Role::text), b.right_to_left);
