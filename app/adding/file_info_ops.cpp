@@ -31,10 +31,9 @@ std::string file_name_of(const FileInfoForm& form) {
   return absolute_folder_path(form.save_as_text).filename().string();
 }
 
-void retarget(App& app, FileInfoWindow& window, const fs::path& folder, std::string_view name) {
+void move_target(FileInfoWindow& window, const fs::path& folder, std::string_view name) {
   window.save_as = naming::target_path(folder, name);
   window.form->save_as_text = profile_relative_text(window.save_as);
-  (void)app;
 }
 
 bool shares_origin(const url::Url& a, const url::Url& b) {
@@ -153,7 +152,7 @@ void take_probe_outcome(App& app, FileInfoWindow& window) {
   }
   if (*got && !window.save_as_changed && !(*got)->file_name.empty()) {
     window.category = model::category_for_file((*got)->file_name);
-    retarget(app, window, folder_of_category(app, window.category), (*got)->file_name);
+    move_target(window, folder_of_category(app, window.category), (*got)->file_name);
   }
   form.outcome = std::move(*got);
 }
@@ -171,7 +170,7 @@ void file_info_address_edited(App& app, FileInfoWindow& window) {
   if (!window.save_as_changed) {
     const std::string name = naming::sanitize_file_name(naming::name_from_url(std::nullopt, *parsed));
     window.category = model::category_for_file(name);
-    retarget(app, window, folder_of_category(app, window.category), name);
+    move_target(window, folder_of_category(app, window.category), name);
   }
   if (!shares_origin(*parsed, window.request.address)) {
     // Nothing meant for the old site goes to the new one.
@@ -193,11 +192,11 @@ void file_info_address_edited(App& app, FileInfoWindow& window) {
 
 void set_file_info_category(App& app, FileInfoWindow& window, const settings::Category& category) {
   window.category = category;
-  retarget(app, window, folder_of_category(app, category), file_name_of(*window.form));
+  move_target(window, folder_of_category(app, category), file_name_of(*window.form));
 }
 
-void set_file_info_folder(App& app, FileInfoWindow& window, const fs::path& folder) {
-  retarget(app, window, folder, file_name_of(*window.form));
+void set_file_info_folder(FileInfoWindow& window, const fs::path& folder) {
+  move_target(window, folder, file_name_of(*window.form));
   window.save_as_changed = true;
 }
 

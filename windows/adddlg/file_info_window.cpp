@@ -145,11 +145,11 @@ FileInfoOutcome file_info_body(dialog::BodyContext& b, app::App& app, app::FileI
   const std::optional<std::size_t> position = folder_position(window);
   if (!form.folder_list_open) {
     const auto [moved, index] = winui::history_keys(save, form.folder_history.size(), position);
-    if (moved) app::set_file_info_folder(app, window, app::absolute_folder_path(form.folder_history[index]));
+    if (moved) app::set_file_info_folder(window, app::absolute_folder_path(form.folder_history[index]));
   } else {
     const auto [chosen, index] = winui::history_popup("save-as-history", save_rect, form.folder_history,
                                                       i18n::tr("No folders yet"), form.folder_list_open);
-    if (chosen) app::set_file_info_folder(app, window, app::absolute_folder_path(form.folder_history[index]));
+    if (chosen) app::set_file_info_folder(window, app::absolute_folder_path(form.folder_history[index]));
   }
   if (winui::button_caption(b.text, box(b, 439, 64, 461, 85), "...", winui::ButtonKind::normal, b.scale).clicked) {
     const fs::path folder = app::file_info_target(window).parent_path();
@@ -159,7 +159,7 @@ FileInfoOutcome file_info_body(dialog::BodyContext& b, app::App& app, app::FileI
                                                                                        : std::optional<fs::path>(folder)});
   }
   if (const auto picked = winui::take_picked_file(kPickKey); picked && *picked)
-    app::set_file_info_folder(app, window, **picked);
+    app::set_file_info_folder(window, **picked);
 
   // 8. The remember group.
   const std::string remember = intl::fill_placeholders(i18n::tr("Remember this path for \"{category}\" category"),
@@ -235,9 +235,11 @@ FileInfoOutcome file_info_body(dialog::BodyContext& b, app::App& app, app::FileI
   return FileInfoOutcome::open;
 }
 
+namespace {
+
 // Start or Later goes on only once the target folder exists; a missing folder is asked about
 // first, with the choice kept. The window stays open meanwhile: an outcome would close it.
-std::optional<FileInfoOutcome> decided(app::App& app, app::FileInfoWindow& window, FileInfoOutcome outcome) {
+std::optional<FileInfoOutcome> decided(app::FileInfoWindow& window, FileInfoOutcome outcome) {
   app::FileInfoForm& form = *window.form;
   if (outcome == FileInfoOutcome::cancel) return outcome;
   if (outcome == FileInfoOutcome::open || form.folder_question) return std::nullopt;
@@ -247,9 +249,10 @@ std::optional<FileInfoOutcome> decided(app::App& app, app::FileInfoWindow& windo
   const auto choice = outcome == FileInfoOutcome::start ? app::FileInfoChoice::start : app::FileInfoChoice::later;
   form.folder_question = app::CreateFolderQuestion{
       .dialog = {.folder_text = app::profile_relative_text(folder), .folder = folder}, .choice = choice};
-  (void)app;
   return std::nullopt;
 }
+
+}  // namespace
 
 void run_file_info_window(app::App& app) {
   if (!app.file_info) {
@@ -266,7 +269,7 @@ void run_file_info_window(app::App& app) {
       [at = &app](dialog::BodyContext& b) -> std::optional<FileInfoOutcome> {
         // The body runs in the window's own frame: the App's window as it is then.
         if (!at->file_info || !at->file_info->form) return std::nullopt;
-        return decided(*at, *at->file_info, file_info_body(b, *at, *at->file_info));
+        return decided(*at->file_info, file_info_body(b, *at, *at->file_info));
       },
       FileInfoOutcome::cancel);
 
