@@ -232,6 +232,14 @@ struct FileInfoWindow {
   std::shared_ptr<FileInfoForm> form{};       // what the window shows and edits (app/adding/)
 };
 
+// A download started early from the file-information window that must move to another target
+// (or, with none, leave the list with its files) once its job has stopped.
+struct Retarget {
+  std::uint64_t id = 0;
+  std::optional<std::filesystem::path> to{};
+  bool restart = false;
+};
+
 struct DuplicatePrompt {
   ipc::LaunchRequest hand_off{};
   std::optional<PendingAdd> add{};  // an add of the Add URL window instead of a whole hand-off
@@ -379,6 +387,7 @@ struct App {
   SmoothedSpeed engine_speed{};
   QuotaTracker quota{};
   std::deque<PendingAdd> pending_adds{};
+  std::vector<Retarget> retargets{};
   // While the logic step takes requests in: the downloads intake starts (id, with its progress
   // window), started only once the list that names them is on disk.
   std::optional<std::vector<std::pair<std::uint64_t, bool>>> held_starts{};

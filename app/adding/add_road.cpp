@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/adding/early_start.h"
 #include "app/adding/file_info_ops.h"
 #include "app/adding/typed_address.h"
 #include "app/intake/intake_links.h"
@@ -111,7 +112,10 @@ void answer_duplicate(App& app, const DuplicatePrompt& prompt, std::uint8_t choi
 }
 
 void finish_file_info(App& app, FileInfoWindow window, std::optional<FileInfoChoice> accepted) {
-  if (!accepted || !window.form) return;
+  if (!accepted || !window.form) {
+    if (window.started_id) finish_started(app, window, std::nullopt);
+    return;
+  }
   const FileInfoForm& form = *window.form;
   const fs::path target = file_info_target(window);
   push_recent_text(app.settings.folder_history, target.parent_path().string());
@@ -119,6 +123,10 @@ void finish_file_info(App& app, FileInfoWindow window, std::optional<FileInfoCho
     const fs::path current = model::category_folder_with_edits(remembered->first, app.default_folder,
                                                                app.settings.category_dirs);
     if (!paths_equal(remembered->second, current)) set_category_folder(app, remembered->first, remembered->second);
+  }
+  if (window.started_id) {
+    finish_started(app, window, accepted);
+    return;
   }
   const ipc::LaunchRequest& hand_off = window.request.hand_off;
   const bool from_browser = hand_off.referer.has_value() || hand_off.cookies.has_value();

@@ -8,6 +8,7 @@
 #include "app/actions/action_window.h"
 #include "app/actions/run_action.h"
 #include "app/adding/add_road.h"
+#include "app/adding/early_start.h"
 #include "app/adding/file_info_ops.h"
 #include "app/settings/process_values.h"
 #include "app/texts/ui_language.h"
@@ -252,16 +253,12 @@ std::optional<FileInfoOutcome> decided(app::FileInfoWindow& window, FileInfoOutc
   return std::nullopt;
 }
 
-}  // namespace
-
-void run_file_info_window(app::App& app) {
-  if (!app.file_info) {
-    app::open_next_pending_add(app);
-    return;
-  }
+// The open window for one frame, and its outcome carried out.
+void file_info_frame(app::App& app) {
   app::FileInfoWindow& window = *app.file_info;
   app::prepare_file_info(app, window);
   app::take_probe_outcome(app, window);
+  app::start_early(app, window);
   app::FileInfoForm& form = *window.form;
   const dialog::DialogRequest request = dialogs::dialog_request("file-info", "Download File Info", kWidth, kHeight);
   const auto outcome = dialog::show_dialog<FileInfoOutcome>(
@@ -273,6 +270,7 @@ void run_file_info_window(app::App& app) {
       },
       FileInfoOutcome::cancel);
 
+  app::drop_outdated_start(app, window);
   // A hand-off brings the main window forward as the window opens: the window goes in front of it.
   if (!form.raised) {
     if (const std::uint64_t id = dialog::dialog_window("file-info"); id != 0) {
@@ -299,6 +297,14 @@ void run_file_info_window(app::App& app) {
   app::FileInfoWindow accepted = std::move(*app.file_info);
   app.file_info.reset();
   app::finish_file_info(app, std::move(accepted), chosen);
+}
+
+}  // namespace
+
+void run_file_info_window(app::App& app) {
+  if (app.file_info) file_info_frame(app);
+  if (!app.file_info) app::open_next_pending_add(app);
+  app::run_retargets(app);
 }
 
 }  // namespace adddlg

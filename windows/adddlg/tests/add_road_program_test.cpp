@@ -259,13 +259,16 @@ TEST_F(AddRoadProgram, StartDownloadsIntoANewFolderOfTheChosenCategory) {
   EXPECT_EQ(item["url"], address());
   EXPECT_TRUE(fixture::file_matches_pattern(folder / "report.bin", kSize));
   EXPECT_TRUE(contains(fixture::read_text_file(access_log()), "GET /report.bin"));
+  // What the download started under its first name while the window was open is gone.
+  EXPECT_FALSE(fs::exists(home_ / "Downloads" / "report.bin"));
+  EXPECT_FALSE(fs::exists(home_ / "Downloads" / "report.bin.vorq.part"));
   // The address and the folder are remembered.
   EXPECT_EQ(list["settings"]["url_history"][0], address());
   EXPECT_EQ(list["settings"]["folder_history"][0], folder.string());
 }
 
 TEST_F(AddRoadProgram, LaterAddsTheDownloadWithoutStartingIt) {
-  (void)open();
+  (void)open(Json::array(), Json{{"start_immediately", false}});
   add_address(address());
   const auto info = probed_info();
   ASSERT_TRUE(info) << log();
@@ -284,6 +287,23 @@ TEST_F(AddRoadProgram, LaterAddsTheDownloadWithoutStartingIt) {
   EXPECT_EQ(list["queues"][0]["items"], Json::array({item["id"]})) << list["queues"].dump();
   EXPECT_FALSE(fs::exists(target)) << target;
   EXPECT_FALSE(fs::exists(target.string() + ".vorq.part"));
+}
+
+// With start_immediately (the default) the download starts while the window is still open, as
+// soon as the probe answered; Cancel removes it with its file.
+TEST_F(AddRoadProgram, TheDownloadStartsWhileTheWindowIsOpenAndCancelRemovesIt) {
+  (void)open();
+  add_address(address());
+  const auto info = probed_info();
+  ASSERT_TRUE(info) << log();
+  const fs::path early = home_ / "Downloads" / "report.bin";
+  EXPECT_TRUE(wait_until([&] { return fs::exists(early) && fs::file_size(early) == kSize; }, 30s)) << log();
+  EXPECT_TRUE(fixture::file_matches_pattern(early, kSize));
+  ASSERT_TRUE(press(*info, NodeRole::button, "Cancel"));
+  EXPECT_TRUE(closed(kInfoTitle));
+  EXPECT_TRUE(wait_until([&] { return !fs::exists(early); }, 20s)) << "the early download's file is deleted";
+  const Json list = saved_list_when([](const Json& l) { return l.contains("items"); });
+  EXPECT_TRUE(list["items"].empty()) << list.dump();
 }
 
 // The add-address window refuses what is no address, and Cancel adds nothing.
@@ -322,8 +342,9 @@ TEST_F(AddRoadProgram, ADuplicateAddressAsksAndEachAnswerDoesWhatItSays) {
     const bool resume = std::string_view(c.name) == "resume the existing one";
     fs::remove(existing);
     if (!resume) fs::copy_file(nginx_->root() / "report.bin", existing);
+    // The file-information window starts nothing by itself here: what is on disk is the answer's.
     (void)open(Json::array({stored_item(1, existing, resume ? 0 : kSize, resume ? "Stopped" : "Complete")}),
-               Json{{"duplicate_action", 0}});
+               Json{{"duplicate_action", 0}, {"start_immediately", false}});
     add_address(address());
     const auto ask = window(kDuplicateTitle);
     ASSERT_TRUE(ask) << log();

@@ -341,7 +341,9 @@ TEST_P(AddWindows, TheAddRoadsWindowsInTheLanguageAndItsDirection) {
       ASSERT_TRUE(there);
       EXPECT_TRUE(text_node(driver, *there, (dir_ / "Music" / "track-01.flac").string()));
       const std::string others = host.on_ui([] { return *adddlg::other_files_line(3); });
-      if (language != "en") EXPECT_EQ(others.find("other files"), std::string::npos) << others;
+      if (language != "en") {
+        EXPECT_EQ(others.find("other files"), std::string::npos) << others;
+      }
       const auto yes = driver.wait_for_node(*there, NodeRole::button, host.tr("Yes"));
       ASSERT_TRUE(yes);
       EXPECT_TRUE(shot(driver, *there, fmt::format("window-existing-files-{}.png", tag)));
