@@ -99,9 +99,11 @@ std::optional<AddUrlOutcome> add_url_body(dialog::BodyContext& b, app::AddUrlWin
   paint::frame_with_gap(b.painter, box(b, 11, 45, 464, 85), std::pair{b.at_x(20), b.at_x(gap_end)});
   (void)winui::check_box(b.text, b.at_x(20), b.at_y(39), state.use_authorization, "Use authorization");
   const palette::Colour label_ink = colour(state.use_authorization ? Role::text : Role::text_disabled);
-  b.text.paint(list, b.at_x(84), b.at_y(69), i18n::tr("Login"), label_ink, rtl);
+  // A longer translation moves left instead of running under its box.
+  paint::paint_text_fit(b.painter, b.text, b.at_x(84), b.at_y(69), i18n::tr("Login"), label_ink, b.at_x(118), b.at_x(16));
   (void)winui::edit_box(box(b, 116, 55, 233, 78), state.login, state.use_authorization, false, false);
-  b.text.paint(list, b.at_x(289), b.at_y(69), i18n::tr("Password"), label_ink, rtl);
+  paint::paint_text_fit(b.painter, b.text, b.at_x(289), b.at_y(69), i18n::tr("Password"), label_ink, b.at_x(344),
+                        b.at_x(238));
   (void)winui::edit_box(box(b, 342, 55, 455, 78), state.password, state.use_authorization, false, true);
   const auto ok = winui::button_caption(b.text, box(b, 475, 12, 554, 31), "OK", winui::ButtonKind::default_button,
                                         b.scale);
