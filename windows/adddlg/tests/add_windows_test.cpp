@@ -287,6 +287,36 @@ TEST_P(AddWindows, TheAddRoadsWindowsInTheLanguageAndItsDirection) {
       EXPECT_TRUE(gone(driver, add->title));
       EXPECT_FALSE(host.on_ui([&] { return host.app.add_url_dialog.has_value(); }));
 
+      // A host name and path typed with a login: the file-information window opens for the https
+      // address with that login, and the address heads the history.
+      host.on_ui([&] { host.app.add_url_dialog = app::AddUrlWindow{}; });
+      const auto login_add = driver.wait_for_window(host.tr("Enter new address to download"));
+      ASSERT_TRUE(login_add);
+      const auto use = driver.wait_for_node(*login_add, NodeRole::check_box, host.tr("Use authorization"));
+      ASSERT_TRUE(use && driver.press(*login_add, *use));
+      const auto login = driver.wait_for_node(*login_add, NodeRole::edit, host.tr("Login"),
+                                              [](const UiNode& n) { return n.enabled; });
+      const auto password = driver.wait_for_node(*login_add, NodeRole::edit, host.tr("Password"),
+                                                 [](const UiNode& n) { return n.enabled; });
+      ASSERT_TRUE(login && password);
+      ASSERT_TRUE(driver.set_value(*login_add, *login, "reader"));
+      ASSERT_TRUE(driver.set_value(*login_add, *password, "s3cret word"));
+      const auto typed = driver.wait_for_node(*login_add, NodeRole::edit, host.tr("Address"));
+      ASSERT_TRUE(typed && driver.set_value(*login_add, *typed, "files.example.com/pub/manual.pdf"));
+      EXPECT_TRUE(driver.wait_for_node(*login_add, NodeRole::edit, host.tr("Address"),
+                                       [](const UiNode& n) { return n.value == "files.example.com/pub/manual.pdf"; }));
+      EXPECT_TRUE(driver.send_key(*login_add, "Return"));
+      EXPECT_TRUE(gone(driver, login_add->title));
+      EXPECT_TRUE(wait_for([&] { return host.on_ui([&] { return host.app.file_info.has_value(); }); }));
+      host.on_ui([&] {
+        ASSERT_TRUE(host.app.file_info);
+        EXPECT_EQ(host.app.file_info->request.address.href(), "https://files.example.com/pub/manual.pdf");
+        EXPECT_EQ(host.app.file_info->login, (std::pair<std::string, std::string>{"reader", "s3cret word"}));
+        EXPECT_EQ(host.app.settings.url_history.front(), "https://files.example.com/pub/manual.pdf");
+        host.app.file_info.reset();
+      });
+      EXPECT_TRUE(gone(driver, host.tr("Download File Info")));
+
       // The duplicate question: the second answer, chosen with the keyboard, then OK.
       host.on_ui([&] {
         host.app.duplicate_prompt = app::DuplicatePrompt{
