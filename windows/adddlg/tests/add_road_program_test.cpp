@@ -306,6 +306,27 @@ TEST_F(AddRoadProgram, TheDownloadStartsWhileTheWindowIsOpenAndCancelRemovesIt) 
   EXPECT_TRUE(list["items"].empty()) << list.dump();
 }
 
+// The toolbar's Add URL opens the window with the clipboard's address, trimmed; what is no
+// address on the clipboard leaves the box empty.
+TEST_F(AddRoadProgram, AddUrlTakesTheClipboardsAddress) {
+  const UiWindow main = open();
+  struct Case {
+    std::string clipboard, address;
+  };
+  const Case cases[] = {{"  " + address() + " \n", address()}, {"just some words", ""}, {"example.com/a.zip", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clipboard);
+    ASSERT_TRUE(set_clipboard(c.clipboard));
+    ASSERT_TRUE(press(main, NodeRole::button, "Add URL"));
+    const auto add = window(kAddTitle);
+    ASSERT_TRUE(add) << log();
+    EXPECT_TRUE(node(*add, NodeRole::edit, "Address", [&](const UiNode& n) { return n.value == c.address; }))
+        << driver_->value(*add, NodeRole::edit, "Address").value_or("(none)");
+    ASSERT_TRUE(press(*add, NodeRole::button, "Cancel"));
+    EXPECT_TRUE(closed(kAddTitle));
+  }
+}
+
 // The add-address window refuses what is no address, and Cancel adds nothing.
 TEST_F(AddRoadProgram, InvalidAddressesStayInTheWindowAndCancelAddsNothing) {
   (void)open();
