@@ -4,11 +4,11 @@
 #include <system_error>
 
 #include "app/actions/download_actions.h"
-#include "app/adding/add_road.h"
 #include "app/actions/picker_asks.h"
 #include "app/actions/project_pages.h"
 #include "app/actions/queue_actions.h"
 #include "app/actions/show_in_folder.h"
+#include "app/adding/add_road.h"
 #include "app/app.h"
 #include "app/feeds/grabber_intake.h"
 #include "app/files/removal.h"
