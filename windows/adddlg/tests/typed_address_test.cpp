@@ -12,6 +12,7 @@
 #include "app/adding/add_road.h"
 #include "app/adding/file_info_ops.h"
 #include "app/adding/typed_address.h"
+#include "windows/adddlg/create_folder_window.h"
 #include "windows/adddlg/existing_files_window.h"
 
 namespace {
@@ -102,6 +103,19 @@ TEST(ExistingFiles, TheRecordAndTheLineAboutOtherFiles) {
   EXPECT_FALSE(adddlg::other_files_line(1));
   EXPECT_EQ(adddlg::other_files_line(2), "and 1 other file");
   EXPECT_EQ(adddlg::other_files_line(3), "and 2 other files");
+}
+
+// The answers the create-folder slot gives without showing its window.
+TEST(CreateFolderSlot, ExistingOrEmptyFoldersAreReadyAtOnceAndCloseEmptiesTheSlot) {
+  std::optional<adddlg::CreateFolderDialog> slot;
+  using adddlg::FolderSlotCommand;
+  EXPECT_EQ(adddlg::create_folder_slot(slot, FolderSlotCommand::ask, std::filesystem::temp_directory_path()), 1);
+  EXPECT_EQ(adddlg::create_folder_slot(slot, FolderSlotCommand::ask, {}), 1);
+  EXPECT_FALSE(slot);
+  EXPECT_EQ(adddlg::create_folder_slot(slot, FolderSlotCommand::run, {}), 0);
+  slot = adddlg::CreateFolderDialog{.folder_text = "x", .folder = "/nowhere/x"};
+  EXPECT_EQ(adddlg::create_folder_slot(slot, FolderSlotCommand::close, {}), 2);
+  EXPECT_FALSE(slot);
 }
 
 }  // namespace
