@@ -73,6 +73,7 @@ struct FeedSide;  // app/feeds/feed_side.h
 struct RequestSetup;  // app/intake/request_setup.h
 struct RemoteLink;  // app/remote/remote_service.h
 struct TorrentAdds;  // app/intake/torrent_adds.h
+struct FileInfoForm;  // app/adding/file_info_form.h
 
 // The clocks the record reads. Tests replace them to step through retries and schedules without
 // waiting; everything else leaves the defaults (the system's clocks).
@@ -177,6 +178,7 @@ struct MoveJob {
 struct PendingAdd {
   url::Url address{};
   ipc::LaunchRequest hand_off{};
+  std::optional<std::pair<std::string, std::string>> login{};  // typed in the add-address window
 };
 
 // ---- window slots: plain data, empty while the window is closed --------------------------------
@@ -214,6 +216,22 @@ struct CategoryDeletion {
   bool remove = false;
 };
 
+// The add-address window ("Enter new address to download"): what the user typed so far.
+struct AddUrlWindow {
+  std::string address{};
+  bool use_authorization = false;
+  std::string login{}, password{};
+  std::vector<std::string> history{};  // the address history as the window opened, newest first
+  std::optional<std::string> error{};  // translated; shown beside "Use authorization"
+  bool list_open = false;
+};
+
+// The "Files already there" question: the first file found and how many there are.
+struct ExistingFilesNotice {
+  std::string first{};
+  std::uint64_t count = 0;
+};
+
 // The download file-information window ("Download File Info").
 struct FileInfoWindow {
   PendingAdd request{};
@@ -225,6 +243,15 @@ struct FileInfoWindow {
   bool save_as_changed = false;
   std::optional<std::uint64_t> started_id{};  // the download started early from this window
   bool closing = false;                       // the window is being cancelled or closed
+  std::shared_ptr<FileInfoForm> form{};       // what the window shows and edits (app/adding/)
+};
+
+// A download started early from the file-information window that must move to another target
+// (or, with none, leave the list with its files) once its job has stopped.
+struct Retarget {
+  std::uint64_t id = 0;
+  std::optional<std::filesystem::path> to{};
+  bool restart = false;
 };
 
 struct DuplicatePrompt {
@@ -232,6 +259,7 @@ struct DuplicatePrompt {
   std::optional<PendingAdd> add{};  // an add of the Add URL window instead of a whole hand-off
   std::uint64_t existing_id = 0;
   std::string existing_name{};
+  std::uint8_t chosen = 1;  // the answer picked in the window (1, 2 or 3 of duplicate_action)
 };
 
 struct VideoWindow {
@@ -401,6 +429,7 @@ struct App {
   SmoothedSpeed engine_speed{};
   QuotaTracker quota{};
   std::deque<PendingAdd> pending_adds{};
+  std::vector<Retarget> retargets{};
   // While the logic step takes requests in: the downloads intake starts (id, with its progress
   // window), started only once the list that names them is on disk.
   std::optional<std::vector<std::pair<std::uint64_t, bool>>> held_starts{};
@@ -430,6 +459,8 @@ struct App {
   std::deque<RecentMessage> recent_messages{};  // oldest first (app/record/recent_messages.h)
   std::optional<DeleteConfirm> delete_confirm{};
   std::optional<ConfirmRequest> confirm{};
+  std::optional<AddUrlWindow> add_url_dialog{};
+  std::optional<ExistingFilesNotice> existing_files{};
   std::optional<FileInfoWindow> file_info{};
   std::optional<DuplicatePrompt> duplicate_prompt{};
   std::deque<DuplicatePrompt> duplicate_queue{};

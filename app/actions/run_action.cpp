@@ -9,6 +9,7 @@
 #include "app/actions/project_pages.h"
 #include "app/actions/queue_actions.h"
 #include "app/actions/show_in_folder.h"
+#include "app/adding/add_road.h"
 #include "app/app.h"
 #include "app/categories/category_windows.h"
 #include "app/batch/batch_form.h"
@@ -88,6 +89,7 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
     case K::Support: launch::open_with_system(sponsor_address()); break;
     case K::Export: pick_export_file(app, action.flag); break;
     case K::Import: pick_import_file(app, action.flag); break;
+    case K::AddUrl: open_add_url(app, window.clipboard_text()); break;
     case K::AddMagnet: intake_torrent(app, std::nullopt, std::nullopt); break;
     case K::OpenTorrentFile: pick_torrent_file(app); break;
     case K::LinkGrabber:
@@ -214,9 +216,8 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
       if (context) checksum::open_checksum_window(app, *context);
       break;
     case K::None: break;
-    // The windows these open (add address, updates, tell a friend, queues, theme
-    // files, options, video, social, torrent settings, trackers, feeds) are not part of
-    // this window yet: they are
+    // The windows these open (updates, tell a friend, queues, theme files, options, video,
+    // social, torrent settings, trackers, feeds) are not part of this window yet: they are
     // logged and do nothing.
     default: break;
   }

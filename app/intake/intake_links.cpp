@@ -169,6 +169,12 @@ std::optional<std::string> screen_request(App& app, std::string_view show, HandO
     run_action(app, Action{.kind = ActionKind::About}, std::nullopt, no_window);
   } else if (name == "shortcuts") {
     run_action(app, Action{.kind = ActionKind::Shortcuts}, std::nullopt, no_window);
+  } else if (name == "addurl") {
+    run_action(app, Action{.kind = ActionKind::AddUrl}, std::nullopt, no_window);
+  } else if (name == "existing-files") {
+    // Three sample files of the General folder, so the question can be seen without a torrent.
+    const fs::path folder = category_folder(app, settings::BuiltinCategory::general);
+    app.existing_files = ExistingFilesNotice{.first = (folder / "sample-track-01.flac").string(), .count = 3};
   } else if (name == "delete" && !app.items.empty()) {
     run_action(app, Action{.kind = ActionKind::Remove}, ActionSubject{app.items.front().item.id}, no_window);
   }
@@ -332,7 +338,7 @@ std::optional<std::string> intake_links(App& app, ipc::LaunchRequest hand_off, H
   return std::nullopt;
 }
 
-bool check_duplicate(App& app, const url::Url& address, const ipc::LaunchRequest& hand_off) {
+bool check_duplicate(App& app, const url::Url& address, const ipc::LaunchRequest& hand_off, std::optional<PendingAdd> add) {
   if (app.in_intake) {
     app.in_intake = false;
     return true;
@@ -353,7 +359,7 @@ bool check_duplicate(App& app, const url::Url& address, const ipc::LaunchRequest
   }
   // Without a window nobody can be asked: the duplicate is added under a numbered name.
   if (app.headless) return true;
-  DuplicatePrompt prompt{.hand_off = hand_off, .add = std::nullopt, .existing_id = id, .existing_name = existing->item.file_name};
+  DuplicatePrompt prompt{.hand_off = hand_off, .add = std::move(add), .existing_id = id, .existing_name = existing->item.file_name};
   if (!app.duplicate_prompt) {
     app.duplicate_prompt = std::move(prompt);
   } else {

@@ -27,7 +27,9 @@ std::optional<std::string> intake_links(App& app, ipc::LaunchRequest hand_off,
                                         HandOffOrigin origin = HandOffOrigin::outside);
 
 // Whether intake goes on adding the address (a duplicate may be asked about, shown or replaced).
-bool check_duplicate(App& app, const url::Url& address, const ipc::LaunchRequest& hand_off);
+// `add`: the add-address window's request, which the question then holds instead of the hand-off.
+bool check_duplicate(App& app, const url::Url& address, const ipc::LaunchRequest& hand_off,
+                     std::optional<PendingAdd> add = std::nullopt);
 
 // Duplicate action 3: the existing download is selected and shown (complete), started
 // (unfinished) or given its progress window (running).

@@ -4,6 +4,7 @@
 
 #include "app/debrid/magnet_transfer.h"
 #include "app/disk/destination.h"
+#include "app/files/open_file.h"
 #include "app/files/removal.h"
 #include "app/jobs/jobs.h"
 #include "app/jobs/running_job.h"
@@ -58,7 +59,7 @@ void open_download(App& app, std::uint64_t id) {
   const ListEntry* entry = find_entry(app, id);
   if (entry == nullptr) return;
   if (entry->item.status == store::DownloadStatus::complete) {
-    launch::open_path_with_system(entry->item.dest);
+    (void)open_downloaded_file(app, entry->item.dest);
     return;
   }
   const bool open = std::any_of(app.progress_windows.begin(), app.progress_windows.end(),

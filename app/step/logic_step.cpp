@@ -6,6 +6,7 @@
 #include "app/debrid/debrid_state.h"
 #include "app/disk/destination.h"
 #include "app/feeds/feed_results.h"
+#include "app/files/open_file.h"
 #include "app/files/removal.h"
 #include "app/feeds/grabber_intake.h"
 #include "app/intake/torrent_adds.h"
@@ -171,6 +172,7 @@ void logic_step(App& app) {
   }
 
   save_if_due(app);
+  take_open_notices(app);
   if (!app.queued_notices.empty()) {
     app.notice = std::move(app.queued_notices.back());
     app.queued_notices.clear();

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "app/actions/show_in_folder.h"
-#include "app/files/open_finished.h"
+#include "app/files/open_file.h"
 #include "app/texts/number_texts.h"
 #include "app/texts/ui_language.h"
 #include "i18n/placeholders.h"
@@ -80,7 +80,7 @@ std::optional<CompleteChoice> complete_body(dialog::BodyContext& b, app::App& ap
   const widgets::FrameInput& in = widgets::current_input();
   // A file that is gone keeps the window open, with the notice in the main window; the other
   // choices are then tested as usual.
-  if ((open.clicked || widgets::enter_pressed(in)) && app::open_finished_file(app, shown.path)) return CompleteChoice::close;
+  if ((open.clicked || widgets::enter_pressed(in)) && app::open_downloaded_file(app, shown.path)) return CompleteChoice::close;
   if (folder.clicked) {
     app::show_in_folder(shown.path);
     return CompleteChoice::close;

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "app/files/open_finished.h"
+#include "app/files/open_file.h"
 #include "app/list/list_ops.h"
 #include "app/list/properties.h"
 #include "app/texts/number_texts.h"
@@ -112,7 +112,7 @@ std::optional<bool> properties_body(dialog::BodyContext& b, app::App& app, const
   if (!complete)
     paint::hover_full_text({b.at_x(312), b.at_y(390), b.at_x(385), b.at_y(411)}, paint::full_text_id({"props-open"}),
                            i18n::tr("The download isn't complete yet"));
-  if (complete && open.clicked) (void)app::open_finished_file(app, item.dest);
+  if (complete && open.clicked) (void)app::open_downloaded_file(app, item.dest);
   const auto ok = dialog_button(b, 393, 390, 73, "OK", winui::ButtonKind::default_button);
   const widgets::FrameInput& in = widgets::current_input();
   if (widgets::escape_pressed(in)) return false;

@@ -5,6 +5,10 @@
 #include "app/app.h"
 #include "core/runtime.h"
 #include "platform/torrent_handler.h"
+#include "windows/adddlg/add_url_window.h"
+#include "windows/adddlg/duplicate_window.h"
+#include "windows/adddlg/existing_files_window.h"
+#include "windows/adddlg/file_info_window.h"
 #include "windows/categories/category_delete_window.h"
 #include "windows/categories/category_editor.h"
 #include "windows/batch/batch_dialog.h"
@@ -30,14 +34,17 @@ namespace {
 // as they are built (language chooser, helper offer, notices, confirmations, the add and feature
 // dialogs, the options, progress and completion windows).
 // language chooser, helper programs, files already there, browser extension
-void first_run_offers(app::App&) {}
+void first_run_offers(app::App& app) { adddlg::run_existing_files_window(app); }
 // about, updates, shortcuts, tell a friend
 void information_windows(app::App& app) {
   dialogs::run_about_window(app);
   dialogs::run_shortcuts_window(app);
 }
 // duplicate prompt, queue pick, link grabber
-void intake_windows(app::App& app) { dialogs::run_queue_pick_window(app); }
+void intake_windows(app::App& app) {
+  adddlg::run_duplicate_window(app);
+  dialogs::run_queue_pick_window(app);
+}
 // 7-Zip notice, archive password
 void extraction_windows(app::App& app) {
   dialogs::run_needs_7zip_window(app);
@@ -48,6 +55,7 @@ void list_confirmations(app::App& app) {
   categories::run_category_editor(app);
   categories::run_delete_category_window(app);
   dialogs::run_confirm_window(app);
+  adddlg::run_add_url_window(app);
   dialogs::run_delete_window(app);
   dialogs::run_limit_notice_window(app);
 }
@@ -85,7 +93,10 @@ void feature_dialogs(app::App& app) {
   dialogs::run_speed_settings_window(app);
 }
 // file information, waiting adds, progress and completion
-void progress_windows(app::App& app) { dialogs::run_complete_windows(app); }
+void progress_windows(app::App& app) {
+  adddlg::run_file_info_window(app);
+  dialogs::run_complete_windows(app);
+}
 
 }  // namespace
 

@@ -50,7 +50,8 @@ std::uint64_t shown_state(const app::App& app) {
                         app.grabber.has_value(),       app.torrent_add_dialog.has_value(),
                         app.power_deadline.has_value(), app.language_chooser,
                         app.main_window_raise,         app.hidden,
-                        app.quitting,                  app.exit_requested};
+                        app.quitting,                  app.exit_requested,
+                        app.add_url_dialog.has_value(), app.existing_files.has_value()};
   for (const bool filled : slots) fold.add(filled);
   fold.add(app.progress_windows.size());
   fold.add(app.complete_dialogs.size());

@@ -1,0 +1,125 @@
+#include "app/adding/early_start.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "app/adding/file_info_ops.h"
+#include "app/disk/destination.h"
+#include "app/jobs/jobs.h"
+#include "app/list/list_ops.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool same_target(const fs::path& a, const fs::path& b) { return a.lexically_normal() == b.lexically_normal(); }
+
+// Stops the download's job (if it runs) and leaves the rest to the retarget list.
+void stop_for_retarget(App& app, std::uint64_t id, std::optional<fs::path> to, bool restart) {
+  if (ListEntry* entry = find_entry(app, id); entry != nullptr && entry->job) {
+    stop_job(*entry);
+    app.user_stopped.insert(id);
+  }
+  app.retargets.push_back(Retarget{.id = id, .to = std::move(to), .restart = restart});
+}
+
+}  // namespace
+
+void start_early(App& app, FileInfoWindow& window) {
+  if (!app.settings.start_immediately || window.started_id || !window.form) return;
+  const FileInfoForm& form = *window.form;
+  if (form.address_invalid || !form.outcome || !form.outcome->has_value()) return;
+  const fs::path target = file_info_target(window);
+  std::error_code ec;
+  if (target.filename().empty() || !fs::is_directory(target.parent_path(), ec)) return;
+  const ipc::LaunchRequest& hand_off = window.request.hand_off;
+  const bool from_browser = hand_off.referer.has_value() || hand_off.cookies.has_value();
+  const std::uint64_t id = add_item(app, AddRequest{.address = window.request.address,
+                                                    .target = target,
+                                                    .category = window.category,
+                                                    .description = window.description,
+                                                    .size = (*form.outcome)->size,
+                                                    .login = window.login,
+                                                    .hand_off = hand_off,
+                                                    .source = from_browser ? "from the browser" : "with Add URL"});
+  ListEntry* entry = find_entry(app, id);
+  entry->item.direct = window.direct;
+  entry->transient = true;  // not in the list file until the window keeps it
+  window.started_id = id;
+  if ((*form.outcome)->kept) app.pending_states[id] = (*form.outcome)->kept;
+  start_download(app, id, false);
+}
+
+void drop_outdated_start(App& app, FileInfoWindow& window) {
+  if (!window.started_id) return;
+  const ListEntry* entry = find_entry(app, *window.started_id);
+  if (entry != nullptr && entry->item.url == window.request.address && entry->item.direct == window.direct) return;
+  stop_for_retarget(app, *window.started_id, std::nullopt, false);
+  window.started_id.reset();
+}
+
+void finish_started(App& app, FileInfoWindow& window, std::optional<FileInfoChoice> accepted) {
+  const std::uint64_t id = *window.started_id;
+  if (!accepted) {
+    stop_for_retarget(app, id, std::nullopt, false);
+    return;
+  }
+  ListEntry* entry = find_entry(app, id);
+  if (entry == nullptr) return;
+  entry->transient = false;
+  entry->item.category = window.category;
+  entry->item.description = window.description;
+  select_only(app, id);
+  const fs::path target = file_info_target(window);
+  const bool start = *accepted == FileInfoChoice::start;
+  if (same_target(entry->item.dest, target)) {
+    if (!start && entry->job) {
+      stop_job(*entry);
+      app.user_stopped.insert(id);
+    }
+    if (start && entry->item.status != store::DownloadStatus::complete) {
+      if (!entry->job) {
+        start_download(app, id, true);
+      } else if (std::none_of(app.progress_windows.begin(), app.progress_windows.end(),
+                              [&](const ProgressWindow& w) { return w.id == id; })) {
+        app.progress_windows.push_back(ProgressWindow{.id = id, .show_complete = app.settings.show_complete});
+      }
+    } else if (start && app.settings.show_complete) {
+      app.complete_dialogs.push_back(CompleteDialog{.id = id, .file_name = entry->item.file_name,
+                                                    .size = entry->item.size, .folder = entry->item.dest.parent_path()});
+    }
+  } else {
+    stop_for_retarget(app, id, target, start);
+  }
+  if (!start && !app.queues.empty()) app.queues.front().items.push_back(id);
+  app.dirty = true;
+}
+
+void run_retargets(App& app) {
+  std::vector<Retarget> waiting;
+  for (Retarget& r : std::exchange(app.retargets, {})) {
+    ListEntry* entry = find_entry(app, r.id);
+    if (entry == nullptr) continue;
+    if (entry->job) {
+      waiting.push_back(std::move(r));
+      continue;
+    }
+    const bool complete = entry->item.status == store::DownloadStatus::complete;
+    if (!r.to) {
+      remove_with_files(app, r.id);
+    } else {
+      delete_download_files(entry->item.dest, complete);
+      entry->item.dest = *r.to;
+      entry->item.file_name = r.to->filename().string();
+      entry->item.downloaded = 0;
+      entry->item.status = store::DownloadStatus::stopped;
+      app.user_stopped.erase(r.id);
+      if (r.restart) start_download(app, r.id, true);
+    }
+    app.dirty = true;
+  }
+  app.retargets = std::move(waiting);
+}
+
+}  // namespace app

@@ -1,0 +1,23 @@
+#pragma once
+// The download the file-information window starts while it is still open (the setting
+// start_immediately): started once the probe has answered and the target folder exists, stopped
+// and removed when the address or the debrid switch changes or the window is cancelled, moved to
+// the new target when the user changed it (its partial files deleted, started again for Start).
+// UI thread.
+
+#include "app/adding/file_info_form.h"
+#include "app/app.h"
+
+namespace app {
+
+// Starts the window's download early when everything for it is known.
+void start_early(App& app, FileInfoWindow& window);
+// The started download no longer fits the window's address or debrid switch: it goes.
+void drop_outdated_start(App& app, FileInfoWindow& window);
+// The window's end for a download it started: none (Cancel) removes it with its files; Start or
+// Later keep it with the window's category, description and target.
+void finish_started(App& app, FileInfoWindow& window, std::optional<FileInfoChoice> accepted);
+// Moves or removes the early-started downloads whose job has stopped.
+void run_retargets(App& app);
+
+}  // namespace app

@@ -1,0 +1,21 @@
+#pragma once
+// Addresses the user typed or pasted: the text read as an absolute address, with "https://" put
+// before a bare host name and path ("example.com/file.zip"), and whether such an address can be
+// added (a scheme the engine downloads, or a magnet link). Pure.
+
+#include <expected>
+#include <string_view>
+
+#include "core/url.h"
+
+namespace app {
+
+// Trims Unicode white space and parses the rest. A text without a scheme is tried once more with
+// "https://" before it when it holds no white space and the part before its first "/" holds a dot;
+// otherwise the first failure stands. A magnet link parses as one.
+[[nodiscard]] std::expected<url::Url, url::UrlError> parse_typed_address(std::string_view text);
+
+// http, https, ftp, ftps, ftpes, or exactly magnet.
+[[nodiscard]] bool addable_address(const url::Url& address);
+
+}  // namespace app

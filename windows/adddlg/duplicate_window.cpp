@@ -1,0 +1,85 @@
+#include "windows/adddlg/duplicate_window.h"
+
+#include <array>
+#include <string>
+
+#include "app/adding/add_road.h"
+#include "app/texts/ui_language.h"
+#include "i18n/placeholders.h"
+#include "ui/controls/button.h"
+#include "ui/controls/check_box.h"
+#include "ui/controls/context_menus.h"
+#include "ui/paint/full_text.h"
+#include "ui/theme/current_theme.h"
+#include "ui/widgets/keyboard.h"
+#include "ui/widgets/mirror.h"
+#include "windows/dialogs/dialog_request.h"
+
+namespace adddlg {
+namespace {
+
+constexpr float kWidth = 460, kHeight = 156;
+constexpr std::array<std::string_view, 3> kChoices = {
+    "Add the duplicate with a numbered file name",
+    "Add the duplicate and overwrite the existing file",
+    "If existing file is complete, show download complete dialog; otherwise resume it.",
+};
+
+}  // namespace
+
+std::optional<std::uint8_t> duplicate_body(dialog::BodyContext& b, std::string_view address, std::uint8_t& chosen) {
+  widgets::MirrorScope span(b.x, b.at_x(kWidth), b.right_to_left);
+  const palette::Colour ink = theme::current_palette()[theme::Role::text];
+  b.text.paint(b.painter.list, b.at_x(11), b.at_y(21), i18n::tr("This address is already in the list of downloads:"),
+               ink, b.right_to_left);
+  // The address reads left to right inside a right-to-left UI.
+  const std::string shown = intl::isolate_first_strong(address);
+  const paint::Label label = paint::label_elided(b.painter, b.text, b.at_x(11), b.at_y(39), shown, ink, b.at_x(449));
+  if (label.cut) {
+    paint::hover_full_text(widgets::RectF{label.rect.left, label.rect.top, label.rect.right, label.rect.bottom},
+                           paint::full_text_id({"duplicate-name"}), shown);
+  }
+  (void)winui::readable_text(widgets::mirror_rect({b.at_x(11), b.at_y(27), b.at_x(449), b.at_y(43)}), "duplicate-address",
+                             address);
+  std::array<winui::ControlResponse, 3> radios{};
+  for (std::size_t i = 0; i < kChoices.size(); ++i) {
+    const auto value = static_cast<std::uint8_t>(i + 1);
+    radios[i] = winui::radio_button(b.text, b.at_x(14), b.at_y(52 + 20 * static_cast<float>(i)), chosen == value, true,
+                                    b.at_x(449), kChoices[i]);
+    if (radios[i].clicked) chosen = value;
+  }
+  if (const auto moved = winui::move_focus_in_group(radios)) chosen = static_cast<std::uint8_t>(*moved + 1);
+  const auto ok = winui::button_caption(b.text, {b.at_x(295), b.at_y(124), b.at_x(368), b.at_y(145)}, "OK",
+                                        winui::ButtonKind::default_button, b.scale);
+  const auto cancel = winui::button_caption(b.text, {b.at_x(376), b.at_y(124), b.at_x(449), b.at_y(145)}, "Cancel",
+                                            winui::ButtonKind::normal, b.scale);
+  const widgets::FrameInput& in = widgets::current_input();
+  if (cancel.clicked || widgets::escape_pressed(in)) return std::uint8_t{0};
+  if (ok.clicked || widgets::enter_pressed(in)) return chosen;
+  return std::nullopt;
+}
+
+void run_duplicate_window(app::App& app) {
+  if (!app.duplicate_prompt && !app.duplicate_queue.empty()) {
+    app.duplicate_prompt = std::move(app.duplicate_queue.front());
+    app.duplicate_queue.pop_front();
+  }
+  if (!app.duplicate_prompt) return;
+  const app::DuplicatePrompt& prompt = *app.duplicate_prompt;
+  const std::string address = prompt.add ? prompt.add->address.href() : prompt.hand_off.url.value_or("");
+  const dialog::DialogRequest request = dialogs::dialog_request("duplicate", "Duplicate download link", kWidth, kHeight);
+  const auto answer = dialog::show_dialog<std::uint8_t>(
+      request,
+      [at = &app, address](dialog::BodyContext& b) -> std::optional<std::uint8_t> {
+        // The body runs in the window's own frame: the question as it is then.
+        if (!at->duplicate_prompt) return std::nullopt;
+        return duplicate_body(b, address, at->duplicate_prompt->chosen);
+      },
+      std::uint8_t{0});
+  if (!answer) return;
+  const app::DuplicatePrompt answered = std::move(*app.duplicate_prompt);
+  app.duplicate_prompt.reset();
+  if (*answer != 0) app::answer_duplicate(app, answered, *answer);
+}
+
+}  // namespace adddlg

@@ -1,0 +1,77 @@
+#include "windows/adddlg/existing_files_window.h"
+
+#include "app/texts/ui_language.h"
+#include "i18n/placeholders.h"
+#include "ui/controls/button.h"
+#include "ui/controls/context_menus.h"
+#include "ui/paint/full_text.h"
+#include "ui/theme/current_theme.h"
+#include "ui/widgets/keyboard.h"
+#include "ui/widgets/mirror.h"
+#include "windows/dialogs/dialog_request.h"
+
+namespace adddlg {
+namespace {
+
+constexpr float kWidth = 460, kHeight = 206;
+
+void line(dialog::BodyContext& b, float y, std::string_view text) {
+  b.text.paint(b.painter.list, b.at_x(11), b.at_y(y), text, theme::current_palette()[theme::Role::text],
+               b.right_to_left);
+}
+
+}  // namespace
+
+app::ExistingFilesNotice existing_files(std::span<const std::filesystem::path> found, std::uint64_t count) {
+  if (count == 0 || found.empty()) return {};
+  return app::ExistingFilesNotice{.first = found.front().string(), .count = count};
+}
+
+std::optional<std::string> other_files_line(std::uint64_t count) {
+  if (count < 2) return std::nullopt;
+  const std::uint64_t n = count - 1;
+  const std::string text = i18n::catalogue().translate_plural(i18n::current_language(), n, "and {n} other file",
+                                                              "and {n} other files");
+  const std::string number = std::to_string(n);
+  return intl::fill_placeholders(text, {{"n", number}});
+}
+
+std::optional<bool> existing_files_body(dialog::BodyContext& b, const app::ExistingFilesNotice& record) {
+  widgets::MirrorScope span(b.x, b.at_x(kWidth), b.right_to_left);
+  const palette::Colour ink = theme::current_palette()[theme::Role::text];
+  line(b, 21, i18n::tr("Some of the torrent's files are already in this folder:"));
+  const std::string path = intl::isolate_ltr(record.first);
+  paint::label_with_tip(b.painter, b.text, b.at_x(11), b.at_y(41), path, ink, b.at_x(449),
+                        paint::full_text_id({"existing-files-path"}));
+  (void)winui::readable_text(widgets::mirror_rect({b.at_x(11), b.at_y(29), b.at_x(449), b.at_y(45)}),
+                             "existing-files-path", record.first);
+  float y = 41;
+  if (const auto others = other_files_line(record.count)) {
+    y += 18;
+    line(b, y, *others);
+  }
+  line(b, y + 30, i18n::tr("Use them for this torrent? What matches it is kept, the rest replaced."));
+  line(b, y + 48, i18n::tr("No goes back, to choose another folder."));
+  const auto yes = winui::button_caption(b.text, {b.at_x(295), b.at_y(174), b.at_x(368), b.at_y(195)}, "Yes",
+                                         winui::ButtonKind::default_button, b.scale);
+  const auto no = winui::button_caption(b.text, {b.at_x(376), b.at_y(174), b.at_x(449), b.at_y(195)}, "No",
+                                        winui::ButtonKind::normal, b.scale);
+  const widgets::FrameInput& in = widgets::current_input();
+  if (no.clicked || widgets::escape_pressed(in)) return false;
+  if (yes.clicked || widgets::enter_pressed(in)) return true;
+  return std::nullopt;
+}
+
+std::optional<bool> show_existing_files_window(const app::ExistingFilesNotice& record) {
+  const dialog::DialogRequest request = dialogs::dialog_request("existing-files", "Files already there", kWidth, kHeight);
+  return dialog::show_dialog<bool>(
+      request, [record](dialog::BodyContext& b) { return existing_files_body(b, record); }, false);
+}
+
+void run_existing_files_window(app::App& app) {
+  if (!app.existing_files) return;
+  // The record is copied into the window: the body runs in the window's own frame.
+  if (show_existing_files_window(*app.existing_files)) app.existing_files.reset();
+}
+
+}  // namespace adddlg

@@ -1,0 +1,310 @@
+#include "windows/adddlg/file_info_window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/actions/action_window.h"
+#include "app/actions/run_action.h"
+#include "app/adding/add_road.h"
+#include "app/adding/early_start.h"
+#include "app/adding/file_info_ops.h"
+#include "app/settings/process_values.h"
+#include "app/texts/ui_language.h"
+#include "i18n/placeholders.h"
+#include "store/category_model.h"
+#include "ui/controls/button.h"
+#include "ui/controls/check_box.h"
+#include "ui/controls/combo_box.h"
+#include "ui/controls/context_menus.h"
+#include "ui/controls/edit_box.h"
+#include "ui/controls/history_combo.h"
+#include "ui/controls/readonly_field.h"
+#include "ui/icons/row_icons.h"
+#include "ui/paint/full_text.h"
+#include "ui/paint/primitives.h"
+#include "ui/theme/current_theme.h"
+#include "ui/widgets/keyboard.h"
+#include "ui/widgets/mirror.h"
+#include "ui/window/window_shell.h"
+#include "windows/adddlg/create_folder_window.h"
+#include "windows/adddlg/dialog_focus.h"
+#include "windows/dialogs/dialog_request.h"
+#include "windows/pickers/file_picker.h"
+
+namespace adddlg {
+namespace {
+
+namespace fs = std::filesystem;
+using theme::Role;
+constexpr float kWidth = 570, kHeight = 234;
+constexpr std::string_view kPickKey = "file-info-folder";
+
+palette::Colour colour(Role role) { return theme::current_palette()[role]; }
+
+widgets::RectF box(const dialog::BodyContext& b, float l, float t, float r, float bottom) {
+  return {b.at_x(l), b.at_y(t), b.at_x(r), b.at_y(bottom)};
+}
+
+void field_label(dialog::BodyContext& b, float right, float baseline, std::string_view english) {
+  paint::label_clipped(b.painter, b.text, b.at_x(right), b.at_y(baseline), i18n::tr(english), colour(Role::text));
+}
+
+// The General category, then the others in their list order.
+std::vector<settings::Category> category_choices() {
+  std::vector<settings::Category> list{settings::BuiltinCategory::general};
+  for (const auto& c : model::category_list())
+    if (c != settings::Category{settings::BuiltinCategory::general}) list.push_back(c);
+  return list;
+}
+
+// The folder history entry that names Save As's folder, compared as paths.
+std::optional<std::size_t> folder_position(const app::FileInfoWindow& window) {
+  const fs::path folder = app::file_info_target(window).parent_path().lexically_normal();
+  const auto& history = window.form->folder_history;
+  for (std::size_t i = 0; i < history.size(); ++i)
+    if (app::absolute_folder_path(history[i]).lexically_normal() == folder) return i;
+  return std::nullopt;
+}
+
+// The category's folder as shown, ending in one separator.
+std::string category_folder_text(const app::App& app, const settings::Category& category) {
+  std::string text = app::profile_relative_text(
+      model::category_folder_with_edits(category, app.default_folder, app.settings.category_dirs));
+  while (!text.empty() && text.back() == '/') text.pop_back();
+  return text + "/";
+}
+
+std::string server_text(const app::FileInfoWindow& window) {
+  const auto& outcome = window.form->outcome;
+  if (!outcome || !outcome->has_value()) return {};
+  const app::ProbeAnswer& answer = **outcome;
+  std::string text = answer.server_address;
+  if (answer.took) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*answer.took).count();
+    text += "  (" + std::to_string(ms) + " ms)";
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string probe_size_text(const app::FileInfoWindow& window) {
+  const auto& outcome = window.form->outcome;
+  if (!outcome) return "...";
+  if (!outcome->has_value()) return std::string(i18n::tr("Error"));
+  if (!(*outcome)->size) return std::string(i18n::tr("unknown"));
+  return app::grouped_size_text(*(*outcome)->size);
+}
+
+FileInfoOutcome file_info_body(dialog::BodyContext& b, app::App& app, app::FileInfoWindow& window) {
+  app::FileInfoForm& form = *window.form;
+  widgets::MirrorScope span(b.x, b.at_x(kWidth), b.right_to_left);
+  const widgets::FrameInput& in = widgets::current_input();
+  const bool enter = widgets::pressed(in, widgets::Key::enter);
+  const bool escape = widgets::escape_pressed(in);
+
+  // 1. The address.
+  field_label(b, 88, 18, "URL");
+  const widgets::RectF url_rect = box(b, 96, 5, 462, 28);
+  if (winui::edit_box(url_rect, form.address_text, true, false, false).changed)
+    app::file_info_address_edited(app, window);
+  if (form.address_invalid) paint::rounded_border(b.painter, widgets::mirror_rect(url_rect));
+
+  // 2. The category.
+  field_label(b, 88, 46, "Category");
+  const std::vector<settings::Category> choices = category_choices();
+  std::vector<std::string> titles;
+  for (const auto& c : choices) titles.push_back(model::category_title(c));
+  const auto current = std::find(choices.begin(), choices.end(), window.category);
+  const std::size_t selected = current == choices.end() ? 0 : static_cast<std::size_t>(current - choices.begin());
+  const winui::ComboResult category =
+      winui::combo_box(b.text, box(b, 96, 36, 270, 57), titles, selected, true, "category", b.scale);
+  if (category.changed && category.selected < choices.size())
+    app::set_file_info_category(app, window, choices[category.selected]);
+  const bool add_category = winui::button_caption(b.text, box(b, 276, 35, 298, 56), "+", winui::ButtonKind::normal,
+                                                  b.scale).clicked;
+
+  // 3. to 7. Save As with its folder history and the folder picker.
+  field_label(b, 88, 77, "Save As");
+  const widgets::RectF save_rect = box(b, 96, 63, 431, 84);
+  const winui::EditResponse save = winui::combo_edit_box(save_rect, form.save_as_text);
+  if (!form.focus_given) {
+    focus_box(save.id);
+    form.focus_given = true;
+  }
+  if (save.changed) {
+    window.save_as_changed = true;
+    window.save_as = app::file_info_target(window);
+  }
+  if (winui::combo_arrow_button(save_rect, "save-as", form.folder_list_open).clicked) {
+    form.folder_list_open = !form.folder_list_open;
+  } else if (save.focused && widgets::dropdown_key(widgets::current_input())) {
+    form.folder_list_open = !form.folder_list_open;
+  }
+  const std::optional<std::size_t> position = folder_position(window);
+  if (!form.folder_list_open) {
+    const auto [moved, index] = winui::history_keys(save, form.folder_history.size(), position);
+    if (moved) app::set_file_info_folder(window, app::absolute_folder_path(form.folder_history[index]));
+  } else {
+    const auto [chosen, index] = winui::history_popup("save-as-history", save_rect, form.folder_history,
+                                                      i18n::tr("No folders yet"), form.folder_list_open);
+    if (chosen) app::set_file_info_folder(window, app::absolute_folder_path(form.folder_history[index]));
+  }
+  if (winui::button_caption(b.text, box(b, 439, 64, 461, 85), "...", winui::ButtonKind::normal, b.scale).clicked) {
+    const fs::path folder = app::file_info_target(window).parent_path();
+    winui::pick_file_async(kPickKey, winui::PickRequest{.kind = winui::PickKind::Folder,
+                                                        .title = std::string(i18n::tr("Select a folder")),
+                                                        .start_folder = folder.empty() ? std::nullopt
+                                                                                       : std::optional<fs::path>(folder)});
+  }
+  if (const auto picked = winui::take_picked_file(kPickKey); picked && *picked)
+    app::set_file_info_folder(window, **picked);
+
+  // 8. The remember group.
+  const std::string remember = intl::fill_placeholders(i18n::tr("Remember this path for \"{category}\" category"),
+                                                       {{"category", model::category_title(window.category)}});
+  const float gap_end = 127 + b.text.width(remember) / b.scale;
+  paint::frame_with_gap(b.painter, box(b, 96, 97, 462, 142), std::pair{b.at_x(104), b.at_x(std::min(gap_end, 458.0f))});
+  (void)winui::check_box(b.text, b.at_x(104), b.at_y(90), form.remember_folder, remember, true, b.at_x(458));
+  (void)winui::readonly_field(b.text, box(b, 104, 112, 452, 135), category_folder_text(app, window.category), true,
+                              "remembered-folder", b.scale);
+
+  // 9. The description.
+  field_label(b, 87, 161, "Description");
+  (void)winui::edit_box(box(b, 96, 148, 462, 171), window.description, true, false, false);
+
+  // 11. The server.
+  field_label(b, 88, 193, "Server");
+  const std::string server = server_text(window);
+  if (!server.empty()) {
+    paint::label_with_tip(b.painter, b.text, b.at_x(96), b.at_y(193), intl::isolate_ltr(server), colour(Role::text),
+                          b.at_x(462), paint::full_text_id({"file-info-server"}));
+    (void)winui::readable_text(widgets::mirror_rect(box(b, 96, 181, 462, 197)), "file-info-server", server);
+  }
+
+  // 12. The file's icon and size, the preview button and the button row.
+  const std::string extension = [&] {
+    std::string e = app::file_info_target(window).extension().string();
+    if (!e.empty()) e.erase(0, 1);
+    std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return e;
+  }();
+  // The icon's place is mirrored where it is painted.
+  icons::paint_row_icon(b.painter, icons::LargeFileType{extension}, b.at_x(500), b.at_y(45));
+  const std::string size = probe_size_text(window);
+  const float size_width = b.text.width(size) / b.scale;
+  b.text.paint(b.painter.list, b.at_x(515 - size_width / 2), b.at_y(103), size, colour(Role::text), b.right_to_left);
+  const widgets::RectF size_rect = widgets::mirror_rect(box(b, 470, 91, 562, 107));
+  (void)winui::readable_text(size_rect, "file-info-size", size);
+  if (form.outcome && !form.outcome->has_value())
+    paint::hover_full_text(size_rect, paint::full_text_id({"file-info-error"}), form.outcome->error());
+  (void)winui::button_caption(b.text, box(b, 480, 128, 553, 149), "Preview", winui::ButtonKind::disabled, b.scale);
+
+  const std::optional<std::string_view> reason = app::file_info_block_reason(app, window);
+  const winui::ButtonKind blocked = reason ? winui::ButtonKind::disabled : winui::ButtonKind::normal;
+  const auto later = winui::button_caption(b.text, box(b, 97, 206, 206, 227), "Download Later", blocked, b.scale,
+                                           false, 9);
+  const auto start = winui::button_caption(b.text, box(b, 225, 206, 334, 227), "Start Download",
+                                           reason ? winui::ButtonKind::disabled : winui::ButtonKind::default_button,
+                                           b.scale, true, 0);
+  const auto cancel = winui::button_caption(b.text, box(b, 352, 206, 461, 227), "Cancel", winui::ButtonKind::normal,
+                                            b.scale, false, 0);
+  if (reason) {
+    const std::string why(i18n::tr(*reason));
+    if (later.hovered) paint::hover_full_text(widgets::mirror_rect(box(b, 97, 206, 206, 227)), paint::full_text_id({"later-why"}), why);
+    if (start.hovered) paint::hover_full_text(widgets::mirror_rect(box(b, 225, 206, 334, 227)), paint::full_text_id({"start-why"}), why);
+  }
+  if (add_category) {
+    app::NoWindow no_window;
+    app::run_action(app, app::Action{.kind = app::ActionKind::AddCategory}, std::nullopt, no_window);
+  }
+
+  // 14. The decision.
+  if (cancel.clicked) return FileInfoOutcome::cancel;
+  if (form.folder_list_open || form.category_list_open) {
+    if (reason) return FileInfoOutcome::open;
+    if (start.clicked) return FileInfoOutcome::start;
+    if (later.clicked) return FileInfoOutcome::later;
+    return FileInfoOutcome::open;
+  }
+  if (escape) return FileInfoOutcome::cancel;
+  if (reason) return FileInfoOutcome::open;
+  if (start.clicked || enter) return FileInfoOutcome::start;
+  if (later.clicked) return FileInfoOutcome::later;
+  return FileInfoOutcome::open;
+}
+
+namespace {
+
+// Start or Later goes on only once the target folder exists; a missing folder is asked about
+// first, with the choice kept. The window stays open meanwhile: an outcome would close it.
+std::optional<FileInfoOutcome> decided(app::FileInfoWindow& window, FileInfoOutcome outcome) {
+  app::FileInfoForm& form = *window.form;
+  if (outcome == FileInfoOutcome::cancel) return outcome;
+  if (outcome == FileInfoOutcome::open || form.folder_question) return std::nullopt;
+  const fs::path folder = app::file_info_target(window).parent_path();
+  std::error_code ec;
+  if (folder.empty() || fs::is_directory(folder, ec)) return outcome;
+  const auto choice = outcome == FileInfoOutcome::start ? app::FileInfoChoice::start : app::FileInfoChoice::later;
+  form.folder_question = app::CreateFolderQuestion{
+      .dialog = {.folder_text = app::profile_relative_text(folder), .folder = folder}, .choice = choice};
+  return std::nullopt;
+}
+
+// The open window for one frame, and its outcome carried out.
+void file_info_frame(app::App& app) {
+  app::FileInfoWindow& window = *app.file_info;
+  app::prepare_file_info(app, window);
+  app::take_probe_outcome(app, window);
+  app::start_early(app, window);
+  app::FileInfoForm& form = *window.form;
+  const dialog::DialogRequest request = dialogs::dialog_request("file-info", "Download File Info", kWidth, kHeight);
+  const auto outcome = dialog::show_dialog<FileInfoOutcome>(
+      request,
+      [at = &app](dialog::BodyContext& b) -> std::optional<FileInfoOutcome> {
+        // The body runs in the window's own frame: the App's window as it is then.
+        if (!at->file_info || !at->file_info->form) return std::nullopt;
+        return decided(*at->file_info, file_info_body(b, *at, *at->file_info));
+      },
+      FileInfoOutcome::cancel);
+
+  app::drop_outdated_start(app, window);
+  // A hand-off brings the main window forward as the window opens: the window goes in front of it.
+  if (!form.raised) {
+    if (const std::uint64_t id = dialog::dialog_window("file-info"); id != 0) {
+      window::command_window(id, window::WindowCommand::raise);
+      if (!process::offscreen()) window::command_window(id, window::WindowCommand::focus);
+      form.raised = true;
+    }
+  }
+  std::optional<app::FileInfoChoice> chosen;
+  if (outcome == FileInfoOutcome::cancel) {
+    app::FileInfoWindow closed = std::move(*app.file_info);
+    app.file_info.reset();
+    app::finish_file_info(app, std::move(closed), std::nullopt);
+    return;
+  }
+  if (outcome == FileInfoOutcome::start) chosen = app::FileInfoChoice::start;
+  if (outcome == FileInfoOutcome::later) chosen = app::FileInfoChoice::later;
+  if (!chosen && form.folder_question) {
+    const CreateFolderOutcome answer = show_create_folder_window(form.folder_question->dialog);
+    if (answer == CreateFolderOutcome::created) chosen = form.folder_question->choice;
+    if (answer != CreateFolderOutcome::open) form.folder_question.reset();
+  }
+  if (!chosen) return;
+  app::FileInfoWindow accepted = std::move(*app.file_info);
+  app.file_info.reset();
+  app::finish_file_info(app, std::move(accepted), chosen);
+}
+
+}  // namespace
+
+void run_file_info_window(app::App& app) {
+  if (app.file_info) file_info_frame(app);
+  if (!app.file_info) app::open_next_pending_add(app);
+  app::run_retargets(app);
+}
+
+}  // namespace adddlg

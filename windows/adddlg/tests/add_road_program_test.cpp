@@ -1,0 +1,484 @@
+// The road of one address through the real program on a private X server, driven through the
+// test driver: an nginx address typed into the add-address window shows its name and size in the
+// file-information window; a category and a new folder are chosen, the folder is made on request
+// and Start downloads the file there (byte for byte, in the list file, in nginx's log); Later adds
+// it without a download; an address already in the list asks, and each answer does what it says;
+// the "Files already there" question answers Yes and No. Screenshots of the windows in English,
+// Arabic and Japanese, light and dark, go to the artefacts.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fmt/format.h>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "testing/child_process.h"
+#include "testing/nginx.h"
+#include "testing/pattern.h"
+#include "testing/ui_driver.h"
+#include "ui/tests/x_window_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using fixture::UiDriver;
+using fixture::UiNode;
+using fixture::UiWindow;
+using widgets::NodeRole;
+using Json = nlohmann::json;
+
+constexpr const char* kMainTitle = "Zaro Download 0.5.2";
+constexpr const char* kAddTitle = "Enter new address to download";
+constexpr const char* kInfoTitle = "Download File Info";
+constexpr const char* kFolderTitle = "Create folder";
+constexpr const char* kDuplicateTitle = "Duplicate download link";
+constexpr const char* kExistingTitle = "Files already there";
+constexpr std::uint64_t kSize = 300'000;
+
+template <class F>
+bool wait_until(F done, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+class AddRoadProgram : public zdtest::XWindowTest<> {
+ protected:
+  AddRoadProgram() : XWindowTest("add-road-program", false) {}
+
+  void SetUp() override {
+    XWindowTest::SetUp();
+    if (IsSkipped()) return;
+    home_ = dir_ / "home";
+    fs::create_directories(home_ / "Downloads");
+    nginx_.emplace(fixture::NginxServer::Options{.server_extra = "access_log " + access_log().string() + ";"});
+    fixture::write_pattern_file(nginx_->root() / "report.bin", kSize);
+  }
+  void TearDown() override {
+    stop();
+    nginx_.reset();
+    XWindowTest::TearDown();
+  }
+
+  fs::path access_log() const { return dir_ / "access.log"; }
+  std::string address() const { return nginx_->url("/report.bin"); }
+
+  std::vector<std::string> command(const std::vector<std::string>& extra_env, const std::vector<std::string>& args) {
+    std::vector<std::string> c{"/usr/bin/env", "HOME=" + home_.string(),
+                               "XDG_CONFIG_HOME=" + (home_ / ".config").string(), "VORQ_TEST_DRIVER=1"};
+    c.insert(c.end(), extra_env.begin(), extra_env.end());
+    c.push_back(ZD_PROGRAM);
+    c.insert(c.end(), args.begin(), args.end());
+    return c;
+  }
+
+  // The program with `items` in its list and `settings` (the language already asked).
+  UiWindow open(const Json& items = Json::array(), Json settings = Json::object(),
+                const std::vector<std::string>& extra_env = {}) {
+    settings["language_asked"] = true;
+    Json list{{"version", 3}, {"next_id", items.size() + 1}, {"items", items}, {"settings", settings}};
+    fixture::write_text_file(dir_ / "downloads.json", list.dump());
+    pid_ = fixture::spawn_child(command(extra_env, {}), dir_ / "program.log", "");
+    auto connected = UiDriver::connect(dir_ / "test-driver.sock");
+    if (!connected) {
+      ADD_FAILURE() << connected.error() << "\n" << log();
+      return {};
+    }
+    driver_.emplace(std::move(*connected));
+    const auto window = driver_->wait_for_window(kMainTitle);
+    if (!window) ADD_FAILURE() << "no main window\n" << log();
+    return window.value_or(UiWindow{});
+  }
+
+  void stop() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      fixture::stop_child(pid_, 10s);
+      pid_ = -1;
+    }
+    driver_.reset();
+  }
+
+  // A second start of the program asks the running one for a screen.
+  void show(const std::string& screen) {
+    EXPECT_EQ(fixture::run_child(command({}, {"-show", screen}), dir_ / "second.log", ""), 0)
+        << fixture::read_text_file(dir_ / "second.log");
+  }
+
+  std::optional<UiWindow> window(const char* title) { return driver_->wait_for_window(title); }
+  std::optional<UiNode> node(const UiWindow& w, NodeRole role, const std::string& name,
+                             const std::function<bool(const UiNode&)>& holds = {}) {
+    return driver_->wait_for_node(w, role, name, holds);
+  }
+  // A text node whose name (its text) `holds`, once there is one.
+  std::optional<UiNode> text_node(const UiWindow& w, const std::function<bool(const std::string&)>& holds,
+                             std::chrono::milliseconds limit = 30s) {
+    std::optional<UiNode> found;
+    wait_until(
+        [&] {
+          for (const auto& n : driver_->nodes(w))
+            if (n.role == NodeRole::text && holds(n.name)) found = n;
+          return found.has_value();
+        },
+        limit);
+    return found;
+  }
+  bool press(const UiWindow& w, NodeRole role, const std::string& name) {
+    const auto n = node(w, role, name, [](const UiNode& x) { return x.enabled; });
+    if (!n) {
+      std::string seen;
+      for (const auto& x : driver_->nodes(w)) seen += fmt::format(" [{} '{}' {}]", widgets::role_name(x.role), x.name, x.enabled);
+      ADD_FAILURE() << "no enabled " << name << " in " << w.title << ":" << seen << "\n" << log();
+    }
+    return n && driver_->press(w, *n);
+  }
+  // A screenshot once the window has drawn the frames after a key that changes nothing.
+  void shoot(const UiWindow& w, const fs::path& png) {
+    const auto frames = [&] {
+      for (const UiWindow& o : driver_->windows())
+        if (o.key == w.key) return o.frames;
+      return std::uint64_t{0};
+    };
+    const std::uint64_t seen = frames();
+    EXPECT_TRUE(driver_->send_key(w, "Left Shift"));
+    EXPECT_TRUE(wait_until([&] { return frames() >= seen + 2; }, 20s)) << w.title << " drew " << frames() - seen;
+    EXPECT_TRUE(driver_->screenshot(w, png));
+  }
+  bool set(const UiWindow& w, NodeRole role, const std::string& name, const std::string& value) {
+    const auto n = node(w, role, name);
+    return n && driver_->set_value(w, *n, value);
+  }
+  // The window is gone from the driver's list.
+  bool closed(const char* title) {
+    return wait_until(
+        [&] {
+          for (const auto& w : driver_->windows())
+            if (w.title == title) return false;
+          return true;
+        },
+        20s);
+  }
+
+  // Add URL with the address, OK: the file-information window.
+  void add_address(const std::string& text) {
+    show("addurl");
+    const auto add = window(kAddTitle);
+    ASSERT_TRUE(add) << log();
+    EXPECT_TRUE(set(*add, NodeRole::edit, "Address", text));
+    EXPECT_TRUE(node(*add, NodeRole::edit, "Address", [&](const UiNode& n) { return n.value == text; }));
+    EXPECT_TRUE(press(*add, NodeRole::button, "OK"));
+    EXPECT_TRUE(closed(kAddTitle));
+  }
+
+  // The file-information window once the probe answered (its size shows).
+  std::optional<UiWindow> probed_info() {
+    const auto info = window(kInfoTitle);
+    if (!info) return std::nullopt;
+    const auto size = text_node(*info, [](const std::string& t) { return contains(t, "KB") || t == "Error"; });
+    if (!size) ADD_FAILURE() << "no probe answer\n" << log();
+    return info;
+  }
+
+  Json saved_list() { return Json::parse(fixture::read_text_file(dir_ / "downloads.json"), nullptr, false); }
+  // The list file once `holds` is true of it.
+  Json saved_list_when(const std::function<bool(const Json&)>& holds) {
+    Json list;
+    wait_until(
+        [&] {
+          list = saved_list();
+          return !list.is_discarded() && holds(list);
+        },
+        30s);
+    return list;
+  }
+  std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
+
+  Json stored_item(std::uint64_t id, const fs::path& dest, std::uint64_t downloaded, const char* status) {
+    return Json{{"id", id},          {"url", address()},    {"file_name", dest.filename().string()},
+                {"dest", dest.string()}, {"size", kSize},    {"downloaded", downloaded},
+                {"status", status},  {"category", "General"}, {"description", ""},
+                {"last_try", nullptr}, {"error", nullptr},  {"resumable", nullptr},
+                {"checksum", nullptr}, {"added", "Dec 18 13:39:59 2026"}, {"own_limit", nullptr},
+                {"video", nullptr},  {"torrent", nullptr},  {"log", Json::array()},
+                {"name_from_url", false}};
+  }
+
+  fs::path home_;
+  pid_t pid_ = -1;
+  std::optional<UiDriver> driver_;
+  std::optional<fixture::NginxServer> nginx_;
+};
+
+TEST_F(AddRoadProgram, StartDownloadsIntoANewFolderOfTheChosenCategory) {
+  (void)open();
+  add_address(address());
+  const auto info = probed_info();
+  ASSERT_TRUE(info) << log();
+  EXPECT_TRUE(text_node(*info, [](const std::string& t) { return contains(t, "292.97") && contains(t, "KB"); }));
+  const auto save_as = driver_->value(*info, NodeRole::edit, "Save As");
+  ASSERT_TRUE(save_as);
+  EXPECT_TRUE(save_as->ends_with("report.bin")) << *save_as;
+  EXPECT_TRUE(text_node(*info, [](const std::string& t) { return contains(t, "127.0.0.1") && contains(t, "/report.bin"); }));
+
+  ASSERT_TRUE(set(*info, NodeRole::combo_box, "Category", "Music"));
+  EXPECT_TRUE(node(*info, NodeRole::combo_box, "Category", [](const UiNode& n) { return n.value == "Music"; }));
+  const fs::path folder = home_ / "Downloads" / "new folder" / "inner";
+  ASSERT_TRUE(set(*info, NodeRole::edit, "Save As", (folder / "report.bin").string()));
+  EXPECT_TRUE(node(*info, NodeRole::edit, "Save As", [&](const UiNode& n) { return n.value == (folder / "report.bin").string(); }));
+  ASSERT_TRUE(press(*info, NodeRole::button, "Start Download"));
+
+  const auto ask = window(kFolderTitle);
+  ASSERT_TRUE(ask) << log();
+  EXPECT_FALSE(fs::exists(folder));
+  ASSERT_TRUE(press(*ask, NodeRole::button, "Yes"));
+  EXPECT_TRUE(closed(kFolderTitle));
+  EXPECT_TRUE(closed(kInfoTitle));
+
+  const Json list = saved_list_when([](const Json& l) {
+    return l["items"].size() == 1 && l["items"][0].value("status", "") == "Complete";
+  });
+  ASSERT_EQ(list["items"].size(), 1u) << list.dump();
+  const Json& item = list["items"][0];
+  EXPECT_EQ(item["status"], "Complete") << item.dump() << "\n" << log();
+  EXPECT_EQ(item["dest"], (folder / "report.bin").string());
+  EXPECT_EQ(item["category"], "Music");
+  EXPECT_EQ(item["url"], address());
+  EXPECT_TRUE(fixture::file_matches_pattern(folder / "report.bin", kSize));
+  EXPECT_TRUE(contains(fixture::read_text_file(access_log()), "GET /report.bin"));
+  // What the download started under its first name while the window was open is gone.
+  EXPECT_FALSE(fs::exists(home_ / "Downloads" / "report.bin"));
+  EXPECT_FALSE(fs::exists(home_ / "Downloads" / "report.bin.vorq.part"));
+  // The address and the folder are remembered.
+  EXPECT_EQ(list["settings"]["url_history"][0], address());
+  EXPECT_EQ(list["settings"]["folder_history"][0], folder.string());
+}
+
+TEST_F(AddRoadProgram, LaterAddsTheDownloadWithoutStartingIt) {
+  (void)open(Json::array(), Json{{"start_immediately", false}});
+  add_address(address());
+  const auto info = probed_info();
+  ASSERT_TRUE(info) << log();
+  const fs::path target = fs::path(home_) / fs::path(*driver_->value(*info, NodeRole::edit, "Save As"));
+  ASSERT_TRUE(press(*info, NodeRole::button, "Download Later"));
+  // The category's folder may not exist yet: made on request.
+  if (const auto ask = driver_->wait_for_window(kFolderTitle, 3s)) {
+    ASSERT_TRUE(press(*ask, NodeRole::button, "Yes"));
+  }
+  EXPECT_TRUE(closed(kInfoTitle));
+  const Json list = saved_list_when([](const Json& l) { return l["items"].size() == 1; });
+  ASSERT_EQ(list["items"].size(), 1u) << list.dump();
+  const Json& item = list["items"][0];
+  EXPECT_NE(item["status"], "Complete");
+  EXPECT_EQ(item["downloaded"], 0);
+  EXPECT_EQ(list["queues"][0]["items"], Json::array({item["id"]})) << list["queues"].dump();
+  EXPECT_FALSE(fs::exists(target)) << target;
+  EXPECT_FALSE(fs::exists(target.string() + ".vorq.part"));
+}
+
+// With start_immediately (the default) the download starts while the window is still open, as
+// soon as the probe answered; Cancel removes it with its file.
+TEST_F(AddRoadProgram, TheDownloadStartsWhileTheWindowIsOpenAndCancelRemovesIt) {
+  (void)open();
+  add_address(address());
+  const auto info = probed_info();
+  ASSERT_TRUE(info) << log();
+  const fs::path early = home_ / "Downloads" / "report.bin";
+  EXPECT_TRUE(wait_until([&] { return fs::exists(early) && fs::file_size(early) == kSize; }, 30s)) << log();
+  EXPECT_TRUE(fixture::file_matches_pattern(early, kSize));
+  ASSERT_TRUE(press(*info, NodeRole::button, "Cancel"));
+  EXPECT_TRUE(closed(kInfoTitle));
+  EXPECT_TRUE(wait_until([&] { return !fs::exists(early); }, 20s)) << "the early download's file is deleted";
+  const Json list = saved_list_when([](const Json& l) { return l.contains("items"); });
+  EXPECT_TRUE(list["items"].empty()) << list.dump();
+}
+
+// The toolbar's Add URL opens the window with the clipboard's address, trimmed; what is no
+// address on the clipboard leaves the box empty.
+TEST_F(AddRoadProgram, AddUrlTakesTheClipboardsAddress) {
+  const UiWindow main = open();
+  struct Case {
+    std::string clipboard, address;
+  };
+  const Case cases[] = {{"  " + address() + " \n", address()}, {"just some words", ""}, {"example.com/a.zip", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clipboard);
+    ASSERT_TRUE(set_clipboard(c.clipboard));
+    ASSERT_TRUE(press(main, NodeRole::button, "Add URL"));
+    const auto add = window(kAddTitle);
+    ASSERT_TRUE(add) << log();
+    EXPECT_TRUE(node(*add, NodeRole::edit, "Address", [&](const UiNode& n) { return n.value == c.address; }))
+        << driver_->value(*add, NodeRole::edit, "Address").value_or("(none)");
+    ASSERT_TRUE(press(*add, NodeRole::button, "Cancel"));
+    EXPECT_TRUE(closed(kAddTitle));
+  }
+}
+
+// The add-address window refuses what is no address, and Cancel adds nothing.
+TEST_F(AddRoadProgram, InvalidAddressesStayInTheWindowAndCancelAddsNothing) {
+  (void)open();
+  show("addurl");
+  const auto add = window(kAddTitle);
+  ASSERT_TRUE(add) << log();
+  for (const char* text : {"my file.zip", "localhost/file", "example.com:8080/a", "about:blank"}) {
+    SCOPED_TRACE(text);
+    ASSERT_TRUE(set(*add, NodeRole::edit, "Address", text));
+    ASSERT_TRUE(press(*add, NodeRole::button, "OK"));
+    EXPECT_TRUE(text_node(*add, [](const std::string& t) { return t == "Invalid address"; })) << log();
+  }
+  ASSERT_TRUE(press(*add, NodeRole::button, "Cancel"));
+  EXPECT_TRUE(closed(kAddTitle));
+  EXPECT_FALSE(driver_->wait_for_window(kInfoTitle, 2s));
+}
+
+// Each answer to the question about an address already in the list.
+TEST_F(AddRoadProgram, ADuplicateAddressAsksAndEachAnswerDoesWhatItSays) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> choice;  // the radio button pressed; none: Cancel
+  };
+  const Case cases[] = {
+      {"numbered name", "Add the duplicate with a numbered file name"},
+      {"replace", "Add the duplicate and overwrite the existing file"},
+      {"resume the existing one", "If existing file is complete, show download complete dialog; otherwise resume it."},
+      {"cancel", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path existing = home_ / "Downloads" / "report.bin";
+    // A complete download whose file is there, or (to be resumed) a stopped one without its file.
+    const bool resume = std::string_view(c.name) == "resume the existing one";
+    fs::remove(existing);
+    if (!resume) fs::copy_file(nginx_->root() / "report.bin", existing);
+    // The file-information window starts nothing by itself here: what is on disk is the answer's.
+    (void)open(Json::array({stored_item(1, existing, resume ? 0 : kSize, resume ? "Stopped" : "Complete")}),
+               Json{{"duplicate_action", 0}, {"start_immediately", false}});
+    add_address(address());
+    const auto ask = window(kDuplicateTitle);
+    ASSERT_TRUE(ask) << log();
+    EXPECT_TRUE(text_node(*ask, [&](const std::string& t) { return t == address(); }));
+    if (!c.choice) {
+      ASSERT_TRUE(press(*ask, NodeRole::button, "Cancel"));
+      EXPECT_TRUE(closed(kDuplicateTitle));
+      EXPECT_FALSE(driver_->wait_for_window(kInfoTitle, 2s));
+      EXPECT_TRUE(fs::exists(existing));
+    } else {
+      ASSERT_TRUE(press(*ask, NodeRole::radio_button, *c.choice));
+      EXPECT_TRUE(node(*ask, NodeRole::radio_button, *c.choice, [](const UiNode& n) { return n.checked == true; }));
+      ASSERT_TRUE(press(*ask, NodeRole::button, "OK"));
+      EXPECT_TRUE(closed(kDuplicateTitle));
+    }
+    if (c.choice && !resume) {
+      const auto info = probed_info();
+      ASSERT_TRUE(info) << log();
+      const std::string save_as = driver_->value(*info, NodeRole::edit, "Save As").value_or("");
+      if (std::string_view(c.name) == "numbered name") {
+        // The existing download and its file stay; the new one gets a free name.
+        EXPECT_FALSE(save_as.ends_with("Downloads/report.bin")) << save_as;
+        EXPECT_TRUE(save_as.ends_with(".bin")) << save_as;
+        EXPECT_TRUE(fs::exists(existing));
+      } else {
+        // The existing download left the list with its file; the new one takes its name.
+        EXPECT_TRUE(save_as.ends_with("Downloads/report.bin")) << save_as;
+        EXPECT_FALSE(fs::exists(existing));
+        const Json list = saved_list_when([](const Json& l) { return l["items"].empty(); });
+        EXPECT_TRUE(list["items"].empty()) << list.dump();
+      }
+      ASSERT_TRUE(press(*info, NodeRole::button, "Cancel"));
+      EXPECT_TRUE(closed(kInfoTitle));
+    }
+    if (resume) {
+      // No new download: the existing one runs to its end.
+      EXPECT_FALSE(driver_->wait_for_window(kInfoTitle, 2s));
+      const Json list = saved_list_when([](const Json& l) {
+        return l["items"].size() == 1 && l["items"][0].value("status", "") == "Complete";
+      });
+      EXPECT_EQ(list["items"].size(), 1u);
+      EXPECT_TRUE(fixture::file_matches_pattern(existing, kSize));
+    }
+    stop();
+  }
+}
+
+TEST_F(AddRoadProgram, FilesAlreadyThereAnswersYesAndNo) {
+  (void)open();
+  for (const char* answer : {"Yes", "No"}) {
+    SCOPED_TRACE(answer);
+    show("existing-files");
+    const auto ask = window(kExistingTitle);
+    ASSERT_TRUE(ask) << log();
+    EXPECT_TRUE(text_node(*ask, [](const std::string& t) { return t.ends_with("sample-track-01.flac"); }));
+    ASSERT_TRUE(press(*ask, NodeRole::button, answer));
+    EXPECT_TRUE(closed(kExistingTitle));
+  }
+}
+
+// The windows in three scripts, light and dark, for a reader to look at.
+TEST_F(AddRoadProgram, ScreenshotsInThreeLanguagesLightAndDark) {
+  const fs::path artefacts = fs::path(ZD_ADDDLG_ARTEFACTS);
+  fs::create_directories(artefacts);
+  struct Look {
+    const char* language;
+    bool dark;
+  };
+  for (const Look look : {Look{"en", false}, Look{"ar", false}, Look{"ja", false}, Look{"en", true}, Look{"ar", true},
+                          Look{"ja", true}}) {
+    const std::string tag = fmt::format("{}-{}", look.language, look.dark ? "dark" : "light");
+    SCOPED_TRACE(tag);
+    const fs::path existing = home_ / "Downloads" / "report.bin";
+    if (!fs::exists(existing)) fs::copy_file(nginx_->root() / "report.bin", existing);
+    (void)open(Json::array({stored_item(1, existing, kSize, "Complete")}),
+               Json{{"language", look.language}, {"always_dark", look.dark}, {"duplicate_action", 0}});
+    show("addurl");
+    auto add = window(kAddTitle);
+    ASSERT_TRUE(add) << log();
+    ASSERT_TRUE(set(*add, NodeRole::edit, "Address", "localhost/file"));
+    ASSERT_TRUE(press(*add, NodeRole::button, "OK"));
+    EXPECT_TRUE(text_node(*add, [](const std::string& t) { return t == "Invalid address"; }));
+    shoot(*add, artefacts / fmt::format("add-url-{}.png", tag));
+    ASSERT_TRUE(set(*add, NodeRole::edit, "Address", address()));
+    EXPECT_TRUE(node(*add, NodeRole::edit, "Address", [&](const UiNode& n) { return n.value == address(); }));
+    ASSERT_TRUE(press(*add, NodeRole::button, "OK"));
+    const auto ask = window(kDuplicateTitle);
+    ASSERT_TRUE(ask) << log();
+    EXPECT_TRUE(driver_->send_key(*ask, "Down"));
+    shoot(*ask, artefacts / fmt::format("duplicate-{}.png", tag));
+    ASSERT_TRUE(press(*ask, NodeRole::button, "OK"));
+    const auto info = probed_info();
+    ASSERT_TRUE(info) << log();
+    ASSERT_TRUE(set(*info, NodeRole::edit, "Save As", (home_ / "Downloads" / "Neuer Ordner" / "report.bin").string()));
+    EXPECT_TRUE(node(*info, NodeRole::edit, "Save As", [](const UiNode& n) { return contains(n.value, "Neuer"); }));
+    shoot(*info, artefacts / fmt::format("file-info-{}.png", tag));
+    ASSERT_TRUE(press(*info, NodeRole::button, "Start Download"));
+    const auto folder = window(kFolderTitle);
+    ASSERT_TRUE(folder) << log();
+    shoot(*folder, artefacts / fmt::format("create-folder-{}.png", tag));
+    ASSERT_TRUE(press(*folder, NodeRole::button, "No"));
+    EXPECT_TRUE(closed(kFolderTitle));
+    const auto again = window(kInfoTitle);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->key, info->key) << "the same window goes on";
+    ASSERT_TRUE(press(*again, NodeRole::button, "Cancel"));
+    show("existing-files");
+    const auto there = window(kExistingTitle);
+    ASSERT_TRUE(there) << log();
+    EXPECT_TRUE(node(*there, NodeRole::button, "Yes"));
+    shoot(*there, artefacts / fmt::format("existing-files-{}.png", tag));
+    stop();
+  }
+}
+
+}  // namespace

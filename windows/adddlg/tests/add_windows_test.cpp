@@ -1,0 +1,391 @@
+// The add road's windows on a private X server in English, Arabic (right to left) and Japanese,
+// with sample translations: the App's slots open them through the dialog pass's run functions, the
+// test driver types, presses and sends keys, and reads the result from the App and the node table
+// (translated names, the mirrored layout); screenshots in a light and a dark palette go to the
+// artefacts.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fmt/format.h>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/adding/file_info_form.h"
+#include "app/app.h"
+#include "app/texts/ui_language.h"
+#include "testing/ui_driver.h"
+#include "ui/renderer/start_loop.h"
+#include "ui/tests/x_window_test.h"
+#include "ui/text/ui_translation.h"
+#include "ui/theme/current_theme.h"
+#include "ui/window/window_options.h"
+#include "ui/window/window_shell.h"
+#include "windows/adddlg/add_url_window.h"
+#include "windows/adddlg/duplicate_window.h"
+#include "windows/adddlg/existing_files_window.h"
+#include "windows/adddlg/file_info_window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using fixture::UiDriver;
+using fixture::UiNode;
+using fixture::UiWindow;
+using widgets::NodeRole;
+
+constexpr auto kDeadline = 20s;
+
+constexpr std::string_view kArabic =
+    "@id\tlanguage.name\tالعربية\n"
+    "\tOK\tموافق\n"
+    "\tCancel\tإلغاء\n"
+    "\tEnter new address to download\tأدخل عنوانًا جديدًا للتنزيل\n"
+    "\tAddress\tالعنوان\n"
+    "\tUse authorization\tاستخدام التخويل\n"
+    "\tLogin\tالاسم\n"
+    "\tPassword\tكلمة المرور\n"
+    "\tInvalid address\tعنوان غير صالح\n"
+    "\tNo addresses yet\tلا عناوين بعد\n"
+    "\tDuplicate download link\tرابط تنزيل مكرر\n"
+    "\tThis address is already in the list of downloads:\tهذا العنوان موجود في قائمة التنزيلات:\n"
+    "\tAdd the duplicate with a numbered file name\tإضافة النسخة باسم ملف مرقّم\n"
+    "\tAdd the duplicate and overwrite the existing file\tإضافة النسخة والكتابة فوق الملف الموجود\n"
+    "\tIf existing file is complete, show download complete dialog; otherwise resume it.\t"
+    "إن كان الملف مكتملًا فاعرض نافذة اكتمال التنزيل، وإلا فتابع تنزيله.\n"
+    "\tDownload File Info\tمعلومات ملف التنزيل\n"
+    "\tURL\tالرابط\n"
+    "\tCategory\tالفئة\n"
+    "\tSave As\tحفظ باسم\n"
+    "\tDescription\tالوصف\n"
+    "\tServer\tالخادم\n"
+    "\tRemember this path for \"{category}\" category\tتذكر هذا المسار لفئة \"{category}\"\n"
+    "\tDownload Later\tنزّل لاحقًا\n"
+    "\tStart Download\tابدأ التنزيل\n"
+    "\tPreview\tمعاينة\n"
+    "\tError\tخطأ\n"
+    "\tCreate folder\tإنشاء مجلد\n"
+    "\tThis folder does not exist:\tهذا المجلد غير موجود:\n"
+    "\tDo you want to create it?\tهل تريد إنشاءه؟\n"
+    "\tYes\tنعم\n"
+    "\tNo\tلا\n"
+    "\tFiles already there\tملفات موجودة مسبقًا\n"
+    "\tSome of the torrent's files are already in this folder:\tبعض ملفات التورنت موجودة في هذا المجلد:\n"
+    "\tUse them for this torrent? What matches it is kept, the rest replaced.\t"
+    "أتستخدمها لهذا التورنت؟ يُبقى ما يطابقه ويُستبدل الباقي.\n"
+    "\tNo goes back, to choose another folder.\t«لا» يعود لاختيار مجلد آخر.\n"
+    "@plural\tand {n} other file|and {n} other files\t"
+    "و{n} ملف آخر|و{n} ملف آخر|و{n} ملفان آخران|و{n} ملفات أخرى|و{n} ملفًا آخر|و{n} ملف آخر\n";
+constexpr std::string_view kJapanese =
+    "@id\tlanguage.name\t日本語\n"
+    "\tOK\tOK\n"
+    "\tCancel\tキャンセル\n"
+    "\tEnter new address to download\tダウンロードする新しいアドレスを入力\n"
+    "\tAddress\tアドレス\n"
+    "\tUse authorization\t認証を使う\n"
+    "\tLogin\tログイン\n"
+    "\tPassword\tパスワード\n"
+    "\tInvalid address\t無効なアドレス\n"
+    "\tNo addresses yet\tまだアドレスはありません\n"
+    "\tDuplicate download link\t重複したダウンロードリンク\n"
+    "\tThis address is already in the list of downloads:\tこのアドレスはすでにダウンロード一覧にあります:\n"
+    "\tAdd the duplicate with a numbered file name\t番号付きのファイル名で追加する\n"
+    "\tAdd the duplicate and overwrite the existing file\t追加して既存のファイルを上書きする\n"
+    "\tIf existing file is complete, show download complete dialog; otherwise resume it.\t"
+    "既存のファイルが完了していれば完了ダイアログを、そうでなければ再開する。\n"
+    "\tDownload File Info\tダウンロードファイル情報\n"
+    "\tURL\tURL\n"
+    "\tCategory\tカテゴリ\n"
+    "\tSave As\t保存先\n"
+    "\tDescription\t説明\n"
+    "\tServer\tサーバー\n"
+    "\tRemember this path for \"{category}\" category\t「{category}」カテゴリにこのパスを記憶する\n"
+    "\tDownload Later\t後でダウンロード\n"
+    "\tStart Download\tダウンロード開始\n"
+    "\tPreview\tプレビュー\n"
+    "\tError\tエラー\n"
+    "\tCreate folder\tフォルダーの作成\n"
+    "\tThis folder does not exist:\tこのフォルダーはありません:\n"
+    "\tDo you want to create it?\t作成しますか?\n"
+    "\tYes\tはい\n"
+    "\tNo\tいいえ\n"
+    "\tFiles already there\tすでにあるファイル\n"
+    "\tSome of the torrent's files are already in this folder:\tトレントのファイルの一部がこのフォルダーにあります:\n"
+    "\tUse them for this torrent? What matches it is kept, the rest replaced.\t"
+    "このトレントに使いますか? 一致する部分は残し、残りは置き換えます。\n"
+    "\tNo goes back, to choose another folder.\t「いいえ」で戻り、別のフォルダーを選びます。\n"
+    "@plural\tand {n} other file|and {n} other files\tほか {n} 個のファイル\n";
+
+void use_language(const char* code) {
+  static const bool installed = [] {
+    std::vector<intl::CatalogueSource> sources{{"ar", {}, kArabic}, {"ja", {}, kJapanese}};
+    return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), {"ar", "ja"}).catalogue);
+  }();
+  (void)installed;
+  i18n::set_language(i18n::catalogue().find_language(code).index);
+}
+
+bool wait_for(const std::function<bool()>& done) {
+  const auto until = std::chrono::steady_clock::now() + kDeadline;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+// The main window: an App whose slots the script fills; each frame runs the add road's windows
+// as the dialog pass does.
+class AddHost : public window::AppFrame {
+ public:
+  using Script = std::function<void(AddHost&)>;
+  explicit AddHost(Script script) : script_(std::move(script)) {}
+  ~AddHost() override {
+    if (thread_.joinable()) thread_.join();
+  }
+  void logic_step() override {}
+  void ui_update() override {
+    window::repaint_after(20ms);
+    std::vector<std::packaged_task<void()>> tasks;
+    {
+      std::lock_guard lock(mutex_);
+      tasks.swap(tasks_);
+    }
+    for (auto& t : tasks) t();
+    text::set_ui_language(&i18n::catalogue(), i18n::current_language());
+    adddlg::run_existing_files_window(app);
+    adddlg::run_duplicate_window(app);
+    adddlg::run_add_url_window(app);
+    adddlg::run_file_info_window(app);
+    if (++frames == 3) thread_ = std::thread([this] {
+      script_(*this);
+      done_ = true;
+      window::wake_ui();
+    });
+    if (done_) window::request_close();
+  }
+  template <class F>
+  auto on_ui(F fn) -> decltype(fn()) {
+    std::packaged_task<decltype(fn())()> task(std::move(fn));
+    auto result = task.get_future();
+    {
+      std::lock_guard lock(mutex_);
+      tasks_.emplace_back([&task] { task(); });
+    }
+    window::wake_ui();
+    return result.get();
+  }
+  std::string tr(std::string_view english) {
+    return on_ui([english] { return std::string(i18n::tr(english)); });
+  }
+
+  app::App app;  // UI thread
+  int frames = 0;
+
+ private:
+  Script script_;
+  std::mutex mutex_;
+  std::vector<std::packaged_task<void()>> tasks_;
+  std::thread thread_;
+  std::atomic<bool> done_{false};
+};
+
+class AddWindows : public zdtest::XWindowTest<::testing::TestWithParam<const char*>> {
+ protected:
+  AddWindows() : XWindowTest("adddlg-windows", true) {}
+  void SetUp() override {
+    XWindowTest::SetUp();
+    if (this->IsSkipped()) return;
+    setenv("HOME", dir_.c_str(), 1);
+    use_language(GetParam());
+  }
+  void TearDown() override {
+    use_language("en");
+    XWindowTest::TearDown();
+  }
+  void run(const AddHost::Script& script) {
+    window::MainWindowInputs in;
+    in.version = "0.5.2";
+    window::WindowOptions options = window::main_window_options(in);
+    options.position = window::Point{100, 80};
+    const auto ran = renderer::run_with_fallback(
+        {{renderer::kOpenGl, renderer::kAnyAdapter}, false, false, renderer::RendererReason::testing_override}, options,
+        window::ShellSwitches{},
+        [&](const window::CreationContext&, const std::string&, renderer::RendererCode)
+            -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
+          return std::make_unique<AddHost>(script);
+        });
+    ASSERT_TRUE(ran) << ran.error();
+  }
+  static bool shot(UiDriver& driver, const UiWindow& w, const std::string& name) {
+    const auto frames = [&] {
+      for (const UiWindow& o : driver.windows())
+        if (o.key == w.key) return o.frames;
+      return std::uint64_t{0};
+    };
+    const std::uint64_t seen = frames();
+    wait_for([&] { return frames() >= seen + 2; });
+    const fs::path dir = ZD_ADDDLG_ARTEFACTS;
+    fs::create_directories(dir);
+    return driver.screenshot(w, dir / name);
+  }
+  static bool gone(UiDriver& driver, const std::string& title) {
+    return wait_for([&] {
+      for (const UiWindow& w : driver.windows())
+        if (w.title == title) return false;
+      return true;
+    });
+  }
+  static std::optional<UiNode> text_node(UiDriver& driver, const UiWindow& w, const std::string& text) {
+    return driver.wait_for_node(w, NodeRole::text, text);
+  }
+  bool rtl() const { return std::string_view(GetParam()) == "ar"; }
+};
+
+TEST_P(AddWindows, TheAddRoadsWindowsInTheLanguageAndItsDirection) {
+  const std::string language = GetParam();
+  run([&](AddHost& host) {
+    UiDriver driver;
+    for (const bool dark : {false, true}) {
+      SCOPED_TRACE(dark ? "dark" : "light");
+      const std::string tag = fmt::format("{}-{}", language, dark ? "dark" : "light");
+      host.on_ui([&] {
+        (void)theme::exchange_dark_mode(dark);
+        host.app.default_folder = dir_ / "Downloads";
+        host.app.add_url_dialog = app::AddUrlWindow{.history = {"https://example.org/a.iso", "ftp://mirror.example.net/b.tar"}};
+      });
+      // The add-address window: a text that is no address stays with the translated message.
+      const auto add = driver.wait_for_window(host.tr("Enter new address to download"));
+      ASSERT_TRUE(add);
+      const auto address = driver.wait_for_node(*add, NodeRole::edit, host.tr("Address"));
+      const auto ok = driver.wait_for_node(*add, NodeRole::button, host.tr("OK"));
+      ASSERT_TRUE(address && ok);
+      EXPECT_TRUE(ok->is_default);
+      EXPECT_EQ(ok->rect.x < address->rect.x, rtl()) << "OK stands at the end of the reading direction";
+      ASSERT_TRUE(driver.set_value(*add, *address, "my file.zip"));
+      ASSERT_TRUE(driver.press(*add, *ok));
+      EXPECT_TRUE(text_node(driver, *add, host.tr("Invalid address")));
+      // Down walks the history into the box.
+      const auto again = driver.wait_for_node(*add, NodeRole::edit, host.tr("Address"));
+      ASSERT_TRUE(again && driver.press(*add, *again));
+      ASSERT_TRUE(driver.set_value(*add, *again, ""));
+      EXPECT_TRUE(driver.send_key(*add, "Down"));
+      EXPECT_TRUE(driver.wait_for_node(*add, NodeRole::edit, host.tr("Address"),
+                                       [](const UiNode& n) { return n.value == "https://example.org/a.iso"; }));
+      ASSERT_TRUE(driver.set_value(*add, *again, "my file.zip"));
+      ASSERT_TRUE(driver.press(*add, *ok));
+      EXPECT_TRUE(text_node(driver, *add, host.tr("Invalid address")));
+      EXPECT_TRUE(shot(driver, *add, fmt::format("window-add-url-{}.png", tag)));
+      // Escape cancels: the slot empties, nothing is added.
+      EXPECT_TRUE(driver.send_key(*add, "Escape"));
+      EXPECT_TRUE(gone(driver, add->title));
+      EXPECT_FALSE(host.on_ui([&] { return host.app.add_url_dialog.has_value(); }));
+
+      // A host name and path typed with a login: the file-information window opens for the https
+      // address with that login, and the address heads the history.
+      host.on_ui([&] { host.app.add_url_dialog = app::AddUrlWindow{}; });
+      const auto login_add = driver.wait_for_window(host.tr("Enter new address to download"));
+      ASSERT_TRUE(login_add);
+      const auto use = driver.wait_for_node(*login_add, NodeRole::check_box, host.tr("Use authorization"));
+      ASSERT_TRUE(use && driver.press(*login_add, *use));
+      const auto login = driver.wait_for_node(*login_add, NodeRole::edit, host.tr("Login"),
+                                              [](const UiNode& n) { return n.enabled; });
+      const auto password = driver.wait_for_node(*login_add, NodeRole::edit, host.tr("Password"),
+                                                 [](const UiNode& n) { return n.enabled; });
+      ASSERT_TRUE(login && password);
+      ASSERT_TRUE(driver.set_value(*login_add, *login, "reader"));
+      ASSERT_TRUE(driver.set_value(*login_add, *password, "s3cret word"));
+      const auto typed = driver.wait_for_node(*login_add, NodeRole::edit, host.tr("Address"));
+      ASSERT_TRUE(typed && driver.set_value(*login_add, *typed, "files.example.com/pub/manual.pdf"));
+      EXPECT_TRUE(driver.wait_for_node(*login_add, NodeRole::edit, host.tr("Address"),
+                                       [](const UiNode& n) { return n.value == "files.example.com/pub/manual.pdf"; }));
+      EXPECT_TRUE(driver.send_key(*login_add, "Return"));
+      EXPECT_TRUE(gone(driver, login_add->title));
+      EXPECT_TRUE(wait_for([&] { return host.on_ui([&] { return host.app.file_info.has_value(); }); }));
+      host.on_ui([&] {
+        ASSERT_TRUE(host.app.file_info);
+        EXPECT_EQ(host.app.file_info->request.address.href(), "https://files.example.com/pub/manual.pdf");
+        EXPECT_EQ(host.app.file_info->login, (std::pair<std::string, std::string>{"reader", "s3cret word"}));
+        EXPECT_EQ(host.app.settings.url_history.front(), "https://files.example.com/pub/manual.pdf");
+        host.app.file_info.reset();
+      });
+      EXPECT_TRUE(gone(driver, host.tr("Download File Info")));
+
+      // The duplicate question: the second answer, chosen with the keyboard, then OK.
+      host.on_ui([&] {
+        host.app.duplicate_prompt = app::DuplicatePrompt{
+            .add = app::PendingAdd{.address = *url::Url::parse("https://example.org/reports/quarterly.pdf")},
+            .existing_id = 99};
+      });
+      const auto ask = driver.wait_for_window(host.tr("Duplicate download link"));
+      ASSERT_TRUE(ask);
+      EXPECT_TRUE(text_node(driver, *ask, "https://example.org/reports/quarterly.pdf"));
+      const auto second = driver.wait_for_node(*ask, NodeRole::radio_button,
+                                               host.tr("Add the duplicate and overwrite the existing file"));
+      ASSERT_TRUE(second);
+      ASSERT_TRUE(driver.press(*ask, *second));
+      EXPECT_TRUE(wait_for([&] { return host.on_ui([&] { return host.app.duplicate_prompt && host.app.duplicate_prompt->chosen == 2; }); }));
+      EXPECT_TRUE(shot(driver, *ask, fmt::format("window-duplicate-{}.png", tag)));
+      EXPECT_TRUE(driver.send_key(*ask, "Return"));
+      EXPECT_TRUE(gone(driver, ask->title));
+
+      // Answered: the file-information window for the address (no runtime: its probe fails).
+      const auto info = driver.wait_for_window(host.tr("Download File Info"));
+      ASSERT_TRUE(info);
+      const auto save_as = driver.wait_for_node(*info, NodeRole::edit, host.tr("Save As"),
+                                                [](const UiNode& n) { return n.value.ends_with("quarterly.pdf"); });
+      ASSERT_TRUE(save_as);
+      EXPECT_TRUE(text_node(driver, *info, host.tr("Error")));
+      const auto start = driver.wait_for_node(*info, NodeRole::button, host.tr("Start Download"));
+      const auto cancel = driver.wait_for_node(*info, NodeRole::button, host.tr("Cancel"));
+      ASSERT_TRUE(start && cancel);
+      EXPECT_EQ(cancel->rect.x < start->rect.x, rtl());
+      ASSERT_TRUE(driver.set_value(*info, *save_as, (dir_ / "Downloads" / "نسخة 新しい" / "quarterly.pdf").string()));
+      EXPECT_TRUE(shot(driver, *info, fmt::format("window-file-info-{}.png", tag)));
+      ASSERT_TRUE(driver.press(*info, *start));
+      const auto folder = driver.wait_for_window(host.tr("Create folder"));
+      ASSERT_TRUE(folder);
+      EXPECT_TRUE(shot(driver, *folder, fmt::format("window-create-folder-{}.png", tag)));
+      // No returns to the window with what was typed.
+      const auto no = driver.wait_for_node(*folder, NodeRole::button, host.tr("No"));
+      ASSERT_TRUE(no && driver.press(*folder, *no));
+      EXPECT_TRUE(gone(driver, folder->title));
+      EXPECT_TRUE(driver.wait_for_node(*info, NodeRole::edit, host.tr("Save As"),
+                                       [](const UiNode& n) { return n.value.find("新しい") != std::string::npos; }));
+      EXPECT_TRUE(host.on_ui([&] { return host.app.file_info.has_value() && host.app.items.empty(); }));
+      ASSERT_TRUE(driver.press(*info, *cancel));
+      EXPECT_TRUE(gone(driver, info->title));
+      EXPECT_TRUE(host.on_ui([&] { return !host.app.file_info && host.app.items.empty(); }));
+
+      // Files already there: three files, the line about the two others.
+      host.on_ui([&] {
+        host.app.existing_files = app::ExistingFilesNotice{.first = (dir_ / "Music" / "track-01.flac").string(), .count = 3};
+      });
+      const auto there = driver.wait_for_window(host.tr("Files already there"));
+      ASSERT_TRUE(there);
+      EXPECT_TRUE(text_node(driver, *there, (dir_ / "Music" / "track-01.flac").string()));
+      const std::string others = host.on_ui([] { return *adddlg::other_files_line(3); });
+      if (language != "en") {
+        EXPECT_EQ(others.find("other files"), std::string::npos) << others;
+      }
+      const auto yes = driver.wait_for_node(*there, NodeRole::button, host.tr("Yes"));
+      ASSERT_TRUE(yes);
+      EXPECT_TRUE(shot(driver, *there, fmt::format("window-existing-files-{}.png", tag)));
+      ASSERT_TRUE(driver.press(*there, *yes));
+      EXPECT_TRUE(gone(driver, there->title));
+      EXPECT_FALSE(host.on_ui([&] { return host.app.existing_files.has_value(); }));
+    }
+    host.on_ui([] { (void)theme::exchange_dark_mode(false); });
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, AddWindows, ::testing::Values("en", "ar", "ja"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
