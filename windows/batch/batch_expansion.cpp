@@ -5,7 +5,7 @@
 
 #include "core/white_space.h"
 #include "engine/sites/response_inspect.h"
-#include "store/typed_address.h"
+#include "app/adding/typed_address.h"
 #include "windows/batch/batch_items.h"
 
 namespace batch {
@@ -83,7 +83,7 @@ BatchExpansion expand_pattern(const BatchInputs& inputs) {
     text.assign(prefix);
     text += name;
     text += suffix;
-    auto address = launch::parse_typed_address(text);
+    auto address = app::parse_typed_address(text);
     if (address && download::is_supported_address(*address)) out.addresses.push_back(std::move(*address));
   }
   if (out.addresses.empty()) return failure("The address must start with http://, https:// or ftp://");

@@ -1,7 +1,7 @@
 // Typed addresses: a missing scheme completed to https only for a host with a dot.
 #include <gtest/gtest.h>
 
-#include "store/typed_address.h"
+#include "app/adding/typed_address.h"
 
 TEST(TypedAddress, CompletesOnlyAHostWithADot) {
   struct Case {
@@ -20,7 +20,7 @@ TEST(TypedAddress, CompletesOnlyAHostWithADot) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    const auto got = launch::parse_typed_address(c.typed);
+    const auto got = app::parse_typed_address(c.typed);
     if (c.href == nullptr) {
       EXPECT_FALSE(got.has_value());
     } else {
