@@ -187,7 +187,7 @@ TEST_F(StatusStripProgram, Screenshots) {
       run_tool({"/usr/bin/xdotool", "windowfocus", "--sync", std::to_string(main_.x11_window)});
       ASSERT_TRUE(count_line("3 downloads")) << log();
       const fs::path shot = artefacts / fmt::format("main-strip-en-{}.png", dark ? "dark" : "classic");
-      run_tool({"/usr/bin/import", "-window", "root", shot.string()});
+      ASSERT_TRUE(driver_->screenshot(main_, shot));
       EXPECT_GT(fs::exists(shot) ? fs::file_size(shot) : 0, 1000u);
       close();
     }
