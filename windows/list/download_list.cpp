@@ -181,6 +181,9 @@ void apply_output(ListPass& pass, app::ChosenAction& chosen) {
     st.menu = OpenMenu{OpenMenu::Kind::row, ids[*out.menu_row], out.menu_x, out.menu_y,
                        fmt::format("list-row-menu-{}", ++st.menu_serial)};
   }
+  if (out.context_menu && !out.menu_row) {
+    st.menu = OpenMenu{OpenMenu::Kind::space, 0, out.menu_x, out.menu_y, fmt::format("list-menu-{}", ++st.menu_serial)};
+  }
   if (out.header_menu) {
     st.menu = OpenMenu{OpenMenu::Kind::header, 0, out.header_menu->first, out.header_menu->second,
                        fmt::format("list-column-menu-{}", ++st.menu_serial)};

@@ -32,9 +32,10 @@ struct FilterPopup {
   float x = 0, y = 0;  // its top-left corner, unmirrored points
 };
 
-// An open context menu of the list: a row's, or the header's column menu.
+// An open context menu of the list: a row's, the header's column menu, or the list's own where no
+// row was hit.
 struct OpenMenu {
-  enum class Kind : std::uint8_t { row, header };
+  enum class Kind : std::uint8_t { row, header, space };
   Kind kind = Kind::row;
   std::uint64_t id = 0;  // the row's download
   float x = 0, y = 0;    // window units, as painted
