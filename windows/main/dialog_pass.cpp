@@ -9,6 +9,7 @@
 #include "windows/dialogs/confirm_window.h"
 #include "windows/dialogs/notice_windows.h"
 #include "windows/dialogs/shortcuts_window.h"
+#include "windows/progress/progress_windows_pass.h"
 
 namespace mainwin {
 namespace {
@@ -52,7 +53,8 @@ void torrent_setup(app::App& app) {
   asio::post(app.runtime->blocking_executor(), [] { platform::set_torrent_association(true); });
 }
 void feature_dialogs(app::App&) {}           // torrent, feed, video, gallery, batch, options, scheduler, limiter
-void progress_windows(app::App&) {}          // file information, waiting adds, progress and completion
+// file information, waiting adds, progress and completion
+void progress_windows(app::App& app) { progress::run_progress_windows(app); }
 
 }  // namespace
 
