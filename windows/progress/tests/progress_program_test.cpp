@@ -128,7 +128,7 @@ class ProgressProgram : public zdtest::XWindowTest<> {
 
   Json saved_item() {
     const Json list = Json::parse(fixture::read_text_file(dir_ / "downloads.json"), nullptr, false);
-    if (list.is_discarded() || !list.contains("items") || list["items"].empty()) return Json();
+    if (list.is_discarded() || !list.contains("items") || list["items"].empty()) return Json::object();
     return list["items"][0];
   }
 
@@ -160,21 +160,19 @@ TEST_F(ProgressProgram, ShowsSegmentsAndConnectionsAndPausesResumesLimitsAndCanc
   const auto nodes = driver_->nodes(*w);
   EXPECT_TRUE(std::any_of(nodes.begin(), nodes.end(), [](const UiNode& n) { return n.role == NodeRole::scroll_bar; }))
       << "eight connections scroll in six rows";
-  EXPECT_TRUE(wait_until([&] {
-    const std::string text = fixture::read_text_file(access);
-    return std::count(text.begin(), text.end(), '\n') >= 8;
-  })) << fixture::read_text_file(access);
-
   // Pause: the download stops, the list says so, the button becomes Resume.
   ASSERT_TRUE(driver_->press(*w, *node(*w, NodeRole::button, "Pause", [](const UiNode& n) { return n.enabled; })));
   ASSERT_TRUE(node(*w, NodeRole::text, "Paused")) << log();
   EXPECT_TRUE(wait_until([&] { return saved_item().value("status", "") == "Stopped"; })) << saved_item().dump();
   const std::uint64_t paused_at = saved_item().value("downloaded", std::uint64_t{0});
+  // nginx logs a request when it ends: the pause ended the eight ranged requests.
+  EXPECT_TRUE(wait_until([&] {
+    const std::string text = fixture::read_text_file(access);
+    return std::count(text.begin(), text.end(), '\n') >= 8 && text.find(" 206") != std::string::npos;
+  })) << fixture::read_text_file(access);
   const std::string before = fixture::read_text_file(access);
   ASSERT_TRUE(driver_->press(*w, *node(*w, NodeRole::button, "Resume", [](const UiNode& n) { return n.enabled; })));
   ASSERT_TRUE(node(*w, NodeRole::button, "Pause", [](const UiNode& n) { return n.enabled; })) << log();
-  EXPECT_TRUE(wait_until([&] { return fixture::read_text_file(access).size() > before.size(); }))
-      << "resumed requests reach nginx";
   EXPECT_GT(paused_at, 0U);
 
   // Its own limit, remembered with the download.
@@ -186,8 +184,12 @@ TEST_F(ProgressProgram, ShowsSegmentsAndConnectionsAndPausesResumesLimitsAndCanc
   ASSERT_TRUE(driver_->press(*w, *remember));
   ASSERT_TRUE(driver_->press(*w, *use));
   ASSERT_TRUE(node(*w, NodeRole::check_box, "Use Speed Limiter", [](const UiNode& n) { return n.checked.value_or(false); }));
-  const auto box = node(*w, NodeRole::edit, "Maximum download speed:", [](const UiNode& n) { return n.enabled; });
-  ASSERT_TRUE(box);
+  std::optional<UiNode> box;
+  ASSERT_TRUE(wait_until([&] {
+    for (const UiNode& n : driver_->nodes(*w))
+      if (n.role == NodeRole::edit && n.enabled) box = n;
+    return box.has_value();
+  }));
   ASSERT_TRUE(driver_->set_value(*w, *box, "25"));
   EXPECT_TRUE(wait_until([&] { return saved_item().value("own_limit", Json()) == Json(25 * 1024); }))
       << saved_item().dump() << log();
@@ -197,11 +199,12 @@ TEST_F(ProgressProgram, ShowsSegmentsAndConnectionsAndPausesResumesLimitsAndCanc
   EXPECT_TRUE(window_gone("long.bin"));
   EXPECT_TRUE(wait_until([&] { return saved_item().value("status", "") == "Stopped"; })) << saved_item().dump();
   EXPECT_FALSE(fs::exists(home_ / "Downloads" / "long.bin"));
+  EXPECT_TRUE(wait_until([&] { return fixture::read_text_file(access).size() > before.size(); }))
+      << "the resumed requests reached nginx and ended with the cancel";
 }
 
 TEST_F(ProgressProgram, ExitWhenDoneRunsAsTheDownloadCompletes) {
-  const fs::path access = dir_ / "access.log";
-  fixture::NginxServer nginx({.server_extra = "limit_rate 200k;"});
+  fixture::NginxServer nginx({.server_extra = "limit_rate 40k;"});
   fixture::write_pattern_file(nginx.root() / "short.bin", 3'000'000);
   open(Json::object());
   auto w = download(nginx.url("/short.bin"), "short.bin");
