@@ -307,10 +307,14 @@ TEST_F(ProgressWindowHost, TabsLimiterCompletionDetailsAndButtons) {
     const auto w = window_of(d, host, 1);
     ASSERT_TRUE(w);
     ASSERT_TRUE(d.wait_for_node(*w, NodeRole::text, "Receiving data..."));
-    EXPECT_TRUE(d.wait_for_node(*w, NodeRole::text, "Connecting...").has_value() == false)
-        << "the eighth connection is scrolled out of the six rows";
     ASSERT_TRUE(any_of_role(d, *w, NodeRole::scroll_bar));
-    const int full_height = w->height;
+    // The rows of the connection list: texts of "Receiving data..." beside the status's.
+    const auto receiving = [&] {
+      const auto nodes = d.nodes(*w);
+      return std::ranges::count_if(nodes, [](const UiNode& n) { return n.name == "Receiving data..."; });
+    };
+    EXPECT_TRUE(wait_for([&] { return receiving() == 7; })) << receiving();
+    EXPECT_FALSE(d.find_node(*w, NodeRole::text, "Connecting...")) << "the eighth connection is out of the six rows";
 
     struct Step {
       const char* what;
@@ -360,11 +364,8 @@ TEST_F(ProgressWindowHost, TabsLimiterCompletionDetailsAndButtons) {
          [&] { return wait_for([&] { return state().after_done == std::optional<std::uint32_t>(1U << 24); }); }},
         {"hide the details", [&] { press(NodeRole::button, "<< Hide details"); },
          [&] {
-           return node_is(NodeRole::button, "Show details >>", enabled) && wait_for([&] {
-                    for (const UiWindow& o : d.windows())
-                      if (o.key == w->key) return o.height < full_height && o.height < 330;
-                    return false;
-                  });
+           return node_is(NodeRole::button, "Show details >>", enabled) && !state().details_shown &&
+                  wait_for([&] { return receiving() == 0; });
          }},
         {"pause", [&] { press(NodeRole::button, "Pause"); },
          [&] { return wait_for([&] { return host.on_ui([&] { return host.app.user_stopped.contains(1); }); }); }},
