@@ -152,7 +152,7 @@ Command progress_window_body(dialog::BodyContext& b, app::App& app, app::Progres
   }
   w.after_done = app::completion_flags(w);
 
-  winui::progress_bar(b.painter, widgets::mirror_rect({b.at_x(17), b.at_y(180), b.at_x(530), b.at_y(196)}),
+  winui::progress_bar(b.painter, {b.at_x(17), b.at_y(180), b.at_x(530), b.at_y(196)},
                       static_cast<float>(fraction_done(item)));
   out = button_row(b, w, item);
 
