@@ -1,6 +1,6 @@
 // The progress window's pure rules: where the segment bar marks segments, the piece strip's runs,
 // the limit boxes' numbers, the status texts, the completion choices' after-done flags and when
-// the launcher entry is told anew.
+// the launcher entry is told anew, and which lines a hang-up takes down.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -10,6 +10,7 @@
 #include "app/progress/progress_commands.h"
 #include "engine/download.h"
 #include "platform/launcher_progress.h"
+#include "platform/modem_hang_up.h"
 #include "store/list_records.h"
 #include "windows/progress/connection_rows.h"
 #include "windows/progress/limit_rules.h"
@@ -120,6 +121,11 @@ TEST(LauncherChange, OneSignalPerChange) {
   const auto hidden = platform::launcher_change(first, {});
   EXPECT_EQ(hidden, (LauncherShown{false, 0}));
   EXPECT_EQ(platform::launcher_change(hidden, {}), std::nullopt);
+}
+
+TEST(ModemHangUp, OnlyDialUpLinesGoDown) {
+  for (const char* type : {"pppoe", "gsm", "cdma"}) EXPECT_TRUE(platform::is_dial_up_type(type)) << type;
+  for (const char* type : {"802-3-ethernet", "802-11-wireless", "vpn", ""}) EXPECT_FALSE(platform::is_dial_up_type(type)) << type;
 }
 
 }  // namespace
