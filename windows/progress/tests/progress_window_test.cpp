@@ -387,6 +387,47 @@ TEST_F(ProgressWindowHost, TabsLimiterCompletionDetailsAndButtons) {
   });
 }
 
+// What the window shows of a download's record alone: a waiting one with a kept limit of 512
+// bytes a second, and one that failed without an error text.
+TEST_F(ProgressWindowHost, WaitingAndFailedDownloadsFromTheirRecords) {
+  run([&](Host& host) {
+    UiDriver d;
+    host.on_ui([&] {
+      app::ListEntry waiting = torrent_download();
+      waiting.item.id = 3;
+      waiting.item.torrent.reset();
+      waiting.item.file_name = "later.iso";
+      waiting.item.url = *url::Url::parse("http://127.0.0.1:8080/later.iso");
+      waiting.item.status = store::DownloadStatus::queued;
+      waiting.item.own_limit = 512;
+      host.app.items.push_back(std::move(waiting));
+      host.app.progress_windows.push_back(app::ProgressWindow{.id = 3});
+    });
+    const auto w = window_of(d, host, 3);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(d.wait_for_node(*w, NodeRole::text, "Waiting"));
+    EXPECT_TRUE(d.wait_for_node(*w, NodeRole::button, "Pause", [](const UiNode& n) { return !n.enabled; }));
+    ASSERT_TRUE(d.press(*w, *d.wait_for_node(*w, NodeRole::tab, "Speed Limiter")));
+    EXPECT_TRUE(d.wait_for_node(*w, NodeRole::check_box, "Use Speed Limiter", [](const UiNode& n) { return *n.checked; }));
+    const auto box = any_of_role(d, *w, NodeRole::edit);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->value, "1");
+    EXPECT_TRUE(host.on_ui([&] { return host.app.progress_windows.at(0).remember_limit; }));
+
+    host.on_ui([&] {
+      auto& item = app::find_entry(host.app, 3)->item;
+      item.status = store::DownloadStatus::error;
+      host.app.progress_windows.at(0).selected_tab = 0;
+    });
+    EXPECT_TRUE(d.wait_for_node(*w, NodeRole::text, "Error: unknown"));
+    EXPECT_TRUE(d.wait_for_node(*w, NodeRole::button, "Resume", [](const UiNode& n) { return n.enabled; }));
+    // Cancel without a running job only closes the window.
+    ASSERT_TRUE(d.press(*w, *d.wait_for_node(*w, NodeRole::button, "Cancel")));
+    EXPECT_TRUE(gone(d, *w));
+    EXPECT_TRUE(host.on_ui([&] { return app::find_entry(host.app, 3) != nullptr && host.app.user_stopped.empty(); }));
+  });
+}
+
 TEST_F(ProgressWindowHost, ThreeLanguagesLightAndDarkWithTheTorrentTabs) {
   const bool dark_before = theme::exchange_dark_mode(false);
   run([&](Host& host) {
