@@ -17,7 +17,11 @@
 #include "ui/controls/progress_bar.h"
 #include "ui/controls/tab_sheet.h"
 #include "ui/menu/popup_menu.h"
+#include "ui/widgets/frame_input.h"
+#include "ui/widgets/keyboard.h"
 #include "ui/widgets/mirror.h"
+#include "ui/widgets/node_table.h"
+#include "ui/widgets/node_windows.h"
 #include "ui/window/window_shell.h"
 #include "windows/dialogs/dialog_request.h"
 #include "windows/progress/completion_page.h"
@@ -64,6 +68,24 @@ void tab_strip_menu(dialog::BodyContext& b, app::ProgressWindow& w) {
     storage->SetBool(open_id, true);
     storage->SetFloat(open_id + 1, ImGui::GetIO().MousePos.x);
     storage->SetFloat(open_id + 2, ImGui::GetIO().MousePos.y);
+  }
+  // Shift+F10 or the Menu key while the focused control sits in the strip: at its bottom corner
+  // on the reading end. The focused control as the window's nodes had it in the last frame.
+  if (widgets::NodeTable* table = widgets::current_nodes()) {
+    const float px = ImGui::GetIO().DisplayFramebufferScale.x;
+    for (const widgets::Node& n : table->nodes()) {
+      if (!n.focused) continue;
+      const float x0 = n.rect.x / px, y0 = n.rect.y / px, x1 = (n.rect.x + n.rect.width) / px,
+                  y1 = (n.rect.y + n.rect.height) / px;
+      const float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+      if (cx >= zone.min_x && cx <= zone.max_x && cy >= zone.min_y && cy <= zone.max_y &&
+          widgets::context_menu_key(widgets::current_input())) {
+        storage->SetBool(open_id, true);
+        storage->SetFloat(open_id + 1, b.right_to_left ? x0 : x1);
+        storage->SetFloat(open_id + 2, y1);
+      }
+      break;
+    }
   }
   if (!storage->GetBool(open_id, false)) return;
   const chrome::MenuRow rows[] = {{.enabled = !w.hidden_tabs.empty(), .label = std::string(i18n::tr("&Show hidden tabs")), .value = 1}};
