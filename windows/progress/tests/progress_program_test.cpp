@@ -194,6 +194,26 @@ TEST_F(ProgressProgram, ShowsSegmentsAndConnectionsAndPausesResumesLimitsAndCanc
   EXPECT_TRUE(wait_until([&] { return saved_item().value("own_limit", Json()) == Json(25 * 1024); }))
       << saved_item().dump() << log();
 
+  // Hidden, the tab comes back through the strip's menu on a secondary click.
+  ASSERT_TRUE(driver_->press(*w, *node(*w, NodeRole::button, "Hide tab")));
+  ASSERT_TRUE(wait_until([&] { return !driver_->find_node(*w, NodeRole::tab, "Speed Limiter"); }));
+  const auto status_tab = node(*w, NodeRole::tab, "Download status");
+  ASSERT_TRUE(status_tab);
+  run_tool({"/usr/bin/xdotool", "mousemove", "--window", std::to_string(w->x11_window),
+            std::to_string(int(status_tab->rect.x + status_tab->rect.width + 40)),
+            std::to_string(int(status_tab->rect.y + status_tab->rect.height / 2))});
+  run_tool({"/usr/bin/xdotool", "click", "3"});
+  std::optional<std::pair<UiWindow, UiNode>> item;
+  ASSERT_TRUE(wait_until([&] {
+    for (const UiWindow& o : driver_->windows())
+      for (const UiNode& n : driver_->nodes(o))
+        if (n.role == NodeRole::menu_item && n.name.find("Show hidden tabs") != std::string::npos) item = {o, n};
+    return item.has_value();
+  }, 30s)) << log();
+  EXPECT_TRUE(item->second.enabled);
+  ASSERT_TRUE(driver_->press(item->first, item->second));
+  EXPECT_TRUE(node(*w, NodeRole::tab, "Speed Limiter"));
+
   // Cancel: the window closes, the download stops and stays unfinished on disk.
   ASSERT_TRUE(driver_->press(*w, *node(*w, NodeRole::button, "Cancel")));
   EXPECT_TRUE(window_gone("long.bin"));
