@@ -21,4 +21,18 @@ std::vector<PieceRun> piece_runs(const std::vector<bool>& have, int columns) {
   return runs;
 }
 
+std::vector<CellState> piece_cells(const std::vector<bool>& have, std::size_t most) {
+  const std::uint64_t n = have.size();
+  const std::uint64_t k = std::min<std::uint64_t>(n, most);
+  std::vector<CellState> cells;
+  for (std::uint64_t i = 0; i < k; ++i) {
+    const std::uint64_t from = n * i / k;
+    const std::uint64_t to = std::min(n, std::max(from + 1, n * (i + 1) / k));
+    const auto had = static_cast<std::uint64_t>(
+        std::count(have.begin() + std::ptrdiff_t(from), have.begin() + std::ptrdiff_t(to), true));
+    cells.push_back(had == to - from ? CellState::had : had > 0 ? CellState::partial : CellState::missing);
+  }
+  return cells;
+}
+
 }  // namespace progress

@@ -12,7 +12,10 @@
 #include "app/torrent/torrent_job.h"
 #include "app/torrent/torrents_state.h"
 #include "i18n/placeholders.h"
+#include <imgui.h>
+
 #include "ui/controls/tab_sheet.h"
+#include "ui/theme/colour.h"
 #include "ui/theme/current_theme.h"
 #include "windows/progress/body_paint.h"
 #include "windows/progress/connection_table.h"
@@ -53,6 +56,38 @@ void piece_strip(dialog::BodyContext& b, float x, float y, const std::vector<boo
     const theme::Ramp& ramp = run.had ? palette.segments_done : palette.segments_missing;
     for (int r = 0; r < 13; ++r)
       fill_points(b, x + 18 + float(run.first), y + 250 + float(r), x + 18 + float(run.last), y + 250 + float(r), ramp[r]);
+  }
+}
+
+// A 1-point rounded filled square in points of the body, mirrored in a right-to-left UI.
+void cell(dialog::BodyContext& b, float x, float y, float side, palette::Colour colour) {
+  const widgets::RectF r = widgets::mirror_rect({b.at_x(x), b.at_y(y), b.at_x(x + side), b.at_y(y + side)});
+  b.painter.list->AddRectFilled({r.min_x, r.min_y}, {r.max_x, r.max_y}, palette::straight_rgba(colour), b.pt(1));
+}
+
+// The legend at the header's end, built from right to left ("Missing", "Some", "Have"), and the
+// map of at most 923 cells, 71 a row.
+void piece_legend_and_map(dialog::BodyContext& b, const std::vector<bool>& have) {
+  const theme::ThemePalette& palette = theme::current_palette();
+  const struct {
+    std::string_view label;
+    Role colour;
+  } legend[] = {{"Missing", Role::pieces_missing}, {"Some", Role::pieces_partial}, {"Have", Role::pieces_have}};
+  float end = 505;
+  for (const auto& l : legend) {
+    const std::string_view text = i18n::tr(l.label);
+    const float width = b.text.width(text) / b.scale;
+    b.text.paint(b.painter.list, b.at_x(end - width), b.at_y(290), text, palette[Role::text], b.right_to_left);
+    const float swatch = end - width - 10;
+    cell(b, swatch, 282, 7, palette[l.colour]);
+    end = swatch - 14;
+  }
+  const std::vector<CellState> cells = piece_cells(have);
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const Role colour = cells[i] == CellState::had       ? Role::pieces_have
+                        : cells[i] == CellState::partial ? Role::pieces_partial
+                                                         : Role::pieces_missing;
+    cell(b, 22 + 7 * float(i % 71), 302 + 7 * float(i / 71), 6, palette[colour]);
   }
 }
 
@@ -125,6 +160,7 @@ void torrent_tabs(dialog::BodyContext& b, app::App& app, app::ProgressWindow& w,
     case 3: {
       const TableColumn cols[] = {{25, pieces_text("{have} of {total} pieces ({size} each)", d)}};
       (void)connection_table(b, 0, 0, "t-pieces", entry.item.id, cols, {}, {}, false, std::nullopt, 6);
+      piece_legend_and_map(b, d.pieces);
       break;
     }
     case 4: {

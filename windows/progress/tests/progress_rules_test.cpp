@@ -54,6 +54,19 @@ TEST(PieceRuns, ColumnsCoverAtLeastOnePieceAndJoinIntoRuns) {
   EXPECT_EQ(progress::piece_runs(have), (std::vector<progress::PieceRun>{{0, 0, false}, {1, 510, true}}));
 }
 
+TEST(PieceCells, AtMost923CellsEachHadPartlyOrMissing) {
+  using progress::CellState;
+  EXPECT_TRUE(progress::piece_cells({}).empty());
+  EXPECT_EQ(progress::piece_cells({true, false}), (std::vector<CellState>{CellState::had, CellState::missing}));
+  std::vector<bool> have(1846, false);
+  have[0] = have[1] = have[2] = true;
+  const auto cells = progress::piece_cells(have);
+  ASSERT_EQ(cells.size(), 923U);
+  EXPECT_EQ(cells[0], CellState::had);
+  EXPECT_EQ(cells[1], CellState::partial);
+  EXPECT_EQ(cells[2], CellState::missing);
+}
+
 TEST(LimitRules, DigitsNumbersAndKBytes) {
   EXPECT_EQ(progress::digits_only("2a5 -"), "25");
   const struct {
