@@ -17,6 +17,8 @@
 #include "ui/controls/progress_bar.h"
 #include "ui/controls/tab_sheet.h"
 #include "ui/menu/popup_menu.h"
+#include "ui/text/caption.h"
+#include "ui/text/row_fit.h"
 #include "ui/widgets/frame_input.h"
 #include "ui/widgets/keyboard.h"
 #include "ui/widgets/mirror.h"
@@ -106,17 +108,30 @@ Command button_row(dialog::BodyContext& b, app::ProgressWindow& w, const store::
   const std::string details(i18n::tr(w.details_shown ? "<< Hide details" : "Show details >>"));
   const bool can_resume = item.status == DownloadStatus::stopped || item.status == DownloadStatus::error;
   const bool running = item.status == DownloadStatus::downloading;
-  const widgets::RectF details_rect{b.at_x(30), b.at_y(206), b.at_x(30 + 138), b.at_y(228)};
+  // The slots fit their translated captions, each measured with the wider of its two captions so
+  // that the row stays put when a caption flips.
+  const auto need = [&](std::string_view a, std::string_view c, float design) {
+    const float wide = std::max(b.text.width(i18n::tr(a)), b.text.width(i18n::tr(c))) / b.scale;
+    return text::caption_width_ceil(wide, design);
+  };
+  const text::RowBox boxes[] = {{30, 138, need("<< Hide details", "Show details >>", 138)},
+                                {310, 82, need("Pause", "Resume", 82)},
+                                {422, 73, need("Cancel", "Cancel", 73)}};
+  const std::vector<text::Placed> slots = text::fit_row(boxes, 30, 8, 200);
+  const auto slot = [&](std::size_t i) {
+    return widgets::RectF{b.at_x(slots[i].x), b.at_y(206), b.at_x(slots[i].x + slots[i].width), b.at_y(228)};
+  };
+  const widgets::RectF details_rect = slot(0);
   const auto kind = w.selected_tab != 0 ? winui::ButtonKind::default_button : winui::ButtonKind::normal;
   if (winui::button(b.text, details_rect, details, kind, b.scale).clicked) w.details_shown = !w.details_shown;
-  const widgets::RectF pause_rect{b.at_x(310), b.at_y(206), b.at_x(310 + 82), b.at_y(228)};
+  const widgets::RectF pause_rect = slot(1);
   const bool enabled = can_resume || running;
   const std::string pause(i18n::tr(can_resume ? "Resume" : "Pause"));
   if (winui::button(b.text, pause_rect, pause, enabled ? winui::ButtonKind::normal : winui::ButtonKind::disabled, b.scale)
           .clicked &&
       enabled)
     out.kind = running ? Kind::stop : Kind::start;
-  const widgets::RectF cancel_rect{b.at_x(422), b.at_y(206), b.at_x(422 + 73), b.at_y(228)};
+  const widgets::RectF cancel_rect = slot(2);
   if (winui::button(b.text, cancel_rect, std::string(i18n::tr("Cancel")), winui::ButtonKind::normal, b.scale).clicked)
     out.kind = Kind::stop_and_close;
   return out;
