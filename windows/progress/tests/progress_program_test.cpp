@@ -66,6 +66,7 @@ class ProgressProgram : public zdtest::XWindowTest<> {
   std::vector<std::string> command(const std::vector<std::string>& args) {
     std::vector<std::string> c{"/usr/bin/env", "HOME=" + home_.string(),
                                "XDG_CONFIG_HOME=" + (home_ / ".config").string(), "VORQ_TEST_DRIVER=1"};
+    c.insert(c.end(), extra_env_.begin(), extra_env_.end());
     c.push_back(ZD_PROGRAM);
     c.insert(c.end(), args.begin(), args.end());
     return c;
@@ -137,6 +138,7 @@ class ProgressProgram : public zdtest::XWindowTest<> {
   fs::path home_;
   pid_t pid_ = -1;
   std::optional<UiDriver> driver_;
+  std::vector<std::string> extra_env_;
 };
 
 fixture::NginxServer::Options slow_server(const fs::path& log) {
@@ -221,6 +223,40 @@ TEST_F(ProgressProgram, ShowsSegmentsAndConnectionsAndPausesResumesLimitsAndCanc
   EXPECT_FALSE(fs::exists(home_ / "Downloads" / "long.bin"));
   EXPECT_TRUE(wait_until([&] { return fixture::read_text_file(access).size() > before.size(); }))
       << "the resumed requests reached nginx and ended with the cancel";
+}
+
+// The launcher entry's progress on a private session bus: shown while the download runs, hidden
+// once it stopped, as a dock reads the signals.
+TEST_F(ProgressProgram, LauncherEntryShowsTheProgressOfRunningDownloads) {
+  pid_t bus = fixture::spawn_child({"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=1"},
+                                   dir_ / "bus.log", "");
+  std::string address;
+  ASSERT_TRUE(wait_until([&] {
+    const std::string log = fixture::read_text_file(dir_ / "bus.log");
+    if (const auto end = log.find('\n'); end != std::string::npos && log.starts_with("unix:")) address = log.substr(0, end);
+    return !address.empty();
+  }, 20s));
+  pid_t monitor = fixture::spawn_child(
+      {"/usr/bin/dbus-monitor", "--address", address, "type='signal',interface='com.canonical.Unity.LauncherEntry'"},
+      dir_ / "monitor.log", "");
+  extra_env_ = {"DBUS_SESSION_BUS_ADDRESS=" + address};
+  fixture::NginxServer nginx({.server_extra = "limit_rate 24k;"});
+  fixture::write_pattern_file(nginx.root() / "dock.bin", 24'000'000);
+  open(Json::object());
+  auto w = download(nginx.url("/dock.bin"), "dock.bin");
+  ASSERT_TRUE(w) << log();
+  const auto monitored = [&] { return fixture::read_text_file(dir_ / "monitor.log"); };
+  EXPECT_TRUE(wait_until([&] {
+    const std::string m = monitored();
+    return m.find("application://zarodownload.desktop") != std::string::npos && m.find("progress-visible") != std::string::npos &&
+           m.find("boolean true") != std::string::npos;
+  }, 60s)) << monitored();
+  ASSERT_TRUE(driver_->press(*w, *node(*w, NodeRole::button, "Cancel")));
+  EXPECT_TRUE(wait_until([&] { return monitored().find("boolean false") != std::string::npos; }, 60s)) << monitored();
+  fixture::stop_child(pid_, 10s);
+  pid_ = -1;
+  fixture::stop_child(monitor, 2s);
+  fixture::stop_child(bus, 2s);
 }
 
 TEST_F(ProgressProgram, ExitWhenDoneRunsAsTheDownloadCompletes) {
