@@ -177,6 +177,15 @@ TEST_F(ProgressProgram, ShowsSegmentsAndConnectionsAndPausesResumesLimitsAndCanc
   ASSERT_TRUE(node(*w, NodeRole::button, "Pause", [](const UiNode& n) { return n.enabled; })) << log();
   EXPECT_GT(paused_at, 0U);
 
+  // The status page's rate, in KB/sec; none while it shows another unit or is not drawn.
+  const auto rate = [&]() -> std::optional<double> {
+    for (const UiNode& n : driver_->nodes(*w))
+      if (n.role == NodeRole::text && n.name.ends_with(" KB/sec")) return std::stod(n.name);
+    return std::nullopt;
+  };
+  std::optional<double> seen;
+  EXPECT_TRUE(wait_until([&] { return (seen = rate()) && *seen > 100; }, 90s)) << seen.value_or(-1);
+
   // Its own limit, remembered with the download.
   ASSERT_TRUE(driver_->press(*w, *node(*w, NodeRole::tab, "Speed Limiter")));
   const auto use = node(*w, NodeRole::check_box, "Use Speed Limiter");
@@ -195,6 +204,12 @@ TEST_F(ProgressProgram, ShowsSegmentsAndConnectionsAndPausesResumesLimitsAndCanc
   ASSERT_TRUE(driver_->set_value(*w, *box, "25"));
   EXPECT_TRUE(wait_until([&] { return saved_item().value("own_limit", Json()) == Json(25 * 1024); }))
       << saved_item().dump() << log();
+
+  // The engine holds the download to it: the rate on the status page falls from about 190 KB/s
+  // (eight connections at nginx's 24 KB/s) to about 25.
+  ASSERT_TRUE(driver_->press(*w, *node(*w, NodeRole::tab, "Download status")));
+  EXPECT_TRUE(wait_until([&] { return (seen = rate()) && *seen < 40; }, 90s)) << seen.value_or(-1);
+  ASSERT_TRUE(driver_->press(*w, *node(*w, NodeRole::tab, "Speed Limiter")));
 
   // Hidden, the tab comes back through the strip's menu on a secondary click.
   ASSERT_TRUE(driver_->press(*w, *node(*w, NodeRole::button, "Hide tab")));
