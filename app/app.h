@@ -19,8 +19,12 @@
 #include <utility>
 #include <vector>
 
+#include "app/categories/category_form.h"
+#include "app/batch/batch_form.h"
+#include "app/checksum/checksum_dialog.h"
 #include "app/record/recent_messages.h"
 #include "app/settings/settings.h"
+#include "app/torrent/files_dialog_state.h"
 #include "core/url.h"
 #include "feeds/grabber/grabber_state.h"
 #include "ipc/inbox.h"
@@ -183,7 +187,7 @@ struct Notice {
 // A yes/no question before a step that cannot be undone: the main frame shows it and carries out
 // the step on Yes; No or a closed window only drops it.
 struct ConfirmRequest {
-  enum class Step : std::uint8_t { redownload, delete_queue };
+  enum class Step : std::uint8_t { redownload, delete_queue, restore_categories };
   std::string title{};    // English: translated when shown, and the window's id ("confirm-" + title)
   std::string message{};  // translated and filled already
   Step step = Step::redownload;
@@ -198,6 +202,13 @@ struct DeleteConfirm {
   bool delete_files = false;  // the preset of the "delete files" box
   bool answered = false;
   bool plain_remove = true;  // Remove (true) or RemoveWithFiles (false)
+};
+
+// The question before a category is deleted, and which of its two choices is picked: keep the
+// downloads (moved to General) or remove them from the list.
+struct CategoryDeletion {
+  settings::Category category = settings::BuiltinCategory::general;
+  bool remove = false;
 };
 
 // The download file-information window ("Download File Info").
@@ -421,6 +432,13 @@ struct App {
   std::optional<grabber::GrabberState> grabber{};
   std::optional<TorrentAddWindow> torrent_add_dialog{};
   std::optional<LimitNotice> limit_notice{};
+  std::optional<categories::CategoryForm> category_edit{};  // the category editor's form
+  std::optional<CategoryDeletion> category_delete{};
+  bool category_from_file_info = false;  // the editor was opened from the file-information window
+  std::optional<torrents::TorrentFilesDialog> torrent_files{};  // the torrent files window
+  std::optional<batch::BatchForm> batch_dialog{};  // the batch download dialog
+  std::vector<checksum::ChecksumDialog> checksum_windows{};  // one per download
+  std::vector<checksum::CheckReport> checksum_reports{};  // checks of closed windows, told when done
   bool language_chooser = false;
   bool shortcuts_window = false;  // the keyboard-shortcuts window is open
   bool about_window = false;      // the about box is open

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "core/log.h"
+#include "store/added_journal.h"
 
 namespace store {
 
@@ -17,6 +18,8 @@ class SaveSlot {
   std::condition_variable changed;
   // The newest text, or the newest copy of the list the saver encodes itself.
   std::optional<std::pair<std::filesystem::path, std::variant<std::string, ListFile>>> pending;
+  // The newest batch of handed-over downloads the pending copy holds (0: none).
+  std::uint64_t pending_covers = 0;
   bool busy = false;
   bool has_saver = false;
   std::optional<SaveResult> last_result;
@@ -32,6 +35,7 @@ void saver_thread(const std::shared_ptr<SaveSlot>& slot) {
     slot->changed.wait(lock, [&] { return slot->pending.has_value(); });
     auto [path, content] = std::move(*slot->pending);
     slot->pending.reset();
+    const std::uint64_t covers = std::exchange(slot->pending_covers, 0);
     slot->busy = true;
     lock.unlock();
 
@@ -42,6 +46,7 @@ void saver_thread(const std::shared_ptr<SaveSlot>& slot) {
     } else {
       result = slot->writer(path, std::get<std::string>(content));
     }
+    if (result) remove_added_batches(path, covers);
 
     lock.lock();
     slot->busy = false;
@@ -74,10 +79,12 @@ SaveResult request_save(SaveSlot& slot, std::uint64_t next_id, std::span<const R
   auto path = downloads_path();
   if (!path) return {};
   if (is_unreadable(*path)) return std::unexpected(SaveError{SaveError::Kind::unreadable_at_start, {}});
+  const std::uint64_t covers = newest_added_batch(*path);
   auto list = list_copy(next_id, rows, columns, settings, queues);
   {
     const std::lock_guard guard(slot.lock);
     slot.pending.emplace(std::move(*path), std::move(list));
+    slot.pending_covers = covers;
   }
   slot.changed.notify_all();
   return {};
@@ -87,6 +94,7 @@ void hand_over(SaveSlot& slot, std::filesystem::path path, std::string text) {
   {
     const std::lock_guard guard(slot.lock);
     slot.pending.emplace(std::move(path), std::move(text));
+    slot.pending_covers = 0;
   }
   slot.changed.notify_all();
 }

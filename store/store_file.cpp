@@ -16,6 +16,7 @@
 #include "ipc/capture_rules.h"
 #include "ipc/data_folder.h"
 #include "ipc/safe_save.h"
+#include "store/added_journal.h"
 #include "store/internal/read_file.h"
 #include "store/list_json.h"
 
@@ -149,10 +150,15 @@ LoadedList load_downloads() { return load_downloads_from(downloads_path()); }
 
 LoadedList load_downloads_from(const std::optional<fs::path>& path) {
   if (!path) return defaults();
+  // What was handed over after the list's last save is added back to whichever list is read.
+  const auto with_added = [&](ListFile list) {
+    add_back_batches(*path, list);
+    return loaded_from(std::move(list));
+  };
   auto bytes = detail::read_file(*path);
   if (bytes) {
     auto list = read_list_file(*bytes);
-    if (list) return loaded_from(std::move(*list));
+    if (list) return with_added(std::move(*list));
     const fs::path aside = backup_path(*path, "json.corrupt-" + std::to_string(seconds_since_1970()) + ".bak");
     logging::get("zarodownload::store").warn("{} is damaged ({}); setting it aside as {}", path->string(), list.error().text(), aside.string());
     std::error_code ec;
@@ -166,8 +172,12 @@ LoadedList load_downloads_from(const std::optional<fs::path>& path) {
     logging::get("zarodownload::store").warn("cannot read {}: {}", path->string(), bytes.error().message());
     mark_unreadable(*path);
   }
-  if (auto backup = load_backups(*path)) return loaded_from(std::move(*backup));
-  return defaults();
+  if (auto backup = load_backups(*path)) return with_added(std::move(*backup));
+  ListFile fresh;
+  fresh.settings = settings::default_settings();
+  add_back_batches(*path, fresh);
+  if (fresh.items.empty()) return defaults();
+  return loaded_from(std::move(fresh));
 }
 
 std::optional<ListFile> load_backups(const fs::path& path) {
@@ -315,9 +325,12 @@ std::expected<void, SaveError> save_now(std::uint64_t next_id, std::span<const R
                                         const std::vector<Queue>& queues) {
   auto path = downloads_path();
   if (!path) return {};
+  const std::uint64_t covered = newest_added_batch(*path);
   auto text = encode_store(*path, next_id, rows, columns, settings, queues);
   if (!text) return std::unexpected(text.error());
-  return write_downloads(*path, *text);
+  auto written = write_downloads(*path, *text);
+  if (written) remove_added_batches(*path, covered);
+  return written;
 }
 
 }  // namespace store

@@ -566,6 +566,10 @@ std::expected<std::unique_ptr<TorrentSession>, TorrentError> internal::open_sess
   // that takes no incoming connections still opens one and turns every incoming peer away.
   pack.set_bool(lt::settings_pack::enable_incoming_tcp, listening);
   pack.set_bool(lt::settings_pack::enable_incoming_utp, listening);
+  // Outgoing connections go over TCP, which every client accepts: over uTP the engine's first try
+  // at a peer that lacks it (a magnet link's named seeder, many servers) waits out the uTP
+  // connect, several seconds, before it falls back to TCP. Peers that call in may still use uTP.
+  pack.set_bool(lt::settings_pack::enable_outgoing_utp, false);
   if (chosen) {
     pack.set_str(lt::settings_pack::listen_interfaces, listen_text(*chosen, config.port));
   } else {

@@ -9,6 +9,9 @@
 #include "app/actions/queue_actions.h"
 #include "app/actions/show_in_folder.h"
 #include "app/app.h"
+#include "app/categories/category_windows.h"
+#include "app/batch/batch_form.h"
+#include "app/checksum/checksum_dialog.h"
 #include "app/feeds/grabber_intake.h"
 #include "app/files/removal.h"
 #include "app/intake/intake_torrent.h"
@@ -17,6 +20,7 @@
 #include "app/shutdown/shutdown.h"
 #include "app/texts/ui_language.h"
 #include "app/torrent/torrent_actions.h"
+#include "app/torrent/torrent_file_choice.h"
 #include "core/log.h"
 #include "store/category_model.h"
 #include "store/launch.h"
@@ -123,6 +127,9 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
       break;
     case K::DeleteQueue: ask_delete_queue(app, action.position); break;
     case K::Browse: browse_category(app, action.category); break;
+    case K::AddCategory: open_add_category(app); break;
+    case K::CategoryProps: open_category_properties(app, action.category); break;
+    case K::DeleteCategory: ask_delete_category(app, action.category); break;
     case K::DoubleClickOpen:
       app.settings.double_click_open = action.flag;
       app.dirty = true;
@@ -175,6 +182,9 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
         (void)torrents::run_torrent_action(app, *context, {.kind = torrents::TorrentAction::Kind::Reannounce});
       }
       break;
+    case K::TorrentFiles:
+      if (context) open_torrent_files(app, *context);
+      break;
     case K::Extract: extract_downloads(app, targets); break;
     case K::SelectAll: {
       const std::vector<std::uint64_t> shown = shown_row_ids(app);
@@ -182,10 +192,20 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
       break;
     }
     case K::ShowAll: app.view = settings::View{}; break;
+    // One batch dialog at a time: an open one keeps what was typed in it.
+    case K::Batch:
+      if (!app.batch_dialog) {
+        const std::optional<std::string> clipboard = action.flag ? window.clipboard_text() : std::nullopt;
+        app.batch_dialog = batch::new_batch_form(clipboard);
+      }
+      break;
+    case K::VerifyChecksum:
+      if (context) checksum::open_checksum_window(app, *context);
+      break;
     case K::None: break;
-    // The windows these open (add address, updates, tell a friend, categories, queues, theme
-    // files, options, limiter, batch, video, social, torrent settings, trackers and files, feeds,
-    // checksums, Find, the list's columns) are not part of this window yet: they are
+    // The windows these open (add address, updates, tell a friend, queues, theme
+    // files, options, limiter, video, social, torrent settings, trackers, feeds,
+    // Find, the list's columns) are not part of this window yet: they are
     // logged and do nothing.
     default: break;
   }

@@ -5,6 +5,7 @@
 
 #include "core/ascii.h"
 #include "core/url.h"
+#include "core/white_space.h"
 #include "engine/sites/response_inspect.h"
 
 namespace transfer {
@@ -36,7 +37,7 @@ std::vector<LinkEntry> read_blocks(std::string_view text) {
     std::string_view line = text.substr(0, lf);
     text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
     if (line.ends_with('\r')) line.remove_suffix(1);
-    line = ascii::trim(line);
+    line = white_space::trim(line);
     if (line == "<") {
       open.emplace();
       continue;
@@ -54,8 +55,8 @@ std::vector<LinkEntry> read_blocks(std::string_view text) {
     }
     const auto colon = line.find(':');
     if (colon == std::string_view::npos) continue;
-    const std::string key = ascii::lower(ascii::trim(line.substr(0, colon)));
-    std::string value(ascii::trim(line.substr(colon + 1)));
+    const std::string key = ascii::lower(white_space::trim(line.substr(0, colon)));
+    std::string value(white_space::trim(line.substr(colon + 1)));
     if (key == "cookie") open->cookie = std::move(value);
     else if (key == "user-agent") open->user_agent = std::move(value);
     else if (key == "referer") open->referer = std::move(value);
@@ -65,8 +66,11 @@ std::vector<LinkEntry> read_blocks(std::string_view text) {
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-bool ends_address(char c) {
-  return ascii::is_space(c) || c == '"' || c == '\'' || c == '<' || c == '>' || c == '`';
+// An address ends at white space (any Unicode white space: a pasted page may hold no-break
+// spaces) or at a quote, an angle bracket or a backquote.
+bool ends_address(std::string_view text, std::size_t at) {
+  const char c = text[at];
+  return white_space::length_at(text, at) > 0 || c == '"' || c == '\'' || c == '<' || c == '>' || c == '`';
 }
 
 bool is_trailing_mark(char c) {
@@ -83,7 +87,7 @@ std::vector<LinkEntry> scan_addresses(std::string_view text) {
     std::size_t begin = mark;
     while (begin > 0 && is_ascii_letter(text[begin - 1])) --begin;
     std::size_t end = mark + 3;
-    while (end < text.size() && !ends_address(text[end])) ++end;
+    while (end < text.size() && !ends_address(text, end)) ++end;
     while (end > mark + 3 && is_trailing_mark(text[end - 1])) --end;
     const std::string_view candidate = text.substr(begin, end - begin);
     if (is_downloadable(candidate) && seen.insert(std::string(candidate)).second)

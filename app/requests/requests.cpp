@@ -234,8 +234,9 @@ bool handle_requests(App& app) {
   if (!app.requests) return false;
   bool handled = false;
   // Hand-offs whose senders wait for the verdict (the program without a window) hear "ok" only
-  // once the list naming their downloads is on disk, so a crash after the answer loses none; their
-  // downloads start after that write, so a crash before it leaves no file that no entry names.
+  // once their downloads are on disk (in a batch file beside the list, or the list itself when
+  // that cannot be written), so a crash after the answer loses none; their downloads start after
+  // that write, so a crash before it leaves no file that no entry names.
   std::vector<ipc::AnswerSender> taken;
   std::vector<std::uint64_t> added;
   app.held_starts.emplace();
@@ -268,7 +269,10 @@ bool handle_requests(App& app) {
   auto starts = std::move(*app.held_starts);
   app.held_starts.reset();
   if (!taken.empty()) {
-    if (auto saved = save_list_at_once(app); !saved) {
+    // The new rows alone go to disk now; the list itself is saved on its usual cadence.
+    if (record_added(app, added)) {
+      for (auto& answer : taken) std::move(answer).send("ok");
+    } else if (auto saved = save_list_at_once(app); !saved) {
       // Not on disk, so not taken: the new downloads leave the list before anything of theirs
       // starts, and their senders learn why.
       const auto dropped = [&](std::uint64_t id) {

@@ -1,8 +1,11 @@
 #include "app/saving/list_saving.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "app/texts/ui_language.h"
+#include "core/log.h"
+#include "store/added_journal.h"
 #include "store/saver.h"
 #include "store/store_file.h"
 
@@ -60,6 +63,32 @@ void save_if_due(App& app) {
   }
   if (app.saver)
     if (auto result = store::take_result(*app.saver)) show(app, *result);
+}
+
+bool record_added(App& app, std::span<const std::uint64_t> ids) {
+  const auto path = store::downloads_path();
+  if (!path || store::is_unreadable(*path)) return false;
+  // Something else in the list file's place: no save could ever hold these downloads.
+  std::error_code ec;
+  const auto kind = std::filesystem::symlink_status(*path, ec).type();
+  if (kind != std::filesystem::file_type::regular && kind != std::filesystem::file_type::not_found) return false;
+  store::AddedBatch batch;
+  for (const auto id : ids) {
+    const auto* entry = find_entry(app, id);
+    if (entry != nullptr && !entry->transient) batch.items.push_back(entry->item);
+  }
+  for (const auto& queue : app.queues) {
+    std::vector<std::uint64_t> joined;
+    for (const auto id : queue.items)
+      if (std::ranges::find(ids, id) != ids.end()) joined.push_back(id);
+    if (!joined.empty()) batch.queues.emplace_back(queue.name, std::move(joined));
+  }
+  if (auto written = store::write_added_batch(*path, batch); !written) {
+    logging::get("zarodownload::store").warn("{}; saving the whole list instead", written.error().message);
+    return false;
+  }
+  app.dirty = true;
+  return true;
 }
 
 }  // namespace app

@@ -2,7 +2,9 @@
 // Saving the list while the program runs: at most one hand-over to the list saver per second,
 // and the saver's write errors shown in the notice.
 
+#include <cstdint>
 #include <expected>
+#include <span>
 #include <string>
 
 #include "app/app.h"
@@ -20,5 +22,10 @@ std::expected<void, std::string> save_list_now(const App& app);
 // Lets the saver finish, then writes the list on the calling thread, for a change whose answer
 // waits until it is on disk; a failure is shown like the saver's. The error text on failure.
 std::expected<void, std::string> save_list_at_once(App& app);
+
+// Writes the rows of the downloads `ids` (just added) and the queues they joined beside the list
+// (store/added_journal.h), so that their senders may hear "ok" before the next save. True once
+// they are on disk; false without a data folder or when the write failed (logged).
+bool record_added(App& app, std::span<const std::uint64_t> ids);
 
 }  // namespace app

@@ -77,6 +77,11 @@ TEST(ListImport, Reader) {
        "(see https://a.example/f.zip), and https://a.example/f.zip.\n<a href=\"http://b.example/q?x=1\">b</a>",
        {{.address = "https://a.example/f.zip"}, {.address = "http://b.example/q?x=1"}}},
       {"scan takes the scheme's letters only", "x1https://a.example/z", {{.address = "https://a.example/z"}}},
+      {"letters glued to the scheme make no supported address", "xhttps://a.example/z", {}},
+      {"no-break and ideographic spaces trim lines and end addresses",
+       "<\u00a0\n\u3000https://a.example/n\u00a0\n>\n", {{.address = "https://a.example/n"}}},
+      {"a no-break space ends a scanned address", "get https://a.example/a.zip\u00a0now",
+       {{.address = "https://a.example/a.zip"}}},
       {"unsupported schemes skipped", "file:///etc/passwd ws://a.example/x socks5://p.example:1", {}},
       {"empty text", "", {}},
   };

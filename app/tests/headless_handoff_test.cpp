@@ -127,12 +127,14 @@ TEST(HeadlessHandOffs, RefusalsReachTheSenderAndAdditionsKeepFolderAndName) {
   EXPECT_NE(w.a.settings.excluded_sites.find("ads.example"), std::string::npos);
 }
 
-// "ok" promises the download: the list on disk holds it when the sender hears it, and it starts
-// only after that write (here it fails at once without a runtime, so a later start shows as an
+// "ok" promises the download: the list read from disk holds it when the sender hears it (from the
+// batch written for it until the list is saved), and it starts only after that write (here it fails at once without a runtime, so a later start shows as an
 // error). A list that can't be saved takes nothing, and the sender learns why.
 TEST(HeadlessHandOffs, AnOkComesOnlyOnceTheListOnDiskHoldsTheDownload) {
   Windowless w;
-  fs::remove(*store::downloads_path());
+  // The list and whatever earlier tests handed over beside it.
+  for (const auto& entry : fs::directory_iterator(store::downloads_path()->parent_path()))
+    if (entry.path().filename().string().starts_with("downloads")) fs::remove(entry.path());
   EXPECT_EQ(w.hand_off(link("https://a.example/kept.zip")), "ok");
   const auto saved = store::load_downloads();
   ASSERT_EQ(saved.items.size(), 1u);

@@ -225,13 +225,20 @@ asio::awaitable<CommandResult> torrent_get(const TorrentGet& command, bool json,
 
   const auto start = std::chrono::steady_clock::now();
   asio::steady_timer timer(co_await asio::this_coro::executor);
+  // The status is read ten times a second, so the end is seen at once; progress is shown once a
+  // second and at the end.
+  auto shown_at = start;
   for (;;) {
-    timer.expires_after(1s);
+    timer.expires_after(100ms);
     co_await timer.async_wait(asio::use_awaitable);
     const auto status = session->status(*hash);
     if (!status) co_return std::unexpected(failure(status.error()));
-    print_progress(*status, json, console);
-    if (status->phase == torrent::TorrentPhase::Finished) {
+    const bool finished = status->phase == torrent::TorrentPhase::Finished;
+    if (finished || std::chrono::steady_clock::now() - shown_at >= 1s) {
+      print_progress(*status, json, console);
+      shown_at = std::chrono::steady_clock::now();
+    }
+    if (finished) {
       if (json) {
         console.print_json({{"event", "done"}, {"path", folder.string()}, {"size", status->size}});
       } else {

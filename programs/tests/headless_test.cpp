@@ -364,7 +364,7 @@ TEST_F(Headless, HandOffsKeepFolderAndNameAndRefusalsReachTheSender) {
 }
 
 // "ok" to a hand-off promises the download: killed right after the answers, the service must
-// still have every accepted link in its list.
+// still have every accepted link in its list when it starts again.
 TEST_F(Headless, AcceptedLinksSurviveAKillRightAfterTheirAnswers) {
   Service service(dir_, service_args());
   ASSERT_TRUE(service.wait_ready()) << service.logs();
@@ -376,6 +376,11 @@ TEST_F(Headless, AcceptedLinksSurviveAKillRightAfterTheirAnswers) {
   }
   service.stop(SIGKILL);
 
+  // The next start has them (from the list or the batches written before the answers), and its
+  // stop writes them into the list.
+  Service again(dir_, service_args());
+  ASSERT_TRUE(again.wait_ready()) << again.logs();
+  EXPECT_EQ(again.stop(SIGTERM), 0) << again.logs();
   const auto text = fixture::read_text_file(data_ / "downloads.json");
   const auto stored = Json::parse(text, nullptr, false);
   ASSERT_FALSE(stored.is_discarded()) << text;

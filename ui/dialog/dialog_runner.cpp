@@ -100,10 +100,7 @@ class DialogWindow : public window::AppFrame {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
     ImGui::Begin("##dialog", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse |
-                     // No control takes the focus by itself when the window opens: a long text
-                     // opens at its start, and Enter and Escape answer by the dialog's own rules.
-                     ImGuiWindowFlags_NoNavInputs);
+                     ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse);
     ImGui::PopStyleVar(2);
     std::optional<window::CaptionButton> pressed;
     std::any got =

@@ -39,7 +39,19 @@ std::optional<Face> open_face(const std::filesystem::path& file, float pixel_siz
   if (!library() || FT_New_Face(library(), file.c_str(), 0, &f.ft) != 0) return std::nullopt;
   FT_Set_Char_Size(f.ft, 0, static_cast<FT_F26Dot6>(std::lround(pixel_size * 64)), 72, 72);
   f.hb = hb_ft_font_create_referenced(f.ft);
-  hb_ft_font_set_load_flags(f.hb, FT_LOAD_TARGET_LIGHT);
+  // Light hinting keeps the outline's advances; a face with a bitmap strike at this size draws its
+  // glyphs from the strike, whose advances are whole pixels and often narrower ("m" of 11-pixel
+  // Tahoma: 8 against 9.24), so the shaping takes the advances of the loaded glyphs then, or a
+  // gap opens after each such glyph.
+  FT_Int32 flags = FT_LOAD_TARGET_LIGHT;
+  if (FT_HAS_FIXED_SIZES(f.ft)) {
+    const FT_UInt probe = FT_Get_Char_Index(f.ft, 'm');
+    if (probe != 0 && FT_Load_Glyph(f.ft, probe, FT_LOAD_TARGET_LIGHT) == 0 &&
+        f.ft->glyph->format == FT_GLYPH_FORMAT_BITMAP) {
+      flags = FT_LOAD_DEFAULT;
+    }
+  }
+  hb_ft_font_set_load_flags(f.hb, flags);
   return f;
 }
 

@@ -1,5 +1,9 @@
 #include "ui/menu/access_key.h"
 
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
 #include <cctype>
 
 namespace chrome {
@@ -54,6 +58,23 @@ std::optional<char> access_letter(std::string_view label) {
     ++characters;
   }
   return std::nullopt;
+}
+
+std::string access_key_char(std::string_view label) {
+  const AccessKeyLabel parsed = parse_access_key(label);
+  const std::size_t wanted = parsed.key.value_or(0);
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < parsed.text.size(); ++characters) {
+    const std::size_t length = std::min(sequence_length(static_cast<unsigned char>(parsed.text[i])), parsed.text.size() - i);
+    if (characters == wanted) {
+      icu::UnicodeString c = icu::UnicodeString::fromUTF8(icu::StringPiece(parsed.text.data() + i, static_cast<std::int32_t>(length)));
+      std::string out;
+      c.toLower(icu::Locale::getRoot()).toUTF8String(out);
+      return out;
+    }
+    i += length;
+  }
+  return {};
 }
 
 }  // namespace chrome

@@ -21,4 +21,9 @@ struct AccessKeyLabel {
 // answers to); nothing otherwise.
 [[nodiscard]] std::optional<char> access_letter(std::string_view label);
 
+// The character a key pressed with Alt is matched against: the access key's character, else the
+// label's first, in Unicode lower case (which may be more than one character); "" for an empty
+// label.
+[[nodiscard]] std::string access_key_char(std::string_view label);
+
 }  // namespace chrome

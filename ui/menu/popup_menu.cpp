@@ -129,6 +129,14 @@ void open_popup_at_row(std::string_view key, std::uint32_t row) {
 
 void open_popup_at_first_row(std::string_view key) { open_popup_at_row(key, widgets::kNotChosen); }
 
+void open_popup_submenu(std::string_view key, std::uint32_t row) {
+  widgets::set_keyboard_cues();
+  UiState& ui = widgets::ui_state();
+  const WidgetId popup = popup_id(key);
+  ui.set(open_id(popup), row);
+  ui.set(kb_id(popup), PopupKeyboardState{row, 0u});
+}
+
 std::optional<std::pair<float, float>> dismissed_at() {
   return widgets::ui_state().get<std::pair<float, float>>(widgets::dismissed_at_id(viewport_id()));
 }

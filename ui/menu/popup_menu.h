@@ -58,6 +58,10 @@ inline PopupOutcome combo_popup_menu(std::string_view key, float x, float y, std
 // first that is not a separator.
 void open_popup_at_row(std::string_view key, std::uint32_t row);
 void open_popup_at_first_row(std::string_view key);
+// Opens the popup (when its opener next shows it under `key`) with the submenu of first-level row
+// `row` open and its first row highlighted, the keyboard cues on; again for the same key with
+// another row replaces both.
+void open_popup_submenu(std::string_view key, std::uint32_t row);
 
 // The point where the last dismissing press went in the current window, and forgetting it.
 [[nodiscard]] std::optional<std::pair<float, float>> dismissed_at();

@@ -2,10 +2,15 @@
 // its keys do.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "ui/menu/access_key.h"
 #include "ui/menu/menu_layout.h"
+#include "ui/menu/popup_box.h"
+#include "ui/menu/popup_menu.h"
+#include "ui/widgets/popup_state.h"
+#include "ui/widgets/ui_state.h"
 #include "ui/menu/popup_keys.h"
 #include "ui/menu/shortcut_hint.h"
 
@@ -37,6 +42,43 @@ TEST(MenuAccessKey, MarksPairsAndCharacters) {
   EXPECT_EQ(chrome::access_letter("Ö&ffnen"), 'f');
   EXPECT_EQ(chrome::access_letter("&Ö"), std::nullopt) << "only letters and digits have a key";
   EXPECT_EQ(chrome::access_letter("A && B"), std::nullopt);
+}
+
+TEST(MenuAccessKey, KeyCharacterForAlt) {
+  struct Case {
+    const char* label;
+    const char* key;
+  };
+  for (const Case& c : {Case{"&Tasks", "t"}, Case{"Clear all &filters", "f"}, Case{"Queues", "q"},
+                        Case{"&&Co", "&"}, Case{"", ""}, Case{"&\u00c4mter", "\u00e4"}, Case{"\u0130stanbul", "i\u0307"},
+                        Case{"\u30d5\u30a1\u30a4\u30eb(&F)", "f"}, Case{"\u0424\u0430\u0439\u043b", "\u0444"}}) {
+    EXPECT_EQ(chrome::access_key_char(c.label), c.key) << c.label;
+  }
+}
+
+TEST(MenuPopupBox, RadiusOfTheTheme) {
+  EXPECT_EQ(chrome::popup_box_radius(300), 255);
+  EXPECT_EQ(chrome::popup_box_radius(-4), 0) << "square corners";
+  EXPECT_EQ(chrome::popup_box_radius(4.4f), 4);
+  EXPECT_EQ(chrome::popup_box_radius(std::nanf("")), 0);
+}
+
+// A menu opened with a submenu open: the row's submenu and its first row highlighted, the cues
+// on; asked again with another row, both follow it.
+TEST(MenuPopupSubmenu, OpensWithTheRowsSubmenuHighlighted) {
+  widgets::UiState state;
+  widgets::set_current_window_state(&state, 1);
+  const widgets::WidgetId popup = chrome::popup_id("menu-3");
+  chrome::open_popup_submenu("menu-3", 2);
+  EXPECT_EQ(state.get<std::uint32_t>(widgets::state_id("open-submenu", popup)), 2u);
+  EXPECT_EQ(state.get<widgets::PopupKeyboardState>(widgets::state_id("kb", popup)),
+            (widgets::PopupKeyboardState{2u, 0u}));
+  EXPECT_TRUE(widgets::keyboard_cues_on());
+  chrome::open_popup_submenu("menu-3", 5);
+  EXPECT_EQ(state.get<std::uint32_t>(widgets::state_id("open-submenu", popup)), 5u);
+  EXPECT_EQ(state.get<widgets::PopupKeyboardState>(widgets::state_id("kb", popup)),
+            (widgets::PopupKeyboardState{5u, 0u}));
+  widgets::set_current_window_state(nullptr, 0);
 }
 
 chrome::LabelWidths fixed_widths(float classic, float shaped) {

@@ -2,6 +2,7 @@
 
 #include "ui/theme/classic_theme.h"
 #include "ui/theme/palette_derivation.h"
+#include "ui/theme/theme_file.h"
 
 namespace {
 
@@ -115,6 +116,20 @@ TEST(ThemeRecord, KeysAndClassic) {
   EXPECT_EQ(other, c);
   other.sizes[theme::Size::radius] += 0.0001f;
   EXPECT_NE(other, c);
+}
+
+// The etched lines between the menu bar and the toolbar stay faint on a dark background: a line
+// near the text's brightness reads as a bright bar under the menu bar. The high-contrast theme's
+// lines are meant to stand out.
+TEST(ThemeRecord, DarkPalettesDrawTheBandLinesFaint) {
+  for (const Theme& t : themefile::builtin_themes()) {
+    SCOPED_TRACE(t.id);
+    if (!t.dark.flags.dark || t.id == "high-contrast") continue;
+    for (const Role r : {Role::menubar_line, Role::toolbar_line, Role::toolbar_line_light}) {
+      SCOPED_TRACE(role_key(r));
+      EXPECT_LT(palette::contrast_ratio(t.dark[r], t.dark[Role::window]), 3.0f) << colour_text(t.dark[r]) << " on " << colour_text(t.dark[Role::window]);
+    }
+  }
 }
 
 }  // namespace

@@ -302,3 +302,19 @@ TEST(ZoomedText, AHeavySetIsBuiltAsideWhileTheCurrentOneServes) {
 }
 
 }  // namespace
+
+// A face drawn from its bitmap strikes is spaced by the strikes' whole-pixel advances: the
+// outline's wider advances left a gap after each "m" ("Resu me", "Com pleted").
+TEST(BitmapStrikes, GlyphsAdvanceByTheStrikesWholePixels) {
+  for (const float pixels : {10.0f, 11.0f, 12.0f, 13.0f}) {
+    const fonts::TextShaper face(fonts::Family::tahoma, pixels);
+    if (!face.usable()) GTEST_SKIP() << "no dialog font installed";
+    // One letter at a time: pairs may kern by fractions.
+    for (const char letter : std::string_view("Resum Cpltd")) {
+      SCOPED_TRACE(fmt::format("{} at {}", letter, pixels));
+      const std::vector<fonts::ShapedGlyph> shaped = face.shape(std::string(1, letter));
+      ASSERT_EQ(shaped.size(), 1u);
+      EXPECT_EQ(shaped[0].advance, std::round(shaped[0].advance));
+    }
+  }
+}

@@ -43,7 +43,16 @@ class XWindowTest : public Base {
   }
   void TearDown() override {
     for (const char* v : {"VORQ_DATA_DIR", "VORQ_OFFSCREEN"}) unsetenv(v);
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    if (dir_.empty()) return;
+    // The program's crash monitor outlives it for a moment and removes its socket meanwhile: a
+    // file gone under the walk is no fault; the walk is repeated until nothing is left.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::error_code ec;
+      std::filesystem::remove_all(dir_, ec);
+      if (!std::filesystem::exists(dir_, ec)) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ADD_FAILURE() << "the test's folder " << dir_ << " could not be removed";
   }
 
   // Runs a program (xdotool, import, xprop, ...) to its end and gives what it printed.

@@ -35,6 +35,8 @@ struct WindowOptions {
   bool takes_focus = true;
   bool taskbar_button = true;
   bool visible = true;
+  bool always_on_top = false;  // kept above the other windows of the desktop
+  bool borderless = false;     // no frame from the window manager, whatever the kind
   bool operator==(const WindowOptions&) const = default;
 };
 

@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -100,6 +101,8 @@ class Surface {
     if (!o.visible || !main_) flags |= SDL_WINDOW_HIDDEN;
     if (!main_ && o.kind == WindowKind::popup) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
     if (!main_ && o.kind == WindowKind::tool) flags |= SDL_WINDOW_UTILITY;
+    if (!main_ && o.always_on_top) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    if (!main_ && o.borderless) flags |= SDL_WINDOW_BORDERLESS;
     kind_ = main_ ? WindowKind::main : o.kind;
     flags |= styling_window_flags(kind_);
     // In the off-screen test mode no window of the program takes the focus or shows on the taskbar.
@@ -133,7 +136,9 @@ class Surface {
       if (o.takes_focus) {
         SDL_ShowWindow(window_);
       } else {
-        internal::show_without_focus(window_, parent);
+        std::vector<SDL_Window*> ours;
+        for (const auto& [context, w] : t_windows) ours.push_back(w);
+        focus_taken_from_ = internal::show_without_focus(window_, parent, ours);
       }
     }
     return made;
@@ -166,7 +171,15 @@ class Surface {
     }
     if (renderer_) SDL_DestroyRenderer(renderer_), renderer_ = nullptr;
     if (gl_context_) SDL_GL_DeleteContext(gl_context_), gl_context_ = nullptr;
-    if (window_) forget_window_styling(window_), SDL_DestroyWindow(window_), window_ = nullptr;
+    if (window_) {
+      // The focus it kept goes back to the window it came from while that is open, else to the
+      // main window.
+      if (focus_taken_from_) {
+        const std::array<SDL_Window*, 2> heirs{SDL_GetWindowFromID(*focus_taken_from_), window_by_id(kMainWindowId)};
+        internal::hand_focus_back(window_, heirs);
+      }
+      forget_window_styling(window_), SDL_DestroyWindow(window_), window_ = nullptr;
+    }
   }
 
   void begin_frame() {
@@ -443,6 +456,8 @@ class Surface {
   }
 
   SDL_Window* window_ = nullptr;
+  // The SDL id of the window the focus was taken from when this window kept it on showing.
+  std::optional<std::uint32_t> focus_taken_from_;
   SDL_GLContext gl_context_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   ImGuiContext* ui_ = nullptr;

@@ -206,8 +206,13 @@ CategoryPanelResult categories_tree(text::TextPainter& tp, const TreeSpace& spac
     const float y = row_y(k);
     if (y < a.top || y >= a.rows_bottom) continue;
     const std::string name(text::translate(row.label));
-    const float tw = tp.width(name) / s;
     const float lx = label_left(xs, row.level), ix = icon_left(xs, row.level);
+    // A label longer than its room is cut with an ellipsis (the whole of it in a tooltip), so that
+    // a mirrored tree does not lose its first letters at the far edge; scrolling gives it more room.
+    const float room = label_room(a, lx);
+    const bool cut = tp.width(name) / s > room;
+    const std::string shown = cut ? text::elide_to_width(tp.measure(), name, room * s) : name;
+    const float tw = tp.width(shown) / s;
     if (row.selected) c.fill_incl(lx - 2, y, lx + tw + 1, y + 15, pal[Role::selection_inactive]);
     if (row.expander != Expander::none) {
       // Painted at the row's mirrored place: the marks mirror their own cells.
@@ -216,7 +221,11 @@ CategoryPanelResult categories_tree(text::TextPainter& tp, const TreeSpace& spac
     }
     paint_tree_icon(c.p, row.icon, ix * s, y * s, s);
     if (row.emblem) paint_tree_emblem(c.p, *row.emblem, (ix + 7) * s, (y + 7) * s, s);
-    label(c, tp, lx, y + 11, name, pal[Role::menu_text]);
+    const text::Rect painted = label(c, tp, lx, y + 11, shown, pal[Role::menu_text]);
+    if (cut) {
+      paint::hover_full_text(RectF{painted.left, painted.top, painted.right, painted.bottom},
+                             paint::full_text_id({"tree-row", name}), name);
+    }
     if (focused && row.selected) {
       paint::focus_rect(c.p, c.placed(lx - 3, y, lx + tw + 3, y + 16), theme::current_theme().sizes[theme::Size::radius] * s,
                         widgets::update_keyboard_in_use(window->RootWindow->ID));

@@ -40,6 +40,7 @@ TreeScroll clamp_scroll(const TreeArea& a, std::size_t rows, float content_width
 }
 
 float label_left(float x, unsigned level) { return x + (level == 0 ? 51.0f : 70.0f); }
+float label_room(const TreeArea& a, float label_x) { return std::max(0.0f, a.visible_right - 2 - label_x); }
 float icon_left(float x, unsigned level) { return x + (level == 0 ? 30.0f : 49.0f); }
 bool on_expander(float x, float click_x) { return click_x >= x + 11 && click_x <= x + 26; }
 

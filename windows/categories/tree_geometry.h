@@ -41,6 +41,10 @@ struct TreeScroll {
 
 // The label's and the icon's left edges of a row, before the horizontal offset.
 [[nodiscard]] float label_left(float x, unsigned level);
+// The room a row's label has from its left edge to the visible part's edge (the vertical bar's
+// side), 2 points kept free: a longer label is cut there with an ellipsis, so its start stays in
+// view whichever way the tree is mirrored. Never negative.
+[[nodiscard]] float label_room(const TreeArea& a, float label_x);
 [[nodiscard]] float icon_left(float x, unsigned level);
 // Whether a click at left-to-right x hits the expander box of a row of the tree at `x`.
 [[nodiscard]] bool on_expander(float x, float click_x);

@@ -1,5 +1,6 @@
 #include "windows/dialogs/confirmed_steps.h"
 
+#include "app/categories/category_edits.h"
 #include "app/disk/destination.h"
 #include "app/jobs/jobs.h"
 #include "app/queues/queue_marks.h"
@@ -43,6 +44,10 @@ void carry_out(app::App& app, const app::ConfirmRequest& request) {
   switch (request.step) {
     case app::ConfirmRequest::Step::redownload: redownload(app, request.target); break;
     case app::ConfirmRequest::Step::delete_queue: delete_queue(app, request.target); break;
+    case app::ConfirmRequest::Step::restore_categories:
+      categories::restore_builtins(app.settings);
+      app.dirty = true;
+      break;
   }
 }
 

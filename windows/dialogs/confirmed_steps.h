@@ -8,6 +8,7 @@ namespace dialogs {
 // ignored), its count and error, logs "Downloading again from the start" and starts again.
 // Delete queue: the queue (not one of the two default queues) is stopped when running and removed;
 // a view that showed it shows all downloads, a view of a later queue follows its move.
+// Restore categories: the five editable built-in categories as shipped.
 void carry_out(app::App& app, const app::ConfirmRequest& request);
 
 }  // namespace dialogs

@@ -5,10 +5,15 @@
 #include "app/app.h"
 #include "core/runtime.h"
 #include "platform/torrent_handler.h"
+#include "windows/categories/category_delete_window.h"
+#include "windows/categories/category_editor.h"
+#include "windows/batch/batch_dialog.h"
+#include "windows/checksum/checksum_window.h"
 #include "windows/dialogs/about_box.h"
 #include "windows/dialogs/confirm_window.h"
 #include "windows/dialogs/notice_windows.h"
 #include "windows/dialogs/shortcuts_window.h"
+#include "windows/torrent/torrent_files_window.h"
 #include "windows/progress/progress_windows_pass.h"
 
 namespace mainwin {
@@ -28,6 +33,8 @@ void intake_windows(app::App&) {}            // duplicate prompt, queue pick, li
 void extraction_windows(app::App&) {}        // 7-Zip notice, archive password
 // category editor, redownload, queue removal, add address, deletion, limits notice
 void list_confirmations(app::App& app) {
+  categories::run_category_editor(app);
+  categories::run_delete_category_window(app);
   dialogs::run_confirm_window(app);
   dialogs::run_limit_notice_window(app);
 }
@@ -40,7 +47,8 @@ void exit_request(app::App& app, PassActions& actions) {
 }
 
 void power_countdown(app::App&) {}           // the countdown before a power action
-void download_windows(app::App&) {}          // file properties, checksums, find
+// file properties, checksums, find
+void download_windows(app::App& app) { checksum::run_checksum_windows(app); }
 // The generic notice.
 void notice_window(app::App& app) { dialogs::run_notice_window(app); }
 // Once per run: the program is made the handler of magnet links and .torrent files again when the
@@ -52,7 +60,11 @@ void torrent_setup(app::App& app) {
   if (!app.settings.torrent_associations || app.runtime == nullptr) return;
   asio::post(app.runtime->blocking_executor(), [] { platform::set_torrent_association(true); });
 }
-void feature_dialogs(app::App&) {}           // torrent, feed, video, gallery, batch, options, scheduler, limiter
+// torrent, feed, video, gallery, batch, options, scheduler, limiter
+void feature_dialogs(app::App& app) {
+  torrentfiles::run_torrent_files_window(app);
+  batch::run_batch_dialog(app);
+}
 // file information, waiting adds, progress and completion
 void progress_windows(app::App& app) { progress::run_progress_windows(app); }
 

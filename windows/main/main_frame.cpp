@@ -33,11 +33,13 @@
 #include "windows/main/app_pickers.h"
 #include "windows/main/chrome_layout.h"
 #include "windows/main/dialog_pass.h"
+#include "windows/main/empty_list_notice.h"
 #include "windows/main/download_table.h"
 #include "windows/main/main_start.h"
 #include "windows/main/restart_save.h"
 #include "windows/main/shortcut_keys.h"
 #include "windows/main/shown_state.h"
+#include "windows/main/status_strip.h"
 #include "windows/main/window_close.h"
 #include "windows/menus/main_menubar.h"
 #include "windows/categories/categories_panel.h"
@@ -349,7 +351,10 @@ void MainFrame::draw_chrome() {
     // splitter just put it).
     categories::categories_panel(*app_, *painter_, {zoom, layout.width, layout.origin_y, layout.status.max_y}, chosen_);
     draw_list(main_layout());
+    if (auto command = empty_list_notice(*app_, main_layout().list)) chosen_.choose(std::move(*command));
+    draw_status_strip(strip_texts(*app_), *painter_, *shaper_, layout.status);
   }
+  drops_.follow(*app_, chosen_);
   // The window's own keys, when nothing else chose a command and the toolbar's menu is closed.
   if (!chosen_.chosen() && !toolbar_.menu_open()) {
     if (auto action = shortcut_action(widgets::current_input(), ImGui::GetIO().WantTextInput)) {

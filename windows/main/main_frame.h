@@ -15,6 +15,7 @@
 #include "app/actions/run_action.h"
 #include "ui/window/window_shell.h"
 #include "windows/main/chrome_layout.h"
+#include "windows/droptarget/window_drops.h"
 #include "windows/main/main_action_window.h"
 #include "windows/toolbar/main_toolbar.h"
 
@@ -86,6 +87,7 @@ class MainFrame final : public window::AppFrame {
   app::ChosenAction chosen_;
   MainActionWindow action_window_;
   chrome::MainToolbar toolbar_;
+  droptarget::WindowDrops drops_;  // drops onto the window and the floating drop target
 };
 
 }  // namespace mainwin

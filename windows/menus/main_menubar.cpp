@@ -9,6 +9,7 @@
 #include "app/texts/ui_language.h"
 #include "ui/menu/popup_menu.h"
 #include "ui/widgets/frame_input.h"
+#include "ui/menu/access_key.h"
 #include "ui/widgets/keyboard.h"
 #include "ui/widgets/menubar_alt.h"
 #include "ui/widgets/mirror.h"
@@ -58,7 +59,7 @@ void main_menubar(const app::App& app, app::ChosenAction& chosen) {
   // The keyboard, while no menu is open and no edit box takes the keys.
   widgets::FrameInput& in = widgets::current_input();
   std::vector<std::string> keys;
-  for (const chrome::MenubarTitle& t : titles) keys.push_back(chrome::title_access_key(t.label));
+  for (const chrome::MenubarTitle& t : titles) keys.push_back(chrome::access_key_char(t.label));
   const bool idle = !s.open && !ImGui::GetIO().WantTextInput;
   const widgets::MenubarKeys pressed = widgets::menubar_alt_keys(in);
   const widgets::MenubarAltStep step = widgets::step_menubar_alt(s.alt, pressed, keys, idle);

@@ -11,8 +11,11 @@
 #include "app/queues/queue_marks.h"
 #include "app/texts/ui_language.h"
 #include "extract/archive_kind.h"
+#include "ui/renderer/markers.h"
+#include "ui/renderer/start_loop.h"
 #include "windows/menus/key_hints.h"
 #include "windows/menus/menu_items.h"
+#include "windows/menus/theme_file_entries.h"
 
 namespace menus {
 namespace {
@@ -181,12 +184,23 @@ MenuRow themes(Builder& b, const app::App& app) {
   const auto theme = [&](std::string_view label, std::string_view name) {
     return b.choice(label, act_text(ActionKind::Theme, name), current == name);
   };
-  return Builder::submenu("Theme", {theme("Classic", "classic"), theme("Native", "native"),
-                                    theme("High contrast", "high-contrast"), MenuRow::separator(),
-                                    theme("Metro", "metro"), theme("Adwaita", "adwaita"), theme("Breeze", "breeze"),
-                                    theme("Luna", "luna"), theme("Aero", "aero"), theme("Aqua", "aqua"),
-                                    MenuRow::separator(), b.command("Add a theme file…", act(ActionKind::AddThemeFile)),
-                                    b.command("Open themes folder", act(ActionKind::OpenThemesFolder))});
+  std::vector<MenuRow> rows{theme("Classic", "classic"), theme("Native", "native"),
+                            theme("High contrast", "high-contrast"), MenuRow::separator(),
+                            theme("Metro", "metro"), theme("Adwaita", "adwaita"), theme("Breeze", "breeze"),
+                            theme("Luna", "luna"), theme("Aero", "aero"), theme("Aqua", "aqua")};
+  // The user's theme files under their own names (the file's when it names none), which take no
+  // access key.
+  const std::vector<themefile::ThemeListEntry>& files = theme_file_entries();
+  if (!files.empty()) rows.push_back(MenuRow::separator());
+  for (const themefile::ThemeListEntry& file : files) {
+    const std::string& name = file.display_name.empty() ? file.key : file.display_name;
+    rows.push_back(b.shown(escape_ampersands(name), act_text(ActionKind::Theme, file.key), true,
+                           current == file.key, RowKind::radio));
+  }
+  rows.push_back(MenuRow::separator());
+  rows.push_back(b.command("Add a theme file…", act(ActionKind::AddThemeFile)));
+  rows.push_back(b.command("Open themes folder", act(ActionKind::OpenThemesFolder)));
+  return Builder::submenu("Theme", std::move(rows));
 }
 
 MenuRow interface_sizes(Builder& b, const app::App& app) {
@@ -207,9 +221,18 @@ MenuRow interface_sizes(Builder& b, const app::App& app) {
 MenuRow draw_with(Builder& b, const app::App& app) {
   // The SDL renderer stands where the program elsewhere offers Direct3D.
   const bool sdl = app.settings.renderer == settings::Api::direct3d;
-  return Builder::submenu(
-      "Draw with", {b.choice("SDL renderer", Action{.kind = ActionKind::DrawWith, .renderer = settings::Api::direct3d}, sdl),
-                    b.choice("OpenGL", Action{.kind = ActionKind::DrawWith, .renderer = settings::Api::opengl}, !sdl)});
+  std::vector<MenuRow> rows{
+      b.choice("SDL renderer", Action{.kind = ActionKind::DrawWith, .renderer = settings::Api::direct3d}, sdl),
+      b.choice("OpenGL", Action{.kind = ActionKind::DrawWith, .renderer = settings::Api::opengl}, !sdl)};
+  // When the checked choice is not what draws now, disabled rows tell why; nothing while no
+  // window draws.
+  const std::optional<bool> sdl_drawing = renderer::is_gpu_drawing();
+  if (!sdl_drawing || *sdl_drawing == sdl) return Builder::submenu("Draw with", std::move(rows));
+  rows.push_back(MenuRow::separator());
+  for (const std::string_view note : draw_with_notes(sdl, renderer::last_failure_kind())) {
+    rows.push_back(b.command(note, act(ActionKind::None), false));
+  }
+  return Builder::submenu("Draw with", std::move(rows));
 }
 
 std::vector<MenuRow> view(Builder& b, const app::App& app) {
@@ -268,6 +291,57 @@ MenuRow torrent_menu(Builder& b, const app::ListEntry& e) {
 
 app::Action BuiltMenu::action(std::uint64_t value) const {
   return value < actions.size() ? actions[value] : Action{};
+}
+
+std::vector<std::string_view> draw_with_notes(bool sdl_chosen, renderer::DrawFailure failure) {
+  using renderer::DrawFailure;
+  if (!sdl_chosen || failure == DrawFailure::none) return {"Applies the next time ZARO starts"};
+  const auto reason = [&]() -> std::string_view {
+    switch (failure) {
+      case DrawFailure::no_first_frame: return "Its first frame didn't show within 10 seconds";
+      case DrawFailure::ended_early: return "Its last start ended before its first frame";
+      case DrawFailure::lost_twice: return "The graphics card was lost twice in 10 minutes";
+      case DrawFailure::other: return "It couldn't start: the log says why";
+      default: return "No graphics card here has a driver for it";
+    }
+  }();
+  return {"SDL renderer didn't start here: OpenGL draws", reason};
+}
+
+BuiltMenu column_header_menu(std::span<const bool> visible, bool filter_active) {
+  BuiltMenu out;
+  Builder b(out);
+  for (const MenuItem& item : column_items(visible)) {
+    out.rows.push_back(b.shown(item.label, act_at(ActionKind::ToggleColumn, item.value), item.enabled, item.checked));
+  }
+  out.rows.push_back(MenuRow::separator());
+  out.rows.push_back(b.command("Clear all &filters", act(ActionKind::ClearFilters), filter_active));
+  out.rows.push_back(b.command("&Reset columns", act(ActionKind::ResetColumns)));
+  return out;
+}
+
+BuiltMenu list_menu(const app::App& app, bool filter_active) {
+  BuiltMenu out;
+  Builder b(out);
+  const bool complete = std::any_of(app.items.begin(), app.items.end(),
+                                    [](const app::ListEntry& e) { return e.item.status == DownloadStatus::complete; });
+  out.rows = {b.command("&Add new download...", act(ActionKind::AddUrl)),
+              MenuRow::separator(),
+              b.command("Select &all", act(ActionKind::SelectAll), !app::rows_in_order(app).empty()),
+              arrange(b, app),
+              b.command("Clear all &filters", act(ActionKind::ClearFilters), filter_active),
+              MenuRow::separator(),
+              b.command("&Delete All Completed", act(ActionKind::DeleteCompleted), complete)};
+  return out;
+}
+
+BuiltMenu drop_target_menu() {
+  BuiltMenu out;
+  Builder b(out);
+  out.rows = {b.command("Show Zaro Download", act(ActionKind::ShowMain)),
+              b.command("&Add new download", act(ActionKind::AddUrl)), MenuRow::separator(),
+              b.command("Hide drop target", act(ActionKind::ToggleDropTarget))};
+  return out;
 }
 
 BuiltMenu menu_bar_menu(const app::App& app, std::size_t index) {

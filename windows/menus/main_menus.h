@@ -6,11 +6,13 @@
 // value is the index of its action in `actions`. UI thread.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "app/actions/action.h"
 #include "ui/menu/menu_row.h"
+#include "ui/renderer/renderer_choice.h"
 
 namespace app {
 struct App;
@@ -31,6 +33,17 @@ struct BuiltMenu {
 
 // 0 "&Tasks", 1 "&File", 2 "&Downloads", 3 "&View", any other "&Help".
 [[nodiscard]] BuiltMenu menu_bar_menu(const app::App& app, std::size_t index);
+// The informing rows of "Draw with" while the checked choice is not what draws (English, translated
+// when the menu is built): the next start applies it, or the SDL renderer failed here and why.
+[[nodiscard]] std::vector<std::string_view> draw_with_notes(bool sdl_chosen, renderer::DrawFailure failure);
+// The list header's menu: a check row per column (the first always shown), then clearing the
+// column filters (while one is active) and resetting the columns. `visible` in column order.
+[[nodiscard]] BuiltMenu column_header_menu(std::span<const bool> visible, bool filter_active);
+// The list's menu where no row was hit: add, select all, arrange, clear the filters, delete the
+// completed downloads.
+[[nodiscard]] BuiltMenu list_menu(const app::App& app, bool filter_active);
+// The drop-target window's menu.
+[[nodiscard]] BuiltMenu drop_target_menu();
 // The context menu of the download with `id` (the right-clicked row).
 [[nodiscard]] BuiltMenu row_menu(const app::App& app, std::uint64_t id);
 

@@ -3,7 +3,6 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include <cctype>
 #include <fmt/format.h>
 
 #include "app/texts/ui_language.h"
@@ -75,16 +74,6 @@ std::vector<MenubarTitle> menubar_titles() {
   widths.classic = [](std::string_view t) { return static_cast<float>(text::classic_text_width(t)); };
   widths.shaped = [&](std::string_view t) { return shaper.width(t) / zoom; };
   return menubar_layout(menus::kMenubarTitles, translated, widths);
-}
-
-std::string title_access_key(std::string_view label) {
-  const AccessKeyLabel parsed = parse_access_key(label);
-  const std::size_t key = parsed.key.value_or(0);
-  const auto chars = text::characters(parsed.text);
-  if (key >= chars.size()) return {};
-  std::string out(chars[key]);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
 }
 
 MenubarOutcome menubar(float x, float y, float width, bool open, std::size_t index) {

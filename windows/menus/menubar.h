@@ -36,8 +36,6 @@ struct MenubarTitle {
 // The five titles translated in the context "menubar" and laid out in the menu font.
 [[nodiscard]] std::vector<MenubarTitle> menubar_titles();
 
-// A title's access key in lower case: its marked character, else its first. Pure.
-[[nodiscard]] std::string title_access_key(std::string_view label);
 
 struct MenubarOutcome {
   enum class Kind : std::uint8_t { press = 0, hover = 1, none = 255 };

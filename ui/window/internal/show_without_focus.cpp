@@ -2,30 +2,56 @@
 
 #include <SDL2/SDL.h>
 
-#include <optional>
-
 #include "ui/window/internal/x11_window.h"
 
 namespace window::internal {
 
-void show_without_focus(SDL_Window* window, SDL_Window* parent) {
+std::optional<std::uint32_t> show_without_focus(SDL_Window* window, SDL_Window* parent,
+                                                std::span<SDL_Window* const> ours) {
   const std::optional<X11Window> own = x11_of(window);
   Window before = None;
   int revert = RevertToParent;
   if (own) XGetInputFocus(own->display, &before, &revert);
   SDL_ShowWindow(window);
-  if (!own) return;
+  if (!own) return std::nullopt;
   Window now = None;
   int now_revert = RevertToParent;
   XGetInputFocus(own->display, &now, &now_revert);
-  if (now != own->id) return;  // a window manager decides, and left the focus alone
+  if (now != own->id) return std::nullopt;  // a window manager decides, and left the focus alone
   // Only windows known to be alive get it back: a focus on a window gone meanwhile would be an
   // X error.
   const std::optional<X11Window> owner = x11_of(parent);
   const bool to_owner = owner && before == owner->id;
-  if (!to_owner && before != None && before != PointerRoot) return;
+  if (!to_owner && before != None && before != PointerRoot) {
+    for (SDL_Window* w : ours) {
+      const std::optional<X11Window> x = w != window ? x11_of(w) : std::nullopt;
+      if (x && x->id == before) return SDL_GetWindowID(w);
+    }
+    return std::nullopt;
+  }
   XSetInputFocus(own->display, before, revert, CurrentTime);
   XFlush(own->display);
+  return std::nullopt;
+}
+
+void hand_focus_back(SDL_Window* window, std::span<SDL_Window* const> heirs) {
+  const std::optional<X11Window> own = x11_of(window);
+  if (!own) return;
+  Window now = None;
+  int revert = RevertToParent;
+  XGetInputFocus(own->display, &now, &revert);
+  if (now != own->id) return;
+  for (SDL_Window* heir : heirs) {
+    const std::optional<X11Window> x = heir != nullptr && heir != window ? x11_of(heir) : std::nullopt;
+    if (!x) continue;
+    // The focus only goes to a window on the screen: one hidden (the main window in the
+    // notification area) would answer with an X error.
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(own->display, x->id, &attributes) == 0 || attributes.map_state != IsViewable) continue;
+    XSetInputFocus(own->display, x->id, RevertToParent, CurrentTime);
+    XFlush(own->display);
+    return;
+  }
 }
 
 }  // namespace window::internal

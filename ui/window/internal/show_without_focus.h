@@ -4,11 +4,26 @@
 // get SDL's pointer capture for a press in its owner; when that press closes the popup, the
 // release goes with the popup's window, SDL takes the button for held and drops the next press
 // as no change: a click lost. The focus goes back to where it was before the window showed.
+//
+// A window that keeps it (a menu level opened over another level, or over a window that is not its
+// parent, takes the pointer capture for its own rows) hands it back when it closes: a window closed
+// with the focus leaves it with no window, the program counts itself as left, and its open menu
+// closes on its focus timer.
+#include <cstdint>
+#include <optional>
+#include <span>
+
 struct SDL_Window;
 
 namespace window::internal {
 
-// `parent`: the window it opens over (may be null). UI thread.
-void show_without_focus(SDL_Window* window, SDL_Window* parent);
+// `parent`: the window it opens over (may be null); `ours`: the program's open windows. When the
+// shown window kept the focus and took it from one of `ours`: that window's SDL id. UI thread.
+std::optional<std::uint32_t> show_without_focus(SDL_Window* window, SDL_Window* parent,
+                                                std::span<SDL_Window* const> ours);
+
+// Before `window` closes: when it holds the X input focus, it goes to the first of `heirs` that is
+// an X window on the screen (nulls and hidden windows are skipped). UI thread.
+void hand_focus_back(SDL_Window* window, std::span<SDL_Window* const> heirs);
 
 }  // namespace window::internal

@@ -88,6 +88,19 @@ TEST(CategoryTreeArea, ExpanderBoxAndLabelPlaces) {
   EXPECT_EQ(icon_left(0, 1), 49);
 }
 
+// A label has the room from its left edge to 2 points before the visible part's edge; the
+// vertical bar takes its width; a label scrolled past the edge has none.
+TEST(CategoryTreeArea, LabelRoomEndsBeforeTheVisibleEdge) {
+  TreeArea a;
+  a.left = 8;
+  a.visible_right = 146;
+  EXPECT_EQ(label_room(a, label_left(0, 1)), 74);
+  EXPECT_EQ(label_room(a, label_left(-20, 1)), 94) << "scrolled sideways: more room";
+  a.visible_right = 130;
+  EXPECT_EQ(label_room(a, label_left(0, 0)), 77);
+  EXPECT_EQ(label_room(a, 200), 0);
+}
+
 TEST(CategoryTreeArea, ContentWidthTakesTheWidestRow) {
   const FixedMeasure m;
   std::vector<CategoryTreeRow> rows;

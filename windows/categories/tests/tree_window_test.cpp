@@ -91,6 +91,8 @@ class TreeWindow : public window::AppFrame {
     std::vector<chrome::CategoryTreeRow> rows{
         row("All Downloads", 0, open_ ? chrome::Expander::expanded : chrome::Expander::collapsed, 12)};
     if (open_) rows.push_back(row("Music", 1, chrome::Expander::none, std::nullopt, true));
+    // Untranslated and longer than its room: cut at its end, in either direction.
+    if (open_) rows.push_back(row("Compressed archives of every kind", 1, chrome::Expander::none, std::nullopt));
     rows.push_back(row("Finished", 0, chrome::Expander::collapsed, 3));
     rows.push_back(row("Queues", 0, chrome::Expander::collapsed, std::nullopt));
     rows.back().emblem = "zaro_cat_tick";

@@ -201,6 +201,13 @@ TEST_F(MainMenubar, ThePointerOpensSubmenusAndChooses) {
   EXPECT_TRUE(level_gone(kLevel1));
   EXPECT_GE(std::chrono::steady_clock::now() - left, 340ms) << "the submenu waited for the pointer to rest";
   ASSERT_TRUE(driver_->wait_for_window(kLevel0));
+  // The submenu's window took the keyboard focus where no window manager runs, and handed it back
+  // on closing: the program still holds the focus, so the menu outlasts its focus timer (0.4 s).
+  const auto shut = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - shut < 700ms) {
+    ASSERT_TRUE(level(kLevel0)) << "the menu closed as if the program had lost the focus";
+    std::this_thread::sleep_for(20ms);
+  }
   // A release over a row chooses it: the drop target is shown, and the menu says so next time.
   EXPECT_TRUE(item(kLevel0, "Show drop target", [](const UiNode& n) { return n.checked != true; }));
   run_tool({"/usr/bin/xdotool", "click", "1"});

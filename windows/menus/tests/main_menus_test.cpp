@@ -2,10 +2,19 @@
 // the actions they stand for; the actions' key hints; the menu bar's layout and access keys.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
+#include "ui/menu/access_key.h"
+#include "ui/renderer/markers.h"
+#include "ui/renderer/start_loop.h"
 #include "windows/menus/key_hints.h"
 #include "windows/menus/main_menus.h"
 #include "windows/menus/menubar.h"
@@ -125,6 +134,112 @@ TEST(MainMenus, EnabledAndCheckedFollowTheApp) {
   EXPECT_TRUE(draw->children[1].checked) << "no renderer chosen: OpenGL";
 }
 
+// "Draw with" tells why the checked choice is not what draws: the next start applies it, or the
+// SDL renderer failed here, and how.
+TEST(MainMenus, DrawWithTellsWhyTheChoiceIsNotWhatDraws) {
+  using renderer::DrawFailure;
+  using Notes = std::vector<std::string_view>;
+  EXPECT_EQ(menus::draw_with_notes(false, DrawFailure::none), Notes{"Applies the next time ZARO starts"});
+  EXPECT_EQ(menus::draw_with_notes(false, DrawFailure::lost_twice), Notes{"Applies the next time ZARO starts"});
+  EXPECT_EQ(menus::draw_with_notes(true, DrawFailure::none), Notes{"Applies the next time ZARO starts"});
+  struct Case {
+    DrawFailure failure;
+    const char* reason;
+  } const cases[] = {{DrawFailure::no_first_frame, "Its first frame didn't show within 10 seconds"},
+                     {DrawFailure::ended_early, "Its last start ended before its first frame"},
+                     {DrawFailure::lost_twice, "The graphics card was lost twice in 10 minutes"},
+                     {DrawFailure::other, "It couldn't start: the log says why"},
+                     {DrawFailure::no_adapter, "No graphics card here has a driver for it"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(menus::draw_with_notes(true, c.failure), (Notes{"SDL renderer didn't start here: OpenGL draws", c.reason}));
+  }
+
+  // OpenGL draws this process's window.
+  renderer::report_drawing("OpenGL", renderer::kOpenGl, "a test");
+  app::App app;
+  const auto draw_rows = [&] { return row_named(menus::menu_bar_menu(app, 3).rows, "Draw with")->children; };
+  EXPECT_EQ(draw_rows().size(), 2u) << "OpenGL chosen and drawing: nothing to tell";
+  app.settings.renderer = settings::Api::direct3d;
+  renderer::set_failure_kind(DrawFailure::no_first_frame);
+  const auto rows = draw_rows();
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_TRUE(rows[0].checked);
+  EXPECT_EQ(rows[2].kind, RowKind::separator);
+  EXPECT_EQ(rows[3].label, "SDL renderer didn't start here: OpenGL draws");
+  EXPECT_FALSE(rows[3].enabled);
+  EXPECT_EQ(rows[4].label, "Its first frame didn't show within 10 seconds");
+  renderer::set_failure_kind(DrawFailure::none);
+}
+
+// The user's theme files follow the built-in themes under their names, "&" doubled.
+TEST(MainMenus, ThemeMenuListsTheUserThemeFiles) {
+  const auto dir = std::filesystem::temp_directory_path() / ("menus-themes-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "themes");
+  std::ofstream(dir / "themes" / "sun.toml") << "name = \"Sun & Sea\"\n";
+  std::ofstream(dir / "themes" / "plain.json") << "{}";
+  std::ofstream(dir / "themes" / "notes.txt") << "";
+  setenv("VORQ_DATA_DIR", dir.c_str(), 1);
+  setenv("PYWAL_CACHE_DIR", (dir / "nowal").c_str(), 1);
+  app::App app;
+  app.settings.theme = "sun";
+  const auto view = menus::menu_bar_menu(app, 3);
+  const MenuRow* theme = row_named(view.rows, "Theme");
+  ASSERT_TRUE(theme);
+  std::vector<std::string> labels;
+  for (const MenuRow& r : theme->children) labels.push_back(r.kind == RowKind::separator ? "-" : r.label);
+  EXPECT_EQ(labels, (std::vector<std::string>{"Classic", "Native", "High contrast", "-", "Metro", "Adwaita", "Breeze",
+                                              "Luna", "Aero", "Aqua", "-", "plain", "Sun && Sea", "-",
+                                              "Add a theme file…", "Open themes folder"}));
+  EXPECT_TRUE(theme->children[12].checked);
+  EXPECT_EQ(theme->children[12].kind, RowKind::radio);
+  EXPECT_EQ(view.action(theme->children[12].value).text, "sun");
+  unsetenv("VORQ_DATA_DIR");
+  unsetenv("PYWAL_CACHE_DIR");
+  std::filesystem::remove_all(dir);
+}
+
+// The other context menus of the main window: the list header's, the list's where no row was hit
+// and the drop target's.
+TEST(MainMenus, HeaderListAndDropTargetMenus) {
+  bool visible[12];
+  std::fill(std::begin(visible), std::end(visible), true);
+  visible[4] = false;
+  const auto header = menus::column_header_menu(visible, false);
+  ASSERT_EQ(header.rows.size(), 15u);
+  EXPECT_EQ(header.rows[0].label, "File Name");
+  EXPECT_FALSE(header.rows[0].enabled) << "the file name always shows";
+  EXPECT_EQ(header.rows[1].label, "Queue");
+  EXPECT_FALSE(header.rows[4].checked);
+  EXPECT_TRUE(header.rows[5].checked);
+  EXPECT_EQ(header.action(header.rows[4].value).kind, ActionKind::ToggleColumn);
+  EXPECT_EQ(header.action(header.rows[4].value).position, 4u);
+  EXPECT_EQ(header.rows[12].kind, RowKind::separator);
+  EXPECT_FALSE(header.rows[13].enabled) << "no filter to clear";
+  EXPECT_TRUE(menus::column_header_menu(visible, true).rows[13].enabled);
+  EXPECT_EQ(header.action(header.rows[14].value).kind, ActionKind::ResetColumns);
+
+  app::App app;
+  auto list = menus::list_menu(app, false);
+  std::vector<std::string> labels;
+  for (const MenuRow& r : list.rows) labels.push_back(r.kind == RowKind::separator ? "-" : r.label);
+  EXPECT_EQ(labels, (std::vector<std::string>{"&Add new download...", "-", "Select &all", "Arrange files",
+                                              "Clear all &filters", "-", "&Delete All Completed"}));
+  EXPECT_FALSE(list.rows[2].enabled) << "nothing to select";
+  EXPECT_FALSE(list.rows[6].enabled) << "nothing complete";
+  app.items.push_back(entry(1, store::DownloadStatus::complete));
+  list = menus::list_menu(app, true);
+  EXPECT_TRUE(list.rows[2].enabled);
+  EXPECT_TRUE(list.rows[4].enabled);
+  EXPECT_TRUE(list.rows[6].enabled);
+  EXPECT_EQ(list.action(list.rows[6].value).kind, ActionKind::DeleteCompleted);
+
+  const auto drop = menus::drop_target_menu();
+  ASSERT_EQ(drop.rows.size(), 4u);
+  EXPECT_EQ(drop.action(drop.rows[0].value).kind, ActionKind::ShowMain);
+  EXPECT_EQ(drop.action(drop.rows[1].value).kind, ActionKind::AddUrl);
+  EXPECT_EQ(drop.action(drop.rows[3].value).kind, ActionKind::ToggleDropTarget);
+}
+
 TEST(MainMenus, RowMenuOfADownload) {
   app::App app;
   app.items.push_back(entry(1, store::DownloadStatus::complete));
@@ -166,11 +281,11 @@ TEST(Menubar, LayoutAsDesignedOrMeasured) {
 }
 
 TEST(Menubar, TitleAccessKeys) {
-  EXPECT_EQ(chrome::title_access_key("&Tasks"), "t");
-  EXPECT_EQ(chrome::title_access_key("Do&wnloads"), "w");
-  EXPECT_EQ(chrome::title_access_key("Ansicht"), "a") << "no mark: the first character";
-  EXPECT_EQ(chrome::title_access_key("م&لف"), "ل");
-  EXPECT_EQ(chrome::title_access_key(""), "");
+  EXPECT_EQ(chrome::access_key_char("&Tasks"), "t");
+  EXPECT_EQ(chrome::access_key_char("Do&wnloads"), "w");
+  EXPECT_EQ(chrome::access_key_char("Ansicht"), "a") << "no mark: the first character";
+  EXPECT_EQ(chrome::access_key_char("م&لف"), "ل");
+  EXPECT_EQ(chrome::access_key_char(""), "");
 }
 
 }  // namespace

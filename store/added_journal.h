@@ -1,0 +1,40 @@
+#pragma once
+// Downloads handed over since the list was last saved, kept on disk until a save holds them. A
+// sender that waits for the verdict hears "ok" once its downloads are in such a file, so the list
+// itself need not be written for every hand-off: beside downloads.json, one file per batch,
+// "downloads.added-<n>.json" (written through the safe-save routine, 0600), holding the new rows
+// and the queues they joined. A save of a list copy taken after batch n removes batches up to n;
+// loading adds back the rows of the batches still there that the list does not hold.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/io_error.h"
+#include "store/list_records.h"
+
+namespace store {
+
+struct AddedBatch {
+  std::vector<Item> items{};
+  // Queue name and the ids of `items` that joined it, in queue order.
+  std::vector<std::pair<std::string, std::vector<std::uint64_t>>> queues{};
+};
+
+// Writes the batch beside `list_path` and flushes it; the batch's number on success. Blocking.
+[[nodiscard]] std::expected<std::uint64_t, IoError> write_added_batch(const std::filesystem::path& list_path,
+                                                                      const AddedBatch& batch);
+// The number of the newest batch written beside `list_path` or read back from there (0: none).
+// A list copy taken now holds every batch up to it.
+[[nodiscard]] std::uint64_t newest_added_batch(const std::filesystem::path& list_path);
+// Removes the batch files numbered up to `newest`, after a save of a copy that holds them.
+void remove_added_batches(const std::filesystem::path& list_path, std::uint64_t newest);
+// The rows of the batch files beside `list_path` that `list` does not hold (by id) appended, and
+// their queue places restored; `next_id` moves past them. Files that do not parse are skipped
+// (their senders were never told "ok"). Later batches are numbered after the highest found.
+void add_back_batches(const std::filesystem::path& list_path, ListFile& list);
+
+}  // namespace store

@@ -1,0 +1,309 @@
+// The real program on a private X server with Chromium beside it: a link dragged from a page onto
+// the main window and another onto the floating drop target both enter the list; the drop target
+// lights up while the drag is over it, shows its tooltip when the pointer rests on it, moves with a
+// drag and stores its place, and its menu hides it. Screenshots of the drop target, its tooltip
+// and its menu in English, Arabic and Japanese, light and dark, are kept as artefacts; a double
+// click on the drop target brings a hidden main window back.
+#include <gtest/gtest.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fmt/format.h>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "testing/child_process.h"
+#include "testing/chromium.h"
+#include "testing/ui_driver.h"
+#include "ui/tests/x_window_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using fixture::UiDriver;
+using fixture::UiNode;
+using fixture::UiWindow;
+using widgets::NodeRole;
+using Json = nlohmann::json;
+
+constexpr const char* kMainTitle = "Zaro Download 0.5.2";
+constexpr const char* kTargetTitle = "Zaro Download drop target";
+// The drop target's place (points = pixels at 100 %) and the main window's.
+constexpr int kTargetX = 1000, kTargetY = 600;
+constexpr int kMainX = 20, kMainY = 450;
+
+template <class F>
+bool wait_until(F done, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+class DropProgram : public zdtest::XWindowTest<> {
+ protected:
+  DropProgram() : XWindowTest("drop-program", false) {}
+
+  void SetUp() override {
+    XWindowTest::SetUp();
+    if (IsSkipped()) return;
+    home_ = dir_ / "home";
+    fs::create_directories(home_);
+  }
+  void TearDown() override {
+    fixture::stop_child(pid_, 10s);
+    XWindowTest::TearDown();
+  }
+
+  void write_settings(const Json& extra) {
+    Json settings{{"language_asked", true},
+                  {"show_start_dialog", false},
+                  {"drop_target", true},
+                  {"drop_target_pos", {kTargetX, kTargetY}},
+                  {"window", {kMainX, kMainY, 700, 300}}};
+    if (extra.is_object()) settings.update(extra);
+    const Json list{{"version", 3}, {"next_id", 1}, {"items", Json::array()}, {"settings", settings}};
+    fixture::write_text_file(dir_ / "downloads.json", list.dump());
+  }
+
+  // Starts the program; the drop target's window once it drew.
+  std::optional<UiWindow> open(const std::vector<std::string>& env = {}, const std::vector<std::string>& args = {}) {
+    std::vector<std::string> c{"/usr/bin/env", "HOME=" + home_.string(), "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
+                               "VORQ_TEST_DRIVER=1"};
+    c.insert(c.end(), env.begin(), env.end());
+    c.push_back(ZD_PROGRAM);
+    c.insert(c.end(), args.begin(), args.end());
+    pid_ = fixture::spawn_child(c, dir_ / "program.log", "");
+    auto connected = UiDriver::connect(dir_ / "test-driver.sock");
+    if (!connected) {
+      ADD_FAILURE() << connected.error() << "\n" << log();
+      return std::nullopt;
+    }
+    driver_.emplace(std::move(*connected));
+    const auto target = driver_->wait_for_window(kTargetTitle);
+    main_ = driver_->wait_for_window(kMainTitle);
+    if (!main_) ADD_FAILURE() << "no main window\n" << log();
+    return target;
+  }
+
+  std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
+  Json saved_settings() {
+    const Json list = Json::parse(fixture::read_text_file(dir_ / "downloads.json"), nullptr, false);
+    return list.is_discarded() ? Json() : list["settings"];
+  }
+  bool saved_url(const std::string& url) {
+    const Json list = Json::parse(fixture::read_text_file(dir_ / "downloads.json"), nullptr, false);
+    if (list.is_discarded()) return false;
+    for (const Json& item : list["items"]) {
+      if (item.value("url", "") == url) return true;
+    }
+    return false;
+  }
+
+  // A pixel of a window's screenshot as ImageMagick names it ("srgb(...)").
+  std::string pixel(const UiWindow& w, const fs::path& png, int x, int y) {
+    if (!driver_->screenshot(w, png)) return {};
+    return run_tool({"/usr/bin/convert", png.string(), "-format", fmt::format("%[pixel:p{{{},{}}}]", x, y), "info:"});
+  }
+
+  std::string display() const { return xvfb_->display(); }
+
+  // A screenshot once the window shows what it drew: a window just mapped is black for a moment.
+  bool painted_screenshot(const UiWindow& w, const fs::path& png) {
+    return wait_until(
+        [&] {
+          if (!driver_->screenshot(w, png)) return false;
+          const std::string mean = run_tool({"/usr/bin/convert", png.string(), "-format", "%[fx:mean]", "info:"});
+          return !mean.empty() && std::stod(mean) > 0.05;
+        },
+        15s);
+  }
+
+  fs::path home_;
+  pid_t pid_ = -1;
+  std::optional<UiDriver> driver_;
+  std::optional<UiWindow> main_;
+};
+
+TEST_F(DropProgram, LinksDroppedOnTheMainWindowAndTheDropTargetEnterTheList) {
+  if (!fixture::Chromium::available()) GTEST_SKIP() << "Chromium is missing";
+  write_settings(Json::object());
+  const auto target = open();
+  ASSERT_TRUE(target) << log();
+  ASSERT_TRUE(main_);
+
+  const fs::path page = dir_ / "links.html";
+  fixture::write_text_file(page,
+                           "<html><head><title>links</title></head><body style='margin:0'>"
+                           "<a href='http://127.0.0.1:9/main-drop.bin' style='display:block;height:250px;"
+                           "font-size:40px;background:#cde'>onto the main window</a>"
+                           "<a href='http://127.0.0.1:9/target-drop.bin' style='display:block;height:250px;"
+                           "font-size:40px;background:#edc'>onto the drop target</a></body></html>");
+  fixture::Chromium browser(display(), "file://" + page.string(), {0, 0, 760, 420});
+  Display* x = XOpenDisplay(display().c_str());
+  ASSERT_NE(x, nullptr);
+  const Atom selection = XInternAtom(x, "XdndSelection", False);
+  const auto dragging = [&] { return XGetSelectionOwner(x, selection) != None; };
+  const auto released = [&] {
+    fixture::xdotool(display(), {"mouseup", "1"});
+    return wait_until([&] { return !dragging(); }, 10s);
+  };
+
+  // Onto the main window: the link is added to the list.
+  ASSERT_TRUE(fixture::press_and_drag(display(), 300, 160, kMainX + 350, kMainY + 150, dragging)) << "no drag began";
+  fixture::xdotool(display(), {"mousemove", std::to_string(kMainX + 352), std::to_string(kMainY + 152)});
+  ASSERT_TRUE(released());
+  EXPECT_TRUE(driver_->wait_for_node(*main_, NodeRole::list_option, "main-drop.bin")) << log();
+
+  // Onto the drop target: it lights up while the drag is over it, and the link is added too.
+  const fs::path shots = fs::path(ZD_DROPTARGET_ARTEFACTS);
+  fs::create_directories(shots);
+  const std::string idle = pixel(*target, dir_ / "idle.png", 4, 28);
+  ASSERT_FALSE(idle.empty());
+  ASSERT_TRUE(fixture::press_and_drag(display(), 300, 410, kTargetX + 28, kTargetY + 28, dragging)) << "no drag began";
+  std::string lit;
+  EXPECT_TRUE(wait_until(
+      [&] {
+        fixture::xdotool(display(), {"mousemove", std::to_string(kTargetX + 28 + (lit.size() % 2)), std::to_string(kTargetY + 28)});
+        lit = pixel(*target, shots / "drop-target-hover.png", 4, 28);
+        return !lit.empty() && lit != idle;
+      },
+      20s))
+      << "the face never lit up: " << idle;
+  ASSERT_TRUE(released());
+  EXPECT_TRUE(driver_->wait_for_node(*main_, NodeRole::list_option, "target-drop.bin")) << log();
+  EXPECT_TRUE(wait_until([&] { return pixel(*target, dir_ / "after.png", 4, 28) == idle; }, 10s)) << "still lit";
+  EXPECT_TRUE(wait_until([&] { return saved_url("http://127.0.0.1:9/main-drop.bin") &&
+                                      saved_url("http://127.0.0.1:9/target-drop.bin"); }, 15s))
+      << fixture::read_text_file(dir_ / "downloads.json");
+  XCloseDisplay(x);
+}
+
+TEST_F(DropProgram, TheDropTargetShowsItsTooltipMovesAndItsMenuHidesIt) {
+  write_settings(Json::object());
+  const auto target = open();
+  ASSERT_TRUE(target) << log();
+  const std::string d = display();
+  // Resting on it shows the tooltip in a window of its own (the pointer comes from elsewhere, so
+  // that the window sees it arrive).
+  fixture::xdotool(d, {"mousemove", "5", "795"});
+  fixture::xdotool(d, {"mousemove", std::to_string(kTargetX + 28), std::to_string(kTargetY + 28)});
+  const auto tip = driver_->wait_for_window("zarodownload tooltip");
+  ASSERT_TRUE(tip) << log();
+  EXPECT_TRUE(driver_->wait_for_node(*tip, NodeRole::text, "Drag links here to download them"));
+
+  // A drag of the window itself: it follows the pointer, and its new place is stored.
+  fixture::xdotool(d, {"mousedown", "1"});
+  for (int i = 1; i <= 10; ++i) {
+    fixture::xdotool(d, {"mousemove", std::to_string(kTargetX + 28 + 10 * i), std::to_string(kTargetY + 28 - 10 * i)});
+    std::this_thread::sleep_for(30ms);
+  }
+  ASSERT_TRUE(wait_until(
+      [&] {
+        fixture::xdotool(d, {"mousemove", std::to_string(kTargetX + 128), std::to_string(kTargetY - 72)});
+        return saved_settings()["drop_target_pos"] == Json({kTargetX + 100, kTargetY - 100});
+      },
+      15s))
+      << saved_settings()["drop_target_pos"].dump();
+  fixture::xdotool(d, {"mouseup", "1"});
+
+  // Its menu: a secondary click opens it; "Hide drop target" closes the window and stores the setting.
+  fixture::xdotool(d, {"click", "3"});
+  const auto menu = driver_->wait_for_window("zarodownload menu 0");
+  ASSERT_TRUE(menu) << log();
+  for (const char* row : {"Show Zaro Download", "Add new download"}) {
+    EXPECT_TRUE(driver_->wait_for_node(*menu, NodeRole::menu_item, row)) << row;
+  }
+  const auto hide = driver_->wait_for_node(*menu, NodeRole::menu_item, "Hide drop target");
+  ASSERT_TRUE(hide);
+  ASSERT_TRUE(driver_->press(*menu, *hide));
+  EXPECT_TRUE(wait_until([&] { return saved_settings()["drop_target"] == Json(false); }, 15s)) << saved_settings().dump();
+  EXPECT_TRUE(wait_until(
+      [&] {
+        for (const auto& w : driver_->windows()) {
+          if (w.title == kTargetTitle) return false;
+        }
+        return true;
+      },
+      15s));
+  EXPECT_EQ(saved_settings()["drop_target_pos"], Json({kTargetX + 100, kTargetY - 100})) << "the place stays stored";
+}
+
+// The off-screen test mode's drop: VORQ_TEST_DROP reaches the App once as a drop onto the drop
+// target, each of its links on its own (two links do not go to the link grabber as a drop on the
+// main window would), its other words ignored.
+TEST_F(DropProgram, TheTestDropAddsEachLinkOnItsOwn) {
+  write_settings(Json::object());
+  const auto target = open({"VORQ_OFFSCREEN=1", "VORQ_TEST_DROP=get http://127.0.0.1:9/first.bin and "
+                                                "HTTP://127.0.0.1:9/second.bin please"});
+  ASSERT_TRUE(target) << log();
+  EXPECT_TRUE(driver_->wait_for_node(*main_, NodeRole::list_option, "first.bin")) << log();
+  EXPECT_TRUE(driver_->wait_for_node(*main_, NodeRole::list_option, "second.bin")) << log();
+  EXPECT_FALSE(driver_->find_node(*main_, NodeRole::list_option, "please"));
+}
+
+// Started with the session the main window stays hidden; a double click on the drop target
+// brings it back.
+TEST_F(DropProgram, ADoubleClickBringsTheMainWindowBack) {
+  write_settings(Json::object());
+  const auto target = open({}, {"--startup"});
+  ASSERT_TRUE(target) << log();
+  Display* x = XOpenDisplay(display().c_str());
+  ASSERT_NE(x, nullptr);
+  const std::string found = run_tool({"/usr/bin/xdotool", "search", "--name", std::string("^") + kMainTitle + "$"});
+  const ::Window main_window = std::strtoul(found.c_str(), nullptr, 10);
+  ASSERT_NE(main_window, 0u) << found;
+  const auto viewable = [&] {
+    XWindowAttributes a{};
+    return XGetWindowAttributes(x, main_window, &a) && a.map_state == IsViewable;
+  };
+  EXPECT_FALSE(viewable()) << "started with the session, the main window is hidden";
+  const std::string d = display();
+  fixture::xdotool(d, {"mousemove", "5", "795"});
+  fixture::xdotool(d, {"mousemove", std::to_string(kTargetX + 28), std::to_string(kTargetY + 28)});
+  ASSERT_TRUE(driver_->wait_for_window("zarodownload tooltip")) << "the pointer is over the drop target";
+  fixture::xdotool(d, {"click", "--repeat", "2", "--delay", "80", "1"});
+  EXPECT_TRUE(wait_until(viewable, 15s)) << log();
+  XCloseDisplay(x);
+}
+
+// The drop target, its tooltip and its menu in three languages, light and dark.
+TEST_F(DropProgram, Screenshots) {
+  const fs::path shots = fs::path(ZD_DROPTARGET_ARTEFACTS);
+  fs::create_directories(shots);
+  for (const char* language : {"en", "ar", "ja"}) {
+    for (const bool dark : {false, true}) {
+      SCOPED_TRACE(fmt::format("{} {}", language, dark ? "dark" : "light"));
+      write_settings({{"language", language}, {"always_dark", dark}});
+      const auto target = open();
+      ASSERT_TRUE(target) << log();
+      const std::string name = fmt::format("{}-{}", language, dark ? "dark" : "light");
+      const std::string d = display();
+      fixture::xdotool(d, {"mousemove", "5", "795"});
+      fixture::xdotool(d, {"mousemove", std::to_string(kTargetX + 28), std::to_string(kTargetY + 28)});
+      const auto tip = driver_->wait_for_window("zarodownload tooltip");
+      ASSERT_TRUE(tip) << log();
+      EXPECT_TRUE(driver_->wait_for_node(*tip, NodeRole::text, "Drag links here to download them"));
+      EXPECT_TRUE(painted_screenshot(*target, shots / ("drop-target-" + name + ".png")));
+      EXPECT_TRUE(painted_screenshot(*tip, shots / ("drop-target-tooltip-" + name + ".png")));
+      fixture::xdotool(d, {"click", "3"});
+      const auto menu = driver_->wait_for_window("zarodownload menu 0");
+      ASSERT_TRUE(menu) << log();
+      EXPECT_TRUE(driver_->wait_for_node(*menu, NodeRole::menu_item, "Hide drop target"));
+      EXPECT_TRUE(painted_screenshot(*menu, shots / ("drop-target-menu-" + name + ".png")));
+      driver_.reset();
+      fixture::stop_child(pid_, 10s);
+    }
+  }
+}
+
+}  // namespace

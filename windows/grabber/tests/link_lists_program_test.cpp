@@ -1,0 +1,112 @@
+// Export through the real program's menu on a private X server, the save picker answered by the
+// test's own portal: the list file the program loaded comes out as a .vu2 file, block by block.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "testing/app_host.h"
+#include "testing/child_process.h"
+#include "testing/ui_driver.h"
+#include "ui/tests/x_window_test.h"
+#include "windows/pickers/tests/fake_portal.h"
+
+namespace link_lists_program_test {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using fixture::UiDriver;
+using fixture::UiWindow;
+using widgets::NodeRole;
+using Json = nlohmann::json;
+
+constexpr const char* kTitle = "Zaro Download 0.5.2";
+constexpr const char* kLevel0 = "zarodownload menu 0";
+constexpr const char* kLevel1 = "zarodownload menu 1";
+
+Json stored_item(std::uint64_t id, const std::string& address, const fs::path& folder) {
+  const std::string name = fmt::format("file{}.bin", id);
+  return Json{{"id", id},           {"url", address},
+              {"file_name", name},  {"dest", (folder / name).string()},
+              {"size", 1000},       {"downloaded", 0},
+              {"status", "Stopped"}, {"category", "General"},
+              {"description", ""},  {"last_try", nullptr},
+              {"error", nullptr},   {"resumable", nullptr},
+              {"checksum", nullptr}, {"added", "Dec 18 13:39:59 2026"},
+              {"own_limit", nullptr}, {"video", nullptr},
+              {"torrent", nullptr}, {"log", Json::array()},
+              {"name_from_url", false}};
+}
+
+class LinkListsProgram : public zdtest::XWindowTest<> {
+ protected:
+  LinkListsProgram() : XWindowTest("link-lists-program", false) {}
+  void TearDown() override {
+    if (pid_ > 0) fixture::stop_child(pid_, 10s);
+    driver_.reset();
+    XWindowTest::TearDown();
+  }
+  std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
+  fs::path home() const { return dir_ / "home"; }
+
+  pid_t pid_ = -1;
+  std::optional<UiDriver> driver_;
+};
+
+TEST_F(LinkListsProgram, TheMenusExportWritesTheListAsVu2) {
+  picker_test::SessionBus bus(true);
+  if (!bus.ok()) GTEST_SKIP() << "no session bus for the portal";
+  fs::create_directories(home());
+  Json settings{{"language_asked", true}, {"show_start_dialog", false}};
+  const Json items = Json::array({stored_item(1, "https://a.example/one.zip", home()),
+                                  stored_item(2, "ftp://files.example/pub/two.iso", home())});
+  fixture::write_text_file(dir_ / "downloads.json",
+                           Json{{"version", 3}, {"next_id", 3}, {"items", items}, {"settings", settings}}.dump());
+  pid_ = fixture::spawn_child({"/usr/bin/env", "HOME=" + home().string(), "XDG_CONFIG_HOME=" + (home() / ".config").string(),
+                               "VORQ_TEST_DRIVER=1", ZD_PROGRAM},
+                              dir_ / "program.log", "");
+  auto connected = UiDriver::connect(dir_ / "test-driver.sock");
+  ASSERT_TRUE(connected) << connected.error() << log();
+  driver_.emplace(std::move(*connected));
+  const auto w = driver_->wait_for_window(kTitle);
+  ASSERT_TRUE(w) << log();
+
+  // Tasks, Export, To ... export file.
+  const auto tasks = driver_->wait_for_node(*w, NodeRole::menubar_item, "Tasks");
+  ASSERT_TRUE(tasks) << log();
+  ASSERT_TRUE(driver_->press(*w, *tasks));
+  const auto menu = driver_->wait_for_window(kLevel0);
+  ASSERT_TRUE(menu);
+  const auto exports = driver_->wait_for_node(*menu, NodeRole::menu_item, "Export");
+  ASSERT_TRUE(exports);
+  ASSERT_TRUE(driver_->act(*menu, *exports, widgets::NodeAction::expand));
+  const auto sub = driver_->wait_for_window(kLevel1);
+  ASSERT_TRUE(sub);
+  std::optional<fixture::UiNode> vu2;
+  ASSERT_TRUE(fixture::wait_until([&] {
+    for (const auto& n : driver_->nodes(*sub))
+      if (n.role == NodeRole::menu_item && n.name.ends_with("export file...")) vu2 = n;
+    return vu2.has_value();
+  }));
+  ASSERT_TRUE(driver_->press(*sub, *vu2));
+
+  ASSERT_TRUE(bus.wait_open(1)) << bus.log() << log();
+  const std::string calls = bus.calls();
+  EXPECT_NE(calls.find("\"method\": \"SaveFile\""), std::string::npos) << calls;
+  EXPECT_NE(calls.find("downloads.vu2"), std::string::npos) << calls;
+  const fs::path out = dir_ / "out.vu2";
+  ASSERT_TRUE(bus.answer("file://" + out.string()));
+  ASSERT_TRUE(fixture::wait_until([&] { return fs::exists(out) && fs::file_size(out) > 0; })) << log();
+  EXPECT_EQ(fixture::read_text_file(out),
+            "<\r\nhttps://a.example/one.zip\r\n>\r\n<\r\nftp://files.example/pub/two.iso\r\n>\r\n");
+  EXPECT_EQ(fs::status(out).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+      << "it can hold cookies: the user's alone";
+}
+
+}  // namespace link_lists_program_test
