@@ -12,7 +12,7 @@
 
 namespace {
 
-using Kind = app::ProgressCommand::Kind;
+using CommandKind = app::ProgressCommand::Kind;
 
 std::unique_ptr<app::App> with_download(bool torrent) {
   auto made = std::make_unique<app::App>();
@@ -28,14 +28,14 @@ std::unique_ptr<app::App> with_download(bool torrent) {
 
 TEST(ProgressCommands, WindowsAndStops) {
   const struct {
-    Kind kind;
+    CommandKind kind;
     bool window_stays, hidden, stopped;
   } cases[] = {
-      {Kind::stop, true, false, true},
-      {Kind::stop_and_close, false, false, false},
-      {Kind::close, false, false, false},
-      {Kind::hide, true, true, false},
-      {Kind::none, true, false, false},
+      {CommandKind::stop, true, false, true},
+      {CommandKind::stop_and_close, false, false, false},
+      {CommandKind::close, false, false, false},
+      {CommandKind::hide, true, true, false},
+      {CommandKind::none, true, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.kind));
@@ -49,9 +49,9 @@ TEST(ProgressCommands, WindowsAndStops) {
   }
   auto made = with_download(false);
   app::App& a = *made;
-  app::carry_out_progress_command(a, 99, {.kind = Kind::stop});
+  app::carry_out_progress_command(a, 99, {.kind = CommandKind::stop});
   EXPECT_TRUE(a.user_stopped.contains(99));
-  app::carry_out_progress_command(a, 99, {.kind = Kind::speed_limit, .on = true, .bytes_per_second = 5, .remember = true});
+  app::carry_out_progress_command(a, 99, {.kind = CommandKind::speed_limit, .on = true, .bytes_per_second = 5, .remember = true});
   EXPECT_FALSE(a.dirty);
 }
 
@@ -64,19 +64,19 @@ TEST(ProgressCommands, LimitsKeptWithTheDownload) {
     auto made = with_download(false);
     app::App& a = *made;
     a.items[0].item.own_limit = 1;
-    app::carry_out_progress_command(a, 7, {.kind = Kind::speed_limit, .on = c.on, .bytes_per_second = 25600, .remember = c.remember});
+    app::carry_out_progress_command(a, 7, {.kind = CommandKind::speed_limit, .on = c.on, .bytes_per_second = 25600, .remember = c.remember});
     EXPECT_EQ(a.items[0].item.own_limit, c.kept);
     EXPECT_TRUE(a.dirty);
   }
   auto made_t = with_download(true);
   app::App& t = *made_t;
-  app::carry_out_progress_command(t, 7, {.kind = Kind::upload_limit, .on = true, .bytes_per_second = 51200});
+  app::carry_out_progress_command(t, 7, {.kind = CommandKind::upload_limit, .on = true, .bytes_per_second = 51200});
   EXPECT_EQ(t.items[0].item.torrent->upload_limit, std::optional<std::uint64_t>(51200));
-  app::carry_out_progress_command(t, 7, {.kind = Kind::upload_limit, .on = false});
+  app::carry_out_progress_command(t, 7, {.kind = CommandKind::upload_limit, .on = false});
   EXPECT_EQ(t.items[0].item.torrent->upload_limit, std::nullopt);
   auto made_w = with_download(false);
   app::App& w = *made_w;
-  app::carry_out_progress_command(w, 7, {.kind = Kind::upload_limit, .on = true, .bytes_per_second = 1});
+  app::carry_out_progress_command(w, 7, {.kind = CommandKind::upload_limit, .on = true, .bytes_per_second = 1});
   EXPECT_FALSE(w.dirty) << "no torrent part: nothing to store";
 }
 
