@@ -276,13 +276,39 @@ struct TorrentAddWindow {
 };
 
 // A progress window of one download, with the after-done actions armed in it (flags of
-// run_after_done, app/queues/queue_tick.h).
+// run_after_done, app/queues/queue_tick.h) and what the window shows and asks for
+// (windows/progress): it lives only as long as the window.
 struct ProgressWindow {
   std::uint64_t id = 0;
   bool show_complete = true;
-  std::string speed_text = "10";
-  std::string connections_text = "50";
+  std::string speed_text = "10";   // "Maximum download speed:", KBytes per second
+  std::string upload_text = "50";  // "Maximum upload speed:"
   std::optional<std::uint32_t> after_done{};
+  struct SpeedRequest {
+    bool on = false;
+    std::uint64_t bytes_per_second = 0;
+    bool remember = false;
+  };
+  struct UploadRequest {
+    bool on = false;
+    std::uint64_t bytes_per_second = 0;
+  };
+  struct FileChoice {
+    std::vector<std::uint64_t> files{};  // torrent file numbers, in the Files tab's order
+    std::uint64_t size = 0;
+    bool all = false;
+  };
+  std::optional<SpeedRequest> speed_request{};
+  std::optional<UploadRequest> upload_request{};
+  std::optional<FileChoice> file_choice{};
+  std::vector<std::uint8_t> hidden_tabs{};
+  std::uint8_t selected_tab = 0;   // 0 status, 1 speed limiter, 2 on completion
+  std::uint8_t torrent_tab = 0;    // 0 files, 1 peers, 2 trackers, 3 pieces, 4 general
+  std::uint8_t turn_off_mode = 0;  // 0 shut down, 1 sleep, 2 hibernate
+  bool details_shown = true;
+  bool use_limiter = false, limiter_loaded = false, remember_limit = false, limit_uploading = false;
+  bool hang_up = false, exit_when_done = false, turn_off = false, force_processes = false;
+  bool hidden = false;  // hidden in the notification area
 };
 
 // The properties window of one download; `raise` asks the window to come forward. The texts are

@@ -6,8 +6,12 @@
 #include <tuple>
 #include <unordered_set>
 
+#include <asio/post.hpp>
+
 #include "app/jobs/jobs.h"
 #include "app/queues/queue_marks.h"
+#include "core/runtime.h"
+#include "platform/modem_hang_up.h"
 #include "scheduler/wake_state.h"
 #include "store/launch.h"
 
@@ -65,7 +69,9 @@ std::uint32_t after_done_flags(const store::Schedule& schedule) {
 }
 
 void run_after_done(App& app, std::uint32_t flags) {
-  // Hanging up a dial-up line belongs to the network layer, which is not part of the program yet.
+  // The dial-up line goes down at once, off the UI thread (bus calls).
+  if ((flags & 1U) != 0 && app.runtime != nullptr)
+    asio::post(app.runtime->blocking_executor(), [] { (void)platform::hang_up_dial_up(); });
   const std::uint32_t power = flags >> 24;
   if (power != 255) {
     app.power_deadline = PowerCountdown{.deadline = app.clocks.steady() + std::chrono::seconds(30),

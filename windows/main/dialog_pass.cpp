@@ -26,6 +26,7 @@
 #include "windows/torrent/torrent_files_window.h"
 #include "windows/dialogs/speed_settings_window.h"
 #include "windows/dialogs/turn_off_window.h"
+#include "windows/progress/progress_windows_pass.h"
 
 namespace mainwin {
 namespace {
@@ -95,6 +96,7 @@ void feature_dialogs(app::App& app) {
 // file information, waiting adds, progress and completion
 void progress_windows(app::App& app) {
   adddlg::run_file_info_window(app);
+  progress::run_progress_windows(app);
   dialogs::run_complete_windows(app);
 }
 

@@ -1,0 +1,334 @@
+// The progress window in the real program on a private X server, over a download nginx serves
+// slowly on eight connections: its segments and connections shown live, Pause, Resume and Cancel
+// through the test driver (checked in nginx's log, the list file and on disk), its own speed
+// limit kept with the download, a completion action run when the download ends, and screenshots
+// in English, Arabic and Japanese, light and dark.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "testing/child_process.h"
+#include "testing/nginx.h"
+#include "testing/pattern.h"
+#include "testing/ui_driver.h"
+#include "ui/tests/x_window_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using fixture::UiDriver;
+using fixture::UiNode;
+using fixture::UiWindow;
+using widgets::NodeRole;
+using Json = nlohmann::json;
+
+constexpr const char* kTitle = "Zaro Download 0.5.2";
+
+template <class F>
+bool wait_until(F done, std::chrono::milliseconds limit = 60s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+class ProgressProgram : public zdtest::XWindowTest<> {
+ protected:
+  ProgressProgram() : XWindowTest("progress-program", false) {}
+
+  void SetUp() override {
+    XWindowTest::SetUp();
+    if (IsSkipped()) return;
+    home_ = dir_ / "home";
+    fs::create_directories(home_ / "Downloads");
+  }
+  void TearDown() override {
+    if (pid_ > 0) fixture::stop_child(pid_, 10s);
+    pid_ = -1;
+    driver_.reset();
+    XWindowTest::TearDown();
+  }
+
+  std::vector<std::string> command(const std::vector<std::string>& args) {
+    std::vector<std::string> c{"/usr/bin/env", "HOME=" + home_.string(),
+                               "XDG_CONFIG_HOME=" + (home_ / ".config").string(), "VORQ_TEST_DRIVER=1"};
+    c.insert(c.end(), extra_env_.begin(), extra_env_.end());
+    c.push_back(ZD_PROGRAM);
+    c.insert(c.end(), args.begin(), args.end());
+    return c;
+  }
+
+  UiWindow open(Json settings) {
+    settings["language_asked"] = true;
+    settings["show_start_dialog"] = false;
+    settings["max_connections"] = 8;
+    settings["default_folder"] = (home_ / "Downloads").string();
+    fixture::write_text_file(dir_ / "downloads.json",
+                             Json{{"version", 3}, {"next_id", 1}, {"items", Json::array()}, {"settings", settings}}.dump());
+    pid_ = fixture::spawn_child(command({}), dir_ / "program.log", "");
+    auto connected = UiDriver::connect(dir_ / "test-driver.sock");
+    if (!connected) {
+      ADD_FAILURE() << connected.error() << "\n" << log();
+      return {};
+    }
+    driver_.emplace(std::move(*connected));
+    const auto window = driver_->wait_for_window(kTitle);
+    if (!window) ADD_FAILURE() << "no main window\n" << log();
+    return window.value_or(UiWindow{});
+  }
+
+  // A hand-off of `address` from a second start; the progress window that opens for it.
+  std::optional<UiWindow> download(const std::string& address, const std::string& name) {
+    EXPECT_EQ(fixture::run_child(command({"-d", address}), dir_ / "second.log", ""), 0)
+        << fixture::read_text_file(dir_ / "second.log");
+    std::optional<UiWindow> found;
+    wait_until([&] {
+      for (const UiWindow& w : driver_->windows())
+        if (w.title.find(name) != std::string::npos && w.title.find('%') != std::string::npos && w.frames > 1) {
+          found = w;
+          return true;
+        }
+      return false;
+    });
+    return found;
+  }
+
+  bool window_gone(const std::string& name) {
+    return wait_until([&] {
+      for (const UiWindow& w : driver_->windows())
+        if (w.title.find(name) != std::string::npos && w.title.find('%') != std::string::npos) return false;
+      return true;
+    });
+  }
+
+  std::optional<UiNode> node(const UiWindow& w, NodeRole role, const std::string& name,
+                             const std::function<bool(const UiNode&)>& holds = {}) {
+    return driver_->wait_for_node(w, role, name, holds, 60s);
+  }
+
+  // The texts of the window's last frame that say `text`.
+  std::size_t count_texts(const UiWindow& w, const std::string& text) {
+    const auto nodes = driver_->nodes(w);
+    return static_cast<std::size_t>(
+        std::count_if(nodes.begin(), nodes.end(), [&](const UiNode& n) { return n.role == NodeRole::text && n.name == text; }));
+  }
+
+  Json saved_item() {
+    const Json list = Json::parse(fixture::read_text_file(dir_ / "downloads.json"), nullptr, false);
+    if (list.is_discarded() || !list.contains("items") || list["items"].empty()) return Json::object();
+    return list["items"][0];
+  }
+
+  std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
+
+  fs::path home_;
+  pid_t pid_ = -1;
+  std::optional<UiDriver> driver_;
+  std::vector<std::string> extra_env_;
+};
+
+fixture::NginxServer::Options slow_server(const fs::path& log) {
+  return {.server_extra = "limit_rate 24k; access_log " + log.string() + " ranged;",
+          .http_extra = "log_format ranged '$request $http_range $status';"};
+}
+
+TEST_F(ProgressProgram, ShowsSegmentsAndConnectionsAndPausesResumesLimitsAndCancels) {
+  const fs::path access = dir_ / "access.log";
+  fixture::NginxServer nginx(slow_server(access));
+  fixture::write_pattern_file(nginx.root() / "long.bin", 24'000'000);
+  open(Json::object());
+  auto w = download(nginx.url("/long.bin"), "long.bin");
+  ASSERT_TRUE(w) << log();
+
+  // Live: the status, the connections' rows (six visible), the table's scroll bar for eight.
+  ASSERT_TRUE(node(*w, NodeRole::text, "Receiving data...")) << log();
+  EXPECT_TRUE(wait_until([&] { return count_texts(*w, "Receiving data...") >= 7; }))
+      << "the status and six connection rows";
+  EXPECT_TRUE(node(*w, NodeRole::text, "6"));
+  const auto nodes = driver_->nodes(*w);
+  EXPECT_TRUE(std::any_of(nodes.begin(), nodes.end(), [](const UiNode& n) { return n.role == NodeRole::scroll_bar; }))
+      << "eight connections scroll in six rows";
+  // Pause: the download stops, the list says so, the button becomes Resume.
+  ASSERT_TRUE(driver_->press(*w, *node(*w, NodeRole::button, "Pause", [](const UiNode& n) { return n.enabled; })));
+  ASSERT_TRUE(node(*w, NodeRole::text, "Paused")) << log();
+  EXPECT_TRUE(wait_until([&] { return saved_item().value("status", "") == "Stopped"; })) << saved_item().dump();
+  const std::uint64_t paused_at = saved_item().value("downloaded", std::uint64_t{0});
+  // nginx logs a request when it ends: the pause ended the eight ranged requests.
+  EXPECT_TRUE(wait_until([&] {
+    const std::string text = fixture::read_text_file(access);
+    return std::count(text.begin(), text.end(), '\n') >= 8 && text.find(" 206") != std::string::npos;
+  })) << fixture::read_text_file(access);
+  const std::string before = fixture::read_text_file(access);
+  ASSERT_TRUE(driver_->press(*w, *node(*w, NodeRole::button, "Resume", [](const UiNode& n) { return n.enabled; })));
+  ASSERT_TRUE(node(*w, NodeRole::button, "Pause", [](const UiNode& n) { return n.enabled; })) << log();
+  EXPECT_GT(paused_at, 0U);
+
+  // The status page's rate, in KB/sec; none while it shows another unit or is not drawn.
+  const auto rate = [&]() -> std::optional<double> {
+    for (const UiNode& n : driver_->nodes(*w))
+      if (n.role == NodeRole::text && n.name.ends_with(" KB/sec")) return std::stod(n.name);
+    return std::nullopt;
+  };
+  std::optional<double> seen;
+  EXPECT_TRUE(wait_until([&] { return (seen = rate()) && *seen > 100; }, 90s)) << seen.value_or(-1);
+
+  // Its own limit, remembered with the download.
+  ASSERT_TRUE(driver_->press(*w, *node(*w, NodeRole::tab, "Speed Limiter")));
+  const auto use = node(*w, NodeRole::check_box, "Use Speed Limiter");
+  ASSERT_TRUE(use);
+  const auto remember = node(*w, NodeRole::check_box, "remember-limit");
+  ASSERT_TRUE(remember);
+  ASSERT_TRUE(driver_->press(*w, *remember));
+  ASSERT_TRUE(driver_->press(*w, *use));
+  ASSERT_TRUE(node(*w, NodeRole::check_box, "Use Speed Limiter", [](const UiNode& n) { return n.checked.value_or(false); }));
+  std::optional<UiNode> box;
+  ASSERT_TRUE(wait_until([&] {
+    for (const UiNode& n : driver_->nodes(*w))
+      if (n.role == NodeRole::edit && n.enabled) box = n;
+    return box.has_value();
+  }));
+  ASSERT_TRUE(driver_->set_value(*w, *box, "25"));
+  EXPECT_TRUE(wait_until([&] { return saved_item().value("own_limit", Json()) == Json(25 * 1024); }))
+      << saved_item().dump() << log();
+
+  // The engine holds the download to it: the rate on the status page falls from about 190 KB/s
+  // (eight connections at nginx's 24 KB/s) to about 25.
+  ASSERT_TRUE(driver_->press(*w, *node(*w, NodeRole::tab, "Download status")));
+  EXPECT_TRUE(wait_until([&] { return (seen = rate()) && *seen < 40; }, 90s)) << seen.value_or(-1);
+  ASSERT_TRUE(driver_->press(*w, *node(*w, NodeRole::tab, "Speed Limiter")));
+
+  // Hidden, the tab comes back through the strip's menu on a secondary click.
+  ASSERT_TRUE(driver_->press(*w, *node(*w, NodeRole::button, "Hide tab")));
+  ASSERT_TRUE(wait_until([&] { return !driver_->find_node(*w, NodeRole::tab, "Speed Limiter"); }));
+  const auto status_tab = node(*w, NodeRole::tab, "Download status");
+  ASSERT_TRUE(status_tab);
+  run_tool({"/usr/bin/xdotool", "mousemove", "--window", std::to_string(w->x11_window),
+            std::to_string(int(status_tab->rect.x + status_tab->rect.width + 40)),
+            std::to_string(int(status_tab->rect.y + status_tab->rect.height / 2))});
+  run_tool({"/usr/bin/xdotool", "click", "3"});
+  std::optional<std::pair<UiWindow, UiNode>> item;
+  ASSERT_TRUE(wait_until([&] {
+    for (const UiWindow& o : driver_->windows())
+      for (const UiNode& n : driver_->nodes(o))
+        if (n.role == NodeRole::menu_item && n.name.find("Show hidden tabs") != std::string::npos) item = {o, n};
+    return item.has_value();
+  }, 30s)) << log();
+  EXPECT_TRUE(item->second.enabled);
+  ASSERT_TRUE(driver_->press(item->first, item->second));
+  EXPECT_TRUE(node(*w, NodeRole::tab, "Speed Limiter"));
+
+  // Cancel: the window closes, the download stops and stays unfinished on disk.
+  ASSERT_TRUE(driver_->press(*w, *node(*w, NodeRole::button, "Cancel")));
+  EXPECT_TRUE(window_gone("long.bin"));
+  EXPECT_TRUE(wait_until([&] { return saved_item().value("status", "") == "Stopped"; })) << saved_item().dump();
+  EXPECT_FALSE(fs::exists(home_ / "Downloads" / "long.bin"));
+  EXPECT_TRUE(wait_until([&] { return fixture::read_text_file(access).size() > before.size(); }))
+      << "the resumed requests reached nginx and ended with the cancel";
+}
+
+// The launcher entry's progress on a private session bus: shown while the download runs, hidden
+// once it stopped, as a dock reads the signals.
+TEST_F(ProgressProgram, LauncherEntryShowsTheProgressOfRunningDownloads) {
+  pid_t bus = fixture::spawn_child({"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=1"},
+                                   dir_ / "bus.log", "");
+  std::string address;
+  ASSERT_TRUE(wait_until([&] {
+    const std::string log = fixture::read_text_file(dir_ / "bus.log");
+    if (const auto end = log.find('\n'); end != std::string::npos && log.starts_with("unix:")) address = log.substr(0, end);
+    return !address.empty();
+  }, 20s));
+  pid_t monitor = fixture::spawn_child(
+      {"/usr/bin/dbus-monitor", "--address", address, "type='signal',interface='com.canonical.Unity.LauncherEntry'"},
+      dir_ / "monitor.log", "");
+  extra_env_ = {"DBUS_SESSION_BUS_ADDRESS=" + address};
+  fixture::NginxServer nginx({.server_extra = "limit_rate 24k;"});
+  fixture::write_pattern_file(nginx.root() / "dock.bin", 24'000'000);
+  open(Json::object());
+  auto w = download(nginx.url("/dock.bin"), "dock.bin");
+  ASSERT_TRUE(w) << log();
+  const auto monitored = [&] { return fixture::read_text_file(dir_ / "monitor.log"); };
+  EXPECT_TRUE(wait_until([&] {
+    const std::string m = monitored();
+    return m.find("application://zarodownload.desktop") != std::string::npos && m.find("progress-visible") != std::string::npos &&
+           m.find("boolean true") != std::string::npos;
+  }, 60s)) << monitored();
+  ASSERT_TRUE(driver_->press(*w, *node(*w, NodeRole::button, "Cancel")));
+  EXPECT_TRUE(wait_until([&] { return monitored().find("boolean false") != std::string::npos; }, 60s)) << monitored();
+  fixture::stop_child(pid_, 10s);
+  pid_ = -1;
+  fixture::stop_child(monitor, 2s);
+  fixture::stop_child(bus, 2s);
+}
+
+TEST_F(ProgressProgram, ExitWhenDoneRunsAsTheDownloadCompletes) {
+  fixture::NginxServer nginx({.server_extra = "limit_rate 40k;"});
+  fixture::write_pattern_file(nginx.root() / "short.bin", 3'000'000);
+  open(Json::object());
+  auto w = download(nginx.url("/short.bin"), "short.bin");
+  ASSERT_TRUE(w) << log();
+  ASSERT_TRUE(driver_->press(*w, *node(*w, NodeRole::tab, "Options on completion")));
+  const auto show = node(*w, NodeRole::check_box, "Show download complete dialog");
+  ASSERT_TRUE(show);
+  const auto exit_box = node(*w, NodeRole::check_box, "Exit Zaro Download when done");
+  ASSERT_TRUE(exit_box);
+  EXPECT_FALSE(exit_box->enabled) << "unavailable while the dialog is to show";
+  ASSERT_TRUE(driver_->press(*w, *show));
+  ASSERT_TRUE(node(*w, NodeRole::check_box, "Exit Zaro Download when done", [](const UiNode& n) { return n.enabled; }));
+  ASSERT_TRUE(driver_->press(*w, *node(*w, NodeRole::check_box, "Exit Zaro Download when done")));
+  ASSERT_TRUE(node(*w, NodeRole::check_box, "Exit Zaro Download when done",
+                   [](const UiNode& n) { return n.checked.value_or(false); }));
+  int status = 0;
+  ASSERT_TRUE(wait_until([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, 90s)) << log();
+  pid_ = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log();
+  EXPECT_EQ(saved_item().value("status", ""), "Complete");
+  EXPECT_EQ(fs::file_size(home_ / "Downloads" / "short.bin"), 3'000'000U);
+}
+
+TEST_F(ProgressProgram, ScreenshotsInThreeLanguagesLightAndDark) {
+  const fs::path artefacts = ZD_PROGRESS_ARTEFACTS;
+  fs::create_directories(artefacts);
+  const fs::path access = dir_ / "access.log";
+  fixture::NginxServer nginx(slow_server(access));
+  fixture::write_pattern_file(nginx.root() / "slow.bin", 24'000'000);
+  for (const char* language : {"en", "ar", "ja"}) {
+    for (const bool dark : {false, true}) {
+      SCOPED_TRACE(fmt::format("{} {}", language, dark ? "dark" : "light"));
+      fs::remove(dir_ / "downloads.json");
+      open(Json{{"language", language}, {"always_dark", dark}});
+      auto w = download(nginx.url("/slow.bin"), "slow.bin");
+      ASSERT_TRUE(w) << log();
+      ASSERT_TRUE(wait_until([&] {
+        const auto nodes = driver_->nodes(*w);
+        return std::count_if(nodes.begin(), nodes.end(), [](const UiNode& n) { return n.role == NodeRole::text; }) >= 20;
+      }));
+      // The segments have grown visibly once the title passed 1%.
+      EXPECT_TRUE(wait_until([&] {
+        for (const UiWindow& x : driver_->windows())
+          if (x.key == w->key) return x.title.rfind("0%", 0) != 0;
+        return false;
+      }));
+      EXPECT_TRUE(driver_->screenshot(*w, artefacts / fmt::format("progress-{}-{}.png", language, dark ? "dark" : "light")));
+      fixture::stop_child(pid_, 10s);
+      pid_ = -1;
+      driver_.reset();
+      for (const auto& e : fs::directory_iterator(home_ / "Downloads")) fs::remove(e.path());
+    }
+  }
+}
+
+}  // namespace
