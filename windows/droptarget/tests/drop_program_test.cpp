@@ -136,7 +136,10 @@ class DropProgram : public zdtest::XWindowTest<> {
 
 TEST_F(DropProgram, LinksDroppedOnTheMainWindowAndTheDropTargetEnterTheList) {
   if (!fixture::Chromium::available()) GTEST_SKIP() << "Chromium is missing";
-  write_settings(Json::object());
+  // Links go straight into the list: the file-information window a dropped link opens otherwise
+  // would stand over the page the second drag starts from (as does the progress window of the
+  // download it starts, closed below).
+  write_settings({{"show_start_dialog", false}});
   const auto target = open();
   ASSERT_TRUE(target) << log();
   ASSERT_TRUE(main_);
@@ -163,6 +166,14 @@ TEST_F(DropProgram, LinksDroppedOnTheMainWindowAndTheDropTargetEnterTheList) {
   fixture::xdotool(display(), {"mousemove", std::to_string(kMainX + 352), std::to_string(kMainY + 152)});
   ASSERT_TRUE(released());
   EXPECT_TRUE(driver_->wait_for_node(*main_, NodeRole::list_option, "main-drop.bin")) << log();
+  const auto shows_progress = [&](const UiWindow& w) { return w.title.find("main-drop.bin") != std::string::npos; };
+  if (wait_until([&] { return std::ranges::any_of(driver_->windows(), shows_progress); }, 10s)) {
+    for (const auto& w : driver_->windows()) {
+      if (!shows_progress(w)) continue;
+      if (const auto cancel = driver_->wait_for_node(w, NodeRole::button, "Cancel")) driver_->press(w, *cancel);
+    }
+    EXPECT_TRUE(wait_until([&] { return std::ranges::none_of(driver_->windows(), shows_progress); }, 20s));
+  }
 
   // Onto the drop target: it lights up while the drag is over it, and the link is added too.
   const fs::path shots = fs::path(ZD_DROPTARGET_ARTEFACTS);
