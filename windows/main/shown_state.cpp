@@ -8,21 +8,17 @@
 namespace mainwin {
 namespace {
 
-// FNV-1a over the fields, 64 bits.
+// A running hash of the fields: each one mixed in a word at a time (texts through the standard
+// library's hash), so a long list costs little in every frame.
 class Fold {
  public:
   void add(std::uint64_t value) {
-    for (int i = 0; i < 8; ++i) {
-      hash_ ^= (value >> (8 * i)) & 0xFF;
-      hash_ *= 0x100000001B3ULL;
-    }
+    hash_ ^= value + 0x9E3779B97F4A7C15ULL + (hash_ << 6) + (hash_ >> 2);
+    hash_ *= 0xFF51AFD7ED558CCDULL;
   }
   void add(std::string_view text) {
     add(text.size());
-    for (const char c : text) {
-      hash_ ^= static_cast<unsigned char>(c);
-      hash_ *= 0x100000001B3ULL;
-    }
+    add(std::hash<std::string_view>{}(text));
   }
   [[nodiscard]] std::uint64_t value() const { return hash_; }
 

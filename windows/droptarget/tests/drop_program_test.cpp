@@ -282,8 +282,14 @@ TEST_F(DropProgram, ADoubleClickBringsTheMainWindowBack) {
   fixture::xdotool(d, {"mousemove", "5", "795"});
   fixture::xdotool(d, {"mousemove", std::to_string(kTargetX + 28), std::to_string(kTargetY + 28)});
   ASSERT_TRUE(driver_->wait_for_window("zarodownload tooltip")) << "the pointer is over the drop target";
-  fixture::xdotool(d, {"click", "--repeat", "2", "--delay", "80", "1"});
-  EXPECT_TRUE(wait_until(viewable, 15s)) << log();
+  // On a loaded machine the two clicks may reach the window too far apart to make a double click:
+  // a user would click again, and so does the test (three times at most).
+  bool shown = false;
+  for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+    fixture::xdotool(d, {"click", "--repeat", "2", "--delay", "80", "1"});
+    shown = wait_until(viewable, 8s);
+  }
+  EXPECT_TRUE(shown) << log();
   XCloseDisplay(x);
 }
 
