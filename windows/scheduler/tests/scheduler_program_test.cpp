@@ -1,4 +1,4 @@
-// The real program on a private X server: Tasks > Scheduler opens the Scheduler window, New queue
+// The real program on a private X server: Downloads > Scheduler opens the Scheduler window, New queue
 // makes a queue named in the prompt, the list's row menu puts three downloads into it, the Files
 // tab moves one up (the list file's queue order changes), and a start time a minute ahead with a
 // stop time after it starts the queue's downloads from nginx and stops them again. Checked in
@@ -133,8 +133,8 @@ TEST_F(SchedulerProgram, AQueueMadeInTheWindowIsReorderedAndRunsFromItsStartToIt
   const auto main = driver.wait_for_window(kTitle);
   ASSERT_TRUE(main) << log();
 
-  // Tasks > Scheduler; New queue; the name typed over the proposed one.
-  ASSERT_TRUE(press(driver, *main, NodeRole::menubar_item, "Tasks")) << log();
+  // Downloads > Scheduler; New queue; the name typed over the proposed one.
+  ASSERT_TRUE(press(driver, *main, NodeRole::menubar_item, "Downloads")) << log();
   const auto menu = driver.wait_for_window("zarodownload menu 0");
   ASSERT_TRUE(menu);
   ASSERT_TRUE(press(driver, *menu, NodeRole::menu_item, "Scheduler"));
