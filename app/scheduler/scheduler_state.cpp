@@ -1,7 +1,6 @@
 #include "app/scheduler/scheduler_state.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include <unicode/unistr.h>
 
@@ -10,6 +9,7 @@
 #include "app/queues/queue_marks.h"
 #include "app/texts/schedule_texts.h"
 #include "core/ascii.h"
+#include "store/number_text.h"
 
 namespace app {
 namespace {
@@ -20,12 +20,9 @@ std::string lower(const std::string& s) {
   return out;
 }
 
-// A decimal text as the limits boxes hold it; `fallback` when it reads as nothing, 1 for 0.
+// A limit as typed; `fallback` when it reads as no number, 1 for 0.
 std::uint32_t read_amount(const std::string& text, std::uint32_t fallback) {
-  std::uint32_t value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return fallback;
-  return std::max<std::uint32_t>(value, 1);
+  return std::max<std::uint32_t>(store::read_u32_text(text).value_or(fallback), 1);
 }
 
 std::optional<std::size_t> position_of(const std::vector<std::uint64_t>& ids, std::uint64_t id) {
@@ -36,45 +33,11 @@ std::optional<std::size_t> position_of(const std::vector<std::uint64_t>& ids, st
 
 }  // namespace
 
-QueueForm form_from_queue(const store::Queue& queue, const store::Day& today) {
-  const store::Schedule& s = queue.schedule;
-  QueueForm form;
-  form.start_at_on = s.start_at.has_value();
-  form.start_time = s.start_at.value_or(store::ClockTime{});
-  form.once_on = s.once.has_value();
-  form.once_date = s.once.value_or(today);
-  form.stop_at_on = s.stop_at.has_value();
-  form.stop_time = s.stop_at.value_or(store::ClockTime{});
-  form.retry_on = s.retries.has_value();
-  if (s.retries) form.retries_text = std::to_string(*s.retries);
-  form.open_file_on = s.open_when_done.has_value();
-  form.open_path = s.open_when_done.value_or("");
-  form.turn_off_on = s.turn_off.has_value();
-  form.turn_off_choice = s.turn_off ? static_cast<std::size_t>(*s.turn_off) : 0;
-  form.files_at_once_text = std::to_string(queue.files_at_once);
-  return form;
-}
-
-void form_into_queue(const QueueForm& form, store::Queue& queue) {
-  store::Schedule& s = queue.schedule;
-  s.start_at = form.start_at_on ? std::optional(form.start_time) : std::nullopt;
-  s.once = form.start_at_on && form.once_on ? std::optional(form.once_date) : std::nullopt;
-  s.stop_at = form.stop_at_on ? std::optional(form.stop_time) : std::nullopt;
-  s.retries = form.retry_on ? std::optional(read_amount(form.retries_text, 10)) : std::nullopt;
-  s.open_when_done = form.open_file_on ? std::optional(form.open_path) : std::nullopt;
-  s.turn_off = form.turn_off_on ? std::optional(static_cast<store::PowerAction>(std::min<std::size_t>(form.turn_off_choice, 2)))
-                                : std::nullopt;
-  std::uint32_t n = 0;
-  const std::string& t = form.files_at_once_text;
-  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
-  queue.files_at_once = t.empty() || ec != std::errc{} || end != t.data() + t.size() ? 4 : std::clamp<std::uint32_t>(n, 1, 99);
-}
-
 SchedulerState open_state(const App& app, const store::Day& today) {
   SchedulerState state;
   state.queues = app.queues;
   for (const store::Queue& q : state.queues) {
-    state.forms.push_back(form_from_queue(q, today));
+    state.forms.push_back(scheduler::form_from_queue(q, today));
     state.baselines[q.name] = q.items;
   }
   state.limits_mb_text = std::to_string(app.settings.limits_mb);
@@ -89,7 +52,7 @@ SchedulerChanges collect_changes(const SchedulerState& state) {
   SchedulerChanges changes;
   changes.queues = state.queues;
   for (std::size_t i = 0; i < changes.queues.size() && i < state.forms.size(); ++i)
-    form_into_queue(state.forms[i], changes.queues[i]);
+    scheduler::form_into_queue(state.forms[i], changes.queues[i]);
   changes.limits_mb = read_amount(state.limits_mb_text, 200);
   changes.limits_hours = read_amount(state.limits_hours_text, 5);
   changes.limits_on = state.limits_on;
@@ -122,7 +85,7 @@ void confirm_queue_name(SchedulerState& state, const std::string& typed, const s
   queue.name = name;
   queue.files_at_once = 4;
   queue.schedule = store::Schedule{};  // every day ticked, nothing else on
-  state.forms.push_back(form_from_queue(queue, today));
+  state.forms.push_back(scheduler::form_from_queue(queue, today));
   state.queues.push_back(std::move(queue));
   state.selected_row = state.queues.size() - 1;
   state.tab = 0;

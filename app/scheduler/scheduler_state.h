@@ -10,30 +10,12 @@
 #include <variant>
 #include <vector>
 
+#include "scheduler/queue_form.h"
 #include "store/list_records.h"
 
 namespace app {
 
 struct App;
-
-// One queue's schedule as the Schedule tab edits it: the times and the date are kept while their
-// ticks are off, so a tick turned on again brings them back.
-struct QueueForm {
-  bool start_at_on = false;
-  store::ClockTime start_time{};
-  bool once_on = false;
-  store::Day once_date{};
-  bool stop_at_on = false;
-  store::ClockTime stop_time{};
-  bool retry_on = false;
-  std::string retries_text = "10";
-  bool open_file_on = false;
-  std::string open_path;
-  bool turn_off_on = false;
-  std::size_t turn_off_choice = 0;  // shut down, sleep, hibernate
-  std::string files_at_once_text = "4";
-  bool operator==(const QueueForm&) const = default;
-};
 
 struct SchedulerChanges {
   std::vector<store::Queue> queues{};
@@ -60,7 +42,7 @@ struct QueueDeletion {
 
 struct SchedulerState {
   std::vector<store::Queue> queues{};
-  std::vector<QueueForm> forms{};
+  std::vector<scheduler::QueueForm> forms{};  // one per queue copy, same order
   std::string limits_mb_text, limits_hours_text;
   bool limits_on = false, limits_warn = true;
   SchedulerChanges saved{};
@@ -72,13 +54,6 @@ struct SchedulerState {
   std::optional<QueueDeletion> delete_confirm{};
   std::vector<SchedulerAction> requests{};
 };
-
-// `today` fills the date of a queue that has none yet.
-[[nodiscard]] QueueForm form_from_queue(const store::Queue& queue, const store::Day& today);
-// The form written into the queue: start and stop times present only while ticked, the once date
-// only while both "Start download at" and "Once at" are chosen; files at once read back (4 when
-// unreadable, 1 to 99).
-void form_into_queue(const QueueForm& form, store::Queue& queue);
 
 [[nodiscard]] SchedulerState open_state(const App& app, const store::Day& today);
 [[nodiscard]] SchedulerChanges collect_changes(const SchedulerState& state);

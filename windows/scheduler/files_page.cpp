@@ -25,7 +25,7 @@ struct Column {
 constexpr Column kColumns[] = {{"File Name", 230, 421}, {"Size", 421, 488}, {"Status", 488, 540}, {"Time left", 540, 607}};
 
 // The sentence around the files-at-once box, the box where "{files}" stands.
-void files_at_once(dialog::BodyContext& b, app::QueueForm& form) {
+void files_at_once(dialog::BodyContext& b, scheduler::QueueForm& form) {
   const std::string sentence(i18n::tr("Download {files} files at the same time"));
   const std::size_t at = sentence.find("{files}");
   const std::string before = sentence.substr(0, at == std::string::npos ? sentence.size() : at);
@@ -33,7 +33,7 @@ void files_at_once(dialog::BodyContext& b, app::QueueForm& form) {
   const float before_w = b.text.width(before) / b.scale;
   dialogs::paint_line(b, 242, 66, before);
   const float box = 242 + before_w + 2;
-  (void)winui::spin_box({b.at_x(box), b.at_y(50), b.at_x(box + 39), b.at_y(73)}, form.files_at_once_text, 1, 99, true,
+  (void)winui::spin_box({b.at_x(box), b.at_y(50), b.at_x(box + 39), b.at_y(73)}, form.files_text, 1, 99, true,
                         "files-at-once");
   dialogs::name_last_control(i18n::tr("Files at the same time"));
   dialogs::paint_line(b, box + 39 + 4, 66, after);

@@ -37,14 +37,14 @@ std::optional<std::string_view> queue_name_refusal(const std::string& name, cons
   return std::nullopt;
 }
 
-std::optional<bool> name_prompt_window(std::string& name, const std::vector<std::string>& existing, bool& focused) {
+std::optional<bool> name_prompt_window(std::shared_ptr<app::SchedulerState> state, std::vector<std::string> existing,
+                                       bool* once) {
   const dialog::DialogRequest request = dialogs::dialog_request("queue-name", "Enter queue name", kWidth, kHeight);
-  std::string* text = &name;
-  bool* once = &focused;
-  const auto* names = &existing;
   return dialog::show_dialog<bool>(
       request,
-      [text, once, names](dialog::BodyContext& b) -> std::optional<bool> {
+      [state, once, names = std::move(existing)](dialog::BodyContext& b) -> std::optional<bool> {
+        if (!state->name_prompt) return false;
+        std::string* text = &*state->name_prompt;
         widgets::MirrorScope span(b.x, b.at_x(kWidth), b.right_to_left);
         dialogs::paint_line(b, 11, 20, i18n::tr("Enter a name for the new queue that will be"));
         dialogs::paint_line(b, 11, 33, i18n::tr("displayed in the list of queues"));
@@ -54,7 +54,7 @@ std::optional<bool> name_prompt_window(std::string& name, const std::vector<std:
           winui::focus_edit_box(box);
           *once = true;
         }
-        const auto refusal = queue_name_refusal(*text, *names);
+        const auto refusal = queue_name_refusal(*text, names);
         if (refusal && *refusal == "There is already a queue with this name") {
           (void)paint::label_elided(b.painter, b.text, b.at_x(11), b.at_y(80), i18n::tr(*refusal),
                                     theme::current_palette()[theme::Role::error], b.at_x(269));

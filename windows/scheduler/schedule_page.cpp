@@ -45,9 +45,8 @@ void radio(dialog::BodyContext& b, float x, float y, bool selected, bool enabled
 
 }  // namespace
 
-void schedule_page(dialog::BodyContext& b, store::Queue& queue, app::QueueForm& form, const store::Day& today,
+void schedule_page(dialog::BodyContext& b, const store::Queue& queue, scheduler::QueueForm& form, const store::Day& today,
                    PageMemory& memory) {
-  store::Schedule& s = queue.schedule;
   const float D = std::clamp(caption_width(b, "Once at") + 257, 337.0f, 439.0f);
   const float R = std::max(D + 188, D + 25 + 170);
   // The calendar first: it takes the pointer before the controls it covers.
@@ -57,7 +56,7 @@ void schedule_page(dialog::BodyContext& b, store::Queue& queue, app::QueueForm& 
   radio(b, 228, 51, !queue.sync, !queue.sync, std::nullopt, "One-time downloading", ignored);
   radio(b, 429, 51, queue.sync, queue.sync, std::nullopt, "Periodic synchronization", ignored);
   paint::etched_separator(b.painter, b.at_x(228), b.at_y(71), b.pt(399));
-  (void)dialogs::dialog_check(b, 228, 79, s.start_on_startup, "Start download on Zaro Download startup");
+  (void)dialogs::dialog_check(b, 228, 79, form.start_on_startup, "Start download on Zaro Download startup");
   paint::etched_separator(b.painter, b.at_x(228), b.at_y(99), b.pt(399));
 
   const float P = std::clamp(caption_width(b, "Start download at") + 250, 382.0f, 538.0f);
@@ -77,7 +76,7 @@ void schedule_page(dialog::BodyContext& b, store::Queue& queue, app::QueueForm& 
   const bool days_on = form.start_at_on && !form.once_on;
   for (std::size_t d = 0; d < 7; ++d) {
     const float cut = d < 3 ? 420 + shift : d < 6 ? 531 + shift : 627;
-    (void)winui::check_box(b.text, b.at_x(kDayX[d] + shift), b.at_y(kDayY[d]), s.days[d], kDays[d], days_on, b.at_x(cut));
+    (void)winui::check_box(b.text, b.at_x(kDayX[d] + shift), b.at_y(kDayY[d]), form.days[d], kDays[d], days_on, b.at_x(cut));
   }
   // Warnings: a date already past, or no weekday ticked.
   if (form.start_at_on) {
@@ -86,7 +85,7 @@ void schedule_page(dialog::BodyContext& b, store::Queue& queue, app::QueueForm& 
     if (form.once_on && before(form.once_date, today)) {
       area = widgets::RectF{b.at_x(D), b.at_y(141), b.at_x(D + 188), b.at_y(165)};
       tip = "This date has passed: the queue will not start";
-    } else if (!form.once_on && std::none_of(s.days.begin(), s.days.end(), [](bool v) { return v; })) {
+    } else if (!form.once_on && std::none_of(form.days.begin(), form.days.end(), [](bool v) { return v; })) {
       area = widgets::RectF{b.at_x(306 + shift), b.at_y(169), b.at_x(627), b.at_y(223)};
       tip = "No day is ticked: the queue will not start";
     }
@@ -108,8 +107,8 @@ void schedule_page(dialog::BodyContext& b, store::Queue& queue, app::QueueForm& 
   paint::etched_separator(b.painter, b.at_x(229), b.at_y(330), b.pt(398));
   (void)dialogs::dialog_check(b, 228, 340, form.open_file_on, "Open the following file when done:");
   (void)winui::edit_box({b.at_x(228), b.at_y(358), b.at_x(584), b.at_y(381)}, form.open_path, form.open_file_on, false, false);
-  (void)dialogs::dialog_check(b, 228, 388, s.hang_up, "Hang up modem when done");
-  (void)dialogs::dialog_check(b, 228, 406, s.exit_when_done, "Exit Zaro Download when done");
+  (void)dialogs::dialog_check(b, 228, 388, form.hang_up, "Hang up modem when done");
+  (void)dialogs::dialog_check(b, 228, 406, form.exit_when_done, "Exit Zaro Download when done");
 
   const std::vector<std::string> actions{std::string(i18n::tr("Shut down")), std::string(i18n::tr("Sleep")),
                                          std::string(i18n::tr("Hibernate"))};
@@ -123,8 +122,8 @@ void schedule_page(dialog::BodyContext& b, store::Queue& queue, app::QueueForm& 
   const auto chosen = winui::combo_box(b.text, {b.at_x(627 - combo_w), b.at_y(423), b.at_x(627), b.at_y(444)}, actions,
                                        form.turn_off_choice, form.turn_off_on, "turn-off", b.scale);
   dialogs::name_last_control(i18n::tr("Turn off computer when done"));
-  form.turn_off_choice = chosen.selected;
-  (void)dialogs::dialog_check(b, 246, 442, s.force_close, "Force processes to terminate", form.turn_off_on);
+  form.turn_off_choice = static_cast<std::uint8_t>(chosen.selected);
+  (void)dialogs::dialog_check(b, 246, 442, form.force_close, "Force processes to terminate", form.turn_off_on);
 }
 
 }  // namespace scheduler

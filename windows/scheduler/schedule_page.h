@@ -16,7 +16,7 @@ struct PageMemory {
   DateFieldState date{};
 };
 
-void schedule_page(dialog::BodyContext& b, store::Queue& queue, app::QueueForm& form, const store::Day& today,
+void schedule_page(dialog::BodyContext& b, const store::Queue& queue, scheduler::QueueForm& form, const store::Day& today,
                    PageMemory& memory);
 
 }  // namespace scheduler

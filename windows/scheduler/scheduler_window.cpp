@@ -176,13 +176,13 @@ bool window_body(dialog::BodyContext& b, app::SchedulerState& s, const app::App&
   return close.clicked || widgets::escape_pressed(in);
 }
 
-void run_prompt(app::App& app, app::SchedulerState& s) {
+void run_prompt(app::App& app, const std::shared_ptr<app::SchedulerState>& state) {
+  app::SchedulerState& s = *state;
   std::vector<std::string> existing;
   for (const store::Queue& q : s.queues) existing.emplace_back(i18n::tr(q.name));
-  std::string text = *s.name_prompt;
-  const auto answer = name_prompt_window(text, existing, memory().prompt_focused);
-  s.name_prompt = text;
-  if (!answer) return;
+  const auto answer = name_prompt_window(state, std::move(existing), &memory().prompt_focused);
+  if (!answer || !s.name_prompt) return;
+  const std::string text = *s.name_prompt;
   memory().prompt_focused = false;
   if (*answer) {
     app::confirm_queue_name(s, text, app::local_today(app));
@@ -220,7 +220,7 @@ void run_scheduler_window(app::App& app) {
         return std::nullopt;
       },
       true);
-  if (state->name_prompt) run_prompt(app, *state);
+  if (state->name_prompt) run_prompt(app, state);
   if (state->delete_confirm) run_delete_question(*state);
   if (closed) {
     forget_fields();

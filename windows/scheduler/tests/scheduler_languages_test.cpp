@@ -225,7 +225,7 @@ TEST_F(SchedulerLanguages, OnceAtFieldAndCalendarFollowTheRegionInEveryLanguageA
         SCOPED_TRACE(tag);
         host.on_ui([&] {
           use_language(region.language);
-          regional::apply({.custom = true, .order = region.order, .clock24 = true, .week_start = region.week_start});
+          regional::apply({.custom = true, .order = region.order, .clock24 = region.order != settings::DateOrder::mdy, .week_start = region.week_start});
           theme::exchange_dark_mode(dark);
           theme::select_theme("classic");
           window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {

@@ -39,7 +39,7 @@ TEST(SchedulerState, ApplyOnlyWhenChangedAndLimitTextsRead) {
   }
   s.forms[0].start_at_on = true;
   s.forms[0].start_time = {21, 30, 0};
-  s.forms[0].files_at_once_text = "120";
+  s.forms[0].files_text = "120";
   app::apply_changes(s);
   app::apply_changes(s);
   ASSERT_EQ(s.requests.size(), 1u) << "the second Apply had nothing new";
