@@ -8,7 +8,6 @@
 #include "app/texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "ui/controls/control_sense.h"
-#include "ui/controls/link.h"
 #include "ui/menu/popup_box.h"
 #include "ui/paint/primitives.h"
 #include "ui/theme/current_theme.h"
@@ -169,8 +168,27 @@ void calendar_drop_down(dialog::BodyContext& b, float left, store::Day& date, co
       i18n::tr("Today: {date}"),
       {{"date", ltr(regional::format_date(regional::current(), {today.year, today.month, today.day}))}});
   const float today_w = b.text.width(today_text);
-  const widgets::RectF link_at{x0 + (b.pt(kCalWidth) - today_w) / 2, top + b.pt(162), 0, 0};
-  if (winui::link(b.text, link_at.min_x, top + b.pt(174), today_text, "cal-today")) picked = today;
+  // Painted over the page like the rest of the calendar, so not through the window's link control.
+  const float link_x = x0 + (b.pt(kCalWidth) - today_w) / 2, link_base = top + b.pt(174);
+  const widgets::RectF link_rect = widgets::mirror_rect({link_x, link_base - b.pt(11), link_x + today_w, link_base + b.pt(3)});
+  const std::uint32_t link_id = winui::control_id("cal-today", "link");
+  const auto link_sensed = winui::sense_control(link_rect, link_id, {.enabled = true, .focusable = false});
+  const auto link_colour = colours[theme::Role::link];
+  const text::Rect painted = b.text.paint(fg.list, link_x, link_base, today_text, link_colour, b.right_to_left, false);
+  if (link_sensed.hovered) fg.list->AddLine({painted.left, painted.bottom}, {painted.right, painted.bottom}, link_colour.value);
+  bool today_pressed = link_sensed.clicked;
+  if (nodes) {
+    widgets::Node node;
+    node.id = link_id;
+    node.role = widgets::NodeRole::link;
+    node.name = today_text;
+    node.author_id = "cal-today";
+    node.rect = {link_rect.min_x, link_rect.min_y, link_rect.max_x - link_rect.min_x, link_rect.max_y - link_rect.min_y};
+    node.actions = widgets::action_bit(widgets::NodeAction::press);
+    nodes->record(std::move(node));
+    today_pressed = today_pressed || nodes->request(link_id, widgets::NodeAction::press);
+  }
+  if (today_pressed) picked = today;
   // The rest of the area takes the pointer, so the controls under the calendar do not.
   (void)winui::sense_control(widgets::mirror_rect(area), winui::control_id("calendar", "area"),
                              {.enabled = true, .focusable = false});

@@ -266,6 +266,9 @@ TEST_F(SchedulerLanguages, OnceAtFieldAndCalendarFollowTheRegionInEveryLanguageA
         EXPECT_TRUE(chosen->selected == true);
         const bool rtl = std::string_view(region.language) == "ar";
         EXPECT_EQ(first->rect.x > second->rect.x, rtl) << "the week runs from the reading side";
+        const auto today = by_author(driver, *w, "cal-today");
+        ASSERT_TRUE(today);
+        EXPECT_NE(today->name.find("2026"), std::string::npos) << today->name;
         ASSERT_TRUE(shot(driver, *w, fmt::format("scheduler-calendar-{}.png", tag)));
         const auto pick = by_author(driver, *w, "cal-day-2026-12-31");
         ASSERT_TRUE(pick);

@@ -198,16 +198,29 @@ TEST_F(SchedulerProgram, AQueueMadeInTheWindowIsReorderedAndRunsFromItsStartToIt
   ASSERT_TRUE(press(driver, *w, NodeRole::tab, "Schedule"));
   ASSERT_TRUE(press(driver, *w, NodeRole::check_box, "Start download at"));
   const std::string start_at = local_time_in(60s), stop_at = local_time_in(80s);
-  const auto start_picker = driver.wait_for_node(*w, NodeRole::spin_box, "Start download at", [](const UiNode& n) { return n.enabled; });
+  // The two time pickers, start then stop, read as times.
+  const auto picker = [&](std::size_t which) {
+    std::optional<UiNode> found;
+    (void)wait_until([&] {
+      std::vector<UiNode> pickers;
+      for (const UiNode& n : driver.nodes(*w))
+        if (n.role == NodeRole::spin_box && n.value.find(':') != std::string::npos) pickers.push_back(n);
+      if (pickers.size() == 2 && pickers[which].enabled) found = pickers[which];
+      return found.has_value();
+    }, 20s);
+    return found;
+  };
+  const auto start_picker = picker(0);
   ASSERT_TRUE(start_picker);
   ASSERT_TRUE(driver.set_value(*w, *start_picker, start_at));
   ASSERT_TRUE(press(driver, *w, NodeRole::check_box, "Stop download at"));
-  const auto stop_picker = driver.wait_for_node(*w, NodeRole::spin_box, "Stop download at", [](const UiNode& n) { return n.enabled; });
+  const auto stop_picker = picker(1);
   ASSERT_TRUE(stop_picker);
   ASSERT_TRUE(driver.set_value(*w, *stop_picker, stop_at));
-  ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::spin_box, "Stop download at", [&](const UiNode& n) {
-    return n.value.find(stop_at.substr(3)) != std::string::npos;
-  })) << stop_at;
+  ASSERT_TRUE(wait_until([&] {
+    const auto now = picker(1);
+    return now && now->value.find(stop_at.substr(3)) != std::string::npos;
+  }, 20s)) << stop_at;
   EXPECT_TRUE(shot(driver, *w, "scheduler-program-schedule.png"));
   ASSERT_TRUE(press(driver, *w, NodeRole::button, "Close"));
   ASSERT_TRUE(wait_until([&] {
