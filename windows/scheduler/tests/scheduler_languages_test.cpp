@@ -293,4 +293,62 @@ TEST_F(SchedulerLanguages, OnceAtFieldAndCalendarFollowTheRegionInEveryLanguageA
   theme::exchange_dark_mode(dark_before);
 }
 
+// The limits page keeps only digits and reads an empty box as its default; Delete is refused for
+// the default queues and asks first for another; closing applies it all.
+TEST_F(SchedulerLanguages, LimitsAndDeletionReachTheAppWhenTheWindowCloses) {
+  run([&](Host& host) {
+    UiDriver driver;
+    host.on_ui([&] {
+      theme::exchange_dark_mode(false);
+      theme::select_theme("classic");
+      window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
+        theme::apply_visuals(ui);
+        theme::sync_ctx_style(ui);
+      });
+      host.app.queues = {store::Queue{.name = "Main download queue"}, store::Queue{.name = "Synchronization queue", .sync = true},
+                         store::Queue{.name = "Evening"}};
+      host.app.queue_running.assign(3, false);
+      host.app.scheduler = std::make_shared<app::SchedulerState>(app::open_state(host.app, {2026, 12, 19}));
+    });
+    const auto w = driver.wait_for_window("Scheduler");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Delete", [](const UiNode& n) { return !n.enabled; }));
+    const auto limits = driver.wait_for_node(*w, NodeRole::list_option, "Download limits");
+    ASSERT_TRUE(limits);
+    ASSERT_TRUE(driver.press(*w, *limits));
+    const auto on = driver.wait_for_node(*w, NodeRole::check_box, "Download limits");
+    ASSERT_TRUE(on);
+    ASSERT_TRUE(driver.press(*w, *on));
+    const auto mb = driver.wait_for_node(*w, NodeRole::spin_box, "MBytes", [](const UiNode& n) { return n.enabled; });
+    ASSERT_TRUE(mb);
+    ASSERT_TRUE(driver.set_value(*w, *mb, "12a3456789"));
+    const auto hours = driver.wait_for_node(*w, NodeRole::spin_box, "hours");
+    ASSERT_TRUE(hours);
+    ASSERT_TRUE(driver.set_value(*w, *hours, ""));
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::spin_box, "MBytes", [](const UiNode& n) { return n.value == "123456"; }));
+    ASSERT_TRUE(shot(driver, *w, "scheduler-limits-en-light.png"));
+    const auto evening = driver.wait_for_node(*w, NodeRole::list_option, "Evening");
+    ASSERT_TRUE(evening);
+    ASSERT_TRUE(driver.press(*w, *evening));
+    const auto remove = driver.wait_for_node(*w, NodeRole::button, "Delete", [](const UiNode& n) { return n.enabled; });
+    ASSERT_TRUE(remove);
+    ASSERT_TRUE(driver.press(*w, *remove));
+    const auto question = driver.wait_for_window("Delete queue");
+    ASSERT_TRUE(question);
+    const auto yes = driver.wait_for_node(*question, NodeRole::button, "Yes");
+    ASSERT_TRUE(yes);
+    ASSERT_TRUE(driver.press(*question, *yes));
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, "Synchronization queue",
+                                     [](const UiNode& n) { return n.selected == true; }));
+    ASSERT_TRUE(driver.send_key(*w, "Escape"));
+    ASSERT_TRUE(wait_for([&] { return host.on_ui([&] { return host.app.scheduler == nullptr; }); }));
+    host.on_ui([&] {
+      EXPECT_EQ(host.app.queues.size(), 2u);
+      EXPECT_TRUE(host.app.settings.limits_on);
+      EXPECT_EQ(host.app.settings.limits_mb, 123456u) << "digits only, six of them";
+      EXPECT_EQ(host.app.settings.limits_hours, 5u) << "an empty box is 5 hours";
+    });
+  });
+}
+
 }  // namespace
