@@ -74,6 +74,7 @@ struct RequestSetup;  // app/intake/request_setup.h
 struct RemoteLink;  // app/remote/remote_service.h
 struct TorrentAdds;  // app/intake/torrent_adds.h
 struct FileInfoForm;  // app/adding/file_info_form.h
+struct SchedulerState;  // app/scheduler/scheduler_state.h
 
 // The clocks the record reads. Tests replace them to step through retries and schedules without
 // waiting; everything else leaves the defaults (the system's clocks).
@@ -504,6 +505,7 @@ struct App {
   std::vector<checksum::CheckReport> checksum_reports{};  // checks of closed windows, told when done
   std::optional<SpeedSettings> speed_settings{};
   std::optional<QueuePick> queue_pick{};
+  std::shared_ptr<SchedulerState> scheduler{};  // the Scheduler window's copies while it is open
   std::optional<FindWindow> find_window{};
   std::optional<find::FindRequest> last_find{};  // the last search made from the find window
   bool language_chooser = false;

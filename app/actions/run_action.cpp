@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/actions/dialog_opens.h"
+#include "app/scheduler/open_scheduler.h"
 #include "app/actions/download_actions.h"
 #include "app/actions/picker_asks.h"
 #include "app/actions/project_pages.h"
@@ -180,6 +181,10 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
     case K::LimiterOn: set_limiter(app, true); break;
     case K::LimiterOff: set_limiter(app, false); break;
     case K::LimiterSettings: open_speed_settings(app, window); break;
+    case K::Scheduler: open_scheduler(app, window); break;
+    case K::NewQueue: open_scheduler_new_queue(app, window); break;
+    case K::EditQueue: open_scheduler_on_queue(app, window, action.position, 1); break;
+    case K::ScheduleQueue: open_scheduler_on_queue(app, window, action.position, 0); break;
     case K::Find: open_find_window(app, window); break;
     case K::FindNext: find_next(app, window); break;
     case K::TorrentRecheck:

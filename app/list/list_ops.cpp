@@ -10,6 +10,7 @@
 #include "app/jobs/running_job.h"
 #include "app/list/action_targets.h"
 #include "app/list/rows_in_order.h"
+#include "app/list/running_text.h"
 #include "app/torrent/torrent_upkeep.h"
 #include "app/texts/ui_language.h"
 #include "core/ascii.h"

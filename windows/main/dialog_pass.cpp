@@ -23,6 +23,7 @@
 #include "windows/dialogs/properties_window.h"
 #include "windows/dialogs/queue_pick_window.h"
 #include "windows/dialogs/shortcuts_window.h"
+#include "windows/scheduler/scheduler_window.h"
 #include "windows/torrent/torrent_files_window.h"
 #include "windows/dialogs/speed_settings_window.h"
 #include "windows/dialogs/turn_off_window.h"
@@ -92,6 +93,7 @@ void feature_dialogs(app::App& app) {
   torrentfiles::run_torrent_files_window(app);
   batch::run_batch_dialog(app);
   dialogs::run_speed_settings_window(app);
+  scheduler::run_scheduler_window(app);
 }
 // file information, waiting adds, progress and completion
 void progress_windows(app::App& app) {

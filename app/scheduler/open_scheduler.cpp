@@ -1,0 +1,41 @@
+#include "app/scheduler/open_scheduler.h"
+
+#include <algorithm>
+#include <ctime>
+
+#include "app/scheduler/scheduler_state.h"
+
+namespace app {
+
+store::Day local_today(const App& app) {
+  const std::time_t t = std::chrono::system_clock::to_time_t(app.clocks.wall());
+  std::tm tm{};
+  ::localtime_r(&t, &tm);
+  return store::Day{.year = tm.tm_year + 1900,
+                    .month = static_cast<std::uint32_t>(tm.tm_mon + 1),
+                    .day = static_cast<std::uint32_t>(tm.tm_mday)};
+}
+
+void open_scheduler(App& app, ActionWindow& window) {
+  if (app.scheduler) {
+    window.raise_window("scheduler");
+    return;
+  }
+  app.scheduler = std::make_shared<SchedulerState>(open_state(app, local_today(app)));
+}
+
+void open_scheduler_new_queue(App& app, ActionWindow& window) {
+  open_scheduler(app, window);
+  open_name_prompt(*app.scheduler);
+}
+
+void open_scheduler_on_queue(App& app, ActionWindow& window, std::size_t queue_index, std::size_t tab) {
+  open_scheduler(app, window);
+  SchedulerState& s = *app.scheduler;
+  if (s.queues.empty()) return;
+  s.selected_row = std::min(queue_index, s.queues.size() - 1);
+  s.file_selection.reset();
+  s.tab = tab;
+}
+
+}  // namespace app

@@ -1,0 +1,104 @@
+#include "windows/scheduler/row_list.h"
+
+#include <algorithm>
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "ui/controls/control_sense.h"
+#include "ui/paint/primitives.h"
+#include "ui/theme/current_theme.h"
+#include "ui/widgets/frame_input.h"
+#include "ui/widgets/keyboard.h"
+#include "ui/widgets/mirror.h"
+#include "ui/widgets/node_windows.h"
+
+namespace scheduler {
+
+RowListOut row_list(dialog::BodyContext& b, std::string_view id, float left, float top, float right, float bottom,
+                    float row_height, const std::vector<RowNode>& rows, std::optional<std::size_t> selected,
+                    std::size_t& first_visible, const std::function<void(std::size_t, float, bool, bool)>& paint_row) {
+  RowListOut out;
+  const auto& colours = theme::current_palette();
+  const widgets::RectF outer = widgets::mirror_rect({b.at_x(left), b.at_y(top), b.at_x(right), b.at_y(bottom)});
+  paint::fill_rect_snapped(b.painter, outer, colours[theme::Role::list_frame]);
+  const widgets::RectF inner{outer.min_x + b.pt(1), outer.min_y + b.pt(1), outer.max_x - b.pt(1), outer.max_y - b.pt(1)};
+  paint::fill_rect_snapped(b.painter, inner, colours[theme::Role::list]);
+
+  const std::uint32_t list_id = winui::control_id("sched-rows", id);
+  const winui::ControlResponse sensed =
+      winui::sense_control(inner, list_id, {.enabled = true, .focusable = true, .space_clicks = false});
+  out.focused = sensed.focused;
+  const std::size_t count = rows.size();
+  const std::size_t fit = std::max<std::size_t>(1, static_cast<std::size_t>((bottom - top - 4) / row_height));
+  const float rows_top = inner.min_y + b.pt(1);
+
+  std::optional<std::size_t> pick;
+  if (sensed.clicked && count > 0) {
+    const float y = ImGui::GetIO().MousePos.y;
+    if (y >= rows_top) {
+      const auto r = first_visible + static_cast<std::size_t>((y - rows_top) / b.pt(row_height));
+      if (r < count && r < first_visible + fit) pick = r;
+    }
+  }
+  if (sensed.focused && count > 0) {
+    widgets::FrameInput& in = widgets::current_input();
+    const std::size_t at = selected.value_or(0);
+    if (widgets::key_pressed(in, widgets::Key::down)) pick = selected ? std::min(at + 1, count - 1) : 0;
+    if (widgets::key_pressed(in, widgets::Key::up)) pick = at > 0 ? at - 1 : 0;
+    if (widgets::key_pressed(in, widgets::Key::home)) pick = 0;
+    if (widgets::key_pressed(in, widgets::Key::end)) pick = count - 1;
+    if (selected && widgets::key_pressed(in, widgets::Key::del)) out.delete_key = true;
+  }
+
+  // The rows' nodes take presses from tools and the test driver.
+  widgets::NodeTable* nodes = widgets::current_nodes();
+  const std::optional<std::size_t> shown_selection = pick ? pick : selected;
+  if (shown_selection && *shown_selection < count) {
+    if (*shown_selection < first_visible) first_visible = *shown_selection;
+    if (*shown_selection >= first_visible + fit) first_visible = *shown_selection + 1 - fit;
+  }
+  first_visible = std::min(first_visible, count > fit ? count - fit : 0);
+
+  ImDrawList* list = b.painter.list;
+  list->PushClipRect({inner.min_x, inner.min_y}, {inner.max_x, inner.max_y}, true);
+  for (std::size_t r = 0; r < count; ++r) {
+    const bool visible = r >= first_visible && r < first_visible + fit;
+    const float row_top = rows_top + b.pt(row_height) * static_cast<float>(visible ? r - first_visible : 0);
+    const bool is_selected = shown_selection == r;
+    if (visible) {
+      const widgets::RectF band{inner.min_x, row_top, inner.max_x, row_top + b.pt(row_height)};
+      if (is_selected) {
+        paint::fill_rect_snapped(b.painter, band,
+                                 colours[out.focused ? theme::Role::selection : theme::Role::selection_inactive]);
+      }
+      paint_row(r, row_top, is_selected, out.focused);
+      if (is_selected && out.focused) paint::focus_rect(b.painter, band, 0, true);
+    }
+    if (!nodes) continue;
+    widgets::Node node;
+    node.id = winui::control_id("sched-row", fmt::format("{}-{}", id, r));
+    node.role = widgets::NodeRole::list_option;
+    node.name = rows[r].name;
+    node.text = rows[r].name;
+    node.value = rows[r].value;
+    node.author_id = fmt::format("{}-{}", id, r);
+    const widgets::RectF at{inner.min_x, row_top, inner.max_x, row_top + b.pt(visible ? row_height : 0)};
+    node.rect = {at.min_x, at.min_y, at.max_x - at.min_x, at.max_y - at.min_y};
+    node.selected = is_selected;
+    node.focused = is_selected && out.focused;
+    node.position = static_cast<unsigned>(r + 1);
+    node.set_size = static_cast<unsigned>(count);
+    node.actions = widgets::action_bit(widgets::NodeAction::press);
+    const widgets::NodeId nid = node.id;
+    nodes->record(std::move(node));
+    if (nodes->request(nid, widgets::NodeAction::press)) {
+      pick = r;
+      winui::focus_control(list_id);
+    }
+  }
+  list->PopClipRect();
+  if (pick && pick != selected) out.chosen = pick;
+  return out;
+}
+
+}  // namespace scheduler

@@ -1,0 +1,34 @@
+#pragma once
+// A framed list of fixed-height rows for the Scheduler window (its queues, a queue's files): a
+// click or a press of a row's node selects it, Up, Down, Home and End move the selection while the
+// list has the keyboard focus, Delete is reported; the caller paints each row's contents. Rows
+// beyond the list's height scroll so the selection stays in view. UI thread, inside the dialog.
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/dialog/dialog_runner.h"
+
+namespace scheduler {
+
+struct RowListOut {
+  std::optional<std::size_t> chosen;  // a new selection this frame
+  bool delete_key = false;            // Delete with a row selected
+  bool focused = false;
+};
+
+// One row's node: its accessible name and the value read by tools (its cells joined).
+struct RowNode {
+  std::string name, value;
+};
+
+// `left`..`bottom` in points from the content origin; `paint_row(row, top, selected, focused)`
+// paints one visible row whose top is `top` (window units).
+RowListOut row_list(dialog::BodyContext& b, std::string_view id, float left, float top, float right, float bottom,
+                    float row_height, const std::vector<RowNode>& rows, std::optional<std::size_t> selected,
+                    std::size_t& first_visible, const std::function<void(std::size_t, float, bool, bool)>& paint_row);
+
+}  // namespace scheduler

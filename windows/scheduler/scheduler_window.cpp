@@ -1,0 +1,236 @@
+#include "windows/scheduler/scheduler_window.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/jobs/jobs.h"
+#include "app/queues/queue_marks.h"
+#include "app/scheduler/open_scheduler.h"
+#include "app/scheduler/scheduler_state.h"
+#include "app/texts/ui_language.h"
+#include "i18n/placeholders.h"
+#include "ui/controls/check_box.h"
+#include "ui/controls/number_box.h"
+#include "ui/controls/tab_sheet.h"
+#include "ui/icons/row_icons.h"
+#include "ui/paint/full_text.h"
+#include "ui/paint/primitives.h"
+#include "ui/theme/current_theme.h"
+#include "ui/widgets/keyboard.h"
+#include "ui/widgets/mirror.h"
+#include "windows/dialogs/body_parts.h"
+#include "windows/dialogs/confirm_window.h"
+#include "windows/dialogs/dialog_request.h"
+#include "windows/scheduler/files_page.h"
+#include "windows/scheduler/name_prompt.h"
+#include "windows/scheduler/row_list.h"
+#include "windows/scheduler/schedule_page.h"
+
+namespace scheduler {
+namespace {
+
+constexpr float kWindowWidth = 651, kWindowHeight = 505;
+
+// What the window keeps between frames beside the App's copies; one Scheduler window at a time.
+struct WindowMemory {
+  PageMemory page{};
+  std::size_t tree_first = 0, files_first = 0;
+  bool prompt_focused = false;
+};
+WindowMemory& memory() {
+  static WindowMemory m;
+  return m;
+}
+
+void forget_fields() {
+  memory().page = PageMemory{};
+}
+
+void choose_row(app::SchedulerState& s, std::size_t row) {
+  s.selected_row = row;
+  s.file_selection.reset();
+  memory().files_first = 0;
+  forget_fields();
+}
+
+std::vector<std::string> running_names(const app::App& app) {
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < app.queues.size(); ++i)
+    if (app::queue_running(app, i)) names.push_back(app.queues[i].name);
+  return names;
+}
+
+void queue_tree(dialog::BodyContext& b, app::SchedulerState& s) {
+  const auto& colours = theme::current_palette();
+  std::vector<RowNode> rows;
+  for (const store::Queue& q : s.queues) rows.push_back({std::string(i18n::tr(q.name)), {}});
+  rows.push_back({std::string(i18n::tr("Download limits")), {}});
+  const auto out = row_list(b, "sched-tree", 11, 44, 184, 463, 16, rows, s.selected_row, memory().tree_first,
+                            [&](std::size_t r, float top, bool selected, bool focused) {
+                              const char* icon = r == s.queues.size() ? "folder_delete" : s.queues[r].sync ? "folder_link" : "folder";
+                              icons::paint_row_icon(b.painter, icons::Themed{icon, icon}, b.at_x(16), top);
+                              const auto colour = colours[selected && focused ? theme::Role::selection_text : theme::Role::text];
+                              (void)paint::label_elided(b.painter, b.text, b.at_x(36), top + b.pt(12), rows[r].name, colour,
+                                                        b.at_x(180));
+                            });
+  if (out.chosen) choose_row(s, *out.chosen);
+}
+
+void heading(dialog::BodyContext& b, const store::Queue& q) {
+  const std::string name(i18n::tr(q.name));
+  const float w = b.text.width(name) / b.scale;
+  const float x = std::max(203.0f, 412 - w / 2);
+  (void)paint::label_elided(b.painter, b.text, b.at_x(x), b.at_y(15), name, dialogs::text_colour(), b.at_x(640));
+}
+
+void limits_page(dialog::BodyContext& b, app::SchedulerState& s) {
+  (void)dialogs::dialog_check(b, 239, 33, s.limits_on, "Download limits");
+  const auto colour = theme::current_palette()[s.limits_on ? theme::Role::text : theme::Role::text_disabled];
+  const std::string sentence(i18n::tr("Download no more than {mb} MBytes\nevery {hours} hours"));
+  const std::size_t br = sentence.find('\n');
+  const std::string lines[2] = {sentence.substr(0, br), br == std::string::npos ? "" : sentence.substr(br + 1)};
+  const char* keys[2] = {"{mb}", "{hours}"};
+  std::string* texts[2] = {&s.limits_mb_text, &s.limits_hours_text};
+  const std::int64_t most[2] = {999999, 999};
+  const float ys[2] = {77, 108};
+  for (int i = 0; i < 2; ++i) {
+    const std::size_t at = lines[i].find(keys[i]);
+    const std::string before = lines[i].substr(0, at == std::string::npos ? lines[i].size() : at);
+    const std::string after = at == std::string::npos ? "" : lines[i].substr(at + std::string_view(keys[i]).size());
+    const float bw = b.text.width(before) / b.scale;
+    (void)b.text.paint(b.painter.list, b.at_x(256), b.at_y(ys[i]), before, colour, b.right_to_left);
+    const float box = 256 + bw + 4;
+    (void)winui::number_box({b.at_x(box), b.at_y(ys[i] - 16), b.at_x(box + 36), b.at_y(ys[i] + 4)}, *texts[i], 1, most[i],
+                            s.limits_on);
+    dialogs::name_last_control(i18n::tr(i == 0 ? "MBytes" : "hours"));
+    (void)b.text.paint(b.painter.list, b.at_x(box + 40), b.at_y(ys[i]), after, colour, b.right_to_left);
+  }
+  (void)dialogs::dialog_check(b, 239, 127, s.limits_warn, "Show warning before stopping downloads", s.limits_on);
+  // Only digits are kept, at most 6 and 3 of them.
+  const auto digits = [](std::string& t, std::size_t n) {
+    std::erase_if(t, [](char c) { return c < '0' || c > '9'; });
+    if (t.size() > n) t.resize(n);
+  };
+  digits(s.limits_mb_text, 6);
+  digits(s.limits_hours_text, 3);
+}
+
+// One frame of the body; true when the window is to close.
+bool window_body(dialog::BodyContext& b, app::SchedulerState& s, const app::App& app) {
+  widgets::MirrorScope span(b.x, b.at_x(kWindowWidth), b.right_to_left);
+  const std::vector<std::string> running = running_names(app);
+  const bool child_open = s.name_prompt.has_value() || s.delete_confirm.has_value();
+  const std::size_t n = s.queues.size();
+  dialogs::paint_line(b, 74, 34, i18n::tr("Queues"));
+  queue_tree(b, s);
+  const auto new_queue = dialogs::dialog_button(b, 21, 472, 73, "&New queue", winui::ButtonKind::normal);
+  const bool deletable = s.selected_row >= 2 && s.selected_row < n;
+  const auto remove = dialogs::dialog_button(b, 102, 472, 73, "&Delete", deletable ? winui::ButtonKind::normal : winui::ButtonKind::disabled);
+  paint::etched_vseparator(b.painter, b.at_x(197), b.at_y(11), b.pt(482));
+
+  const bool is_queue = s.selected_row < n;
+  if (is_queue) {
+    heading(b, s.queues[s.selected_row]);
+    static const std::vector<winui::DesignedTab> tabs{{"Schedule", 213, 271, 215, 269}, {"Files in the queue", 268, 367, 271, 363}};
+    const auto chosen = winui::tab_sheet(b.x, {b.at_x(213), b.at_y(23), b.at_x(641), b.at_y(466)}, tabs, s.tab,
+                                         i18n::catalogue(), i18n::current_language());
+    if (chosen) s.tab = *chosen;
+    widgets::FrameInput& keys = widgets::current_input();
+    const widgets::TabSwitch switched = widgets::tab_switch_keys(keys);
+    if (!chosen && (switched.next || switched.previous)) s.tab = 1 - s.tab;
+    if (s.tab == 0) {
+      schedule_page(b, s.queues[s.selected_row], s.forms[s.selected_row], app::local_today(app), memory().page);
+    } else {
+      files_page(b, s, app, memory().files_first);
+    }
+  } else {
+    limits_page(b, s);
+  }
+  const bool runs = is_queue && std::ranges::find(running, s.queues[s.selected_row].name) != running.end();
+  const auto start = dialogs::dialog_button(b, 216, 472, 73, "&Start now", is_queue && !runs ? winui::ButtonKind::normal : winui::ButtonKind::disabled);
+  const auto stop = dialogs::dialog_button(b, 297, 472, 73, "S&top", runs ? winui::ButtonKind::normal : winui::ButtonKind::disabled);
+  const bool changed = !(app::collect_changes(s) == s.saved);
+  const auto apply = dialogs::dialog_button(b, 484, 472, 73, "&Apply", changed ? winui::ButtonKind::normal : winui::ButtonKind::disabled);
+  const auto close = dialogs::dialog_button(b, 565, 472, 73, "&Close", winui::ButtonKind::normal);
+  if (child_open) return false;
+  if (new_queue.clicked) app::open_name_prompt(s);
+  if (remove.clicked && deletable) {
+    const std::string name = "\u2068" + std::string(i18n::tr(s.queues[s.selected_row].name)) + "\u2069";
+    s.delete_confirm = app::QueueDeletion{
+        s.selected_row, intl::fill_placeholders(i18n::tr("Delete the queue \"{queue}\"? Its downloads stay in the list."), {{"queue", name}})};
+  }
+  if (apply.clicked && changed) app::apply_changes(s);
+  if (start.clicked && is_queue && !runs) {
+    app::apply_changes(s);
+    s.requests.emplace_back(app::StartQueueNamed{s.queues[s.selected_row].name});
+  }
+  if (stop.clicked && runs) s.requests.emplace_back(app::StopQueueNamed{s.queues[s.selected_row].name});
+  widgets::FrameInput& in = widgets::current_input();
+  if (widgets::escape_pressed(in) && (memory().page.date.focused || memory().page.times.owner)) {
+    (void)widgets::key_pressed(in, widgets::Key::escape);
+    memory().page.date.focused = false;
+    memory().page.times = {};
+    return false;
+  }
+  return close.clicked || widgets::escape_pressed(in);
+}
+
+void run_prompt(app::App& app, const std::shared_ptr<app::SchedulerState>& state) {
+  app::SchedulerState& s = *state;
+  std::vector<std::string> existing;
+  for (const store::Queue& q : s.queues) existing.emplace_back(i18n::tr(q.name));
+  const auto answer = name_prompt_window(state, std::move(existing), &memory().prompt_focused);
+  if (!answer || !s.name_prompt) return;
+  const std::string text = *s.name_prompt;
+  memory().prompt_focused = false;
+  if (*answer) {
+    app::confirm_queue_name(s, text, app::local_today(app));
+    if (!s.name_prompt) choose_row(s, s.selected_row);
+  } else {
+    s.name_prompt.reset();
+  }
+}
+
+void run_delete_question(app::SchedulerState& s) {
+  app::ConfirmRequest question{.title = "Delete queue", .message = s.delete_confirm->message,
+                               .step = app::ConfirmRequest::Step::delete_queue, .target = s.delete_confirm->index};
+  const auto answer = dialogs::confirm_window(question);
+  if (!answer) return;
+  if (*answer == dialogs::Answer::yes) {
+    app::confirm_delete(s);
+    choose_row(s, s.selected_row);
+  } else {
+    s.delete_confirm.reset();
+  }
+}
+
+}  // namespace
+
+void run_scheduler_window(app::App& app) {
+  if (!app.scheduler) return;
+  std::shared_ptr<app::SchedulerState> state = app.scheduler;
+  app::merge_outside_changes(*state, app);
+  const dialog::DialogRequest request = dialogs::dialog_request("scheduler", "Scheduler", kWindowWidth, kWindowHeight);
+  const app::App* reader = &app;
+  const auto closed = dialog::show_dialog<bool>(
+      request,
+      [state, reader](dialog::BodyContext& b) -> std::optional<bool> {
+        if (window_body(b, *state, *reader)) return true;
+        return std::nullopt;
+      },
+      true);
+  if (state->name_prompt) run_prompt(app, state);
+  if (state->delete_confirm) run_delete_question(*state);
+  if (closed) {
+    forget_fields();
+    memory().prompt_focused = false;
+    app::apply_changes(*state);
+  }
+  std::vector<app::SchedulerAction> requests = std::move(state->requests);
+  state->requests.clear();
+  if (closed) app.scheduler.reset();
+  app::carry_out(app, std::move(requests));
+}
+
+}  // namespace scheduler

@@ -1,0 +1,354 @@
+// The Scheduler window in English, Arabic and Japanese, light and dark, on a private X server: the
+// "Once at" field reads in the regional date order, its calendar starts the week on the regional
+// first day and lays its columns out from the right in Arabic, a picked day reaches the queue when
+// the window closes, and screenshots of the Schedule tab with the calendar open and of the Files
+// tab go to the artefacts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fmt/format.h>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/app.h"
+#include "app/scheduler/scheduler_state.h"
+#include "app/texts/regional.h"
+#include "app/texts/ui_language.h"
+#include "testing/ui_driver.h"
+#include "ui/renderer/start_loop.h"
+#include "ui/text/ui_translation.h"
+#include "ui/theme/apply_theme.h"
+#include "ui/theme/current_theme.h"
+#include "ui/theme/theme_selection.h"
+#include "ui/tests/x_window_test.h"
+#include "ui/window/window_options.h"
+#include "ui/window/window_shell.h"
+#include "ui/widgets/access_nodes.h"
+#include "windows/scheduler/scheduler_window.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using fixture::UiDriver;
+using fixture::UiNode;
+using fixture::UiWindow;
+using widgets::NodeRole;
+
+constexpr auto kDeadline = 20s;
+
+// Sample translations (no translation ships with the program yet).
+constexpr std::string_view kArabic =
+    "@id\tlanguage.name\tالعربية\n"
+    "\tScheduler\tالمجدول\n"
+    "\tQueues\tقوائم الانتظار\n"
+    "\tSchedule\tالجدول\n"
+    "\tFiles in the queue\tالملفات في القائمة\n"
+    "\tDownload limits\tحدود التنزيل\n"
+    "\tMain download queue\tقائمة التنزيل الرئيسية\n"
+    "\tSynchronization queue\tقائمة المزامنة\n"
+    "\tStart download at\tابدأ التنزيل في\n"
+    "\tOnce at\tمرة واحدة في\n"
+    "\tDaily\tيوميًا\n"
+    "\t&Close\tإ&غلاق\n"
+    "\tThursday\tالخميس\n"
+    "\tDecember\tديسمبر\n"
+    "\tSu\tأح\n\tMo\tإث\n\tTu\tثل\n\tWe\tأر\n\tTh\tخم\n\tFr\tجم\n\tSa\tسب\n"
+    "\t{month} {year}\t{month} {year}\n"
+    "\tToday: {date}\tاليوم: {date}\n"
+    "\tFile Name\tاسم الملف\n"
+    "\tSize\tالحجم\n"
+    "\tStatus\tالحالة\n"
+    "\tTime left\tالوقت المتبقي\n";
+constexpr std::string_view kJapanese =
+    "@id\tlanguage.name\t日本語\n"
+    "\tScheduler\tスケジューラー\n"
+    "\tQueues\tキュー\n"
+    "\tSchedule\tスケジュール\n"
+    "\tFiles in the queue\tキュー内のファイル\n"
+    "\tDownload limits\tダウンロード制限\n"
+    "\tMain download queue\tメイン キュー\n"
+    "\tSynchronization queue\t同期キュー\n"
+    "\tStart download at\tダウンロード開始時刻\n"
+    "\tOnce at\t一回のみ\n"
+    "\tDaily\t毎日\n"
+    "\t&Close\t閉じる(&C)\n"
+    "\tThursday\t木曜日\n"
+    "\tDecember\t12月\n"
+    "\tSu\t日\n\tMo\t月\n\tTu\t火\n\tWe\t水\n\tTh\t木\n\tFr\t金\n\tSa\t土\n"
+    "\t{month} {year}\t{year}年 {month}\n"
+    "\tToday: {date}\t今日: {date}\n"
+    "\tFile Name\tファイル名\n"
+    "\tSize\tサイズ\n"
+    "\tStatus\t状態\n"
+    "\tTime left\t残り時間\n";
+
+void use_language(const char* code) {
+  static const bool installed = [] {
+    std::vector<intl::CatalogueSource> sources{{"ar", {}, kArabic}, {"ja", {}, kJapanese}};
+    return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), {"ar", "ja"}).catalogue);
+  }();
+  (void)installed;
+  i18n::set_language(i18n::catalogue().find_language(code).index);
+}
+
+bool wait_for(const std::function<bool()>& done) {
+  const auto until = std::chrono::steady_clock::now() + kDeadline;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+// The main window: each frame runs the Scheduler window as the main window's dialog pass does.
+class Host : public window::AppFrame {
+ public:
+  using Script = std::function<void(Host&)>;
+  explicit Host(Script script) : script_(std::move(script)) {}
+  ~Host() override {
+    if (thread_.joinable()) thread_.join();
+  }
+  void logic_step() override {}
+  void ui_update() override {
+    window::repaint_after(20ms);
+    std::vector<std::packaged_task<void()>> tasks;
+    {
+      std::lock_guard lock(mutex_);
+      tasks.swap(tasks_);
+    }
+    for (auto& t : tasks) t();
+    text::set_ui_language(&i18n::catalogue(), i18n::current_language());
+    scheduler::run_scheduler_window(app);
+    if (++frames == 3) thread_ = std::thread([this] {
+      script_(*this);
+      done_ = true;
+      window::wake_ui();
+    });
+    if (done_) window::request_close();
+  }
+  template <class F>
+  auto on_ui(F fn) -> decltype(fn()) {
+    std::packaged_task<decltype(fn())()> task(std::move(fn));
+    auto result = task.get_future();
+    {
+      std::lock_guard lock(mutex_);
+      tasks_.emplace_back([&task] { task(); });
+    }
+    window::wake_ui();
+    return result.get();
+  }
+  std::string tr(std::string_view english) {
+    return on_ui([english] { return std::string(i18n::tr(english)); });
+  }
+
+  app::App app;  // UI thread
+  int frames = 0;
+
+ private:
+  Script script_;
+  std::mutex mutex_;
+  std::vector<std::packaged_task<void()>> tasks_;
+  std::thread thread_;
+  std::atomic<bool> done_{false};
+};
+
+class SchedulerLanguages : public zdtest::XWindowTest<> {
+ protected:
+  SchedulerLanguages() : XWindowTest("scheduler-languages", true) {}
+  void SetUp() override {
+    XWindowTest::SetUp();
+    use_language("en");
+  }
+  void TearDown() override {
+    use_language("en");
+    regional::apply({});
+    XWindowTest::TearDown();
+  }
+  void run(const Host::Script& script) {
+    window::MainWindowInputs in;
+    in.version = "0.5.2";
+    window::WindowOptions options = window::main_window_options(in);
+    options.position = window::Point{100, 80};
+    const auto ran = renderer::run_with_fallback(
+        {{renderer::kOpenGl, renderer::kAnyAdapter}, false, false, renderer::RendererReason::testing_override}, options,
+        window::ShellSwitches{},
+        [&](const window::CreationContext&, const std::string&, renderer::RendererCode)
+            -> std::expected<std::unique_ptr<window::AppFrame>, std::string> { return std::make_unique<Host>(script); });
+    ASSERT_TRUE(ran) << ran.error();
+  }
+  static bool shot(UiDriver& driver, const UiWindow& w, const std::string& name) {
+    const auto frames = [&] {
+      for (const UiWindow& o : driver.windows())
+        if (o.title == w.title) return o.frames;
+      return std::uint64_t{0};
+    };
+    const std::uint64_t seen = frames();
+    wait_for([&] { return frames() >= seen + 2; });
+    const std::filesystem::path dir = ZD_SCHEDULER_ARTEFACTS;
+    std::filesystem::create_directories(dir);
+    return driver.screenshot(w, dir / name);
+  }
+  static std::optional<UiNode> by_author(UiDriver& driver, const UiWindow& w, const std::string& author) {
+    std::optional<UiNode> found;
+    wait_for([&] {
+      for (const UiNode& n : driver.nodes(w))
+        if (n.author_id == author) found = n;
+      return found.has_value();
+    });
+    return found;
+  }
+};
+
+TEST_F(SchedulerLanguages, OnceAtFieldAndCalendarFollowTheRegionInEveryLanguageAndLook) {
+  const bool dark_before = theme::exchange_dark_mode(false);
+  struct Region {
+    const char* language;
+    settings::DateOrder order;
+    std::uint8_t week_start;
+    const char* first_cell;  // the grid's first day for December 2026 (the 1st is a Tuesday)
+  };
+  const Region regions[] = {{"en", settings::DateOrder::mdy, 0, "cal-day-2026-11-29"},
+                            {"ar", settings::DateOrder::dmy, 6, "cal-day-2026-11-28"},
+                            {"ja", settings::DateOrder::ymd, 0, "cal-day-2026-11-29"}};
+  run([&](Host& host) {
+    UiDriver driver;
+    for (const Region& region : regions) {
+      for (const bool dark : {false, true}) {
+        const std::string tag = fmt::format("{}-{}", region.language, dark ? "dark" : "light");
+        SCOPED_TRACE(tag);
+        host.on_ui([&] {
+          use_language(region.language);
+          regional::apply({.custom = true, .order = region.order, .clock24 = region.order != settings::DateOrder::mdy, .week_start = region.week_start});
+          theme::exchange_dark_mode(dark);
+          theme::select_theme("classic");
+          window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
+            theme::apply_visuals(ui);
+            theme::sync_ctx_style(ui);
+          });
+          host.app.items.clear();
+          for (std::uint64_t id : {1, 2}) {
+            host.app.items.push_back(app::ListEntry{
+                .item = store::Item{.id = id, .file_name = id == 1 ? "本.pdf" : "تقرير.zip", .size = 2'000'000 * id}});
+          }
+          store::Queue evening{.name = "Evening", .items = {1, 2}};
+          evening.schedule.start_at = store::ClockTime{21, 0, 0};
+          evening.schedule.once = store::Day{2026, 12, 24};
+          host.app.queues = {store::Queue{.name = "Main download queue"}, store::Queue{.name = "Synchronization queue", .sync = true},
+                             evening};
+          host.app.queue_running.assign(3, false);
+          auto state = std::make_shared<app::SchedulerState>(app::open_state(host.app, {2026, 12, 19}));
+          state->selected_row = 2;
+          host.app.scheduler = state;
+        });
+        const auto w = driver.wait_for_window(host.tr("Scheduler"));
+        ASSERT_TRUE(w);
+        const std::string weekday = host.tr("Thursday"), month = host.tr("December");
+        const std::string want = region.order == settings::DateOrder::mdy   ? fmt::format("{}, {} 24, 2026", weekday, month)
+                                 : region.order == settings::DateOrder::dmy ? fmt::format("{}, 24 {} 2026", weekday, month)
+                                                                            : fmt::format("2026 {} 24, {}", month, weekday);
+        const auto field = driver.wait_for_node(*w, NodeRole::combo_box, host.tr("Once at"),
+                                                [&](const UiNode& n) { return n.value == want && n.enabled; });
+        ASSERT_TRUE(field) << want;
+        ASSERT_TRUE(driver.press(*w, *field));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::combo_box, host.tr("Once at"),
+                                         [](const UiNode& n) { return n.expanded == true; }));
+        const auto first = by_author(driver, *w, region.first_cell);
+        const auto second = by_author(driver, *w, region.week_start == 6 ? "cal-day-2026-11-29" : "cal-day-2026-11-30");
+        const auto chosen = by_author(driver, *w, "cal-day-2026-12-24");
+        ASSERT_TRUE(first && second && chosen);
+        EXPECT_TRUE(chosen->selected == true);
+        const bool rtl = std::string_view(region.language) == "ar";
+        EXPECT_EQ(first->rect.x > second->rect.x, rtl) << "the week runs from the reading side";
+        const auto today = by_author(driver, *w, "cal-today");
+        ASSERT_TRUE(today);
+        EXPECT_NE(today->name.find("2026"), std::string::npos) << today->name;
+        ASSERT_TRUE(shot(driver, *w, fmt::format("scheduler-calendar-{}.png", tag)));
+        const auto pick = by_author(driver, *w, "cal-day-2026-12-31");
+        ASSERT_TRUE(pick);
+        ASSERT_TRUE(driver.press(*w, *pick));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::combo_box, host.tr("Once at"), [](const UiNode& n) {
+          return n.expanded == false && n.value.find("31") != std::string::npos;
+        }));
+        // The Files tab, then Close applies the picked date.
+        const auto files_tab = driver.wait_for_node(*w, NodeRole::tab, host.tr("Files in the queue"));
+        ASSERT_TRUE(files_tab);
+        ASSERT_TRUE(driver.press(*w, *files_tab));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, "本.pdf"));
+        ASSERT_TRUE(shot(driver, *w, fmt::format("scheduler-files-{}.png", tag)));
+        const auto close = driver.wait_for_node(*w, NodeRole::button, host.on_ui([] { return winui::accessible_label(i18n::catalogue(), i18n::current_language(), "&Close"); }));
+        ASSERT_TRUE(close);
+        ASSERT_TRUE(driver.press(*w, *close));
+        ASSERT_TRUE(wait_for([&] { return host.on_ui([&] { return host.app.scheduler == nullptr; }); }));
+        EXPECT_TRUE(host.on_ui([&] { return host.app.queues[2].schedule.once == store::Day{2026, 12, 31}; }));
+      }
+    }
+  });
+  theme::exchange_dark_mode(dark_before);
+}
+
+// The limits page keeps only digits and reads an empty box as its default; Delete is refused for
+// the default queues and asks first for another; closing applies it all.
+TEST_F(SchedulerLanguages, LimitsAndDeletionReachTheAppWhenTheWindowCloses) {
+  run([&](Host& host) {
+    UiDriver driver;
+    host.on_ui([&] {
+      theme::exchange_dark_mode(false);
+      theme::select_theme("classic");
+      window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
+        theme::apply_visuals(ui);
+        theme::sync_ctx_style(ui);
+      });
+      host.app.queues = {store::Queue{.name = "Main download queue"}, store::Queue{.name = "Synchronization queue", .sync = true},
+                         store::Queue{.name = "Evening"}};
+      host.app.queue_running.assign(3, false);
+      host.app.scheduler = std::make_shared<app::SchedulerState>(app::open_state(host.app, {2026, 12, 19}));
+    });
+    const auto w = driver.wait_for_window("Scheduler");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Delete", [](const UiNode& n) { return !n.enabled; }));
+    const auto limits = driver.wait_for_node(*w, NodeRole::list_option, "Download limits");
+    ASSERT_TRUE(limits);
+    ASSERT_TRUE(driver.press(*w, *limits));
+    const auto on = driver.wait_for_node(*w, NodeRole::check_box, "Download limits");
+    ASSERT_TRUE(on);
+    ASSERT_TRUE(driver.press(*w, *on));
+    const auto mb = driver.wait_for_node(*w, NodeRole::spin_box, "MBytes", [](const UiNode& n) { return n.enabled; });
+    ASSERT_TRUE(mb);
+    ASSERT_TRUE(driver.set_value(*w, *mb, "12a3456789"));
+    const auto hours = driver.wait_for_node(*w, NodeRole::spin_box, "hours");
+    ASSERT_TRUE(hours);
+    ASSERT_TRUE(driver.set_value(*w, *hours, ""));
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::spin_box, "MBytes", [](const UiNode& n) { return n.value == "123456"; }));
+    ASSERT_TRUE(shot(driver, *w, "scheduler-limits-en-light.png"));
+    const auto evening = driver.wait_for_node(*w, NodeRole::list_option, "Evening");
+    ASSERT_TRUE(evening);
+    ASSERT_TRUE(driver.press(*w, *evening));
+    const auto remove = driver.wait_for_node(*w, NodeRole::button, "Delete", [](const UiNode& n) { return n.enabled; });
+    ASSERT_TRUE(remove);
+    ASSERT_TRUE(driver.press(*w, *remove));
+    const auto question = driver.wait_for_window("Delete queue");
+    ASSERT_TRUE(question);
+    const auto yes = driver.wait_for_node(*question, NodeRole::button, "Yes");
+    ASSERT_TRUE(yes);
+    ASSERT_TRUE(driver.press(*question, *yes));
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, "Synchronization queue",
+                                     [](const UiNode& n) { return n.selected == true; }));
+    ASSERT_TRUE(driver.send_key(*w, "Escape"));
+    ASSERT_TRUE(wait_for([&] { return host.on_ui([&] { return host.app.scheduler == nullptr; }); }));
+    host.on_ui([&] {
+      EXPECT_EQ(host.app.queues.size(), 2u);
+      EXPECT_TRUE(host.app.settings.limits_on);
+      EXPECT_EQ(host.app.settings.limits_mb, 123456u) << "digits only, six of them";
+      EXPECT_EQ(host.app.settings.limits_hours, 5u) << "an empty box is 5 hours";
+    });
+  });
+}
+
+}  // namespace

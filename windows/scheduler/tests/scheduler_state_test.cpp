@@ -1,0 +1,104 @@
+// The Scheduler window's copies: the changes collected and applied once, new queue names, deletion,
+// the files' moves, and downloads put into or taken out of a queue elsewhere while it is open.
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "app/scheduler/scheduler_state.h"
+
+namespace {
+
+using app::SchedulerState;
+constexpr store::Day kToday{2026, 12, 19};
+
+struct Fixture {
+  app::App app;
+  Fixture() {
+    app.queues = {store::Queue{.name = "Main download queue", .items = {1, 2, 3}},
+                  store::Queue{.name = "Synchronization queue", .sync = true}};
+    app.queue_running.assign(2, false);
+    for (std::uint64_t id : {1, 2, 3}) app.items.push_back(app::ListEntry{.item = store::Item{.id = id}});
+  }
+};
+
+TEST(SchedulerState, ApplyOnlyWhenChangedAndLimitTextsRead) {
+  Fixture f;
+  SchedulerState s = app::open_state(f.app, kToday);
+  app::apply_changes(s);
+  EXPECT_TRUE(s.requests.empty()) << "nothing changed";
+  struct Case {
+    const char* mb;
+    const char* hours;
+    std::uint32_t want_mb, want_hours;
+  };
+  for (const Case c : {Case{"", "", 200, 5}, Case{"0", "0", 1, 1}, Case{"12a", "+", 200, 5}, Case{"900", "24", 900, 24}}) {
+    s.limits_mb_text = c.mb;
+    s.limits_hours_text = c.hours;
+    const app::SchedulerChanges got = app::collect_changes(s);
+    EXPECT_EQ(got.limits_mb, c.want_mb) << c.mb;
+    EXPECT_EQ(got.limits_hours, c.want_hours) << c.hours;
+  }
+  s.forms[0].start_at_on = true;
+  s.forms[0].start_time = {21, 30, 0};
+  s.forms[0].files_text = "120";
+  app::apply_changes(s);
+  app::apply_changes(s);
+  ASSERT_EQ(s.requests.size(), 1u) << "the second Apply had nothing new";
+  app::carry_out(f.app, std::move(s.requests));
+  EXPECT_EQ(f.app.queues[0].schedule.start_at, (store::ClockTime{21, 30, 0}));
+  EXPECT_EQ(f.app.queues[0].files_at_once, 99u);
+  EXPECT_EQ(f.app.settings.limits_mb, 900u);
+}
+
+TEST(SchedulerState, NewQueueNamesAndDeletion) {
+  Fixture f;
+  SchedulerState s = app::open_state(f.app, kToday);
+  app::open_name_prompt(s);
+  EXPECT_EQ(s.name_prompt, "Queue # 3");
+  app::confirm_queue_name(s, "  main DOWNLOAD queue ", kToday);
+  EXPECT_EQ(s.name_prompt, "main DOWNLOAD queue") << "refused, the prompt stays with the trimmed text";
+  app::confirm_queue_name(s, "   ", kToday);
+  EXPECT_EQ(s.name_prompt, "");
+  app::confirm_queue_name(s, " Evening ", kToday);
+  EXPECT_FALSE(s.name_prompt);
+  ASSERT_EQ(s.queues.size(), 3u);
+  EXPECT_EQ(s.queues[2].name, "Evening");
+  EXPECT_EQ(s.queues[2].files_at_once, 4u);
+  EXPECT_EQ(s.selected_row, 2u);
+  s.delete_confirm = app::QueueDeletion{1, "?"};
+  app::confirm_delete(s);
+  EXPECT_EQ(s.queues.size(), 3u) << "a default queue is never deleted";
+  s.delete_confirm = app::QueueDeletion{2, "?"};
+  app::confirm_delete(s);
+  EXPECT_EQ(s.queues.size(), 2u);
+  EXPECT_EQ(s.forms.size(), 2u);
+  EXPECT_EQ(s.selected_row, 1u);
+}
+
+TEST(SchedulerState, FilesMoveAndLeaveOverIdsWithoutADownload) {
+  Fixture f;
+  f.app.queues[0].items = {1, 9, 2, 3};  // 9 is in no list any more
+  SchedulerState s = app::open_state(f.app, kToday);
+  app::move_queue_file(s, f.app, 1, -1);  // row 1 is download 2
+  EXPECT_EQ(s.queues[0].items, (std::vector<std::uint64_t>{2, 9, 1, 3}));
+  EXPECT_EQ(s.file_selection, 0u);
+  app::move_queue_file(s, f.app, 0, -1);
+  EXPECT_EQ(s.queues[0].items, (std::vector<std::uint64_t>{2, 9, 1, 3})) << "nothing above the first";
+  app::move_queue_file(s, f.app, 7, 1);
+  app::remove_queue_file(s, f.app, 2);
+  EXPECT_EQ(s.queues[0].items, (std::vector<std::uint64_t>{2, 9, 1}));
+  EXPECT_FALSE(s.file_selection);
+}
+
+TEST(SchedulerState, OutsideChangesMergeIntoTheCopies) {
+  EXPECT_EQ(app::merge_ids({1, 2, 3}, {3, 1, 7}, {1, 3, 4}), (std::vector<std::uint64_t>{3, 1, 7, 4}));
+  EXPECT_EQ(app::merge_ids({1, 2, 3}, {1, 3}, {1, 2, 3}), (std::vector<std::uint64_t>{1, 3}));
+  Fixture f;
+  SchedulerState s = app::open_state(f.app, kToday);
+  f.app.queues[0].items = {1, 3, 5};
+  app::merge_outside_changes(s, f.app);
+  EXPECT_EQ(s.queues[0].items, (std::vector<std::uint64_t>{1, 3, 5}));
+  app::apply_changes(s);
+  EXPECT_TRUE(s.requests.empty()) << "outside changes are no edits";
+}
+
+}  // namespace
