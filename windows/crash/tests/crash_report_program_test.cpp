@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fmt/format.h>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -161,8 +162,17 @@ TEST_F(CrashReportProgram, ALeftReportIsShownOnceAndSendOpensTheForm) {
   ASSERT_TRUE(send) << log();
   ASSERT_TRUE(driver_->press(*window, *send));
   ASSERT_TRUE(wait_until([&] { return opened().find("/issues/new?") != std::string::npos; }, 30s)) << log();
-  const std::string form = opened();
+  // The form and the report's folder open side by side, in either order.
+  std::string form;
+  {
+    std::istringstream lines(opened());
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("/issues/new?") != std::string::npos) form = line;
+    }
+  }
   EXPECT_EQ(form.rfind("http://127.0.0.1:" + std::to_string(tracker.port()) + "/", 0), 0u) << form;
+  EXPECT_TRUE(wait_until([&] { return opened().find(report.parent_path().string()) != std::string::npos; }, 30s))
+      << "the report's folder shown\n" << opened();
   EXPECT_NE(form.find("version=0.5.2+%28abc1234%29"), std::string::npos) << form;
   EXPECT_NE(form.find("kind=exit"), std::string::npos) << form;
   EXPECT_NE(form.find("what=pressed+Stop&"), std::string::npos) << "trimmed\n" << form;
