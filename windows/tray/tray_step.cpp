@@ -1,5 +1,7 @@
 #include "windows/tray/tray_step.h"
 
+#include <SDL2/SDL.h>
+
 #include <cstdlib>
 #include <string_view>
 
@@ -110,11 +112,22 @@ void TrayStep::perform(app::App& app, app::ActionWindow& window, const TrayComma
   app::run_action(app, action, std::nullopt, window);
 }
 
+// The window manager minimized the main window: with `minimize_to_tray` and a visible icon it
+// goes to the icon instead, as a close does.
+void TrayStep::follow_minimize(app::App& app) {
+  SDL_Window* main = window::window_by_id(window::kMainWindowId);
+  const bool minimised = main != nullptr && (SDL_GetWindowFlags(main) & SDL_WINDOW_MINIMIZED) != 0;
+  if (!minimised || app.hidden || app.quitting || !app.settings.minimize_to_tray || !tray_->icon_visible()) return;
+  logger().info("minimized to the notification area");
+  app.hidden = true;
+}
+
 void TrayStep::step(app::App& app, app::ActionWindow& window) {
   make(app);
   if (!tray_) return;
   keep_current(app);
   while (auto command = tray_->next_command()) perform(app, window, *command);
+  follow_minimize(app);
 }
 
 bool TrayStep::keeps_window(app::App& app) {

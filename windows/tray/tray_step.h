@@ -1,8 +1,8 @@
 #pragma once
 // The notification-area icon's part of the main window's frame: the icon made once, its menu kept
 // in step with the App (limiter checks, main queue entries, tooltip, downloads in progress, the
-// language), the commands its clicks sent performed, and the answer to the main window's close
-// while the icon exists. UI thread.
+// language), the commands its clicks sent performed, a minimized window taken to the icon, and the
+// answer to the main window's close while the icon exists. UI thread.
 
 #include <functional>
 #include <memory>
@@ -33,6 +33,7 @@ class TrayStep {
  private:
   void make(app::App& app);
   void keep_current(app::App& app);
+  void follow_minimize(app::App& app);
   void perform(app::App& app, app::ActionWindow& window, const TrayCommand& command);
 
   std::function<void()> repaint_;
