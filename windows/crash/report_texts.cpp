@@ -54,12 +54,6 @@ std::optional<std::string> status_line(const ReportProgress& progress) {
   return std::nullopt;
 }
 
-std::optional<std::string_view> restart_caption(ReportKind kind, bool running, bool recovered) {
-  if (!running) return "Restart ZARO";
-  if (kind == ReportKind::freeze && !recovered) return "End and restart ZARO";
-  return std::nullopt;
-}
-
 std::string combined_text(std::string_view what, std::string_view report) {
   const std::string_view typed = trimmed(what);
   if (typed.empty()) return std::string(report);

@@ -1,6 +1,6 @@
 #pragma once
 // What the crash report window says and sends, as pure choices over the report and its state:
-// the headline, the status line, the restart button, the text copied with what the user typed,
+// the headline, the status line, the text copied with what the user typed,
 // and the new-issue form's title and address. Shown texts are translated; texts for the issue
 // tracker stay in English. Any thread.
 
@@ -35,10 +35,6 @@ struct ReportProgress {
 // The status line, translated: the symbols' progress, the issue found, the search, the symbols'
 // failure, in that order; none for none of them.
 [[nodiscard]] std::optional<std::string> status_line(const ReportProgress& progress);
-
-// The fourth button's caption (English): "Restart ZARO" when the program no longer runs, "End
-// and restart ZARO" for a freeze it has not recovered from; none (no button) otherwise.
-[[nodiscard]] std::optional<std::string_view> restart_caption(crash::ReportKind kind, bool running, bool recovered);
 
 // The report, preceded by "What I was doing:" and the typed text (trimmed) when there is any.
 [[nodiscard]] std::string combined_text(std::string_view what, std::string_view report);

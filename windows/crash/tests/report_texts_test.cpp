@@ -1,4 +1,4 @@
-// The crash report window's choices: headline and restart button by kind and state, the status
+// The crash report window's choices: the headline by kind and state, the status
 // line's order and numbers, the copied text with what the user typed, the issue form's fields.
 #include <gtest/gtest.h>
 
@@ -11,27 +11,22 @@ namespace {
 using crash::ReportKind;
 using crashui::ReportProgress;
 
-TEST(CrashReportTexts, HeadlineAndRestartFollowTheProgramsState) {
+TEST(CrashReportTexts, HeadlineFollowsTheProgramsState) {
   const struct {
     ReportKind kind;
     bool running, recovered;
     const char* headline;
-    const char* restart;  // nullptr: no button
   } cases[] = {
-      {ReportKind::panic, true, false, "ZARO Download hit an internal error", nullptr},
-      {ReportKind::panic, false, false, "ZARO Download closed unexpectedly", "Restart ZARO"},
-      {ReportKind::freeze, true, false, "ZARO Download stopped responding", "End and restart ZARO"},
-      {ReportKind::freeze, true, true, "ZARO Download stopped responding for a while", nullptr},
-      {ReportKind::freeze, false, true, "ZARO Download stopped responding for a while", "Restart ZARO"},
-      {ReportKind::crash, false, false, "ZARO Download closed unexpectedly", "Restart ZARO"},
-      {ReportKind::exit, true, false, "ZARO Download closed unexpectedly", nullptr},
+      {ReportKind::panic, true, false, "ZARO Download hit an internal error"},
+      {ReportKind::panic, false, false, "ZARO Download closed unexpectedly"},
+      {ReportKind::freeze, true, false, "ZARO Download stopped responding"},
+      {ReportKind::freeze, true, true, "ZARO Download stopped responding for a while"},
+      {ReportKind::crash, false, false, "ZARO Download closed unexpectedly"},
+      {ReportKind::exit, true, false, "ZARO Download closed unexpectedly"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(crash::kind_name(c.kind)) + (c.running ? " running" : "") + (c.recovered ? " recovered" : ""));
     EXPECT_EQ(crashui::headline(c.kind, c.running, c.recovered), c.headline);
-    const auto restart = crashui::restart_caption(c.kind, c.running, c.recovered);
-    EXPECT_EQ(restart.has_value(), c.restart != nullptr);
-    if (restart && c.restart) EXPECT_EQ(*restart, c.restart);
   }
 }
 
