@@ -22,6 +22,7 @@
 #include "app/categories/category_form.h"
 #include "app/batch/batch_form.h"
 #include "app/checksum/checksum_dialog.h"
+#include "app/crashes/crash_report_slot.h"
 #include "app/list/column_filters.h"
 #include "app/list/find_rows.h"
 #include "app/record/recent_messages.h"
@@ -511,6 +512,9 @@ struct App {
   bool language_chooser = false;
   bool shortcuts_window = false;  // the keyboard-shortcuts window is open
   bool about_window = false;      // the about box is open
+  // The crash report window over a report the crash monitor left; looked for once, at the start.
+  std::optional<CrashReportWindow> crash_report{};
+  bool crash_report_checked = false;
   bool associations_checked = false;  // the once-a-run torrent handler set-up ran
   bool main_window_raise = false;  // the window is asked to come forward
 

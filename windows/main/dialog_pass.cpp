@@ -13,6 +13,7 @@
 #include "windows/categories/category_editor.h"
 #include "windows/batch/batch_dialog.h"
 #include "windows/checksum/checksum_window.h"
+#include "windows/crash/crash_report_window.h"
 #include "windows/dialogs/about_box.h"
 #include "windows/dialogs/archive_windows.h"
 #include "windows/dialogs/complete_window.h"
@@ -37,9 +38,10 @@ namespace {
 // dialogs, the options, progress and completion windows).
 // language chooser, helper programs, files already there, browser extension
 void first_run_offers(app::App& app) { adddlg::run_existing_files_window(app); }
-// about, updates, shortcuts, tell a friend
+// about, updates, shortcuts, tell a friend, the report of a crash since the last start
 void information_windows(app::App& app) {
   dialogs::run_about_window(app);
+  crashui::run_crash_report_window(app);
   dialogs::run_shortcuts_window(app);
 }
 // duplicate prompt, queue pick, link grabber

@@ -102,7 +102,8 @@ void MainFrame::before_frame() {
   font_language_ = language;
 }
 
-bool MainFrame::close_requested() { return close_main_window(*app_); }
+// While the notification-area icon keeps the window, a close hides or minimizes it instead.
+bool MainFrame::close_requested() { return !tray_.keeps_window(*app_) && close_main_window(*app_); }
 
 void MainFrame::logic_step() {
   if (stop_ && stop_->load() && !stopping_) {
@@ -117,6 +118,7 @@ void MainFrame::logic_step() {
     return;
   }
   app::logic_step(*app_);
+  tray_.step(*app_, action_window_);
 }
 
 bool MainFrame::tick() {
@@ -305,7 +307,7 @@ void MainFrame::draw_caption() {
   if (!caption.pressed) return;
   switch (*caption.pressed) {
     case window::CaptionButton::close:
-      if (close_main_window(*app_)) window::request_close();
+      if (close_requested()) window::request_close();
       break;
     case window::CaptionButton::maximise:
       window::command_window(kMainWindowId, (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0

@@ -19,6 +19,7 @@
 #include "windows/list/list_state.h"
 #include "windows/main/main_action_window.h"
 #include "windows/toolbar/main_toolbar.h"
+#include "windows/tray/tray_step.h"
 
 struct ImGuiContext;
 
@@ -88,6 +89,7 @@ class MainFrame final : public window::AppFrame {
   app::ChosenAction chosen_;
   list::ListState list_;
   MainActionWindow action_window_;
+  tray::TrayStep tray_{[] { window::wake_ui(); }};
   chrome::MainToolbar toolbar_;
   droptarget::WindowDrops drops_;  // drops onto the window and the floating drop target
 };

@@ -1,7 +1,7 @@
 #pragma once
-// The main window's close (the window manager's close button or Alt+F4). There is no notification
-// area icon to hide in, so a close quits: the window goes away at once while the workers stop, and
-// the list is saved when the App is dropped. UI thread.
+// The main window's close (the window manager's close button or Alt+F4) once the notification-area
+// icon does not keep the window (windows/tray/tray_step.h): a close quits, the window goes away at
+// once while the workers stop, and the list is saved when the App is dropped. UI thread.
 namespace app {
 struct App;
 }

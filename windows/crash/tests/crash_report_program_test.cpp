@@ -1,0 +1,252 @@
+// The real program at its start after a crash: the report the crash monitor left in the data
+// folder's "crashes" folder is shown in the crash report window once, its issue search asks the
+// test's loopback fake of the issue tracker, Send opens the new-issue form (or the issue found) in
+// the browser (a recording xdg-open on PATH), Copy report and Close do what they say, and the next
+// start shows nothing. Screenshots in English, Arabic and Japanese, light and dark, as artefacts.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fmt/format.h>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "crash/report.h"
+#include "testing/child_process.h"
+#include "testing/fixture_server.h"
+#include "testing/ui_driver.h"
+#include "ui/tests/x_window_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using fixture::UiDriver;
+using fixture::UiNode;
+using fixture::UiWindow;
+using widgets::NodeRole;
+using Json = nlohmann::json;
+
+constexpr const char* kMainTitle = "Zaro Download 0.5.2";
+constexpr const char* kReportTitle = "ZARO Download crash report";
+
+template <class F>
+bool wait_until(F done, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+class CrashReportProgram : public zdtest::XWindowTest<> {
+ protected:
+  // `offscreen`: off the screen, where a window can't be captured for its screenshot.
+  explicit CrashReportProgram(bool offscreen = true) : XWindowTest("crash-report-program", offscreen) {}
+
+  void SetUp() override {
+    XWindowTest::SetUp();
+    if (IsSkipped()) return;
+    home_ = dir_ / "home";
+    tools_ = dir_ / "tools";
+    fs::create_directories(home_);
+    fs::create_directories(tools_);
+    // The browser: what xdg-open was asked to open, one line each.
+    fixture::write_text_file(tools_ / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + (dir_ / "opened.txt").string() + "'\n");
+    fs::permissions(tools_ / "xdg-open", fs::perms::owner_all);
+  }
+  void TearDown() override {
+    fixture::stop_child(pid_, 10s);
+    XWindowTest::TearDown();
+  }
+
+  // A report as the crash monitor writes it after an unexpected end, with the session it knew.
+  fs::path leave_report() {
+    crash::MonitorState state;
+    state.session = crash::Session{.version = "0.5.2", .commit = "abc1234", .install = "Built by a test",
+                                   .os = "Linux", .os_version = "Debian 12", .arch = "x86_64"};
+    const auto record = crash::report::write_report(std::nullopt, crash::ReportKind::exit, state, dir_, std::nullopt);
+    signature_ = record.signature;
+    return record.path;
+  }
+
+  UiWindow open(const fixture::FixtureServer& tracker, const Json& settings_extra = Json::object()) {
+    Json settings{{"language_asked", true}, {"show_start_dialog", false}};
+    settings.update(settings_extra);
+    fixture::write_text_file(dir_ / "downloads.json",
+                             Json{{"version", 3}, {"next_id", 1}, {"items", Json::array()}, {"settings", settings}}.dump());
+    const char* path = std::getenv("PATH");
+    pid_ = fixture::spawn_child({"/usr/bin/env", "HOME=" + home_.string(), "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
+                                 "PATH=" + tools_.string() + ":" + (path != nullptr ? path : "/usr/bin:/bin"),
+                                 "VORQ_TEST_DRIVER=1",
+                                 "VORQ_TEST_CODE_HOST=http://127.0.0.1:" + std::to_string(tracker.port()), ZD_PROGRAM},
+                                dir_ / "program.log", "");
+    auto connected = UiDriver::connect(dir_ / "test-driver.sock");
+    if (!connected) {
+      ADD_FAILURE() << connected.error() << "\n" << log();
+      return {};
+    }
+    driver_.emplace(std::move(*connected));
+    const auto window = driver_->wait_for_window(kMainTitle);
+    if (!window) ADD_FAILURE() << "no main window\n" << log();
+    return window.value_or(UiWindow{});
+  }
+
+  std::optional<UiNode> button(const UiWindow& w, const std::string& name, bool enabled = true) {
+    return driver_->wait_for_node(w, NodeRole::button, name,
+                                  [enabled](const UiNode& n) { return n.enabled == enabled; });
+  }
+  bool text_shown(const UiWindow& w, const std::string& part) {
+    return wait_until(
+        [&] {
+          for (const auto& n : driver_->nodes(w)) {
+            if (n.text.find(part) != std::string::npos || n.name.find(part) != std::string::npos) return true;
+          }
+          return false;
+        },
+        30s);
+  }
+  // The window's one edit box ("What were you doing...").
+  std::optional<UiNode> what_box(const UiWindow& w) {
+    std::optional<UiNode> found;
+    wait_until(
+        [&] {
+          for (const auto& n : driver_->nodes(w)) {
+            if (n.role == NodeRole::edit) found = n;
+          }
+          return found.has_value();
+        },
+        30s);
+    return found;
+  }
+  std::string opened() { return fixture::read_text_file(dir_ / "opened.txt"); }
+  std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
+  void quit() {
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    wait_until([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, 30s);
+    pid_ = -1;
+  }
+
+  fs::path home_, tools_;
+  std::string signature_;
+  pid_t pid_ = -1;
+  std::optional<UiDriver> driver_;
+};
+
+TEST_F(CrashReportProgram, ALeftReportIsShownOnceAndSendOpensTheForm) {
+  fixture::FixtureServer tracker;
+  tracker.reply("/search/issues", fixture::Reply{.body = R"({"items":[]})"});
+  const fs::path report = leave_report();
+  ASSERT_TRUE(fs::exists(report));
+  (void)open(tracker);
+  const auto window = driver_->wait_for_window(kReportTitle);
+  ASSERT_TRUE(window) << "the crash report window\n" << log();
+  EXPECT_TRUE(text_shown(*window, "ZARO Download closed unexpectedly"));
+  EXPECT_TRUE(text_shown(*window, "Signature: " + signature_)) << "the report's text";
+  ASSERT_TRUE(wait_until([&] { return !tracker.requests().empty(); }, 30s)) << "the issue search\n" << log();
+  EXPECT_NE(tracker.requests()[0].target.find("/search/issues?q="), std::string::npos);
+
+  const auto what = what_box(*window);
+  ASSERT_TRUE(what);
+  ASSERT_TRUE(driver_->set_value(*window, *what, "  pressed Stop  "));
+  const auto send = button(*window, "Send on GitHub");
+  ASSERT_TRUE(send) << log();
+  ASSERT_TRUE(driver_->press(*window, *send));
+  ASSERT_TRUE(wait_until([&] { return opened().find("/issues/new?") != std::string::npos; }, 30s)) << log();
+  // The form and the report's folder open side by side, in either order.
+  std::string form;
+  {
+    std::istringstream lines(opened());
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("/issues/new?") != std::string::npos) form = line;
+    }
+  }
+  EXPECT_EQ(form.rfind("http://127.0.0.1:" + std::to_string(tracker.port()) + "/", 0), 0u) << form;
+  EXPECT_TRUE(wait_until([&] { return opened().find(report.parent_path().string()) != std::string::npos; }, 30s))
+      << "the report's folder shown\n" << opened();
+  EXPECT_NE(form.find("version=0.5.2+%28abc1234%29"), std::string::npos) << form;
+  EXPECT_NE(form.find("kind=exit"), std::string::npos) << form;
+  EXPECT_NE(form.find("what=pressed+Stop&"), std::string::npos) << "trimmed\n" << form;
+  EXPECT_TRUE(text_shown(*window, "The form opened in your browser.")) << "the notice";
+  EXPECT_TRUE(fs::exists(report)) << "the report stays";
+
+  const auto close = button(*window, "Close");
+  ASSERT_TRUE(close);
+  ASSERT_TRUE(driver_->press(*window, *close));
+  EXPECT_TRUE(wait_until([&] { return !driver_->wait_for_window(kReportTitle, 200ms); }, 20s)) << "closed";
+  quit();
+
+  // The next start: the report was shown already.
+  const auto searches = tracker.requests().size();
+  (void)open(tracker);
+  EXPECT_FALSE(driver_->wait_for_window(kReportTitle, 3s));
+  EXPECT_EQ(tracker.requests().size(), searches);
+}
+
+TEST_F(CrashReportProgram, AReportedIssueIsOpenedWithTheReportOnTheClipboard) {
+  fixture::FixtureServer tracker;
+  tracker.reply("/search/issues",
+                fixture::Reply{.body = R"({"items":[{"number":12,"title":"Closed by itself","html_url":"http://127.0.0.1:9/o/r/issues/12","state":"open"}]})"});
+  leave_report();
+  (void)open(tracker);
+  const auto window = driver_->wait_for_window(kReportTitle);
+  ASSERT_TRUE(window) << log();
+  EXPECT_TRUE(text_shown(*window, "Already reported as issue #12: Closed by itself")) << log();
+  const auto issue = button(*window, "Open the reported issue");
+  ASSERT_TRUE(issue) << log();
+  ASSERT_TRUE(driver_->press(*window, *issue));
+  ASSERT_TRUE(wait_until([&] { return opened().find("/o/r/issues/12") != std::string::npos; }, 30s)) << log();
+  EXPECT_TRUE(text_shown(*window, "The report is on your clipboard: paste it in a comment on the issue."));
+  // The off-screen test mode logs what it would copy.
+  const std::string logged = log();
+  const auto copied = logged.find("clipboard (off-screen, not copied): ");
+  ASSERT_NE(copied, std::string::npos) << logged;
+  EXPECT_NE(logged.find("Signature: " + signature_, copied), std::string::npos) << logged;
+}
+
+class CrashReportScreenshots : public CrashReportProgram {
+ protected:
+  CrashReportScreenshots() : CrashReportProgram(false) {}
+};
+
+TEST_F(CrashReportScreenshots, InThreeLanguagesLightAndDark) {
+  fixture::FixtureServer tracker;
+  tracker.reply("/search/issues", fixture::Reply{.body = R"({"items":[]})"});
+  const fs::path artefacts = fs::path(ZD_CRASH_ARTEFACTS);
+  fs::create_directories(artefacts);
+  const struct {
+    const char* code;
+    const char* typed;
+  } languages[] = {{"en", "I pressed Stop on a large download."}, {"ar", "ضغطت على إيقاف أثناء تنزيل كبير."},
+                   {"ja", "大きなダウンロードの停止を押しました。"}};
+  for (const bool dark : {false, true}) {
+    for (const auto& language : languages) {
+      SCOPED_TRACE(fmt::format("{} {}", language.code, dark ? "dark" : "light"));
+      fs::remove(dir_ / "crashes" / "shown.txt");
+      if (!fs::exists(dir_ / "crashes") || fs::is_empty(dir_ / "crashes")) leave_report();
+      (void)open(tracker, Json{{"language", language.code}, {"always_dark", dark}});
+      const auto window = driver_->wait_for_window(kReportTitle);
+      ASSERT_TRUE(window) << log();
+      const auto what = what_box(*window);
+      ASSERT_TRUE(what);
+      ASSERT_TRUE(driver_->set_value(*window, *what, language.typed));
+      ASSERT_TRUE(wait_until([&] { return !tracker.requests().empty(); }, 30s));
+      ASSERT_TRUE(text_shown(*window, "Signature: "));
+      std::this_thread::sleep_for(300ms);  // the search's answer drawn
+      EXPECT_TRUE(driver_->screenshot(*window, artefacts / fmt::format("crash-report-{}-{}.png", language.code,
+                                                                         dark ? "dark" : "light")));
+      quit();
+    }
+  }
+}
+
+}  // namespace

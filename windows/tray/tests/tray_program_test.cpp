@@ -1,0 +1,179 @@
+// The real program with its notification-area icon, on a private X server and a private session bus
+// with the test's own watcher: the icon registers with the program's menu, closing the main window
+// hides it and the program goes on, a left click on the icon shows it again, menu entries run
+// their commands in the App, and Exit ends the program.
+#include <gtest/gtest.h>
+#include <X11/Xlib.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "testing/child_process.h"
+#include "testing/status_bus.h"
+#include "testing/ui_driver.h"
+#include "ui/tests/wm_close_message.h"
+#include "ui/tests/x_window_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using fixture::UiDriver;
+using fixture::UiWindow;
+using Json = nlohmann::json;
+
+constexpr const char* kTitle = "Zaro Download 0.5.2";
+
+template <class F>
+bool wait_until(F done, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+const fixture::PanelEntry* by_label(const fixture::PanelEntry& menu, std::string_view label) {
+  for (const auto& e : menu.children) {
+    if (e.label == label) return &e;
+    for (const auto& c : e.children) {
+      if (c.label == label) return &c;
+    }
+  }
+  return nullptr;
+}
+
+class TrayProgram : public zdtest::XWindowTest<> {
+ protected:
+  TrayProgram() : XWindowTest("tray-program") {}
+
+  void SetUp() override {
+    XWindowTest::SetUp();
+    if (IsSkipped()) return;
+    home_ = dir_ / "home";
+    fs::create_directories(home_);
+  }
+  void TearDown() override {
+    fixture::stop_child(pid_, 10s);
+    XWindowTest::TearDown();
+  }
+
+  UiWindow open(bool close_to_tray) {
+    const Json settings{{"language_asked", true}, {"show_start_dialog", false}, {"close_to_tray", close_to_tray}};
+    fixture::write_text_file(dir_ / "downloads.json",
+                             Json{{"version", 3}, {"next_id", 1}, {"items", Json::array()}, {"settings", settings}}.dump());
+    pid_ = fixture::spawn_child({"/usr/bin/env", "HOME=" + home_.string(), "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
+                                 "VORQ_TEST_DRIVER=1", "VORQ_TEST_TRAY=1", ZD_PROGRAM},
+                                dir_ / "program.log", "");
+    auto connected = UiDriver::connect(dir_ / "test-driver.sock");
+    if (!connected) {
+      ADD_FAILURE() << connected.error() << "\n" << log();
+      return {};
+    }
+    driver_.emplace(std::move(*connected));
+    const auto window = driver_->wait_for_window(kTitle);
+    if (!window) ADD_FAILURE() << "no window titled " << kTitle << "\n" << log();
+    return window.value_or(UiWindow{});
+  }
+
+  std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
+  bool logged(const std::string& line) {
+    return wait_until([&] { return log().find(line) != std::string::npos; }, 60s);
+  }
+
+  unsigned long x11_window() {
+    const std::string found = run_tool({"/usr/bin/xdotool", "search", "--sync", "--name", std::string("^") + kTitle + "$"});
+    return std::strtoul(found.c_str(), nullptr, 10);
+  }
+  bool mapped(unsigned long window) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    XWindowAttributes a{};
+    const bool viewable = XGetWindowAttributes(display, window, &a) && a.map_state == IsViewable;
+    XCloseDisplay(display);
+    return viewable;
+  }
+
+  std::optional<int> wait_for_exit(std::chrono::milliseconds limit = 30s) {
+    int status = 0;
+    if (!wait_until([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, limit)) return std::nullopt;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  Json saved_settings() {
+    const Json list = Json::parse(fixture::read_text_file(dir_ / "downloads.json"), nullptr, false);
+    return list.is_discarded() ? Json() : list.value("settings", Json());
+  }
+
+  fs::path home_;
+  pid_t pid_ = -1;
+  std::optional<UiDriver> driver_;
+};
+
+TEST_F(TrayProgram, CloseHidesToTheIconWhichShowsTheWindowAndRunsItsMenu) {
+  fixture::StatusBus bus(ZD_TESTING_DIR "/status_watcher.py", true);
+  ASSERT_TRUE(bus.ok()) << "no private session bus";
+  (void)open(true);
+  const auto item = bus.wait_item();
+  ASSERT_TRUE(item) << "the icon did not register\n" << log();
+  EXPECT_TRUE(logged("tray icon shown")) << log();
+  const auto menu = bus.menu(*item);
+  ASSERT_TRUE(menu);
+  for (const char* label : {"Open Zaro Download", "Add new download", "Add batch download", "Downloads in progress",
+                            "Speed Limiter", "Turn on", "Turn off", "Scheduler", "Start main download queue",
+                            "Stop main download queue", "Options", "Exit"}) {
+    EXPECT_NE(by_label(*menu, label), nullptr) << label;
+  }
+
+  const unsigned long window = x11_window();
+  ASSERT_TRUE(wait_until([&] { return mapped(window); }, 20s));
+  ASSERT_TRUE(testwm::send_wm_close(window));
+  EXPECT_TRUE(logged("close: hidden to the notification area")) << log();
+  EXPECT_TRUE(wait_until([&] { return !mapped(window); }, 20s)) << "the window is hidden";
+  EXPECT_FALSE(wait_for_exit(2s)) << "the program goes on\n" << log();
+
+  ASSERT_TRUE(bus.activate(*item));
+  EXPECT_TRUE(logged("tray: Show")) << log();
+  EXPECT_TRUE(wait_until([&] { return mapped(window); }, 20s)) << "a left click shows the window\n" << log();
+
+  // Turn on: the limiter's setting in the App, kept in the list file; the menu's check follows.
+  ASSERT_TRUE(bus.click(*item, by_label(*menu, "Turn on")->id));
+  EXPECT_TRUE(logged("tray: LimiterOn")) << log();
+  EXPECT_TRUE(wait_until([&] { return saved_settings().value("speed_limit_on", false); }, 30s))
+      << saved_settings().dump() << "\n" << log();
+  EXPECT_TRUE(wait_until(
+      [&] {
+        const auto now = bus.menu(*item);
+        return now && by_label(*now, "Turn on")->toggle_state == 1 && by_label(*now, "Turn off")->toggle_state == 0;
+      },
+      20s));
+
+  // Add new download opens the add-address window.
+  ASSERT_TRUE(bus.click(*item, by_label(*menu, "Add new download")->id));
+  EXPECT_TRUE(driver_->wait_for_window("Enter new address to download")) << log();
+
+  ASSERT_TRUE(bus.click(*item, by_label(*menu, "Exit")->id));
+  EXPECT_EQ(wait_for_exit(), 0) << log();
+}
+
+// Without close_to_tray the close quits, icon or not.
+TEST_F(TrayProgram, CloseQuitsWithoutCloseToTray) {
+  fixture::StatusBus bus(ZD_TESTING_DIR "/status_watcher.py", true);
+  ASSERT_TRUE(bus.ok());
+  (void)open(false);
+  ASSERT_TRUE(bus.wait_item()) << log();
+  ASSERT_TRUE(testwm::send_wm_close(x11_window()));
+  EXPECT_EQ(wait_for_exit(), 0) << log();
+  EXPECT_NE(log().find("close: quitting"), std::string::npos) << log();
+}
+
+}  // namespace
