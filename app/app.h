@@ -23,6 +23,7 @@
 #include "app/batch/batch_form.h"
 #include "app/checksum/checksum_dialog.h"
 #include "app/list/column_filters.h"
+#include "app/language/language_window.h"
 #include "app/list/find_rows.h"
 #include "app/record/recent_messages.h"
 #include "app/settings/settings.h"
@@ -480,7 +481,8 @@ struct App {
   std::optional<QueuePick> queue_pick{};
   std::optional<FindWindow> find_window{};
   std::optional<find::FindRequest> last_find{};  // the last search made from the find window
-  bool language_chooser = false;
+  bool language_chooser = false;  // the chooser is asked for (at the first start or from the menu)
+  std::optional<LanguageWindow> language_window{};  // the chooser's state while it is open
   bool shortcuts_window = false;  // the keyboard-shortcuts window is open
   bool about_window = false;      // the about box is open
   bool associations_checked = false;  // the once-a-run torrent handler set-up ran

@@ -18,6 +18,7 @@
 #include "app/files/removal.h"
 #include "app/intake/intake_torrent.h"
 #include "app/jobs/jobs.h"
+#include "app/language/language_window.h"
 #include "app/list/column_defaults.h"
 #include "app/list/list_ops.h"
 #include "app/list/selection_ops.h"
@@ -58,13 +59,6 @@ void browse_category(App& app, const settings::Category& category) {
   launch::open_path_with_system(folder);
 }
 
-void switch_language(App& app, const std::optional<std::string>& code) {
-  app.settings.language = code;
-  app.settings.language_asked = true;
-  i18n::set_language_by_code(code ? std::optional<std::string_view>(*code) : std::nullopt);
-  app.dirty = true;
-  app.repaint_at = app.clocks.steady();
-}
 
 void open_help_page(std::string_view page) {
   launch::open_with_system(help_page_address(page, i18n::catalogue().language_code(i18n::current_language())));
@@ -166,7 +160,7 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
     case K::InterfaceSize:
       window.set_zoom_level(static_cast<std::uint16_t>(std::min<std::uint64_t>(action.position, 65535)));
       break;
-    case K::Language: switch_language(app, action.language); break;
+    case K::Language: set_ui_language(app, action.language); break;
     case K::ChooseLanguage: app.language_chooser = true; break;
     case K::Open:
       if (context) open_download(app, *context);

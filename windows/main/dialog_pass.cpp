@@ -26,6 +26,7 @@
 #include "windows/torrent/torrent_files_window.h"
 #include "windows/dialogs/speed_settings_window.h"
 #include "windows/dialogs/turn_off_window.h"
+#include "windows/language/language_window.h"
 
 namespace mainwin {
 namespace {
@@ -34,7 +35,10 @@ namespace {
 // as they are built (language chooser, helper offer, notices, confirmations, the add and feature
 // dialogs, the options, progress and completion windows).
 // language chooser, helper programs, files already there, browser extension
-void first_run_offers(app::App& app) { adddlg::run_existing_files_window(app); }
+void first_run_offers(app::App& app) {
+  langpick::run_language_window(app);
+  adddlg::run_existing_files_window(app);
+}
 // about, updates, shortcuts, tell a friend
 void information_windows(app::App& app) {
   dialogs::run_about_window(app);
