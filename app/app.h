@@ -25,6 +25,7 @@
 #include "app/list/column_filters.h"
 #include "app/language/language_window.h"
 #include "app/list/find_rows.h"
+#include "app/options/options_form.h"
 #include "app/record/recent_messages.h"
 #include "app/settings/settings.h"
 #include "app/torrent/files_dialog_state.h"
@@ -478,6 +479,7 @@ struct App {
   std::vector<checksum::ChecksumDialog> checksum_windows{};  // one per download
   std::vector<checksum::CheckReport> checksum_reports{};  // checks of closed windows, told when done
   std::optional<SpeedSettings> speed_settings{};
+  std::optional<OptionsForm> options_window{};  // the Options window
   std::optional<QueuePick> queue_pick{};
   std::optional<FindWindow> find_window{};
   std::optional<find::FindRequest> last_find{};  // the last search made from the find window

@@ -22,6 +22,7 @@
 #include "app/list/column_defaults.h"
 #include "app/list/list_ops.h"
 #include "app/list/selection_ops.h"
+#include "app/options/options_open.h"
 #include "app/shutdown/shutdown.h"
 #include "app/texts/ui_language.h"
 #include "app/torrent/torrent_actions.h"
@@ -174,6 +175,7 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
     case K::LimiterOn: set_limiter(app, true); break;
     case K::LimiterOff: set_limiter(app, false); break;
     case K::LimiterSettings: open_speed_settings(app, window); break;
+    case K::Options: open_options(app, window, action.text); break;
     case K::Find: open_find_window(app, window); break;
     case K::FindNext: find_next(app, window); break;
     case K::TorrentRecheck:
@@ -210,7 +212,7 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
       if (context) checksum::open_checksum_window(app, *context);
       break;
     case K::None: break;
-    // The windows these open (updates, tell a friend, queues, theme files, options, video,
+    // The windows these open (updates, tell a friend, queues, theme files, video,
     // social, torrent settings, trackers, feeds) are not part of this window yet: they are
     // logged and do nothing.
     default: break;

@@ -27,6 +27,7 @@
 #include "windows/dialogs/speed_settings_window.h"
 #include "windows/dialogs/turn_off_window.h"
 #include "windows/language/language_window.h"
+#include "windows/options/options_window.h"
 
 namespace mainwin {
 namespace {
@@ -95,6 +96,7 @@ void feature_dialogs(app::App& app) {
   torrentfiles::run_torrent_files_window(app);
   batch::run_batch_dialog(app);
   dialogs::run_speed_settings_window(app);
+  options::run_options_window(app);
 }
 // file information, waiting adds, progress and completion
 void progress_windows(app::App& app) {

@@ -1,0 +1,9 @@
+#pragma once
+// The page bodies built in this folder, one file each. UI thread, inside the Options window.
+#include "windows/options/option_pages.h"
+
+namespace options {
+
+void connection_page(PageContext& page);
+
+}  // namespace options

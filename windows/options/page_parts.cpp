@@ -1,0 +1,43 @@
+#include "windows/options/page_parts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "app/texts/ui_language.h"
+#include "ui/fonts/font_files.h"
+#include "ui/paint/primitives.h"
+#include "ui/text/style_shapers.h"
+#include "ui/theme/current_theme.h"
+#include "windows/dialogs/body_parts.h"
+
+namespace options {
+
+void page_header(dialog::BodyContext& b, std::string_view english_title, float title_x, float rule_x0, float rule_x1) {
+  const std::string_view shown = i18n::tr(english_title);
+  text::TextPainter bold(text::shaper(fonts::Family::tahoma_bold, theme::current_theme().sizes[theme::Size::font_ui]));
+  float x = b.at_x(title_x);
+  if (shown != english_title) x += bold.width(english_title) - bold.width(shown);
+  dialogs::record_text(bold.paint(b.painter.list, x, b.at_y(69), shown, dialogs::text_colour(), b.right_to_left), shown);
+  paint::etched_separator(b.painter, b.at_x(rule_x0), b.at_y(78), b.pt(rule_x1 - rule_x0 + 2));
+}
+
+void group_frame(dialog::BodyContext& b, float x, float y, float width, float height, std::string_view english_caption) {
+  const std::string_view caption = i18n::tr(english_caption);
+  const float caption_width = std::ceil(b.text.width(caption) / b.scale);
+  const float gap_end = std::min(x + width - 9, x + 9 + caption_width + 2);
+  paint::frame_with_gap(b.painter, {b.at_x(x), b.at_y(y), b.at_x(x + width), b.at_y(y + height)},
+                        std::pair{b.at_x(x + 7), b.at_x(gap_end)});
+  dialogs::paint_line(b, x + 9, y + 4, caption);
+}
+
+void page_text(dialog::BodyContext& b, float x, float y, std::string_view english) {
+  dialogs::paint_line(b, x, y, i18n::tr(english));
+}
+
+void page_text_ending(dialog::BodyContext& b, float right, float y, std::string_view english) {
+  const std::string_view shown = i18n::tr(english);
+  dialogs::paint_line(b, right - b.text.width(shown) / b.scale, y, shown);
+}
+
+}  // namespace options

@@ -1,0 +1,25 @@
+#pragma once
+// What the Options pages share: the page heading (title in bold with the rule under it), the
+// captioned group frame, a caption and a check box placed in the window's points. Positions are
+// the window's points from the body's corner, mirrored by the body's span in a right-to-left UI.
+// UI thread, inside the Options window.
+#include <string_view>
+
+#include "ui/controls/control_sense.h"
+#include "ui/dialog/dialog_runner.h"
+
+namespace options {
+
+// The title ends where the English title would end (a longer translation starts further left);
+// the etched rule runs at y 78 from `rule_x0` to `rule_x1`.
+void page_header(dialog::BodyContext& b, std::string_view english_title, float title_x, float rule_x0, float rule_x1);
+
+// A group frame from (x, y), `width` by `height`, its translated caption in the gap of its top edge.
+void group_frame(dialog::BodyContext& b, float x, float y, float width, float height, std::string_view english_caption);
+
+// A translated caption on the baseline y, starting at x.
+void page_text(dialog::BodyContext& b, float x, float y, std::string_view english);
+// A translated caption ending at `right` on the baseline y.
+void page_text_ending(dialog::BodyContext& b, float right, float y, std::string_view english);
+
+}  // namespace options
