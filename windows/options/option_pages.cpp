@@ -3,6 +3,7 @@
 #include <array>
 
 #include "windows/options/option_page_bodies.h"
+#include "windows/optpages/proxy_page.h"
 
 namespace options {
 namespace {
@@ -16,6 +17,7 @@ constexpr std::array<std::string_view, app::kOptionsPages> kKeys{
 // folder's link libraries).
 constexpr std::array kPages{
     HostedPage{"connection", connection_page},
+    HostedPage{"proxy", optpages::proxy_page},
 };
 
 }  // namespace
