@@ -35,7 +35,6 @@ void connections_group(dialog::BodyContext& b, app::OptionsForm& form) {
   page_text_ending(b, 262, 126, "Default max. conn. number");
   (void)winui::spin_box({b.at_x(268), b.at_y(112), b.at_x(369), b.at_y(133)}, form.connections_text, 1,
                         s.many_connections ? 128 : kUsualCap, true, "opt-conns");
-  dialogs::name_last_control(i18n::tr("Default max. conn. number"));
   const bool many_before = s.many_connections;
   const std::string cap = i18n::format_integer(kUsualCap);
   const std::string many = intl::fill_placeholders(i18n::tr("Allow more than {n} connections"), {{"n", cap}});

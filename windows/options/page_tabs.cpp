@@ -1,6 +1,7 @@
 #include "windows/options/page_tabs.h"
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,14 +20,24 @@ constexpr std::array<std::string_view, 12> kCaptions{
     "Sites Logins", "Accounts", "Sounds", "Regional", "Archives", "Remote",
 };
 
-// Six tabs sharing the row from 8 to 419 in English; translated captions are laid out by the sheet.
-std::vector<winui::DesignedTab> row_tabs(std::span<const std::size_t> pages) {
+// Six tabs sharing the row from 8 to 419: each as wide as its caption and 16 pt, the room left
+// shared out evenly; captions that do not fit are cut to a common width. The sheet lays out
+// translated captions by itself; these are the places of the English ones.
+std::vector<winui::DesignedTab> row_tabs(const text::TextMeasure& m, float scale, std::span<const std::size_t> pages) {
+  constexpr float kLeft = 8, kRight = 419, kSpace = kRight - kLeft;
+  std::vector<float> needs;
+  for (const std::size_t page : pages) needs.push_back(std::ceil(m.width(kCaptions[page]) / scale) + 16);
+  float total = 0;
+  for (const float need : needs) total += need;
+  const float extra = std::floor((kSpace - total) / static_cast<float>(needs.size()));
+  const float cap = winui::width_cap(needs, kSpace);
   std::vector<winui::DesignedTab> tabs;
-  constexpr float kStep = (419.0f - 8.0f) / 6.0f;
+  float x = kLeft;
   for (std::size_t i = 0; i < pages.size(); ++i) {
-    const float x0 = 8 + kStep * static_cast<float>(i);
-    const float x1 = i + 1 == pages.size() ? 419 : x0 + kStep - 1;
-    tabs.push_back({.caption = std::string(kCaptions[pages[i]]), .sel_x0 = x0 - 2, .sel_x1 = x1 + 2, .x0 = x0, .x1 = x1});
+    const float x1 = i + 1 == pages.size() ? kRight : x + (extra >= 0 ? needs[i] + extra : std::min(needs[i], cap));
+    tabs.push_back({.caption = std::string(kCaptions[pages[i]]), .sel_x0 = x - (x == kLeft ? 2 : 1), .sel_x1 = x1 + 2,
+                    .x0 = x, .x1 = x1});
+    x = x1;
   }
   return tabs;
 }
@@ -55,15 +66,19 @@ std::optional<std::size_t> page_tabs(dialog::BodyContext& b, std::size_t page) {
   const intl::LanguageIndex language = i18n::current_language();
 
   std::optional<std::size_t> chosen;
+  // Each row keeps its own ids wherever it stands, so a request made to a tab of one row never
+  // reaches the tab that takes its place when the rows swap.
+  const char* back_id = a_in_front ? "opt-tab-row-b" : "opt-tab-row-a";
+  const char* front_id = a_in_front ? "opt-tab-row-a" : "opt-tab-row-b";
   // The back row first: its own page band lies under the front row's tabs and the page frame.
-  ImGui::PushID("opt-tab-back");
-  const std::vector<winui::DesignedTab> back_tabs = row_tabs(back);
+  ImGui::PushID(back_id);
+  const std::vector<winui::DesignedTab> back_tabs = row_tabs(b.text.measure(), b.scale, back);
   if (const auto got = winui::tab_sheet(b.at_x(0), {b.at_x(6), b.at_y(7), b.at_x(424), b.at_y(47)}, back_tabs,
                                         back_tabs.size(), catalogue, language))
     chosen = back[*got];
   ImGui::PopID();
-  ImGui::PushID("opt-tab-front");
-  const std::vector<winui::DesignedTab> front_tabs = row_tabs(front);
+  ImGui::PushID(front_id);
+  const std::vector<winui::DesignedTab> front_tabs = row_tabs(b.text.measure(), b.scale, front);
   if (const auto got = winui::tab_sheet(b.at_x(0), {b.at_x(6), b.at_y(25), b.at_x(424), b.at_y(470)}, front_tabs,
                                         in_front, catalogue, language))
     chosen = front[*got];
