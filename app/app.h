@@ -487,6 +487,7 @@ struct App {
   std::optional<LanguageWindow> language_window{};  // the chooser's state while it is open
   bool shortcuts_window = false;  // the keyboard-shortcuts window is open
   bool about_window = false;      // the about box is open
+  bool pairing_window = false;    // the "Pair a device" window is open
   bool associations_checked = false;  // the once-a-run torrent handler set-up ran
   bool main_window_raise = false;  // the window is asked to come forward
 
