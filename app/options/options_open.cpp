@@ -8,6 +8,7 @@
 
 #include "app/actions/download_actions.h"
 #include "app/settings/settings_json.h"
+#include "app/texts/regional.h"
 
 namespace app {
 namespace {
@@ -81,6 +82,7 @@ void confirm_options(App& app) {
   const OptionsForm form = std::move(*app.options_window);
   app.options_window.reset();
   app.settings = settings::round_trip(app.settings, form.opened, confirmed_options(form));
+  regional::apply(app.settings.regional);
   set_limiter(app, app.settings.speed_limit_on);
   app.dirty = true;
 }

@@ -5,5 +5,7 @@
 namespace options {
 
 void connection_page(PageContext& page);
+void downloads_page(PageContext& page);
+void dates_page(PageContext& page);
 
 }  // namespace options

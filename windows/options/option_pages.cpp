@@ -16,8 +16,10 @@ constexpr std::array<std::string_view, app::kOptionsPages> kKeys{
 // Every hosted page: a folder that builds pages adds its lines here (and its library to this
 // folder's link libraries).
 constexpr std::array kPages{
+    HostedPage{"downloads", downloads_page},
     HostedPage{"connection", connection_page},
     HostedPage{"proxy", optpages::proxy_page},
+    HostedPage{"regional", dates_page},
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <fmt/format.h>
 #include <future>
 #include <mutex>
 #include <string>
@@ -20,7 +21,9 @@
 #include "app/actions/action_window.h"
 #include "app/app.h"
 #include "app/options/options_open.h"
+#include "app/texts/number_texts.h"
 #include "app/texts/ui_language.h"
+#include "i18n/placeholders.h"
 #include "testing/ui_driver.h"
 #include "ui/renderer/start_loop.h"
 #include "ui/text/ui_translation.h"
@@ -324,6 +327,65 @@ TEST_F(OptionsWindow, TabsChangeThePage) {
     EXPECT_TRUE(shot(driver, *w, "options-tabs-accounts.png"));
     ASSERT_TRUE(driver.send_key(*w, "Escape"));
     ASSERT_TRUE(gone(driver, "Zaro Download Configuration"));
+  });
+}
+
+// One change on each page, made through the driver, reaches the App's settings on OK.
+TEST_F(OptionsWindow, EachPageChangeReachesTheSettingsOnOk) {
+  enum class Act { press, set };
+  const struct Case {
+    const char* page;
+    NodeRole role;
+    const char* name;
+    Act act;
+    const char* value;
+    std::function<bool(const settings::Settings&)> done;
+  } kCases[] = {
+      {"downloads", NodeRole::check_box, "Show download complete dialog", Act::press, "",
+       [](const settings::Settings& s) { return !s.show_complete; }},
+      {"downloads", NodeRole::combo_box, "If a duplicate download link is added:", Act::set,
+       "Add the duplicate with a numbered file name", [](const settings::Settings& s) { return s.duplicate_action == 1; }},
+      {"downloads", NodeRole::edit, "User-Agent for manually added downloads:", Act::set, "Agent/1",
+       [](const settings::Settings& s) { return s.user_agent == "Agent/1"; }},
+      {"regional", NodeRole::radio_button, "My own way:", Act::press, "",
+       [](const settings::Settings& s) { return s.regional.custom; }},
+      {"connection", NodeRole::check_box, "Allow more than {n} connections", Act::press, "",
+       [](const settings::Settings& s) { return s.many_connections; }},
+  };
+  run([&](OptionsHost& host) {
+    UiDriver driver;
+    for (const char* language : {"en", "ar", "ja"}) {
+      for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(language) + " " + c.page + " " + c.name);
+        host.on_ui([&] {
+          use_language(language);
+          host.app.settings = settings::Settings{};
+          app::NoWindow none;
+          app::open_options(host.app, none, c.page);
+          return 0;
+        });
+        const std::string title = host.tr("Zaro Download Configuration");
+        const auto w = driver.wait_for_window(title);
+        ASSERT_TRUE(w);
+        // A combo box is named by the caption before it, without its colon.
+        std::string name = host.on_ui([&] {
+          const std::string cap = i18n::format_integer(32);
+          return intl::fill_placeholders(i18n::tr(c.name), {{"n", cap}});
+        });
+        if (c.role == NodeRole::combo_box && name.ends_with(':')) name.pop_back();
+        const auto node = driver.wait_for_node(*w, c.role, name);
+        ASSERT_TRUE(node);
+        ASSERT_TRUE(c.act == Act::press ? driver.press(*w, *node) : driver.set_value(*w, *node, c.value));
+        ASSERT_TRUE(driver.wait_for_node(*w, c.role, name, [&](const UiNode& n) {
+          return c.act == Act::press ? n.checked != node->checked : n.value == c.value;
+        }));
+        EXPECT_TRUE(shot(driver, *w, fmt::format("options-{}-{}.png", c.page, language)));
+        EXPECT_FALSE(host.on_ui([&] { return c.done(host.app.settings); }));  // not before OK
+        ASSERT_TRUE(driver.send_key(*w, "Return"));
+        ASSERT_TRUE(gone(driver, title));
+        EXPECT_TRUE(host.on_ui([&] { return c.done(host.app.settings); }));
+      }
+    }
   });
 }
 
