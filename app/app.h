@@ -25,6 +25,7 @@
 #include "app/list/column_filters.h"
 #include "app/language/language_window.h"
 #include "app/list/find_rows.h"
+#include "app/logins/login_edit.h"
 #include "app/options/options_form.h"
 #include "app/record/recent_messages.h"
 #include "app/settings/settings.h"
@@ -488,6 +489,7 @@ struct App {
   bool shortcuts_window = false;  // the keyboard-shortcuts window is open
   bool about_window = false;      // the about box is open
   bool pairing_window = false;    // the "Pair a device" window is open
+  std::optional<LoginEdit> login_edit{};  // the Options window's login dialog
   bool associations_checked = false;  // the once-a-run torrent handler set-up ran
   bool main_window_raise = false;  // the window is asked to come forward
 

@@ -28,6 +28,7 @@
 #include "windows/dialogs/turn_off_window.h"
 #include "windows/language/language_window.h"
 #include "windows/options/options_window.h"
+#include "windows/optpages/login_window.h"
 #include "windows/optpages/pairing_window.h"
 
 namespace mainwin {
@@ -99,6 +100,7 @@ void feature_dialogs(app::App& app) {
   dialogs::run_speed_settings_window(app);
   options::run_options_window(app);
   optpages::run_pairing_window(app);
+  optpages::run_login_window(app);
 }
 // file information, waiting adds, progress and completion
 void progress_windows(app::App& app) {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "windows/options/option_page_bodies.h"
+#include "windows/optpages/logins_page.h"
 #include "windows/optpages/proxy_page.h"
 
 namespace options {
@@ -19,6 +20,7 @@ constexpr std::array kPages{
     HostedPage{"downloads", downloads_page},
     HostedPage{"connection", connection_page},
     HostedPage{"proxy", optpages::proxy_page},
+    HostedPage{"logins", optpages::logins_page},
     HostedPage{"regional", dates_page},
 };
 

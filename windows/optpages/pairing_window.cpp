@@ -23,7 +23,7 @@
 namespace optpages {
 namespace {
 
-constexpr float kWidth = 360, kHeight = 420;
+constexpr float kPairWidth = 360, kPairHeight = 420;
 
 void wrapped(dialog::BodyContext& b, float y, std::string_view text, palette::Colour colour) {
   (void)paint::wrapped_text(b.painter, b.text, b.at_x(14), b.at_y(y), text, colour, b.at_x(346), b.pt(14),
@@ -47,7 +47,7 @@ std::string time_left_text(std::chrono::seconds left) {
 }
 
 PairingEnd pairing_body(dialog::BodyContext& b, const PairingView& view, bool& new_code) {
-  widgets::MirrorScope span(b.x, b.at_x(kWidth), b.right_to_left);
+  widgets::MirrorScope span(b.x, b.at_x(kPairWidth), b.right_to_left);
   const theme::ThemePalette& pal = theme::current_palette();
   const palette::Colour ink = pal[theme::Role::text], error = pal[theme::Role::error_strong];
   if (view.addresses.empty()) {
@@ -83,7 +83,7 @@ PairingEnd pairing_body(dialog::BodyContext& b, const PairingView& view, bool& n
 
 std::optional<PairingEnd> show_pairing_window(std::function<std::optional<PairingView>()> view,
                                               std::function<void()> new_code) {
-  const dialog::DialogRequest request = dialogs::dialog_request("opt-pair", "Pair a device", kWidth, kHeight);
+  const dialog::DialogRequest request = dialogs::dialog_request("opt-pair", "Pair a device", kPairWidth, kPairHeight);
   // The time left counts down while the window is open.
   window::repaint_after(std::chrono::milliseconds(500));
   return dialog::show_dialog<PairingEnd>(

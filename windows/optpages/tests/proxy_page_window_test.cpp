@@ -31,6 +31,8 @@
 #include "app/options/options_open.h"
 #include "windows/language/tests/sample_catalogue.h"
 #include "windows/options/options_window.h"
+#include "windows/optpages/login_window.h"
+#include "app/settings/settings_json.h"
 
 namespace {
 
@@ -79,6 +81,7 @@ class PageHost : public window::AppFrame {
     for (auto& t : tasks) t();
     text::set_ui_language(&i18n::catalogue(), i18n::current_language());
     options::run_options_window(app);
+    optpages::run_login_window(app);
     if (++frames == 3) thread_ = std::thread([this] {
       script_(*this);
       done_ = true;
@@ -235,6 +238,74 @@ TEST_F(ProxyPageWindow, ModesFieldsAndGetSystemReachTheSettings) {
         EXPECT_TRUE(s.proxy_http);
         EXPECT_TRUE(s.proxy_https);
         EXPECT_FALSE(s.ftp_passive);
+      });
+    }
+  });
+}
+
+// New opens the login dialog; OK adds the login, its password shown as stars; Edit changes it;
+// OK of the window keeps it in the settings, and the list file's form of the settings holds the
+// password sealed, never as typed.
+TEST_F(ProxyPageWindow, LoginsAreAddedEditedAndKeptSealed) {
+  run([&](PageHost& host) {
+    UiDriver driver;
+    for (const char* language : {"en", "ar", "ja"}) {
+      SCOPED_TRACE(language);
+      set_look(host, language, std::string_view(language) == "ja");
+      host.on_ui([&] {
+        host.app.settings = {};
+        host.app.options_window = app::new_options_form(host.app.settings, "logins");
+      });
+      const std::string title = host.tr("Zaro Download Configuration");
+      const auto w = driver.wait_for_window(title);
+      ASSERT_TRUE(w);
+      const auto edit = driver.wait_for_node(*w, NodeRole::button, host.tr("Edit"));
+      ASSERT_TRUE(edit);
+      EXPECT_FALSE(edit->enabled) << "nothing selected";
+      const auto add = driver.find_node(*w, NodeRole::button, host.tr("New"));
+      ASSERT_TRUE(add);
+      ASSERT_TRUE(driver.press(*w, *add));
+      const std::string login_title = host.tr("Login");
+      const auto dialog = driver.wait_for_window(login_title);
+      ASSERT_TRUE(dialog);
+      const auto ok = driver.wait_for_node(*dialog, NodeRole::button, host.tr("OK"));
+      ASSERT_TRUE(ok);
+      EXPECT_FALSE(ok->enabled) << "no site yet";
+      const std::string site_name = host.tr("Site/path:");
+      ASSERT_TRUE(driver.wait_for_node(*dialog, NodeRole::edit, site_name.substr(0, site_name.find_last_not_of(": ") + 1),
+                                       [](const UiNode& n) { return n.focused; }));
+      ASSERT_TRUE(driver.type_text(*dialog, "  files.example.com/private "));
+      const std::string user_name = host.tr("User:"), pass_name = host.tr("Password:");
+      const auto user = driver.find_node(*dialog, NodeRole::edit, user_name.substr(0, user_name.find_last_not_of(": ") + 1));
+      ASSERT_TRUE(user);
+      ASSERT_TRUE(driver.set_value(*dialog, *user, "reader"));
+      const auto pass = driver.find_node(*dialog, NodeRole::edit, pass_name.substr(0, pass_name.find_last_not_of(": ") + 1));
+      ASSERT_TRUE(pass);
+      ASSERT_TRUE(driver.set_value(*dialog, *pass, "s3cret-pass"));
+      ASSERT_TRUE(shot(driver, *dialog, fmt::format("login-{}.png", language)));
+      const auto ready = driver.wait_for_node(*dialog, NodeRole::button, host.tr("OK"), [](const UiNode& n) { return n.enabled; });
+      ASSERT_TRUE(ready);
+      ASSERT_TRUE(driver.press(*dialog, *ready));
+      ASSERT_TRUE(gone(driver, login_title));
+      const auto row = driver.wait_for_node(*w, NodeRole::list_option, "files.example.com/private");
+      ASSERT_TRUE(row);
+      EXPECT_EQ(row->value, "files.example.com/private, reader, ***********");
+      ASSERT_TRUE(driver.press(*w, *row));
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, host.tr("Edit"), [](const UiNode& n) { return n.enabled; }));
+      ASSERT_TRUE(shot(driver, *w, fmt::format("logins-{}.png", language)));
+      const auto main_ok = driver.find_node(*w, NodeRole::button, host.tr("OK"));
+      ASSERT_TRUE(main_ok);
+      ASSERT_TRUE(driver.press(*w, *main_ok));
+      ASSERT_TRUE(gone(driver, title));
+      host.on_ui([&] {
+        const auto& logins = host.app.settings.site_logins;
+        ASSERT_EQ(logins.size(), 1U);
+        EXPECT_EQ(logins[0].site, "files.example.com/private");
+        EXPECT_EQ(logins[0].user, "reader");
+        EXPECT_EQ(logins[0].password, "s3cret-pass");
+        const std::string stored = settings::write_object(host.app.settings);
+        EXPECT_FALSE(stored.contains("s3cret-pass")) << stored.substr(stored.find("site_logins"), 200);
+        EXPECT_TRUE(stored.contains("files.example.com/private"));
       });
     }
   });
