@@ -16,6 +16,7 @@
 #include "ui/controls/wheel_scroll.h"
 #include "ui/paint/full_text.h"
 #include "ui/paint/image_loader.h"
+#include "ui/paint/text_painters.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/keyboard.h"
 #include "ui/widgets/mirror.h"
@@ -219,7 +220,12 @@ std::optional<WindowResult> language_window_body(dialog::BodyContext& b, app::La
   paint::draw_line(b.painter, list.min_x, list.max_y - 1, list.max_x - 1, list.max_y - 1, edge);
   paint::draw_line(b.painter, list.min_x, list.min_y, list.min_x, list.max_y - 1, edge);
   paint::draw_line(b.painter, list.max_x - 1, list.min_y, list.max_x - 1, list.max_y - 1, edge);
-  if (rows.empty()) dialogs::paint_line(b, kListLeft + 10, kListTop + 20, i18n::tr("No language matches."));
+  if (rows.empty()) {
+    const std::string_view none = i18n::tr("No language matches.");
+    // Grey, as a disabled text is.
+    dialogs::record_text(paint::paint_text_state(b.painter, b.text, b.at_x(kListLeft + 10), b.at_y(kListTop + 20), none, false),
+                         none);
+  }
   row_nodes(state, rows, list_on_screen, b.pt(kRowHeight));
 
   const RectF ok_rect{b.at_x(214), b.at_y(419), b.at_x(287), b.at_y(440)};
