@@ -5,6 +5,8 @@
 // thread.
 
 #include <cstddef>
+#include <filesystem>
+#include <optional>
 #include <map>
 #include <string>
 
@@ -27,6 +29,7 @@ struct OptionsForm {
   std::string quota_hours_text{};
   std::string capture_min_text{};
   std::size_t selected_category = 0;  // the Save to page's choice
+  std::optional<std::filesystem::path> seven_zip{};  // looked for once, when the window opens
   std::map<std::string, std::string, std::less<>> page_texts{};
 };
 

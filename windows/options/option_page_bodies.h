@@ -7,5 +7,6 @@ namespace options {
 void connection_page(PageContext& page);
 void downloads_page(PageContext& page);
 void dates_page(PageContext& page);
+void archives_page(PageContext& page);
 
 }  // namespace options

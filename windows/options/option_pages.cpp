@@ -18,6 +18,7 @@ constexpr std::array kPages{
     HostedPage{"downloads", downloads_page},
     HostedPage{"connection", connection_page},
     HostedPage{"regional", dates_page},
+    HostedPage{"archives", archives_page},
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/texts/ui_language.h"
+#include "ui/controls/check_box.h"
 #include "ui/fonts/font_files.h"
 #include "ui/paint/primitives.h"
 #include "ui/text/style_shapers.h"
@@ -13,9 +14,22 @@
 
 namespace options {
 
+namespace {
+
+const fonts::TextShaper& bold_shaper() {
+  return text::shaper(fonts::Family::tahoma_bold, theme::current_theme().sizes[theme::Size::font_ui]);
+}
+
+}  // namespace
+
+void page_header_ending(dialog::BodyContext& b, std::string_view english_title, float title_right, float rule_x0,
+                        float rule_x1) {
+  page_header(b, english_title, title_right - bold_shaper().width(english_title) / b.scale, rule_x0, rule_x1);
+}
+
 void page_header(dialog::BodyContext& b, std::string_view english_title, float title_x, float rule_x0, float rule_x1) {
   const std::string_view shown = i18n::tr(english_title);
-  text::TextPainter bold(text::shaper(fonts::Family::tahoma_bold, theme::current_theme().sizes[theme::Size::font_ui]));
+  text::TextPainter bold(bold_shaper());
   float x = b.at_x(title_x);
   if (shown != english_title) x += bold.width(english_title) - bold.width(shown);
   dialogs::record_text(bold.paint(b.painter.list, x, b.at_y(69), shown, dialogs::text_colour(), b.right_to_left), shown);
@@ -29,6 +43,10 @@ void group_frame(dialog::BodyContext& b, float x, float y, float width, float he
   paint::frame_with_gap(b.painter, {b.at_x(x), b.at_y(y), b.at_x(x + width), b.at_y(y + height)},
                         std::pair{b.at_x(x + 7), b.at_x(gap_end)});
   dialogs::paint_line(b, x + 9, y + 4, caption);
+}
+
+void page_check(dialog::BodyContext& b, float x, float y, bool& value, std::string_view english, bool enabled) {
+  (void)winui::check_box(b.text, b.at_x(x), b.at_y(y), value, english, enabled);
 }
 
 void page_text(dialog::BodyContext& b, float x, float y, std::string_view english) {

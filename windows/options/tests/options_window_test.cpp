@@ -349,6 +349,10 @@ TEST_F(OptionsWindow, EachPageChangeReachesTheSettingsOnOk) {
        [](const settings::Settings& s) { return s.user_agent == "Agent/1"; }},
       {"regional", NodeRole::radio_button, "My own way:", Act::press, "",
        [](const settings::Settings& s) { return s.regional.custom; }},
+      {"archives", NodeRole::check_box, "Extract archives when their download completes", Act::press, "",
+       [](const settings::Settings& s) { return s.extract_auto; }},
+      {"archives", NodeRole::combo_box, "What an archive holds goes:", Act::set, "Straight into the archive's folder",
+       [](const settings::Settings& s) { return s.extract_subfolder == 2; }},
       {"connection", NodeRole::check_box, "Allow more than {n} connections", Act::press, "",
        [](const settings::Settings& s) { return s.many_connections; }},
   };
