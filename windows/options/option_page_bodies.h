@@ -4,6 +4,7 @@
 
 namespace options {
 
+void file_types_page(PageContext& page);
 void connection_page(PageContext& page);
 void downloads_page(PageContext& page);
 void dates_page(PageContext& page);

@@ -15,6 +15,7 @@ constexpr std::array<std::string_view, app::kOptionsPages> kKeys{
 // Every hosted page: a folder that builds pages adds its lines here (and its library to this
 // folder's link libraries).
 constexpr std::array kPages{
+    HostedPage{"types", file_types_page},
     HostedPage{"downloads", downloads_page},
     HostedPage{"connection", connection_page},
     HostedPage{"regional", dates_page},

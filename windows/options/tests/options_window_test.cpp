@@ -341,6 +341,10 @@ TEST_F(OptionsWindow, EachPageChangeReachesTheSettingsOnOk) {
     const char* value;
     std::function<bool(const settings::Settings&)> done;
   } kCases[] = {
+      {"types", NodeRole::spin_box, "Don't take files smaller than (KB, 0 = any size)", Act::set, "250",
+       [](const settings::Settings& s) { return s.capture_min_kb == 250; }},
+      {"types", NodeRole::edit, "Don't start downloading automatically from the following sites:", Act::set, "a.example b.example",
+       [](const settings::Settings& s) { return s.excluded_sites == "a.example b.example"; }},
       {"downloads", NodeRole::check_box, "Show download complete dialog", Act::press, "",
        [](const settings::Settings& s) { return !s.show_complete; }},
       {"downloads", NodeRole::combo_box, "If a duplicate download link is added:", Act::set,
