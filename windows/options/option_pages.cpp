@@ -15,6 +15,7 @@ constexpr std::array<std::string_view, app::kOptionsPages> kKeys{
 // Every hosted page: a folder that builds pages adds its lines here (and its library to this
 // folder's link libraries).
 constexpr std::array kPages{
+    HostedPage{"general", integration_page},
     HostedPage{"types", file_types_page},
     HostedPage{"downloads", downloads_page},
     HostedPage{"connection", connection_page},
@@ -22,7 +23,20 @@ constexpr std::array kPages{
     HostedPage{"archives", archives_page},
 };
 
+// Every hosted sub-dialog, added the same way.
+constexpr std::array kSubDialogs{
+    HostedSubDialog{"opt-keys", "Keys", 400, 160, keys_body, apply_keys},
+    HostedSubDialog{"opt-panels", "Download panels", 380, 190, panels_body, apply_panels},
+};
+
 }  // namespace
+
+const HostedSubDialog* sub_dialog(std::string_view id) {
+  for (const HostedSubDialog& d : kSubDialogs) {
+    if (d.id == id) return &d;
+  }
+  return nullptr;
+}
 
 std::string_view page_key(std::size_t page) { return page < kKeys.size() ? kKeys[page] : kKeys[9]; }
 

@@ -6,6 +6,7 @@
 
 #include "app/texts/ui_language.h"
 #include "ui/controls/check_box.h"
+#include "ui/widgets/keyboard.h"
 #include "ui/fonts/font_files.h"
 #include "ui/paint/primitives.h"
 #include "ui/text/style_shapers.h"
@@ -47,6 +48,16 @@ void group_frame(dialog::BodyContext& b, float x, float y, float width, float he
 
 void page_check(dialog::BodyContext& b, float x, float y, bool& value, std::string_view english, bool enabled) {
   (void)winui::check_box(b.text, b.at_x(x), b.at_y(y), value, english, enabled);
+}
+
+int ok_cancel_bar(dialog::BodyContext& b, float x, float y, bool ok_enabled) {
+  const auto ok = dialogs::dialog_button(b, x, y, 73, "OK",
+                                         ok_enabled ? winui::ButtonKind::default_button : winui::ButtonKind::disabled);
+  const auto cancel = dialogs::dialog_button(b, x + 81, y, 73, "Cancel", winui::ButtonKind::normal);
+  const widgets::FrameInput& in = widgets::current_input();
+  if (cancel.clicked || widgets::escape_pressed(in)) return 2;
+  if (!ok_enabled) return 0;
+  return ok.clicked || widgets::enter_pressed(in) ? 1 : 0;
 }
 
 void page_text(dialog::BodyContext& b, float x, float y, std::string_view english) {

@@ -23,6 +23,10 @@ void group_frame(dialog::BodyContext& b, float x, float y, float width, float he
 // A check box at (x, y) with its English caption, bound to `value`.
 void page_check(dialog::BodyContext& b, float x, float y, bool& value, std::string_view english, bool enabled = true);
 
+// A sub-dialog's OK (the default button, drawn disabled unless `ok_enabled`) at (x, y) and Cancel
+// 81 pt further: 2 for Cancel or Escape, 1 for OK or Enter (while OK is enabled), else 0.
+int ok_cancel_bar(dialog::BodyContext& b, float x, float y, bool ok_enabled);
+
 // A translated caption on the baseline y, starting at x.
 void page_text(dialog::BodyContext& b, float x, float y, std::string_view english);
 // A translated caption ending at `right` on the baseline y.

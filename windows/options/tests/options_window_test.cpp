@@ -341,6 +341,8 @@ TEST_F(OptionsWindow, EachPageChangeReachesTheSettingsOnOk) {
     const char* value;
     std::function<bool(const settings::Settings&)> done;
   } kCases[] = {
+      {"", NodeRole::check_box, "Confirm before deleting downloads", Act::press, "",
+       [](const settings::Settings& s) { return !s.confirm_delete; }},
       {"types", NodeRole::spin_box, "Don't take files smaller than (KB, 0 = any size)", Act::set, "250",
        [](const settings::Settings& s) { return s.capture_min_kb == 250; }},
       {"types", NodeRole::edit, "Don't start downloading automatically from the following sites:", Act::set, "a.example b.example",
@@ -394,6 +396,45 @@ TEST_F(OptionsWindow, EachPageChangeReachesTheSettingsOnOk) {
         EXPECT_TRUE(host.on_ui([&] { return c.done(host.app.settings); }));
       }
     }
+  });
+}
+
+// The Keys dialog of the first page: while it is open the window's Escape waits; its OK writes
+// the flag into the working copy, which the window's OK then stores.
+TEST_F(OptionsWindow, TheKeysDialogWritesTheWorkingCopy) {
+  run([&](OptionsHost& host) {
+    UiDriver driver;
+    host.on_ui([&] {
+      host.app.settings.capture_opened = true;
+      app::NoWindow none;
+      app::open_options(host.app, none, "general");
+      return 0;
+    });
+    const auto w = driver.wait_for_window("Zaro Download Configuration");
+    ASSERT_TRUE(w);
+    const auto keys = driver.wait_for_node(*w, NodeRole::button, "Keys...");
+    ASSERT_TRUE(keys);
+    ASSERT_TRUE(driver.press(*w, *keys));
+    const auto sub = driver.wait_for_window("Keys");
+    ASSERT_TRUE(sub);
+    ASSERT_TRUE(driver.send_key(*w, "Escape"));  // the window waits for its sub-dialog
+    const auto take = driver.wait_for_node(*sub, NodeRole::check_box, "Also take files the browser would open (PDF, music, video)");
+    ASSERT_TRUE(take);
+    ASSERT_TRUE(driver.press(*sub, *take));
+    ASSERT_TRUE(driver.wait_for_node(*sub, NodeRole::check_box, "Also take files the browser would open (PDF, music, video)",
+                                     [](const UiNode& n) { return n.checked == false; }));
+    EXPECT_TRUE(shot(driver, *sub, "options-keys.png"));
+    const auto ok = driver.wait_for_node(*sub, NodeRole::button, "OK");
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(driver.press(*sub, *ok));
+    ASSERT_TRUE(gone(driver, "Keys"));
+    EXPECT_TRUE(host.on_ui([&] { return host.app.options_window && !host.app.options_window->working.capture_opened; }));
+    EXPECT_TRUE(host.on_ui([&] { return host.app.settings.capture_opened; }));
+    const auto main_ok = driver.wait_for_node(*w, NodeRole::button, "OK");
+    ASSERT_TRUE(main_ok);
+    ASSERT_TRUE(driver.press(*w, *main_ok));
+    ASSERT_TRUE(gone(driver, "Zaro Download Configuration"));
+    EXPECT_FALSE(host.on_ui([&] { return host.app.settings.capture_opened; }));
   });
 }
 
