@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/texts/ui_language.h"
+#include "ui/controls/check_box.h"
 #include "ui/controls/multiline_edit.h"
 #include "ui/paint/primitives.h"
 #include "ui/theme/current_theme.h"
@@ -35,12 +36,24 @@ bool lower_row(dialog::BodyContext& b, float button_y, float text_y, std::string
       .clicked;
 }
 
+// The browsers as check boxes in three columns of four rows, each cut to its column.
+void browser_checks(dialog::BodyContext& b, std::vector<settings::BrowserEntry>& browsers) {
+  constexpr std::size_t kRows = 4, kColumns = 3;
+  constexpr float kColumnWidth = 362.0f / kColumns;
+  for (std::size_t i = 0; i < browsers.size() && i < kRows * kColumns; ++i) {
+    const float x = 30 + kColumnWidth * static_cast<float>(i / kRows);
+    const float y = 250 + 17 * static_cast<float>(i % kRows);
+    (void)winui::check_box(b.text, b.at_x(x), b.at_y(y), browsers[i].on, browsers[i].name, true,
+                           b.at_x(x + kColumnWidth - 4));
+  }
+}
+
 }  // namespace
 
 void integration_page(PageContext& page) {
   dialog::BodyContext& b = page.body;
   settings::Settings& s = page.form.working;
-  page_header(b, "Browser/System Integration", 260, 63, 405);
+  page_header(b, "Browser/System Integration", 260, 63, 405, false);
   // A portable copy never starts with the computer.
   if (page.form.portable) s.launch_on_startup = false;
   page_check(b, 30, 94, s.launch_on_startup, "Launch Zaro Download on startup", !page.form.portable);
@@ -51,6 +64,7 @@ void integration_page(PageContext& page) {
   page_check(b, 30, 191, s.minimize_to_tray, "Minimize to the notification area");
   page_check(b, 30, 210, s.close_to_tray, "Keep running when closing the window");
   group_frame(b, 16, 234, 392, 160, "Capture downloads from the following browsers:");
+  browser_checks(b, s.browsers);
   paint::etched_separator(b.painter, b.at_x(34), b.at_y(356), b.pt(357));
   if (lower_row(b, 365, 379, "Keys...", "Customize keys to prevent or force downloading with Zaro", true))
     page.form.sub_dialog = app::OptionsSubDialog{.id = "opt-keys", .flag = s.capture_opened};

@@ -28,12 +28,14 @@ void page_header_ending(dialog::BodyContext& b, std::string_view english_title, 
   page_header(b, english_title, title_right - bold_shaper().width(english_title) / b.scale, rule_x0, rule_x1);
 }
 
-void page_header(dialog::BodyContext& b, std::string_view english_title, float title_x, float rule_x0, float rule_x1) {
+void page_header(dialog::BodyContext& b, std::string_view english_title, float title_x, float rule_x0, float rule_x1,
+                 bool bold_title) {
   const std::string_view shown = i18n::tr(english_title);
   text::TextPainter bold(bold_shaper());
+  text::TextPainter& font = bold_title ? bold : b.text;
   float x = b.at_x(title_x);
-  if (shown != english_title) x += bold.width(english_title) - bold.width(shown);
-  dialogs::record_text(bold.paint(b.painter.list, x, b.at_y(69), shown, dialogs::text_colour(), b.right_to_left), shown);
+  if (shown != english_title) x += font.width(english_title) - font.width(shown);
+  dialogs::record_text(font.paint(b.painter.list, x, b.at_y(69), shown, dialogs::text_colour(), b.right_to_left), shown);
   paint::etched_separator(b.painter, b.at_x(rule_x0), b.at_y(78), b.pt(rule_x1 - rule_x0 + 2));
 }
 

@@ -12,7 +12,8 @@ namespace options {
 
 // The title ends where the English title would end (a longer translation starts further left);
 // the etched rule runs at y 78 from `rule_x0` to `rule_x1`.
-void page_header(dialog::BodyContext& b, std::string_view english_title, float title_x, float rule_x0, float rule_x1);
+void page_header(dialog::BodyContext& b, std::string_view english_title, float title_x, float rule_x0, float rule_x1,
+                 bool bold = true);
 // The same with the English title ending at `title_right`.
 void page_header_ending(dialog::BodyContext& b, std::string_view english_title, float title_right, float rule_x0,
                         float rule_x1);

@@ -343,6 +343,10 @@ TEST_F(OptionsWindow, EachPageChangeReachesTheSettingsOnOk) {
   } kCases[] = {
       {"", NodeRole::check_box, "Confirm before deleting downloads", Act::press, "",
        [](const settings::Settings& s) { return !s.confirm_delete; }},
+      {"general", NodeRole::check_box, "Mozilla Firefox", Act::press, "",
+       [](const settings::Settings& s) {
+         return std::ranges::any_of(s.browsers, [](const auto& e) { return e.name == "Mozilla Firefox" && !e.on; });
+       }},
       {"types", NodeRole::spin_box, "Don't take files smaller than (KB, 0 = any size)", Act::set, "250",
        [](const settings::Settings& s) { return s.capture_min_kb == 250; }},
       {"types", NodeRole::edit, "Don't start downloading automatically from the following sites:", Act::set, "a.example b.example",
