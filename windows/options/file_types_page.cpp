@@ -10,6 +10,8 @@
 #include "windows/dialogs/body_parts.h"
 #include "windows/options/option_page_bodies.h"
 #include "windows/options/page_parts.h"
+#include "windows/options/table_rows.h"
+#include "ui/widgets/mirror.h"
 
 namespace options {
 namespace {
@@ -47,11 +49,33 @@ void file_types_page(PageContext& page) {
   if (dialogs::dialog_button(b, second_left, 284, second, "Default", winui::ButtonKind::normal).clicked)
     s.excluded_sites = settings::default_settings().excluded_sites;
 
+  page_text(b, 21, 327, "Don't start downloading automatically from the following addresses:");
+  const float edit_caption = std::ceil(b.text.width(i18n::tr("Edit list ...")) / b.scale);
+  const float edit_width = edit_caption <= 131 ? 135 : std::min(260.0f, edit_caption + 16);
+  if (dialogs::dialog_button(b, 22, 334, edit_width, "Edit list ...", winui::ButtonKind::normal).clicked) {
+    std::string lines;
+    for (const std::string& address : s.excluded_addresses) lines += (lines.empty() ? "" : "\n") + address;
+    page.form.sub_dialog = app::OptionsSubDialog{.id = "opt-addresses", .text = lines};
+  }
+
   const std::string_view smallest = i18n::tr("Don't take files smaller than (KB, 0 = any size)");
   dialogs::paint_line(b, std::max(21.0f, 311 - b.text.width(smallest) / b.scale), 383, smallest);
   (void)winui::number_box({b.at_x(316), b.at_y(370), b.at_x(389), b.at_y(391)}, page.form.capture_min_text, 0, 10'000'000,
                           true);
   dialogs::name_last_control(smallest);
+}
+
+int addresses_body(dialog::BodyContext& b, app::OptionsSubDialog& edited) {
+  widgets::MirrorScope span(b.x, b.at_x(420), b.right_to_left);
+  const std::string hint = std::string(i18n::tr("One address per line; * stands for any text: ")) + "files.example.com/private/*";
+  (void)dialogs::paint_wrapped_lines(b, 14, 20, hint, 406);
+  (void)winui::multiline_edit({b.at_x(14), b.at_y(44), b.at_x(406), b.at_y(174)}, edited.text, "addresses", true);
+  dialogs::name_last_control(i18n::tr("Addresses left to the browser"));
+  return ok_cancel_bar(b, 252, 192, true);
+}
+
+void apply_addresses(const app::OptionsSubDialog& edited, settings::Settings& working) {
+  working.excluded_addresses = text_lines(edited.text);
 }
 
 }  // namespace options

@@ -16,5 +16,8 @@ int keys_body(dialog::BodyContext& b, app::OptionsSubDialog& edited);
 void apply_keys(const app::OptionsSubDialog& edited, settings::Settings& working);
 int panels_body(dialog::BodyContext& b, app::OptionsSubDialog& edited);
 void apply_panels(const app::OptionsSubDialog& edited, settings::Settings& working);
+// The file types page's list of addresses left to the browser, one a line.
+int addresses_body(dialog::BodyContext& b, app::OptionsSubDialog& edited);
+void apply_addresses(const app::OptionsSubDialog& edited, settings::Settings& working);
 
 }  // namespace options

@@ -442,4 +442,52 @@ TEST_F(OptionsWindow, TheKeysDialogWritesTheWorkingCopy) {
   });
 }
 
+// The addresses left to the browser, edited in their dialog from the file types page: lines
+// trimmed, blank ones dropped, in their order.
+TEST_F(OptionsWindow, TheAddressListIsEditedInItsDialog) {
+  run([&](OptionsHost& host) {
+    UiDriver driver;
+    host.on_ui([&] {
+      host.app.settings.excluded_addresses = {"a.example/*"};
+      app::NoWindow none;
+      app::open_options(host.app, none, "types");
+      return 0;
+    });
+    const auto w = driver.wait_for_window("Zaro Download Configuration");
+    ASSERT_TRUE(w);
+    const auto edit = driver.wait_for_node(*w, NodeRole::button, "Edit list ...");
+    ASSERT_TRUE(edit);
+    ASSERT_TRUE(driver.press(*w, *edit));
+    const auto sub = driver.wait_for_window("Addresses left to the browser");
+    ASSERT_TRUE(sub);
+    const auto box = driver.wait_for_node(*sub, NodeRole::edit, "Addresses left to the browser",
+                                          [](const UiNode& n) { return n.value == "a.example/*"; });
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(driver.set_value(*sub, *box, "  b.example/x  \n\n c.example/* "));
+    ASSERT_TRUE(driver.wait_for_node(*sub, NodeRole::edit, "Addresses left to the browser",
+                                     [](const UiNode& n) { return n.value.starts_with("  b.example"); }));
+    EXPECT_TRUE(shot(driver, *sub, "options-addresses.png"));
+    ASSERT_TRUE(driver.send_key(*sub, "Escape"));
+    ASSERT_TRUE(gone(driver, "Addresses left to the browser"));
+    EXPECT_TRUE(host.on_ui([&] { return host.app.options_window->working.excluded_addresses == std::vector<std::string>{"a.example/*"}; }));
+
+    ASSERT_TRUE(driver.press(*w, *edit));
+    const auto again = driver.wait_for_window("Addresses left to the browser");
+    ASSERT_TRUE(again);
+    const auto box2 = driver.wait_for_node(*again, NodeRole::edit, "Addresses left to the browser");
+    ASSERT_TRUE(box2);
+    ASSERT_TRUE(driver.set_value(*again, *box2, "  b.example/x  \n\n c.example/* "));
+    ASSERT_TRUE(driver.wait_for_node(*again, NodeRole::edit, "Addresses left to the browser",
+                                     [](const UiNode& n) { return n.value.starts_with("  b.example"); }));
+    const auto ok = driver.wait_for_node(*again, NodeRole::button, "OK");
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(driver.press(*again, *ok));
+    ASSERT_TRUE(gone(driver, "Addresses left to the browser"));
+    const std::vector<std::string> expected{"b.example/x", "c.example/*"};
+    EXPECT_TRUE(host.on_ui([&] { return host.app.options_window->working.excluded_addresses == expected; }));
+    ASSERT_TRUE(driver.send_key(*w, "Escape"));
+    ASSERT_TRUE(gone(driver, "Zaro Download Configuration"));
+  });
+}
+
 }  // namespace
