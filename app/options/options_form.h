@@ -5,6 +5,8 @@
 // thread.
 
 #include <cstddef>
+#include <filesystem>
+#include <optional>
 #include <map>
 #include <string>
 
@@ -18,6 +20,14 @@ enum class OptionsPage : std::size_t {
 };
 inline constexpr std::size_t kOptionsPages = 12;
 
+// The one small dialog a page opened over the window ("opt-keys", "opt-panels"...): its id and
+// the values it edits until its OK writes them into the working settings.
+struct OptionsSubDialog {
+  std::string id{};
+  std::string text{};
+  bool flag = false;
+};
+
 struct OptionsForm {
   settings::Settings opened{};   // unchanged: the base of the merge on OK
   settings::Settings working{};  // what the pages edit
@@ -27,6 +37,9 @@ struct OptionsForm {
   std::string quota_hours_text{};
   std::string capture_min_text{};
   std::size_t selected_category = 0;  // the Save to page's choice
+  std::optional<std::filesystem::path> seven_zip{};  // looked for once, when the window opens
+  bool portable = false;  // the data folder is the portable one beside the program (found at opening)
+  std::optional<OptionsSubDialog> sub_dialog{};  // while one is open, OK, Enter and Escape leave the window be
   std::map<std::string, std::string, std::less<>> page_texts{};
 };
 

@@ -9,6 +9,8 @@
 #include "app/actions/download_actions.h"
 #include "app/settings/settings_json.h"
 #include "app/texts/regional.h"
+#include "extractq/extract_job.h"
+#include "ipc/data_folder.h"
 
 namespace app {
 namespace {
@@ -54,6 +56,8 @@ void open_options(App& app, ActionWindow& window, std::string_view page_key) {
     return;
   }
   app.options_window = new_options_form(app.settings, page_key);
+  app.options_window->seven_zip = extractq::sevenzip_program();
+  app.options_window->portable = ipc::portable_data_dir().has_value();
 }
 
 std::uint64_t typed_number(std::string_view text, std::uint64_t invalid, std::uint64_t largest) {

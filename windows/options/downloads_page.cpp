@@ -36,10 +36,6 @@ void disabled_edit_row(dialog::BodyContext& b, float button_left, float gap, flo
   (void)dialogs::dialog_button(b, button_left, top, 392 - button_left, "Edit...", winui::ButtonKind::disabled);
 }
 
-void check(dialog::BodyContext& b, float x, float y, bool& value, std::string_view english, bool enabled = true) {
-  (void)winui::check_box(b.text, b.at_x(x), b.at_y(y), value, english, enabled);
-}
-
 }  // namespace
 
 void downloads_page(PageContext& page) {
@@ -50,15 +46,15 @@ void downloads_page(PageContext& page) {
   const float width = caption <= 69 ? 73 : std::min(160.0f, caption + 16);
   const float column = 392 - width;
   disabled_edit_row(b, column, 13, 89, "Customize \"Download progress\" dialog");
-  check(b, 24, 120, s.show_start_dialog, "Show start download dialog");
-  check(b, 50, 141, s.only_add_to_queue, "Do not start downloading, only add files to the queue", !s.show_start_dialog);
-  check(b, 24, 160, s.show_complete, "Show download complete dialog");
+  page_check(b, 24, 120, s.show_start_dialog, "Show start download dialog");
+  page_check(b, 50, 141, s.only_add_to_queue, "Do not start downloading, only add files to the queue", !s.show_start_dialog);
+  page_check(b, 24, 160, s.show_complete, "Show download complete dialog");
   page_text(b, 31, 191, "Note: These settings don't relate to queue processing");
   paint::etched_separator(b.painter, b.at_x(21), b.at_y(198), b.pt(381));
-  check(b, 24, 212, s.start_immediately, "Start downloading immediately while displaying \"Download File Info\" dialog");
-  check(b, 24, 241, s.queue_panel_later, "Show queue selection panel on pressing \"Download Later\" button");
-  check(b, 24, 266, s.queue_panel_batch, "Show queue selection panel on closing batch download dialogs");
-  check(b, 24, 290, s.ignore_mtime, "Ignore file modification time changes when resuming a download");
+  page_check(b, 24, 212, s.start_immediately, "Start downloading immediately while displaying \"Download File Info\" dialog");
+  page_check(b, 24, 241, s.queue_panel_later, "Show queue selection panel on pressing \"Download Later\" button");
+  page_check(b, 24, 266, s.queue_panel_batch, "Show queue selection panel on closing batch download dialogs");
+  page_check(b, 24, 290, s.ignore_mtime, "Ignore file modification time changes when resuming a download");
   paint::etched_separator(b.painter, b.at_x(21), b.at_y(314), b.pt(381));
   page_text(b, 21, 334, "If a duplicate download link is added:");
   std::vector<std::string> answers, english;

@@ -17,14 +17,31 @@ constexpr std::array<std::string_view, app::kOptionsPages> kKeys{
 // Every hosted page: a folder that builds pages adds its lines here (and its library to this
 // folder's link libraries).
 constexpr std::array kPages{
+    HostedPage{"general", integration_page},
+    HostedPage{"types", file_types_page},
     HostedPage{"downloads", downloads_page},
     HostedPage{"connection", connection_page},
     HostedPage{"proxy", optpages::proxy_page},
     HostedPage{"logins", optpages::logins_page},
     HostedPage{"regional", dates_page},
+    HostedPage{"archives", archives_page},
+};
+
+// Every hosted sub-dialog, added the same way.
+constexpr std::array kSubDialogs{
+    HostedSubDialog{"opt-keys", "Keys", 400, 160, keys_body, apply_keys},
+    HostedSubDialog{"opt-panels", "Download panels", 380, 190, panels_body, apply_panels},
+    HostedSubDialog{"opt-addresses", "Addresses left to the browser", 420, 230, addresses_body, apply_addresses},
 };
 
 }  // namespace
+
+const HostedSubDialog* sub_dialog(std::string_view id) {
+  for (const HostedSubDialog& d : kSubDialogs) {
+    if (d.id == id) return &d;
+  }
+  return nullptr;
+}
 
 std::string_view page_key(std::size_t page) { return page < kKeys.size() ? kKeys[page] : kKeys[9]; }
 

@@ -26,6 +26,17 @@ struct HostedPage {
   PageBody body;
 };
 
+// A small dialog a page opens by putting `form.sub_dialog` with its id: its title, inner size in
+// points and body. The body answers 0 while open, 1 for OK, 2 for Cancel (ok_cancel_bar); on OK
+// `apply` writes what it edited into the working settings.
+struct HostedSubDialog {
+  std::string_view id;
+  std::string_view title;  // English
+  float width = 0, height = 0;
+  int (*body)(dialog::BodyContext& b, app::OptionsSubDialog& edited);
+  void (*apply)(const app::OptionsSubDialog& edited, settings::Settings& working);
+};
+
 // The page keys of the tabs in their numbering (app::OptionsPage): "general", "types", "saveto",
 // "downloads", "connection", "proxy", "logins", "accounts", "sounds", "regional", "archives",
 // "remote". Pure.
@@ -33,5 +44,7 @@ struct HostedPage {
 
 // The body of a page key; none for a page not built yet (the frame then shows an empty page).
 [[nodiscard]] PageBody page_body(std::string_view key);
+// The sub-dialog of an id; none for an id no page hosts.
+[[nodiscard]] const HostedSubDialog* sub_dialog(std::string_view id);
 
 }  // namespace options

@@ -341,6 +341,16 @@ TEST_F(OptionsWindow, EachPageChangeReachesTheSettingsOnOk) {
     const char* value;
     std::function<bool(const settings::Settings&)> done;
   } kCases[] = {
+      {"", NodeRole::check_box, "Confirm before deleting downloads", Act::press, "",
+       [](const settings::Settings& s) { return !s.confirm_delete; }},
+      {"general", NodeRole::check_box, "Mozilla Firefox", Act::press, "",
+       [](const settings::Settings& s) {
+         return std::ranges::any_of(s.browsers, [](const auto& e) { return e.name == "Mozilla Firefox" && !e.on; });
+       }},
+      {"types", NodeRole::spin_box, "Don't take files smaller than (KB, 0 = any size)", Act::set, "250",
+       [](const settings::Settings& s) { return s.capture_min_kb == 250; }},
+      {"types", NodeRole::edit, "Don't start downloading automatically from the following sites:", Act::set, "a.example b.example",
+       [](const settings::Settings& s) { return s.excluded_sites == "a.example b.example"; }},
       {"downloads", NodeRole::check_box, "Show download complete dialog", Act::press, "",
        [](const settings::Settings& s) { return !s.show_complete; }},
       {"downloads", NodeRole::combo_box, "If a duplicate download link is added:", Act::set,
@@ -349,6 +359,10 @@ TEST_F(OptionsWindow, EachPageChangeReachesTheSettingsOnOk) {
        [](const settings::Settings& s) { return s.user_agent == "Agent/1"; }},
       {"regional", NodeRole::radio_button, "My own way:", Act::press, "",
        [](const settings::Settings& s) { return s.regional.custom; }},
+      {"archives", NodeRole::check_box, "Extract archives when their download completes", Act::press, "",
+       [](const settings::Settings& s) { return s.extract_auto; }},
+      {"archives", NodeRole::combo_box, "What an archive holds goes:", Act::set, "Straight into the archive's folder",
+       [](const settings::Settings& s) { return s.extract_subfolder == 2; }},
       {"connection", NodeRole::check_box, "Allow more than {n} connections", Act::press, "",
        [](const settings::Settings& s) { return s.many_connections; }},
   };
@@ -386,6 +400,93 @@ TEST_F(OptionsWindow, EachPageChangeReachesTheSettingsOnOk) {
         EXPECT_TRUE(host.on_ui([&] { return c.done(host.app.settings); }));
       }
     }
+  });
+}
+
+// The Keys dialog of the first page: while it is open the window's Escape waits; its OK writes
+// the flag into the working copy, which the window's OK then stores.
+TEST_F(OptionsWindow, TheKeysDialogWritesTheWorkingCopy) {
+  run([&](OptionsHost& host) {
+    UiDriver driver;
+    host.on_ui([&] {
+      host.app.settings.capture_opened = true;
+      app::NoWindow none;
+      app::open_options(host.app, none, "general");
+      return 0;
+    });
+    const auto w = driver.wait_for_window("Zaro Download Configuration");
+    ASSERT_TRUE(w);
+    const auto keys = driver.wait_for_node(*w, NodeRole::button, "Keys...");
+    ASSERT_TRUE(keys);
+    ASSERT_TRUE(driver.press(*w, *keys));
+    const auto sub = driver.wait_for_window("Keys");
+    ASSERT_TRUE(sub);
+    ASSERT_TRUE(driver.send_key(*w, "Escape"));  // the window waits for its sub-dialog
+    const auto take = driver.wait_for_node(*sub, NodeRole::check_box, "Also take files the browser would open (PDF, music, video)");
+    ASSERT_TRUE(take);
+    ASSERT_TRUE(driver.press(*sub, *take));
+    ASSERT_TRUE(driver.wait_for_node(*sub, NodeRole::check_box, "Also take files the browser would open (PDF, music, video)",
+                                     [](const UiNode& n) { return n.checked == false; }));
+    EXPECT_TRUE(shot(driver, *sub, "options-keys.png"));
+    const auto ok = driver.wait_for_node(*sub, NodeRole::button, "OK");
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(driver.press(*sub, *ok));
+    ASSERT_TRUE(gone(driver, "Keys"));
+    EXPECT_TRUE(host.on_ui([&] { return host.app.options_window && !host.app.options_window->working.capture_opened; }));
+    EXPECT_TRUE(host.on_ui([&] { return host.app.settings.capture_opened; }));
+    const auto main_ok = driver.wait_for_node(*w, NodeRole::button, "OK");
+    ASSERT_TRUE(main_ok);
+    ASSERT_TRUE(driver.press(*w, *main_ok));
+    ASSERT_TRUE(gone(driver, "Zaro Download Configuration"));
+    EXPECT_FALSE(host.on_ui([&] { return host.app.settings.capture_opened; }));
+  });
+}
+
+// The addresses left to the browser, edited in their dialog from the file types page: lines
+// trimmed, blank ones dropped, in their order.
+TEST_F(OptionsWindow, TheAddressListIsEditedInItsDialog) {
+  run([&](OptionsHost& host) {
+    UiDriver driver;
+    host.on_ui([&] {
+      host.app.settings.excluded_addresses = {"a.example/*"};
+      app::NoWindow none;
+      app::open_options(host.app, none, "types");
+      return 0;
+    });
+    const auto w = driver.wait_for_window("Zaro Download Configuration");
+    ASSERT_TRUE(w);
+    const auto edit = driver.wait_for_node(*w, NodeRole::button, "Edit list ...");
+    ASSERT_TRUE(edit);
+    ASSERT_TRUE(driver.press(*w, *edit));
+    const auto sub = driver.wait_for_window("Addresses left to the browser");
+    ASSERT_TRUE(sub);
+    const auto box = driver.wait_for_node(*sub, NodeRole::edit, "Addresses left to the browser",
+                                          [](const UiNode& n) { return n.value == "a.example/*"; });
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(driver.set_value(*sub, *box, "  b.example/x  \n\n c.example/* "));
+    ASSERT_TRUE(driver.wait_for_node(*sub, NodeRole::edit, "Addresses left to the browser",
+                                     [](const UiNode& n) { return n.value.starts_with("  b.example"); }));
+    EXPECT_TRUE(shot(driver, *sub, "options-addresses.png"));
+    ASSERT_TRUE(driver.send_key(*sub, "Escape"));
+    ASSERT_TRUE(gone(driver, "Addresses left to the browser"));
+    EXPECT_TRUE(host.on_ui([&] { return host.app.options_window->working.excluded_addresses == std::vector<std::string>{"a.example/*"}; }));
+
+    ASSERT_TRUE(driver.press(*w, *edit));
+    const auto again = driver.wait_for_window("Addresses left to the browser");
+    ASSERT_TRUE(again);
+    const auto box2 = driver.wait_for_node(*again, NodeRole::edit, "Addresses left to the browser");
+    ASSERT_TRUE(box2);
+    ASSERT_TRUE(driver.set_value(*again, *box2, "  b.example/x  \n\n c.example/* "));
+    ASSERT_TRUE(driver.wait_for_node(*again, NodeRole::edit, "Addresses left to the browser",
+                                     [](const UiNode& n) { return n.value.starts_with("  b.example"); }));
+    const auto ok = driver.wait_for_node(*again, NodeRole::button, "OK");
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(driver.press(*again, *ok));
+    ASSERT_TRUE(gone(driver, "Addresses left to the browser"));
+    const std::vector<std::string> expected{"b.example/x", "c.example/*"};
+    EXPECT_TRUE(host.on_ui([&] { return host.app.options_window->working.excluded_addresses == expected; }));
+    ASSERT_TRUE(driver.send_key(*w, "Escape"));
+    ASSERT_TRUE(gone(driver, "Zaro Download Configuration"));
   });
 }
 
