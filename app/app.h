@@ -24,7 +24,10 @@
 #include "app/checksum/checksum_dialog.h"
 #include "app/crashes/crash_report_slot.h"
 #include "app/list/column_filters.h"
+#include "app/language/language_window.h"
 #include "app/list/find_rows.h"
+#include "app/logins/login_edit.h"
+#include "app/options/options_form.h"
 #include "app/record/recent_messages.h"
 #include "app/settings/settings.h"
 #include "app/torrent/files_dialog_state.h"
@@ -505,16 +508,20 @@ struct App {
   std::vector<checksum::ChecksumDialog> checksum_windows{};  // one per download
   std::vector<checksum::CheckReport> checksum_reports{};  // checks of closed windows, told when done
   std::optional<SpeedSettings> speed_settings{};
+  std::optional<OptionsForm> options_window{};  // the Options window
   std::optional<QueuePick> queue_pick{};
   std::shared_ptr<SchedulerState> scheduler{};  // the Scheduler window's copies while it is open
   std::optional<FindWindow> find_window{};
   std::optional<find::FindRequest> last_find{};  // the last search made from the find window
-  bool language_chooser = false;
+  bool language_chooser = false;  // the chooser is asked for (at the first start or from the menu)
+  std::optional<LanguageWindow> language_window{};  // the chooser's state while it is open
   bool shortcuts_window = false;  // the keyboard-shortcuts window is open
   bool about_window = false;      // the about box is open
   // The crash report window over a report the crash monitor left; looked for once, at the start.
   std::optional<CrashReportWindow> crash_report{};
   bool crash_report_checked = false;
+  bool pairing_window = false;    // the "Pair a device" window is open
+  std::optional<LoginEdit> login_edit{};  // the Options window's login dialog
   bool associations_checked = false;  // the once-a-run torrent handler set-up ran
   bool main_window_raise = false;  // the window is asked to come forward
 

@@ -34,7 +34,8 @@ inline constexpr std::size_t kActionKinds = 80;
 //              clipboard), RssFeeds
 //   renderer   DrawWith
 //   category   CategoryProps, DeleteCategory, Browse
-//   text       HelpPage (a page name, empty for the home page), Theme (a theme name)
+//   text       HelpPage (a page name, empty for the home page), Theme (a theme name), Options (a
+//              page key, empty for the first page)
 //   language   Language (none: the system's language)
 struct Action {
   ActionKind kind = ActionKind::None;

@@ -19,9 +19,11 @@
 #include "app/files/removal.h"
 #include "app/intake/intake_torrent.h"
 #include "app/jobs/jobs.h"
+#include "app/language/language_window.h"
 #include "app/list/column_defaults.h"
 #include "app/list/list_ops.h"
 #include "app/list/selection_ops.h"
+#include "app/options/options_open.h"
 #include "app/shutdown/shutdown.h"
 #include "app/texts/ui_language.h"
 #include "app/torrent/torrent_actions.h"
@@ -59,13 +61,6 @@ void browse_category(App& app, const settings::Category& category) {
   launch::open_path_with_system(folder);
 }
 
-void switch_language(App& app, const std::optional<std::string>& code) {
-  app.settings.language = code;
-  app.settings.language_asked = true;
-  i18n::set_language_by_code(code ? std::optional<std::string_view>(*code) : std::nullopt);
-  app.dirty = true;
-  app.repaint_at = app.clocks.steady();
-}
 
 void open_help_page(std::string_view page) {
   launch::open_with_system(help_page_address(page, i18n::catalogue().language_code(i18n::current_language())));
@@ -167,7 +162,7 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
     case K::InterfaceSize:
       window.set_zoom_level(static_cast<std::uint16_t>(std::min<std::uint64_t>(action.position, 65535)));
       break;
-    case K::Language: switch_language(app, action.language); break;
+    case K::Language: set_ui_language(app, action.language); break;
     case K::ChooseLanguage: app.language_chooser = true; break;
     case K::Open:
       if (context) open_download(app, *context);
@@ -185,6 +180,7 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
     case K::NewQueue: open_scheduler_new_queue(app, window); break;
     case K::EditQueue: open_scheduler_on_queue(app, window, action.position, 1); break;
     case K::ScheduleQueue: open_scheduler_on_queue(app, window, action.position, 0); break;
+    case K::Options: open_options(app, window, action.text); break;
     case K::Find: open_find_window(app, window); break;
     case K::FindNext: find_next(app, window); break;
     case K::TorrentRecheck:
@@ -221,7 +217,7 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
       if (context) checksum::open_checksum_window(app, *context);
       break;
     case K::None: break;
-    // The windows these open (updates, tell a friend, queues, theme files, options, video,
+    // The windows these open (updates, tell a friend, queues, theme files, video,
     // social, torrent settings, trackers, feeds) are not part of this window yet: they are
     // logged and do nothing.
     default: break;

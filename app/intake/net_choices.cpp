@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "app/dns/dns_form_check.h"
 #include "app/texts/ui_language.h"
 #include "core/ascii.h"
 #include "engine/net/dns_providers.h"
@@ -116,51 +117,9 @@ std::optional<std::string> cached_proxy_script(std::string_view address) {
 }
 
 dns::DnsConfig dns_config(const Settings& s) {
-  dns::DnsTransport transport{};
-  std::string_view how;
-  switch (s.dns_mode) {
-    case 1: transport = dns::DnsTransport::Plain, how = "plain DNS"; break;
-    case 2: transport = dns::DnsTransport::Tls, how = "DNS over TLS"; break;
-    case 3: transport = dns::DnsTransport::Https, how = "DNS over HTTPS"; break;
-    default: return {};
-  }
-  const std::string how_text(i18n::tr(how));
-  if (const auto* provider = dns::provider_by_name(s.dns_provider)) {
-    if (provider->key == "nextdns" && transport == dns::DnsTransport::Plain) return {};
-    if (!dns::is_valid_nextdns_id(s.dns_nextdns_id)) return {};
-    std::string label = std::string(provider->display_name) + " (" + how_text + ")";
-    return dns::provider_endpoint(*provider, transport, ascii::trim(s.dns_nextdns_id), s.dns_fallback, std::move(label));
-  }
-  dns::DnsConfig config;
-  config.label = intl::fill_placeholders(i18n::tr("your DNS ({how})"), {{"how", how_text}});
-  config.fallback = s.dns_fallback;
-  switch (transport) {
-    case dns::DnsTransport::Plain:
-    case dns::DnsTransport::Tls: {
-      const bool tls = transport == dns::DnsTransport::Tls;
-      auto servers = dns::parse_server_list(s.dns_servers, tls ? dns::kTlsPort : dns::kPlainPort);
-      if (!servers || servers->empty()) return {};
-      if (tls) {
-        const std::string_view name = ascii::trim(s.dns_tls_name);
-        if (name.empty()) return {};
-        config.server_name = std::string(name);
-      }
-      config.kind = tls ? dns::DnsConfig::Kind::Tls : dns::DnsConfig::Kind::Plain;
-      config.servers = std::move(*servers);
-      return config;
-    }
-    case dns::DnsTransport::Https: {
-      const std::string_view address = ascii::trim(s.dns_doh_url);
-      if (!address.starts_with("https://") || !url::Url::parse(address)) return {};
-      auto servers = dns::parse_server_list(s.dns_servers, 0);
-      if (!servers) return {};
-      config.kind = dns::DnsConfig::Kind::Https;
-      config.url = std::string(address);
-      for (const auto& endpoint : *servers) config.addresses.push_back(endpoint.address());
-      return config;
-    }
-  }
-  return {};
+  const options::DnsFormKeys keys{s.dns_mode, s.dns_provider, s.dns_servers, s.dns_tls_name,
+                                  s.dns_doh_url, s.dns_nextdns_id, s.dns_fallback};
+  return options::check_dns_form(keys).value_or(dns::DnsConfig{});
 }
 
 }  // namespace settings

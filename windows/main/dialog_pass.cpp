@@ -29,6 +29,10 @@
 #include "windows/dialogs/speed_settings_window.h"
 #include "windows/dialogs/turn_off_window.h"
 #include "windows/progress/progress_windows_pass.h"
+#include "windows/language/language_window.h"
+#include "windows/options/options_window.h"
+#include "windows/optpages/login_window.h"
+#include "windows/optpages/pairing_window.h"
 
 namespace mainwin {
 namespace {
@@ -37,7 +41,10 @@ namespace {
 // as they are built (language chooser, helper offer, notices, confirmations, the add and feature
 // dialogs, the options, progress and completion windows).
 // language chooser, helper programs, files already there, browser extension
-void first_run_offers(app::App& app) { adddlg::run_existing_files_window(app); }
+void first_run_offers(app::App& app) {
+  langpick::run_language_window(app);
+  adddlg::run_existing_files_window(app);
+}
 // about, updates, shortcuts, tell a friend, the report of a crash since the last start
 void information_windows(app::App& app) {
   dialogs::run_about_window(app);
@@ -96,6 +103,9 @@ void feature_dialogs(app::App& app) {
   batch::run_batch_dialog(app);
   dialogs::run_speed_settings_window(app);
   scheduler::run_scheduler_window(app);
+  options::run_options_window(app);
+  optpages::run_pairing_window(app);
+  optpages::run_login_window(app);
 }
 // file information, waiting adds, progress and completion
 void progress_windows(app::App& app) {

@@ -1,0 +1,46 @@
+#pragma once
+// The Options window's working state: the settings as they were when the window opened, the copy
+// its pages edit in place, the page shown and the numbers as typed (read back on OK). Pages of
+// other folders keep what they need between frames in `page_texts`, under keys of their own. UI
+// thread.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <map>
+#include <string>
+
+#include "app/settings/settings.h"
+
+namespace app {
+
+// The pages in their numbering: the page keys open them, the tab strip shows them in two rows.
+enum class OptionsPage : std::size_t {
+  general, types, saveto, downloads, connection, proxy, logins, accounts, sounds, regional, archives, remote,
+};
+inline constexpr std::size_t kOptionsPages = 12;
+
+// The one small dialog a page opened over the window ("opt-keys", "opt-panels"...): its id and
+// the values it edits until its OK writes them into the working settings.
+struct OptionsSubDialog {
+  std::string id{};
+  std::string text{};
+  bool flag = false;
+};
+
+struct OptionsForm {
+  settings::Settings opened{};   // unchanged: the base of the merge on OK
+  settings::Settings working{};  // what the pages edit
+  std::size_t page = 0;          // 0-11, numbered as OptionsPage
+  std::string connections_text{};
+  std::string quota_mb_text{};
+  std::string quota_hours_text{};
+  std::string capture_min_text{};
+  std::size_t selected_category = 0;  // the Save to page's choice
+  std::optional<std::filesystem::path> seven_zip{};  // looked for once, when the window opens
+  bool portable = false;  // the data folder is the portable one beside the program (found at opening)
+  std::optional<OptionsSubDialog> sub_dialog{};  // while one is open, OK, Enter and Escape leave the window be
+  std::map<std::string, std::string, std::less<>> page_texts{};
+};
+
+}  // namespace app

@@ -1,0 +1,96 @@
+#include "app/options/options_open.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <string>
+#include <utility>
+
+#include "app/actions/download_actions.h"
+#include "app/settings/settings_json.h"
+#include "app/texts/regional.h"
+#include "extractq/extract_job.h"
+#include "ipc/data_folder.h"
+
+namespace app {
+namespace {
+
+struct PageKey {
+  std::string_view key;
+  OptionsPage page;
+};
+constexpr std::array kPageKeys{
+    PageKey{"types", OptionsPage::types},       PageKey{"saveto", OptionsPage::saveto},
+    PageKey{"downloads", OptionsPage::downloads}, PageKey{"connection", OptionsPage::connection},
+    PageKey{"proxy", OptionsPage::proxy},       PageKey{"logins", OptionsPage::logins},
+    PageKey{"accounts", OptionsPage::accounts}, PageKey{"sounds", OptionsPage::sounds},
+    PageKey{"regional", OptionsPage::regional}, PageKey{"archives", OptionsPage::archives},
+    PageKey{"remote", OptionsPage::remote},     PageKey{"pair", OptionsPage::remote},
+};
+
+std::uint64_t connection_cap(const settings::Settings& s) { return s.many_connections ? 128 : 32; }
+
+}  // namespace
+
+std::size_t options_page_for_key(std::string_view key) {
+  for (const PageKey& entry : kPageKeys) {
+    if (entry.key == key) return static_cast<std::size_t>(entry.page);
+  }
+  return static_cast<std::size_t>(OptionsPage::general);
+}
+
+OptionsForm new_options_form(const settings::Settings& settings, std::string_view page_key) {
+  OptionsForm form{.opened = settings, .working = settings, .page = options_page_for_key(page_key)};
+  const std::uint64_t shown = std::clamp<std::uint64_t>(settings.max_connections, 1, connection_cap(settings));
+  form.connections_text = std::to_string(shown);
+  form.quota_mb_text = std::to_string(settings.limits_mb);
+  form.quota_hours_text = std::to_string(settings.limits_hours);
+  form.capture_min_text = std::to_string(settings.capture_min_kb);
+  return form;
+}
+
+void open_options(App& app, ActionWindow& window, std::string_view page_key) {
+  if (app.options_window) {
+    app.options_window->page = options_page_for_key(page_key);
+    window.raise_window("options");
+    return;
+  }
+  app.options_window = new_options_form(app.settings, page_key);
+  app.options_window->seven_zip = extractq::sevenzip_program();
+  app.options_window->portable = ipc::portable_data_dir().has_value();
+}
+
+std::uint64_t typed_number(std::string_view text, std::uint64_t invalid, std::uint64_t largest) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  // from_chars takes a leading "-" for unsigned types as a failure; any sign left is refused here.
+  if (text.empty() || text.front() == '-' || text.front() == '+') return invalid;
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size() || value > largest) return invalid;
+  return value;
+}
+
+settings::Settings confirmed_options(const OptionsForm& form) {
+  settings::Settings s = form.working;
+  constexpr std::uint64_t kU32 = 0xFFFF'FFFF;
+  const std::uint64_t connections = typed_number(form.connections_text, 8, kU32);
+  s.max_connections = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(connections, 1, connection_cap(s)));
+  s.limits_mb = static_cast<std::uint32_t>(std::max<std::uint64_t>(typed_number(form.quota_mb_text, 200, kU32), 1));
+  s.limits_hours = static_cast<std::uint32_t>(std::max<std::uint64_t>(typed_number(form.quota_hours_text, 5, kU32), 1));
+  s.capture_min_kb = typed_number(form.capture_min_text, 0, UINT64_MAX);
+  return s;
+}
+
+void confirm_options(App& app) {
+  if (!app.options_window) return;
+  const OptionsForm form = std::move(*app.options_window);
+  app.options_window.reset();
+  app.settings = settings::round_trip(app.settings, form.opened, confirmed_options(form));
+  regional::apply(app.settings.regional);
+  set_limiter(app, app.settings.speed_limit_on);
+  app.dirty = true;
+}
+
+void cancel_options(App& app) { app.options_window.reset(); }
+
+}  // namespace app

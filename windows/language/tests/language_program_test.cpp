@@ -1,0 +1,75 @@
+// The real program on a private X server: at the first start the language chooser opens by
+// itself; searching for English in capitals keeps its row, OK accepts it, and the list file the
+// program saves says the question was asked and the program follows the system's language.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "testing/child_process.h"
+#include "testing/ui_driver.h"
+#include "ui/tests/x_window_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using fixture::UiDriver;
+using fixture::UiNode;
+using widgets::NodeRole;
+using Json = nlohmann::json;
+
+template <class F>
+bool wait_until(F done, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+class LanguageProgram : public zdtest::XWindowTest<> {
+ protected:
+  LanguageProgram() : XWindowTest("language-program", false) {}
+  void TearDown() override {
+    fixture::stop_child(pid_, 10s);
+    XWindowTest::TearDown();
+  }
+  std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
+  pid_t pid_ = -1;
+};
+
+TEST_F(LanguageProgram, TheFirstStartAsksAndTheAnswerIsSaved) {
+  const fs::path home = dir_ / "home";
+  fs::create_directories(home);
+  const Json list{{"version", 3}, {"next_id", 1}, {"items", Json::array()}, {"settings", {{"show_start_dialog", false}}}};
+  fixture::write_text_file(dir_ / "downloads.json", list.dump());
+  pid_ = fixture::spawn_child({"/usr/bin/env", "HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / ".config").string(),
+                               "LANGUAGE=en", "VORQ_TEST_DRIVER=1", ZD_PROGRAM},
+                              dir_ / "program.log", "");
+  auto connected = UiDriver::connect(dir_ / "test-driver.sock");
+  ASSERT_TRUE(connected) << connected.error() << "\n" << log();
+  UiDriver& driver = *connected;
+  const auto w = driver.wait_for_window("Choose a language");
+  ASSERT_TRUE(w) << log();
+  ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, "Search", [](const UiNode& n) { return n.focused; }));
+  ASSERT_TRUE(driver.type_text(*w, " ENGL "));
+  ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, "\u2068English\u2069", [](const UiNode& n) {
+    return n.selected == true;
+  })) << log();
+  ASSERT_TRUE(driver.send_key(*w, "Return"));
+  const auto saved = [&] {
+    const Json stored = Json::parse(fixture::read_text_file(dir_ / "downloads.json"), nullptr, false);
+    return !stored.is_discarded() && stored["settings"].value("language_asked", false);
+  };
+  EXPECT_TRUE(wait_until(saved, 30s)) << log();
+  const Json stored = Json::parse(fixture::read_text_file(dir_ / "downloads.json"), nullptr, false);
+  EXPECT_TRUE(stored["settings"]["language"].is_null()) << "accepting the system's language follows it";
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// The first page, of browser and system integration: how the program starts and sits in the
+// notification area, the clipboard offer, the delete question, and the capture rules the browser
+// extension follows, with the Keys and Download panels dialogs.
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+
+#include "app/texts/ui_language.h"
+#include "ui/controls/check_box.h"
+#include "ui/controls/multiline_edit.h"
+#include "ui/paint/primitives.h"
+#include "ui/theme/current_theme.h"
+#include "windows/dialogs/body_parts.h"
+#include "windows/options/option_page_bodies.h"
+#include "windows/options/page_parts.h"
+
+namespace options {
+namespace {
+
+// A lower row: the button at the right edge 392, as wide as its caption needs (73 to 160 pt), and
+// its label ending 6 pt before it. True when the button was pressed.
+bool lower_row(dialog::BodyContext& b, float button_y, float text_y, std::string_view english_button,
+               std::string_view english_label, bool enabled) {
+  const float caption = std::ceil(b.text.width(i18n::tr(english_button)) / b.scale);
+  const float width = std::clamp(caption + 16, 73.0f, 160.0f);
+  const float left = 392 - width;
+  const std::string_view label = i18n::tr(english_label);
+  const float label_left = std::max(22.0f, left - 6 - b.text.width(label) / b.scale);
+  dialogs::record_text(b.text.paint(b.painter.list, b.at_x(label_left), b.at_y(text_y), label,
+                                    theme::current_palette()[enabled ? theme::Role::text : theme::Role::text_disabled],
+                                    b.right_to_left),
+                       label);
+  return dialogs::dialog_button(b, left, button_y, width, english_button,
+                                enabled ? winui::ButtonKind::normal : winui::ButtonKind::disabled)
+      .clicked;
+}
+
+// The browsers as check boxes in three columns of four rows, each cut to its column.
+void browser_checks(dialog::BodyContext& b, std::vector<settings::BrowserEntry>& browsers) {
+  constexpr std::size_t kRows = 4, kColumns = 3;
+  constexpr float kColumnWidth = 362.0f / kColumns;
+  for (std::size_t i = 0; i < browsers.size() && i < kRows * kColumns; ++i) {
+    const float x = 30 + kColumnWidth * static_cast<float>(i / kRows);
+    const float y = 250 + 17 * static_cast<float>(i % kRows);
+    (void)winui::check_box(b.text, b.at_x(x), b.at_y(y), browsers[i].on, browsers[i].name, true,
+                           b.at_x(x + kColumnWidth - 4));
+  }
+}
+
+}  // namespace
+
+void integration_page(PageContext& page) {
+  dialog::BodyContext& b = page.body;
+  settings::Settings& s = page.form.working;
+  page_header(b, "Browser/System Integration", 260, 63, 405, false);
+  // A portable copy never starts with the computer.
+  if (page.form.portable) s.launch_on_startup = false;
+  page_check(b, 30, 94, s.launch_on_startup, "Launch Zaro Download on startup", !page.form.portable);
+  page_check(b, 30, 113, s.clipboard_autostart, "Offer to download links copied to the clipboard");
+  page_check(b, 30, 133, s.mv2_extensions, "Extend the availability of Manifest 2 Chrome extensions", false);
+  page_check(b, 30, 152, s.advanced_integration, "Use advanced browser integration");
+  page_check(b, 30, 172, s.confirm_delete, "Confirm before deleting downloads");
+  page_check(b, 30, 191, s.minimize_to_tray, "Minimize to the notification area");
+  page_check(b, 30, 210, s.close_to_tray, "Keep running when closing the window");
+  group_frame(b, 16, 234, 392, 160, "Capture downloads from the following browsers:");
+  browser_checks(b, s.browsers);
+  paint::etched_separator(b.painter, b.at_x(34), b.at_y(356), b.pt(357));
+  if (lower_row(b, 365, 379, "Keys...", "Customize keys to prevent or force downloading with Zaro", true))
+    page.form.sub_dialog = app::OptionsSubDialog{.id = "opt-keys", .flag = s.capture_opened};
+  (void)lower_row(b, 406, 419, "Edit...", "Customize Zaro menu items in context menu of browsers", false);
+  if (lower_row(b, 438, 452, "Edit...", "Customize Zaro Download panels in browsers", true))
+    page.form.sub_dialog = app::OptionsSubDialog{.id = "opt-panels", .text = s.video_panel_sites, .flag = s.video_panel};
+}
+
+int keys_body(dialog::BodyContext& b, app::OptionsSubDialog& edited) {
+  widgets::MirrorScope span(b.x, b.at_x(400), b.right_to_left);
+  (void)dialogs::paint_wrapped_lines(
+      b, 14, 22, i18n::tr("Hold Alt while clicking a link to let the browser download it instead of Zaro Download."), 386);
+  page_check(b, 14, 70, edited.flag, "Also take files the browser would open (PDF, music, video)");
+  return ok_cancel_bar(b, 232, 127, true);
+}
+
+void apply_keys(const app::OptionsSubDialog& edited, settings::Settings& working) { working.capture_opened = edited.flag; }
+
+int panels_body(dialog::BodyContext& b, app::OptionsSubDialog& edited) {
+  widgets::MirrorScope span(b.x, b.at_x(380), b.right_to_left);
+  page_check(b, 14, 16, edited.flag, "Show a download button over videos in browsers");
+  const std::string_view label = i18n::tr("Never show it on these sites:");
+  dialogs::record_text(
+      b.text.paint(b.painter.list, b.at_x(14), b.at_y(55), label,
+                   theme::current_palette()[edited.flag ? theme::Role::text : theme::Role::text_disabled], b.right_to_left),
+      label);
+  (void)winui::multiline_edit({b.at_x(14), b.at_y(62), b.at_x(366), b.at_y(117)}, edited.text, "panel-sites", edited.flag);
+  dialogs::name_last_control(label);
+  page_text(b, 14, 133, "(separate names by spaces)");
+  return ok_cancel_bar(b, 212, 157, true);
+}
+
+void apply_panels(const app::OptionsSubDialog& edited, settings::Settings& working) {
+  working.video_panel = edited.flag;
+  // The words of the text, single spaces between them.
+  std::istringstream words(edited.text);
+  std::string joined, word;
+  while (words >> word) joined += (joined.empty() ? "" : " ") + word;
+  working.video_panel_sites = joined;
+}
+
+}  // namespace options

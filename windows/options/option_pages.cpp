@@ -1,0 +1,55 @@
+#include "windows/options/option_pages.h"
+
+#include <array>
+
+#include "windows/options/option_page_bodies.h"
+#include "windows/optpages/logins_page.h"
+#include "windows/optpages/proxy_page.h"
+
+namespace options {
+namespace {
+
+constexpr std::array<std::string_view, app::kOptionsPages> kKeys{
+    "general", "types", "saveto", "downloads", "connection", "proxy",
+    "logins",  "accounts", "sounds", "regional", "archives", "remote",
+};
+
+// Every hosted page: a folder that builds pages adds its lines here (and its library to this
+// folder's link libraries).
+constexpr std::array kPages{
+    HostedPage{"general", integration_page},
+    HostedPage{"types", file_types_page},
+    HostedPage{"downloads", downloads_page},
+    HostedPage{"connection", connection_page},
+    HostedPage{"proxy", optpages::proxy_page},
+    HostedPage{"logins", optpages::logins_page},
+    HostedPage{"regional", dates_page},
+    HostedPage{"archives", archives_page},
+};
+
+// Every hosted sub-dialog, added the same way.
+constexpr std::array kSubDialogs{
+    HostedSubDialog{"opt-keys", "Keys", 400, 160, keys_body, apply_keys},
+    HostedSubDialog{"opt-panels", "Download panels", 380, 190, panels_body, apply_panels},
+    HostedSubDialog{"opt-addresses", "Addresses left to the browser", 420, 230, addresses_body, apply_addresses},
+};
+
+}  // namespace
+
+const HostedSubDialog* sub_dialog(std::string_view id) {
+  for (const HostedSubDialog& d : kSubDialogs) {
+    if (d.id == id) return &d;
+  }
+  return nullptr;
+}
+
+std::string_view page_key(std::size_t page) { return page < kKeys.size() ? kKeys[page] : kKeys[9]; }
+
+PageBody page_body(std::string_view key) {
+  for (const HostedPage& page : kPages) {
+    if (page.key == key) return page.body;
+  }
+  return nullptr;
+}
+
+}  // namespace options

@@ -1,0 +1,50 @@
+#pragma once
+// How the Options window hosts its pages: each page is a body function drawn inside the page frame
+// (from (6, 45) to (421, 468) in the window's points) with the window's body context and the working
+// state. The pages of other folders plug in by a line in the table of option_pages.cpp. UI thread,
+// inside the Options window's frame.
+
+#include <string_view>
+
+#include "app/app.h"
+#include "app/options/options_form.h"
+#include "ui/dialog/dialog_runner.h"
+
+namespace options {
+
+struct PageContext {
+  dialog::BodyContext& body;  // positions in the window's points: body.at_x(x), body.at_y(y)
+  app::OptionsForm& form;     // form.working: the settings the page edits in place
+  app::App& app;              // read only: lists and services a page shows
+};
+
+using PageBody = void (*)(PageContext& page);
+
+// A page key and its body.
+struct HostedPage {
+  std::string_view key;
+  PageBody body;
+};
+
+// A small dialog a page opens by putting `form.sub_dialog` with its id: its title, inner size in
+// points and body. The body answers 0 while open, 1 for OK, 2 for Cancel (ok_cancel_bar); on OK
+// `apply` writes what it edited into the working settings.
+struct HostedSubDialog {
+  std::string_view id;
+  std::string_view title;  // English
+  float width = 0, height = 0;
+  int (*body)(dialog::BodyContext& b, app::OptionsSubDialog& edited);
+  void (*apply)(const app::OptionsSubDialog& edited, settings::Settings& working);
+};
+
+// The page keys of the tabs in their numbering (app::OptionsPage): "general", "types", "saveto",
+// "downloads", "connection", "proxy", "logins", "accounts", "sounds", "regional", "archives",
+// "remote". Pure.
+[[nodiscard]] std::string_view page_key(std::size_t page);
+
+// The body of a page key; none for a page not built yet (the frame then shows an empty page).
+[[nodiscard]] PageBody page_body(std::string_view key);
+// The sub-dialog of an id; none for an id no page hosts.
+[[nodiscard]] const HostedSubDialog* sub_dialog(std::string_view id);
+
+}  // namespace options

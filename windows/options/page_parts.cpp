@@ -1,0 +1,74 @@
+#include "windows/options/page_parts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "app/texts/ui_language.h"
+#include "ui/controls/check_box.h"
+#include "ui/widgets/keyboard.h"
+#include "ui/fonts/font_files.h"
+#include "ui/paint/primitives.h"
+#include "ui/text/style_shapers.h"
+#include "ui/theme/current_theme.h"
+#include "windows/dialogs/body_parts.h"
+
+namespace options {
+
+namespace {
+
+const fonts::TextShaper& bold_shaper() {
+  return text::shaper(fonts::Family::tahoma_bold, theme::current_theme().sizes[theme::Size::font_ui]);
+}
+
+}  // namespace
+
+void page_header_ending(dialog::BodyContext& b, std::string_view english_title, float title_right, float rule_x0,
+                        float rule_x1) {
+  page_header(b, english_title, title_right - bold_shaper().width(english_title) / b.scale, rule_x0, rule_x1);
+}
+
+void page_header(dialog::BodyContext& b, std::string_view english_title, float title_x, float rule_x0, float rule_x1,
+                 bool bold_title) {
+  const std::string_view shown = i18n::tr(english_title);
+  text::TextPainter bold(bold_shaper());
+  text::TextPainter& font = bold_title ? bold : b.text;
+  float x = b.at_x(title_x);
+  if (shown != english_title) x += font.width(english_title) - font.width(shown);
+  dialogs::record_text(font.paint(b.painter.list, x, b.at_y(69), shown, dialogs::text_colour(), b.right_to_left), shown);
+  paint::etched_separator(b.painter, b.at_x(rule_x0), b.at_y(78), b.pt(rule_x1 - rule_x0 + 2));
+}
+
+void group_frame(dialog::BodyContext& b, float x, float y, float width, float height, std::string_view english_caption) {
+  const std::string_view caption = i18n::tr(english_caption);
+  const float caption_width = std::ceil(b.text.width(caption) / b.scale);
+  const float gap_end = std::min(x + width - 9, x + 9 + caption_width + 2);
+  paint::frame_with_gap(b.painter, {b.at_x(x), b.at_y(y), b.at_x(x + width), b.at_y(y + height)},
+                        std::pair{b.at_x(x + 7), b.at_x(gap_end)});
+  dialogs::paint_line(b, x + 9, y + 4, caption);
+}
+
+void page_check(dialog::BodyContext& b, float x, float y, bool& value, std::string_view english, bool enabled) {
+  (void)winui::check_box(b.text, b.at_x(x), b.at_y(y), value, english, enabled);
+}
+
+int ok_cancel_bar(dialog::BodyContext& b, float x, float y, bool ok_enabled) {
+  const auto ok = dialogs::dialog_button(b, x, y, 73, "OK",
+                                         ok_enabled ? winui::ButtonKind::default_button : winui::ButtonKind::disabled);
+  const auto cancel = dialogs::dialog_button(b, x + 81, y, 73, "Cancel", winui::ButtonKind::normal);
+  const widgets::FrameInput& in = widgets::current_input();
+  if (cancel.clicked || widgets::escape_pressed(in)) return 2;
+  if (!ok_enabled) return 0;
+  return ok.clicked || widgets::enter_pressed(in) ? 1 : 0;
+}
+
+void page_text(dialog::BodyContext& b, float x, float y, std::string_view english) {
+  dialogs::paint_line(b, x, y, i18n::tr(english));
+}
+
+void page_text_ending(dialog::BodyContext& b, float right, float y, std::string_view english) {
+  const std::string_view shown = i18n::tr(english);
+  dialogs::paint_line(b, right - b.text.width(shown) / b.scale, y, shown);
+}
+
+}  // namespace options

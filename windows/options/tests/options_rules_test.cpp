@@ -1,0 +1,93 @@
+// The Options window's pure rules: the page of each page key, the typed numbers read back on OK,
+// the merge that keeps what the App changed meanwhile, and the tab order Ctrl+Tab follows.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/options/options_open.h"
+#include "windows/options/page_tabs.h"
+
+namespace {
+
+TEST(OptionsRules, PageKeysOpenTheirPages) {
+  const struct {
+    const char* key;
+    std::size_t page;
+  } kCases[] = {{"types", 1},   {"saveto", 2},   {"downloads", 3}, {"connection", 4}, {"proxy", 5},
+                {"logins", 6},  {"accounts", 7}, {"sounds", 8},    {"regional", 9},   {"archives", 10},
+                {"remote", 11}, {"pair", 11},    {"panels", 0},    {"", 0},           {"Connection", 0}};
+  for (const auto& c : kCases) EXPECT_EQ(app::options_page_for_key(c.key), c.page) << c.key;
+}
+
+TEST(OptionsRules, TypedNumbersFallBackAndAreLimited) {
+  const struct {
+    const char* connections;
+    bool many;
+    std::uint32_t expected;
+  } kConnections[] = {{"+12", false, 12}, {"12a", false, 8}, {"+", false, 8}, {"-", false, 8}, {"", false, 8},
+                      {"-3", false, 8},   {"0", false, 1},   {"500", false, 32}, {"500", true, 128},
+                      {"99999999999", false, 8}};
+  for (const auto& c : kConnections) {
+    app::OptionsForm form = app::new_options_form(settings::Settings{}, "");
+    form.working.many_connections = c.many;
+    form.connections_text = c.connections;
+    EXPECT_EQ(app::confirmed_options(form).max_connections, c.expected) << c.connections;
+  }
+  app::OptionsForm form = app::new_options_form(settings::Settings{}, "");
+  form.quota_mb_text = "0";
+  form.quota_hours_text = "";
+  form.capture_min_text = "abc";
+  settings::Settings s = app::confirmed_options(form);
+  EXPECT_EQ(s.limits_mb, 1u);
+  EXPECT_EQ(s.limits_hours, 5u);
+  EXPECT_EQ(s.capture_min_kb, 0u);
+  form.quota_mb_text = "abc";
+  EXPECT_EQ(app::confirmed_options(form).limits_mb, 200u);
+}
+
+TEST(OptionsRules, TheCountShownAtOpeningIsLimited) {
+  const struct {
+    std::uint32_t stored;
+    bool many;
+    const char* shown;
+  } kCases[] = {{0, false, "1"}, {50, false, "32"}, {50, true, "50"}, {8, false, "8"}};
+  for (const auto& c : kCases) {
+    settings::Settings s;
+    s.max_connections = c.stored;
+    s.many_connections = c.many;
+    EXPECT_EQ(app::new_options_form(s, "").connections_text, c.shown) << c.stored;
+  }
+}
+
+TEST(OptionsRules, OkKeepsWhatTheAppChangedMeanwhile) {
+  app::App app;
+  app::NoWindow none;
+  app::open_options(app, none, "connection");
+  ASSERT_TRUE(app.options_window);
+  app.options_window->working.show_complete = false;
+  app.options_window->connections_text = "4";
+  app.settings.categories_width = 300;  // the App's own change while the window is open
+  app::confirm_options(app);
+  EXPECT_FALSE(app.options_window);
+  EXPECT_FALSE(app.settings.show_complete);
+  EXPECT_EQ(app.settings.max_connections, 4u);
+  EXPECT_EQ(app.settings.categories_width, 300u);
+  EXPECT_TRUE(app.dirty);
+
+  app.dirty = false;
+  app::open_options(app, none, "");
+  app.options_window->working.show_complete = true;
+  app::cancel_options(app);
+  EXPECT_FALSE(app.settings.show_complete);
+  EXPECT_FALSE(app.dirty);
+}
+
+TEST(OptionsRules, CtrlTabFollowsTheRowsAndWraps) {
+  EXPECT_EQ(options::page_after(4, 1), 11u);   // Connection, then Remote
+  EXPECT_EQ(options::page_after(11, 1), 5u);   // Remote, then Proxy / Socks
+  EXPECT_EQ(options::page_after(10, 1), 0u);   // Archives, then General
+  EXPECT_EQ(options::page_after(0, -1), 10u);  // and back
+  EXPECT_EQ(options::page_after(5, -1), 11u);
+}
+
+}  // namespace

@@ -1,0 +1,493 @@
+// The Options window on a private X server, opened from the App's slot by the main window's pass:
+// opened on a page by its key, that page's tab selected; the connections count, the many
+// connections check and the download limits changed through the test driver; OK merging them
+// into the App's settings (keeping a key the App changed meanwhile), Escape dropping them; Ctrl+Tab
+// and a click on a tab changing the page. In English, Arabic and Japanese, light and dark;
+// screenshots go to the artefacts folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <fmt/format.h>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/actions/action_window.h"
+#include "app/app.h"
+#include "app/options/options_open.h"
+#include "app/texts/number_texts.h"
+#include "app/texts/ui_language.h"
+#include "i18n/placeholders.h"
+#include "testing/ui_driver.h"
+#include "ui/renderer/start_loop.h"
+#include "ui/text/ui_translation.h"
+#include "ui/theme/apply_theme.h"
+#include "ui/theme/current_theme.h"
+#include "ui/theme/theme_selection.h"
+#include "ui/tests/x_window_test.h"
+#include "ui/window/window_options.h"
+#include "ui/window/window_shell.h"
+#include "windows/options/options_window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using fixture::UiDriver;
+using fixture::UiNode;
+using fixture::UiWindow;
+using widgets::NodeRole;
+
+constexpr auto kDeadline = 20s;
+
+// Sample translations in each script (no translation ships with the program yet).
+constexpr std::string_view kArabic =
+    "@id\tlanguage.name\tالعربية\n"
+    "\tZaro Download Configuration\tإعدادات زارو للتنزيل\n"
+    "\tGeneral\tعام\n"
+    "\tFile types\tأنواع الملفات\n"
+    "\tSave to\tالحفظ في\n"
+    "\tDownloads\tالتنزيلات\n"
+    "\tConnection\tالاتصال\n"
+    "\tRemote\tعن بعد\n"
+    "\tProxy / Socks\tالوكيل\n"
+    "\tSites Logins\tدخول المواقع\n"
+    "\tAccounts\tالحسابات\n"
+    "\tSounds\tالأصوات\n"
+    "\tRegional\tالإقليمية\n"
+    "\tArchives\tالأرشيفات\n"
+    "\tConnections and Limits\tالاتصالات والحدود\n"
+    "\tMax. connections number\tالحد الأقصى لعدد الاتصالات\n"
+    "\tDefault max. conn. number\tالعدد الافتراضي للاتصالات\n"
+    "\tAllow more than {n} connections\tالسماح بأكثر من {n} اتصالًا\n"
+    "\tDownload limits\tحدود التنزيل\n"
+    "\tDownload no more than\tلا تنزّل أكثر من\n"
+    "\tMBytes\tميغابايت\n"
+    "\tevery\tكل\n"
+    "\thours\tساعات\n"
+    "\tShow warning before stopping downloads\tإظهار تحذير قبل إيقاف التنزيلات\n"
+    "\tOK\tموافق\n"
+    "\tHelp\tمساعدة\n";
+constexpr std::string_view kJapanese =
+    "@id\tlanguage.name\t日本語\n"
+    "\tZaro Download Configuration\tZaro Download の設定\n"
+    "\tGeneral\t全般\n"
+    "\tFile types\tファイルの種類\n"
+    "\tSave to\t保存先\n"
+    "\tDownloads\tダウンロード\n"
+    "\tConnection\t接続\n"
+    "\tRemote\tリモート\n"
+    "\tProxy / Socks\tプロキシ\n"
+    "\tSites Logins\tサイトのログイン\n"
+    "\tAccounts\tアカウント\n"
+    "\tSounds\tサウンド\n"
+    "\tRegional\t地域\n"
+    "\tArchives\tアーカイブ\n"
+    "\tConnections and Limits\t接続と制限\n"
+    "\tMax. connections number\t最大接続数\n"
+    "\tDefault max. conn. number\t既定の最大接続数\n"
+    "\tAllow more than {n} connections\t{n} を超える接続を許可する\n"
+    "\tDownload limits\tダウンロードの制限\n"
+    "\tDownload no more than\tダウンロードの上限\n"
+    "\tMBytes\tMB\n"
+    "\tevery\t期間\n"
+    "\thours\t時間ごと\n"
+    "\tShow warning before stopping downloads\tダウンロードを止める前に警告する\n"
+    "\tOK\tOK\n"
+    "\tHelp\tヘルプ\n";
+
+void use_language(const char* code) {
+  static const bool installed = [] {
+    std::vector<intl::CatalogueSource> sources{{"ar", {}, kArabic}, {"ja", {}, kJapanese}};
+    return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), {"ar", "ja"}).catalogue);
+  }();
+  (void)installed;
+  i18n::set_language(i18n::catalogue().find_language(code).index);
+}
+
+bool wait_for(const std::function<bool()>& done) {
+  const auto until = std::chrono::steady_clock::now() + kDeadline;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+// The main window: an App whose Options slot the script fills; each frame runs the Options window
+// as the main window's dialog pass does.
+class OptionsHost : public window::AppFrame {
+ public:
+  using Script = std::function<void(OptionsHost&)>;
+  explicit OptionsHost(Script script) : script_(std::move(script)) {}
+  ~OptionsHost() override {
+    if (thread_.joinable()) thread_.join();
+  }
+  void logic_step() override {}
+  void ui_update() override {
+    window::repaint_after(20ms);
+    std::vector<std::packaged_task<void()>> tasks;
+    {
+      std::lock_guard lock(mutex_);
+      tasks.swap(tasks_);
+    }
+    for (auto& t : tasks) t();
+    text::set_ui_language(&i18n::catalogue(), i18n::current_language());
+    options::run_options_window(app);
+    if (++frames == 3) thread_ = std::thread([this] {
+      script_(*this);
+      done_ = true;
+      window::wake_ui();
+    });
+    if (done_) window::request_close();
+  }
+  template <class F>
+  auto on_ui(F fn) -> decltype(fn()) {
+    std::packaged_task<decltype(fn())()> task(std::move(fn));
+    auto result = task.get_future();
+    {
+      std::lock_guard lock(mutex_);
+      tasks_.emplace_back([&task] { task(); });
+    }
+    window::wake_ui();
+    return result.get();
+  }
+  std::string tr(std::string_view english) {
+    return on_ui([english] { return std::string(i18n::tr(english)); });
+  }
+
+  app::App app;  // UI thread
+  int frames = 0;
+
+ private:
+  Script script_;
+  std::mutex mutex_;
+  std::vector<std::packaged_task<void()>> tasks_;
+  std::thread thread_;
+  std::atomic<bool> done_{false};
+};
+
+class OptionsWindow : public zdtest::XWindowTest<> {
+ protected:
+  OptionsWindow() : XWindowTest("options-window", false) {}
+  void SetUp() override {
+    XWindowTest::SetUp();
+    use_language("en");
+  }
+  void TearDown() override {
+    use_language("en");
+    (void)theme::exchange_dark_mode(false);
+    XWindowTest::TearDown();
+  }
+  void run(const OptionsHost::Script& script) {
+    window::MainWindowInputs in;
+    in.version = "0.5.2";
+    window::WindowOptions options = window::main_window_options(in);
+    options.position = window::Point{10, 10};
+    const auto ran = renderer::run_with_fallback(
+        {{renderer::kOpenGl, renderer::kAnyAdapter}, false, false, renderer::RendererReason::testing_override}, options,
+        window::ShellSwitches{},
+        [&](const window::CreationContext&, const std::string&, renderer::RendererCode)
+            -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
+          return std::make_unique<OptionsHost>(script);
+        });
+    ASSERT_TRUE(ran) << ran.error();
+  }
+  static bool shot(UiDriver& driver, const UiWindow& w, const std::string& name) {
+    const auto frames = [&] {
+      for (const UiWindow& o : driver.windows())
+        if (o.title == w.title) return o.frames;
+      return std::uint64_t{0};
+    };
+    const std::uint64_t seen = frames();
+    wait_for([&] { return frames() >= seen + 2; });
+    const fs::path dir = ZD_OPTIONS_ARTEFACTS;
+    fs::create_directories(dir);
+    return driver.screenshot(w, dir / name);
+  }
+  static bool gone(UiDriver& driver, std::string_view title) {
+    return wait_for([&] { return std::ranges::none_of(driver.windows(), [&](const UiWindow& w) { return w.title == title; }); });
+  }
+};
+
+TEST_F(OptionsWindow, ThePageOfItsKeyOpensAndOkMergesWhatChanged) {
+  const struct {
+    const char* language;
+    bool dark;
+  } kRuns[] = {{"en", false}, {"ar", false}, {"ja", false}, {"en", true}, {"ar", true}, {"ja", true}};
+  run([&](OptionsHost& host) {
+    UiDriver driver;
+    for (const auto& r : kRuns) {
+      SCOPED_TRACE(std::string(r.language) + (r.dark ? " dark" : " light"));
+      const std::string look = std::string(r.language) + (r.dark ? "-dark" : "-light");
+      host.on_ui([&] {
+        use_language(r.language);
+        (void)theme::exchange_dark_mode(r.dark);
+        theme::select_theme("classic");
+        window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
+          theme::apply_visuals(ui);
+          theme::sync_ctx_style(ui);
+        });
+        host.app.settings = settings::Settings{};
+        host.app.settings.max_connections = 8;
+        app::NoWindow none;
+        app::open_options(host.app, none, "connection");
+        return 0;
+      });
+      const std::string title = host.tr("Zaro Download Configuration");
+      const auto w = driver.wait_for_window(title);
+      ASSERT_TRUE(w);
+      const auto tab = driver.wait_for_node(*w, NodeRole::tab, host.tr("Connection"));
+      ASSERT_TRUE(tab);
+      EXPECT_EQ(tab->selected, true);
+
+      // Cancel first: what was changed is dropped.
+      const auto conns = driver.wait_for_node(*w, NodeRole::spin_box, host.tr("Default max. conn. number"));
+      ASSERT_TRUE(conns);
+      ASSERT_TRUE(driver.set_value(*w, *conns, "20"));
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::spin_box, host.tr("Default max. conn. number"),
+                                       [](const UiNode& n) { return n.value == "20"; }));
+      ASSERT_TRUE(driver.send_key(*w, "Escape"));
+      ASSERT_TRUE(gone(driver, title));
+      EXPECT_EQ(host.on_ui([&] { return host.app.settings.max_connections; }), 8u);
+      EXPECT_FALSE(host.on_ui([&] { return host.app.options_window.has_value(); }));
+
+      // Again, and OK: the count, the many connections and the limits reach the settings, and a key
+      // the App changed while the window was open keeps the App's value.
+      host.on_ui([&] {
+        app::NoWindow none;
+        app::open_options(host.app, none, "connection");
+        return 0;
+      });
+      const auto again = driver.wait_for_window(title);
+      ASSERT_TRUE(again);
+      const auto box = driver.wait_for_node(*again, NodeRole::spin_box, host.tr("Default max. conn. number"));
+      ASSERT_TRUE(box);
+      ASSERT_TRUE(driver.set_value(*again, *box, "12"));
+      const auto limits = driver.wait_for_node(*again, NodeRole::check_box, host.tr("Download limits"));
+      ASSERT_TRUE(limits);
+      ASSERT_TRUE(driver.press(*again, *limits));
+      const auto mb = driver.wait_for_node(*again, NodeRole::spin_box, host.tr("MBytes"), [](const UiNode& n) { return n.enabled; });
+      ASSERT_TRUE(mb);
+      ASSERT_TRUE(driver.set_value(*again, *mb, "0"));
+      ASSERT_TRUE(driver.wait_for_node(*again, NodeRole::spin_box, host.tr("Default max. conn. number"),
+                                       [](const UiNode& n) { return n.value == "12"; }));
+      host.on_ui([&] {
+        host.app.settings.categories_width = 222;
+        return 0;
+      });
+      EXPECT_TRUE(shot(driver, *again, "options-connection-" + look + ".png"));
+      const auto ok = driver.wait_for_node(*again, NodeRole::button, host.tr("OK"));
+      ASSERT_TRUE(ok);
+      ASSERT_TRUE(driver.press(*again, *ok));
+      ASSERT_TRUE(gone(driver, title));
+      const settings::Settings after = host.on_ui([&] { return host.app.settings; });
+      EXPECT_EQ(after.max_connections, 12u);
+      EXPECT_TRUE(after.limits_on);
+      EXPECT_EQ(after.limits_mb, 1u);  // 0 MBytes is read as 1
+      EXPECT_EQ(after.categories_width, 222u);
+      EXPECT_TRUE(host.on_ui([&] { return host.app.dirty; }));
+    }
+  });
+}
+
+// Another page by its key, Ctrl+Tab along the rows' order (Connection, then Remote, then the
+// second row's first page), and a click on a tab of the row behind.
+TEST_F(OptionsWindow, TabsChangeThePage) {
+  run([&](OptionsHost& host) {
+    UiDriver driver;
+    host.on_ui([&] {
+      app::NoWindow none;
+      app::open_options(host.app, none, "connection");
+      return 0;
+    });
+    const auto w = driver.wait_for_window("Zaro Download Configuration");
+    ASSERT_TRUE(w);
+    const auto page = [&] { return host.on_ui([&] { return host.app.options_window ? host.app.options_window->page : 99; }); };
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::tab, "Connection", [](const UiNode& n) { return n.selected == true; }));
+    ASSERT_TRUE(driver.send_key(*w, "Ctrl+Tab"));
+    ASSERT_TRUE(wait_for([&] { return page() == 11; }));
+    ASSERT_TRUE(driver.send_key(*w, "Ctrl+Tab"));
+    ASSERT_TRUE(wait_for([&] { return page() == 5; }));
+    ASSERT_TRUE(driver.send_key(*w, "Ctrl+Shift+Tab"));
+    ASSERT_TRUE(wait_for([&] { return page() == 11; }));
+    // The nodes of a frame that shows the Remote page: a tab's id follows its row's place.
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::tab, "Remote", [](const UiNode& n) { return n.selected == true; }));
+    const auto accounts = driver.wait_for_node(*w, NodeRole::tab, "Accounts");
+    ASSERT_TRUE(accounts);
+    ASSERT_TRUE(driver.press(*w, *accounts));
+    ASSERT_TRUE(wait_for([&] { return page() == 7; }));
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::tab, "Accounts", [](const UiNode& n) { return n.selected == true; }));
+    EXPECT_TRUE(shot(driver, *w, "options-tabs-accounts.png"));
+    ASSERT_TRUE(driver.send_key(*w, "Escape"));
+    ASSERT_TRUE(gone(driver, "Zaro Download Configuration"));
+  });
+}
+
+// One change on each page, made through the driver, reaches the App's settings on OK.
+TEST_F(OptionsWindow, EachPageChangeReachesTheSettingsOnOk) {
+  enum class Act { press, set };
+  const struct Case {
+    const char* page;
+    NodeRole role;
+    const char* name;
+    Act act;
+    const char* value;
+    std::function<bool(const settings::Settings&)> done;
+  } kCases[] = {
+      {"", NodeRole::check_box, "Confirm before deleting downloads", Act::press, "",
+       [](const settings::Settings& s) { return !s.confirm_delete; }},
+      {"general", NodeRole::check_box, "Mozilla Firefox", Act::press, "",
+       [](const settings::Settings& s) {
+         return std::ranges::any_of(s.browsers, [](const auto& e) { return e.name == "Mozilla Firefox" && !e.on; });
+       }},
+      {"types", NodeRole::spin_box, "Don't take files smaller than (KB, 0 = any size)", Act::set, "250",
+       [](const settings::Settings& s) { return s.capture_min_kb == 250; }},
+      {"types", NodeRole::edit, "Don't start downloading automatically from the following sites:", Act::set, "a.example b.example",
+       [](const settings::Settings& s) { return s.excluded_sites == "a.example b.example"; }},
+      {"downloads", NodeRole::check_box, "Show download complete dialog", Act::press, "",
+       [](const settings::Settings& s) { return !s.show_complete; }},
+      {"downloads", NodeRole::combo_box, "If a duplicate download link is added:", Act::set,
+       "Add the duplicate with a numbered file name", [](const settings::Settings& s) { return s.duplicate_action == 1; }},
+      {"downloads", NodeRole::edit, "User-Agent for manually added downloads:", Act::set, "Agent/1",
+       [](const settings::Settings& s) { return s.user_agent == "Agent/1"; }},
+      {"regional", NodeRole::radio_button, "My own way:", Act::press, "",
+       [](const settings::Settings& s) { return s.regional.custom; }},
+      {"archives", NodeRole::check_box, "Extract archives when their download completes", Act::press, "",
+       [](const settings::Settings& s) { return s.extract_auto; }},
+      {"archives", NodeRole::combo_box, "What an archive holds goes:", Act::set, "Straight into the archive's folder",
+       [](const settings::Settings& s) { return s.extract_subfolder == 2; }},
+      {"connection", NodeRole::check_box, "Allow more than {n} connections", Act::press, "",
+       [](const settings::Settings& s) { return s.many_connections; }},
+  };
+  run([&](OptionsHost& host) {
+    UiDriver driver;
+    for (const char* language : {"en", "ar", "ja"}) {
+      for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(language) + " " + c.page + " " + c.name);
+        host.on_ui([&] {
+          use_language(language);
+          host.app.settings = settings::Settings{};
+          app::NoWindow none;
+          app::open_options(host.app, none, c.page);
+          return 0;
+        });
+        const std::string title = host.tr("Zaro Download Configuration");
+        const auto w = driver.wait_for_window(title);
+        ASSERT_TRUE(w);
+        // A combo box is named by the caption before it, without its colon.
+        std::string name = host.on_ui([&] {
+          const std::string cap = i18n::format_integer(32);
+          return intl::fill_placeholders(i18n::tr(c.name), {{"n", cap}});
+        });
+        if (c.role == NodeRole::combo_box && name.ends_with(':')) name.pop_back();
+        const auto node = driver.wait_for_node(*w, c.role, name);
+        ASSERT_TRUE(node);
+        ASSERT_TRUE(c.act == Act::press ? driver.press(*w, *node) : driver.set_value(*w, *node, c.value));
+        ASSERT_TRUE(driver.wait_for_node(*w, c.role, name, [&](const UiNode& n) {
+          return c.act == Act::press ? n.checked != node->checked : n.value == c.value;
+        }));
+        EXPECT_TRUE(shot(driver, *w, fmt::format("options-{}-{}.png", c.page, language)));
+        EXPECT_FALSE(host.on_ui([&] { return c.done(host.app.settings); }));  // not before OK
+        ASSERT_TRUE(driver.send_key(*w, "Return"));
+        ASSERT_TRUE(gone(driver, title));
+        EXPECT_TRUE(host.on_ui([&] { return c.done(host.app.settings); }));
+      }
+    }
+  });
+}
+
+// The Keys dialog of the first page: while it is open the window's Escape waits; its OK writes
+// the flag into the working copy, which the window's OK then stores.
+TEST_F(OptionsWindow, TheKeysDialogWritesTheWorkingCopy) {
+  run([&](OptionsHost& host) {
+    UiDriver driver;
+    host.on_ui([&] {
+      host.app.settings.capture_opened = true;
+      app::NoWindow none;
+      app::open_options(host.app, none, "general");
+      return 0;
+    });
+    const auto w = driver.wait_for_window("Zaro Download Configuration");
+    ASSERT_TRUE(w);
+    const auto keys = driver.wait_for_node(*w, NodeRole::button, "Keys...");
+    ASSERT_TRUE(keys);
+    ASSERT_TRUE(driver.press(*w, *keys));
+    const auto sub = driver.wait_for_window("Keys");
+    ASSERT_TRUE(sub);
+    ASSERT_TRUE(driver.send_key(*w, "Escape"));  // the window waits for its sub-dialog
+    const auto take = driver.wait_for_node(*sub, NodeRole::check_box, "Also take files the browser would open (PDF, music, video)");
+    ASSERT_TRUE(take);
+    ASSERT_TRUE(driver.press(*sub, *take));
+    ASSERT_TRUE(driver.wait_for_node(*sub, NodeRole::check_box, "Also take files the browser would open (PDF, music, video)",
+                                     [](const UiNode& n) { return n.checked == false; }));
+    EXPECT_TRUE(shot(driver, *sub, "options-keys.png"));
+    const auto ok = driver.wait_for_node(*sub, NodeRole::button, "OK");
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(driver.press(*sub, *ok));
+    ASSERT_TRUE(gone(driver, "Keys"));
+    EXPECT_TRUE(host.on_ui([&] { return host.app.options_window && !host.app.options_window->working.capture_opened; }));
+    EXPECT_TRUE(host.on_ui([&] { return host.app.settings.capture_opened; }));
+    const auto main_ok = driver.wait_for_node(*w, NodeRole::button, "OK");
+    ASSERT_TRUE(main_ok);
+    ASSERT_TRUE(driver.press(*w, *main_ok));
+    ASSERT_TRUE(gone(driver, "Zaro Download Configuration"));
+    EXPECT_FALSE(host.on_ui([&] { return host.app.settings.capture_opened; }));
+  });
+}
+
+// The addresses left to the browser, edited in their dialog from the file types page: lines
+// trimmed, blank ones dropped, in their order.
+TEST_F(OptionsWindow, TheAddressListIsEditedInItsDialog) {
+  run([&](OptionsHost& host) {
+    UiDriver driver;
+    host.on_ui([&] {
+      host.app.settings.excluded_addresses = {"a.example/*"};
+      app::NoWindow none;
+      app::open_options(host.app, none, "types");
+      return 0;
+    });
+    const auto w = driver.wait_for_window("Zaro Download Configuration");
+    ASSERT_TRUE(w);
+    const auto edit = driver.wait_for_node(*w, NodeRole::button, "Edit list ...");
+    ASSERT_TRUE(edit);
+    ASSERT_TRUE(driver.press(*w, *edit));
+    const auto sub = driver.wait_for_window("Addresses left to the browser");
+    ASSERT_TRUE(sub);
+    const auto box = driver.wait_for_node(*sub, NodeRole::edit, "Addresses left to the browser",
+                                          [](const UiNode& n) { return n.value == "a.example/*"; });
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(driver.set_value(*sub, *box, "  b.example/x  \n\n c.example/* "));
+    ASSERT_TRUE(driver.wait_for_node(*sub, NodeRole::edit, "Addresses left to the browser",
+                                     [](const UiNode& n) { return n.value.starts_with("  b.example"); }));
+    EXPECT_TRUE(shot(driver, *sub, "options-addresses.png"));
+    ASSERT_TRUE(driver.send_key(*sub, "Escape"));
+    ASSERT_TRUE(gone(driver, "Addresses left to the browser"));
+    EXPECT_TRUE(host.on_ui([&] { return host.app.options_window->working.excluded_addresses == std::vector<std::string>{"a.example/*"}; }));
+
+    ASSERT_TRUE(driver.press(*w, *edit));
+    const auto again = driver.wait_for_window("Addresses left to the browser");
+    ASSERT_TRUE(again);
+    const auto box2 = driver.wait_for_node(*again, NodeRole::edit, "Addresses left to the browser");
+    ASSERT_TRUE(box2);
+    ASSERT_TRUE(driver.set_value(*again, *box2, "  b.example/x  \n\n c.example/* "));
+    ASSERT_TRUE(driver.wait_for_node(*again, NodeRole::edit, "Addresses left to the browser",
+                                     [](const UiNode& n) { return n.value.starts_with("  b.example"); }));
+    const auto ok = driver.wait_for_node(*again, NodeRole::button, "OK");
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(driver.press(*again, *ok));
+    ASSERT_TRUE(gone(driver, "Addresses left to the browser"));
+    const std::vector<std::string> expected{"b.example/x", "c.example/*"};
+    EXPECT_TRUE(host.on_ui([&] { return host.app.options_window->working.excluded_addresses == expected; }));
+    ASSERT_TRUE(driver.send_key(*w, "Escape"));
+    ASSERT_TRUE(gone(driver, "Zaro Download Configuration"));
+  });
+}
+
+}  // namespace

@@ -1,0 +1,11 @@
+#pragma once
+// The Options page of site logins: the table of sites with their user names and masked passwords,
+// New, Edit and Remove; New and Edit open the login dialog (`login_window.h`). UI thread, inside
+// the Options window.
+#include "windows/options/option_pages.h"
+
+namespace optpages {
+
+void logins_page(options::PageContext& page);
+
+}  // namespace optpages
