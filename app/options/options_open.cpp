@@ -53,11 +53,17 @@ void open_options(App& app, ActionWindow& window, std::string_view page_key) {
   if (app.options_window) {
     app.options_window->page = options_page_for_key(page_key);
     window.raise_window("options");
-    return;
+  } else {
+    app.options_window = new_options_form(app.settings, page_key);
+    app.options_window->seven_zip = extractq::sevenzip_program();
+    app.options_window->portable = ipc::portable_data_dir().has_value();
   }
-  app.options_window = new_options_form(app.settings, page_key);
-  app.options_window->seven_zip = extractq::sevenzip_program();
-  app.options_window->portable = ipc::portable_data_dir().has_value();
+  // "panels" opens the first page with its Download panels dialog over it.
+  if (page_key == "panels") {
+    const settings::Settings& working = app.options_window->working;
+    app.options_window->sub_dialog =
+        OptionsSubDialog{.id = "opt-panels", .text = working.video_panel_sites, .flag = working.video_panel};
+  }
 }
 
 std::uint64_t typed_number(std::string_view text, std::uint64_t invalid, std::uint64_t largest) {

@@ -17,7 +17,8 @@ namespace app {
 // The working state of a window opened on `page_key` over `settings`.
 [[nodiscard]] OptionsForm new_options_form(const settings::Settings& settings, std::string_view page_key);
 
-// Opens the window on the key's page; an open window shows that page and comes forward.
+// Opens the window on the key's page; an open window shows that page and comes forward. "panels"
+// also opens the Download panels dialog on the working settings.
 void open_options(App& app, ActionWindow& window, std::string_view page_key);
 
 // A number as typed: an optional "+" then decimal digits only, no more than `largest`; anything
