@@ -36,7 +36,8 @@ struct OptionsForm {
   std::string quota_mb_text{};
   std::string quota_hours_text{};
   std::string capture_min_text{};
-  std::size_t selected_category = 0;  // the Save to page's choice
+  std::size_t selected_category = 0;  // the Save to page's choice: 0 General, then model::category_list()
+  std::string folder_text{};          // the folder typed for it, ending in "/"
   std::optional<std::filesystem::path> seven_zip{};  // looked for once, when the window opens
   bool portable = false;  // the data folder is the portable one beside the program (found at opening)
   std::optional<OptionsSubDialog> sub_dialog{};  // while one is open, OK, Enter and Escape leave the window be

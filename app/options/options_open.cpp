@@ -8,7 +8,10 @@
 
 #include "app/actions/download_actions.h"
 #include "app/settings/settings_json.h"
+#include "app/categories/category_edits.h"
 #include "app/texts/regional.h"
+#include "core/ascii.h"
+#include "store/category_model.h"
 #include "extractq/extract_job.h"
 #include "ipc/data_folder.h"
 
@@ -53,11 +56,19 @@ void open_options(App& app, ActionWindow& window, std::string_view page_key) {
   if (app.options_window) {
     app.options_window->page = options_page_for_key(page_key);
     window.raise_window("options");
-    return;
+  } else {
+    app.options_window = new_options_form(app.settings, page_key);
+    app.options_window->seven_zip = extractq::sevenzip_program();
+    app.options_window->portable = ipc::portable_data_dir().has_value();
+    app.options_window->folder_text = folder_with_separator(
+        model::category_folder_with_edits(settings::BuiltinCategory::general, app.default_folder, app.settings.category_dirs));
   }
-  app.options_window = new_options_form(app.settings, page_key);
-  app.options_window->seven_zip = extractq::sevenzip_program();
-  app.options_window->portable = ipc::portable_data_dir().has_value();
+  // "panels" opens the first page with its Download panels dialog over it.
+  if (page_key == "panels") {
+    const settings::Settings& working = app.options_window->working;
+    app.options_window->sub_dialog =
+        OptionsSubDialog{.id = "opt-panels", .text = working.video_panel_sites, .flag = working.video_panel};
+  }
 }
 
 std::uint64_t typed_number(std::string_view text, std::uint64_t invalid, std::uint64_t largest) {
@@ -79,6 +90,29 @@ settings::Settings confirmed_options(const OptionsForm& form) {
   s.limits_hours = static_cast<std::uint32_t>(std::max<std::uint64_t>(typed_number(form.quota_hours_text, 5, kU32), 1));
   s.capture_min_kb = typed_number(form.capture_min_text, 0, UINT64_MAX);
   return s;
+}
+
+std::string folder_with_separator(const std::filesystem::path& folder) {
+  std::string text = folder.string();
+  if (!text.ends_with('/')) text += '/';
+  return text;
+}
+
+void apply_category_folder(OptionsForm& form, const std::filesystem::path& base) {
+  std::vector<settings::Category> list{settings::BuiltinCategory::general};
+  for (const settings::Category& c : model::category_list()) list.push_back(c);
+  if (form.selected_category >= list.size()) return;
+  const settings::Category& category = list[form.selected_category];
+  const std::string typed(ascii::trim(form.folder_text));
+  const auto bare = [](std::string text) {
+    while (text.size() > 1 && text.ends_with('/')) text.pop_back();
+    return text;
+  };
+  if (typed.empty() || bare(typed) == bare(model::category_folder(category, base).string())) {
+    categories::set_category_folder(form.working, category, std::nullopt);
+  } else {
+    categories::set_category_folder(form.working, category, typed);
+  }
 }
 
 void confirm_options(App& app) {

@@ -3,6 +3,8 @@
 // thread.
 
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "app/actions/action_window.h"
@@ -17,7 +19,8 @@ namespace app {
 // The working state of a window opened on `page_key` over `settings`.
 [[nodiscard]] OptionsForm new_options_form(const settings::Settings& settings, std::string_view page_key);
 
-// Opens the window on the key's page; an open window shows that page and comes forward.
+// Opens the window on the key's page; an open window shows that page and comes forward. "panels"
+// also opens the Download panels dialog on the working settings.
 void open_options(App& app, ActionWindow& window, std::string_view page_key);
 
 // A number as typed: an optional "+" then decimal digits only, no more than `largest`; anything
@@ -28,6 +31,12 @@ void open_options(App& app, ActionWindow& window, std::string_view page_key);
 // 32 or 128 with many connections), quota size (invalid 200, 0 gives 1), quota hours (invalid 5, 0
 // gives 1), smallest capture size (invalid 0). Pure.
 [[nodiscard]] settings::Settings confirmed_options(const OptionsForm& form);
+
+// A folder as the Save to page shows it: ending in "/". Pure.
+[[nodiscard]] std::string folder_with_separator(const std::filesystem::path& folder);
+// The folder typed for the selected category becomes its own folder in the working settings; an
+// empty text, or the category's default folder under `base` (trailing "/" aside), clears it.
+void apply_category_folder(OptionsForm& form, const std::filesystem::path& base);
 
 // OK: the keys the window changed replace the App's values, the others keep what the App holds
 // now; the running downloads get the global limit again and the settings are saved. Closes the

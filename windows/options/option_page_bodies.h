@@ -6,6 +6,7 @@ namespace options {
 
 void integration_page(PageContext& page);
 void file_types_page(PageContext& page);
+void saveto_page(PageContext& page);
 void connection_page(PageContext& page);
 void downloads_page(PageContext& page);
 void dates_page(PageContext& page);

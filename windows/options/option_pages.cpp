@@ -19,6 +19,7 @@ constexpr std::array<std::string_view, app::kOptionsPages> kKeys{
 constexpr std::array kPages{
     HostedPage{"general", integration_page},
     HostedPage{"types", file_types_page},
+    HostedPage{"saveto", saveto_page},
     HostedPage{"downloads", downloads_page},
     HostedPage{"connection", connection_page},
     HostedPage{"proxy", optpages::proxy_page},

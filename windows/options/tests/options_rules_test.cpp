@@ -82,6 +82,21 @@ TEST(OptionsRules, OkKeepsWhatTheAppChangedMeanwhile) {
   EXPECT_FALSE(app.dirty);
 }
 
+TEST(OptionsRules, ThePanelsKeyOpensItsDialogOnTheFirstPage) {
+  app::App app;
+  app.settings.video_panel_sites = "a.example b.example";
+  app::NoWindow none;
+  app::open_options(app, none, "panels");
+  ASSERT_TRUE(app.options_window);
+  EXPECT_EQ(app.options_window->page, 0u);
+  ASSERT_TRUE(app.options_window->sub_dialog);
+  EXPECT_EQ(app.options_window->sub_dialog->id, "opt-panels");
+  EXPECT_EQ(app.options_window->sub_dialog->text, "a.example b.example");
+  // A second request shows the asked page in the open window.
+  app::open_options(app, none, "archives");
+  EXPECT_EQ(app.options_window->page, 10u);
+}
+
 TEST(OptionsRules, CtrlTabFollowsTheRowsAndWraps) {
   EXPECT_EQ(options::page_after(4, 1), 11u);   // Connection, then Remote
   EXPECT_EQ(options::page_after(11, 1), 5u);   // Remote, then Proxy / Socks

@@ -351,6 +351,10 @@ TEST_F(OptionsWindow, EachPageChangeReachesTheSettingsOnOk) {
        [](const settings::Settings& s) { return s.capture_min_kb == 250; }},
       {"types", NodeRole::edit, "Don't start downloading automatically from the following sites:", Act::set, "a.example b.example",
        [](const settings::Settings& s) { return s.excluded_sites == "a.example b.example"; }},
+      {"saveto", NodeRole::check_box, "Set file creation date as provided by the server", Act::press, "",
+       [](const settings::Settings& s) { return s.set_creation_date; }},
+      {"saveto", NodeRole::edit, "Default download directory for \"{category}\" category", Act::set, "/tmp/elsewhere/",
+       [](const settings::Settings& s) { return s.category_dirs.size() == 1 && s.category_dirs[0].folder == "/tmp/elsewhere/"; }},
       {"downloads", NodeRole::check_box, "Show download complete dialog", Act::press, "",
        [](const settings::Settings& s) { return !s.show_complete; }},
       {"downloads", NodeRole::combo_box, "If a duplicate download link is added:", Act::set,
@@ -384,7 +388,7 @@ TEST_F(OptionsWindow, EachPageChangeReachesTheSettingsOnOk) {
         // A combo box is named by the caption before it, without its colon.
         std::string name = host.on_ui([&] {
           const std::string cap = i18n::format_integer(32);
-          return intl::fill_placeholders(i18n::tr(c.name), {{"n", cap}});
+          return intl::fill_placeholders(i18n::tr(c.name), {{"n", cap}, {"category", "General"}});
         });
         if (c.role == NodeRole::combo_box && name.ends_with(':')) name.pop_back();
         const auto node = driver.wait_for_node(*w, c.role, name);
