@@ -1,4 +1,5 @@
 #include "app/list/list_ops.h"
+#include "app/list/running_text.h"
 
 #include <algorithm>
 
