@@ -126,9 +126,12 @@ ChoiceRowsEvents choice_rows(dialog::BodyContext& b, std::string_view key, std::
       if (widgets::Node* node = nodes->recorded(id); node && row.checked) node->checked = *row.checked;
     }
     const bool hit = over && mouse.y >= fill.min_y && mouse.y < fill.max_y;
-    if ((hit && ImGui::IsMouseClicked(0)) || winui::press_requested(id)) {
+    // A press asked of a row's node chooses it, and flips its check mark when it has one.
+    const bool asked = winui::press_requested(id);
+    if ((hit && ImGui::IsMouseClicked(0)) || asked) {
       if (!is_selected) out.selected = i;
     }
+    if (asked && row.checked) out.toggled = i;
     if (hit && ImGui::IsMouseDoubleClicked(0)) out.toggled = i;
 
     float text_left = left + 5;

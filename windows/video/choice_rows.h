@@ -2,9 +2,9 @@
 // The lists of the video window: the formats of one video and the entries of a playlist. A framed
 // list of 17-point rows with an optional check box at the start of each, its text and a text at the
 // end (a size, a duration), the selected row highlighted, a scroll bar when the rows do not all
-// fit. A click or a press asked of a row's node selects it; Up, Down, Home and End move the
-// selection while the pointer last chose this list; a double click or Space reports the row to
-// toggle. UI thread, inside the dialog's frame; logical coordinates in a mirror span.
+// fit. A click or a press asked of a row's node selects it (the press also flips its check
+// mark); Up, Down, Home and End move the selection while the pointer last chose this list; a
+// double click or Space reports the row to toggle. UI thread, inside the dialog's frame; logical coordinates in a mirror span.
 
 #include <cstdint>
 #include <optional>

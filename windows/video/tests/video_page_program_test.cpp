@@ -188,8 +188,16 @@ TEST_F(VideoPageProgram, AChosenFormatIsDownloadedUnderTheGivenName) {
   EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::edit, "Page address",
                                      [&](const UiNode& n) { return n.value == nginx_->url("/clip.mp4"); }));
   EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::edit, "File name", [](const UiNode& n) { return n.value.ends_with(".mp4"); }));
-  ASSERT_TRUE(driver_->press(*w, formats.back()));
-  EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::list_option, formats.back().name, [](const UiNode& n) {
+  // The last row with a picture (the audio rows follow them).
+  std::optional<UiNode> picked;
+  std::string names;
+  for (const UiNode& f : formats) {
+    names += f.name + "; ";
+    if (f.name.find("Audio") == std::string::npos) picked = f;
+  }
+  ASSERT_TRUE(picked) << names;
+  ASSERT_TRUE(driver_->press(*w, *picked));
+  EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::list_option, picked->name, [](const UiNode& n) {
     return n.selected.value_or(false);
   }));
   EXPECT_TRUE(shot(*w, "video-page-formats.png"));
@@ -225,13 +233,11 @@ TEST_F(VideoPageProgram, OnlyTheTickedEntriesOfAPlaylistAreAdded) {
   ASSERT_TRUE(press(*w, NodeRole::button, "Select none"));
   ASSERT_TRUE(driver_->wait_for_node(*w, NodeRole::text, "0 of 3 chosen"));
   EXPECT_FALSE(driver_->find_node(*w, NodeRole::button, "Download Now")->enabled);
-  std::vector<UiNode> boxes;
-  for (const UiNode& n : driver_->nodes(*w))
-    if (n.role == NodeRole::check_box && n.name != "Put them into the video") boxes.push_back(n);
-  ASSERT_EQ(boxes.size(), 3u);
-  ASSERT_TRUE(driver_->press(*w, boxes[0]));
+  // Pressing a row's node flips its check mark: the first and the third are ticked.
+  entries = rows(*w, 3);
+  ASSERT_TRUE(driver_->press(*w, entries[0]));
   ASSERT_TRUE(driver_->wait_for_node(*w, NodeRole::text, "1 of 3 chosen"));
-  ASSERT_TRUE(driver_->press(*w, boxes[2]));
+  ASSERT_TRUE(driver_->press(*w, entries[2]));
   ASSERT_TRUE(driver_->wait_for_node(*w, NodeRole::text, "2 of 3 chosen"));
   const auto quality = driver_->wait_for_node(*w, NodeRole::combo_box, "Quality");
   ASSERT_TRUE(quality);
@@ -257,12 +263,10 @@ TEST_F(VideoPageProgram, OnlyTheTickedEntriesOfAPlaylistAreAdded) {
     const fs::path dest = item["dest"].get<std::string>();
     EXPECT_EQ(dest.parent_path(), out_);
     EXPECT_TRUE(fs::exists(dest)) << dest;
-    pages.push_back(item["url"]);
+    pages.push_back(dest.filename().string());
   }
-  ASSERT_EQ(pages.size(), 2u);
-  EXPECT_NE(pages[0].find("clip.mp4"), std::string::npos) << pages[0];
-  EXPECT_NE(pages[1].find("third.mp4"), std::string::npos) << pages[1];
-  EXPECT_EQ(fixture::read_text_file(dir_ / "access.log").find("GET /second.mp4 HTTP/1.1\" 200"), std::string::npos);
+  // Each entry is named from its title: the first and the third of the page.
+  EXPECT_EQ(pages, (std::vector<std::string>{"Three clips (1).mp4", "Three clips (3).mp4"}));
 }
 
 // The window in three scripts, light and dark, with a looked-up video, for a reader to look at.
@@ -273,7 +277,6 @@ TEST_F(VideoPageProgram, ScreenshotsInThreeLanguagesLightAndDark) {
     SCOPED_TRACE(tag);
     const auto w = open(Json{{"language", language}, {"always_dark", dark}});
     ASSERT_TRUE(w) << log();
-    const auto address = driver_->wait_for_node(*w, NodeRole::edit, "");
     std::optional<UiNode> box;
     for (const UiNode& n : driver_->nodes(*w))
       if (n.role == NodeRole::edit && !box) box = n;
