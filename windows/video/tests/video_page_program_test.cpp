@@ -5,6 +5,7 @@
 // playlist's ticked entries alone are added and downloaded. Checked on disk and in the list file.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -84,6 +85,7 @@ class VideoPageProgram : public zdtest::XWindowTest<> {
   }
 
   void stop() {
+    if (pid_ > 0) ::kill(pid_, SIGTERM);
     fixture::stop_child(pid_, 10s);
     pid_ = -1;
     driver_.reset();
@@ -290,6 +292,13 @@ TEST_F(VideoPageProgram, ScreenshotsInThreeLanguagesLightAndDark) {
     }, 30s);
     ASSERT_TRUE(look);
     ASSERT_TRUE(driver_->press(*w, *look));
+    if (language == "ar" && !dark) {
+      std::string names;
+      for (const UiNode& n : driver_->nodes(*main_)) names += n.name + " | ";
+      std::string mine;
+      for (const UiNode& n : driver_->nodes(*w)) mine += n.name + " | ";
+      ADD_FAILURE() << names.substr(0, 600) << "\n" << mine << "\n" << fixture::read_text_file(dir_ / "downloads.json").substr(0, 400);
+    }
     ASSERT_FALSE(rows(*w, tag.ends_with("dark") ? 3 : 1).empty()) << log();
     EXPECT_TRUE(shot(*w, fmt::format("video-page-{}.png", tag)));
     stop();
