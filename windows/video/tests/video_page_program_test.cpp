@@ -93,8 +93,20 @@ class VideoPageProgram : public zdtest::XWindowTest<> {
   std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
   Json saved_list() { return Json::parse(fixture::read_text_file(dir_ / "downloads.json"), nullptr, false); }
 
+  std::vector<std::string> command(const std::vector<std::string>& args) {
+    std::vector<std::string> c{"/usr/bin/env", "HOME=" + home_.string(), "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
+                               "VORQ_TEST_DRIVER=1", ZD_PROGRAM};
+    c.insert(c.end(), args.begin(), args.end());
+    return c;
+  }
+  // A second start of the program asks the running one for a screen.
+  std::optional<UiWindow> show(const std::string& screen) {
+    if (fixture::run_child(command({"-show", screen}), dir_ / "second.log", "") != 0) return std::nullopt;
+    return driver_->wait_for_window(kVideoTitle);
+  }
+
   // Starts the program with these settings and opens the video window from the Tasks menu.
-  std::optional<UiWindow> open(const Json& settings) {
+  std::optional<UiWindow> open(const Json& settings, bool from_menu = true) {
     fs::remove(dir_ / "downloads.json");
     Json all = settings;
     all["language_asked"] = true;
@@ -102,14 +114,12 @@ class VideoPageProgram : public zdtest::XWindowTest<> {
     all["queue_panel_later"] = false;
     fixture::write_text_file(dir_ / "downloads.json",
                              Json{{"version", 3}, {"next_id", 1}, {"items", Json::array()}, {"settings", all}}.dump());
-    pid_ = fixture::spawn_child({"/usr/bin/env", "HOME=" + home_.string(), "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
-                                 "VORQ_TEST_DRIVER=1", ZD_PROGRAM},
-                                dir_ / "program.log", "");
+    pid_ = fixture::spawn_child(command({}), dir_ / "program.log", "");
     auto connected = UiDriver::connect(dir_ / "test-driver.sock");
     if (!connected) return std::nullopt;
     driver_.emplace(std::move(*connected));
     main_ = driver_->wait_for_window(kTitle);
-    if (!main_) return std::nullopt;
+    if (!main_ || !from_menu) return main_;
     const auto tasks = driver_->wait_for_node(*main_, NodeRole::menubar_item, "Tasks");
     if (!tasks || !driver_->press(*main_, *tasks)) return std::nullopt;
     const auto menu = driver_->wait_for_window(kMenu);
@@ -269,6 +279,39 @@ TEST_F(VideoPageProgram, OnlyTheTickedEntriesOfAPlaylistAreAdded) {
   }
   // Each entry is named from its title: the first and the third of the page.
   EXPECT_EQ(pages, (std::vector<std::string>{"Three clips (1).mp4", "Three clips (3).mp4"}));
+}
+
+// The built-in sample pages: a talk with subtitles, and a playlist with a private entry whose
+// argument picks the quality preset.
+TEST_F(VideoPageProgram, SamplePagesOpenAsIfLookedUp) {
+  ASSERT_TRUE(open(Json::object(), false)) << log();
+  auto w = show("video-subs");
+  ASSERT_TRUE(w) << log() << fixture::read_text_file(dir_ / "second.log");
+  // The talk's heights and its sound, with the conversions ffmpeg adds after them.
+  std::string names;
+  for (const UiNode& r : rows(*w, 3)) names += r.name + "; ";
+  EXPECT_NE(names.find("1080"), std::string::npos) << names;
+  EXPECT_NE(names.find("360"), std::string::npos) << names;
+  EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::text, "A conference talk about download managers, recorded in Lisbon"));
+  EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::edit, "Page address",
+                                     [](const UiNode& n) { return n.value == "https://example.com/talk"; }));
+  EXPECT_TRUE(shot(*w, "video-page-sample-talk.png"));
+  ASSERT_TRUE(press(*w, NodeRole::button, "Cancel"));
+  ASSERT_TRUE(closed(kVideoTitle));
+
+  for (const auto& [argument, preset] : std::vector<std::pair<std::string, std::string>>{
+           {"0", "Best quality"}, {"99", "Up to 1080p"}}) {
+    w = show("video-playlist:" + argument);
+    ASSERT_TRUE(w) << log();
+    const std::vector<UiNode> entries = rows(*w, 6);
+    ASSERT_EQ(entries.size(), 6u);
+    EXPECT_FALSE(entries[3].enabled) << "the private video";
+    EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::text, "5 of 6 chosen"));
+    EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::combo_box, "Quality", [&](const UiNode& n) { return n.value == preset; }))
+        << argument;
+    ASSERT_TRUE(press(*w, NodeRole::button, "Cancel"));
+    ASSERT_TRUE(closed(kVideoTitle));
+  }
 }
 
 // The window in three scripts, light and dark, with a looked-up video, for a reader to look at.
