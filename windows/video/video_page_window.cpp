@@ -26,6 +26,7 @@
 #include "ui/widgets/keyboard.h"
 #include "ui/widgets/mirror.h"
 #include "ui/window/window_shell.h"
+#include "windows/dialogs/confirm_window.h"
 #include "windows/dialogs/dialog_request.h"
 #include "windows/pickers/file_picker.h"
 #include "windows/video/button_widths.h"
@@ -308,12 +309,25 @@ VideoPageVerdict video_page_body(dialog::BodyContext& b, VideoDialog& dialog) {
   const bool cancel = push(b, lefts[2], 358, widths[2], "Cancel", ButtonKind::normal).clicked;
   const bool now = now_button.clicked || (can_download && enter && !address.focused);
 
-  if (cancel || widgets::escape_pressed(in)) return VideoPageVerdict::close;
+  const bool asking = playlist && dialog.playlist->confirm_text.has_value();
+  if (cancel || (widgets::escape_pressed(in) && !asking)) return VideoPageVerdict::close;
   if (!can_download) {
     dialog.pending_start.reset();
     return VideoPageVerdict::keep_open;
   }
-  if (!now && !later) return VideoPageVerdict::keep_open;
+  if (!now && !later) {
+    // A confirmed question about many downloads starts them as its button asked.
+    if (!dialog.pending_start) return VideoPageVerdict::keep_open;
+    dialog.start_mode = *dialog.pending_start;
+    dialog.pending_start.reset();
+    return VideoPageVerdict::download;
+  }
+  if (playlist && dialog.playlist->chosen >= kAskFromChosen) {
+    dialog.playlist->confirm_text = intl::fill_placeholders(
+        i18n::tr("Add {n} downloads to the list? Each video gets its own row."), {{"n", count_text(dialog.playlist->chosen)}});
+    dialog.playlist->confirm_now = now;
+    return VideoPageVerdict::keep_open;
+  }
   dialog.start_mode = now ? StartMode::now : StartMode::later;
   return VideoPageVerdict::download;
 }
@@ -379,6 +393,14 @@ void run_video_page_window(app::App& app) {
         return v;
       },
       VideoPageVerdict::close);
+  // The question before many downloads: Yes starts them as the button that asked said.
+  if (held->playlist && held->playlist->confirm_text) {
+    const auto answer = dialogs::confirm_window({.title = "Add many downloads", .message = *held->playlist->confirm_text});
+    if (answer) {
+      if (*answer == dialogs::Answer::yes) held->pending_start = held->playlist->confirm_now ? StartMode::now : StartMode::later;
+      held->playlist->confirm_text.reset();
+    }
+  }
   if (!verdict) return;
   // A hand-off may have replaced the window's page meanwhile: the verdict is of the dialog drawn.
   if (!app.video_dialog || app.video_dialog->dialog != held) return;

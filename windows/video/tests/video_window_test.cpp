@@ -311,4 +311,47 @@ TEST_F(VideoWindowTest, FormatsAndEntriesThroughTheDriverInEachLanguageAndLook) 
   });
 }
 
+// More than 500 ticked entries ask first: No keeps the window and adds nothing, Yes adds them all,
+// kept for later in the first queue.
+TEST_F(VideoWindowTest, ManyDownloadsAreAskedAboutFirst) {
+  run([&](VideoHost& host) {
+    UiDriver driver;
+    host.on_ui([&] {
+      use_language("en");
+      host.app.items.clear();
+      host.app.queues = {store::Queue{.name = "Main download queue"}};
+      host.app.default_folder = dir_;
+      host.app.settings.queue_panel_later = false;
+      videodlg::VideoDialog d = sample_dialog(dir_, true);
+      auto& p = *d.playlist;
+      p.entries.clear();
+      p.checked.clear();
+      p.total = 501;
+      for (std::uint64_t i = 1; i <= 501; ++i)
+        p.entries.push_back({.address = "https://videos.example/" + std::to_string(i), .title = "Clip " + std::to_string(i), .index = i});
+      p.checked.assign(501, true);
+      p.chosen = 501;
+      host.app.video_dialog = app::VideoWindow{.folder = dir_, .dialog = std::make_shared<videodlg::VideoDialog>(std::move(d))};
+    });
+    const auto w = driver.wait_for_window("Download video from a page");
+    ASSERT_TRUE(w);
+    for (const bool agree : {false, true}) {
+      const auto later = driver.wait_for_node(*w, NodeRole::button, "Later", [](const UiNode& n) { return n.enabled; });
+      ASSERT_TRUE(later);
+      ASSERT_TRUE(driver.press(*w, *later));
+      const auto ask = driver.wait_for_window("Add many downloads");
+      ASSERT_TRUE(ask);
+      if (!agree) ASSERT_TRUE(shot(driver, *ask, "video-window-many-downloads.png"));
+      const auto answer = driver.wait_for_node(*ask, NodeRole::button, agree ? "Yes" : "No");
+      ASSERT_TRUE(answer);
+      ASSERT_TRUE(driver.press(*ask, *answer));
+      ASSERT_TRUE(gone(driver, "Add many downloads"));
+      if (!agree) EXPECT_TRUE(host.on_ui([&] { return host.app.video_dialog.has_value() && host.app.items.empty(); }));
+    }
+    ASSERT_TRUE(gone(driver, "Download video from a page"));
+    EXPECT_EQ(host.on_ui([&] { return host.app.items.size(); }), 501u);
+    EXPECT_EQ(host.on_ui([&] { return host.app.queues.front().items.size(); }), 501u);
+  });
+}
+
 }  // namespace
