@@ -314,10 +314,11 @@ TEST_F(VideoPageProgram, SamplePagesOpenAsIfLookedUp) {
   }
 }
 
-// The window in three scripts, light and dark, with a looked-up video, for a reader to look at.
-TEST_F(VideoPageProgram, ScreenshotsInThreeLanguagesLightAndDark) {
+// The real program's window, light and dark, with a looked-up video and a looked-up list, for a
+// reader to look at (no translation ships yet: the other scripts are shot in the window test).
+TEST_F(VideoPageProgram, ScreenshotsLightAndDark) {
   for (const auto& [language, dark] : std::vector<std::pair<std::string, bool>>{
-           {"en", false}, {"ar", false}, {"ja", false}, {"en", true}, {"ar", true}, {"ja", true}}) {
+           {"en", false}, {"en", true}}) {
     const std::string tag = fmt::format("{}-{}", language, dark ? "dark" : "light");
     SCOPED_TRACE(tag);
     const auto w = open(Json{{"language", language}, {"always_dark", dark}});
@@ -335,13 +336,6 @@ TEST_F(VideoPageProgram, ScreenshotsInThreeLanguagesLightAndDark) {
     }, 30s);
     ASSERT_TRUE(look);
     ASSERT_TRUE(driver_->press(*w, *look));
-    if (language == "ar" && !dark) {
-      std::string names;
-      for (const UiNode& n : driver_->nodes(*main_)) names += n.name + " | ";
-      std::string mine;
-      for (const UiNode& n : driver_->nodes(*w)) mine += n.name + " | ";
-      ADD_FAILURE() << names.substr(0, 600) << "\n" << mine << "\n" << fixture::read_text_file(dir_ / "downloads.json").substr(0, 400);
-    }
     ASSERT_FALSE(rows(*w, tag.ends_with("dark") ? 3 : 1).empty()) << log();
     EXPECT_TRUE(shot(*w, fmt::format("video-page-{}.png", tag)));
     stop();
