@@ -13,6 +13,7 @@
 #include "app/texts/ui_language.h"
 #include "app/video/add_video.h"
 #include "core/ascii.h"
+#include "store/category_model.h"
 #include "i18n/placeholders.h"
 #include "ui/controls/button.h"
 #include "ui/controls/check_box.h"
@@ -349,6 +350,9 @@ VideoDialog& dialog_of(app::VideoWindow& slot, const app::App& app) {
   return *slot.dialog;
 }
 
+// MP4, MKV, MOV and M4V files hold subtitles.
+bool holds_subtitles(std::string_view ext) { return video::can_hold_subtitles(video::FormatChoice{.ext = std::string(ext)}); }
+
 std::string ui_language_code() { return std::string(i18n::catalogue().language_code(i18n::current_language())); }
 
 void add_downloads(app::App& app, const VideoDialog& d) {
@@ -356,23 +360,31 @@ void add_downloads(app::App& app, const VideoDialog& d) {
   const ToolsSeen tools = d.tools.value_or(ToolsSeen{});
   const bool handed = ascii::trim(d.address) == d.handed_address && !d.handed_address.empty();
   const ipc::LaunchRequest hand_off = handed ? d.request : ipc::LaunchRequest{};
+  // A folder typed as a relative path is taken from the home folder, never from where the program runs.
+  const std::filesystem::path folder = model::absolute_folder_path(d.folder);
   if (d.playlist) {
     const PlaylistPart& part = *d.playlist;
     const std::vector<QualityPreset> presets = quality_choices(tools.ffmpeg);
     const QualityPreset& preset = presets[std::min(part.preset, presets.size() - 1)];
-    app::PlaylistAddRequest request{.folder = d.folder, .extension = preset.ext, .selector = preset.selector,
-                                    .subs = chosen_subs(d, d.embed_subs), .hand_off = hand_off, .start_now = start_now};
+    const bool audio = video::is_audio_ext(preset.ext);
+    app::PlaylistAddRequest request{.folder = folder, .extension = preset.ext, .selector = preset.selector,
+                                    .subs = audio ? settings::Subs{} : chosen_subs(d, d.embed_subs && tools.ffmpeg && holds_subtitles(preset.ext)),
+                                    .hand_off = hand_off, .start_now = start_now};
     for (std::size_t i = 0; i < part.entries.size(); ++i)
       if (part.checked[i]) request.entries.push_back(part.entries[i]);
     (void)app::add_playlist(app, request);
     return;
   }
   const auto& choice = d.lookup->choices[d.choice];
+  // An audio choice takes no subtitles; they go into the file only where its container holds them.
+  const settings::Subs subs = video::is_audio_choice(choice)
+                                  ? settings::Subs{}
+                                  : chosen_subs(d, d.embed_subs && tools.ffmpeg && video::can_hold_subtitles(choice));
   (void)app::add_video(app, {.page = std::string(ascii::trim(d.address)),
-                             .folder = d.folder,
+                             .folder = folder,
                              .file_name = std::string(ascii::trim(d.file_name)),
                              .selector = choice.selector,
-                             .subs = chosen_subs(d, d.embed_subs),
+                             .subs = subs,
                              .hand_off = hand_off,
                              .start_now = start_now});
 }
