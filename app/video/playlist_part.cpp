@@ -63,7 +63,8 @@ bool poll_listing(PlaylistPart& part) {
     part.more = failed;
   }
   if (!failed) {
-    part.message = listed > 0 ? std::nullopt : std::optional<std::string>(std::string(i18n::tr("This list has no videos")));
+    part.message =
+        listed > 0 ? std::nullopt : std::optional<std::string>(std::string(i18n::tr("This list has no videos")));
   } else if (listed > 0) {
     part.message = intl::fill_placeholders(i18n::tr("Listing stopped after {n} videos: {error}"),
                                            {{"n", std::to_string(listed)}, {"error", *status.error}});

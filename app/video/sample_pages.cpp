@@ -15,7 +15,8 @@ constexpr std::string_view kTalkAddress = "https://example.com/talk";
 constexpr std::string_view kPlaylistAddress = "https://example.com/playlist";
 
 // The answers as yt-dlp prints them for a page.
-constexpr std::string_view kTalkAnswer = R"json({"title": "A conference talk about download managers, recorded in Lisbon",
+constexpr std::string_view kTalkAnswer =
+    R"json({"title": "A conference talk about download managers, recorded in Lisbon",
  "duration": 1830, "language": "en",
  "formats": [
   {"format_id": "140", "ext": "m4a", "vcodec": "none", "acodec": "mp4a", "filesize": 29000000},
@@ -24,7 +25,8 @@ constexpr std::string_view kTalkAnswer = R"json({"title": "A conference talk abo
  "subtitles": {"de": [{"ext": "vtt", "name": "German"}], "pt-PT": [{"ext": "vtt", "name": "Portuguese (Portugal)"}],
                "ar": [{"ext": "vtt", "name": "Arabic"}]},
  "automatic_captions": {"en-orig": [{"ext": "vtt", "name": "English (Original)"}], "en": [{"ext": "vtt", "name": "English"}]}})json";
-constexpr std::string_view kAdaptiveAnswer = R"json({"title": "A conference talk about download managers, recorded in Lisbon",
+constexpr std::string_view kAdaptiveAnswer =
+    R"json({"title": "A conference talk about download managers, recorded in Lisbon",
  "duration": 1830, "language": "en",
  "formats": [
   {"format_id": "140", "ext": "m4a", "vcodec": "none", "acodec": "mp4a", "filesize": 29000000},
@@ -36,12 +38,10 @@ struct SampleEntry {
   std::optional<double> duration;
   bool available;
 };
-constexpr SampleEntry kCourse[] = {{"Segmented downloads, explained", 754, true},
-                                   {"Resuming a broken download", 512, true},
-                                   {"Torrents and magnet links", 1103, true},
-                                   {"A private video", std::nullopt, false},
-                                   {"Queues and the scheduler", 689, true},
-                                   {"Video pages and subtitles", 1460, true}};
+constexpr SampleEntry kCourse[] = {
+    {"Segmented downloads, explained", 754, true}, {"Resuming a broken download", 512, true},
+    {"Torrents and magnet links", 1103, true},     {"A private video", std::nullopt, false},
+    {"Queues and the scheduler", 689, true},       {"Video pages and subtitles", 1460, true}};
 
 std::string ui_language_code() { return std::string(i18n::catalogue().language_code(i18n::current_language())); }
 
@@ -58,14 +58,15 @@ std::size_t preset_of(std::string_view argument, std::size_t count) {
 
 bool open_sample_video_page(App& app, std::string_view name, std::string_view argument) {
   if (name != "video-subs" && name != "video-adaptive" && name != "video-playlist") return false;
-  const auto folder =
-      model::category_folder_with_edits(settings::BuiltinCategory::video, app.default_folder, app.settings.category_dirs);
-  auto dialog = std::make_shared<videodlg::VideoDialog>(videodlg::blank_video_dialog(folder, {}, app.settings.video_subs));
+  const auto folder = model::category_folder_with_edits(settings::BuiltinCategory::video, app.default_folder,
+                                                        app.settings.category_dirs);
+  auto dialog =
+      std::make_shared<videodlg::VideoDialog>(videodlg::blank_video_dialog(folder, {}, app.settings.video_subs));
   if (name == "video-playlist") {
     dialog->address = std::string(kPlaylistAddress);
     dialog->looked_up_address = dialog->address;
-    videodlg::PlaylistPart part = videodlg::new_playlist_part(std::size(kCourse), {}, dialog->address, {},
-                                                              "Download managers, a course");
+    videodlg::PlaylistPart part =
+        videodlg::new_playlist_part(std::size(kCourse), {}, dialog->address, {}, "Download managers, a course");
     std::uint64_t index = 1;
     for (const SampleEntry& e : kCourse) {
       part.entries.push_back({.duration = e.duration,

@@ -35,8 +35,13 @@ proc::PageRequest details_of(const ipc::LaunchRequest& h) {
   page.user_agent = h.user_agent.value_or("");
   page.cookie_header = h.cookies.value_or("");
   for (const auto& c : h.cookie_jar) {
-    page.cookies.push_back({.name = c.name, .value = c.value, .domain = c.domain, .path = c.path,
-                            .host_only = c.host_only, .secure = c.secure, .expires = c.expires});
+    page.cookies.push_back({.name = c.name,
+                            .value = c.value,
+                            .domain = c.domain,
+                            .path = c.path,
+                            .host_only = c.host_only,
+                            .secure = c.secure,
+                            .expires = c.expires});
   }
   return page;
 }
@@ -152,8 +157,8 @@ void take_lookup_answer(VideoDialog& dialog, std::string_view ui_language) {
     apply_lookup_result(dialog, std::move(*info), ui_language);
   } else if (auto* list = std::get_if<video::ListAnswer>(&*answer)) {
     const LookupContext context = dialog.lookup_context.value_or(LookupContext{});
-    dialog.playlist = new_playlist_part(list->count, context.program, dialog.looked_up_address, context.details,
-                                        list->title);
+    dialog.playlist =
+        new_playlist_part(list->count, context.program, dialog.looked_up_address, context.details, list->title);
     load_entries_page(*dialog.playlist, 1);
   } else {
     dialog.error_line = std::get<std::string>(*answer);
@@ -169,8 +174,9 @@ void apply_lookup_result(VideoDialog& dialog, video::VideoInfo info, std::string
   const bool ffmpeg = tools_seen(dialog).ffmpeg;
   std::vector<video::FormatChoice> choices = video::format_choices(info, ffmpeg);
   dialog.choice = 0;
-  dialog.error_line = choices.empty() ? std::optional<std::string>(std::string(i18n::tr("No video this can download on that page")))
-                                      : std::nullopt;
+  dialog.error_line = choices.empty()
+                          ? std::optional<std::string>(std::string(i18n::tr("No video this can download on that page")))
+                          : std::nullopt;
   dialog.subtitle_rows = video::subtitle_languages(info, ui_language);
   dialog.subtitle_choice = preferred_subtitle(dialog.subtitle_rows, dialog.subs);
   dialog.lookup = VideoLookup{.info = std::move(info), .choices = std::move(choices)};
@@ -223,7 +229,8 @@ std::vector<QualityPreset> quality_choices(bool has_ffmpeg) {
   if (!has_ffmpeg) return out;
   out.push_back({format_label("Audio only MP3 VBR"), "mp3:0", "mp3"});
   for (const int rate : {320, 256, 192, 128}) {
-    out.push_back({format_label("Audio only MP3 " + std::to_string(rate) + " kbps"), "mp3:" + std::to_string(rate), "mp3"});
+    out.push_back(
+        {format_label("Audio only MP3 " + std::to_string(rate) + " kbps"), "mp3:" + std::to_string(rate), "mp3"});
   }
   out.push_back({format_label("Audio only OPUS"), "opus:", "opus"});
   out.push_back({format_label("Audio only FLAC"), "flac:", "flac"});

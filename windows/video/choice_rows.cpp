@@ -37,11 +37,10 @@ winui::RowKey row_key(std::string_view list, std::size_t row) {
   return key;
 }
 
-
 }  // namespace
 
-ChoiceRowsEvents choice_rows(dialog::BodyContext& b, std::string_view key, std::string_view name, float left,
-                             float top, float right, float bottom, const std::vector<ChoiceRow>& rows,
+ChoiceRowsEvents choice_rows(dialog::BodyContext& b, std::string_view key, std::string_view name, float left, float top,
+                             float right, float bottom, const std::vector<ChoiceRow>& rows,
                              std::optional<std::size_t> selected) {
   ChoiceRowsEvents out;
   const RectF frame{b.at_x(left), b.at_y(top), b.at_x(right), b.at_y(bottom)};
@@ -98,7 +97,8 @@ ChoiceRowsEvents choice_rows(dialog::BodyContext& b, std::string_view key, std::
     if (moved) {
       out.selected = moved;
       if (static_cast<float>(*moved) < first) first = static_cast<float>(*moved);
-      if (static_cast<float>(*moved) >= first + static_cast<float>(shown)) first = static_cast<float>(*moved + 1 - shown);
+      if (static_cast<float>(*moved) >= first + static_cast<float>(shown))
+        first = static_cast<float>(*moved + 1 - shown);
     }
     if (selected && widgets::pressed(in, widgets::Key::space)) out.toggled = selected;
   }
@@ -106,13 +106,16 @@ ChoiceRowsEvents choice_rows(dialog::BodyContext& b, std::string_view key, std::
   widgets::ui_state().set<float>(scroll_key, first);
 
   const auto top_row = static_cast<std::size_t>(first);
-  const float check_room = std::any_of(rows.begin(), rows.end(), [](const ChoiceRow& r) { return r.checked.has_value(); }) ? 18 : 0;
+  const float check_room =
+      std::any_of(rows.begin(), rows.end(), [](const ChoiceRow& r) { return r.checked.has_value(); }) ? 18 : 0;
   for (std::size_t i = top_row; i < count && i < top_row + shown; ++i) {
     const ChoiceRow& row = rows[i];
     const float row_top = top + 1 + kRowHeight * static_cast<float>(i - top_row);
     const bool is_selected = selected == i;
-    const RectF fill = widgets::mirror_rect({b.at_x(left + 1), b.at_y(row_top), b.at_x(rows_right), b.at_y(row_top + kRowHeight)});
-    if (is_selected) paint::fill_rect_snapped(b.painter, fill, list_colour(keys ? Role::selection : Role::selection_inactive));
+    const RectF fill =
+        widgets::mirror_rect({b.at_x(left + 1), b.at_y(row_top), b.at_x(rows_right), b.at_y(row_top + kRowHeight)});
+    if (is_selected)
+      paint::fill_rect_snapped(b.painter, fill, list_colour(keys ? Role::selection : Role::selection_inactive));
     const palette::Colour ink = row.dimmed ? list_colour(Role::text_disabled)
                                            : list_colour(is_selected && keys ? Role::selection_text : Role::text);
 

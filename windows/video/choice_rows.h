@@ -4,7 +4,8 @@
 // end (a size, a duration), the selected row highlighted, a scroll bar when the rows do not all
 // fit. A click or a press asked of a row's node selects it (the press also flips its check
 // mark); Up, Down, Home and End move the selection while the pointer last chose this list; a
-// double click or Space reports the row to toggle. UI thread, inside the dialog's frame; logical coordinates in a mirror span.
+// double click or Space reports the row to toggle. UI thread, inside the dialog's frame; logical coordinates in a
+// mirror span.
 
 #include <cstdint>
 #include <optional>
@@ -29,8 +30,8 @@ struct ChoiceRowsEvents {
 };
 
 // `key` names the list in its window; `name` is its accessible name (translated).
-ChoiceRowsEvents choice_rows(dialog::BodyContext& b, std::string_view key, std::string_view name, float left,
-                             float top, float right, float bottom, const std::vector<ChoiceRow>& rows,
+ChoiceRowsEvents choice_rows(dialog::BodyContext& b, std::string_view key, std::string_view name, float left, float top,
+                             float right, float bottom, const std::vector<ChoiceRow>& rows,
                              std::optional<std::size_t> selected);
 
 }  // namespace videodlg

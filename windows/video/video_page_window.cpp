@@ -74,8 +74,9 @@ void text_line(dialog::BodyContext& b, float x, float y, std::string_view text, 
 // The label column's width: the widest of the three form labels plus 17, within [70, 150].
 float label_column(const dialog::BodyContext& b, bool playlist) {
   float widest = 0;
-  for (const std::string_view l : {std::string_view("Save to"), playlist ? std::string_view("Quality") : std::string_view("File name"),
-                                   std::string_view("Subtitles")}) {
+  for (const std::string_view l :
+       {std::string_view("Save to"), playlist ? std::string_view("Quality") : std::string_view("File name"),
+        std::string_view("Subtitles")}) {
     widest = std::max(widest, b.text.width(i18n::tr(l)) / b.scale);
   }
   return std::clamp(widest + 17, 70.0f, 150.0f);
@@ -107,13 +108,14 @@ void playlist_section(dialog::BodyContext& b, PlaylistPart& part, float limit, b
     } else {
       const std::string title = intl::isolate_first_strong(part.title);
       if (part.total && n < *part.total) {
-        status = intl::fill_placeholders(
-            cat.translate_plural(lang, *part.total, "{title}: {listed} of {total} video listed",
-                                 "{title}: {listed} of {total} videos listed"),
-            {{"title", title}, {"listed", count_text(n)}, {"total", count_text(*part.total)}});
+        status =
+            intl::fill_placeholders(cat.translate_plural(lang, *part.total, "{title}: {listed} of {total} video listed",
+                                                         "{title}: {listed} of {total} videos listed"),
+                                    {{"title", title}, {"listed", count_text(n)}, {"total", count_text(*part.total)}});
       } else {
-        status = intl::fill_placeholders(cat.translate_plural(lang, n, "{title}: {count} video", "{title}: {count} videos"),
-                                         {{"title", title}, {"count", count_text(n)}});
+        status =
+            intl::fill_placeholders(cat.translate_plural(lang, n, "{title}: {count} video", "{title}: {count} videos"),
+                                    {{"title", title}, {"count", count_text(n)}});
       }
     }
     text_line(b, x, 70, status, Role::text, limit, "playlist-status");
@@ -136,7 +138,8 @@ void playlist_section(dialog::BodyContext& b, PlaylistPart& part, float limit, b
                     .checked = e.unavailable ? std::nullopt : std::optional<bool>(part.checked[i]),
                     .dimmed = e.unavailable});
   }
-  const ChoiceRowsEvents events = choice_rows(b, "playlist-rows", i18n::tr("Videos"), 11, 94, kRight, 214, rows, part.selected);
+  const ChoiceRowsEvents events =
+      choice_rows(b, "playlist-rows", i18n::tr("Videos"), 11, 94, kRight, 214, rows, part.selected);
   if (events.selected) part.selected = events.selected;
   if (events.toggled) toggle_entry(part, *events.toggled);
 
@@ -149,7 +152,10 @@ void playlist_section(dialog::BodyContext& b, PlaylistPart& part, float limit, b
   const bool none = push(b, x, 222, select_none_w, "Select none", ButtonKind::normal).clicked;
   x += select_none_w + 8;
   if (all || none) check_all(part, all);
-  const std::string_view third = listing ? "Stop listing" : !part.more ? "" : part.one_page ? "Load more" : "List the rest";
+  const std::string_view third = listing         ? "Stop listing"
+                                 : !part.more    ? ""
+                                 : part.one_page ? "Load more"
+                                                 : "List the rest";
   if (!third.empty() && push(b, x, 222, button_width(b, third, 100, 150), third, ButtonKind::normal).clicked) {
     if (listing) {
       stop_listing(part);
@@ -176,7 +182,8 @@ VideoPageVerdict video_page_body(dialog::BodyContext& b, VideoDialog& dialog) {
   b.text.paint(b.painter.list, b.at_x(11), b.at_y(21), i18n::tr("Page address"), colour(Role::text), b.right_to_left);
   const float look_w = button_width(b, "Look up", 90, 160);
   const float look_x = kRightEdge - 8 - look_w;
-  const winui::EditResponse address = winui::edit_box(rect_at(b, 11, 28, look_x - 8, 49), dialog.address, true, false, false);
+  const winui::EditResponse address =
+      winui::edit_box(rect_at(b, 11, 28, look_x - 8, 49), dialog.address, true, false, false);
   if (!dialog.focus_done) {
     winui::focus_edit_box(address);
     dialog.focus_done = true;
@@ -193,7 +200,7 @@ VideoPageVerdict video_page_body(dialog::BodyContext& b, VideoDialog& dialog) {
   const bool looking = dialog.lookup_slot != nullptr;
 
   // The status row: the look-up, the playlist's progress, the title, or what is missing.
-  const std::string_view offer = !ytdlp_ok ? "Video lookups use yt-dlp (about 23 MB, checked against its signature)."
+  const std::string_view offer = !ytdlp_ok    ? "Video lookups use yt-dlp (about 23 MB, checked against its signature)."
                                  : !ffmpeg_ok ? "The best qualities, MP3, Opus and FLAC need ffmpeg (about 80 MB)."
                                               : "";
   if (looking) {
@@ -215,7 +222,8 @@ VideoPageVerdict video_page_body(dialog::BodyContext& b, VideoDialog& dialog) {
     text_line(b, 11, 86, *dialog.error_line, Role::error, kRight, "video-error");
   } else if (has_choice && dialog.lookup->choices[dialog.choice].selector == "flac:") {
     text_line(b, 11, 86,
-              i18n::tr("FLAC keeps the sound exactly, but it can't add quality the site's sound doesn't have: the file is only bigger."),
+              i18n::tr("FLAC keeps the sound exactly, but it can't add quality the site's sound doesn't have: the file "
+                       "is only bigger."),
               Role::text_muted, kRight, "video-flac");
   }
 
@@ -231,7 +239,8 @@ VideoPageVerdict video_page_body(dialog::BodyContext& b, VideoDialog& dialog) {
       }
     }
     const std::optional<std::size_t> shown = dialog.choice < rows.size() ? std::optional(dialog.choice) : std::nullopt;
-    const ChoiceRowsEvents events = choice_rows(b, "video-choices", i18n::tr("Quality"), 11, 94, kRight, 244, rows, shown);
+    const ChoiceRowsEvents events =
+        choice_rows(b, "video-choices", i18n::tr("Quality"), 11, 94, kRight, 244, rows, shown);
     if (events.selected) {
       dialog.choice = *events.selected;
       update_target_path(dialog);
@@ -256,8 +265,8 @@ VideoPageVerdict video_page_body(dialog::BodyContext& b, VideoDialog& dialog) {
     std::vector<std::string> labels;
     for (const auto& p : presets) labels.push_back(p.label);
     const std::size_t shown = std::min(part.preset, presets.size() - 1);
-    const winui::ComboResult r =
-        winui::combo_box(b.text, rect_at(b, column, 284, kRight, 305), labels, shown, true, "playlist-quality", b.scale);
+    const winui::ComboResult r = winui::combo_box(b.text, rect_at(b, column, 284, kRight, 305), labels, shown, true,
+                                                  "playlist-quality", b.scale);
     if (r.changed) part.preset = r.selected;
     part.extension = presets[std::min(part.preset, presets.size() - 1)].ext;
   } else {
@@ -277,13 +286,13 @@ VideoPageVerdict video_page_body(dialog::BodyContext& b, VideoDialog& dialog) {
   const bool fits = has_choice && video::can_hold_subtitles(dialog.lookup->choices[dialog.choice]);
   const bool embed_on = subs_on && ffmpeg_ok && fits;
   bool embed = dialog.embed_subs && embed_on;
-  const winui::ControlResponse put =
-      winui::check_box(b.text, b.at_x(column + 212), b.at_y(319), embed, "Put them into the video", embed_on, b.at_x(kRight + 5));
+  const winui::ControlResponse put = winui::check_box(b.text, b.at_x(column + 212), b.at_y(319), embed,
+                                                      "Put them into the video", embed_on, b.at_x(kRight + 5));
   if (embed_on) dialog.embed_subs = embed;
   if (put.hovered && subs_on && !embed_on) {
     const std::string_view why = !ffmpeg_ok ? "This needs ffmpeg" : "Only MP4 and MKV videos can hold subtitles";
-    paint::hover_full_text({b.at_x(column + 212), b.at_y(315), b.at_x(kRight), b.at_y(336)}, paint::full_text_id({"video-embed"}),
-                           i18n::tr(why));
+    paint::hover_full_text({b.at_x(column + 212), b.at_y(315), b.at_x(kRight), b.at_y(336)},
+                           paint::full_text_id({"video-embed"}), i18n::tr(why));
   }
 
   // Download Now, Later and Cancel.
@@ -294,7 +303,8 @@ VideoPageVerdict video_page_body(dialog::BodyContext& b, VideoDialog& dialog) {
   if (playlist) {
     can_download = dialog.playlist->chosen > 0 && !listing && !address_changed && !looking;
   } else if (dialog.lookup) {
-    can_download = !dialog.lookup->choices.empty() && !ascii::trim(dialog.file_name).empty() && !address_changed && !looking;
+    can_download =
+        !dialog.lookup->choices.empty() && !ascii::trim(dialog.file_name).empty() && !address_changed && !looking;
   }
   const float widths[] = {button_width(b, "Download Now", 105, 160), button_width(b, "Later", 73, 160),
                           button_width(b, "Cancel", 73, 160)};
@@ -302,11 +312,13 @@ VideoPageVerdict video_page_body(dialog::BodyContext& b, VideoDialog& dialog) {
   const auto now_button = push(b, lefts[0], 358, widths[0], "Download Now",
                                can_download ? ButtonKind::default_button : ButtonKind::disabled);
   if (now_button.hovered && (address_changed || listing)) {
-    paint::hover_full_text(widgets::mirror_rect(rect_at(b, lefts[0], 358, lefts[0] + widths[0], 379)),
-                           paint::full_text_id({"video-download-now"}),
-                           i18n::tr(address_changed ? "Look up the new address first" : "Wait for the list, or stop listing"));
+    paint::hover_full_text(
+        widgets::mirror_rect(rect_at(b, lefts[0], 358, lefts[0] + widths[0], 379)),
+        paint::full_text_id({"video-download-now"}),
+        i18n::tr(address_changed ? "Look up the new address first" : "Wait for the list, or stop listing"));
   }
-  const bool later = push(b, lefts[1], 358, widths[1], "Later", can_download ? ButtonKind::normal : ButtonKind::disabled).clicked;
+  const bool later =
+      push(b, lefts[1], 358, widths[1], "Later", can_download ? ButtonKind::normal : ButtonKind::disabled).clicked;
   const bool cancel = push(b, lefts[2], 358, widths[2], "Cancel", ButtonKind::normal).clicked;
   const bool now = now_button.clicked || (can_download && enter && !address.focused);
 
@@ -324,8 +336,9 @@ VideoPageVerdict video_page_body(dialog::BodyContext& b, VideoDialog& dialog) {
     return VideoPageVerdict::download;
   }
   if (playlist && dialog.playlist->chosen >= kAskFromChosen) {
-    dialog.playlist->confirm_text = intl::fill_placeholders(
-        i18n::tr("Add {n} downloads to the list? Each video gets its own row."), {{"n", count_text(dialog.playlist->chosen)}});
+    dialog.playlist->confirm_text =
+        intl::fill_placeholders(i18n::tr("Add {n} downloads to the list? Each video gets its own row."),
+                                {{"n", count_text(dialog.playlist->chosen)}});
     dialog.playlist->confirm_now = now;
     return VideoPageVerdict::keep_open;
   }
@@ -339,19 +352,23 @@ namespace {
 VideoDialog& dialog_of(app::VideoWindow& slot, const app::App& app) {
   if (!slot.dialog) {
     if (!slot.page.empty()) {
-      slot.dialog = std::make_shared<VideoDialog>(new_video_dialog(slot.folder, slot.page, slot.hand_off, app.settings.video_subs));
+      slot.dialog = std::make_shared<VideoDialog>(
+          new_video_dialog(slot.folder, slot.page, slot.hand_off, app.settings.video_subs));
     } else {
       // The clipboard's address is offered, except in the off-screen test mode.
       const char* offscreen = std::getenv("VORQ_OFFSCREEN");
       const char* clip = offscreen && std::string_view(offscreen) == "1" ? nullptr : ImGui::GetClipboardText();
-      slot.dialog = std::make_shared<VideoDialog>(blank_video_dialog(slot.folder, clip ? clip : "", app.settings.video_subs));
+      slot.dialog =
+          std::make_shared<VideoDialog>(blank_video_dialog(slot.folder, clip ? clip : "", app.settings.video_subs));
     }
   }
   return *slot.dialog;
 }
 
 // MP4, MKV, MOV and M4V files hold subtitles.
-bool holds_subtitles(std::string_view ext) { return video::can_hold_subtitles(video::FormatChoice{.ext = std::string(ext)}); }
+bool holds_subtitles(std::string_view ext) {
+  return video::can_hold_subtitles(video::FormatChoice{.ext = std::string(ext)});
+}
 
 std::string ui_language_code() { return std::string(i18n::catalogue().language_code(i18n::current_language())); }
 
@@ -367,9 +384,13 @@ void add_downloads(app::App& app, const VideoDialog& d) {
     const std::vector<QualityPreset> presets = quality_choices(tools.ffmpeg);
     const QualityPreset& preset = presets[std::min(part.preset, presets.size() - 1)];
     const bool audio = video::is_audio_ext(preset.ext);
-    app::PlaylistAddRequest request{.folder = folder, .extension = preset.ext, .selector = preset.selector,
-                                    .subs = audio ? settings::Subs{} : chosen_subs(d, d.embed_subs && tools.ffmpeg && holds_subtitles(preset.ext)),
-                                    .hand_off = hand_off, .start_now = start_now};
+    app::PlaylistAddRequest request{
+        .folder = folder,
+        .extension = preset.ext,
+        .selector = preset.selector,
+        .subs = audio ? settings::Subs{} : chosen_subs(d, d.embed_subs && tools.ffmpeg && holds_subtitles(preset.ext)),
+        .hand_off = hand_off,
+        .start_now = start_now};
     for (std::size_t i = 0; i < part.entries.size(); ++i)
       if (part.checked[i]) request.entries.push_back(part.entries[i]);
     (void)app::add_playlist(app, request);
@@ -396,7 +417,8 @@ void run_video_page_window(app::App& app) {
   VideoDialog& dialog = dialog_of(*app.video_dialog, app);
   take_lookup_answer(dialog, ui_language_code());
   const std::shared_ptr<VideoDialog> held = app.video_dialog->dialog;
-  const dialog::DialogRequest request = dialogs::dialog_request(kId, "Download video from a page", kVideoWidth, kVideoHeight);
+  const dialog::DialogRequest request =
+      dialogs::dialog_request(kId, "Download video from a page", kVideoWidth, kVideoHeight);
   const auto verdict = dialog::show_dialog<VideoPageVerdict>(
       request,
       [held](dialog::BodyContext& b) -> std::optional<VideoPageVerdict> {
@@ -407,9 +429,11 @@ void run_video_page_window(app::App& app) {
       VideoPageVerdict::close);
   // The question before many downloads: Yes starts them as the button that asked said.
   if (held->playlist && held->playlist->confirm_text) {
-    const auto answer = dialogs::confirm_window({.title = "Add many downloads", .message = *held->playlist->confirm_text});
+    const auto answer =
+        dialogs::confirm_window({.title = "Add many downloads", .message = *held->playlist->confirm_text});
     if (answer) {
-      if (*answer == dialogs::Answer::yes) held->pending_start = held->playlist->confirm_now ? StartMode::now : StartMode::later;
+      if (*answer == dialogs::Answer::yes)
+        held->pending_start = held->playlist->confirm_now ? StartMode::now : StartMode::later;
       held->playlist->confirm_text.reset();
     }
   }

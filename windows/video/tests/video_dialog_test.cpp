@@ -79,9 +79,11 @@ TEST(VideoDialogState, PresetsAndLabels) {
 }
 
 TEST(VideoDialogState, PageAddresses) {
-  for (const auto& [text, ok] : std::vector<std::pair<std::string, bool>>{
-           {"  https://example.com/v  ", true}, {"HTTPS://example.com/", true}, {"ftp://example.com/a", false},
-           {"plain words", false}, {"", false}}) {
+  for (const auto& [text, ok] : std::vector<std::pair<std::string, bool>>{{"  https://example.com/v  ", true},
+                                                                          {"HTTPS://example.com/", true},
+                                                                          {"ftp://example.com/a", false},
+                                                                          {"plain words", false},
+                                                                          {"", false}}) {
     EXPECT_EQ(videodlg::is_page_address(text), ok) << text;
   }
   const auto blank = videodlg::blank_video_dialog("/tmp", " https://example.com/a ", {});

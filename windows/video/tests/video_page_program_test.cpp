@@ -94,8 +94,8 @@ class VideoPageProgram : public zdtest::XWindowTest<> {
   Json saved_list() { return Json::parse(fixture::read_text_file(dir_ / "downloads.json"), nullptr, false); }
 
   std::vector<std::string> command(const std::vector<std::string>& args) {
-    std::vector<std::string> c{"/usr/bin/env", "HOME=" + home_.string(), "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
-                               "VORQ_TEST_DRIVER=1", ZD_PROGRAM};
+    std::vector<std::string> c{"/usr/bin/env", "HOME=" + home_.string(),
+                               "XDG_CONFIG_HOME=" + (home_ / ".config").string(), "VORQ_TEST_DRIVER=1", ZD_PROGRAM};
     c.insert(c.end(), args.begin(), args.end());
     return c;
   }
@@ -135,26 +135,31 @@ class VideoPageProgram : public zdtest::XWindowTest<> {
            driver_->wait_for_node(w, role, name, [&](const UiNode& x) { return x.value == value; }).has_value();
   }
   bool press(const UiWindow& w, NodeRole role, std::string_view name) {
-    const auto n = driver_->wait_for_node(w, role, name, [](const UiNode& x) { return x.enabled; }, 120s);
+    const auto n = driver_->wait_for_node(
+        w, role, name, [](const UiNode& x) { return x.enabled; }, 120s);
     return n && driver_->press(w, *n);
   }
   // The rows of the list named `list` once it has at least `count`, in their order.
   std::vector<UiNode> rows(const UiWindow& w, std::size_t count) {
     std::vector<UiNode> out;
-    (void)wait_until([&] {
-      out.clear();
-      for (const UiNode& n : driver_->nodes(w))
-        if (n.role == NodeRole::list_option) out.push_back(n);
-      return out.size() >= count;
-    }, 120s);
+    (void)wait_until(
+        [&] {
+          out.clear();
+          for (const UiNode& n : driver_->nodes(w))
+            if (n.role == NodeRole::list_option) out.push_back(n);
+          return out.size() >= count;
+        },
+        120s);
     return out;
   }
   bool closed(const char* title) {
-    return wait_until([&] {
-      for (const UiWindow& o : driver_->windows())
-        if (o.title == title) return false;
-      return true;
-    }, 30s);
+    return wait_until(
+        [&] {
+          for (const UiWindow& o : driver_->windows())
+            if (o.title == title) return false;
+          return true;
+        },
+        30s);
   }
   // A screenshot two frames after the nodes were read, so that what they say has reached the screen.
   bool shot(const UiWindow& w, const std::string& name) {
@@ -172,12 +177,14 @@ class VideoPageProgram : public zdtest::XWindowTest<> {
   template <class F>
   Json saved_items(F done) {
     Json items;
-    (void)wait_until([&] {
-      const Json saved = saved_list();
-      if (!saved.is_object() || !saved.contains("items")) return false;
-      items = saved["items"];
-      return done(items);
-    }, 120s);
+    (void)wait_until(
+        [&] {
+          const Json saved = saved_list();
+          if (!saved.is_object() || !saved.contains("items")) return false;
+          items = saved["items"];
+          return done(items);
+        },
+        120s);
     return items;
   }
 
@@ -199,7 +206,8 @@ TEST_F(VideoPageProgram, AChosenFormatIsDownloadedUnderTheGivenName) {
   // The address was trimmed; the title is the clip's and a file name was proposed.
   EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::edit, "Page address",
                                      [&](const UiNode& n) { return n.value == nginx_->url("/clip.mp4"); }));
-  EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::edit, "File name", [](const UiNode& n) { return n.value.ends_with(".mp4"); }));
+  EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::edit, "File name",
+                                     [](const UiNode& n) { return n.value.ends_with(".mp4"); }));
   // The last row with a picture (the audio rows follow them).
   std::optional<UiNode> picked;
   std::string names;
@@ -209,18 +217,16 @@ TEST_F(VideoPageProgram, AChosenFormatIsDownloadedUnderTheGivenName) {
   }
   ASSERT_TRUE(picked) << names;
   ASSERT_TRUE(driver_->press(*w, *picked));
-  EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::list_option, picked->name, [](const UiNode& n) {
-    return n.selected.value_or(false);
-  }));
+  EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::list_option, picked->name,
+                                     [](const UiNode& n) { return n.selected.value_or(false); }));
   EXPECT_TRUE(shot(*w, "video-page-formats.png"));
   ASSERT_TRUE(set(*w, NodeRole::edit, "Save to", out_.string()));
   ASSERT_TRUE(set(*w, NodeRole::edit, "File name", "my clip.mp4"));
   ASSERT_TRUE(press(*w, NodeRole::button, "Download Now"));
   ASSERT_TRUE(closed(kVideoTitle)) << log();
 
-  const Json items = saved_items([](const Json& items) {
-    return items.size() == 1 && items[0].value("status", "") == "Complete";
-  });
+  const Json items =
+      saved_items([](const Json& items) { return items.size() == 1 && items[0].value("status", "") == "Complete"; });
   ASSERT_EQ(items.size(), 1u) << fixture::read_text_file(dir_ / "downloads.json") << log();
   EXPECT_EQ(items[0]["status"], "Complete") << items.dump() << log();
   EXPECT_EQ(items[0]["category"], "Video");
@@ -254,7 +260,8 @@ TEST_F(VideoPageProgram, OnlyTheTickedEntriesOfAPlaylistAreAdded) {
   const auto quality = driver_->wait_for_node(*w, NodeRole::combo_box, "Quality");
   ASSERT_TRUE(quality);
   ASSERT_TRUE(driver_->set_value(*w, *quality, "Best quality"));
-  ASSERT_TRUE(driver_->wait_for_node(*w, NodeRole::combo_box, "Quality", [](const UiNode& n) { return n.value == "Best quality"; }));
+  ASSERT_TRUE(driver_->wait_for_node(*w, NodeRole::combo_box, "Quality",
+                                     [](const UiNode& n) { return n.value == "Best quality"; }));
   EXPECT_TRUE(shot(*w, "video-page-playlist.png"));
   ASSERT_TRUE(set(*w, NodeRole::edit, "Save to", out_.string()));
   ASSERT_TRUE(press(*w, NodeRole::button, "Download Now"));
@@ -292,23 +299,25 @@ TEST_F(VideoPageProgram, SamplePagesOpenAsIfLookedUp) {
   for (const UiNode& r : rows(*w, 3)) names += r.name + "; ";
   EXPECT_NE(names.find("1080"), std::string::npos) << names;
   EXPECT_NE(names.find("360"), std::string::npos) << names;
-  EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::text, "A conference talk about download managers, recorded in Lisbon"));
+  EXPECT_TRUE(
+      driver_->wait_for_node(*w, NodeRole::text, "A conference talk about download managers, recorded in Lisbon"));
   EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::edit, "Page address",
                                      [](const UiNode& n) { return n.value == "https://example.com/talk"; }));
   EXPECT_TRUE(shot(*w, "video-page-sample-talk.png"));
   ASSERT_TRUE(press(*w, NodeRole::button, "Cancel"));
   ASSERT_TRUE(closed(kVideoTitle));
 
-  for (const auto& [argument, preset] : std::vector<std::pair<std::string, std::string>>{
-           {"0", "Best quality"}, {"99", "Up to 1080p"}}) {
+  for (const auto& [argument, preset] :
+       std::vector<std::pair<std::string, std::string>>{{"0", "Best quality"}, {"99", "Up to 1080p"}}) {
     w = show("video-playlist:" + argument);
     ASSERT_TRUE(w) << log();
     const std::vector<UiNode> entries = rows(*w, 6);
     ASSERT_EQ(entries.size(), 6u);
     EXPECT_FALSE(entries[3].enabled) << "the private video";
     EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::text, "5 of 6 chosen"));
-    EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::combo_box, "Quality", [&](const UiNode& n) { return n.value == preset; }))
-        << argument;
+    EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::combo_box, "Quality", [&](const UiNode& n) {
+      return n.value == preset;
+    })) << argument;
     ASSERT_TRUE(press(*w, NodeRole::button, "Cancel"));
     ASSERT_TRUE(closed(kVideoTitle));
   }
@@ -317,8 +326,7 @@ TEST_F(VideoPageProgram, SamplePagesOpenAsIfLookedUp) {
 // The real program's window, light and dark, with a looked-up video and a looked-up list, for a
 // reader to look at (no translation ships yet: the other scripts are shot in the window test).
 TEST_F(VideoPageProgram, ScreenshotsLightAndDark) {
-  for (const auto& [language, dark] : std::vector<std::pair<std::string, bool>>{
-           {"en", false}, {"en", true}}) {
+  for (const auto& [language, dark] : std::vector<std::pair<std::string, bool>>{{"en", false}, {"en", true}}) {
     const std::string tag = fmt::format("{}-{}", language, dark ? "dark" : "light");
     SCOPED_TRACE(tag);
     const auto w = open(Json{{"language", language}, {"always_dark", dark}});
@@ -329,11 +337,13 @@ TEST_F(VideoPageProgram, ScreenshotsLightAndDark) {
     ASSERT_TRUE(box);
     ASSERT_TRUE(driver_->set_value(*w, *box, nginx_->url(tag.ends_with("dark") ? "/show.html" : "/clip.mp4")));
     std::optional<UiNode> look;
-    (void)wait_until([&] {
-      for (const UiNode& n : driver_->nodes(*w))
-        if (n.role == NodeRole::button && n.enabled && n.is_default) look = n;
-      return look.has_value();
-    }, 30s);
+    (void)wait_until(
+        [&] {
+          for (const UiNode& n : driver_->nodes(*w))
+            if (n.role == NodeRole::button && n.enabled && n.is_default) look = n;
+          return look.has_value();
+        },
+        30s);
     ASSERT_TRUE(look);
     ASSERT_TRUE(driver_->press(*w, *look));
     ASSERT_FALSE(rows(*w, tag.ends_with("dark") ? 3 : 1).empty()) << log();

@@ -36,7 +36,6 @@
 #include "i18n/placeholders.h"
 #include "windows/video/video_page_window.h"
 
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -117,9 +116,10 @@ videodlg::VideoDialog sample_dialog(const fs::path& folder, bool playlist) {
   }
   video::VideoInfo info;
   info.title = "Sunset: a timelapse";
-  info.formats = {{.format_id = "18", .ext = "mp4", .height = 360, .size = 1'200'000, .has_video = true, .has_audio = true},
-                  {.format_id = "22", .ext = "mp4", .height = 720, .size = 5'400'000, .has_video = true, .has_audio = true},
-                  {.format_id = "140", .ext = "m4a", .size = 800'000, .has_video = false, .has_audio = true}};
+  info.formats = {
+      {.format_id = "18", .ext = "mp4", .height = 360, .size = 1'200'000, .has_video = true, .has_audio = true},
+      {.format_id = "22", .ext = "mp4", .height = 720, .size = 5'400'000, .has_video = true, .has_audio = true},
+      {.format_id = "140", .ext = "m4a", .size = 800'000, .has_video = false, .has_audio = true}};
   info.subtitles = {{"en", "English"}, {"ja", "Japanese"}};
   videodlg::apply_lookup_result(d, info, "en");
   return d;
@@ -154,11 +154,12 @@ class VideoHost : public window::AppFrame {
     for (auto& t : tasks) t();
     text::set_ui_language(&i18n::catalogue(), i18n::current_language());
     videodlg::run_video_page_window(app);
-    if (++frames == 3) thread_ = std::thread([this] {
-      script_(*this);
-      done_ = true;
-      window::wake_ui();
-    });
+    if (++frames == 3)
+      thread_ = std::thread([this] {
+        script_(*this);
+        done_ = true;
+        window::wake_ui();
+      });
     if (done_) window::request_close();
   }
   template <class F>
@@ -208,8 +209,8 @@ class VideoWindowTest : public zdtest::XWindowTest<> {
     const auto ran = renderer::run_with_fallback(
         {{renderer::kOpenGl, renderer::kAnyAdapter}, false, false, renderer::RendererReason::testing_override}, options,
         window::ShellSwitches{},
-        [&](const window::CreationContext&, const std::string&, renderer::RendererCode)
-            -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
+        [&](const window::CreationContext&, const std::string&,
+            renderer::RendererCode) -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
           return std::make_unique<VideoHost>(script);
         });
     ASSERT_TRUE(ran) << ran.error();
@@ -231,7 +232,8 @@ class VideoWindowTest : public zdtest::XWindowTest<> {
     return driver.screenshot(w, artefact(name));
   }
   static bool gone(UiDriver& driver, std::string_view title) {
-    return wait_for([&] { return std::ranges::none_of(driver.windows(), [&](const UiWindow& w) { return w.title == title; }); });
+    return wait_for(
+        [&] { return std::ranges::none_of(driver.windows(), [&](const UiWindow& w) { return w.title == title; }); });
   }
   static bool has_text(UiDriver& driver, const UiWindow& w, const std::string& text) {
     return driver.wait_for_node(w, NodeRole::text, text).has_value();
@@ -242,7 +244,6 @@ class VideoWindowTest : public zdtest::XWindowTest<> {
     return caption;
   }
 };
-
 
 TEST_F(VideoWindowTest, FormatsAndEntriesThroughTheDriverInEachLanguageAndLook) {
   const struct {
@@ -299,8 +300,8 @@ TEST_F(VideoWindowTest, FormatsAndEntriesThroughTheDriverInEachLanguageAndLook) 
                                            [](const UiNode& n) { return n.selected.value_or(false); }));
           EXPECT_EQ(host.on_ui([&] { return host.app.video_dialog->dialog->choice; }), 1u);
         }
-        ASSERT_TRUE(shot(driver, *w, fmt::format("video-window-{}-{}-{}.png", playlist ? "playlist" : "formats",
-                                                 r.language, look)));
+        ASSERT_TRUE(shot(
+            driver, *w, fmt::format("video-window-{}-{}-{}.png", playlist ? "playlist" : "formats", r.language, look)));
         const auto cancel = driver.wait_for_node(*w, NodeRole::button, host.tr("Cancel"));
         ASSERT_TRUE(cancel);
         ASSERT_TRUE(driver.press(*w, *cancel));
@@ -328,10 +329,13 @@ TEST_F(VideoWindowTest, ManyDownloadsAreAskedAboutFirst) {
       p.checked.clear();
       p.total = 501;
       for (std::uint64_t i = 1; i <= 501; ++i)
-        p.entries.push_back({.address = "https://videos.example/" + std::to_string(i), .title = "Clip " + std::to_string(i), .index = i});
+        p.entries.push_back({.address = "https://videos.example/" + std::to_string(i),
+                             .title = "Clip " + std::to_string(i),
+                             .index = i});
       p.checked.assign(501, true);
       p.chosen = 501;
-      host.app.video_dialog = app::VideoWindow{.folder = dir_, .dialog = std::make_shared<videodlg::VideoDialog>(std::move(d))};
+      host.app.video_dialog =
+          app::VideoWindow{.folder = dir_, .dialog = std::make_shared<videodlg::VideoDialog>(std::move(d))};
     });
     const auto w = driver.wait_for_window("Download video from a page");
     ASSERT_TRUE(w);
