@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/texts/ui_language.h"
+#include "app/video/lookup_failure.h"
 #include "core/ascii.h"
 #include "core/url.h"
 #include "engine/files/naming.h"
@@ -161,7 +162,12 @@ void take_lookup_answer(VideoDialog& dialog, std::string_view ui_language) {
         new_playlist_part(list->count, context.program, dialog.looked_up_address, context.details, list->title);
     load_entries_page(*dialog.playlist, 1);
   } else {
-    dialog.error_line = std::get<std::string>(*answer);
+    const LookupContext context = dialog.lookup_context.value_or(LookupContext{});
+    CookieOrigin origin{.page = !ascii::trim(context.details.cookie_header).empty()};
+    if (!origin.page) {
+      if (const auto source = proc::cookie_source()) origin.browser = source->browser;
+    }
+    dialog.error_line = lookup_failure_message(std::get<std::string>(*answer), origin);
   }
 }
 
