@@ -71,6 +71,10 @@ struct DownloadProgress;
 struct KeptAnswer;
 }  // namespace download
 
+namespace videodlg {
+struct VideoDialog;
+}
+
 namespace app {
 
 struct FeedSide;  // app/feeds/feed_side.h
@@ -271,6 +275,7 @@ struct VideoWindow {
   std::filesystem::path folder{};
   std::string page{};
   ipc::LaunchRequest hand_off{};
+  std::shared_ptr<videodlg::VideoDialog> dialog{};  // the window's state, made when it first shows
 };
 
 // The torrent add window: a magnet link or a .torrent file or address waiting for the user's

@@ -213,6 +213,15 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
         app.batch_dialog = batch::new_batch_form(clipboard);
       }
       break;
+    // One video window at a time: an open one keeps its page and answer.
+    case K::VideoPage:
+      if (!app.video_dialog) {
+        app.video_dialog = VideoWindow{.folder = model::category_folder_with_edits(
+                                           settings::BuiltinCategory::video, app.default_folder, app.settings.category_dirs),
+                                       .page = {},
+                                       .hand_off = {}};
+      }
+      break;
     case K::VerifyChecksum:
       if (context) checksum::open_checksum_window(app, *context);
       break;

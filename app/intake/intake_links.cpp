@@ -1,4 +1,5 @@
 #include "app/intake/intake_links.h"
+#include "app/video/sample_pages.h"
 
 #include <algorithm>
 #include <expected>
@@ -175,6 +176,8 @@ std::optional<std::string> screen_request(App& app, std::string_view show, HandO
     // Three sample files of the General folder, so the question can be seen without a torrent.
     const fs::path folder = category_folder(app, settings::BuiltinCategory::general);
     app.existing_files = ExistingFilesNotice{.first = (folder / "sample-track-01.flac").string(), .count = 3};
+  } else if (open_sample_video_page(app, name, colon == std::string_view::npos ? std::string_view() : show.substr(colon + 1))) {
+    // The video window with a built-in sample answer.
   } else if (name == "delete" && !app.items.empty()) {
     run_action(app, Action{.kind = ActionKind::Remove}, ActionSubject{app.items.front().item.id}, no_window);
   }

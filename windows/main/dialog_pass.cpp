@@ -12,6 +12,7 @@
 #include "windows/categories/category_delete_window.h"
 #include "windows/categories/category_editor.h"
 #include "windows/batch/batch_dialog.h"
+#include "windows/video/video_page_window.h"
 #include "windows/checksum/checksum_window.h"
 #include "windows/crash/crash_report_window.h"
 #include "windows/dialogs/about_box.h"
@@ -100,6 +101,7 @@ void torrent_setup(app::App& app) {
 // torrent, feed, video, gallery, batch, options, scheduler, limiter
 void feature_dialogs(app::App& app) {
   torrentfiles::run_torrent_files_window(app);
+  videodlg::run_video_page_window(app);
   batch::run_batch_dialog(app);
   dialogs::run_speed_settings_window(app);
   scheduler::run_scheduler_window(app);

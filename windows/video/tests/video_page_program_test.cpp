@@ -1,0 +1,355 @@
+// The real program on a private X server with Debian's yt-dlp and ffmpeg: the Tasks menu's
+// "Download video from a page" opens the video window, yt-dlp looks up what nginx serves (a
+// direct MP4 made by ffmpeg here, a page with two <video> elements), the formats table lists what
+// it found, the chosen format, folder and file name are used, and Download fetches it; a
+// playlist's ticked entries alone are added and downloaded. Checked on disk and in the list file.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fmt/format.h>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "testing/child_process.h"
+#include "testing/nginx.h"
+#include "testing/ui_driver.h"
+#include "tools/registry/registry.h"
+#include "ui/tests/x_window_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using fixture::UiDriver;
+using fixture::UiNode;
+using fixture::UiWindow;
+using widgets::NodeRole;
+using Json = nlohmann::json;
+
+constexpr const char* kTitle = "Zaro Download 0.5.2";
+constexpr const char* kMenu = "zarodownload menu 0";
+constexpr const char* kVideoTitle = "Download video from a page";
+
+template <class F>
+bool wait_until(F done, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+void make_clip(const fs::path& file, int seconds) {
+  const std::string cmd = fmt::format(
+      "/usr/bin/ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=duration={0}:size=160x120:rate=10 "
+      "-f lavfi -i sine=duration={0} -c:v libx264 -preset ultrafast -c:a aac -shortest '{1}'",
+      seconds, file.string());
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+}
+
+class VideoPageProgram : public zdtest::XWindowTest<> {
+ protected:
+  VideoPageProgram() : XWindowTest("video-page-program", false) {}
+  void SetUp() override {
+    XWindowTest::SetUp();
+    if (IsSkipped()) return;
+    home_ = dir_ / "home";
+    out_ = dir_ / "videos";
+    fs::create_directories(home_);
+    fs::create_directories(out_);
+    // The program's tools folder (under its data folder, this test's) names Debian's programs.
+    const auto tools = tools::tools_folder().value();
+    ASSERT_TRUE(tools::register_program(tools, tools::ToolKind::YtDlp, "/usr/bin/yt-dlp"));
+    ASSERT_TRUE(tools::register_program(tools, tools::ToolKind::Ffmpeg, "/usr/bin/ffmpeg"));
+    nginx_.emplace(fixture::NginxServer::Options{.server_extra = "access_log " + (dir_ / "access.log").string() + ";"});
+    make_clip(nginx_->root() / "clip.mp4", 3);
+    make_clip(nginx_->root() / "second.mp4", 2);
+    make_clip(nginx_->root() / "third.mp4", 2);
+    fixture::write_text_file(nginx_->root() / "show.html",
+                             "<!DOCTYPE html><html><head><title>Three clips</title></head><body>"
+                             "<video src=\"clip.mp4\"></video><video src=\"second.mp4\"></video>"
+                             "<video src=\"third.mp4\"></video></body></html>");
+  }
+  void TearDown() override {
+    stop();
+    nginx_.reset();
+    XWindowTest::TearDown();
+  }
+
+  void stop() {
+    if (pid_ > 0) ::kill(pid_, SIGTERM);
+    fixture::stop_child(pid_, 10s);
+    pid_ = -1;
+    driver_.reset();
+  }
+  std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
+  Json saved_list() { return Json::parse(fixture::read_text_file(dir_ / "downloads.json"), nullptr, false); }
+
+  std::vector<std::string> command(const std::vector<std::string>& args) {
+    std::vector<std::string> c{"/usr/bin/env", "HOME=" + home_.string(),
+                               "XDG_CONFIG_HOME=" + (home_ / ".config").string(), "VORQ_TEST_DRIVER=1", ZD_PROGRAM};
+    c.insert(c.end(), args.begin(), args.end());
+    return c;
+  }
+  // A second start of the program asks the running one for a screen.
+  std::optional<UiWindow> show(const std::string& screen) {
+    if (fixture::run_child(command({"-show", screen}), dir_ / "second.log", "") != 0) return std::nullopt;
+    return driver_->wait_for_window(kVideoTitle);
+  }
+
+  // Starts the program with these settings and opens the video window from the Tasks menu.
+  std::optional<UiWindow> open(const Json& settings, bool from_menu = true) {
+    fs::remove(dir_ / "downloads.json");
+    Json all = settings;
+    all["language_asked"] = true;
+    all["show_start_dialog"] = false;
+    all["queue_panel_later"] = false;
+    fixture::write_text_file(dir_ / "downloads.json",
+                             Json{{"version", 3}, {"next_id", 1}, {"items", Json::array()}, {"settings", all}}.dump());
+    pid_ = fixture::spawn_child(command({}), dir_ / "program.log", "");
+    auto connected = UiDriver::connect(dir_ / "test-driver.sock");
+    if (!connected) return std::nullopt;
+    driver_.emplace(std::move(*connected));
+    main_ = driver_->wait_for_window(kTitle);
+    if (!main_ || !from_menu) return main_;
+    const auto tasks = driver_->wait_for_node(*main_, NodeRole::menubar_item, "Tasks");
+    if (!tasks || !driver_->press(*main_, *tasks)) return std::nullopt;
+    const auto menu = driver_->wait_for_window(kMenu);
+    if (!menu) return std::nullopt;
+    const auto item = driver_->wait_for_node(*menu, NodeRole::menu_item, "Download video from a page...");
+    if (!item || !driver_->press(*menu, *item)) return std::nullopt;
+    return driver_->wait_for_window(kVideoTitle);
+  }
+
+  bool set(const UiWindow& w, NodeRole role, std::string_view name, const std::string& value) {
+    const auto n = driver_->wait_for_node(w, role, name);
+    return n && driver_->set_value(w, *n, value) &&
+           driver_->wait_for_node(w, role, name, [&](const UiNode& x) { return x.value == value; }).has_value();
+  }
+  bool press(const UiWindow& w, NodeRole role, std::string_view name) {
+    const auto n = driver_->wait_for_node(
+        w, role, name, [](const UiNode& x) { return x.enabled; }, 120s);
+    return n && driver_->press(w, *n);
+  }
+  // The rows of the list named `list` once it has at least `count`, in their order.
+  std::vector<UiNode> rows(const UiWindow& w, std::size_t count) {
+    std::vector<UiNode> out;
+    (void)wait_until(
+        [&] {
+          out.clear();
+          for (const UiNode& n : driver_->nodes(w))
+            if (n.role == NodeRole::list_option) out.push_back(n);
+          return out.size() >= count;
+        },
+        120s);
+    return out;
+  }
+  bool closed(const char* title) {
+    return wait_until(
+        [&] {
+          for (const UiWindow& o : driver_->windows())
+            if (o.title == title) return false;
+          return true;
+        },
+        30s);
+  }
+  // A screenshot two frames after the nodes were read, so that what they say has reached the screen.
+  bool shot(const UiWindow& w, const std::string& name) {
+    const auto frames = [&] {
+      for (const UiWindow& o : driver_->windows())
+        if (o.title == w.title) return o.frames;
+      return std::uint64_t{0};
+    };
+    const std::uint64_t seen = frames();
+    (void)wait_until([&] { return frames() >= seen + 2; }, 10s);
+    fs::create_directories(ZD_VIDEO_ARTEFACTS);
+    return driver_->screenshot(w, fs::path(ZD_VIDEO_ARTEFACTS) / name);
+  }
+  // The list file's items once `done` holds for them.
+  template <class F>
+  Json saved_items(F done) {
+    Json items;
+    (void)wait_until(
+        [&] {
+          const Json saved = saved_list();
+          if (!saved.is_object() || !saved.contains("items")) return false;
+          items = saved["items"];
+          return done(items);
+        },
+        120s);
+    return items;
+  }
+
+  std::optional<fixture::NginxServer> nginx_;
+  std::optional<UiDriver> driver_;
+  std::optional<UiWindow> main_;
+  fs::path home_, out_;
+  pid_t pid_ = -1;
+};
+
+TEST_F(VideoPageProgram, AChosenFormatIsDownloadedUnderTheGivenName) {
+  const auto w = open(Json::object());
+  ASSERT_TRUE(w) << log();
+  EXPECT_FALSE(driver_->find_node(*w, NodeRole::button, "Download Now")->enabled);
+  ASSERT_TRUE(set(*w, NodeRole::edit, "Page address", "  " + nginx_->url("/clip.mp4") + " "));
+  ASSERT_TRUE(press(*w, NodeRole::button, "Look up")) << log();
+  const std::vector<UiNode> formats = rows(*w, 1);
+  ASSERT_FALSE(formats.empty()) << log();
+  // The address was trimmed; the title is the clip's and a file name was proposed.
+  EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::edit, "Page address",
+                                     [&](const UiNode& n) { return n.value == nginx_->url("/clip.mp4"); }));
+  EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::edit, "File name",
+                                     [](const UiNode& n) { return n.value.ends_with(".mp4"); }));
+  // The last row with a picture (the audio rows follow them).
+  std::optional<UiNode> picked;
+  std::string names;
+  for (const UiNode& f : formats) {
+    names += f.name + "; ";
+    if (f.name.find("Audio") == std::string::npos) picked = f;
+  }
+  ASSERT_TRUE(picked) << names;
+  ASSERT_TRUE(driver_->press(*w, *picked));
+  EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::list_option, picked->name,
+                                     [](const UiNode& n) { return n.selected.value_or(false); }));
+  EXPECT_TRUE(shot(*w, "video-page-formats.png"));
+  ASSERT_TRUE(set(*w, NodeRole::edit, "Save to", out_.string()));
+  ASSERT_TRUE(set(*w, NodeRole::edit, "File name", "my clip.mp4"));
+  ASSERT_TRUE(press(*w, NodeRole::button, "Download Now"));
+  ASSERT_TRUE(closed(kVideoTitle)) << log();
+
+  const Json items =
+      saved_items([](const Json& items) { return items.size() == 1 && items[0].value("status", "") == "Complete"; });
+  ASSERT_EQ(items.size(), 1u) << fixture::read_text_file(dir_ / "downloads.json") << log();
+  EXPECT_EQ(items[0]["status"], "Complete") << items.dump() << log();
+  EXPECT_EQ(items[0]["category"], "Video");
+  EXPECT_EQ(fs::path(items[0]["dest"].get<std::string>()), out_ / "my clip.mp4");
+  ASSERT_TRUE(items[0]["video"].is_object());
+  EXPECT_FALSE(items[0]["video"]["selector"].get<std::string>().empty());
+  EXPECT_EQ(items[0]["log"][0][1], "Added from a page (yt-dlp)") << items[0]["log"].dump();
+  EXPECT_TRUE(fs::exists(out_ / "my clip.mp4"));
+  EXPECT_GT(fs::file_size(out_ / "my clip.mp4"), 1000u);
+  EXPECT_NE(fixture::read_text_file(dir_ / "access.log").find("GET /clip.mp4"), std::string::npos);
+}
+
+TEST_F(VideoPageProgram, OnlyTheTickedEntriesOfAPlaylistAreAdded) {
+  const auto w = open(Json::object());
+  ASSERT_TRUE(w) << log();
+  ASSERT_TRUE(set(*w, NodeRole::edit, "Page address", nginx_->url("/show.html")));
+  ASSERT_TRUE(press(*w, NodeRole::button, "Look up")) << log();
+  std::vector<UiNode> entries = rows(*w, 3);
+  ASSERT_EQ(entries.size(), 3u) << log();
+  ASSERT_TRUE(driver_->wait_for_node(*w, NodeRole::text, "3 of 3 chosen")) << log();
+  // Select none, then tick the first and the third.
+  ASSERT_TRUE(press(*w, NodeRole::button, "Select none"));
+  ASSERT_TRUE(driver_->wait_for_node(*w, NodeRole::text, "0 of 3 chosen"));
+  EXPECT_FALSE(driver_->find_node(*w, NodeRole::button, "Download Now")->enabled);
+  // Pressing a row's node flips its check mark: the first and the third are ticked.
+  entries = rows(*w, 3);
+  ASSERT_TRUE(driver_->press(*w, entries[0]));
+  ASSERT_TRUE(driver_->wait_for_node(*w, NodeRole::text, "1 of 3 chosen"));
+  ASSERT_TRUE(driver_->press(*w, entries[2]));
+  ASSERT_TRUE(driver_->wait_for_node(*w, NodeRole::text, "2 of 3 chosen"));
+  const auto quality = driver_->wait_for_node(*w, NodeRole::combo_box, "Quality");
+  ASSERT_TRUE(quality);
+  ASSERT_TRUE(driver_->set_value(*w, *quality, "Best quality"));
+  ASSERT_TRUE(driver_->wait_for_node(*w, NodeRole::combo_box, "Quality",
+                                     [](const UiNode& n) { return n.value == "Best quality"; }));
+  EXPECT_TRUE(shot(*w, "video-page-playlist.png"));
+  ASSERT_TRUE(set(*w, NodeRole::edit, "Save to", out_.string()));
+  ASSERT_TRUE(press(*w, NodeRole::button, "Download Now"));
+  ASSERT_TRUE(closed(kVideoTitle)) << log();
+
+  const Json items = saved_items([](const Json& items) {
+    if (items.size() != 2) return false;
+    for (const Json& i : items)
+      if (i.value("status", "") != "Complete") return false;
+    return true;
+  });
+  ASSERT_EQ(items.size(), 2u) << fixture::read_text_file(dir_ / "downloads.json") << log();
+  std::vector<std::string> pages;
+  for (const Json& item : items) {
+    EXPECT_EQ(item["status"], "Complete") << item.dump() << log();
+    EXPECT_EQ(item["video"]["selector"], "bv*+ba/b");
+    EXPECT_EQ(item["log"][0][1], "Added from a playlist (yt-dlp)");
+    const fs::path dest = item["dest"].get<std::string>();
+    EXPECT_EQ(dest.parent_path(), out_);
+    EXPECT_TRUE(fs::exists(dest)) << dest;
+    pages.push_back(dest.filename().string());
+  }
+  // Each entry is named from its title: the first and the third of the page.
+  EXPECT_EQ(pages, (std::vector<std::string>{"Three clips (1).mp4", "Three clips (3).mp4"}));
+}
+
+// The built-in sample pages: a talk with subtitles, and a playlist with a private entry whose
+// argument picks the quality preset.
+TEST_F(VideoPageProgram, SamplePagesOpenAsIfLookedUp) {
+  ASSERT_TRUE(open(Json::object(), false)) << log();
+  auto w = show("video-subs");
+  ASSERT_TRUE(w) << log() << fixture::read_text_file(dir_ / "second.log");
+  // The talk's heights and its sound, with the conversions ffmpeg adds after them.
+  std::string names;
+  for (const UiNode& r : rows(*w, 3)) names += r.name + "; ";
+  EXPECT_NE(names.find("1080"), std::string::npos) << names;
+  EXPECT_NE(names.find("360"), std::string::npos) << names;
+  EXPECT_TRUE(
+      driver_->wait_for_node(*w, NodeRole::text, "A conference talk about download managers, recorded in Lisbon"));
+  EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::edit, "Page address",
+                                     [](const UiNode& n) { return n.value == "https://example.com/talk"; }));
+  EXPECT_TRUE(shot(*w, "video-page-sample-talk.png"));
+  ASSERT_TRUE(press(*w, NodeRole::button, "Cancel"));
+  ASSERT_TRUE(closed(kVideoTitle));
+
+  for (const auto& [argument, preset] :
+       std::vector<std::pair<std::string, std::string>>{{"0", "Best quality"}, {"99", "Up to 1080p"}}) {
+    w = show("video-playlist:" + argument);
+    ASSERT_TRUE(w) << log();
+    const std::vector<UiNode> entries = rows(*w, 6);
+    ASSERT_EQ(entries.size(), 6u);
+    EXPECT_FALSE(entries[3].enabled) << "the private video";
+    EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::text, "5 of 6 chosen"));
+    EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::combo_box, "Quality", [&](const UiNode& n) {
+      return n.value == preset;
+    })) << argument;
+    ASSERT_TRUE(press(*w, NodeRole::button, "Cancel"));
+    ASSERT_TRUE(closed(kVideoTitle));
+  }
+}
+
+// The real program's window, light and dark, with a looked-up video and a looked-up list, for a
+// reader to look at (no translation ships yet: the other scripts are shot in the window test).
+TEST_F(VideoPageProgram, ScreenshotsLightAndDark) {
+  for (const auto& [language, dark] : std::vector<std::pair<std::string, bool>>{{"en", false}, {"en", true}}) {
+    const std::string tag = fmt::format("{}-{}", language, dark ? "dark" : "light");
+    SCOPED_TRACE(tag);
+    const auto w = open(Json{{"language", language}, {"always_dark", dark}});
+    ASSERT_TRUE(w) << log();
+    std::optional<UiNode> box;
+    for (const UiNode& n : driver_->nodes(*w))
+      if (n.role == NodeRole::edit && !box) box = n;
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(driver_->set_value(*w, *box, nginx_->url(tag.ends_with("dark") ? "/show.html" : "/clip.mp4")));
+    std::optional<UiNode> look;
+    (void)wait_until(
+        [&] {
+          for (const UiNode& n : driver_->nodes(*w))
+            if (n.role == NodeRole::button && n.enabled && n.is_default) look = n;
+          return look.has_value();
+        },
+        30s);
+    ASSERT_TRUE(look);
+    ASSERT_TRUE(driver_->press(*w, *look));
+    ASSERT_FALSE(rows(*w, tag.ends_with("dark") ? 3 : 1).empty()) << log();
+    EXPECT_TRUE(shot(*w, fmt::format("video-page-{}.png", tag)));
+    stop();
+  }
+}
+
+}  // namespace
