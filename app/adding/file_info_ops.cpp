@@ -11,6 +11,7 @@
 #include "core/runtime.h"
 #include "core/white_space.h"
 #include "engine/files/naming.h"
+#include "engine/files/naming_disposition.h"
 #include "engine/probe.h"
 #include "engine/sites/response_inspect.h"
 #include "ipc/data_folder.h"
