@@ -61,6 +61,7 @@ struct DebridState;
 namespace torrents {
 class TorrentsState;
 struct Upkeep;
+struct AddTorrentForm;  // app/torrent/add_torrent_form.h
 }  // namespace torrents
 namespace download {
 struct DownloadProgress;
@@ -273,6 +274,7 @@ struct VideoWindow {
 struct TorrentAddWindow {
   std::optional<std::string> source{};            // none: the window asks for one
   std::shared_ptr<const RequestSetup> request{};  // the request settings of a .torrent address
+  std::shared_ptr<torrents::AddTorrentForm> form{};  // what the window shows and edits, once open
 };
 
 // A progress window of one download, with the after-done actions armed in it (flags of

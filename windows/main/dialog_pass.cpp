@@ -23,6 +23,7 @@
 #include "windows/dialogs/properties_window.h"
 #include "windows/dialogs/queue_pick_window.h"
 #include "windows/dialogs/shortcuts_window.h"
+#include "windows/torrent/add_torrent_window.h"
 #include "windows/torrent/torrent_files_window.h"
 #include "windows/dialogs/speed_settings_window.h"
 #include "windows/dialogs/turn_off_window.h"
@@ -88,6 +89,7 @@ void torrent_setup(app::App& app) {
 }
 // torrent, feed, video, gallery, batch, options, scheduler, limiter
 void feature_dialogs(app::App& app) {
+  torrentdlg::run_add_torrent_window(app);
   torrentfiles::run_torrent_files_window(app);
   batch::run_batch_dialog(app);
   dialogs::run_speed_settings_window(app);
