@@ -37,6 +37,7 @@ struct AddTorrentForm {
   bool is_magnet = false;
   bool focus_given = false;
   bool in_order = false;
+  bool raised = false;  // the window was brought in front of the main window
   std::optional<bool> start_now{};  // accepted with "Download Now" (true) or "Later", waiting for the question
   std::size_t tree_row = 0;     // the selected row of the tree
   float tree_first = 0;         // the tree's first row in view

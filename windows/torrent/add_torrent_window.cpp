@@ -396,31 +396,41 @@ void run_add_torrent_window(app::App& app) {
   (void)torrents::take_answer(app, *form);
   const dialog::DialogRequest request = dialogs::dialog_request("add-torrent", "Add torrent", kWidth, kHeight);
   app::App* owner = &app;
-  std::optional<AddAnswer> answer = dialog::show_dialog<AddAnswer>(
-      request, [owner, form](dialog::BodyContext& b) { return add_torrent_body(b, *owner, *form); }, AddAnswer::cancel);
+  // An accept over files already in the folder asks first and keeps the window open meanwhile (an
+  // outcome would close it); No goes back to it.
+  const std::optional<AddAnswer> answer = dialog::show_dialog<AddAnswer>(
+      request,
+      [owner, form](dialog::BodyContext& b) -> std::optional<AddAnswer> {
+        const std::optional<AddAnswer> got = add_torrent_body(b, *owner, *form);
+        if (!got || got == AddAnswer::cancel) return got;
+        if (form->existing_files) return std::nullopt;
+        form->start_now = got == AddAnswer::accept_now;
+        form->existing_files = torrents::files_already_there(*form);
+        return form->existing_files ? std::nullopt : got;
+      },
+      AddAnswer::cancel);
+  // A hand-off brings the main window forward as the window opens: the window goes in front of it.
+  if (!form->raised) {
+    if (const std::uint64_t id = dialog::dialog_window("add-torrent"); id != 0) {
+      window::command_window(id, window::WindowCommand::raise);
+      if (!winui::offscreen_test_mode()) window::command_window(id, window::WindowCommand::focus);
+      form->raised = true;
+    }
+  }
   if (answer == AddAnswer::cancel) {
     app.torrent_add_dialog.reset();
     return;
   }
-  // Accepting over files already in the folder asks first; No goes back to the window.
-  if (answer && !form->existing_files) {
-    form->start_now = answer == AddAnswer::accept_now;
-    form->existing_files = torrents::files_already_there(*form);
-    if (!form->existing_files) {
-      (void)torrents::accept_torrent(app, *form, *form->start_now);
-      app.torrent_add_dialog.reset();
-      return;
-    }
-  }
-  if (form->existing_files) {
+  std::optional<bool> start_now;
+  if (answer) start_now = answer == AddAnswer::accept_now;
+  if (!answer && form->existing_files) {
     const std::optional<bool> use = adddlg::show_existing_files_window(*form->existing_files);
-    if (!use) return;
-    form->existing_files.reset();
-    if (*use) {
-      (void)torrents::accept_torrent(app, *form, form->start_now.value_or(true));
-      app.torrent_add_dialog.reset();
-    }
+    if (use) form->existing_files.reset();
+    if (use == true) start_now = form->start_now.value_or(true);
   }
+  if (!start_now) return;
+  (void)torrents::accept_torrent(app, *form, *start_now);
+  app.torrent_add_dialog.reset();
 }
 
 }  // namespace torrentdlg
