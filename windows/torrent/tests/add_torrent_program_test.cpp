@@ -5,7 +5,12 @@
 // appears. A .torrent file whose files already lie in the Torrents folder: "Files already there"
 // goes back on No and adds on Yes. Screenshots in English, Arabic and Japanese, light and dark.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 
 #include <chrono>
 #include <filesystem>
@@ -52,6 +57,55 @@ bool wait_until(F done, std::chrono::milliseconds limit) {
 }
 
 bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+// A peer on loopback that answers the handshake for the torrent and then sends nothing: the
+// listing stays connected to it, waiting for a file list that never comes.
+class SilentPeer {
+ public:
+  SilentPeer(std::uint16_t port, const std::string& hash_hex) {
+    for (std::size_t i = 0; i < 20; ++i) hash_.push_back(static_cast<char>(std::stoi(hash_hex.substr(2 * i, 2), nullptr, 16)));
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int on = 1;
+    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(port);
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bound_ = ::bind(listener_, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 && ::listen(listener_, 4) == 0;
+    if (bound_) thread_ = std::thread([this] { serve(); });
+  }
+  ~SilentPeer() {
+    ::shutdown(listener_, SHUT_RDWR);
+    ::close(listener_);
+    if (thread_.joinable()) thread_.join();
+    for (const int c : connections_) ::close(c);
+  }
+  [[nodiscard]] bool bound() const { return bound_; }
+
+ private:
+  void serve() {
+    for (;;) {
+      const int c = ::accept(listener_, nullptr, nullptr);
+      if (c < 0) return;
+      connections_.push_back(c);
+      char hello[68];
+      std::size_t got = 0;
+      while (got < sizeof hello) {
+        const auto n = ::recv(c, hello + got, sizeof hello - got, 0);
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+      }
+      std::string answer("\x13" "BitTorrent protocol", 20);
+      answer += std::string(8, '\0') + hash_ + "-ZT0001-silentpeer00";
+      (void)::send(c, answer.data(), answer.size(), MSG_NOSIGNAL);
+    }
+  }
+  std::string hash_;
+  int listener_ = -1;
+  bool bound_ = false;
+  std::thread thread_;
+  std::vector<int> connections_;
+};
 
 class AddTorrentProgram : public zdtest::XWindowTest<> {
  protected:
@@ -206,21 +260,37 @@ class AddTorrentProgram : public zdtest::XWindowTest<> {
   std::optional<UiDriver> driver_;
 };
 
+// The search for the link's peers while it runs: a peer that answers but sends no file list.
+TEST_F(AddTorrentProgram, ThePeerSearchCountsTheLinksPeer) {
+  open();
+  auto silent = std::make_unique<SilentPeer>(port_, hash_);
+  ASSERT_TRUE(silent->bound());
+  hand_over(magnet());
+  const auto w = driver_->wait_for_window(kAddTitle);
+  ASSERT_TRUE(w) << log();
+  EXPECT_TRUE(text_node(*w, [](const std::string& t) { return t == "Connected to 1 peer, getting the file list..."; }))
+      << [&] {
+           std::string seen;
+           for (const auto& n : driver_->nodes(*w)) seen += " [" + n.name + "]";
+           return seen;
+         }() << log();
+  EXPECT_TRUE(text_node(*w, [](const std::string& t) { return t == "No trackers   \u00b7   DHT off"; }));
+  EXPECT_TRUE(node(*w, NodeRole::edit, "Torrent", [](const UiNode& n) { return !n.enabled; }));
+  EXPECT_TRUE(node(*w, NodeRole::button, "Download Now", [](const UiNode& n) { return !n.enabled; }));
+  ASSERT_TRUE(press(*w, NodeRole::button, "Stop"));
+  EXPECT_TRUE(text_node(*w, [](const std::string& t) { return t == "Paste a magnet link or choose a .torrent file, then Look up."; }));
+  EXPECT_TRUE(node(*w, NodeRole::button, "Look up", [](const UiNode& n) { return n.enabled; }));
+  ASSERT_TRUE(press(*w, NodeRole::button, "Cancel"));
+  EXPECT_TRUE(closed(kAddTitle));
+}
+
 TEST_F(AddTorrentProgram, AMagnetLinkDownloadsOnlyTheTickedFilesFromASeeder) {
   if (!fixture::find_program("", "aria2c")) GTEST_SKIP() << "aria2c is not installed";
+  start_seeder();
   open();
   hand_over(magnet());
   const auto w = driver_->wait_for_window(kAddTitle);
   ASSERT_TRUE(w) << log();
-  // The seeder is not there yet: the link's peer is found, no connection comes.
-  EXPECT_TRUE(text_node(*w, [](const std::string& t) { return t == "Found 1 peer, connecting..."; }))
-      << ::testing::PrintToString(tree_rows(*w)) << log();
-  EXPECT_TRUE(text_node(*w, [](const std::string& t) { return t == "No trackers   \u00b7   DHT off"; }));
-  EXPECT_TRUE(node(*w, NodeRole::button, "Stop"));
-  EXPECT_TRUE(node(*w, NodeRole::button, "Download Now", [](const UiNode& n) { return !n.enabled; }));
-  start_seeder();
-  ASSERT_TRUE(press(*w, NodeRole::button, "Stop"));
-  ASSERT_TRUE(press(*w, NodeRole::button, "Look up"));
 
   // Folders first, then files by name, each with its size.
   std::vector<std::string> rows;
