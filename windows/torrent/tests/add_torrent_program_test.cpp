@@ -208,12 +208,13 @@ class AddTorrentProgram : public zdtest::XWindowTest<> {
         limit);
     return found;
   }
-  // The tree's rows as shown, top to bottom: "name, size" texts whose name has no space.
+  // The tree's rows as shown, top to bottom: their names, from the "name, size" texts.
   std::vector<std::string> tree_rows(const UiWindow& w) {
     std::vector<std::string> out;
     for (const auto& n : driver_->nodes(w)) {
       const auto comma = n.name.find(", ");
-      if (n.role == NodeRole::text && comma != std::string::npos && comma > 0 && n.name.substr(0, comma).find(' ') == std::string::npos)
+      const bool other = n.name.starts_with("Selected: ") || n.name.starts_with("Files go to: ") || contains(n.name, "  (");
+      if (n.role == NodeRole::text && comma != std::string::npos && comma > 0 && !other)
         out.push_back(n.name.substr(0, comma));
     }
     return out;
@@ -355,36 +356,57 @@ TEST_F(AddTorrentProgram, FilesAlreadyThereAskBeforeTheTorrentIsAdded) {
   EXPECT_TRUE(fixture::file_matches_pattern(home_ / "Downloads" / "Torrents" / "Set" / "one.bin", kOne));
 }
 
-// The windows in three scripts, light and dark, for a reader to look at.
-TEST_F(AddTorrentProgram, ScreenshotsInThreeLanguagesLightAndDark) {
+// The windows with names in three scripts, light and dark, for a reader to look at.
+TEST_F(AddTorrentProgram, ScreenshotsInThreeScriptsLightAndDark) {
   const fs::path artefacts = fs::path(ZD_TORRENT_ARTEFACTS);
   fs::create_directories(artefacts);
-  write_content(home_ / "Downloads" / "Torrents");
-  for (const auto& [language, dark] : std::vector<std::pair<const char*, bool>>{
-           {"en", false}, {"ar", false}, {"ja", false}, {"en", true}, {"ar", true}, {"ja", true}}) {
-    const std::string tag = fmt::format("{}-{}", language, dark ? "dark" : "light");
-    SCOPED_TRACE(tag);
-    open(Json{{"language", language}, {"always_dark", dark}});
-    hand_over(magnet());
-    auto w = driver_->wait_for_window(kAddTitle);
-    ASSERT_TRUE(w) << log();
-    ASSERT_TRUE(node(*w, NodeRole::button, "Stop"));
-    shoot(*w, artefacts / fmt::format("add-torrent-search-{}.png", tag));
-    ASSERT_TRUE(press(*w, NodeRole::button, "Cancel"));
-    ASSERT_TRUE(closed(kAddTitle));
-    hand_over(torrent_file_.string());
-    w = driver_->wait_for_window(kAddTitle);
-    ASSERT_TRUE(w);
-    ASSERT_TRUE(wait_until([&] { return tree_rows(*w).size() == 5; }, 60s));
-    ASSERT_TRUE(press(*w, NodeRole::check_box, "notes.txt"));
-    ASSERT_TRUE(node(*w, NodeRole::check_box, "notes.txt", [](const UiNode& n) { return !n.checked.value_or(true); }));
-    shoot(*w, artefacts / fmt::format("add-torrent-{}.png", tag));
-    ASSERT_TRUE(press(*w, NodeRole::button, "Download Now"));
-    const auto ask = driver_->wait_for_window(kExistingTitle);
-    ASSERT_TRUE(ask);
-    shoot(*ask, artefacts / fmt::format("add-torrent-existing-{}.png", tag));
-    ASSERT_TRUE(press(*ask, NodeRole::button, "No"));
-    stop();
+  struct Look {
+    const char* language;
+    bool dark;
+    std::string folder, inner, file;
+  };
+  const std::vector<Look> looks{{"en", false, "Holiday photos", "day one", "notes.txt"},
+                                {"ar", false, "صور العطلة", "اليوم الأول", "ملاحظات.txt"},
+                                {"ja", false, "休暇の写真", "一日目", "メモ.txt"}};
+  for (const bool dark : {false, true}) {
+    for (const Look& look : looks) {
+      const std::string tag = fmt::format("{}-{}", look.language, dark ? "dark" : "light");
+      SCOPED_TRACE(tag);
+      // A torrent of names in the script, its files already in the Torrents folder.
+      const fs::path content = dir_ / ("content-" + tag) / look.folder;
+      fs::create_directories(content / look.inner);
+      fixture::write_pattern_file(content / look.inner / "IMG_0001.jpg", 300'000);
+      fixture::write_pattern_file(content / look.file, 1'000);
+      const auto made = torrent::create_torrent(content);
+      ASSERT_TRUE(made);
+      const fs::path file = dir_ / (tag + ".torrent");
+      fixture::write_text_file(file, made->bytes);
+      fs::create_directories(home_ / "Downloads" / "Torrents" / look.folder);
+      fs::copy(content, home_ / "Downloads" / "Torrents" / look.folder,
+               fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+
+      open(Json{{"language", look.language}, {"always_dark", dark}});
+      hand_over(magnet());
+      auto w = driver_->wait_for_window(kAddTitle);
+      ASSERT_TRUE(w) << log();
+      ASSERT_TRUE(node(*w, NodeRole::button, "Stop"));
+      shoot(*w, artefacts / fmt::format("add-torrent-search-{}.png", tag));
+      ASSERT_TRUE(press(*w, NodeRole::button, "Cancel"));
+      ASSERT_TRUE(closed(kAddTitle));
+      hand_over(file.string());
+      w = driver_->wait_for_window(kAddTitle);
+      ASSERT_TRUE(w);
+      ASSERT_TRUE(wait_until([&] { return tree_rows(*w).size() == 4; }, 60s)) << ::testing::PrintToString(tree_rows(*w));
+      ASSERT_TRUE(press(*w, NodeRole::check_box, look.file));
+      ASSERT_TRUE(node(*w, NodeRole::check_box, look.file, [](const UiNode& n) { return !n.checked.value_or(true); }));
+      shoot(*w, artefacts / fmt::format("add-torrent-{}.png", tag));
+      ASSERT_TRUE(press(*w, NodeRole::button, "Download Now"));
+      const auto ask = driver_->wait_for_window(kExistingTitle);
+      ASSERT_TRUE(ask);
+      shoot(*ask, artefacts / fmt::format("add-torrent-existing-{}.png", tag));
+      ASSERT_TRUE(press(*ask, NodeRole::button, "No"));
+      stop();
+    }
   }
 }
 
