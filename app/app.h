@@ -277,6 +277,14 @@ struct TorrentAddWindow {
   std::shared_ptr<torrents::AddTorrentForm> form{};  // what the window shows and edits, once open
 };
 
+// The add-trackers window of one torrent download (app/torrent/add_trackers.h).
+struct AddTrackersWindow {
+  std::uint64_t id = 0;
+  std::string name{};                  // the download's name
+  std::string text{};                  // the addresses typed, one a line
+  std::optional<std::string> error{};  // the message of the last failed check
+};
+
 // A progress window of one download, with the after-done actions armed in it (flags of
 // run_after_done, app/queues/queue_tick.h).
 struct ProgressWindow {
@@ -470,6 +478,7 @@ struct App {
   // The link grabber's links and packages, checked online by the logic step (feeds/grabber).
   std::optional<grabber::GrabberState> grabber{};
   std::optional<TorrentAddWindow> torrent_add_dialog{};
+  std::optional<AddTrackersWindow> add_trackers{};
   std::optional<LimitNotice> limit_notice{};
   std::optional<categories::CategoryForm> category_edit{};  // the category editor's form
   std::optional<CategoryDeletion> category_delete{};

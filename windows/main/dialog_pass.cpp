@@ -24,6 +24,7 @@
 #include "windows/dialogs/queue_pick_window.h"
 #include "windows/dialogs/shortcuts_window.h"
 #include "windows/torrent/add_torrent_window.h"
+#include "windows/torrent/add_trackers_window.h"
 #include "windows/torrent/torrent_files_window.h"
 #include "windows/dialogs/speed_settings_window.h"
 #include "windows/dialogs/turn_off_window.h"
@@ -90,6 +91,7 @@ void torrent_setup(app::App& app) {
 // torrent, feed, video, gallery, batch, options, scheduler, limiter
 void feature_dialogs(app::App& app) {
   torrentdlg::run_add_torrent_window(app);
+  torrentdlg::run_add_trackers_window(app);
   torrentfiles::run_torrent_files_window(app);
   batch::run_batch_dialog(app);
   dialogs::run_speed_settings_window(app);

@@ -8,6 +8,7 @@
 
 #include "app/texts/ui_language.h"
 #include "app/torrent/torrent_file_tree.h"
+#include "app/torrent/tracker_list_check.h"
 #include "windows/torrent/peer_search_lines.h"
 
 namespace {
@@ -110,6 +111,46 @@ TEST(PeerSearchLines, TellWhereTheSearchStands) {
     EXPECT_EQ(lines.main, c.main);
     EXPECT_EQ(lines.sources, c.sources);
     EXPECT_EQ(lines.hint, c.hint);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TrackerListCheck, TakesTrackersOneALineOrNamesTheFirstBadLine) {
+  i18n::set_language(i18n::catalogue().find_language("en").index);
+  // In an English sentence the isolated line comes out bare.
+  const auto isolated = [](std::string_view line) { return std::string(line); };
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> list;  // empty: `error` is the answer
+    std::string error;
+  };
+  const std::vector<Case> cases{
+      {"a repeat with spaces around is one tracker",
+       "udp://tracker.example.org:1337/announce\r\n  udp://tracker.example.org:1337/announce  \n\nhttps://t.example.net/a",
+       {"udp://tracker.example.org:1337/announce", "https://t.example.net/a"}, ""},
+      {"wss is no tracker", "https://ok.example.org/a\nwss://t.example.org/a", {},
+       "Not a tracker address: " + isolated("wss://t.example.org/a")},
+      {"a host without a scheme", "tracker.example.org", {}, "Not a tracker address: " + isolated("tracker.example.org")},
+      {"loopback after a good one", "http://good.example.org/a\nhttp://127.0.0.1:6969/announce", {},
+       "A tracker on this computer or the local network is never contacted: " + isolated("http://127.0.0.1:6969/announce")},
+      {"a private address", "udp://192.168.1.5:80", {},
+       "A tracker on this computer or the local network is never contacted: " + isolated("udp://192.168.1.5:80")},
+      {"blank lines only", " \n\t\n", {}, "Enter a tracker's address, one a line"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto got = torrents::check_tracker_list(c.text);
+    if (c.list.empty()) {
+      ASSERT_FALSE(got);
+      EXPECT_EQ(got.error(), c.error);
+    } else {
+      ASSERT_TRUE(got) << got.error();
+      EXPECT_EQ(*got, c.list);
+    }
   }
 }
 
