@@ -67,6 +67,14 @@ TEST_F(AddTrackersWindow, ChecksTheListAndHandsItToTheTorrent) {
     EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::text,
                                      "A tracker on this computer or the local network is never contacted: http://10.0.0.2/announce"));
     EXPECT_TRUE(host.on_ui([&] { return host.app.add_trackers.has_value(); })) << "the window stays";
+    fs::create_directories(ZD_TORRENT_ARTEFACTS);
+    const std::uint64_t seen = w->frames;
+    fixture::wait_until([&] {
+      for (const auto& o : driver.windows())
+        if (o.title == w->title && o.frames >= seen + 2) return true;
+      return false;
+    }, 20s);
+    EXPECT_TRUE(driver.screenshot(*w, fs::path(ZD_TORRENT_ARTEFACTS) / "add-trackers-en.png"));
 
     ASSERT_TRUE(driver.set_value(*w, *box, "udp://tracker.example.org:1337/announce\n https://t.example.net/announce \n"));
     ASSERT_TRUE(driver.press(*w, *driver.wait_for_node(*w, NodeRole::button, "OK")));
