@@ -8,6 +8,7 @@
 
 #include "app/texts/ui_language.h"
 #include "app/torrent/torrent_file_tree.h"
+#include "app/torrent/share_ratio.h"
 #include "app/torrent/tracker_list_check.h"
 #include "windows/torrent/peer_search_lines.h"
 
@@ -152,6 +153,19 @@ TEST(TrackerListCheck, TakesTrackersOneALineOrNamesTheFirstBadLine) {
       EXPECT_EQ(*got, c.list);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ShareRatio, ReadsHundredths) {
+  const std::vector<std::pair<std::string, std::optional<std::uint32_t>>> cases{
+      {"2", 200},       {" 1,5 ", 150},    {"1.234", 123}, {"0.005", 1},        {"0.001", 1},
+      {"12345.67", 1'000'000}, {"1e3", 100'000}, {"0", std::nullopt}, {"-1", std::nullopt}, {"", std::nullopt},
+      {"abc", std::nullopt}, {"inf", std::nullopt}, {"1,000.5", std::nullopt}, {"nan", std::nullopt},
+  };
+  for (const auto& [text, want] : cases) EXPECT_EQ(torrents::parse_share_ratio(text), want) << "'" << text << "'";
 }
 
 }  // namespace
