@@ -65,6 +65,7 @@ struct DebridState;
 namespace torrents {
 class TorrentsState;
 struct Upkeep;
+struct AddTorrentForm;  // app/torrent/add_torrent_form.h
 }  // namespace torrents
 namespace download {
 struct DownloadProgress;
@@ -283,6 +284,15 @@ struct VideoWindow {
 struct TorrentAddWindow {
   std::optional<std::string> source{};            // none: the window asks for one
   std::shared_ptr<const RequestSetup> request{};  // the request settings of a .torrent address
+  std::shared_ptr<torrents::AddTorrentForm> form{};  // what the window shows and edits, once open
+};
+
+// The add-trackers window of one torrent download (app/torrent/add_trackers.h).
+struct AddTrackersWindow {
+  std::uint64_t id = 0;
+  std::string name{};                  // the download's name
+  std::string text{};                  // the addresses typed, one a line
+  std::optional<std::string> error{};  // the message of the last failed check
 };
 
 // A progress window of one download, with the after-done actions armed in it (flags of
@@ -504,6 +514,7 @@ struct App {
   // The link grabber's links and packages, checked online by the logic step (feeds/grabber).
   std::optional<grabber::GrabberState> grabber{};
   std::optional<TorrentAddWindow> torrent_add_dialog{};
+  std::optional<AddTrackersWindow> add_trackers{};
   std::optional<LimitNotice> limit_notice{};
   std::optional<categories::CategoryForm> category_edit{};  // the category editor's form
   std::optional<CategoryDeletion> category_delete{};

@@ -18,6 +18,7 @@
 #include "app/feeds/grabber_intake.h"
 #include "app/files/removal.h"
 #include "app/intake/intake_torrent.h"
+#include "app/torrent/add_trackers.h"
 #include "app/jobs/jobs.h"
 #include "app/language/language_window.h"
 #include "app/list/column_defaults.h"
@@ -193,6 +194,9 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
       break;
     case K::TorrentFiles:
       if (context) open_torrent_files(app, *context);
+      break;
+    case K::TorrentAddTrackers:
+      if (context) torrents::open_add_trackers(app, *context);
       break;
     case K::Extract: extract_downloads(app, targets); break;
     case K::SelectAll: {

@@ -20,13 +20,16 @@ void deliver(ReadRequest& request, ReadOutcome outcome) {
 
 asio::awaitable<ReadOutcome> list_torrent_task(rt::Runtime& runtime, std::shared_ptr<TorrentsState> manager,
                                                std::set<std::string> keep, torrent::TorrentSource source,
-                                               std::chrono::milliseconds limit) {
+                                               std::chrono::milliseconds limit,
+                                               std::shared_ptr<torrent::ListingRecord> progress) {
   // The start and the listing block while the engine works: both run on the blocking pool.
   // Tasks and callables are named before their co_await (see core/runtime.h).
   auto start = [manager, keep = std::move(keep)] { return manager->start_session(keep); };
   auto session = co_await rt::run_blocking(runtime, std::move(start));
   if (!session) co_return ReadOutcome(std::move(session.error()));
-  auto list = [session = *session, source = std::move(source), limit] { return session->list(source, limit); };
+  auto list = [session = *session, source = std::move(source), limit, progress = std::move(progress)] {
+    return session->list(source, limit, progress);
+  };
   auto listed = co_await rt::run_blocking(runtime, std::move(list));
   if (!listed) co_return ReadOutcome(torrent::error_text(listed.error()));
   co_return ReadOutcome(std::move(*listed));
@@ -56,7 +59,8 @@ asio::awaitable<void> read_torrent(rt::Runtime& runtime, ReadRequest request) {
     source = {.kind = torrent::TorrentSource::Kind::TorrentBytes, .data = std::move(*read)};
   }
   const auto limit = request.manager->listing_limit;
-  auto listing = list_torrent_task(runtime, request.manager, std::move(request.keep), std::move(source), limit);
+  auto listing = list_torrent_task(runtime, request.manager, std::move(request.keep), std::move(source), limit,
+                                    std::move(request.progress));
   auto outcome = co_await std::move(listing);
   deliver(request, std::move(outcome));
 }

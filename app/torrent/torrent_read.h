@@ -8,6 +8,7 @@
 #include "app/torrent/torrents_state.h"
 #include "engine/download.h"
 #include "torrent/listed_torrent.h"
+#include "torrent/listing_progress.h"
 #include "torrent/torrent_source.h"
 
 #include <asio/awaitable.hpp>
@@ -49,6 +50,7 @@ struct ReadRequest {
   std::function<void()> repaint{};  // asks the window for a frame once the outcome is there
   std::shared_ptr<TorrentsState> manager{};
   std::set<std::string> keep{};  // the torrents the list still wants in the session
+  std::shared_ptr<torrent::ListingRecord> progress{};  // how the search for a magnet's peers goes
 };
 
 // The window's task: exactly one outcome in the slot (then a repaint), unless aborted.
@@ -58,6 +60,7 @@ asio::awaitable<void> read_torrent(rt::Runtime& runtime, ReadRequest request);
 // listing's text. The task of torrent additions from automation and remote requests.
 asio::awaitable<ReadOutcome> list_torrent_task(rt::Runtime& runtime, std::shared_ptr<TorrentsState> manager,
                                                std::set<std::string> keep, torrent::TorrentSource source,
-                                               std::chrono::milliseconds limit = kListingLimit);
+                                               std::chrono::milliseconds limit = kListingLimit,
+                                               std::shared_ptr<torrent::ListingRecord> progress = {});
 
 }  // namespace torrents

@@ -26,6 +26,8 @@
 #include "windows/dialogs/queue_pick_window.h"
 #include "windows/dialogs/shortcuts_window.h"
 #include "windows/scheduler/scheduler_window.h"
+#include "windows/torrent/add_torrent_window.h"
+#include "windows/torrent/add_trackers_window.h"
 #include "windows/torrent/torrent_files_window.h"
 #include "windows/dialogs/speed_settings_window.h"
 #include "windows/dialogs/turn_off_window.h"
@@ -100,6 +102,8 @@ void torrent_setup(app::App& app) {
 }
 // torrent, feed, video, gallery, batch, options, scheduler, limiter
 void feature_dialogs(app::App& app) {
+  torrentdlg::run_add_torrent_window(app);
+  torrentdlg::run_add_trackers_window(app);
   torrentfiles::run_torrent_files_window(app);
   videodlg::run_video_page_window(app);
   batch::run_batch_dialog(app);

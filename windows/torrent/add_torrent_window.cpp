@@ -1,0 +1,436 @@
+#include "windows/torrent/add_torrent_window.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <string>
+
+#include "app/texts/number_texts.h"
+#include "app/texts/ui_language.h"
+#include "i18n/placeholders.h"
+#include "torrent/listing_progress.h"
+#include "ui/controls/button.h"
+#include "ui/controls/check_box.h"
+#include "ui/controls/context_menus.h"
+#include "ui/controls/edit_box.h"
+#include "ui/controls/edit_focus.h"
+#include "ui/controls/scroll_bar.h"
+#include "ui/controls/tree_marks.h"
+#include "ui/icons/file_icons.h"
+#include "ui/paint/full_text.h"
+#include "ui/paint/primitives.h"
+#include "ui/text/caption.h"
+#include "ui/theme/current_theme.h"
+#include "ui/widgets/keyboard.h"
+#include "ui/widgets/mirror.h"
+#include "ui/widgets/ui_state.h"
+#include "ui/window/clipboard_reader.h"
+#include "ui/window/window_shell.h"
+#include "core/white_space.h"
+#include "windows/adddlg/dialog_focus.h"
+#include "windows/adddlg/existing_files_window.h"
+#include "windows/dialogs/dialog_request.h"
+#include "windows/pickers/file_picker.h"
+#include "windows/torrent/peer_search_lines.h"
+#include "windows/torrent/spinner_points.h"
+
+namespace torrentdlg {
+namespace {
+
+using theme::Role;
+
+constexpr float kWidth = 600, kHeight = 460;
+// The list: its frame, the header's bottom, the rows' height; the middle of the area under the header.
+constexpr float kListLeft = 11, kListRight = 589, kListTop = 58, kListBottom = 320, kRowsTop = 79, kRowHeight = 17;
+constexpr float kCentreX = 300, kCentreY = 199;
+constexpr char kFilePick[] = "torrent-file", kFolderPick[] = "torrent-folder";
+
+palette::Colour colour(Role role) { return theme::current_palette()[role]; }
+
+void text_at(dialog::BodyContext& b, float x, float y, std::string_view text, Role role) {
+  b.text.paint(b.painter.list, b.at_x(x), b.at_y(y), text, colour(role), b.right_to_left);
+}
+
+// A one-line text centred on the list's middle.
+void centred(dialog::BodyContext& b, float y, std::string_view text, Role role) {
+  const float width = b.text.width(text);
+  b.text.paint(b.painter.list, b.at_x(kCentreX) - width / 2, b.at_y(y), text, colour(role), b.right_to_left);
+  (void)winui::readable_text(widgets::mirror_rect({b.at_x(kCentreX) - width / 2, b.at_y(y - 12),
+                                                   b.at_x(kCentreX) + width / 2, b.at_y(y + 4)}),
+                             std::string("torrent-line-") + std::to_string(static_cast<int>(y)), text);
+}
+
+// The busy mark: a circle and three quarters of it turning at 5 radians a second.
+void busy_indicator(dialog::BodyContext& b, float x, float y, float radius) {
+  const float t = static_cast<float>(ImGui::GetTime());
+  const float cx = widgets::mirror_point(b.at_x(x)), cy = b.at_y(y);
+  b.painter.list->AddCircle(ImVec2(cx, cy), b.pt(radius), palette::straight_rgba(colour(Role::table_line)), 32, b.pt(2));
+  const SpinnerArc arc{.centre = Point{cx, cy}, .radius = b.pt(radius), .start_angle = 5 * t, .steps = 24};
+  std::vector<ImVec2> line;
+  for (const Point& p : spinner_points(arc, 0, 24)) line.emplace_back(p.x, p.y);
+  b.painter.list->AddPolyline(line.data(), static_cast<int>(line.size()), palette::straight_rgba(colour(Role::accent)),
+                              ImDrawFlags_None, b.pt(2));
+  window::repaint_after(std::chrono::milliseconds(30));
+}
+
+std::string files_text(std::uint64_t n) {
+  const std::string number = i18n::format_integer(n);
+  return intl::fill_placeholders(
+      i18n::catalogue().translate_plural(i18n::current_language(), n, "{n} file", "{n} files"), {{"n", number}});
+}
+
+std::uint64_t real_files(const torrent::ListedTorrent& listed) {
+  return static_cast<std::uint64_t>(std::ranges::count_if(listed.files, [](const auto& f) { return !f.padding; }));
+}
+
+bool can_look_up(const torrents::AddTorrentForm& form) { return !form.busy() && !white_space::is_blank(form.address); }
+
+bool can_accept(const torrents::AddTorrentForm& form) {
+  return !form.busy() && form.listing && form.tree.chosen_count() > 0 && !white_space::is_blank(form.folder);
+}
+
+winui::RowKey node_key(std::uint64_t number) {
+  winui::RowKey key{};
+  std::memcpy(key.data(), "torrent-node", 12);
+  std::memcpy(key.data() + 12, &number, sizeof number);
+  return key;
+}
+
+widgets::WidgetId scroll_key() { return widgets::state_id("torrent-tree", "first-row"); }
+
+// The line under the address: what the window is doing, the error, or the torrent read.
+void status_line(dialog::BodyContext& b, const torrents::AddTorrentForm& form, std::chrono::steady_clock::time_point now) {
+  if (form.busy()) {
+    busy_indicator(b, 18, 46, 6);
+    std::string text;
+    if (form.is_magnet) {
+      const auto seconds = form.lookup_started
+                               ? std::chrono::duration_cast<std::chrono::seconds>(now - *form.lookup_started).count()
+                               : 0;
+      const std::string number = i18n::format_integer(static_cast<std::uint64_t>(std::max<std::int64_t>(0, seconds)));
+      text = intl::fill_placeholders(i18n::tr("Getting the file list from peers...  {n} s"), {{"n", number}});
+    } else {
+      text = i18n::tr("Reading the torrent...");
+    }
+    text_at(b, 31, 50, text, Role::text);
+    return;
+  }
+  if (form.error) {
+    (void)paint::label_with_tip(b.painter, b.text, b.at_x(11), b.at_y(50), *form.error, colour(Role::error), b.at_x(589),
+                                paint::full_text_id({"torrent-error"}));
+    (void)winui::readable_text(widgets::mirror_rect({b.at_x(11), b.at_y(38), b.at_x(589), b.at_y(54)}), "torrent-error",
+                               *form.error);
+    return;
+  }
+  if (!form.listing) return;
+  const torrent::ListedTorrent& listed = *form.listing;
+  const std::uint64_t files = real_files(listed);
+  const fileicons::FileIconRequest icon =
+      files <= 1 ? fileicons::FileIconRequest(fileicons::FileName{listed.name}) : fileicons::FolderRequest{};
+  fileicons::paint_file_icon_at(b.painter, icon, b.at_x(11), b.at_y(38), b.pt(16));
+  const std::string count = files_text(files), size = i18n::format_size(torrent::content_size(listed));
+  const std::string text =
+      intl::fill_placeholders(i18n::tr("{name}  ({files}, {size})"), {{"name", listed.name}, {"files", count}, {"size", size}});
+  (void)paint::label_with_tip(b.painter, b.text, b.at_x(31), b.at_y(50), text, colour(Role::text), b.at_x(589),
+                              paint::full_text_id({"torrent-name"}));
+  (void)winui::readable_text(widgets::mirror_rect({b.at_x(31), b.at_y(38), b.at_x(589), b.at_y(54)}), "torrent-summary",
+                             text);
+}
+
+// The file tree: a row per visible node with its arrow, check mark, icon, name and size. The
+// requests of the frame are carried out after every row was drawn.
+void file_tree(dialog::BodyContext& b, torrents::AddTorrentForm& form) {
+  torrents::TorrentFileTree& tree = form.tree;
+  const std::vector<std::size_t> rows = tree.visible_rows();
+  const auto shown = static_cast<std::size_t>((kListBottom - 1 - kRowsTop) / kRowHeight);
+  const bool scrolls = rows.size() > shown;
+  const float most = scrolls ? static_cast<float>(rows.size() - shown) : 0.0f;
+  float first = std::clamp(widgets::ui_state().get_or<float>(scroll_key(), 0.0f), 0.0f, most);
+  const float right = scrolls ? kListRight - 1 - winui::kScrollBarThickness : kListRight - 1;
+  if (scrolls) {
+    const widgets::RectF bar{b.at_x(right), b.at_y(kRowsTop), b.at_x(kListRight - 1), b.at_y(kListBottom - 1)};
+    (void)winui::scroll_bar(widgets::state_id("torrent-tree", "bar"), bar, true, static_cast<float>(rows.size()),
+                            static_cast<float>(shown), 1, first, b.scale);
+    const widgets::RectF band = widgets::mirror_rect({b.at_x(kListLeft), b.at_y(kRowsTop), b.at_x(right), b.at_y(kListBottom)});
+    if (ImGui::IsMouseHoveringRect(ImVec2(band.min_x, band.min_y), ImVec2(band.max_x, band.max_y)))
+      first -= ImGui::GetIO().MouseWheel * 3;
+    first = std::clamp(std::round(first), 0.0f, most);
+  }
+  widgets::ui_state().set<float>(scroll_key(), first);
+
+  std::optional<std::size_t> expand, check;
+  const ImVec2 mouse = ImGui::GetIO().MousePos;
+  const auto inside = [&](const widgets::RectF& r) {
+    const widgets::RectF m = widgets::mirror_rect(r);
+    return mouse.x >= m.min_x && mouse.x < m.max_x && mouse.y >= m.min_y && mouse.y < m.max_y;
+  };
+  const auto top = static_cast<std::size_t>(first);
+  for (std::size_t r = top; r < rows.size() && r < top + shown; ++r) {
+    const std::size_t n = rows[r];
+    const torrents::TorrentTreeNode& node = tree.nodes[n];
+    const float y = kRowsTop + kRowHeight * static_cast<float>(r - top);
+    const float x = kListLeft + 1 + 6 + 16 * static_cast<float>(node.depth);
+    const widgets::RectF row_rect{b.at_x(kListLeft + 1), b.at_y(y), b.at_x(right), b.at_y(y + kRowHeight)};
+    const bool selected = form.tree_row == r;
+    if (selected) paint::fill_rect_snapped(b.painter, widgets::mirror_rect(row_rect), colour(Role::selection_inactive));
+    if (!node.is_file()) {
+      winui::tree_arrow(b.painter, b.at_x(x + 4), b.at_y(y + 5), tree.expanded[n]);
+      if (ImGui::IsMouseClicked(0) && inside({b.at_x(x), b.at_y(y), b.at_x(x + 14), b.at_y(y + kRowHeight)})) expand = n;
+    }
+    const torrents::CheckState state = tree.check_state(n);
+    bool ticked = state == torrents::CheckState::checked;
+    if (winui::row_check(b.painter, b.at_x(x + 16), b.at_y(y + 2), ticked, node.name, node_key(n))) check = n;
+    if (state == torrents::CheckState::mixed) winui::tree_node_mark(b.painter, b.at_x(x + 16), b.at_y(y + 2));
+    const fileicons::FileIconRequest icon = node.is_file() ? fileicons::FileIconRequest(fileicons::FileName{node.name})
+                                                           : fileicons::FolderRequest{};
+    fileicons::paint_file_icon_at(b.painter, icon, b.at_x(x + 35), b.at_y(y + 0.5f), b.pt(16));
+    const std::string size = i18n::format_size(node.size);
+    const float size_width = b.text.width(size);
+    const std::string name = intl::isolate_first_strong(node.name);
+    (void)paint::label_with_tip(b.painter, b.text, b.at_x(x + 55), b.at_y(y + 12), name, colour(Role::text),
+                                b.at_x(right - 8 - 12) - size_width, paint::full_text_id({"torrent-name", std::to_string(n)}));
+    const Role size_role = !node.is_file() && !selected ? Role::text_muted : Role::text;
+    (void)paint::label_elided_at(b.painter, b.text, b.at_x(right - 8), b.at_y(y + 12), size, colour(size_role),
+                                 b.at_x(kListLeft + 6));
+    (void)winui::readable_text(widgets::mirror_rect(row_rect), "torrent-row-" + std::to_string(n), node.name + ", " + size);
+    // A click on the row selects it; a double click ticks a file or opens a folder.
+    if (inside(row_rect) && ImGui::IsMouseClicked(0)) form.tree_row = r;
+    if (inside(row_rect) && ImGui::IsMouseDoubleClicked(0) && !expand && !check) {
+      if (node.is_file()) check = n;
+      else expand = n;
+    }
+  }
+  widgets::FrameInput& in = widgets::current_input();
+  if (form.tree_row < rows.size() && adddlg::nothing_focused()) {
+    const torrents::TorrentTreeNode& node = tree.nodes[rows[form.tree_row]];
+    if (widgets::key_pressed(in, widgets::Key::space)) check = rows[form.tree_row];
+    if (!node.is_file()) {
+      const bool open = tree.expanded[rows[form.tree_row]];
+      const bool forward = widgets::key_pressed(in, b.right_to_left ? widgets::Key::left : widgets::Key::right);
+      const bool back = !forward && widgets::key_pressed(in, b.right_to_left ? widgets::Key::right : widgets::Key::left);
+      if ((forward && !open) || (back && open)) expand = rows[form.tree_row];
+    }
+    if (widgets::key_pressed(in, widgets::Key::down) && form.tree_row + 1 < rows.size()) ++form.tree_row;
+    if (widgets::key_pressed(in, widgets::Key::up) && form.tree_row > 0) --form.tree_row;
+  }
+  if (expand) tree.toggle_expanded(*expand);
+  if (check) tree.toggle_check(*check);
+}
+
+// The list's frame, header and what it holds.
+void table_area(dialog::BodyContext& b, torrents::AddTorrentForm& form, std::chrono::steady_clock::time_point now) {
+  paint::fill_rect_snapped(b.painter, widgets::mirror_rect({b.at_x(kListLeft), b.at_y(kListTop), b.at_x(kListRight), b.at_y(kListBottom)}),
+                           colour(Role::list_frame));
+  paint::fill_rect_snapped(b.painter,
+                           widgets::mirror_rect({b.at_x(kListLeft + 1), b.at_y(kListTop + 1), b.at_x(kListRight - 1), b.at_y(kListBottom - 1)}),
+                           colour(Role::list));
+  paint::fill_rect_snapped(b.painter, widgets::mirror_rect({b.at_x(12), b.at_y(59), b.at_x(588), b.at_y(79)}), colour(Role::header));
+  paint::fill_rect_snapped(b.painter, widgets::mirror_rect({b.at_x(12), b.at_y(78), b.at_x(588), b.at_y(79)}), colour(Role::header_line));
+  text_at(b, 37, 73, i18n::tr("Name"), Role::text);
+  (void)paint::label_elided_at(b.painter, b.text, b.at_x(564), b.at_y(73), i18n::tr("Size"), colour(Role::text), b.at_x(300));
+
+  if (form.busy() && form.is_magnet && form.progress) {
+    busy_indicator(b, kCentreX, kCentreY - 34, 12);
+    std::optional<std::uint64_t> seconds;
+    if (form.lookup_started)
+      seconds = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(now - *form.lookup_started).count());
+    const PeerSearchLines lines = peer_search_lines(torrent::listing_progress(*form.progress), seconds);
+    centred(b, kCentreY + 2, lines.main, Role::text);
+    centred(b, kCentreY + 22, lines.sources, Role::text_muted);
+    if (lines.hint) {
+      (void)paint::label_with_tip(b.painter, b.text, b.at_x(36), b.at_y(kCentreY + 52), *lines.hint, colour(Role::text_muted),
+                                  b.at_x(564), paint::full_text_id({"torrent-hint"}));
+      (void)winui::readable_text(widgets::mirror_rect({b.at_x(36), b.at_y(kCentreY + 40), b.at_x(564), b.at_y(kCentreY + 56)}),
+                                 "torrent-hint", *lines.hint);
+    }
+  } else if (form.busy()) {
+    busy_indicator(b, kCentreX, kCentreY - 14, 12);
+    centred(b, kCentreY + 22, i18n::tr("Reading the file list..."), Role::text_muted);
+  } else if (!form.listing) {
+    centred(b, kCentreY + 4, i18n::tr("Paste a magnet link or choose a .torrent file, then Look up."), Role::text_muted);
+  } else {
+    file_tree(b, form);
+  }
+}
+
+// A row of buttons from `x` rightwards (or, with `from_right`, ending at `x`), each as wide as its
+// caption needs between its least width and 160 pt.
+std::vector<winui::ButtonResponse> button_row(dialog::BodyContext& b, float x, float top, bool from_right,
+                                              const std::vector<std::tuple<std::string_view, float, winui::ButtonKind>>& buttons) {
+  std::vector<float> widths;
+  for (const auto& [caption, least, kind] : buttons) {
+    const float need = text::caption_width_ceil(b.text.width(i18n::tr(caption)), b.pt(least));
+    widths.push_back(std::clamp(need, b.pt(least), std::max(b.pt(160), b.pt(least))));
+  }
+  float left = b.at_x(x);
+  if (from_right) {
+    for (const float w : widths) left -= w + b.pt(6);
+    left += b.pt(6);
+  }
+  std::vector<winui::ButtonResponse> out;
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    const auto& [caption, least, kind] = buttons[i];
+    out.push_back(winui::button_caption(b.text, {left, b.at_y(top), left + widths[i], b.at_y(top + 21)}, caption, kind, b.scale));
+    left += widths[i] + b.pt(6);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<AddAnswer> add_torrent_body(dialog::BodyContext& b, app::App& app, torrents::AddTorrentForm& form) {
+  widgets::MirrorScope span(b.x, b.at_x(kWidth), b.right_to_left);
+  const auto now = app.clocks.steady();
+  using Kind = winui::ButtonKind;
+  const float label_column =
+      std::max(b.pt(70), std::ceil(b.pt(11) + std::max(b.text.width(i18n::tr("Torrent")), b.text.width(i18n::tr("Save to"))) + b.pt(6)));
+  const float box_left = b.x + label_column;
+
+  // The address row.
+  text_at(b, 11, 23, i18n::tr("Torrent"), Role::text);
+  const winui::EditResponse address = winui::edit_box({box_left, b.at_y(9), b.at_x(480), b.at_y(30)}, form.address, !form.busy(), false, false);
+  if (!form.focus_given) {
+    winui::focus_edit_box(address);
+    form.focus_given = true;
+  }
+  const bool busy = form.busy();
+  if (winui::button_caption(b.text, {b.at_x(486), b.at_y(9), b.at_x(508), b.at_y(30)}, "...", busy ? Kind::disabled : Kind::normal, b.scale)
+          .clicked &&
+      !busy) {
+    winui::pick_file_async(kFilePick, winui::PickRequest{.kind = winui::PickKind::OpenFile,
+                                                         .title = std::string(i18n::tr("Open torrent file")),
+                                                         .filters = {{std::string(i18n::tr("Torrent files")), {"torrent"}}}});
+  }
+  const Kind look_kind = busy || can_look_up(form) ? (form.listing ? Kind::normal : Kind::default_button) : Kind::disabled;
+  const bool look = winui::button_caption(b.text, {b.at_x(514), b.at_y(9), b.at_x(589), b.at_y(30)}, busy ? "Stop" : "Look up",
+                                          look_kind, b.scale)
+                        .clicked;
+  widgets::FrameInput& in = widgets::current_input();
+  if (look && busy) {
+    torrents::stop_lookup(form);
+  } else if (look && can_look_up(form)) {
+    torrents::start_lookup(app, form);
+  } else if (address.focused && can_look_up(form) && widgets::enter_pressed(in)) {
+    (void)widgets::key_pressed(in, widgets::Key::enter);
+    torrents::start_lookup(app, form);
+  }
+  if (const auto picked = winui::take_picked_file(kFilePick); picked && *picked) {
+    form.address = (*picked)->string();
+    torrents::start_lookup(app, form);
+  }
+
+  status_line(b, form, now);
+  table_area(b, form, now);
+
+  // The selection.
+  const bool listed = form.listing.has_value();
+  const auto select = button_row(b, 11, 328, false,
+                                 {{"Select all", 90, listed ? Kind::normal : Kind::disabled},
+                                  {"Select none", 90, listed ? Kind::normal : Kind::disabled}});
+  if (listed && select[0].clicked) form.tree.select_all(*form.listing);
+  if (listed && select[1].clicked) form.tree.select_none();
+  if (listed) {
+    const std::string files = files_text(form.tree.chosen_count()), size = i18n::format_size(form.tree.chosen_size(*form.listing));
+    const std::string text = intl::fill_placeholders(i18n::tr("Selected: {files}, {size}"), {{"files", files}, {"size", size}});
+    const paint::Label shown = paint::label_elided_at(b.painter, b.text, b.at_x(589), b.at_y(343), text, colour(Role::text), b.at_x(220));
+    (void)winui::readable_text(widgets::mirror_rect({shown.rect.left, shown.rect.top, shown.rect.right, shown.rect.bottom}),
+                               "torrent-selected", text);
+  }
+
+  // The folder.
+  text_at(b, 11, 375, i18n::tr("Save to"), Role::text);
+  if (winui::edit_box({box_left, b.at_y(361), b.at_x(561), b.at_y(382)}, form.folder, true, false, false).changed)
+    form.folder_chosen = true;
+  if (winui::button_caption(b.text, {b.at_x(567), b.at_y(361), b.at_x(589), b.at_y(382)}, "...", Kind::normal, b.scale).clicked) {
+    const std::filesystem::path start = torrents::chosen_folder(form);
+    winui::pick_file_async(kFolderPick, winui::PickRequest{.kind = winui::PickKind::Folder,
+                                                           .title = std::string(i18n::tr("Select a folder")),
+                                                           .start_folder = start.empty() ? std::nullopt : std::optional(start)});
+  }
+  if (const auto picked = winui::take_picked_file(kFolderPick); picked && *picked) {
+    form.folder = (*picked)->string();
+    form.folder_chosen = true;
+  }
+  if (listed) {
+    const std::string where = intl::isolate_ltr(torrent::output_folder(*form.listing, torrents::chosen_folder(form)).string());
+    const std::string text = intl::fill_placeholders(i18n::tr("Files go to: {folder}"), {{"folder", where}});
+    (void)paint::label_with_tip(b.painter, b.text, box_left, b.at_y(402), text, colour(Role::text_muted), b.at_x(589),
+                                paint::full_text_id({"torrent-goes"}));
+    (void)winui::readable_text(widgets::mirror_rect({box_left, b.at_y(390), b.at_x(589), b.at_y(406)}), "torrent-goes", text);
+  }
+
+  // The answer.
+  const bool accept_ok = can_accept(form);
+  const auto answers = button_row(b, 589, 428, true,
+                                  {{"Download Now", 105, accept_ok ? Kind::default_button : Kind::disabled},
+                                   {"Later", 91, accept_ok ? Kind::normal : Kind::disabled},
+                                   {"Cancel", 91, Kind::normal}});
+  (void)winui::check_box(b.text, b.at_x(14), b.at_y(432), form.in_order, "Download in order", listed, b.at_x(300));
+  if (answers[2].clicked || widgets::escape_pressed(in)) return AddAnswer::cancel;
+  if (accept_ok && (answers[0].clicked || widgets::enter_pressed(in))) return AddAnswer::accept_now;
+  if (accept_ok && answers[1].clicked) return AddAnswer::accept_later;
+  return std::nullopt;
+}
+
+void run_add_torrent_window(app::App& app) {
+  if (!app.torrent_add_dialog) return;
+  app::TorrentAddWindow& slot = *app.torrent_add_dialog;
+  if (!slot.form) {
+    // Without an address the window opens with a magnet link on the clipboard, read off the UI
+    // thread (never in the off-screen test mode).
+    static window::ClipboardReadRef clipboard_read;
+    std::string clipboard;
+    if (!slot.source && !winui::offscreen_test_mode()) {
+      if (!clipboard_read) clipboard_read = window::start_clipboard_read();
+      const window::ClipboardAnswer read = window::clipboard_answer(clipboard_read);
+      if (!read.done) return;
+      clipboard = read.text.value_or("");
+    }
+    clipboard_read.reset();
+    slot.form = std::make_shared<torrents::AddTorrentForm>(torrents::open_add_torrent(app, slot.source, slot.request, clipboard));
+  }
+  const std::shared_ptr<torrents::AddTorrentForm> form = slot.form;
+  (void)torrents::take_answer(app, *form);
+  const dialog::DialogRequest request = dialogs::dialog_request("add-torrent", "Add torrent", kWidth, kHeight);
+  app::App* owner = &app;
+  // An accept over files already in the folder asks first and keeps the window open meanwhile (an
+  // outcome would close it); No goes back to it.
+  const std::optional<AddAnswer> answer = dialog::show_dialog<AddAnswer>(
+      request,
+      [owner, form](dialog::BodyContext& b) -> std::optional<AddAnswer> {
+        const std::optional<AddAnswer> got = add_torrent_body(b, *owner, *form);
+        if (!got || got == AddAnswer::cancel) return got;
+        if (form->existing_files) return std::nullopt;
+        form->start_now = got == AddAnswer::accept_now;
+        form->existing_files = torrents::files_already_there(*form);
+        return form->existing_files ? std::nullopt : got;
+      },
+      AddAnswer::cancel);
+  // A hand-off brings the main window forward as the window opens: the window goes in front of it.
+  if (!form->raised) {
+    if (const std::uint64_t id = dialog::dialog_window("add-torrent"); id != 0) {
+      window::command_window(id, window::WindowCommand::raise);
+      if (!winui::offscreen_test_mode()) window::command_window(id, window::WindowCommand::focus);
+      form->raised = true;
+    }
+  }
+  if (answer == AddAnswer::cancel) {
+    app.torrent_add_dialog.reset();
+    return;
+  }
+  std::optional<bool> start_now;
+  if (answer) start_now = answer == AddAnswer::accept_now;
+  if (!answer && form->existing_files) {
+    const std::optional<bool> use = adddlg::show_existing_files_window(*form->existing_files);
+    if (use) form->existing_files.reset();
+    if (use == true) start_now = form->start_now.value_or(true);
+  }
+  if (!start_now) return;
+  (void)torrents::accept_torrent(app, *form, *start_now);
+  app.torrent_add_dialog.reset();
+}
+
+}  // namespace torrentdlg
