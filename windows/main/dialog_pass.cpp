@@ -26,6 +26,7 @@
 #include "windows/torrent/torrent_files_window.h"
 #include "windows/dialogs/speed_settings_window.h"
 #include "windows/dialogs/turn_off_window.h"
+#include "windows/grabber/link_grabber_window.h"
 
 namespace mainwin {
 namespace {
@@ -44,6 +45,7 @@ void information_windows(app::App& app) {
 void intake_windows(app::App& app) {
   adddlg::run_duplicate_window(app);
   dialogs::run_queue_pick_window(app);
+  grabber::run_link_grabber(app);
 }
 // 7-Zip notice, archive password
 void extraction_windows(app::App& app) {
