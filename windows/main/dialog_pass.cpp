@@ -26,6 +26,7 @@
 #include "windows/torrent/torrent_files_window.h"
 #include "windows/dialogs/speed_settings_window.h"
 #include "windows/dialogs/turn_off_window.h"
+#include "windows/feeds/feeds_window.h"
 #include "windows/grabber/link_grabber_window.h"
 
 namespace mainwin {
@@ -91,6 +92,7 @@ void torrent_setup(app::App& app) {
 // torrent, feed, video, gallery, batch, options, scheduler, limiter
 void feature_dialogs(app::App& app) {
   torrentfiles::run_torrent_files_window(app);
+  feedsdlg::run_feeds_window(app);
   batch::run_batch_dialog(app);
   dialogs::run_speed_settings_window(app);
 }
