@@ -166,11 +166,20 @@ TEST_F(FeedsProgram, FeedsAddedAndARuleTakesTheNextArticleIntoTheList) {
                                         rss_item("n1", "Show S01E01", nginx.url("/show-1.torrent")) +
                                         rss_item("n0", "Other programme 3x01", nginx.url("/other.torrent"))));
   ASSERT_TRUE(press(*f, NodeRole::tab, "Feeds"));
+  ASSERT_TRUE(driver_->wait_for_node(*f, NodeRole::button, "Refresh")) << "the Feeds page is shown";
   ASSERT_TRUE(press(*f, NodeRole::list_option, "Night shows"));
+  ASSERT_TRUE(driver_->wait_for_node(*f, NodeRole::list_option, "Night shows", [](const widgets::Node& n) { return n.selected.value_or(false); }));
+  ASSERT_TRUE(driver_->wait_for_node(*f, NodeRole::text, "2 articles"));
   ASSERT_TRUE(press(*f, NodeRole::button, "Refresh"));
   ASSERT_TRUE(driver_->wait_for_node(*f, NodeRole::list_option, "Show S01E02", {}, 30s)) << log();
-  ASSERT_TRUE(driver_->wait_for_node(*w, NodeRole::list_option, "Show S01E02", {}, 60s)) << log();
-  EXPECT_FALSE(driver_->find_node(*w, NodeRole::list_option, "Show S01E01")) << "the first read only marks articles seen";
+  // The rule's torrent is in the list file.
+  Json list;
+  ASSERT_TRUE(fixture::wait_until([&] {
+    list = Json::parse(fixture::read_text_file(dir_ / "downloads.json"), nullptr, false);
+    return list.is_object() && list["items"].size() == 1;
+  }, 60s)) << list.dump(1) << log();
+  EXPECT_EQ(list["items"][0]["file_name"], "episode.mkv");
+  EXPECT_EQ(list["items"][0]["category"], "Torrents");
 
   // Close saves the feeds and the rule.
   ASSERT_TRUE(press(*f, NodeRole::button, "Close"));
@@ -181,6 +190,7 @@ TEST_F(FeedsProgram, FeedsAddedAndARuleTakesTheNextArticleIntoTheList) {
   }, 30s)) << saved.dump(1) << log();
   EXPECT_EQ(saved["rules"][0]["name"], "The show");
   EXPECT_EQ(saved["rules"][0]["must"], "show");
+  EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::list_option, "episode.mkv", {}, 30s)) << "shown in the list";
   stop();
 
   // Both pages in three languages, light and dark.
