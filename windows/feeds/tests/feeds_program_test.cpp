@@ -96,7 +96,9 @@ class FeedsProgram : public zdtest::XWindowTest<> {
     return set(w, "Feed address", address) && press(w, NodeRole::button, "Add feed");
   }
   bool shot(const UiWindow& w, const std::string& name) {
-    const std::uint64_t seen = w.frames;
+    std::uint64_t seen = 0;
+    for (const UiWindow& o : driver_->windows())
+      if (o.title == w.title) seen = o.frames;
     fixture::wait_until([&] {
       for (const UiWindow& o : driver_->windows())
         if (o.title == w.title && o.frames >= seen + 3) return true;

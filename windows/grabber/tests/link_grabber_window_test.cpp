@@ -191,7 +191,9 @@ TEST_F(LinkGrabberWindow, PackagesTicksEditorAndAddInThreeLanguages) {
             ASSERT_TRUE(folder_box);
             ASSERT_TRUE(driver.set_value(*w, *folder_box, (dir_ / "manuals").string()));
             ASSERT_TRUE(row("Manuals"));
-            const std::uint64_t seen = w->frames;
+            std::uint64_t seen = 0;
+            for (const UiWindow& o : driver.windows())
+              if (o.title == title) seen = o.frames;
             fixture::wait_until([&] {
               return std::ranges::any_of(driver.windows(), [&](const UiWindow& o) { return o.title == title && o.frames >= seen + 3; });
             }, 20s);
