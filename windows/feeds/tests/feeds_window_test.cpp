@@ -82,7 +82,9 @@ constexpr std::string_view kJapanese =
 void use_language(const char* code) {
   static const bool installed = [] {
     std::vector<intl::CatalogueSource> sources{{"ar", {}, kArabic}, {"ja", {}, kJapanese}};
-    return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), {"ar", "ja"}).catalogue);
+    auto built = intl::Catalogue::build(std::move(sources), {"ar", "ja"});
+    for (const std::string& w : built.warnings) ADD_FAILURE() << w;
+    return i18n::install_catalogue(std::move(built.catalogue));
   }();
   (void)installed;
   i18n::set_language(i18n::catalogue().find_language(code).index);
@@ -104,6 +106,10 @@ rss::Store sample_store() {
 class FeedsWindow : public zdtest::XWindowTest<> {
  protected:
   FeedsWindow() : XWindowTest("feeds-window", true) {}
+  void SetUp() override {
+    XWindowTest::SetUp();
+    use_language("en");  // the sample catalogue goes in before the host starts
+  }
   void TearDown() override {
     use_language("en");
     XWindowTest::TearDown();
@@ -130,6 +136,7 @@ TEST_F(FeedsWindow, BothPagesInThreeLanguages) {
           host.app.feeds_window = app::new_feeds_window_state(host.app.feeds->store, false);
         });
         const std::string title = host.tr("RSS feeds");
+        if (std::string_view(language) != "en") EXPECT_NE(title, "RSS feeds");
         const auto w = driver.wait_for_window(title);
         ASSERT_TRUE(w);
         ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, "Show S01E01"));
