@@ -32,6 +32,7 @@
 #include "app/settings/settings.h"
 #include "app/torrent/files_dialog_state.h"
 #include "core/url.h"
+#include "app/feeds/feeds_window_state.h"
 #include "feeds/grabber/grabber_state.h"
 #include "ipc/inbox.h"
 #include "ipc/launch_request.h"
@@ -513,6 +514,8 @@ struct App {
   std::optional<VideoWindow> video_dialog{};
   // The link grabber's links and packages, checked online by the logic step (feeds/grabber).
   std::optional<grabber::GrabberState> grabber{};
+  // The feeds window while it is open (windows/feeds).
+  std::optional<FeedsWindowState> feeds_window{};
   std::optional<TorrentAddWindow> torrent_add_dialog{};
   std::optional<AddTrackersWindow> add_trackers{};
   std::optional<LimitNotice> limit_notice{};

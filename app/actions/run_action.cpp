@@ -15,6 +15,7 @@
 #include "app/categories/category_windows.h"
 #include "app/batch/batch_form.h"
 #include "app/checksum/checksum_dialog.h"
+#include "app/feeds/feed_side.h"
 #include "app/feeds/grabber_intake.h"
 #include "app/files/removal.h"
 #include "app/intake/intake_torrent.h"
@@ -92,6 +93,10 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
     case K::LinkGrabber:
       open_grabber_with(app, "", {});
       window.raise_window("grabber");
+      break;
+    case K::RssFeeds:
+      if (!app.feeds_window && app.feeds) app.feeds_window = new_feeds_window_state(app.feeds->store, action.flag);
+      window.raise_window("rss");
       break;
     case K::About: app.about_window = true; break;
     case K::Exit:

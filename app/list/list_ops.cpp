@@ -20,6 +20,7 @@
 #include "extractq/extract_queue.h"
 #include "i18n/placeholders.h"
 #include "store/category_model.h"
+#include "app/list/running_text.h"
 #include "store/launch.h"
 #include "store/new_item.h"
 #include "store/view.h"

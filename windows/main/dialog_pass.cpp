@@ -36,6 +36,8 @@
 #include "windows/options/options_window.h"
 #include "windows/optpages/login_window.h"
 #include "windows/optpages/pairing_window.h"
+#include "windows/feeds/feeds_window.h"
+#include "windows/grabber/link_grabber_window.h"
 
 namespace mainwin {
 namespace {
@@ -58,6 +60,7 @@ void information_windows(app::App& app) {
 void intake_windows(app::App& app) {
   adddlg::run_duplicate_window(app);
   dialogs::run_queue_pick_window(app);
+  grabber::run_link_grabber(app);
 }
 // 7-Zip notice, archive password
 void extraction_windows(app::App& app) {
@@ -106,6 +109,7 @@ void feature_dialogs(app::App& app) {
   torrentdlg::run_add_trackers_window(app);
   torrentfiles::run_torrent_files_window(app);
   videodlg::run_video_page_window(app);
+  feedsdlg::run_feeds_window(app);
   batch::run_batch_dialog(app);
   dialogs::run_speed_settings_window(app);
   scheduler::run_scheduler_window(app);

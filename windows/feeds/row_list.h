@@ -1,0 +1,36 @@
+#pragma once
+// The plain row lists of the feeds window: a framed list on the list background, rows of a fixed
+// height with the selection painted, a vertical scroll bar when they do not fit, the wheel, Up,
+// Down, Home, End, Page Up and Page Down while it has the keyboard, a node per row (role list
+// option, named by its text). The caller paints each row's contents. UI thread, inside a frame.
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/dialog/dialog_runner.h"
+
+namespace feedsdlg {
+
+struct RowList {
+  std::string_view id;  // tells the list's rows and focus apart
+  float left = 0, top = 0, right = 0, bottom = 0;  // points from the body's origin
+  float row_height = 20;
+  std::vector<std::string> names;  // each row's accessible text
+};
+
+struct RowListResult {
+  std::optional<std::size_t> clicked{};  // selected by a click or press in this frame
+  bool activated = false;                // double click, or Enter while it has the keyboard
+  bool delete_key = false;               // Delete while it has the keyboard
+};
+
+// `paint(row, band)`: the row's contents in its band (points from the body's origin: left, top,
+// right, bottom), after the selection's fill. `selected` is kept in range here.
+RowListResult row_list(dialog::BodyContext& b, const RowList& list, std::optional<std::size_t>& selected,
+                       std::size_t& first,
+                       const std::function<void(std::size_t row, float left, float top, float right, bool selected)>& paint);
+
+}  // namespace feedsdlg

@@ -1,0 +1,217 @@
+// The feeds window in the real program on a private X server, the feeds served by nginx: an RSS
+// feed and an Atom feed added on the Feeds page list their articles; a rule made on the Download
+// rules page takes the RSS feed's next article, whose .torrent becomes a download in the list; the
+// feeds and the rule are in rss.json. Screenshots of both pages, light and dark, in three languages.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "testing/app_host.h"
+#include "testing/child_process.h"
+#include "testing/nginx.h"
+#include "testing/ui_driver.h"
+#include "torrent/torrent_create.h"
+#include "ui/tests/x_window_test.h"
+
+namespace feeds_program_test {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using fixture::UiDriver;
+using fixture::UiNode;
+using fixture::UiWindow;
+using widgets::NodeRole;
+using Json = nlohmann::json;
+
+constexpr const char* kTitle = "Zaro Download 0.5.2";
+
+std::string rss_document(const std::string& items) {
+  return R"(<?xml version="1.0"?><rss version="2.0"><channel><title>Night shows</title>)" + items +
+         "</channel></rss>";
+}
+std::string rss_item(const std::string& guid, const std::string& title, const std::string& torrent) {
+  return fmt::format(R"(<item><guid>{}</guid><title>{}</title><enclosure url="{}" type="application/x-bittorrent" length="4096"/></item>)",
+                     guid, title, torrent);
+}
+
+class FeedsProgram : public zdtest::XWindowTest<> {
+ protected:
+  FeedsProgram() : XWindowTest("feeds-program", false) {}
+  void TearDown() override {
+    stop();
+    XWindowTest::TearDown();
+  }
+  void stop() {
+    if (pid_ > 0) fixture::stop_child(pid_, 10s);
+    pid_ = -1;
+    driver_.reset();
+  }
+  std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
+  fs::path home() const { return dir_ / "home"; }
+  std::optional<UiWindow> start(const Json& extra) {
+    fs::create_directories(home());
+    Json settings{{"language_asked", true}, {"show_start_dialog", false}};
+    for (const auto& [k, v] : extra.items()) settings[k] = v;
+    fixture::write_text_file(dir_ / "downloads.json",
+                             Json{{"version", 3}, {"next_id", 1}, {"items", Json::array()}, {"settings", settings}}.dump());
+    pid_ = fixture::spawn_child({"/usr/bin/env", "HOME=" + home().string(),
+                                 "XDG_CONFIG_HOME=" + (home() / ".config").string(), "VORQ_TEST_DRIVER=1", ZD_PROGRAM},
+                                dir_ / "program.log", "");
+    auto connected = UiDriver::connect(dir_ / "test-driver.sock");
+    if (!connected) return std::nullopt;
+    driver_.emplace(std::move(*connected));
+    return driver_->wait_for_window(kTitle);
+  }
+  // Tasks, RSS feeds...
+  std::optional<UiWindow> open_feeds(const UiWindow& w) {
+    const auto tasks = driver_->wait_for_node(w, NodeRole::menubar_item, "Tasks");
+    if (!tasks || !driver_->press(w, *tasks)) return std::nullopt;
+    const auto menu = driver_->wait_for_window("zarodownload menu 0");
+    if (!menu) return std::nullopt;
+    std::optional<UiNode> item;
+    fixture::wait_until([&] {
+      for (const auto& n : driver_->nodes(*menu))
+        if (n.role == NodeRole::menu_item && n.name.starts_with("RSS feeds")) item = n;
+      return item.has_value();
+    });
+    if (!item || !driver_->press(*menu, *item)) return std::nullopt;
+    return driver_->wait_for_window("RSS feeds");
+  }
+  bool press(const UiWindow& w, NodeRole role, const std::string& name) {
+    const auto n = driver_->wait_for_node(w, role, name);
+    return n && driver_->press(w, *n);
+  }
+  bool set(const UiWindow& w, const std::string& name, const std::string& value) {
+    const auto n = driver_->wait_for_node(w, NodeRole::edit, name);
+    return n && driver_->set_value(w, *n, value) &&
+           driver_->wait_for_node(w, NodeRole::edit, name, [&](const UiNode& e) { return e.value == value; });
+  }
+  bool add_feed(const UiWindow& w, const std::string& address) {
+    return set(w, "Feed address", address) && press(w, NodeRole::button, "Add feed");
+  }
+  bool shot(const UiWindow& w, const std::string& name) {
+    std::uint64_t seen = 0;
+    for (const UiWindow& o : driver_->windows())
+      if (o.title == w.title) seen = o.frames;
+    fixture::wait_until([&] {
+      for (const UiWindow& o : driver_->windows())
+        if (o.title == w.title && o.frames >= seen + 3) return true;
+      return false;
+    }, 20s);
+    return driver_->screenshot(w, fs::path(ZD_FEEDS_ARTEFACTS) / (name + ".png"));
+  }
+
+  pid_t pid_ = -1;
+  std::optional<UiDriver> driver_;
+};
+
+TEST_F(FeedsProgram, FeedsAddedAndARuleTakesTheNextArticleIntoTheList) {
+  fixture::NginxServer nginx;
+  // The torrent the rule will take: a small folder of its own.
+  const fs::path content = dir_ / "Show S01E02";
+  fs::create_directories(content);
+  fixture::write_text_file(content / "episode.mkv", std::string(50000, 'e'));
+  auto made = torrent::create_torrent(content);
+  ASSERT_TRUE(made) << made.error().message;
+  fixture::write_text_file(nginx.root() / "show-2.torrent", std::string(made->bytes.begin(), made->bytes.end()));
+  fixture::write_text_file(nginx.root() / "night.rss",
+                           rss_document(rss_item("n1", "Show S01E01", nginx.url("/show-1.torrent")) +
+                                        rss_item("n0", "Other programme 3x01", nginx.url("/other.torrent"))));
+  fixture::write_text_file(nginx.root() / "day.atom",
+                           R"(<feed xmlns="http://www.w3.org/2005/Atom"><title>Day shows</title>)"
+                           R"(<entry><id>urn:d1</id><title>Morning news 1x04</title><updated>2026-12-18</updated>)"
+                           R"(<link rel="enclosure" type="application/x-bittorrent" href=")" +
+                               nginx.url("/news.torrent") + R"("/></entry></feed>)");
+
+  const auto w = start(Json::object());
+  ASSERT_TRUE(w) << log();
+  const auto f = open_feeds(*w);
+  ASSERT_TRUE(f) << log();
+  EXPECT_TRUE(driver_->wait_for_node(*f, NodeRole::text, "Type a feed's address above and click Add feed."));
+
+
+  // A bad address is refused; the two feeds are added and read.
+  ASSERT_TRUE(add_feed(*f, "ftp://nowhere.example/feed"));
+  EXPECT_TRUE(driver_->wait_for_node(*f, NodeRole::text, "A feed's address starts with http:// or https://"));
+  ASSERT_TRUE(add_feed(*f, nginx.url("/night.rss")));
+  ASSERT_TRUE(driver_->wait_for_node(*f, NodeRole::list_option, "Night shows", {}, 30s)) << log();
+  ASSERT_TRUE(driver_->wait_for_node(*f, NodeRole::list_option, "Show S01E01", {}, 30s)) << log();
+  EXPECT_TRUE(driver_->wait_for_node(*f, NodeRole::list_option, "Other programme 3x01"));
+  ASSERT_TRUE(add_feed(*f, nginx.url("/day.atom")));
+  ASSERT_TRUE(driver_->wait_for_node(*f, NodeRole::list_option, "Day shows", {}, 30s)) << log();
+  ASSERT_TRUE(driver_->wait_for_node(*f, NodeRole::list_option, "Morning news 1x04", {}, 30s)) << log();
+  EXPECT_TRUE(driver_->wait_for_node(*f, NodeRole::text, "1 article"));
+  fs::create_directories(ZD_FEEDS_ARTEFACTS);
+  EXPECT_TRUE(shot(*f, "feeds-page-en-light"));
+
+  // A rule for the show, on the night feed only.
+  ASSERT_TRUE(press(*f, NodeRole::tab, "Download rules"));
+  ASSERT_TRUE(press(*f, NodeRole::button, "New rule"));
+  ASSERT_TRUE(set(*f, "Name", "The show"));
+  ASSERT_TRUE(set(*f, "Must contain", "show"));
+  const auto night = driver_->wait_for_node(*f, NodeRole::check_box, "Night shows");
+  ASSERT_TRUE(night);
+  ASSERT_TRUE(driver_->press(*f, *night));
+  ASSERT_TRUE(driver_->wait_for_node(*f, NodeRole::text, "Matches 1 article now (it adds new ones only):")) << log();
+  EXPECT_TRUE(driver_->wait_for_node(*f, NodeRole::list_option, "Show S01E01"));
+  EXPECT_TRUE(shot(*f, "rules-page-en-light"));
+
+  // The night feed's next article: the rule takes it and its torrent joins the list.
+  fixture::write_text_file(nginx.root() / "night.rss",
+                           rss_document(rss_item("n2", "Show S01E02", nginx.url("/show-2.torrent")) +
+                                        rss_item("n1", "Show S01E01", nginx.url("/show-1.torrent")) +
+                                        rss_item("n0", "Other programme 3x01", nginx.url("/other.torrent"))));
+  ASSERT_TRUE(press(*f, NodeRole::tab, "Feeds"));
+  ASSERT_TRUE(driver_->wait_for_node(*f, NodeRole::button, "Refresh")) << "the Feeds page is shown";
+  ASSERT_TRUE(press(*f, NodeRole::list_option, "Night shows"));
+  ASSERT_TRUE(driver_->wait_for_node(*f, NodeRole::list_option, "Night shows", [](const widgets::Node& n) { return n.selected.value_or(false); }));
+  ASSERT_TRUE(driver_->wait_for_node(*f, NodeRole::text, "2 articles"));
+  ASSERT_TRUE(press(*f, NodeRole::button, "Refresh"));
+  ASSERT_TRUE(driver_->wait_for_node(*f, NodeRole::list_option, "Show S01E02", {}, 30s)) << log();
+  // The rule's torrent is in the list file.
+  Json list;
+  ASSERT_TRUE(fixture::wait_until([&] {
+    list = Json::parse(fixture::read_text_file(dir_ / "downloads.json"), nullptr, false);
+    return list.is_object() && list["items"].size() == 1;
+  }, 60s)) << list.dump(1) << log();
+  EXPECT_EQ(list["items"][0]["file_name"], "episode.mkv");
+  EXPECT_EQ(list["items"][0]["category"], "Torrents");
+
+  // Close saves the feeds and the rule.
+  ASSERT_TRUE(press(*f, NodeRole::button, "Close"));
+  Json saved;
+  ASSERT_TRUE(fixture::wait_until([&] {
+    saved = Json::parse(fixture::read_text_file(dir_ / "rss.json"), nullptr, false);
+    return saved.is_object() && saved["feeds"].size() == 2 && saved["rules"].size() == 1;
+  }, 30s)) << saved.dump(1) << log();
+  EXPECT_EQ(saved["rules"][0]["name"], "The show");
+  EXPECT_EQ(saved["rules"][0]["must"], "show");
+  EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::list_option, "episode.mkv", {}, 30s)) << "shown in the list";
+  stop();
+
+  // Both pages in three languages, light and dark.
+  for (const char* language : {"en", "ar", "ja"}) {
+    for (const bool dark : {false, true}) {
+      SCOPED_TRACE(fmt::format("{} {}", language, dark ? "dark" : "light"));
+      const auto main = start({{"language", language}, {"always_dark", dark}});
+      ASSERT_TRUE(main) << log();
+      const auto again = open_feeds(*main);
+      ASSERT_TRUE(again) << log();
+      ASSERT_TRUE(driver_->wait_for_node(*again, NodeRole::list_option, "Night shows"));
+      const std::string name = fmt::format("{}-{}", language, dark ? "dark" : "light");
+      EXPECT_TRUE(shot(*again, "feeds-" + name));
+      ASSERT_TRUE(press(*again, NodeRole::tab, "Download rules"));
+      ASSERT_TRUE(driver_->wait_for_node(*again, NodeRole::list_option, "The show"));
+      EXPECT_TRUE(shot(*again, "rules-" + name));
+      stop();
+    }
+  }
+}
+
+}  // namespace feeds_program_test

@@ -1,0 +1,234 @@
+// The link grabber window in a small host on a private X server: the sample links grouped in
+// their packages, ticks of a package and of a link, the package editor following the selected
+// row, Add to queue giving the ticked links of each package with the edited name and folder,
+// Escape dropping everything; in English, Arabic and Japanese, light and dark, with screenshots.
+// The summary and status texts as a table besides.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "app/adding/file_info_ops.h"
+#include "feeds/grabber/grabber_model.h"
+#include "testing/app_host.h"
+#include "testing/ui_driver.h"
+#include "ui/tests/x_window_test.h"
+#include "ui/theme/apply_theme.h"
+#include "ui/theme/current_theme.h"
+#include "windows/grabber/link_grabber_window.h"
+#include "windows/grabber/links_table.h"
+
+namespace link_grabber_window_test {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using fixture::AppHost;
+using fixture::UiDriver;
+using fixture::UiNode;
+using fixture::UiWindow;
+using widgets::NodeRole;
+
+// Sample translations (none ships with the program yet).
+constexpr std::string_view kArabic =
+    "@id\tlanguage.name\tالعربية\n"
+    "\tLink grabber\tملتقط الروابط\n"
+    "\tSource: {source}\tالمصدر: {source}\n"
+    "\tName\tالاسم\n"
+    "\tSize\tالحجم\n"
+    "\tStatus\tالحالة\n"
+    "\tHide web pages\tإخفاء صفحات الويب\n"
+    "\t{n} of {total} selected\tتم تحديد {n} من {total}\n"
+    "\tCheck all\tتحديد الكل\n"
+    "\tUncheck all\tإلغاء تحديد الكل\n"
+    "\tPackage\tالحزمة\n"
+    "\tName:\tالاسم:\n"
+    "\tPassword:\tكلمة المرور:\n"
+    "\tSave to:\tالحفظ في:\n"
+    "\tBrowse\tاستعراض\n"
+    "\tExtract when done\tفك الضغط عند الانتهاء\n"
+    "\tDelete archives after extracting\tحذف الأرشيفات بعد فك الضغط\n"
+    "\tEach file's category folder\tمجلد فئة كل ملف\n"
+    "\tAdd to queue\tإضافة إلى قائمة الانتظار\n"
+    "\tStart\tبدء\n"
+    "\tCancel\tإلغاء\n"
+    "\tOnline\tمتصل\n"
+    "\tOffline ({status})\tغير متصل ({status})\n";
+constexpr std::string_view kJapanese =
+    "@id\tlanguage.name\t日本語\n"
+    "\tLink grabber\tリンクグラバー\n"
+    "\tSource: {source}\tソース: {source}\n"
+    "\tName\t名前\n"
+    "\tSize\tサイズ\n"
+    "\tStatus\t状態\n"
+    "\tHide web pages\tウェブページを隠す\n"
+    "\t{n} of {total} selected\t{total} 件中 {n} 件を選択\n"
+    "\tCheck all\tすべてチェック\n"
+    "\tUncheck all\tすべて外す\n"
+    "\tPackage\tパッケージ\n"
+    "\tName:\t名前:\n"
+    "\tPassword:\tパスワード:\n"
+    "\tSave to:\t保存先:\n"
+    "\tBrowse\t参照\n"
+    "\tExtract when done\t完了後に展開\n"
+    "\tDelete archives after extracting\t展開後にアーカイブを削除\n"
+    "\tEach file's category folder\t各ファイルのカテゴリのフォルダー\n"
+    "\tAdd to queue\tキューに追加\n"
+    "\tStart\t開始\n"
+    "\tCancel\tキャンセル\n"
+    "\tOnline\tオンライン\n"
+    "\tOffline ({status})\tオフライン ({status})\n";
+
+void use_language(const char* code) {
+  static const bool installed = [] {
+    std::vector<intl::CatalogueSource> sources{{"ar", {}, kArabic}, {"ja", {}, kJapanese}};
+    return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), {"ar", "ja"}).catalogue);
+  }();
+  (void)installed;
+  i18n::set_language(i18n::catalogue().find_language(code).index);
+}
+
+TEST(LinkGrabberTexts, SummaryAndStatus) {
+  use_language("en");
+  grabber::GrabberState state;
+  grabber::add_sample_links(state);
+  ASSERT_GE(state.packages.size(), 2u);
+  // The volumes: one of them has no size, so only the count shows; the page's files have sizes.
+  std::vector<std::string> summaries;
+  for (std::size_t p = 0; p < state.packages.size(); ++p) summaries.push_back(grabber::package_summary(state, p));
+  EXPECT_EQ(summaries[0], "3 files");
+  EXPECT_EQ(summaries[1], "3 files, " + app::grouped_size_text(2'516'582 + 48'234'496 + 18'432));
+  state.hide_web_pages = true;
+  EXPECT_EQ(grabber::package_summary(state, 1), "2 files, " + app::grouped_size_text(2'516'582 + 48'234'496))
+      << "a hidden page is not counted";
+
+  using K = grabber::LinkStatus::Kind;
+  const std::vector<std::pair<grabber::LinkStatus, std::string>> cases{
+      {{K::NotChecked}, ""},          {{K::Checking}, "Checking..."},         {{K::Online}, "Online"},
+      {{K::Offline, 410}, "Offline (410)"}, {{K::NeedsLogin}, "Needs a login"}, {{K::Busy}, "Busy, try later"},
+      {{K::Failed, 0, "Connection refused"}, "Connection refused"}};
+  for (const auto& [status, text] : cases) EXPECT_EQ(grabber::status_text(status), text);
+}
+
+class LinkGrabberWindow : public zdtest::XWindowTest<> {
+ protected:
+  LinkGrabberWindow() : XWindowTest("link-grabber-window", true) {}
+  void TearDown() override {
+    use_language("en");
+    XWindowTest::TearDown();
+  }
+};
+
+TEST_F(LinkGrabberWindow, PackagesTicksEditorAndAddInThreeLanguages) {
+  fs::create_directories(ZD_GRABBER_ARTEFACTS);
+  const bool dark_before = theme::exchange_dark_mode(false);
+  // What Add handed over, caught before the App adds it.
+  std::vector<grabber::ChosenPackage> handed;
+  bool closed = false;
+  fixture::run_app_host(
+      [&](app::App& a) {
+        if (!a.grabber) return;
+        auto outcome = grabber::open_link_grabber(a);
+        if (outcome.kind == grabber::GrabberOutcome::Kind::nothing) return;
+        a.grabber.reset();
+        closed = true;
+        handed = std::move(outcome.packages);
+      },
+      [&](AppHost& host) {
+        UiDriver driver;
+        for (const char* language : {"en", "ar", "ja"}) {
+          for (const bool dark : {false, true}) {
+            SCOPED_TRACE(fmt::format("{} {}", language, dark ? "dark" : "light"));
+            host.on_ui([&] {
+              use_language(language);
+              theme::exchange_dark_mode(dark);
+              window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
+                theme::apply_visuals(ui);
+                theme::sync_ctx_style(ui);
+              });
+              closed = false;
+              handed.clear();
+              host.app.grabber.emplace();
+              grabber::add_sample_links(*host.app.grabber);
+            });
+            const std::string title = host.tr("Link grabber");
+            const auto w = driver.wait_for_window(title);
+            ASSERT_TRUE(w);
+            // Two packages, each row with its files; the offline volume arrived unticked.
+            const auto row = [&](const std::string& starts) {
+              std::optional<UiNode> found;
+              fixture::wait_until([&] {
+                for (const UiNode& n : driver.nodes(*w))
+                  if (n.role == NodeRole::tree_row && n.name.starts_with(starts)) found = n;
+                return found.has_value();
+              }, 20s);
+              return found;
+            };
+            ASSERT_TRUE(row("holiday")) << "the volumes' package";
+            ASSERT_TRUE(row("holiday.part3.rar, " + host.tr("Offline ({status})").replace(
+                                                          host.tr("Offline ({status})").find("{status}"), 8, "404")));
+            ASSERT_TRUE(row("manual.pdf"));
+            const auto box = [&](const std::string& name, bool checked) {
+              return driver.wait_for_node(*w, NodeRole::check_box, name,
+                                          [&](const UiNode& n) { return n.checked.value_or(false) == checked; });
+            };
+            ASSERT_TRUE(box("holiday.part3.rar", false));
+            // Unticking setup.exe leaves two of the page's three files.
+            ASSERT_TRUE(driver.press(*w, *box("setup.exe", true)));
+            ASSERT_TRUE(box("setup.exe", false));
+            // The page's package selected through its manual's row: the editor shows its name.
+            const std::string page_name = host.on_ui([&] { return host.app.grabber->packages[1].name; });
+            ASSERT_TRUE(driver.press(*w, *row("manual.pdf")));
+            auto name_box = driver.wait_for_node(*w, NodeRole::edit, host.tr("Name:").substr(0, host.tr("Name:").size() - 1),
+                                                 [&](const UiNode& n) { return n.value == page_name; });
+            ASSERT_TRUE(name_box) << page_name;
+            ASSERT_TRUE(driver.set_value(*w, *name_box, "Manuals"));
+            const auto folder_box = driver.wait_for_node(
+                *w, NodeRole::edit, host.tr("Save to:").substr(0, host.tr("Save to:").size() - 1));
+            ASSERT_TRUE(folder_box);
+            ASSERT_TRUE(driver.set_value(*w, *folder_box, (dir_ / "manuals").string()));
+            ASSERT_TRUE(row("Manuals"));
+            std::uint64_t seen = 0;
+            for (const UiWindow& o : driver.windows())
+              if (o.title == title) seen = o.frames;
+            fixture::wait_until([&] {
+              return std::ranges::any_of(driver.windows(), [&](const UiWindow& o) { return o.title == title && o.frames >= seen + 3; });
+            }, 20s);
+            ASSERT_TRUE(driver.screenshot(*w, fs::path(ZD_GRABBER_ARTEFACTS) /
+                                                  fmt::format("link-grabber-{}-{}.png", language, dark ? "dark" : "light")));
+
+            if (std::string_view(language) == "ja") {
+              // Escape throws everything away.
+              ASSERT_TRUE(driver.send_key(*w, "Escape"));
+              ASSERT_TRUE(fixture::wait_until([&] { return host.on_ui([&] { return closed; }); }, 20s));
+              EXPECT_TRUE(host.on_ui([&] { return handed.empty(); }));
+              continue;
+            }
+            const auto add = driver.wait_for_node(*w, NodeRole::button, host.tr("Add to queue"));
+            ASSERT_TRUE(add);
+            ASSERT_TRUE(driver.press(*w, *add));
+            ASSERT_TRUE(fixture::wait_until([&] { return host.on_ui([&] { return closed; }); }, 20s));
+            const auto got = host.on_ui([&] { return handed; });
+            ASSERT_EQ(got.size(), 2u);
+            std::vector<std::string> volumes, pages;
+            for (const auto& l : got[0].links) volumes.push_back(l.name);
+            for (const auto& l : got[1].links) pages.push_back(l.name);
+            EXPECT_EQ(volumes, (std::vector<std::string>{"holiday.part1.rar", "holiday.part2.rar"}));
+            EXPECT_EQ(pages, (std::vector<std::string>{"manual.pdf", "index.html"}));
+            EXPECT_EQ(got[1].name, "Manuals");
+            EXPECT_EQ(got[1].folder, dir_ / "manuals");
+            EXPECT_NE(got[0].folder, dir_ / "manuals") << "the other package keeps its own folder";
+            ASSERT_TRUE(fixture::wait_until([&] {
+              return std::ranges::none_of(driver.windows(), [&](const UiWindow& o) { return o.title == title; });
+            }, 20s));
+          }
+        }
+        host.on_ui([] { theme::exchange_dark_mode(false); });
+      });
+  theme::exchange_dark_mode(dark_before);
+}
+
+}  // namespace link_grabber_window_test
