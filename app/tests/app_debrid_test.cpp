@@ -325,13 +325,17 @@ TEST(AppDebrid, ClientsFollowTheProxyAndTheAdapter) {
   EXPECT_TRUE(wait_until([&] { return squid.access_log().find("/ad/v4/link/unlock") != std::string::npos; }, 10s))
       << squid.access_log();
 
-  // An adapter that is not there.
+  // An adapter that is not there. (A refresh of the hosts that left through the proxy before may
+  // still arrive: the link's own requests are what must not leave.)
+  const auto unlocks = [&] {
+    return std::ranges::count_if(server.requests(), [](const auto& r) { return r.target.find("/link/unlock") != std::string::npos; });
+  };
   app->settings.net_adapter = "zd-gone0";
-  const auto asked = server.requests().size();
+  const auto asked = unlocks();
   app::logic_step(*app);
   ASSERT_TRUE(app->adapter_choice);
   EXPECT_FALSE(app_debrid::unlocker_for(*app, link));
-  EXPECT_EQ(server.requests().size(), asked);
+  EXPECT_EQ(unlocks(), asked);
   app->settings.net_adapter = "";
   app::logic_step(*app);
   EXPECT_TRUE(wait_until([&] { return app_debrid::unlocker_for(*app, link) != nullptr; }, 10s));

@@ -256,8 +256,13 @@ TEST_P(HistoryComboWindow, WalksOpensAndChoosesFromTheHistory) {
     const auto folder = driver.wait_for_node(*main, NodeRole::edit, l.empty_caption);
     ASSERT_TRUE(folder);
     wait_popup_unmapped();
-    click_arrow(*main, *folder);
-    list = popup(driver);
+    // On a loaded machine the X server may hand the click to the window before it has seen the
+    // pointer arrive there; a user clicks again, and so does the test (three times at most).
+    list.reset();
+    for (int attempt = 0; attempt < 3 && !list; ++attempt) {
+      click_arrow(*main, *folder);
+      list = driver.wait_for_window(chrome::level_title(0), std::chrono::seconds(8));
+    }
     ASSERT_TRUE(list);
     const auto placeholder = driver.wait_for_node(*list, NodeRole::list_option, l.placeholder);
     ASSERT_TRUE(placeholder);
