@@ -23,8 +23,7 @@ struct Root {
   ViewKind kind;
 };
 
-std::uint64_t shown_count(const NodeSource& s, const View& view) {
-  const std::vector<store::Queue> queues(s.queues.begin(), s.queues.end());
+std::uint64_t shown_count(const NodeSource& s, const View& view, const std::vector<store::Queue>& queues) {
   return static_cast<std::uint64_t>(
       std::ranges::count_if(s.items, [&](const store::Item* item) { return store::view_selects(view, *item, queues); }));
 }
@@ -54,6 +53,7 @@ std::vector<PanelNode> panel_nodes(const NodeSource& s) {
       {"Unfinished", {"cat-unfinished", "zaro_cat_folder_clock"}, nullptr, ViewKind::unfinished},
       {"Finished", {"cat-finished", "zaro_cat_folder_check"}, kTick, ViewKind::finished},
   };
+  const std::vector<store::Queue> all_queues(s.queues.begin(), s.queues.end());
   std::vector<PanelNode> nodes;
   const auto push = [&](PanelNode node) {
     node.row.selected = node.view && *node.view == s.current;
@@ -63,7 +63,7 @@ std::vector<PanelNode> panel_nodes(const NodeSource& s) {
     const bool open = s.branches[slot - 1];
     PanelNode node;
     node.view = View{.kind = root.kind};
-    if (const std::uint64_t count = shown_count(s, *node.view)) node.row.count = count;
+    if (const std::uint64_t count = shown_count(s, *node.view, all_queues)) node.row.count = count;
     node.row.icon = root.icon;
     node.row.label = root.label;
     if (root.emblem) node.row.emblem = root.emblem;

@@ -50,9 +50,8 @@ NoticePlaces notice_places(const widgets::RectF& list) {
   return at;
 }
 
-std::optional<app::Action> empty_list_notice(const app::App& app, const widgets::RectF& list) {
-  // The list shows no row of its view (the column filters are the list's and hide none yet).
-  if (!app::shown_row_ids(app).empty()) return std::nullopt;
+std::optional<app::Action> empty_list_notice(const app::App& app, const widgets::RectF& list, std::size_t shown) {
+  if (shown != 0) return std::nullopt;
   const NoticeTexts texts = notice_texts(false, false, app.items.empty());
   const float zoom = window::zoom_factor();
   const NoticePlaces at = notice_places(list);

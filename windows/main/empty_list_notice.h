@@ -33,8 +33,10 @@ struct NoticePlaces {
 };
 [[nodiscard]] NoticePlaces notice_places(const widgets::RectF& list);
 
-// Draws the notice over the list's area (points, left to right) when the list shows no row; the
-// link's command, when it was clicked. Inside the main window's mirror span.
-[[nodiscard]] std::optional<app::Action> empty_list_notice(const app::App& app, const widgets::RectF& list);
+// Draws the notice over the list's area (points, left to right) when the list shows no row
+// (`shown`: the rows the list shows); the link's command, when it was clicked. Inside the main
+// window's mirror span.
+[[nodiscard]] std::optional<app::Action> empty_list_notice(const app::App& app, const widgets::RectF& list,
+                                                           std::size_t shown);
 
 }  // namespace mainwin

@@ -353,8 +353,8 @@ void MainFrame::draw_chrome() {
     // splitter just put it).
     categories::categories_panel(*app_, *painter_, {zoom, layout.width, layout.origin_y, layout.status.max_y}, chosen_);
     draw_list(main_layout());
-    if (auto command = empty_list_notice(*app_, main_layout().list)) chosen_.choose(std::move(*command));
-    draw_status_strip(strip_texts(*app_), *painter_, *shaper_, layout.status);
+    if (auto command = empty_list_notice(*app_, main_layout().list, list_.rows.size())) chosen_.choose(std::move(*command));
+    draw_status_strip(strip_texts(*app_, list_.rows.size()), *painter_, *shaper_, layout.status);
   }
   drops_.follow(*app_, chosen_);
   // The window's own keys, when nothing else chose a command and the toolbar's menu is closed.

@@ -60,12 +60,12 @@ StripPlaces strip_places(const widgets::RectF& strip) {
           .middle_y = strip.max_y - kStripLineAboveBottom};
 }
 
-StripTexts strip_texts(const app::App& app) {
+StripTexts strip_texts(const app::App& app, std::size_t shown) {
   std::size_t selected = 0;
   for (const std::uint64_t id : app.selection) {
     if (app::find_entry(app, id)) ++selected;
   }
-  return {strip_count_text(app::shown_row_ids(app).size(), selected), app::running_status_text(app)};
+  return {strip_count_text(shown, selected), app::running_status_text(app)};
 }
 
 void draw_status_strip(const StripTexts& texts, text::TextPainter& tp, const fonts::TextShaper& shaper,

@@ -45,7 +45,9 @@ struct StripTexts {
   std::string count;
   std::optional<std::string> running;
 };
-[[nodiscard]] StripTexts strip_texts(const app::App& app);
+// `shown`: the rows the list shows (it keeps them; counting them again would sort the whole list in
+// every frame).
+[[nodiscard]] StripTexts strip_texts(const app::App& app, std::size_t shown);
 
 // Draws the strip into the current toolkit window in `strip` (points, left to right), inside the
 // window's mirror span. UI thread.

@@ -53,10 +53,10 @@ TEST(StatusStrip, SelectionIdsWithoutADownloadAreNotCounted) {
     app.items.push_back(std::move(e));
   }
   app.selection = {1, 99};
-  EXPECT_EQ(mainwin::strip_texts(app).count, "3 downloads") << "one download and an id of none";
+  EXPECT_EQ(mainwin::strip_texts(app, 3).count, "3 downloads") << "one download and an id of none";
   app.selection = {1, 3, 99};
-  EXPECT_EQ(mainwin::strip_texts(app).count, "3 downloads   2 selected");
-  EXPECT_EQ(mainwin::strip_texts(app).running, std::nullopt) << "nothing runs";
+  EXPECT_EQ(mainwin::strip_texts(app, 3).count, "3 downloads   2 selected");
+  EXPECT_EQ(mainwin::strip_texts(app, 3).running, std::nullopt) << "nothing runs";
 }
 
 TEST(StatusStrip, TextsSitInTheBottomLineBesideEachOther) {
