@@ -40,19 +40,25 @@ std::string xdotool(const std::string& display, const std::vector<std::string>& 
 bool press_and_drag(const std::string& display, int from_x, int from_y, int to_x, int to_y,
                     const std::function<bool()>& started) {
   // The page learns of the pointer over the link from its motion; a press it has not seen come
-  // there starts no drag, and nothing tells when it has seen it.
-  xdotool(display, {"mousemove", std::to_string(from_x - 5), std::to_string(from_y - 5)});
-  xdotool(display, {"mousemove", std::to_string(from_x), std::to_string(from_y)});
-  std::this_thread::sleep_for(500ms);
-  xdotool(display, {"mousedown", "1"});
-  // Back and forth by a few pixels, each step a motion event of its own, until the drag began.
-  const auto end = std::chrono::steady_clock::now() + 10s;
-  for (int i = 1; !started(); ++i) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    const int step = 4 + (i % 8);
-    xdotool(display, {"mousemove", std::to_string(from_x + step), std::to_string(from_y + step / 2)});
-    std::this_thread::sleep_for(30ms);
+  // there starts no drag, and nothing tells when it has seen it. On a loaded machine the page may
+  // not have taken the press yet: the button is let go and the drag tried again (three times).
+  bool began = false;
+  for (int attempt = 0; attempt < 3 && !began; ++attempt) {
+    if (attempt > 0) xdotool(display, {"mouseup", "1"});
+    xdotool(display, {"mousemove", std::to_string(from_x - 5), std::to_string(from_y - 5)});
+    xdotool(display, {"mousemove", std::to_string(from_x), std::to_string(from_y)});
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, {"mousedown", "1"});
+    // Back and forth by a few pixels, each step a motion event of its own, until the drag began.
+    const auto end = std::chrono::steady_clock::now() + 8s;
+    for (int i = 1; !(began = started()); ++i) {
+      if (std::chrono::steady_clock::now() > end) break;
+      const int step = 4 + (i % 8);
+      xdotool(display, {"mousemove", std::to_string(from_x + step), std::to_string(from_y + step / 2)});
+      std::this_thread::sleep_for(30ms);
+    }
   }
+  if (!began) return false;
   for (int i = 1; i <= 8; ++i) {
     const int x = from_x + (to_x - from_x) * i / 8;
     const int y = from_y + (to_y - from_y) * i / 8;

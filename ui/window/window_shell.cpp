@@ -269,6 +269,17 @@ class Surface {
   void process_event(const SDL_Event& e) {
     ImGui::SetCurrentContext(ui_);
     ImGui_ImplSDL2_ProcessEvent(&e);
+    if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+      // The toolkit's backend reads the modifiers as the keyboard is now, which is ahead of this
+      // event when events wait behind a paced button press (a Shift+click whose Shift was already
+      // let go would reach the toolkit as a plain click): the event's own modifiers hold.
+      ImGuiIO& io = ImGui::GetIO();
+      const Uint16 mod = e.key.keysym.mod;
+      io.KeyShift = (mod & KMOD_SHIFT) != 0;
+      io.KeyCtrl = (mod & KMOD_CTRL) != 0;
+      io.KeyAlt = (mod & KMOD_ALT) != 0;
+      io.KeySuper = (mod & KMOD_GUI) != 0;
+    }
     internal::add_event(input_, e);
     if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
       buttons_.taken(e.button);
