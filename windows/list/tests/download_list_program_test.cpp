@@ -374,6 +374,16 @@ TEST_F(DownloadListProgram, SelectionByPointerAndKeys) {
   pointer_to(last.rect.x + 100, last.rect.y + last.rect.height * 4);
   run_tool({"/usr/bin/xdotool", "click", "1"});
   EXPECT_TRUE(wait_until([&] { return selected_names(w).empty(); })) << ::testing::PrintToString(selected_names(w));
+  // The driver's keys do not queue behind the pointer's: the click's release, which may wait a
+  // frame behind its press on a loaded machine, must have been taken before Ctrl+A comes (else
+  // the band it ends selects no row after Ctrl+A selected them all).
+  const auto frames_now = [&] {
+    for (const auto& o : driver_->windows())
+      if (o.title == w.title) return o.frames;
+    return std::uint64_t{0};
+  };
+  const std::uint64_t seen = frames_now();
+  (void)wait_until([&] { return frames_now() >= seen + 3; }, 5s);
   ASSERT_TRUE(driver_->send_key(w, "Ctrl+A"));
   V everything = expected_order(99, true);
   std::ranges::sort(everything);
