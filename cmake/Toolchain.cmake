@@ -1,8 +1,11 @@
 # Compiler launcher, warnings and the sanitizer build.
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  # The test programs share a precompiled header, which the cache takes only when told that the
+  # header's macros and time stamps may be trusted.
+  set(ZD_CCACHE env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${ZD_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${ZD_CCACHE})
 endif()
 
 # Unity builds: each target compiles its sources in batches, so the heavy headers (Asio, the test
@@ -12,6 +15,14 @@ option(ZD_UNITY "Compile each target's sources in batches (unity build)" ON)
 set(CMAKE_UNITY_BUILD ${ZD_UNITY})
 set(ZD_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch")
 set(CMAKE_UNITY_BUILD_BATCH_SIZE ${ZD_UNITY_BATCH_SIZE})
+
+# LLVM's linker where it is installed: the build links about a hundred programs over large static
+# libraries, each four times faster than with the default linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld ZD_HAVE_LLD)
+if(ZD_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
 
 add_library(zd_warnings INTERFACE)
 target_compile_options(zd_warnings INTERFACE -Wall -Wextra)
@@ -38,10 +49,34 @@ if(ZD_SANITIZE)
 endif()
 
 # Helper: a module's test executable, discovered by CTest when the tests run.
+# The test framework and the standard library headers every test uses are parsed once for all the
+# test programs, into one precompiled header: the programs' front-end time is most of the build.
+option(ZD_TEST_PCH "Share one precompiled header among the test programs" ON)
+# The tests' own code (assertions, fixtures, tables) runs little and is compiled unoptimised; the code
+# it tests keeps the build's level.
+set(ZD_TEST_OPTIMIZE -O0 CACHE STRING "Optimisation of the test programs' own sources")
+function(zd_test_pch)
+  if(TARGET zd_test_pch OR NOT ZD_TEST_PCH)
+    return()
+  endif()
+  add_library(zd_test_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp)
+  set_target_properties(zd_test_pch PROPERTIES UNITY_BUILD OFF)
+  target_link_libraries(zd_test_pch PRIVATE zd_warnings GTest::gtest GTest::gmock)
+  target_compile_options(zd_test_pch PRIVATE ${ZD_TEST_OPTIMIZE})
+  target_precompile_headers(zd_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>
+                            <algorithm> <chrono> <filesystem> <fstream> <functional> <map> <memory>
+                            <optional> <string> <string_view> <thread> <vector>)
+endfunction()
+
 function(zd_add_tests target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} zd_warnings GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_options(${target} PRIVATE ${ZD_TEST_OPTIMIZE})
+  if(ZD_TEST_PCH)
+    zd_test_pch()
+    target_precompile_headers(${target} REUSE_FROM zd_test_pch)
+  endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300)
 endfunction()

@@ -19,7 +19,7 @@ esac
 # Building and running the programs.
 run_packages=(
   # build
-  cmake ninja-build ccache g++ pkg-config patch python3
+  cmake ninja-build ccache g++ lld pkg-config patch python3
   # libraries
   libcurl4-openssl-dev libssl-dev libidn2-dev zlib1g-dev
   libdw-dev libasio-dev nlohmann-json3-dev rapidjson-dev libspdlog-dev libfmt-dev

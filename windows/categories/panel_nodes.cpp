@@ -23,9 +23,22 @@ struct Root {
   ViewKind kind;
 };
 
-std::uint64_t shown_count(const NodeSource& s, const View& view, const std::vector<store::Queue>& queues) {
-  return static_cast<std::uint64_t>(
-      std::ranges::count_if(s.items, [&](const store::Item* item) { return store::view_selects(view, *item, queues); }));
+// The three roots' counts in one pass over the list, which is drawn every frame: All holds every
+// download, Finished the complete ones, Unfinished the rest (what their views select).
+struct RootCounts {
+  std::uint64_t all = 0, unfinished = 0, finished = 0;
+  [[nodiscard]] std::uint64_t of(ViewKind kind) const {
+    return kind == ViewKind::all ? all : kind == ViewKind::finished ? finished : unfinished;
+  }
+};
+
+RootCounts root_counts(const NodeSource& s) {
+  RootCounts c;
+  c.all = s.items.size();
+  c.finished = static_cast<std::uint64_t>(std::ranges::count_if(
+      s.items, [](const store::Item* item) { return item->status == store::DownloadStatus::complete; }));
+  c.unfinished = c.all - c.finished;
+  return c;
 }
 
 chrome::Expander expander(bool expanded) { return expanded ? chrome::Expander::expanded : chrome::Expander::collapsed; }
@@ -53,7 +66,7 @@ std::vector<PanelNode> panel_nodes(const NodeSource& s) {
       {"Unfinished", {"cat-unfinished", "zaro_cat_folder_clock"}, nullptr, ViewKind::unfinished},
       {"Finished", {"cat-finished", "zaro_cat_folder_check"}, kTick, ViewKind::finished},
   };
-  const std::vector<store::Queue> all_queues(s.queues.begin(), s.queues.end());
+  const RootCounts counts = root_counts(s);
   std::vector<PanelNode> nodes;
   const auto push = [&](PanelNode node) {
     node.row.selected = node.view && *node.view == s.current;
@@ -63,7 +76,7 @@ std::vector<PanelNode> panel_nodes(const NodeSource& s) {
     const bool open = s.branches[slot - 1];
     PanelNode node;
     node.view = View{.kind = root.kind};
-    if (const std::uint64_t count = shown_count(s, *node.view, all_queues)) node.row.count = count;
+    if (const std::uint64_t count = counts.of(root.kind)) node.row.count = count;
     node.row.icon = root.icon;
     node.row.label = root.label;
     if (root.emblem) node.row.emblem = root.emblem;
