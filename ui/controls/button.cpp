@@ -19,6 +19,7 @@
 #include "ui/widgets/keyboard.h"
 #include "ui/widgets/node_windows.h"
 #include "ui/widgets/ui_state.h"
+#include "ui/widgets/item_add.h"
 
 namespace winui {
 namespace {
@@ -67,7 +68,7 @@ ButtonResponse button(text::TextPainter& tp, const RectF& logical, std::string_v
   tab_from_focused(id);
   // A button scrolled out of its pane's view is not drawn, but keeps its node and its actions.
   // Enabled buttons are tab stops (the toolkit's "inputable" items).
-  const bool visible = ImGui::ItemAdd(bb, id, nullptr, enabled ? ImGuiItemFlags_Inputable : ImGuiItemFlags_NoTabStop);
+  const bool visible = widgets::item_add(bb, id, nullptr, enabled ? ImGuiItemFlags_Inputable : ImGuiItemFlags_NoTabStop);
 
   bool hovered = false, held = false;
   bool clicked = false;

@@ -18,6 +18,7 @@
 #include "ui/text/elide.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/access_nodes.h"
+#include "ui/widgets/item_add.h"
 #include "ui/widgets/keyboard.h"
 #include "ui/widgets/node_windows.h"
 #include "ui/widgets/ui_state.h"
@@ -126,7 +127,7 @@ ChoiceResponse choice_button(text::TextPainter& tp, const RectF& logical, std::s
   const ImRect bb(ImVec2(r.min_x, r.min_y), ImVec2(r.max_x, r.max_y));
   ImGui::ItemSize(bb);
   bool held = false;
-  if (ImGui::ItemAdd(bb, out.id)) {
+  if (widgets::item_add(bb, out.id)) {
     out.clicked = ImGui::ButtonBehavior(bb, out.id, &out.hovered, &held);
     if (ImGui::IsItemActivated() && ui->NavId != out.id) ImGui::SetFocusID(out.id, window);
   }
@@ -175,7 +176,7 @@ ComboResult combo_box(text::TextPainter& tp, const RectF& logical, std::span<con
   const std::string popup = combo_popup_name(base);
   const ImRect bb(ImVec2(r.min_x, r.min_y), ImVec2(r.max_x, r.max_y));
   ImGui::ItemSize(bb);
-  const bool visible = ImGui::ItemAdd(bb, id);
+  const bool visible = widgets::item_add(bb, id);
 
   bool hovered = false, held = false, clicked = false;
   if (enabled && visible) {

@@ -13,6 +13,7 @@
 #include "ui/paint/full_text.h"
 #include "ui/text/caption.h"
 #include "ui/widgets/access_nodes.h"
+#include "ui/widgets/item_add.h"
 #include "ui/widgets/keyboard.h"
 #include "ui/widgets/node_windows.h"
 #include "ui/widgets/ui_state.h"
@@ -86,7 +87,7 @@ TextResponse copyable_text(const widgets::RectF& rect, std::string_view key, std
   out.id = window->GetID(id_key.c_str());
   const ImRect bb(rect.min_x, rect.min_y, rect.max_x, rect.max_y);
   ImGui::ItemSize(bb);
-  if (ImGui::ItemAdd(bb, out.id)) {
+  if (widgets::item_add(bb, out.id)) {
     bool held = false;
     out.clicked = ImGui::ButtonBehavior(bb, out.id, &out.hovered, &held);
   }
@@ -105,7 +106,7 @@ TextResponse readable_text(const widgets::RectF& rect, std::string_view key, std
   out.id = window->GetID(id_key.c_str());
   const ImRect bb(rect.min_x, rect.min_y, rect.max_x, rect.max_y);
   ImGui::ItemSize(bb);
-  if (ImGui::ItemAdd(bb, out.id, nullptr, ImGuiItemFlags_NoNav)) out.hovered = ImGui::IsItemHovered();
+  if (widgets::item_add(bb, out.id, nullptr, ImGuiItemFlags_NoNav)) out.hovered = ImGui::IsItemHovered();
   widget_info_label(widgets::NodeRole::text, text::caption_from_name(text), true);
   return out;
 }

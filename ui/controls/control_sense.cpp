@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "ui/widgets/frame_input.h"
+#include "ui/widgets/item_add.h"
 #include "ui/widgets/ui_state.h"
 
 namespace winui {
@@ -48,7 +49,7 @@ ControlResponse sense_control(const widgets::RectF& r, std::uint32_t id, const S
   // Tab stops are the toolkit's "inputable" items; a disabled control is none.
   const bool tab_stop = o.enabled && o.focusable;
   tab_from_focused(id);
-  out.visible = ImGui::ItemAdd(bb, id, nullptr, tab_stop ? ImGuiItemFlags_Inputable : ImGuiItemFlags_NoTabStop);
+  out.visible = widgets::item_add(bb, id, nullptr, tab_stop ? ImGuiItemFlags_Inputable : ImGuiItemFlags_NoTabStop);
   out.can_focus = tab_stop;
   if (o.enabled && out.visible) {
     // A control that takes no focus keeps the toolkit's focus where it was.

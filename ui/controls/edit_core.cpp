@@ -18,6 +18,7 @@
 #include "ui/widgets/access_nodes.h"
 #include "ui/widgets/dialog_state.h"
 #include "ui/widgets/frame_input.h"
+#include "ui/widgets/item_add.h"
 #include "ui/widgets/node_windows.h"
 #include "ui/window/clipboard.h"
 #include "ui/window/clipboard_reader.h"
@@ -127,7 +128,7 @@ EditResponse edit_core(const RectF& rect, std::string& text, bool enabled, bool 
 
   const ImRect bb(ImVec2(painted.min_x, painted.min_y), ImVec2(painted.max_x, painted.max_y));
   ImGui::ItemSize(bb);
-  ImGui::ItemAdd(bb, id, nullptr, enabled ? ImGuiItemFlags_Inputable : ImGuiItemFlags_Disabled);
+  widgets::item_add(bb, id, nullptr, enabled ? ImGuiItemFlags_Inputable : ImGuiItemFlags_Disabled);
   const bool tabbed = enabled && ((g.LastItemData.StatusFlags & ImGuiItemStatusFlags_FocusedByTabbing) != 0 ||
                                   g.NavActivateInputId == id || g.NavActivateId == id);
   const bool hovered = ImGui::ItemHoverable(bb, id);

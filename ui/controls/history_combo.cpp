@@ -16,6 +16,7 @@
 #include "ui/paint/primitives.h"
 #include "ui/text/caption.h"
 #include "ui/theme/current_theme.h"
+#include "ui/widgets/item_add.h"
 #include "ui/widgets/keyboard.h"
 #include "ui/widgets/ui_state.h"
 #include "ui/window/window_shell.h"
@@ -96,7 +97,7 @@ ArrowResponse combo_arrow_button(const RectF& rect, std::string_view salt, bool 
   const ImRect bb(ImVec2(area.min_x, area.min_y), ImVec2(area.max_x, area.max_y));
   ImGui::ItemSize(bb);
   bool held = false;
-  if (ImGui::ItemAdd(bb, id, nullptr, ImGuiItemFlags_NoNav)) {
+  if (widgets::item_add(bb, id, nullptr, ImGuiItemFlags_NoNav)) {
     out.clicked = ImGui::ButtonBehavior(bb, id, &out.hovered, &held);
   }
   out.clicked = swallow_dismissing_click(out.clicked, area);

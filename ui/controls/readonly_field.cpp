@@ -15,6 +15,7 @@
 #include "ui/text/elide.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/access_nodes.h"
+#include "ui/widgets/item_add.h"
 #include "ui/widgets/node_windows.h"
 #include "ui/widgets/ui_state.h"
 
@@ -51,7 +52,7 @@ FieldResponse readonly_field(text::TextPainter& tp, const widgets::RectF& logica
   out.id = window->GetID(key.c_str());
   const ImRect bb(ImVec2(r.min_x, r.min_y), ImVec2(r.max_x, r.max_y));
   ImGui::ItemSize(bb);
-  if (ImGui::ItemAdd(bb, out.id)) {
+  if (widgets::item_add(bb, out.id)) {
     bool held = false;
     out.clicked = ImGui::ButtonBehavior(bb, out.id, &out.hovered, &held, ImGuiButtonFlags_MouseButtonLeft);
     // A press gives it the focus, so that the text can be copied with Ctrl+C.

@@ -19,6 +19,7 @@
 #include "ui/text/word_wrap.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/frame_input.h"
+#include "ui/widgets/item_add.h"
 #include "ui/widgets/node_windows.h"
 #include "ui/widgets/ui_state.h"
 #include "ui/window/window_shell.h"
@@ -110,7 +111,7 @@ void scroll_area(std::uint32_t id, const widgets::RectF& logical, std::string_vi
   const widgets::RectF r = widgets::mirror_rect(logical);
   const ImRect bb(ImVec2(r.min_x, r.min_y), ImVec2(r.max_x, r.max_y));
   const std::uint32_t area_id = sub_id(id, "area");
-  ImGui::ItemAdd(bb, area_id);
+  widgets::item_add(bb, area_id);
   bool hovered = false, held = false;
   ImGui::ButtonBehavior(bb, area_id, &hovered, &held);
   const bool over = ImGui::IsMousePosValid() && bb.Contains(ImGui::GetIO().MousePos);

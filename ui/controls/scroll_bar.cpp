@@ -13,6 +13,7 @@
 #include "ui/paint/primitives.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/access_nodes.h"
+#include "ui/widgets/item_add.h"
 #include "ui/widgets/node_windows.h"
 #include "ui/widgets/ui_state.h"
 
@@ -171,7 +172,7 @@ bool scroll_bar(std::uint32_t id, const widgets::RectF& rect, bool vertical, flo
   const BarGeometry g = bar_geometry(length, content, visible, offset);
 
   const ImRect bb(ImVec2(rect.min_x, rect.min_y), ImVec2(rect.max_x, rect.max_y));
-  ImGui::ItemAdd(bb, id);
+  widgets::item_add(bb, id);
   bool hovered = false, held = false;
   ImGui::ButtonBehavior(bb, id, &hovered, &held, ImGuiButtonFlags_PressedOnClick);
 

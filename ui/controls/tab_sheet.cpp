@@ -16,6 +16,7 @@
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/access_nodes.h"
 #include "ui/widgets/frame_input.h"
+#include "ui/widgets/item_add.h"
 #include "ui/widgets/node_windows.h"
 #include "ui/widgets/ui_state.h"
 #include "ui/window/zoom.h"
@@ -66,7 +67,7 @@ TabInput tab_item(ImGuiWindow* window, float x_origin, const RectF& sheet, const
   const ImRect bb(ImVec2(r.min_x, r.min_y), ImVec2(r.max_x, r.max_y));
 
   const std::uint32_t id = tab_id(window, sheet, i);
-  ImGui::ItemAdd(bb, id);
+  widgets::item_add(bb, id);
   bool hovered = false, held = false;
   const bool clicked = ImGui::ButtonBehavior(bb, id, &hovered, &held);
   if (selected && ImGui::IsItemActivated() && g.NavId != id) ImGui::SetFocusID(id, window);

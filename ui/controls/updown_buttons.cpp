@@ -11,6 +11,7 @@
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/access_nodes.h"
+#include "ui/widgets/item_add.h"
 #include "ui/window/zoom.h"
 
 namespace winui {
@@ -30,7 +31,7 @@ int updown_buttons(const widgets::RectF& logical, bool enabled, std::string_view
     const std::string key = fmt::format("updown-light:{}:{}", salt, half);
     const ImGuiID id = window->GetID(key.c_str());
     const ImRect bb(ImVec2(part.min_x, part.min_y), ImVec2(part.max_x, part.max_y));
-    ImGui::ItemAdd(bb, id, nullptr, enabled ? 0 : ImGuiItemFlags_Disabled);
+    widgets::item_add(bb, id, nullptr, enabled ? 0 : ImGuiItemFlags_Disabled);
     bool hovered = false, held = false;
     if (enabled) {
       ImGui::ButtonBehavior(bb, id, &hovered, &held);

@@ -17,6 +17,7 @@
 #include "ui/text/text_painter.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/access_nodes.h"
+#include "ui/widgets/item_add.h"
 #include "ui/widgets/node_windows.h"
 #include "ui/widgets/ui_state.h"
 #include "ui/window/window_shell.h"
@@ -137,7 +138,7 @@ class LevelWindow : public window::AppFrame {
       const ImGuiID id = window->GetID(fmt::format("menu-item:{}:0:{}", link.key, i).c_str());
       const ImRect bb(ImVec2(fill.min_x, fill.min_y), ImVec2(fill.max_x, fill.max_y));
       ImGui::ItemSize(bb);
-      ImGui::ItemAdd(bb, id);
+      widgets::item_add(bb, id);
       const bool list_row = link.mode == PopupMode::list;
       winui::widget_info_label(list_row ? widgets::NodeRole::list_option : widgets::NodeRole::menu_item,
                                text::caption_from_name(label), row.enabled);

@@ -9,6 +9,7 @@
 #include "ui/text/elide.h"
 #include "ui/text/label_layout.h"
 #include "ui/theme/toolkit_styles.h"
+#include "ui/widgets/item_add.h"
 #include "ui/widgets/mirror.h"
 #include "ui/window/zoom.h"
 
@@ -57,7 +58,7 @@ std::uint32_t full_text_id(std::uint64_t key) {
 
 void hover_full_text(const RectF& r, std::uint32_t id, std::string_view text) {
   const ImRect bb(r.min_x, r.min_y, r.max_x, r.max_y);
-  if (!ImGui::ItemAdd(bb, id, nullptr, ImGuiItemFlags_NoNav)) return;
+  if (!widgets::item_add(bb, id, nullptr, ImGuiItemFlags_NoNav)) return;
   if (!ImGui::ItemHoverable(bb, id)) return;
   const theme::TooltipStyle style = theme::tooltip_style(ImGui::GetCurrentContext());
   const auto px = [](float points) { return window::points_to_pixels(points); };

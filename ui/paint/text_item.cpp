@@ -11,6 +11,7 @@
 #include "ui/text/word_wrap.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/access_nodes.h"
+#include "ui/widgets/item_add.h"
 
 namespace paint {
 
@@ -28,7 +29,7 @@ text::Rect text_item(std::string_view text, const TextItem& how) {
   const ImRect box(at, ImVec2(at.x + width, at.y + line_height * static_cast<float>(lines.size())));
   ImGui::ItemSize(box);
   const text::Rect r{box.Min.x, box.Min.y, box.Max.x, box.Max.y};
-  if (!ImGui::ItemAdd(box, 0)) return r;
+  if (!widgets::item_add(box, 0)) return r;
   const palette::Colour colour =
       theme::current_palette()[how.enabled ? theme::Role::text : theme::Role::text_disabled];
   ImDrawList* list = ImGui::GetWindowDrawList();

@@ -2,10 +2,12 @@
 // frames, and the toolkit's own buttons in a context the theme prepared.
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <SDL2/SDL.h>
 
 #include <vector>
 
+#include "ui/controls/control_sense.h"
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/toolkit_styles.h"
 #include "ui/widgets/keyboard.h"
@@ -76,22 +78,29 @@ TEST(PointerClick, TheToolkitsButtonsTakeALongPressAsAClick) {
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
   io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-  // Frames of 0.5 s: the button is pressed in frame 1, held for 5 s and released.
-  bool clicked = false;
-  for (int frame = 0; frame < 14; ++frame) {
-    io.DeltaTime = 0.5f;
-    io.MousePos = ImVec2(20, 15);
-    io.MouseDown[0] = frame >= 1 && frame <= 11;
-    ImGui::NewFrame();
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(io.DisplaySize);
-    ImGui::Begin("long press", nullptr, ImGuiWindowFlags_NoDecoration);
-    ImGui::SetCursorPos(ImVec2(5, 5));
-    if (ImGui::Button("Start", ImVec2(80, 24))) clicked = true;
-    ImGui::End();
-    ImGui::EndFrame();
+  // Frames of 0.5 s: each button is pressed in frame 1, held for 5 s and released. The first is
+  // the toolkit's own, named by its label; the second one of ours, under an id we made (the toolkit
+  // forgets a pressed item whose id it was not asked for again in the next frame).
+  for (const ImVec2 at : {ImVec2(20, 15), ImVec2(120, 15)}) {
+    int clicks = 0, ours = 0;
+    for (int frame = 0; frame < 14; ++frame) {
+      io.DeltaTime = 0.5f;
+      io.MousePos = at;
+      io.MouseDown[0] = frame >= 1 && frame <= 11;
+      ImGui::NewFrame();
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(io.DisplaySize);
+      ImGui::Begin("long press", nullptr, ImGuiWindowFlags_NoDecoration);
+      ImGui::SetCursorPos(ImVec2(5, 5));
+      if (ImGui::Button("Start", ImVec2(80, 24))) ++clicks;
+      const winui::ControlResponse got = winui::sense_control(widgets::RectF{100, 5, 180, 29}, ImHashStr("ours"), {});
+      if (got.clicked) ++ours;
+      ImGui::End();
+      ImGui::EndFrame();
+    }
+    EXPECT_EQ(clicks + ours, 1) << at.x;
+    EXPECT_EQ(ours, at.x > 100 ? 1 : 0) << at.x;
   }
-  EXPECT_TRUE(clicked);
   theme::forget_visuals(context);
   theme::forget_toolkit_styles(context);
   ImGui::DestroyContext(context);

@@ -21,6 +21,7 @@
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/access_nodes.h"
+#include "ui/widgets/item_add.h"
 #include "ui/window/frame_regions.h"
 #include "ui/window/internal/app_icon.h"
 #include "ui/window/window_shell.h"
@@ -329,7 +330,7 @@ CaptionResult caption_bar(const widgets::RectF& bar, std::string_view title, std
     const ImGuiID id = ImGui::GetID(english.data(), english.data() + english.size());
     const ImRect bb(cell_px.min_x, cell_px.min_y, cell_px.max_x, cell_px.max_y);
     if (!b.enabled) ImGui::PushItemFlag(ImGuiItemFlags_Disabled, true);
-    const bool added = ImGui::ItemAdd(bb, id);
+    const bool added = widgets::item_add(bb, id);
     bool hovered = false, held = false, clicked = false;
     if (added && b.enabled) clicked = ImGui::ButtonBehavior(bb, id, &hovered, &held);
     if (added) winui::widget_info_label(widgets::NodeRole::button, name_of(b.kind), b.enabled);

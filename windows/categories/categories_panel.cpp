@@ -15,6 +15,7 @@
 #include "ui/menu/popup_menu.h"
 #include "ui/text/ui_translation.h"
 #include "ui/widgets/frame_input.h"
+#include "ui/widgets/item_add.h"
 #include "ui/widgets/mirror.h"
 #include "ui/widgets/ui_state.h"
 #include "windows/categories/categories_tree.h"
@@ -108,7 +109,7 @@ void splitter(app::App& app, const PanelFrame& f, float width, bool rtl) {
   const widgets::RectF r = widgets::mirror_rect({(6 + width) * s, (f.top + 90) * s, (10 + width) * s, (f.bottom - 27) * s});
   const ImRect bb(ImVec2(r.min_x, r.min_y), ImVec2(r.max_x, r.max_y));
   const ImGuiID id = ImGui::GetID("cat-splitter");
-  if (!ImGui::ItemAdd(bb, id, nullptr, ImGuiItemFlags_NoTabStop | ImGuiItemFlags_NoNav) || !window) return;
+  if (!widgets::item_add(bb, id, nullptr, ImGuiItemFlags_NoTabStop | ImGuiItemFlags_NoNav) || !window) return;
   bool hovered = false, held = false;
   ImGui::ButtonBehavior(bb, id, &hovered, &held, ImGuiButtonFlags_NoNavFocus);
   if (hovered || held) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);

@@ -25,6 +25,7 @@
 #include "ui/window/window_shell.h"
 #include "windows/categories/expander_marks.h"
 #include "windows/categories/row_icons.h"
+#include "ui/widgets/item_add.h"
 
 namespace chrome {
 namespace {
@@ -91,7 +92,7 @@ struct Click {
 Click sense(ImGuiID id, const RectF& placed) {
   const ImRect bb(ImVec2(placed.min_x, placed.min_y), ImVec2(placed.max_x, placed.max_y));
   Click out;
-  if (!ImGui::ItemAdd(bb, id, nullptr, ImGuiItemFlags_NoTabStop | ImGuiItemFlags_NoNav)) return out;
+  if (!widgets::item_add(bb, id, nullptr, ImGuiItemFlags_NoTabStop | ImGuiItemFlags_NoNav)) return out;
   const bool pressed = ImGui::ButtonBehavior(
       bb, id, &out.hovered, &out.held,
       static_cast<int>(ImGuiButtonFlags_PressedOnClick) | ImGuiButtonFlags_MouseButtonLeft |

@@ -18,6 +18,7 @@
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/dialog_state.h"
 #include "ui/window/window_shell.h"
+#include "ui/widgets/item_add.h"
 
 namespace dialogs {
 
@@ -26,7 +27,7 @@ palette::Colour text_colour() { return theme::current_palette()[theme::Role::tex
 void record_text(const text::Rect& r, std::string_view text) {
   if (text.empty() || ImGui::GetCurrentContext() == nullptr) return;
   const ImRect box(ImVec2(r.left, r.top), ImVec2(r.right, r.bottom));
-  if (ImGui::ItemAdd(box, 0)) (void)winui::widget_info_label(widgets::NodeRole::text, text, true);
+  if (widgets::item_add(box, 0)) (void)winui::widget_info_label(widgets::NodeRole::text, text, true);
 }
 
 void name_last_control(std::string_view name) {

@@ -9,6 +9,7 @@
 #include "ui/controls/scroll_bar.h"
 #include "ui/paint/primitives.h"
 #include "ui/theme/current_theme.h"
+#include "ui/widgets/item_add.h"
 #include "ui/widgets/keyboard.h"
 #include "ui/widgets/mirror.h"
 #include "ui/widgets/node_table.h"
@@ -57,7 +58,7 @@ RowListResult row_list(dialog::BodyContext& b, const RowList& list, std::optiona
     const ImGuiID id = window->GetID(static_cast<int>(r));
     const ImRect bb(ImVec2(band.min_x, band.min_y), ImVec2(band.max_x, band.max_y));
     bool pressed = false;
-    if (ImGui::ItemAdd(bb, id, nullptr, ImGuiItemFlags_NoTabStop | ImGuiItemFlags_NoNav)) {
+    if (widgets::item_add(bb, id, nullptr, ImGuiItemFlags_NoTabStop | ImGuiItemFlags_NoNav)) {
       bool hovered = false, held = false;
       pressed = ImGui::ButtonBehavior(bb, id, &hovered, &held,
                                       static_cast<int>(ImGuiButtonFlags_PressedOnClick) | ImGuiButtonFlags_NoNavFocus);

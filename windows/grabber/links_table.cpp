@@ -18,6 +18,7 @@
 #include "ui/paint/full_text.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/access_nodes.h"
+#include "ui/widgets/item_add.h"
 #include "ui/widgets/keyboard.h"
 #include "ui/widgets/mirror.h"
 #include "ui/widgets/node_table.h"
@@ -70,7 +71,7 @@ struct Click {
 Click sense(ImGuiID id, const widgets::RectF& placed) {
   const ImRect bb(ImVec2(placed.min_x, placed.min_y), ImVec2(placed.max_x, placed.max_y));
   Click out;
-  if (!ImGui::ItemAdd(bb, id, nullptr, ImGuiItemFlags_NoTabStop | ImGuiItemFlags_NoNav)) return out;
+  if (!widgets::item_add(bb, id, nullptr, ImGuiItemFlags_NoTabStop | ImGuiItemFlags_NoNav)) return out;
   bool hovered = false, held = false;
   out.pressed = ImGui::ButtonBehavior(bb, id, &hovered, &held,
                                       static_cast<int>(ImGuiButtonFlags_PressedOnClick) |

@@ -16,6 +16,7 @@
 #include "ui/text/elide.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/access_nodes.h"
+#include "ui/widgets/item_add.h"
 #include "ui/widgets/node_windows.h"
 #include "windows/list/filter_glyph.h"
 
@@ -112,7 +113,7 @@ void list_header(ListPass& pass) {
   // The header's area: hover and presses reach it only when no other window lies over it.
   const widgets::RectF area = pass.placed(pass.left, top, band_right, bottom);
   const ImGuiID id = ImGui::GetID("list-header");
-  ImGui::ItemAdd(ImRect(ImVec2(area.min_x, area.min_y), ImVec2(area.max_x, area.max_y)), id);
+  widgets::item_add(ImRect(ImVec2(area.min_x, area.min_y), ImVec2(area.max_x, area.max_y)), id);
   const bool hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
   const float px = pass.pointer_x(), py = pass.pointer_y();
   const bool inside = hovered && py >= top && py < bottom && px >= pass.left && px < band_right;

@@ -17,6 +17,7 @@
 #include "ui/paint/full_text.h"
 #include "ui/text/elide.h"
 #include "ui/theme/current_theme.h"
+#include "ui/widgets/item_add.h"
 #include "ui/widgets/node_windows.h"
 #include "ui/widgets/ui_state.h"
 #include "ui/window/window_shell.h"
@@ -172,7 +173,7 @@ void list_rows(ListPass& pass) {
   const widgets::RectF area = pass.placed(pass.left, pass.body_top, pass.view_right, pass.body_bottom);
   const ImGuiID id = ImGui::GetID("download-list");
   const ImRect bb(ImVec2(area.min_x, area.min_y), ImVec2(area.max_x, area.max_y));
-  ImGui::ItemAdd(bb, id);
+  widgets::item_add(bb, id);
   const bool hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
   if (widgets::NodeTable* nodes = widgets::current_nodes()) {
     widgets::Node node;

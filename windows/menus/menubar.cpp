@@ -16,6 +16,7 @@
 #include "ui/theme/current_theme.h"
 #include "ui/theme/menubar_captions.h"
 #include "ui/widgets/access_nodes.h"
+#include "ui/widgets/item_add.h"
 #include "ui/widgets/mirror.h"
 #include "ui/widgets/node_windows.h"
 #include "ui/widgets/ui_state.h"
@@ -96,7 +97,7 @@ MenubarOutcome menubar(float x, float y, float width, bool open, std::size_t ind
   const ImGuiID bar_id = window->GetID("menubar-node");
   const ImRect bar(ImVec2(left, top), ImVec2(right, top + kMenubarHeight * zoom));
   ImGui::ItemSize(bar);
-  ImGui::ItemAdd(bar, bar_id, nullptr, ImGuiItemFlags_NoTabStop);
+  widgets::item_add(bar, bar_id, nullptr, ImGuiItemFlags_NoTabStop);
   winui::widget_info_label(widgets::NodeRole::other, "", true);
 
   const bool released = ImGui::IsMouseReleased(ImGuiMouseButton_Left) || ImGui::IsMouseReleased(ImGuiMouseButton_Right) ||
@@ -109,7 +110,7 @@ MenubarOutcome menubar(float x, float y, float width, bool open, std::size_t ind
     const RectF c = cell(t, x, y, zoom);
     const ImGuiID id = window->GetID(fmt::format("menubar:{}", i).c_str());
     const ImRect bb(ImVec2(c.min_x, c.min_y), ImVec2(c.max_x, c.max_y));
-    ImGui::ItemAdd(bb, id, nullptr, ImGuiItemFlags_NoTabStop);
+    widgets::item_add(bb, id, nullptr, ImGuiItemFlags_NoTabStop);
     bool hovered = false, held = false;
     const bool clicked = ImGui::ButtonBehavior(bb, id, &hovered, &held);
     const AccessKeyLabel shown = parse_access_key(t.label);

@@ -18,6 +18,7 @@
 #include "ui/text/text_painter.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/access_nodes.h"
+#include "ui/widgets/item_add.h"
 #include "ui/widgets/mirror.h"
 #include "ui/widgets/node_windows.h"
 #include "ui/window/zoom.h"
@@ -194,7 +195,7 @@ ToolbarOutcome toolbar(float x, float y, float width, std::span<const ToolbarBut
     const RectF area = widgets::mirror_rect(px(bx, y + kFaceTop, bx + full, y + kBandBottom));
     const ImRect bb(ImVec2(area.min_x, area.min_y), ImVec2(area.max_x, area.max_y));
     ImGui::ItemSize(bb);
-    ImGui::ItemAdd(bb, id, nullptr, ImGuiItemFlags_NoNav);
+    widgets::item_add(bb, id, nullptr, ImGuiItemFlags_NoNav);
     bool hovered = false, held = false;
     const bool pointer_click = ImGui::ButtonBehavior(bb, id, &hovered, &held);
 

@@ -18,6 +18,7 @@
 #include "ui/widgets/mirror.h"
 #include "ui/widgets/node_windows.h"
 #include "ui/widgets/ui_state.h"
+#include "ui/widgets/item_add.h"
 
 namespace videodlg {
 namespace {
@@ -59,7 +60,7 @@ ChoiceRowsEvents choice_rows(dialog::BodyContext& b, std::string_view key, std::
   {
     const ImGuiID id = window->GetID(list_id.c_str());
     const ImRect bb(ImVec2(edge.min_x, edge.min_y), ImVec2(edge.max_x, edge.max_y));
-    ImGui::ItemAdd(bb, id);
+    widgets::item_add(bb, id);
     winui::widget_info_label(widgets::NodeRole::table, name, true);
     (void)winui::set_list_size_node(id, static_cast<unsigned>(rows.size()));
   }
@@ -121,7 +122,7 @@ ChoiceRowsEvents choice_rows(dialog::BodyContext& b, std::string_view key, std::
 
     // The row's node: a list option, selected like the row; pressing it chooses the row.
     const ImGuiID id = window->GetID((list_id + ":" + std::to_string(i)).c_str());
-    ImGui::ItemAdd(ImRect(ImVec2(fill.min_x, fill.min_y), ImVec2(fill.max_x, fill.max_y)), id);
+    widgets::item_add(ImRect(ImVec2(fill.min_x, fill.min_y), ImVec2(fill.max_x, fill.max_y)), id);
     const std::string label = row.end_text.empty() ? row.text : row.text + ", " + row.end_text;
     winui::widget_info_label(widgets::NodeRole::list_option, label, !row.dimmed);
     (void)winui::access_node_values(id, is_selected, static_cast<unsigned>(i), static_cast<unsigned>(count));
