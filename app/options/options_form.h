@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/settings/settings.h"
+#include "remote/remote_server.h"
 
 namespace app {
 
@@ -42,6 +43,10 @@ struct OptionsForm {
   bool portable = false;  // the data folder is the portable one beside the program (found at opening)
   std::optional<OptionsSubDialog> sub_dialog{};  // while one is open, OK, Enter and Escape leave the window be
   std::map<std::string, std::string, std::less<>> page_texts{};
+  std::string port_text{};  // the remote-control port as typed
+  // The remote-control settings "Pair a device" handed to the running service before OK; the
+  // App's settings take over again when the window closes.
+  std::optional<remote::RemoteSettings> remote_preview{};
 };
 
 }  // namespace app

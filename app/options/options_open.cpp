@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "app/actions/download_actions.h"
+#include "app/options/remote_choice.h"
+#include "app/remote/remote_service.h"
 #include "app/settings/settings_json.h"
 #include "app/categories/category_edits.h"
 #include "app/texts/regional.h"
@@ -33,6 +35,13 @@ constexpr std::array kPageKeys{
 
 std::uint64_t connection_cap(const settings::Settings& s) { return s.many_connections ? 128 : 32; }
 
+// "Pair a device" belongs to the window: it closes with it, and its code is dropped.
+void close_pairing(App& app) {
+  if (!app.pairing_window) return;
+  app.pairing_window = false;
+  if (app.remote && app.remote->service) app.remote->service->cancel_pairing();
+}
+
 }  // namespace
 
 std::size_t options_page_for_key(std::string_view key) {
@@ -49,6 +58,7 @@ OptionsForm new_options_form(const settings::Settings& settings, std::string_vie
   form.quota_mb_text = std::to_string(settings.limits_mb);
   form.quota_hours_text = std::to_string(settings.limits_hours);
   form.capture_min_text = std::to_string(settings.capture_min_kb);
+  form.port_text = std::to_string(settings.remote_port);
   return form;
 }
 
@@ -69,6 +79,8 @@ void open_options(App& app, ActionWindow& window, std::string_view page_key) {
     app.options_window->sub_dialog =
         OptionsSubDialog{.id = "opt-panels", .text = working.video_panel_sites, .flag = working.video_panel};
   }
+  // "pair" hands the remote-control settings to the service and opens "Pair a device".
+  if (page_key == "pair") apply_remote_and_pair(app);
 }
 
 std::uint64_t typed_number(std::string_view text, std::uint64_t invalid, std::uint64_t largest) {
@@ -89,6 +101,7 @@ settings::Settings confirmed_options(const OptionsForm& form) {
   s.limits_mb = static_cast<std::uint32_t>(std::max<std::uint64_t>(typed_number(form.quota_mb_text, 200, kU32), 1));
   s.limits_hours = static_cast<std::uint32_t>(std::max<std::uint64_t>(typed_number(form.quota_hours_text, 5, kU32), 1));
   s.capture_min_kb = typed_number(form.capture_min_text, 0, UINT64_MAX);
+  s.remote_port = typed_remote_port(form);
   return s;
 }
 
@@ -119,12 +132,16 @@ void confirm_options(App& app) {
   if (!app.options_window) return;
   const OptionsForm form = std::move(*app.options_window);
   app.options_window.reset();
+  close_pairing(app);
   app.settings = settings::round_trip(app.settings, form.opened, confirmed_options(form));
   regional::apply(app.settings.regional);
   set_limiter(app, app.settings.speed_limit_on);
   app.dirty = true;
 }
 
-void cancel_options(App& app) { app.options_window.reset(); }
+void cancel_options(App& app) {
+  app.options_window.reset();
+  close_pairing(app);
+}
 
 }  // namespace app

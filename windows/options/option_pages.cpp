@@ -3,6 +3,7 @@
 #include <array>
 
 #include "windows/options/option_page_bodies.h"
+#include "windows/options/remote_page.h"
 #include "windows/optpages/logins_page.h"
 #include "windows/optpages/proxy_page.h"
 
@@ -26,6 +27,7 @@ constexpr std::array kPages{
     HostedPage{"logins", optpages::logins_page},
     HostedPage{"regional", dates_page},
     HostedPage{"archives", archives_page},
+    HostedPage{"remote", remote_page},
 };
 
 // Every hosted sub-dialog, added the same way.

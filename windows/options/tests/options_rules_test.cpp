@@ -5,6 +5,8 @@
 #include <string>
 
 #include "app/options/options_open.h"
+#include "app/options/remote_choice.h"
+#include "windows/options/remote_page.h"
 #include "windows/options/page_tabs.h"
 
 namespace {
@@ -103,6 +105,47 @@ TEST(OptionsRules, CtrlTabFollowsTheRowsAndWraps) {
   EXPECT_EQ(options::page_after(10, 1), 0u);   // Archives, then General
   EXPECT_EQ(options::page_after(0, -1), 10u);  // and back
   EXPECT_EQ(options::page_after(5, -1), 11u);
+}
+
+// The port as typed counts only as a whole number from 1024 to 65535; anything else keeps the
+// port the window opened with.
+TEST(OptionsRules, TypedRemotePortKeepsTheOpeningPortWhenUnusable) {
+  const struct {
+    const char* text;
+    std::uint16_t port;
+  } kCases[] = {{" 8463 ", 8463}, {"+2000", 2000}, {"80", 9000},   {"70000", 9000}, {"abc", 9000},
+                {"", 9000},       {"-2000", 9000}, {"1024", 1024}, {"65535", 65535}, {"1023", 9000}};
+  settings::Settings opened;
+  opened.remote_port = 9000;
+  for (const auto& c : kCases) {
+    app::OptionsForm form = app::new_options_form(opened, "remote");
+    form.port_text = c.text;
+    EXPECT_EQ(app::typed_remote_port(form), c.port) << c.text;
+    EXPECT_EQ(app::confirmed_options(form).remote_port, c.port) << c.text;
+    EXPECT_EQ(app::wanted_remote_settings(form).port, c.port) << c.text;
+  }
+  EXPECT_EQ(app::new_options_form(opened, "").port_text, "9000");
+}
+
+// The listen list: every address, this computer, each adapter's IPv4 addresses before its IPv6
+// one, and a saved address no adapter holds as its own "not connected" entry.
+TEST(OptionsRules, ListenChoicesListEveryAdapterAddress) {
+  net::AdapterInfo eth{.name = "eth0",
+                       .ipv4 = {asio::ip::make_address_v4("192.168.1.5"), asio::ip::make_address_v4("10.0.0.7")},
+                       .ipv6 = {asio::ip::make_address_v6("fd00::5")}};
+  const std::vector<net::AdapterInfo> adapters{eth};
+  const std::vector<options::ListenChoice> expected{
+      {"Every local network address", ""},
+      {"This computer only (127.0.0.1)", "127.0.0.1"},
+      {"eth0 \u2014 192.168.1.5", "192.168.1.5"},
+      {"eth0 \u2014 10.0.0.7", "10.0.0.7"},
+      {"eth0 \u2014 fd00::5", "fd00::5"},
+  };
+  EXPECT_EQ(options::listen_choices(adapters, " 10.0.0.7 "), expected);
+  EXPECT_EQ(options::listen_choices(adapters, ""), expected);
+  std::vector<options::ListenChoice> gone = expected;
+  gone.push_back({"192.168.9.9 (not connected)", "192.168.9.9"});
+  EXPECT_EQ(options::listen_choices(adapters, "192.168.9.9"), gone);
 }
 
 }  // namespace

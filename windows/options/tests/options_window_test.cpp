@@ -34,6 +34,12 @@
 #include "ui/window/window_options.h"
 #include "ui/window/window_shell.h"
 #include "windows/options/options_window.h"
+#include "windows/optpages/pairing_window.h"
+#include "app/remote/remote_service.h"
+#include "core/runtime.h"
+#include "testing/child_process.h"
+#include "testing/temp_folder.h"
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -72,6 +78,29 @@ constexpr std::string_view kArabic =
     "\tevery\tكل\n"
     "\thours\tساعات\n"
     "\tShow warning before stopping downloads\tإظهار تحذير قبل إيقاف التنزيلات\n"
+    "\tRemote control\tالتحكم عن بعد\n"
+    "\tLet phones and computers on the local network control Zaro\tالسماح للهواتف والحواسيب في الشبكة المحلية بالتحكم في زارو\n"
+    "\tListen on:\tالاستماع على:\n"
+    "\tPort:\tالمنفذ:\n"
+    "\tStatus\tالحالة\n"
+    "\tOff: nothing on the network can reach Zaro.\tمتوقف: لا شيء في الشبكة يصل إلى زارو.\n"
+    "\tOn. On the phone, open this address:\tيعمل. افتح هذا العنوان على الهاتف:\n"
+    "\tThe changes apply when you click OK.\tتسري التغييرات عند النقر على موافق.\n"
+    "\tCertificate (SHA-256): {fingerprint}\tالشهادة (SHA-256): {fingerprint}\n"
+    "\tPaired devices:\tالأجهزة المقترنة:\n"
+    "\tDevice\tالجهاز\n"
+    "\tPaired\tالاقتران\n"
+    "\tLast seen\tآخر ظهور\n"
+    "\tPair a device...\tاقتران جهاز...\n"
+    "\tPair a device\tاقتران جهاز\n"
+    "\tRemove\tإزالة\n"
+    "\tDone\tتم\n"
+    "\tClose\tإغلاق\n"
+    "\tEvery local network address\tكل عناوين الشبكة المحلية\n"
+    "\tThis computer only (127.0.0.1)\tهذا الحاسوب فقط (127.0.0.1)\n"
+    "\tTurn on the remote control first.\tشغّل التحكم عن بعد أولًا.\n"
+    "\t{device} is paired. It can control Zaro now.\tتم اقتران {device}. يمكنه التحكم في زارو الآن.\n"
+    "\tOnly paired devices see or change anything. The first time, the phone's browser warns about Zaro's own certificate: its fingerprint is the one above.\tلا ترى الأجهزة ولا تغيّر شيئًا إلا إذا كانت مقترنة. في المرة الأولى يحذّر متصفح الهاتف من شهادة زارو الخاصة: بصمتها هي المعروضة أعلاه.\n"
     "\tOK\tموافق\n"
     "\tHelp\tمساعدة\n";
 constexpr std::string_view kJapanese =
@@ -99,6 +128,29 @@ constexpr std::string_view kJapanese =
     "\tevery\t期間\n"
     "\thours\t時間ごと\n"
     "\tShow warning before stopping downloads\tダウンロードを止める前に警告する\n"
+    "\tRemote control\tリモート操作\n"
+    "\tLet phones and computers on the local network control Zaro\tローカルネットワーク上のスマートフォンやコンピューターから Zaro を操作できるようにする\n"
+    "\tListen on:\t待ち受け:\n"
+    "\tPort:\tポート:\n"
+    "\tStatus\t状態\n"
+    "\tOff: nothing on the network can reach Zaro.\tオフ: ネットワークから Zaro には接続できません。\n"
+    "\tOn. On the phone, open this address:\tオン。スマートフォンでこのアドレスを開いてください:\n"
+    "\tThe changes apply when you click OK.\t変更は OK を押すと反映されます。\n"
+    "\tCertificate (SHA-256): {fingerprint}\t証明書 (SHA-256): {fingerprint}\n"
+    "\tPaired devices:\tペアリング済みの機器:\n"
+    "\tDevice\t機器\n"
+    "\tPaired\tペアリング\n"
+    "\tLast seen\t最終接続\n"
+    "\tPair a device...\t機器をペアリング...\n"
+    "\tPair a device\t機器のペアリング\n"
+    "\tRemove\t削除\n"
+    "\tDone\t完了\n"
+    "\tClose\t閉じる\n"
+    "\tEvery local network address\tすべてのローカルネットワークアドレス\n"
+    "\tThis computer only (127.0.0.1)\tこのコンピューターのみ (127.0.0.1)\n"
+    "\tTurn on the remote control first.\t先にリモート操作をオンにしてください。\n"
+    "\t{device} is paired. It can control Zaro now.\t{device} をペアリングしました。Zaro を操作できます。\n"
+    "\tOnly paired devices see or change anything. The first time, the phone's browser warns about Zaro's own certificate: its fingerprint is the one above.\tペアリングした機器だけが内容を見たり変更したりできます。初回はスマートフォンのブラウザーが Zaro 独自の証明書について警告します。その指紋は上に表示されたものです。\n"
     "\tOK\tOK\n"
     "\tHelp\tヘルプ\n";
 
@@ -129,7 +181,7 @@ class OptionsHost : public window::AppFrame {
   ~OptionsHost() override {
     if (thread_.joinable()) thread_.join();
   }
-  void logic_step() override {}
+  void logic_step() override { app::follow_remote_settings(app); }
   void ui_update() override {
     window::repaint_after(20ms);
     std::vector<std::packaged_task<void()>> tasks;
@@ -140,6 +192,7 @@ class OptionsHost : public window::AppFrame {
     for (auto& t : tasks) t();
     text::set_ui_language(&i18n::catalogue(), i18n::current_language());
     options::run_options_window(app);
+    optpages::run_pairing_window(app);
     if (++frames == 3) thread_ = std::thread([this] {
       script_(*this);
       done_ = true;
@@ -491,6 +544,102 @@ TEST_F(OptionsWindow, TheAddressListIsEditedInItsDialog) {
     EXPECT_TRUE(host.on_ui([&] { return host.app.options_window->working.excluded_addresses == expected; }));
     ASSERT_TRUE(driver.send_key(*w, "Escape"));
     ASSERT_TRUE(gone(driver, "Zaro Download Configuration"));
+  });
+}
+
+// The remote-control page over a running service on loopback: off, it says so and keeps its
+// boxes disabled; turned on, the change waits for OK; "Pair a device..." starts the service at
+// once with a new code, which curl pairs with; the device shows in the table and Remove forgets it
+// at once; Escape gives the service the App's settings again (off) and changes no setting.
+TEST_F(OptionsWindow, RemotePagePairsAndCancelUndoesThePreview) {
+  rt::Runtime runtime;
+  const fs::path data = fixture::make_temp_folder("options-remote");
+  run([&](OptionsHost& host) {
+    UiDriver driver;
+    std::shared_ptr<remote::RemoteServer> service = host.on_ui([&] {
+      host.app.runtime = &runtime;
+      host.app.settings.remote_on = false;
+      host.app.settings.remote_listen = "127.0.0.1";
+      host.app.settings.remote_port = 0;  // any free port
+      auto [queue, receiver] = ipc::handoff_queue();
+      host.app.requests.emplace(std::move(receiver));
+      return app::start_remote_service(host.app, ipc::AppInbox{.queue = queue, .wake = [] {}}, data);
+    });
+    ASSERT_TRUE(service);
+    for (const char* language : {"en", "ar", "ja"}) {
+      SCOPED_TRACE(language);
+      host.on_ui([&] {
+        use_language(language);
+        app::NoWindow none;
+        app::open_options(host.app, none, "remote");
+        return 0;
+      });
+      const std::string title = host.tr("Zaro Download Configuration");
+      const auto w = driver.wait_for_window(title);
+      ASSERT_TRUE(w);
+      const std::string off = host.tr("Off: nothing on the network can reach Zaro.");
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, off));
+      const std::string listen = host.tr("Listen on:");
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::combo_box, listen.substr(0, listen.size() - 1),
+                                       [](const UiNode& n) { return !n.enabled; }));
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, host.tr("Pair a device..."), [](const UiNode& n) { return !n.enabled; }));
+      const auto check = driver.wait_for_node(*w, NodeRole::check_box, host.tr("Let phones and computers on the local network control Zaro"));
+      ASSERT_TRUE(check);
+      ASSERT_TRUE(driver.press(*w, *check));
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, host.tr("The changes apply when you click OK.")));
+      EXPECT_EQ(service->status().kind, remote::ServerStatus::Kind::off);
+      EXPECT_TRUE(shot(driver, *w, fmt::format("options-remote-{}.png", language)));
+
+      const auto pair = driver.wait_for_node(*w, NodeRole::button, host.tr("Pair a device..."), [](const UiNode& n) { return n.enabled; });
+      ASSERT_TRUE(pair);
+      ASSERT_TRUE(driver.press(*w, *pair));
+      const auto pairing = driver.wait_for_window(host.tr("Pair a device"));
+      ASSERT_TRUE(pairing);
+      ASSERT_EQ(service->status().kind, remote::ServerStatus::Kind::listening) << service->status().message;
+      const std::optional<std::string> code = service->pairing_status().code;
+      ASSERT_TRUE(code);
+      if (std::string_view(language) != "en") {
+        // The service lets one address pair only so often: once is enough.
+        const auto close = driver.wait_for_node(*pairing, NodeRole::button, host.tr("Close"));
+        ASSERT_TRUE(close);
+        ASSERT_TRUE(driver.press(*pairing, *close));
+        ASSERT_TRUE(gone(driver, host.tr("Pair a device")));
+        EXPECT_FALSE(service->pairing_status().code);
+      } else {
+        const std::string url = service->listen_addresses().front();
+        const fs::path out = data / "curl.txt";
+        fixture::run_child({"/usr/bin/curl", "-s", "-k", "--max-time", "10", "--noproxy", "*", "-H",
+                            "Content-Type: application/json", "--data",
+                            R"({"code":")" + *code + R"(","name":"Test phone"})", url + "api/pair"},
+                           out, "");
+        ASSERT_TRUE(nlohmann::json::parse(fixture::read_text_file(out)).contains("token")) << fixture::read_text_file(out);
+        const auto done = driver.wait_for_node(*pairing, NodeRole::button, host.tr("Done"));
+        ASSERT_TRUE(done);
+        ASSERT_TRUE(driver.press(*pairing, *done));
+        ASSERT_TRUE(gone(driver, host.tr("Pair a device")));
+
+        // The device in the table; Remove forgets it at once.
+        const auto row = driver.wait_for_node(*w, NodeRole::list_option, "Test phone");
+        ASSERT_TRUE(row) << "paired: " << service->paired_devices().size();
+        ASSERT_TRUE(driver.press(*w, *row));
+        const auto remove = driver.wait_for_node(*w, NodeRole::button, host.tr("Remove"), [](const UiNode& n) { return n.enabled; });
+        ASSERT_TRUE(remove);
+        EXPECT_TRUE(shot(driver, *w, "options-remote-paired-en.png"));
+        ASSERT_TRUE(driver.press(*w, *remove));
+        ASSERT_TRUE(wait_for([&] { return service->paired_devices().empty(); }));
+      }
+
+      // Escape: the service goes back to the App's settings, which never changed.
+      ASSERT_TRUE(driver.send_key(*w, "Escape"));
+      ASSERT_TRUE(gone(driver, title));
+      ASSERT_TRUE(wait_for([&] { return service->status().kind == remote::ServerStatus::Kind::off; }));
+      EXPECT_FALSE(host.on_ui([&] { return host.app.settings.remote_on; }));
+    }
+    host.on_ui([&] {
+      host.app.remote.reset();
+      host.app.runtime = nullptr;
+      return 0;
+    });
   });
 }
 
