@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "app/actions/download_actions.h"
@@ -13,6 +14,7 @@
 #include "app/categories/category_edits.h"
 #include "app/texts/regional.h"
 #include "core/ascii.h"
+#include "engine/transfer/hosts_table.h"
 #include "store/category_model.h"
 #include "extractq/extract_job.h"
 #include "ipc/data_folder.h"
@@ -70,6 +72,13 @@ void open_options(App& app, ActionWindow& window, std::string_view page_key) {
     app.options_window = new_options_form(app.settings, page_key);
     app.options_window->seven_zip = extractq::sevenzip_program();
     app.options_window->portable = ipc::portable_data_dir().has_value();
+    if (app.hosts_table) {
+      std::vector<hosts::LearnedLimit> learned = hosts::learned_limits(*app.hosts_table);
+      std::ranges::sort(learned, [](const hosts::LearnedLimit& a, const hosts::LearnedLimit& b) {
+        return std::tie(a.host, a.connections) < std::tie(b.host, b.connections);
+      });
+      app.options_window->learned_limits = std::move(learned);
+    }
     app.options_window->folder_text = folder_with_separator(
         model::category_folder_with_edits(settings::BuiltinCategory::general, app.default_folder, app.settings.category_dirs));
   }

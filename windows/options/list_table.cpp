@@ -24,21 +24,21 @@ namespace {
 using theme::Role;
 using widgets::RectF;
 
-constexpr float kHeader = 25, kRow = 17;
+constexpr float kTableHeader = 25, kTableRow = 17;
 
 std::string selection_key(std::string_view id) { return fmt::format("table-selection:{}", id); }
 
-void outline(const paint::Painter& p, const RectF& r, palette::Colour colour) {
+void table_outline(const paint::Painter& p, const RectF& r, palette::Colour colour) {
   paint::draw_line(p, r.min_x, r.min_y, r.max_x - 1, r.min_y, colour);
   paint::draw_line(p, r.min_x, r.max_y - 1, r.max_x - 1, r.max_y - 1, colour);
   paint::draw_line(p, r.min_x, r.min_y, r.min_x, r.max_y - 1, colour);
   paint::draw_line(p, r.max_x - 1, r.min_y, r.max_x - 1, r.max_y - 1, colour);
 }
 
-void header(dialog::BodyContext& b, std::string_view id, float left, float top, std::span<const TableColumn> columns) {
+void table_header(dialog::BodyContext& b, std::string_view id, float left, float top, std::span<const TableColumn> columns) {
   const theme::ThemePalette& pal = theme::current_palette();
   paint::fill_rect_snapped(b.painter, widgets::mirror_rect({b.at_x(left + 1), b.at_y(top + 1), b.at_x(columns.back().right),
-                                                            b.at_y(top + kHeader - 1)}),
+                                                            b.at_y(top + kTableHeader - 1)}),
                            pal[Role::header]);
   float from = left;
   for (std::size_t c = 0; c < columns.size(); ++c) {
@@ -48,7 +48,7 @@ void header(dialog::BodyContext& b, std::string_view id, float left, float top, 
                                                      pal[Role::text], b.at_x(columns[c].right - 3),
                                                      paint::full_text_id({"head", id, std::to_string(c)}));
     dialogs::record_text(label.rect, caption);
-    paint::draw_line(b.painter, b.at_x(columns[c].right), b.at_y(top + 2), b.at_x(columns[c].right), b.at_y(top + kHeader - 1),
+    paint::draw_line(b.painter, b.at_x(columns[c].right), b.at_y(top + 2), b.at_x(columns[c].right), b.at_y(top + kTableHeader - 1),
                      pal[Role::header_line]);
     from = columns[c].right;
   }
@@ -75,14 +75,14 @@ TableAnswer list_table(dialog::BodyContext& b, app::OptionsForm& form, std::stri
   const theme::ThemePalette& pal = theme::current_palette();
   const RectF box = widgets::mirror_rect({b.at_x(left), b.at_y(top), b.at_x(right), b.at_y(bottom)});
   paint::fill_rect_snapped(b.painter, box, pal[Role::list]);
-  outline(b.painter, box, pal[Role::list_frame]);
-  if (!columns.empty()) header(b, id, left, top, columns);
+  table_outline(b.painter, box, pal[Role::list_frame]);
+  if (!columns.empty()) table_header(b, id, left, top, columns);
 
   TableAnswer answer{.selected = table_selection(form, id, rows.size())};
   ImGuiContext* ui = ImGui::GetCurrentContext();
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   const ImGuiID table_id = window->GetID(fmt::format("opt-table:{}", id).c_str());
-  const RectF area = widgets::mirror_rect({b.at_x(left), b.at_y(top + kHeader), b.at_x(right), b.at_y(bottom)});
+  const RectF area = widgets::mirror_rect({b.at_x(left), b.at_y(top + kTableHeader), b.at_x(right), b.at_y(bottom)});
   const ImRect bb(ImVec2(area.min_x, area.min_y), ImVec2(area.max_x, area.max_y));
   bool hovered = false;
   if (ImGui::ItemAdd(bb, table_id)) {
@@ -93,10 +93,10 @@ TableAnswer list_table(dialog::BodyContext& b, app::OptionsForm& form, std::stri
   const bool focused = ui->NavId == table_id && ui->NavWindow == window;
   const ImVec2 mouse = ImGui::GetIO().MousePos;
   widgets::NodeTable* nodes = widgets::current_nodes();
-  const std::size_t fits = static_cast<std::size_t>(std::max(0.0f, (bottom - top - kHeader) / kRow));
+  const std::size_t fits = static_cast<std::size_t>(std::max(0.0f, (bottom - top - kTableHeader) / kTableRow));
   for (std::size_t i = 0; i < rows.size() && i < fits; ++i) {
-    const float row_top = top + kHeader + kRow * static_cast<float>(i);
-    const RectF row = widgets::mirror_rect({b.at_x(left + 1), b.at_y(row_top), b.at_x(right - 1), b.at_y(row_top + kRow)});
+    const float row_top = top + kTableHeader + kTableRow * static_cast<float>(i);
+    const RectF row = widgets::mirror_rect({b.at_x(left + 1), b.at_y(row_top), b.at_x(right - 1), b.at_y(row_top + kTableRow)});
     const bool over = hovered && mouse.x >= row.min_x && mouse.x < row.max_x && mouse.y >= row.min_y && mouse.y < row.max_y;
     if (over && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) answer.selected = i;
     if (over && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) answer.activated = true;
@@ -115,8 +115,8 @@ TableAnswer list_table(dialog::BodyContext& b, app::OptionsForm& form, std::stri
   if (!answer.selected) answer.activated = false;
 
   for (std::size_t i = 0; i < rows.size() && i < fits; ++i) {
-    const float row_top = top + kHeader + kRow * static_cast<float>(i);
-    const RectF row = widgets::mirror_rect({b.at_x(left + 1), b.at_y(row_top), b.at_x(right - 1), b.at_y(row_top + kRow)});
+    const float row_top = top + kTableHeader + kTableRow * static_cast<float>(i);
+    const RectF row = widgets::mirror_rect({b.at_x(left + 1), b.at_y(row_top), b.at_x(right - 1), b.at_y(row_top + kTableRow)});
     const bool on = answer.selected == i;
     if (on) paint::fill_rect_snapped(b.painter, row, pal[Role::selection]);
     const palette::Colour ink = on ? pal[Role::selection_text] : pal[Role::text];
@@ -127,7 +127,7 @@ TableAnswer list_table(dialog::BodyContext& b, app::OptionsForm& form, std::stri
       (void)paint::label_with_tip(b.painter, b.text, b.at_x(from + (c == 0 ? 6 : 5)), b.at_y(row_top + 13), cell, ink,
                                   b.at_x(columns[c].right - 2), paint::full_text_id({"cell", id, std::to_string(i), std::to_string(c)}));
       if (grid && c + 1 < columns.size())
-        paint::draw_line(b.painter, b.at_x(columns[c].right), b.at_y(row_top), b.at_x(columns[c].right), b.at_y(row_top + kRow),
+        paint::draw_line(b.painter, b.at_x(columns[c].right), b.at_y(row_top), b.at_x(columns[c].right), b.at_y(row_top + kTableRow),
                          pal[Role::list_grid]);
       spoken += (c == 0 ? "" : ", ") + std::string(cell);
       from = columns[c].right;
@@ -151,7 +151,7 @@ TableAnswer list_table(dialog::BodyContext& b, app::OptionsForm& form, std::stri
       nodes->record(std::move(node));
     }
   }
-  if (focused) winui::frame_focus(b.painter, widgets::RectF{b.at_x(left) + 1, b.at_y(top + kHeader), b.at_x(right) - 1, b.at_y(bottom) - 1});
+  if (focused) winui::frame_focus(b.painter, widgets::RectF{b.at_x(left) + 1, b.at_y(top + kTableHeader), b.at_x(right) - 1, b.at_y(bottom) - 1});
   select_table_row(form, id, answer.selected);
   return answer;
 }

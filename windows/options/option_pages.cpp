@@ -4,6 +4,8 @@
 
 #include "windows/options/option_page_bodies.h"
 #include "windows/options/remote_page.h"
+#include "windows/options/dns_dialog.h"
+#include "windows/options/exception_editor.h"
 #include "windows/optpages/logins_page.h"
 #include "windows/optpages/proxy_page.h"
 
@@ -35,6 +37,8 @@ constexpr std::array kSubDialogs{
     HostedSubDialog{"opt-keys", "Keys", 400, 160, keys_body, apply_keys},
     HostedSubDialog{"opt-panels", "Download panels", 380, 190, panels_body, apply_panels},
     HostedSubDialog{"opt-addresses", "Addresses left to the browser", 420, 230, addresses_body, apply_addresses},
+    HostedSubDialog{"opt-dns", "DNS settings", 400, 312, dns_settings_body, apply_dns_settings},
+    HostedSubDialog{"opt-exception", "New exception", 300, 118, exception_body, apply_exception, exception_title},
 };
 
 }  // namespace

@@ -38,7 +38,8 @@ void run_sub_dialog(app::OptionsForm& form) {
   }
   app::OptionsForm* owner = &form;
   const auto answer = dialog::show_dialog<int>(
-      dialogs::dialog_request(hosted->id, hosted->title, hosted->width, hosted->height),
+      dialogs::dialog_request(hosted->id, hosted->title_of ? hosted->title_of(*form.sub_dialog) : hosted->title,
+                              hosted->width, hosted->height),
       [owner, hosted](dialog::BodyContext& b) -> std::optional<int> {
         if (!owner->sub_dialog) return 2;
         const int got = hosted->body(b, *owner->sub_dialog);

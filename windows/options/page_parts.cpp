@@ -12,6 +12,7 @@
 #include "ui/paint/text_painters.h"
 #include "ui/text/style_shapers.h"
 #include "ui/theme/current_theme.h"
+#include "ui/widgets/node_windows.h"
 #include "windows/dialogs/body_parts.h"
 
 namespace options {
@@ -84,6 +85,12 @@ std::size_t page_wrapped(dialog::BodyContext& b, float x, float y, float right, 
   const float bottom = y + line_height * static_cast<float>(std::max<std::size_t>(lines, 1) - 1) + 3;
   dialogs::record_text({b.at_x(x), b.at_y(y - 11), b.at_x(right), b.at_y(bottom)}, text);
   return lines;
+}
+
+void name_control(std::uint32_t id, std::string_view name) {
+  if (widgets::NodeTable* table = widgets::current_nodes()) {
+    if (widgets::Node* node = table->recorded(id)) node->name = std::string(name);
+  }
 }
 
 }  // namespace options

@@ -42,4 +42,8 @@ namespace options {
 std::size_t page_wrapped(dialog::BodyContext& b, float x, float y, float right, float line_height, std::string_view text,
                          palette::Colour colour);
 
+// The control of node `id` (a spin box's edit part, drawn before its arrows) gets `name` as its
+// accessible name.
+void name_control(std::uint32_t id, std::string_view name);
+
 }  // namespace options

@@ -32,7 +32,7 @@ namespace {
 
 using theme::Role;
 
-constexpr std::string_view kDevices = "opt-remote-devices";
+constexpr std::string_view kDevicesTable = "opt-remote-devices";
 
 // The adapters, listed again at most every two seconds while the page shows.
 const std::vector<net::AdapterInfo>& adapters() {
@@ -93,9 +93,9 @@ void remote_page(PageContext& page) {
   const std::string_view port_caption = i18n::tr("Port:");
   dialogs::record_text(b.text.paint(b.painter.list, b.at_x(21), b.at_y(159), port_caption, caption, b.right_to_left),
                        port_caption);
-  (void)winui::spin_box({b.at_x(130), b.at_y(146), b.at_x(210), b.at_y(167)}, form.port_text, 1024, 65535, on,
-                        "opt-remote-port");
-  dialogs::name_last_control(port_caption);
+  const auto port_box = winui::spin_box({b.at_x(130), b.at_y(146), b.at_x(210), b.at_y(167)}, form.port_text, 1024, 65535,
+                                        on, "opt-remote-port");
+  name_control(port_box.id, port_caption);
 
   group_frame(b, 16, 178, 392, 96, "Status");
   std::string status;
@@ -151,7 +151,7 @@ void remote_page(PageContext& page) {
   for (const remote::Device& d : devices) times.push_back({d.name, d.added, d.seen});
   const std::vector<Row> rows = paired_device_rows(times);
   constexpr std::array kColumns{TableColumn{"Device", 120}, TableColumn{"Paired", 256}, TableColumn{"Last seen", 392}};
-  const TableAnswer table = list_table(b, form, kDevices, 16, 302, 408, 390, kColumns, rows);
+  const TableAnswer table = list_table(b, form, kDevicesTable, 16, 302, 408, 390, kColumns, rows);
 
   const auto pair = dialogs::dialog_button(b, 16, 398, 130, "Pair a device...",
                                            on ? winui::ButtonKind::normal : winui::ButtonKind::disabled);
@@ -162,7 +162,7 @@ void remote_page(PageContext& page) {
                                              table.selected ? winui::ButtonKind::normal : winui::ButtonKind::disabled);
   if ((remove.clicked || table.delete_requested) && table.selected) {
     if (service && *table.selected < devices.size()) service->forget_device(devices[*table.selected].id);
-    select_table_row(form, kDevices, std::nullopt);
+    select_table_row(form, kDevicesTable, std::nullopt);
   }
   page_wrapped(b, 21, 438, 406, 13,
                i18n::tr("Only paired devices see or change anything. The first time, the phone's browser warns about "

@@ -7,6 +7,8 @@
 #include "app/options/options_open.h"
 #include "app/options/remote_choice.h"
 #include "windows/options/remote_page.h"
+#include "app/dns/dns_form.h"
+#include "windows/options/exception_editor.h"
 #include "windows/options/page_tabs.h"
 
 namespace {
@@ -146,6 +148,63 @@ TEST(OptionsRules, ListenChoicesListEveryAdapterAddress) {
   std::vector<options::ListenChoice> gone = expected;
   gone.push_back({"192.168.9.9 (not connected)", "192.168.9.9"});
   EXPECT_EQ(options::listen_choices(adapters, "192.168.9.9"), gone);
+}
+
+// The DNS form opens on the working keys (the system's DNS as DNS over HTTPS) and its OK writes
+// them back trimmed, the NextDNS id in lower case.
+TEST(OptionsRules, DnsFormOpensOnTheKeysAndWritesThemTrimmed) {
+  settings::Settings s;
+  s.dns_mode = 0;
+  s.dns_provider = "quad9";
+  EXPECT_EQ(options::dns_form_from_settings(s).keys.mode, 3);
+  s.dns_mode = 2;
+  EXPECT_EQ(options::dns_form_from_settings(s).keys.mode, 2);
+  options::DnsForm form = options::dns_form_from_settings(s);
+  form.keys = {.mode = 1, .provider = "custom", .servers = " 127.0.0.1:5353 ", .tls_name = " dns.example ",
+               .doh_url = "\thttps://dns.example/q ", .nextdns_id = " AbC123 ", .fallback = true};
+  options::apply_dns_form(form, s);
+  EXPECT_EQ(s.dns_mode, 1);
+  EXPECT_EQ(s.dns_provider, "custom");
+  EXPECT_EQ(s.dns_servers, "127.0.0.1:5353");
+  EXPECT_EQ(s.dns_tls_name, "dns.example");
+  EXPECT_EQ(s.dns_doh_url, "https://dns.example/q");
+  EXPECT_EQ(s.dns_nextdns_id, "abc123");
+  EXPECT_TRUE(s.dns_fallback);
+}
+
+// The exception dialog's OK: the count read as typed and limited to the ceiling, the server
+// trimmed, the edited entry replaced in place, a new one (or one whose entry went) added last.
+TEST(OptionsRules, ExceptionOkReplacesOrAddsWithinTheCeiling) {
+  const auto edited = [](std::optional<std::size_t> index, std::string server, std::string count) {
+    auto edit = std::make_shared<options::ExceptionEdit>();
+    edit->index = index;
+    edit->server = std::move(server);
+    edit->count = std::move(count);
+    return app::OptionsSubDialog{.id = "opt-exception", .state = edit};
+  };
+  const struct {
+    std::optional<std::size_t> index;
+    const char* server;
+    const char* count;
+    bool many;
+    std::vector<settings::ConnectionException> after;
+  } kCases[] = {
+      {std::nullopt, " b.example ", "+4", false, {{"a.example", 8}, {"b.example", 4}}},
+      {0, "a.example", "50", false, {{"a.example", 32}}},
+      {0, "a.example", "50", true, {{"a.example", 50}}},
+      {0, "c.example", "0", false, {{"c.example", 1}}},
+      {0, "a.example", "many", false, {{"a.example", 1}}},
+      {5, "z.example", "3", false, {{"a.example", 8}, {"z.example", 3}}},
+  };
+  for (const auto& c : kCases) {
+    settings::Settings s;
+    s.conn_exceptions = {{"a.example", 8}};
+    s.many_connections = c.many;
+    options::apply_exception(edited(c.index, c.server, c.count), s);
+    EXPECT_EQ(s.conn_exceptions, c.after) << c.server << " " << c.count;
+  }
+  EXPECT_EQ(options::exception_title(edited(std::nullopt, "", "")), "New exception");
+  EXPECT_EQ(options::exception_title(edited(0, "", "")), "Edit exception");
 }
 
 }  // namespace

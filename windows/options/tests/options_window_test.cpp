@@ -39,6 +39,7 @@
 #include "core/runtime.h"
 #include "testing/child_process.h"
 #include "testing/temp_folder.h"
+#include "engine/tests/dns_test_support.h"
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -641,6 +642,127 @@ TEST_F(OptionsWindow, RemotePagePairsAndCancelUndoesThePreview) {
       return 0;
     });
   });
+}
+
+// The connections page's exceptions: New with a blank server keeps OK disabled, a server and a
+// count add the server trimmed; Edit replaces in place; Delete removes. Then the DNS
+// list opens the DNS settings dialog: an entry that is no address shows its problem and blocks
+// OK, Test asks a local dnsmasq (answered) and a dead server (its error), and OK stores the keys,
+// which the window's OK merges into the App's settings.
+TEST_F(OptionsWindow, ExceptionsAndDnsSettingsEditTheWorkingCopy) {
+  dnstest::Dnsmasq dnsmasq({{"www.example.test", "127.0.0.9"}});
+  ::setenv("VORQ_TEST_DNS_NAME", "www.example.test", 1);
+  const std::uint16_t dead = dnstest::free_tcp_port();
+  run([&](OptionsHost& host) {
+    UiDriver driver;
+    for (const char* language : {"en", "ar", "ja"}) {
+      SCOPED_TRACE(language);
+      host.on_ui([&] {
+        use_language(language);
+        host.app.settings = settings::Settings{};
+        host.app.settings.conn_exceptions = {{"a.example", 8}};
+        app::NoWindow none;
+        app::open_options(host.app, none, "connection");
+        return 0;
+      });
+      const std::string title = host.tr("Zaro Download Configuration");
+      const auto w = driver.wait_for_window(title);
+      ASSERT_TRUE(w);
+      const auto working = [&] { return host.on_ui([&] { return host.app.options_window->working; }); };
+      const auto press = [&](const UiWindow& in, NodeRole role, const std::string& name) {
+        const auto node = driver.wait_for_node(in, role, name, [](const UiNode& n) { return n.enabled; });
+        return node && driver.press(in, *node);
+      };
+      // A text node that `holds`, waited for; the window's texts printed when none comes.
+      const auto text_with = [&](const UiWindow& in, const std::function<bool(const std::string&)>& holds) {
+        std::string seen;
+        const bool found = wait_for([&] {
+          seen.clear();
+          for (const UiNode& n : driver.nodes(in)) {
+            if (n.role != NodeRole::text) continue;
+            if (holds(n.name)) return true;
+            seen += n.name + " | ";
+          }
+          return false;
+        });
+        if (!found) ADD_FAILURE() << "texts: " << seen;
+        return found;
+      };
+      const auto set = [&](const UiWindow& in, NodeRole role, const std::string& name, const std::string& value) {
+        const auto node = driver.wait_for_node(in, role, name);
+        return node && driver.set_value(in, *node, value) &&
+               driver.wait_for_node(in, role, name, [&](const UiNode& n) { return n.value == value; });
+      };
+
+      ASSERT_TRUE(press(*w, NodeRole::button, host.tr("New")));
+      const auto added = driver.wait_for_window(host.tr("New exception"));
+      ASSERT_TRUE(added);
+      ASSERT_TRUE(set(*added, NodeRole::edit, host.tr("Server:"), "   "));
+      ASSERT_TRUE(driver.wait_for_node(*added, NodeRole::button, host.tr("OK"), [](const UiNode& n) { return !n.enabled; }));
+      ASSERT_TRUE(set(*added, NodeRole::edit, host.tr("Server:"), "  b.example "));
+      ASSERT_TRUE(set(*added, NodeRole::spin_box, host.tr("Connections:"), "20"));
+      EXPECT_TRUE(shot(driver, *added, fmt::format("options-exception-{}.png", language)));
+      ASSERT_TRUE(press(*added, NodeRole::button, host.tr("OK")));
+      ASSERT_TRUE(gone(driver, host.tr("New exception")));
+      EXPECT_EQ(working().conn_exceptions, (std::vector<settings::ConnectionException>{{"a.example", 8}, {"b.example", 20}}));
+
+      ASSERT_TRUE(press(*w, NodeRole::list_option, "a.example"));
+      ASSERT_TRUE(press(*w, NodeRole::button, host.tr("Edit")));
+      const auto edited = driver.wait_for_window(host.tr("Edit exception"));
+      ASSERT_TRUE(edited);
+      ASSERT_TRUE(set(*edited, NodeRole::spin_box, host.tr("Connections:"), "6"));
+      ASSERT_TRUE(driver.send_key(*edited, "Return"));
+      ASSERT_TRUE(gone(driver, host.tr("Edit exception")));
+      EXPECT_EQ(working().conn_exceptions, (std::vector<settings::ConnectionException>{{"a.example", 6}, {"b.example", 20}}));
+      EXPECT_TRUE(shot(driver, *w, fmt::format("options-exceptions-{}.png", language)));
+      ASSERT_TRUE(press(*w, NodeRole::list_option, "b.example"));
+      ASSERT_TRUE(press(*w, NodeRole::button, host.tr("Delete")));
+      ASSERT_TRUE(wait_for([&] { return working().conn_exceptions.size() == 1; }));
+
+      // The DNS list: another DNS opens its dialog over DNS over HTTPS (the system's was chosen).
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, host.tr("Settings..."), [](const UiNode& n) { return !n.enabled; }));
+      ASSERT_TRUE(set(*w, NodeRole::combo_box, host.tr("DNS:"), host.tr("Another DNS...")));
+      const auto dns = driver.wait_for_window(host.tr("DNS settings"));
+      ASSERT_TRUE(dns);
+      ASSERT_TRUE(driver.wait_for_node(*dns, NodeRole::radio_button, host.tr("DNS over HTTPS"),
+                                       [](const UiNode& n) { return n.checked == true; }));
+      ASSERT_TRUE(press(*dns, NodeRole::radio_button, host.tr("plain DNS")));
+      ASSERT_TRUE(set(*dns, NodeRole::edit, host.tr("Servers:"), "nope"));
+      const std::string bad = host.on_ui([] {
+        return intl::fill_placeholders(i18n::tr("\"{what}\" isn't an IP address."), {{"what", "nope"}});
+      });
+      ASSERT_TRUE(driver.wait_for_node(*dns, NodeRole::text, bad));
+      ASSERT_TRUE(driver.wait_for_node(*dns, NodeRole::button, host.tr("OK"), [](const UiNode& n) { return !n.enabled; }));
+      ASSERT_TRUE(set(*dns, NodeRole::edit, host.tr("Servers:"), fmt::format(" 127.0.0.1:{} ", dnsmasq.port())));
+      ASSERT_TRUE(press(*dns, NodeRole::button, host.tr("Test")));
+      const std::string answered = host.on_ui([] { return std::string(i18n::tr("Answered in {ms} ms: {ip}")); });
+      const std::string prefix = answered.substr(0, answered.find("{ms}"));
+      ASSERT_TRUE(text_with(*dns, [&](const std::string& t) {
+        return t.starts_with(prefix) && t.find("127.0.0.9") != std::string::npos;
+      }));
+      EXPECT_TRUE(shot(driver, *dns, fmt::format("options-dns-{}.png", language)));
+      ASSERT_TRUE(set(*dns, NodeRole::edit, host.tr("Servers:"), fmt::format("127.0.0.1:{}", dead)));
+      ASSERT_TRUE(press(*dns, NodeRole::button, host.tr("Test")));
+      ASSERT_TRUE(text_with(*dns, [&](const std::string& t) {
+        return t.find("www.example.test") != std::string::npos && t.find("Connection refused") != std::string::npos;
+      }));
+      ASSERT_TRUE(set(*dns, NodeRole::edit, host.tr("Servers:"), fmt::format(" 127.0.0.1:{} ", dnsmasq.port())));
+      ASSERT_TRUE(press(*dns, NodeRole::button, host.tr("OK")));
+      ASSERT_TRUE(gone(driver, host.tr("DNS settings")));
+      const settings::Settings after = working();
+      EXPECT_EQ(after.dns_mode, 1);
+      EXPECT_EQ(after.dns_provider, "custom");
+      EXPECT_EQ(after.dns_servers, fmt::format("127.0.0.1:{}", dnsmasq.port()));
+      EXPECT_TRUE(shot(driver, *w, fmt::format("options-connection-dns-{}.png", language)));
+      ASSERT_TRUE(press(*w, NodeRole::button, host.tr("OK")));
+      ASSERT_TRUE(gone(driver, title));
+      const settings::Settings saved = host.on_ui([&] { return host.app.settings; });
+      EXPECT_EQ(saved.dns_mode, 1);
+      EXPECT_EQ(saved.dns_servers, fmt::format("127.0.0.1:{}", dnsmasq.port()));
+      EXPECT_EQ(saved.conn_exceptions, (std::vector<settings::ConnectionException>{{"a.example", 6}}));
+    }
+  });
+  ::unsetenv("VORQ_TEST_DNS_NAME");
 }
 
 }  // namespace
