@@ -9,6 +9,7 @@
 
 #include "app/actions/download_actions.h"
 #include "app/options/remote_choice.h"
+#include "app/options/account_editor.h"
 #include "app/remote/remote_service.h"
 #include "app/settings/settings_json.h"
 #include "app/categories/category_edits.h"
@@ -90,6 +91,8 @@ void open_options(App& app, ActionWindow& window, std::string_view page_key) {
   }
   // "pair" hands the remote-control settings to the service and opens "Pair a device".
   if (page_key == "pair") apply_remote_and_pair(app);
+  // "account" opens the first page with a fresh "Add an account" over it.
+  if (page_key == "account") open_account_editor(app);
 }
 
 std::uint64_t typed_number(std::string_view text, std::uint64_t invalid, std::uint64_t largest) {

@@ -9,6 +9,8 @@
 #include "windows/options/remote_page.h"
 #include "app/dns/dns_form.h"
 #include "windows/options/exception_editor.h"
+#include "app/options/account_editor.h"
+#include "windows/options/accounts_page.h"
 #include "windows/options/page_tabs.h"
 
 namespace {
@@ -205,6 +207,33 @@ TEST(OptionsRules, ExceptionOkReplacesOrAddsWithinTheCeiling) {
   }
   EXPECT_EQ(options::exception_title(edited(std::nullopt, "", "")), "New exception");
   EXPECT_EQ(options::exception_title(edited(0, "", "")), "Edit exception");
+}
+
+// The account editor's OK adds the signed-in account enabled with the next id above the largest
+// (free smaller ids are not reused), and nothing while no sign-in succeeded; the code's time left.
+TEST(OptionsRules, SignedInAccountTakesTheNextIdAboveTheLargest) {
+  settings::Settings s;
+  s.debrid_accounts = {{.id = 7, .user = "a"}, {.id = 2, .user = "b"}};
+  app::AccountEditor editor;
+  editor.service = settings::ServiceKind::all_debrid;
+  app::add_signed_in_account(editor, s);
+  EXPECT_EQ(s.debrid_accounts.size(), 2u);
+  app_debrid::set_sign_in_state(*editor.slot, app_debrid::SignedIn{"neo", "premium", "SECRET"}, {});
+  app::add_signed_in_account(editor, s);
+  ASSERT_EQ(s.debrid_accounts.size(), 3u);
+  EXPECT_EQ(s.debrid_accounts[2], (settings::DebridAccount{.id = 8, .service = settings::ServiceKind::all_debrid,
+                                                           .enabled = true, .user = "neo", .state = "premium",
+                                                           .secret = "SECRET"}));
+  settings::Settings empty;
+  app::add_signed_in_account(editor, empty);
+  EXPECT_EQ(empty.debrid_accounts.at(0).id, 1u);
+  EXPECT_TRUE(app::sign_in_busy(app_debrid::Checking{}));
+  EXPECT_FALSE(app::sign_in_busy(app_debrid::Failed{"no"}));
+
+  const auto now = std::chrono::steady_clock::now();
+  EXPECT_EQ(options::code_time_left(now + std::chrono::milliseconds(65'400), now), "1:05");
+  EXPECT_EQ(options::code_time_left(now + std::chrono::seconds(9), now), "0:09");
+  EXPECT_EQ(options::code_time_left(now - std::chrono::seconds(3), now), "0:00");
 }
 
 }  // namespace

@@ -40,6 +40,8 @@
 #include "testing/child_process.h"
 #include "testing/temp_folder.h"
 #include "engine/tests/dns_test_support.h"
+#include "app/debrid/debrid_state.h"
+#include "testing/fixture_server.h"
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -763,6 +765,131 @@ TEST_F(OptionsWindow, ExceptionsAndDnsSettingsEditTheWorkingCopy) {
     }
   });
   ::unsetenv("VORQ_TEST_DNS_NAME");
+}
+
+// The debrid accounts page against a fake of the services on loopback: the accounts with their
+// state or "signed out", Up moving the selected account with its selection, Remove; "Add..." with
+// a pasted Premiumize key (the browser sign-in disabled for it) adding the account with the next
+// id; in English also Real-Debrid's device code, shown until the fake allows it, then signed in;
+// the window's OK keeps the new order and the new account.
+TEST_F(OptionsWindow, AccountsAreOrderedAndAddedThroughTheFakeServices) {
+  fixture::FixtureServer server;
+  server.reply("/api/account/info", {.body = R"({"status":"success","customer_id":"c-1","premium_until":99999999999})"});
+  server.reply("/oauth/v2/device/code",
+               {.body = R"({"device_code":"DEV","user_code":"WXYZ","interval":0,"expires_in":600,"verification_url":")" +
+                        server.url("/device") + R"("})"});
+  std::atomic<bool> allowed{false};
+  server.raw("/oauth/v2/device/credentials", [&](const fixture::RecordedRequest&) -> std::string {
+    const std::string body = allowed ? R"({"client_id":"UID","client_secret":"USECRET"})" : "{}";
+    return fmt::format("HTTP/1.1 {}\r\nContent-Type: application/json\r\nContent-Length: {}\r\nConnection: close\r\n\r\n{}",
+                       allowed ? "200 OK" : "403 Forbidden", body.size(), body);
+  });
+  server.reply("/oauth/v2/token", {.body = R"({"access_token":"ACC","expires_in":3600,"refresh_token":"R1","token_type":"Bearer"})"});
+  server.reply("/rest/1.0/user", {.body = R"({"id":1,"username":"neo","type":"premium","premium":172800})"});
+  run([&](OptionsHost& host) {
+    UiDriver driver;
+    host.on_ui([&] {
+      host.app.debrid = std::make_shared<app_debrid::DebridState>();
+      host.app.debrid->bases = app_debrid::ServiceBases{.realdebrid_rest = server.url("/rest/1.0/"),
+                                                        .realdebrid_oauth = server.url("/oauth/v2/"),
+                                                        .alldebrid = server.url("/ad/"),
+                                                        .premiumize = server.url("/api/")};
+      return 0;
+    });
+    for (const char* language : {"en", "ar", "ja"}) {
+      SCOPED_TRACE(language);
+      host.on_ui([&] {
+        use_language(language);
+        host.app.settings = settings::Settings{};
+        host.app.settings.debrid_accounts = {
+            {.id = 7, .service = settings::ServiceKind::real_debrid, .user = "alice", .state = "premium", .secret = "S"},
+            {.id = 2, .service = settings::ServiceKind::all_debrid, .user = "bob", .state = "free", .secret = ""},
+            {.id = 3, .service = settings::ServiceKind::premiumize, .user = "carol", .state = "premium", .secret = "S3"}};
+        app::NoWindow none;
+        app::open_options(host.app, none, "accounts");
+        return 0;
+      });
+      const std::string title = host.tr("Zaro Download Configuration");
+      const auto w = driver.wait_for_window(title);
+      ASSERT_TRUE(w);
+      const auto working = [&] { return host.on_ui([&] { return host.app.options_window->working; }); };
+      const auto users = [&] {
+        std::vector<std::string> out;
+        for (const auto& a : working().debrid_accounts) out.push_back(a.user);
+        return out;
+      };
+      const auto press = [&](const UiWindow& in, NodeRole role, const std::string& name) {
+        const auto node = driver.wait_for_node(in, role, name, [](const UiNode& n) { return n.enabled; });
+        return node && driver.press(in, *node);
+      };
+      const auto row = driver.wait_for_node(*w, NodeRole::list_option, "AllDebrid");
+      ASSERT_TRUE(row);
+      EXPECT_NE(row->value.find(host.tr("signed out: sign in again")), std::string::npos) << row->value;
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, host.tr("Remove"), [](const UiNode& n) { return !n.enabled; }));
+      ASSERT_TRUE(driver.press(*w, *row));
+      ASSERT_TRUE(press(*w, NodeRole::button, host.tr("Up")));
+      ASSERT_TRUE(wait_for([&] { return users() == std::vector<std::string>{"bob", "alice", "carol"}; }));
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, host.tr("Up"), [](const UiNode& n) { return !n.enabled; }));
+      ASSERT_TRUE(press(*w, NodeRole::list_option, "Premiumize"));
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, host.tr("Down"), [](const UiNode& n) { return !n.enabled; }));
+      ASSERT_TRUE(press(*w, NodeRole::button, host.tr("Remove")));
+      ASSERT_TRUE(wait_for([&] { return users() == std::vector<std::string>{"bob", "alice"}; }));
+      EXPECT_TRUE(shot(driver, *w, fmt::format("options-accounts-{}.png", language)));
+
+      // A pasted key at Premiumize: the browser sign-in is not offered for it.
+      ASSERT_TRUE(press(*w, NodeRole::button, host.tr("Add...")));
+      const auto add = driver.wait_for_window(host.tr("Add an account"));
+      ASSERT_TRUE(add);
+      const auto service = driver.wait_for_node(*add, NodeRole::combo_box, host.tr("Service:"));
+      ASSERT_TRUE(service);
+      ASSERT_TRUE(driver.set_value(*add, *service, "Premiumize"));
+      ASSERT_TRUE(driver.wait_for_node(*add, NodeRole::button, host.tr("Sign in in the browser"), [](const UiNode& n) { return !n.enabled; }));
+      ASSERT_TRUE(driver.wait_for_node(*add, NodeRole::button, host.tr("Use the token"), [](const UiNode& n) { return !n.enabled; }));
+      const std::string key_caption = host.tr("Paste your API key (from the service's Account page):");
+      const auto key = driver.wait_for_node(*add, NodeRole::edit, key_caption);
+      ASSERT_TRUE(key);
+      ASSERT_TRUE(driver.set_value(*add, *key, " KEY "));
+      ASSERT_TRUE(press(*add, NodeRole::button, host.tr("Use the token")));
+      ASSERT_TRUE(driver.wait_for_node(*add, NodeRole::button, host.tr("OK"), [](const UiNode& n) { return n.enabled; }));
+      EXPECT_TRUE(shot(driver, *add, fmt::format("options-account-{}.png", language)));
+      ASSERT_TRUE(press(*add, NodeRole::button, host.tr("OK")));
+      ASSERT_TRUE(gone(driver, host.tr("Add an account")));
+      const auto added = working().debrid_accounts;
+      ASSERT_EQ(added.size(), 3u);
+      EXPECT_EQ(added[2].id, 8u);
+      EXPECT_EQ(added[2].user, "c-1");
+      EXPECT_EQ(added[2].service, settings::ServiceKind::premiumize);
+      EXPECT_FALSE(added[2].secret.empty());
+
+      if (std::string_view(language) == "en") {
+        // Real-Debrid's device code: shown while the fake refuses, then allowed and signed in.
+        allowed = false;
+        ASSERT_TRUE(press(*w, NodeRole::button, host.tr("Add...")));
+        const auto device = driver.wait_for_window(host.tr("Add an account"));
+        ASSERT_TRUE(device);
+        ASSERT_TRUE(press(*device, NodeRole::button, host.tr("Sign in in the browser")));
+        ASSERT_TRUE(driver.wait_for_node(*device, NodeRole::text, "WXYZ"));
+        ASSERT_TRUE(driver.wait_for_node(*device, NodeRole::button, host.tr("OK"), [](const UiNode& n) { return !n.enabled; }));
+        EXPECT_TRUE(shot(driver, *device, "options-account-code-en.png"));
+        allowed = true;
+        ASSERT_TRUE(driver.wait_for_node(*device, NodeRole::button, host.tr("OK"), [](const UiNode& n) { return n.enabled; }));
+        ASSERT_TRUE(driver.send_key(*device, "Return"));
+        ASSERT_TRUE(gone(driver, host.tr("Add an account")));
+        EXPECT_EQ(users(), (std::vector<std::string>{"bob", "alice", "c-1", "neo"}));
+        EXPECT_EQ(working().debrid_accounts.back().id, 9u);
+      }
+      ASSERT_TRUE(press(*w, NodeRole::button, host.tr("OK")));
+      ASSERT_TRUE(gone(driver, title));
+      const settings::Settings saved = host.on_ui([&] { return host.app.settings; });
+      ASSERT_GE(saved.debrid_accounts.size(), 3u);
+      EXPECT_EQ(saved.debrid_accounts[0].user, "bob");
+      EXPECT_EQ(saved.debrid_accounts[2].user, "c-1");
+    }
+    host.on_ui([&] {
+      host.app.debrid.reset();
+      return 0;
+    });
+  });
 }
 
 }  // namespace
