@@ -12,6 +12,7 @@
 #include <vector>
 #include <string>
 
+#include "app/categories/category_form.h"
 #include "app/settings/settings.h"
 #include "engine/transfer/learned_limit.h"
 #include "remote/remote_server.h"
@@ -55,6 +56,10 @@ struct OptionsForm {
   std::map<std::string, std::string, std::less<>> page_texts{};
   std::string port_text{};  // the remote-control port as typed
   std::vector<hosts::LearnedLimit> learned_limits{};  // the engine's, by host, taken at opening
+  // The Save to page's category editor, and its question before the built-in categories are
+  // brought back; while either is open, OK, Enter and Escape leave the window be.
+  std::optional<categories::CategoryForm> category_edit{};
+  bool restore_asked = false;
   // The remote-control settings "Pair a device" handed to the running service before OK; the
   // App's settings take over again when the window closes.
   std::optional<remote::RemoteSettings> remote_preview{};

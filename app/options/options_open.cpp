@@ -38,6 +38,13 @@ constexpr std::array kPageKeys{
 
 std::uint64_t connection_cap(const settings::Settings& s) { return s.many_connections ? 128 : 32; }
 
+// The process-wide category lists as the App's settings have them (the window's category editor
+// and restore changed them on its working copy).
+void publish_categories(const settings::Settings& s) {
+  model::set_custom_categories(s.custom_categories);
+  model::set_builtin_edits(s.builtin_categories);
+}
+
 // "Pair a device" belongs to the window: it closes with it, and its code is dropped.
 void close_pairing(App& app) {
   if (!app.pairing_window) return;
@@ -146,6 +153,7 @@ void confirm_options(App& app) {
   app.options_window.reset();
   close_pairing(app);
   app.settings = settings::round_trip(app.settings, form.opened, confirmed_options(form));
+  publish_categories(app.settings);
   regional::apply(app.settings.regional);
   set_limiter(app, app.settings.speed_limit_on);
   app.dirty = true;
@@ -154,6 +162,7 @@ void confirm_options(App& app) {
 void cancel_options(App& app) {
   app.options_window.reset();
   close_pairing(app);
+  publish_categories(app.settings);
 }
 
 }  // namespace app

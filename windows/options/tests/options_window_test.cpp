@@ -42,6 +42,8 @@
 #include "engine/tests/dns_test_support.h"
 #include "app/debrid/debrid_state.h"
 #include "testing/fixture_server.h"
+#include "store/category_model.h"
+#include "windows/pickers/tests/fake_portal.h"
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -887,6 +889,112 @@ TEST_F(OptionsWindow, AccountsAreOrderedAndAddedThroughTheFakeServices) {
     }
     host.on_ui([&] {
       host.app.debrid.reset();
+      return 0;
+    });
+  });
+}
+
+// The Save to page's buttons: New opens the category editor, whose OK adds the category to the
+// working copy and selects it; Browse asks the file chooser portal (the test's own) and its folder
+// becomes the category's; Restore asks first and then brings back a renamed built-in category.
+// Escape leaves the App's settings and the process-wide category lists as they were; OK keeps them.
+TEST_F(OptionsWindow, SaveToPageAddsPicksAndRestoresCategories) {
+  picker_test::SessionBus bus(true);
+  if (!bus.ok()) GTEST_SKIP() << "no session bus for the portal";
+  const fs::path novels = fixture::make_temp_folder("options-novels");
+  run([&](OptionsHost& host) {
+    UiDriver driver;
+    const auto listed = [&](std::string_view name) {
+      return host.on_ui([&] {
+        return std::ranges::any_of(model::category_list(), [&](const settings::Category& c) { return model::category_title(c) == name; });
+      });
+    };
+    for (const bool keep : {false, true}) {
+      SCOPED_TRACE(keep ? "OK" : "Escape");
+      host.on_ui([&] {
+        host.app.settings = settings::Settings{};
+        host.app.settings.builtin_categories = {{.category = settings::BuiltinCategory::music, .name = "Tunes"}};
+        host.app.default_folder = "/tmp/zd-downloads";
+        model::set_custom_categories({});
+        model::set_builtin_edits(host.app.settings.builtin_categories);
+        app::NoWindow none;
+        app::open_options(host.app, none, "saveto");
+        return 0;
+      });
+      const auto w = driver.wait_for_window("Zaro Download Configuration");
+      ASSERT_TRUE(w);
+      const auto working = [&] { return host.on_ui([&] { return host.app.options_window->working; }); };
+      const auto press = [&](const UiWindow& in, NodeRole role, const std::string& name) {
+        const auto node = driver.wait_for_node(in, role, name, [](const UiNode& n) { return n.enabled; });
+        return node && driver.press(in, *node);
+      };
+      const auto nth_edit = [&](const UiWindow& in, std::size_t nth) {
+        std::optional<UiNode> out;
+        (void)wait_for([&] {
+          std::vector<UiNode> boxes;
+          for (const UiNode& n : driver.nodes(in))
+            if (n.role == NodeRole::edit) boxes.push_back(n);
+          if (boxes.size() > nth) out = boxes[nth];
+          return out.has_value();
+        });
+        return out;
+      };
+
+      ASSERT_TRUE(press(*w, NodeRole::button, "New"));
+      const auto editor = driver.wait_for_window("Add category");
+      ASSERT_TRUE(editor);
+      const auto name = nth_edit(*editor, 0);
+      ASSERT_TRUE(name);
+      ASSERT_TRUE(driver.set_value(*editor, *name, "Books"));
+      const auto types = nth_edit(*editor, 1);
+      ASSERT_TRUE(types);
+      ASSERT_TRUE(driver.set_value(*editor, *types, "epub mobi"));
+      ASSERT_TRUE(press(*editor, NodeRole::button, "OK"));
+      ASSERT_TRUE(gone(driver, "Add category"));
+      ASSERT_EQ(working().custom_categories.size(), 1u);
+      EXPECT_EQ(working().custom_categories[0].name, "Books");
+      EXPECT_TRUE(listed("Books"));
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::combo_box, "Category", [](const UiNode& n) { return n.value == "Books"; }));
+
+      const std::string folder_label = "Default download directory for \"Books\" category";
+      if (!keep) {
+        ASSERT_TRUE(press(*w, NodeRole::button, "Browse"));
+        ASSERT_TRUE(bus.wait_open(1));
+        ASSERT_TRUE(bus.answer("file://" + novels.string()));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, folder_label,
+                                         [&](const UiNode& n) { return n.value == novels.string() + "/"; }));
+        // A custom category keeps its folder in its own record.
+        ASSERT_TRUE(wait_for([&] {
+          const auto custom = working().custom_categories;
+          return custom.size() == 1 && custom[0].folder == novels.string() + "/";
+        }));
+      }
+      EXPECT_TRUE(shot(driver, *w, keep ? "options-saveto-books.png" : "options-saveto-picked.png"));
+
+      ASSERT_TRUE(press(*w, NodeRole::button, "Restore the built-in categories"));
+      const auto question = driver.wait_for_window("Restore the built-in categories");
+      ASSERT_TRUE(question);
+      ASSERT_TRUE(driver.send_key(*w, "Escape"));  // the window waits for its question
+      ASSERT_TRUE(press(*question, NodeRole::button, "Yes"));
+      ASSERT_TRUE(gone(driver, "Restore the built-in categories"));
+      EXPECT_TRUE(working().builtin_categories.empty());
+      EXPECT_TRUE(listed("Music"));
+
+      if (keep) {
+        ASSERT_TRUE(press(*w, NodeRole::button, "OK"));
+      } else {
+        ASSERT_TRUE(driver.send_key(*w, "Escape"));
+      }
+      ASSERT_TRUE(gone(driver, "Zaro Download Configuration"));
+      const settings::Settings after = host.on_ui([&] { return host.app.settings; });
+      EXPECT_EQ(after.custom_categories.size(), keep ? 1u : 0u);
+      EXPECT_EQ(after.builtin_categories.empty(), keep);
+      EXPECT_EQ(listed("Books"), keep);
+      EXPECT_EQ(listed("Tunes"), !keep);
+    }
+    host.on_ui([] {
+      model::set_custom_categories({});
+      model::set_builtin_edits({});
       return 0;
     });
   });
