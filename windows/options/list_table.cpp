@@ -28,6 +28,7 @@ constexpr float kTableHeader = 25, kTableRow = 17;
 
 std::string selection_key(std::string_view id) { return fmt::format("table-selection:{}", id); }
 
+// The frame's four lines; `r` is logical (the lines turn around in the mirror span themselves).
 void table_outline(const paint::Painter& p, const RectF& r, palette::Colour colour) {
   paint::draw_line(p, r.min_x, r.min_y, r.max_x - 1, r.min_y, colour);
   paint::draw_line(p, r.min_x, r.max_y - 1, r.max_x - 1, r.max_y - 1, colour);
@@ -73,9 +74,9 @@ TableAnswer list_table(dialog::BodyContext& b, app::OptionsForm& form, std::stri
                        float right, float bottom, std::span<const TableColumn> columns, std::span<const Row> rows,
                        bool grid) {
   const theme::ThemePalette& pal = theme::current_palette();
-  const RectF box = widgets::mirror_rect({b.at_x(left), b.at_y(top), b.at_x(right), b.at_y(bottom)});
-  paint::fill_rect_snapped(b.painter, box, pal[Role::list]);
-  table_outline(b.painter, box, pal[Role::list_frame]);
+  const RectF logical{b.at_x(left), b.at_y(top), b.at_x(right), b.at_y(bottom)};
+  paint::fill_rect_snapped(b.painter, widgets::mirror_rect(logical), pal[Role::list]);
+  table_outline(b.painter, logical, pal[Role::list_frame]);
   if (!columns.empty()) table_header(b, id, left, top, columns);
 
   TableAnswer answer{.selected = table_selection(form, id, rows.size())};
@@ -133,7 +134,7 @@ TableAnswer list_table(dialog::BodyContext& b, app::OptionsForm& form, std::stri
       from = columns[c].right;
     }
     if (grid)
-      paint::draw_line(b.painter, row.min_x, row.max_y - 1, row.max_x, row.max_y - 1, pal[Role::list_grid]);
+      paint::draw_line(b.painter, b.at_x(left + 1), row.max_y - 1, b.at_x(right - 1), row.max_y - 1, pal[Role::list_grid]);
     if (nodes) {
       widgets::Node node;
       const std::string row_key = fmt::format("{}-row{}", id, i);

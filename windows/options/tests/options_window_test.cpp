@@ -106,6 +106,42 @@ constexpr std::string_view kArabic =
     "\tTurn on the remote control first.\tشغّل التحكم عن بعد أولًا.\n"
     "\t{device} is paired. It can control Zaro now.\tتم اقتران {device}. يمكنه التحكم في زارو الآن.\n"
     "\tOnly paired devices see or change anything. The first time, the phone's browser warns about Zaro's own certificate: its fingerprint is the one above.\tلا ترى الأجهزة ولا تغيّر شيئًا إلا إذا كانت مقترنة. في المرة الأولى يحذّر متصفح الهاتف من شهادة زارو الخاصة: بصمتها هي المعروضة أعلاه.\n"
+    "\tExceptions:\tالاستثناءات:\n"
+    "\tServer\tالخادم\n"
+    "\tNumber\tالعدد\n"
+    "\tNew\tجديد\n"
+    "\tDelete\tحذف\n"
+    "\tEdit\tتحرير\n"
+    "\tNew exception\tاستثناء جديد\n"
+    "\tEdit exception\tتحرير الاستثناء\n"
+    "\tServer:\tالخادم:\n"
+    "\tConnections:\tالاتصالات:\n"
+    "\tCancel\tإلغاء\n"
+    "\tDNS:\tDNS:\n"
+    "\tThe system's DNS\tنظام أسماء النظام\n"
+    "\tAnother DNS...\tنظام أسماء آخر...\n"
+    "\tSettings...\tالإعدادات...\n"
+    "\tDNS settings\tإعدادات نظام الأسماء\n"
+    "\tAsk it with:\tاسأله عبر:\n"
+    "\tServers:\tالخوادم:\n"
+    "\tTest\tاختبار\n"
+    "\tIf it can't be reached, use the system's DNS\tإن تعذّر الوصول إليه فاستخدم نظام أسماء النظام\n"
+    "\tDebrid service accounts\tحسابات خدمات ديبريد\n"
+    "\tService\tالخدمة\n"
+    "\tAccount\tالحساب\n"
+    "\tState\tالحالة\n"
+    "\tAdd...\tإضافة...\n"
+    "\tUp\tلأعلى\n"
+    "\tDown\tلأسفل\n"
+    "\tAdd an account\tإضافة حساب\n"
+    "\tService:\tالخدمة:\n"
+    "\tSign in in the browser\tتسجيل الدخول في المتصفح\n"
+    "\tUse the token\tاستخدام الرمز\n"
+    "\tFind my token\tأين أجد رمزي\n"
+    "\tPaste your API key (from the service's Account page):\tالصق مفتاح API (من صفحة الحساب في الخدمة):\n"
+    "\tOr paste your API token:\tأو الصق رمز API:\n"
+    "\tsigned out: sign in again\tخرجت: سجّل الدخول مجددًا\n"
+    "\tSigned in as {user} ({state})\tتم الدخول باسم {user} ({state})\n"
     "\tOK\tموافق\n"
     "\tHelp\tمساعدة\n";
 constexpr std::string_view kJapanese =
@@ -156,6 +192,42 @@ constexpr std::string_view kJapanese =
     "\tTurn on the remote control first.\t先にリモート操作をオンにしてください。\n"
     "\t{device} is paired. It can control Zaro now.\t{device} をペアリングしました。Zaro を操作できます。\n"
     "\tOnly paired devices see or change anything. The first time, the phone's browser warns about Zaro's own certificate: its fingerprint is the one above.\tペアリングした機器だけが内容を見たり変更したりできます。初回はスマートフォンのブラウザーが Zaro 独自の証明書について警告します。その指紋は上に表示されたものです。\n"
+    "\tExceptions:\t例外:\n"
+    "\tServer\tサーバー\n"
+    "\tNumber\t数\n"
+    "\tNew\t新規\n"
+    "\tDelete\t削除\n"
+    "\tEdit\t編集\n"
+    "\tNew exception\t新しい例外\n"
+    "\tEdit exception\t例外の編集\n"
+    "\tServer:\tサーバー:\n"
+    "\tConnections:\t接続数:\n"
+    "\tCancel\tキャンセル\n"
+    "\tDNS:\tDNS:\n"
+    "\tThe system's DNS\tシステムの DNS\n"
+    "\tAnother DNS...\t別の DNS...\n"
+    "\tSettings...\t設定...\n"
+    "\tDNS settings\tDNS の設定\n"
+    "\tAsk it with:\t問い合わせ方法:\n"
+    "\tServers:\tサーバー:\n"
+    "\tTest\tテスト\n"
+    "\tIf it can't be reached, use the system's DNS\t接続できないときはシステムの DNS を使う\n"
+    "\tDebrid service accounts\tデブリッドサービスのアカウント\n"
+    "\tService\tサービス\n"
+    "\tAccount\tアカウント\n"
+    "\tState\t状態\n"
+    "\tAdd...\t追加...\n"
+    "\tUp\t上へ\n"
+    "\tDown\t下へ\n"
+    "\tAdd an account\tアカウントの追加\n"
+    "\tService:\tサービス:\n"
+    "\tSign in in the browser\tブラウザーでサインイン\n"
+    "\tUse the token\tトークンを使う\n"
+    "\tFind my token\tトークンの場所\n"
+    "\tPaste your API key (from the service's Account page):\tAPI キーを貼り付け (サービスのアカウントページから):\n"
+    "\tOr paste your API token:\tまたは API トークンを貼り付け:\n"
+    "\tsigned out: sign in again\tサインアウト: もう一度サインインしてください\n"
+    "\tSigned in as {user} ({state})\t{user} としてサインイン ({state})\n"
     "\tOK\tOK\n"
     "\tHelp\tヘルプ\n";
 
@@ -552,6 +624,16 @@ TEST_F(OptionsWindow, TheAddressListIsEditedInItsDialog) {
   });
 }
 
+// The classic theme, light or dark, in every open window. UI thread.
+void use_look(bool dark) {
+  (void)theme::exchange_dark_mode(dark);
+  theme::select_theme("classic");
+  window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
+    theme::apply_visuals(ui);
+    theme::sync_ctx_style(ui);
+  });
+}
+
 // The remote-control page over a running service on loopback: off, it says so and keeps its
 // boxes disabled; turned on, the change waits for OK; "Pair a device..." starts the service at
 // once with a new code, which curl pairs with; the device shows in the table and Remove forgets it
@@ -575,6 +657,7 @@ TEST_F(OptionsWindow, RemotePagePairsAndCancelUndoesThePreview) {
       SCOPED_TRACE(language);
       host.on_ui([&] {
         use_language(language);
+        use_look(std::string_view(language) == "ar");
         app::NoWindow none;
         app::open_options(host.app, none, "remote");
         return 0;
@@ -663,6 +746,7 @@ TEST_F(OptionsWindow, ExceptionsAndDnsSettingsEditTheWorkingCopy) {
       SCOPED_TRACE(language);
       host.on_ui([&] {
         use_language(language);
+        use_look(std::string_view(language) == "en");
         host.app.settings = settings::Settings{};
         host.app.settings.conn_exceptions = {{"a.example", 8}};
         app::NoWindow none;
@@ -802,6 +886,7 @@ TEST_F(OptionsWindow, AccountsAreOrderedAndAddedThroughTheFakeServices) {
       SCOPED_TRACE(language);
       host.on_ui([&] {
         use_language(language);
+        use_look(std::string_view(language) == "ja");
         host.app.settings = settings::Settings{};
         host.app.settings.debrid_accounts = {
             {.id = 7, .service = settings::ServiceKind::real_debrid, .user = "alice", .state = "premium", .secret = "S"},
