@@ -54,7 +54,8 @@ void run_sub_dialog(app::OptionsForm& form) {
 
 std::optional<Outcome> options_body(dialog::BodyContext& b, app::App& app, app::OptionsForm& form) {
   // While a sub-dialog is open the pages stay usable, but OK, Enter and Escape wait for it.
-  const bool busy = form.sub_dialog.has_value() || form.category_edit.has_value() || form.restore_asked;
+  const bool busy =
+      form.sub_dialog.has_value() || form.category_edit.has_value() || form.restore_asked || app.pairing_window;
   widgets::MirrorScope span(b.x, b.at_x(kWidth), b.right_to_left);
   if (const std::optional<std::size_t> chosen = page_tabs(b, form.page)) form.page = *chosen;
   if (const PageBody body = page_body(page_key(form.page))) {

@@ -686,6 +686,7 @@ TEST_F(OptionsWindow, RemotePagePairsAndCancelUndoesThePreview) {
       ASSERT_EQ(service->status().kind, remote::ServerStatus::Kind::listening) << service->status().message;
       const std::optional<std::string> code = service->pairing_status().code;
       ASSERT_TRUE(code);
+      ASSERT_TRUE(driver.send_key(*w, "Escape"));  // the window waits for "Pair a device"
       if (std::string_view(language) != "en") {
         // The service lets one address pair only so often: once is enough.
         const auto close = driver.wait_for_node(*pairing, NodeRole::button, host.tr("Close"));
