@@ -7,9 +7,11 @@
 #include <charconv>
 #include <fmt/format.h>
 #include <string>
+#include <vector>
 
 #include "app/texts/ui_language.h"
 #include "ui/controls/frame_focus.h"
+#include "ui/controls/type_ahead.h"
 #include "ui/paint/full_text.h"
 #include "ui/paint/primitives.h"
 #include "ui/theme/current_theme.h"
@@ -91,7 +93,6 @@ TableAnswer list_table(dialog::BodyContext& b, app::OptionsForm& form, std::stri
     (void)ImGui::ButtonBehavior(bb, table_id, &hovered, &held, ImGuiButtonFlags_MouseButtonLeft);
     if (ImGui::IsItemActivated() && ui->NavId != table_id) ImGui::SetFocusID(table_id, window);
   }
-  const bool focused = ui->NavId == table_id && ui->NavWindow == window;
   const ImVec2 mouse = ImGui::GetIO().MousePos;
   widgets::NodeTable* nodes = widgets::current_nodes();
   const std::size_t fits = static_cast<std::size_t>(std::max(0.0f, (bottom - top - kTableHeader) / kTableRow));
@@ -103,8 +104,13 @@ TableAnswer list_table(dialog::BodyContext& b, app::OptionsForm& form, std::stri
     if (over && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) answer.activated = true;
     const std::string row_key = fmt::format("{}-row{}", id, i);
     const ImGuiID row_id = window->GetID(row_key.c_str());
-    if (nodes && nodes->request(row_id, widgets::NodeAction::press)) answer.selected = i;
+    // A press asked of a row's node selects it as a click does, and gives the list the focus.
+    if (nodes && nodes->request(row_id, widgets::NodeAction::press)) {
+      answer.selected = i;
+      if (ui->NavId != table_id) ImGui::SetFocusID(table_id, window);
+    }
   }
+  const bool focused = ui->NavId == table_id && ui->NavWindow == window;
   if (focused && !rows.empty()) {
     widgets::FrameInput& in = widgets::current_input();
     if (widgets::key_pressed(in, widgets::Key::down))
@@ -112,6 +118,15 @@ TableAnswer list_table(dialog::BodyContext& b, app::OptionsForm& form, std::stri
     if (widgets::key_pressed(in, widgets::Key::up)) answer.selected = answer.selected ? (*answer.selected > 0 ? *answer.selected - 1 : 0) : 0;
     if (answer.selected && widgets::key_pressed(in, widgets::Key::enter)) answer.activated = true;
     if (answer.selected && widgets::key_pressed(in, widgets::Key::del)) answer.delete_requested = true;
+    // Typed letters find the next row whose first cell begins with them.
+    std::vector<std::string> firsts;
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      firsts.push_back(rows[i].empty() ? std::string() : rows[i][0]);
+      order.push_back(i);
+    }
+    winui::RowSelection found{.has_selection = answer.selected.has_value(), .selected = answer.selected.value_or(0)};
+    if (winui::row_list_type_ahead(found, id, firsts, order)) answer.selected = static_cast<std::size_t>(found.selected);
   }
   if (!answer.selected) answer.activated = false;
 

@@ -2,9 +2,9 @@
 // A headed list on an Options page: the list face with its frame, the header band with the
 // columns' captions (cut before each column's edge, the whole caption on hover), one 17 pt row per
 // entry, the selection, and the row the user activated (double click, Enter) or asked to delete
-// (Delete) while the list had the keyboard focus. The selection lives in the Options state's
-// `page_texts` under the table's id, so it lasts while the window is open. UI thread, inside the
-// Options window or one of its sub-dialogs.
+// (Delete) while the list had the keyboard focus, where typed letters also find a row by its
+// first cell. The selection lives in the Options state's `page_texts` under the table's id, so it
+// lasts while the window is open. UI thread, inside the Options window or one of its sub-dialogs.
 #include <cstddef>
 #include <optional>
 #include <span>

@@ -804,9 +804,14 @@ TEST_F(OptionsWindow, ExceptionsAndDnsSettingsEditTheWorkingCopy) {
       ASSERT_TRUE(gone(driver, host.tr("Edit exception")));
       EXPECT_EQ(working().conn_exceptions, (std::vector<settings::ConnectionException>{{"a.example", 6}, {"b.example", 20}}));
       EXPECT_TRUE(shot(driver, *w, fmt::format("options-exceptions-{}.png", language)));
-      ASSERT_TRUE(press(*w, NodeRole::list_option, "b.example"));
-      ASSERT_TRUE(press(*w, NodeRole::button, host.tr("Delete")));
+      // From the keyboard: a typed letter finds the row, Delete removes it.
+      ASSERT_TRUE(press(*w, NodeRole::list_option, "a.example"));
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, "a.example", [](const UiNode& n) { return n.focused; }));
+      ASSERT_TRUE(driver.type_text(*w, "b"));
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, "b.example", [](const UiNode& n) { return n.selected == true; }));
+      ASSERT_TRUE(driver.send_key(*w, "Delete"));
       ASSERT_TRUE(wait_for([&] { return working().conn_exceptions.size() == 1; }));
+      EXPECT_EQ(working().conn_exceptions.front().server, "a.example");
 
       // The DNS list: another DNS opens its dialog over DNS over HTTPS (the system's was chosen).
       ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, host.tr("Settings..."), [](const UiNode& n) { return !n.enabled; }));
