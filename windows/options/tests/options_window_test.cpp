@@ -724,6 +724,28 @@ TEST_F(OptionsWindow, RemotePagePairsAndCancelUndoesThePreview) {
       ASSERT_TRUE(wait_for([&] { return service->status().kind == remote::ServerStatus::Kind::off; }));
       EXPECT_FALSE(host.on_ui([&] { return host.app.settings.remote_on; }));
     }
+
+    // On in the App's settings: the page shows the address to open and the fingerprint.
+    host.on_ui([&] {
+      use_language("en");
+      host.app.settings.remote_on = true;
+      return 0;
+    });
+    ASSERT_TRUE(wait_for([&] { return service->status().kind == remote::ServerStatus::Kind::listening; }));
+    host.on_ui([&] {
+      app::NoWindow none;
+      app::open_options(host.app, none, "remote");
+      return 0;
+    });
+    const auto w = driver.wait_for_window("Zaro Download Configuration");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, "On. On the phone, open this address:"));
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, service->listen_addresses().front()));
+    const std::string cert = "Certificate (SHA-256): " + service->certificate_fingerprint().value_or("?");
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, cert));
+    EXPECT_TRUE(shot(driver, *w, "options-remote-on-en.png"));
+    ASSERT_TRUE(driver.send_key(*w, "Escape"));
+    ASSERT_TRUE(gone(driver, "Zaro Download Configuration"));
     host.on_ui([&] {
       host.app.remote.reset();
       host.app.runtime = nullptr;
