@@ -8,9 +8,14 @@
 #include <filesystem>
 #include <optional>
 #include <map>
+#include <memory>
+#include <vector>
 #include <string>
 
+#include "app/categories/category_form.h"
 #include "app/settings/settings.h"
+#include "engine/transfer/learned_limit.h"
+#include "remote/remote_server.h"
 
 namespace app {
 
@@ -20,12 +25,19 @@ enum class OptionsPage : std::size_t {
 };
 inline constexpr std::size_t kOptionsPages = 12;
 
+// What a sub-dialog keeps beyond a text and a flag: a form of its own type (the DNS form, an
+// exception being edited, the account editor), made by the page that opens the dialog.
+struct SubDialogState {
+  virtual ~SubDialogState() = default;
+};
+
 // The one small dialog a page opened over the window ("opt-keys", "opt-panels"...): its id and
 // the values it edits until its OK writes them into the working settings.
 struct OptionsSubDialog {
   std::string id{};
   std::string text{};
   bool flag = false;
+  std::shared_ptr<SubDialogState> state{};
 };
 
 struct OptionsForm {
@@ -42,6 +54,15 @@ struct OptionsForm {
   bool portable = false;  // the data folder is the portable one beside the program (found at opening)
   std::optional<OptionsSubDialog> sub_dialog{};  // while one is open, OK, Enter and Escape leave the window be
   std::map<std::string, std::string, std::less<>> page_texts{};
+  std::string port_text{};  // the remote-control port as typed
+  std::vector<hosts::LearnedLimit> learned_limits{};  // the engine's, by host, taken at opening
+  // The Save to page's category editor, and its question before the built-in categories are
+  // brought back; while either is open, OK, Enter and Escape leave the window be.
+  std::optional<categories::CategoryForm> category_edit{};
+  bool restore_asked = false;
+  // The remote-control settings "Pair a device" handed to the running service before OK; the
+  // App's settings take over again when the window closes.
+  std::optional<remote::RemoteSettings> remote_preview{};
 };
 
 }  // namespace app

@@ -4,13 +4,18 @@
 #include <array>
 #include <charconv>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "app/actions/download_actions.h"
+#include "app/options/remote_choice.h"
+#include "app/options/account_editor.h"
+#include "app/remote/remote_service.h"
 #include "app/settings/settings_json.h"
 #include "app/categories/category_edits.h"
 #include "app/texts/regional.h"
 #include "core/ascii.h"
+#include "engine/transfer/hosts_table.h"
 #include "store/category_model.h"
 #include "extractq/extract_job.h"
 #include "ipc/data_folder.h"
@@ -33,6 +38,20 @@ constexpr std::array kPageKeys{
 
 std::uint64_t connection_cap(const settings::Settings& s) { return s.many_connections ? 128 : 32; }
 
+// The process-wide category lists as the App's settings have them (the window's category editor
+// and restore changed them on its working copy).
+void publish_categories(const settings::Settings& s) {
+  model::set_custom_categories(s.custom_categories);
+  model::set_builtin_edits(s.builtin_categories);
+}
+
+// "Pair a device" belongs to the window: it closes with it, and its code is dropped.
+void close_pairing(App& app) {
+  if (!app.pairing_window) return;
+  app.pairing_window = false;
+  if (app.remote && app.remote->service) app.remote->service->cancel_pairing();
+}
+
 }  // namespace
 
 std::size_t options_page_for_key(std::string_view key) {
@@ -49,6 +68,7 @@ OptionsForm new_options_form(const settings::Settings& settings, std::string_vie
   form.quota_mb_text = std::to_string(settings.limits_mb);
   form.quota_hours_text = std::to_string(settings.limits_hours);
   form.capture_min_text = std::to_string(settings.capture_min_kb);
+  form.port_text = std::to_string(settings.remote_port);
   return form;
 }
 
@@ -60,6 +80,13 @@ void open_options(App& app, ActionWindow& window, std::string_view page_key) {
     app.options_window = new_options_form(app.settings, page_key);
     app.options_window->seven_zip = extractq::sevenzip_program();
     app.options_window->portable = ipc::portable_data_dir().has_value();
+    if (app.hosts_table) {
+      std::vector<hosts::LearnedLimit> learned = hosts::learned_limits(*app.hosts_table);
+      std::ranges::sort(learned, [](const hosts::LearnedLimit& a, const hosts::LearnedLimit& b) {
+        return std::tie(a.host, a.connections) < std::tie(b.host, b.connections);
+      });
+      app.options_window->learned_limits = std::move(learned);
+    }
     app.options_window->folder_text = folder_with_separator(
         model::category_folder_with_edits(settings::BuiltinCategory::general, app.default_folder, app.settings.category_dirs));
   }
@@ -69,6 +96,10 @@ void open_options(App& app, ActionWindow& window, std::string_view page_key) {
     app.options_window->sub_dialog =
         OptionsSubDialog{.id = "opt-panels", .text = working.video_panel_sites, .flag = working.video_panel};
   }
+  // "pair" hands the remote-control settings to the service and opens "Pair a device".
+  if (page_key == "pair") apply_remote_and_pair(app);
+  // "account" opens the first page with a fresh "Add an account" over it.
+  if (page_key == "account") open_account_editor(app);
 }
 
 std::uint64_t typed_number(std::string_view text, std::uint64_t invalid, std::uint64_t largest) {
@@ -89,6 +120,7 @@ settings::Settings confirmed_options(const OptionsForm& form) {
   s.limits_mb = static_cast<std::uint32_t>(std::max<std::uint64_t>(typed_number(form.quota_mb_text, 200, kU32), 1));
   s.limits_hours = static_cast<std::uint32_t>(std::max<std::uint64_t>(typed_number(form.quota_hours_text, 5, kU32), 1));
   s.capture_min_kb = typed_number(form.capture_min_text, 0, UINT64_MAX);
+  s.remote_port = typed_remote_port(form);
   return s;
 }
 
@@ -119,12 +151,18 @@ void confirm_options(App& app) {
   if (!app.options_window) return;
   const OptionsForm form = std::move(*app.options_window);
   app.options_window.reset();
+  close_pairing(app);
   app.settings = settings::round_trip(app.settings, form.opened, confirmed_options(form));
+  publish_categories(app.settings);
   regional::apply(app.settings.regional);
   set_limiter(app, app.settings.speed_limit_on);
   app.dirty = true;
 }
 
-void cancel_options(App& app) { app.options_window.reset(); }
+void cancel_options(App& app) {
+  app.options_window.reset();
+  close_pairing(app);
+  publish_categories(app.settings);
+}
 
 }  // namespace app

@@ -20,7 +20,8 @@ namespace app {
 [[nodiscard]] OptionsForm new_options_form(const settings::Settings& settings, std::string_view page_key);
 
 // Opens the window on the key's page; an open window shows that page and comes forward. "panels"
-// also opens the Download panels dialog on the working settings.
+// also opens the Download panels dialog on the working settings; "pair" the remote page with
+// "Pair a device" (apply_remote_and_pair); "account" the first page with "Add an account".
 void open_options(App& app, ActionWindow& window, std::string_view page_key);
 
 // A number as typed: an optional "+" then decimal digits only, no more than `largest`; anything
@@ -29,7 +30,7 @@ void open_options(App& app, ActionWindow& window, std::string_view page_key);
 
 // The working settings with the typed numbers read back: connections (invalid 8, 0 gives 1, at most
 // 32 or 128 with many connections), quota size (invalid 200, 0 gives 1), quota hours (invalid 5, 0
-// gives 1), smallest capture size (invalid 0). Pure.
+// gives 1), smallest capture size (invalid 0), the remote-control port (typed_remote_port). Pure.
 [[nodiscard]] settings::Settings confirmed_options(const OptionsForm& form);
 
 // A folder as the Save to page shows it: ending in "/". Pure.
@@ -40,7 +41,8 @@ void apply_category_folder(OptionsForm& form, const std::filesystem::path& base)
 
 // OK: the keys the window changed replace the App's values, the others keep what the App holds
 // now; the running downloads get the global limit again and the settings are saved. Closes the
-// window. Cancel: the window closes and nothing changes.
+// window and its "Pair a device". Cancel: the same closing, nothing changes (the logic step gives
+// the remote-control service the App's own settings again).
 void confirm_options(App& app);
 void cancel_options(App& app);
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/intake/remote_add.h"
+#include "app/options/remote_choice.h"
 #include "app/remote/hosts_override.h"
 #include "app/remote/phone_texts.h"
 #include "app/requests/requests.h"
@@ -51,7 +52,7 @@ std::shared_ptr<remote::RemoteServer> start_remote_service(App& app, ipc::AppInb
 
 void follow_remote_settings(App& app) {
   if (!app.remote || app.runtime == nullptr) return;
-  auto wanted = remote_settings(app.settings);
+  auto wanted = followed_remote_settings(app);
   if (app.remote->applied == wanted) return;
   app.remote->applied = wanted;
   // The restart reads adapters, certificate files and binds: the blocking pool, not this thread.

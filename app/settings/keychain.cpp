@@ -89,6 +89,11 @@ std::string Keychain::open_reference(std::string_view text) {
   return {};
 }
 
+bool Keychain::holds_unread_reference(std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  return kept_references_.contains(std::string(key));
+}
+
 std::optional<std::string> Keychain::reference_for(SealContext& context, const std::string& key,
                                                    const std::function<std::string()>& label,
                                                    const std::string& secret) {

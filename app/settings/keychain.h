@@ -72,6 +72,10 @@ class Keychain {
   // After a successful save: removes entries of this scope that no saved setting refers to.
   void prune_after_save();
 
+  // Whether the settings name a keychain entry under entry key `key` ("debrid/3") that could not be
+  // read (a locked keychain): saves keep the reference. Any thread.
+  [[nodiscard]] bool holds_unread_reference(std::string_view key) const;
+
   // Blocks until the worker has nothing queued (writes, look-ups, prunes). For tests and for the
   // final save before exit.
   void wait_idle();

@@ -123,21 +123,21 @@ EditorAnswer category_editor(dialog::BodyContext& b, float width, EditorCaptures
   return EditorAnswer::open;
 }
 
-std::optional<EditorOutcome> show_edit_dialog(app::App& app, const std::vector<std::string>& existing) {
-  if (!app.category_edit) return std::nullopt;
-  const CategoryForm& form = *app.category_edit;
+std::optional<EditorOutcome> show_edit_dialog(std::optional<CategoryForm>& slot, const std::vector<std::string>& existing) {
+  if (!slot) return std::nullopt;
+  const CategoryForm& form = *slot;
   constexpr float kWidth = 420, kHeight = 196;
   const dialog::DialogRequest request = dialogs::dialog_request(
       "category-edit", form.code < 0 ? "Add category" : "Category properties", kWidth, kHeight);
   const auto category = form_category(form);
   std::string own_title = category ? model::category_title(*category) : std::string();
-  // The body runs in the dialog window's frame: it reads the form from the App while it is open.
-  app::App* owner = &app;
+  // The body runs in the dialog window's frame: it reads the form from its slot while it is open.
+  std::optional<CategoryForm>* owner = &slot;
   const auto answer = dialog::show_dialog<EditorAnswer>(
       request,
       [owner, existing, own_title = std::move(own_title)](dialog::BodyContext& b) -> std::optional<EditorAnswer> {
-        if (!owner->category_edit) return std::nullopt;
-        CategoryForm& shown = *owner->category_edit;
+        if (!*owner) return std::nullopt;
+        CategoryForm& shown = **owner;
         const EditorAnswer a =
             category_editor(b, kWidth, {.form = shown, .fixed = fixed_code(shown.code), .existing = existing,
                                         .own_title = own_title});
@@ -145,8 +145,12 @@ std::optional<EditorOutcome> show_edit_dialog(app::App& app, const std::vector<s
         return a;
       },
       EditorAnswer::cancel);
-  if (!answer) return std::nullopt;
-  return EditorOutcome{.accepted = *answer == EditorAnswer::ok, .form = cleaned_form(*app.category_edit)};
+  if (!answer || !slot) return std::nullopt;
+  return EditorOutcome{.accepted = *answer == EditorAnswer::ok, .form = cleaned_form(*slot)};
+}
+
+std::optional<EditorOutcome> show_edit_dialog(app::App& app, const std::vector<std::string>& existing) {
+  return show_edit_dialog(app.category_edit, existing);
 }
 
 void run_category_editor(app::App& app) {

@@ -44,6 +44,9 @@ struct EditorOutcome {
   CategoryForm form{};
 };
 [[nodiscard]] std::optional<EditorOutcome> show_edit_dialog(app::App& app, const std::vector<std::string>& existing);
+// The same over another slot (the Options window's), which must outlive the dialog's frames.
+[[nodiscard]] std::optional<EditorOutcome> show_edit_dialog(std::optional<CategoryForm>& slot,
+                                                            const std::vector<std::string>& existing);
 
 // The main window's dialog pass: shows App::category_edit and applies an accepted form.
 void run_category_editor(app::App& app);

@@ -3,6 +3,10 @@
 #include <array>
 
 #include "windows/options/option_page_bodies.h"
+#include "windows/options/remote_page.h"
+#include "windows/options/accounts_page.h"
+#include "windows/options/dns_dialog.h"
+#include "windows/options/exception_editor.h"
 #include "windows/optpages/logins_page.h"
 #include "windows/optpages/proxy_page.h"
 
@@ -26,6 +30,8 @@ constexpr std::array kPages{
     HostedPage{"logins", optpages::logins_page},
     HostedPage{"regional", dates_page},
     HostedPage{"archives", archives_page},
+    HostedPage{"remote", remote_page},
+    HostedPage{"accounts", accounts_page},
 };
 
 // Every hosted sub-dialog, added the same way.
@@ -33,6 +39,9 @@ constexpr std::array kSubDialogs{
     HostedSubDialog{"opt-keys", "Keys", 400, 160, keys_body, apply_keys},
     HostedSubDialog{"opt-panels", "Download panels", 380, 190, panels_body, apply_panels},
     HostedSubDialog{"opt-addresses", "Addresses left to the browser", 420, 230, addresses_body, apply_addresses},
+    HostedSubDialog{"opt-dns", "DNS settings", 400, 312, dns_settings_body, apply_dns_settings},
+    HostedSubDialog{"opt-account", "Add an account", 420, 300, account_editor_body, apply_account},
+    HostedSubDialog{"opt-exception", "New exception", 300, 118, exception_body, apply_exception, exception_title},
 };
 
 }  // namespace

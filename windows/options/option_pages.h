@@ -35,6 +35,8 @@ struct HostedSubDialog {
   float width = 0, height = 0;
   int (*body)(dialog::BodyContext& b, app::OptionsSubDialog& edited);
   void (*apply)(const app::OptionsSubDialog& edited, settings::Settings& working);
+  // The English title for what the dialog edits ("New exception", "Edit exception"); none: `title`.
+  std::string_view (*title_of)(const app::OptionsSubDialog& edited) = nullptr;
 };
 
 // The page keys of the tabs in their numbering (app::OptionsPage): "general", "types", "saveto",

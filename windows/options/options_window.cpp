@@ -14,6 +14,7 @@
 #include "windows/dialogs/dialog_request.h"
 #include "windows/options/option_pages.h"
 #include "windows/options/page_tabs.h"
+#include "windows/options/saveto_dialogs.h"
 
 namespace options {
 namespace {
@@ -38,7 +39,8 @@ void run_sub_dialog(app::OptionsForm& form) {
   }
   app::OptionsForm* owner = &form;
   const auto answer = dialog::show_dialog<int>(
-      dialogs::dialog_request(hosted->id, hosted->title, hosted->width, hosted->height),
+      dialogs::dialog_request(hosted->id, hosted->title_of ? hosted->title_of(*form.sub_dialog) : hosted->title,
+                              hosted->width, hosted->height),
       [owner, hosted](dialog::BodyContext& b) -> std::optional<int> {
         if (!owner->sub_dialog) return 2;
         const int got = hosted->body(b, *owner->sub_dialog);
@@ -52,7 +54,8 @@ void run_sub_dialog(app::OptionsForm& form) {
 
 std::optional<Outcome> options_body(dialog::BodyContext& b, app::App& app, app::OptionsForm& form) {
   // While a sub-dialog is open the pages stay usable, but OK, Enter and Escape wait for it.
-  const bool busy = form.sub_dialog.has_value();
+  const bool busy =
+      form.sub_dialog.has_value() || form.category_edit.has_value() || form.restore_asked || app.pairing_window;
   widgets::MirrorScope span(b.x, b.at_x(kWidth), b.right_to_left);
   if (const std::optional<std::size_t> chosen = page_tabs(b, form.page)) form.page = *chosen;
   if (const PageBody body = page_body(page_key(form.page))) {
@@ -84,6 +87,7 @@ void run_options_window(app::App& app) {
       Outcome::cancel);
   // A sub-dialog a page opened in this frame shows in the same frame.
   if (app.options_window) run_sub_dialog(*app.options_window);
+  if (app.options_window) run_category_dialogs(app, *app.options_window);
   if (!outcome) return;
   if (*outcome == Outcome::ok) {
     app::confirm_options(app);

@@ -9,8 +9,10 @@
 #include "ui/widgets/keyboard.h"
 #include "ui/fonts/font_files.h"
 #include "ui/paint/primitives.h"
+#include "ui/paint/text_painters.h"
 #include "ui/text/style_shapers.h"
 #include "ui/theme/current_theme.h"
+#include "ui/widgets/node_windows.h"
 #include "windows/dialogs/body_parts.h"
 
 namespace options {
@@ -69,6 +71,26 @@ void page_text(dialog::BodyContext& b, float x, float y, std::string_view englis
 void page_text_ending(dialog::BodyContext& b, float right, float y, std::string_view english) {
   const std::string_view shown = i18n::tr(english);
   dialogs::paint_line(b, right - b.text.width(shown) / b.scale, y, shown);
+}
+
+}  // namespace options
+
+namespace options {
+
+std::size_t page_wrapped(dialog::BodyContext& b, float x, float y, float right, float line_height, std::string_view text,
+                         palette::Colour colour) {
+  const std::size_t lines =
+      paint::wrapped_text(b.painter, b.text, b.at_x(x), b.at_y(y), text, colour, b.at_x(right), b.pt(line_height),
+                          i18n::catalogue().language_code(i18n::current_language()), b.right_to_left);
+  const float bottom = y + line_height * static_cast<float>(std::max<std::size_t>(lines, 1) - 1) + 3;
+  dialogs::record_text({b.at_x(x), b.at_y(y - 11), b.at_x(right), b.at_y(bottom)}, text);
+  return lines;
+}
+
+void name_control(std::uint32_t id, std::string_view name) {
+  if (widgets::NodeTable* table = widgets::current_nodes()) {
+    if (widgets::Node* node = table->recorded(id)) node->name = std::string(name);
+  }
 }
 
 }  // namespace options

@@ -34,3 +34,16 @@ void page_text(dialog::BodyContext& b, float x, float y, std::string_view englis
 void page_text_ending(dialog::BodyContext& b, float right, float y, std::string_view english);
 
 }  // namespace options
+
+namespace options {
+
+// A translated text wrapped from (x, y) to `right` with `line_height` between lines, in `colour`,
+// recorded as one text node; the number of lines it took.
+std::size_t page_wrapped(dialog::BodyContext& b, float x, float y, float right, float line_height, std::string_view text,
+                         palette::Colour colour);
+
+// The control of node `id` (a spin box's edit part, drawn before its arrows) gets `name` as its
+// accessible name.
+void name_control(std::uint32_t id, std::string_view name);
+
+}  // namespace options

@@ -1,10 +1,15 @@
-// The page of categories, file types and folders: the folder each category saves to, the types
-// that put a download into it, the two folder options, and why no temporary directory is used.
+// The page of categories, file types and folders: the folder each category saves to (typed or
+// picked), the types that put a download into it, New and Edit... opening the category editor,
+// the two folder options, why no temporary directory is used, and bringing the built-in
+// categories back.
 #include <algorithm>
+#include <array>
+#include <span>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "app/categories/category_form.h"
 #include "app/options/options_open.h"
 #include "app/texts/ui_language.h"
 #include "i18n/placeholders.h"
@@ -14,14 +19,25 @@
 #include "ui/controls/edit_box.h"
 #include "ui/controls/readonly_field.h"
 #include "windows/dialogs/body_parts.h"
+#include "windows/pickers/file_picker.h"
 #include "windows/options/option_page_bodies.h"
 #include "windows/options/page_parts.h"
 
 namespace options {
 namespace {
 
+constexpr std::string_view kFolderPicker = "options-category-folder";
+
 std::string filled(std::string_view english, std::string_view title) {
   return intl::fill_placeholders(i18n::tr(english), {{"category", title}});
+}
+
+// A button's width for its caption: 73 points while the caption takes at most 69, else the
+// caption and 16 points, rounded up, at most `widest`.
+float fitted_width(dialog::BodyContext& b, std::span<const std::string_view> captions, float widest) {
+  float caption = 0;
+  for (const std::string_view c : captions) caption = std::max(caption, b.text.width(i18n::tr(c)) / b.scale);
+  return caption <= 69 ? 73 : std::min(widest, std::ceil(caption + 16));
 }
 
 }  // namespace
@@ -51,13 +67,36 @@ void saveto_page(PageContext& page) {
   const settings::Category& category = list[form.selected_category];
   const std::string title = model::category_title(category);
 
+  constexpr std::array<std::string_view, 2> kEditButtons{"New", "Edit..."};
+  const float edit_width = fitted_width(b, kEditButtons, 142);
+  const bool add = dialogs::dialog_button(b, 392 - edit_width, 105, edit_width, "New", winui::ButtonKind::normal).clicked;
+  const bool edit = dialogs::dialog_button(b, 392 - edit_width, 137, edit_width, "Edit...", winui::ButtonKind::normal).clicked;
+  if (add || edit) {
+    app::apply_category_folder(form, base);
+    form.category_edit =
+        add ? categories::CategoryForm{}
+            : categories::edit_form_for(category,
+                                        model::category_folder_with_edits(category, base, s.category_dirs).string());
+  }
+
   dialogs::paint_line(b, 31, 178, filled("Automatically put in \"{category}\" category the following file types:", title));
   (void)winui::readonly_field(b.text, {b.at_x(31), b.at_y(185), b.at_x(393), b.at_y(208)},
                               model::category_description(category), false, "opt-types-31-185", b.scale);
   const std::string folder_label = filled("Default download directory for \"{category}\" category", title);
   dialogs::paint_line(b, 30, 230, folder_label);
-  (void)winui::edit_box({b.at_x(31), b.at_y(239), b.at_x(392), b.at_y(262)}, form.folder_text, true, false, false);
+  constexpr std::array<std::string_view, 1> kBrowse{"Browse"};
+  const float browse_width = fitted_width(b, kBrowse, 160);
+  const float browse_x = 392 - browse_width;
+  const bool browse = dialogs::dialog_button(b, browse_x, 240, browse_width, "Browse", winui::ButtonKind::normal).clicked;
+  (void)winui::edit_box({b.at_x(31), b.at_y(239), b.at_x(browse_x - 7), b.at_y(262)}, form.folder_text, true, false, false);
   dialogs::name_last_control(folder_label);
+  if (browse) {
+    winui::pick_file_async(kFolderPicker, winui::PickRequest{.kind = winui::PickKind::Folder,
+                                                              .title = folder_label,
+                                                              .start_folder = std::filesystem::path(form.folder_text)});
+  }
+  if (const auto picked_folder = winui::take_picked_file(kFolderPicker); picked_folder && *picked_folder)
+    form.folder_text = app::folder_with_separator(**picked_folder);
   app::apply_category_folder(form, base);
 
   (void)winui::check_box(b.text, b.at_x(33), b.at_y(271), s.change_folder_on_last,
@@ -65,7 +104,9 @@ void saveto_page(PageContext& page) {
   page_check(b, 33, 306, s.set_creation_date, "Set file creation date as provided by the server");
 
   group_frame(b, 21, 334, 380, 118, "Temporary directory");
-  (void)winui::readonly_field(b.text, {b.at_x(30), b.at_y(349), b.at_x(390), b.at_y(372)},
+  const float temp_x = 390 - browse_width;
+  (void)dialogs::dialog_button(b, temp_x, 350, browse_width, "Browse", winui::ButtonKind::disabled);
+  (void)winui::readonly_field(b.text, {b.at_x(30), b.at_y(349), b.at_x(temp_x - 6), b.at_y(372)},
                               i18n::tr("Not used: file parts are written next to the file"), false, "opt-temp-30-349",
                               b.scale);
   (void)dialogs::paint_wrapped_lines(b, 30, 387,
@@ -73,6 +114,10 @@ void saveto_page(PageContext& page) {
                                               "file (a sparse part file next to it), so no temporary directory and no\n"
                                               "assembling step are needed."),
                                      396);
+  if (dialogs::dialog_button(b, 21, 477, 232, "Restore the built-in categories", winui::ButtonKind::normal).clicked) {
+    app::apply_category_folder(form, base);
+    form.restore_asked = true;
+  }
 }
 
 }  // namespace options

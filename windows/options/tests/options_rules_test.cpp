@@ -5,6 +5,12 @@
 #include <string>
 
 #include "app/options/options_open.h"
+#include "app/options/remote_choice.h"
+#include "windows/options/remote_page.h"
+#include "app/dns/dns_form.h"
+#include "windows/options/exception_editor.h"
+#include "app/options/account_editor.h"
+#include "windows/options/accounts_page.h"
 #include "windows/options/page_tabs.h"
 
 namespace {
@@ -103,6 +109,131 @@ TEST(OptionsRules, CtrlTabFollowsTheRowsAndWraps) {
   EXPECT_EQ(options::page_after(10, 1), 0u);   // Archives, then General
   EXPECT_EQ(options::page_after(0, -1), 10u);  // and back
   EXPECT_EQ(options::page_after(5, -1), 11u);
+}
+
+// The port as typed counts only as a whole number from 1024 to 65535; anything else keeps the
+// port the window opened with.
+TEST(OptionsRules, TypedRemotePortKeepsTheOpeningPortWhenUnusable) {
+  const struct {
+    const char* text;
+    std::uint16_t port;
+  } kCases[] = {{" 8463 ", 8463}, {"+2000", 2000}, {"80", 9000},   {"70000", 9000}, {"abc", 9000},
+                {"", 9000},       {"-2000", 9000}, {"1024", 1024}, {"65535", 65535}, {"1023", 9000}};
+  settings::Settings opened;
+  opened.remote_port = 9000;
+  for (const auto& c : kCases) {
+    app::OptionsForm form = app::new_options_form(opened, "remote");
+    form.port_text = c.text;
+    EXPECT_EQ(app::typed_remote_port(form), c.port) << c.text;
+    EXPECT_EQ(app::confirmed_options(form).remote_port, c.port) << c.text;
+    EXPECT_EQ(app::wanted_remote_settings(form).port, c.port) << c.text;
+  }
+  EXPECT_EQ(app::new_options_form(opened, "").port_text, "9000");
+}
+
+// The listen list: every address, this computer, each adapter's IPv4 addresses before its IPv6
+// one, and a saved address no adapter holds as its own "not connected" entry.
+TEST(OptionsRules, ListenChoicesListEveryAdapterAddress) {
+  net::AdapterInfo eth{.name = "eth0",
+                       .ipv4 = {asio::ip::make_address_v4("192.168.1.5"), asio::ip::make_address_v4("10.0.0.7")},
+                       .ipv6 = {asio::ip::make_address_v6("fd00::5")}};
+  const std::vector<net::AdapterInfo> adapters{eth};
+  const std::vector<options::ListenChoice> expected{
+      {"Every local network address", ""},
+      {"This computer only (127.0.0.1)", "127.0.0.1"},
+      {"eth0 \u2014 192.168.1.5", "192.168.1.5"},
+      {"eth0 \u2014 10.0.0.7", "10.0.0.7"},
+      {"eth0 \u2014 fd00::5", "fd00::5"},
+  };
+  EXPECT_EQ(options::listen_choices(adapters, " 10.0.0.7 "), expected);
+  EXPECT_EQ(options::listen_choices(adapters, ""), expected);
+  std::vector<options::ListenChoice> gone = expected;
+  gone.push_back({"192.168.9.9 (not connected)", "192.168.9.9"});
+  EXPECT_EQ(options::listen_choices(adapters, "192.168.9.9"), gone);
+}
+
+// The DNS form opens on the working keys (the system's DNS as DNS over HTTPS) and its OK writes
+// them back trimmed, the NextDNS id in lower case.
+TEST(OptionsRules, DnsFormOpensOnTheKeysAndWritesThemTrimmed) {
+  settings::Settings s;
+  s.dns_mode = 0;
+  s.dns_provider = "quad9";
+  EXPECT_EQ(options::dns_form_from_settings(s).keys.mode, 3);
+  s.dns_mode = 2;
+  EXPECT_EQ(options::dns_form_from_settings(s).keys.mode, 2);
+  options::DnsForm form = options::dns_form_from_settings(s);
+  form.keys = {.mode = 1, .provider = "custom", .servers = " 127.0.0.1:5353 ", .tls_name = " dns.example ",
+               .doh_url = "\thttps://dns.example/q ", .nextdns_id = " AbC123 ", .fallback = true};
+  options::apply_dns_form(form, s);
+  EXPECT_EQ(s.dns_mode, 1);
+  EXPECT_EQ(s.dns_provider, "custom");
+  EXPECT_EQ(s.dns_servers, "127.0.0.1:5353");
+  EXPECT_EQ(s.dns_tls_name, "dns.example");
+  EXPECT_EQ(s.dns_doh_url, "https://dns.example/q");
+  EXPECT_EQ(s.dns_nextdns_id, "abc123");
+  EXPECT_TRUE(s.dns_fallback);
+}
+
+// The exception dialog's OK: the count read as typed and limited to the ceiling, the server
+// trimmed, the edited entry replaced in place, a new one (or one whose entry went) added last.
+TEST(OptionsRules, ExceptionOkReplacesOrAddsWithinTheCeiling) {
+  const auto edited = [](std::optional<std::size_t> index, std::string server, std::string count) {
+    auto edit = std::make_shared<options::ExceptionEdit>();
+    edit->index = index;
+    edit->server = std::move(server);
+    edit->count = std::move(count);
+    return app::OptionsSubDialog{.id = "opt-exception", .state = edit};
+  };
+  const struct {
+    std::optional<std::size_t> index;
+    const char* server;
+    const char* count;
+    bool many;
+    std::vector<settings::ConnectionException> after;
+  } kCases[] = {
+      {std::nullopt, " b.example ", "+4", false, {{"a.example", 8}, {"b.example", 4}}},
+      {0, "a.example", "50", false, {{"a.example", 32}}},
+      {0, "a.example", "50", true, {{"a.example", 50}}},
+      {0, "c.example", "0", false, {{"c.example", 1}}},
+      {0, "a.example", "many", false, {{"a.example", 1}}},
+      {5, "z.example", "3", false, {{"a.example", 8}, {"z.example", 3}}},
+  };
+  for (const auto& c : kCases) {
+    settings::Settings s;
+    s.conn_exceptions = {{"a.example", 8}};
+    s.many_connections = c.many;
+    options::apply_exception(edited(c.index, c.server, c.count), s);
+    EXPECT_EQ(s.conn_exceptions, c.after) << c.server << " " << c.count;
+  }
+  EXPECT_EQ(options::exception_title(edited(std::nullopt, "", "")), "New exception");
+  EXPECT_EQ(options::exception_title(edited(0, "", "")), "Edit exception");
+}
+
+// The account editor's OK adds the signed-in account enabled with the next id above the largest
+// (free smaller ids are not reused), and nothing while no sign-in succeeded; the code's time left.
+TEST(OptionsRules, SignedInAccountTakesTheNextIdAboveTheLargest) {
+  settings::Settings s;
+  s.debrid_accounts = {{.id = 7, .user = "a"}, {.id = 2, .user = "b"}};
+  app::AccountEditor editor;
+  editor.service = settings::ServiceKind::all_debrid;
+  app::add_signed_in_account(editor, s);
+  EXPECT_EQ(s.debrid_accounts.size(), 2u);
+  app_debrid::set_sign_in_state(*editor.slot, app_debrid::SignedIn{"neo", "premium", "SECRET"}, {});
+  app::add_signed_in_account(editor, s);
+  ASSERT_EQ(s.debrid_accounts.size(), 3u);
+  EXPECT_EQ(s.debrid_accounts[2], (settings::DebridAccount{.id = 8, .service = settings::ServiceKind::all_debrid,
+                                                           .enabled = true, .user = "neo", .state = "premium",
+                                                           .secret = "SECRET"}));
+  settings::Settings empty;
+  app::add_signed_in_account(editor, empty);
+  EXPECT_EQ(empty.debrid_accounts.at(0).id, 1u);
+  EXPECT_TRUE(app::sign_in_busy(app_debrid::Checking{}));
+  EXPECT_FALSE(app::sign_in_busy(app_debrid::Failed{"no"}));
+
+  const auto now = std::chrono::steady_clock::now();
+  EXPECT_EQ(options::code_time_left(now + std::chrono::milliseconds(65'400), now), "1:05");
+  EXPECT_EQ(options::code_time_left(now + std::chrono::seconds(9), now), "0:09");
+  EXPECT_EQ(options::code_time_left(now - std::chrono::seconds(3), now), "0:00");
 }
 
 }  // namespace

@@ -34,6 +34,17 @@
 #include "ui/window/window_options.h"
 #include "ui/window/window_shell.h"
 #include "windows/options/options_window.h"
+#include "windows/optpages/pairing_window.h"
+#include "app/remote/remote_service.h"
+#include "core/runtime.h"
+#include "testing/child_process.h"
+#include "testing/temp_folder.h"
+#include "engine/tests/dns_test_support.h"
+#include "app/debrid/debrid_state.h"
+#include "testing/fixture_server.h"
+#include "store/category_model.h"
+#include "windows/pickers/tests/fake_portal.h"
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -72,6 +83,65 @@ constexpr std::string_view kArabic =
     "\tevery\tكل\n"
     "\thours\tساعات\n"
     "\tShow warning before stopping downloads\tإظهار تحذير قبل إيقاف التنزيلات\n"
+    "\tRemote control\tالتحكم عن بعد\n"
+    "\tLet phones and computers on the local network control Zaro\tالسماح للهواتف والحواسيب في الشبكة المحلية بالتحكم في زارو\n"
+    "\tListen on:\tالاستماع على:\n"
+    "\tPort:\tالمنفذ:\n"
+    "\tStatus\tالحالة\n"
+    "\tOff: nothing on the network can reach Zaro.\tمتوقف: لا شيء في الشبكة يصل إلى زارو.\n"
+    "\tOn. On the phone, open this address:\tيعمل. افتح هذا العنوان على الهاتف:\n"
+    "\tThe changes apply when you click OK.\tتسري التغييرات عند النقر على موافق.\n"
+    "\tCertificate (SHA-256): {fingerprint}\tالشهادة (SHA-256): {fingerprint}\n"
+    "\tPaired devices:\tالأجهزة المقترنة:\n"
+    "\tDevice\tالجهاز\n"
+    "\tPaired\tالاقتران\n"
+    "\tLast seen\tآخر ظهور\n"
+    "\tPair a device...\tاقتران جهاز...\n"
+    "\tPair a device\tاقتران جهاز\n"
+    "\tRemove\tإزالة\n"
+    "\tDone\tتم\n"
+    "\tClose\tإغلاق\n"
+    "\tEvery local network address\tكل عناوين الشبكة المحلية\n"
+    "\tThis computer only (127.0.0.1)\tهذا الحاسوب فقط (127.0.0.1)\n"
+    "\tTurn on the remote control first.\tشغّل التحكم عن بعد أولًا.\n"
+    "\t{device} is paired. It can control Zaro now.\tتم اقتران {device}. يمكنه التحكم في زارو الآن.\n"
+    "\tOnly paired devices see or change anything. The first time, the phone's browser warns about Zaro's own certificate: its fingerprint is the one above.\tلا ترى الأجهزة ولا تغيّر شيئًا إلا إذا كانت مقترنة. في المرة الأولى يحذّر متصفح الهاتف من شهادة زارو الخاصة: بصمتها هي المعروضة أعلاه.\n"
+    "\tExceptions:\tالاستثناءات:\n"
+    "\tServer\tالخادم\n"
+    "\tNumber\tالعدد\n"
+    "\tNew\tجديد\n"
+    "\tDelete\tحذف\n"
+    "\tEdit\tتحرير\n"
+    "\tNew exception\tاستثناء جديد\n"
+    "\tEdit exception\tتحرير الاستثناء\n"
+    "\tServer:\tالخادم:\n"
+    "\tConnections:\tالاتصالات:\n"
+    "\tCancel\tإلغاء\n"
+    "\tDNS:\tDNS:\n"
+    "\tThe system's DNS\tنظام أسماء النظام\n"
+    "\tAnother DNS...\tنظام أسماء آخر...\n"
+    "\tSettings...\tالإعدادات...\n"
+    "\tDNS settings\tإعدادات نظام الأسماء\n"
+    "\tAsk it with:\tاسأله عبر:\n"
+    "\tServers:\tالخوادم:\n"
+    "\tTest\tاختبار\n"
+    "\tIf it can't be reached, use the system's DNS\tإن تعذّر الوصول إليه فاستخدم نظام أسماء النظام\n"
+    "\tDebrid service accounts\tحسابات خدمات ديبريد\n"
+    "\tService\tالخدمة\n"
+    "\tAccount\tالحساب\n"
+    "\tState\tالحالة\n"
+    "\tAdd...\tإضافة...\n"
+    "\tUp\tلأعلى\n"
+    "\tDown\tلأسفل\n"
+    "\tAdd an account\tإضافة حساب\n"
+    "\tService:\tالخدمة:\n"
+    "\tSign in in the browser\tتسجيل الدخول في المتصفح\n"
+    "\tUse the token\tاستخدام الرمز\n"
+    "\tFind my token\tأين أجد رمزي\n"
+    "\tPaste your API key (from the service's Account page):\tالصق مفتاح API (من صفحة الحساب في الخدمة):\n"
+    "\tOr paste your API token:\tأو الصق رمز API:\n"
+    "\tsigned out: sign in again\tخرجت: سجّل الدخول مجددًا\n"
+    "\tSigned in as {user} ({state})\tتم الدخول باسم {user} ({state})\n"
     "\tOK\tموافق\n"
     "\tHelp\tمساعدة\n";
 constexpr std::string_view kJapanese =
@@ -99,6 +169,65 @@ constexpr std::string_view kJapanese =
     "\tevery\t期間\n"
     "\thours\t時間ごと\n"
     "\tShow warning before stopping downloads\tダウンロードを止める前に警告する\n"
+    "\tRemote control\tリモート操作\n"
+    "\tLet phones and computers on the local network control Zaro\tローカルネットワーク上のスマートフォンやコンピューターから Zaro を操作できるようにする\n"
+    "\tListen on:\t待ち受け:\n"
+    "\tPort:\tポート:\n"
+    "\tStatus\t状態\n"
+    "\tOff: nothing on the network can reach Zaro.\tオフ: ネットワークから Zaro には接続できません。\n"
+    "\tOn. On the phone, open this address:\tオン。スマートフォンでこのアドレスを開いてください:\n"
+    "\tThe changes apply when you click OK.\t変更は OK を押すと反映されます。\n"
+    "\tCertificate (SHA-256): {fingerprint}\t証明書 (SHA-256): {fingerprint}\n"
+    "\tPaired devices:\tペアリング済みの機器:\n"
+    "\tDevice\t機器\n"
+    "\tPaired\tペアリング\n"
+    "\tLast seen\t最終接続\n"
+    "\tPair a device...\t機器をペアリング...\n"
+    "\tPair a device\t機器のペアリング\n"
+    "\tRemove\t削除\n"
+    "\tDone\t完了\n"
+    "\tClose\t閉じる\n"
+    "\tEvery local network address\tすべてのローカルネットワークアドレス\n"
+    "\tThis computer only (127.0.0.1)\tこのコンピューターのみ (127.0.0.1)\n"
+    "\tTurn on the remote control first.\t先にリモート操作をオンにしてください。\n"
+    "\t{device} is paired. It can control Zaro now.\t{device} をペアリングしました。Zaro を操作できます。\n"
+    "\tOnly paired devices see or change anything. The first time, the phone's browser warns about Zaro's own certificate: its fingerprint is the one above.\tペアリングした機器だけが内容を見たり変更したりできます。初回はスマートフォンのブラウザーが Zaro 独自の証明書について警告します。その指紋は上に表示されたものです。\n"
+    "\tExceptions:\t例外:\n"
+    "\tServer\tサーバー\n"
+    "\tNumber\t数\n"
+    "\tNew\t新規\n"
+    "\tDelete\t削除\n"
+    "\tEdit\t編集\n"
+    "\tNew exception\t新しい例外\n"
+    "\tEdit exception\t例外の編集\n"
+    "\tServer:\tサーバー:\n"
+    "\tConnections:\t接続数:\n"
+    "\tCancel\tキャンセル\n"
+    "\tDNS:\tDNS:\n"
+    "\tThe system's DNS\tシステムの DNS\n"
+    "\tAnother DNS...\t別の DNS...\n"
+    "\tSettings...\t設定...\n"
+    "\tDNS settings\tDNS の設定\n"
+    "\tAsk it with:\t問い合わせ方法:\n"
+    "\tServers:\tサーバー:\n"
+    "\tTest\tテスト\n"
+    "\tIf it can't be reached, use the system's DNS\t接続できないときはシステムの DNS を使う\n"
+    "\tDebrid service accounts\tデブリッドサービスのアカウント\n"
+    "\tService\tサービス\n"
+    "\tAccount\tアカウント\n"
+    "\tState\t状態\n"
+    "\tAdd...\t追加...\n"
+    "\tUp\t上へ\n"
+    "\tDown\t下へ\n"
+    "\tAdd an account\tアカウントの追加\n"
+    "\tService:\tサービス:\n"
+    "\tSign in in the browser\tブラウザーでサインイン\n"
+    "\tUse the token\tトークンを使う\n"
+    "\tFind my token\tトークンの場所\n"
+    "\tPaste your API key (from the service's Account page):\tAPI キーを貼り付け (サービスのアカウントページから):\n"
+    "\tOr paste your API token:\tまたは API トークンを貼り付け:\n"
+    "\tsigned out: sign in again\tサインアウト: もう一度サインインしてください\n"
+    "\tSigned in as {user} ({state})\t{user} としてサインイン ({state})\n"
     "\tOK\tOK\n"
     "\tHelp\tヘルプ\n";
 
@@ -129,7 +258,7 @@ class OptionsHost : public window::AppFrame {
   ~OptionsHost() override {
     if (thread_.joinable()) thread_.join();
   }
-  void logic_step() override {}
+  void logic_step() override { app::follow_remote_settings(app); }
   void ui_update() override {
     window::repaint_after(20ms);
     std::vector<std::packaged_task<void()>> tasks;
@@ -140,6 +269,7 @@ class OptionsHost : public window::AppFrame {
     for (auto& t : tasks) t();
     text::set_ui_language(&i18n::catalogue(), i18n::current_language());
     options::run_options_window(app);
+    optpages::run_pairing_window(app);
     if (++frames == 3) thread_ = std::thread([this] {
       script_(*this);
       done_ = true;
@@ -491,6 +621,495 @@ TEST_F(OptionsWindow, TheAddressListIsEditedInItsDialog) {
     EXPECT_TRUE(host.on_ui([&] { return host.app.options_window->working.excluded_addresses == expected; }));
     ASSERT_TRUE(driver.send_key(*w, "Escape"));
     ASSERT_TRUE(gone(driver, "Zaro Download Configuration"));
+  });
+}
+
+// The classic theme, light or dark, in every open window. UI thread.
+void use_look(bool dark) {
+  (void)theme::exchange_dark_mode(dark);
+  theme::select_theme("classic");
+  window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
+    theme::apply_visuals(ui);
+    theme::sync_ctx_style(ui);
+  });
+}
+
+// The remote-control page over a running service on loopback: off, it says so and keeps its
+// boxes disabled; turned on, the change waits for OK; "Pair a device..." starts the service at
+// once with a new code, which curl pairs with; the device shows in the table and Remove forgets it
+// at once; Escape gives the service the App's settings again (off) and changes no setting.
+TEST_F(OptionsWindow, RemotePagePairsAndCancelUndoesThePreview) {
+  rt::Runtime runtime;
+  const fs::path data = fixture::make_temp_folder("options-remote");
+  run([&](OptionsHost& host) {
+    UiDriver driver;
+    std::shared_ptr<remote::RemoteServer> service = host.on_ui([&] {
+      host.app.runtime = &runtime;
+      host.app.settings.remote_on = false;
+      host.app.settings.remote_listen = "127.0.0.1";
+      host.app.settings.remote_port = 0;  // any free port
+      auto [queue, receiver] = ipc::handoff_queue();
+      host.app.requests.emplace(std::move(receiver));
+      return app::start_remote_service(host.app, ipc::AppInbox{.queue = queue, .wake = [] {}}, data);
+    });
+    ASSERT_TRUE(service);
+    for (const char* language : {"en", "ar", "ja"}) {
+      SCOPED_TRACE(language);
+      host.on_ui([&] {
+        use_language(language);
+        use_look(std::string_view(language) == "ar");
+        app::NoWindow none;
+        app::open_options(host.app, none, "remote");
+        return 0;
+      });
+      const std::string title = host.tr("Zaro Download Configuration");
+      const auto w = driver.wait_for_window(title);
+      ASSERT_TRUE(w);
+      const std::string off = host.tr("Off: nothing on the network can reach Zaro.");
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, off));
+      const std::string listen = host.tr("Listen on:");
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::combo_box, listen.substr(0, listen.size() - 1),
+                                       [](const UiNode& n) { return !n.enabled; }));
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, host.tr("Pair a device..."), [](const UiNode& n) { return !n.enabled; }));
+      const auto check = driver.wait_for_node(*w, NodeRole::check_box, host.tr("Let phones and computers on the local network control Zaro"));
+      ASSERT_TRUE(check);
+      ASSERT_TRUE(driver.press(*w, *check));
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, host.tr("The changes apply when you click OK.")));
+      EXPECT_EQ(service->status().kind, remote::ServerStatus::Kind::off);
+      EXPECT_TRUE(shot(driver, *w, fmt::format("options-remote-{}.png", language)));
+
+      const auto pair = driver.wait_for_node(*w, NodeRole::button, host.tr("Pair a device..."), [](const UiNode& n) { return n.enabled; });
+      ASSERT_TRUE(pair);
+      ASSERT_TRUE(driver.press(*w, *pair));
+      const auto pairing = driver.wait_for_window(host.tr("Pair a device"));
+      ASSERT_TRUE(pairing);
+      ASSERT_EQ(service->status().kind, remote::ServerStatus::Kind::listening) << service->status().message;
+      const std::optional<std::string> code = service->pairing_status().code;
+      ASSERT_TRUE(code);
+      ASSERT_TRUE(driver.send_key(*w, "Escape"));  // the window waits for "Pair a device"
+      if (std::string_view(language) != "en") {
+        // The service lets one address pair only so often: once is enough.
+        const auto close = driver.wait_for_node(*pairing, NodeRole::button, host.tr("Close"));
+        ASSERT_TRUE(close);
+        ASSERT_TRUE(driver.press(*pairing, *close));
+        ASSERT_TRUE(gone(driver, host.tr("Pair a device")));
+        EXPECT_FALSE(service->pairing_status().code);
+      } else {
+        const std::string url = service->listen_addresses().front();
+        const fs::path out = data / "curl.txt";
+        fixture::run_child({"/usr/bin/curl", "-s", "-k", "--max-time", "10", "--noproxy", "*", "-H",
+                            "Content-Type: application/json", "--data",
+                            R"({"code":")" + *code + R"(","name":"Test phone"})", url + "api/pair"},
+                           out, "");
+        ASSERT_TRUE(nlohmann::json::parse(fixture::read_text_file(out)).contains("token")) << fixture::read_text_file(out);
+        const auto done = driver.wait_for_node(*pairing, NodeRole::button, host.tr("Done"));
+        ASSERT_TRUE(done);
+        ASSERT_TRUE(driver.press(*pairing, *done));
+        ASSERT_TRUE(gone(driver, host.tr("Pair a device")));
+
+        // The device in the table; Remove forgets it at once.
+        const auto row = driver.wait_for_node(*w, NodeRole::list_option, "Test phone");
+        ASSERT_TRUE(row) << "paired: " << service->paired_devices().size();
+        ASSERT_TRUE(driver.press(*w, *row));
+        const auto remove = driver.wait_for_node(*w, NodeRole::button, host.tr("Remove"), [](const UiNode& n) { return n.enabled; });
+        ASSERT_TRUE(remove);
+        EXPECT_TRUE(shot(driver, *w, "options-remote-paired-en.png"));
+        ASSERT_TRUE(driver.press(*w, *remove));
+        ASSERT_TRUE(wait_for([&] { return service->paired_devices().empty(); }));
+      }
+
+      // Escape: the service goes back to the App's settings, which never changed.
+      ASSERT_TRUE(driver.send_key(*w, "Escape"));
+      ASSERT_TRUE(gone(driver, title));
+      ASSERT_TRUE(wait_for([&] { return service->status().kind == remote::ServerStatus::Kind::off; }));
+      EXPECT_FALSE(host.on_ui([&] { return host.app.settings.remote_on; }));
+    }
+
+    // On in the App's settings: the page shows the address to open and the fingerprint.
+    host.on_ui([&] {
+      use_language("en");
+      host.app.settings.remote_on = true;
+      return 0;
+    });
+    ASSERT_TRUE(wait_for([&] { return service->status().kind == remote::ServerStatus::Kind::listening; }));
+    host.on_ui([&] {
+      app::NoWindow none;
+      app::open_options(host.app, none, "remote");
+      return 0;
+    });
+    const auto w = driver.wait_for_window("Zaro Download Configuration");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, "On. On the phone, open this address:"));
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, service->listen_addresses().front()));
+    const std::string cert = "Certificate (SHA-256): " + service->certificate_fingerprint().value_or("?");
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, cert));
+    EXPECT_TRUE(shot(driver, *w, "options-remote-on-en.png"));
+    ASSERT_TRUE(driver.send_key(*w, "Escape"));
+    ASSERT_TRUE(gone(driver, "Zaro Download Configuration"));
+    host.on_ui([&] {
+      host.app.remote.reset();
+      host.app.runtime = nullptr;
+      return 0;
+    });
+  });
+}
+
+// The connections page's exceptions: New with a blank server keeps OK disabled, a server and a
+// count add the server trimmed; Edit replaces in place; Delete removes. Then the DNS
+// list opens the DNS settings dialog: an entry that is no address shows its problem and blocks
+// OK, Test asks a local dnsmasq (answered) and a dead server (its error), and OK stores the keys,
+// which the window's OK merges into the App's settings.
+TEST_F(OptionsWindow, ExceptionsAndDnsSettingsEditTheWorkingCopy) {
+  dnstest::Dnsmasq dnsmasq({{"www.example.test", "127.0.0.9"}});
+  ::setenv("VORQ_TEST_DNS_NAME", "www.example.test", 1);
+  const std::uint16_t dead = dnstest::free_tcp_port();
+  run([&](OptionsHost& host) {
+    UiDriver driver;
+    for (const char* language : {"en", "ar", "ja"}) {
+      SCOPED_TRACE(language);
+      host.on_ui([&] {
+        use_language(language);
+        use_look(std::string_view(language) == "en");
+        host.app.settings = settings::Settings{};
+        host.app.settings.conn_exceptions = {{"a.example", 8}};
+        app::NoWindow none;
+        app::open_options(host.app, none, "connection");
+        return 0;
+      });
+      const std::string title = host.tr("Zaro Download Configuration");
+      const auto w = driver.wait_for_window(title);
+      ASSERT_TRUE(w);
+      const auto working = [&] { return host.on_ui([&] { return host.app.options_window->working; }); };
+      const auto press = [&](const UiWindow& in, NodeRole role, const std::string& name) {
+        const auto node = driver.wait_for_node(in, role, name, [](const UiNode& n) { return n.enabled; });
+        return node && driver.press(in, *node);
+      };
+      // A text node that `holds`, waited for; the window's texts printed when none comes.
+      const auto text_with = [&](const UiWindow& in, const std::function<bool(const std::string&)>& holds) {
+        std::string seen;
+        const bool found = wait_for([&] {
+          seen.clear();
+          for (const UiNode& n : driver.nodes(in)) {
+            if (n.role != NodeRole::text) continue;
+            if (holds(n.name)) return true;
+            seen += n.name + " | ";
+          }
+          return false;
+        });
+        if (!found) ADD_FAILURE() << "texts: " << seen;
+        return found;
+      };
+      const auto set = [&](const UiWindow& in, NodeRole role, const std::string& name, const std::string& value) {
+        const auto node = driver.wait_for_node(in, role, name);
+        return node && driver.set_value(in, *node, value) &&
+               driver.wait_for_node(in, role, name, [&](const UiNode& n) { return n.value == value; });
+      };
+
+      ASSERT_TRUE(press(*w, NodeRole::button, host.tr("New")));
+      const auto added = driver.wait_for_window(host.tr("New exception"));
+      ASSERT_TRUE(added);
+      ASSERT_TRUE(set(*added, NodeRole::edit, host.tr("Server:"), "   "));
+      ASSERT_TRUE(driver.wait_for_node(*added, NodeRole::button, host.tr("OK"), [](const UiNode& n) { return !n.enabled; }));
+      ASSERT_TRUE(set(*added, NodeRole::edit, host.tr("Server:"), "  b.example "));
+      ASSERT_TRUE(set(*added, NodeRole::spin_box, host.tr("Connections:"), "20"));
+      EXPECT_TRUE(shot(driver, *added, fmt::format("options-exception-{}.png", language)));
+      ASSERT_TRUE(press(*added, NodeRole::button, host.tr("OK")));
+      ASSERT_TRUE(gone(driver, host.tr("New exception")));
+      EXPECT_EQ(working().conn_exceptions, (std::vector<settings::ConnectionException>{{"a.example", 8}, {"b.example", 20}}));
+
+      ASSERT_TRUE(press(*w, NodeRole::list_option, "a.example"));
+      ASSERT_TRUE(press(*w, NodeRole::button, host.tr("Edit")));
+      const auto edited = driver.wait_for_window(host.tr("Edit exception"));
+      ASSERT_TRUE(edited);
+      ASSERT_TRUE(set(*edited, NodeRole::spin_box, host.tr("Connections:"), "6"));
+      ASSERT_TRUE(driver.send_key(*edited, "Return"));
+      ASSERT_TRUE(gone(driver, host.tr("Edit exception")));
+      EXPECT_EQ(working().conn_exceptions, (std::vector<settings::ConnectionException>{{"a.example", 6}, {"b.example", 20}}));
+      EXPECT_TRUE(shot(driver, *w, fmt::format("options-exceptions-{}.png", language)));
+      // From the keyboard: a typed letter finds the row, Delete removes it.
+      ASSERT_TRUE(press(*w, NodeRole::list_option, "a.example"));
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, "a.example", [](const UiNode& n) { return n.focused; }));
+      ASSERT_TRUE(driver.type_text(*w, "b"));
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, "b.example", [](const UiNode& n) { return n.selected == true; }));
+      ASSERT_TRUE(driver.send_key(*w, "Delete"));
+      ASSERT_TRUE(wait_for([&] { return working().conn_exceptions.size() == 1; }));
+      EXPECT_EQ(working().conn_exceptions.front().server, "a.example");
+
+      // The DNS list: another DNS opens its dialog over DNS over HTTPS (the system's was chosen).
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, host.tr("Settings..."), [](const UiNode& n) { return !n.enabled; }));
+      ASSERT_TRUE(set(*w, NodeRole::combo_box, host.tr("DNS:"), host.tr("Another DNS...")));
+      const auto dns = driver.wait_for_window(host.tr("DNS settings"));
+      ASSERT_TRUE(dns);
+      ASSERT_TRUE(driver.wait_for_node(*dns, NodeRole::radio_button, host.tr("DNS over HTTPS"),
+                                       [](const UiNode& n) { return n.checked == true; }));
+      ASSERT_TRUE(press(*dns, NodeRole::radio_button, host.tr("plain DNS")));
+      ASSERT_TRUE(set(*dns, NodeRole::edit, host.tr("Servers:"), "nope"));
+      const std::string bad = host.on_ui([] {
+        return intl::fill_placeholders(i18n::tr("\"{what}\" isn't an IP address."), {{"what", "nope"}});
+      });
+      ASSERT_TRUE(driver.wait_for_node(*dns, NodeRole::text, bad));
+      ASSERT_TRUE(driver.wait_for_node(*dns, NodeRole::button, host.tr("OK"), [](const UiNode& n) { return !n.enabled; }));
+      ASSERT_TRUE(set(*dns, NodeRole::edit, host.tr("Servers:"), fmt::format(" 127.0.0.1:{} ", dnsmasq.port())));
+      ASSERT_TRUE(press(*dns, NodeRole::button, host.tr("Test")));
+      const std::string answered = host.on_ui([] { return std::string(i18n::tr("Answered in {ms} ms: {ip}")); });
+      const std::string prefix = answered.substr(0, answered.find("{ms}"));
+      ASSERT_TRUE(text_with(*dns, [&](const std::string& t) {
+        return t.starts_with(prefix) && t.find("127.0.0.9") != std::string::npos;
+      }));
+      EXPECT_TRUE(shot(driver, *dns, fmt::format("options-dns-{}.png", language)));
+      ASSERT_TRUE(set(*dns, NodeRole::edit, host.tr("Servers:"), fmt::format("127.0.0.1:{}", dead)));
+      ASSERT_TRUE(press(*dns, NodeRole::button, host.tr("Test")));
+      ASSERT_TRUE(text_with(*dns, [&](const std::string& t) {
+        return t.find("www.example.test") != std::string::npos && t.find("Connection refused") != std::string::npos;
+      }));
+      ASSERT_TRUE(set(*dns, NodeRole::edit, host.tr("Servers:"), fmt::format(" 127.0.0.1:{} ", dnsmasq.port())));
+      ASSERT_TRUE(press(*dns, NodeRole::button, host.tr("OK")));
+      ASSERT_TRUE(gone(driver, host.tr("DNS settings")));
+      const settings::Settings after = working();
+      EXPECT_EQ(after.dns_mode, 1);
+      EXPECT_EQ(after.dns_provider, "custom");
+      EXPECT_EQ(after.dns_servers, fmt::format("127.0.0.1:{}", dnsmasq.port()));
+      EXPECT_TRUE(shot(driver, *w, fmt::format("options-connection-dns-{}.png", language)));
+      ASSERT_TRUE(press(*w, NodeRole::button, host.tr("OK")));
+      ASSERT_TRUE(gone(driver, title));
+      const settings::Settings saved = host.on_ui([&] { return host.app.settings; });
+      EXPECT_EQ(saved.dns_mode, 1);
+      EXPECT_EQ(saved.dns_servers, fmt::format("127.0.0.1:{}", dnsmasq.port()));
+      EXPECT_EQ(saved.conn_exceptions, (std::vector<settings::ConnectionException>{{"a.example", 6}}));
+    }
+  });
+  ::unsetenv("VORQ_TEST_DNS_NAME");
+}
+
+// The debrid accounts page against a fake of the services on loopback: the accounts with their
+// state or "signed out", Up moving the selected account with its selection, Remove; "Add..." with
+// a pasted Premiumize key (the browser sign-in disabled for it) adding the account with the next
+// id; in English also Real-Debrid's device code, shown until the fake allows it, then signed in;
+// the window's OK keeps the new order and the new account.
+TEST_F(OptionsWindow, AccountsAreOrderedAndAddedThroughTheFakeServices) {
+  fixture::FixtureServer server;
+  server.reply("/api/account/info", {.body = R"({"status":"success","customer_id":"c-1","premium_until":99999999999})"});
+  server.reply("/oauth/v2/device/code",
+               {.body = R"({"device_code":"DEV","user_code":"WXYZ","interval":0,"expires_in":600,"verification_url":")" +
+                        server.url("/device") + R"("})"});
+  std::atomic<bool> allowed{false};
+  server.raw("/oauth/v2/device/credentials", [&](const fixture::RecordedRequest&) -> std::string {
+    const std::string body = allowed ? R"({"client_id":"UID","client_secret":"USECRET"})" : "{}";
+    return fmt::format("HTTP/1.1 {}\r\nContent-Type: application/json\r\nContent-Length: {}\r\nConnection: close\r\n\r\n{}",
+                       allowed ? "200 OK" : "403 Forbidden", body.size(), body);
+  });
+  server.reply("/oauth/v2/token", {.body = R"({"access_token":"ACC","expires_in":3600,"refresh_token":"R1","token_type":"Bearer"})"});
+  server.reply("/rest/1.0/user", {.body = R"({"id":1,"username":"neo","type":"premium","premium":172800})"});
+  run([&](OptionsHost& host) {
+    UiDriver driver;
+    host.on_ui([&] {
+      host.app.debrid = std::make_shared<app_debrid::DebridState>();
+      host.app.debrid->bases = app_debrid::ServiceBases{.realdebrid_rest = server.url("/rest/1.0/"),
+                                                        .realdebrid_oauth = server.url("/oauth/v2/"),
+                                                        .alldebrid = server.url("/ad/"),
+                                                        .premiumize = server.url("/api/")};
+      return 0;
+    });
+    for (const char* language : {"en", "ar", "ja"}) {
+      SCOPED_TRACE(language);
+      host.on_ui([&] {
+        use_language(language);
+        use_look(std::string_view(language) == "ja");
+        host.app.settings = settings::Settings{};
+        host.app.settings.debrid_accounts = {
+            {.id = 7, .service = settings::ServiceKind::real_debrid, .user = "alice", .state = "premium", .secret = "S"},
+            {.id = 2, .service = settings::ServiceKind::all_debrid, .user = "bob", .state = "free", .secret = ""},
+            {.id = 3, .service = settings::ServiceKind::premiumize, .user = "carol", .state = "premium", .secret = "S3"}};
+        app::NoWindow none;
+        app::open_options(host.app, none, "accounts");
+        return 0;
+      });
+      const std::string title = host.tr("Zaro Download Configuration");
+      const auto w = driver.wait_for_window(title);
+      ASSERT_TRUE(w);
+      const auto working = [&] { return host.on_ui([&] { return host.app.options_window->working; }); };
+      const auto users = [&] {
+        std::vector<std::string> out;
+        for (const auto& a : working().debrid_accounts) out.push_back(a.user);
+        return out;
+      };
+      const auto press = [&](const UiWindow& in, NodeRole role, const std::string& name) {
+        const auto node = driver.wait_for_node(in, role, name, [](const UiNode& n) { return n.enabled; });
+        return node && driver.press(in, *node);
+      };
+      const auto row = driver.wait_for_node(*w, NodeRole::list_option, "AllDebrid");
+      ASSERT_TRUE(row);
+      EXPECT_NE(row->value.find(host.tr("signed out: sign in again")), std::string::npos) << row->value;
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, host.tr("Remove"), [](const UiNode& n) { return !n.enabled; }));
+      ASSERT_TRUE(driver.press(*w, *row));
+      ASSERT_TRUE(press(*w, NodeRole::button, host.tr("Up")));
+      ASSERT_TRUE(wait_for([&] { return users() == std::vector<std::string>{"bob", "alice", "carol"}; }));
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, host.tr("Up"), [](const UiNode& n) { return !n.enabled; }));
+      ASSERT_TRUE(press(*w, NodeRole::list_option, "Premiumize"));
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, host.tr("Down"), [](const UiNode& n) { return !n.enabled; }));
+      ASSERT_TRUE(press(*w, NodeRole::button, host.tr("Remove")));
+      ASSERT_TRUE(wait_for([&] { return users() == std::vector<std::string>{"bob", "alice"}; }));
+      EXPECT_TRUE(shot(driver, *w, fmt::format("options-accounts-{}.png", language)));
+
+      // A pasted key at Premiumize: the browser sign-in is not offered for it.
+      ASSERT_TRUE(press(*w, NodeRole::button, host.tr("Add...")));
+      const auto add = driver.wait_for_window(host.tr("Add an account"));
+      ASSERT_TRUE(add);
+      const auto service = driver.wait_for_node(*add, NodeRole::combo_box, host.tr("Service:"));
+      ASSERT_TRUE(service);
+      ASSERT_TRUE(driver.set_value(*add, *service, "Premiumize"));
+      ASSERT_TRUE(driver.wait_for_node(*add, NodeRole::button, host.tr("Sign in in the browser"), [](const UiNode& n) { return !n.enabled; }));
+      ASSERT_TRUE(driver.wait_for_node(*add, NodeRole::button, host.tr("Use the token"), [](const UiNode& n) { return !n.enabled; }));
+      const std::string key_caption = host.tr("Paste your API key (from the service's Account page):");
+      const auto key = driver.wait_for_node(*add, NodeRole::edit, key_caption);
+      ASSERT_TRUE(key);
+      ASSERT_TRUE(driver.set_value(*add, *key, " KEY "));
+      ASSERT_TRUE(press(*add, NodeRole::button, host.tr("Use the token")));
+      ASSERT_TRUE(driver.wait_for_node(*add, NodeRole::button, host.tr("OK"), [](const UiNode& n) { return n.enabled; }));
+      EXPECT_TRUE(shot(driver, *add, fmt::format("options-account-{}.png", language)));
+      ASSERT_TRUE(press(*add, NodeRole::button, host.tr("OK")));
+      ASSERT_TRUE(gone(driver, host.tr("Add an account")));
+      const auto added = working().debrid_accounts;
+      ASSERT_EQ(added.size(), 3u);
+      EXPECT_EQ(added[2].id, 8u);
+      EXPECT_EQ(added[2].user, "c-1");
+      EXPECT_EQ(added[2].service, settings::ServiceKind::premiumize);
+      EXPECT_FALSE(added[2].secret.empty());
+
+      if (std::string_view(language) == "en") {
+        // Real-Debrid's device code: shown while the fake refuses, then allowed and signed in.
+        allowed = false;
+        ASSERT_TRUE(press(*w, NodeRole::button, host.tr("Add...")));
+        const auto device = driver.wait_for_window(host.tr("Add an account"));
+        ASSERT_TRUE(device);
+        ASSERT_TRUE(press(*device, NodeRole::button, host.tr("Sign in in the browser")));
+        ASSERT_TRUE(driver.wait_for_node(*device, NodeRole::text, "WXYZ"));
+        ASSERT_TRUE(driver.wait_for_node(*device, NodeRole::button, host.tr("OK"), [](const UiNode& n) { return !n.enabled; }));
+        EXPECT_TRUE(shot(driver, *device, "options-account-code-en.png"));
+        allowed = true;
+        ASSERT_TRUE(driver.wait_for_node(*device, NodeRole::button, host.tr("OK"), [](const UiNode& n) { return n.enabled; }));
+        ASSERT_TRUE(driver.send_key(*device, "Return"));
+        ASSERT_TRUE(gone(driver, host.tr("Add an account")));
+        EXPECT_EQ(users(), (std::vector<std::string>{"bob", "alice", "c-1", "neo"}));
+        EXPECT_EQ(working().debrid_accounts.back().id, 9u);
+      }
+      ASSERT_TRUE(press(*w, NodeRole::button, host.tr("OK")));
+      ASSERT_TRUE(gone(driver, title));
+      const settings::Settings saved = host.on_ui([&] { return host.app.settings; });
+      ASSERT_GE(saved.debrid_accounts.size(), 3u);
+      EXPECT_EQ(saved.debrid_accounts[0].user, "bob");
+      EXPECT_EQ(saved.debrid_accounts[2].user, "c-1");
+    }
+    host.on_ui([&] {
+      host.app.debrid.reset();
+      return 0;
+    });
+  });
+}
+
+// The Save to page's buttons: New opens the category editor, whose OK adds the category to the
+// working copy and selects it; Browse asks the file chooser portal (the test's own) and its folder
+// becomes the category's; Restore asks first and then brings back a renamed built-in category.
+// Escape leaves the App's settings and the process-wide category lists as they were; OK keeps them.
+TEST_F(OptionsWindow, SaveToPageAddsPicksAndRestoresCategories) {
+  picker_test::SessionBus bus(true);
+  if (!bus.ok()) GTEST_SKIP() << "no session bus for the portal";
+  const fs::path novels = fixture::make_temp_folder("options-novels");
+  run([&](OptionsHost& host) {
+    UiDriver driver;
+    const auto listed = [&](std::string_view name) {
+      return host.on_ui([&] {
+        return std::ranges::any_of(model::category_list(), [&](const settings::Category& c) { return model::category_title(c) == name; });
+      });
+    };
+    for (const bool keep : {false, true}) {
+      SCOPED_TRACE(keep ? "OK" : "Escape");
+      host.on_ui([&] {
+        host.app.settings = settings::Settings{};
+        host.app.settings.builtin_categories = {{.category = settings::BuiltinCategory::music, .name = "Tunes"}};
+        host.app.default_folder = "/tmp/zd-downloads";
+        model::set_custom_categories({});
+        model::set_builtin_edits(host.app.settings.builtin_categories);
+        app::NoWindow none;
+        app::open_options(host.app, none, "saveto");
+        return 0;
+      });
+      const auto w = driver.wait_for_window("Zaro Download Configuration");
+      ASSERT_TRUE(w);
+      const auto working = [&] { return host.on_ui([&] { return host.app.options_window->working; }); };
+      const auto press = [&](const UiWindow& in, NodeRole role, const std::string& name) {
+        const auto node = driver.wait_for_node(in, role, name, [](const UiNode& n) { return n.enabled; });
+        return node && driver.press(in, *node);
+      };
+      const auto nth_edit = [&](const UiWindow& in, std::size_t nth) {
+        std::optional<UiNode> out;
+        (void)wait_for([&] {
+          std::vector<UiNode> boxes;
+          for (const UiNode& n : driver.nodes(in))
+            if (n.role == NodeRole::edit) boxes.push_back(n);
+          if (boxes.size() > nth) out = boxes[nth];
+          return out.has_value();
+        });
+        return out;
+      };
+
+      ASSERT_TRUE(press(*w, NodeRole::button, "New"));
+      const auto editor = driver.wait_for_window("Add category");
+      ASSERT_TRUE(editor);
+      const auto name = nth_edit(*editor, 0);
+      ASSERT_TRUE(name);
+      ASSERT_TRUE(driver.set_value(*editor, *name, "Books"));
+      const auto types = nth_edit(*editor, 1);
+      ASSERT_TRUE(types);
+      ASSERT_TRUE(driver.set_value(*editor, *types, "epub mobi"));
+      ASSERT_TRUE(press(*editor, NodeRole::button, "OK"));
+      ASSERT_TRUE(gone(driver, "Add category"));
+      ASSERT_EQ(working().custom_categories.size(), 1u);
+      EXPECT_EQ(working().custom_categories[0].name, "Books");
+      EXPECT_TRUE(listed("Books"));
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::combo_box, "Category", [](const UiNode& n) { return n.value == "Books"; }));
+
+      const std::string folder_label = "Default download directory for \"Books\" category";
+      if (!keep) {
+        ASSERT_TRUE(press(*w, NodeRole::button, "Browse"));
+        ASSERT_TRUE(bus.wait_open(1));
+        ASSERT_TRUE(bus.answer("file://" + novels.string()));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, folder_label,
+                                         [&](const UiNode& n) { return n.value == novels.string() + "/"; }));
+        // A custom category keeps its folder in its own record.
+        ASSERT_TRUE(wait_for([&] {
+          const auto custom = working().custom_categories;
+          return custom.size() == 1 && custom[0].folder == novels.string() + "/";
+        }));
+      }
+      EXPECT_TRUE(shot(driver, *w, keep ? "options-saveto-books.png" : "options-saveto-picked.png"));
+
+      ASSERT_TRUE(press(*w, NodeRole::button, "Restore the built-in categories"));
+      const auto question = driver.wait_for_window("Restore the built-in categories");
+      ASSERT_TRUE(question);
+      ASSERT_TRUE(driver.send_key(*w, "Escape"));  // the window waits for its question
+      ASSERT_TRUE(press(*question, NodeRole::button, "Yes"));
+      ASSERT_TRUE(gone(driver, "Restore the built-in categories"));
+      EXPECT_TRUE(working().builtin_categories.empty());
+      EXPECT_TRUE(listed("Music"));
+
+      if (keep) {
+        ASSERT_TRUE(press(*w, NodeRole::button, "OK"));
+      } else {
+        ASSERT_TRUE(driver.send_key(*w, "Escape"));
+      }
+      ASSERT_TRUE(gone(driver, "Zaro Download Configuration"));
+      const settings::Settings after = host.on_ui([&] { return host.app.settings; });
+      EXPECT_EQ(after.custom_categories.size(), keep ? 1u : 0u);
+      EXPECT_EQ(after.builtin_categories.empty(), keep);
+      EXPECT_EQ(listed("Books"), keep);
+      EXPECT_EQ(listed("Tunes"), !keep);
+    }
+    host.on_ui([] {
+      model::set_custom_categories({});
+      model::set_builtin_edits({});
+      return 0;
+    });
   });
 }
 
