@@ -26,6 +26,7 @@
 #include "app/list/column_filters.h"
 #include "app/language/language_window.h"
 #include "app/list/find_rows.h"
+#include "app/list/list_facts.h"
 #include "app/logins/login_edit.h"
 #include "app/options/options_form.h"
 #include "app/record/recent_messages.h"
@@ -491,6 +492,9 @@ struct App {
   bool show_categories = true;
   bool branch_all = true, branch_unfinished = true, branch_finished = true, branch_queues = true;
   std::set<std::uint64_t> selection{};
+  // The list's facts gathered once for the frame being drawn (the chrome reads them several times
+  // a frame); none between frames.
+  std::optional<ListFacts> frame_facts{};
   std::optional<std::uint64_t> selection_cursor{}, selection_pivot{};
   ColumnFilters column_filters{};  // the list's column filters; kept while the program runs
   std::optional<std::size_t> scroll_to_row{};  // the list scrolls to this shown row on its next frame

@@ -176,10 +176,8 @@ void find(App& app, const find::FindRequest& request) {
 }
 
 std::optional<std::string> running_status_text(const App& app) {
-  std::vector<double> speeds;
-  for (const auto& entry : app.items)
-    if (entry.job) speeds.push_back(entry.job->speed);
-  return running_text(speeds);
+  ListFacts scratch;
+  return running_text(current_list_facts(app, scratch).speeds);
 }
 
 store::QueueItemState queue_item_state(const App& app, const store::Item& item,

@@ -34,6 +34,12 @@ struct RootCounts {
 
 RootCounts root_counts(const NodeSource& s) {
   RootCounts c;
+  if (s.counts) {
+    c.all = s.counts->first;
+    c.finished = s.counts->second;
+    c.unfinished = c.all - c.finished;
+    return c;
+  }
   c.all = s.items.size();
   c.finished = static_cast<std::uint64_t>(std::ranges::count_if(
       s.items, [](const store::Item* item) { return item->status == store::DownloadStatus::complete; }));
@@ -114,11 +120,11 @@ std::vector<PanelNode> panel_nodes(const NodeSource& s) {
 }
 
 std::vector<PanelNode> panel_nodes(const app::App& app) {
-  std::vector<const store::Item*> items;
-  items.reserve(app.items.size());
-  for (const app::ListEntry& entry : app.items) items.push_back(&entry.item);
+  app::ListFacts scratch;
+  const app::ListFacts& facts = app::current_list_facts(app, scratch);
   const std::vector<settings::Category> list = model::category_list();
-  return panel_nodes(NodeSource{.items = items,
+  return panel_nodes(NodeSource{.items = {},
+                                .counts = std::pair{facts.count, facts.finished},
                                 .queues = app.queues,
                                 .categories = list,
                                 .branches = {app.branch_all, app.branch_unfinished, app.branch_finished, app.branch_queues},

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "app/settings/settings.h"
@@ -27,6 +28,8 @@ struct PanelNode {
 
 struct NodeSource {
   std::span<const store::Item* const> items;
+  // The list's size and its finished downloads when known already (then `items` may be empty).
+  std::optional<std::pair<std::size_t, std::size_t>> counts{};
   std::span<const store::Queue> queues;
   std::span<const settings::Category> categories;  // the category list, General left out
   std::array<bool, 4> branches{};                  // All, Unfinished, Finished, Queues expanded

@@ -146,6 +146,9 @@ void MainFrame::schedule_next() {
 }
 
 void MainFrame::ui_update() {
+  // The chrome reads the list's facts several times a frame; they are gathered once, here, and
+  // dropped at the frame's end (actions of this frame change the list for the next one).
+  app_->frame_facts = app::list_facts(*app_);
   crash::note_phase(crash::PhaseKind::ui);
   crash::note_window_shown("main");
   follow_zoom();
@@ -157,6 +160,7 @@ void MainFrame::ui_update() {
   draw_chrome();
   if (dialog_pass(*app_).close_main_window) window::request_close();
   run_app_pickers(*app_);
+  app_->frame_facts.reset();
   shown_ = shown_state(*app_);
   schedule_next();
   crash::note_frame_end();

@@ -15,14 +15,11 @@ namespace {
 
 // Over the running downloads of known size: the bytes done (each at most its size) of all.
 platform::LauncherProgress launcher_progress(const app::App& app) {
-  std::uint64_t total = 0, done = 0;
-  for (const app::ListEntry& e : app.items) {
-    if (!e.job || !e.item.size) continue;
-    total += *e.item.size;
-    done += std::min(e.item.downloaded, *e.item.size);
-  }
-  if (total == 0) return {};
-  return {.shown = true, .fraction = static_cast<double>(done) / static_cast<double>(total)};
+  app::ListFacts scratch;
+  const app::ListFacts& facts = app::current_list_facts(app, scratch);
+  if (facts.sized_total == 0) return {};
+  return {.shown = true,
+          .fraction = static_cast<double>(facts.sized_done) / static_cast<double>(facts.sized_total)};
 }
 
 }  // namespace

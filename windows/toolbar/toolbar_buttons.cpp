@@ -46,21 +46,17 @@ bool resumable(const app::ListEntry& e) {
 
 std::array<ToolbarButton, kToolbarButtons> toolbar_buttons(const app::App& app) {
   bool any_resumable = false, any_selected_running = false, any_selected_idle = false;
-  bool any_running = false, any_complete = false;
-  // Drawn every frame over the whole list: the selection is looked at only when there is one, and
-  // the walk ends once every answer is yes.
-  const bool selected_some = !app.selection.empty();
-  for (const app::ListEntry& e : app.items) {
-    any_running = any_running || e.job.has_value();
-    any_complete = any_complete || e.item.status == DownloadStatus::complete;
-    if (selected_some && app.selection.contains(e.item.id)) {
+  app::ListFacts scratch;
+  const app::ListFacts& facts = app::current_list_facts(app, scratch);
+  const bool any_running = facts.any_running(), any_complete = facts.finished > 0;
+  // Drawn every frame: the list is walked only for a selection, and only until every answer is yes.
+  if (!app.selection.empty()) {
+    for (const app::ListEntry& e : app.items) {
+      if (!app.selection.contains(e.item.id)) continue;
       any_resumable = any_resumable || resumable(e);
       any_selected_running = any_selected_running || e.job.has_value();
       any_selected_idle = any_selected_idle || !e.job.has_value();
-    }
-    if (any_running && any_complete &&
-        (!selected_some || (any_resumable && any_selected_running && any_selected_idle))) {
-      break;
+      if (any_resumable && any_selected_running && any_selected_idle) break;
     }
   }
   const bool has_queue = !app.queues.empty();

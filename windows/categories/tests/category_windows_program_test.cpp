@@ -6,6 +6,7 @@
 // host test with its sample translations: the program ships none yet).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -283,10 +284,14 @@ TEST_F(CategoryWindows, ScreenshotsLightAndDark) {
         return entry.has_value();
       }));
       ASSERT_TRUE(driver_->press(entry->first, entry->second));
+      // The editor: the dialog with edit boxes (the menu's window may still be listed as it closes).
       std::optional<UiWindow> editor;
       ASSERT_TRUE(wait_until([&] {
-        for (const UiWindow& d : driver_->windows())
-          if (d.title != kTitle && d.kind == window::WindowKind::dialog && d.frames > 2) editor = d;
+        for (const UiWindow& d : driver_->windows()) {
+          if (d.title == kTitle || d.kind != window::WindowKind::dialog || d.frames <= 2) continue;
+          const std::vector<UiNode> nodes = driver_->nodes(d);
+          if (std::ranges::any_of(nodes, [](const UiNode& n) { return n.role == NodeRole::edit; })) editor = d;
+        }
         return editor.has_value();
       })) << log();
       // A taken name shows the red line under the folder.
