@@ -37,7 +37,7 @@
 namespace app {
 namespace {
 
-logging::Logger& logger() {
+logging::Logger& action_log() {
   static logging::Logger log = logging::get("zarodownload::app");
   return log;
 }
@@ -76,7 +76,7 @@ void toggle(App& app, bool& setting) {
 }  // namespace
 
 void run_action(App& app, const Action& action, std::optional<ActionSubject> subject, ActionWindow& window) {
-  logger().info("command {}", action_text(action));
+  action_log().info("command {}", action_text(action));
   const std::vector<std::uint64_t> targets = action_targets(app, subject.has_value(), subject ? subject->id : 0);
   const std::optional<std::uint64_t> context = context_download(app, subject);
   using K = ActionKind;
@@ -161,7 +161,7 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
       break;
     case K::DrawWith:
       window.forget_renderer_marks(action.renderer);
-      logger().info("draw with {} from the next start", renderer_name(action.renderer));
+      action_log().info("draw with {} from the next start", renderer_name(action.renderer));
       app.settings.renderer = action.renderer;
       app.dirty = true;
       break;
