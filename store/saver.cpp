@@ -82,9 +82,9 @@ void saver_thread(const std::shared_ptr<SaveSlot>& slot) {
 // in this save (rows are found at the place after the previous one, then by their id: a removal
 // or addition meanwhile moves the places), else copied here. Rows changed after their copy was
 // made have marked the list for the next save.
-ItemCopies arrange(std::span<const RowRef> rows, ItemCopies copies) {
+ItemCopies arrange(const RowSource& rows, ItemCopies copies) {
   ItemCopies out;
-  out.reserve(rows.size());
+  out.reserve(rows.count);
   std::unordered_map<std::uint64_t, std::size_t> place;  // built at the first row not in its place
   std::size_t next = 0;
   const auto take = [&](std::uint64_t id) -> std::unique_ptr<const Item> {
@@ -99,7 +99,8 @@ ItemCopies arrange(std::span<const RowRef> rows, ItemCopies copies) {
     next = found->second + 1;
     return std::move(copies[found->second]);
   };
-  for (const RowRef& row : rows) {
+  for (std::size_t i = 0; i < rows.count; ++i) {
+    const RowRef row = rows.at(i);
     if (row.transient || row.item == nullptr) continue;
     auto copy = take(row.item->id);
     out.push_back(copy ? std::move(copy) : std::make_unique<const Item>(*row.item));
@@ -107,7 +108,7 @@ ItemCopies arrange(std::span<const RowRef> rows, ItemCopies copies) {
   return out;
 }
 
-std::expected<bool, SaveError> copy_until(SaveSlot& slot, std::uint64_t next_id, std::span<const RowRef> rows,
+std::expected<bool, SaveError> copy_until(SaveSlot& slot, std::uint64_t next_id, const RowSource& rows,
                                           const std::optional<Layout>& columns, const settings::Settings& settings,
                                           const std::vector<Queue>& queues,
                                           std::optional<std::chrono::steady_clock::time_point> until) {
@@ -123,21 +124,21 @@ std::expected<bool, SaveError> copy_until(SaveSlot& slot, std::uint64_t next_id,
   if (!slot.part) {
     slot.part.emplace();
     slot.part->covers = newest_added_batch(*path);
-    slot.part->items.reserve(rows.size());
+    slot.part->items.reserve(rows.count);
   }
   PartCopy& part = *slot.part;
   // The clock is read once per few rows: one row's copy is far shorter than a reading.
   constexpr std::size_t kRowsBetweenClocks = 32;
   std::size_t i = part.next_row;
-  while (i < rows.size()) {
-    for (const std::size_t end = std::min(rows.size(), i + kRowsBetweenClocks); i < end; ++i) {
-      if (!rows[i].transient && rows[i].item != nullptr)
-        part.items.push_back(std::make_unique<const Item>(*rows[i].item));
+  while (i < rows.count) {
+    for (const std::size_t end = std::min(rows.count, i + kRowsBetweenClocks); i < end; ++i) {
+      const RowRef row = rows.at(i);
+      if (!row.transient && row.item != nullptr) part.items.push_back(std::make_unique<const Item>(*row.item));
     }
     if (until && std::chrono::steady_clock::now() >= *until) break;
   }
   part.next_row = i;
-  if (i < rows.size()) return false;
+  if (i < rows.count) return false;
 
   ListCopy list{.head = list_copy(next_id, {}, columns, settings, queues), .items = arrange(rows, std::move(part.items))};
   const std::uint64_t covers = part.covers;
@@ -172,12 +173,13 @@ SaveResult request_save(SaveSlot& slot, std::uint64_t next_id, std::span<const R
                         const std::optional<Layout>& columns, const settings::Settings& settings,
                         const std::vector<Queue>& queues) {
   slot.part.reset();
-  if (auto copied = copy_until(slot, next_id, rows, columns, settings, queues, std::nullopt); !copied)
+  const RowSource source{.count = rows.size(), .at = [rows](std::size_t i) { return rows[i]; }};
+  if (auto copied = copy_until(slot, next_id, source, columns, settings, queues, std::nullopt); !copied)
     return std::unexpected(std::move(copied.error()));
   return {};
 }
 
-std::expected<bool, SaveError> copy_some(SaveSlot& slot, std::uint64_t next_id, std::span<const RowRef> rows,
+std::expected<bool, SaveError> copy_some(SaveSlot& slot, std::uint64_t next_id, const RowSource& rows,
                                          const std::optional<Layout>& columns, const settings::Settings& settings,
                                          const std::vector<Queue>& queues, std::chrono::nanoseconds budget) {
   return copy_until(slot, next_id, rows, columns, settings, queues, std::chrono::steady_clock::now() + budget);

@@ -64,8 +64,11 @@ void save_if_due(App& app) {
       app.dirty = false;
       app.last_save = now;
     }
-    const auto rows = rows_of(app);
     if (app.saver && store::has_saver(*app.saver)) {
+      const store::RowSource rows{.count = app.items.size(), .at = [&app](std::size_t i) {
+                                    const ListEntry& entry = app.items[i];
+                                    return store::RowRef{.item = &entry.item, .transient = entry.transient};
+                                  }};
       const auto copied =
           store::copy_some(*app.saver, app.next_id, rows, app.columns, app.settings, app.queues, kCopyPerStep);
       if (!copied)
@@ -74,7 +77,7 @@ void save_if_due(App& app) {
         app.wake();  // the next slice in the next step, at once
     } else {
       // No saver thread: write here rather than leave the change unsaved.
-      show(app, store::save_now(app.next_id, rows, app.columns, app.settings, app.queues));
+      show(app, store::save_now(app.next_id, rows_of(app), app.columns, app.settings, app.queues));
     }
   }
   if (app.saver)

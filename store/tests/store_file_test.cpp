@@ -451,7 +451,8 @@ TEST(Saver, ACopyTakenInSlicesHoldsTheRowsAsTheyStandAtItsLastSlice) {
   for (std::uint64_t id = 1; id <= 300; ++id) list.items.push_back(zdtest::sample_item(id));
   list.next_id = 1000;
   const auto slice = [&](const std::vector<store::RowRef>& rows) {
-    auto copied = store::copy_some(*slot, list.next_id, rows, list.columns, list.settings, list.queues,
+    const store::RowSource source{.count = rows.size(), .at = [&rows](std::size_t i) { return rows[i]; }};
+    auto copied = store::copy_some(*slot, list.next_id, source, list.columns, list.settings, list.queues,
                                    std::chrono::nanoseconds(0));
     EXPECT_TRUE(copied.has_value());
     return copied.value_or(true);
