@@ -14,10 +14,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <list>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 using posix::UniqueFd;
@@ -35,17 +38,19 @@ struct ChannelListener::State {
   std::thread acceptor;
 
   std::mutex mu;
-  std::set<int> in_service;  // fds being served; guarded by mu
-  struct Worker {
-    std::thread thread;
-    std::shared_ptr<bool> done;  // guarded by mu
-  };
-  std::list<Worker> workers;  // guarded by mu
-  bool stopping = false;      // guarded by mu
+  std::set<int> in_service;  // fds taken and not closed yet; guarded by mu
+  // The connection threads: each serves one connection at a time and then waits for the next,
+  // so a burst of requests does not start and end a thread for each. At most
+  // kMaxConnectionsInService of them, started as the connections come.
+  std::vector<std::thread> workers;  // guarded by mu
+  std::deque<int> waiting;           // accepted, not taken by a thread yet; guarded by mu
+  std::size_t free_workers = 0;      // threads waiting for a connection; guarded by mu
+  std::condition_variable work;
+  bool stopping = false;  // guarded by mu
 
   void accept_loop();
   void serve(int fd);
-  void reap_finished();  // with mu held
+  void worker_loop();
 };
 
 namespace {
@@ -69,14 +74,21 @@ bool is_loopback_peer(const sockaddr_storage& peer) {
 
 }  // namespace
 
-void ChannelListener::State::reap_finished() {
-  for (auto it = workers.begin(); it != workers.end();) {
-    if (*it->done) {
-      it->thread.join();
-      it = workers.erase(it);
-    } else {
-      ++it;
+void ChannelListener::State::worker_loop() {
+  pthread_setname_np(pthread_self(), "vorq-ipc-conn");
+  std::unique_lock lock(mu);
+  for (;;) {
+    while (waiting.empty() && !stopping) {
+      ++free_workers;
+      work.wait(lock);
+      --free_workers;
     }
+    if (waiting.empty()) return;
+    const int fd = waiting.front();
+    waiting.pop_front();
+    lock.unlock();
+    serve(fd);
+    lock.lock();
   }
 }
 
@@ -95,7 +107,6 @@ void ChannelListener::State::accept_loop() {
     bool full = false;
     {
       std::lock_guard lock(mu);
-      reap_finished();
       full = in_service.size() >= kMaxConnectionsInService;
     }
     // While every slot is taken, new connections wait in the socket's backlog for the next free
@@ -121,14 +132,24 @@ void ChannelListener::State::accept_loop() {
       continue;
     }
     in_service.insert(fd);
-    auto done = std::make_shared<bool>(false);
-    workers.push_back(Worker{std::thread([this, fd, done] {
-                               pthread_setname_np(pthread_self(), "vorq-ipc-conn");
-                               serve(fd);
-                               std::lock_guard inner(mu);
-                               *done = true;
-                             }),
-                             done});
+    waiting.push_back(fd);
+    // Connections not taken yet beyond the free threads each need a thread of their own (up to
+    // the cap: past it, a thread on its way back from a connection takes the next).
+    if (waiting.size() > free_workers && workers.size() < static_cast<std::size_t>(kMaxConnectionsInService)) {
+      try {
+        workers.emplace_back([this] { worker_loop(); });
+        continue;
+      } catch (const std::system_error&) {
+        // No new thread: the connection waits for one of the running threads.
+        if (workers.empty()) {
+          waiting.pop_back();
+          in_service.erase(fd);
+          ::close(fd);
+          continue;
+        }
+      }
+    }
+    work.notify_one();
   }
 }
 
@@ -176,16 +197,18 @@ ChannelListener::~ChannelListener() {
   const std::uint64_t one = 1;
   (void)!::write(state_->stop_fd.get(), &one, sizeof one);
   state_->acceptor.join();
-  std::list<State::Worker> workers;
+  std::vector<std::thread> workers;
   {
     std::lock_guard lock(state_->mu);
     state_->stopping = true;
     // Ends their reads at once; an answer being written still goes out, so a request this
-    // instance took is not reported to its sender as refused.
+    // instance took is not reported to its sender as refused. Connections still waiting for a
+    // thread are served the same way before the threads end.
     for (int fd : state_->in_service) ::shutdown(fd, SHUT_RD);
     workers.swap(state_->workers);
   }
-  for (auto& w : workers) w.thread.join();
+  state_->work.notify_all();
+  for (auto& w : workers) w.join();
   if (state_->published) withdraw_endpoint(*state_->published, state_->endpoint);
 }
 

@@ -1,6 +1,9 @@
 #include "store/added_journal.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <map>
 #include <mutex>
@@ -119,6 +122,36 @@ std::optional<AddedBatch> read_batch(const fs::path& path) {
   return batch;
 }
 
+// A batch's name is new (numbers are never used twice), so it is written in place, without the
+// temporary file and rename that keep a reader from seeing an old file half replaced: a batch cut
+// short does not parse, and its senders were never told "ok". Flushed with its folder.
+std::expected<void, IoError> write_new_file(const fs::path& path, std::string_view bytes) {
+  safe_save::SystemFileOps ops;
+  const auto failure = [&](std::error_code ec) {
+    return std::unexpected(IoError{ec, "cannot save " + path.string() + ": " + ec.message()});
+  };
+  const auto fd = ops.create_new(path);
+  if (!fd) return failure(fd.error());
+  std::error_code ec;
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(*fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ec = n < 0 ? std::error_code(errno, std::system_category()) : std::make_error_code(std::errc::io_error);
+      break;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  if (!ec) ec = ops.sync(*fd);
+  ::close(*fd);
+  if (!ec) ec = ops.sync_folder(path.parent_path());
+  if (ec) {
+    (void)ops.remove(path);
+    return failure(ec);
+  }
+  return {};
+}
+
 }  // namespace
 
 std::expected<std::uint64_t, IoError> write_added_batch(const fs::path& list_path, const AddedBatch& batch) {
@@ -127,7 +160,7 @@ std::expected<std::uint64_t, IoError> write_added_batch(const fs::path& list_pat
     const std::lock_guard guard(g_numbers_lock);
     number = ++numbers_of(list_path).last;
   }
-  if (auto saved = ipc::save_file(batch_path(list_path, number), settings::pretty_text(batch_value(batch)) + "\n");
+  if (auto saved = write_new_file(batch_path(list_path, number), settings::pretty_text(batch_value(batch)) + "\n");
       !saved)
     return std::unexpected(std::move(saved.error()));
   const std::lock_guard guard(g_numbers_lock);

@@ -2,7 +2,7 @@
 // Downloads handed over since the list was last saved, kept on disk until a save holds them. A
 // sender that waits for the verdict hears "ok" once its downloads are in such a file, so the list
 // itself need not be written for every hand-off: beside downloads.json, one file per batch,
-// "downloads.added-<n>.json" (written through the safe-save routine, 0600), holding the new rows
+// "downloads.added-<n>.json" (a new file each, 0600, flushed with its folder), holding the new rows
 // and the queues they joined. A save of a list copy taken after batch n removes batches up to n;
 // loading adds back the rows of the batches still there that the list does not hold.
 

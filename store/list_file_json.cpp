@@ -1,5 +1,7 @@
 // JSON form of the whole list file and of its settings-only view.
 #include <array>
+#include <span>
+#include <vector>
 
 #include "app/settings/settings_json.h"
 
@@ -64,7 +66,7 @@ namespace {
 
 // The items array as pretty_text lays it out at level 1, one item's tree at a time and straight
 // into `out`: a long list never holds all its trees, nor a second copy of its text.
-void append_items(std::string& out, const std::vector<Item>& items) {
+void append_items(std::string& out, std::span<const Item* const> items) {
   if (items.empty()) {
     out += "[]";
     return;
@@ -72,7 +74,7 @@ void append_items(std::string& out, const std::vector<Item>& items) {
   out += '[';
   for (std::size_t i = 0; i < items.size(); ++i) {
     out += i == 0 ? "\n    " : ",\n    ";
-    settings::append_pretty_text(out, item_value(items[i]), 2);
+    settings::append_pretty_text(out, item_value(*items[i]), 2);
   }
   out += "\n  ]";
 }
@@ -80,14 +82,21 @@ void append_items(std::string& out, const std::vector<Item>& items) {
 }  // namespace
 
 std::string write_list_file(const ListFile& list) {
+  std::vector<const Item*> items;
+  items.reserve(list.items.size());
+  for (const Item& item : list.items) items.push_back(&item);
+  return write_list_file(list, items);
+}
+
+std::string write_list_file(const ListFile& list, std::span<const Item* const> items) {
   // About what an item takes, so that a long list's text is not copied over and over as it grows.
   constexpr std::size_t kItemGuess = 768;
   std::string out;
-  out.reserve(16384 + list.items.size() * kItemGuess);
+  out.reserve(16384 + items.size() * kItemGuess);
   out += "{\n  \"version\": " + std::to_string(kListVersion);
   out += ",\n  \"next_id\": " + std::to_string(list.next_id);
   out += ",\n  \"items\": ";
-  append_items(out, list.items);
+  append_items(out, items);
   out += ",\n  \"columns\": " + settings::pretty_text(optional_value(list.columns, layout_value), 1);
   std::string settings_text = settings::write_object(list.settings, 1);
   // Bad bytes can only stand inside strings, so replacing them keeps the JSON whole.

@@ -5,6 +5,7 @@
 // Pure functions; any thread.
 
 #include <expected>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,8 @@ namespace store {
 // Texts that are not valid UTF-8 are written with U+FFFD in place of the bad bytes; paths keep
 // their bytes (see internal/stored_text.h). Never fails.
 [[nodiscard]] std::string write_list_file(const ListFile& list);
+// The same with the items given apart (those of `list` itself are not written).
+[[nodiscard]] std::string write_list_file(const ListFile& list, std::span<const Item* const> items);
 
 [[nodiscard]] std::expected<Item, json::Error> read_item(const json::Value& value);
 [[nodiscard]] json::Value item_value(const Item& item);

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <variant>
 
 #include "core/log.h"
@@ -12,18 +13,36 @@
 
 namespace store {
 
+using ItemCopies = std::vector<std::unique_ptr<const Item>>;
+
+// A copy of the list for the saver: everything but the items in `head`, the items apart.
+struct ListCopy {
+  ListFile head;
+  ItemCopies items;
+};
+
+// A copy taken over several calls of copy_some: the rows copied so far (in the order met) and the
+// next row to copy.
+struct PartCopy {
+  ItemCopies items;
+  std::size_t next_row = 0;
+  std::uint64_t covers = 0;  // the newest batch of handed-over downloads when the copy began
+};
+
 class SaveSlot {
  public:
   std::mutex lock;
   std::condition_variable changed;
   // The newest text, or the newest copy of the list the saver encodes itself.
-  std::optional<std::pair<std::filesystem::path, std::variant<std::string, ListFile>>> pending;
+  std::optional<std::pair<std::filesystem::path, std::variant<std::string, ListCopy>>> pending;
   // The newest batch of handed-over downloads the pending copy holds (0: none).
   std::uint64_t pending_covers = 0;
   bool busy = false;
   bool has_saver = false;
   std::optional<SaveResult> last_result;
   ListWriter writer;
+  // The copy under way; only the thread that calls copy_some touches it.
+  std::optional<PartCopy> part;
 };
 
 namespace {
@@ -40,8 +59,11 @@ void saver_thread(const std::shared_ptr<SaveSlot>& slot) {
     lock.unlock();
 
     SaveResult result;
-    if (auto* list = std::get_if<ListFile>(&content)) {
-      auto text = encode_store(path, std::move(*list));
+    if (auto* list = std::get_if<ListCopy>(&content)) {
+      std::vector<const Item*> items;
+      items.reserve(list->items.size());
+      for (const auto& item : list->items) items.push_back(item.get());
+      auto text = encode_store(path, std::move(list->head), items);
       result = text ? slot->writer(path, *text) : SaveResult(std::unexpected(std::move(text.error())));
     } else {
       result = slot->writer(path, std::get<std::string>(content));
@@ -54,6 +76,80 @@ void saver_thread(const std::shared_ptr<SaveSlot>& slot) {
     lock.unlock();
     slot->changed.notify_all();
   }
+}
+
+// The saved rows in their order now, each taken from `copies` when a copy of it was made earlier
+// in this save (rows are found at the place after the previous one, then by their id: a removal
+// or addition meanwhile moves the places), else copied here. Rows changed after their copy was
+// made have marked the list for the next save.
+ItemCopies arrange(const RowSource& rows, ItemCopies copies) {
+  ItemCopies out;
+  out.reserve(rows.count);
+  std::unordered_map<std::uint64_t, std::size_t> place;  // built at the first row not in its place
+  std::size_t next = 0;
+  const auto take = [&](std::uint64_t id) -> std::unique_ptr<const Item> {
+    if (next < copies.size() && copies[next] && copies[next]->id == id) return std::move(copies[next++]);
+    if (place.empty()) {
+      place.reserve(copies.size());
+      for (std::size_t i = 0; i < copies.size(); ++i)
+        if (copies[i]) place.emplace(copies[i]->id, i);
+    }
+    const auto found = place.find(id);
+    if (found == place.end() || !copies[found->second]) return nullptr;
+    next = found->second + 1;
+    return std::move(copies[found->second]);
+  };
+  for (std::size_t i = 0; i < rows.count; ++i) {
+    const RowRef row = rows.at(i);
+    if (row.transient || row.item == nullptr) continue;
+    auto copy = take(row.item->id);
+    out.push_back(copy ? std::move(copy) : std::make_unique<const Item>(*row.item));
+  }
+  return out;
+}
+
+std::expected<bool, SaveError> copy_until(SaveSlot& slot, std::uint64_t next_id, const RowSource& rows,
+                                          const std::optional<Layout>& columns, const settings::Settings& settings,
+                                          const std::vector<Queue>& queues,
+                                          std::optional<std::chrono::steady_clock::time_point> until) {
+  auto path = downloads_path();
+  if (!path) {
+    slot.part.reset();
+    return true;
+  }
+  if (is_unreadable(*path)) {
+    slot.part.reset();
+    return std::unexpected(SaveError{SaveError::Kind::unreadable_at_start, {}});
+  }
+  if (!slot.part) {
+    slot.part.emplace();
+    slot.part->covers = newest_added_batch(*path);
+    slot.part->items.reserve(rows.count);
+  }
+  PartCopy& part = *slot.part;
+  // The clock is read once per few rows: one row's copy is far shorter than a reading.
+  constexpr std::size_t kRowsBetweenClocks = 32;
+  std::size_t i = part.next_row;
+  while (i < rows.count) {
+    for (const std::size_t end = std::min(rows.count, i + kRowsBetweenClocks); i < end; ++i) {
+      const RowRef row = rows.at(i);
+      if (!row.transient && row.item != nullptr) part.items.push_back(std::make_unique<const Item>(*row.item));
+    }
+    if (until && std::chrono::steady_clock::now() >= *until) break;
+  }
+  part.next_row = i;
+  if (i < rows.count) return false;
+
+  ListCopy list{.head = list_copy(next_id, {}, columns, settings, queues), .items = arrange(rows, std::move(part.items))};
+  const std::uint64_t covers = part.covers;
+  slot.part.reset();
+  {
+    const std::lock_guard guard(slot.lock);
+    slot.pending.emplace(std::move(*path), std::move(list));
+    slot.pending_covers = covers;
+  }
+  slot.changed.notify_all();
+  return true;
 }
 
 }  // namespace
@@ -76,19 +172,22 @@ std::shared_ptr<SaveSlot> start_saver(ListWriter writer) {
 SaveResult request_save(SaveSlot& slot, std::uint64_t next_id, std::span<const RowRef> rows,
                         const std::optional<Layout>& columns, const settings::Settings& settings,
                         const std::vector<Queue>& queues) {
-  auto path = downloads_path();
-  if (!path) return {};
-  if (is_unreadable(*path)) return std::unexpected(SaveError{SaveError::Kind::unreadable_at_start, {}});
-  const std::uint64_t covers = newest_added_batch(*path);
-  auto list = list_copy(next_id, rows, columns, settings, queues);
-  {
-    const std::lock_guard guard(slot.lock);
-    slot.pending.emplace(std::move(*path), std::move(list));
-    slot.pending_covers = covers;
-  }
-  slot.changed.notify_all();
+  slot.part.reset();
+  const RowSource source{.count = rows.size(), .at = [rows](std::size_t i) { return rows[i]; }};
+  if (auto copied = copy_until(slot, next_id, source, columns, settings, queues, std::nullopt); !copied)
+    return std::unexpected(std::move(copied.error()));
   return {};
 }
+
+std::expected<bool, SaveError> copy_some(SaveSlot& slot, std::uint64_t next_id, const RowSource& rows,
+                                         const std::optional<Layout>& columns, const settings::Settings& settings,
+                                         const std::vector<Queue>& queues, std::chrono::nanoseconds budget) {
+  return copy_until(slot, next_id, rows, columns, settings, queues, std::chrono::steady_clock::now() + budget);
+}
+
+bool copy_under_way(const SaveSlot& slot) { return slot.part.has_value(); }
+
+void drop_copy(SaveSlot& slot) { slot.part.reset(); }
 
 void hand_over(SaveSlot& slot, std::filesystem::path path, std::string text) {
   {

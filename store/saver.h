@@ -4,6 +4,7 @@
 // newest hand-over waits, so however many come during a slow write, one more write follows with
 // the latest list. The thread lives as long as the process.
 
+#include <chrono>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -31,6 +32,25 @@ using ListWriter = std::function<SaveResult(const std::filesystem::path&, const 
 [[nodiscard]] SaveResult request_save(SaveSlot& slot, std::uint64_t next_id, std::span<const RowRef> rows,
                                       const std::optional<Layout>& columns, const settings::Settings& settings,
                                       const std::vector<Queue>& queues);
+// The rows of the list as the caller holds them now, read one at a time: a slice of a copy reads
+// only the rows it copies.
+struct RowSource {
+  std::size_t count = 0;
+  std::function<RowRef(std::size_t)> at;
+};
+// The same copy taken in slices, so that a long list's copy never holds the calling step: each
+// call copies rows for about `budget` and the call that reaches the end hands the copy over
+// (true; false while rows are left). The first call after a hand-over begins a new copy; rows
+// added, removed or moved between calls are placed as they stand at the last call. Only the
+// calling thread touches the copy under way.
+[[nodiscard]] std::expected<bool, SaveError> copy_some(SaveSlot& slot, std::uint64_t next_id, const RowSource& rows,
+                                                       const std::optional<Layout>& columns,
+                                                       const settings::Settings& settings,
+                                                       const std::vector<Queue>& queues,
+                                                       std::chrono::nanoseconds budget);
+[[nodiscard]] bool copy_under_way(const SaveSlot& slot);
+// Forgets the copy under way (a save written meanwhile holds newer rows than its early slices).
+void drop_copy(SaveSlot& slot);
 // Hands an encoded text over, dropping a pending one the saver has not taken yet.
 void hand_over(SaveSlot& slot, std::filesystem::path path, std::string text);
 

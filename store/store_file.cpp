@@ -284,6 +284,14 @@ std::expected<std::string, SaveError> encode_store(const fs::path& path, ListFil
   return write_list_file(list);
 }
 
+std::expected<std::string, SaveError> encode_store(const fs::path& path, ListFile head,
+                                                   std::span<const Item* const> items) {
+  if (is_unreadable(path)) return std::unexpected(SaveError{SaveError::Kind::unreadable_at_start, {}});
+  head.settings = settings::seal_secrets_for_save(head.settings);
+  const secrets::KeepStoredForm keep;
+  return write_list_file(head, items);
+}
+
 std::expected<void, SaveError> write_downloads(const fs::path& path, std::string_view text) {
   safe_save::SystemFileOps ops;
   const auto began = std::chrono::steady_clock::now();

@@ -79,6 +79,9 @@ void mark_unreadable(const std::filesystem::path& path);
                                  const std::optional<Layout>& columns, const settings::Settings& settings,
                                  const std::vector<Queue>& queues);
 [[nodiscard]] std::expected<std::string, SaveError> encode_store(const std::filesystem::path& path, ListFile list);
+// The same with the items given apart (those of `head` are not written).
+[[nodiscard]] std::expected<std::string, SaveError> encode_store(const std::filesystem::path& path, ListFile head,
+                                                                 std::span<const Item* const> items);
 
 // Refreshes the backups from the current file when it parses, then replaces the file through the
 // safe-save routine (0600 file, 0700 folders). Blocking; one writer at a time.

@@ -73,12 +73,15 @@ void apply_debrid_settings(app::App& app) {
   if (state.applied == inputs) return;
   // Clients on the old network path would go on using it: they all go, and none replaces them
   // while the hub can't be built (tried again at the next change).
-  auto hub = build_hub(*app.runtime, inputs, state.bases);
+  // Without an account to route through, no hub (its HTTP client's setup costs a step a
+  // millisecond or more); the first account changes the inputs and builds it.
+  auto records = routable_accounts(app.settings);
+  auto hub = records.empty() ? nullptr : build_hub(*app.runtime, inputs, state.bases);
   state.applied = std::move(inputs);
   state.hub = hub;
   state.refresher.cancel();
   state.refresher = rt::CancelToken{};
-  const auto records = hub ? routable_accounts(app.settings) : std::vector<debrid::AccountRecord>{};
+  if (!hub) records.clear();
   state.registry->set_accounts(records, hub);
   if (records.empty()) return;
   (void)rt::spawn(*app.runtime, debrid::keep_host_lists_fresh(state.registry, {}, [](const debrid::HostListFailure& failure) {

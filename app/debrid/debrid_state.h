@@ -79,8 +79,8 @@ struct DebridState {
 
 // Called by the logic step: when the account list, the proxy, the DNS settings or the chosen
 // adapter changed, rebuilds the hub and the clients and starts a host-list task for them (the
-// previous one stops). When the hub can't be built (the adapter is not connected) no account
-// takes links until the next change.
+// previous one stops); without an account to route through there is no hub. When the hub can't
+// be built (the adapter is not connected) no account takes links until the next change.
 void apply_debrid_settings(app::App& app);
 
 // The unlock hook for an engine download of `address`, when debrid is on and an account's

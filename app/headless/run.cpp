@@ -198,7 +198,9 @@ int run(const std::vector<std::string>& args, const RemoteControlHooks& remote) 
     say(fmt::format("The command channel could not open: {}\n", opened.error().message), stderr);
   }
 
-  rt::Runtime runtime;
+  // Two workers carry the service's transfers (the command-line get moves a large file on one);
+  // a worker per core only woke each other for every small event.
+  rt::Runtime runtime(rt::Runtime::Options{.workers = 2});
   auto loaded = store::load_downloads();
 
   // The settings a service without a window needs, whatever was stored.

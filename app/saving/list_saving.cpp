@@ -25,9 +25,15 @@ void show(App& app, const store::SaveResult& result) {
     app.notice = Notice{.title = std::string(i18n::tr(store::kSaveFailedTitle)), .text = std::move(*message)};
 }
 
+// What one step spends at most on copying the list for the saver; a long list is copied over
+// several steps run one after the other.
+constexpr std::chrono::microseconds kCopyPerStep{400};
+
 }  // namespace
 
 std::expected<void, std::string> save_list_now(const App& app) {
+  // This save holds every row as it is now; a copy begun earlier would land after it, older.
+  if (app.saver) store::drop_copy(*app.saver);
   const auto rows = rows_of(app);
   auto saved = store::save_now(app.next_id, rows, app.columns, app.settings, app.queues);
   if (!saved) return std::unexpected(saved.error().text());
@@ -36,7 +42,10 @@ std::expected<void, std::string> save_list_now(const App& app) {
 
 std::expected<void, std::string> save_list_at_once(App& app) {
   // One writer at a time, and the saver's older text must not land after this one.
-  if (app.saver) store::wait_saver_idle(*app.saver);
+  if (app.saver) {
+    store::drop_copy(*app.saver);
+    store::wait_saver_idle(*app.saver);
+  }
   const auto rows = rows_of(app);
   const auto saved = store::save_now(app.next_id, rows, app.columns, app.settings, app.queues);
   show(app, saved);
@@ -48,18 +57,28 @@ std::expected<void, std::string> save_list_at_once(App& app) {
 
 void save_if_due(App& app) {
   const auto now = app.clocks.steady();
-  if (app.dirty && now - app.last_save > std::chrono::seconds(1)) {
-    const auto rows = rows_of(app);
+  const bool under_way = app.saver && store::copy_under_way(*app.saver);
+  if (under_way || (app.dirty && now - app.last_save > std::chrono::seconds(1))) {
+    // A change from here on, also to a row already copied, calls for the next save.
+    if (!under_way) {
+      app.dirty = false;
+      app.last_save = now;
+    }
     if (app.saver && store::has_saver(*app.saver)) {
-      if (auto handed = store::request_save(*app.saver, app.next_id, rows, app.columns, app.settings, app.queues);
-          !handed)
-        show(app, handed);
+      const store::RowSource rows{.count = app.items.size(), .at = [&app](std::size_t i) {
+                                    const ListEntry& entry = app.items[i];
+                                    return store::RowRef{.item = &entry.item, .transient = entry.transient};
+                                  }};
+      const auto copied =
+          store::copy_some(*app.saver, app.next_id, rows, app.columns, app.settings, app.queues, kCopyPerStep);
+      if (!copied)
+        show(app, std::unexpected(copied.error()));
+      else if (!*copied && app.wake)
+        app.wake();  // the next slice in the next step, at once
     } else {
       // No saver thread: write here rather than leave the change unsaved.
-      show(app, store::save_now(app.next_id, rows, app.columns, app.settings, app.queues));
+      show(app, store::save_now(app.next_id, rows_of(app), app.columns, app.settings, app.queues));
     }
-    app.dirty = false;
-    app.last_save = now;
   }
   if (app.saver)
     if (auto result = store::take_result(*app.saver)) show(app, *result);

@@ -1,32 +1,55 @@
 #include "mcp/internal/call_threads.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace mcp {
 
 CallThreads::~CallThreads() { join_all(); }
 
 void CallThreads::start(std::function<void()> work) {
-  join_ended();
-  auto ended = std::make_shared<std::atomic<bool>>(false);
-  std::thread thread([work = std::move(work), ended] {
+  const std::lock_guard guard(lock_);
+  waiting_.push_back(std::move(work));
+  // Calls not taken yet beyond the free threads each need a thread of their own.
+  if (waiting_.size() > free_) {
+    threads_.emplace_back([this] { run(); });
+  } else {
+    changed_.notify_one();
+  }
+}
+
+void CallThreads::run() {
+  std::unique_lock guard(lock_);
+  for (;;) {
+    while (waiting_.empty() && !ending_) {
+      ++free_;
+      changed_.wait(guard);
+      --free_;
+    }
+    if (waiting_.empty()) return;
+    auto work = std::move(waiting_.front());
+    waiting_.pop_front();
+    guard.unlock();
     work();
-    ended->store(true, std::memory_order_release);
-  });
-  calls_.push_back(Call{std::move(thread), std::move(ended)});
+    guard.lock();
+  }
 }
 
 void CallThreads::join_all() {
-  for (auto& call : calls_) call.thread.join();
-  calls_.clear();
+  std::vector<std::thread> threads;
+  {
+    const std::lock_guard guard(lock_);
+    ending_ = true;
+    threads.swap(threads_);
+  }
+  changed_.notify_all();
+  for (auto& thread : threads) thread.join();
+  const std::lock_guard guard(lock_);
+  ending_ = false;
 }
 
-void CallThreads::join_ended() {
-  std::erase_if(calls_, [](Call& call) {
-    if (!call.ended->load(std::memory_order_acquire)) return false;
-    call.thread.join();
-    return true;
-  });
+std::size_t CallThreads::held() const {
+  const std::lock_guard guard(lock_);
+  return threads_.size();
 }
 
 }  // namespace mcp

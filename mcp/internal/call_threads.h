@@ -1,12 +1,15 @@
 #pragma once
-// The threads of the tool calls in flight. Each call runs on a thread of its own; a finished
-// call's thread is joined when the next call starts, so a long session holds only the threads of
-// the calls still running (and at most a few that have just ended).
+// The threads of the tool calls. Each call runs on a thread of its own: a thread whose call has
+// ended waits for the next one, and a new thread starts only when no free thread is waiting, so a
+// burst of calls does not start and end a thread for every call. A long session holds about as
+// many threads as the most calls that ran at once (a few more: a call that comes while the
+// thread of the one before is still on its way back starts another).
 
-#include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <functional>
-#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -19,21 +22,22 @@ class CallThreads {
   CallThreads& operator=(const CallThreads&) = delete;
   ~CallThreads();
 
-  // Joins the threads of the calls that have ended, then runs `work` on a new thread.
+  // Runs `work` on a free thread, or on a new one when every thread is busy.
   void start(std::function<void()> work);
-  // Waits for every call.
+  // Waits for every call; the threads end.
   void join_all();
-  // The threads not yet joined.
-  [[nodiscard]] std::size_t held() const { return calls_.size(); }
+  // The threads alive.
+  [[nodiscard]] std::size_t held() const;
 
  private:
-  struct Call {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> ended;
-  };
-  void join_ended();
+  void run();
 
-  std::vector<Call> calls_;
+  mutable std::mutex lock_;
+  std::condition_variable changed_;
+  std::deque<std::function<void()>> waiting_;  // calls no thread has taken yet
+  std::vector<std::thread> threads_;
+  std::size_t free_ = 0;  // threads waiting for a call
+  bool ending_ = false;
 };
 
 }  // namespace mcp

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
+#include <thread>
 
-// A long session of calls, each answered before the next: the threads of ended calls are joined
-// as new ones start, instead of piling up until the input ends.
-TEST(CallThreads, EndedCallsAreJoinedAsNewOnesStart) {
+// A long session of calls, each answered before the next: the thread of an ended call takes the
+// next one, instead of threads piling up until the input ends.
+TEST(CallThreads, EndedCallsLeaveTheirThreadToTheNextCall) {
   mcp::CallThreads threads;
   std::atomic<int> ran{0};
   for (int i = 0; i < 500; ++i) {
@@ -19,20 +21,40 @@ TEST(CallThreads, EndedCallsAreJoinedAsNewOnesStart) {
     });
     waited.wait();
   }
-  EXPECT_LE(threads.held(), 8u);
+  EXPECT_LE(threads.held(), 16u) << "500 calls one after the other";
   threads.join_all();
   EXPECT_EQ(threads.held(), 0u);
   EXPECT_EQ(ran.load(), 500);
 }
 
-// Calls still running are kept until they end.
-TEST(CallThreads, RunningCallsAreKept) {
+// Calls running at once each have a thread, also when a free thread was there before them; calls
+// started before join_all all run.
+TEST(CallThreads, RunningCallsEachHaveAThread) {
   mcp::CallThreads threads;
+  std::promise<void> first;
+  auto first_done = first.get_future();
+  threads.start([&first] { first.set_value(); });
+  first_done.wait();
+
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
-  for (int i = 0; i < 4; ++i) threads.start([released] { released.wait(); });
-  EXPECT_EQ(threads.held(), 4u);
+  std::atomic<int> running{0};
+  for (int i = 0; i < 4; ++i)
+    threads.start([released, &running] {
+      ++running;
+      released.wait();
+    });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (running.load() < 4 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  EXPECT_EQ(running.load(), 4) << "the calls waited for each other";
+  // The first call's thread took one of them, unless it was still on its way back.
+  EXPECT_GE(threads.held(), 4u);
+  EXPECT_LE(threads.held(), 5u);
   release.set_value();
+
+  std::atomic<int> late{0};
+  for (int i = 0; i < 10; ++i) threads.start([&late] { ++late; });
   threads.join_all();
+  EXPECT_EQ(late.load(), 10);
   EXPECT_EQ(threads.held(), 0u);
 }
