@@ -286,6 +286,14 @@ TEST_F(VideoPageProgram, OnlyTheTickedEntriesOfAPlaylistAreAdded) {
   }
   // Each entry is named from its title: the first and the third of the page.
   EXPECT_EQ(pages, (std::vector<std::string>{"Three clips (1).mp4", "Three clips (3).mp4"}));
+  // Each is its own video, byte for byte (the page's videos are served as they are), and the
+  // second one was never fetched.
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(fixture::read_text_file(out_ / "Three clips (1).mp4"), fixture::read_text_file(nginx_->root() / "clip.mp4"));
+  EXPECT_EQ(fixture::read_text_file(out_ / "Three clips (3).mp4"), fixture::read_text_file(nginx_->root() / "third.mp4"));
+  const std::string access = fixture::read_text_file(dir_ / "access.log");
+  EXPECT_NE(access.find("GET /third.mp4"), std::string::npos) << access;
+  EXPECT_EQ(access.find("GET /second.mp4"), std::string::npos) << access;
 }
 
 // The built-in sample pages: a talk with subtitles, and a playlist with a private entry whose
