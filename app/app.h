@@ -31,6 +31,7 @@
 #include "app/record/recent_messages.h"
 #include "app/settings/settings.h"
 #include "app/torrent/files_dialog_state.h"
+#include "app/torrent/torrent_settings_form.h"
 #include "core/url.h"
 #include "app/feeds/feeds_window_state.h"
 #include "feeds/grabber/grabber_state.h"
@@ -518,6 +519,7 @@ struct App {
   std::optional<FeedsWindowState> feeds_window{};
   std::optional<TorrentAddWindow> torrent_add_dialog{};
   std::optional<AddTrackersWindow> add_trackers{};
+  std::optional<torrents::TorrentSettingsForm> torrent_settings{};  // the torrent settings window
   std::optional<LimitNotice> limit_notice{};
   std::optional<categories::CategoryForm> category_edit{};  // the category editor's form
   std::optional<CategoryDeletion> category_delete{};

@@ -20,6 +20,7 @@
 #include "app/files/removal.h"
 #include "app/intake/intake_torrent.h"
 #include "app/torrent/add_trackers.h"
+#include "app/torrent/torrent_settings_apply.h"
 #include "app/jobs/jobs.h"
 #include "app/language/language_window.h"
 #include "app/list/column_defaults.h"
@@ -203,6 +204,7 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
     case K::TorrentAddTrackers:
       if (context) torrents::open_add_trackers(app, *context);
       break;
+    case K::TorrentSettings: torrents::open_torrent_settings(app); break;
     case K::Extract: extract_downloads(app, targets); break;
     case K::SelectAll: {
       const std::vector<std::uint64_t> shown = shown_row_ids(app);
@@ -236,7 +238,7 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
       break;
     case K::None: break;
     // The windows these open (updates, tell a friend, queues, theme files, video,
-    // social, torrent settings, trackers, feeds) are not part of this window yet: they are
+    // social, trackers, feeds) are not part of this window yet: they are
     // logged and do nothing.
     default: break;
   }

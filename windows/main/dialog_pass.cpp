@@ -28,6 +28,7 @@
 #include "windows/scheduler/scheduler_window.h"
 #include "windows/torrent/add_torrent_window.h"
 #include "windows/torrent/add_trackers_window.h"
+#include "windows/torrent/torrent_settings_window.h"
 #include "windows/torrent/torrent_files_window.h"
 #include "windows/dialogs/speed_settings_window.h"
 #include "windows/dialogs/turn_off_window.h"
@@ -107,6 +108,7 @@ void torrent_setup(app::App& app) {
 void feature_dialogs(app::App& app) {
   torrentdlg::run_add_torrent_window(app);
   torrentdlg::run_add_trackers_window(app);
+  torrentdlg::run_torrent_settings_window(app);
   torrentfiles::run_torrent_files_window(app);
   videodlg::run_video_page_window(app);
   feedsdlg::run_feeds_window(app);
