@@ -34,6 +34,7 @@
 #include "app/torrent/torrent_settings_form.h"
 #include "core/url.h"
 #include "app/feeds/feeds_window_state.h"
+#include "app/gallery/gallery_dialog.h"
 #include "feeds/grabber/grabber_state.h"
 #include "ipc/inbox.h"
 #include "ipc/launch_request.h"
@@ -513,6 +514,7 @@ struct App {
   std::optional<DuplicatePrompt> duplicate_prompt{};
   std::deque<DuplicatePrompt> duplicate_queue{};
   std::optional<VideoWindow> video_dialog{};
+  std::optional<gallerydlg::GalleryDialogState> gallery_dialog{};  // the gallery window
   // The link grabber's links and packages, checked online by the logic step (feeds/grabber).
   std::optional<grabber::GrabberState> grabber{};
   // The feeds window while it is open (windows/feeds).

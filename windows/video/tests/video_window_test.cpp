@@ -1,7 +1,9 @@
 // The video window in a small main window under a private X server, with sample translations and
 // answers made here (no yt-dlp runs): the formats of one video and a playlist's entries drawn,
 // chosen and ticked through the test driver in English, Arabic and Japanese, light and dark; the
-// file name follows the chosen format, Cancel closes. Screenshots go to the artefacts folder.
+// file name follows the chosen format, Cancel closes. The gallery window over Debian's gallery-dl
+// and pages nginx serves: the address checked as typed, a folder that is not there asked about,
+// the download added with its file limit. Screenshots go to the artefacts folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,6 +37,9 @@
 #include "app/texts/number_texts.h"
 #include "i18n/placeholders.h"
 #include "windows/video/video_page_window.h"
+#include "windows/video/gallery_window.h"
+#include "testing/nginx.h"
+#include "tools/registry/registry.h"
 
 namespace {
 
@@ -50,6 +55,10 @@ constexpr auto kDeadline = 20s;
 // Sample translations in each script (no translation ships with the program yet).
 constexpr std::string_view kArabic =
     "@id\tlanguage.name\tالعربية\n"
+    "\tDownload a gallery\tتنزيل معرض صور\n"
+    "\tFiles at most\tأقصى عدد للملفات\n"
+    "\tgallery-dl can download this gallery's files.\tيستطيع gallery-dl تنزيل ملفات هذا المعرض.\n"
+    "\tEmpty: all of them. On most sites the newest come first.\tفارغ: كلها. في أغلب المواقع يأتي الأحدث أولاً.\n"
     "\tDownload video from a page\tتنزيل فيديو من صفحة\n"
     "\tPage address\tعنوان الصفحة\n"
     "\tLook up\tبحث\n"
@@ -70,6 +79,10 @@ constexpr std::string_view kArabic =
     "\tUp to {height}p\tحتى {height}p\n";
 constexpr std::string_view kJapanese =
     "@id\tlanguage.name\t日本語\n"
+    "\tDownload a gallery\tギャラリーをダウンロード\n"
+    "\tFiles at most\t最大ファイル数\n"
+    "\tgallery-dl can download this gallery's files.\tgallery-dl はこのギャラリーのファイルをダウンロードできます。\n"
+    "\tEmpty: all of them. On most sites the newest come first.\t空欄: すべて。多くのサイトでは新しいものが先です。\n"
     "\tDownload video from a page\tページから動画をダウンロード\n"
     "\tPage address\tページのアドレス\n"
     "\tLook up\t調べる\n"
@@ -154,6 +167,7 @@ class VideoHost : public window::AppFrame {
     for (auto& t : tasks) t();
     text::set_ui_language(&i18n::catalogue(), i18n::current_language());
     videodlg::run_video_page_window(app);
+    gallerydlg::run_gallery_window(app);
     if (++frames == 3)
       thread_ = std::thread([this] {
         script_(*this);
@@ -355,6 +369,103 @@ TEST_F(VideoWindowTest, ManyDownloadsAreAskedAboutFirst) {
     ASSERT_TRUE(gone(driver, "Download video from a page"));
     EXPECT_EQ(host.on_ui([&] { return host.app.items.size(); }), 501u);
     EXPECT_EQ(host.on_ui([&] { return host.app.queues.front().items.size(); }), 501u);
+  });
+}
+
+TEST_F(VideoWindowTest, GalleryAddressesAreCheckedAndTheChosenOneAdded) {
+  fixture::NginxServer nginx;
+  fixture::write_text_file(nginx.root() / "pic.png", std::string(600, 'p'));
+  fixture::write_text_file(nginx.root() / "page.html", "<html><body>no pictures here</body></html>\n");
+  ASSERT_TRUE(tools::register_program(tools::tools_folder().value(), tools::ToolKind::GalleryDl, "/usr/bin/gallery-dl"));
+  const fs::path missing = dir_ / "pictures" / "new";
+  run([&](VideoHost& host) {
+    UiDriver driver;
+    host.on_ui([&] {
+      use_language("en");
+      (void)theme::exchange_dark_mode(false);
+      window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
+        theme::apply_visuals(ui);
+        theme::sync_ctx_style(ui);
+      });
+      host.app.items.clear();
+      host.app.queues = {store::Queue{.name = "Main download queue"}};
+      host.app.settings.queue_panel_later = false;
+      host.app.gallery_dialog = gallerydlg::new_gallery_dialog(dir_, nginx.url("/page.html"));
+    });
+    auto w = driver.wait_for_window("Download a gallery");
+    ASSERT_TRUE(w);
+    const auto now_enabled = [&](bool on) {
+      return driver.wait_for_node(*w, NodeRole::button, "Download Now", [&](const UiNode& n) { return n.enabled == on; })
+          .has_value();
+    };
+    // A page gallery-dl cannot read, then an address it can; the limit box keeps digits only.
+    EXPECT_TRUE(has_text(driver, *w, "gallery-dl can't read this address. Add it as a file instead (Add URL)."));
+    EXPECT_TRUE(now_enabled(false));
+    const auto address = driver.wait_for_node(*w, NodeRole::edit, "Page address");
+    ASSERT_TRUE(address);
+    ASSERT_TRUE(driver.set_value(*w, *address, "  " + nginx.url("/pic.png") + " "));
+    EXPECT_TRUE(has_text(driver, *w, "gallery-dl can download this gallery's files."));
+    EXPECT_TRUE(now_enabled(true));
+    const auto limit = driver.wait_for_node(*w, NodeRole::edit, "Files at most");
+    ASSERT_TRUE(limit);
+    ASSERT_TRUE(driver.set_value(*w, *limit, "1a2"));
+    EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::edit, "Files at most", [](const UiNode& n) { return n.value == "12"; }));
+    const auto folder = driver.wait_for_node(*w, NodeRole::edit, "Save to");
+    ASSERT_TRUE(folder);
+    ASSERT_TRUE(driver.set_value(*w, *folder, missing.string()));
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, "Save to", [&](const UiNode& n) { return n.value == missing.string(); }));
+    ASSERT_TRUE(shot(driver, *w, "gallery-window-en-light.png"));
+
+    // Later asks about the folder; No goes back to the window, Yes makes it and adds the download.
+    for (const bool agree : {false, true}) {
+      SCOPED_TRACE(agree ? "yes" : "no");
+      const auto later = driver.wait_for_node(*w, NodeRole::button, "Later", [](const UiNode& n) { return n.enabled; });
+      ASSERT_TRUE(later);
+      ASSERT_TRUE(driver.press(*w, *later));
+      const auto ask = driver.wait_for_window("Create folder");
+      ASSERT_TRUE(ask);
+      const auto answer = driver.wait_for_node(*ask, NodeRole::button, agree ? "Yes" : "No");
+      ASSERT_TRUE(answer);
+      ASSERT_TRUE(driver.press(*ask, *answer));
+      ASSERT_TRUE(gone(driver, "Create folder"));
+      if (!agree) EXPECT_TRUE(host.on_ui([&] { return host.app.gallery_dialog.has_value() && host.app.items.empty(); }));
+    }
+    ASSERT_TRUE(gone(driver, "Download a gallery"));
+    EXPECT_TRUE(fs::is_directory(missing));
+    const auto items = host.on_ui([&] { return host.app.items; });
+    ASSERT_EQ(items.size(), 1u);
+    const store::Item& item = items[0].item;
+    EXPECT_EQ(item.url.href(), nginx.url("/pic.png"));
+    ASSERT_TRUE(item.gallery);
+    EXPECT_EQ(item.gallery->limit, 12u);
+    EXPECT_EQ(item.dest.parent_path(), missing);
+    EXPECT_EQ(item.file_name, item.dest.filename().string());
+    EXPECT_EQ(item.status, store::DownloadStatus::queued) << "Later: not started";
+    ASSERT_FALSE(item.log.empty());
+    EXPECT_EQ(item.log.front().text, "Added from a gallery (gallery-dl)");
+
+    // The window in the other scripts and looks, checked once more for each.
+    for (const char* language : {"ar", "ja", "en"}) {
+      for (const bool dark : {false, true}) {
+        if (std::string_view(language) == "en" && !dark) continue;
+        host.on_ui([&] {
+          use_language(language);
+          (void)theme::exchange_dark_mode(dark);
+          window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
+            theme::apply_visuals(ui);
+            theme::sync_ctx_style(ui);
+          });
+          host.app.gallery_dialog = gallerydlg::new_gallery_dialog(dir_, nginx.url("/pic.png"));
+        });
+        w = driver.wait_for_window(host.tr("Download a gallery"));
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(has_text(driver, *w, host.tr("gallery-dl can download this gallery's files.")));
+        ASSERT_TRUE(shot(driver, *w, fmt::format("gallery-window-{}-{}.png", language, dark ? "dark" : "light")));
+        ASSERT_TRUE(driver.send_key(*w, "Escape"));
+        ASSERT_TRUE(gone(driver, host.tr("Download a gallery")));
+      }
+    }
+    host.on_ui([] { use_language("en"); });
   });
 }
 
