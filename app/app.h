@@ -35,6 +35,7 @@
 #include "core/url.h"
 #include "app/feeds/feeds_window_state.h"
 #include "app/gallery/gallery_dialog.h"
+#include "app/social/social_window.h"
 #include "feeds/grabber/grabber_state.h"
 #include "ipc/inbox.h"
 #include "ipc/launch_request.h"
@@ -515,6 +516,7 @@ struct App {
   std::deque<DuplicatePrompt> duplicate_queue{};
   std::optional<VideoWindow> video_dialog{};
   std::optional<gallerydlg::GalleryDialogState> gallery_dialog{};  // the gallery window
+  std::optional<social::SocialWindow> social_dialog{};  // the social media downloader window
   // The link grabber's links and packages, checked online by the logic step (feeds/grabber).
   std::optional<grabber::GrabberState> grabber{};
   // The feeds window while it is open (windows/feeds).

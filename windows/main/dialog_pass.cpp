@@ -14,6 +14,7 @@
 #include "windows/batch/batch_dialog.h"
 #include "windows/video/video_page_window.h"
 #include "windows/video/gallery_window.h"
+#include "windows/video/social_window.h"
 #include "windows/checksum/checksum_window.h"
 #include "windows/crash/crash_report_window.h"
 #include "windows/dialogs/about_box.h"
@@ -113,6 +114,7 @@ void feature_dialogs(app::App& app) {
   torrentfiles::run_torrent_files_window(app);
   videodlg::run_video_page_window(app);
   gallerydlg::run_gallery_window(app);
+  social::run_social_window(app);
   feedsdlg::run_feeds_window(app);
   batch::run_batch_dialog(app);
   dialogs::run_speed_settings_window(app);

@@ -38,6 +38,7 @@
 #include "i18n/placeholders.h"
 #include "windows/video/video_page_window.h"
 #include "windows/video/gallery_window.h"
+#include "windows/video/social_window.h"
 #include "testing/nginx.h"
 #include "tools/registry/registry.h"
 
@@ -56,6 +57,17 @@ constexpr auto kDeadline = 20s;
 constexpr std::string_view kArabic =
     "@id\tlanguage.name\tالعربية\n"
     "\tDownload a gallery\tتنزيل معرض صور\n"
+    "\tSocial media downloader\tتنزيل من مواقع التواصل\n"
+    "\tLink\tالرابط\n"
+    "\tPaste\tلصق\n"
+    "\tAnalyze\tتحليل\n"
+    "\tDetected\tمكتشف\n"
+    "\tSupported\tمدعوم\n"
+    "\t{platform} link detected\tتم اكتشاف رابط {platform}\n"
+    "\tQuality and format\tالجودة والصيغة\n"
+    "\tDownload\tتنزيل\n"
+    "\tRecent social downloads\tآخر التنزيلات من مواقع التواصل\n"
+    "\tDuration {duration}\tالمدة {duration}\n"
     "\tFiles at most\tأقصى عدد للملفات\n"
     "\tgallery-dl can download this gallery's files.\tيستطيع gallery-dl تنزيل ملفات هذا المعرض.\n"
     "\tEmpty: all of them. On most sites the newest come first.\tفارغ: كلها. في أغلب المواقع يأتي الأحدث أولاً.\n"
@@ -80,6 +92,17 @@ constexpr std::string_view kArabic =
 constexpr std::string_view kJapanese =
     "@id\tlanguage.name\t日本語\n"
     "\tDownload a gallery\tギャラリーをダウンロード\n"
+    "\tSocial media downloader\tSNS ダウンローダー\n"
+    "\tLink\tリンク\n"
+    "\tPaste\t貼り付け\n"
+    "\tAnalyze\t解析\n"
+    "\tDetected\t検出\n"
+    "\tSupported\t対応\n"
+    "\t{platform} link detected\t{platform} のリンクを検出しました\n"
+    "\tQuality and format\t画質と形式\n"
+    "\tDownload\tダウンロード\n"
+    "\tRecent social downloads\t最近のダウンロード\n"
+    "\tDuration {duration}\t長さ {duration}\n"
     "\tFiles at most\t最大ファイル数\n"
     "\tgallery-dl can download this gallery's files.\tgallery-dl はこのギャラリーのファイルをダウンロードできます。\n"
     "\tEmpty: all of them. On most sites the newest come first.\t空欄: すべて。多くのサイトでは新しいものが先です。\n"
@@ -168,6 +191,7 @@ class VideoHost : public window::AppFrame {
     text::set_ui_language(&i18n::catalogue(), i18n::current_language());
     videodlg::run_video_page_window(app);
     gallerydlg::run_gallery_window(app);
+    social::run_social_window(app);
     if (++frames == 3)
       thread_ = std::thread([this] {
         script_(*this);
@@ -215,11 +239,12 @@ class VideoWindowTest : public zdtest::XWindowTest<> {
     (void)theme::exchange_dark_mode(false);
     XWindowTest::TearDown();
   }
-  void run(const VideoHost::Script& script) {
+  // `top`: the main window's top; a tall dialog centred over it must stay on the screen.
+  void run(const VideoHost::Script& script, int top = 10) {
     window::MainWindowInputs in;
     in.version = "0.5.2";
     window::WindowOptions options = window::main_window_options(in);
-    options.position = window::Point{10, 10};
+    options.position = window::Point{10, top};
     const auto ran = renderer::run_with_fallback(
         {{renderer::kOpenGl, renderer::kAnyAdapter}, false, false, renderer::RendererReason::testing_override}, options,
         window::ShellSwitches{},
@@ -467,6 +492,108 @@ TEST_F(VideoWindowTest, GalleryAddressesAreCheckedAndTheChosenOneAdded) {
     }
     host.on_ui([] { use_language("en"); });
   });
+}
+
+// The social media window's body over sample data: the link's site outlined with its notice, the
+// first nine of twelve choices, a chosen row downloaded under the title's name, the recent list.
+TEST_F(VideoWindowTest, SocialWindowBodyWithSampleData) {
+  const auto sample = [&](const std::string& link) {
+    social::SocialWindow w = social::new_social_window(dir_, std::nullopt);
+    w.address = link;
+    video::VideoInfo info{.title = "Sunset: a timelapse", .duration = 3725.4};
+    std::vector<video::FormatChoice> choices;
+    for (int i = 0; i < 12; ++i) {
+      choices.push_back({.size = 1'000'000u * static_cast<std::uint64_t>(i + 1),
+                         .label = std::to_string(144 + 60 * i) + "p MP4",
+                         .selector = "f" + std::to_string(i),
+                         .ext = "mp4"});
+    }
+    w.analysis = videodlg::VideoLookup{.info = info, .choices = choices};
+    return w;
+  };
+  run([&](VideoHost& host) {
+    UiDriver driver;
+    host.on_ui([&] {
+      use_language("en");
+      (void)theme::exchange_dark_mode(false);
+      host.app.items.clear();
+      host.app.queues = {store::Queue{.name = "Main download queue"}};
+      host.app.social_dialog = sample("https://www.youtube.com/watch?v=abc");
+    });
+    auto w = driver.wait_for_window("Social media downloader");
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(has_text(driver, *w, "YouTube link detected"));
+    EXPECT_TRUE(has_text(driver, *w, "Detected"));
+    EXPECT_TRUE(has_text(driver, *w, "Duration 62:05"));
+    EXPECT_TRUE(has_text(driver, *w, "Nothing downloaded yet from this window."));
+    const std::vector<std::string> notice = social::notice_lines(videodlg::site_notices()[0].notice);
+    ASSERT_EQ(notice.size(), 2u);
+    EXPECT_TRUE(has_text(driver, *w, notice[1]));
+    std::vector<UiNode> rows;
+    ASSERT_TRUE(wait_for([&] {
+      rows.clear();
+      for (const UiNode& n : driver.nodes(*w))
+        if (n.role == NodeRole::list_option) rows.push_back(n);
+      return rows.size() == 9;
+    })) << rows.size();
+    ASSERT_TRUE(driver.press(*w, rows[3]));
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, rows[3].name,
+                                     [](const UiNode& n) { return n.selected.value_or(false); }));
+    ASSERT_TRUE(shot(driver, *w, "social-window-chosen-row.png"));
+
+    // Another site: no card detected, Analyze off; Download still takes the row chosen.
+    const auto link = driver.wait_for_node(*w, NodeRole::edit, "Link");
+    ASSERT_TRUE(link);
+    ASSERT_TRUE(driver.set_value(*w, *link, "http://127.0.0.1:9/talk.mp4"));
+    EXPECT_TRUE(has_text(driver, *w, "This site is not one of the four supported platforms."));
+    EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Analyze", [](const UiNode& n) { return !n.enabled; }));
+    const auto download = driver.wait_for_node(*w, NodeRole::button, "Download", [](const UiNode& n) { return n.enabled; });
+    ASSERT_TRUE(download);
+    ASSERT_TRUE(driver.press(*w, *download));
+    ASSERT_TRUE(gone(driver, "Social media downloader"));
+    const auto items = host.on_ui([&] { return host.app.items; });
+    ASSERT_EQ(items.size(), 1u);
+    ASSERT_TRUE(items[0].item.video);
+    EXPECT_EQ(items[0].item.video->selector, "f3");
+    EXPECT_EQ(items[0].item.dest, dir_ / "Sunset_ a timelapse.mp4") << items[0].item.dest;
+    EXPECT_EQ(items[0].item.url.href(), "http://127.0.0.1:9/talk.mp4");
+
+    // The recent list names it; "Open in Download video…" hands the link to the video window.
+    for (const char* language : {"en", "ar", "ja"}) {
+      for (const bool dark : {false, true}) {
+        host.on_ui([&] {
+          use_language(language);
+          (void)theme::exchange_dark_mode(dark);
+          window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
+            theme::apply_visuals(ui);
+            theme::sync_ctx_style(ui);
+          });
+          host.app.social_dialog = sample("https://vm.tiktok.com/ZMabc/");
+        });
+        w = driver.wait_for_window(host.tr("Social media downloader"));
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(has_text(driver, *w, host.tr("Recent social downloads")));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, items[0].item.file_name));
+        ASSERT_TRUE(shot(driver, *w, fmt::format("social-window-{}-{}.png", language, dark ? "dark" : "light")));
+        ASSERT_TRUE(driver.send_key(*w, "Escape"));
+        ASSERT_TRUE(gone(driver, host.tr("Social media downloader")));
+      }
+    }
+    host.on_ui([&] {
+      use_language("en");
+      (void)theme::exchange_dark_mode(false);
+      host.app.social_dialog = sample("https://vm.tiktok.com/ZMabc/");
+    });
+    w = driver.wait_for_window("Social media downloader");
+    ASSERT_TRUE(w);
+    const auto open = driver.wait_for_node(*w, NodeRole::button, "Open in Download video\u2026");
+    ASSERT_TRUE(open);
+    ASSERT_TRUE(driver.press(*w, *open));
+    ASSERT_TRUE(gone(driver, "Social media downloader"));
+    EXPECT_EQ(host.on_ui([&] { return host.app.video_dialog ? host.app.video_dialog->page : std::string(); }),
+              "https://vm.tiktok.com/ZMabc/");
+    host.on_ui([&] { host.app.video_dialog.reset(); });
+  }, 150);
 }
 
 }  // namespace
