@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/social/preview_fetch.h"
 #include "app/video/site_notices.h"
 #include "app/video/video_dialog.h"
 
@@ -31,6 +32,9 @@ struct SocialWindow {
   std::optional<std::string> message{};
   std::shared_ptr<videodlg::LookupSlot> analysis_slot{};  // while an analysis runs
   std::size_t format_row = 0;
+  std::string preview_address{};                   // the picture fetched last
+  std::shared_ptr<PreviewSlot> preview_slot{};     // while it is fetched
+  std::optional<std::string> preview{};            // its bytes, once they decode
   bool analyze_requested = false;
   bool focus_done = false;
 };

@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <span>
 #include <utility>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@
 #include "ui/controls/edit_box.h"
 #include "ui/controls/edit_focus.h"
 #include "ui/paint/full_text.h"
+#include "ui/paint/image_loader.h"
+#include "core/log.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/access_nodes.h"
 #include "ui/widgets/keyboard.h"
@@ -218,7 +221,14 @@ SocialVerdict social_body(dialog::BodyContext& b, SocialWindow& w, app::App& app
 
   // The preview box and the details.
   box(b, rect_at(b, 16, 164, 208, 272), colour(Role::tab_page), 3);
-  if (site) site_mark(b, *site, 112, 218, 34);
+  if (w.preview) {
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(w.preview->data()), w.preview->size());
+    paint::paint_image_snapped(b.painter, paint::image_loader(ImGui::GetCurrentContext()),
+                               paint::ImageBytes{.uri = "bytes://social-thumbnail/" + w.preview_address, .bytes = bytes},
+                               widgets::mirror_rect(rect_at(b, 16, 164, 208, 272)));
+  } else if (site) {
+    site_mark(b, *site, 112, 218, 34);
+  }
   box(b, rect_at(b, 16, 164, 208, 272), colour(Role::field_border), 3, 1.0f);
   if (!w.analysis) {
     line(b, 222, 172, i18n::tr("Video details appear here after Analyze."), colour(Role::text_disabled));
@@ -258,9 +268,29 @@ SocialVerdict social_body(dialog::BodyContext& b, SocialWindow& w, app::App& app
   return SocialVerdict::keep_open;
 }
 
+// The fetched picture taken in: kept when it decodes, else dropped with a warning.
+void take_preview(SocialWindow& w) {
+  if (!w.preview_slot) return;
+  auto answer = w.preview_slot->take();
+  if (!answer) return;
+  w.preview_slot.reset();
+  if (!*answer) {
+    logging::get("zarodownload::social").warn("social thumbnail fetch: {}", answer->error());
+    return;
+  }
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>((*answer)->data()), (*answer)->size());
+  if (const auto decoded = paint::decode_image(bytes, 0, 0); !decoded) {
+    logging::get("zarodownload::social").warn("social thumbnail decode: {}", decoded.error());
+    return;
+  }
+  w.preview = std::move(**answer);
+}
+
 void run_social_window(app::App& app) {
   if (!app.social_dialog) return;
   take_analysis(*app.social_dialog);
+  follow_preview(app, *app.social_dialog, [] { window::wake_ui(); });
+  take_preview(*app.social_dialog);
   const dialog::DialogRequest request = dialogs::dialog_request(kId, "Social media downloader", kWidth, kHeight);
   app::App* owner = &app;
   const auto verdict = dialog::show_dialog<SocialVerdict>(

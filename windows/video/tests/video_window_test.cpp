@@ -40,6 +40,7 @@
 #include "windows/video/gallery_window.h"
 #include "windows/video/social_window.h"
 #include "testing/nginx.h"
+#include "core/runtime.h"
 #include "tools/registry/registry.h"
 
 namespace {
@@ -497,10 +498,16 @@ TEST_F(VideoWindowTest, GalleryAddressesAreCheckedAndTheChosenOneAdded) {
 // The social media window's body over sample data: the link's site outlined with its notice, the
 // first nine of twelve choices, a chosen row downloaded under the title's name, the recent list.
 TEST_F(VideoWindowTest, SocialWindowBodyWithSampleData) {
+  fixture::NginxServer nginx;
+  ASSERT_EQ(std::system(("/usr/bin/ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=192x108 -frames:v 1 '" +
+                         (nginx.root() / "thumb.png").string() + "'")
+                            .c_str()),
+            0);
+  rt::Runtime runtime;
   const auto sample = [&](const std::string& link) {
     social::SocialWindow w = social::new_social_window(dir_, std::nullopt);
     w.address = link;
-    video::VideoInfo info{.title = "Sunset: a timelapse", .duration = 3725.4};
+    video::VideoInfo info{.title = "Sunset: a timelapse", .duration = 3725.4, .thumbnail = nginx.url("/thumb.png")};
     std::vector<video::FormatChoice> choices;
     for (int i = 0; i < 12; ++i) {
       choices.push_back({.size = 1'000'000u * static_cast<std::uint64_t>(i + 1),
@@ -518,10 +525,15 @@ TEST_F(VideoWindowTest, SocialWindowBodyWithSampleData) {
       (void)theme::exchange_dark_mode(false);
       host.app.items.clear();
       host.app.queues = {store::Queue{.name = "Main download queue"}};
+      host.app.runtime = &runtime;
       host.app.social_dialog = sample("https://www.youtube.com/watch?v=abc");
     });
     auto w = driver.wait_for_window("Social media downloader");
     ASSERT_TRUE(w);
+    // The answer's picture is fetched from its address and shown in the preview box.
+    EXPECT_TRUE(wait_for([&] {
+      return host.on_ui([&] { return host.app.social_dialog && host.app.social_dialog->preview.has_value(); });
+    }));
     EXPECT_TRUE(has_text(driver, *w, "YouTube link detected"));
     EXPECT_TRUE(has_text(driver, *w, "Detected"));
     EXPECT_TRUE(has_text(driver, *w, "Duration 62:05"));
@@ -592,7 +604,10 @@ TEST_F(VideoWindowTest, SocialWindowBodyWithSampleData) {
     ASSERT_TRUE(gone(driver, "Social media downloader"));
     EXPECT_EQ(host.on_ui([&] { return host.app.video_dialog ? host.app.video_dialog->page : std::string(); }),
               "https://vm.tiktok.com/ZMabc/");
-    host.on_ui([&] { host.app.video_dialog.reset(); });
+    host.on_ui([&] {
+      host.app.video_dialog.reset();
+      host.app.runtime = nullptr;
+    });
   }, 150);
 }
 
