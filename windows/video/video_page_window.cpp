@@ -30,6 +30,7 @@
 #include "windows/dialogs/confirm_window.h"
 #include "windows/dialogs/dialog_request.h"
 #include "windows/pickers/file_picker.h"
+#include "windows/torrent/busy_indicator.h"
 #include "windows/video/button_widths.h"
 #include "windows/video/choice_rows.h"
 
@@ -104,6 +105,7 @@ void playlist_section(dialog::BodyContext& b, PlaylistPart& part, float limit, b
       status = part.total ? intl::fill_placeholders(i18n::tr("Listing the videos: {n} of {total}"),
                                                     {{"n", count_text(n)}, {"total", count_text(*part.total)}})
                           : intl::fill_placeholders(i18n::tr("Listing the videos: {n}"), {{"n", count_text(n)}});
+      torrentdlg::busy_indicator(b, 18, 66, 6);
       x = 31;
     } else {
       const std::string title = intl::isolate_first_strong(part.title);
@@ -204,8 +206,8 @@ VideoPageVerdict video_page_body(dialog::BodyContext& b, VideoDialog& dialog) {
                                  : !ffmpeg_ok ? "The best qualities, MP3, Opus and FLAC need ffmpeg (about 80 MB)."
                                               : "";
   if (looking) {
-    text_line(b, 11, 70, i18n::tr("Looking the page up..."), Role::text, kRight, "video-status");
-    window::repaint_after(std::chrono::milliseconds(250));
+    torrentdlg::busy_indicator(b, 18, 66, 6);
+    text_line(b, 31, 70, i18n::tr("Looking the page up..."), Role::text, kRight, "video-status");
   } else if (!dialog.playlist && dialog.lookup) {
     if (!ffmpeg_ok && !offer.empty() && video::best_needs_merge(dialog.lookup->info)) {
       text_line(b, 11, 70, i18n::tr(offer), Role::text_muted, kRight, "video-offer");
