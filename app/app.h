@@ -41,6 +41,7 @@
 #include "ipc/launch_request.h"
 #include "store/list_records.h"
 #include "store/saver.h"
+#include "tools/install/sources.h"
 
 namespace rt {
 class Runtime;
@@ -517,6 +518,8 @@ struct App {
   std::optional<VideoWindow> video_dialog{};
   std::optional<gallerydlg::GalleryDialogState> gallery_dialog{};  // the gallery window
   std::optional<social::SocialWindow> social_dialog{};  // the social media downloader window
+  // Where the windows' tool installs look (tests point them at loopback); none: the publishers'.
+  std::optional<tools_install::ReleaseSources> tool_sources{};
   // The link grabber's links and packages, checked online by the logic step (feeds/grabber).
   std::optional<grabber::GrabberState> grabber{};
   // The feeds window while it is open (windows/feeds).

@@ -4,6 +4,8 @@
 #include <thread>
 
 #include "app/adding/file_info_ops.h"
+#include "app/texts/ui_language.h"
+#include "i18n/placeholders.h"
 #include "core/white_space.h"
 #include "tools/gallery/gallery_job.h"
 #include "tools/process/tool_error.h"
@@ -32,7 +34,19 @@ std::optional<url::Url> checkable_address(const GalleryDialogState& state) {
 
 bool check_running(const GalleryDialogState& state) { return state.check_job != nullptr; }
 
+bool install_running(const GalleryDialogState& state) { return state.install_job != nullptr; }
+
 void gallery_step(GalleryDialogState& state, const std::function<void()>& wake) {
+  if (state.install_job) {
+    if (auto answer = state.install_job->take()) {
+      state.install_job.reset();
+      state.installed.reset();
+      if (!*answer) {
+        state.error = intl::fill_placeholders(i18n::tr("{what} could not be installed: {error}"),
+                                              {{"what", "gallery-dl"}, {"error", answer->error()}});
+      }
+    }
+  }
   if (!state.installed) {
     const auto tools = tools::tools_folder();
     state.installed = tools ? tools::installed_gallery_dl(*tools) : std::nullopt;
@@ -67,7 +81,7 @@ void gallery_step(GalleryDialogState& state, const std::function<void()>& wake) 
 }
 
 bool gallery_ready(const GalleryDialogState& state) {
-  return !state.check_job && state.check_answer && state.check_answer->second &&
+  return !state.check_job && !state.install_job && state.check_answer && state.check_answer->second &&
          state.check_answer->first == white_space::trim(state.address);
 }
 

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "app/adding/file_info_form.h"
+#include "app/video/tool_install.h"
 #include "core/url.h"
 #include "tools/registry/registry.h"
 
@@ -38,6 +39,8 @@ struct GalleryDialogState {
   std::optional<std::string> error{};
   std::optional<app::CreateFolderDialog> folder_prompt{};
   std::optional<std::optional<tools::Installed>> installed{};  // unset: not looked up yet
+  std::shared_ptr<videodlg::InstallSlot> install_job{};  // while gallery-dl is installed
+  bool install_requested = false;                         // Install pressed in the last frame
   std::shared_ptr<CheckSlot> check_job{};
   std::string check_address{};  // the trimmed address the running check was given
   std::optional<bool> start_now{};
@@ -58,13 +61,15 @@ struct GalleryRequest {
 // The trimmed address when it parses with the scheme http or https.
 [[nodiscard]] std::optional<url::Url> checkable_address(const GalleryDialogState& state);
 
-// Once a frame before the window is drawn: gallery-dl looked up when unknown, a finished check's
+// Once a frame before the window is drawn: a finished install taken in (gallery-dl looked up
+// again, a failure on the error line), gallery-dl looked up when unknown, a finished check's
 // answer taken (an error goes to the error line), and a check started for an address that
 // qualifies and has no answer yet. `wake` is called on the check's thread once it answered.
 void gallery_step(GalleryDialogState& state, const std::function<void()>& wake);
 
 [[nodiscard]] bool check_running(const GalleryDialogState& state);
 // gallery-dl said yes for the address as it stands, and nothing runs.
+[[nodiscard]] bool install_running(const GalleryDialogState& state);
 [[nodiscard]] bool gallery_ready(const GalleryDialogState& state);
 
 // "Files at most" read: none when empty, zero or too large.

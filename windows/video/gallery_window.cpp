@@ -65,15 +65,22 @@ winui::EditResponse left_box(dialog::BodyContext& b, const RectF& rect, std::str
   return b.right_to_left ? winui::edit_box_trailing(rect, text, true) : winui::edit_box_leading(rect, text, true, false);
 }
 
-// The status line: the check running, gallery-dl missing, or the check's answer for this address.
-void status_line(dialog::BodyContext& b, const GalleryDialogState& s) {
+// The status line: an install or the check running, gallery-dl missing with its Install button,
+// or the check's answer for this address.
+void status_line(dialog::BodyContext& b, GalleryDialogState& s) {
   const std::string trimmed(white_space::trim(s.address));
-  if (check_running(s)) {
+  if (install_running(s)) {
+    torrentdlg::busy_indicator(b, 18, 66, 6);
+    text_line(b, 31, 70, i18n::tr("Downloading and verifying gallery-dl..."), Role::text, kRight, "gallery-status");
+  } else if (check_running(s)) {
     torrentdlg::busy_indicator(b, 18, 66, 6);
     text_line(b, 31, 70, i18n::tr("Checking the address with gallery-dl..."), Role::text, kRight, "gallery-status");
   } else if (s.installed && !*s.installed) {
+    const float width = button_width(b, "Install gallery-dl", 90, 200);
+    const float left = kRightEdge - 8 - width;
     text_line(b, 11, 70, i18n::tr("Galleries use gallery-dl (about 23 MB, checked against its signature)."),
-              Role::text_muted, kRight, "gallery-status");
+              Role::text_muted, left - 9, "gallery-offer");
+    if (push(b, left, 57, width, "Install gallery-dl", ButtonKind::normal).clicked) s.install_requested = true;
   } else if (s.check_answer && s.check_answer->first == trimmed) {
     if (s.check_answer->second) {
       text_line(b, 11, 70, i18n::tr("gallery-dl can download this gallery's files."), Role::text, kRight,
@@ -156,6 +163,10 @@ GalleryVerdict gallery_body(dialog::BodyContext& b, GalleryDialogState& s) {
 void run_gallery_window(app::App& app) {
   if (!app.gallery_dialog) return;
   GalleryDialogState& s = *app.gallery_dialog;
+  if (std::exchange(s.install_requested, false) && !s.install_job) {
+    s.install_job = videodlg::start_tool_install(app, tools::ToolKind::GalleryDl, [] { window::wake_ui(); });
+    if (s.install_job) s.error.reset();
+  }
   gallery_step(s, [] { window::wake_ui(); });
   const dialog::DialogRequest request = dialogs::dialog_request(kId, "Download a gallery", kWidth, kHeight);
   std::optional<GalleryDialogState>* slot = &app.gallery_dialog;

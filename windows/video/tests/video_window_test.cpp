@@ -41,6 +41,7 @@
 #include "windows/video/social_window.h"
 #include "testing/nginx.h"
 #include "core/runtime.h"
+#include "tools/install/sources.h"
 #include "tools/registry/registry.h"
 
 namespace {
@@ -609,6 +610,60 @@ TEST_F(VideoWindowTest, SocialWindowBodyWithSampleData) {
       host.app.runtime = nullptr;
     });
   }, 150);
+}
+
+// gallery-dl missing: the window offers it; Install runs the installer on the runtime, over
+// loopback release addresses: with no packaged program it fails and says so, with one it is
+// taken and the address checked.
+TEST_F(VideoWindowTest, GalleryDlIsInstalledFromTheWindow) {
+  fixture::NginxServer nginx;
+  fixture::write_text_file(nginx.root() / "pic.png", std::string(600, 'p'));
+  const fs::path system = dir_ / "system";
+  fs::create_directories(system);
+  tools_install::ReleaseSources sources;
+  sources.ytdlp_latest = nginx.url("/ytdlp/latest");
+  sources.ffmpeg_releases = nginx.url("/ffmpeg/releases");
+  sources.gallery_dl_latest = nginx.url("/gallery-dl/latest");
+  sources.system_programs = system;
+  rt::Runtime runtime;
+  run([&](VideoHost& host) {
+    UiDriver driver;
+    host.on_ui([&] {
+      use_language("en");
+      (void)theme::exchange_dark_mode(false);
+      host.app.runtime = &runtime;
+      host.app.tool_sources = sources;
+      host.app.gallery_dialog = gallerydlg::new_gallery_dialog(dir_, nginx.url("/pic.png"));
+    });
+    const auto w = driver.wait_for_window("Download a gallery");
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(has_text(driver, *w, "Galleries use gallery-dl (about 23 MB, checked against its signature)."));
+    EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Download Now", [](const UiNode& n) { return !n.enabled; }));
+    ASSERT_TRUE(shot(driver, *w, "gallery-window-offer.png"));
+    const auto install = [&] {
+      const auto button = driver.wait_for_node(*w, NodeRole::button, "Install gallery-dl");
+      return button && driver.press(*w, *button);
+    };
+    ASSERT_TRUE(install());
+    std::optional<UiNode> error;
+    ASSERT_TRUE(wait_for([&] {
+      for (const UiNode& n : driver.nodes(*w))
+        if (n.role == NodeRole::text && n.name.starts_with("gallery-dl could not be installed: ")) error = n;
+      return error.has_value();
+    }));
+    EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Install gallery-dl")) << "offered again";
+    ASSERT_TRUE(shot(driver, *w, "gallery-window-install-failed.png"));
+    fs::create_symlink("/usr/bin/gallery-dl", system / "gallery-dl");
+    ASSERT_TRUE(install());
+    EXPECT_TRUE(has_text(driver, *w, "gallery-dl can download this gallery's files."));
+    EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Download Now", [](const UiNode& n) { return n.enabled; }));
+    ASSERT_TRUE(driver.send_key(*w, "Escape"));
+    ASSERT_TRUE(gone(driver, "Download a gallery"));
+    host.on_ui([&] {
+      host.app.runtime = nullptr;
+      host.app.tool_sources.reset();
+    });
+  });
 }
 
 }  // namespace
