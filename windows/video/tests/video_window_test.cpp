@@ -666,4 +666,61 @@ TEST_F(VideoWindowTest, GalleryDlIsInstalledFromTheWindow) {
   });
 }
 
+// yt-dlp and ffmpeg missing: the window offers each in turn; Install runs the installer over
+// loopback release addresses: without a packaged program it fails and says so, with one it is
+// taken, and Look up can be used.
+TEST_F(VideoWindowTest, ToolsAreInstalledFromTheVideoWindow) {
+  fixture::NginxServer nginx;
+  const fs::path system = dir_ / "system";
+  fs::create_directories(system);
+  tools_install::ReleaseSources sources;
+  sources.ytdlp_latest = nginx.url("/ytdlp/latest");
+  sources.ffmpeg_releases = nginx.url("/ffmpeg/releases");
+  sources.gallery_dl_latest = nginx.url("/gallery-dl/latest");
+  sources.system_programs = system;
+  rt::Runtime runtime;
+  run([&](VideoHost& host) {
+    UiDriver driver;
+    host.on_ui([&] {
+      use_language("en");
+      (void)theme::exchange_dark_mode(false);
+      host.app.runtime = &runtime;
+      host.app.tool_sources = sources;
+      videodlg::VideoDialog d = videodlg::blank_video_dialog(dir_, {}, {});
+      d.address = "https://videos.example/watch";
+      host.app.video_dialog = app::VideoWindow{.folder = dir_, .dialog = std::make_shared<videodlg::VideoDialog>(std::move(d))};
+    });
+    const auto w = driver.wait_for_window("Download video from a page");
+    ASSERT_TRUE(w);
+    const auto press = [&](std::string_view name) {
+      const auto button = driver.wait_for_node(*w, NodeRole::button, name);
+      return button && driver.press(*w, *button);
+    };
+    EXPECT_TRUE(has_text(driver, *w, "Video lookups use yt-dlp (about 23 MB, checked against its signature)."));
+    EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Look up", [](const UiNode& n) { return !n.enabled; }));
+    ASSERT_TRUE(press("Install yt-dlp"));
+    std::optional<UiNode> error;
+    ASSERT_TRUE(wait_for([&] {
+      for (const UiNode& n : driver.nodes(*w))
+        if (n.role == NodeRole::text && n.name.starts_with("yt-dlp could not be installed: ")) error = n;
+      return error.has_value();
+    }));
+    ASSERT_TRUE(shot(driver, *w, "video-window-install-failed.png"));
+    fs::create_symlink("/usr/bin/yt-dlp", system / "yt-dlp");
+    fs::create_symlink("/usr/bin/ffmpeg", system / "ffmpeg");
+    ASSERT_TRUE(press("Install yt-dlp"));
+    EXPECT_TRUE(has_text(driver, *w, "The best qualities, MP3, Opus and FLAC need ffmpeg (about 80 MB)."));
+    ASSERT_TRUE(press("Install ffmpeg"));
+    EXPECT_TRUE(wait_for([&] { return !driver.find_node(*w, NodeRole::button, "Install ffmpeg"); }));
+    EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Look up", [](const UiNode& n) { return n.enabled; }));
+    EXPECT_FALSE(driver.find_node(*w, NodeRole::button, "Install yt-dlp"));
+    ASSERT_TRUE(press("Cancel"));
+    ASSERT_TRUE(gone(driver, "Download video from a page"));
+    host.on_ui([&] {
+      host.app.runtime = nullptr;
+      host.app.tool_sources.reset();
+    });
+  });
+}
+
 }  // namespace
