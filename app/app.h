@@ -32,13 +32,17 @@
 #include "app/record/recent_messages.h"
 #include "app/settings/settings.h"
 #include "app/torrent/files_dialog_state.h"
+#include "app/torrent/torrent_settings_form.h"
 #include "core/url.h"
 #include "app/feeds/feeds_window_state.h"
+#include "app/gallery/gallery_dialog.h"
+#include "app/social/social_window.h"
 #include "feeds/grabber/grabber_state.h"
 #include "ipc/inbox.h"
 #include "ipc/launch_request.h"
 #include "store/list_records.h"
 #include "store/saver.h"
+#include "tools/install/sources.h"
 
 namespace rt {
 class Runtime;
@@ -516,12 +520,17 @@ struct App {
   std::optional<DuplicatePrompt> duplicate_prompt{};
   std::deque<DuplicatePrompt> duplicate_queue{};
   std::optional<VideoWindow> video_dialog{};
+  std::optional<gallerydlg::GalleryDialogState> gallery_dialog{};  // the gallery window
+  std::optional<social::SocialWindow> social_dialog{};  // the social media downloader window
+  // Where the windows' tool installs look (tests point them at loopback); none: the publishers'.
+  std::optional<tools_install::ReleaseSources> tool_sources{};
   // The link grabber's links and packages, checked online by the logic step (feeds/grabber).
   std::optional<grabber::GrabberState> grabber{};
   // The feeds window while it is open (windows/feeds).
   std::optional<FeedsWindowState> feeds_window{};
   std::optional<TorrentAddWindow> torrent_add_dialog{};
   std::optional<AddTrackersWindow> add_trackers{};
+  std::optional<torrents::TorrentSettingsForm> torrent_settings{};  // the torrent settings window
   std::optional<LimitNotice> limit_notice{};
   std::optional<categories::CategoryForm> category_edit{};  // the category editor's form
   std::optional<CategoryDeletion> category_delete{};

@@ -33,3 +33,17 @@ bool is_social_site(const url::Url& a) {
 }
 
 }  // namespace videodlg
+
+namespace social {
+
+bool is_instagram_post(const url::Url& address) {
+  bool site = false;
+  for (const std::string_view host : {"instagram.com", "instagr.am", "m.instagram.com"}) {
+    site = site || videodlg::host_is_domain(address, host);
+  }
+  if (!site) return false;
+  const std::string path = ascii::lower(address.path());
+  return path.starts_with("/p/") || path.starts_with("/reel/") || path.starts_with("/tv/");
+}
+
+}  // namespace social

@@ -14,3 +14,10 @@ namespace videodlg {
 [[nodiscard]] bool is_social_site(const url::Url& address);       // Facebook
 
 }  // namespace videodlg
+
+namespace social {
+
+// A post, reel or television-video page of the photo site (a profile page is not).
+[[nodiscard]] bool is_instagram_post(const url::Url& address);
+
+}  // namespace social

@@ -20,12 +20,14 @@
 #include "app/files/removal.h"
 #include "app/intake/intake_torrent.h"
 #include "app/torrent/add_trackers.h"
+#include "app/torrent/torrent_settings_apply.h"
 #include "app/jobs/jobs.h"
 #include "app/language/language_window.h"
 #include "app/list/column_defaults.h"
 #include "app/list/list_ops.h"
 #include "app/list/selection_ops.h"
 #include "app/options/options_open.h"
+#include "app/settings/process_values.h"
 #include "app/shutdown/shutdown.h"
 #include "app/texts/ui_language.h"
 #include "app/torrent/torrent_actions.h"
@@ -203,6 +205,7 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
     case K::TorrentAddTrackers:
       if (context) torrents::open_add_trackers(app, *context);
       break;
+    case K::TorrentSettings: torrents::open_torrent_settings(app); break;
     case K::Extract: extract_downloads(app, targets); break;
     case K::SelectAll: {
       const std::vector<std::uint64_t> shown = shown_row_ids(app);
@@ -231,12 +234,21 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
                                        .hand_off = {}};
       }
       break;
+    // One social media window at a time; a link of the four sites on the clipboard is analysed.
+    case K::Social:
+      if (!app.social_dialog) {
+        app.social_dialog = social::new_social_window(
+            model::category_folder_with_edits(settings::BuiltinCategory::video, app.default_folder,
+                                              app.settings.category_dirs),
+            process::offscreen() ? std::nullopt : window.clipboard_text());
+      }
+      break;
     case K::VerifyChecksum:
       if (context) checksum::open_checksum_window(app, *context);
       break;
     case K::None: break;
     // The windows these open (updates, tell a friend, queues, theme files, video,
-    // social, torrent settings, trackers, feeds) are not part of this window yet: they are
+    // trackers, feeds) are not part of this window yet: they are
     // logged and do nothing.
     default: break;
   }

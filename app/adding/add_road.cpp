@@ -12,6 +12,7 @@
 #include "app/list/list_ops.h"
 #include "app/settings/process_values.h"
 #include "app/torrent/torrent_list_entry.h"
+#include "tools/servers/page_addresses.h"
 #include "core/video_platforms.h"
 #include "core/white_space.h"
 #include "engine/probe.h"
@@ -88,6 +89,12 @@ void take_added_address(App& app, AddedAddress added) {
     const auto folder = model::category_folder_with_edits(settings::BuiltinCategory::video, app.default_folder,
                                                           app.settings.category_dirs);
     app.video_dialog = VideoWindow{.folder = folder, .page = address.href(), .hand_off = {}};
+    return;
+  }
+  if (servers::is_gallery_page(address)) {
+    const auto folder = model::category_folder_with_edits(settings::BuiltinCategory::general, app.default_folder,
+                                                          app.settings.category_dirs);
+    app.gallery_dialog = gallerydlg::new_gallery_dialog(folder, address.href());
     return;
   }
   PendingAdd add{.address = address, .hand_off = {}, .login = std::move(added.login)};

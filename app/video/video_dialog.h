@@ -18,6 +18,7 @@
 
 #include "app/settings/settings.h"
 #include "app/video/playlist_part.h"
+#include "app/video/tool_install.h"
 #include "ipc/launch_request.h"
 #include "tools/process/tool_commands.h"
 #include "tools/video/choices.h"
@@ -75,6 +76,9 @@ struct VideoDialog {
   bool focus_done = false;
   bool auto_lookup = false;
   std::optional<StartMode> pending_start{};
+  std::optional<tools::ToolKind> install_kind{};          // the tool the window installs now
+  std::shared_ptr<InstallSlot> install_slot{};
+  std::optional<tools::ToolKind> install_requested{};     // Install pressed in the last frame
   StartMode start_mode = StartMode::now;
 };
 

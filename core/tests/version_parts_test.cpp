@@ -46,4 +46,19 @@ TEST(VideoPlatforms, Hosts) {
   EXPECT_FALSE(videodlg::host_is_domain(url::Url(), "youtube.com"));
 }
 
+TEST(VideoPlatforms, PhotoSitePosts) {
+  const auto at = [](const char* text) { return *url::Url::parse(text); };
+  struct Case {
+    const char* address;
+    bool post;
+  };
+  for (const Case& c : {Case{"https://www.instagram.com/p/Cx1/", true}, Case{"https://de.instagram.com/reel/Ab/", true},
+                        Case{"https://instagram.com/tv/Q", true}, Case{"https://instagram.com/P/Cx1", true},
+                        Case{"https://instagram.com/someone", false}, Case{"https://instagram.com/p", false},
+                        Case{"https://m.instagram.com/p/x", true}, Case{"https://instagr.am/p/x", true},
+                        Case{"https://notinstagram.com/p/x", false}}) {
+    EXPECT_EQ(social::is_instagram_post(at(c.address)), c.post) << c.address;
+  }
+}
+
 }  // namespace

@@ -45,13 +45,13 @@ std::optional<std::string> wait_for_end(video::ProcessSlot& slot) {
 }
 
 void read_listing(proc::ToolProcess::Output output, std::unique_ptr<proc::CookieFile> cookie_file, std::shared_ptr<ListingState> state,
-                  std::shared_ptr<video::ProcessSlot> slot, std::uint64_t first) {
+                  std::shared_ptr<video::ProcessSlot> slot, std::uint64_t first, std::string page) {
   std::uint64_t running = first;
   std::string line;
   bool skipping = false;  // the rest of an over-long line
   bool reading = true;
   const auto take_line = [&] {
-    auto listed = entry_from_line(line, running);
+    auto listed = entry_from_line(line, running, page);
     if (!listed) return;
     std::lock_guard lock(state->mu);
     if (state->status.done) {
@@ -122,12 +122,29 @@ std::string range_text(std::uint64_t first, std::optional<std::uint64_t> last) {
   return std::to_string(first) + ":";
 }
 
-std::optional<ListedLine> entry_from_line(std::string_view line, std::uint64_t& running) {
+std::optional<ListedLine> entry_from_line(std::string_view line, std::uint64_t& running, std::string_view page) {
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
   auto raw = video::read_raw_entry(utf8::lossy(line));
   if (!raw) return std::nullopt;
-  const auto& address = raw->webpage_url ? raw->webpage_url : raw->url;
-  if (!address || !(address->starts_with("http://") || address->starts_with("https://"))) return std::nullopt;
+  const auto web = [](const std::optional<std::string>& a) {
+    return a && (a->starts_with("http://") || a->starts_with("https://"));
+  };
+  // An unresolved entry's url is its own page; a resolved one's url is its media, used only when
+  // its page is the listed one.
+  const bool unresolved = raw->type && (*raw->type == "url" || *raw->type == "url_transparent");
+  const auto same_page = [&](std::string_view a) {
+    const auto bare = [](std::string_view x) {
+      while (x.ends_with('/')) x.remove_suffix(1);
+      return x;
+    };
+    return !page.empty() && bare(a) == bare(page);
+  };
+  const bool own_page = web(raw->webpage_url) && !same_page(*raw->webpage_url);
+  const auto& address = (unresolved && web(raw->url)) ? raw->url
+                        : own_page                     ? raw->webpage_url
+                        : web(raw->url)                ? raw->url
+                                                       : raw->webpage_url;
+  if (!web(address)) return std::nullopt;
   ListedLine out;
   auto& e = out.entry;
   e.address = *address;
@@ -164,7 +181,7 @@ std::expected<ListingHandle, proc::ToolError> list_entries(const std::filesystem
   auto slot = std::make_shared<video::ProcessSlot>();
   slot->process = std::move(*process);
   auto state = std::make_shared<ListingState>();
-  std::thread(read_listing, std::move(output), std::move(extras->cookie_file), state, slot, first).detach();
+  std::thread(read_listing, std::move(output), std::move(extras->cookie_file), state, slot, first, address).detach();
   return ListingHandle(std::move(state), std::move(slot));
 }
 

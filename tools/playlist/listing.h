@@ -68,8 +68,11 @@ struct ListedLine {
   std::optional<std::string> playlist_title{};
 };
 // Nothing for a line that is no readable entry with a web address. `running` is the item number
-// the entry takes unless it carries its own; the caller adds 1 once the entry is kept.
-[[nodiscard]] std::optional<ListedLine> entry_from_line(std::string_view line, std::uint64_t& running);
+// the entry takes unless it carries its own; the caller adds 1 once the entry is kept. `page` is
+// the listed address: an entry whose page is that one (the videos embedded in a plain web page)
+// is downloaded from its own media address, or every entry would fetch the page's first video.
+[[nodiscard]] std::optional<ListedLine> entry_from_line(std::string_view line, std::uint64_t& running,
+                                                        std::string_view page = {});
 
 [[nodiscard]] std::expected<ListingHandle, proc::ToolError> list_entries(const std::filesystem::path& ytdlp,
                                                                          const std::string& address,

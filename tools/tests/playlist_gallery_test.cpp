@@ -35,6 +35,7 @@ TEST(PlaylistLines, RangesAndEntries) {
   struct Case {
     const char* line;
     std::optional<playlist::PlaylistEntry> entry;
+    const char* page = "http://a/list";
   };
   const Case cases[] = {
       {R"({"url":"https://a/1","title":" T "})", playlist::PlaylistEntry{std::nullopt, "https://a/1", "T", 5, false}},
@@ -48,10 +49,19 @@ TEST(PlaylistLines, RangesAndEntries) {
       {R"({"url":"HTTP://a/"})", std::nullopt},
       {R"({"url":"http://a/","playlist_index":1.5})", std::nullopt},
       {"not json", std::nullopt},
+      // The videos embedded in a plain page: each is fetched from its own media, not the page.
+      {R"({"_type":"video","url":"http://a/clip2.mp4","webpage_url":"http://a/list/","title":"P 2"})",
+       playlist::PlaylistEntry{std::nullopt, "http://a/clip2.mp4", "P 2", 5, false}},
+      {R"({"_type":"video","url":"http://cdn/x.mp4","webpage_url":"http://a/watch/9","title":"W"})",
+       playlist::PlaylistEntry{std::nullopt, "http://a/watch/9", "W", 5, false}},
+      {R"({"_type":"url","url":"http://a/watch/3","webpage_url":"http://a/list","title":"U"})",
+       playlist::PlaylistEntry{std::nullopt, "http://a/watch/3", "U", 5, false}},
+      {R"({"_type":"video","url":"rtmp://a/x","webpage_url":"http://a/list","title":"R"})",
+       playlist::PlaylistEntry{std::nullopt, "http://a/list", "R", 5, false}},
   };
   for (const auto& c : cases) {
     std::uint64_t running = 5;
-    const auto got = playlist::entry_from_line(c.line, running);
+    const auto got = playlist::entry_from_line(c.line, running, c.page);
     EXPECT_EQ(got ? std::optional(got->entry) : std::nullopt, c.entry) << c.line;
   }
 }

@@ -65,7 +65,7 @@ TEST(VideoRecords, ReadOrFailAsAWhole) {
   const auto kind = video::read_raw_kind(R"({"_type": "playlist", "title": "Mix", "playlist_count": 25})").value();
   EXPECT_EQ(kind.type, "playlist");
   EXPECT_EQ(kind.playlist_count, 25u);
-  EXPECT_EQ(video::read_raw_entry(R"(["a", null, null, "t", 1.5, 3, null, null, null])").value().playlist_index, 3u);
+  EXPECT_EQ(video::read_raw_entry(R"(["a", null, null, "t", 1.5, 3, null, null, null, null])").value().playlist_index, 3u);
   EXPECT_FALSE(video::read_raw_entry(R"(["a"])"));
 }
 

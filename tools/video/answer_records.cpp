@@ -173,6 +173,7 @@ std::expected<RawEntry, std::string> read_raw_entry(std::string_view text) {
       int_field<RawEntry, std::uint64_t>("playlist_count", &RawEntry::playlist_count),
       text_field<RawEntry>("playlist_title", &RawEntry::playlist_title),
       text_field<RawEntry>("availability", &RawEntry::availability),
+      text_field<RawEntry>("_type", &RawEntry::type),
   };
   return read_text<RawEntry>(text, fields);
 }

@@ -54,6 +54,7 @@ struct RawVideo {
 
 struct RawEntry {
   std::optional<std::string> id{};
+  std::optional<std::string> type{};  // "url" for an entry yt-dlp has not resolved, "video" for one it has
   std::optional<std::string> url{};
   std::optional<std::string> webpage_url{};
   std::optional<std::string> title{};

@@ -13,6 +13,8 @@
 #include "windows/categories/category_editor.h"
 #include "windows/batch/batch_dialog.h"
 #include "windows/video/video_page_window.h"
+#include "windows/video/gallery_window.h"
+#include "windows/video/social_window.h"
 #include "windows/checksum/checksum_window.h"
 #include "windows/crash/crash_report_window.h"
 #include "windows/dialogs/about_box.h"
@@ -28,6 +30,7 @@
 #include "windows/scheduler/scheduler_window.h"
 #include "windows/torrent/add_torrent_window.h"
 #include "windows/torrent/add_trackers_window.h"
+#include "windows/torrent/torrent_settings_window.h"
 #include "windows/torrent/torrent_files_window.h"
 #include "windows/dialogs/speed_settings_window.h"
 #include "windows/dialogs/turn_off_window.h"
@@ -107,8 +110,11 @@ void torrent_setup(app::App& app) {
 void feature_dialogs(app::App& app) {
   torrentdlg::run_add_torrent_window(app);
   torrentdlg::run_add_trackers_window(app);
+  torrentdlg::run_torrent_settings_window(app);
   torrentfiles::run_torrent_files_window(app);
   videodlg::run_video_page_window(app);
+  gallerydlg::run_gallery_window(app);
+  social::run_social_window(app);
   feedsdlg::run_feeds_window(app);
   batch::run_batch_dialog(app);
   dialogs::run_speed_settings_window(app);

@@ -35,7 +35,7 @@
 #include "windows/dialogs/dialog_request.h"
 #include "windows/pickers/file_picker.h"
 #include "windows/torrent/peer_search_lines.h"
-#include "windows/torrent/spinner_points.h"
+#include "windows/torrent/busy_indicator.h"
 
 namespace torrentdlg {
 namespace {
@@ -61,19 +61,6 @@ void centred(dialog::BodyContext& b, float y, std::string_view text, Role role) 
   (void)winui::readable_text(widgets::mirror_rect({b.at_x(kCentreX) - width / 2, b.at_y(y - 12),
                                                    b.at_x(kCentreX) + width / 2, b.at_y(y + 4)}),
                              std::string("torrent-line-") + std::to_string(static_cast<int>(y)), text);
-}
-
-// The busy mark: a circle and three quarters of it turning at 5 radians a second.
-void busy_indicator(dialog::BodyContext& b, float x, float y, float radius) {
-  const float t = static_cast<float>(ImGui::GetTime());
-  const float cx = widgets::mirror_point(b.at_x(x)), cy = b.at_y(y);
-  b.painter.list->AddCircle(ImVec2(cx, cy), b.pt(radius), palette::straight_rgba(colour(Role::table_line)), 32, b.pt(2));
-  const SpinnerArc arc{.centre = Point{cx, cy}, .radius = b.pt(radius), .start_angle = 5 * t, .steps = 24};
-  std::vector<ImVec2> line;
-  for (const Point& p : spinner_points(arc, 0, 24)) line.emplace_back(p.x, p.y);
-  b.painter.list->AddPolyline(line.data(), static_cast<int>(line.size()), palette::straight_rgba(colour(Role::accent)),
-                              ImDrawFlags_None, b.pt(2));
-  window::repaint_after(std::chrono::milliseconds(30));
 }
 
 std::string files_text(std::uint64_t n) {

@@ -30,6 +30,7 @@
 #include "windows/dialogs/confirm_window.h"
 #include "windows/dialogs/dialog_request.h"
 #include "windows/pickers/file_picker.h"
+#include "windows/torrent/busy_indicator.h"
 #include "windows/video/button_widths.h"
 #include "windows/video/choice_rows.h"
 
@@ -104,6 +105,7 @@ void playlist_section(dialog::BodyContext& b, PlaylistPart& part, float limit, b
       status = part.total ? intl::fill_placeholders(i18n::tr("Listing the videos: {n} of {total}"),
                                                     {{"n", count_text(n)}, {"total", count_text(*part.total)}})
                           : intl::fill_placeholders(i18n::tr("Listing the videos: {n}"), {{"n", count_text(n)}});
+      torrentdlg::busy_indicator(b, 18, 66, 6);
       x = 31;
     } else {
       const std::string title = intl::isolate_first_strong(part.title);
@@ -188,7 +190,8 @@ VideoPageVerdict video_page_body(dialog::BodyContext& b, VideoDialog& dialog) {
     winui::focus_edit_box(address);
     dialog.focus_done = true;
   }
-  const bool busy = dialog.lookup_slot != nullptr;
+  const bool installing = dialog.install_kind.has_value();
+  const bool busy = dialog.lookup_slot != nullptr || installing;
   const bool lookup_on = ytdlp_ok && is_page_address(dialog.address) && !busy;
   const bool look_clicked =
       push(b, look_x, 28, look_w, "Look up", lookup_on ? ButtonKind::default_button : ButtonKind::disabled).clicked;
@@ -199,21 +202,40 @@ VideoPageVerdict video_page_body(dialog::BodyContext& b, VideoDialog& dialog) {
   }
   const bool looking = dialog.lookup_slot != nullptr;
 
-  // The status row: the look-up, the playlist's progress, the title, or what is missing.
-  const std::string_view offer = !ytdlp_ok    ? "Video lookups use yt-dlp (about 23 MB, checked against its signature)."
-                                 : !ffmpeg_ok ? "The best qualities, MP3, Opus and FLAC need ffmpeg (about 80 MB)."
-                                              : "";
-  if (looking) {
-    text_line(b, 11, 70, i18n::tr("Looking the page up..."), Role::text, kRight, "video-status");
-    window::repaint_after(std::chrono::milliseconds(250));
+  // The status row: an install, the look-up, the playlist's progress, the title, or what is
+  // missing with its Install button.
+  const std::optional<tools::ToolKind> offered = !ytdlp_ok    ? std::optional(tools::ToolKind::YtDlp)
+                                                 : !ffmpeg_ok ? std::optional(tools::ToolKind::Ffmpeg)
+                                                              : std::nullopt;
+  const std::string_view offer = !offered ? ""
+                                 : *offered == tools::ToolKind::YtDlp
+                                     ? "Video lookups use yt-dlp (about 23 MB, checked against its signature)."
+                                     : "The best qualities, MP3, Opus and FLAC need ffmpeg (about 80 MB).";
+  float limit = kRight;
+  if (offered && !installing) {
+    const std::string_view caption = *offered == tools::ToolKind::YtDlp ? "Install yt-dlp" : "Install ffmpeg";
+    const float width = button_width(b, caption, 90, 200);
+    const float left = kRightEdge - 8 - width;
+    limit = left - 9;
+    if (push(b, left, 57, width, caption, ButtonKind::normal).clicked) dialog.install_requested = *offered;
+  }
+  if (installing) {
+    torrentdlg::busy_indicator(b, 18, 66, 6);
+    text_line(b, 31, 70,
+              i18n::tr(*dialog.install_kind == tools::ToolKind::Ffmpeg ? "Downloading and verifying ffmpeg (about 80 MB)..."
+                                                                       : "Downloading and verifying yt-dlp..."),
+              Role::text, kRight, "video-status");
+  } else if (looking) {
+    torrentdlg::busy_indicator(b, 18, 66, 6);
+    text_line(b, 31, 70, i18n::tr("Looking the page up..."), Role::text, kRight, "video-status");
   } else if (!dialog.playlist && dialog.lookup) {
     if (!ffmpeg_ok && !offer.empty() && video::best_needs_merge(dialog.lookup->info)) {
-      text_line(b, 11, 70, i18n::tr(offer), Role::text_muted, kRight, "video-offer");
+      text_line(b, 11, 70, i18n::tr(offer), Role::text_muted, limit, "video-offer");
     } else {
-      text_line(b, 11, 70, dialog.lookup->info.title, Role::text, kRight, "video-title");
+      text_line(b, 11, 70, dialog.lookup->info.title, Role::text, limit, "video-title");
     }
   } else if (!dialog.playlist && !offer.empty()) {
-    text_line(b, 11, 70, i18n::tr(offer), Role::text_muted, kRight, "video-offer");
+    text_line(b, 11, 70, i18n::tr(offer), Role::text_muted, limit, "video-offer");
   }
 
   // The error or note line.
@@ -412,10 +434,38 @@ void add_downloads(app::App& app, const VideoDialog& d) {
 
 }  // namespace
 
+namespace {
+
+// The install asked for in the last frame started, and a finished one taken in: the tools read
+// again, a failure on the error line.
+void take_install(app::App& app, VideoDialog& dialog) {
+  if (const auto kind = std::exchange(dialog.install_requested, std::nullopt)) {
+    if (auto slot = start_tool_install(app, *kind, [] { window::wake_ui(); })) {
+      dialog.install_slot = std::move(slot);
+      dialog.install_kind = kind;
+      dialog.error_line.reset();
+    }
+  }
+  if (!dialog.install_slot) return;
+  auto answer = dialog.install_slot->take();
+  if (!answer) return;
+  const tools::ToolKind kind = dialog.install_kind.value_or(tools::ToolKind::YtDlp);
+  dialog.install_slot.reset();
+  dialog.install_kind.reset();
+  dialog.tools.reset();
+  if (!*answer) {
+    dialog.error_line = intl::fill_placeholders(i18n::tr("{what} could not be installed: {error}"),
+                                                {{"what", std::string(tools::tool_name(kind))}, {"error", answer->error()}});
+  }
+}
+
+}  // namespace
+
 void run_video_page_window(app::App& app) {
   if (!app.video_dialog) return;
   VideoDialog& dialog = dialog_of(*app.video_dialog, app);
   take_lookup_answer(dialog, ui_language_code());
+  take_install(app, dialog);
   const std::shared_ptr<VideoDialog> held = app.video_dialog->dialog;
   const dialog::DialogRequest request =
       dialogs::dialog_request(kId, "Download video from a page", kVideoWidth, kVideoHeight);

@@ -2,8 +2,8 @@
 // driver. A magnet link naming an aria2c seeder on loopback: the peer search counts the seeder
 // while it is down, Look up again lists the torrent once it runs, the tree shows folders first
 // with sizes, and the files left ticked are downloaded byte for byte while the unticked one never
-// appears. A .torrent file whose files already lie in the Torrents folder: "Files already there"
-// goes back on No and adds on Yes. Screenshots in English, Arabic and Japanese, light and dark.
+// appears; the torrent settings then turn sharing on for it. A .torrent file whose files already
+// lie in the Torrents folder: "Files already there" goes back on No and adds on Yes. Screenshots in English, Arabic and Japanese, light and dark.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -319,6 +319,36 @@ TEST_F(AddTorrentProgram, AMagnetLinkDownloadsOnlyTheTickedFilesFromASeeder) {
   EXPECT_EQ(item["torrent"]["hash"], hash_);
   EXPECT_TRUE(fixture::file_matches_pattern(target / "Set" / "inner" / "two.bin", kTwo));
   EXPECT_TRUE(fixture::file_matches_pattern(target / "Set" / "notes.txt", kNotes));
+  EXPECT_FALSE(fs::exists(target / "Set" / "one.bin"));
+
+  // The torrent settings turn sharing on: the finished torrent goes back into the session and
+  // shares its chosen files (its shared time grows), the unticked file still never fetched.
+  const auto main = driver_->wait_for_window(kMainTitle);
+  ASSERT_TRUE(main);
+  ASSERT_TRUE(press(*main, NodeRole::menubar_item, "Tasks"));
+  const auto menu = driver_->wait_for_window("zarodownload menu 0");
+  ASSERT_TRUE(menu);
+  ASSERT_TRUE(press(*menu, NodeRole::menu_item, "Torrent settings..."));
+  const auto settings = driver_->wait_for_window("Torrent settings");
+  ASSERT_TRUE(settings) << log();
+  EXPECT_TRUE(node(*settings, NodeRole::check_box, "Find peers through the DHT", [](const UiNode& n) { return !n.checked.value_or(true); }));
+  ASSERT_TRUE(press(*settings, NodeRole::check_box, "Keep sharing torrents after they finish"));
+  ASSERT_TRUE(node(*settings, NodeRole::check_box, "Keep sharing torrents after they finish",
+                   [](const UiNode& n) { return n.checked.value_or(false); }));
+  const auto upload = node(*settings, NodeRole::edit, "Upload limit");
+  ASSERT_TRUE(upload);
+  ASSERT_TRUE(driver_->set_value(*settings, *upload, "512"));
+  ASSERT_TRUE(node(*settings, NodeRole::edit, "Upload limit", [](const UiNode& n) { return n.value == "512"; }));
+  ASSERT_TRUE(press(*settings, NodeRole::button, "OK"));
+  EXPECT_TRUE(closed("Torrent settings"));
+  const Json shared = list_when([](const Json& l) {
+    return l["settings"].value("torrent_keep_sharing", false) && l["items"].size() == 1 &&
+           l["items"][0]["torrent"].value("seeded_secs", 0) > 0;
+  });
+  EXPECT_TRUE(shared["settings"].value("torrent_keep_sharing", false)) << shared["settings"].dump();
+  EXPECT_EQ(shared["settings"].value("torrent_upload_kb", 0), 512) << shared["settings"].dump();
+  EXPECT_GT(shared["items"][0]["torrent"].value("seeded_secs", 0), 0) << shared.dump() << log();
+  EXPECT_EQ(shared["items"][0]["status"], "Complete");
   EXPECT_FALSE(fs::exists(target / "Set" / "one.bin"));
 }
 

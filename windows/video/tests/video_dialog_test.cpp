@@ -2,6 +2,9 @@
 // the addresses a look-up takes and the check marks of a playlist.
 #include <gtest/gtest.h>
 
+#include "app/adding/add_road.h"
+#include "app/app.h"
+#include "app/gallery/gallery_dialog.h"
 #include "app/video/video_dialog.h"
 #include "i18n/placeholders.h"
 
@@ -108,6 +111,34 @@ TEST(VideoDialogState, UnavailableEntriesAreNeverChecked) {
   EXPECT_FALSE(part.checked[1]);
   videodlg::check_all(part, false);
   EXPECT_EQ(part.chosen, 0u);
+}
+
+
+// The gallery window's request: the file limit as typed, the folder named after the page, and an
+// accepted address of a gallery site opening the window.
+TEST(GalleryRequest, LimitFolderAndOpening) {
+  for (const auto& [typed, limit] : std::vector<std::pair<std::string, std::optional<std::uint64_t>>>{
+           {"", std::nullopt}, {"0", std::nullopt}, {" 25 ", 25u}, {"99999999999999999999", std::nullopt}}) {
+    EXPECT_EQ(gallerydlg::file_limit(typed), limit) << typed;
+  }
+  gallerydlg::GalleryDialogState s = gallerydlg::new_gallery_dialog("/srv/pictures", " https://www.flickr.com/photos/someone ");
+  s.limit_text = "3";
+  s.start_now = false;
+  const auto request = gallerydlg::gallery_request(s);
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->url.href(), "https://www.flickr.com/photos/someone");
+  EXPECT_EQ(request->target, std::filesystem::path("/srv/pictures") / request->name);
+  EXPECT_FALSE(request->name.empty());
+  EXPECT_EQ(request->limit, 3u);
+  EXPECT_FALSE(request->start_now);
+  EXPECT_FALSE(gallerydlg::gallery_ready(s)) << "not checked yet";
+  EXPECT_FALSE(gallerydlg::checkable_address(gallerydlg::new_gallery_dialog("/srv", "ftp://imgur.com/a/x")));
+
+  app::App a;
+  app::take_added_address(a, {.address = *url::Url::parse("https://imgur.com/a/xYz")});
+  ASSERT_TRUE(a.gallery_dialog);
+  EXPECT_EQ(a.gallery_dialog->address, "https://imgur.com/a/xYz");
+  EXPECT_TRUE(a.items.empty());
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // "Download video from a page" opens the video window, yt-dlp looks up what nginx serves (a
 // direct MP4 made by ffmpeg here, a page with two <video> elements), the formats table lists what
 // it found, the chosen format, folder and file name are used, and Download fetches it; a
-// playlist's ticked entries alone are added and downloaded. Checked on disk and in the list file.
+// playlist's ticked entries alone are added and downloaded, and the social media window lists
+// the downloads from video pages. Checked on disk and in the list file.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -237,6 +238,25 @@ TEST_F(VideoPageProgram, AChosenFormatIsDownloadedUnderTheGivenName) {
   EXPECT_TRUE(fs::exists(out_ / "my clip.mp4"));
   EXPECT_GT(fs::file_size(out_ / "my clip.mp4"), 1000u);
   EXPECT_NE(fixture::read_text_file(dir_ / "access.log").find("GET /clip.mp4"), std::string::npos);
+
+  // The social media window from the Tasks menu lists it among the recent downloads from video
+  // pages and tells the site of a typed link (nothing is analysed: that would leave the machine).
+  const auto tasks = driver_->wait_for_node(*main_, NodeRole::menubar_item, "Tasks");
+  ASSERT_TRUE(tasks && driver_->press(*main_, *tasks));
+  const auto menu = driver_->wait_for_window(kMenu);
+  ASSERT_TRUE(menu);
+  const auto item = driver_->wait_for_node(*menu, NodeRole::menu_item, "Social media downloader...");
+  ASSERT_TRUE(item && driver_->press(*menu, *item));
+  const auto social = driver_->wait_for_window("Social media downloader");
+  ASSERT_TRUE(social) << log();
+  EXPECT_TRUE(driver_->wait_for_node(*social, NodeRole::text, "Paste a Facebook, Instagram, TikTok or YouTube link."));
+  EXPECT_TRUE(driver_->wait_for_node(*social, NodeRole::text, "my clip.mp4"));
+  EXPECT_TRUE(driver_->wait_for_node(*social, NodeRole::text, "Complete"));
+  ASSERT_TRUE(set(*social, NodeRole::edit, "Link", "https://www.tiktok.com/@someone/video/123"));
+  EXPECT_TRUE(driver_->wait_for_node(*social, NodeRole::text, "TikTok link detected"));
+  EXPECT_TRUE(shot(*social, "social-window-program.png"));
+  ASSERT_TRUE(driver_->send_key(*social, "Escape"));
+  EXPECT_TRUE(closed("Social media downloader"));
 }
 
 TEST_F(VideoPageProgram, OnlyTheTickedEntriesOfAPlaylistAreAdded) {
@@ -286,6 +306,14 @@ TEST_F(VideoPageProgram, OnlyTheTickedEntriesOfAPlaylistAreAdded) {
   }
   // Each entry is named from its title: the first and the third of the page.
   EXPECT_EQ(pages, (std::vector<std::string>{"Three clips (1).mp4", "Three clips (3).mp4"}));
+  // Each is its own video, byte for byte (the page's videos are served as they are), and the
+  // second one was never fetched.
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(fixture::read_text_file(out_ / "Three clips (1).mp4"), fixture::read_text_file(nginx_->root() / "clip.mp4"));
+  EXPECT_EQ(fixture::read_text_file(out_ / "Three clips (3).mp4"), fixture::read_text_file(nginx_->root() / "third.mp4"));
+  const std::string access = fixture::read_text_file(dir_ / "access.log");
+  EXPECT_NE(access.find("GET /third.mp4"), std::string::npos) << access;
+  EXPECT_EQ(access.find("GET /second.mp4"), std::string::npos) << access;
 }
 
 // The built-in sample pages: a talk with subtitles, and a playlist with a private entry whose

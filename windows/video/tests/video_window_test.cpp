@@ -1,7 +1,9 @@
 // The video window in a small main window under a private X server, with sample translations and
 // answers made here (no yt-dlp runs): the formats of one video and a playlist's entries drawn,
 // chosen and ticked through the test driver in English, Arabic and Japanese, light and dark; the
-// file name follows the chosen format, Cancel closes. Screenshots go to the artefacts folder.
+// file name follows the chosen format, Cancel closes. The gallery window over Debian's gallery-dl
+// and pages nginx serves: the address checked as typed, a folder that is not there asked about,
+// the download added with its file limit. Screenshots go to the artefacts folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,6 +37,12 @@
 #include "app/texts/number_texts.h"
 #include "i18n/placeholders.h"
 #include "windows/video/video_page_window.h"
+#include "windows/video/gallery_window.h"
+#include "windows/video/social_window.h"
+#include "testing/nginx.h"
+#include "core/runtime.h"
+#include "tools/install/sources.h"
+#include "tools/registry/registry.h"
 
 namespace {
 
@@ -50,6 +58,21 @@ constexpr auto kDeadline = 20s;
 // Sample translations in each script (no translation ships with the program yet).
 constexpr std::string_view kArabic =
     "@id\tlanguage.name\tالعربية\n"
+    "\tDownload a gallery\tتنزيل معرض صور\n"
+    "\tSocial media downloader\tتنزيل من مواقع التواصل\n"
+    "\tLink\tالرابط\n"
+    "\tPaste\tلصق\n"
+    "\tAnalyze\tتحليل\n"
+    "\tDetected\tمكتشف\n"
+    "\tSupported\tمدعوم\n"
+    "\t{platform} link detected\tتم اكتشاف رابط {platform}\n"
+    "\tQuality and format\tالجودة والصيغة\n"
+    "\tDownload\tتنزيل\n"
+    "\tRecent social downloads\tآخر التنزيلات من مواقع التواصل\n"
+    "\tDuration {duration}\tالمدة {duration}\n"
+    "\tFiles at most\tأقصى عدد للملفات\n"
+    "\tgallery-dl can download this gallery's files.\tيستطيع gallery-dl تنزيل ملفات هذا المعرض.\n"
+    "\tEmpty: all of them. On most sites the newest come first.\tفارغ: كلها. في أغلب المواقع يأتي الأحدث أولاً.\n"
     "\tDownload video from a page\tتنزيل فيديو من صفحة\n"
     "\tPage address\tعنوان الصفحة\n"
     "\tLook up\tبحث\n"
@@ -70,6 +93,21 @@ constexpr std::string_view kArabic =
     "\tUp to {height}p\tحتى {height}p\n";
 constexpr std::string_view kJapanese =
     "@id\tlanguage.name\t日本語\n"
+    "\tDownload a gallery\tギャラリーをダウンロード\n"
+    "\tSocial media downloader\tSNS ダウンローダー\n"
+    "\tLink\tリンク\n"
+    "\tPaste\t貼り付け\n"
+    "\tAnalyze\t解析\n"
+    "\tDetected\t検出\n"
+    "\tSupported\t対応\n"
+    "\t{platform} link detected\t{platform} のリンクを検出しました\n"
+    "\tQuality and format\t画質と形式\n"
+    "\tDownload\tダウンロード\n"
+    "\tRecent social downloads\t最近のダウンロード\n"
+    "\tDuration {duration}\t長さ {duration}\n"
+    "\tFiles at most\t最大ファイル数\n"
+    "\tgallery-dl can download this gallery's files.\tgallery-dl はこのギャラリーのファイルをダウンロードできます。\n"
+    "\tEmpty: all of them. On most sites the newest come first.\t空欄: すべて。多くのサイトでは新しいものが先です。\n"
     "\tDownload video from a page\tページから動画をダウンロード\n"
     "\tPage address\tページのアドレス\n"
     "\tLook up\t調べる\n"
@@ -154,6 +192,8 @@ class VideoHost : public window::AppFrame {
     for (auto& t : tasks) t();
     text::set_ui_language(&i18n::catalogue(), i18n::current_language());
     videodlg::run_video_page_window(app);
+    gallerydlg::run_gallery_window(app);
+    social::run_social_window(app);
     if (++frames == 3)
       thread_ = std::thread([this] {
         script_(*this);
@@ -201,11 +241,12 @@ class VideoWindowTest : public zdtest::XWindowTest<> {
     (void)theme::exchange_dark_mode(false);
     XWindowTest::TearDown();
   }
-  void run(const VideoHost::Script& script) {
+  // `top`: the main window's top; a tall dialog centred over it must stay on the screen.
+  void run(const VideoHost::Script& script, int top = 10) {
     window::MainWindowInputs in;
     in.version = "0.5.2";
     window::WindowOptions options = window::main_window_options(in);
-    options.position = window::Point{10, 10};
+    options.position = window::Point{10, top};
     const auto ran = renderer::run_with_fallback(
         {{renderer::kOpenGl, renderer::kAnyAdapter}, false, false, renderer::RendererReason::testing_override}, options,
         window::ShellSwitches{},
@@ -355,6 +396,330 @@ TEST_F(VideoWindowTest, ManyDownloadsAreAskedAboutFirst) {
     ASSERT_TRUE(gone(driver, "Download video from a page"));
     EXPECT_EQ(host.on_ui([&] { return host.app.items.size(); }), 501u);
     EXPECT_EQ(host.on_ui([&] { return host.app.queues.front().items.size(); }), 501u);
+  });
+}
+
+TEST_F(VideoWindowTest, GalleryAddressesAreCheckedAndTheChosenOneAdded) {
+  fixture::NginxServer nginx;
+  fixture::write_text_file(nginx.root() / "pic.png", std::string(600, 'p'));
+  fixture::write_text_file(nginx.root() / "page.html", "<html><body>no pictures here</body></html>\n");
+  ASSERT_TRUE(tools::register_program(tools::tools_folder().value(), tools::ToolKind::GalleryDl, "/usr/bin/gallery-dl"));
+  const fs::path missing = dir_ / "pictures" / "new";
+  run([&](VideoHost& host) {
+    UiDriver driver;
+    host.on_ui([&] {
+      use_language("en");
+      (void)theme::exchange_dark_mode(false);
+      window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
+        theme::apply_visuals(ui);
+        theme::sync_ctx_style(ui);
+      });
+      host.app.items.clear();
+      host.app.queues = {store::Queue{.name = "Main download queue"}};
+      host.app.settings.queue_panel_later = false;
+      host.app.gallery_dialog = gallerydlg::new_gallery_dialog(dir_, nginx.url("/page.html"));
+    });
+    auto w = driver.wait_for_window("Download a gallery");
+    ASSERT_TRUE(w);
+    const auto now_enabled = [&](bool on) {
+      return driver.wait_for_node(*w, NodeRole::button, "Download Now", [&](const UiNode& n) { return n.enabled == on; })
+          .has_value();
+    };
+    // A page gallery-dl cannot read, then an address it can; the limit box keeps digits only.
+    EXPECT_TRUE(has_text(driver, *w, "gallery-dl can't read this address. Add it as a file instead (Add URL)."));
+    EXPECT_TRUE(now_enabled(false));
+    const auto address = driver.wait_for_node(*w, NodeRole::edit, "Page address");
+    ASSERT_TRUE(address);
+    ASSERT_TRUE(driver.set_value(*w, *address, "  " + nginx.url("/pic.png") + " "));
+    EXPECT_TRUE(has_text(driver, *w, "gallery-dl can download this gallery's files."));
+    EXPECT_TRUE(now_enabled(true));
+    const auto limit = driver.wait_for_node(*w, NodeRole::edit, "Files at most");
+    ASSERT_TRUE(limit);
+    ASSERT_TRUE(driver.set_value(*w, *limit, "1a2"));
+    EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::edit, "Files at most", [](const UiNode& n) { return n.value == "12"; }));
+    const auto folder = driver.wait_for_node(*w, NodeRole::edit, "Save to");
+    ASSERT_TRUE(folder);
+    ASSERT_TRUE(driver.set_value(*w, *folder, missing.string()));
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, "Save to", [&](const UiNode& n) { return n.value == missing.string(); }));
+    ASSERT_TRUE(shot(driver, *w, "gallery-window-en-light.png"));
+
+    // Later asks about the folder; No goes back to the window, Yes makes it and adds the download.
+    for (const bool agree : {false, true}) {
+      SCOPED_TRACE(agree ? "yes" : "no");
+      const auto later = driver.wait_for_node(*w, NodeRole::button, "Later", [](const UiNode& n) { return n.enabled; });
+      ASSERT_TRUE(later);
+      ASSERT_TRUE(driver.press(*w, *later));
+      const auto ask = driver.wait_for_window("Create folder");
+      ASSERT_TRUE(ask);
+      const auto answer = driver.wait_for_node(*ask, NodeRole::button, agree ? "Yes" : "No");
+      ASSERT_TRUE(answer);
+      ASSERT_TRUE(driver.press(*ask, *answer));
+      ASSERT_TRUE(gone(driver, "Create folder"));
+      if (!agree) EXPECT_TRUE(host.on_ui([&] { return host.app.gallery_dialog.has_value() && host.app.items.empty(); }));
+    }
+    ASSERT_TRUE(gone(driver, "Download a gallery"));
+    EXPECT_TRUE(fs::is_directory(missing));
+    const auto items = host.on_ui([&] { return host.app.items; });
+    ASSERT_EQ(items.size(), 1u);
+    const store::Item& item = items[0].item;
+    EXPECT_EQ(item.url.href(), nginx.url("/pic.png"));
+    ASSERT_TRUE(item.gallery);
+    EXPECT_EQ(item.gallery->limit, 12u);
+    EXPECT_EQ(item.dest.parent_path(), missing);
+    EXPECT_EQ(item.file_name, item.dest.filename().string());
+    EXPECT_EQ(item.status, store::DownloadStatus::queued) << "Later: not started";
+    ASSERT_FALSE(item.log.empty());
+    EXPECT_EQ(item.log.front().text, "Added from a gallery (gallery-dl)");
+
+    // The window in the other scripts and looks, checked once more for each.
+    for (const char* language : {"ar", "ja", "en"}) {
+      for (const bool dark : {false, true}) {
+        if (std::string_view(language) == "en" && !dark) continue;
+        host.on_ui([&] {
+          use_language(language);
+          (void)theme::exchange_dark_mode(dark);
+          window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
+            theme::apply_visuals(ui);
+            theme::sync_ctx_style(ui);
+          });
+          host.app.gallery_dialog = gallerydlg::new_gallery_dialog(dir_, nginx.url("/pic.png"));
+        });
+        w = driver.wait_for_window(host.tr("Download a gallery"));
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(has_text(driver, *w, host.tr("gallery-dl can download this gallery's files.")));
+        ASSERT_TRUE(shot(driver, *w, fmt::format("gallery-window-{}-{}.png", language, dark ? "dark" : "light")));
+        ASSERT_TRUE(driver.send_key(*w, "Escape"));
+        ASSERT_TRUE(gone(driver, host.tr("Download a gallery")));
+      }
+    }
+    host.on_ui([] { use_language("en"); });
+  });
+}
+
+// The social media window's body over sample data: the link's site outlined with its notice, the
+// first nine of twelve choices, a chosen row downloaded under the title's name, the recent list.
+TEST_F(VideoWindowTest, SocialWindowBodyWithSampleData) {
+  fixture::NginxServer nginx;
+  ASSERT_EQ(std::system(("/usr/bin/ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=192x108 -frames:v 1 '" +
+                         (nginx.root() / "thumb.png").string() + "'")
+                            .c_str()),
+            0);
+  rt::Runtime runtime;
+  const auto sample = [&](const std::string& link) {
+    social::SocialWindow w = social::new_social_window(dir_, std::nullopt);
+    w.address = link;
+    video::VideoInfo info{.title = "Sunset: a timelapse", .duration = 3725.4, .thumbnail = nginx.url("/thumb.png")};
+    std::vector<video::FormatChoice> choices;
+    for (int i = 0; i < 12; ++i) {
+      choices.push_back({.size = 1'000'000u * static_cast<std::uint64_t>(i + 1),
+                         .label = std::to_string(144 + 60 * i) + "p MP4",
+                         .selector = "f" + std::to_string(i),
+                         .ext = "mp4"});
+    }
+    w.analysis = videodlg::VideoLookup{.info = info, .choices = choices};
+    return w;
+  };
+  run([&](VideoHost& host) {
+    UiDriver driver;
+    host.on_ui([&] {
+      use_language("en");
+      (void)theme::exchange_dark_mode(false);
+      host.app.items.clear();
+      host.app.queues = {store::Queue{.name = "Main download queue"}};
+      host.app.runtime = &runtime;
+      host.app.social_dialog = sample("https://www.youtube.com/watch?v=abc");
+    });
+    auto w = driver.wait_for_window("Social media downloader");
+    ASSERT_TRUE(w);
+    // The answer's picture is fetched from its address and shown in the preview box.
+    EXPECT_TRUE(wait_for([&] {
+      return host.on_ui([&] { return host.app.social_dialog && host.app.social_dialog->preview.has_value(); });
+    }));
+    EXPECT_TRUE(has_text(driver, *w, "YouTube link detected"));
+    EXPECT_TRUE(has_text(driver, *w, "Detected"));
+    EXPECT_TRUE(has_text(driver, *w, "Duration 62:05"));
+    EXPECT_TRUE(has_text(driver, *w, "Nothing downloaded yet from this window."));
+    const std::vector<std::string> notice = social::notice_lines(videodlg::site_notices()[0].notice);
+    ASSERT_EQ(notice.size(), 2u);
+    EXPECT_TRUE(has_text(driver, *w, notice[1]));
+    std::vector<UiNode> rows;
+    ASSERT_TRUE(wait_for([&] {
+      rows.clear();
+      for (const UiNode& n : driver.nodes(*w))
+        if (n.role == NodeRole::list_option) rows.push_back(n);
+      return rows.size() == 9;
+    })) << rows.size();
+    ASSERT_TRUE(driver.press(*w, rows[3]));
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, rows[3].name,
+                                     [](const UiNode& n) { return n.selected.value_or(false); }));
+    ASSERT_TRUE(shot(driver, *w, "social-window-chosen-row.png"));
+
+    // Another site: no card detected, Analyze off; Download still takes the row chosen.
+    const auto link = driver.wait_for_node(*w, NodeRole::edit, "Link");
+    ASSERT_TRUE(link);
+    ASSERT_TRUE(driver.set_value(*w, *link, "http://127.0.0.1:9/talk.mp4"));
+    EXPECT_TRUE(has_text(driver, *w, "This site is not one of the four supported platforms."));
+    EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Analyze", [](const UiNode& n) { return !n.enabled; }));
+    const auto download = driver.wait_for_node(*w, NodeRole::button, "Download", [](const UiNode& n) { return n.enabled; });
+    ASSERT_TRUE(download);
+    ASSERT_TRUE(driver.press(*w, *download));
+    ASSERT_TRUE(gone(driver, "Social media downloader"));
+    const auto items = host.on_ui([&] { return host.app.items; });
+    ASSERT_EQ(items.size(), 1u);
+    ASSERT_TRUE(items[0].item.video);
+    EXPECT_EQ(items[0].item.video->selector, "f3");
+    EXPECT_EQ(items[0].item.dest, dir_ / "Sunset_ a timelapse.mp4") << items[0].item.dest;
+    EXPECT_EQ(items[0].item.url.href(), "http://127.0.0.1:9/talk.mp4");
+
+    // The recent list names it; "Open in Download video…" hands the link to the video window.
+    for (const char* language : {"en", "ar", "ja"}) {
+      for (const bool dark : {false, true}) {
+        host.on_ui([&] {
+          use_language(language);
+          (void)theme::exchange_dark_mode(dark);
+          window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
+            theme::apply_visuals(ui);
+            theme::sync_ctx_style(ui);
+          });
+          host.app.social_dialog = sample("https://vm.tiktok.com/ZMabc/");
+        });
+        w = driver.wait_for_window(host.tr("Social media downloader"));
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(has_text(driver, *w, host.tr("Recent social downloads")));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, items[0].item.file_name));
+        ASSERT_TRUE(shot(driver, *w, fmt::format("social-window-{}-{}.png", language, dark ? "dark" : "light")));
+        ASSERT_TRUE(driver.send_key(*w, "Escape"));
+        ASSERT_TRUE(gone(driver, host.tr("Social media downloader")));
+      }
+    }
+    host.on_ui([&] {
+      use_language("en");
+      (void)theme::exchange_dark_mode(false);
+      host.app.social_dialog = sample("https://vm.tiktok.com/ZMabc/");
+    });
+    w = driver.wait_for_window("Social media downloader");
+    ASSERT_TRUE(w);
+    const auto open = driver.wait_for_node(*w, NodeRole::button, "Open in Download video\u2026");
+    ASSERT_TRUE(open);
+    ASSERT_TRUE(driver.press(*w, *open));
+    ASSERT_TRUE(gone(driver, "Social media downloader"));
+    EXPECT_EQ(host.on_ui([&] { return host.app.video_dialog ? host.app.video_dialog->page : std::string(); }),
+              "https://vm.tiktok.com/ZMabc/");
+    host.on_ui([&] {
+      host.app.video_dialog.reset();
+      host.app.runtime = nullptr;
+    });
+  }, 150);
+}
+
+// gallery-dl missing: the window offers it; Install runs the installer on the runtime, over
+// loopback release addresses: with no packaged program it fails and says so, with one it is
+// taken and the address checked.
+TEST_F(VideoWindowTest, GalleryDlIsInstalledFromTheWindow) {
+  fixture::NginxServer nginx;
+  fixture::write_text_file(nginx.root() / "pic.png", std::string(600, 'p'));
+  const fs::path system = dir_ / "system";
+  fs::create_directories(system);
+  tools_install::ReleaseSources sources;
+  sources.ytdlp_latest = nginx.url("/ytdlp/latest");
+  sources.ffmpeg_releases = nginx.url("/ffmpeg/releases");
+  sources.gallery_dl_latest = nginx.url("/gallery-dl/latest");
+  sources.system_programs = system;
+  rt::Runtime runtime;
+  run([&](VideoHost& host) {
+    UiDriver driver;
+    host.on_ui([&] {
+      use_language("en");
+      (void)theme::exchange_dark_mode(false);
+      host.app.runtime = &runtime;
+      host.app.tool_sources = sources;
+      host.app.gallery_dialog = gallerydlg::new_gallery_dialog(dir_, nginx.url("/pic.png"));
+    });
+    const auto w = driver.wait_for_window("Download a gallery");
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(has_text(driver, *w, "Galleries use gallery-dl (about 23 MB, checked against its signature)."));
+    EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Download Now", [](const UiNode& n) { return !n.enabled; }));
+    ASSERT_TRUE(shot(driver, *w, "gallery-window-offer.png"));
+    const auto install = [&] {
+      const auto button = driver.wait_for_node(*w, NodeRole::button, "Install gallery-dl");
+      return button && driver.press(*w, *button);
+    };
+    ASSERT_TRUE(install());
+    std::optional<UiNode> error;
+    ASSERT_TRUE(wait_for([&] {
+      for (const UiNode& n : driver.nodes(*w))
+        if (n.role == NodeRole::text && n.name.starts_with("gallery-dl could not be installed: ")) error = n;
+      return error.has_value();
+    }));
+    EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Install gallery-dl")) << "offered again";
+    ASSERT_TRUE(shot(driver, *w, "gallery-window-install-failed.png"));
+    fs::create_symlink("/usr/bin/gallery-dl", system / "gallery-dl");
+    ASSERT_TRUE(install());
+    EXPECT_TRUE(has_text(driver, *w, "gallery-dl can download this gallery's files."));
+    EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Download Now", [](const UiNode& n) { return n.enabled; }));
+    ASSERT_TRUE(driver.send_key(*w, "Escape"));
+    ASSERT_TRUE(gone(driver, "Download a gallery"));
+    host.on_ui([&] {
+      host.app.runtime = nullptr;
+      host.app.tool_sources.reset();
+    });
+  });
+}
+
+// yt-dlp and ffmpeg missing: the window offers each in turn; Install runs the installer over
+// loopback release addresses: without a packaged program it fails and says so, with one it is
+// taken, and Look up can be used.
+TEST_F(VideoWindowTest, ToolsAreInstalledFromTheVideoWindow) {
+  fixture::NginxServer nginx;
+  const fs::path system = dir_ / "system";
+  fs::create_directories(system);
+  tools_install::ReleaseSources sources;
+  sources.ytdlp_latest = nginx.url("/ytdlp/latest");
+  sources.ffmpeg_releases = nginx.url("/ffmpeg/releases");
+  sources.gallery_dl_latest = nginx.url("/gallery-dl/latest");
+  sources.system_programs = system;
+  rt::Runtime runtime;
+  run([&](VideoHost& host) {
+    UiDriver driver;
+    host.on_ui([&] {
+      use_language("en");
+      (void)theme::exchange_dark_mode(false);
+      host.app.runtime = &runtime;
+      host.app.tool_sources = sources;
+      videodlg::VideoDialog d = videodlg::blank_video_dialog(dir_, {}, {});
+      d.address = "https://videos.example/watch";
+      host.app.video_dialog = app::VideoWindow{.folder = dir_, .dialog = std::make_shared<videodlg::VideoDialog>(std::move(d))};
+    });
+    const auto w = driver.wait_for_window("Download video from a page");
+    ASSERT_TRUE(w);
+    const auto press = [&](std::string_view name) {
+      const auto button = driver.wait_for_node(*w, NodeRole::button, name);
+      return button && driver.press(*w, *button);
+    };
+    EXPECT_TRUE(has_text(driver, *w, "Video lookups use yt-dlp (about 23 MB, checked against its signature)."));
+    EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Look up", [](const UiNode& n) { return !n.enabled; }));
+    ASSERT_TRUE(press("Install yt-dlp"));
+    std::optional<UiNode> error;
+    ASSERT_TRUE(wait_for([&] {
+      for (const UiNode& n : driver.nodes(*w))
+        if (n.role == NodeRole::text && n.name.starts_with("yt-dlp could not be installed: ")) error = n;
+      return error.has_value();
+    }));
+    ASSERT_TRUE(shot(driver, *w, "video-window-install-failed.png"));
+    fs::create_symlink("/usr/bin/yt-dlp", system / "yt-dlp");
+    fs::create_symlink("/usr/bin/ffmpeg", system / "ffmpeg");
+    ASSERT_TRUE(press("Install yt-dlp"));
+    EXPECT_TRUE(has_text(driver, *w, "The best qualities, MP3, Opus and FLAC need ffmpeg (about 80 MB)."));
+    ASSERT_TRUE(press("Install ffmpeg"));
+    EXPECT_TRUE(wait_for([&] { return !driver.find_node(*w, NodeRole::button, "Install ffmpeg"); }));
+    EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Look up", [](const UiNode& n) { return n.enabled; }));
+    EXPECT_FALSE(driver.find_node(*w, NodeRole::button, "Install yt-dlp"));
+    ASSERT_TRUE(press("Cancel"));
+    ASSERT_TRUE(gone(driver, "Download video from a page"));
+    host.on_ui([&] {
+      host.app.runtime = nullptr;
+      host.app.tool_sources.reset();
+    });
   });
 }
 

@@ -1,0 +1,317 @@
+// The torrent settings window: the form read from the settings, what each number box keeps and
+// what its text reads as, OK's values in the settings (the block list trimmed); in a small host on
+// a private X server the limit boxes follow "Keep sharing", typed texts are cleaned in the frame,
+// OK stores them and Escape drops them. Screenshots in English, Arabic and Japanese, light and dark.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fmt/format.h>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/actions/run_action.h"
+#include "app/torrent/torrent_settings_apply.h"
+#include "app/texts/ui_language.h"
+#include "app/torrent/session_settings.h"
+#include "i18n/catalogue.h"
+#include "testing/app_host.h"
+#include "testing/ui_driver.h"
+#include "ui/tests/x_window_test.h"
+#include "ui/theme/current_theme.h"
+#include "ui/theme/apply_theme.h"
+#include "ui/window/window_shell.h"
+#include "windows/torrent/torrent_settings_window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using fixture::AppHost;
+using fixture::UiDriver;
+using fixture::UiNode;
+using fixture::UiWindow;
+using torrents::NumberBox;
+using widgets::NodeRole;
+
+TEST(TorrentSettingsForm, ReadFromTheSettings) {
+  settings::Settings s;
+  s.torrent_stop_ratio = 150;
+  s.torrent_port = 0;
+  s.torrent_upload_kb = 0;
+  s.torrent_stop_minutes = 0;
+  s.torrent_keep_sharing = true;
+  s.torrent_blocklist = "http://lists.example/a.p2p";
+  torrents::TorrentSettingsForm f = torrents::torrent_settings_form(s);
+  EXPECT_EQ(f.ratio_text, "1.50");
+  EXPECT_EQ(f.port_text, "");
+  EXPECT_EQ(f.upload_text, "1");
+  EXPECT_EQ(f.minutes_text, "1");
+  EXPECT_TRUE(f.keep_sharing);
+  EXPECT_FALSE(f.proxy_available);
+  EXPECT_EQ(f.network.blocklist, s.torrent_blocklist);
+  s.torrent_stop_ratio = 0;
+  s.torrent_port = 51413;
+  s.proxy_mode = 3;  // manual
+  s.proxy_host = "socks5://127.0.0.1";
+  s.proxy_port = "1080";
+  f = torrents::torrent_settings_form(s);
+  EXPECT_EQ(f.ratio_text, "0.01");
+  EXPECT_EQ(f.port_text, "51413");
+  EXPECT_TRUE(f.proxy_available);
+  EXPECT_EQ(torrents::torrent_settings_form(settings::Settings{}).ratio_text, "2.00");
+}
+
+TEST(TorrentSettingsForm, BoxesKeepTheirCharactersAndReadAsNumbers) {
+  struct Filter {
+    NumberBox box;
+    std::string_view typed, kept;
+  };
+  for (const Filter& c : std::vector<Filter>{{NumberBox::minutes, "12a3", "123"},
+                                             {NumberBox::minutes, "1234567", "123456"},
+                                             {NumberBox::ratio, "1,5x", "1,5"},
+                                             {NumberBox::ratio, " 2.25.99", "2.25.9"},
+                                             {NumberBox::port, "65 5350", "65535"},
+                                             {NumberBox::upload, "-12345678", "1234567"}}) {
+    EXPECT_EQ(torrents::filter_number_text(c.box, c.typed), c.kept) << c.typed;
+  }
+
+  struct Read {
+    std::string ratio, port, upload, minutes;
+    std::uint32_t want_ratio;
+    std::uint16_t want_port;
+    std::uint64_t want_upload;
+    std::uint32_t want_minutes;
+  };
+  for (const Read& c : std::vector<Read>{{"1,5", "", "", "", 150, 0, 1, 1},
+                                         {".", "65535", "0", "0", 200, 65535, 1, 1},
+                                         {",", "70000", "250", "90", 200, 0, 250, 90},
+                                         {"0", "6881", "7", "1440", 200, 6881, 7, 1440},
+                                         {"0.004", "1", "1", "1", 1, 1, 1, 1},
+                                         {"999999", "0", "1", "2", 1'000'000, 0, 1, 2}}) {
+    torrents::TorrentSettingsForm f;
+    f.ratio_text = c.ratio;
+    f.port_text = c.port;
+    f.upload_text = c.upload;
+    f.minutes_text = c.minutes;
+    const torrents::TorrentSettingsValues v = torrents::read_torrent_settings(f);
+    EXPECT_EQ(v.ratio, c.want_ratio) << c.ratio;
+    EXPECT_EQ(v.network.port, c.want_port) << c.port;
+    EXPECT_EQ(v.upload_kb, c.want_upload) << c.upload;
+    EXPECT_EQ(v.minutes, c.want_minutes) << c.minutes;
+  }
+}
+
+TEST(TorrentSettingsForm, OkStoresTheValues) {
+  app::App a;
+  app::NoWindow none;
+  app::run_action(a, {.kind = app::ActionKind::TorrentSettings}, {}, none);
+  ASSERT_TRUE(a.torrent_settings);
+  a.torrent_settings->ratio_text = "9";
+  app::run_action(a, {.kind = app::ActionKind::TorrentSettings}, {}, none);
+  EXPECT_EQ(a.torrent_settings->ratio_text, "9") << "an open window keeps what was typed";
+
+  torrents::TorrentSettingsValues v;
+  v.network = {.blocklist = "  http://lists.example/level1.p2p \t", .port = 6881, .incoming = false, .upnp = false,
+               .dht = false, .lsd = true, .proxy = false, .stop_idle = false};
+  v.upload_on = true;
+  v.upload_kb = 64;
+  v.ratio = 150;
+  v.minutes = 30;
+  v.ratio_on = true;
+  v.minutes_on = true;
+  v.keep_sharing = true;
+  torrents::apply_torrent_settings(a, v);
+  const settings::Settings& s = a.settings;
+  EXPECT_EQ(s.torrent_blocklist, "http://lists.example/level1.p2p");
+  EXPECT_EQ(s.torrent_port, 6881);
+  EXPECT_FALSE(s.torrent_incoming);
+  EXPECT_FALSE(s.torrent_upnp);
+  EXPECT_FALSE(s.torrent_dht);
+  EXPECT_TRUE(s.torrent_lsd);
+  EXPECT_FALSE(s.torrent_stop_idle);
+  EXPECT_TRUE(s.torrent_upload_on);
+  EXPECT_EQ(s.torrent_upload_kb, 64u);
+  EXPECT_TRUE(s.torrent_stop_ratio_on);
+  EXPECT_EQ(s.torrent_stop_ratio, 150u);
+  EXPECT_TRUE(s.torrent_stop_minutes_on);
+  EXPECT_EQ(s.torrent_stop_minutes, 30u);
+  EXPECT_TRUE(s.torrent_keep_sharing);
+  EXPECT_FALSE(s.torrent_associations);
+  EXPECT_TRUE(a.dirty);
+}
+
+constexpr std::string_view kArabic =
+    "@id\tlanguage.name\tالعربية\n"
+    "\tTorrent settings\tإعدادات التورنت\n"
+    "\tKeep sharing torrents after they finish\tمواصلة مشاركة التورنتات بعد اكتمالها\n"
+    "\tStop sharing at a share ratio of\tإيقاف المشاركة عند نسبة مشاركة\n"
+    "\tStop sharing after sharing for\tإيقاف المشاركة بعد مشاركة لمدة\n"
+    "\tminutes\tدقيقة\n"
+    "\tAccept incoming connections\tقبول الاتصالات الواردة\n"
+    "\tPort:\tالمنفذ:\n"
+    "\tFind peers through the DHT\tالبحث عن النظراء عبر DHT\n"
+    "\tFind peers on the local network\tالبحث عن النظراء في الشبكة المحلية\n"
+    "\tLimit uploading for all torrents to\tتحديد الرفع لكل التورنتات إلى\n"
+    "\tKBytes/sec\tك.بايت/ث\n"
+    "\tCancel\tإلغاء\n"
+    "\tOK\tموافق\n";
+constexpr std::string_view kJapanese =
+    "@id\tlanguage.name\t日本語\n"
+    "\tTorrent settings\tトレント設定\n"
+    "\tKeep sharing torrents after they finish\t完了後もトレントの共有を続ける\n"
+    "\tStop sharing at a share ratio of\t共有比率がこの値で共有を止める\n"
+    "\tStop sharing after sharing for\tこの時間共有したら止める\n"
+    "\tminutes\t分\n"
+    "\tAccept incoming connections\t着信接続を受け付ける\n"
+    "\tPort:\tポート:\n"
+    "\tFind peers through the DHT\tDHT でピアを探す\n"
+    "\tFind peers on the local network\tローカルネットワークでピアを探す\n"
+    "\tLimit uploading for all torrents to\tすべてのトレントのアップロードを制限\n"
+    "\tKBytes/sec\tKB/秒\n"
+    "\tCancel\tキャンセル\n"
+    "\tOK\tOK\n";
+
+void use_language(const char* code) {
+  static const bool installed = [] {
+    std::vector<intl::CatalogueSource> sources{{"ar", {}, kArabic}, {"ja", {}, kJapanese}};
+    auto built = intl::Catalogue::build(std::move(sources), {"ar", "ja"});
+    for (const std::string& w : built.warnings) ADD_FAILURE() << w;
+    return i18n::install_catalogue(std::move(built.catalogue));
+  }();
+  (void)installed;
+  i18n::set_language(i18n::catalogue().find_language(code).index);
+}
+
+class TorrentSettingsWindow : public zdtest::XWindowTest<> {
+ protected:
+  TorrentSettingsWindow() : XWindowTest("torrent-settings-window", true) {}
+  void SetUp() override {
+    XWindowTest::SetUp();
+    use_language("en");
+  }
+  void TearDown() override {
+    use_language("en");
+    XWindowTest::TearDown();
+  }
+};
+
+TEST_F(TorrentSettingsWindow, BoxesFollowTheirSwitchesAndOkStoresThem) {
+  fs::create_directories(ZD_TORRENT_ARTEFACTS);
+  const bool dark_before = theme::exchange_dark_mode(false);
+  fixture::run_app_host([](app::App& a) { torrentdlg::run_torrent_settings_window(a); }, [&](AppHost& host) {
+    UiDriver driver;
+    const auto open = [&] {
+      host.on_ui([&] {
+        app::NoWindow none;
+        app::run_action(host.app, {.kind = app::ActionKind::TorrentSettings}, {}, none);
+      });
+      return driver.wait_for_window(host.tr("Torrent settings"));
+    };
+    const auto is_open = [&] { return host.on_ui([&] { return host.app.torrent_settings.has_value(); }); };
+    auto w = open();
+    ASSERT_TRUE(w);
+    const auto enabled = [&](NodeRole role, std::string_view name, bool on) {
+      return driver.wait_for_node(*w, role, name, [&](const UiNode& n) { return n.enabled == on; }).has_value();
+    };
+    const auto set = [&](std::string_view name, const std::string& typed, const std::string& shown) {
+      const auto box = driver.wait_for_node(*w, NodeRole::edit, name);
+      return box && driver.set_value(*w, *box, typed) &&
+             driver.wait_for_node(*w, NodeRole::edit, name, [&](const UiNode& n) { return n.value == shown; }).has_value();
+    };
+    const auto press = [&](NodeRole role, std::string_view name) {
+      const auto n = driver.wait_for_node(*w, role, name);
+      return n && driver.press(*w, *n);
+    };
+
+    // Keep sharing off: its limits are disabled; on, the limit's box follows its own switch.
+    EXPECT_TRUE(enabled(NodeRole::check_box, "Stop sharing at a share ratio of", false));
+    EXPECT_TRUE(enabled(NodeRole::edit, "Share ratio", false));
+    EXPECT_TRUE(enabled(NodeRole::check_box, "Use the proxy (Options → Proxy / Socks, SOCKS5)", false)) << "no SOCKS5 proxy";
+    EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::edit, "Share ratio", [](const UiNode& n) { return n.value == "2.00"; }));
+    ASSERT_TRUE(press(NodeRole::check_box, "Keep sharing torrents after they finish"));
+    EXPECT_TRUE(enabled(NodeRole::check_box, "Stop sharing at a share ratio of", true));
+    EXPECT_TRUE(enabled(NodeRole::edit, "Share ratio", false));
+    ASSERT_TRUE(press(NodeRole::check_box, "Stop sharing at a share ratio of"));
+    EXPECT_TRUE(enabled(NodeRole::edit, "Share ratio", true));
+    ASSERT_TRUE(press(NodeRole::check_box, "Stop sharing after sharing for"));
+    ASSERT_TRUE(press(NodeRole::check_box, "Limit uploading for all torrents to"));
+    EXPECT_TRUE(enabled(NodeRole::edit, "Upload limit", true));
+    ASSERT_TRUE(press(NodeRole::check_box, "Accept incoming connections"));
+    EXPECT_TRUE(enabled(NodeRole::edit, "Port:", false));
+    EXPECT_TRUE(enabled(NodeRole::check_box, "Map the port on the router (UPnP)", false));
+    ASSERT_TRUE(press(NodeRole::check_box, "Accept incoming connections"));
+    EXPECT_TRUE(enabled(NodeRole::edit, "Port:", true));
+
+    // What the boxes keep of what is typed, cleaned in the frame.
+    struct Typed {
+      std::string_view box;
+      std::string typed, shown;
+    };
+    for (const Typed& t : std::vector<Typed>{{"Share ratio", "1,5", "1,5"},
+                                             {"Sharing minutes", "12a3", "123"},
+                                             {"Port:", "70000", "70000"},
+                                             {"Upload limit", "0", "0"},
+                                             {"Block list", "  http://lists.example/level1.p2p ", "  http://lists.example/level1.p2p "}}) {
+      EXPECT_TRUE(set(t.box, t.typed, t.shown)) << t.box;
+    }
+    ASSERT_TRUE(press(NodeRole::button, "OK"));
+    ASSERT_TRUE(fixture::wait_until([&] { return !is_open(); }, 20s));
+    const settings::Settings s = host.on_ui([&] { return host.app.settings; });
+    EXPECT_TRUE(s.torrent_keep_sharing);
+    EXPECT_TRUE(s.torrent_stop_ratio_on);
+    EXPECT_EQ(s.torrent_stop_ratio, 150u);
+    EXPECT_TRUE(s.torrent_stop_minutes_on);
+    EXPECT_EQ(s.torrent_stop_minutes, 123u);
+    EXPECT_EQ(s.torrent_port, 0u) << "70000 is no port";
+    EXPECT_TRUE(s.torrent_upload_on);
+    EXPECT_EQ(s.torrent_upload_kb, 1u);
+    EXPECT_EQ(s.torrent_blocklist, "http://lists.example/level1.p2p");
+    EXPECT_TRUE(s.torrent_incoming);
+
+    // Escape drops what was changed; the next opening starts from the settings.
+    w = open();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::edit, "Share ratio", [](const UiNode& n) { return n.value == "1.50"; }));
+    ASSERT_TRUE(press(NodeRole::check_box, "Find peers through the DHT"));
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, "Find peers through the DHT",
+                                     [](const UiNode& n) { return !n.checked.value_or(true); }));
+    ASSERT_TRUE(driver.send_key(*w, "Escape"));
+    ASSERT_TRUE(fixture::wait_until([&] { return !is_open(); }, 20s));
+    EXPECT_TRUE(host.on_ui([&] { return host.app.settings.torrent_dht; }));
+
+    for (const char* language : {"en", "ar", "ja"}) {
+      for (const bool dark : {false, true}) {
+        SCOPED_TRACE(fmt::format("{} {}", language, dark ? "dark" : "light"));
+        host.on_ui([&] {
+          use_language(language);
+          theme::exchange_dark_mode(dark);
+          window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
+            theme::apply_visuals(ui);
+            theme::sync_ctx_style(ui);
+          });
+        });
+        w = open();
+        ASSERT_TRUE(w);
+        const std::string title = w->title;
+        std::uint64_t seen = 0;
+        for (const UiWindow& o : driver.windows())
+          if (o.title == title) seen = o.frames;
+        fixture::wait_until([&] {
+          return std::ranges::any_of(driver.windows(), [&](const UiWindow& o) { return o.title == title && o.frames >= seen + 3; });
+        }, 20s);
+        EXPECT_TRUE(driver.screenshot(*w, fs::path(ZD_TORRENT_ARTEFACTS) /
+                                              fmt::format("torrent-settings-{}-{}.png", language, dark ? "dark" : "light")));
+        ASSERT_TRUE(driver.send_key(*w, "Escape"));
+        ASSERT_TRUE(fixture::wait_until([&] { return !is_open(); }, 20s));
+      }
+    }
+    host.on_ui([] {
+      use_language("en");
+      theme::exchange_dark_mode(false);
+    });
+  });
+  theme::exchange_dark_mode(dark_before);
+}
+
+}  // namespace
