@@ -24,6 +24,7 @@
 #include "app/checksum/checksum_dialog.h"
 #include "app/crashes/crash_report_slot.h"
 #include "app/list/column_filters.h"
+#include "app/helpers/helpers_prompt.h"
 #include "app/language/language_window.h"
 #include "app/list/find_rows.h"
 #include "app/logins/login_edit.h"
@@ -534,6 +535,7 @@ struct App {
   std::optional<find::FindRequest> last_find{};  // the last search made from the find window
   bool language_chooser = false;  // the chooser is asked for (at the first start or from the menu)
   std::optional<LanguageWindow> language_window{};  // the chooser's state while it is open
+  std::optional<HelpersPrompt> helpers_prompt{};  // the offer to fetch the video helpers
   bool shortcuts_window = false;  // the keyboard-shortcuts window is open
   bool about_window = false;      // the about box is open
   // The crash report window over a report the crash monitor left; looked for once, at the start.

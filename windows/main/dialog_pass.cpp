@@ -38,6 +38,7 @@
 #include "windows/optpages/pairing_window.h"
 #include "windows/feeds/feeds_window.h"
 #include "windows/grabber/link_grabber_window.h"
+#include "windows/helpers/helpers_offer_window.h"
 
 namespace mainwin {
 namespace {
@@ -48,6 +49,7 @@ namespace {
 // language chooser, helper programs, files already there, browser extension
 void first_run_offers(app::App& app) {
   langpick::run_language_window(app);
+  helpers::run_helpers_offer(app);
   adddlg::run_existing_files_window(app);
 }
 // about, updates, shortcuts, tell a friend, the report of a crash since the last start
