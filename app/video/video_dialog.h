@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/helpers/helpers_panel.h"
 #include "app/settings/settings.h"
 #include "app/video/playlist_part.h"
 #include "ipc/launch_request.h"
@@ -76,6 +77,7 @@ struct VideoDialog {
   bool auto_lookup = false;
   std::optional<StartMode> pending_start{};
   StartMode start_mode = StartMode::now;
+  std::optional<app::HelpersWindow> helper_panel{};  // the Helpers window while it is open
 };
 
 // A dialog for the folder with the subtitle preference; `address` is the clipboard's text when it

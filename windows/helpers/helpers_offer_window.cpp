@@ -99,7 +99,7 @@ void paint_cards(dialog::BodyContext& b, float u) {
 void paint_status(dialog::BodyContext& b, const app::HelpersPrompt& prompt, float u) {
   const std::optional<double> fraction = prompt.progress ? app::progress_fraction(*prompt.progress) : std::nullopt;
   const app::HelpersStatus status = app::helpers_status(*prompt.job, fraction);
-  winui::progress_bar(b.painter, widgets::mirror_rect({b.at_x(100), b.at_y(u + 312), b.at_x(420), b.at_y(u + 320)}),
+  winui::progress_bar(b.painter, {b.at_x(100), b.at_y(u + 312), b.at_x(420), b.at_y(u + 320)},
                       static_cast<float>(std::clamp(status.bar, 0.0, 1.0)));
   const std::string shown = text::elide_to_width(b.text.measure(), status.text, b.pt(480));
   const float width = b.text.width(shown);

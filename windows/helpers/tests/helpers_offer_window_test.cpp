@@ -16,6 +16,7 @@
 #include "app/helpers/helpers_prompt.h"
 #include "core/runtime.h"
 #include "testing/app_host.h"
+#include "windows/helpers/tests/sample_languages.h"
 #include "testing/nginx.h"
 #include "testing/ui_driver.h"
 #include "tools/registry/registry.h"
@@ -35,37 +36,7 @@ using fixture::UiDriver;
 using fixture::UiNode;
 using widgets::NodeRole;
 
-constexpr std::string_view kArabic =
-    "@id\tlanguage.name\tالعربية\n"
-    "\tGet ready for video downloads\tاستعد لتنزيل الفيديو\n"
-    "\tDownload videos from YouTube and 1,000+ sites\tنزّل الفيديو من يوتيوب وأكثر من 1000 موقع\n"
-    "\tyt-dlp: finds the video\tyt-dlp: يجد الفيديو\n"
-    "\tffmpeg: joins picture and sound\tffmpeg: يجمع الصورة والصوت\n"
-    "\tFree, official and checked\tمجاني ورسمي ومفحوص\n"
-    "\tNot now\tليس الآن\n"
-    "\tYes, download them (recommended)\tنعم، نزّلهما (موصى به)\n"
-    "\tClose\tإغلاق\n"
-    "\tTry again\tأعد المحاولة\n";
-constexpr std::string_view kJapanese =
-    "@id\tlanguage.name\t日本語\n"
-    "\tGet ready for video downloads\t動画のダウンロードの準備\n"
-    "\tDownload videos from YouTube and 1,000+ sites\tYouTube など 1,000 以上のサイトから動画をダウンロード\n"
-    "\tyt-dlp: finds the video\tyt-dlp: 動画を見つけます\n"
-    "\tffmpeg: joins picture and sound\tffmpeg: 映像と音声をまとめます\n"
-    "\tFree, official and checked\t無料・公式・検証済み\n"
-    "\tNot now\t今はしない\n"
-    "\tYes, download them (recommended)\tはい、ダウンロードする (推奨)\n"
-    "\tClose\t閉じる\n"
-    "\tTry again\t再試行\n";
-
-void use_language(const char* code) {
-  static const bool installed = [] {
-    std::vector<intl::CatalogueSource> sources{{"ar", {}, kArabic}, {"ja", {}, kJapanese}};
-    return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), {"ar", "ja"}).catalogue);
-  }();
-  (void)installed;
-  i18n::set_language(i18n::catalogue().find_language(code).index);
-}
+using helpers_samples::use_language;
 
 TEST(HelpersStatus, TextToneAndBarFollowTheJob) {
   use_language("en");  // the sample catalogue goes in before anything translates
