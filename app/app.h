@@ -24,6 +24,7 @@
 #include "app/checksum/checksum_dialog.h"
 #include "app/crashes/crash_report_slot.h"
 #include "app/list/column_filters.h"
+#include "app/debrid/account_editor.h"
 #include "app/helpers/helpers_prompt.h"
 #include "app/language/language_window.h"
 #include "app/list/find_rows.h"
@@ -543,6 +544,7 @@ struct App {
   bool crash_report_checked = false;
   bool pairing_window = false;    // the "Pair a device" window is open
   std::optional<LoginEdit> login_edit{};  // the Options window's login dialog
+  std::optional<app_debrid::AccountEditor> account_editor{};  // the Options window's "Add an account"
   bool associations_checked = false;  // the once-a-run torrent handler set-up ran
   bool main_window_raise = false;  // the window is asked to come forward
 

@@ -39,6 +39,7 @@
 #include "windows/feeds/feeds_window.h"
 #include "windows/grabber/link_grabber_window.h"
 #include "windows/helpers/helpers_offer_window.h"
+#include "windows/optpages/account_editor_window.h"
 
 namespace mainwin {
 namespace {
@@ -118,6 +119,7 @@ void feature_dialogs(app::App& app) {
   options::run_options_window(app);
   optpages::run_pairing_window(app);
   optpages::run_login_window(app);
+  optpages::run_account_editor(app);
 }
 // file information, waiting adds, progress and completion
 void progress_windows(app::App& app) {
