@@ -24,6 +24,8 @@
 #include "app/checksum/checksum_dialog.h"
 #include "app/crashes/crash_report_slot.h"
 #include "app/list/column_filters.h"
+#include "app/debrid/account_editor.h"
+#include "app/helpers/helpers_prompt.h"
 #include "app/language/language_window.h"
 #include "app/list/find_rows.h"
 #include "app/list/list_facts.h"
@@ -547,6 +549,7 @@ struct App {
   std::optional<find::FindRequest> last_find{};  // the last search made from the find window
   bool language_chooser = false;  // the chooser is asked for (at the first start or from the menu)
   std::optional<LanguageWindow> language_window{};  // the chooser's state while it is open
+  std::optional<HelpersPrompt> helpers_prompt{};  // the offer to fetch the video helpers
   bool shortcuts_window = false;  // the keyboard-shortcuts window is open
   bool about_window = false;      // the about box is open
   // The crash report window over a report the crash monitor left; looked for once, at the start.
@@ -554,6 +557,7 @@ struct App {
   bool crash_report_checked = false;
   bool pairing_window = false;    // the "Pair a device" window is open
   std::optional<LoginEdit> login_edit{};  // the Options window's login dialog
+  std::optional<app_debrid::AccountEditor> account_editor{};  // the Options window's "Add an account"
   bool associations_checked = false;  // the once-a-run torrent handler set-up ran
   bool main_window_raise = false;  // the window is asked to come forward
 

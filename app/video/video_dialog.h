@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/helpers/helpers_panel.h"
 #include "app/settings/settings.h"
 #include "app/video/playlist_part.h"
 #include "app/video/tool_install.h"
@@ -80,6 +81,7 @@ struct VideoDialog {
   std::shared_ptr<InstallSlot> install_slot{};
   std::optional<tools::ToolKind> install_requested{};     // Install pressed in the last frame
   StartMode start_mode = StartMode::now;
+  std::optional<app::HelpersWindow> helper_panel{};  // the Helpers window while it is open
 };
 
 // A dialog for the folder with the subtitle preference; `address` is the clipboard's text when it

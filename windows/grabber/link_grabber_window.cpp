@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "app/feeds/grabber_confirm.h"
+#include "app/feeds/grabber_intake.h"
 #include "app/texts/number_texts.h"
 #include "app/texts/ui_language.h"
 #include "feeds/grabber/grabber_model.h"
@@ -19,6 +20,8 @@
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/keyboard.h"
 #include "ui/widgets/mirror.h"
+#include "ui/widgets/ui_state.h"
+#include "ui/window/clipboard_reader.h"
 #include "windows/dialogs/dialog_request.h"
 #include "windows/grabber/links_table.h"
 #include "windows/pickers/file_picker.h"
@@ -75,10 +78,27 @@ std::optional<std::size_t> editor_package(GrabberState& state) {
   return std::nullopt;
 }
 
+// Ctrl+V outside the package editor's boxes: the clipboard is read without holding up the frame
+// and its links join the grabber when the answer comes. While a box of the editor had the focus in
+// the last frame the paste is that box's.
+void take_pasted_links(GrabberState& state) {
+  const widgets::WidgetId target = widgets::state_id("grabber-paste");
+  widgets::FrameInput& in = widgets::current_input();
+  if (auto text = window::take_paste(in, target)) app::add_pasted_links(state, *text);
+  if (widgets::ui_state().get_or<bool>(widgets::state_id("grabber-edit-focus"), false)) return;
+  for (widgets::KeyPress& press : in.presses) {
+    const widgets::Mods& m = press.mods;
+    if (press.consumed || press.key != widgets::Key::v || !m.ctrl || m.alt || m.shift) continue;
+    press.consumed = true;
+    window::start_paste_read(target);
+  }
+}
+
 }  // namespace
 
 BodyResult grabber_body(dialog::BodyContext& b, GrabberState& state) {
   widgets::MirrorScope span(b.x, b.at_x(kWidth), b.right_to_left);
+  take_pasted_links(state);
   label(b, 11, 20, fmt::format(fmt::runtime(std::string(i18n::tr("Source: {source}"))), fmt::arg("source", state.source)),
         kRight, "grabber-source");
 
@@ -173,9 +193,9 @@ BodyResult grabber_body(dialog::BodyContext& b, GrabberState& state) {
   (void)winui::check_box(b.text, b.at_x(delete_x), b.at_y(411), package.delete_archives,
                          "Delete archives after extracting", enabled && package.extract, b.at_x(621));
 
-  // Enter in an edit box confirms as Start; Ctrl+V there pastes into the box.
-  (void)name_box;
-  (void)password_box;
+  // Enter in an edit box confirms as Start; Ctrl+V there pastes into the box (next frame).
+  widgets::ui_state().set(widgets::state_id("grabber-edit-focus"),
+                          name_box.focused || password_box.focused || folder_box.focused);
 
   const std::string_view add = i18n::tr("Add to queue"), start = i18n::tr("Start"), cancel = i18n::tr("Cancel");
   const std::vector<float> widths{button_width(b, add, 90), button_width(b, start, 75), button_width(b, cancel, 75)};

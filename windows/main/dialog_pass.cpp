@@ -41,6 +41,8 @@
 #include "windows/optpages/pairing_window.h"
 #include "windows/feeds/feeds_window.h"
 #include "windows/grabber/link_grabber_window.h"
+#include "windows/helpers/helpers_offer_window.h"
+#include "windows/optpages/account_editor_window.h"
 
 namespace mainwin {
 namespace {
@@ -51,6 +53,7 @@ namespace {
 // language chooser, helper programs, files already there, browser extension
 void first_run_offers(app::App& app) {
   langpick::run_language_window(app);
+  helpers::run_helpers_offer(app);
   adddlg::run_existing_files_window(app);
 }
 // about, updates, shortcuts, tell a friend, the report of a crash since the last start
@@ -122,6 +125,7 @@ void feature_dialogs(app::App& app) {
   options::run_options_window(app);
   optpages::run_pairing_window(app);
   optpages::run_login_window(app);
+  optpages::run_account_editor(app);
 }
 // file information, waiting adds, progress and completion
 void progress_windows(app::App& app) {

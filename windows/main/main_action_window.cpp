@@ -54,11 +54,17 @@ void MainActionWindow::forget_renderer_marks(settings::Api renderer) {
 void MainActionWindow::copy_text(std::string_view text) { copy_to_clipboard(text); }
 
 std::optional<std::string> MainActionWindow::clipboard_text() {
-  if (offscreen_test_mode() || SDL_HasClipboardText() != SDL_TRUE) return std::nullopt;
+  if (offscreen_test_mode()) return std::nullopt;
+  return system_clipboard_text();
+}
+
+// One request to the clipboard's owner: the toolkit's "has text" would ask for the text as well.
+std::optional<std::string> system_clipboard_text() {
   char* text = SDL_GetClipboardText();
   if (text == nullptr) return std::nullopt;
   std::string copy(text);
   SDL_free(text);
+  if (copy.empty()) return std::nullopt;
   return copy;
 }
 

@@ -7,6 +7,9 @@ struct ImGuiContext;
 
 namespace mainwin {
 
+// The system clipboard's text through the toolkit; none when it holds none. UI thread.
+[[nodiscard]] std::optional<std::string> system_clipboard_text();
+
 class MainActionWindow final : public app::ActionWindow {
  public:
   explicit MainActionWindow(ImGuiContext* ui) : ui_(ui) {}

@@ -119,6 +119,7 @@ void MainFrame::logic_step() {
   }
   app::logic_step(*app_);
   tray_.step(*app_, action_window_);
+  app::watch_clipboard(*app_, clipboard_, system_clipboard_text);
 }
 
 bool MainFrame::tick() {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/actions/run_action.h"
+#include "app/clipboard/clipboard_watch.h"
 #include "ui/window/window_shell.h"
 #include "windows/main/chrome_layout.h"
 #include "windows/droptarget/window_drops.h"
@@ -90,6 +91,7 @@ class MainFrame final : public window::AppFrame {
   list::ListState list_;
   MainActionWindow action_window_;
   tray::TrayStep tray_{[] { window::wake_ui(); }};
+  app::ClipboardWatch clipboard_;
   chrome::MainToolbar toolbar_;
   droptarget::WindowDrops drops_;  // drops onto the window and the floating drop target
 };

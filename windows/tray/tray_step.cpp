@@ -1,6 +1,7 @@
 #include "windows/tray/tray_step.h"
 
 #include <SDL2/SDL.h>
+#include <malloc.h>
 
 #include <cstdlib>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "app/app.h"
 #include "app/list/list_ops.h"
 #include "app/queues/queue_marks.h"
+#include "app/step/logic_step.h"
 #include "app/texts/ui_language.h"
 #include "core/log.h"
 #include "ui/window/internal/app_icon.h"
@@ -17,6 +19,8 @@
 
 namespace tray {
 namespace {
+
+using namespace std::chrono_literals;
 
 constexpr std::string_view kTitle = "Zaro Download 0.5.2";
 
@@ -122,12 +126,65 @@ void TrayStep::follow_minimize(app::App& app) {
   app.hidden = true;
 }
 
+// After a start with the session the window stays hidden while a notification area shows the
+// icon; without one it comes back minimized, so it can always be reached.
+void TrayStep::wait_for_area(app::App& app, HiddenStart::Clock::time_point now) {
+  if (!hidden_start_.active()) return;
+  if (!app.hidden) {
+    // Shown meanwhile (the icon, a second start, the drop target).
+    hidden_start_.end();
+    return;
+  }
+  app::request_repaint(app, 1s);
+  const bool made = tray_ != nullptr;
+  const bool visible = made && tray_->icon_visible();
+  switch (hidden_start_.check(now, made, visible)) {
+    case HiddenStart::Outcome::waiting: return;
+    case HiddenStart::Outcome::shown_in_area:
+      logger().info("started with the session: in the notification area ({} ms on)", hidden_start_.elapsed_ms(now));
+      return;
+    case HiddenStart::Outcome::minimized:
+      logger().info("started with the session: no notification area within {} s of the icon: minimized ({} ms on)",
+                    HiddenStart::kSeconds, hidden_start_.elapsed_ms(now));
+      trims_.stop();
+      app.hidden = false;
+      window::command_window(window::kMainWindowId, window::WindowCommand::show);
+      window::command_window(window::kMainWindowId, window::WindowCommand::minimise);
+      return;
+  }
+}
+
+// While the window is hidden the memory the program has freed goes back to the system now and
+// then; each hiding starts the schedule again.
+void TrayStep::keep_trimming(app::App& app, TrimSchedule::Clock::time_point now) {
+  if (!app.hidden || app.quitting) {
+    was_hidden_ = false;
+    trims_.stop();
+    return;
+  }
+  if (!was_hidden_) {
+    was_hidden_ = true;
+    trims_.start(now);
+  }
+  app::request_repaint(app, 1s);
+  if (trims_.due(now)) ::malloc_trim(0);
+}
+
 void TrayStep::step(app::App& app, app::ActionWindow& window) {
+  const auto now = app.clocks.steady();
+  if (first_step_) {
+    first_step_ = false;
+    // Hidden before the first step: the program was started with the session.
+    if (app.hidden) hidden_start_.begin(now);
+  }
   make(app);
-  if (!tray_) return;
-  keep_current(app);
-  while (auto command = tray_->next_command()) perform(app, window, *command);
-  follow_minimize(app);
+  if (tray_) keep_current(app);
+  wait_for_area(app, now);
+  if (tray_) {
+    while (auto command = tray_->next_command()) perform(app, window, *command);
+    follow_minimize(app);
+  }
+  keep_trimming(app, now);
 }
 
 bool TrayStep::keeps_window(app::App& app) {

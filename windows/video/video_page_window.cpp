@@ -29,6 +29,7 @@
 #include "ui/window/window_shell.h"
 #include "windows/dialogs/confirm_window.h"
 #include "windows/dialogs/dialog_request.h"
+#include "windows/helpers/helpers_window.h"
 #include "windows/pickers/file_picker.h"
 #include "windows/torrent/busy_indicator.h"
 #include "windows/video/button_widths.h"
@@ -333,6 +334,11 @@ VideoPageVerdict video_page_body(dialog::BodyContext& b, VideoDialog& dialog) {
   const std::vector<float> lefts = right_aligned_lefts(kRightEdge, widths);
   const auto now_button = push(b, lefts[0], 358, widths[0], "Download Now",
                                can_download ? ButtonKind::default_button : ButtonKind::disabled);
+  // "Helpers..." at the left, ending at least 8 points before "Download Now".
+  const float helpers_width = button_width(b, "Helpers...", 90, std::max(90.0F, lefts[0] - 19));
+  if (push(b, 11, 358, helpers_width, "Helpers...", ButtonKind::normal).clicked && !dialog.helper_panel) {
+    dialog.helper_panel = app::open_helpers_window();
+  }
   if (now_button.hovered && (address_changed || listing)) {
     paint::hover_full_text(
         widgets::mirror_rect(rect_at(b, lefts[0], 358, lefts[0] + widths[0], 379)),
@@ -486,6 +492,10 @@ void run_video_page_window(app::App& app) {
         held->pending_start = held->playlist->confirm_now ? StartMode::now : StartMode::later;
       held->playlist->confirm_text.reset();
     }
+  }
+  if (held->helper_panel && helpers::show_helpers_window(*held->helper_panel)) {
+    held->helper_panel.reset();
+    held->tools.reset();  // which helpers are there is read again
   }
   if (!verdict) return;
   // A hand-off may have replaced the window's page meanwhile: the verdict is of the dialog drawn.

@@ -231,4 +231,43 @@ TEST_F(LinkGrabberWindow, PackagesTicksEditorAndAddInThreeLanguages) {
   theme::exchange_dark_mode(dark_before);
 }
 
+// Ctrl+V over the list adds the clipboard's links with the source "Pasted"; with the Name box
+// focused the same keys paste into the box and add no link.
+TEST_F(LinkGrabberWindow, CtrlVAddsTheCopiedLinksUnlessAnEditorBoxHasTheFocus) {
+  bool closed = false;
+  fixture::run_app_host(
+      [&](app::App& a) {
+        if (!a.grabber) return;
+        if (grabber::open_link_grabber(a).kind == grabber::GrabberOutcome::Kind::nothing) return;
+        a.grabber.reset();
+        closed = true;
+      },
+      [&](AppHost& host) {
+        UiDriver driver;
+        host.on_ui([&] { host.app.grabber.emplace(); });
+        const auto w = driver.wait_for_window("Link grabber");
+        ASSERT_TRUE(w);
+        const auto links = [&] { return host.on_ui([&] { return host.app.grabber ? host.app.grabber->links.size() : 0; }); };
+        ASSERT_TRUE(set_clipboard("see http://files.example/a/report.pdf and\nftp://files.example/b/data.zip\n"));
+        ASSERT_TRUE(driver.send_key(*w, "Ctrl+V"));
+        ASSERT_TRUE(fixture::wait_until([&] { return links() == 2; }, 20s)) << links();
+        EXPECT_EQ(host.on_ui([&] { return host.app.grabber->source; }), "Pasted");
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::tree_row, "report.pdf"));
+
+        // The Name box of the package editor takes the next paste.
+        ASSERT_TRUE(set_clipboard("http://files.example/c/other.iso"));
+        const auto name_box = driver.wait_for_node(*w, NodeRole::edit, "Name");
+        ASSERT_TRUE(name_box);
+        ASSERT_TRUE(driver.press(*w, *name_box));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, "Name", [](const UiNode& n) { return n.focused; }));
+        ASSERT_TRUE(driver.send_key(*w, "Ctrl+A"));
+        ASSERT_TRUE(driver.send_key(*w, "Ctrl+V"));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, "Name",
+                                         [](const UiNode& n) { return n.value == "http://files.example/c/other.iso"; }));
+        EXPECT_EQ(links(), 2u);
+        ASSERT_TRUE(driver.send_key(*w, "Escape"));
+        ASSERT_TRUE(fixture::wait_until([&] { return host.on_ui([&] { return closed; }); }, 20s));
+      });
+}
+
 }  // namespace link_grabber_window_test

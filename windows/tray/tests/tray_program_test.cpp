@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -66,13 +67,14 @@ class TrayProgram : public zdtest::XWindowTest<> {
     XWindowTest::TearDown();
   }
 
-  UiWindow open(bool close_to_tray) {
+  UiWindow open(bool close_to_tray, bool with_session = false) {
     const Json settings{{"language_asked", true}, {"show_start_dialog", false}, {"close_to_tray", close_to_tray}};
     fixture::write_text_file(dir_ / "downloads.json",
                              Json{{"version", 3}, {"next_id", 1}, {"items", Json::array()}, {"settings", settings}}.dump());
-    pid_ = fixture::spawn_child({"/usr/bin/env", "HOME=" + home_.string(), "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
-                                 "VORQ_TEST_DRIVER=1", "VORQ_TEST_TRAY=1", ZD_PROGRAM},
-                                dir_ / "program.log", "");
+    std::vector<std::string> args{"/usr/bin/env", "HOME=" + home_.string(), "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
+                                  "VORQ_TEST_DRIVER=1", "VORQ_TEST_TRAY=1", ZD_PROGRAM};
+    if (with_session) args.emplace_back("--startup");
+    pid_ = fixture::spawn_child(std::move(args), dir_ / "program.log", "");
     auto connected = UiDriver::connect(dir_ / "test-driver.sock");
     if (!connected) {
       ADD_FAILURE() << connected.error() << "\n" << log();
@@ -163,6 +165,22 @@ TEST_F(TrayProgram, CloseHidesToTheIconWhichShowsTheWindowAndRunsItsMenu) {
 
   ASSERT_TRUE(bus.click(*item, by_label(*menu, "Exit")->id));
   EXPECT_EQ(wait_for_exit(), 0) << log();
+}
+
+// Started with the session: the window stays hidden while the panel shows the icon, which brings
+// it back.
+TEST_F(TrayProgram, StartWithTheSessionWaitsInTheNotificationArea) {
+  fixture::StatusBus bus(ZD_TESTING_DIR "/status_watcher.py", true);
+  ASSERT_TRUE(bus.ok());
+  (void)open(true, true);
+  const auto item = bus.wait_item();
+  ASSERT_TRUE(item) << log();
+  EXPECT_TRUE(logged("started with the session: in the notification area (")) << log();
+  const unsigned long window = x11_window();
+  EXPECT_FALSE(mapped(window)) << "hidden at the start\n" << log();
+  ASSERT_TRUE(bus.activate(*item));
+  EXPECT_TRUE(wait_until([&] { return mapped(window); }, 20s)) << log();
+  EXPECT_EQ(log().find("minimized ("), std::string::npos) << log();
 }
 
 // Without close_to_tray the close quits, icon or not.

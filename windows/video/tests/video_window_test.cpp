@@ -343,6 +343,16 @@ TEST_F(VideoWindowTest, FormatsAndEntriesThroughTheDriverInEachLanguageAndLook) 
         }
         ASSERT_TRUE(shot(
             driver, *w, fmt::format("video-window-{}-{}-{}.png", playlist ? "playlist" : "formats", r.language, look)));
+        if (std::string_view(r.language) == "en" && !playlist) {
+          // "Helpers..." opens the Helpers window over this one; Escape closes it alone.
+          ASSERT_TRUE(driver.press(*w, *driver.wait_for_node(*w, NodeRole::button, "Helpers...")));
+          const auto panel = driver.wait_for_window("Helpers");
+          ASSERT_TRUE(panel);
+          ASSERT_TRUE(driver.wait_for_node(*panel, NodeRole::button, "Use another program..."));
+          ASSERT_TRUE(driver.send_key(*panel, "Escape"));
+          ASSERT_TRUE(gone(driver, "Helpers"));
+          EXPECT_TRUE(host.on_ui([&] { return host.app.video_dialog && !host.app.video_dialog->dialog->helper_panel; }));
+        }
         const auto cancel = driver.wait_for_node(*w, NodeRole::button, host.tr("Cancel"));
         ASSERT_TRUE(cancel);
         ASSERT_TRUE(driver.press(*w, *cancel));

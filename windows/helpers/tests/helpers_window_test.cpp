@@ -1,0 +1,144 @@
+// The Helpers window in a small host on a private X server with a tools folder of the test's
+// own: every row "Not installed yet" with its own-copy button disabled; a yt-dlp the user picked
+// is checked on its thread and shown as the user's program; a program that is not ffmpeg is
+// refused with the reason under the rows; "Use Zaro's own copy" goes back; Escape closes.
+// Screenshots in English, Arabic and Japanese, light and dark.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "app/helpers/helpers_panel.h"
+#include "testing/app_host.h"
+#include "windows/helpers/tests/sample_languages.h"
+#include "testing/ui_driver.h"
+#include "tools/registry/registry.h"
+#include "tools/tests/tool_fixtures.h"
+#include "ui/tests/x_window_test.h"
+#include "ui/theme/apply_theme.h"
+#include "ui/theme/current_theme.h"
+#include "windows/helpers/helpers_window.h"
+
+namespace helpers_window_test {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using fixture::AppHost;
+using fixture::UiDriver;
+using fixture::UiNode;
+using fixture::UiWindow;
+using widgets::NodeRole;
+
+using helpers_samples::use_language;
+
+class HelpersWindowTest : public zdtest::XWindowTest<> {
+ protected:
+  HelpersWindowTest() : XWindowTest("helpers-window", true) {}
+  void TearDown() override {
+    use_language("en");
+    XWindowTest::TearDown();
+  }
+};
+
+TEST_F(HelpersWindowTest, RowsFollowThePickedProgramsAndTheOwnCopyInThreeLanguages) {
+  use_language("en");
+  const fs::path artefacts(ZD_HELPERS_ARTEFACTS);
+  fs::create_directories(artefacts);
+  const fs::path tools = dir_ / "tools";
+  const fs::path own_ytdlp = dir_ / "mine" / "yt-dlp";
+  tools_fixture::write_script(own_ytdlp, "echo 2024.05.01\n");
+  const fs::path not_ffmpeg = dir_ / "mine" / "not-ffmpeg";
+  tools_fixture::write_script(not_ffmpeg, "echo hello\n");
+
+  std::optional<app::HelpersWindow> panel;
+  bool closed = false;
+  const bool dark_before = theme::exchange_dark_mode(false);
+  fixture::run_app_host(
+      [&](app::App&) {
+        if (panel && helpers::show_helpers_window(*panel)) {
+          panel.reset();
+          closed = true;
+        }
+      },
+      [&](AppHost& host) {
+        UiDriver driver;
+        host.on_ui([&] { panel = app::open_helpers_window(); });
+        auto w = driver.wait_for_window("Helpers");
+        ASSERT_TRUE(w);
+        const auto text_node = [&](const std::string& starts) {
+          std::optional<UiNode> found;
+          fixture::wait_until([&] {
+            for (const UiNode& n : driver.nodes(*w))
+              if (n.role == NodeRole::text && n.name.starts_with(starts)) found = n;
+            return found.has_value();
+          }, 60s);
+          return found;
+        };
+        const auto own_buttons = [&] {
+          std::vector<bool> enabled;
+          for (const UiNode& n : driver.nodes(*w))
+            if (n.role == NodeRole::button && n.name == host.tr("Use Zaro's own copy")) enabled.push_back(n.enabled);
+          return enabled;
+        };
+        ASSERT_TRUE(text_node("Not installed yet"));
+        EXPECT_EQ(own_buttons(), (std::vector<bool>{false, false, false}));
+
+        // The user's yt-dlp, checked on its thread.
+        host.on_ui([&] { app::start_program_check(*panel, tools::ToolKind::YtDlp, own_ytdlp, [] { window::wake_ui(); }); });
+        ASSERT_TRUE(text_node("Your own program: "));
+        const auto line = text_node("Your own program: ");
+        EXPECT_NE(line->name.find(own_ytdlp.string()), std::string::npos) << line->name;
+        EXPECT_NE(line->name.find("(2024.05.01)"), std::string::npos) << line->name;
+        ASSERT_TRUE(fixture::wait_until([&] { return own_buttons() == std::vector<bool>{true, false, false}; }, 20s));
+        ASSERT_TRUE(tools::registered_program(tools, tools::ToolKind::YtDlp));
+
+        // Not ffmpeg: refused, the reason under the rows, programs.json without it.
+        host.on_ui([&] { app::start_program_check(*panel, tools::ToolKind::Ffmpeg, not_ffmpeg, [] { window::wake_ui(); }); });
+        ASSERT_TRUE(text_node("this program isn't ffmpeg"));
+        EXPECT_FALSE(tools::registered_program(tools, tools::ToolKind::Ffmpeg));
+
+        for (const auto& [language, dark] : std::vector<std::pair<const char*, bool>>{
+                 {"ar", false}, {"ja", false}, {"en", true}, {"en", false}}) {
+          SCOPED_TRACE(language);
+          host.on_ui([&] {
+            use_language(language);
+            theme::exchange_dark_mode(dark);
+            window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
+              theme::apply_visuals(ui);
+              theme::sync_ctx_style(ui);
+            });
+          });
+          w = driver.wait_for_window(host.tr("Helpers"));
+          ASSERT_TRUE(w);
+          ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, host.tr("Use another program...")));
+          std::uint64_t seen = 0;
+          for (const auto& o : driver.windows())
+            if (o.title == w->title) seen = o.frames;
+          fixture::wait_until([&] {
+            for (const auto& o : driver.windows())
+              if (o.title == w->title && o.frames >= seen + 3) return true;
+            return false;
+          }, 20s);
+          EXPECT_TRUE(driver.screenshot(*w, artefacts / fmt::format("helpers-window-{}-{}.png", language,
+                                                                   dark ? "dark" : "light")));
+        }
+
+        // Back to the own copy: nothing installed, the button disabled again.
+        const auto back = driver.wait_for_node(*w, NodeRole::button, "Use Zaro's own copy",
+                                               [](const UiNode& n) { return n.enabled; });
+        ASSERT_TRUE(back);
+        ASSERT_TRUE(driver.press(*w, *back));
+        ASSERT_TRUE(fixture::wait_until([&] { return own_buttons() == std::vector<bool>{false, false, false}; }, 20s));
+        EXPECT_FALSE(tools::registered_program(tools, tools::ToolKind::YtDlp));
+
+        ASSERT_TRUE(driver.send_key(*w, "Escape"));
+        ASSERT_TRUE(fixture::wait_until([&] { return host.on_ui([&] { return closed; }); }, 20s));
+        host.on_ui([] { theme::exchange_dark_mode(false); });
+      });
+  theme::exchange_dark_mode(dark_before);
+}
+
+}  // namespace helpers_window_test

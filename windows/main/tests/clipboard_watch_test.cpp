@@ -1,0 +1,187 @@
+// The clipboard watch: which reads give a new text and which copied texts are download addresses
+// it takes, as tables; then the real program on a private X server with xclip as the clipboard's
+// owner: what the clipboard held at the start is left alone, a newly copied address is taken
+// once (and started), a page or plain words are not, and the address copied again after another text is taken
+// again.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "app/clipboard/clipboard_watch.h"
+#include "ipc/capture_rules.h"
+#include "testing/child_process.h"
+#include "testing/ui_driver.h"
+#include "ui/tests/x_window_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using app::ClipboardWatch;
+using Json = nlohmann::json;
+
+template <class F>
+bool wait_until(F done, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+TEST(ClipboardWatch, GivesANewTextOnlyAfterTheFirstReadAndOnceWhileItStays) {
+  struct Read {
+    std::chrono::milliseconds at;
+    std::optional<std::string> text;
+    std::optional<std::string> want;
+  };
+  const std::vector<Read> reads{
+      {0ms, "http://a.example/x.zip", std::nullopt},           // there at the start: left alone
+      {1s, "http://a.example/x.zip", std::nullopt},            // still the same
+      {2s, "  http://b.example/y.zip\n", "http://b.example/y.zip"},  // new, trimmed
+      {3s, "http://b.example/y.zip", std::nullopt},            // the same again
+      {4s, std::nullopt, std::nullopt},                        // nothing copied
+      {5s, "http://b.example/y.zip", "http://b.example/y.zip"},  // after no text: taken again
+      {6s, " \t ", std::nullopt},                              // blank is no text
+      {7s, "words", "words"},
+  };
+  ClipboardWatch watch;
+  const ClipboardWatch::Clock::time_point start{};
+  for (const Read& r : reads) {
+    SCOPED_TRACE(r.at.count());
+    ASSERT_TRUE(watch.due(start + r.at));
+    EXPECT_EQ(watch.take(start + r.at, r.text), r.want);
+    EXPECT_FALSE(watch.due(start + r.at + 999ms)) << "once a whole second";
+  }
+  // Turned off and on again: the first read is once more left alone.
+  watch.reset();
+  EXPECT_TRUE(watch.due(start + 7500ms));
+  EXPECT_EQ(watch.take(start + 8s, "http://c.example/z.zip"), std::nullopt);
+}
+
+TEST(ClipboardWatch, TakesOnlyWholeAddressesOfDownloadedSchemesAndCapturedTypes) {
+  struct Case {
+    const char* text;
+    bool taken;
+  };
+  const Case kCases[] = {
+      {"http://files.example/a/setup.exe", true},
+      {"https://files.example/a/movie.MKV?x=1", true},
+      {"ftp://files.example/pub/data.7z", true},
+      {"http://files.example/a/page.html", false},
+      {"http://files.example/a/", false},
+      {"magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567", false},
+      {"file:///home/user/a.zip", false},
+      {"socks5://proxy.example/a.zip", false},
+      {"see http://files.example/a/setup.exe", false},
+      {"not an address.zip", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(app::copied_address(c.text, capture::DEFAULT_TYPES).has_value(), c.taken);
+  }
+}
+
+// xclip in the foreground owning the clipboard with one text, telling each request it served.
+class ClipboardOwner {
+ public:
+  ClipboardOwner(const fs::path& dir, const std::string& text, int n) : log_(dir / fmt::format("xclip-{}.log", n)) {
+    const fs::path file = dir / fmt::format("clip-{}.txt", n);
+    fixture::write_text_file(file, text);
+    pid_ = fixture::spawn_child({"/usr/bin/xclip", "-verbose", "-selection", "clipboard", "-i", file.string()}, log_, "");
+  }
+  ~ClipboardOwner() { fixture::stop_child(pid_, 2s); }
+  ClipboardOwner(const ClipboardOwner&) = delete;
+  ClipboardOwner& operator=(const ClipboardOwner&) = delete;
+
+  // Waits until someone has read the text: xclip then waits for its second request.
+  bool read_once() const {
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (fixture::read_text_file(log_).find("request number 2") == std::string::npos) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(20ms);
+    }
+    return true;
+  }
+
+ private:
+  fs::path log_;
+  pid_t pid_ = -1;
+};
+
+class ClipboardWatchProgram : public zdtest::XWindowTest<> {
+ protected:
+  ClipboardWatchProgram() : XWindowTest("clipboard-watch") {}
+  void TearDown() override {
+    fixture::stop_child(pid_, 10s);
+    XWindowTest::TearDown();
+  }
+  std::string log() const { return fixture::read_text_file(dir_ / "program.log"); }
+  std::size_t taken() const {
+    const std::string text = log();
+    std::size_t n = 0;
+    for (auto at = text.find(kTaken); at != std::string::npos; at = text.find(kTaken, at + 1)) ++n;
+    return n;
+  }
+  bool taken_reaches(std::size_t n) const { return wait_until([&] { return taken() >= n; }, 60s); }
+
+  static constexpr std::string_view kTaken = "clipboard: a copied download address taken";
+  pid_t pid_ = -1;
+  int owners_ = 0;
+};
+
+TEST_F(ClipboardWatchProgram, ANewlyCopiedAddressBecomesADownloadOnceAndTheStartsTextIsLeftAlone) {
+  if (!fs::exists("/usr/bin/xclip")) GTEST_SKIP() << "xclip is not installed";
+  const Json settings{{"language_asked", true}, {"show_start_dialog", false}, {"clipboard_autostart", true}};
+  fixture::write_text_file(dir_ / "downloads.json",
+                           Json{{"version", 3}, {"next_id", 1}, {"items", Json::array()}, {"settings", settings}}.dump());
+  const auto copy = [&](const std::string& text) {
+    return std::make_unique<ClipboardOwner>(dir_, text, ++owners_);
+  };
+  auto owner = copy("http://127.0.0.1:9/there-before.zip");
+  pid_ = fixture::spawn_child({"/usr/bin/env", "HOME=" + (dir_ / "home").string(), "VORQ_TEST_DRIVER=1", ZD_PROGRAM},
+                              dir_ / "program.log", "");
+  auto driver = fixture::UiDriver::connect(dir_ / "test-driver.sock");
+  ASSERT_TRUE(driver) << driver.error() << "\n" << log();
+  ASSERT_TRUE(driver->wait_for_window("Zaro Download 0.5.2")) << log();
+  ASSERT_TRUE(owner->read_once()) << log();
+  EXPECT_EQ(taken(), 0u);
+
+  // Each text is read at least once before the next is copied.
+  const std::vector<std::pair<std::string, std::size_t>> steps{
+      {"http://127.0.0.1:9/first.zip", 1},
+      {"http://127.0.0.1:9/first.zip", 1},   // the same text copied again
+      {"http://127.0.0.1:9/index.html", 1},  // not a type of the capture list
+      {"some words", 1},
+      {"http://127.0.0.1:9/first.zip", 2},   // again after another text
+  };
+  for (const auto& [text, want] : steps) {
+    SCOPED_TRACE(text);
+    owner = copy(text);
+    ASSERT_TRUE(owner->read_once()) << log();
+    ASSERT_TRUE(taken_reaches(want)) << log();
+    EXPECT_EQ(taken(), want) << log();
+    // The taken address went to intake, which started it with its progress window.
+    if (want == 1) {
+      EXPECT_TRUE(wait_until(
+          [&] {
+            for (const auto& w : driver->windows())
+              if (w.title.find("first.zip") != std::string::npos) return true;
+            return false;
+          },
+          30s));
+    }
+  }
+}
+
+}  // namespace
