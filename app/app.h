@@ -31,6 +31,7 @@
 #include "app/record/recent_messages.h"
 #include "app/settings/settings.h"
 #include "app/torrent/files_dialog_state.h"
+#include "app/updates/update_dialog.h"
 #include "core/url.h"
 #include "app/feeds/feeds_window_state.h"
 #include "feeds/grabber/grabber_state.h"
@@ -536,6 +537,7 @@ struct App {
   std::optional<LanguageWindow> language_window{};  // the chooser's state while it is open
   bool shortcuts_window = false;  // the keyboard-shortcuts window is open
   bool about_window = false;      // the about box is open
+  updates::Updates updates{};     // the check-for-updates window and the automatic check
   // The crash report window over a report the crash monitor left; looked for once, at the start.
   std::optional<CrashReportWindow> crash_report{};
   bool crash_report_checked = false;

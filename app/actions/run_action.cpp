@@ -30,6 +30,7 @@
 #include "app/texts/ui_language.h"
 #include "app/torrent/torrent_actions.h"
 #include "app/torrent/torrent_file_choice.h"
+#include "app/updates/update_dialog.h"
 #include "core/log.h"
 #include "store/category_model.h"
 #include "store/launch.h"
@@ -99,6 +100,7 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
       window.raise_window("rss");
       break;
     case K::About: app.about_window = true; break;
+    case K::CheckUpdates: updates::open_update_check(app); break;
     case K::Exit:
       window.hide_main();
       shutdown_workers(app);
@@ -235,7 +237,7 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
       if (context) checksum::open_checksum_window(app, *context);
       break;
     case K::None: break;
-    // The windows these open (updates, tell a friend, queues, theme files, video,
+    // The windows these open (tell a friend, queues, theme files, video,
     // social, torrent settings, trackers, feeds) are not part of this window yet: they are
     // logged and do nothing.
     default: break;
