@@ -38,6 +38,7 @@
 #include "windows/optpages/pairing_window.h"
 #include "windows/feeds/feeds_window.h"
 #include "windows/grabber/link_grabber_window.h"
+#include "windows/update/update_window.h"
 
 namespace mainwin {
 namespace {
@@ -53,6 +54,7 @@ void first_run_offers(app::App& app) {
 // about, updates, shortcuts, tell a friend, the report of a crash since the last start
 void information_windows(app::App& app) {
   dialogs::run_about_window(app);
+  updatedlg::run_update_window(app);
   crashui::run_crash_report_window(app);
   dialogs::run_shortcuts_window(app);
 }
