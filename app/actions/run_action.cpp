@@ -18,6 +18,7 @@
 #include "app/feeds/feed_side.h"
 #include "app/feeds/grabber_intake.h"
 #include "app/files/removal.h"
+#include "app/help/system_information.h"
 #include "app/intake/intake_torrent.h"
 #include "app/torrent/add_trackers.h"
 #include "app/jobs/jobs.h"
@@ -84,7 +85,7 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
   switch (action.kind) {
     case K::HelpPage: open_help_page(action.text); break;
     case K::Shortcuts: app.shortcuts_window = true; break;
-    case K::ReportProblem: open_help_page("report-problem"); break;
+    case K::ReportProblem: help::start_problem_report(); break;
     case K::Support: launch::open_with_system(sponsor_address()); break;
     case K::Export: pick_export_file(app, action.flag); break;
     case K::Import: pick_import_file(app, action.flag); break;
