@@ -34,6 +34,7 @@
 #include "app/updates/update_dialog.h"
 #include "core/url.h"
 #include "app/feeds/feeds_window_state.h"
+#include "app/help/tell_friend.h"
 #include "feeds/grabber/grabber_state.h"
 #include "ipc/inbox.h"
 #include "ipc/launch_request.h"
@@ -538,6 +539,7 @@ struct App {
   bool shortcuts_window = false;  // the keyboard-shortcuts window is open
   bool about_window = false;      // the about box is open
   updates::Updates updates{};     // the check-for-updates window and the automatic check
+  std::optional<help::TellFriendWindow> tell_friend{};  // the tell-a-friend window is open
   // The crash report window over a report the crash monitor left; looked for once, at the start.
   std::optional<CrashReportWindow> crash_report{};
   bool crash_report_checked = false;

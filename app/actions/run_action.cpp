@@ -102,6 +102,10 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
       break;
     case K::About: app.about_window = true; break;
     case K::CheckUpdates: updates::open_update_check(app); break;
+    // One window at a time: an open one keeps its status line.
+    case K::TellFriend:
+      if (!app.tell_friend) app.tell_friend.emplace();
+      break;
     case K::Exit:
       window.hide_main();
       shutdown_workers(app);
@@ -238,7 +242,7 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
       if (context) checksum::open_checksum_window(app, *context);
       break;
     case K::None: break;
-    // The windows these open (tell a friend, queues, theme files, video,
+    // The windows these open ( queues, theme files, video,
     // social, torrent settings, trackers, feeds) are not part of this window yet: they are
     // logged and do nothing.
     default: break;

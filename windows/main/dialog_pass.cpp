@@ -38,6 +38,7 @@
 #include "windows/optpages/pairing_window.h"
 #include "windows/feeds/feeds_window.h"
 #include "windows/grabber/link_grabber_window.h"
+#include "windows/help/tell_friend_window.h"
 #include "windows/update/update_window.h"
 
 namespace mainwin {
@@ -57,6 +58,7 @@ void information_windows(app::App& app) {
   updatedlg::run_update_window(app);
   crashui::run_crash_report_window(app);
   dialogs::run_shortcuts_window(app);
+  helpwin::run_tell_friend_window(app);
 }
 // duplicate prompt, queue pick, link grabber
 void intake_windows(app::App& app) {
