@@ -37,6 +37,7 @@
 #include "windows/optpages/login_window.h"
 #include "windows/optpages/pairing_window.h"
 #include "windows/feeds/feeds_window.h"
+#include "windows/extension/extension_window.h"
 #include "windows/grabber/link_grabber_window.h"
 #include "windows/help/tell_friend_window.h"
 #include "windows/update/update_window.h"
@@ -51,6 +52,7 @@ namespace {
 void first_run_offers(app::App& app) {
   langpick::run_language_window(app);
   adddlg::run_existing_files_window(app);
+  extensionwin::run_extension_window(app);
 }
 // about, updates, shortcuts, tell a friend, the report of a crash since the last start
 void information_windows(app::App& app) {
