@@ -2,6 +2,8 @@
 // and the problem report's facts with the issue form's address.
 #include <gtest/gtest.h>
 
+#include "app/tests/texts_env.h"
+
 #include <filesystem>
 
 #include "app/help/help_pages.h"
@@ -54,6 +56,7 @@ TEST(HelpPages, TheLocalHelpFolderServesEveryLanguage) {
 }
 
 TEST(ProblemReport, TheFiveFactsAndTheFormsAddress) {
+  zdtest::use_language("en");
   EXPECT_EQ(help::os_version_text("NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n", "6.1.0-18-amd64"),
             "Debian GNU/Linux 12 (bookworm), Linux 6.1.0-18-amd64");
   EXPECT_EQ(help::os_version_text("NAME='Some OS'\nVERSION=\"2 \\\"x\\\"\"\n", ""), "Some OS 2 \"x\"");

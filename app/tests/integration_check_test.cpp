@@ -3,12 +3,14 @@
 // marker file the host leaves when an extension connected.
 #include <gtest/gtest.h>
 
+#include "app/tests/texts_env.h"
+
 #include <filesystem>
 
 #include "app/extension/integration_check.h"
 #include "nmhost/registration.h"
 #include "testing/child_process.h"
-#include "testing/scoped_env.h"
+#include "ipc/browser_table.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -18,6 +20,7 @@ using extension::IntegrationCheck;
 using State = nmhost::HostRegistration::State;
 
 TEST(IntegrationCheck, LinesByWhatIsMetAndTheirFixes) {
+  zdtest::use_language("en");
   settings::Settings s;
   extension::IntegrationFacts facts;
   facts.registration = {State::Working, {}};
@@ -41,24 +44,31 @@ TEST(IntegrationCheck, LinesByWhatIsMetAndTheirFixes) {
             (IntegrationCheck{"The browsers can find Zaro Download", "not-installed", false}));
 }
 
-// The host registered for this user: Chromium's manifest is found and names a program that exists.
+// The host registered for this user: Chromium's manifest in the user's folders is found and names
+// a program that exists; once the program is gone the line says so.
 TEST(IntegrationCheck, FindsChromiumsManifestOfThisUser) {
+  zdtest::use_language("en");
   const fixture::TempFolder home("integration-home");
-  const fixture::ScopedEnv home_env("HOME", home.path().string());
-  const fixture::ScopedEnv config_env("XDG_CONFIG_HOME", (home.path() / ".config").string());
+  const fs::path config = home.path() / ".config";
   const fs::path host = home.path() / "bin" / "zarodownload-nmhost";
   fs::create_directories(host.parent_path());
   fixture::write_text_file(host, "host");
+  const auto facts = [&] {
+    extension::IntegrationFacts got;
+    got.registration = nmhost::registered_messaging_host(browsers::manifest_folders(home.path(), config), {});
+    return got;
+  };
   settings::Settings s;
+  EXPECT_EQ(extension::browser_integration_section(s, facts())[2],
+            (IntegrationCheck{"The browsers can find Zaro Download", "not-installed", false}));
 
-  const fs::path manifest = home.path() / ".config" / "chromium" / "NativeMessagingHosts" / "com.zarodownload.host.json";
+  const fs::path manifest = config / "chromium" / "NativeMessagingHosts" / "com.zarodownload.host.json";
   fs::create_directories(manifest.parent_path());
   fixture::write_text_file(manifest, nmhost::manifest_text(nmhost::family_of("Chromium"), host));
-  const auto lines = extension::browser_integration_section(s);
-  ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(lines[2], (IntegrationCheck{"The browsers can find Zaro Download", std::nullopt, true}));
+  EXPECT_EQ(extension::browser_integration_section(s, facts())[2],
+            (IntegrationCheck{"The browsers can find Zaro Download", std::nullopt, true}));
   fs::remove(host);
-  EXPECT_EQ(extension::browser_integration_section(s)[2].text, "The helper program the browsers start is missing");
+  EXPECT_EQ(extension::browser_integration_section(s, facts())[2].text, "The helper program the browsers start is missing");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // a file that is not the signed one, and the copies that never replace themselves.
 #include <gtest/gtest.h>
 
+#include "app/tests/texts_env.h"
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -58,6 +60,7 @@ TEST(UpdateVersions, ComparedAsTheFeedAndTheProgramWriteThem) {
 }
 
 TEST(UpdateVersions, TheFeedsAnswerRead) {
+  zdtest::use_language("en");
   const auto available = updates::read_release(
       R"({"tag_name": " vV0.6.0 ", "published_at": "2025-03-01T12:00:00Z", "body": "notes", "html_url": "https://x/r",
           "assets": [{"name": "a", "browser_download_url": "https://x/a"}, {"name": "b"},
@@ -106,6 +109,7 @@ TEST(UpdateNotes, MarkdownBecomesThePlainLinesShown) {
 // A release service on nginx: the feed's answer, the release's files, the signed checksum list.
 class UpdateFeed : public ::testing::Test {
  protected:
+  void SetUp() override { zdtest::use_language("en"); }
   UpdateFeed()
       : nginx_(fixture::NginxServer::Options{.server_extra = "location = /broken { return 500; }\n"
                                                              "location = /forbidden { return 403; }\n"}) {}
