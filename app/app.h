@@ -39,6 +39,9 @@
 #include "app/feeds/feeds_window_state.h"
 #include "app/gallery/gallery_dialog.h"
 #include "app/social/social_window.h"
+#include "app/updates/update_dialog.h"
+#include "app/extension/extension_setup.h"
+#include "app/help/tell_friend.h"
 #include "feeds/grabber/grabber_state.h"
 #include "ipc/inbox.h"
 #include "ipc/launch_request.h"
@@ -552,6 +555,10 @@ struct App {
   std::optional<HelpersPrompt> helpers_prompt{};  // the offer to fetch the video helpers
   bool shortcuts_window = false;  // the keyboard-shortcuts window is open
   bool about_window = false;      // the about box is open
+  updates::Updates updates{};     // the check-for-updates window and the automatic check
+  std::optional<help::TellFriendWindow> tell_friend{};  // the tell-a-friend window is open
+  std::optional<extension::ExtensionSetup> extension_setup{};  // the browser-extension set-up window
+  bool extension_offered = false;  // the set-up window was considered this run
   // The crash report window over a report the crash monitor left; looked for once, at the start.
   std::optional<CrashReportWindow> crash_report{};
   bool crash_report_checked = false;

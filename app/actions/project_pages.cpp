@@ -1,5 +1,7 @@
 #include "app/actions/project_pages.h"
 
+#include "app/help/help_pages.h"
+
 namespace app {
 
 std::string source_address() { return std::string("https://") + ZD_CODE_WEB_HOST + "/" + ZD_CODE_REPOSITORY; }
@@ -9,9 +11,7 @@ std::string credits_address() { return source_address() + "/blob/main/ATTRIBUTIO
 std::string sponsor_address() { return ZD_SPONSOR_PAGE; }
 
 std::string help_page_address(std::string_view page, std::string_view language) {
-  std::string address = source_address() + "/blob/main/help/" + std::string(language.empty() ? "en" : language) + "/";
-  address += page.empty() ? std::string("index") : std::string(page);
-  return address + ".md";
+  return help::help_page_location(page, language);
 }
 
 }  // namespace app

@@ -7,8 +7,8 @@
 
 namespace app {
 
-// The help page `page` in the language `language` ("en", "pt-br"); an empty page name gives the
-// help pages' index.
+// The help page `page` ("video.md", "README.md#tutorials") in the language `language` ("en",
+// "pt-BR"); an empty page name gives the home page (app/help/help_pages.h).
 [[nodiscard]] std::string help_page_address(std::string_view page, std::string_view language);
 [[nodiscard]] std::string source_address();
 [[nodiscard]] std::string credits_address();  // the repository's ATTRIBUTION.md

@@ -18,6 +18,7 @@
 #include "app/feeds/feed_side.h"
 #include "app/feeds/grabber_intake.h"
 #include "app/files/removal.h"
+#include "app/help/system_information.h"
 #include "app/intake/intake_torrent.h"
 #include "app/torrent/add_trackers.h"
 #include "app/torrent/torrent_settings_apply.h"
@@ -32,6 +33,7 @@
 #include "app/texts/ui_language.h"
 #include "app/torrent/torrent_actions.h"
 #include "app/torrent/torrent_file_choice.h"
+#include "app/updates/update_dialog.h"
 #include "core/log.h"
 #include "store/category_model.h"
 #include "store/launch.h"
@@ -85,7 +87,7 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
   switch (action.kind) {
     case K::HelpPage: open_help_page(action.text); break;
     case K::Shortcuts: app.shortcuts_window = true; break;
-    case K::ReportProblem: open_help_page("report-problem"); break;
+    case K::ReportProblem: help::start_problem_report(); break;
     case K::Support: launch::open_with_system(sponsor_address()); break;
     case K::Export: pick_export_file(app, action.flag); break;
     case K::Import: pick_import_file(app, action.flag); break;
@@ -101,6 +103,11 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
       window.raise_window("rss");
       break;
     case K::About: app.about_window = true; break;
+    case K::CheckUpdates: updates::open_update_check(app); break;
+    // One window at a time: an open one keeps its status line.
+    case K::TellFriend:
+      if (!app.tell_friend) app.tell_friend.emplace();
+      break;
     case K::Exit:
       window.hide_main();
       shutdown_workers(app);
@@ -247,7 +254,7 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
       if (context) checksum::open_checksum_window(app, *context);
       break;
     case K::None: break;
-    // The windows these open (updates, tell a friend, queues, theme files, video,
+    // The windows these open (queues, theme files, video,
     // trackers, feeds) are not part of this window yet: they are
     // logged and do nothing.
     default: break;

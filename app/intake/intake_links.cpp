@@ -168,6 +168,8 @@ std::optional<std::string> screen_request(App& app, std::string_view show, HandO
   NoWindow no_window;
   if (name == "about") {
     run_action(app, Action{.kind = ActionKind::About}, std::nullopt, no_window);
+  } else if (name == "extension") {
+    extension::open_extension_setup(app);
   } else if (name == "shortcuts") {
     run_action(app, Action{.kind = ActionKind::Shortcuts}, std::nullopt, no_window);
   } else if (name == "addurl") {

@@ -14,6 +14,7 @@
 #include "app/headless/interrupts.h"
 #include "app/settings/secrets.h"
 #include "app/startup/panic_hook.h"
+#include "app/updates/apply_update.h"
 #include "core/ascii.h"
 #include "core/log.h"
 #include "core/runtime.h"
@@ -177,6 +178,8 @@ int run_windowed(const std::vector<std::string>& args) {
   logger().info("Zaro Download {} ({}) starting", build::kVersion, ZD_BUILD_LABEL);
   crash::start_reports(*data_dir, crash::make_session(loaded.settings.language.value_or("system"),
                                                       loaded.settings.dark_mode_support));
+  // What the last update moved aside, and its downloads, go beside the window's start.
+  std::jthread tidy([] { updates::tidy_leftovers(updates::this_process_place()); });
   // The sealing records the secrets in the keychain as it goes; the sealed copy itself is not needed.
   (void)settings::seal_secrets_for_save(loaded.settings);
 

@@ -143,6 +143,7 @@ void logic_step(App& app) {
 
   queue_tick(app);
   handle_feed_results(app);
+  updates::step_update_check(app);
 
   for (const auto id : completed) {
     bool acted = false;

@@ -1,7 +1,8 @@
 // The install step and the .deb: a staged install holds exactly the files it names, the launcher
-// entry passes desktop-file-validate, the manifests name the installed host; the .deb lists the
-// same files, installs into a throw-away root with dpkg, and its program runs and is recognised as
-// installed from the .deb.
+// entry passes desktop-file-validate, the manifests name the installed host; a direct install makes
+// the program the desktop's handler of magnet links and .torrent files in its prefix, and the
+// uninstall step leaves the prefix as it was; the .deb lists the same files, installs into a
+// throw-away root with dpkg, and its program runs and is recognised as installed from the .deb.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -55,6 +56,15 @@ Ran run(std::vector<std::string> args, const fs::path& scratch) {
   return ran;
 }
 
+// Files and folders, folders with a trailing '/'.
+std::set<std::string> entries_below(const fs::path& root) {
+  std::set<std::string> out;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    out.insert(entry.path().lexically_relative(root).string() + (entry.is_directory() ? "/" : ""));
+  }
+  return out;
+}
+
 std::set<std::string> files_below(const fs::path& root) {
   std::set<std::string> out;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
@@ -96,6 +106,50 @@ TEST(Install, StagedInstallHoldsTheNamedFiles) {
     SCOPED_TRACE(name);
     EXPECT_EQ(browsers::manifest_host_path(stage.path() / name), fs::path("/usr/bin/zarodownload-nmhost"));
   }
+}
+
+// Into a prefix that already holds another program's launcher and the MIME cache: the desktop's
+// look-up (xdg-mime, reading the prefix's cache in a private home) names the program for both
+// types; uninstalling removes every file and folder the install made, and the cache no longer
+// names the program.
+TEST(Install, ADirectInstallRegistersTheTypesAndUninstallingLeavesThePrefixAsItWas) {
+  const fixture::TempFolder scratch("direct-scratch");
+  const fixture::TempFolder prefix("direct-prefix");
+  const fs::path launchers = prefix.path() / "share/applications";
+  fs::create_directories(launchers);
+  fixture::write_text_file(launchers / "other.desktop",
+                           "[Desktop Entry]\nType=Application\nName=Other\nExec=true %f\nMimeType=text/plain;\n");
+  ASSERT_EQ(run({"update-desktop-database", "-q", launchers.string()}, scratch.path()).status, 0);
+  const auto before = entries_below(prefix.path());
+  const std::string cache_before = fixture::read_text_file(launchers / "mimeinfo.cache");
+
+  const fixture::ScopedEnv home("HOME", (scratch.path() / "home").string());
+  const fixture::ScopedEnv data_home("XDG_DATA_HOME", (scratch.path() / "home/data").string());
+  const fixture::ScopedEnv config_home("XDG_CONFIG_HOME", (scratch.path() / "home/config").string());
+  const fixture::ScopedEnv data_dirs("XDG_DATA_DIRS", (prefix.path() / "share").string());
+  const fixture::ScopedEnv config_dirs("XDG_CONFIG_DIRS", (scratch.path() / "no-config").string());
+  const fixture::ScopedEnv desktop("XDG_CURRENT_DESKTOP", "");
+  const auto query = [&](const char* type) {
+    auto answer = run({"xdg-mime", "query", "default", type}, scratch.path()).output;
+    while (!answer.empty() && answer.back() == '\n') answer.pop_back();
+    return answer;
+  };
+
+  const auto installed = run({ZD_CMAKE, "--install", ZD_BUILD_DIR, "--prefix", prefix.path().string()}, scratch.path());
+  ASSERT_EQ(installed.status, 0) << installed.output;
+  // Kept at once: another install from this build writes the same manifest.
+  const fs::path manifest = scratch.path() / "install_manifest.txt";
+  fs::copy_file(fs::path(ZD_BUILD_DIR) / "install_manifest.txt", manifest);
+  ASSERT_NE(fixture::read_text_file(manifest).find(prefix.path().string() + "/bin/zarodownload\n"), std::string::npos);
+  EXPECT_EQ(query("x-scheme-handler/magnet"), "zarodownload.desktop");
+  EXPECT_EQ(query("application/x-bittorrent"), "zarodownload.desktop");
+  EXPECT_TRUE(fs::exists(prefix.path() / "lib/mozilla/native-messaging-hosts/com.zarodownload.host.json"));
+
+  const auto removed = run({ZD_CMAKE, "-DZD_MANIFEST=" + manifest.string(), "-P", ZD_UNINSTALL_SCRIPT}, scratch.path());
+  ASSERT_EQ(removed.status, 0) << removed.output;
+  EXPECT_EQ(entries_below(prefix.path()), before);
+  EXPECT_EQ(fixture::read_text_file(launchers / "mimeinfo.cache"), cache_before);
+  EXPECT_EQ(query("x-scheme-handler/magnet"), "");
 }
 
 TEST(Install, DebListsTheSameFilesAndInstallsIntoAThrowAwayRoot) {

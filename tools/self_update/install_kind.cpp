@@ -25,6 +25,19 @@ bool dpkg_lists(const fs::path& info, const fs::path& program) {
   return false;
 }
 
+// A program built here and run from its build folder: a CMake cache in its folder or one of the
+// two above (build/programs/zarodownload). Such a copy is never replaced by a release.
+bool in_build_tree(const fs::path& program) {
+  fs::path folder = program.parent_path();
+  std::error_code ec;
+  for (int level = 0; level < 3 && !folder.empty(); ++level) {
+    if (fs::exists(folder / "CMakeCache.txt", ec)) return true;
+    if (folder == folder.root_path()) break;
+    folder = folder.parent_path();
+  }
+  return false;
+}
+
 // One step of a move, as it can be undone.
 struct Step {
   fs::path from;                // where the new file came from
@@ -105,7 +118,7 @@ InstallFacts this_process_facts() {
 
 InstallKind detect_install_kind(const InstallFacts& facts) {
   if (facts.portable_data) return InstallKind::PortableZip;
-  if (!facts.program) return InstallKind::BuiltFromSource;
+  if (!facts.program || in_build_tree(*facts.program)) return InstallKind::BuiltFromSource;
   if (facts.app_image) return InstallKind::AppImage;
   if (dpkg_lists(facts.dpkg_info, *facts.program)) return InstallKind::Deb;
   return InstallKind::TarGz;

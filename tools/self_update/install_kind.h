@@ -32,8 +32,9 @@ struct InstallFacts {
   std::filesystem::path dpkg_info = "/var/lib/dpkg/info";
 };
 [[nodiscard]] InstallFacts this_process_facts();
-// Portable beside a `data` folder; built from source without a program path; the AppImage; a
-// Debian package whose file list names the program; else the plain archive (.tar.gz on Linux).
+// Portable beside a `data` folder; built from source without a program path or when the program
+// lies in its build folder (a CMake cache in its folder or the two above); the AppImage; a Debian
+// package whose file list names the program; else the plain archive (.tar.gz on Linux).
 [[nodiscard]] InstallKind detect_install_kind(const InstallFacts& facts);
 // Detected once, on the first call; callers that arrive meanwhile wait for it.
 [[nodiscard]] InstallKind ensure_install_kind();

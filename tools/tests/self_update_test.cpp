@@ -28,6 +28,11 @@ TEST_F(SelfUpdate, KindsAndTheirReleaseFiles) {
   EXPECT_EQ(tools::detect_install_kind(facts), tools::InstallKind::BuiltFromSource);
   facts.program = "/usr/bin/zarodownload";
   EXPECT_EQ(tools::detect_install_kind(facts), tools::InstallKind::TarGz);
+  // A copy run from the folder it was built in.
+  file(root_ / "build" / "CMakeCache.txt", "");
+  facts.program = root_ / "build" / "programs" / "zarodownload";
+  EXPECT_EQ(tools::detect_install_kind(facts), tools::InstallKind::BuiltFromSource);
+  facts.program = "/usr/bin/zarodownload";
   file(root_ / "info" / "zarodownload.list", "/usr\n/usr/bin\n/usr/bin/zarodownload\n");
   EXPECT_EQ(tools::detect_install_kind(facts), tools::InstallKind::Deb);
   facts.app_image = true;

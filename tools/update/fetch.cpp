@@ -13,9 +13,14 @@ namespace tools_update {
 
 std::expected<ClientPtr, ToolUpdateError> release_client(rt::Runtime& runtime, const download::DownloadOptions& options,
                                                          std::string_view address) {
+  return release_client(runtime, options, address, kToolUserAgent);
+}
+
+std::expected<ClientPtr, ToolUpdateError> release_client(rt::Runtime& runtime, const download::DownloadOptions& options,
+                                                         std::string_view address, std::string_view user_agent) {
   auto settings = net::build_client(options.dns, options.adapter, address);
   if (!settings) return std::unexpected(ToolUpdateError::adapter(net::display_adapter_error(settings.error())));
-  settings->user_agent = kToolUserAgent;
+  settings->user_agent = std::string(user_agent);
   settings->hosts = options.hosts;
   auto parsed = url::Url::parse(address);
   if (!parsed) return std::unexpected(ToolUpdateError::network(std::string(parsed.error().message())));

@@ -28,11 +28,15 @@ using ClientPtr = std::shared_ptr<const download::DownloadClient>;
 inline constexpr std::size_t kMaxAnswerBytes = 16u << 20;
 
 // The client for the look-ups of one install: the options' network choices through the engine's
-// rule for the program's own requests, with the tools' user agent. Adapter when the chosen
-// adapter can't be used, Network when the client can't be built.
+// rule for the program's own requests, with the tools' user agent (or the one given). Adapter
+// when the chosen adapter can't be used, Network when the client can't be built.
 [[nodiscard]] std::expected<ClientPtr, ToolUpdateError> release_client(rt::Runtime& runtime,
                                                                        const download::DownloadOptions& options,
                                                                        std::string_view address);
+[[nodiscard]] std::expected<ClientPtr, ToolUpdateError> release_client(rt::Runtime& runtime,
+                                                                       const download::DownloadOptions& options,
+                                                                       std::string_view address,
+                                                                       std::string_view user_agent);
 // GET, a 2xx status and the whole body (at most kMaxAnswerBytes); Network otherwise.
 asio::awaitable<std::expected<std::string, ToolUpdateError>> fetch_bytes(ClientPtr client, std::string address);
 // The list, then its signature; the verifier (run on the blocking pool) must say yes, else

@@ -45,6 +45,7 @@ bool verify_with_key(std::string_view armoured_key, std::string_view data, std::
 Verifier verifier_for_key(std::string armoured_key) { return Verifier(std::move(armoured_key)); }
 Verifier ytdlp_verifier() { return Verifier(std::string(pinned_keys::kYtDlp)); }
 Verifier gallery_dl_verifier() { return Verifier(std::string(pinned_keys::kGalleryDl)); }
+Verifier release_verifier() { return Verifier(std::string(pinned_keys::kRelease)); }
 
 bool verify_with_ytdlp_key(std::string_view data, std::string_view signature) {
   return verify_with_key(pinned_keys::kYtDlp, data, signature);

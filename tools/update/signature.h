@@ -29,6 +29,8 @@ class Verifier {
 // The keys built in (tools/keys/).
 [[nodiscard]] Verifier ytdlp_verifier();
 [[nodiscard]] Verifier gallery_dl_verifier();
+// The program's own release key: its updates' checksum lists.
+[[nodiscard]] Verifier release_verifier();
 
 // The keys built into the program (tools/keys/); a key not supplied at build time verifies nothing.
 [[nodiscard]] bool verify_with_ytdlp_key(std::string_view data, std::string_view signature);

@@ -8,6 +8,7 @@
 
 #include "app/actions/project_pages.h"
 #include "app/app.h"
+#include "app/help/source_revision.h"
 #include "app/texts/ui_language.h"
 #include "core/version.h"
 #include "i18n/placeholders.h"
@@ -64,7 +65,7 @@ std::pair<float, float> follow(float end, float top, float width) {
 
 std::string about_version_line() {
   return intl::fill_placeholders(i18n::tr("Version {version} ({commit})"),
-                                 {{"version", std::string(build::kVersion)}, {"commit", ZD_SOURCE_REVISION}});
+                                 {{"version", std::string(build::kVersion)}, {"commit", std::string(help::source_revision())}});
 }
 
 bool about_body(dialog::BodyContext& b, float grown) {

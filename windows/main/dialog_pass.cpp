@@ -40,9 +40,12 @@
 #include "windows/optpages/login_window.h"
 #include "windows/optpages/pairing_window.h"
 #include "windows/feeds/feeds_window.h"
+#include "windows/extension/extension_window.h"
 #include "windows/grabber/link_grabber_window.h"
 #include "windows/helpers/helpers_offer_window.h"
 #include "windows/optpages/account_editor_window.h"
+#include "windows/help/tell_friend_window.h"
+#include "windows/update/update_window.h"
 
 namespace mainwin {
 namespace {
@@ -55,12 +58,15 @@ void first_run_offers(app::App& app) {
   langpick::run_language_window(app);
   helpers::run_helpers_offer(app);
   adddlg::run_existing_files_window(app);
+  extensionwin::run_extension_window(app);
 }
 // about, updates, shortcuts, tell a friend, the report of a crash since the last start
 void information_windows(app::App& app) {
   dialogs::run_about_window(app);
+  updatedlg::run_update_window(app);
   crashui::run_crash_report_window(app);
   dialogs::run_shortcuts_window(app);
+  helpwin::run_tell_friend_window(app);
 }
 // duplicate prompt, queue pick, link grabber
 void intake_windows(app::App& app) {

@@ -1,0 +1,95 @@
+#include "app/updates/update_dialog.h"
+
+#include "app/app.h"
+#include "app/settings/process_values.h"
+#include "core/log.h"
+
+#include <cstdlib>
+
+namespace updates {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kFirstCheckAfter = 5s;
+constexpr auto kCheckEvery = std::chrono::seconds(86400);
+
+logging::Logger& update_logger() {
+  static logging::Logger log = logging::get("zarodownload::update");
+  return log;
+}
+
+std::function<void()> waker(app::App& app) { return app.wake; }
+
+bool due(const app::App& app, std::chrono::steady_clock::time_point now) {
+  const Updates& u = app.updates;
+  if (u.background || !app.settings.update_check || app.headless || app.runtime == nullptr) return false;
+  if (process::offscreen() && std::getenv("VORQ_UPDATE_FEED") == nullptr) return false;
+  if (!u.checked_since_start) return now - app.created_at >= kFirstCheckAfter;
+  return now - u.checked_at >= kCheckEvery;
+}
+
+}  // namespace
+
+tools::InstallKind install_kind_of(const Updates& updates) {
+  return updates.install_kind ? *updates.install_kind : tools::ensure_install_kind();
+}
+
+bool package_managed(tools::InstallKind kind) {
+  return kind == tools::InstallKind::OtherPackageManager || kind == tools::InstallKind::Deb ||
+         kind == tools::InstallKind::Rpm;
+}
+
+void open_update_check(app::App& app) {
+  if (app.updates.dialog || app.runtime == nullptr) return;
+  UpdateDialog dialog;
+  dialog.check_slot = start_check(*app.runtime, waker(app));
+  app.updates.dialog = std::move(dialog);
+}
+
+void retry_update_check(app::App& app) {
+  if (!app.updates.dialog || app.runtime == nullptr) return;
+  app.updates.dialog->check = UpdateCheck{};
+  app.updates.dialog->check_slot = start_check(*app.runtime, waker(app));
+}
+
+void start_update(app::App& app, const std::string& file_name) {
+  if (!app.updates.dialog || app.runtime == nullptr) return;
+  UpdateDialog& dialog = *app.updates.dialog;
+  if (dialog.check.kind != UpdateCheck::Kind::available) return;
+  dialog.message = UpdateDialog::Message::none;
+  dialog.error.clear();
+  dialog.job.reset();
+  JobSetup setup{.kind = install_kind_of(app.updates),
+                 .assets = dialog.check.release.assets,
+                 .file_name = file_name,
+                 .verifier = app.updates.verifier,
+                 .place = app.updates.place ? *app.updates.place : this_process_place()};
+  dialog.job = start_download(*app.runtime, waker(app), std::move(setup));
+}
+
+void close_update_window(app::App& app) { app.updates.dialog.reset(); }
+
+void step_update_check(app::App& app) {
+  Updates& u = app.updates;
+  const auto now = app.clocks.steady();
+  if (due(app, now)) {
+    u.checked_since_start = true;
+    u.checked_at = now;
+    app.settings.update_checked =
+        std::chrono::duration_cast<std::chrono::seconds>(app.clocks.wall().time_since_epoch()).count();
+    app.dirty = true;
+    u.background = start_check(*app.runtime, waker(app));
+  }
+  if (!u.background) return;
+  UpdateCheck got = u.background->get();
+  if (got.kind == UpdateCheck::Kind::checking) return;
+  u.background.reset();
+  if (got.kind != UpdateCheck::Kind::available || u.dialog) return;
+  update_logger().info("update available: {}", got.release.version);
+  UpdateDialog dialog;
+  dialog.check = std::move(got);
+  u.dialog = std::move(dialog);
+}
+
+}  // namespace updates

@@ -1,0 +1,370 @@
+// The check-for-updates window on a private X server, run as the main window's dialog pass runs
+// it, against a release feed on a local nginx: the latest version, a failed check and Retry, a
+// newer release with its notes, a checksum list signed by another key refused with its text, the
+// signed release downloaded, checked and applied to a copy in a temporary prefix whose updated
+// program is started, a packaged copy told to use its package manager, and the check box's
+// setting. Texts and buttons are read from the node table; screenshots of the release in English,
+// Arabic and Japanese, light and dark, go to the artefacts folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fmt/format.h>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/actions/action_window.h"
+#include "app/actions/run_action.h"
+#include "app/app.h"
+#include "app/texts/ui_language.h"
+#include "core/runtime.h"
+#include "i18n/placeholders.h"
+#include "testing/child_process.h"
+#include "testing/nginx.h"
+#include "testing/scoped_env.h"
+#include "testing/ui_driver.h"
+#include "tools/tests/tool_fixtures.h"
+#include "ui/renderer/start_loop.h"
+#include "ui/text/ui_translation.h"
+#include "ui/theme/apply_theme.h"
+#include "ui/theme/current_theme.h"
+#include "ui/theme/theme_selection.h"
+#include "ui/tests/x_window_test.h"
+#include "ui/window/window_options.h"
+#include "ui/window/window_shell.h"
+#include "windows/update/update_window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using fixture::UiDriver;
+using fixture::UiNode;
+using fixture::UiWindow;
+using widgets::NodeRole;
+
+constexpr auto kDeadline = 30s;
+constexpr std::string_view kNotes = "## Fixes\n- Faster starts\n- Fewer [crashes](https://x/c)\nwith **bold** words";
+constexpr std::string_view kShownNotes = "Fixes\n\u2022 Faster starts\n\u2022 Fewer crashes with bold words";
+
+// Sample translations in each script (no translation ships with the program yet).
+constexpr std::string_view kArabic =
+    "@id\tlanguage.name\tالعربية\n"
+    "\tCheck for updates\tالتحقق من وجود تحديثات\n"
+    "\tZaro Download {version} is available (released {date}).\tيتوفر Zaro Download {version} (صدر في {date}).\n"
+    "\tYou have version {version}.\tلديك الإصدار {version}.\n"
+    "\tWhat's new:\tما الجديد:\n"
+    "\tUpdate now\tحدّث الآن\n"
+    "\tLater\tلاحقاً\n"
+    "\tCheck for updates at every start\tالتحقق من التحديثات عند كل تشغيل\n";
+constexpr std::string_view kJapanese =
+    "@id\tlanguage.name\t日本語\n"
+    "\tCheck for updates\t更新の確認\n"
+    "\tZaro Download {version} is available (released {date}).\tZaro Download {version} を利用できます（{date} 公開）。\n"
+    "\tYou have version {version}.\t現在のバージョンは {version} です。\n"
+    "\tWhat's new:\t新機能:\n"
+    "\tUpdate now\t今すぐ更新\n"
+    "\tLater\t後で\n"
+    "\tCheck for updates at every start\t起動するたびに更新を確認する\n";
+
+void use_language(const char* code) {
+  static const bool installed = [] {
+    std::vector<intl::CatalogueSource> sources{{"ar", {}, kArabic}, {"ja", {}, kJapanese}};
+    return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), {"ar", "ja"}).catalogue);
+  }();
+  (void)installed;
+  i18n::set_language(i18n::catalogue().find_language(code).index);
+}
+
+bool wait_for(const std::function<bool()>& done) {
+  const auto until = std::chrono::steady_clock::now() + kDeadline;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+// The main window: an App on a runtime of the test's; each frame runs the update window as the
+// main window's dialog pass does.
+class UpdateHost : public window::AppFrame {
+ public:
+  using Script = std::function<void(UpdateHost&)>;
+  UpdateHost(Script script, rt::Runtime& runtime) : script_(std::move(script)) {
+    app.runtime = &runtime;
+    app.wake = [] { window::wake_ui(); };
+  }
+  ~UpdateHost() override {
+    if (thread_.joinable()) thread_.join();
+  }
+  void logic_step() override {}
+  void ui_update() override {
+    window::repaint_after(20ms);
+    std::vector<std::packaged_task<void()>> tasks;
+    {
+      std::lock_guard lock(mutex_);
+      tasks.swap(tasks_);
+    }
+    for (auto& t : tasks) t();
+    text::set_ui_language(&i18n::catalogue(), i18n::current_language());
+    updatedlg::run_update_window(app);
+    if (++frames == 3) thread_ = std::thread([this] {
+      script_(*this);
+      done_ = true;
+      window::wake_ui();
+    });
+    if (done_) window::request_close();
+  }
+  template <class F>
+  auto on_ui(F fn) -> decltype(fn()) {
+    std::packaged_task<decltype(fn())()> task(std::move(fn));
+    auto result = task.get_future();
+    {
+      std::lock_guard lock(mutex_);
+      tasks_.emplace_back([&task] { task(); });
+    }
+    window::wake_ui();
+    return result.get();
+  }
+  std::string tr(std::string_view english) {
+    return on_ui([english] { return std::string(i18n::tr(english)); });
+  }
+  std::string filled(std::string_view english, const intl::PlaceholderValues& values) {
+    return on_ui([&] { return intl::fill_placeholders(i18n::tr(english), values); });
+  }
+  // The Help menu's command; a second one while the window is open changes nothing.
+  void check_for_updates() {
+    on_ui([&] {
+      app::NoWindow none;
+      app::run_action(app, app::Action{.kind = app::ActionKind::CheckUpdates}, std::nullopt, none);
+      app::run_action(app, app::Action{.kind = app::ActionKind::CheckUpdates}, std::nullopt, none);
+    });
+  }
+
+  app::App app;  // UI thread
+  int frames = 0;
+
+ private:
+  Script script_;
+  std::mutex mutex_;
+  std::vector<std::packaged_task<void()>> tasks_;
+  std::thread thread_;
+  std::atomic<bool> done_{false};
+};
+
+class UpdateWindow : public zdtest::XWindowTest<> {
+ protected:
+  UpdateWindow() : XWindowTest("update-window", true) {}
+  void SetUp() override {
+    XWindowTest::SetUp();
+    use_language("en");
+  }
+  void TearDown() override {
+    use_language("en");
+    (void)theme::exchange_dark_mode(false);
+    XWindowTest::TearDown();
+  }
+  void run(const UpdateHost::Script& script) {
+    window::MainWindowInputs in;
+    in.version = "0.5.2";
+    window::WindowOptions options = window::main_window_options(in);
+    options.position = window::Point{10, 10};
+    const auto ran = renderer::run_with_fallback(
+        {{renderer::kOpenGl, renderer::kAnyAdapter}, false, false, renderer::RendererReason::testing_override}, options,
+        window::ShellSwitches{},
+        [&](const window::CreationContext&, const std::string&, renderer::RendererCode)
+            -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
+          return std::make_unique<UpdateHost>(script, runtime_);
+        });
+    ASSERT_TRUE(ran) << ran.error();
+  }
+  void put(const std::string& path, const std::string& body) {
+    fs::create_directories((nginx_.root() / path).parent_path());
+    fixture::write_text_file(nginx_.root() / path, body);
+  }
+  std::string feed(const std::vector<std::string>& files) const {
+    std::string assets;
+    for (const auto& name : files) {
+      if (!assets.empty()) assets += ",";
+      assets += R"({"name": ")" + name + R"(", "browser_download_url": ")" + nginx_.url("/rel/" + name) + R"("})";
+    }
+    std::string notes;
+    for (const char c : kNotes) notes += c == '\n' ? std::string("\\n") : std::string(1, c);
+    return R"({"tag_name": "v0.6.0", "published_at": "2026-12-01T08:00:00Z", "body": ")" + notes +
+           R"(", "html_url": ")" + nginx_.url("/page") + R"(", "assets": [)" + assets + "]}";
+  }
+  static fs::path artefact(const std::string& name) {
+    const fs::path dir = ZD_UPDATE_ARTEFACTS;
+    fs::create_directories(dir);
+    return dir / name;
+  }
+  static bool shot(UiDriver& driver, const UiWindow& w, const std::string& name) {
+    const auto frames = [&] {
+      for (const UiWindow& o : driver.windows())
+        if (o.title == w.title) return o.frames;
+      return std::uint64_t{0};
+    };
+    const std::uint64_t seen = frames();
+    wait_for([&] { return frames() >= seen + 2; });
+    return driver.screenshot(w, artefact(name));
+  }
+  static bool gone(UiDriver& driver, std::string_view title) {
+    return wait_for([&] { return std::ranges::none_of(driver.windows(), [&](const UiWindow& w) { return w.title == title; }); });
+  }
+  // The text node whose shown text is `text` (the notes' area records it whole).
+  static bool shows(UiDriver& driver, const UiWindow& w, std::string_view text) {
+    return wait_for([&] {
+      return std::ranges::any_of(driver.nodes(w), [&](const UiNode& n) {
+        return n.role == NodeRole::text && (n.name == text || n.text == text);
+      });
+    });
+  }
+
+  fixture::NginxServer nginx_{fixture::NginxServer::Options{.server_extra = "location = /broken { return 500; }\n"}};
+  rt::Runtime runtime_{rt::Runtime::Options{.workers = 2, .blocking_threads = 4}};
+};
+
+TEST_F(UpdateWindow, ChecksReleasesAndUpdatesACopyInATemporaryPrefix) {
+  // The copy in a temporary prefix; the release's front program records how it was started.
+  const fs::path bin = dir_ / "prefix" / "bin";
+  fs::create_directories(bin);
+  fixture::write_text_file(bin / "zarodownload", "old front");
+  const fs::path started = dir_ / "started-with";
+  const fs::path release = dir_ / "release" / "zarodownload-0.6.0";
+  fs::create_directories(release);
+  tools_fixture::write_script(release / "zarodownload", "echo \"$@\" > '" + started.string() + "'\n");
+  fixture::write_text_file(release / "zarodownload-app", "new app");
+  const std::string name = "ZaroDownload-0.6.0-linux-x86_64.tar.gz";
+  fs::create_directories(nginx_.root() / "rel");
+  ASSERT_EQ(fixture::run_child({"/usr/bin/tar", "-czf", (nginx_.root() / "rel" / name).string(), "-C",
+                                (dir_ / "release").string(), "zarodownload-0.6.0"},
+                               dir_ / "tar.log", ""),
+            0);
+  const tools_fixture::Signer publisher("publisher");
+  const tools_fixture::Signer stranger("stranger");
+  const std::string sums =
+      tools_fixture::sha256_hex(fixture::read_text_file(nginx_.root() / "rel" / name)) + "  " + name + "\n";
+  put("rel/SHA256SUMS.txt", sums);
+  put("rel/SHA256SUMS.txt.sig", publisher.sign(sums));
+  put("same", R"({"tag_name": "0.5.2", "assets": []})");
+  put("newer", feed({"SHA256SUMS.txt", "SHA256SUMS.txt.sig", name}));
+  const fixture::ScopedEnv address("VORQ_UPDATE_FEED", nginx_.url("/same"));
+
+  run([&](UpdateHost& host) {
+    UiDriver driver;
+    host.on_ui([&] {
+      host.app.updates.install_kind = tools::InstallKind::TarGz;
+      host.app.updates.verifier = tools_update::verifier_for_key(stranger.public_key());
+      host.app.updates.place = updates::ApplyPlace{.program = bin / "zarodownload", .updates_folder = dir_ / "updates"};
+    });
+
+    // The latest version: the 96-point window, OK, and the check box bound to the setting.
+    host.check_for_updates();
+    auto w = driver.wait_for_window("Check for updates");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(shows(driver, *w, "You have the latest version of Zaro Download (0.5.2)."));
+    const auto box = driver.wait_for_node(*w, NodeRole::check_box, "Check for updates at every start");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->checked, std::optional<bool>(true));
+    ASSERT_TRUE(driver.press(*w, *box));
+    ASSERT_TRUE(wait_for([&] { return host.on_ui([&] { return !host.app.settings.update_check && host.app.dirty; }); }));
+    ASSERT_TRUE(driver.press(*w, *driver.wait_for_node(*w, NodeRole::button, "OK")));
+    ASSERT_TRUE(gone(driver, "Check for updates"));
+
+    // A failed check: its text, Retry and OK; Retry asks again and finds the release.
+    ::setenv("VORQ_UPDATE_FEED", nginx_.url("/broken").c_str(), 1);
+    host.check_for_updates();
+    w = driver.wait_for_window("Check for updates");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(shows(driver, *w, "Updates could not be checked: the server answered 500 for " + nginx_.url("/broken")));
+    const auto retry = driver.wait_for_node(*w, NodeRole::button, "Retry");
+    ASSERT_TRUE(retry);
+    EXPECT_TRUE(retry->is_default);
+    ::setenv("VORQ_UPDATE_FEED", nginx_.url("/newer").c_str(), 1);
+    ASSERT_TRUE(driver.press(*w, *retry));
+    ASSERT_TRUE(shows(driver, *w, "Zaro Download 0.6.0 is available (released 2026-12-01)."));
+    EXPECT_TRUE(shows(driver, *w, "You have version 0.5.2."));
+    EXPECT_TRUE(shows(driver, *w, std::string(kShownNotes)));
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Later"));
+    auto update_now = driver.wait_for_node(*w, NodeRole::button, "Update now");
+    ASSERT_TRUE(update_now);
+    EXPECT_TRUE(update_now->is_default);
+
+    // Signed by another key: refused with its text, and "Download" offered instead.
+    ASSERT_TRUE(driver.press(*w, *update_now));
+    ASSERT_TRUE(shows(driver, *w,
+                      "The update couldn't be installed: the release's checksum list is not signed by its publisher's key"));
+    EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Download"));
+    EXPECT_EQ(fixture::read_text_file(bin / "zarodownload"), "old front");
+    ASSERT_TRUE(shot(driver, *w, "update-en-refused.png"));
+    ASSERT_TRUE(driver.send_key(*w, "Escape"));
+    ASSERT_TRUE(gone(driver, "Check for updates"));
+
+    // The release key's signature: downloaded, checked, applied; the updated program is started
+    // with "/updated" and the App asked to exit.
+    host.on_ui([&] { host.app.updates.verifier = tools_update::verifier_for_key(publisher.public_key()); });
+    host.check_for_updates();
+    w = driver.wait_for_window("Check for updates");
+    ASSERT_TRUE(w);
+    update_now = driver.wait_for_node(*w, NodeRole::button, "Update now");
+    ASSERT_TRUE(update_now);
+    ASSERT_TRUE(driver.press(*w, *update_now));
+    ASSERT_TRUE(gone(driver, "Check for updates"));
+    EXPECT_TRUE(host.on_ui([&] { return host.app.exit_requested && !host.app.updates.dialog; }));
+    ASSERT_TRUE(wait_for([&] { return fs::exists(started) && fs::file_size(started) > 0; }));
+    EXPECT_EQ(fixture::read_text_file(started), "/updated\n");
+    EXPECT_EQ(fixture::read_text_file(bin / "zarodownload-app"), "new app");
+    EXPECT_EQ(fixture::read_text_file(bin / "zarodownload.old"), "old front");
+
+    // A packaged copy: only OK, and where its updates come from.
+    host.on_ui([&] {
+      host.app.exit_requested = false;
+      host.app.updates.install_kind = tools::InstallKind::Deb;
+    });
+    host.check_for_updates();
+    w = driver.wait_for_window("Check for updates");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(shows(driver, *w, "You have version 0.5.2, from your system's package manager: update it there."));
+    EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, "OK"));
+    EXPECT_FALSE(driver.find_node(*w, NodeRole::button, "Update now"));
+    ASSERT_TRUE(shot(driver, *w, "update-en-packaged.png"));
+    ASSERT_TRUE(driver.send_key(*w, "Return"));
+    ASSERT_TRUE(gone(driver, "Check for updates"));
+
+    // The release in each script and look.
+    host.on_ui([&] { host.app.updates.install_kind = tools::InstallKind::TarGz; });
+    for (const char* language : {"en", "ar", "ja"}) {
+      for (const bool dark : {false, true}) {
+        SCOPED_TRACE(fmt::format("{} {}", language, dark ? "dark" : "light"));
+        host.on_ui([&] {
+          use_language(language);
+          (void)theme::exchange_dark_mode(dark);
+          theme::select_theme("classic");
+          window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
+            theme::apply_visuals(ui);
+            theme::sync_ctx_style(ui);
+          });
+        });
+        host.check_for_updates();
+        const std::string title = host.tr("Check for updates");
+        w = driver.wait_for_window(title);
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(shows(driver, *w,
+                          host.filled("Zaro Download {version} is available (released {date}).",
+                                      {{"version", "0.6.0"}, {"date", "2026-12-01"}})));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, host.tr("Update now")));
+        ASSERT_TRUE(shot(driver, *w, fmt::format("update-{}-{}.png", language, dark ? "dark" : "light")));
+        ASSERT_TRUE(driver.press(*w, *driver.wait_for_node(*w, NodeRole::button, host.tr("Later"))));
+        ASSERT_TRUE(gone(driver, title));
+      }
+    }
+  });
+}
+
+}  // namespace

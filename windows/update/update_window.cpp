@@ -1,0 +1,261 @@
+#include "windows/update/update_window.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include <imgui.h>
+
+#include "app/app.h"
+#include "app/texts/number_texts.h"
+#include "app/texts/ui_language.h"
+#include "app/updates/release_notes.h"
+#include "app/updates/update_dialog.h"
+#include "core/log.h"
+#include "core/version.h"
+#include "i18n/placeholders.h"
+#include "platform/run_program.h"
+#include "store/launch.h"
+#include "ui/controls/check_box.h"
+#include "ui/controls/progress_bar.h"
+#include "ui/controls/scroll_area.h"
+#include "ui/paint/full_text.h"
+#include "ui/paint/primitives.h"
+#include "ui/text/caption.h"
+#include "ui/theme/current_theme.h"
+#include "ui/widgets/keyboard.h"
+#include "ui/widgets/mirror.h"
+#include "ui/window/window_shell.h"
+#include "windows/dialogs/body_parts.h"
+#include "windows/dialogs/dialog_request.h"
+
+namespace updatedlg {
+namespace {
+
+using namespace std::chrono_literals;
+using theme::Role;
+using updates::UpdateCheck;
+using updates::UpdateDialog;
+using CheckKind = UpdateCheck::Kind;
+
+constexpr float kLeft = 11, kRight = 429, kGap = 9, kMaxButton = 150;
+
+logging::Logger& window_logger() {
+  static logging::Logger log = logging::get("zarodownload::update");
+  return log;
+}
+
+std::string filled(std::string_view english, const intl::PlaceholderValues& values) {
+  return intl::fill_placeholders(i18n::tr(english), values);
+}
+
+// One line cut at the right edge, its whole text as a tooltip and a node.
+void cut_line(dialog::BodyContext& b, float x, float y, const std::string& text, Role colour, std::string_view tip_id,
+              float right = kRight) {
+  const paint::Label shown = paint::label_with_tip(b.painter, b.text, b.at_x(x), b.at_y(y), text,
+                                                   theme::current_palette()[colour], b.at_x(right),
+                                                   paint::full_text_id({tip_id}));
+  dialogs::record_text(shown.rect, text);
+}
+
+std::optional<std::string> installable(const app::App& app, const UpdateDialog& dialog) {
+  if (dialog.check.kind != CheckKind::available) return std::nullopt;
+  return updates::pick_installer_asset(updates::install_kind_of(app.updates), dialog.check.release);
+}
+
+float button_width(const dialog::BodyContext& b, std::string_view caption) {
+  return std::clamp(text::caption_width_ceil(b.text.width(caption) / b.scale, kButtonWidth), kButtonWidth, kMaxButton);
+}
+
+// The status area: the download's progress, the install's message or the check box.
+void status_area(dialog::BodyContext& b, app::App& app, UpdateDialog& dialog, float row, float right) {
+  if (dialog.job) {
+    const bool installing = dialog.job->installing();
+    const std::uint64_t expected = dialog.job->expected();
+    const bool known = !installing && expected > 0;
+    const double fraction = known ? std::min(1.0, static_cast<double>(dialog.job->done()) / static_cast<double>(expected)) : 0;
+    const std::string percent = known ? i18n::format_percent(fraction, 0) : std::string();
+    const std::string text = installing ? std::string(i18n::tr("Installing the update..."))
+                                        : filled("Downloading the update... {percent}",
+                                                 {{"percent", percent}});
+    cut_line(b, kLeft, row + 9, text, Role::text, "update-status", right);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    winui::activity_bar(b.painter, widgets::mirror_rect({b.at_x(kLeft), b.at_y(row + 15), b.at_x(right), b.at_y(row + 19)}),
+                        known, static_cast<float>(fraction), seconds);
+    return;
+  }
+  if (dialog.message == UpdateDialog::Message::opened) {
+    cut_line(b, kLeft, row + 14, std::string(i18n::tr("The update is open in your system's package installer.")),
+             Role::text, "update-status", right);
+    return;
+  }
+  if (dialog.message == UpdateDialog::Message::failed) {
+    cut_line(b, kLeft, row + 14, filled("The update couldn't be installed: {error}", {{"error", dialog.error}}),
+             Role::error, "update-status", right);
+    return;
+  }
+  bool check = app.settings.update_check;
+  (void)winui::check_box(b.text, b.at_x(kLeft), b.at_y(row + 4), check, "Check for updates at every start", true,
+                         b.at_x(right));
+  if (check != app.settings.update_check) {
+    app.settings.update_check = check;
+    app.dirty = true;
+  }
+}
+
+}  // namespace
+
+std::string have_line(bool package_managed) {
+  const std::string_view version = build::kVersion;
+  if (package_managed) {
+    return filled("You have version {version}, from your system's package manager: update it there.",
+                  {{"version", version}});
+  }
+  return filled("You have version {version}.", {{"version", version}});
+}
+
+Captions captions_of(const app::App& app) {
+  const UpdateDialog& dialog = *app.updates.dialog;
+  switch (dialog.check.kind) {
+    case CheckKind::failed: return {"Retry", "OK"};
+    case CheckKind::checking:
+    case CheckKind::up_to_date: return {std::nullopt, "OK"};
+    case CheckKind::available: break;
+  }
+  if (updates::package_managed(updates::install_kind_of(app.updates))) return {std::nullopt, "OK"};
+  if (installable(app, dialog) && dialog.message != UpdateDialog::Message::failed) {
+    const bool running = dialog.job != nullptr;
+    return {"Update now", running ? "Cancel" : "Later", !running, !(running && dialog.job->installing())};
+  }
+  return {"Download", "Later"};
+}
+
+bool update_body(dialog::BodyContext& b, app::App& app) {
+  UpdateDialog& dialog = *app.updates.dialog;
+  const float height = dialog.check.kind == CheckKind::available ? kReleaseHeight : kCheckingHeight;
+  const float row = height - 32;
+  widgets::MirrorScope span(b.x, b.at_x(kWindowWidth), b.right_to_left);
+  const theme::ThemePalette& palette = theme::current_palette();
+
+  switch (dialog.check.kind) {
+    case CheckKind::checking: dialogs::paint_line(b, kLeft, 24, i18n::tr("Checking for updates...")); break;
+    case CheckKind::up_to_date:
+      (void)dialogs::paint_wrapped_lines(
+          b, kLeft, 24, filled("You have the latest version of Zaro Download ({version}).", {{"version", build::kVersion}}),
+          kRight);
+      break;
+    case CheckKind::failed:
+      cut_line(b, kLeft, 24, filled("Updates could not be checked: {error}", {{"error", dialog.check.error}}), Role::text,
+               "update-error");
+      break;
+    case CheckKind::available: {
+      const updates::ReleaseInfo& release = dialog.check.release;
+      cut_line(b, kLeft, 24,
+               filled("Zaro Download {version} is available (released {date}).",
+                      {{"version", release.version}, {"date", release.date}}),
+               Role::text, "update-line");
+      cut_line(b, kLeft, 42, have_line(updates::package_managed(updates::install_kind_of(app.updates))), Role::text,
+               "update-have");
+      dialogs::paint_line(b, kLeft, 66, i18n::tr("What's new:"));
+      const widgets::RectF frame = widgets::mirror_rect({b.at_x(kLeft), b.at_y(74), b.at_x(kRight), b.at_y(206)});
+      paint::sunken_frame(b.painter, frame, paint::FieldState::read_only);
+      winui::scroll_area(ImGui::GetID("update-notes"), {b.at_x(kLeft + 2), b.at_y(76), b.at_x(kRight - 2), b.at_y(204)},
+                         updates::release_notes_text(release.notes), palette[Role::text], 13, false);
+      break;
+    }
+  }
+
+  // The buttons from the right edge, each as wide as its caption.
+  const Captions captions = captions_of(app);
+  const std::vector<Button> buttons = button_list(captions.first, captions.last);
+  std::vector<float> lefts(buttons.size());
+  float right = kRight;
+  for (std::size_t i = buttons.size(); i-- > 0;) {
+    lefts[i] = right - button_width(b, i18n::tr(buttons[i].label));
+    right = lefts[i] - kGap;
+  }
+  const float status_right = std::min(266.0f, (lefts.empty() ? kRight : lefts.front()) - 8);
+  status_area(b, app, dialog, row, status_right);
+
+  const widgets::FrameInput& in = widgets::current_input();
+  const bool installing = dialog.job && dialog.job->installing();
+  bool first_pressed = false, last_pressed = false;
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    const bool is_first = captions.first && i == 0;
+    const bool enabled = is_first ? captions.first_enabled : captions.last_enabled;
+    const bool is_default = is_first || !captions.first;
+    const auto kind = !enabled ? winui::ButtonKind::disabled
+                               : (is_default ? winui::ButtonKind::default_button : winui::ButtonKind::normal);
+    const float width = button_width(b, i18n::tr(buttons[i].label));
+    const auto pressed = dialogs::dialog_button(b, lefts[i], row, width, buttons[i].label, kind);
+    const bool chosen = enabled && (pressed.clicked || (is_default && widgets::enter_pressed(in)));
+    (is_first ? first_pressed : last_pressed) |= chosen;
+  }
+  if (dialog.job) window::repaint_after(100ms);
+
+  if (first_pressed) {
+    const std::string& label = *captions.first;
+    if (label == "Retry") updates::retry_update_check(app);
+    if (label == "Update now") {
+      if (const auto file = installable(app, dialog)) updates::start_update(app, *file);
+    }
+    if (label == "Download") {
+      launch::open_with_system(dialog.check.release.page);
+      return true;
+    }
+    window::repaint_after(0ms);
+    return false;
+  }
+  if (last_pressed) {
+    if (captions.last == "Cancel") {
+      dialog.job.reset();
+      return false;
+    }
+    return true;
+  }
+  return widgets::escape_pressed(in) && !installing;
+}
+
+void run_update_window(app::App& app) {
+  if (!app.updates.dialog) return;
+  UpdateDialog& dialog = *app.updates.dialog;
+  if (dialog.check_slot) {
+    UpdateCheck got = dialog.check_slot->get();
+    if (got.kind != CheckKind::checking) {
+      dialog.check = std::move(got);
+      dialog.check_slot.reset();
+    }
+  }
+  if (dialog.job) {
+    if (auto outcome = dialog.job->take_result()) {
+      dialog.job.reset();
+      using OutKind = updates::UpdateOutcome::Kind;
+      if (outcome->kind == OutKind::failed) {
+        dialog.message = UpdateDialog::Message::failed;
+        dialog.error = outcome->error;
+      } else if (outcome->kind == OutKind::opened) {
+        dialog.message = UpdateDialog::Message::opened;
+      } else if (const auto started = platform::spawn_quiet(outcome->command); !started) {
+        dialog.message = UpdateDialog::Message::failed;
+        dialog.error = std::strerror(started.error());
+      } else {
+        window_logger().info("the updated program started: the program exits");
+        updates::close_update_window(app);
+        app.exit_requested = true;
+        return;
+      }
+    }
+  }
+  const float height = dialog.check.kind == CheckKind::available ? kReleaseHeight : kCheckingHeight;
+  const auto closed = dialog::show_dialog<bool>(
+      dialogs::dialog_request("updates", "Check for updates", kWindowWidth, height),
+      [&app](dialog::BodyContext& b) -> std::optional<bool> {
+        if (!app.updates.dialog) return true;
+        return update_body(b, app) ? std::optional<bool>(true) : std::nullopt;
+      },
+      true);
+  if (closed && *closed) updates::close_update_window(app);
+}
+
+}  // namespace updatedlg
