@@ -1,4 +1,5 @@
 #include "app/jobs/jobs.h"
+#include "app/errors/error_texts.h"
 
 #include <algorithm>
 #include <chrono>
@@ -96,7 +97,7 @@ void start_engine(App& app, ListEntry& entry, bool open_window) {
   if (resume) {
     auto resumed = download::resume_from_state_file(*app.runtime, state_path, request.headers, request.options);
     if (!resumed) {
-      fail_start(app, item, download::display_error(resumed.error()));
+      fail_start(app, item, errors::user_error_text(resumed.error()));
       return;
     }
     handle = std::move(*resumed);
@@ -247,7 +248,7 @@ bool poll_job(App& app, ListEntry& entry) {
 
   item.status = final_status(p.stage);
   item.error = p.stage == download::DownloadStage::Failed
-                   ? (p.error ? std::optional(download::display_error(*p.error)) : p.error_text)
+                   ? (p.error ? std::optional(errors::user_error_text(*p.error)) : p.error_text)
                    : std::nullopt;
   if (p.stage == download::DownloadStage::Complete) {
     if (item.size) item.downloaded = *item.size;
