@@ -1,6 +1,9 @@
 #include "app/list/properties.h"
 
 #include <memory>
+#include <utility>
+
+#include "app/files/moves.h"
 
 #include "app/texts/ui_language.h"
 #include "core/ascii.h"
@@ -22,6 +25,11 @@ bool properties_editable(const ListEntry& entry) {
   return entry.item.status != store::DownloadStatus::complete && !entry.job;
 }
 
+bool properties_movable(const ListEntry& entry) {
+  if (entry.job) return false;
+  return entry.item.status == store::DownloadStatus::complete || entry.item.downloaded == 0;
+}
+
 std::optional<PropertiesResult> confirm_properties(const ListEntry& entry, PropertiesWindow& window) {
   PropertiesResult result{.id = entry.item.id, .description = window.description};
   if (properties_editable(entry)) {
@@ -37,6 +45,7 @@ std::optional<PropertiesResult> confirm_properties(const ListEntry& entry, Prope
   }
   const std::string_view referer = ascii::trim(window.referer);
   if (!referer.empty()) result.referer = std::string(referer);
+  result.move_to = std::exchange(window.move_to, std::nullopt);
   return result;
 }
 
@@ -53,6 +62,11 @@ void apply_properties(App& app, const PropertiesResult& result) {
     entry->hand_off = std::make_shared<const ipc::LaunchRequest>(std::move(hand_off));
   }
   app.dirty = true;
+  if (result.move_to) {
+    const std::filesystem::path name =
+        entry->item.dest.has_filename() ? entry->item.dest.filename() : std::filesystem::path(entry->item.file_name);
+    if (!name.empty()) start_move(app, result.id, *result.move_to / name);
+  }
 }
 
 }  // namespace app

@@ -1,10 +1,11 @@
 #pragma once
 // The File Properties window of a download ("properties-" and its id, one for each entry of
-// `App::properties_windows`): its name, type, status, size and folder, the address (edited while
-// the download is neither complete nor running), description, referring page and sign-in, the
-// last try and its result, Open and OK. OK checks an edited address and hands the result to the
-// download; Escape and the window's close drop the window. UI thread, inside a frame of the main
-// window.
+// `App::properties_windows`): its name, type, status, size, where it came from and its folder with
+// Move (a folder picker; the file moves on OK), the address (edited while the download is neither
+// complete nor running), description, referring page and sign-in, the last try and its result,
+// Open, "Files..." for a torrent (its files window) and OK. OK checks an edited address and hands
+// the result to the download; Escape and the window's close drop the window. UI thread, inside a
+// frame of the main window.
 #include <string>
 
 #include "app/app.h"

@@ -9,12 +9,15 @@
 #include <chrono>
 #include <filesystem>
 #include <fmt/format.h>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "app/app.h"
 #include "app/queues/queue_pick.h"
@@ -476,6 +479,66 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
           return host.app.properties_windows.empty() && e.item.url.href() == "http://127.0.0.1:9/new-report.pdf" &&
                  e.item.description == "四半期 — Q3";
         }));
+
+        // File Properties of a torrent: no one server, and "Files..." to choose its files.
+        host.on_ui([&] {
+          app::ListEntry shared;
+          shared.item.id = 12;
+          shared.item.file_name = "distribution.iso";
+          shared.item.dest = "/srv/files/distribution.iso";
+          shared.item.url = *url::Url::parse("http://127.0.0.1:9/distribution.torrent");
+          shared.item.status = store::DownloadStatus::stopped;
+          shared.item.torrent = store::TorrentSpec{.hash = "0123456789abcdef0123456789abcdef01234567"};
+          host.app.items = {shared};
+          host.app.properties_windows = {app::PropertiesWindow{.id = 12}};
+        });
+        w = driver.wait_for_window(title);
+        ASSERT_TRUE(w);
+        EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, host.tr("Files...")));
+        EXPECT_TRUE(driver.find_node(*w, NodeRole::text, host.tr("not one server (peers, or a helper's)")));
+        ASSERT_TRUE(driver.send_key(*w, "Escape"));
+        ASSERT_TRUE(gone(driver, title));
+
+        // File Properties of a finished download: where it came from, no "Files...", Move into the
+        // folder the picker answers with; OK moves the file there.
+        const std::filesystem::path folder =
+            std::filesystem::temp_directory_path() / fmt::format("zd-properties-{}-{}", ::getpid(), tag);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder / "moved");
+        std::ofstream(folder / "report.pdf") << "%PDF-1.7";
+        ::setenv("VORQ_TEST_MOVE_TO", (folder / "moved").c_str(), 1);
+        host.on_ui([&] {
+          app::ListEntry done;
+          done.item.id = 11;
+          done.item.file_name = "report.pdf";
+          done.item.dest = folder / "report.pdf";
+          done.item.url = *url::Url::parse("http://127.0.0.1:9/report.pdf");
+          done.item.status = store::DownloadStatus::complete;
+          done.item.size = done.item.downloaded = 8;
+          done.item.server = store::ServerInfo{.ip = "127.0.0.1", .rtt_ms = 42};
+          host.app.items = {done};
+          host.app.properties_windows = {app::PropertiesWindow{.id = 11}};
+        });
+        w = driver.wait_for_window(title);
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, host.tr("this computer")));
+        EXPECT_TRUE(driver.find_node(*w, NodeRole::text, "about 42 ms (near)"));
+        EXPECT_FALSE(driver.find_node(*w, NodeRole::button, host.tr("Files...")));
+        EXPECT_TRUE(driver.find_node(*w, NodeRole::text, (folder / "report.pdf").string()));
+        const auto move = driver.find_node(*w, NodeRole::button, host.tr("Move"));
+        const auto done_open = driver.find_node(*w, NodeRole::button, host.tr("Open"));
+        ASSERT_TRUE(move && done_open);
+        EXPECT_TRUE(move->enabled && done_open->enabled);
+        ASSERT_TRUE(driver.press(*w, *move));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, (folder / "moved" / "report.pdf").string()));
+        EXPECT_TRUE(std::filesystem::exists(folder / "report.pdf")) << "nothing moves before OK";
+        ASSERT_TRUE(shot(driver, *w, fmt::format("lang-properties-done-{}.png", tag)));
+        ASSERT_TRUE(driver.press(*w, *driver.find_node(*w, NodeRole::button, host.tr("OK"))));
+        ASSERT_TRUE(gone(driver, title));
+        EXPECT_TRUE(wait_for([&] { return std::filesystem::exists(folder / "moved" / "report.pdf"); }));
+        EXPECT_FALSE(std::filesystem::exists(folder / "report.pdf"));
+        ::unsetenv("VORQ_TEST_MOVE_TO");
+        std::filesystem::remove_all(folder);
       }
     }
   });
