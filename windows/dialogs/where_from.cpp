@@ -8,6 +8,7 @@
 
 #include "app/texts/ui_language.h"
 #include "i18n/placeholders.h"
+#include "ui/icons/file_icons.h"
 #include "ui/paint/full_text.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/mirror.h"
@@ -70,14 +71,20 @@ WhereFrom where_from(const store::ServerInfo& server) {
   WhereFrom out;
   if (!server.ip) {
     out.place = std::string(i18n::tr("unknown"));
-  } else if (server.proxied) {
-    out.place = std::string(i18n::tr("through a proxy"));
   } else {
     switch (classify(*server.ip)) {
-      case Near::this_computer: out.place = std::string(i18n::tr("this computer")); break;
-      case Near::local_network: out.place = std::string(i18n::tr("the local network")); break;
+      case Near::this_computer:
+        out.place = std::string(i18n::tr("this computer"));
+        out.icon = "computer";
+        break;
+      case Near::local_network:
+        out.place = std::string(i18n::tr("the local network"));
+        out.icon = "network-workgroup";
+        break;
       case Near::elsewhere: out.place = std::string(i18n::tr("unknown")); break;
     }
+    // Behind a proxy the place is the proxy's: said so, with the picture of where the proxy is.
+    if (server.proxied) out.place = std::string(i18n::tr("through a proxy"));
   }
   if (server.rtt_ms) {
     const std::uint32_t ms = std::max<std::uint32_t>(*server.rtt_ms, 1);
@@ -109,6 +116,13 @@ void where_from_section(dialog::BodyContext& b, float x, float y, float right, c
                         std::string_view id) {
   const WhereFrom shown = where_from(server);
   const auto& colours = theme::current_palette();
+  text::Rect whole{};
+  if (!shown.icon.empty()) {
+    const auto [left, icon_right] = widgets::mirror_interval(b.at_x(x), b.pt(16));
+    fileicons::paint_named_icon(b.painter, shown.icon, {left, b.at_y(y - 11), icon_right, b.at_y(y + 5)});
+    whole = {left, b.at_y(y - 11), icon_right, b.at_y(y + 5)};
+    x += 21;
+  }
   float place_right = right;
   float trip_width = 0;
   if (shown.round_trip) {
@@ -118,7 +132,12 @@ void where_from_section(dialog::BodyContext& b, float x, float y, float right, c
   const paint::Label place =
       paint::label_elided(b.painter, b.text, b.at_x(x), b.at_y(y), shown.place, text_colour(), b.at_x(place_right));
   record_text(place.rect, shown.place);
-  text::Rect whole = place.rect;
+  if (shown.icon.empty()) {
+    whole = place.rect;
+  } else {
+    whole.left = std::min(whole.left, place.rect.left);
+    whole.right = std::max(whole.right, place.rect.right);
+  }
   if (shown.round_trip) {
     const float place_width = std::min(b.text.measure().width(shown.place) / b.scale, place_right - x);
     // A dot 6 pt after the place, then the round trip 5 pt after the dot, in the colour of its reach.

@@ -1,6 +1,7 @@
 #pragma once
 // The line that tells where a download comes from, beside a "Server:" label: the place of the
-// server (this computer, the local network, or unknown; behind a proxy when one carries it) and
+// server with its picture (this computer, the local network, or unknown; behind a proxy when one
+// carries it) and
 // the round trip with a word for the distance, the whole explained in a tooltip. The texts are
 // pure; the line is drawn on the UI thread inside a dialog's frame.
 #include <cstdint>
@@ -17,6 +18,7 @@ enum class Reach : std::uint8_t { near, medium, far };
 
 struct WhereFrom {
   std::string place{};                    // translated
+  std::string_view icon{};                // the named picture before it ("computer"), or none
   std::optional<std::string> round_trip{};  // "about 42 ms (near)", translated
   Reach reach = Reach::near;
 };

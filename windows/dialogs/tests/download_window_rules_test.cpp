@@ -104,6 +104,9 @@ TEST(DownloadWindowRules, WhereFromTellsThePlaceAndTheRoundTrip) {
             "A proxy carries this download: the place and the time are the proxy's, not the server's.\n"
             "The time is a round trip, measured as this download's own connections opened.");
   EXPECT_EQ(dialogs::where_from_notes({}), "");
+  EXPECT_EQ(dialogs::where_from({.ip = "::1"}).icon, "computer");
+  EXPECT_EQ(dialogs::where_from({.ip = "10.1.2.3", .proxied = true}).icon, "network-workgroup") << "the proxy's place";
+  EXPECT_EQ(dialogs::where_from({.ip = "203.0.113.5"}).icon, "");
 }
 
 }  // namespace

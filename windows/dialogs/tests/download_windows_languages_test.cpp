@@ -22,6 +22,7 @@
 #include "app/app.h"
 #include "app/queues/queue_pick.h"
 #include "app/texts/ui_language.h"
+#include "platform/file_opener.h"
 #include "testing/ui_driver.h"
 #include "ui/renderer/start_loop.h"
 #include "ui/text/ui_translation.h"
@@ -89,7 +90,10 @@ constexpr std::string_view kArabic =
     "\tDownload later\tتنزيل لاحقًا\n"
     "\tAdd to queue:\tإضافة إلى قائمة الانتظار:\n"
     "\tStart the queue now\tابدأ قائمة الانتظار الآن\n"
-    "\tThe file saved as\tحُفظ الملف باسم\n";
+    "\tThe file saved as\tحُفظ الملف باسم\n"
+    "\tOpen with...\tفتح باستخدام...\n"
+    "\tMove\tنقل\n"
+    "\tServer:\tالخادم:\n";
 constexpr std::string_view kJapanese =
     "@id\tlanguage.name\t日本語\n"
     "\tYes\tはい\n"
@@ -128,7 +132,10 @@ constexpr std::string_view kJapanese =
     "\tDownload later\t後でダウンロード\n"
     "\tAdd to queue:\t追加先のキュー:\n"
     "\tStart the queue now\t今すぐキューを開始する\n"
-    "\tThe file saved as\t保存したファイル\n";
+    "\tThe file saved as\t保存したファイル\n"
+    "\tOpen with...\tプログラムから開く...\n"
+    "\tMove\t移動\n"
+    "\tServer:\tサーバー:\n";
 
 void use_language(const char* code) {
   static const bool installed = [] {
@@ -253,6 +260,17 @@ class DownloadWindowLanguages : public zdtest::XWindowTest<> {
 // the App, with the buttons in the language's reading order and a screenshot in both looks.
 TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLook) {
   const bool dark_before = theme::exchange_dark_mode(false);
+  // The desktop is asked nothing: the opener records what the windows hand it.
+  std::mutex asked_mutex;
+  std::vector<std::filesystem::path> asked_open_with;
+  platform::set_opener_for_tests(platform::Opener{
+      .open = [](const std::filesystem::path&) -> std::expected<void, std::string> { return {}; },
+      .open_with = [&](const std::filesystem::path& file) -> std::expected<void, std::string> {
+        std::lock_guard lock(asked_mutex);
+        asked_open_with.push_back(file);
+        return {};
+      },
+      .show_item = [](const std::filesystem::path&) -> std::expected<void, std::string> { return {}; }});
   run([&](Host& host) {
     UiDriver driver;
     for (const char* language : {"en", "ar", "ja"}) {
@@ -390,6 +408,30 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
         ASSERT_TRUE(driver.press(*w, *close));
         ASSERT_TRUE(gone(driver, title));
         EXPECT_TRUE(host.on_ui([&] { return host.app.complete_dialogs.empty() && !host.app.settings.show_complete; }));
+
+        // A second completion window: the area its file is dragged out from, and "Open with..."
+        // handing the file to the desktop's chooser of programs, which closes the window.
+        host.on_ui([&] {
+          host.app.complete_dialogs.push_back(
+              app::CompleteDialog{.id = 8, .file_name = "report.pdf", .size = 8, .folder = "/srv/files"});
+        });
+        w = driver.wait_for_window(title);
+        ASSERT_TRUE(w);
+        const auto open_with = driver.wait_for_node(*w, NodeRole::button, host.tr("Open with..."));
+        ASSERT_TRUE(open_with);
+        EXPECT_TRUE(driver.find_node(*w, NodeRole::other, host.tr("Drag the file into a folder or an app")));
+        EXPECT_TRUE(in_reading_order(*driver.find_node(*w, NodeRole::button, host.tr("Open")), *open_with));
+        ASSERT_TRUE(shot(driver, *w, fmt::format("lang-complete-open-with-{}.png", tag)));
+        ASSERT_TRUE(driver.press(*w, *open_with));
+        ASSERT_TRUE(gone(driver, title));
+        EXPECT_TRUE(wait_for([&] {
+          std::lock_guard lock(asked_mutex);
+          return asked_open_with == std::vector<std::filesystem::path>{"/srv/files/report.pdf"};
+        }));
+        {
+          std::lock_guard lock(asked_mutex);
+          asked_open_with.clear();
+        }
 
         // "Download later": the second queue chosen in the list, the queue started; OK puts the
         // downloads into it once each.
@@ -542,6 +584,7 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
       }
     }
   });
+  platform::set_opener_for_tests(std::nullopt);
   theme::exchange_dark_mode(dark_before);
 }
 
