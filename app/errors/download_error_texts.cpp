@@ -1,7 +1,6 @@
 #include "app/errors/error_texts.h"
 
 #include "app/errors/internal/fill.h"
-#include "app/texts/number_texts.h"
 
 #include <boost/beast/http/status.hpp>
 #include <fmt/format.h>
@@ -143,13 +142,13 @@ std::string user_error_text(const download::DownloadError& error) {
         } else if constexpr (std::is_same_v<T, E::Io>) {
           return io_text(e.error);
         } else if constexpr (std::is_same_v<T, E::NoSpace>) {
-          const std::string needed = i18n::format_size(e.needed);
-          const std::string free = i18n::format_size(e.free);
+          const std::string needed = internal::size(e.needed);
+          const std::string free = internal::size(e.free);
           return fill("not enough disk space: {needed} needed, {free} free", {{"needed", needed}, {"free", free}});
         } else if constexpr (std::is_same_v<T, E::DiskFull>) {
           return fill("the disk is full");
         } else if constexpr (std::is_same_v<T, E::TooBigForDrive>) {
-          const std::string size = i18n::format_size(e.size);
+          const std::string size = internal::size(e.size);
           return fill("{size} is too big for this {file_system} drive (files up to 4 GB)",
                       {{"size", size}, {"file_system", ltr(e.file_system)}});
         } else if constexpr (std::is_same_v<T, E::Cancelled>) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/errors/error_texts.h"
+#include "app/errors/error_wording.h"
+#include "app/errors/ui_wording.h"
 #include "app/tests/texts_env.h"
 
 #include <memory>
@@ -40,6 +42,7 @@ TEST(ErrorTexts, CleanSystemText) {
 }
 
 TEST(ErrorTexts, EveryKindInEnglish) {
+  errors::use_ui_language();
   zdtest::use_language("en");
   using Stage = download::ClientError::Stage;
   using R = download::Refusal;
@@ -86,6 +89,7 @@ TEST(ErrorTexts, EveryKindInEnglish) {
 }
 
 TEST(ErrorTexts, ToolsTorrentsAndServices) {
+  errors::use_ui_language();
   zdtest::use_language("en");
   using U = tools_update::ToolUpdateError;
   EXPECT_EQ(errors::update_error_text(U::disk("/t/yt-dlp: Permission denied (os error 13)")),
@@ -110,6 +114,7 @@ TEST(ErrorTexts, ToolsTorrentsAndServices) {
 }
 
 TEST(ErrorTexts, TranslatedTemplatesKeepTheirValues) {
+  errors::use_ui_language();
   zdtest::use_language("de");
   EXPECT_EQ(errors::user_error_text(DownloadError::Status{404}), "der Server antwortete 404 Not Found");
   EXPECT_EQ(errors::user_error_text(io("Input/output error (os error 5)")), "Festplattenfehler: Input/output error");
@@ -121,6 +126,19 @@ TEST(ErrorTexts, TranslatedTemplatesKeepTheirValues) {
   EXPECT_EQ(errors::torrent_error_text(torrent::other_error("torrent engine said no")), "torrent engine said no");
   EXPECT_EQ(errors::update_error_text(tools_update::ToolUpdateError::other("already a finished text")),
             "already a finished text");
+  zdtest::use_language("en");
+}
+
+// Without a UI language (the command line): the English templates, values without direction marks.
+TEST(ErrorTexts, PlainWordingFillsTheEnglishTemplates) {
+  errors::set_wording(errors::plain_wording());
+  zdtest::use_language("de");
+  EXPECT_EQ(errors::user_error_text(DownloadError::Status{404}), "the server answered 404 Not Found");
+  EXPECT_EQ(errors::user_error_text(DownloadError::NoSpace{1536, 1023}),
+            "not enough disk space: 1.50 KB needed, 1023 bytes free");
+  EXPECT_EQ(errors::user_error_text(DownloadError::InUse{"/d/{path}.zip"}), "already being downloaded: /d/{path}.zip");
+  EXPECT_EQ(errors::service_error_text("AllDebrid", debrid::DebridErrorKind::other("{service}")), "AllDebrid: {service}");
+  errors::use_ui_language();
   zdtest::use_language("en");
 }
 
