@@ -103,7 +103,8 @@ std::optional<bool> properties_body(dialog::BodyContext& b, app::App& app, const
                "size");
   server_row(b, entry, column);
   paint_line(b, 11, 155, i18n::tr("Save To:"));
-  const std::string save_to = w.move_to ? (*w.move_to / item.file_name).string() : item.dest.string();
+  const std::filesystem::path name = item.dest.has_filename() ? item.dest.filename() : std::filesystem::path(item.file_name);
+  const std::string save_to = w.move_to ? (*w.move_to / name).string() : item.dest.string();
   (void)winui::readonly_field(b.text, {b.at_x(column), b.at_y(140), b.at_x(383), b.at_y(163)}, save_to, true,
                               "props-save-to", b.scale);
   move_button(b, entry, w);
