@@ -22,6 +22,7 @@
 #include "app/app.h"
 #include "app/queues/queue_pick.h"
 #include "app/texts/ui_language.h"
+#include "core/log.h"
 #include "platform/file_opener.h"
 #include "testing/ui_driver.h"
 #include "ui/renderer/start_loop.h"
@@ -409,25 +410,65 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
         ASSERT_TRUE(gone(driver, title));
         EXPECT_TRUE(host.on_ui([&] { return host.app.complete_dialogs.empty() && !host.app.settings.show_complete; }));
 
-        // A second completion window: the area its file is dragged out from, and "Open with..."
-        // handing the file to the desktop's chooser of programs, which closes the window.
+        // A second completion window: its file dragged out of the drag-out area (a press that
+        // moves on with the button held), and
+        // "Open with..." handing the file to the desktop's chooser of programs, which closes it.
+        const std::filesystem::path saved =
+            std::filesystem::temp_directory_path() / fmt::format("zd-complete-{}-{}", ::getpid(), tag);
+        std::filesystem::create_directories(saved);
+        std::ofstream(saved / "report.pdf") << "%PDF-1.7";
         host.on_ui([&] {
           host.app.complete_dialogs.push_back(
-              app::CompleteDialog{.id = 8, .file_name = "report.pdf", .size = 8, .folder = "/srv/files"});
+              app::CompleteDialog{.id = 8, .file_name = "report.pdf", .size = 8, .folder = saved});
         });
         w = driver.wait_for_window(title);
         ASSERT_TRUE(w);
         const auto open_with = driver.wait_for_node(*w, NodeRole::button, host.tr("Open with..."));
         ASSERT_TRUE(open_with);
-        EXPECT_TRUE(driver.find_node(*w, NodeRole::other, host.tr("Drag the file into a folder or an app")));
+        const auto drag_area = driver.find_node(*w, NodeRole::other, host.tr("Drag the file into a folder or an app"));
+        ASSERT_TRUE(drag_area);
         EXPECT_TRUE(in_reading_order(*driver.find_node(*w, NodeRole::button, host.tr("Open")), *open_with));
         ASSERT_TRUE(shot(driver, *w, fmt::format("lang-complete-open-with-{}.png", tag)));
+        {
+          std::mutex lines_mutex;
+          std::vector<std::string> lines;
+          const logging::SinkId sink = logging::add_line_sink([&](std::string_view line) {
+            std::lock_guard lock(lines_mutex);
+            if (line.find("drag of 1 file(s) out") != std::string_view::npos) lines.emplace_back(line);
+          });
+          const std::string x11 = std::to_string(w->x11_window);
+          const int cx = static_cast<int>(drag_area->rect.x + drag_area->rect.width / 2);
+          const int cy = static_cast<int>(drag_area->rect.y + drag_area->rect.height / 2);
+          run_tool({"/usr/bin/xdotool", "mousemove", "--window", x11, "--sync", std::to_string(cx), std::to_string(cy)});
+          run_tool({"/usr/bin/xdotool", "mousedown", "1"});
+          // The press is seen in a frame of its own before the pointer moves on.
+          const auto frames = [&] {
+            for (const UiWindow& o : driver.windows())
+              if (o.title == w->title) return o.frames;
+            return std::uint64_t{0};
+          };
+          const std::uint64_t pressed_at = frames();
+          EXPECT_TRUE(wait_for([&] { return frames() >= pressed_at + 3; }));
+          run_tool({"/usr/bin/xdotool", "mousemove", "--window", x11, std::to_string(cx + 9), std::to_string(cy + 2)});
+          run_tool({"/usr/bin/xdotool", "mousemove", "--window", x11, std::to_string(cx + 10), std::to_string(cy + 3)});
+          EXPECT_TRUE(wait_for([&] { return frames() >= pressed_at + 6; }));
+          run_tool({"/usr/bin/xdotool", "mouseup", "1"});
+          EXPECT_TRUE(wait_for([&] {
+            std::lock_guard lock(lines_mutex);
+            return !lines.empty();
+          })) << "the drag of the saved file ended";
+          logging::remove_sink(sink);
+          std::lock_guard lock(lines_mutex);
+          // Released over a window that takes drops (the dialog's own) it is dropped, elsewhere cancelled.
+          if (!lines.empty()) EXPECT_EQ(lines.front().find("failed"), std::string::npos) << lines.front();
+        }
         ASSERT_TRUE(driver.press(*w, *open_with));
         ASSERT_TRUE(gone(driver, title));
         EXPECT_TRUE(wait_for([&] {
           std::lock_guard lock(asked_mutex);
-          return asked_open_with == std::vector<std::filesystem::path>{"/srv/files/report.pdf"};
+          return asked_open_with == std::vector<std::filesystem::path>{saved / "report.pdf"};
         }));
+        std::filesystem::remove_all(saved);
         {
           std::lock_guard lock(asked_mutex);
           asked_open_with.clear();
