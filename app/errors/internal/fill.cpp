@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <memory>
+#include <forward_list>
+#include <mutex>
 
 #include "engine/download_error.h"
 
@@ -50,8 +51,13 @@ Wording plain_wording() {
 }
 
 void set_wording(Wording wording) {
-  // Kept for the process's life: a thread may still be filling a sentence with the one before.
-  wording_in_use().store(new Wording(std::move(wording)));
+  // Every wording set is kept for the process's life: a thread may still be filling a sentence
+  // with the one before.
+  static std::mutex lock;
+  static std::forward_list<Wording> kept;
+  const std::lock_guard guard(lock);
+  kept.push_front(std::move(wording));
+  wording_in_use().store(&kept.front());
 }
 
 namespace internal {
