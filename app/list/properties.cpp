@@ -17,6 +17,7 @@ void fill_properties(const ListEntry& entry, PropertiesWindow& window) {
   window.referer = entry.hand_off && entry.hand_off->referer ? *entry.hand_off->referer : std::string();
   window.user = entry.login ? entry.login->first : std::string();
   window.password = entry.login ? entry.login->second : std::string();
+  window.direct = entry.item.direct;
   window.error.reset();
   window.filled = true;
 }
@@ -46,6 +47,7 @@ std::optional<PropertiesResult> confirm_properties(const ListEntry& entry, Prope
   const std::string_view referer = ascii::trim(window.referer);
   if (!referer.empty()) result.referer = std::string(referer);
   result.move_to = std::exchange(window.move_to, std::nullopt);
+  if (window.direct != entry.item.direct) result.direct = window.direct;
   return result;
 }
 
@@ -55,6 +57,7 @@ void apply_properties(App& app, const PropertiesResult& result) {
   entry->item.description = result.description;
   if (result.url && properties_editable(*entry)) entry->item.url = *result.url;
   if (properties_editable(*entry)) entry->login = result.login;
+  if (result.direct && properties_editable(*entry)) entry->item.direct = *result.direct;
   // The referring page lives in the hand-off the download's requests are built from.
   ipc::LaunchRequest hand_off = entry->hand_off ? *entry->hand_off : ipc::LaunchRequest{};
   if (hand_off.referer != result.referer) {

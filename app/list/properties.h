@@ -12,7 +12,8 @@
 
 namespace app {
 
-// The working copy from the download: its address, description, referring page and sign-in.
+// The working copy from the download: its address, description, referring page, sign-in and
+// whether it goes around the debrid services.
 void fill_properties(const ListEntry& entry, PropertiesWindow& window);
 
 // What a confirmed window hands back.
@@ -23,6 +24,7 @@ struct PropertiesResult {
   std::optional<std::pair<std::string, std::string>> login{};  // none without a user name
   std::optional<url::Url> url{};                             // none when unchanged or not editable
   std::optional<std::filesystem::path> move_to{};            // the folder to move the file into
+  std::optional<bool> direct{};                              // none when unchanged
 };
 
 // Neither complete nor running: only then are the address and the sign-in edited.

@@ -8,13 +8,17 @@
 
 #include "app/files/open_file.h"
 #include "app/list/list_ops.h"
+#include "app/debrid/debrid_state.h"
 #include "app/list/properties.h"
 #include "app/torrent/torrent_file_choice.h"
 #include "app/texts/number_texts.h"
 #include "app/texts/ui_language.h"
 #include "core/ascii.h"
 #include "i18n/placeholders.h"
+#include "debrid/account_routing.h"
+#include "debrid/rate_table.h"
 #include "ui/controls/button_face.h"
+#include "ui/controls/check_box.h"
 #include "ui/controls/edit_box.h"
 #include "ui/controls/readonly_field.h"
 #include "ui/icons/file_icons.h"
@@ -54,6 +58,20 @@ void server_row(dialog::BodyContext& b, const app::ListEntry& entry, float colum
   } else {
     value_line(b, column, 128, i18n::tr("known once it has run"), "server");
   }
+}
+
+// "Through {service}" while the debrid switch is on and a signed-in account's service takes the
+// address's host: ticked unless the download goes around it.
+void debrid_check(dialog::BodyContext& b, const app::App& app, const app::ListEntry& entry, app::PropertiesWindow& w,
+                  bool editable) {
+  if (!app.settings.debrid_on || !app.debrid || !app.debrid->registry) return;
+  const auto routed = debrid::service_for_link(*app.debrid->registry, entry.item.url);
+  if (!routed) return;
+  const std::string caption = intl::fill_placeholders(
+      i18n::tr("Through {service}"), {{"service", debrid::service_display_name(routed->service)}});
+  bool through = !w.direct;
+  (void)winui::check_box(b.text, b.at_x(322), b.at_y(329), through, caption, editable, b.at_x(467));
+  w.direct = !through;
 }
 
 // Move: a folder picker of its own for this download; the chosen folder waits in the window
@@ -128,6 +146,7 @@ std::optional<bool> properties_body(dialog::BodyContext& b, app::App& app, const
   (void)winui::edit_box_leading({b.at_x(120), b.at_y(321), b.at_x(309), b.at_y(342)}, w.user, editable, false);
   (void)paint::label_clipped(b.painter, b.text, b.at_x(110), b.at_y(363), i18n::tr("Password"), text_colour());
   (void)winui::edit_box_leading({b.at_x(120), b.at_y(350), b.at_x(309), b.at_y(371)}, w.password, editable, true);
+  debrid_check(b, app, entry, w, editable);
   paint::etched_separator(b.painter, b.at_x(11), b.at_y(378), b.pt(456));
 
   const auto& colours = theme::current_palette();

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "app/app.h"
+#include "app/debrid/debrid_state.h"
 #include "app/queues/queue_pick.h"
 #include "app/texts/ui_language.h"
 #include "core/log.h"
@@ -523,6 +524,11 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
           entry.item.size = 5'242'880;
           host.app.items = {entry};
           host.app.properties_windows = {app::PropertiesWindow{.id = 9}};
+          // A signed-in account whose service takes the address's host.
+          host.app.debrid = std::make_shared<app_debrid::DebridState>();
+          host.app.debrid->registry->set_accounts({{debrid::TokenCredential{"key"}, 1, debrid::ServiceKind::all_debrid}},
+                                                  std::make_shared<debrid::ServiceHub>());
+          host.app.debrid->registry->set_hosts(1, {"127.0.0.1"});
         });
         title = host.tr("File Properties");
         w = driver.wait_for_window(title);
@@ -554,13 +560,19 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
         ASSERT_TRUE(driver.act(*w, *description, widgets::NodeAction::set_value, "四半期 — Q3"));
         ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, caption("Description:"),
                                          [](const UiNode& n) { return n.value == "四半期 — Q3"; }));
+        const auto through = driver.find_node(*w, NodeRole::check_box, "Through AllDebrid");
+        ASSERT_TRUE(through);
+        EXPECT_EQ(through->checked, true);
+        ASSERT_TRUE(driver.press(*w, *through));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, "Through AllDebrid",
+                                         [](const UiNode& n) { return n.checked == false; }));
         ASSERT_TRUE(shot(driver, *w, fmt::format("lang-properties-{}.png", tag)));
         ASSERT_TRUE(driver.send_key(*w, "Return"));
         ASSERT_TRUE(gone(driver, title));
         EXPECT_TRUE(host.on_ui([&] {
           const app::ListEntry& e = host.app.items.front();
           return host.app.properties_windows.empty() && e.item.url.href() == "http://127.0.0.1:9/new-report.pdf" &&
-                 e.item.description == "四半期 — Q3";
+                 e.item.description == "四半期 — Q3" && e.item.direct;
         }));
 
         // File Properties of a torrent: no one server, and "Files..." to choose its files.
