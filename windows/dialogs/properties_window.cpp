@@ -15,6 +15,7 @@
 #include "app/texts/ui_language.h"
 #include "core/ascii.h"
 #include "i18n/placeholders.h"
+#include "platform/file_type_name.h"
 #include "debrid/account_routing.h"
 #include "debrid/rate_table.h"
 #include "ui/controls/button_face.h"
@@ -191,6 +192,7 @@ std::optional<bool> properties_body(dialog::BodyContext& b, app::App& app, const
 }  // namespace
 
 std::string file_type_text(std::string_view file_name) {
+  if (auto named = platform::file_type_name(file_name)) return std::move(*named);
   const std::string extension = std::filesystem::path(std::string(file_name)).extension().string();
   if (extension.size() < 2) return std::string(i18n::tr("File"));
   return intl::fill_placeholders(i18n::tr("{ext} File"), {{"ext", ascii::upper(std::string_view(extension).substr(1))}});

@@ -545,7 +545,7 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
           return t;
         }();
         EXPECT_EQ(address->value, "http://127.0.0.1:9/report.pdf");
-        EXPECT_TRUE(driver.find_node(*w, NodeRole::text, "PDF File"));
+        EXPECT_TRUE(driver.find_node(*w, NodeRole::text, host.on_ui([] { return dialogs::file_type_text("四半期報告書.pdf"); })));
         ASSERT_TRUE(driver.act(*w, *address, widgets::NodeAction::set_value, "mailto:someone"));
         const auto props_ok = driver.find_node(*w, NodeRole::button, host.tr("OK"));
         const auto props_open = driver.find_node(*w, NodeRole::button, host.tr("Open"));
