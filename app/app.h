@@ -350,6 +350,9 @@ struct PropertiesWindow {
   bool filled = false;
   std::string address{}, description{}, referer{}, user{}, password{};
   std::optional<std::string> error{};  // the address check's message under the fields
+  std::optional<std::filesystem::path> move_to{};  // the folder Move chose, moved into on OK
+  bool files_requested = false;                    // "Files...": the torrent files window asked for
+  bool direct = false;                             // not through a debrid service
 };
 
 struct CompleteDialog {

@@ -1,4 +1,5 @@
 #include "cli/download_commands.h"
+#include "app/errors/error_texts.h"
 
 #include "cli/value_parsers.h"
 #include "core/runtime.h"
@@ -108,7 +109,7 @@ asio::awaitable<CommandResult> resume(const Resume& command, bool json, CommandC
     return service->resume(state_path, std::move(headers), std::move(options));
   };
   auto running = co_await rt::run_blocking(*context.runtime, std::move(start_resume));
-  if (!running) co_return std::unexpected(CommandError{download::display_error(running.error()), {}, false});
+  if (!running) co_return std::unexpected(CommandError{errors::user_error_text(running.error()), {}, false});
   auto timer = context.make_timer();
   co_return co_await watch_download(**running, json, *context.console, *timer);
 }

@@ -1,4 +1,5 @@
 #include "cli/progress_printer.h"
+#include "app/errors/error_texts.h"
 
 #include <asio/experimental/as_tuple.hpp>
 #include <asio/experimental/awaitable_operators.hpp>
@@ -184,7 +185,7 @@ asio::awaitable<CommandResult> watch_download(RunningDownload& download, bool js
     }
     co_return CommandResult{};
   }
-  co_return std::unexpected(CommandError{download::display_error(result.error()), {}, false});
+  co_return std::unexpected(CommandError{errors::user_error_text(result.error()), {}, false});
 }
 
 }  // namespace cli

@@ -63,8 +63,6 @@ std::terminate_handler g_previous_terminate = nullptr;
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS};
 struct sigaction g_previous_actions[std::size(kFatalSignals)];
 
-thread_local std::set<std::string> t_windows;
-
 std::uint32_t current_tid() { return static_cast<std::uint32_t>(::syscall(SYS_gettid)); }
 
 std::string thread_name() {
@@ -357,10 +355,6 @@ void note_closing() {
     client->send_closing();
   }
 }
-
-void note_window_shown(std::string_view name) { t_windows.emplace(name); }
-
-std::vector<std::string> window_names() { return {t_windows.begin(), t_windows.end()}; }
 
 void run_crash_test(std::string_view kind) {
   const char* flag = std::getenv("VORQ_CRASH_TEST");

@@ -5,6 +5,7 @@
 // keeps its local state, so the command-line and windowless modes may call them freely.
 
 #include "crash/records.h"
+#include "crash/window_log.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -32,8 +33,6 @@ void note_app_state(std::uint64_t downloads, std::uint64_t running, std::uint64_
 void note_renderer(std::string renderer);
 // Before a normal exit: the monitor then writes no report.
 void note_closing();
-void note_window_shown(std::string_view name);
-[[nodiscard]] std::vector<std::string> window_names();
 
 // With VORQ_CRASH_TEST=1: "spin" (12 s busy), "panic" (an uncaught exception), "crash" (a bad
 // memory access), "abort", "freeze" (blocks for good); anything else only logs.

@@ -1,4 +1,5 @@
 #include "app/adding/file_info_ops.h"
+#include "app/errors/error_texts.h"
 
 #include <chrono>
 #include <utility>
@@ -52,7 +53,7 @@ asio::awaitable<void> info_probe_task(rt::Runtime& runtime, RequestSetup setup, 
   auto info = co_await download::probe_for_info(runtime, std::move(setup.headers), address, setup.options);
   ProbeOutcome outcome;
   if (!info) {
-    outcome = std::unexpected(download::display_error(info.error()));
+    outcome = std::unexpected(errors::user_error_text(info.error()));
   } else {
     ProbeAnswer answer{.size = info->size, .file_name = info->file_name, .server_address = info->address.href()};
     if (info->server && info->server->round_trip) answer.took = info->server->round_trip;

@@ -1,4 +1,5 @@
 #include "app/debrid/debrid_state.h"
+#include "app/errors/error_texts.h"
 
 #include "app/app.h"
 #include "app/intake/net_choices.h"
@@ -46,7 +47,7 @@ std::expected<std::shared_ptr<debrid::ServiceHub>, std::string> make_hub(rt::Run
     hub->allow_local_links = true;
   }
   auto client = download::build_standalone_client(runtime, options, *url::Url::parse(hub->realdebrid_rest));
-  if (!client) return std::unexpected(download::display_error(client.error()));
+  if (!client) return std::unexpected(errors::user_error_text(client.error()));
   hub->client = std::move(*client);
   return hub;
 }

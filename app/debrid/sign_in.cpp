@@ -1,4 +1,5 @@
 #include "app/debrid/sign_in.h"
+#include "app/errors/error_texts.h"
 
 #include <thread>
 
@@ -17,8 +18,7 @@ using Outcome = std::expected<SignedIn, std::string>;  // an empty error: stoppe
 
 std::string service_error_text(debrid::ServiceKind service, const debrid::DebridError& error) {
   if (error.is_unsupported()) return std::string(i18n::tr("not supported by this service"));
-  return std::string(debrid::service_display_name(service)) + ": " +
-         std::string(i18n::tr(debrid::display_error_kind(*error.kind)));
+  return errors::service_error_text(debrid::service_display_name(service), *error.kind);
 }
 
 std::string status_text(const debrid::AccountInfo& info) {

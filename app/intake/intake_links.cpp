@@ -1,4 +1,5 @@
 #include "app/intake/intake_links.h"
+#include "app/errors/error_texts.h"
 #include "app/video/sample_pages.h"
 
 #include <algorithm>
@@ -140,7 +141,7 @@ std::expected<std::string, std::string> checked_torrent_file(const std::string& 
   auto bytes = torrent::read_torrent_file(fs::path(path));
   if (!bytes) return std::unexpected("the .torrent file " + path + " can't be read: " + bytes.error().message);
   if (const auto bad = torrent::check_torrent_bytes(*bytes)) {
-    return std::unexpected("the .torrent file " + path + " can't be added: " + torrent::error_text(*bad));
+    return std::unexpected("the .torrent file " + path + " can't be added: " + errors::torrent_error_text(*bad));
   }
   return std::move(*bytes);
 }

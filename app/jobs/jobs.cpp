@@ -1,4 +1,6 @@
 #include "app/jobs/jobs.h"
+#include "app/errors/error_texts.h"
+#include "app/sounds/event_sounds.h"
 
 #include <algorithm>
 #include <chrono>
@@ -41,6 +43,7 @@ void fail_start(App& app, store::Item& item, std::string text) {
   item.error = std::move(text);
   item.last_try = model::format_timestamp(app.clocks.wall());
   app.dirty = true;
+  play_event_sound(app, SoundEvent::download_failed);
 }
 
 void finish_start(App& app, ListEntry& entry, std::shared_ptr<RunningJob> job, std::uint64_t sampled_bytes,
@@ -96,7 +99,7 @@ void start_engine(App& app, ListEntry& entry, bool open_window) {
   if (resume) {
     auto resumed = download::resume_from_state_file(*app.runtime, state_path, request.headers, request.options);
     if (!resumed) {
-      fail_start(app, item, download::display_error(resumed.error()));
+      fail_start(app, item, errors::user_error_text(resumed.error()));
       return;
     }
     handle = std::move(*resumed);
@@ -247,8 +250,10 @@ bool poll_job(App& app, ListEntry& entry) {
 
   item.status = final_status(p.stage);
   item.error = p.stage == download::DownloadStage::Failed
-                   ? (p.error ? std::optional(download::display_error(*p.error)) : p.error_text)
+                   ? (p.error ? std::optional(errors::user_error_text(*p.error)) : p.error_text)
                    : std::nullopt;
+  if (p.stage == download::DownloadStage::Complete) play_event_sound(app, SoundEvent::download_complete);
+  if (p.stage == download::DownloadStage::Failed) play_event_sound(app, SoundEvent::download_failed);
   if (p.stage == download::DownloadStage::Complete) {
     if (item.size) item.downloaded = *item.size;
     const bool from_web = item.url.scheme() == "http" || item.url.scheme() == "https";
@@ -275,7 +280,7 @@ bool poll_job(App& app, ListEntry& entry) {
 
 void start_queue(App& app, std::size_t queue_index) {
   if (queue_index >= app.queues.size()) return;
-  // The queue-start sound belongs to the sound layer, which is not part of the program yet.
+  play_event_sound(app, SoundEvent::queue_started);
   set_queue_running(app, queue_index, true);
   for (const auto id : app.queues[queue_index].items) app.user_stopped.erase(id);
   queue_tick(app);
@@ -283,6 +288,7 @@ void start_queue(App& app, std::size_t queue_index) {
 
 void stop_queue(App& app, std::size_t queue_index) {
   if (queue_index >= app.queues.size()) return;
+  if (queue_running(app, queue_index)) play_event_sound(app, SoundEvent::queue_stopped);
   set_queue_running(app, queue_index, false);
   const auto ids = app.queues[queue_index].items;
   for (const auto id : ids)

@@ -9,6 +9,7 @@
 #include <asio/post.hpp>
 
 #include "app/jobs/jobs.h"
+#include "app/limits/download_quota.h"
 #include "core/runtime.h"
 #include "engine/transfer/limiter.h"
 #include "platform/user_idle.h"
@@ -102,9 +103,7 @@ void apply_quota(App& app) {
   }
   const auto window = std::chrono::hours(std::max<std::uint32_t>(app.settings.limits_hours, 1));
   const auto limit = std::uint64_t{std::max<std::uint32_t>(app.settings.limits_mb, 1)} * kMiB;
-  while (!quota.buckets.empty() && now - quota.buckets.front().first >= window) quota.buckets.pop_front();
-  std::uint64_t used = 0;
-  for (const auto& bucket : quota.buckets) used += bucket.second;
+  const std::uint64_t used = quota::bytes_in_window(quota, now, window);
 
   if (used >= limit && !app.limit_reached) {
     app.limit_reached = true;
@@ -117,19 +116,11 @@ void apply_quota(App& app) {
       if (auto* entry = find_entry(app, id)) entry->item.status = store::DownloadStatus::queued;
     if (app.settings.limits_warn) {
       // The moment the used amount falls below the limit again, as a wall-clock time.
-      auto left = used;
-      auto resume = now + window;
-      for (const auto& bucket : quota.buckets) {
-        left -= bucket.second;
-        if (left < limit) {
-          resume = bucket.first + window;
-          break;
-        }
-      }
+      const auto wait = quota::wait_until_below(quota, now, limit, window);
       app.limit_notice = LimitNotice{
           .mb = app.settings.limits_mb,
           .hours = app.settings.limits_hours,
-          .resume_at = app.clocks.wall() + std::chrono::duration_cast<std::chrono::system_clock::duration>(resume - now)};
+          .resume_at = app.clocks.wall() + std::chrono::duration_cast<std::chrono::system_clock::duration>(wait)};
     }
     app.dirty = true;
   } else if (used < limit && app.limit_reached) {

@@ -1,6 +1,9 @@
 #include "app/list/properties.h"
 
 #include <memory>
+#include <utility>
+
+#include "app/files/moves.h"
 
 #include "app/texts/ui_language.h"
 #include "core/ascii.h"
@@ -14,12 +17,18 @@ void fill_properties(const ListEntry& entry, PropertiesWindow& window) {
   window.referer = entry.hand_off && entry.hand_off->referer ? *entry.hand_off->referer : std::string();
   window.user = entry.login ? entry.login->first : std::string();
   window.password = entry.login ? entry.login->second : std::string();
+  window.direct = entry.item.direct;
   window.error.reset();
   window.filled = true;
 }
 
 bool properties_editable(const ListEntry& entry) {
   return entry.item.status != store::DownloadStatus::complete && !entry.job;
+}
+
+bool properties_movable(const ListEntry& entry) {
+  if (entry.job) return false;
+  return entry.item.status == store::DownloadStatus::complete || entry.item.downloaded == 0;
 }
 
 std::optional<PropertiesResult> confirm_properties(const ListEntry& entry, PropertiesWindow& window) {
@@ -37,6 +46,8 @@ std::optional<PropertiesResult> confirm_properties(const ListEntry& entry, Prope
   }
   const std::string_view referer = ascii::trim(window.referer);
   if (!referer.empty()) result.referer = std::string(referer);
+  result.move_to = std::exchange(window.move_to, std::nullopt);
+  if (window.direct != entry.item.direct) result.direct = window.direct;
   return result;
 }
 
@@ -46,6 +57,7 @@ void apply_properties(App& app, const PropertiesResult& result) {
   entry->item.description = result.description;
   if (result.url && properties_editable(*entry)) entry->item.url = *result.url;
   if (properties_editable(*entry)) entry->login = result.login;
+  if (result.direct && properties_editable(*entry)) entry->item.direct = *result.direct;
   // The referring page lives in the hand-off the download's requests are built from.
   ipc::LaunchRequest hand_off = entry->hand_off ? *entry->hand_off : ipc::LaunchRequest{};
   if (hand_off.referer != result.referer) {
@@ -53,6 +65,11 @@ void apply_properties(App& app, const PropertiesResult& result) {
     entry->hand_off = std::make_shared<const ipc::LaunchRequest>(std::move(hand_off));
   }
   app.dirty = true;
+  if (result.move_to) {
+    const std::filesystem::path name =
+        entry->item.dest.has_filename() ? entry->item.dest.filename() : std::filesystem::path(entry->item.file_name);
+    if (!name.empty()) start_move(app, result.id, *result.move_to / name);
+  }
 }
 
 }  // namespace app

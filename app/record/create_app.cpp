@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "app/errors/ui_wording.h"
 
 #include <cmath>
 #include <ctime>
@@ -87,6 +88,7 @@ App::App() = default;
 App::~App() = default;  // here, where WakeState is complete
 
 std::unique_ptr<App> create_app(AppStart start) {
+  errors::use_ui_language();
   auto app = std::make_unique<App>();
   app->runtime = start.runtime;
   app->requests = std::move(start.requests);

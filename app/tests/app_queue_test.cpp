@@ -18,6 +18,9 @@
 #include "app/step/logic_step.h"
 #include "debrid/transfer_job.h"
 #include "store/store_file.h"
+#include "testing/scoped_env.h"
+#include "testing/temp_folder.h"
+#include "testing/wave_file.h"
 
 namespace {
 
@@ -135,6 +138,33 @@ TEST(QueueTick, StartsUpToFilesAtOnce) {
     // Without a runtime every start fails at once, which marks exactly the ones that were tried.
     EXPECT_EQ(app->retry_marks.size(), static_cast<std::size_t>(c.tried)) << c.files_at_once << "/" << c.running;
   }
+}
+
+TEST(QueueTick, AStartedAndAFinishedQueuePlayTheirTickedSounds) {
+  fixture::TempFolder folder("queue-sounds");
+  const std::string started = fixture::pcm_pattern(2205, 2);
+  const std::string stopped = fixture::pcm_pattern(2205, 3);
+  fixture::write_wave_file(folder.path() / "started.wav", started);
+  fixture::write_wave_file(folder.path() / "stopped.wav", stopped);
+  fixture::ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+  fixture::ScopedEnv delay("SDL_DISKAUDIODELAY", "1");
+  fixture::ScopedEnv offscreen("VORQ_OFFSCREEN", std::nullopt);
+  FixedWall wall;
+  wall.set(2026, 12, 16, 12, 0, 0);
+  auto app = make_app(wall);
+  app->settings.sounds[2] = {.on = true, .file = (folder.path() / "started.wav").string()};
+  app->settings.sounds[3] = {.on = true, .file = (folder.path() / "stopped.wav").string()};
+  {
+    fixture::ScopedEnv out("SDL_DISKAUDIOFILE", (folder.path() / "started.raw").string());
+    app->settings.sounds[3].on = false;
+    app::start_queue(*app, 0);  // an empty queue: started and at once finished
+    EXPECT_TRUE(fixture::wait_for_samples(folder.path() / "started.raw", started));
+  }
+  fixture::ScopedEnv out("SDL_DISKAUDIOFILE", (folder.path() / "stopped.raw").string());
+  app->settings.sounds[2].on = false;
+  app->settings.sounds[3].on = true;
+  app::start_queue(*app, 0);
+  EXPECT_TRUE(fixture::wait_for_samples(folder.path() / "stopped.raw", stopped));
 }
 
 TEST(QueueTick, FinishedQueueRunsItsAfterActions) {

@@ -1,4 +1,5 @@
 #include "app/torrent/feed_torrents.h"
+#include "app/errors/error_texts.h"
 
 #include "app/feeds/feed_side.h"
 #include "app/list/list_ops.h"
@@ -47,7 +48,7 @@ void connect_feed_torrents(app::App& app) {
       auto session = state->start_session(keep);
       if (!session) return std::unexpected(std::move(session.error()));
       auto listed = (*session)->list(source, kListingLimit);
-      if (!listed) return std::unexpected(torrent::error_text(listed.error()));
+      if (!listed) return std::unexpected(errors::torrent_error_text(listed.error()));
       return std::move(*listed);
     };
   };

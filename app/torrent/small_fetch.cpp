@@ -1,4 +1,5 @@
 #include "app/torrent/small_fetch.h"
+#include "app/errors/error_texts.h"
 
 #include "app/texts/ui_language.h"
 #include "app/torrent/torrents_state.h"
@@ -90,7 +91,7 @@ asio::awaitable<FetchOutcome> fetch_to_memory(rt::Runtime& runtime, download::Do
   auto outcome = co_await download::join(handle);
   cleanup.joined = true;
   if (too_large) co_return TooLarge{};
-  if (!outcome) co_return FetchFailed{download::display_error(outcome.error())};
+  if (!outcome) co_return FetchFailed{errors::user_error_text(outcome.error())};
   co_return read_fetched(*outcome, limit);
 }
 
@@ -101,7 +102,7 @@ asio::awaitable<std::expected<std::string, std::string>> fetch_torrent_file(rt::
   auto outcome = co_await std::move(fetch);
   if (auto* bytes = std::get_if<std::string>(&outcome)) co_return std::move(*bytes);
   if (auto* failed = std::get_if<FetchFailed>(&outcome)) co_return std::unexpected(std::move(failed->text));
-  co_return std::unexpected(torrent::error_text(torrent::TorrentError::not_torrent()));
+  co_return std::unexpected(errors::torrent_error_text(torrent::TorrentError::not_torrent()));
 }
 
 }  // namespace torrents

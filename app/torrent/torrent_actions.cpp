@@ -1,4 +1,5 @@
 #include "app/torrent/torrent_actions.h"
+#include "app/errors/error_texts.h"
 
 #include "app/texts/ui_language.h"
 #include "app/torrent/kept_torrent.h"
@@ -22,7 +23,7 @@ std::expected<std::string, std::string> read_kept(const std::string& hash) {
 template <class T>
 std::optional<std::string> failure_of(const std::expected<T, torrent::TorrentError>& result) {
   if (result) return std::nullopt;
-  return torrent::error_text(result.error());
+  return errors::torrent_error_text(result.error());
 }
 
 // Runs one action; the failure text, or none. `added` counts AddTrackers' new trackers.
@@ -50,7 +51,7 @@ std::optional<std::string> perform(TorrentsState& state, const std::set<std::str
       auto bytes = read_kept(hash);
       if (!bytes) return bytes.error();
       const auto updated = trackers::add_trackers(*bytes, action.trackers);
-      if (!updated) return torrent::error_text(torrent::TorrentError::not_torrent());
+      if (!updated) return errors::torrent_error_text(torrent::TorrentError::not_torrent());
       const auto before = trackers::torrent_trackers(*bytes).size();
       const auto after = trackers::torrent_trackers(*updated).size();
       added = after > before ? after - before : 0;

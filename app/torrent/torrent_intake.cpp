@@ -1,4 +1,5 @@
 #include "app/torrent/torrent_intake.h"
+#include "app/errors/error_texts.h"
 
 #include "app/jobs/jobs.h"
 #include "app/jobs/running_job.h"
@@ -61,7 +62,7 @@ AddTorrentOutcome add_accepted_torrent(app::App& app, const AddTorrentRequest& r
   // The list shows and opens the file of a one-file torrent, else its folder.
   auto files = torrent::metadata_files(request.torrent_bytes);
   if (!files) {
-    if (error) *error = torrent::error_text(files.error());
+    if (error) *error = errors::torrent_error_text(files.error());
     return AddTorrentOutcome::NotKept;
   }
   const torrent::ListedTorrent listed{.name = request.name, .info_hash = *hash, .files = std::move(*files)};

@@ -1,4 +1,5 @@
 #include "app/torrent/torrent_job.h"
+#include "app/errors/error_texts.h"
 
 #include "app/texts/ui_language.h"
 #include "app/torrent/torrent_details.h"
@@ -50,11 +51,11 @@ void TorrentJob::run(std::set<std::string> keep) {
       failure = i18n::tr("the .torrent file kept for it is gone");
     } else {
       const auto added = (*session)->add(*bytes, {.folder = spec_.folder, .files = spec_.files, .peers = peers});
-      if (!added) failure = torrent::error_text(added.error());
+      if (!added) failure = errors::torrent_error_text(added.error());
     }
   } else {
     (void)(*session)->set_piece_order(hash_, order_);
-    if (const auto resumed = (*session)->resume(hash_); !resumed) failure = torrent::error_text(resumed.error());
+    if (const auto resumed = (*session)->resume(hash_); !resumed) failure = errors::torrent_error_text(resumed.error());
     if (failure.empty() && !peers.empty()) (void)(*session)->connect_peers(hash_, peers);
   }
   const std::lock_guard lock(mutex_);

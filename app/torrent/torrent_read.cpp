@@ -1,4 +1,5 @@
 #include "app/torrent/torrent_read.h"
+#include "app/errors/error_texts.h"
 
 #include "app/torrent/small_fetch.h"
 #include "core/runtime.h"
@@ -31,7 +32,7 @@ asio::awaitable<ReadOutcome> list_torrent_task(rt::Runtime& runtime, std::shared
     return session->list(source, limit, progress);
   };
   auto listed = co_await rt::run_blocking(runtime, std::move(list));
-  if (!listed) co_return ReadOutcome(torrent::error_text(listed.error()));
+  if (!listed) co_return ReadOutcome(errors::torrent_error_text(listed.error()));
   co_return ReadOutcome(std::move(*listed));
 }
 
@@ -53,7 +54,7 @@ asio::awaitable<void> read_torrent(rt::Runtime& runtime, ReadRequest request) {
     if (!read) {
       // Too large for a .torrent file is its own answer; anything else means the text named no file.
       const bool too_large = read.error().code == std::errc::invalid_argument;
-      deliver(request, too_large ? torrent::error_text(torrent::TorrentError::not_torrent()) : request.failure_text);
+      deliver(request, too_large ? errors::torrent_error_text(torrent::TorrentError::not_torrent()) : request.failure_text);
       co_return;
     }
     source = {.kind = torrent::TorrentSource::Kind::TorrentBytes, .data = std::move(*read)};

@@ -1,4 +1,5 @@
 #include "app/torrent/torrents_state.h"
+#include "app/errors/error_texts.h"
 
 #include "app/network/network_slots.h"
 #include "app/texts/ui_language.h"
@@ -80,7 +81,7 @@ std::expected<SessionPtr, std::string> TorrentsState::start_session(const std::s
   auto opened = open_session(*config);
   if (!opened) {
     return std::unexpected(
-        fmt::format(fmt::runtime(i18n::tr("torrents could not start: {}")), torrent::error_text(opened.error())));
+        fmt::format(fmt::runtime(i18n::tr("torrents could not start: {}")), errors::torrent_error_text(opened.error())));
   }
   SessionPtr session(std::move(*opened));
   // First the removals asked meanwhile: a torrent deleted with its files must not be forgotten

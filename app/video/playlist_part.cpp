@@ -1,4 +1,5 @@
 #include "app/video/playlist_part.h"
+#include "app/errors/error_texts.h"
 
 #include <fmt/format.h>
 
@@ -29,7 +30,7 @@ void load_entries_page(PlaylistPart& part, std::uint64_t first) {
       part.one_page ? std::optional<std::uint64_t>(first + kPageEntries - 1) : std::nullopt;
   auto listing = playlist::list_entries(part.program, part.address, part.details, first, last);
   if (!listing) {
-    part.message = proc::describe(listing.error());
+    part.message = errors::tool_run_error_text(listing.error());
     return;
   }
   part.listing.emplace(std::move(*listing));

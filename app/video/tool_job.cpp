@@ -1,4 +1,5 @@
 #include "app/video/tool_job.h"
+#include "app/errors/error_texts.h"
 
 #include "app/app.h"
 #include "app/disk/destination.h"
@@ -98,7 +99,7 @@ void start_video(App& app, ListEntry& entry, bool open_window) {
                                      .page = page_request(entry),
                                      .subs = {subs.langs, subs.automatic, subs.embed}});
   if (!job) {
-    fail_job_start(app, item, proc::describe(job.error()));
+    fail_job_start(app, item, errors::tool_run_error_text(job.error()));
   } else {
     push_message(app, item, fmt::format("Started with yt-dlp {} ({})", ytdlp->version, item.video->selector));
     finish_job_start(app, entry, std::make_shared<RunningJob>(std::make_shared<VideoToolJob>(std::move(*job))),
@@ -119,7 +120,7 @@ void start_gallery(App& app, ListEntry& entry, bool open_window) {
                                      {.limit = item.gallery->limit, .rate = global_limit_value(app.settings)},
                                      page_request(entry));
   if (!job) {
-    fail_job_start(app, item, proc::describe(job.error()));
+    fail_job_start(app, item, errors::tool_run_error_text(job.error()));
   } else {
     push_message(app, item, fmt::format("Started with gallery-dl {}", gallery_dl->version));
     item.downloaded = 0;

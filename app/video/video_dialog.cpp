@@ -1,4 +1,5 @@
 #include "app/video/video_dialog.h"
+#include "app/errors/error_texts.h"
 
 #include <algorithm>
 #include <functional>
@@ -138,7 +139,7 @@ void start_lookup(VideoDialog& dialog, std::function<void()> wake) {
     if (answer) {
       std::visit([&](auto& a) { slot->put(std::move(a)); }, *answer);
     } else {
-      slot->put(proc::describe(answer.error()));
+      slot->put(errors::tool_run_error_text(answer.error()));
     }
     if (wake) wake();
   }).detach();

@@ -1,4 +1,5 @@
 #include "cli/console.h"
+#include "app/errors/error_texts.h"
 #include "cli/full/video_commands.h"
 #include "core/runtime.h"
 #include "core/utf8.h"
@@ -42,7 +43,7 @@ std::expected<playlist::ListingHandle, CommandError> start_listing(const fs::pat
                                                                    std::uint64_t from, std::optional<std::uint64_t> count) {
   const auto range = playlist_range(from, count);
   auto listing = playlist::list_entries(ytdlp, address, {}, range.first, range.last);
-  if (!listing) return std::unexpected(CommandError{proc::describe(listing.error()), {}, false});
+  if (!listing) return std::unexpected(CommandError{errors::tool_run_error_text(listing.error()), {}, false});
   return std::move(*listing);
 }
 
@@ -129,7 +130,7 @@ asio::awaitable<CommandResult> playlist_get(const PlaylistGet& command, bool jso
     const std::string stem = path.has_stem() ? utf8::lossy(path.stem().string()) : "video";
     auto job = video::start_video_job({.ytdlp = ytdlp.exe, .address = e.address, .selector = command.format,
                                        .folder = folder, .name = stem, .ffmpeg = ffmpeg});
-    if (!job) co_return playlist_failure(proc::describe(job.error()));
+    if (!job) co_return playlist_failure(errors::tool_run_error_text(job.error()));
     video::JobStatus status;
     do {
       co_await wait(kVideoPoll);

@@ -1,4 +1,5 @@
 #include "cli/full/tool_commands.h"
+#include "app/errors/error_texts.h"
 
 #include "core/runtime.h"
 #include "engine/download.h"
@@ -29,7 +30,7 @@ asio::awaitable<CommandResult> install_tool(tools::ToolKind kind, bool json, Com
       result = co_await tools_install::install_gallery_dl(runtime, *folder, options, sources);
       break;
   }
-  if (!result) co_return std::unexpected(CommandError{tools_update::describe_error(result.error()), {}, false});
+  if (!result) co_return std::unexpected(CommandError{errors::update_error_text(result.error()), {}, false});
 
   const std::string name(tools::tool_name(kind));
   if (json) {

@@ -1,4 +1,5 @@
 #include "cli/full/torrent_commands.h"
+#include "app/errors/error_texts.h"
 
 #include "torrent/torrent_create.h"
 #include "torrent/torrent_session.h"
@@ -25,7 +26,7 @@ using namespace std::chrono_literals;
 constexpr auto kListingLimit = std::chrono::seconds(180);
 
 CommandError failure(std::string message) { return CommandError{std::move(message), {}, false}; }
-CommandError failure(const torrent::TorrentError& error) { return failure(torrent::error_text(error)); }
+CommandError failure(const torrent::TorrentError& error) { return failure(errors::torrent_error_text(error)); }
 
 // The command's own session and its temporary home, removed with everything in it when dropped.
 class CliTorrentSession {

@@ -1,4 +1,5 @@
 #include "cli/full/video_commands.h"
+#include "app/errors/error_texts.h"
 
 #include "cli/console.h"
 #include "core/ascii.h"
@@ -119,7 +120,7 @@ asio::awaitable<CommandResult> video_info(const VideoInfo& command, bool json, C
   const auto address = command.url;
   auto look_up = [=] { return video::probe_address(exe, address, {}); };
   auto answer = co_await rt::run_blocking(*context.runtime, std::move(look_up));
-  if (!answer) co_return media_failure(proc::describe(answer.error()));
+  if (!answer) co_return media_failure(errors::tool_run_error_text(answer.error()));
   Console& console = *context.console;
   if (const auto* list = std::get_if<video::ListAnswer>(&*answer)) {
     if (json) {
@@ -168,7 +169,7 @@ asio::awaitable<CommandResult> video_get(const VideoGet& command, bool json, Com
   const auto address = command.url;
   auto look_up_one = [=] { return video::probe_single_video(exe, address, {}); };
   auto info = co_await rt::run_blocking(*context.runtime, std::move(look_up_one));
-  if (!info) co_return media_failure(proc::describe(info.error()));
+  if (!info) co_return media_failure(errors::tool_run_error_text(info.error()));
 
   const auto conversion = video::audio_conversion(command.format);
   const std::string ext = conversion ? conversion->codec : "mp4";
@@ -187,7 +188,7 @@ asio::awaitable<CommandResult> video_get(const VideoGet& command, bool json, Com
 
   auto job = video::start_video_job({.ytdlp = exe, .address = address, .selector = command.format, .folder = output,
                                      .name = stem, .ffmpeg = ffmpeg, .subs = subs});
-  if (!job) co_return media_failure(proc::describe(job.error()));
+  if (!job) co_return media_failure(errors::tool_run_error_text(job.error()));
   Console& console = *context.console;
   // Ctrl+C (or being told to end) pauses: yt-dlp and what it started are stopped, the part files stay.
   const auto timer = context.make_timer();
@@ -265,14 +266,14 @@ asio::awaitable<CommandResult> gallery_get(const GalleryGet& command, bool json,
   const auto address = command.url;
   auto ask_gallery_dl = [=] { return gallery::supports_address(gallery_dl, address); };
   auto supported = co_await rt::run_blocking(*context.runtime, std::move(ask_gallery_dl));
-  if (!supported) co_return media_failure(proc::describe(supported.error()));
+  if (!supported) co_return media_failure(errors::tool_run_error_text(supported.error()));
   if (!*supported) co_return media_failure("gallery-dl can't read this address");
   const auto parsed = url::Url::parse(address);
   if (!parsed) co_return media_failure(std::string(parsed.error().message()));
   const fs::path target = command.output / gallery::folder_name_for(*parsed);
 
   auto job = gallery::run_gallery_dl(gallery_dl, address, target, {.limit = command.limit});
-  if (!job) co_return media_failure(proc::describe(job.error()));
+  if (!job) co_return media_failure(errors::tool_run_error_text(job.error()));
   auto status = gallery::snapshot(*job);
   while (video::is_running(status.state)) {
     if (!json) console.err(fmt::format("\r{} bytes so far", status.downloaded));

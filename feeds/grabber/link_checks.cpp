@@ -1,4 +1,5 @@
 #include "feeds/grabber/link_checks.h"
+#include "app/errors/error_texts.h"
 
 #include <algorithm>
 
@@ -89,7 +90,7 @@ LinkStatus status_of_failure(const download::DownloadError& error) {
       default: break;
     }
   }
-  return LinkStatus{Kind::Failed, 0, download::display_error(error)};
+  return LinkStatus{Kind::Failed, 0, errors::user_error_text(error)};
 }
 
 asio::awaitable<void> run_check(rt::Runtime& runtime, download::DownloadOptions options, CheckJob job,

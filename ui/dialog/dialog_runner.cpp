@@ -201,6 +201,12 @@ std::any run_dialog(const DialogRequest& request, AnyBody body, std::any closed)
   return {};
 }
 
+std::vector<std::string> open_dialog_ids() {
+  std::vector<std::string> ids;
+  for (const auto& [id, slot] : slots()) ids.push_back(id);
+  return ids;
+}
+
 std::uint64_t dialog_window(std::string_view id) {
   const auto& all = slots();
   const auto it = all.find(id);

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "ui/paint/primitives.h"
 #include "ui/text/text_painter.h"
@@ -71,6 +72,8 @@ template <class R>
 
 // The window of an open dialog (0 for none): for window commands and tests.
 [[nodiscard]] std::uint64_t dialog_window(std::string_view id);
+// The ids of the open dialogs, sorted.
+[[nodiscard]] std::vector<std::string> open_dialog_ids();
 
 // The size a dialog window takes on the monitor near (x, y) for `wanted` (points, caption strip
 // included): no larger than the monitor's work size (at least 120 by 120), with room for the scroll

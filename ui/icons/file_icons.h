@@ -18,8 +18,9 @@ namespace fileicons {
 void paint_file_icon(const paint::Painter& p, const FileIconRequest& request, const paint::RectF& r);
 // The square of `side` points at (x, y), mirrored inside the innermost span in a right-to-left UI.
 void paint_file_icon_at(const paint::Painter& p, const FileIconRequest& request, float x, float y, float side);
-// The built-in pictures by name for the panel of where a download comes from: "computer" and
-// "network-workgroup"; another name paints the picture of a file of no known type.
+// The built-in pictures by name: "computer" and "network-workgroup" for the panel of where a
+// download comes from, "drag-out" for the place a finished file is dragged from; another name
+// paints the picture of a file of no known type.
 void paint_named_icon(const paint::Painter& p, std::string_view name, const paint::RectF& r);
 
 }  // namespace fileicons

@@ -1,6 +1,9 @@
 #include "windows/dialogs/complete_window.h"
 
 #include <cstdlib>
+#include <system_error>
+
+#include <imgui.h>
 #include <optional>
 #include <string_view>
 
@@ -10,14 +13,17 @@
 #include "app/texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "ui/controls/button_positions.h"
+#include "ui/controls/control_sense.h"
 #include "ui/controls/readonly_field.h"
 #include "ui/icons/file_icons.h"
 #include "ui/paint/full_text.h"
 #include "ui/theme/current_theme.h"
+#include "ui/widgets/access_nodes.h"
 #include "ui/widgets/keyboard.h"
 #include "ui/widgets/mirror.h"
 #include "windows/dialogs/body_parts.h"
 #include "windows/dialogs/dialog_request.h"
+#include "windows/droptarget/drag_out.h"
 
 namespace dialogs {
 namespace {
@@ -42,6 +48,42 @@ CompleteShown shown_for(const app::App& app, const app::CompleteDialog& dialog) 
     for (const auto& note : entry->subtitle_notes) s.notes += (s.notes.empty() ? "" : " ") + note;
   }
   return s;
+}
+
+// The small area the saved file is dragged from into a folder or another program. The drag starts
+// once per press, when the pointer moves on with the button held; a file that is gone is not
+// dragged.
+void drag_out_area(dialog::BodyContext& b, std::uint64_t id, const std::filesystem::path& file) {
+  const auto& colours = theme::current_palette();
+  const widgets::RectF r = widgets::mirror_rect({b.at_x(414), b.at_y(187), b.at_x(441), b.at_y(207)});
+  paint::fill_rect_snapped(b.painter, r, colours[theme::Role::field]);
+  const float line = b.pt(1);
+  const palette::Colour frame = colours[theme::Role::list_frame];
+  paint::fill_rect_snapped(b.painter, {r.min_x, r.min_y, r.max_x, r.min_y + line}, frame);
+  paint::fill_rect_snapped(b.painter, {r.min_x, r.max_y - line, r.max_x, r.max_y}, frame);
+  paint::fill_rect_snapped(b.painter, {r.min_x, r.min_y, r.min_x + line, r.max_y}, frame);
+  paint::fill_rect_snapped(b.painter, {r.max_x - line, r.min_y, r.max_x, r.max_y}, frame);
+  const float cx = (r.min_x + r.max_x) / 2, cy = (r.min_y + r.max_y) / 2, half = b.pt(8);
+  fileicons::paint_named_icon(b.painter, "drag-out", {cx - half, cy - half, cx + half, cy + half});
+
+  const std::string key = std::to_string(id);
+  const winui::ControlResponse area = winui::sense_control(
+      r, winui::control_id("drag-out", key), {.enabled = true, .focusable = false, .space_clicks = false});
+  const std::string_view tip = i18n::tr("Drag the file into a folder or an app");
+  (void)winui::widget_info_label(widgets::NodeRole::other, tip, true);
+  if (area.hovered || area.held) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  paint::hover_full_text(r, paint::full_text_id({"drag-out", key}), tip);
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ImGuiID started = ImGui::GetID(("drag-out-started-" + key).c_str());
+  if (!area.held) {
+    storage->SetBool(started, false);
+    return;
+  }
+  if (storage->GetBool(started) || !ImGui::IsMouseDragging(ImGuiMouseButton_Left)) return;
+  storage->SetBool(started, true);
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return;
+  droptarget::drag_files_out({file}, dialog::dialog_window("complete-" + key));
 }
 
 // The window closes with what was chosen already done.
@@ -71,16 +113,23 @@ std::optional<CompleteChoice> complete_body(dialog::BodyContext& b, app::App& ap
   (void)winui::readonly_field(b.text, {b.at_x(11), b.at_y(124), b.at_x(445), b.at_y(147)},
                               display_path(shown.path, home != nullptr ? home : ""), true, "complete-saved", b.scale);
   // Designed for the English captions; wider translations widen and move them within the row.
-  constexpr winui::DesignedButton kRow[] = {{"Open", 12, 90}, {"Open folder", 219, 90}, {"Close", 354, 90}};
+  constexpr winui::DesignedButton kRow[] = {
+      {"Open", 12, 90}, {"Open with...", 115, 90}, {"Open folder", 219, 90}, {"Close", 354, 90}};
   const auto placed = winui::fit_button_positions(b.text.measure(), kRow, 13, 12, 200, 1 / b.scale);
   const auto open = dialog_button(b, placed[0].x, 157, placed[0].width, "Open", winui::ButtonKind::default_button);
-  const auto folder = dialog_button(b, placed[1].x, 157, placed[1].width, "Open folder", winui::ButtonKind::normal);
-  const auto close = dialog_button(b, placed[2].x, 157, placed[2].width, "Close", winui::ButtonKind::normal);
+  const auto open_with = dialog_button(b, placed[1].x, 157, placed[1].width, "Open with...", winui::ButtonKind::normal);
+  const auto folder = dialog_button(b, placed[2].x, 157, placed[2].width, "Open folder", winui::ButtonKind::normal);
+  const auto close = dialog_button(b, placed[3].x, 157, placed[3].width, "Close", winui::ButtonKind::normal);
   (void)dialog_check(b, 24, 191, dialog.dont_show, "Don't show this dialog again");
+  drag_out_area(b, dialog.id, shown.path);
   const widgets::FrameInput& in = widgets::current_input();
   // A file that is gone keeps the window open, with the notice in the main window; the other
   // choices are then tested as usual.
   if ((open.clicked || widgets::enter_pressed(in)) && app::open_downloaded_file(app, shown.path)) return CompleteChoice::close;
+  if (open_with.clicked) {
+    app::open_with_dialog(shown.path);
+    return CompleteChoice::close;
+  }
   if (folder.clicked) {
     app::show_in_folder(shown.path);
     return CompleteChoice::close;

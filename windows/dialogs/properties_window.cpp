@@ -4,15 +4,22 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 #include "app/files/open_file.h"
 #include "app/list/list_ops.h"
+#include "app/debrid/debrid_state.h"
 #include "app/list/properties.h"
+#include "app/torrent/torrent_file_choice.h"
 #include "app/texts/number_texts.h"
 #include "app/texts/ui_language.h"
 #include "core/ascii.h"
 #include "i18n/placeholders.h"
+#include "platform/file_type_name.h"
+#include "debrid/account_routing.h"
+#include "debrid/rate_table.h"
 #include "ui/controls/button_face.h"
+#include "ui/controls/check_box.h"
 #include "ui/controls/edit_box.h"
 #include "ui/controls/readonly_field.h"
 #include "ui/icons/file_icons.h"
@@ -24,6 +31,8 @@
 #include "ui/window/window_shell.h"
 #include "windows/dialogs/body_parts.h"
 #include "windows/dialogs/dialog_request.h"
+#include "windows/dialogs/where_from.h"
+#include "windows/pickers/file_picker.h"
 
 namespace dialogs {
 namespace {
@@ -39,6 +48,54 @@ void value_line(dialog::BodyContext& b, float x, float y, std::string_view text,
               text);
 }
 
+// Where the bytes came from: the server line of a web download that has run, a note otherwise.
+void server_row(dialog::BodyContext& b, const app::ListEntry& entry, float column) {
+  const store::Item& item = entry.item;
+  paint_line(b, 11, 128, i18n::tr("Server:"));
+  if (item.torrent || item.video || item.gallery) {
+    value_line(b, column, 128, i18n::tr("not one server (peers, or a helper's)"), "server");
+  } else if (item.server) {
+    where_from_section(b, column, 128, 466, *item.server, "props-" + std::to_string(item.id));
+  } else {
+    value_line(b, column, 128, i18n::tr("known once it has run"), "server");
+  }
+}
+
+// "Through {service}" while the debrid switch is on and a signed-in account's service takes the
+// address's host: ticked unless the download goes around it.
+void debrid_check(dialog::BodyContext& b, const app::App& app, const app::ListEntry& entry, app::PropertiesWindow& w,
+                  bool editable) {
+  if (!app.settings.debrid_on || !app.debrid || !app.debrid->registry) return;
+  const auto routed = debrid::service_for_link(*app.debrid->registry, entry.item.url);
+  if (!routed) return;
+  const std::string caption = intl::fill_placeholders(
+      i18n::tr("Through {service}"), {{"service", debrid::service_display_name(routed->service)}});
+  bool through = !w.direct;
+  (void)winui::check_box(b.text, b.at_x(322), b.at_y(329), through, caption, editable, b.at_x(467));
+  w.direct = !through;
+}
+
+// Move: a folder picker of its own for this download; the chosen folder waits in the window
+// until OK moves the file.
+void move_button(dialog::BodyContext& b, const app::ListEntry& entry, app::PropertiesWindow& w) {
+  const std::string key = "move-to-" + std::to_string(entry.item.id);
+  if (auto answer = winui::take_picked_file(key); answer && *answer) w.move_to = **answer;
+  const bool movable = app::properties_movable(entry);
+  const auto move =
+      dialog_button(b, 393, 141, 73, "Move", movable ? winui::ButtonKind::normal : winui::ButtonKind::disabled);
+  if (!movable) {
+    paint::hover_full_text({b.at_x(393), b.at_y(141), b.at_x(466), b.at_y(162)}, paint::full_text_id({"props-move"}),
+                           entry.job ? i18n::tr("Pause the download first")
+                                     : i18n::tr("Only a finished download, or one not started yet, can be moved"));
+    return;
+  }
+  if (!move.clicked) return;
+  const std::filesystem::path folder = entry.item.dest.has_parent_path() ? entry.item.dest.parent_path() : ".";
+  winui::pick_file_async(key, winui::PickRequest{.kind = winui::PickKind::MoveToFolder,
+                                                 .title = std::string(i18n::tr("Move to folder")),
+                                                 .start_folder = folder});
+}
+
 std::optional<bool> properties_body(dialog::BodyContext& b, app::App& app, const app::ListEntry& entry,
                                     app::PropertiesWindow& w) {
   widgets::MirrorScope span(b.x, b.at_x(kPropsWidth), b.right_to_left);
@@ -50,7 +107,7 @@ std::optional<bool> properties_body(dialog::BodyContext& b, app::App& app, const
   paint::etched_separator(b.painter, b.at_x(11), b.at_y(50), b.pt(456));
 
   float column = 87;
-  for (const char* label : {"Type:", "Status:", "Size:", "Save To:", "Address:", "Description:", "Referer:"})
+  for (const char* label : {"Type:", "Status:", "Size:", "Save To:", "Address:", "Description:", "Referer:", "Server:"})
     column = std::max(column, std::ceil(b.text.measure().width(i18n::tr(label)) / b.scale) + 17);
   const app::RowTexts texts = app::list_row_texts(app, {}, entry);
   paint_line(b, 11, 69, i18n::tr("Type:"));
@@ -63,9 +120,13 @@ std::optional<bool> properties_body(dialog::BodyContext& b, app::App& app, const
                intl::fill_placeholders(i18n::tr("{size} ({bytes} Bytes)"), {{"size", i18n::format_size(*item.size)},
                                                                    {"bytes", i18n::format_integer(*item.size)}}),
                "size");
+  server_row(b, entry, column);
   paint_line(b, 11, 155, i18n::tr("Save To:"));
-  (void)winui::readonly_field(b.text, {b.at_x(column), b.at_y(140), b.at_x(383), b.at_y(163)}, item.dest.string(), true,
+  const std::filesystem::path name = item.dest.has_filename() ? item.dest.filename() : std::filesystem::path(item.file_name);
+  const std::string save_to = w.move_to ? (*w.move_to / name).string() : item.dest.string();
+  (void)winui::readonly_field(b.text, {b.at_x(column), b.at_y(140), b.at_x(383), b.at_y(163)}, save_to, true,
                               "props-save-to", b.scale);
+  move_button(b, entry, w);
   paint_line(b, 11, 186, i18n::tr("Address:"));
   const widgets::RectF address_box{b.at_x(column), b.at_y(171), b.at_x(467), b.at_y(194)};
   if (editable) {
@@ -86,6 +147,7 @@ std::optional<bool> properties_body(dialog::BodyContext& b, app::App& app, const
   (void)winui::edit_box_leading({b.at_x(120), b.at_y(321), b.at_x(309), b.at_y(342)}, w.user, editable, false);
   (void)paint::label_clipped(b.painter, b.text, b.at_x(110), b.at_y(363), i18n::tr("Password"), text_colour());
   (void)winui::edit_box_leading({b.at_x(120), b.at_y(350), b.at_x(309), b.at_y(371)}, w.password, editable, true);
+  debrid_check(b, app, entry, w, editable);
   paint::etched_separator(b.painter, b.at_x(11), b.at_y(378), b.pt(456));
 
   const auto& colours = theme::current_palette();
@@ -113,6 +175,8 @@ std::optional<bool> properties_body(dialog::BodyContext& b, app::App& app, const
     paint::hover_full_text({b.at_x(312), b.at_y(390), b.at_x(385), b.at_y(411)}, paint::full_text_id({"props-open"}),
                            i18n::tr("The download isn't complete yet"));
   if (complete && open.clicked) (void)app::open_downloaded_file(app, item.dest);
+  if (item.torrent && dialog_button(b, 170, 390, 78, "Files...", winui::ButtonKind::normal).clicked)
+    w.files_requested = true;
   const auto ok = dialog_button(b, 393, 390, 73, "OK", winui::ButtonKind::default_button);
   const widgets::FrameInput& in = widgets::current_input();
   if (widgets::escape_pressed(in)) return false;
@@ -128,6 +192,7 @@ std::optional<bool> properties_body(dialog::BodyContext& b, app::App& app, const
 }  // namespace
 
 std::string file_type_text(std::string_view file_name) {
+  if (auto named = platform::file_type_name(file_name)) return std::move(*named);
   const std::string extension = std::filesystem::path(std::string(file_name)).extension().string();
   if (extension.size() < 2) return std::string(i18n::tr("File"));
   return intl::fill_placeholders(i18n::tr("{ext} File"), {{"ext", ascii::upper(std::string_view(extension).substr(1))}});
@@ -159,7 +224,11 @@ void run_properties_windows(app::App& app) {
           return false;
         },
         false);
-    if (answer) closed.push_back(id);
+    if (answer) {
+      closed.push_back(id);
+    } else if (std::exchange(window.files_requested, false)) {
+      app::open_torrent_files(app, id);
+    }
   }
   std::erase_if(app.properties_windows, [&](const app::PropertiesWindow& w) {
     return std::find(closed.begin(), closed.end(), w.id) != closed.end();

@@ -7,9 +7,11 @@
 
 namespace droptarget {
 
-void drag_files_out(const std::vector<std::filesystem::path>& files) {
+void drag_files_out(const std::vector<std::filesystem::path>& files) { drag_files_out(files, window::kMainWindowId); }
+
+void drag_files_out(const std::vector<std::filesystem::path>& files, std::uint64_t from_window) {
   platform::DragFrom from;
-  if (const auto main = x11_handles(window::kMainWindowId)) {
+  if (const auto main = x11_handles(from_window)) {
     from.display = main->display;
     from.window = main->window;
   }

@@ -13,6 +13,7 @@
 #include "app/texts/ui_language.h"
 #include "core/log.h"
 #include "crash/wiring.h"
+#include "ui/dialog/dialog_runner.h"
 #include "ui/fonts/font_install.h"
 #include "ui/fonts/text_shaper.h"
 #include "ui/text/fit_audit.h"
@@ -161,6 +162,8 @@ void MainFrame::ui_update() {
   draw_chrome();
   if (dialog_pass(*app_).close_main_window) window::request_close();
   run_app_pickers(*app_);
+  for (const std::string& id : dialog::open_dialog_ids()) crash::note_window_shown(id);
+  (void)crash::log_window_changes();
   app_->frame_facts.reset();
   shown_ = shown_state(*app_);
   schedule_next();

@@ -1,4 +1,5 @@
 #include "windows/progress/connection_rows.h"
+#include "app/errors/error_texts.h"
 
 #include <algorithm>
 #include <string>
@@ -19,7 +20,7 @@ struct Overload : F... {
 };
 
 std::string with_error(std::string_view english, const download::DownloadError& error) {
-  return intl::fill_placeholders(i18n::tr(english), {{"error", download::display_error(error)}});
+  return intl::fill_placeholders(i18n::tr(english), {{"error", errors::user_error_text(error)}});
 }
 
 }  // namespace

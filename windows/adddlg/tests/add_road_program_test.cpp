@@ -273,6 +273,13 @@ TEST_F(AddRoadProgram, LaterAddsTheDownloadWithoutStartingIt) {
   const auto info = probed_info();
   ASSERT_TRUE(info) << log();
   const fs::path target = fs::path(home_) / fs::path(*driver_->value(*info, NodeRole::edit, "Save As"));
+  // "+" beside the category opens the category editor over the window, which stays.
+  ASSERT_TRUE(press(*info, NodeRole::button, "+"));
+  const auto editor = window("Add category");
+  ASSERT_TRUE(editor) << log();
+  ASSERT_TRUE(press(*editor, NodeRole::button, "Cancel"));
+  EXPECT_TRUE(closed("Add category"));
+  ASSERT_TRUE(driver_->wait_for_window(kInfoTitle));
   ASSERT_TRUE(press(*info, NodeRole::button, "Download Later"));
   // The category's folder may not exist yet: made on request.
   if (const auto ask = driver_->wait_for_window(kFolderTitle, 3s)) {

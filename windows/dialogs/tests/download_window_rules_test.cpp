@@ -1,6 +1,7 @@
 // The pure rules of the windows around a download's life: the limit texts of the Speed Limiter
 // settings, the seconds the power-off countdown shows, the place of the find window's Find button
-// and when it is enabled, the saved path as the completion window shows it, and the archive's name.
+// and when it is enabled, the saved path as the completion window shows it, the archive's name, and
+// where a download came from as its File Properties tell it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include "windows/dialogs/archive_windows.h"
 #include "windows/dialogs/complete_window.h"
 #include "windows/dialogs/find_window.h"
+#include "windows/dialogs/where_from.h"
 
 namespace {
 
@@ -69,6 +71,42 @@ TEST(DownloadWindowRules, SavedPathsBelowHomeAndArchiveNames) {
   EXPECT_EQ(dialogs::archive_name("/home/ann/Downloads/photos.7z"), "photos.7z");
   EXPECT_EQ(dialogs::archive_name("/home/ann/Downloads/"), "") << "no last part";
   EXPECT_EQ(dialogs::archive_name(std::string("/tmp/bad\xff.zip")), "bad\xEF\xBF\xBD.zip");
+}
+
+TEST(DownloadWindowRules, WhereFromTellsThePlaceAndTheRoundTrip) {
+  struct Case {
+    const char* name;
+    store::ServerInfo server;
+    std::string_view place;
+    std::optional<std::string_view> round_trip;
+  };
+  const Case cases[] = {
+      {"no address", {.rtt_ms = 0}, "unknown", "about 1 ms (near)"},
+      {"loopback", {.ip = "127.0.0.1", .rtt_ms = 59}, "this computer", "about 59 ms (near)"},
+      {"IPv6 loopback", {.ip = "::1"}, "this computer", std::nullopt},
+      {"mapped loopback", {.ip = "::ffff:127.0.0.1"}, "this computer", std::nullopt},
+      {"mapped private address", {.ip = "::ffff:10.0.0.1"}, "unknown", std::nullopt},
+      {"private, medium", {.ip = "192.168.1.10", .rtt_ms = 60}, "the local network", "about 60 ms (medium)"},
+      {"link-local v6", {.ip = "fe80::1", .rtt_ms = 149}, "the local network", "about 149 ms (medium)"},
+      {"unique local v6", {.ip = "fd12::7"}, "the local network", std::nullopt},
+      {"172.16/12 ends at 172.31", {.ip = "172.32.0.1", .rtt_ms = 150}, "unknown", "about 150 ms (far)"},
+      {"shared address space is public", {.ip = "100.64.0.1"}, "unknown", std::nullopt},
+      {"behind a proxy", {.ip = "192.168.1.10", .proxied = true}, "through a proxy", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const dialogs::WhereFrom got = dialogs::where_from(c.server);
+    EXPECT_EQ(got.place, c.place) << c.name;
+    EXPECT_EQ(got.round_trip, c.round_trip ? std::optional<std::string>(*c.round_trip) : std::nullopt) << c.name;
+  }
+  EXPECT_EQ(dialogs::where_from_notes({.ip = "203.0.113.5", .rtt_ms = 30, .proxied = true, .cdn = "Fastly"}),
+            "Address: 203.0.113.5\n"
+            "Fastly serves this file: the place is its server's, often near you, not the site owner's.\n"
+            "A proxy carries this download: the place and the time are the proxy's, not the server's.\n"
+            "The time is a round trip, measured as this download's own connections opened.");
+  EXPECT_EQ(dialogs::where_from_notes({}), "");
+  EXPECT_EQ(dialogs::where_from({.ip = "::1"}).icon, "computer");
+  EXPECT_EQ(dialogs::where_from({.ip = "10.1.2.3", .proxied = true}).icon, "network-workgroup") << "the proxy's place";
+  EXPECT_EQ(dialogs::where_from({.ip = "203.0.113.5"}).icon, "");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fmt/format.h>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -16,9 +17,14 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/app.h"
+#include "app/debrid/debrid_state.h"
 #include "app/queues/queue_pick.h"
 #include "app/texts/ui_language.h"
+#include "core/log.h"
+#include "platform/file_opener.h"
 #include "testing/ui_driver.h"
 #include "ui/renderer/start_loop.h"
 #include "ui/text/ui_translation.h"
@@ -86,7 +92,10 @@ constexpr std::string_view kArabic =
     "\tDownload later\tتنزيل لاحقًا\n"
     "\tAdd to queue:\tإضافة إلى قائمة الانتظار:\n"
     "\tStart the queue now\tابدأ قائمة الانتظار الآن\n"
-    "\tThe file saved as\tحُفظ الملف باسم\n";
+    "\tThe file saved as\tحُفظ الملف باسم\n"
+    "\tOpen with...\tفتح باستخدام...\n"
+    "\tMove\tنقل\n"
+    "\tServer:\tالخادم:\n";
 constexpr std::string_view kJapanese =
     "@id\tlanguage.name\t日本語\n"
     "\tYes\tはい\n"
@@ -125,7 +134,10 @@ constexpr std::string_view kJapanese =
     "\tDownload later\t後でダウンロード\n"
     "\tAdd to queue:\t追加先のキュー:\n"
     "\tStart the queue now\t今すぐキューを開始する\n"
-    "\tThe file saved as\t保存したファイル\n";
+    "\tThe file saved as\t保存したファイル\n"
+    "\tOpen with...\tプログラムから開く...\n"
+    "\tMove\t移動\n"
+    "\tServer:\tサーバー:\n";
 
 void use_language(const char* code) {
   static const bool installed = [] {
@@ -250,6 +262,17 @@ class DownloadWindowLanguages : public zdtest::XWindowTest<> {
 // the App, with the buttons in the language's reading order and a screenshot in both looks.
 TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLook) {
   const bool dark_before = theme::exchange_dark_mode(false);
+  // The desktop is asked nothing: the opener records what the windows hand it.
+  std::mutex asked_mutex;
+  std::vector<std::filesystem::path> asked_open_with;
+  platform::set_opener_for_tests(platform::Opener{
+      .open = [](const std::filesystem::path&) -> std::expected<void, std::string> { return {}; },
+      .open_with = [&](const std::filesystem::path& file) -> std::expected<void, std::string> {
+        std::lock_guard lock(asked_mutex);
+        asked_open_with.push_back(file);
+        return {};
+      },
+      .show_item = [](const std::filesystem::path&) -> std::expected<void, std::string> { return {}; }});
   run([&](Host& host) {
     UiDriver driver;
     for (const char* language : {"en", "ar", "ja"}) {
@@ -388,6 +411,70 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
         ASSERT_TRUE(gone(driver, title));
         EXPECT_TRUE(host.on_ui([&] { return host.app.complete_dialogs.empty() && !host.app.settings.show_complete; }));
 
+        // A second completion window: its file dragged out of the drag-out area (a press that
+        // moves on with the button held), and
+        // "Open with..." handing the file to the desktop's chooser of programs, which closes it.
+        const std::filesystem::path saved =
+            std::filesystem::temp_directory_path() / fmt::format("zd-complete-{}-{}", ::getpid(), tag);
+        std::filesystem::create_directories(saved);
+        std::ofstream(saved / "report.pdf") << "%PDF-1.7";
+        host.on_ui([&] {
+          host.app.complete_dialogs.push_back(
+              app::CompleteDialog{.id = 8, .file_name = "report.pdf", .size = 8, .folder = saved});
+        });
+        w = driver.wait_for_window(title);
+        ASSERT_TRUE(w);
+        const auto open_with = driver.wait_for_node(*w, NodeRole::button, host.tr("Open with..."));
+        ASSERT_TRUE(open_with);
+        const auto drag_area = driver.find_node(*w, NodeRole::other, host.tr("Drag the file into a folder or an app"));
+        ASSERT_TRUE(drag_area);
+        EXPECT_TRUE(in_reading_order(*driver.find_node(*w, NodeRole::button, host.tr("Open")), *open_with));
+        ASSERT_TRUE(shot(driver, *w, fmt::format("lang-complete-open-with-{}.png", tag)));
+        {
+          std::mutex lines_mutex;
+          std::vector<std::string> lines;
+          const logging::SinkId sink = logging::add_line_sink([&](std::string_view line) {
+            std::lock_guard lock(lines_mutex);
+            if (line.find("drag of 1 file(s) out") != std::string_view::npos) lines.emplace_back(line);
+          });
+          const std::string x11 = std::to_string(w->x11_window);
+          const int cx = static_cast<int>(drag_area->rect.x + drag_area->rect.width / 2);
+          const int cy = static_cast<int>(drag_area->rect.y + drag_area->rect.height / 2);
+          run_tool({"/usr/bin/xdotool", "mousemove", "--window", x11, "--sync", std::to_string(cx), std::to_string(cy)});
+          run_tool({"/usr/bin/xdotool", "mousedown", "1"});
+          // The press is seen in a frame of its own before the pointer moves on.
+          const auto frames = [&] {
+            for (const UiWindow& o : driver.windows())
+              if (o.title == w->title) return o.frames;
+            return std::uint64_t{0};
+          };
+          const std::uint64_t pressed_at = frames();
+          EXPECT_TRUE(wait_for([&] { return frames() >= pressed_at + 3; }));
+          run_tool({"/usr/bin/xdotool", "mousemove", "--window", x11, std::to_string(cx + 9), std::to_string(cy + 2)});
+          run_tool({"/usr/bin/xdotool", "mousemove", "--window", x11, std::to_string(cx + 10), std::to_string(cy + 3)});
+          EXPECT_TRUE(wait_for([&] { return frames() >= pressed_at + 6; }));
+          run_tool({"/usr/bin/xdotool", "mouseup", "1"});
+          EXPECT_TRUE(wait_for([&] {
+            std::lock_guard lock(lines_mutex);
+            return !lines.empty();
+          })) << "the drag of the saved file ended";
+          logging::remove_sink(sink);
+          std::lock_guard lock(lines_mutex);
+          // Released over a window that takes drops (the dialog's own) it is dropped, elsewhere cancelled.
+          if (!lines.empty()) EXPECT_EQ(lines.front().find("failed"), std::string::npos) << lines.front();
+        }
+        ASSERT_TRUE(driver.press(*w, *open_with));
+        ASSERT_TRUE(gone(driver, title));
+        EXPECT_TRUE(wait_for([&] {
+          std::lock_guard lock(asked_mutex);
+          return asked_open_with == std::vector<std::filesystem::path>{saved / "report.pdf"};
+        }));
+        std::filesystem::remove_all(saved);
+        {
+          std::lock_guard lock(asked_mutex);
+          asked_open_with.clear();
+        }
+
         // "Download later": the second queue chosen in the list, the queue started; OK puts the
         // downloads into it once each.
         host.on_ui([&] {
@@ -437,6 +524,11 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
           entry.item.size = 5'242'880;
           host.app.items = {entry};
           host.app.properties_windows = {app::PropertiesWindow{.id = 9}};
+          // A signed-in account whose service takes the address's host.
+          host.app.debrid = std::make_shared<app_debrid::DebridState>();
+          host.app.debrid->registry->set_accounts({{debrid::TokenCredential{"key"}, 1, debrid::ServiceKind::all_debrid}},
+                                                  std::make_shared<debrid::ServiceHub>());
+          host.app.debrid->registry->set_hosts(1, {"127.0.0.1"});
         });
         title = host.tr("File Properties");
         w = driver.wait_for_window(title);
@@ -453,7 +545,7 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
           return t;
         }();
         EXPECT_EQ(address->value, "http://127.0.0.1:9/report.pdf");
-        EXPECT_TRUE(driver.find_node(*w, NodeRole::text, "PDF File"));
+        EXPECT_TRUE(driver.find_node(*w, NodeRole::text, host.on_ui([] { return dialogs::file_type_text("四半期報告書.pdf"); })));
         ASSERT_TRUE(driver.act(*w, *address, widgets::NodeAction::set_value, "mailto:someone"));
         const auto props_ok = driver.find_node(*w, NodeRole::button, host.tr("OK"));
         const auto props_open = driver.find_node(*w, NodeRole::button, host.tr("Open"));
@@ -468,17 +560,84 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
         ASSERT_TRUE(driver.act(*w, *description, widgets::NodeAction::set_value, "四半期 — Q3"));
         ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, caption("Description:"),
                                          [](const UiNode& n) { return n.value == "四半期 — Q3"; }));
+        const auto through = driver.find_node(*w, NodeRole::check_box, "Through AllDebrid");
+        ASSERT_TRUE(through);
+        EXPECT_EQ(through->checked, true);
+        ASSERT_TRUE(driver.press(*w, *through));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, "Through AllDebrid",
+                                         [](const UiNode& n) { return n.checked == false; }));
         ASSERT_TRUE(shot(driver, *w, fmt::format("lang-properties-{}.png", tag)));
         ASSERT_TRUE(driver.send_key(*w, "Return"));
         ASSERT_TRUE(gone(driver, title));
         EXPECT_TRUE(host.on_ui([&] {
           const app::ListEntry& e = host.app.items.front();
           return host.app.properties_windows.empty() && e.item.url.href() == "http://127.0.0.1:9/new-report.pdf" &&
-                 e.item.description == "四半期 — Q3";
+                 e.item.description == "四半期 — Q3" && e.item.direct;
         }));
+
+        // File Properties of a torrent: no one server, and "Files..." to choose its files.
+        host.on_ui([&] {
+          app::ListEntry shared;
+          shared.item.id = 12;
+          shared.item.file_name = "distribution.iso";
+          shared.item.dest = "/srv/files/distribution.iso";
+          shared.item.url = *url::Url::parse("http://127.0.0.1:9/distribution.torrent");
+          shared.item.status = store::DownloadStatus::stopped;
+          shared.item.torrent = store::TorrentSpec{.hash = "0123456789abcdef0123456789abcdef01234567"};
+          host.app.items = {shared};
+          host.app.properties_windows = {app::PropertiesWindow{.id = 12}};
+        });
+        w = driver.wait_for_window(title);
+        ASSERT_TRUE(w);
+        EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, host.tr("Files...")));
+        EXPECT_TRUE(driver.find_node(*w, NodeRole::text, host.tr("not one server (peers, or a helper's)")));
+        ASSERT_TRUE(driver.send_key(*w, "Escape"));
+        ASSERT_TRUE(gone(driver, title));
+
+        // File Properties of a finished download: where it came from, no "Files...", Move into the
+        // folder the picker answers with; OK moves the file there.
+        const std::filesystem::path folder =
+            std::filesystem::temp_directory_path() / fmt::format("zd-properties-{}-{}", ::getpid(), tag);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder / "moved");
+        std::ofstream(folder / "report.pdf") << "%PDF-1.7";
+        ::setenv("VORQ_TEST_MOVE_TO", (folder / "moved").c_str(), 1);
+        host.on_ui([&] {
+          app::ListEntry done;
+          done.item.id = 11;
+          done.item.file_name = "report.pdf";
+          done.item.dest = folder / "report.pdf";
+          done.item.url = *url::Url::parse("http://127.0.0.1:9/report.pdf");
+          done.item.status = store::DownloadStatus::complete;
+          done.item.size = done.item.downloaded = 8;
+          done.item.server = store::ServerInfo{.ip = "127.0.0.1", .rtt_ms = 42};
+          host.app.items = {done};
+          host.app.properties_windows = {app::PropertiesWindow{.id = 11}};
+        });
+        w = driver.wait_for_window(title);
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, host.tr("this computer")));
+        EXPECT_TRUE(driver.find_node(*w, NodeRole::text, "about 42 ms (near)"));
+        EXPECT_FALSE(driver.find_node(*w, NodeRole::button, host.tr("Files...")));
+        EXPECT_TRUE(driver.find_node(*w, NodeRole::text, (folder / "report.pdf").string()));
+        const auto move = driver.find_node(*w, NodeRole::button, host.tr("Move"));
+        const auto done_open = driver.find_node(*w, NodeRole::button, host.tr("Open"));
+        ASSERT_TRUE(move && done_open);
+        EXPECT_TRUE(move->enabled && done_open->enabled);
+        ASSERT_TRUE(driver.press(*w, *move));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, (folder / "moved" / "report.pdf").string()));
+        EXPECT_TRUE(std::filesystem::exists(folder / "report.pdf")) << "nothing moves before OK";
+        ASSERT_TRUE(shot(driver, *w, fmt::format("lang-properties-done-{}.png", tag)));
+        ASSERT_TRUE(driver.press(*w, *driver.find_node(*w, NodeRole::button, host.tr("OK"))));
+        ASSERT_TRUE(gone(driver, title));
+        EXPECT_TRUE(wait_for([&] { return std::filesystem::exists(folder / "moved" / "report.pdf"); }));
+        EXPECT_FALSE(std::filesystem::exists(folder / "report.pdf"));
+        ::unsetenv("VORQ_TEST_MOVE_TO");
+        std::filesystem::remove_all(folder);
       }
     }
   });
+  platform::set_opener_for_tests(std::nullopt);
   theme::exchange_dark_mode(dark_before);
 }
 

@@ -301,6 +301,9 @@ TEST_F(DownloadWindows, ADownloadFromNginxEndsInTheCompleteWindowWhoseOpenAndFol
   const std::string second_line = opened().substr(opened().find('\n') + 1);
   EXPECT_EQ(fs::path(second_line.substr(0, second_line.find('\n'))), first.parent_path()) << opened();
   EXPECT_TRUE(wait_until([&] { return saved_settings().value("show_complete", true) == false; })) << saved_settings();
+  // The windows' record logs the completion windows as they opened and closed.
+  EXPECT_TRUE(wait_until([&] { return log().find("window closed: complete-") != std::string::npos; })) << log();
+  EXPECT_NE(log().find("window opened: complete-"), std::string::npos);
 }
 
 TEST_F(DownloadWindows, TheDeleteQuestionRemovesWithTheFileOrKeepsIt) {
