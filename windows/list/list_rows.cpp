@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include <fmt/format.h>
 
@@ -18,9 +20,11 @@
 #include "ui/text/elide.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/item_add.h"
+#include "ui/widgets/keyboard.h"
 #include "ui/widgets/node_windows.h"
 #include "ui/widgets/ui_state.h"
 #include "ui/window/window_shell.h"
+#include "windows/droptarget/drag_out.h"
 
 namespace list {
 namespace {
@@ -144,6 +148,24 @@ void paint_cells(ListPass& pass, const app::RowTexts& texts, const std::optional
 
 }  // namespace
 
+// Points the pointer moves with the button held on a selected row before its files are dragged.
+constexpr float kFileDragDistance = 5;
+
+namespace {
+
+// The files of the selected downloads that are finished and still on disk.
+std::vector<std::filesystem::path> selected_files(const app::App& app) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : app.items) {
+    if (!app.selection.contains(entry.item.id) || entry.item.status != store::DownloadStatus::complete) continue;
+    std::error_code ec;
+    if (std::filesystem::exists(entry.item.dest, ec)) files.push_back(entry.item.dest);
+  }
+  return files;
+}
+
+}  // namespace
+
 std::vector<std::size_t> band_rows(float a, float b, float row_h, std::size_t rows) {
   std::vector<std::size_t> out;
   if (rows == 0) return out;
@@ -223,8 +245,14 @@ void list_rows(ListPass& pass) {
       pass.out.open_row = *row;
       pass.out.double_click = true;
     } else if (row) {
-      pass.out.selection = shift ? Op{.kind = Op::Kind::range, .row = *row, .keep = ctrl}
-                                 : Op{.kind = ctrl ? Op::Kind::toggle : Op::Kind::click, .row = *row};
+      if (!shift && !ctrl && pass.selected(*row)) {
+        // The selection stays while the press may become a drag of its files.
+        st.files_press = ListState::FilesPress{px, py, *row};
+        pass.out.selection = Op{.kind = Op::Kind::focus, .row = *row};
+      } else {
+        pass.out.selection = shift ? Op{.kind = Op::Kind::range, .row = *row, .keep = ctrl}
+                                   : Op{.kind = ctrl ? Op::Kind::toggle : Op::Kind::click, .row = *row};
+      }
     } else {
       if (!ctrl) pass.app.selection.clear();
       st.band_x = px + st.view.scroll_x - pass.left;
@@ -243,6 +271,20 @@ void list_rows(ListPass& pass) {
       pass.out.selection = pass.selected(*row) ? Op{.kind = Op::Kind::focus, .row = *row} : Op{.kind = Op::Kind::click, .row = *row};
     } else {
       pass.app.selection.clear();
+    }
+  }
+  // A press on a selected row that moves on with the button held drags the selected finished
+  // files out to a file manager or another program.
+  if (st.files_press) {
+    // A release in this frame ends the press as a click, wherever the pointer went after it.
+    if (!ImGui::IsMouseDown(ImGuiMouseButton_Left) || widgets::current_input().pointer_released) {
+      if (st.files_press->row < n) pass.out.selection = Op{.kind = Op::Kind::click, .row = st.files_press->row};
+      st.files_press.reset();
+    } else if (std::abs(px - st.files_press->x) >= kFileDragDistance ||
+               std::abs(py - st.files_press->y) >= kFileDragDistance) {
+      st.files_press.reset();
+      const auto files = selected_files(pass.app);
+      if (!files.empty()) droptarget::drag_files_out(files);
     }
   }
   // The rubber band while the primary button stays down.

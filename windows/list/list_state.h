@@ -53,6 +53,14 @@ struct ListState {
   ColumnDrag drag{};
   float band_x = 0, band_y = 0;  // rubber band start: content x (x plus the scroll), y from the first row
   std::uint8_t band_mode = 2;    // 0 replace, 1 add, 2 none
+  // Where the primary button went down on an already selected row (points) and that row: moved
+  // far enough with the button held, the selection's finished files are dragged out of the window;
+  // released first, the click selects the row alone.
+  struct FilesPress {
+    float x = 0, y = 0;
+    std::size_t row = 0;
+  };
+  std::optional<FilesPress> files_press{};
   float scroll_y = 0;
   bool focused = true;
   bool keys_blocked = false;

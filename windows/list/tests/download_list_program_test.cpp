@@ -414,8 +414,9 @@ TEST_F(DownloadListProgram, SelectionByPointerAndKeys) {
 }
 
 // Letters typed less than a second apart find the next row by the start of its name.
-TEST_F(DownloadListProgram, TypeToFind) {
+TEST_F(DownloadListProgram, TypeToFindAndAFinishedFileDraggedOut) {
   write_list(Json::object());
+  fixture::write_pattern_file(home_ / "Downloads" / "Alpha.zip", 1000);
   const UiWindow w = open();
   using V = std::vector<std::string>;
   click(*row(w, "delta.iso"));
@@ -437,6 +438,43 @@ TEST_F(DownloadListProgram, TypeToFind) {
   std::this_thread::sleep_for(1200ms);
   ASSERT_TRUE(driver_->type_text(w, "AL"));
   EXPECT_TRUE(wait_until([&] { return selected_names(w) == V{"Alpha.zip"}; }));
+
+  // The selected finished row's file dragged out: a press on it that moves on with the button held.
+  // A quick click on it with the pointer moved away at once is a click, never a drag.
+  const auto frames_now = [&] {
+    for (const auto& o : driver_->windows())
+      if (o.title == w.title) return o.frames;
+    return std::uint64_t{0};
+  };
+  const auto drags = [&] {
+    const std::string text = log();
+    std::size_t n = 0;
+    for (std::size_t at = text.find("drag of 1 file(s) out"); at != std::string::npos;
+         at = text.find("drag of 1 file(s) out", at + 1))
+      ++n;
+    return n;
+  };
+  const UiNode alpha = *row(w, "Alpha.zip");
+  const float ax = alpha.rect.x + alpha.rect.width / 2, ay = alpha.rect.y + alpha.rect.height / 2;
+  click(alpha);
+  pointer_to(ax, ay + alpha.rect.height * 3);
+  const std::uint64_t seen = frames_now();
+  EXPECT_TRUE(wait_until([&] { return frames_now() >= seen + 3; }, 10s));
+  EXPECT_EQ(drags(), 0u) << log();
+  EXPECT_TRUE(wait_until([&] { return selected_names(w) == V{"Alpha.zip"}; }));
+  // Pressed far enough from the click that the two are not one double click (which opens the row).
+  const int px = static_cast<int>(alpha.rect.x + alpha.rect.width / 2 - 80);
+  const int py = static_cast<int>(ay);
+  run_tool({"/usr/bin/xdotool", "mousemove", "--window", window_id(), "--sync", std::to_string(px), std::to_string(py)});
+  run_tool({"/usr/bin/xdotool", "mousedown", "1"});
+  const std::uint64_t pressed = frames_now();
+  EXPECT_TRUE(wait_until([&] { return frames_now() >= pressed + 2; }, 10s));
+  for (int step = 1; step <= 4; ++step) {
+    run_tool({"/usr/bin/xdotool", "mousemove", "--window", window_id(), "--sync", std::to_string(px + 12 * step),
+              std::to_string(py + 6 * step)});
+  }
+  run_tool({"/usr/bin/xdotool", "mouseup", "1"});
+  EXPECT_TRUE(wait_until([&] { return drags() == 1; }, 20s)) << log();
 }
 
 // A column made wider by its divider, one hidden from the column menu and one moved to the front
