@@ -14,10 +14,14 @@
 #include "ui/controls/time_picker.h"
 #include "ui/paint/primitives.h"
 #include "windows/dialogs/body_parts.h"
+#include "windows/pickers/file_picker.h"
+#include "windows/pickers/pick_filters.h"
 #include "windows/scheduler/date_steps.h"
 
 namespace scheduler {
 namespace {
+
+constexpr std::string_view kOpenFilePicker = "sched-open-file";
 
 float caption_width(const dialog::BodyContext& b, std::string_view english) {
   return std::ceil(b.text.width(i18n::tr(english)) / b.scale);
@@ -46,7 +50,7 @@ void radio(dialog::BodyContext& b, float x, float y, bool selected, bool enabled
 }  // namespace
 
 void schedule_page(dialog::BodyContext& b, const store::Queue& queue, scheduler::QueueForm& form, const store::Day& today,
-                   PageMemory& memory) {
+                   PageMemory& memory, const WakeView& wake) {
   const float D = std::clamp(caption_width(b, "Once at") + 257, 337.0f, 439.0f);
   const float R = std::max(D + 188, D + 25 + 170);
   // The calendar first: it takes the pointer before the controls it covers.
@@ -96,6 +100,8 @@ void schedule_page(dialog::BodyContext& b, const store::Queue& queue, scheduler:
     }
   }
 
+  wake_row(b, queue, form, wake);
+
   paint::etched_separator(b.painter, b.at_x(229), b.at_y(267), b.pt(398));
   const float Q = std::clamp(caption_width(b, "Stop download at") + 251, 384.0f, 538.0f);
   (void)winui::check_box(b.text, b.at_x(229), b.at_y(283), form.stop_at_on, "Stop download at", true, b.at_x(Q));
@@ -107,6 +113,17 @@ void schedule_page(dialog::BodyContext& b, const store::Queue& queue, scheduler:
   paint::etched_separator(b.painter, b.at_x(229), b.at_y(330), b.pt(398));
   (void)dialogs::dialog_check(b, 228, 340, form.open_file_on, "Open the following file when done:");
   (void)winui::edit_box({b.at_x(228), b.at_y(358), b.at_x(584), b.at_y(381)}, form.open_path, form.open_file_on, false, false);
+  dialogs::name_last_control(i18n::tr("Open the following file when done:"));
+  const auto browse = winui::button(b.text, {b.at_x(592), b.at_y(359), b.at_x(613), b.at_y(380)}, "...",
+                                    form.open_file_on ? winui::ButtonKind::normal : winui::ButtonKind::disabled, b.scale);
+  dialogs::name_last_control(i18n::tr("Open the following file when done"));
+  if (browse.clicked && form.open_file_on) {
+    winui::pick_file_async(kOpenFilePicker, {.kind = winui::PickKind::OpenFile,
+                                             .title = std::string(i18n::tr("Open the following file when done")),
+                                             .filters = winui::filters_for(winui::FileKind::Any, "", "")});
+  }
+  // A chosen file replaces what was typed; a cancelled picker changes nothing.
+  if (const auto picked = winui::take_picked_file(kOpenFilePicker); picked && *picked) form.open_path = (*picked)->string();
   (void)dialogs::dialog_check(b, 228, 388, form.hang_up, "Hang up modem when done");
   (void)dialogs::dialog_check(b, 228, 406, form.exit_when_done, "Exit Zaro Download when done");
 
