@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <imgui.h>
+
 #include "app/texts/regional.h"
 #include "app/texts/ui_language.h"
 #include "ui/controls/check_box.h"
@@ -12,6 +14,7 @@
 #include "ui/controls/edit_box.h"
 #include "ui/controls/number_box.h"
 #include "ui/controls/time_picker.h"
+#include "ui/paint/full_text.h"
 #include "ui/paint/primitives.h"
 #include "windows/dialogs/body_parts.h"
 #include "windows/pickers/file_picker.h"
@@ -97,6 +100,10 @@ void schedule_page(dialog::BodyContext& b, const store::Queue& queue, scheduler:
       const widgets::RectF placed = widgets::mirror_rect(*area);
       paint::rounded_border(b.painter, placed);
       dialogs::record_text({placed.min_x, placed.min_y, placed.max_x - placed.min_x, placed.max_y - placed.min_y}, i18n::tr(tip));
+      // The controls inside the border keep the pointer; the tooltip shows over all of it.
+      if (ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
+          ImGui::IsMouseHoveringRect({placed.min_x, placed.min_y}, {placed.max_x, placed.max_y}))
+        paint::show_tooltip(i18n::tr(tip));
     }
   }
 
