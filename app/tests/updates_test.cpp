@@ -171,16 +171,25 @@ TEST_F(UpdateFeed, NoUpdateAnUpdateAndFailures) {
   }
 }
 
-// The logic step's check: due 5 seconds after the start when the setting is on; a newer release
-// opens the window with it, and the time of the check is stored.
+// The logic step's check: due 5 seconds after the start when the setting is on (a frame is asked
+// for then), whatever the stored time of the last check; a newer release opens the window with it,
+// asked to come forward, and the time of the check is stored. The next is due more than 86 399 s
+// later on the wall clock.
 TEST_F(UpdateFeed, TheAutomaticCheckOpensTheWindowWithTheRelease) {
   put("newer", feed({}));
   const fixture::ScopedEnv address("VORQ_UPDATE_FEED", nginx_.url("/newer"));
   app::App app;
   app.runtime = &runtime_;
+  const auto started = std::chrono::system_clock::now();
+  auto wall = std::make_shared<std::chrono::system_clock::time_point>(started);
+  app.clocks.wall = [wall] { return *wall; };
+  const std::int64_t started_unix = std::chrono::duration_cast<std::chrono::seconds>(started.time_since_epoch()).count();
+  app.settings.update_checked = started_unix - 60;
   app.created_at = std::chrono::steady_clock::now();
   updates::step_update_check(app);
   EXPECT_FALSE(app.updates.background) << "not in the first 5 seconds";
+  ASSERT_TRUE(app.repaint_at);
+  EXPECT_LE(*app.repaint_at - app.created_at, 6s) << "a frame for the check";
   app.settings.update_check = false;
   app.created_at -= 10s;
   updates::step_update_check(app);
@@ -197,8 +206,27 @@ TEST_F(UpdateFeed, TheAutomaticCheckOpensTheWindowWithTheRelease) {
   EXPECT_EQ(app.updates.dialog->check.kind, Kind::available);
   EXPECT_EQ(app.updates.dialog->check.release.version, "0.6.0");
   EXPECT_FALSE(app.updates.dialog->check_slot) << "shown at once, without a check of its own";
+  EXPECT_TRUE(app.updates.dialog->raise);
+  EXPECT_EQ(app.settings.update_checked, started_unix);
   updates::step_update_check(app);
   EXPECT_FALSE(app.updates.background) << "once a day only";
+  // A day later on the wall clock (the steady clock stands still while the computer sleeps).
+  app.updates.dialog.reset();
+  *wall = started + 86399s;
+  updates::step_update_check(app);
+  EXPECT_FALSE(app.updates.background) << "86 399 s are not enough";
+  *wall = started + 86400s;
+  updates::step_update_check(app);
+  EXPECT_TRUE(app.updates.background);
+  EXPECT_EQ(app.settings.update_checked, started_unix + 86400);
+  // A release found while the window is open is dropped.
+  app.updates.dialog = updates::UpdateDialog{};
+  ASSERT_TRUE(wait_for([&] {
+    updates::step_update_check(app);
+    return !app.updates.background;
+  }));
+  EXPECT_EQ(app.updates.dialog->check.kind, Kind::checking);
+  EXPECT_FALSE(app.updates.dialog->raise);
 }
 
 TEST_F(UpdateFeed, TheSignedReleaseIsVerifiedAndAppliedToACopyInATemporaryPrefix) {

@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/settings/process_values.h"
+#include "app/step/logic_step.h"
 #include "core/log.h"
 
 #include <cstdlib>
@@ -12,7 +13,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kFirstCheckAfter = 5s;
-constexpr auto kCheckEvery = std::chrono::seconds(86400);
+// A day after the last check, in whole seconds: "more than 86 399 s".
+constexpr std::int64_t kCheckAfterSeconds = 86399;
 
 logging::Logger& update_logger() {
   static logging::Logger log = logging::get("zarodownload::update");
@@ -21,12 +23,12 @@ logging::Logger& update_logger() {
 
 std::function<void()> waker(app::App& app) { return app.wake; }
 
-bool due(const app::App& app, std::chrono::steady_clock::time_point now) {
+bool due(const app::App& app, std::chrono::steady_clock::time_point now, std::int64_t now_unix) {
   const Updates& u = app.updates;
   if (u.background || !app.settings.update_check || app.headless || app.runtime == nullptr) return false;
   if (process::offscreen() && std::getenv("VORQ_UPDATE_FEED") == nullptr) return false;
-  if (!u.checked_since_start) return now - app.created_at >= kFirstCheckAfter;
-  return now - u.checked_at >= kCheckEvery;
+  if (!u.checked_at) return now - app.created_at >= kFirstCheckAfter;
+  return now_unix - *u.checked_at > kCheckAfterSeconds;
 }
 
 }  // namespace
@@ -73,14 +75,15 @@ void close_update_window(app::App& app) { app.updates.dialog.reset(); }
 void step_update_check(app::App& app) {
   Updates& u = app.updates;
   const auto now = app.clocks.steady();
-  if (due(app, now)) {
-    u.checked_since_start = true;
-    u.checked_at = now;
-    app.settings.update_checked =
-        std::chrono::duration_cast<std::chrono::seconds>(app.clocks.wall().time_since_epoch()).count();
+  const std::int64_t now_unix =
+      std::chrono::duration_cast<std::chrono::seconds>(app.clocks.wall().time_since_epoch()).count();
+  if (due(app, now, now_unix)) {
+    u.checked_at = now_unix;
+    app.settings.update_checked = now_unix;
     app.dirty = true;
     u.background = start_check(*app.runtime, waker(app));
   }
+  if (!u.checked_at && app.settings.update_check) app::request_repaint(app, kFirstCheckAfter);
   if (!u.background) return;
   UpdateCheck got = u.background->get();
   if (got.kind == UpdateCheck::Kind::checking) return;
@@ -89,6 +92,7 @@ void step_update_check(app::App& app) {
   update_logger().info("update available: {}", got.release.version);
   UpdateDialog dialog;
   dialog.check = std::move(got);
+  dialog.raise = true;
   u.dialog = std::move(dialog);
 }
 

@@ -27,13 +27,14 @@ struct UpdateDialog {
   UpdateCheck check{};
   std::shared_ptr<CheckSlot> check_slot{};  // a check whose answer is not taken yet
   std::unique_ptr<UpdateJob> job{};
+  bool raise = false;  // opened by the automatic check: the window is asked to come forward
 };
 
 struct Updates {
   std::optional<UpdateDialog> dialog{};  // none: the window is closed
-  // The automatic check.
-  bool checked_since_start = false;
-  std::chrono::steady_clock::time_point checked_at{};
+  // The automatic check: when it last ran in this session, in seconds since 1970 on the wall
+  // clock (which, unlike the steady clock, goes on while the computer sleeps); none before the first.
+  std::optional<std::int64_t> checked_at{};
   std::shared_ptr<CheckSlot> background{};
   // How this copy is checked and replaced; tests put their own in place.
   std::optional<tools::InstallKind> install_kind{};  // none: as detected
@@ -54,7 +55,8 @@ void start_update(app::App& app, const std::string& file_name);
 // Closes the window; its check and download are dropped (the download stops).
 void close_update_window(app::App& app);
 // The logic step's part: the automatic check started when due, its answer taken; a newer release
-// opens the window when it is closed.
+// opens the window when it is closed. Until the first check it asks for a frame 5 s ahead, so the
+// check is not left waiting for input.
 void step_update_check(app::App& app);
 
 }  // namespace updates

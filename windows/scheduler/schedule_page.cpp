@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <imgui.h>
+
 #include "app/texts/regional.h"
 #include "app/texts/ui_language.h"
 #include "ui/controls/check_box.h"
@@ -12,12 +14,17 @@
 #include "ui/controls/edit_box.h"
 #include "ui/controls/number_box.h"
 #include "ui/controls/time_picker.h"
+#include "ui/paint/full_text.h"
 #include "ui/paint/primitives.h"
 #include "windows/dialogs/body_parts.h"
+#include "windows/pickers/file_picker.h"
+#include "windows/pickers/pick_filters.h"
 #include "windows/scheduler/date_steps.h"
 
 namespace scheduler {
 namespace {
+
+constexpr std::string_view kOpenFilePicker = "sched-open-file";
 
 float caption_width(const dialog::BodyContext& b, std::string_view english) {
   return std::ceil(b.text.width(i18n::tr(english)) / b.scale);
@@ -46,7 +53,7 @@ void radio(dialog::BodyContext& b, float x, float y, bool selected, bool enabled
 }  // namespace
 
 void schedule_page(dialog::BodyContext& b, const store::Queue& queue, scheduler::QueueForm& form, const store::Day& today,
-                   PageMemory& memory) {
+                   PageMemory& memory, const WakeView& wake) {
   const float D = std::clamp(caption_width(b, "Once at") + 257, 337.0f, 439.0f);
   const float R = std::max(D + 188, D + 25 + 170);
   // The calendar first: it takes the pointer before the controls it covers.
@@ -93,8 +100,14 @@ void schedule_page(dialog::BodyContext& b, const store::Queue& queue, scheduler:
       const widgets::RectF placed = widgets::mirror_rect(*area);
       paint::rounded_border(b.painter, placed);
       dialogs::record_text({placed.min_x, placed.min_y, placed.max_x - placed.min_x, placed.max_y - placed.min_y}, i18n::tr(tip));
+      // The controls inside the border keep the pointer; the tooltip shows over all of it.
+      if (ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
+          ImGui::IsMouseHoveringRect({placed.min_x, placed.min_y}, {placed.max_x, placed.max_y}))
+        paint::show_tooltip(i18n::tr(tip));
     }
   }
+
+  wake_row(b, queue, form, wake);
 
   paint::etched_separator(b.painter, b.at_x(229), b.at_y(267), b.pt(398));
   const float Q = std::clamp(caption_width(b, "Stop download at") + 251, 384.0f, 538.0f);
@@ -107,6 +120,17 @@ void schedule_page(dialog::BodyContext& b, const store::Queue& queue, scheduler:
   paint::etched_separator(b.painter, b.at_x(229), b.at_y(330), b.pt(398));
   (void)dialogs::dialog_check(b, 228, 340, form.open_file_on, "Open the following file when done:");
   (void)winui::edit_box({b.at_x(228), b.at_y(358), b.at_x(584), b.at_y(381)}, form.open_path, form.open_file_on, false, false);
+  dialogs::name_last_control(i18n::tr("Open the following file when done:"));
+  const auto browse = winui::button(b.text, {b.at_x(592), b.at_y(359), b.at_x(613), b.at_y(380)}, "...",
+                                    form.open_file_on ? winui::ButtonKind::normal : winui::ButtonKind::disabled, b.scale);
+  dialogs::name_last_control(i18n::tr("Open the following file when done"));
+  if (browse.clicked && form.open_file_on) {
+    winui::pick_file_async(kOpenFilePicker, {.kind = winui::PickKind::OpenFile,
+                                             .title = std::string(i18n::tr("Open the following file when done")),
+                                             .filters = winui::filters_for(winui::FileKind::Any, "", "")});
+  }
+  // A chosen file replaces what was typed; a cancelled picker changes nothing.
+  if (const auto picked = winui::take_picked_file(kOpenFilePicker); picked && *picked) form.open_path = (*picked)->string();
   (void)dialogs::dialog_check(b, 228, 388, form.hang_up, "Hang up modem when done");
   (void)dialogs::dialog_check(b, 228, 406, form.exit_when_done, "Exit Zaro Download when done");
 

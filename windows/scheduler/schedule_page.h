@@ -6,6 +6,7 @@
 #include "ui/controls/time_edit.h"
 #include "ui/dialog/dialog_runner.h"
 #include "windows/scheduler/once_date_field.h"
+#include "windows/scheduler/wake_row.h"
 
 namespace scheduler {
 
@@ -16,7 +17,8 @@ struct PageMemory {
   DateFieldState date{};
 };
 
+// `wake` is what the wake box and its note read of the program this frame.
 void schedule_page(dialog::BodyContext& b, const store::Queue& queue, scheduler::QueueForm& form, const store::Day& today,
-                   PageMemory& memory);
+                   PageMemory& memory, const WakeView& wake);
 
 }  // namespace scheduler

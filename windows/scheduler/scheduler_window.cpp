@@ -26,6 +26,7 @@
 #include "windows/scheduler/name_prompt.h"
 #include "windows/scheduler/row_list.h"
 #include "windows/scheduler/schedule_page.h"
+#include "scheduler/wake_state.h"
 
 namespace scheduler {
 namespace {
@@ -59,6 +60,16 @@ std::vector<std::string> running_names(const app::App& app) {
   for (std::size_t i = 0; i < app.queues.size(); ++i)
     if (app::queue_running(app, i)) names.push_back(app.queues[i].name);
   return names;
+}
+
+// The wake support (asked every frame; the answer is cached for 2 s), the timer's last failure and
+// the App's local wall time.
+WakeView wake_view(const app::App& app) {
+  WakeView view;
+  view.support = app.wake_state && app.wake_state->support ? app.wake_state->support() : platform::wake_support();
+  if (app.wake_state) view.last_error = app.wake_state->last_error;
+  view.now = wake::local_now(app.clocks.wall());
+  return view;
 }
 
 void queue_tree(dialog::BodyContext& b, app::SchedulerState& s) {
@@ -140,7 +151,8 @@ bool window_body(dialog::BodyContext& b, app::SchedulerState& s, const app::App&
     const widgets::TabSwitch switched = widgets::tab_switch_keys(keys);
     if (!chosen && (switched.next || switched.previous)) s.tab = 1 - s.tab;
     if (s.tab == 0) {
-      schedule_page(b, s.queues[s.selected_row], s.forms[s.selected_row], app::local_today(app), memory().page);
+      schedule_page(b, s.queues[s.selected_row], s.forms[s.selected_row], app::local_today(app), memory().page,
+                    wake_view(app));
     } else {
       files_page(b, s, app, memory().files_first);
     }

@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include "app/app.h"
+#include "app/settings/process_values.h"
 #include "app/texts/number_texts.h"
 #include "app/texts/ui_language.h"
 #include "app/updates/release_notes.h"
@@ -18,6 +19,7 @@
 #include "platform/run_program.h"
 #include "store/launch.h"
 #include "ui/controls/check_box.h"
+#include "ui/dialog/dialog_runner.h"
 #include "ui/controls/progress_bar.h"
 #include "ui/controls/scroll_area.h"
 #include "ui/paint/full_text.h"
@@ -255,7 +257,18 @@ void run_update_window(app::App& app) {
         return update_body(b, app) ? std::optional<bool>(true) : std::nullopt;
       },
       true);
-  if (closed && *closed) updates::close_update_window(app);
+  if (closed && *closed) {
+    updates::close_update_window(app);
+    return;
+  }
+  // Opened by the automatic check: brought forward once its window exists.
+  if (app.updates.dialog && app.updates.dialog->raise) {
+    if (const std::uint64_t target = dialog::dialog_window("updates"); target != 0) {
+      window::command_window(target, window::WindowCommand::restore);
+      if (!process::offscreen()) window::command_window(target, window::WindowCommand::focus);
+      app.updates.dialog->raise = false;
+    }
+  }
 }
 
 }  // namespace updatedlg

@@ -20,6 +20,8 @@
 #include "app/app.h"
 #include "app/scheduler/scheduler_state.h"
 #include "app/texts/regional.h"
+#include "app/texts/schedule_texts.h"
+#include "scheduler/wake_state.h"
 #include "app/texts/ui_language.h"
 #include "testing/ui_driver.h"
 #include "ui/renderer/start_loop.h"
@@ -31,6 +33,7 @@
 #include "ui/window/window_options.h"
 #include "ui/window/window_shell.h"
 #include "ui/widgets/access_nodes.h"
+#include "windows/pickers/tests/fake_portal.h"
 #include "windows/scheduler/scheduler_window.h"
 
 namespace {
@@ -65,7 +68,12 @@ constexpr std::string_view kArabic =
     "\tFile Name\tاسم الملف\n"
     "\tSize\tالحجم\n"
     "\tStatus\tالحالة\n"
-    "\tTime left\tالوقت المتبقي\n";
+    "\tTime left\tالوقت المتبقي\n"
+    "\tWake the computer to run this queue\tأيقظ الحاسوب لتشغيل هذه القائمة\n"
+    "\tThe computer will be woken on {date} at {time}\tسيوقَظ الحاسوب يوم {date} الساعة {time}\n"
+    "\tOnly an administrator can allow this\tلا يسمح بهذا إلا المسؤول\n"
+    "\tHow to allow it\tكيف يُسمح به\n"
+    "\tOpen the following file when done:\tافتح الملف التالي عند الانتهاء:\n";
 constexpr std::string_view kJapanese =
     "@id\tlanguage.name\t日本語\n"
     "\tScheduler\tスケジューラー\n"
@@ -87,7 +95,12 @@ constexpr std::string_view kJapanese =
     "\tFile Name\tファイル名\n"
     "\tSize\tサイズ\n"
     "\tStatus\t状態\n"
-    "\tTime left\t残り時間\n";
+    "\tTime left\t残り時間\n"
+    "\tWake the computer to run this queue\tこのキューの実行時にコンピューターを起動する\n"
+    "\tThe computer will be woken on {date} at {time}\t{date} {time} にコンピューターを起動します\n"
+    "\tOnly an administrator can allow this\t管理者だけが許可できます\n"
+    "\tHow to allow it\t許可する方法\n"
+    "\tOpen the following file when done:\t完了時に次のファイルを開く:\n";
 
 void use_language(const char* code) {
   static const bool installed = [] {
@@ -349,6 +362,166 @@ TEST_F(SchedulerLanguages, LimitsAndDeletionReachTheAppWhenTheWindowCloses) {
       EXPECT_EQ(host.app.settings.limits_hours, 5u) << "an empty box is 5 hours";
     });
   });
+}
+
+// The wake box and its note for each answer of the wake support, with a stand-in for the support
+// and a fixed wall clock: the note names the wake moment (a minute before the start), the timer's
+// last failure, or why the box cannot be used, and a box that cannot be used is shown unticked
+// while the queue keeps its wake flag. Then "..." asks the file chooser portal (the test's own):
+// a chosen file replaces the typed path, a cancelled one changes nothing, and Close stores it.
+TEST_F(SchedulerLanguages, WakeNoteFollowsTheSupportAndThePickedFileReachesTheQueue) {
+  picker_test::SessionBus bus(true);
+  if (!bus.ok()) GTEST_SKIP() << "no session bus for the portal";
+  const std::filesystem::path folder = fixture::make_temp_folder("sched-open-file");
+  const std::filesystem::path chosen = folder / "after queue.sh";
+  fixture::write_text_file(chosen, "#!/bin/sh\n");
+  const bool dark_before = theme::exchange_dark_mode(false);
+  using platform::WakeSupport;
+  auto support = std::make_shared<std::atomic<WakeSupport>>(WakeSupport::allowed);
+  run([&](Host& host) {
+    UiDriver driver;
+    const auto open = [&](const char* language, bool dark) {
+      host.on_ui([&] {
+        use_language(language);
+        regional::apply({.custom = true, .order = settings::DateOrder::mdy, .clock24 = true, .week_start = 0});
+        theme::exchange_dark_mode(dark);
+        theme::select_theme("classic");
+        window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
+          theme::apply_visuals(ui);
+          theme::sync_ctx_style(ui);
+        });
+        host.app.wake_state = std::make_unique<wake::WakeState>();
+        host.app.wake_state->support = [support] { return support->load(); };
+        const auto noon = wake::local_to_utc(wake::LocalTime(std::chrono::local_days(std::chrono::year(2026) / 12 / 19)) + 12h);
+        host.app.clocks.wall = [at = *noon] { return std::chrono::system_clock::time_point(at); };
+        store::Queue evening{.name = "Evening"};
+        evening.schedule.start_at = store::ClockTime{21, 0, 0};
+        evening.schedule.once = store::Day{2026, 12, 24};
+        evening.schedule.wake = true;
+        host.app.queues = {store::Queue{.name = "Main download queue"}, store::Queue{.name = "Synchronization queue", .sync = true},
+                           evening};
+        host.app.queue_running.assign(3, false);
+        auto state = std::make_shared<app::SchedulerState>(app::open_state(host.app, {2026, 12, 19}));
+        state->selected_row = 2;
+        host.app.scheduler = state;
+      });
+      return driver.wait_for_window(host.tr("Scheduler"));
+    };
+    const auto link_shown = [&](const UiWindow& w) {
+      for (const UiNode& n : driver.nodes(w))
+        if (n.author_id == "sched-wake-link") return n.name;
+      return std::string();
+    };
+    const auto w = open("en", false);
+    ASSERT_TRUE(w);
+    const std::string woken = host.on_ui([] { return wake::wake_note_text({{2026, 12, 24}, 20, 59, 0}); });
+    struct Case {
+      WakeSupport support;
+      std::optional<std::string> last_error;
+      bool box_enabled, box_checked;
+      std::string note, link;
+    };
+    const Case cases[] = {
+        {WakeSupport::allowed, std::nullopt, true, true, woken, ""},
+        {WakeSupport::allowed, "timerfd_settime failed (22)", true, true, "timerfd_settime failed (22)", ""},
+        {WakeSupport::needs_admin, std::nullopt, false, false, "Only an administrator can allow this", "How to allow it"},
+        {WakeSupport::timers_off, std::nullopt, true, true, "Windows' power options don't allow wake timers", "Change"},
+        {WakeSupport::no_alarm, std::nullopt, false, false, "This computer has no wake alarm that programs can set", ""},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.note);
+      support->store(c.support);
+      host.on_ui([&] { host.app.wake_state->last_error = c.last_error; });
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, c.note));
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, "Wake the computer to run this queue", [&](const UiNode& n) {
+        return n.enabled == c.box_enabled && n.checked == c.box_checked;
+      }));
+      EXPECT_EQ(link_shown(*w), c.link);
+      if (c.support == WakeSupport::needs_admin) ASSERT_TRUE(shot(driver, *w, "scheduler-wake-admin-en-light.png"));
+    }
+    // No wake alarm: applying keeps the stored flag.
+    host.on_ui([&] {
+      host.app.scheduler->forms[2].retry_on = true;
+      host.app.scheduler->forms[2].retries_text = "7";
+      return 0;
+    });
+    const auto apply = driver.wait_for_node(*w, NodeRole::button, "Apply", [](const UiNode& n) { return n.enabled; });
+    ASSERT_TRUE(apply && driver.press(*w, *apply));
+    ASSERT_TRUE(wait_for([&] { return host.on_ui([&] { return host.app.queues[2].schedule.retries == 7u; }); }));
+    EXPECT_TRUE(host.on_ui([&] { return host.app.queues[2].schedule.wake; }));
+
+    // Allowed: unticking "Start download at" disables the box, keeps its tick and drops the note;
+    // unticking the box itself drops the note too.
+    support->store(WakeSupport::allowed);
+    host.on_ui([&] { host.app.wake_state->last_error.reset(); });
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, woken));
+    ASSERT_TRUE(shot(driver, *w, "scheduler-wake-note-en-light.png"));
+    const auto start_at = driver.wait_for_node(*w, NodeRole::check_box, "Start download at");
+    ASSERT_TRUE(start_at && driver.press(*w, *start_at));
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, "Wake the computer to run this queue",
+                                     [](const UiNode& n) { return !n.enabled && n.checked == true; }));
+    EXPECT_FALSE(driver.find_node(*w, NodeRole::text, woken));
+    ASSERT_TRUE(driver.press(*w, *start_at));
+    const auto box = driver.wait_for_node(*w, NodeRole::check_box, "Wake the computer to run this queue",
+                                          [](const UiNode& n) { return n.enabled; });
+    ASSERT_TRUE(box && driver.press(*w, *box));
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, "Wake the computer to run this queue",
+                                     [](const UiNode& n) { return n.checked == false; }));
+    EXPECT_FALSE(driver.find_node(*w, NodeRole::text, woken));
+
+    // The file to open when done: "..." waits for its tick, then asks the portal.
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Open the following file when done", [](const UiNode& n) { return !n.enabled; }));
+    const auto open_tick = driver.wait_for_node(*w, NodeRole::check_box, "Open the following file when done:");
+    ASSERT_TRUE(open_tick && driver.press(*w, *open_tick));
+    const auto path_box = driver.wait_for_node(*w, NodeRole::edit, "Open the following file when done:", [](const UiNode& n) { return n.enabled; });
+    ASSERT_TRUE(path_box && driver.set_value(*w, *path_box, "/typed/by/hand"));
+    const auto browse = driver.wait_for_node(*w, NodeRole::button, "Open the following file when done", [](const UiNode& n) { return n.enabled; });
+    ASSERT_TRUE(browse);
+    // The chosen file first (its answer is taken when the box shows it), then a cancelled picker.
+    for (const bool cancel : {false, true}) {
+      ASSERT_TRUE(driver.press(*w, *browse));
+      ASSERT_TRUE(bus.wait_open(1)) << bus.calls();
+      ASSERT_TRUE(bus.answer(cancel ? "" : "file://" + (folder / "after%20queue.sh").string()));
+      ASSERT_TRUE(bus.wait_open(0));
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, "Open the following file when done:",
+                                       [&](const UiNode& n) { return n.value == chosen.string(); }));
+    }
+    ASSERT_TRUE(shot(driver, *w, "scheduler-open-file-en-light.png"));
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, "Open the following file when done:",
+                                     [&](const UiNode& n) { return n.value == chosen.string(); }));
+    EXPECT_NE(bus.calls().find("Open the following file when done"), std::string::npos) << bus.calls();
+    const auto close = driver.wait_for_node(*w, NodeRole::button, "Close");
+    ASSERT_TRUE(close && driver.press(*w, *close));
+    ASSERT_TRUE(wait_for([&] { return host.on_ui([&] { return host.app.scheduler == nullptr; }); }));
+    host.on_ui([&] {
+      EXPECT_EQ(host.app.queues[2].schedule.open_when_done, std::optional<std::string>(chosen.string()));
+      EXPECT_FALSE(host.app.queues[2].schedule.wake);
+    });
+
+    // The note and its link in Arabic (dark) and Japanese.
+    for (const auto& [language, dark] : {std::pair{"ar", true}, std::pair{"ja", false}}) {
+      const std::string tag = fmt::format("{}-{}", language, dark ? "dark" : "light");
+      SCOPED_TRACE(tag);
+      support->store(WakeSupport::allowed);
+      const auto lw = open(language, dark);
+      ASSERT_TRUE(lw);
+      const std::string note = host.on_ui([] { return wake::wake_note_text({{2026, 12, 24}, 20, 59, 0}); });
+      ASSERT_TRUE(driver.wait_for_node(*lw, NodeRole::text, note));
+      ASSERT_TRUE(shot(driver, *lw, fmt::format("scheduler-wake-note-{}.png", tag)));
+      support->store(WakeSupport::needs_admin);
+      ASSERT_TRUE(driver.wait_for_node(*lw, NodeRole::text, host.tr("Only an administrator can allow this")));
+      ASSERT_TRUE(wait_for([&] { return link_shown(*lw) == host.tr("How to allow it"); }));
+      ASSERT_TRUE(shot(driver, *lw, fmt::format("scheduler-wake-admin-{}.png", tag)));
+      ASSERT_TRUE(driver.send_key(*lw, "Escape"));
+      ASSERT_TRUE(wait_for([&] { return host.on_ui([&] { return host.app.scheduler == nullptr; }); }));
+    }
+    host.on_ui([&] {
+      host.app.wake_state.reset();
+      return 0;
+    });
+  });
+  theme::exchange_dark_mode(dark_before);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

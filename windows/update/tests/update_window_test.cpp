@@ -22,6 +22,7 @@
 #include "app/actions/action_window.h"
 #include "app/actions/run_action.h"
 #include "app/app.h"
+#include "app/updates/update_dialog.h"
 #include "app/texts/ui_language.h"
 #include "core/runtime.h"
 #include "i18n/placeholders.h"
@@ -335,6 +336,22 @@ TEST_F(UpdateWindow, ChecksReleasesAndUpdatesACopyInATemporaryPrefix) {
     EXPECT_FALSE(driver.find_node(*w, NodeRole::button, "Update now"));
     ASSERT_TRUE(shot(driver, *w, "update-en-packaged.png"));
     ASSERT_TRUE(driver.send_key(*w, "Return"));
+    ASSERT_TRUE(gone(driver, "Check for updates"));
+
+    // Opened by the automatic check with its release: shown, and brought forward once it exists.
+    host.on_ui([&] {
+      updates::UpdateDialog found;
+      found.check.kind = updates::UpdateCheck::Kind::available;
+      found.check.release.version = "0.6.0";
+      found.check.release.date = "2026-12-01";
+      found.raise = true;
+      host.app.updates.dialog = std::move(found);
+    });
+    w = driver.wait_for_window("Check for updates");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(shows(driver, *w, "Zaro Download 0.6.0 is available (released 2026-12-01)."));
+    ASSERT_TRUE(wait_for([&] { return host.on_ui([&] { return host.app.updates.dialog && !host.app.updates.dialog->raise; }); }));
+    ASSERT_TRUE(driver.send_key(*w, "Escape"));
     ASSERT_TRUE(gone(driver, "Check for updates"));
 
     // The release in each script and look.
