@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/settings/settings.h"
+#include "ui/controls/row_list_state.h"
 
 namespace app {
 
@@ -42,6 +43,8 @@ struct OptionsForm {
   bool portable = false;  // the data folder is the portable one beside the program (found at opening)
   std::optional<OptionsSubDialog> sub_dialog{};  // while one is open, OK, Enter and Escape leave the window be
   std::map<std::string, std::string, std::less<>> page_texts{};
+  winui::RowListState browser_list{};  // the first page's browsers
+  winui::RowListState sound_list{};    // the sound events
 };
 
 }  // namespace app

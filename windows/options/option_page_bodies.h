@@ -11,6 +11,7 @@ void connection_page(PageContext& page);
 void downloads_page(PageContext& page);
 void dates_page(PageContext& page);
 void archives_page(PageContext& page);
+void sounds_page(PageContext& page);
 
 // The integration page's sub-dialogs: the capture keys, the download panels.
 int keys_body(dialog::BodyContext& b, app::OptionsSubDialog& edited);

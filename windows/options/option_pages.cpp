@@ -26,6 +26,7 @@ constexpr std::array kPages{
     HostedPage{"logins", optpages::logins_page},
     HostedPage{"regional", dates_page},
     HostedPage{"archives", archives_page},
+    HostedPage{"sounds", sounds_page},
 };
 
 // Every hosted sub-dialog, added the same way.

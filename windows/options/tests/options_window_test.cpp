@@ -10,10 +10,14 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
 #include <functional>
 #include <fmt/format.h>
 #include <future>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +38,8 @@
 #include "ui/window/window_options.h"
 #include "ui/window/window_shell.h"
 #include "windows/options/options_window.h"
+#include "windows/options/tests/page_samples.h"
+#include "windows/pickers/tests/fake_portal.h"
 
 namespace {
 
@@ -104,7 +110,8 @@ constexpr std::string_view kJapanese =
 
 void use_language(const char* code) {
   static const bool installed = [] {
-    std::vector<intl::CatalogueSource> sources{{"ar", {}, kArabic}, {"ja", {}, kJapanese}};
+    std::vector<intl::CatalogueSource> sources{{"ar", options_test::kArabicPages, kArabic},
+                                               {"ja", options_test::kJapanesePages, kJapanese}};
     return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), {"ar", "ja"}).catalogue);
   }();
   (void)installed;
@@ -492,6 +499,129 @@ TEST_F(OptionsWindow, TheAddressListIsEditedInItsDialog) {
     ASSERT_TRUE(driver.send_key(*w, "Escape"));
     ASSERT_TRUE(gone(driver, "Zaro Download Configuration"));
   });
+}
+
+// A 16-bit mono wave file of `samples` at 8000 samples per second.
+std::string wave_file(const std::vector<std::int16_t>& samples) {
+  std::string out;
+  const auto put = [&out](std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  const auto data = static_cast<std::uint32_t>(samples.size() * 2);
+  out += "RIFF";
+  put(36 + data, 4);
+  out += "WAVEfmt ";
+  for (const auto& [v, n] : {std::pair{16u, 4}, {1u, 2}, {1u, 2}, {8000u, 4}, {16000u, 4}, {2u, 2}, {16u, 2}}) put(v, n);
+  out += "data";
+  put(data, 4);
+  for (const std::int16_t v : samples) put(static_cast<std::uint16_t>(v), 2);
+  return out;
+}
+
+std::string read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The Sounds page in each language: no row selected leaves both buttons disabled; a selected row
+// enables "Browse...", whose picker (the test's portal) is titled with the event and whose file
+// ticks the row; "Play" then plays that file (SDL's disk output records it); Space and Delete on
+// the list; Escape keeps the settings, OK stores the chosen file.
+TEST_F(OptionsWindow, TheSoundsPagePicksPlaysAndClearsAnEvent) {
+  picker_test::SessionBus bus(true);
+  ASSERT_TRUE(bus.ok());
+  const fs::path dir = fs::temp_directory_path() / ("zd-sounds-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const fs::path heard = dir / "heard.raw";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", heard.c_str(), 1);
+  std::vector<std::int16_t> ramp(4000);
+  for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::int16_t>(i * 5 - 7000);
+  const fs::path file = dir / "ramp.wav";
+  std::ofstream(file, std::ios::binary) << wave_file(ramp);
+  const std::string ramp_bytes(reinterpret_cast<const char*>(ramp.data()), ramp.size() * 2);
+
+  run([&](OptionsHost& host) {
+    UiDriver driver;
+    for (const char* language : {"en", "ar", "ja"}) {
+      SCOPED_TRACE(language);
+      host.on_ui([&] {
+        use_language(language);
+        host.app.settings = settings::Settings{};
+        app::NoWindow none;
+        app::open_options(host.app, none, "sounds");
+        return 0;
+      });
+      const std::string title = host.tr("Zaro Download Configuration");
+      const auto w = driver.wait_for_window(title);
+      ASSERT_TRUE(w);
+      const std::string event = host.tr("Download complete"), browse_name = host.tr("Browse..."), play_name = host.tr("Play");
+      const auto row = driver.wait_for_node(*w, NodeRole::list_option, event);
+      ASSERT_TRUE(row);
+      EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::table, host.tr("Sounds")));
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, browse_name, [](const UiNode& n) { return !n.enabled; }));
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, play_name, [](const UiNode& n) { return !n.enabled; }));
+      ASSERT_TRUE(driver.press(*w, *row));
+      const auto browse = driver.wait_for_node(*w, NodeRole::button, browse_name, [](const UiNode& n) { return n.enabled; });
+      ASSERT_TRUE(browse);
+      EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, play_name, [](const UiNode& n) { return !n.enabled; }));
+
+      // The picker: titled with the event, wave files only; its file ticks the row.
+      ASSERT_TRUE(driver.press(*w, *browse));
+      ASSERT_TRUE(bus.wait_open(1));
+      const nlohmann::json asked = nlohmann::json::parse(bus.calls()).back();
+      EXPECT_EQ(asked["title"], event);
+      EXPECT_EQ(asked["options"]["filters"], nlohmann::json::parse(R"([[")" + host.tr("Sounds") + R"(", [[0, "*.wav"]]]])"));
+      ASSERT_TRUE(bus.answer("file://" + file.string()));
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, event, [](const UiNode& n) { return n.checked == true; }));
+      EXPECT_EQ(host.on_ui([&] { return host.app.options_window->working.sounds[0].file; }), file.string());
+
+      const auto play = driver.wait_for_node(*w, NodeRole::button, play_name, [](const UiNode& n) { return n.enabled; });
+      ASSERT_TRUE(play);
+      fs::remove(heard);
+      ASSERT_TRUE(driver.press(*w, *play));
+      EXPECT_TRUE(wait_for([&] { return read_bytes(heard).find(ramp_bytes) != std::string::npos; }));
+      EXPECT_TRUE(shot(driver, *w, fmt::format("options-sounds-{}.png", language)));
+
+      // Space toggles the selected row, Delete clears it.
+      ASSERT_TRUE(driver.press(*w, *row));
+      ASSERT_TRUE(driver.send_key(*w, "space"));
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, event, [](const UiNode& n) { return n.checked == false; }));
+      ASSERT_TRUE(driver.send_key(*w, "Delete"));
+      ASSERT_TRUE(wait_for([&] { return host.on_ui([&] { return host.app.options_window->working.sounds[0].file.empty(); }); }));
+      EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, play_name, [](const UiNode& n) { return !n.enabled; }));
+      ASSERT_TRUE(driver.send_key(*w, "Escape"));
+      ASSERT_TRUE(gone(driver, title));
+      EXPECT_EQ(host.on_ui([&] { return host.app.settings.sounds; }), settings::Settings{}.sounds);
+
+      // Picked again (Enter on the row starts the picker), and OK stores it.
+      host.on_ui([&] {
+        app::NoWindow none;
+        app::open_options(host.app, none, "sounds");
+        return 0;
+      });
+      const auto again = driver.wait_for_window(title);
+      ASSERT_TRUE(again);
+      const std::string last = host.tr("Queue processing stopped/finished");
+      const auto fourth = driver.wait_for_node(*again, NodeRole::list_option, last);
+      ASSERT_TRUE(fourth);
+      ASSERT_TRUE(driver.press(*again, *fourth));
+      ASSERT_TRUE(driver.wait_for_node(*again, NodeRole::list_option, last, [](const UiNode& n) { return n.selected == true; }));
+      ASSERT_TRUE(driver.send_key(*again, "Return"));
+      ASSERT_TRUE(bus.wait_open(1));
+      EXPECT_TRUE(host.on_ui([&] { return host.app.options_window.has_value(); }));  // Enter did not press OK
+      ASSERT_TRUE(bus.answer("file://" + file.string()));
+      ASSERT_TRUE(driver.wait_for_node(*again, NodeRole::check_box, last, [](const UiNode& n) { return n.checked == true; }));
+      const auto ok = driver.wait_for_node(*again, NodeRole::button, host.tr("OK"));
+      ASSERT_TRUE(ok);
+      ASSERT_TRUE(driver.press(*again, *ok));
+      ASSERT_TRUE(gone(driver, title));
+      const auto stored = host.on_ui([&] { return host.app.settings.sounds; });
+      EXPECT_EQ(stored[3], (settings::SoundSlot{true, file.string()}));
+      EXPECT_EQ(stored[0], settings::SoundSlot{});
+    }
+  });
+  fs::remove_all(dir);
 }
 
 }  // namespace
