@@ -5,10 +5,12 @@
 // thread.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/settings/settings.h"
 #include "ui/controls/row_list_state.h"
@@ -21,12 +23,23 @@ enum class OptionsPage : std::size_t {
 };
 inline constexpr std::size_t kOptionsPages = 12;
 
+// One line of the browser integration test: its sentence (translated), whether the condition
+// holds, and the help page's anchor for a failure that has a remedy ("options", "not-installed").
+struct BrowserCheck {
+  std::string text{};
+  bool ok = false;
+  std::optional<std::string> fix{};
+  bool operator==(const BrowserCheck&) const = default;
+};
+
 // The one small dialog a page opened over the window ("opt-keys", "opt-panels"...): its id and
 // the values it edits until its OK writes them into the working settings.
 struct OptionsSubDialog {
   std::string id{};
   std::string text{};
   bool flag = false;
+  std::vector<BrowserCheck> checks{};  // "opt-test": the rows it shows
+  std::uint64_t generation = 0;        // "opt-test": the set-up run its rows were read after
 };
 
 struct OptionsForm {

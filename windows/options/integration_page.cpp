@@ -7,7 +7,9 @@
 #include <string>
 
 #include "app/texts/ui_language.h"
+#include "ui/controls/button_positions.h"
 #include "ui/controls/check_box.h"
+#include "ui/controls/row_list.h"
 #include "ui/controls/multiline_edit.h"
 #include "ui/paint/primitives.h"
 #include "ui/theme/current_theme.h"
@@ -36,16 +38,31 @@ bool lower_row(dialog::BodyContext& b, float button_y, float text_y, std::string
       .clicked;
 }
 
-// The browsers as check boxes in three columns of four rows, each cut to its column.
-void browser_checks(dialog::BodyContext& b, std::vector<settings::BrowserEntry>& browsers) {
-  constexpr std::size_t kRows = 4, kColumns = 3;
-  constexpr float kColumnWidth = 362.0f / kColumns;
-  for (std::size_t i = 0; i < browsers.size() && i < kRows * kColumns; ++i) {
-    const float x = 30 + kColumnWidth * static_cast<float>(i / kRows);
-    const float y = 250 + 17 * static_cast<float>(i % kRows);
-    (void)winui::check_box(b.text, b.at_x(x), b.at_y(y), browsers[i].on, browsers[i].name, true,
-                           b.at_x(x + kColumnWidth - 4));
-  }
+winui::RowKey browser_key(std::size_t row) {
+  winui::RowKey key{};
+  const std::string text = "browser" + std::to_string(row);
+  std::copy_n(text.begin(), std::min(text.size(), key.size()), key.begin());
+  return key;
+}
+
+// The browsers in a list, a check box and the name on each row; Space toggles the selected one
+// and typing finds one by its name.
+void browser_list(dialog::BodyContext& b, winui::RowListState& state, std::vector<settings::BrowserEntry>& browsers) {
+  state.caption = std::string(i18n::tr("Capture downloads from the following browsers:"));
+  const winui::RowListResponse got = winui::row_list(
+      b.painter, state,
+      {.id = "browsers", .left = b.at_x(30), .top = b.at_y(244), .right = b.at_x(392), .bottom = b.at_y(322),
+       .row_height = b.pt(17), .rows = browsers.size()},
+      [&](std::size_t row) { return browsers[row].name; },
+      [&](const winui::RowPaint& row) {
+        settings::BrowserEntry& browser = browsers[row.row];
+        (void)winui::row_check(b.painter, row.left + b.pt(5), row.top + b.pt(2), browser.on, browser.name,
+                               browser_key(row.row));
+        (void)b.text.paint(b.painter.list, row.left + b.pt(23), row.top + b.pt(12), browser.name, row.ink);
+      });
+  if (got.space) browsers[*got.space].on = !browsers[*got.space].on;
+  (void)winui::row_list_find(state, "browsers", browsers.size(), got.focused,
+                             [&](std::size_t row) { return browsers[row].name; });
 }
 
 }  // namespace
@@ -64,7 +81,14 @@ void integration_page(PageContext& page) {
   page_check(b, 30, 191, s.minimize_to_tray, "Minimize to the notification area");
   page_check(b, 30, 210, s.close_to_tray, "Keep running when closing the window");
   group_frame(b, 16, 234, 392, 160, "Capture downloads from the following browsers:");
-  browser_checks(b, s.browsers);
+  browser_list(b, page.form.browser_list, s.browsers);
+  const std::array<winui::DesignedButton, 2> designed{winui::DesignedButton{"Test browser integration...", 30, 180},
+                                                      winui::DesignedButton{"Add browser...", 286, 106}};
+  const auto placed = winui::fit_button_positions(b.text.measure(), designed, 8, 30, 260, 1 / b.scale);
+  if (dialogs::dialog_button(b, placed[0].x, 328, placed[0].width, "Test browser integration...", winui::ButtonKind::normal)
+          .clicked)
+    page.form.sub_dialog = browser_test_dialog(s);
+  (void)dialogs::dialog_button(b, placed[1].x, 328, placed[1].width, "Add browser...", winui::ButtonKind::disabled);
   paint::etched_separator(b.painter, b.at_x(34), b.at_y(356), b.pt(357));
   if (lower_row(b, 365, 379, "Keys...", "Customize keys to prevent or force downloading with Zaro", true))
     page.form.sub_dialog = app::OptionsSubDialog{.id = "opt-keys", .flag = s.capture_opened};

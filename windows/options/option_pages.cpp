@@ -34,6 +34,7 @@ constexpr std::array kSubDialogs{
     HostedSubDialog{"opt-keys", "Keys", 400, 160, keys_body, apply_keys},
     HostedSubDialog{"opt-panels", "Download panels", 380, 190, panels_body, apply_panels},
     HostedSubDialog{"opt-addresses", "Addresses left to the browser", 420, 230, addresses_body, apply_addresses},
+    HostedSubDialog{"opt-test", "Test browser integration", 440, 0, browser_test_body, apply_nothing, browser_test_upkeep},
 };
 
 }  // namespace

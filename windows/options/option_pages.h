@@ -27,14 +27,17 @@ struct HostedPage {
 };
 
 // A small dialog a page opens by putting `form.sub_dialog` with its id: its title, inner size in
-// points and body. The body answers 0 while open, 1 for OK, 2 for Cancel (ok_cancel_bar); on OK
-// `apply` writes what it edited into the working settings.
+// points (a height of 0: 22 per line of its checks and 120) and body. The body answers 0 while
+// open, 1 for OK, 2 for Cancel (ok_cancel_bar); on OK `apply` writes what it edited into the
+// working settings. `upkeep`, when there is one, runs before each frame of it with the window's
+// state.
 struct HostedSubDialog {
   std::string_view id;
   std::string_view title;  // English
   float width = 0, height = 0;
   int (*body)(dialog::BodyContext& b, app::OptionsSubDialog& edited);
   void (*apply)(const app::OptionsSubDialog& edited, settings::Settings& working);
+  void (*upkeep)(app::OptionsForm& form) = nullptr;
 };
 
 // The page keys of the tabs in their numbering (app::OptionsPage): "general", "types", "saveto",

@@ -350,9 +350,9 @@ TEST_F(OptionsWindow, EachPageChangeReachesTheSettingsOnOk) {
   } kCases[] = {
       {"", NodeRole::check_box, "Confirm before deleting downloads", Act::press, "",
        [](const settings::Settings& s) { return !s.confirm_delete; }},
-      {"general", NodeRole::check_box, "Mozilla Firefox", Act::press, "",
+      {"general", NodeRole::check_box, "Google Chrome", Act::press, "",
        [](const settings::Settings& s) {
-         return std::ranges::any_of(s.browsers, [](const auto& e) { return e.name == "Mozilla Firefox" && !e.on; });
+         return std::ranges::any_of(s.browsers, [](const auto& e) { return e.name == "Google Chrome" && !e.on; });
        }},
       {"types", NodeRole::spin_box, "Don't take files smaller than (KB, 0 = any size)", Act::set, "250",
        [](const settings::Settings& s) { return s.capture_min_kb == 250; }},
@@ -622,6 +622,74 @@ TEST_F(OptionsWindow, TheSoundsPagePicksPlaysAndClearsAnEvent) {
     }
   });
   fs::remove_all(dir);
+}
+
+// The first page's browser list and its integration test, in each language: typing finds a
+// browser beyond the visible rows and Space unticks it; "Add browser..." stays disabled; the test
+// lists its checks against a home of its own (no manifests: the browsers can't find the program),
+// "Set it up" writes the manifests there and the lines follow (the host program is not beside the
+// test); Close, then Escape keeps the settings.
+TEST_F(OptionsWindow, TheBrowserListAndItsIntegrationTest) {
+  const fs::path home = fs::temp_directory_path() / ("zd-browsers-" + std::to_string(getpid()));
+  fs::create_directories(home);
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+  run([&](OptionsHost& host) {
+    UiDriver driver;
+    for (const char* language : {"en", "ar", "ja"}) {
+      SCOPED_TRACE(language);
+      fs::remove_all(home / ".config");
+      fs::remove_all(home / ".mozilla");
+      host.on_ui([&] {
+        use_language(language);
+        host.app.settings = settings::Settings{};
+        app::NoWindow none;
+        app::open_options(host.app, none, "general");
+        return 0;
+      });
+      const std::string title = host.tr("Zaro Download Configuration");
+      const auto w = driver.wait_for_window(title);
+      ASSERT_TRUE(w);
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::table, host.tr("Capture downloads from the following browsers:")));
+      EXPECT_FALSE(driver.find_node(*w, NodeRole::list_option, "Mozilla Firefox"));  // below the visible rows
+      const auto first = driver.wait_for_node(*w, NodeRole::list_option, "Apple Safari");
+      ASSERT_TRUE(first);
+      ASSERT_TRUE(driver.press(*w, *first));
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, "Apple Safari", [](const UiNode& n) { return n.selected == true; }));
+      ASSERT_TRUE(driver.type_text(*w, "moz"));
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, "Mozilla Firefox", [](const UiNode& n) { return n.selected == true; }));
+      ASSERT_TRUE(driver.send_key(*w, "space"));
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, "Mozilla Firefox", [](const UiNode& n) { return n.checked == false; }));
+      EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, host.tr("Add browser..."), [](const UiNode& n) { return !n.enabled; }));
+      EXPECT_TRUE(shot(driver, *w, fmt::format("options-browsers-{}.png", language)));
+
+      const auto test = driver.wait_for_node(*w, NodeRole::button, host.tr("Test browser integration..."));
+      ASSERT_TRUE(test);
+      ASSERT_TRUE(driver.press(*w, *test));
+      const auto sub = driver.wait_for_window(host.tr("Test browser integration"));
+      ASSERT_TRUE(sub);
+      EXPECT_TRUE(driver.wait_for_node(*sub, NodeRole::text, host.tr("Advanced browser integration is on")));
+      EXPECT_TRUE(driver.wait_for_node(*sub, NodeRole::text, host.tr("The browsers can find Zaro Download")));
+      EXPECT_TRUE(driver.wait_for_node(*sub, NodeRole::text, host.tr("No browser's extension has connected yet")));
+      EXPECT_TRUE(driver.wait_for_node(*sub, NodeRole::button, host.tr("How to fix it")));
+      const auto set_up = driver.wait_for_node(*sub, NodeRole::button, host.tr("Set it up"));
+      ASSERT_TRUE(set_up);
+      EXPECT_TRUE(shot(driver, *sub, fmt::format("options-browser-test-{}.png", language)));
+      ASSERT_TRUE(driver.press(*sub, *set_up));
+      ASSERT_TRUE(driver.wait_for_node(*sub, NodeRole::text, host.tr("The helper program the browsers start is missing")));
+      EXPECT_TRUE(fs::exists(home / ".config" / "chromium" / "NativeMessagingHosts" / "com.zarodownload.host.json"));
+      EXPECT_TRUE(shot(driver, *sub, fmt::format("options-browser-test-set-up-{}.png", language)));
+      const auto close = driver.wait_for_node(*sub, NodeRole::button, host.tr("Close"));
+      ASSERT_TRUE(close);
+      ASSERT_TRUE(driver.press(*sub, *close));
+      ASSERT_TRUE(gone(driver, host.tr("Test browser integration")));
+      EXPECT_FALSE(host.on_ui([&] { return host.app.options_window->working.browsers[8].on; }));
+      ASSERT_TRUE(driver.send_key(*w, "Escape"));
+      ASSERT_TRUE(gone(driver, title));
+      EXPECT_TRUE(host.on_ui([&] { return host.app.settings.browsers[8].on; }));
+    }
+  });
+  fs::remove_all(home);
 }
 
 }  // namespace

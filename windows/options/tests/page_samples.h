@@ -21,7 +21,14 @@ inline constexpr std::string_view kArabicPages =
     "\tTest browser integration...\tاختبار التكامل مع المتصفح...\n"
     "\tAdd browser...\tإضافة متصفح...\n"
     "\tTest browser integration\tاختبار التكامل مع المتصفح\n"
-    "\tClose\tإغلاق\n";
+    "\tClose\tإغلاق\n"
+    "\tAdvanced browser integration is on\tالتكامل المتقدم مع المتصفح مفعّل\n"
+    "\tThis is the installed copy, not a portable one\tهذه هي النسخة المثبتة وليست نسخة محمولة\n"
+    "\tThe browsers can find Zaro Download\tيمكن للمتصفحات العثور على زارو للتنزيل\n"
+    "\tThe helper program the browsers start is missing\tالبرنامج المساعد الذي تشغله المتصفحات مفقود\n"
+    "\tNo browser's extension has connected yet\tلم تتصل إضافة أي متصفح بعد\n"
+    "\tHow to fix it\tكيف تصلحه\n"
+    "\tSet it up\tإعداده\n";
 
 inline constexpr std::string_view kJapanesePages =
     "\tSound settings\tサウンドの設定\n"
@@ -39,6 +46,13 @@ inline constexpr std::string_view kJapanesePages =
     "\tTest browser integration...\tブラウザー連携をテスト...\n"
     "\tAdd browser...\tブラウザーを追加...\n"
     "\tTest browser integration\tブラウザー連携のテスト\n"
-    "\tClose\t閉じる\n";
+    "\tClose\t閉じる\n"
+    "\tAdvanced browser integration is on\t高度なブラウザー連携がオン\n"
+    "\tThis is the installed copy, not a portable one\tポータブル版ではなくインストール版\n"
+    "\tThe browsers can find Zaro Download\tブラウザーが Zaro Download を見つけられる\n"
+    "\tThe helper program the browsers start is missing\tブラウザーが起動する補助プログラムがない\n"
+    "\tNo browser's extension has connected yet\tブラウザーの拡張機能はまだ接続していない\n"
+    "\tHow to fix it\t直し方\n"
+    "\tSet it up\t設定する\n";
 
 }  // namespace options_test
