@@ -58,6 +58,8 @@ struct OptionsForm {
   std::map<std::string, std::string, std::less<>> page_texts{};
   winui::RowListState browser_list{};  // the first page's browsers
   winui::RowListState sound_list{};    // the sound events
+  // The headed tables of the pages by their ids ("opt-logins"...).
+  std::map<std::string, winui::RowListState, std::less<>> tables{};
 };
 
 }  // namespace app

@@ -692,4 +692,58 @@ TEST_F(OptionsWindow, TheBrowserListAndItsIntegrationTest) {
   fs::remove_all(home);
 }
 
+// A headed table (the site logins): its rows named by their cells, type-to-find by the first cell,
+// Delete removing the selected login, Enter asking for its editor without pressing OK, a long
+// cell cut to its column; in each language, light and dark.
+TEST_F(OptionsWindow, AHeadedTableSelectsFindsDeletesAndActivates) {
+  const std::vector<settings::SiteLogin> logins{
+      {.site = "alpha.example/files", .user = "ann", .password = "abc"},
+      {.site = "beta.example/a/very/long/path/that/does/not/fit/its/column", .user = "bob", .password = "p"},
+      {.site = "gamma.example", .user = "", .password = ""}};
+  run([&](OptionsHost& host) {
+    UiDriver driver;
+    for (const auto& [language, dark] : {std::pair{"en", false}, {"ar", true}, {"ja", false}}) {
+      SCOPED_TRACE(language);
+      host.on_ui([&] {
+        use_language(language);
+        (void)theme::exchange_dark_mode(dark);
+        window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
+          theme::apply_visuals(ui);
+          theme::sync_ctx_style(ui);
+        });
+        host.app.settings = settings::Settings{};
+        host.app.settings.site_logins = logins;
+        host.app.login_edit.reset();
+        app::NoWindow none;
+        app::open_options(host.app, none, "logins");
+        return 0;
+      });
+      const std::string title = host.tr("Zaro Download Configuration");
+      const auto w = driver.wait_for_window(title);
+      ASSERT_TRUE(w);
+      const auto alpha = driver.wait_for_node(*w, NodeRole::list_option, "alpha.example/files, ann, ***");
+      ASSERT_TRUE(alpha);
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, "gamma.example, , "));
+      ASSERT_TRUE(driver.press(*w, *alpha));
+      ASSERT_TRUE(driver.type_text(*w, "g"));
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, "gamma.example, , ", [](const UiNode& n) { return n.selected == true; }));
+      ASSERT_TRUE(driver.send_key(*w, "Delete"));
+      ASSERT_TRUE(wait_for([&] { return host.on_ui([&] { return host.app.options_window->working.site_logins.size() == 2; }); }));
+      const std::string beta = "beta.example/a/very/long/path/that/does/not/fit/its/column, bob, *";
+      const auto second = driver.wait_for_node(*w, NodeRole::list_option, beta, [](const UiNode& n) { return n.selected == false; });
+      ASSERT_TRUE(second);
+      ASSERT_TRUE(driver.press(*w, *second));
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, beta, [](const UiNode& n) { return n.selected == true; }));
+      EXPECT_TRUE(shot(driver, *w, fmt::format("options-table-{}.png", language)));
+      ASSERT_TRUE(driver.send_key(*w, "Return"));
+      ASSERT_TRUE(wait_for([&] { return host.on_ui([&] { return host.app.login_edit.has_value(); }); }));
+      EXPECT_EQ(host.on_ui([&] { return host.app.login_edit->index; }), std::optional<std::size_t>(1));
+      EXPECT_TRUE(host.on_ui([&] { return host.app.options_window.has_value(); }));  // Enter did not press OK
+      ASSERT_TRUE(driver.send_key(*w, "Escape"));
+      ASSERT_TRUE(gone(driver, title));
+      EXPECT_EQ(host.on_ui([&] { return host.app.settings.site_logins; }), logins);
+    }
+  });
+}
+
 }  // namespace

@@ -287,9 +287,8 @@ TEST_F(ProxyPageWindow, LoginsAreAddedEditedAndKeptSealed) {
       ASSERT_TRUE(ready);
       ASSERT_TRUE(driver.press(*dialog, *ready));
       ASSERT_TRUE(gone(driver, login_title));
-      const auto row = driver.wait_for_node(*w, NodeRole::list_option, "files.example.com/private");
+      const auto row = driver.wait_for_node(*w, NodeRole::list_option, "files.example.com/private, reader, ***********");
       ASSERT_TRUE(row);
-      EXPECT_EQ(row->value, "files.example.com/private, reader, ***********");
       ASSERT_TRUE(driver.press(*w, *row));
       ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, host.tr("Edit"), [](const UiNode& n) { return n.enabled; }));
       ASSERT_TRUE(shot(driver, *w, fmt::format("logins-{}.png", language)));
