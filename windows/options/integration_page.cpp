@@ -11,6 +11,7 @@
 #include "ui/controls/check_box.h"
 #include "ui/controls/row_list.h"
 #include "ui/controls/multiline_edit.h"
+#include "ui/paint/full_text.h"
 #include "ui/paint/primitives.h"
 #include "ui/theme/current_theme.h"
 #include "windows/dialogs/body_parts.h"
@@ -73,13 +74,20 @@ void integration_page(PageContext& page) {
   page_header(b, "Browser/System Integration", 260, 63, 405, false);
   // A portable copy never starts with the computer.
   if (page.form.portable) s.launch_on_startup = false;
-  page_check(b, 30, 94, s.launch_on_startup, "Launch Zaro Download on startup", !page.form.portable);
+  const bool installed = !page.form.portable;
+  if (winui::check_box(b.text, b.at_x(30), b.at_y(94), s.launch_on_startup, "Launch Zaro Download on startup", installed)
+          .hovered &&
+      installed)
+    paint::show_tooltip(i18n::tr("Started with the computer, it waits in the notification area"));
   page_check(b, 30, 113, s.clipboard_autostart, "Offer to download links copied to the clipboard");
   page_check(b, 30, 133, s.mv2_extensions, "Extend the availability of Manifest 2 Chrome extensions", false);
   page_check(b, 30, 152, s.advanced_integration, "Use advanced browser integration");
   page_check(b, 30, 172, s.confirm_delete, "Confirm before deleting downloads");
   page_check(b, 30, 191, s.minimize_to_tray, "Minimize to the notification area");
-  page_check(b, 30, 210, s.close_to_tray, "Keep running when closing the window");
+  if (winui::check_box(b.text, b.at_x(30), b.at_y(210), s.close_to_tray, "Keep running when closing the window").hovered)
+    paint::show_tooltip(
+        i18n::tr("Checked, closing the window keeps Zaro running: it hides in the notification area when available, or "
+                 "minimizes to the taskbar otherwise, and downloads continue; unchecked, closing quits Zaro"));
   group_frame(b, 16, 234, 392, 160, "Capture downloads from the following browsers:");
   browser_list(b, page.form.browser_list, s.browsers);
   const std::array<winui::DesignedButton, 2> designed{winui::DesignedButton{"Test browser integration...", 30, 180},

@@ -632,6 +632,12 @@ TEST_F(OptionsWindow, TheSoundsPagePicksPlaysAndClearsAnEvent) {
 TEST_F(OptionsWindow, TheBrowserListAndItsIntegrationTest) {
   const fs::path home = fs::temp_directory_path() / ("zd-browsers-" + std::to_string(getpid()));
   fs::create_directories(home);
+  // The test's own home and configuration folder, given back at the end.
+  const auto saved = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+  };
+  const std::optional<std::string> saved_home = saved("HOME"), saved_config = saved("XDG_CONFIG_HOME");
   setenv("HOME", home.c_str(), 1);
   setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
   run([&](OptionsHost& host) {
@@ -690,6 +696,13 @@ TEST_F(OptionsWindow, TheBrowserListAndItsIntegrationTest) {
     }
   });
   fs::remove_all(home);
+  for (const auto& [name, value] : {std::pair{"HOME", saved_home}, {"XDG_CONFIG_HOME", saved_config}}) {
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
 }
 
 // A headed table (the site logins): its rows named by their cells, type-to-find by the first cell,
