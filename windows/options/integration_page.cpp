@@ -22,18 +22,21 @@ namespace options {
 namespace {
 
 // A lower row: the button at the right edge 392, as wide as its caption needs (73 to 160 pt), and
-// its label ending 6 pt before it. True when the button was pressed.
+// its label ending 6 pt before it, cut with "..." at `left_limit` (its whole text then shown on
+// hover). True when the button was pressed.
 bool lower_row(dialog::BodyContext& b, float button_y, float text_y, std::string_view english_button,
-               std::string_view english_label, bool enabled) {
+               std::string_view english_label, bool enabled, float left_limit) {
   const float caption = std::ceil(b.text.width(i18n::tr(english_button)) / b.scale);
   const float width = std::clamp(caption + 16, 73.0f, 160.0f);
   const float left = 392 - width;
   const std::string_view label = i18n::tr(english_label);
-  const float label_left = std::max(22.0f, left - 6 - b.text.width(label) / b.scale);
-  dialogs::record_text(b.text.paint(b.painter.list, b.at_x(label_left), b.at_y(text_y), label,
-                                    theme::current_palette()[enabled ? theme::Role::text : theme::Role::text_disabled],
-                                    b.right_to_left),
-                       label);
+  const paint::Label shown = paint::label_elided_at(
+      b.painter, b.text, b.at_x(left - 6) - 1, b.at_y(text_y), label,
+      theme::current_palette()[enabled ? theme::Role::text : theme::Role::text_disabled], b.at_x(left_limit));
+  if (shown.cut)
+    paint::hover_full_text({shown.rect.left, shown.rect.top, shown.rect.right, shown.rect.bottom},
+                           paint::full_text_id({"general-right", std::to_string(static_cast<int>(text_y))}), label);
+  dialogs::record_text(shown.rect, label);
   return dialogs::dialog_button(b, left, button_y, width, english_button,
                                 enabled ? winui::ButtonKind::normal : winui::ButtonKind::disabled)
       .clicked;
@@ -98,10 +101,11 @@ void integration_page(PageContext& page) {
     page.form.sub_dialog = browser_test_dialog(s);
   (void)dialogs::dialog_button(b, placed[1].x, 328, placed[1].width, "Add browser...", winui::ButtonKind::disabled);
   paint::etched_separator(b.painter, b.at_x(34), b.at_y(356), b.pt(357));
-  if (lower_row(b, 365, 379, "Keys...", "Customize keys to prevent or force downloading with Zaro", true))
+  if (lower_row(b, 365, 379, "Keys...", "Customize keys to prevent or force downloading with Zaro", true, 22))
     page.form.sub_dialog = app::OptionsSubDialog{.id = "opt-keys", .flag = s.capture_opened};
-  (void)lower_row(b, 406, 419, "Edit...", "Customize Zaro menu items in context menu of browsers", false);
-  if (lower_row(b, 438, 452, "Edit...", "Customize Zaro Download panels in browsers", true))
+  // The page frame's inside starts at x 7: the two rows below the group frame may use it all.
+  (void)lower_row(b, 406, 419, "Edit...", "Customize Zaro menu items in context menu of browsers", false, 13);
+  if (lower_row(b, 438, 452, "Edit...", "Customize Zaro Download panels in browsers", true, 13))
     page.form.sub_dialog = app::OptionsSubDialog{.id = "opt-panels", .text = s.video_panel_sites, .flag = s.video_panel};
 }
 

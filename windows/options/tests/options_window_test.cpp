@@ -501,6 +501,16 @@ TEST_F(OptionsWindow, TheAddressListIsEditedInItsDialog) {
   });
 }
 
+// The classic theme, light or dark, in every open window.
+void use_look(bool dark) {
+  (void)theme::exchange_dark_mode(dark);
+  theme::select_theme("classic");
+  window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
+    theme::apply_visuals(ui);
+    theme::sync_ctx_style(ui);
+  });
+}
+
 // A 16-bit mono wave file of `samples` at 8000 samples per second.
 std::string wave_file(const std::vector<std::int16_t>& samples) {
   std::string out;
@@ -543,10 +553,11 @@ TEST_F(OptionsWindow, TheSoundsPagePicksPlaysAndClearsAnEvent) {
 
   run([&](OptionsHost& host) {
     UiDriver driver;
-    for (const char* language : {"en", "ar", "ja"}) {
+    for (const auto& [language, dark] : {std::pair{"en", false}, {"ar", true}, {"ja", false}}) {
       SCOPED_TRACE(language);
       host.on_ui([&] {
         use_language(language);
+        use_look(dark);
         host.app.settings = settings::Settings{};
         app::NoWindow none;
         app::open_options(host.app, none, "sounds");
@@ -642,12 +653,13 @@ TEST_F(OptionsWindow, TheBrowserListAndItsIntegrationTest) {
   setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
   run([&](OptionsHost& host) {
     UiDriver driver;
-    for (const char* language : {"en", "ar", "ja"}) {
+    for (const auto& [language, dark] : {std::pair{"en", true}, {"ar", false}, {"ja", true}}) {
       SCOPED_TRACE(language);
       fs::remove_all(home / ".config");
       fs::remove_all(home / ".mozilla");
       host.on_ui([&] {
         use_language(language);
+        use_look(dark);
         host.app.settings = settings::Settings{};
         app::NoWindow none;
         app::open_options(host.app, none, "general");
@@ -667,6 +679,8 @@ TEST_F(OptionsWindow, TheBrowserListAndItsIntegrationTest) {
       ASSERT_TRUE(driver.send_key(*w, "space"));
       ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, "Mozilla Firefox", [](const UiNode& n) { return n.checked == false; }));
       EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, host.tr("Add browser..."), [](const UiNode& n) { return !n.enabled; }));
+      // A label cut to its room is still read whole.
+      EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::text, host.tr("Customize Zaro Download panels in browsers")));
       EXPECT_TRUE(shot(driver, *w, fmt::format("options-browsers-{}.png", language)));
 
       const auto test = driver.wait_for_node(*w, NodeRole::button, host.tr("Test browser integration..."));
@@ -719,11 +733,7 @@ TEST_F(OptionsWindow, AHeadedTableSelectsFindsDeletesAndActivates) {
       SCOPED_TRACE(language);
       host.on_ui([&] {
         use_language(language);
-        (void)theme::exchange_dark_mode(dark);
-        window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
-          theme::apply_visuals(ui);
-          theme::sync_ctx_style(ui);
-        });
+        use_look(dark);
         host.app.settings = settings::Settings{};
         host.app.settings.site_logins = logins;
         host.app.login_edit.reset();

@@ -53,6 +53,7 @@ inline constexpr std::string_view kJapanesePages =
     "\tThe helper program the browsers start is missing\tブラウザーが起動する補助プログラムがない\n"
     "\tNo browser's extension has connected yet\tブラウザーの拡張機能はまだ接続していない\n"
     "\tHow to fix it\t直し方\n"
-    "\tSet it up\t設定する\n";
+    "\tSet it up\t設定する\n"
+    "\tCustomize Zaro Download panels in browsers\tブラウザーに表示される Zaro Download のダウンロード パネルを自分の好みに合わせて細かく設定する\n";
 
 }  // namespace options_test
