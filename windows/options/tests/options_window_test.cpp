@@ -37,6 +37,7 @@
 #include "ui/tests/x_window_test.h"
 #include "ui/window/window_options.h"
 #include "ui/window/window_shell.h"
+#include "nmhost/registration.h"
 #include "windows/options/options_window.h"
 #include "windows/options/tests/page_samples.h"
 #include "windows/pickers/tests/fake_portal.h"
@@ -703,6 +704,25 @@ TEST_F(OptionsWindow, TheBrowserListAndItsIntegrationTest) {
       ASSERT_TRUE(close);
       ASSERT_TRUE(driver.press(*sub, *close));
       ASSERT_TRUE(gone(driver, host.tr("Test browser integration")));
+
+      // A Chromium manifest naming a host program that exists, and an extension that connected:
+      // every line met but none seen before, so no button but Close.
+      const fs::path folder = home / ".config" / "chromium" / "NativeMessagingHosts";
+      std::ofstream(nmhost::manifest_in(folder), std::ios::trunc)
+          << nmhost::manifest_text(browsers::BrowserFamily::Chromium, fs::read_symlink("/proc/self/exe"));
+      const fs::path seen = fs::path(std::getenv("VORQ_DATA_DIR")) / "extension-seen";
+      std::ofstream(seen) << "Chromium\t1.4.2\n";
+      ASSERT_TRUE(driver.press(*w, *test));
+      const auto met = driver.wait_for_window(host.tr("Test browser integration"));
+      ASSERT_TRUE(met);
+      EXPECT_TRUE(driver.wait_for_node(*met, NodeRole::text, host.tr("The browsers can find Zaro Download")));
+      EXPECT_TRUE(driver.wait_for_node(*met, NodeRole::text, "Chromium: the extension 1.4.2 connected"));
+      EXPECT_FALSE(driver.find_node(*met, NodeRole::button, host.tr("Set it up")));
+      EXPECT_FALSE(driver.find_node(*met, NodeRole::button, host.tr("How to fix it")));
+      EXPECT_TRUE(shot(driver, *met, fmt::format("options-browser-test-met-{}.png", language)));
+      ASSERT_TRUE(driver.send_key(*met, "Escape"));
+      ASSERT_TRUE(gone(driver, host.tr("Test browser integration")));
+      fs::remove(seen);
       EXPECT_FALSE(host.on_ui([&] { return host.app.options_window->working.browsers[8].on; }));
       ASSERT_TRUE(driver.send_key(*w, "Escape"));
       ASSERT_TRUE(gone(driver, title));
