@@ -628,9 +628,11 @@ TEST_F(OptionsWindow, TheSoundsPagePicksPlaysAndClearsAnEvent) {
       ASSERT_TRUE(ok);
       ASSERT_TRUE(driver.press(*again, *ok));
       ASSERT_TRUE(gone(driver, title));
-      const auto stored = host.on_ui([&] { return host.app.settings.sounds; });
-      EXPECT_EQ(stored[3], (settings::SoundSlot{true, file.string()}));
-      EXPECT_EQ(stored[0], settings::SoundSlot{});
+      settings::Settings stored = host.on_ui([&] { return host.app.settings; });
+      EXPECT_EQ(stored.sounds[3], (settings::SoundSlot{true, file.string()}));
+      EXPECT_EQ(stored.sounds[0], settings::SoundSlot{});
+      stored.sounds = settings::Settings{}.sounds;
+      EXPECT_EQ(stored, settings::Settings{}) << "only the sounds changed";
     }
   });
   fs::remove_all(dir);
