@@ -20,7 +20,8 @@ namespace app {
 [[nodiscard]] OptionsForm new_options_form(const settings::Settings& settings, std::string_view page_key);
 
 // Opens the window on the key's page; an open window shows that page and comes forward. "panels"
-// also opens the Download panels dialog on the working settings.
+// also opens the Download panels dialog on the working settings, "test" the browser integration
+// test.
 void open_options(App& app, ActionWindow& window, std::string_view page_key);
 
 // A number as typed: an optional "+" then decimal digits only, no more than `largest`; anything

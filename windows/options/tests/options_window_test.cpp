@@ -728,6 +728,23 @@ TEST_F(OptionsWindow, TheBrowserListAndItsIntegrationTest) {
       EXPECT_FALSE(host.on_ui([&] { return host.app.options_window->working.browsers[8].on; }));
       ASSERT_TRUE(driver.send_key(*w, "Escape"));
       ASSERT_TRUE(gone(driver, title));
+
+      // Opened by its key, the test shows over the first page with its lines read.
+      host.on_ui([&] {
+        app::NoWindow none;
+        app::open_options(host.app, none, "test");
+        return 0;
+      });
+      const auto by_key = driver.wait_for_window(host.tr("Test browser integration"));
+      ASSERT_TRUE(by_key);
+      EXPECT_TRUE(driver.wait_for_node(*by_key, NodeRole::text, host.tr("No browser's extension has connected yet")));
+      EXPECT_EQ(host.on_ui([&] { return host.app.options_window->page; }), 0u);
+      ASSERT_TRUE(driver.send_key(*by_key, "Escape"));
+      ASSERT_TRUE(gone(driver, host.tr("Test browser integration")));
+      const auto under = driver.wait_for_window(title);
+      ASSERT_TRUE(under);
+      ASSERT_TRUE(driver.send_key(*under, "Escape"));
+      ASSERT_TRUE(gone(driver, title));
       EXPECT_TRUE(host.on_ui([&] { return host.app.settings.browsers[8].on; }));
     }
   });
