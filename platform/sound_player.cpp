@@ -25,10 +25,10 @@ bool audio_started() {
   return started;
 }
 
-// Plays `bytes` in `spec`'s format on a fresh output and waits until they have played (or a newer
+// Plays `bytes` in `format` on a fresh output and waits until they have played (or a newer
 // sound asked to play).
-void play_buffer(const SDL_AudioSpec& spec, const std::uint8_t* bytes, std::uint32_t length, std::uint64_t mine) {
-  SDL_AudioSpec want = spec;
+void play_buffer(const SDL_AudioSpec& format, const std::uint8_t* bytes, std::uint32_t length, std::uint64_t mine) {
+  SDL_AudioSpec want = format;
   want.callback = nullptr;
   want.userdata = nullptr;
   const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
@@ -76,11 +76,11 @@ std::vector<std::int16_t> chime_samples(int rate) {
 
 void play_file(const std::filesystem::path& path) {
   on_worker([file = path.string()](std::uint64_t mine) {
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec format{};
     std::uint8_t* bytes = nullptr;
     std::uint32_t length = 0;
-    if (SDL_LoadWAV(file.c_str(), &spec, &bytes, &length) == nullptr) return;
-    play_buffer(spec, bytes, length, mine);
+    if (SDL_LoadWAV(file.c_str(), &format, &bytes, &length) == nullptr) return;
+    play_buffer(format, bytes, length, mine);
     SDL_FreeWAV(bytes);
   });
 }
@@ -88,12 +88,12 @@ void play_file(const std::filesystem::path& path) {
 void play_chime() {
   on_worker([](std::uint64_t mine) {
     const std::vector<std::int16_t> samples = chime_samples(kChimeRate);
-    SDL_AudioSpec spec{};
-    spec.freq = kChimeRate;
-    spec.format = AUDIO_S16SYS;
-    spec.channels = 1;
-    spec.samples = 1024;
-    play_buffer(spec, reinterpret_cast<const std::uint8_t*>(samples.data()),
+    SDL_AudioSpec format{};
+    format.freq = kChimeRate;
+    format.format = AUDIO_S16SYS;
+    format.channels = 1;
+    format.samples = 1024;
+    play_buffer(format, reinterpret_cast<const std::uint8_t*>(samples.data()),
                 static_cast<std::uint32_t>(samples.size() * sizeof(std::int16_t)), mine);
   });
 }
