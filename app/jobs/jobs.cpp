@@ -15,6 +15,7 @@
 #include "app/intake/torrent_adds.h"
 #include "app/torrent/torrent_intake.h"
 #include "app/video/tool_job.h"
+#include "app/sounds/event_sounds.h"
 #include "core/log.h"
 #include "engine/files/naming.h"
 #include "engine/files/state.h"
@@ -246,6 +247,8 @@ bool poll_job(App& app, ListEntry& entry) {
   if (!ended) return false;
 
   item.status = final_status(p.stage);
+  if (p.stage == download::DownloadStage::Complete) play_event_sound(app.settings, SoundEvent::download_complete);
+  if (p.stage == download::DownloadStage::Failed) play_event_sound(app.settings, SoundEvent::download_failed);
   item.error = p.stage == download::DownloadStage::Failed
                    ? (p.error ? std::optional(download::display_error(*p.error)) : p.error_text)
                    : std::nullopt;
@@ -275,7 +278,7 @@ bool poll_job(App& app, ListEntry& entry) {
 
 void start_queue(App& app, std::size_t queue_index) {
   if (queue_index >= app.queues.size()) return;
-  // The queue-start sound belongs to the sound layer, which is not part of the program yet.
+  if (!queue_running(app, queue_index)) play_event_sound(app.settings, SoundEvent::queue_started);
   set_queue_running(app, queue_index, true);
   for (const auto id : app.queues[queue_index].items) app.user_stopped.erase(id);
   queue_tick(app);
@@ -283,6 +286,7 @@ void start_queue(App& app, std::size_t queue_index) {
 
 void stop_queue(App& app, std::size_t queue_index) {
   if (queue_index >= app.queues.size()) return;
+  if (queue_running(app, queue_index)) play_event_sound(app.settings, SoundEvent::queue_stopped);
   set_queue_running(app, queue_index, false);
   const auto ids = app.queues[queue_index].items;
   for (const auto id : ids)

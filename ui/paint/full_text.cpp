@@ -60,6 +60,10 @@ void hover_full_text(const RectF& r, std::uint32_t id, std::string_view text) {
   const ImRect bb(r.min_x, r.min_y, r.max_x, r.max_y);
   if (!widgets::item_add(bb, id, nullptr, ImGuiItemFlags_NoNav)) return;
   if (!ImGui::ItemHoverable(bb, id)) return;
+  show_tooltip(text);
+}
+
+void show_tooltip(std::string_view text) {
   const theme::TooltipStyle style = theme::tooltip_style(ImGui::GetCurrentContext());
   const auto px = [](float points) { return window::points_to_pixels(points); };
   // The toolkit has one padding for both vertical sides: the top margin, then room below.

@@ -22,6 +22,8 @@ struct Label {
 
 // The tooltip alone: the whole text while the pointer rests on the rectangle.
 void hover_full_text(const RectF& r, std::uint32_t id, std::string_view text);
+// A tooltip with `text` in this frame, for a control the caller knows the pointer rests on.
+void show_tooltip(std::string_view text);
 
 // Left-aligned at x, cut to max(0, right - x).
 Label label_elided(const Painter& p, text::TextPainter& tp, float x, float y, std::string_view text, Colour colour,
