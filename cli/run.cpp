@@ -208,6 +208,10 @@ void watch_launcher(std::uint32_t pid) {
     while (::poll(&p, 1, -1) < 0) {
       if (errno != EINTR) return;
     }
+    // What the command-line mode printed last still reaches its reader; nothing else is run down
+    // (other threads are still at work, so no destructors and no exit handlers).
+    std::fflush(stdout);
+    std::fflush(stderr);
     ::_exit(1);
   }).detach();
 }

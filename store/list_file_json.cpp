@@ -57,7 +57,7 @@ std::expected<settings::Settings, json::Error> read_settings_only(std::string_vi
   auto tree = json::parse(without_bom(text));
   if (!tree) return std::unexpected(std::move(tree.error()));
   Only start{settings::default_settings()};
-  auto only = read_record(*tree, "Only", kOnlyFields, Forms::object_only, std::move(start));
+  auto only = read_record(*tree, "Only", kOnlyFields, Forms::object_or_array, std::move(start));
   if (!only) return std::unexpected(std::move(only.error()));
   return std::move(only->settings);
 }

@@ -551,7 +551,12 @@ std::expected<std::unique_ptr<TorrentSession>, TorrentError> internal::open_sess
   pack.set_bool(lt::settings_pack::ssrf_mitigation, true);
   if (proxy) {
     const auto colon = config.proxy->rfind(':');
-    pack.set_int(lt::settings_pack::proxy_type, lt::settings_pack::socks5);
+    pack.set_int(lt::settings_pack::proxy_type,
+                 config.proxy_login ? lt::settings_pack::socks5_pw : lt::settings_pack::socks5);
+    if (config.proxy_login) {
+      pack.set_str(lt::settings_pack::proxy_username, config.proxy_login->first);
+      pack.set_str(lt::settings_pack::proxy_password, config.proxy_login->second);
+    }
     pack.set_str(lt::settings_pack::proxy_hostname, config.proxy->substr(0, colon));
     if (colon != std::string::npos) pack.set_int(lt::settings_pack::proxy_port, std::atoi(config.proxy->c_str() + colon + 1));
     pack.set_bool(lt::settings_pack::proxy_peer_connections, true);

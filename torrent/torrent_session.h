@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace torrent {
@@ -31,6 +32,8 @@ struct SessionConfig {
   // "host:port" of a SOCKS5 proxy for peers and trackers: no DHT, discovery or incoming
   // connections, and udp trackers are not usable.
   std::optional<std::string> proxy{};
+  // The proxy's user name and password (RFC 1929), when it asks for a login.
+  std::optional<std::pair<std::string, std::string>> proxy_login{};
   std::optional<std::filesystem::path> block_list{};  // a converted block list, loaded when it exists
   // The chosen network adapter's address (IPv4 or IPv6 text): the session listens on it and its
   // connections and HTTP requests leave from it; no port mapping or local discovery then.

@@ -17,6 +17,7 @@
 #include "app/intake/torrent_adds.h"
 #include "app/torrent/torrent_intake.h"
 #include "app/video/tool_job.h"
+#include "app/sounds/event_sounds.h"
 #include "core/log.h"
 #include "engine/files/naming.h"
 #include "engine/files/state.h"
@@ -43,7 +44,7 @@ void fail_start(App& app, store::Item& item, std::string text) {
   item.error = std::move(text);
   item.last_try = model::format_timestamp(app.clocks.wall());
   app.dirty = true;
-  play_event_sound(app, SoundEvent::download_failed);
+  play_event_sound(app.settings, SoundEvent::download_failed);
 }
 
 void finish_start(App& app, ListEntry& entry, std::shared_ptr<RunningJob> job, std::uint64_t sampled_bytes,
@@ -249,11 +250,11 @@ bool poll_job(App& app, ListEntry& entry) {
   if (!ended) return false;
 
   item.status = final_status(p.stage);
+  if (p.stage == download::DownloadStage::Complete) play_event_sound(app.settings, SoundEvent::download_complete);
+  if (p.stage == download::DownloadStage::Failed) play_event_sound(app.settings, SoundEvent::download_failed);
   item.error = p.stage == download::DownloadStage::Failed
                    ? (p.error ? std::optional(errors::user_error_text(*p.error)) : p.error_text)
                    : std::nullopt;
-  if (p.stage == download::DownloadStage::Complete) play_event_sound(app, SoundEvent::download_complete);
-  if (p.stage == download::DownloadStage::Failed) play_event_sound(app, SoundEvent::download_failed);
   if (p.stage == download::DownloadStage::Complete) {
     if (item.size) item.downloaded = *item.size;
     const bool from_web = item.url.scheme() == "http" || item.url.scheme() == "https";
@@ -280,7 +281,7 @@ bool poll_job(App& app, ListEntry& entry) {
 
 void start_queue(App& app, std::size_t queue_index) {
   if (queue_index >= app.queues.size()) return;
-  play_event_sound(app, SoundEvent::queue_started);
+  if (!queue_running(app, queue_index)) play_event_sound(app.settings, SoundEvent::queue_started);
   set_queue_running(app, queue_index, true);
   for (const auto id : app.queues[queue_index].items) app.user_stopped.erase(id);
   queue_tick(app);
@@ -288,7 +289,7 @@ void start_queue(App& app, std::size_t queue_index) {
 
 void stop_queue(App& app, std::size_t queue_index) {
   if (queue_index >= app.queues.size()) return;
-  if (queue_running(app, queue_index)) play_event_sound(app, SoundEvent::queue_stopped);
+  if (queue_running(app, queue_index)) play_event_sound(app.settings, SoundEvent::queue_stopped);
   set_queue_running(app, queue_index, false);
   const auto ids = app.queues[queue_index].items;
   for (const auto id : ids)

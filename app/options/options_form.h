@@ -1,21 +1,23 @@
 #pragma once
 // The Options window's working state: the settings as they were when the window opened, the copy
 // its pages edit in place, the page shown and the numbers as typed (read back on OK). Pages of
-// other folders keep what they need between frames in `page_texts`, under keys of their own. UI
-// thread.
+// other folders keep what they need between frames in `page_texts`, under keys of their own; the
+// headed tables keep their selection and scroll in `tables`. UI thread.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <map>
 #include <memory>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "app/categories/category_form.h"
 #include "app/settings/settings.h"
 #include "engine/transfer/learned_limit.h"
 #include "remote/remote_server.h"
+#include "ui/controls/row_list_state.h"
 
 namespace app {
 
@@ -24,6 +26,15 @@ enum class OptionsPage : std::size_t {
   general, types, saveto, downloads, connection, proxy, logins, accounts, sounds, regional, archives, remote,
 };
 inline constexpr std::size_t kOptionsPages = 12;
+
+// One line of the browser integration test: its sentence (translated), whether the condition
+// holds, and the help page's anchor for a failure that has a remedy ("options", "not-installed").
+struct BrowserCheck {
+  std::string text{};
+  bool ok = false;
+  std::optional<std::string> fix{};
+  bool operator==(const BrowserCheck&) const = default;
+};
 
 // What a sub-dialog keeps beyond a text and a flag: a form of its own type (the DNS form, an
 // exception being edited, the account editor), made by the page that opens the dialog.
@@ -38,6 +49,8 @@ struct OptionsSubDialog {
   std::string text{};
   bool flag = false;
   std::shared_ptr<SubDialogState> state{};
+  std::vector<BrowserCheck> checks{};  // "opt-test": the rows it shows
+  std::uint64_t generation = 0;        // "opt-test": the set-up run its rows were read after
 };
 
 struct OptionsForm {
@@ -63,6 +76,10 @@ struct OptionsForm {
   // The remote-control settings "Pair a device" handed to the running service before OK; the
   // App's settings take over again when the window closes.
   std::optional<remote::RemoteSettings> remote_preview{};
+  winui::RowListState browser_list{};  // the first page's browsers
+  winui::RowListState sound_list{};    // the sound events
+  // The headed tables of the pages by their ids ("opt-logins"...).
+  std::map<std::string, winui::RowListState, std::less<>> tables{};
 };
 
 }  // namespace app

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <limits>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -90,6 +91,11 @@ void open_options(App& app, ActionWindow& window, std::string_view page_key) {
     app.options_window->folder_text = folder_with_separator(
         model::category_folder_with_edits(settings::BuiltinCategory::general, app.default_folder, app.settings.category_dirs));
   }
+  // "test" opens the first page with the browser integration test over it; the window reads its
+  // lines before it shows it (no set-up run has that generation).
+  if (page_key == "test")
+    app.options_window->sub_dialog =
+        OptionsSubDialog{.id = "opt-test", .generation = std::numeric_limits<std::uint64_t>::max()};
   // "panels" opens the first page with its Download panels dialog over it.
   if (page_key == "panels") {
     const settings::Settings& working = app.options_window->working;

@@ -21,7 +21,8 @@ namespace app {
 
 // Opens the window on the key's page; an open window shows that page and comes forward. "panels"
 // also opens the Download panels dialog on the working settings; "pair" the remote page with
-// "Pair a device" (apply_remote_and_pair); "account" the first page with "Add an account".
+// "Pair a device" (apply_remote_and_pair); "account" the first page with "Add an account"; "test"
+// the first page with the browser integration test.
 void open_options(App& app, ActionWindow& window, std::string_view page_key);
 
 // A number as typed: an optional "+" then decimal digits only, no more than `largest`; anything

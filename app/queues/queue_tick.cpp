@@ -1,5 +1,6 @@
 #include "app/queues/queue_tick.h"
 
+#include "app/sounds/event_sounds.h"
 #include "app/list/list_ops.h"
 #include "app/sounds/event_sounds.h"
 
@@ -120,7 +121,7 @@ void queue_tick(App& app) {
     if (q >= app.queues.size()) break;
     if (store::is_finished(app.queues[q], states_of(app, app.queues[q], wall))) {
       set_queue_running(app, q, false);
-      play_event_sound(app, SoundEvent::queue_stopped);
+      play_event_sound(app.settings, SoundEvent::queue_stopped);
       if (const auto& open = app.queues[q].schedule.open_when_done; open && !open->empty())
         launch::open_with_system(*open);
       run_after_done(app, after_done_flags(app.queues[q].schedule));

@@ -25,7 +25,7 @@
 #include "app/extract/needs_7zip.h"
 
 // Stages that wait for subsystems not in the program yet, and do nothing until then: the
-// network fingerprint (debrid client), completion sounds, the sign-in store's change
+// network fingerprint (debrid client), the sign-in store's change
 // counter, and the window-only stages (accessibility, update
 // check, clipboard, tray).
 

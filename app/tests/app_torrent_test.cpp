@@ -649,6 +649,18 @@ TEST(TorrentSessionSettings, AdapterProxyAndLabPeers) {
     EXPECT_EQ(torrents::torrent_proxy_address(s), c.want) << c.host;
   }
 
+  // A SOCKS5 proxy that asks for a login gets the proxy keys' user and password.
+  settings::Settings socks;
+  socks.torrent_proxy = true;
+  socks.proxy_mode = 3;
+  socks.proxy_host = "socks5://proxy.lan";
+  socks.proxy_port = "1080";
+  EXPECT_FALSE(torrents::session_settings(socks, fs::path("/t"), std::nullopt)->proxy_login);
+  socks.proxy_user = "peer";
+  socks.proxy_pass = "p@ss:word";
+  EXPECT_EQ(torrents::session_settings(socks, fs::path("/t"), std::nullopt)->proxy_login,
+            (std::pair<std::string, std::string>{"peer", "p@ss:word"}));
+
   // The torrent proxy without a SOCKS5 proxy, or no data folder: no configuration.
   settings::Settings s;
   s.torrent_proxy = true;

@@ -33,6 +33,7 @@ std::optional<torrent::SessionConfig> session_settings(const settings::Settings&
   if (s.torrent_proxy) {
     config.proxy = torrent_proxy_address(s);
     if (!config.proxy) return std::nullopt;
+    if (!s.proxy_user.empty()) config.proxy_login = std::pair{s.proxy_user, s.proxy_pass};
   }
   if (!white_space::is_blank(s.torrent_blocklist)) config.block_list = *folder / "blocklist.p2p";
   config.adapter_address = std::move(adapter_address);

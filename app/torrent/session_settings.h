@@ -15,7 +15,8 @@ namespace torrents {
 [[nodiscard]] std::optional<std::string> torrent_proxy_address(const settings::Settings& s);
 
 // The configuration for a session in `folder`: none without a folder, and none when the torrent
-// proxy is on but the proxy keys name no SOCKS5 proxy (the start then says so). The adapter's
+// proxy is on but the proxy keys name no SOCKS5 proxy (the start then says so); the proxy's login
+// when the proxy keys have a user. The adapter's
 // address comes from `adapter_address` (none for no adapter, or one that is not connected).
 [[nodiscard]] std::optional<torrent::SessionConfig> session_settings(const settings::Settings& s,
                                                                      const std::optional<std::filesystem::path>& folder,

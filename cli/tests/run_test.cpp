@@ -7,6 +7,9 @@
 #include "cli/tests/fakes.h"
 #include "core/runtime.h"
 
+#include <cstdio>
+#include <iterator>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -108,8 +111,14 @@ namespace {
 
 TEST(LauncherWatchDeathTest, EndsTheProcessWhenTheLauncherEnds) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // Fixed: the death test runs this test again in a child of its own.
+  const std::string printed = ::testing::TempDir() + "zd-launcher-watch.txt";
   EXPECT_EXIT(
       {
+        // A line still in the buffer of standard output when the launcher ends is written out.
+        if (std::freopen(printed.c_str(), "w", stdout) == nullptr) std::exit(2);
+        std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+        std::fputs("last progress line\n", stdout);
         const pid_t launcher = ::fork();
         if (launcher == 0) {
           ::pause();
@@ -122,6 +131,10 @@ TEST(LauncherWatchDeathTest, EndsTheProcessWhenTheLauncherEnds) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(1), "");
+  std::ifstream in(printed);
+  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(text, "last progress line\n");
+  std::remove(printed.c_str());
 }
 
 TEST(LauncherWatch, NoProcessNoWatch) {

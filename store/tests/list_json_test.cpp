@@ -293,6 +293,40 @@ TEST(ListJson, ListFileRules) {
   EXPECT_TRUE(store::read_settings_only(R"({"next_id": "x"})").has_value());
 }
 
+// The settings alone out of a list file: the byte-order mark, the defaults for a file without them,
+// the array form, and every malformed file giving nothing.
+TEST(ListJson, SettingsAloneAreReadOrRefusedWhole) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::optional<std::string> theme;  // nothing: no settings
+  } kCases[] = {
+      {"plain", R"({"settings": {"theme": "dark"}, "version": 3})", "dark"},
+      {"mark", "\xEF\xBB\xBF" R"({"settings": {"theme": "dark"}})", "dark"},
+      {"no settings", "{}", settings::default_settings().theme},
+      {"line end after", "{\"settings\": {\"theme\": \"dark\"}}\r\n\t ", "dark"},
+      {"array", R"([{"theme": "dark"}])", "dark"},
+      {"empty array", "[]", settings::default_settings().theme},
+      {"empty file", "", std::nullopt},
+      {"mark alone", "\xEF\xBB\xBF", std::nullopt},
+      {"two settings", R"({"settings": {}, "settings": {}})", std::nullopt},
+      {"text after", R"({"settings": {}} x)", std::nullopt},
+      {"bad other member", R"({"settings": {}, "items": [1,})", std::nullopt},
+      {"second array element", R"([{}, {}])", std::nullopt},
+      {"a string", R"("settings")", std::nullopt},
+      {"null", "null", std::nullopt},
+      {"utf-16 mark", "\xFF\xFE{}", std::nullopt},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto read = store::read_settings_only(c.text);
+    ASSERT_EQ(read.has_value(), c.theme.has_value());
+    if (read) {
+      EXPECT_EQ(read->theme, *c.theme);
+    }
+  }
+}
+
 // Linux paths are bytes; one that is not UTF-8 must neither break the save nor change on the way.
 TEST(ListJson, PathsThatAreNotUtf8RoundTripLosslessly) {
   const std::string bad_names[] = {std::string("/home/u/caf\xE9.txt"), std::string("/tmp/\xFF\xFE/x"),

@@ -192,6 +192,18 @@ TEST(StoreFile, BackupRotation) {
   EXPECT_TRUE(fs::exists(path));  // touched nothing
 }
 
+// No list file, or a folder in its place, and no backup: no settings, and nothing is made.
+TEST(StoreFile, SettingsAloneFromNoFileOrAFolderAreAbsent) {
+  const auto folder = zdtest::fresh_folder("settings-absent");
+  EXPECT_FALSE(store::read_saved_settings_from(folder / "downloads.json").has_value());
+  fs::create_directories(folder / "downloads.json");
+  EXPECT_FALSE(store::read_saved_settings_from(folder / "downloads.json").has_value());
+  write_text(store::backup_path(folder / "downloads.json", "json.1.bak"), R"({"settings": {"theme": "dark"}})");
+  const auto backup = store::read_saved_settings_from(folder / "downloads.json");
+  ASSERT_TRUE(backup.has_value());
+  EXPECT_EQ(backup->theme, "dark");
+}
+
 TEST(StoreFile, AFileChangedSinceTheLastWriteIsCheckedBeforeItBecomesTheBackup) {
   const auto path = zdtest::fresh_folder("changed-since") / "downloads.json";
   const auto bak = store::backup_path(path, "json.bak");

@@ -451,14 +451,18 @@ TEST(TorrentSession, PeerListNamesTheConnectionKind) {
   ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = seed_data.path()}));
   const std::string peer = "127.0.0.1:" + std::to_string((*seeder)->port());
   const fixture::MicrosocksServer socks;
+  const fixture::MicrosocksServer guarded(fixture::ProxyUser{"peer", "p@ss:word"});
 
   struct Case {
     const char* name;
     std::optional<std::string> proxy;
     std::vector<std::string> kinds;
+    std::optional<std::pair<std::string, std::string>> login{};
   };
   const Case cases[] = {
       {"through the proxy", "127.0.0.1:" + std::to_string(socks.port()), {"socks"}},
+      {"through a proxy that asks for a login", "127.0.0.1:" + std::to_string(guarded.port()), {"socks"},
+       std::pair<std::string, std::string>{"peer", "p@ss:word"}},
       {"direct", std::nullopt, {"tcp", "utp"}},
   };
   for (const auto& c : cases) {
@@ -466,6 +470,7 @@ TEST(TorrentSession, PeerListNamesTheConnectionKind) {
     const torrent_test::Folder home, target;
     auto config = loopback(home.path());
     config.proxy = c.proxy;
+    config.proxy_login = c.login;
     config.download_limit = 16384;  // slow, so the peer is still there to look at
     auto getter = open_lab_session(config, {});
     ASSERT_TRUE(getter) << error_text(getter.error());

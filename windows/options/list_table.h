@@ -1,10 +1,15 @@
 #pragma once
-// A headed list on an Options page: the list face with its frame, the header band with the
-// columns' captions (cut before each column's edge, the whole caption on hover), one 17 pt row per
-// entry, the selection, and the row the user activated (double click, Enter) or asked to delete
-// (Delete) while the list had the keyboard focus, where typed letters also find a row by its
-// first cell. The selection lives in the Options state's `page_texts` under the table's id, so it
-// lasts while the window is open. UI thread, inside the Options window or one of its sub-dialogs.
+// The headed table of the Options pages and their dialogs (the paired devices, the connection
+// exceptions, the debrid accounts, the site logins): the list face with its frame, a header band
+// with the columns' captions and their dividers (each caption cut before its column's edge, the
+// whole caption on hover) over a scrolling list of 17 pt rows of text cells (ui/controls/row_list.h),
+// with lines between rows and cells when asked. Cells are cut with "..." to their column and show
+// their whole text on hover. A row is reported to tools under its first cell, its cells joined with
+// ", " as its value. While the list has the keyboard, typed letters find a row by its first cell,
+// Enter activates the selected row and Delete asks to delete it. The selection and scroll live in
+// `OptionsForm::tables` under the table's id, so they last while the window is open. Positions
+// are the body's points, mirrored in a right-to-left UI. UI thread, inside the Options window or
+// one of its sub-dialogs.
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -27,13 +32,15 @@ struct TableAnswer {
   bool delete_requested = false;        // Delete on the selected row
 };
 
-// The list from (left, top) to (right, bottom) in the body's points (mirrored in a right-to-left
-// UI). Rows are cut to the rectangle; a selection past the last row is dropped.
+// The table from (left, top) to (right, bottom); `id` is unique in the window ("opt-logins").
+// A selection past the last row is dropped. Enter on a row is taken from the frame's input, so it
+// does not also press the window's default button.
 TableAnswer list_table(dialog::BodyContext& b, app::OptionsForm& form, std::string_view id, float left, float top,
                        float right, float bottom, std::span<const TableColumn> columns, std::span<const Row> rows,
                        bool grid = false);
 
-// The table's selection, valid for `rows` rows; and changing it (none clears it).
+// The table's selection, valid for `rows` rows; and changing it (none clears it), scrolled into
+// view at the next frame.
 [[nodiscard]] std::optional<std::size_t> table_selection(const app::OptionsForm& form, std::string_view id,
                                                          std::size_t rows);
 void select_table_row(app::OptionsForm& form, std::string_view id, std::optional<std::size_t> row);

@@ -32,6 +32,7 @@ constexpr std::array kPages{
     HostedPage{"archives", archives_page},
     HostedPage{"remote", remote_page},
     HostedPage{"accounts", accounts_page},
+    HostedPage{"sounds", sounds_page},
 };
 
 // Every hosted sub-dialog, added the same way.
@@ -42,6 +43,7 @@ constexpr std::array kSubDialogs{
     HostedSubDialog{"opt-dns", "DNS settings", 400, 312, dns_settings_body, apply_dns_settings},
     HostedSubDialog{"opt-account", "Add an account", 420, 300, account_editor_body, apply_account},
     HostedSubDialog{"opt-exception", "New exception", 300, 118, exception_body, apply_exception, exception_title},
+    HostedSubDialog{"opt-test", "Test browser integration", 440, 0, browser_test_body, apply_nothing, nullptr, browser_test_upkeep},
 };
 
 }  // namespace

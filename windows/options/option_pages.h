@@ -27,8 +27,10 @@ struct HostedPage {
 };
 
 // A small dialog a page opens by putting `form.sub_dialog` with its id: its title, inner size in
-// points and body. The body answers 0 while open, 1 for OK, 2 for Cancel (ok_cancel_bar); on OK
-// `apply` writes what it edited into the working settings.
+// points (a height of 0: 22 per line of its checks and 120) and body. The body answers 0 while
+// open, 1 for OK, 2 for Cancel (ok_cancel_bar); on OK `apply` writes what it edited into the
+// working settings. `upkeep`, when there is one, runs before each frame of it with the window's
+// state.
 struct HostedSubDialog {
   std::string_view id;
   std::string_view title;  // English
@@ -37,6 +39,7 @@ struct HostedSubDialog {
   void (*apply)(const app::OptionsSubDialog& edited, settings::Settings& working);
   // The English title for what the dialog edits ("New exception", "Edit exception"); none: `title`.
   std::string_view (*title_of)(const app::OptionsSubDialog& edited) = nullptr;
+  void (*upkeep)(app::OptionsForm& form) = nullptr;
 };
 
 // The page keys of the tabs in their numbering (app::OptionsPage): "general", "types", "saveto",

@@ -37,10 +37,13 @@ void run_sub_dialog(app::OptionsForm& form) {
     form.sub_dialog.reset();
     return;
   }
+  if (hosted->upkeep) hosted->upkeep(form);
   app::OptionsForm* owner = &form;
+  const float height =
+      hosted->height > 0 ? hosted->height : 22 * static_cast<float>(form.sub_dialog->checks.size()) + 120;
   const auto answer = dialog::show_dialog<int>(
       dialogs::dialog_request(hosted->id, hosted->title_of ? hosted->title_of(*form.sub_dialog) : hosted->title,
-                              hosted->width, hosted->height),
+                              hosted->width, height),
       [owner, hosted](dialog::BodyContext& b) -> std::optional<int> {
         if (!owner->sub_dialog) return 2;
         const int got = hosted->body(b, *owner->sub_dialog);

@@ -10,6 +10,9 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
 #include <functional>
 #include <fmt/format.h>
 #include <future>
@@ -33,7 +36,9 @@
 #include "ui/tests/x_window_test.h"
 #include "ui/window/window_options.h"
 #include "ui/window/window_shell.h"
+#include "nmhost/registration.h"
 #include "windows/options/options_window.h"
+#include "windows/options/tests/page_samples.h"
 #include "windows/optpages/pairing_window.h"
 #include "app/remote/remote_service.h"
 #include "core/runtime.h"
@@ -233,7 +238,8 @@ constexpr std::string_view kJapanese =
 
 void use_language(const char* code) {
   static const bool installed = [] {
-    std::vector<intl::CatalogueSource> sources{{"ar", {}, kArabic}, {"ja", {}, kJapanese}};
+    std::vector<intl::CatalogueSource> sources{{"ar", options_test::kArabicPages, kArabic},
+                                               {"ja", options_test::kJapanesePages, kJapanese}};
     return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), {"ar", "ja"}).catalogue);
   }();
   (void)installed;
@@ -473,9 +479,9 @@ TEST_F(OptionsWindow, EachPageChangeReachesTheSettingsOnOk) {
   } kCases[] = {
       {"", NodeRole::check_box, "Confirm before deleting downloads", Act::press, "",
        [](const settings::Settings& s) { return !s.confirm_delete; }},
-      {"general", NodeRole::check_box, "Mozilla Firefox", Act::press, "",
+      {"general", NodeRole::check_box, "Google Chrome", Act::press, "",
        [](const settings::Settings& s) {
-         return std::ranges::any_of(s.browsers, [](const auto& e) { return e.name == "Mozilla Firefox" && !e.on; });
+         return std::ranges::any_of(s.browsers, [](const auto& e) { return e.name == "Google Chrome" && !e.on; });
        }},
       {"types", NodeRole::spin_box, "Don't take files smaller than (KB, 0 = any size)", Act::set, "250",
        [](const settings::Settings& s) { return s.capture_min_kb == 250; }},
@@ -1110,6 +1116,306 @@ TEST_F(OptionsWindow, SaveToPageAddsPicksAndRestoresCategories) {
       model::set_builtin_edits({});
       return 0;
     });
+  });
+}
+
+// A 16-bit mono wave file of `samples` at 8000 samples per second.
+std::string wave_file(const std::vector<std::int16_t>& samples) {
+  std::string out;
+  const auto put = [&out](std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  const auto data = static_cast<std::uint32_t>(samples.size() * 2);
+  out += "RIFF";
+  put(36 + data, 4);
+  out += "WAVEfmt ";
+  for (const auto& [v, n] : {std::pair{16u, 4}, {1u, 2}, {1u, 2}, {8000u, 4}, {16000u, 4}, {2u, 2}, {16u, 2}}) put(v, n);
+  out += "data";
+  put(data, 4);
+  for (const std::int16_t v : samples) put(static_cast<std::uint16_t>(v), 2);
+  return out;
+}
+
+std::string read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The Sounds page in each language: no row selected leaves both buttons disabled; a selected row
+// enables "Browse...", whose picker (the test's portal) is titled with the event and whose file
+// ticks the row; "Play" then plays that file (SDL's disk output records it); Space and Delete on
+// the list; Escape keeps the settings, OK stores the chosen file.
+TEST_F(OptionsWindow, TheSoundsPagePicksPlaysAndClearsAnEvent) {
+  picker_test::SessionBus bus(true);
+  ASSERT_TRUE(bus.ok());
+  const fs::path dir = fs::temp_directory_path() / ("zd-sounds-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const fs::path heard = dir / "heard.raw";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", heard.c_str(), 1);
+  std::vector<std::int16_t> ramp(4000);
+  for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::int16_t>(i * 5 - 7000);
+  const fs::path file = dir / "ramp.wav";
+  std::ofstream(file, std::ios::binary) << wave_file(ramp);
+  const std::string ramp_bytes(reinterpret_cast<const char*>(ramp.data()), ramp.size() * 2);
+
+  run([&](OptionsHost& host) {
+    UiDriver driver;
+    for (const auto& [language, dark] : {std::pair{"en", false}, {"ar", true}, {"ja", false}}) {
+      SCOPED_TRACE(language);
+      host.on_ui([&] {
+        use_language(language);
+        use_look(dark);
+        host.app.settings = settings::Settings{};
+        app::NoWindow none;
+        app::open_options(host.app, none, "sounds");
+        return 0;
+      });
+      const std::string title = host.tr("Zaro Download Configuration");
+      const auto w = driver.wait_for_window(title);
+      ASSERT_TRUE(w);
+      const std::string event = host.tr("Download complete"), browse_name = host.tr("Browse..."), play_name = host.tr("Play");
+      const auto row = driver.wait_for_node(*w, NodeRole::list_option, event);
+      ASSERT_TRUE(row);
+      EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::table, host.tr("Sounds")));
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, browse_name, [](const UiNode& n) { return !n.enabled; }));
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, play_name, [](const UiNode& n) { return !n.enabled; }));
+      ASSERT_TRUE(driver.press(*w, *row));
+      const auto browse = driver.wait_for_node(*w, NodeRole::button, browse_name, [](const UiNode& n) { return n.enabled; });
+      ASSERT_TRUE(browse);
+      EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, play_name, [](const UiNode& n) { return !n.enabled; }));
+
+      // The picker: titled with the event, wave files only; its file ticks the row.
+      ASSERT_TRUE(driver.press(*w, *browse));
+      ASSERT_TRUE(bus.wait_open(1));
+      const nlohmann::json asked = nlohmann::json::parse(bus.calls()).back();
+      EXPECT_EQ(asked["title"], event);
+      EXPECT_EQ(asked["options"]["filters"], nlohmann::json::parse(R"([[")" + host.tr("Sounds") + R"(", [[0, "*.wav"]]]])"));
+      ASSERT_TRUE(bus.answer("file://" + file.string()));
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, event, [](const UiNode& n) { return n.checked == true; }));
+      EXPECT_EQ(host.on_ui([&] { return host.app.options_window->working.sounds[0].file; }), file.string());
+
+      const auto play = driver.wait_for_node(*w, NodeRole::button, play_name, [](const UiNode& n) { return n.enabled; });
+      ASSERT_TRUE(play);
+      fs::remove(heard);
+      ASSERT_TRUE(driver.press(*w, *play));
+      EXPECT_TRUE(wait_for([&] { return read_bytes(heard).find(ramp_bytes) != std::string::npos; }));
+      EXPECT_TRUE(shot(driver, *w, fmt::format("options-sounds-{}.png", language)));
+
+      // Space toggles the selected row, Delete clears it.
+      ASSERT_TRUE(driver.press(*w, *row));
+      ASSERT_TRUE(driver.send_key(*w, "space"));
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, event, [](const UiNode& n) { return n.checked == false; }));
+      ASSERT_TRUE(driver.send_key(*w, "Delete"));
+      ASSERT_TRUE(wait_for([&] { return host.on_ui([&] { return host.app.options_window->working.sounds[0].file.empty(); }); }));
+      EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, play_name, [](const UiNode& n) { return !n.enabled; }));
+      ASSERT_TRUE(driver.send_key(*w, "Escape"));
+      ASSERT_TRUE(gone(driver, title));
+      EXPECT_EQ(host.on_ui([&] { return host.app.settings.sounds; }), settings::Settings{}.sounds);
+
+      // Picked again (Enter on the row starts the picker), and OK stores it.
+      host.on_ui([&] {
+        app::NoWindow none;
+        app::open_options(host.app, none, "sounds");
+        return 0;
+      });
+      const auto again = driver.wait_for_window(title);
+      ASSERT_TRUE(again);
+      const std::string last = host.tr("Queue processing stopped/finished");
+      const auto fourth = driver.wait_for_node(*again, NodeRole::list_option, last);
+      ASSERT_TRUE(fourth);
+      ASSERT_TRUE(driver.press(*again, *fourth));
+      ASSERT_TRUE(driver.wait_for_node(*again, NodeRole::list_option, last, [](const UiNode& n) { return n.selected == true; }));
+      ASSERT_TRUE(driver.send_key(*again, "Return"));
+      ASSERT_TRUE(bus.wait_open(1));
+      EXPECT_TRUE(host.on_ui([&] { return host.app.options_window.has_value(); }));  // Enter did not press OK
+      ASSERT_TRUE(bus.answer("file://" + file.string()));
+      ASSERT_TRUE(driver.wait_for_node(*again, NodeRole::check_box, last, [](const UiNode& n) { return n.checked == true; }));
+      const auto ok = driver.wait_for_node(*again, NodeRole::button, host.tr("OK"));
+      ASSERT_TRUE(ok);
+      ASSERT_TRUE(driver.press(*again, *ok));
+      ASSERT_TRUE(gone(driver, title));
+      settings::Settings stored = host.on_ui([&] { return host.app.settings; });
+      EXPECT_EQ(stored.sounds[3], (settings::SoundSlot{true, file.string()}));
+      EXPECT_EQ(stored.sounds[0], settings::SoundSlot{});
+      stored.sounds = settings::Settings{}.sounds;
+      EXPECT_EQ(stored, settings::Settings{}) << "only the sounds changed";
+    }
+  });
+  fs::remove_all(dir);
+}
+
+// The first page's browser list and its integration test, in each language: typing finds a
+// browser beyond the visible rows and Space unticks it; "Add browser..." stays disabled; the test
+// lists its checks against a home of its own (no manifests: the browsers can't find the program),
+// "Set it up" writes the manifests there and the lines follow (the host program is not beside the
+// test); Close, then Escape keeps the settings.
+TEST_F(OptionsWindow, TheBrowserListAndItsIntegrationTest) {
+  const fs::path home = fs::temp_directory_path() / ("zd-browsers-" + std::to_string(getpid()));
+  fs::create_directories(home);
+  // The test's own home and configuration folder, given back at the end.
+  const auto saved = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+  };
+  const std::optional<std::string> saved_home = saved("HOME"), saved_config = saved("XDG_CONFIG_HOME");
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+  run([&](OptionsHost& host) {
+    UiDriver driver;
+    for (const auto& [language, dark] : {std::pair{"en", true}, {"ar", false}, {"ja", true}}) {
+      SCOPED_TRACE(language);
+      fs::remove_all(home / ".config");
+      fs::remove_all(home / ".mozilla");
+      host.on_ui([&] {
+        use_language(language);
+        use_look(dark);
+        host.app.settings = settings::Settings{};
+        app::NoWindow none;
+        app::open_options(host.app, none, "general");
+        return 0;
+      });
+      const std::string title = host.tr("Zaro Download Configuration");
+      const auto w = driver.wait_for_window(title);
+      ASSERT_TRUE(w);
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::table, host.tr("Capture downloads from the following browsers:")));
+      EXPECT_FALSE(driver.find_node(*w, NodeRole::list_option, "Mozilla Firefox"));  // below the visible rows
+      const auto first = driver.wait_for_node(*w, NodeRole::list_option, "Apple Safari");
+      ASSERT_TRUE(first);
+      ASSERT_TRUE(driver.press(*w, *first));
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, "Apple Safari", [](const UiNode& n) { return n.selected == true; }));
+      ASSERT_TRUE(driver.type_text(*w, "moz"));
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, "Mozilla Firefox", [](const UiNode& n) { return n.selected == true; }));
+      ASSERT_TRUE(driver.send_key(*w, "space"));
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, "Mozilla Firefox", [](const UiNode& n) { return n.checked == false; }));
+      EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, host.tr("Add browser..."), [](const UiNode& n) { return !n.enabled; }));
+      // A label cut to its room is still read whole.
+      EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::text, host.tr("Customize Zaro Download panels in browsers")));
+      EXPECT_TRUE(shot(driver, *w, fmt::format("options-browsers-{}.png", language)));
+
+      const auto test = driver.wait_for_node(*w, NodeRole::button, host.tr("Test browser integration..."));
+      ASSERT_TRUE(test);
+      ASSERT_TRUE(driver.press(*w, *test));
+      const auto sub = driver.wait_for_window(host.tr("Test browser integration"));
+      ASSERT_TRUE(sub);
+      EXPECT_TRUE(driver.wait_for_node(*sub, NodeRole::text, host.tr("Advanced browser integration is on")));
+      EXPECT_TRUE(driver.wait_for_node(*sub, NodeRole::text, host.tr("The browsers can find Zaro Download")));
+      EXPECT_TRUE(driver.wait_for_node(*sub, NodeRole::text, host.tr("No browser's extension has connected yet")));
+      EXPECT_TRUE(driver.wait_for_node(*sub, NodeRole::button, host.tr("How to fix it")));
+      const auto set_up = driver.wait_for_node(*sub, NodeRole::button, host.tr("Set it up"));
+      ASSERT_TRUE(set_up);
+      EXPECT_TRUE(shot(driver, *sub, fmt::format("options-browser-test-{}.png", language)));
+      ASSERT_TRUE(driver.press(*sub, *set_up));
+      ASSERT_TRUE(driver.wait_for_node(*sub, NodeRole::text, host.tr("The helper program the browsers start is missing")));
+      EXPECT_TRUE(fs::exists(home / ".config" / "chromium" / "NativeMessagingHosts" / "com.zarodownload.host.json"));
+      EXPECT_TRUE(shot(driver, *sub, fmt::format("options-browser-test-set-up-{}.png", language)));
+      const auto close = driver.wait_for_node(*sub, NodeRole::button, host.tr("Close"));
+      ASSERT_TRUE(close);
+      ASSERT_TRUE(driver.press(*sub, *close));
+      ASSERT_TRUE(gone(driver, host.tr("Test browser integration")));
+
+      // A Chromium manifest naming a host program that exists, and an extension that connected:
+      // every line met but none seen before, so no button but Close.
+      const fs::path folder = home / ".config" / "chromium" / "NativeMessagingHosts";
+      std::ofstream(nmhost::manifest_in(folder), std::ios::trunc)
+          << nmhost::manifest_text(browsers::BrowserFamily::Chromium, fs::read_symlink("/proc/self/exe"));
+      const fs::path seen = fs::path(std::getenv("VORQ_DATA_DIR")) / "extension-seen";
+      std::ofstream(seen) << "Chromium\t1.4.2\n";
+      ASSERT_TRUE(driver.press(*w, *test));
+      const auto met = driver.wait_for_window(host.tr("Test browser integration"));
+      ASSERT_TRUE(met);
+      EXPECT_TRUE(driver.wait_for_node(*met, NodeRole::text, host.tr("The browsers can find Zaro Download")));
+      EXPECT_TRUE(driver.wait_for_node(*met, NodeRole::text, "Chromium: the extension 1.4.2 connected"));
+      EXPECT_FALSE(driver.find_node(*met, NodeRole::button, host.tr("Set it up")));
+      EXPECT_FALSE(driver.find_node(*met, NodeRole::button, host.tr("How to fix it")));
+      EXPECT_TRUE(shot(driver, *met, fmt::format("options-browser-test-met-{}.png", language)));
+      ASSERT_TRUE(driver.send_key(*met, "Escape"));
+      ASSERT_TRUE(gone(driver, host.tr("Test browser integration")));
+      fs::remove(seen);
+      EXPECT_FALSE(host.on_ui([&] { return host.app.options_window->working.browsers[8].on; }));
+      ASSERT_TRUE(driver.send_key(*w, "Escape"));
+      ASSERT_TRUE(gone(driver, title));
+
+      // Opened by its key, the test shows over the first page with its lines read.
+      host.on_ui([&] {
+        app::NoWindow none;
+        app::open_options(host.app, none, "test");
+        return 0;
+      });
+      const auto by_key = driver.wait_for_window(host.tr("Test browser integration"));
+      ASSERT_TRUE(by_key);
+      EXPECT_TRUE(driver.wait_for_node(*by_key, NodeRole::text, host.tr("No browser's extension has connected yet")));
+      EXPECT_EQ(host.on_ui([&] { return host.app.options_window->page; }), 0u);
+      ASSERT_TRUE(driver.send_key(*by_key, "Escape"));
+      ASSERT_TRUE(gone(driver, host.tr("Test browser integration")));
+      const auto under = driver.wait_for_window(title);
+      ASSERT_TRUE(under);
+      ASSERT_TRUE(driver.send_key(*under, "Escape"));
+      ASSERT_TRUE(gone(driver, title));
+      EXPECT_TRUE(host.on_ui([&] { return host.app.settings.browsers[8].on; }));
+    }
+  });
+  fs::remove_all(home);
+  for (const auto& [name, value] : {std::pair{"HOME", saved_home}, {"XDG_CONFIG_HOME", saved_config}}) {
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+}
+
+// A headed table (the site logins): its rows named by their first cells, all cells as their value,
+// type-to-find by the first cell, Delete removing the selected login, Enter asking for its editor
+// without pressing OK, a long cell cut to its column; in each language, light and dark.
+TEST_F(OptionsWindow, AHeadedTableSelectsFindsDeletesAndActivates) {
+  const std::vector<settings::SiteLogin> logins{
+      {.site = "alpha.example/files", .user = "ann", .password = "abc"},
+      {.site = "beta.example/a/very/long/path/that/does/not/fit/its/column", .user = "bob", .password = "p"},
+      {.site = "gamma.example", .user = "", .password = ""}};
+  run([&](OptionsHost& host) {
+    UiDriver driver;
+    for (const auto& [language, dark] : {std::pair{"en", false}, {"ar", true}, {"ja", false}}) {
+      SCOPED_TRACE(language);
+      host.on_ui([&] {
+        use_language(language);
+        use_look(dark);
+        host.app.settings = settings::Settings{};
+        host.app.settings.site_logins = logins;
+        host.app.login_edit.reset();
+        app::NoWindow none;
+        app::open_options(host.app, none, "logins");
+        return 0;
+      });
+      const std::string title = host.tr("Zaro Download Configuration");
+      const auto w = driver.wait_for_window(title);
+      ASSERT_TRUE(w);
+      const auto alpha = driver.wait_for_node(*w, NodeRole::list_option, "alpha.example/files",
+                                              [](const UiNode& n) { return n.value == "alpha.example/files, ann, ***"; });
+      ASSERT_TRUE(alpha);
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, "gamma.example",
+                                       [](const UiNode& n) { return n.value == "gamma.example, , "; }));
+      ASSERT_TRUE(driver.press(*w, *alpha));
+      ASSERT_TRUE(driver.type_text(*w, "g"));
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, "gamma.example", [](const UiNode& n) { return n.selected == true; }));
+      ASSERT_TRUE(driver.send_key(*w, "Delete"));
+      ASSERT_TRUE(wait_for([&] { return host.on_ui([&] { return host.app.options_window->working.site_logins.size() == 2; }); }));
+      const std::string beta = "beta.example/a/very/long/path/that/does/not/fit/its/column";
+      const auto second = driver.wait_for_node(*w, NodeRole::list_option, beta, [&](const UiNode& n) {
+        return n.selected == false && n.value == beta + ", bob, *";
+      });
+      ASSERT_TRUE(second);
+      ASSERT_TRUE(driver.press(*w, *second));
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, beta, [](const UiNode& n) { return n.selected == true; }));
+      EXPECT_TRUE(shot(driver, *w, fmt::format("options-table-{}.png", language)));
+      ASSERT_TRUE(driver.send_key(*w, "Return"));
+      ASSERT_TRUE(wait_for([&] { return host.on_ui([&] { return host.app.login_edit.has_value(); }); }));
+      EXPECT_EQ(host.on_ui([&] { return host.app.login_edit->index; }), std::optional<std::size_t>(1));
+      EXPECT_TRUE(host.on_ui([&] { return host.app.options_window.has_value(); }));  // Enter did not press OK
+      ASSERT_TRUE(driver.send_key(*w, "Escape"));
+      ASSERT_TRUE(gone(driver, title));
+      EXPECT_EQ(host.on_ui([&] { return host.app.settings.site_logins; }), logins);
+    }
   });
 }
 
