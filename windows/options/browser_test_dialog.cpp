@@ -16,12 +16,20 @@
 #include "ui/widgets/keyboard.h"
 #include "ui/widgets/mirror.h"
 #include "windows/dialogs/body_parts.h"
-#include "windows/options/integration_checks.h"
+#include "app/extension/integration_check.h"
 #include "windows/options/integration_setup.h"
 #include "windows/options/option_page_bodies.h"
 
 namespace options {
 namespace {
+
+// The integration lines of the settings being edited, as the dialog shows them.
+std::vector<app::BrowserCheck> integration_lines(const settings::Settings& working) {
+  std::vector<app::BrowserCheck> out;
+  for (const extension::IntegrationCheck& c : extension::browser_integration_section(working))
+    out.push_back({.text = c.text, .ok = c.ok, .fix = c.fix});
+  return out;
+}
 
 constexpr float kTestWidth = 440;
 
@@ -39,7 +47,7 @@ void open_fix_page(const std::string& key) {
 }  // namespace
 
 app::OptionsSubDialog browser_test_dialog(const settings::Settings& working) {
-  return {.id = "opt-test", .checks = extension::browser_integration_section(working),
+  return {.id = "opt-test", .checks = integration_lines(working),
           .generation = browser_setup_generation()};
 }
 
@@ -79,7 +87,7 @@ void browser_test_upkeep(app::OptionsForm& form) {
     start_browser_setup();
   }
   if (const std::uint64_t now = browser_setup_generation(); now != shown.generation) {
-    shown.checks = extension::browser_integration_section(form.working);
+    shown.checks = integration_lines(form.working);
     shown.generation = now;
   }
 }
