@@ -50,6 +50,16 @@ StorageStatus Keychain::status() const {
   return status_;
 }
 
+std::uint64_t Keychain::stored_count() const {
+  std::lock_guard lock(mutex_);
+  return stored_count_;
+}
+
+bool Keychain::busy() const {
+  std::lock_guard lock(mutex_);
+  return busy_ || !lookups_.empty() || !queued_.empty() || prune_requested_;
+}
+
 std::vector<std::string> Keychain::reports() const {
   std::lock_guard lock(mutex_);
   return reports_;
@@ -203,10 +213,20 @@ void Keychain::write_all(std::unique_lock<std::mutex>& lock) {
     }
     lock.unlock();
     auto stored = backend_->store(entry, label, secret);
+    // Only a secret that reads back as written may be replaced by its reference in the settings.
+    if (stored) {
+      auto read = backend_->lookup(entry);
+      if (!read) {
+        stored = std::unexpected(read.error());
+      } else if (*read != secret) {
+        stored = std::unexpected("it reads back otherwise");
+      }
+    }
     lock.lock();
     if (stored) {
       held_back_.erase(entry);
       confirmed_[entry] = std::move(secret);
+      ++stored_count_;
       if (listed_ && entry.target.starts_with(config_.tag + "/")) listed_->insert(entry);
     } else {
       report("sign-ins: " + describe(entry) + " couldn't be written to the keychain (" + stored.error() + ")");
@@ -217,6 +237,10 @@ void Keychain::write_all(std::unique_lock<std::mutex>& lock) {
 
 void Keychain::prune(std::unique_lock<std::mutex>& lock) {
   prune_requested_ = false;
+  // Entries are only removed from a keychain that answers and is open; otherwise the request is
+  // dropped and the next save asks again.
+  if (status_ == StorageStatus::unknown) probe_locked_out(lock);
+  if (status_ != StorageStatus::kept) return;
   lock.unlock();
   auto targets = backend_->list(config_.service);
   lock.lock();

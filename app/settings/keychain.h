@@ -76,6 +76,12 @@ class Keychain {
   // read (a locked keychain): saves keep the reference. Any thread.
   [[nodiscard]] bool holds_unread_reference(std::string_view key) const;
 
+  // Grows by one for every secret the worker wrote and read back unchanged: a save after a change
+  // of it stores references where the settings hold sealed texts. Any thread.
+  [[nodiscard]] std::uint64_t stored_count() const;
+  // Writes, look-ups or a prune are waiting for the worker or under way. Any thread.
+  [[nodiscard]] bool busy() const;
+
   // Blocks until the worker has nothing queued (writes, look-ups, prunes). For tests and for the
   // final save before exit.
   void wait_idle();
@@ -106,6 +112,7 @@ class Keychain {
   std::set<Entry> referenced_;
   std::optional<std::set<Entry>> listed_;  // entries seen under the service by the last listing
   std::vector<std::shared_ptr<Lookup>> lookups_;
+  std::uint64_t stored_count_ = 0;
   bool prune_requested_ = false;
   bool busy_ = false;
   bool stop_ = false;

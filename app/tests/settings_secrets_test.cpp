@@ -382,6 +382,41 @@ TEST(SealSecrets, AFailedWriteIsHeldBackUntilTheSecretChanges) {
   EXPECT_EQ(store.writes(), 2);
 }
 
+TEST(SealSecrets, OnlyAWriteThatReadsBackCountsAsStored) {
+  Store store;
+  store.state->garble_writes = true;
+  Settings s = settings::default_settings();
+  s.proxy_pass = "pw";
+  (void)settings::seal_secrets_for_save(s, store.keychain);
+  store.keychain->wait_idle();
+  EXPECT_FALSE(store.keychain->busy());
+  EXPECT_EQ(store.keychain->stored_count(), 0u);
+  EXPECT_EQ(store.keychain->reports().back(),
+            "sign-ins: zarodownload-test/0123abcd/proxy couldn't be written to the keychain (it reads back otherwise)");
+  EXPECT_TRUE(settings::seal_secrets_for_save(s, store.keychain).proxy_pass.starts_with("sealed:"));
+
+  store.state->garble_writes = false;
+  s.proxy_pass = "pw2";
+  s.debrid_accounts = {settings::DebridAccount{.id = 2, .secret = "tok"}};
+  (void)settings::seal_secrets_for_save(s, store.keychain);
+  store.keychain->wait_idle();
+  EXPECT_EQ(store.keychain->stored_count(), 2u) << "one per confirmed secret";
+  EXPECT_EQ(settings::seal_secrets_for_save(s, store.keychain).proxy_pass, ref_text("proxy"));
+}
+
+TEST(SealSecrets, ALockedKeychainIsNeverPruned) {
+  Store store(secrets::KeyringBackend::Probe::locked);
+  {
+    std::lock_guard lock(store.state->mutex);
+    store.state->entries[{kService, std::string(kTag) + "/debrid/3"}] = {"label", "old"};
+  }
+  (void)settings::seal_secrets_for_save(settings::default_settings(), store.keychain);
+  store.keychain->prune_after_save();
+  store.keychain->wait_idle();
+  EXPECT_EQ(store.keychain->status(), secrets::StorageStatus::locked);
+  EXPECT_TRUE(store.holds("debrid/3"));
+}
+
 TEST(SealSecrets, ALockedKeychainGetsNoWrites) {
   Store store(secrets::KeyringBackend::Probe::locked);
   Settings s = settings::default_settings();
