@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstdio>
+#include <utility>
 
 #include "core/lower_case.h"
 #include "app/settings/process_values.h"
@@ -23,9 +24,8 @@ namespace {
 constexpr std::string_view kRefPrefix = "keychain:";
 constexpr std::size_t kMaxReports = 64;
 
-std::string describe(const Entry& e) { return e.service + "/" + e.target; }
-
-// The entry key of a reference: the part of the target after the scope tag.
+// The entry key of a reference: the part of the target after the scope tag. Log lines name
+// entries by it alone.
 std::string key_of(const Entry& e) { return e.target.substr(e.target.find('/') + 1); }
 
 }  // namespace
@@ -50,6 +50,15 @@ StorageStatus Keychain::status() const {
   return status_;
 }
 
+StorageStatus Keychain::poll_status() {
+  std::unique_lock lock(mutex_);
+  if (status_ == StorageStatus::unknown && config_.enabled && config_.worker_allowed && !stop_) {
+    probe_requested_ = true;
+    wake_worker(lock);
+  }
+  return status_;
+}
+
 std::uint64_t Keychain::stored_count() const {
   std::lock_guard lock(mutex_);
   return stored_count_;
@@ -57,7 +66,7 @@ std::uint64_t Keychain::stored_count() const {
 
 bool Keychain::busy() const {
   std::lock_guard lock(mutex_);
-  return busy_ || !lookups_.empty() || !queued_.empty() || prune_requested_;
+  return busy_ || !lookups_.empty() || !queued_.empty() || prune_requested_ || probe_requested_;
 }
 
 std::vector<std::string> Keychain::reports() const {
@@ -66,7 +75,7 @@ std::vector<std::string> Keychain::reports() const {
 }
 
 void Keychain::report(std::string line, bool problem) {
-  const auto logger = logging::get("zarodownload::settings");
+  const auto logger = logging::get("zarodownload::secrets");
   if (problem) {
     logger.warn("{}", line);
   } else {
@@ -94,8 +103,8 @@ std::string Keychain::open_reference(std::string_view text) {
     return **result;
   }
   kept_references_[key_of(*entry)] = std::string(text);
-  report("sign-ins: " + describe(*entry) +
-         (result ? std::string(" is not in the keychain") : " couldn't be read from the keychain (" + result.error() + ")"));
+  report("sign-ins: " + key_of(*entry) + " can't be read from the keychain (" +
+         (result ? std::string("no such entry") : result.error()) + "); its reference is kept");
   return {};
 }
 
@@ -147,7 +156,9 @@ void Keychain::prune_after_save() {
 void Keychain::wait_idle() {
   std::unique_lock lock(mutex_);
   if (!config_.worker_allowed) return;
-  idle_.wait(lock, [&] { return stop_ || (!busy_ && lookups_.empty() && queued_.empty() && !prune_requested_); });
+  idle_.wait(lock, [&] {
+    return stop_ || (!busy_ && lookups_.empty() && queued_.empty() && !prune_requested_ && !probe_requested_);
+  });
 }
 
 void Keychain::wake_worker(std::unique_lock<std::mutex>&) {
@@ -163,9 +174,10 @@ void Keychain::run() {
   pthread_setname_np(pthread_self(), "sign-ins");
   std::unique_lock lock(mutex_);
   while (true) {
-    wake_.wait(lock, [&] { return stop_ || !lookups_.empty() || !queued_.empty() || prune_requested_; });
+    wake_.wait(lock, [&] { return stop_ || !lookups_.empty() || !queued_.empty() || prune_requested_ || probe_requested_; });
     if (stop_) break;
     busy_ = true;
+    if (std::exchange(probe_requested_, false) && status_ == StorageStatus::unknown) probe_locked_out(lock);
     while (!lookups_.empty() && !stop_) {
       auto lookup = lookups_.front();
       lookups_.erase(lookups_.begin());
@@ -194,10 +206,11 @@ void Keychain::probe_locked_out(std::unique_lock<std::mutex>& lock) {
   status_ = probe == KeyringBackend::Probe::ready    ? StorageStatus::kept
             : probe == KeyringBackend::Probe::locked ? StorageStatus::locked
                                                      : StorageStatus::unavailable;
-  if (status_ != before && status_ != StorageStatus::kept) {
-    report(status_ == StorageStatus::locked
-               ? "sign-ins: the keychain is locked; sign-ins stay sealed in the settings"
-               : "sign-ins: no keychain answered; sign-ins stay sealed in the settings");
+  if (status_ != before) {
+    report(status_ == StorageStatus::kept     ? "sign-ins: kept in the system's keychain"
+           : status_ == StorageStatus::locked ? "sign-ins: the keychain is locked; kept in the settings"
+                                              : "sign-ins: no keychain (no Secret Service answered); kept in the settings",
+           false);
   }
 }
 
@@ -227,9 +240,11 @@ void Keychain::write_all(std::unique_lock<std::mutex>& lock) {
       held_back_.erase(entry);
       confirmed_[entry] = std::move(secret);
       ++stored_count_;
+      report("sign-ins: " + key_of(entry) + " kept in the keychain", false);
       if (listed_ && entry.target.starts_with(config_.tag + "/")) listed_->insert(entry);
     } else {
-      report("sign-ins: " + describe(entry) + " couldn't be written to the keychain (" + stored.error() + ")");
+      report("sign-ins: " + key_of(entry) + " couldn't be written to the keychain (" + stored.error() +
+             "); kept in the settings");
       held_back_[entry] = std::move(secret);
     }
   }
@@ -245,7 +260,7 @@ void Keychain::prune(std::unique_lock<std::mutex>& lock) {
   auto targets = backend_->list(config_.service);
   lock.lock();
   if (!targets) {
-    report("sign-ins: the keychain couldn't be listed (" + targets.error() + ")");
+    report("sign-ins: the keychain's entries can't be listed (" + targets.error() + ")");
     return;
   }
   std::set<Entry> seen;
@@ -262,11 +277,11 @@ void Keychain::prune(std::unique_lock<std::mutex>& lock) {
     auto removed = backend_->remove(entry);
     lock.lock();
     if (removed) {
-      report("sign-ins: " + describe(entry) + " removed from the keychain", false);
+      report("sign-ins: " + key_of(entry) + " removed from the keychain", false);
       confirmed_.erase(entry);
       it = seen.erase(it);
     } else {
-      report("sign-ins: " + describe(entry) + " couldn't be removed from the keychain (" + removed.error() + ")");
+      report("sign-ins: " + key_of(entry) + " couldn't be removed from the keychain (" + removed.error() + ")");
       ++it;
     }
   }

@@ -56,6 +56,9 @@ class Keychain {
 
   [[nodiscard]] const KeychainConfig& config() const { return config_; }
   [[nodiscard]] StorageStatus status() const;
+  // The status for a window that shows it: while it is not known yet the worker is woken to ask
+  // the credential store, and a later poll has the answer. Any thread.
+  [[nodiscard]] StorageStatus poll_status();
 
   // The secret behind a "keychain:" text; "" when the text does not parse or the entry can't be
   // read (the text is then kept under its entry key and written again by later saves). Blocks
@@ -114,6 +117,7 @@ class Keychain {
   std::vector<std::shared_ptr<Lookup>> lookups_;
   std::uint64_t stored_count_ = 0;
   bool prune_requested_ = false;
+  bool probe_requested_ = false;
   bool busy_ = false;
   bool stop_ = false;
   std::vector<std::string> reports_;

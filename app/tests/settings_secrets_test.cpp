@@ -375,7 +375,7 @@ TEST(SealSecrets, AFailedWriteIsHeldBackUntilTheSecretChanges) {
   EXPECT_EQ(store.writes(), 1) << "held back: not queued again";
   auto reports = store.keychain->reports();
   ASSERT_FALSE(reports.empty());
-  EXPECT_EQ(reports.back(), "sign-ins: zarodownload-test/0123abcd/proxy couldn't be written to the keychain (refused)");
+  EXPECT_EQ(reports.back(), "sign-ins: proxy couldn't be written to the keychain (refused); kept in the settings");
   s.proxy_pass = "pw2";
   (void)settings::seal_secrets_for_save(s, store.keychain);
   store.keychain->wait_idle();
@@ -392,7 +392,7 @@ TEST(SealSecrets, OnlyAWriteThatReadsBackCountsAsStored) {
   EXPECT_FALSE(store.keychain->busy());
   EXPECT_EQ(store.keychain->stored_count(), 0u);
   EXPECT_EQ(store.keychain->reports().back(),
-            "sign-ins: zarodownload-test/0123abcd/proxy couldn't be written to the keychain (it reads back otherwise)");
+            "sign-ins: proxy couldn't be written to the keychain (it reads back otherwise); kept in the settings");
   EXPECT_TRUE(settings::seal_secrets_for_save(s, store.keychain).proxy_pass.starts_with("sealed:"));
 
   store.state->garble_writes = false;
@@ -402,6 +402,36 @@ TEST(SealSecrets, OnlyAWriteThatReadsBackCountsAsStored) {
   store.keychain->wait_idle();
   EXPECT_EQ(store.keychain->stored_count(), 2u) << "one per confirmed secret";
   EXPECT_EQ(settings::seal_secrets_for_save(s, store.keychain).proxy_pass, ref_text("proxy"));
+}
+
+TEST(SealSecrets, AStatusPollAsksTheKeychainOnce) {
+  struct Case {
+    secrets::KeyringBackend::Probe probe;
+    bool enabled;
+    secrets::StorageStatus first, answer;
+    const char* line;
+  };
+  using P = secrets::KeyringBackend::Probe;
+  using S = secrets::StorageStatus;
+  const Case cases[] = {
+      {P::ready, true, S::unknown, S::kept, "sign-ins: kept in the system's keychain"},
+      {P::locked, true, S::unknown, S::locked, "sign-ins: the keychain is locked; kept in the settings"},
+      {P::unavailable, true, S::unknown, S::unavailable,
+       "sign-ins: no keychain (no Secret Service answered); kept in the settings"},
+      {P::ready, false, S::portable, S::portable, nullptr},
+  };
+  for (const auto& c : cases) {
+    Store store(c.probe, c.enabled);
+    EXPECT_EQ(store.keychain->poll_status(), c.first);
+    store.keychain->wait_idle();
+    EXPECT_EQ(store.keychain->poll_status(), c.answer);
+    const auto reports = store.keychain->reports();
+    if (c.line == nullptr) {
+      EXPECT_TRUE(reports.empty());
+    } else {
+      EXPECT_EQ(reports, std::vector<std::string>{c.line});
+    }
+  }
 }
 
 TEST(SealSecrets, ALockedKeychainIsNeverPruned) {
@@ -464,13 +494,15 @@ TEST(SealSecrets, PruningRemovesEntriesNoSavedSettingRefersTo) {
   }
   const auto reports = store.keychain->reports();
   ASSERT_FALSE(reports.empty());
-  EXPECT_EQ(reports.back(), "sign-ins: zarodownload-test/0123abcd/debrid/5 removed from the keychain");
+  EXPECT_EQ(reports.back(), "sign-ins: debrid/5 removed from the keychain");
 }
 
 TEST(SealSecrets, AnUnreadableReferenceIsWrittenAgain) {
   Store store;
   const std::string missing = ref_text("proxy");
   EXPECT_EQ(store.keychain->open_reference(missing), "");
+  EXPECT_EQ(store.keychain->reports().back(),
+            "sign-ins: proxy can't be read from the keychain (no such entry); its reference is kept");
   EXPECT_EQ(store.keychain->open_reference("keychain:broken"), "");
   Settings s = settings::default_settings();
   const Settings sealed = settings::seal_secrets_for_save(s, store.keychain);
