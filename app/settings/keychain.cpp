@@ -9,6 +9,7 @@
 #include "core/lower_case.h"
 #include "app/settings/process_values.h"
 #include "core/log.h"
+#include "core/utf8.h"
 #include "ipc/data_folder.h"
 
 namespace secrets {
@@ -303,16 +304,13 @@ std::string keychain_ref_text(const Entry& entry) {
 }
 
 std::string keychain_service_name() {
-  constexpr std::string_view kTest = "zarodownload-test";
+  constexpr std::string_view kTest = "Zaro-test-";
   const char* value = std::getenv("VORQ_KEYCHAIN_SERVICE");
   if (value != nullptr) {
     const std::string_view v(value);
-    if (v.starts_with(kTest) && (v.size() == kTest.size() || v[kTest.size()] == '-') &&
-        v.find('/') == std::string_view::npos) {
-      return std::string(v);
-    }
+    if (v.starts_with(kTest) && utf8::valid(v) && v.find('/') == std::string_view::npos) return std::string(v);
   }
-  return "zarodownload";
+  return "Zaro Download";
 }
 
 std::uint64_t fnv1a64(std::string_view bytes) {

@@ -129,8 +129,8 @@ class Keychain {
 [[nodiscard]] std::optional<Entry> parse_keychain_ref(std::string_view text);
 [[nodiscard]] std::string keychain_ref_text(const Entry& entry);
 
-// VORQ_KEYCHAIN_SERVICE when it names a test service ("zarodownload-test" or that followed by "-"
-// and more, no "/"), else "zarodownload".
+// VORQ_KEYCHAIN_SERVICE when it names a test service (valid text that begins with "Zaro-test-",
+// no "/"), else "Zaro Download".
 [[nodiscard]] std::string keychain_service_name();
 // 8 lower-case hex digits: the data folder's path text lower-cased, 64-bit FNV-1a, halves xor-ed.
 [[nodiscard]] std::string keychain_scope_tag(std::string_view data_dir_text);

@@ -34,7 +34,7 @@ std::shared_ptr<secrets::Keychain> session_keychain() {
 TEST(Keyring, SecretsMoveIntoTheSessionKeyringAndReadBack) {
   if (!zdtest::start_session_keyring()) GTEST_SKIP() << "no private session bus or gnome-keyring-daemon";
   const auto keychain = session_keychain();
-  EXPECT_EQ(keychain->config().service, "zarodownload-test");
+  EXPECT_EQ(keychain->config().service, "Zaro-test-");
 
   Settings s = settings::default_settings();
   s.proxy_pass = "hunter2";
@@ -47,7 +47,7 @@ TEST(Keyring, SecretsMoveIntoTheSessionKeyringAndReadBack) {
   EXPECT_EQ(keychain->status(), secrets::StorageStatus::kept);
 
   const Settings second = settings::seal_secrets_for_save(s, keychain);
-  const std::string prefix = "keychain:zarodownload-test/" + keychain->config().tag + "/";
+  const std::string prefix = "keychain:Zaro-test-/" + keychain->config().tag + "/";
   EXPECT_EQ(second.proxy_pass, prefix + "proxy");
   EXPECT_EQ(second.debrid_accounts[0].secret, prefix + "debrid/4");
   EXPECT_EQ(second.site_logins[0].password, prefix + secrets::login_key("example.org", "alice"));
@@ -62,7 +62,7 @@ TEST(Keyring, SecretsMoveIntoTheSessionKeyringAndReadBack) {
 
   // The entries are in the keyring itself, seen through a connection of our own.
   auto backend = secrets::make_secret_service_backend();
-  const secrets::Entry account{"zarodownload-test", keychain->config().tag + "/debrid/4"};
+  const secrets::Entry account{"Zaro-test-", keychain->config().tag + "/debrid/4"};
   auto found = backend->lookup(account);
   ASSERT_TRUE(found.has_value()) << found.error();
   EXPECT_EQ(*found, s.debrid_accounts[0].secret);
@@ -75,7 +75,7 @@ TEST(Keyring, SecretsMoveIntoTheSessionKeyringAndReadBack) {
   found = backend->lookup(account);
   ASSERT_TRUE(found.has_value()) << found.error();
   EXPECT_EQ(*found, std::nullopt);
-  found = backend->lookup({"zarodownload-test", keychain->config().tag + "/proxy"});
+  found = backend->lookup({"Zaro-test-", keychain->config().tag + "/proxy"});
   ASSERT_TRUE(found.has_value()) << found.error();
   EXPECT_EQ(*found, "hunter2");
 }
@@ -108,8 +108,8 @@ Forgotten forget(secrets::KeyringBackend& backend, const std::string& service) {
 TEST(Keyring, ForgettingSignInsEmptiesTheServiceOfEveryDataFolder) {
   if (!zdtest::start_session_keyring()) GTEST_SKIP() << "no private session bus or gnome-keyring-daemon";
   auto backend = secrets::make_secret_service_backend();
-  const std::string service = "zarodownload-test-forget";
-  const secrets::Entry other{"zarodownload-test-kept", "cccccccc/proxy"};
+  const std::string service = "Zaro-test-forget";
+  const secrets::Entry other{"Zaro-test-kept", "cccccccc/proxy"};
   for (const auto& entry : {secrets::Entry{service, "aaaaaaaa/proxy"}, secrets::Entry{service, "bbbbbbbb/debrid/1"}, other})
     ASSERT_TRUE(backend->store(entry, "label", "secret").has_value());
 
@@ -154,18 +154,18 @@ class RefusingKeyring final : public secrets::KeyringBackend {
 TEST(Keyring, ForgettingSignInsWithoutAStoreOrWithAFailure) {
   auto store = std::make_shared<zdtest::FakeStore>();
   for (const char* target : {"aaaaaaaa/proxy", "aaaaaaaa/debrid/1", "bbbbbbbb/proxy"})
-    store->entries[{"zarodownload-test", target}] = {"label", "secret"};
+    store->entries[{"Zaro-test-", target}] = {"label", "secret"};
 
   store->probe = secrets::KeyringBackend::Probe::unavailable;
   zdtest::FakeKeyring absent(store);
-  const auto quiet = forget(absent, "zarodownload-test");
+  const auto quiet = forget(absent, "Zaro-test-");
   EXPECT_EQ(quiet.code, 0);
   EXPECT_EQ(quiet.out + quiet.err, "");
   EXPECT_EQ(store->entries.size(), 3u);
 
   store->probe = secrets::KeyringBackend::Probe::ready;
   RefusingKeyring refusing(store);
-  const auto failed = forget(refusing, "zarodownload-test");
+  const auto failed = forget(refusing, "Zaro-test-");
   EXPECT_EQ(failed.code, 1);
   EXPECT_EQ(failed.out, "");
   EXPECT_EQ(failed.err, "Error: the item is locked\n");
@@ -208,7 +208,7 @@ std::optional<KeptItem> kept_item(const secrets::Entry& entry) {
 TEST(Keyring, EntriesAreReplacedRemovedAndCheckedAsText) {
   if (!zdtest::start_session_keyring()) GTEST_SKIP() << "no private session bus or gnome-keyring-daemon";
   auto backend = secrets::make_secret_service_backend();
-  const std::string service = "zarodownload-test-entries";
+  const std::string service = "Zaro-test-entries";
   const secrets::Entry nested{service, "abcdef01/login/debrid/7"};
 
   // A key with slashes survives write, list and read; writing again replaces secret and label.

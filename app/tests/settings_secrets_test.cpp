@@ -17,7 +17,7 @@ using settings::Settings;
 namespace fs = std::filesystem;
 
 constexpr const char* kTag = "0123abcd";
-constexpr const char* kService = "zarodownload-test";
+constexpr const char* kService = "Zaro-test-";
 
 struct Store {
   std::shared_ptr<zdtest::FakeStore> state = std::make_shared<zdtest::FakeStore>();
@@ -111,6 +111,37 @@ TEST(SealedText, KeyFileRules) {
       ASSERT_FALSE(key.has_value());
       EXPECT_EQ(key.error(), "the key file " + c.file.string() + " can't be used: " + c.want_error);
     }
+  }
+}
+
+TEST(Secrets, OnlyATestServiceNameReplacesTheProgramsOwn) {
+  struct Case {
+    std::optional<std::string> value;
+    const char* service;
+  };
+  const Case cases[] = {
+      {std::nullopt, "Zaro Download"},
+      {"Zaro-test-", "Zaro-test-"},
+      {"Zaro-test-keyring", "Zaro-test-keyring"},
+      {"Zaro-test", "Zaro Download"},
+      {"zaro-test-x", "Zaro Download"},
+      {"Zaro-test-a/b", "Zaro Download"},
+      {"Zaro-test-\xff", "Zaro Download"},
+  };
+  const char* before = std::getenv("VORQ_KEYCHAIN_SERVICE");
+  const std::optional<std::string> saved = before != nullptr ? std::optional<std::string>(before) : std::nullopt;
+  for (const auto& c : cases) {
+    if (c.value) {
+      ::setenv("VORQ_KEYCHAIN_SERVICE", c.value->c_str(), 1);
+    } else {
+      ::unsetenv("VORQ_KEYCHAIN_SERVICE");
+    }
+    EXPECT_EQ(secrets::keychain_service_name(), c.service) << c.value.value_or("unset");
+  }
+  if (saved) {
+    ::setenv("VORQ_KEYCHAIN_SERVICE", saved->c_str(), 1);
+  } else {
+    ::unsetenv("VORQ_KEYCHAIN_SERVICE");
   }
 }
 
