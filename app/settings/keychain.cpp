@@ -179,12 +179,18 @@ void Keychain::run() {
     if (stop_) break;
     busy_ = true;
     if (std::exchange(probe_requested_, false) && status_ == StorageStatus::unknown) probe_locked_out(lock);
+    // References read at load find out whether there is a keychain at all; without one none of
+    // them is looked up.
+    if (!lookups_.empty() && status_ == StorageStatus::unknown) probe_locked_out(lock);
     while (!lookups_.empty() && !stop_) {
       auto lookup = lookups_.front();
       lookups_.erase(lookups_.begin());
-      lock.unlock();
-      auto result = backend_->lookup(lookup->entry);
-      lock.lock();
+      std::expected<std::optional<std::string>, std::string> result = std::unexpected("no keychain");
+      if (status_ != StorageStatus::unavailable) {
+        lock.unlock();
+        result = backend_->lookup(lookup->entry);
+        lock.lock();
+      }
       lookup->result = std::move(result);
       lookup->done = true;
       idle_.notify_all();

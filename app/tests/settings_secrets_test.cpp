@@ -465,6 +465,20 @@ TEST(SealSecrets, AStatusPollAsksTheKeychainOnce) {
   }
 }
 
+TEST(SealSecrets, WithoutAKeychainReferencesAreKeptUnread) {
+  Store store(secrets::KeyringBackend::Probe::unavailable);
+  {
+    std::lock_guard lock(store.state->mutex);
+    store.state->entries[{kService, std::string(kTag) + "/proxy"}] = {"label", "pw"};
+  }
+  EXPECT_EQ(store.keychain->open_reference(ref_text("proxy")), "");
+  EXPECT_EQ(store.keychain->status(), secrets::StorageStatus::unavailable);
+  EXPECT_EQ(store.keychain->reports().back(),
+            "sign-ins: proxy can't be read from the keychain (no keychain); its reference is kept");
+  EXPECT_TRUE(store.keychain->holds_unread_reference("proxy"));
+  EXPECT_EQ(settings::seal_secrets_for_save(settings::default_settings(), store.keychain).proxy_pass, ref_text("proxy"));
+}
+
 TEST(SealSecrets, ALockedKeychainIsNeverPruned) {
   Store store(secrets::KeyringBackend::Probe::locked);
   {
