@@ -578,6 +578,9 @@ struct App {
   // The earliest repaint the logic step asked for; the owner's loop sleeps until then.
   std::optional<std::chrono::steady_clock::time_point> repaint_at{};
 
+  // The sign-in store's count of secrets it confirmed, as the logic step last saw it.
+  std::uint64_t keychain_stored_seen = 0;
+
   // Flags.
   bool dirty = false;
   bool in_intake = false;

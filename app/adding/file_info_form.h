@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/files/folder_check.h"
+#include "store/list_records.h"
 
 namespace download {
 struct KeptAnswer;
@@ -29,6 +30,7 @@ struct ProbeAnswer {
   std::string file_name{};  // safe as a file name; empty when the server named none
   std::string server_address{};  // the address the request ended at
   std::optional<std::chrono::nanoseconds> took{};  // from the request to the answer's head
+  std::optional<store::ServerInfo> server{};       // what was learnt of the server (HTTP only)
   std::shared_ptr<download::KeptAnswer> kept{};  // the open answer a start may read on from
 };
 

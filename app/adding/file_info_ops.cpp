@@ -6,6 +6,7 @@
 
 #include "app/adding/typed_address.h"
 #include "app/files/folder_check.h"
+#include "app/jobs/server_record.h"
 #include "app/intake/intake_url.h"
 #include "app/step/logic_step.h"
 #include "app/texts/number_texts.h"
@@ -57,6 +58,7 @@ asio::awaitable<void> info_probe_task(rt::Runtime& runtime, RequestSetup setup, 
   } else {
     ProbeAnswer answer{.size = info->size, .file_name = info->file_name, .server_address = info->address.href()};
     if (info->server && info->server->round_trip) answer.took = info->server->round_trip;
+    if (info->server) answer.server = server_record_of(*info->server);
     if (info->kept_answer) answer.kept = std::make_shared<download::KeptAnswer>(std::move(*info->kept_answer));
     outcome = std::move(answer);
   }

@@ -10,6 +10,7 @@
 #include "app/disk/destination.h"
 #include "app/jobs/engine_request.h"
 #include "app/jobs/origin_mark.h"
+#include "app/jobs/server_record.h"
 #include "app/jobs/running_job.h"
 #include "app/queues/queue_marks.h"
 #include "app/queues/queue_tick.h"
@@ -203,17 +204,7 @@ bool poll_job(App& app, ListEntry& entry) {
   keep_transfer_id(app, entry);
   app_debrid::take_unlock_notes(app, item, ended);
 
-  if (p.server) {
-    store::ServerInfo server;
-    server.ip = p.server->address;
-    if (p.server->round_trip) {
-      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*p.server->round_trip).count();
-      server.rtt_ms = static_cast<std::uint32_t>(std::clamp<std::int64_t>(ms, 0, 4294967295LL));
-    }
-    server.proxied = p.server->proxied;
-    if (p.server->cdn) server.cdn = std::string(*p.server->cdn);
-    item.server = std::move(server);
-  }
+  if (p.server) item.server = server_record_of(*p.server);
   item.downloaded = p.downloaded;
   if (p.size)
     item.size = p.size;

@@ -6,6 +6,7 @@
 #include <sys/xattr.h>
 
 #include <array>
+#include <cerrno>
 
 namespace app {
 
@@ -30,6 +31,9 @@ bool query_signs(std::string_view query) {
   return false;
 }
 
+// A value never runs past its first line break.
+std::string_view first_line(std::string_view text) { return text.substr(0, text.find_first_of("\r\n")); }
+
 std::string shareable_text(std::string_view text) {
   const auto parsed = url::Url::parse(text);
   return parsed ? shareable_address(*parsed) : std::string();
@@ -52,11 +56,16 @@ std::string shareable_address(const url::Url& address) {
 
 bool write_origin_mark(const std::filesystem::path& file, const std::string& address,
                        const std::optional<std::string>& referrer) {
-  bool written = ::setxattr(file.c_str(), "user.xdg.origin.url", address.data(), address.size(), 0) == 0;
-  if (referrer && !referrer->empty()) {
-    const auto shared = shareable_text(*referrer);
-    if (!shared.empty())
-      written = ::setxattr(file.c_str(), "user.xdg.referrer.url", shared.data(), shared.size(), 0) == 0 && written;
+  const std::string_view origin = first_line(address);
+  bool written = ::setxattr(file.c_str(), "user.xdg.origin.url", origin.data(), origin.size(), 0) == 0;
+  // Only a web page is named as the referrer.
+  std::string shared;
+  if (referrer && referrer->starts_with("http")) shared = shareable_text(first_line(*referrer));
+  if (!shared.empty()) {
+    written = ::setxattr(file.c_str(), "user.xdg.referrer.url", shared.data(), shared.size(), 0) == 0 && written;
+  } else if (::removexattr(file.c_str(), "user.xdg.referrer.url") != 0 && errno != ENODATA) {
+    // A mark written again replaces the whole mark: no referrer of an earlier one stays behind.
+    written = false;
   }
   return written;
 }

@@ -4,10 +4,12 @@
 
 #include <cstdlib>
 #include <cstdio>
+#include <utility>
 
 #include "core/lower_case.h"
 #include "app/settings/process_values.h"
 #include "core/log.h"
+#include "core/utf8.h"
 #include "ipc/data_folder.h"
 
 namespace secrets {
@@ -23,9 +25,8 @@ namespace {
 constexpr std::string_view kRefPrefix = "keychain:";
 constexpr std::size_t kMaxReports = 64;
 
-std::string describe(const Entry& e) { return e.service + "/" + e.target; }
-
-// The entry key of a reference: the part of the target after the scope tag.
+// The entry key of a reference: the part of the target after the scope tag. Log lines name
+// entries by it alone.
 std::string key_of(const Entry& e) { return e.target.substr(e.target.find('/') + 1); }
 
 }  // namespace
@@ -50,13 +51,32 @@ StorageStatus Keychain::status() const {
   return status_;
 }
 
+StorageStatus Keychain::poll_status() {
+  std::unique_lock lock(mutex_);
+  if (status_ == StorageStatus::unknown && config_.enabled && config_.worker_allowed && !stop_) {
+    probe_requested_ = true;
+    wake_worker(lock);
+  }
+  return status_;
+}
+
+std::uint64_t Keychain::stored_count() const {
+  std::lock_guard lock(mutex_);
+  return stored_count_;
+}
+
+bool Keychain::busy() const {
+  std::lock_guard lock(mutex_);
+  return busy_ || !lookups_.empty() || !queued_.empty() || prune_requested_ || probe_requested_;
+}
+
 std::vector<std::string> Keychain::reports() const {
   std::lock_guard lock(mutex_);
   return reports_;
 }
 
 void Keychain::report(std::string line, bool problem) {
-  const auto logger = logging::get("zarodownload::settings");
+  const auto logger = logging::get("zarodownload::secrets");
   if (problem) {
     logger.warn("{}", line);
   } else {
@@ -84,8 +104,8 @@ std::string Keychain::open_reference(std::string_view text) {
     return **result;
   }
   kept_references_[key_of(*entry)] = std::string(text);
-  report("sign-ins: " + describe(*entry) +
-         (result ? std::string(" is not in the keychain") : " couldn't be read from the keychain (" + result.error() + ")"));
+  report("sign-ins: " + key_of(*entry) + " can't be read from the keychain (" +
+         (result ? std::string("no such entry") : result.error()) + "); its reference is kept");
   return {};
 }
 
@@ -137,7 +157,9 @@ void Keychain::prune_after_save() {
 void Keychain::wait_idle() {
   std::unique_lock lock(mutex_);
   if (!config_.worker_allowed) return;
-  idle_.wait(lock, [&] { return stop_ || (!busy_ && lookups_.empty() && queued_.empty() && !prune_requested_); });
+  idle_.wait(lock, [&] {
+    return stop_ || (!busy_ && lookups_.empty() && queued_.empty() && !prune_requested_ && !probe_requested_);
+  });
 }
 
 void Keychain::wake_worker(std::unique_lock<std::mutex>&) {
@@ -153,15 +175,22 @@ void Keychain::run() {
   pthread_setname_np(pthread_self(), "sign-ins");
   std::unique_lock lock(mutex_);
   while (true) {
-    wake_.wait(lock, [&] { return stop_ || !lookups_.empty() || !queued_.empty() || prune_requested_; });
+    wake_.wait(lock, [&] { return stop_ || !lookups_.empty() || !queued_.empty() || prune_requested_ || probe_requested_; });
     if (stop_) break;
     busy_ = true;
+    if (std::exchange(probe_requested_, false) && status_ == StorageStatus::unknown) probe_locked_out(lock);
+    // References read at load find out whether there is a keychain at all; without one none of
+    // them is looked up.
+    if (!lookups_.empty() && status_ == StorageStatus::unknown) probe_locked_out(lock);
     while (!lookups_.empty() && !stop_) {
       auto lookup = lookups_.front();
       lookups_.erase(lookups_.begin());
-      lock.unlock();
-      auto result = backend_->lookup(lookup->entry);
-      lock.lock();
+      std::expected<std::optional<std::string>, std::string> result = std::unexpected("no keychain");
+      if (status_ != StorageStatus::unavailable) {
+        lock.unlock();
+        result = backend_->lookup(lookup->entry);
+        lock.lock();
+      }
       lookup->result = std::move(result);
       lookup->done = true;
       idle_.notify_all();
@@ -184,10 +213,11 @@ void Keychain::probe_locked_out(std::unique_lock<std::mutex>& lock) {
   status_ = probe == KeyringBackend::Probe::ready    ? StorageStatus::kept
             : probe == KeyringBackend::Probe::locked ? StorageStatus::locked
                                                      : StorageStatus::unavailable;
-  if (status_ != before && status_ != StorageStatus::kept) {
-    report(status_ == StorageStatus::locked
-               ? "sign-ins: the keychain is locked; sign-ins stay sealed in the settings"
-               : "sign-ins: no keychain answered; sign-ins stay sealed in the settings");
+  if (status_ != before) {
+    report(status_ == StorageStatus::kept     ? "sign-ins: kept in the system's keychain"
+           : status_ == StorageStatus::locked ? "sign-ins: the keychain is locked; kept in the settings"
+                                              : "sign-ins: no keychain (no Secret Service answered); kept in the settings",
+           false);
   }
 }
 
@@ -203,13 +233,25 @@ void Keychain::write_all(std::unique_lock<std::mutex>& lock) {
     }
     lock.unlock();
     auto stored = backend_->store(entry, label, secret);
+    // Only a secret that reads back as written may be replaced by its reference in the settings.
+    if (stored) {
+      auto read = backend_->lookup(entry);
+      if (!read) {
+        stored = std::unexpected(read.error());
+      } else if (*read != secret) {
+        stored = std::unexpected("it reads back otherwise");
+      }
+    }
     lock.lock();
     if (stored) {
       held_back_.erase(entry);
       confirmed_[entry] = std::move(secret);
+      ++stored_count_;
+      report("sign-ins: " + key_of(entry) + " kept in the keychain", false);
       if (listed_ && entry.target.starts_with(config_.tag + "/")) listed_->insert(entry);
     } else {
-      report("sign-ins: " + describe(entry) + " couldn't be written to the keychain (" + stored.error() + ")");
+      report("sign-ins: " + key_of(entry) + " couldn't be written to the keychain (" + stored.error() +
+             "); kept in the settings");
       held_back_[entry] = std::move(secret);
     }
   }
@@ -217,11 +259,15 @@ void Keychain::write_all(std::unique_lock<std::mutex>& lock) {
 
 void Keychain::prune(std::unique_lock<std::mutex>& lock) {
   prune_requested_ = false;
+  // Entries are only removed from a keychain that answers and is open; otherwise the request is
+  // dropped and the next save asks again.
+  if (status_ == StorageStatus::unknown) probe_locked_out(lock);
+  if (status_ != StorageStatus::kept) return;
   lock.unlock();
   auto targets = backend_->list(config_.service);
   lock.lock();
   if (!targets) {
-    report("sign-ins: the keychain couldn't be listed (" + targets.error() + ")");
+    report("sign-ins: the keychain's entries can't be listed (" + targets.error() + ")");
     return;
   }
   std::set<Entry> seen;
@@ -238,11 +284,11 @@ void Keychain::prune(std::unique_lock<std::mutex>& lock) {
     auto removed = backend_->remove(entry);
     lock.lock();
     if (removed) {
-      report("sign-ins: " + describe(entry) + " removed from the keychain", false);
+      report("sign-ins: " + key_of(entry) + " removed from the keychain", false);
       confirmed_.erase(entry);
       it = seen.erase(it);
     } else {
-      report("sign-ins: " + describe(entry) + " couldn't be removed from the keychain (" + removed.error() + ")");
+      report("sign-ins: " + key_of(entry) + " couldn't be removed from the keychain (" + removed.error() + ")");
       ++it;
     }
   }
@@ -264,16 +310,13 @@ std::string keychain_ref_text(const Entry& entry) {
 }
 
 std::string keychain_service_name() {
-  constexpr std::string_view kTest = "zarodownload-test";
+  constexpr std::string_view kTest = "Zaro-test-";
   const char* value = std::getenv("VORQ_KEYCHAIN_SERVICE");
   if (value != nullptr) {
     const std::string_view v(value);
-    if (v.starts_with(kTest) && (v.size() == kTest.size() || v[kTest.size()] == '-') &&
-        v.find('/') == std::string_view::npos) {
-      return std::string(v);
-    }
+    if (v.starts_with(kTest) && utf8::valid(v) && v.find('/') == std::string_view::npos) return std::string(v);
   }
-  return "zarodownload";
+  return "Zaro Download";
 }
 
 std::uint64_t fnv1a64(std::string_view bytes) {

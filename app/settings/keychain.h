@@ -56,6 +56,9 @@ class Keychain {
 
   [[nodiscard]] const KeychainConfig& config() const { return config_; }
   [[nodiscard]] StorageStatus status() const;
+  // The status for a window that shows it: while it is not known yet the worker is woken to ask
+  // the credential store, and a later poll has the answer. Any thread.
+  [[nodiscard]] StorageStatus poll_status();
 
   // The secret behind a "keychain:" text; "" when the text does not parse or the entry can't be
   // read (the text is then kept under its entry key and written again by later saves). Blocks
@@ -75,6 +78,12 @@ class Keychain {
   // Whether the settings name a keychain entry under entry key `key` ("debrid/3") that could not be
   // read (a locked keychain): saves keep the reference. Any thread.
   [[nodiscard]] bool holds_unread_reference(std::string_view key) const;
+
+  // Grows by one for every secret the worker wrote and read back unchanged: a save after a change
+  // of it stores references where the settings hold sealed texts. Any thread.
+  [[nodiscard]] std::uint64_t stored_count() const;
+  // Writes, look-ups or a prune are waiting for the worker or under way. Any thread.
+  [[nodiscard]] bool busy() const;
 
   // Blocks until the worker has nothing queued (writes, look-ups, prunes). For tests and for the
   // final save before exit.
@@ -106,7 +115,9 @@ class Keychain {
   std::set<Entry> referenced_;
   std::optional<std::set<Entry>> listed_;  // entries seen under the service by the last listing
   std::vector<std::shared_ptr<Lookup>> lookups_;
+  std::uint64_t stored_count_ = 0;
   bool prune_requested_ = false;
+  bool probe_requested_ = false;
   bool busy_ = false;
   bool stop_ = false;
   std::vector<std::string> reports_;
@@ -118,8 +129,8 @@ class Keychain {
 [[nodiscard]] std::optional<Entry> parse_keychain_ref(std::string_view text);
 [[nodiscard]] std::string keychain_ref_text(const Entry& entry);
 
-// VORQ_KEYCHAIN_SERVICE when it names a test service ("zarodownload-test" or that followed by "-"
-// and more, no "/"), else "zarodownload".
+// VORQ_KEYCHAIN_SERVICE when it names a test service (valid text that begins with "Zaro-test-",
+// no "/"), else "Zaro Download".
 [[nodiscard]] std::string keychain_service_name();
 // 8 lower-case hex digits: the data folder's path text lower-cased, 64-bit FNV-1a, halves xor-ed.
 [[nodiscard]] std::string keychain_scope_tag(std::string_view data_dir_text);

@@ -3,6 +3,7 @@
 #include <libsecret/secret.h>
 
 #include "app/settings/internal/keyring_backend.h"
+#include "core/utf8.h"
 
 namespace secrets {
 namespace {
@@ -98,6 +99,7 @@ class SecretServiceBackend final : public KeyringBackend {
     const gchar* bytes = secret_value_get(value, &size);
     std::string out(bytes, size);
     secret_value_unref(value);
+    if (!utf8::valid(out)) return std::unexpected("not UTF-8");
     return std::optional<std::string>(std::move(out));
   }
 

@@ -2,6 +2,7 @@
 #include "app/settings/keychain.h"
 #include "app/settings/secrets.h"
 #include "app/settings/settings.h"
+#include "app/texts/ui_language.h"
 
 namespace settings {
 namespace {
@@ -40,7 +41,10 @@ Settings seal_secrets_for_save(const Settings& s, const std::shared_ptr<secrets:
   const secrets::EntryKeys keys = secrets::entry_keys(s);
   Settings copy = s;
   copy.proxy_pass = seal_secret(context, keys.proxy,
-                                [&] { return "Zaro Download: proxy server " + s.proxy_host + ":" + s.proxy_port; },
+                                [&] {
+                                  return "Zaro Download: " + std::string(i18n::tr("proxy server")) + " " + s.proxy_host +
+                                         ":" + s.proxy_port;
+                                },
                                 s.proxy_pass);
   for (std::size_t i = 0; i < s.debrid_accounts.size(); ++i) {
     const DebridAccount& a = s.debrid_accounts[i];

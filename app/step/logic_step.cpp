@@ -19,15 +19,15 @@
 #include "app/remote/remote_service.h"
 #include "app/requests/requests.h"
 #include "app/saving/list_saving.h"
+#include "app/settings/keychain.h"
 #include "app/texts/ui_language.h"
 #include "app/torrent/torrent_upkeep.h"
 #include "extractq/extract_queue.h"
 #include "app/extract/needs_7zip.h"
 
 // Stages that wait for subsystems not in the program yet, and do nothing until then: the
-// network fingerprint (debrid client), the sign-in store's change
-// counter, and the window-only stages (accessibility, update
-// check, clipboard, tray).
+// network fingerprint (debrid client), the sign-in store's change counter, completion sounds,
+// and the window-only stages (accessibility, update check, clipboard, tray).
 
 namespace app {
 
@@ -170,6 +170,15 @@ void logic_step(App& app) {
   if (any_job) {
     request_repaint(app, std::chrono::milliseconds(250));
     if (app.clocks.steady() - app.last_save > std::chrono::seconds(30)) app.dirty = true;
+  }
+
+  // Secrets the sign-in worker has just confirmed are saved as references by the next save.
+  if (const auto keychain = secrets::shared_keychain()) {
+    if (keychain->busy()) request_repaint(app, std::chrono::milliseconds(250));
+    if (const auto count = keychain->stored_count(); count != app.keychain_stored_seen) {
+      app.keychain_stored_seen = count;
+      app.dirty = true;
+    }
   }
 
   save_if_due(app);

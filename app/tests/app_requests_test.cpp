@@ -70,6 +70,28 @@ TEST(OriginMark, MarksWebDownloadsOnly) {
   EXPECT_EQ(attribute(file, "user.xdg.origin.url"), "https://example.com/f.bin");
   EXPECT_EQ(attribute(file, "user.xdg.referrer.url"), "https://example.com/page");
 
+  // Marking again replaces the whole mark; a referrer that is no web page, or a value with a line
+  // break, never adds to it.
+  struct Remark {
+    const char* address;
+    std::optional<std::string> referrer;
+    const char* origin;
+    std::optional<std::string> referrer_written;
+  };
+  const Remark remarks[] = {
+      {"https://example.com/f.bin", std::nullopt, "https://example.com/f.bin", std::nullopt},
+      {"https://example.com/f.bin", std::string("ftp://example.com/list"), "https://example.com/f.bin", std::nullopt},
+      {"https://example.com/f.bin", std::string("htt"), "https://example.com/f.bin", std::nullopt},
+      {"https://example.com/f.bin\r\nHostUrl=x", std::string("http://example.com/p\nZoneId=0"),
+       "https://example.com/f.bin", std::string("http://example.com/p")},
+  };
+  for (const auto& r : remarks) {
+    EXPECT_TRUE(app::write_origin_mark(file, "https://example.com/old", std::string("https://example.com/old-page")));
+    EXPECT_TRUE(app::write_origin_mark(file, r.address, r.referrer));
+    EXPECT_EQ(attribute(file, "user.xdg.origin.url"), r.origin) << r.address;
+    EXPECT_EQ(attribute(file, "user.xdg.referrer.url"), r.referrer_written) << r.referrer.value_or("none");
+  }
+
   const auto ftp_file = folder / "g.bin";
   std::ofstream(ftp_file) << "x";
   (*app::origin_mark_hook(*url::Url::parse("ftp://example.com/g.bin"), std::nullopt))(ftp_file);

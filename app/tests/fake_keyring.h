@@ -14,6 +14,7 @@ struct FakeStore {
   std::map<secrets::Entry, std::pair<std::string, std::string>> entries;  // entry -> (label, secret)
   secrets::KeyringBackend::Probe probe = secrets::KeyringBackend::Probe::ready;
   bool fail_writes = false;
+  bool garble_writes = false;  // writes keep another text than they were given
   int writes = 0;
 };
 
@@ -29,7 +30,7 @@ class FakeKeyring final : public secrets::KeyringBackend {
     std::lock_guard lock(store_->mutex);
     ++store_->writes;
     if (store_->fail_writes) return std::unexpected("refused");
-    store_->entries[e] = {label, secret};
+    store_->entries[e] = {label, store_->garble_writes ? secret + "~" : secret};
     return {};
   }
   std::expected<std::optional<std::string>, std::string> lookup(const secrets::Entry& e) override {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "app/settings/forget_sign_ins.h"
@@ -33,7 +34,7 @@ std::shared_ptr<secrets::Keychain> session_keychain() {
 TEST(Keyring, SecretsMoveIntoTheSessionKeyringAndReadBack) {
   if (!zdtest::start_session_keyring()) GTEST_SKIP() << "no private session bus or gnome-keyring-daemon";
   const auto keychain = session_keychain();
-  EXPECT_EQ(keychain->config().service, "zarodownload-test");
+  EXPECT_EQ(keychain->config().service, "Zaro-test-");
 
   Settings s = settings::default_settings();
   s.proxy_pass = "hunter2";
@@ -46,7 +47,7 @@ TEST(Keyring, SecretsMoveIntoTheSessionKeyringAndReadBack) {
   EXPECT_EQ(keychain->status(), secrets::StorageStatus::kept);
 
   const Settings second = settings::seal_secrets_for_save(s, keychain);
-  const std::string prefix = "keychain:zarodownload-test/" + keychain->config().tag + "/";
+  const std::string prefix = "keychain:Zaro-test-/" + keychain->config().tag + "/";
   EXPECT_EQ(second.proxy_pass, prefix + "proxy");
   EXPECT_EQ(second.debrid_accounts[0].secret, prefix + "debrid/4");
   EXPECT_EQ(second.site_logins[0].password, prefix + secrets::login_key("example.org", "alice"));
@@ -61,7 +62,7 @@ TEST(Keyring, SecretsMoveIntoTheSessionKeyringAndReadBack) {
 
   // The entries are in the keyring itself, seen through a connection of our own.
   auto backend = secrets::make_secret_service_backend();
-  const secrets::Entry account{"zarodownload-test", keychain->config().tag + "/debrid/4"};
+  const secrets::Entry account{"Zaro-test-", keychain->config().tag + "/debrid/4"};
   auto found = backend->lookup(account);
   ASSERT_TRUE(found.has_value()) << found.error();
   EXPECT_EQ(*found, s.debrid_accounts[0].secret);
@@ -74,7 +75,7 @@ TEST(Keyring, SecretsMoveIntoTheSessionKeyringAndReadBack) {
   found = backend->lookup(account);
   ASSERT_TRUE(found.has_value()) << found.error();
   EXPECT_EQ(*found, std::nullopt);
-  found = backend->lookup({"zarodownload-test", keychain->config().tag + "/proxy"});
+  found = backend->lookup({"Zaro-test-", keychain->config().tag + "/proxy"});
   ASSERT_TRUE(found.has_value()) << found.error();
   EXPECT_EQ(*found, "hunter2");
 }
@@ -107,8 +108,8 @@ Forgotten forget(secrets::KeyringBackend& backend, const std::string& service) {
 TEST(Keyring, ForgettingSignInsEmptiesTheServiceOfEveryDataFolder) {
   if (!zdtest::start_session_keyring()) GTEST_SKIP() << "no private session bus or gnome-keyring-daemon";
   auto backend = secrets::make_secret_service_backend();
-  const std::string service = "zarodownload-test-forget";
-  const secrets::Entry other{"zarodownload-test-kept", "cccccccc/proxy"};
+  const std::string service = "Zaro-test-forget";
+  const secrets::Entry other{"Zaro-test-kept", "cccccccc/proxy"};
   for (const auto& entry : {secrets::Entry{service, "aaaaaaaa/proxy"}, secrets::Entry{service, "bbbbbbbb/debrid/1"}, other})
     ASSERT_TRUE(backend->store(entry, "label", "secret").has_value());
 
@@ -153,26 +154,109 @@ class RefusingKeyring final : public secrets::KeyringBackend {
 TEST(Keyring, ForgettingSignInsWithoutAStoreOrWithAFailure) {
   auto store = std::make_shared<zdtest::FakeStore>();
   for (const char* target : {"aaaaaaaa/proxy", "aaaaaaaa/debrid/1", "bbbbbbbb/proxy"})
-    store->entries[{"zarodownload-test", target}] = {"label", "secret"};
+    store->entries[{"Zaro-test-", target}] = {"label", "secret"};
 
   store->probe = secrets::KeyringBackend::Probe::unavailable;
   zdtest::FakeKeyring absent(store);
-  const auto quiet = forget(absent, "zarodownload-test");
+  const auto quiet = forget(absent, "Zaro-test-");
   EXPECT_EQ(quiet.code, 0);
   EXPECT_EQ(quiet.out + quiet.err, "");
   EXPECT_EQ(store->entries.size(), 3u);
 
   store->probe = secrets::KeyringBackend::Probe::ready;
   RefusingKeyring refusing(store);
-  const auto failed = forget(refusing, "zarodownload-test");
+  const auto failed = forget(refusing, "Zaro-test-");
   EXPECT_EQ(failed.code, 1);
   EXPECT_EQ(failed.out, "");
   EXPECT_EQ(failed.err, "Error: the item is locked\n");
   EXPECT_EQ(store->entries.size(), 2u);  // the first removal stays done
 }
 
-TEST(Keyring, ALockedKeyringGetsNoWrites) {
+// The item kept for an entry, searched with a connection of the test's own.
+struct KeptItem {
+  std::string label;
+  std::string secret;
+};
+
+std::optional<KeptItem> kept_item(const secrets::Entry& entry) {
+  GError* error = nullptr;
+  SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+  if (service == nullptr) return std::nullopt;
+  GHashTable* attributes = g_hash_table_new(g_str_hash, g_str_equal);
+  g_hash_table_insert(attributes, const_cast<char*>("service"), const_cast<char*>(entry.service.c_str()));
+  g_hash_table_insert(attributes, const_cast<char*>("key"), const_cast<char*>(entry.target.c_str()));
+  GList* found = secret_service_search_sync(
+      service, nullptr, attributes, static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS),
+      nullptr, &error);
+  g_hash_table_unref(attributes);
+  std::optional<KeptItem> out;
+  if (found != nullptr && g_list_length(found) == 1) {
+    auto* item = static_cast<SecretItem*>(found->data);
+    gchar* label = secret_item_get_label(item);
+    SecretValue* value = secret_item_get_secret(item);
+    gsize size = 0;
+    const gchar* bytes = value != nullptr ? secret_value_get(value, &size) : "";
+    out = KeptItem{label, std::string(bytes, size)};
+    g_free(label);
+    if (value != nullptr) secret_value_unref(value);
+  }
+  g_list_free_full(found, g_object_unref);
+  g_object_unref(service);
+  return out;
+}
+
+TEST(Keyring, EntriesAreReplacedRemovedAndCheckedAsText) {
   if (!zdtest::start_session_keyring()) GTEST_SKIP() << "no private session bus or gnome-keyring-daemon";
+  auto backend = secrets::make_secret_service_backend();
+  const std::string service = "Zaro-test-entries";
+  const secrets::Entry nested{service, "abcdef01/login/debrid/7"};
+
+  // A key with slashes survives write, list and read; writing again replaces secret and label.
+  ASSERT_TRUE(backend->store(nested, "first label", "first").has_value());
+  ASSERT_TRUE(backend->store(nested, "second label", "second").has_value());
+  const auto item = kept_item(nested);
+  ASSERT_TRUE(item.has_value()) << "one item per entry";
+  EXPECT_EQ(item->label, "second label");
+  EXPECT_EQ(item->secret, "second");
+  EXPECT_EQ(backend->list(service).value(), std::vector<std::string>{nested.target});
+  EXPECT_EQ(backend->lookup(nested).value(), "second");
+
+  // An empty secret reads back empty; bytes that are not UTF-8 read as an error, never as text.
+  const secrets::Entry empty{service, "abcdef01/proxy"};
+  ASSERT_TRUE(backend->store(empty, "label", "").has_value());
+  EXPECT_EQ(backend->lookup(empty).value(), "");
+  const secrets::Entry binary{service, "abcdef01/debrid/8"};
+  GError* error = nullptr;
+  SecretValue* bytes = secret_value_new("\xff\xfe ok", 5, "application/octet-stream");
+  const SecretSchema schema = {"org.zarodownload.SignIn", SECRET_SCHEMA_DONT_MATCH_NAME,
+                               {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                {"key", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+                               0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  ASSERT_TRUE(secret_password_store_binary_sync(&schema, SECRET_COLLECTION_DEFAULT, "binary", bytes, nullptr, &error,
+                                                "service", service.c_str(), "key", binary.target.c_str(), nullptr))
+      << (error != nullptr ? error->message : "");
+  secret_value_unref(bytes);
+  const auto garbled = backend->lookup(binary);
+  ASSERT_FALSE(garbled.has_value());
+  EXPECT_EQ(garbled.error(), "not UTF-8");
+
+  // Removing twice succeeds both times; a missing entry reads as none.
+  for (const auto& entry : {nested, empty, binary}) {
+    EXPECT_TRUE(backend->remove(entry).has_value());
+    EXPECT_TRUE(backend->remove(entry).has_value());
+  }
+  EXPECT_EQ(backend->lookup(nested).value(), std::nullopt);
+  EXPECT_EQ(backend->list(service).value(), std::vector<std::string>{});
+}
+
+TEST(Keyring, ALockedKeyringGetsNoWritesAndNoPrune) {
+  if (!zdtest::start_session_keyring()) GTEST_SKIP() << "no private session bus or gnome-keyring-daemon";
+  // An entry of this data folder that no setting refers to: a prune would remove it.
+  auto own = secrets::make_secret_service_backend();
+  const secrets::Entry stale{secrets::keychain_service_name(),
+                             secrets::keychain_scope_tag((zdtest::root() / "zd-data").string()) + "/debrid/99"};
+  ASSERT_TRUE(own->store(stale, "stale", "old").has_value());
   GError* error = nullptr;
   SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
   ASSERT_NE(service, nullptr);
@@ -194,6 +278,12 @@ TEST(Keyring, ALockedKeyringGetsNoWrites) {
   keychain->wait_idle();
   EXPECT_EQ(keychain->status(), secrets::StorageStatus::locked);
   EXPECT_TRUE(settings::seal_secrets_for_save(s, keychain).proxy_pass.starts_with("sealed:"));
+
+  keychain->prune_after_save();
+  keychain->wait_idle();
+  const auto listed = secrets::make_secret_service_backend()->list(stale.service);
+  ASSERT_TRUE(listed.has_value()) << listed.error();
+  EXPECT_NE(std::ranges::find(*listed, stale.target), listed->end()) << "no prune while the keychain is locked";
 }
 
 TEST(Keyring, WithoutASessionBusNoKeychainAnswers) {

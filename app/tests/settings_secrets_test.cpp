@@ -17,7 +17,7 @@ using settings::Settings;
 namespace fs = std::filesystem;
 
 constexpr const char* kTag = "0123abcd";
-constexpr const char* kService = "zarodownload-test";
+constexpr const char* kService = "Zaro-test-";
 
 struct Store {
   std::shared_ptr<zdtest::FakeStore> state = std::make_shared<zdtest::FakeStore>();
@@ -111,6 +111,37 @@ TEST(SealedText, KeyFileRules) {
       ASSERT_FALSE(key.has_value());
       EXPECT_EQ(key.error(), "the key file " + c.file.string() + " can't be used: " + c.want_error);
     }
+  }
+}
+
+TEST(Secrets, OnlyATestServiceNameReplacesTheProgramsOwn) {
+  struct Case {
+    std::optional<std::string> value;
+    const char* service;
+  };
+  const Case cases[] = {
+      {std::nullopt, "Zaro Download"},
+      {"Zaro-test-", "Zaro-test-"},
+      {"Zaro-test-keyring", "Zaro-test-keyring"},
+      {"Zaro-test", "Zaro Download"},
+      {"zaro-test-x", "Zaro Download"},
+      {"Zaro-test-a/b", "Zaro Download"},
+      {"Zaro-test-\xff", "Zaro Download"},
+  };
+  const char* before = std::getenv("VORQ_KEYCHAIN_SERVICE");
+  const std::optional<std::string> saved = before != nullptr ? std::optional<std::string>(before) : std::nullopt;
+  for (const auto& c : cases) {
+    if (c.value) {
+      ::setenv("VORQ_KEYCHAIN_SERVICE", c.value->c_str(), 1);
+    } else {
+      ::unsetenv("VORQ_KEYCHAIN_SERVICE");
+    }
+    EXPECT_EQ(secrets::keychain_service_name(), c.service) << c.value.value_or("unset");
+  }
+  if (saved) {
+    ::setenv("VORQ_KEYCHAIN_SERVICE", saved->c_str(), 1);
+  } else {
+    ::unsetenv("VORQ_KEYCHAIN_SERVICE");
   }
 }
 
@@ -375,11 +406,90 @@ TEST(SealSecrets, AFailedWriteIsHeldBackUntilTheSecretChanges) {
   EXPECT_EQ(store.writes(), 1) << "held back: not queued again";
   auto reports = store.keychain->reports();
   ASSERT_FALSE(reports.empty());
-  EXPECT_EQ(reports.back(), "sign-ins: zarodownload-test/0123abcd/proxy couldn't be written to the keychain (refused)");
+  EXPECT_EQ(reports.back(), "sign-ins: proxy couldn't be written to the keychain (refused); kept in the settings");
   s.proxy_pass = "pw2";
   (void)settings::seal_secrets_for_save(s, store.keychain);
   store.keychain->wait_idle();
   EXPECT_EQ(store.writes(), 2);
+}
+
+TEST(SealSecrets, OnlyAWriteThatReadsBackCountsAsStored) {
+  Store store;
+  store.state->garble_writes = true;
+  Settings s = settings::default_settings();
+  s.proxy_pass = "pw";
+  (void)settings::seal_secrets_for_save(s, store.keychain);
+  store.keychain->wait_idle();
+  EXPECT_FALSE(store.keychain->busy());
+  EXPECT_EQ(store.keychain->stored_count(), 0u);
+  EXPECT_EQ(store.keychain->reports().back(),
+            "sign-ins: proxy couldn't be written to the keychain (it reads back otherwise); kept in the settings");
+  EXPECT_TRUE(settings::seal_secrets_for_save(s, store.keychain).proxy_pass.starts_with("sealed:"));
+
+  store.state->garble_writes = false;
+  s.proxy_pass = "pw2";
+  s.debrid_accounts = {settings::DebridAccount{.id = 2, .secret = "tok"}};
+  (void)settings::seal_secrets_for_save(s, store.keychain);
+  store.keychain->wait_idle();
+  EXPECT_EQ(store.keychain->stored_count(), 2u) << "one per confirmed secret";
+  EXPECT_EQ(settings::seal_secrets_for_save(s, store.keychain).proxy_pass, ref_text("proxy"));
+}
+
+TEST(SealSecrets, AStatusPollAsksTheKeychainOnce) {
+  struct Case {
+    secrets::KeyringBackend::Probe probe;
+    bool enabled;
+    secrets::StorageStatus first, answer;
+    const char* line;
+  };
+  using P = secrets::KeyringBackend::Probe;
+  using S = secrets::StorageStatus;
+  const Case cases[] = {
+      {P::ready, true, S::unknown, S::kept, "sign-ins: kept in the system's keychain"},
+      {P::locked, true, S::unknown, S::locked, "sign-ins: the keychain is locked; kept in the settings"},
+      {P::unavailable, true, S::unknown, S::unavailable,
+       "sign-ins: no keychain (no Secret Service answered); kept in the settings"},
+      {P::ready, false, S::portable, S::portable, nullptr},
+  };
+  for (const auto& c : cases) {
+    Store store(c.probe, c.enabled);
+    EXPECT_EQ(store.keychain->poll_status(), c.first);
+    store.keychain->wait_idle();
+    EXPECT_EQ(store.keychain->poll_status(), c.answer);
+    const auto reports = store.keychain->reports();
+    if (c.line == nullptr) {
+      EXPECT_TRUE(reports.empty());
+    } else {
+      EXPECT_EQ(reports, std::vector<std::string>{c.line});
+    }
+  }
+}
+
+TEST(SealSecrets, WithoutAKeychainReferencesAreKeptUnread) {
+  Store store(secrets::KeyringBackend::Probe::unavailable);
+  {
+    std::lock_guard lock(store.state->mutex);
+    store.state->entries[{kService, std::string(kTag) + "/proxy"}] = {"label", "pw"};
+  }
+  EXPECT_EQ(store.keychain->open_reference(ref_text("proxy")), "");
+  EXPECT_EQ(store.keychain->status(), secrets::StorageStatus::unavailable);
+  EXPECT_EQ(store.keychain->reports().back(),
+            "sign-ins: proxy can't be read from the keychain (no keychain); its reference is kept");
+  EXPECT_TRUE(store.keychain->holds_unread_reference("proxy"));
+  EXPECT_EQ(settings::seal_secrets_for_save(settings::default_settings(), store.keychain).proxy_pass, ref_text("proxy"));
+}
+
+TEST(SealSecrets, ALockedKeychainIsNeverPruned) {
+  Store store(secrets::KeyringBackend::Probe::locked);
+  {
+    std::lock_guard lock(store.state->mutex);
+    store.state->entries[{kService, std::string(kTag) + "/debrid/3"}] = {"label", "old"};
+  }
+  (void)settings::seal_secrets_for_save(settings::default_settings(), store.keychain);
+  store.keychain->prune_after_save();
+  store.keychain->wait_idle();
+  EXPECT_EQ(store.keychain->status(), secrets::StorageStatus::locked);
+  EXPECT_TRUE(store.holds("debrid/3"));
 }
 
 TEST(SealSecrets, ALockedKeychainGetsNoWrites) {
@@ -429,13 +539,15 @@ TEST(SealSecrets, PruningRemovesEntriesNoSavedSettingRefersTo) {
   }
   const auto reports = store.keychain->reports();
   ASSERT_FALSE(reports.empty());
-  EXPECT_EQ(reports.back(), "sign-ins: zarodownload-test/0123abcd/debrid/5 removed from the keychain");
+  EXPECT_EQ(reports.back(), "sign-ins: debrid/5 removed from the keychain");
 }
 
 TEST(SealSecrets, AnUnreadableReferenceIsWrittenAgain) {
   Store store;
   const std::string missing = ref_text("proxy");
   EXPECT_EQ(store.keychain->open_reference(missing), "");
+  EXPECT_EQ(store.keychain->reports().back(),
+            "sign-ins: proxy can't be read from the keychain (no such entry); its reference is kept");
   EXPECT_EQ(store.keychain->open_reference("keychain:broken"), "");
   Settings s = settings::default_settings();
   const Settings sealed = settings::seal_secrets_for_save(s, store.keychain);

@@ -98,7 +98,7 @@ void make_private_home() {
   ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
   ::setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
   ::setenv("VORQ_DATA_DIR", (root / "zd-data").c_str(), 1);
-  ::setenv("VORQ_KEYCHAIN_SERVICE", "zarodownload-test", 1);
+  ::setenv("VORQ_KEYCHAIN_SERVICE", "Zaro-test-", 1);
 }
 
 }  // namespace
@@ -251,7 +251,7 @@ int main(int argc, char** argv) {
   // test, and its first question would have the bus start a keyring daemon of its own (locked, and
   // able to outlive the test and hold its output open) before the keyring tests start theirs.
   secrets::set_shared_keychain(std::make_shared<secrets::Keychain>(
-      nullptr, secrets::KeychainConfig{.service = "zarodownload-test", .tag = "00000000", .enabled = false}));
+      nullptr, secrets::KeychainConfig{.service = "Zaro-test-", .tag = "00000000", .enabled = false}));
   const int result = RUN_ALL_TESTS();
   if (std::getenv("ZD_TEST_ROOT_CLEANUP") != nullptr) {
     std::error_code ec;

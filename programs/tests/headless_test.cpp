@@ -497,7 +497,7 @@ TEST_F(Headless, ForgettingSignInsWithoutAKeychainIsQuietAndStartsNothing) {
   // No session bus, so no credential store: nothing was kept, nothing to say. The switch counts in
   // the first place only, and before --headless.
   const std::vector<std::string> no_bus = {"DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus",
-                                           "VORQ_KEYCHAIN_SERVICE=zarodownload-test"};
+                                           "VORQ_KEYCHAIN_SERVICE=Zaro-test-"};
   const auto forgot = run(ZD_APP_PATH, {"--forget-sign-ins", "--headless", "--data", data_.string()}, no_bus);
   EXPECT_EQ(forgot.status, 0);
   EXPECT_EQ(forgot.out + forgot.err, "");

@@ -13,7 +13,7 @@
 
 int main(int argc, char** argv) {
   secrets::set_shared_keychain(std::make_shared<secrets::Keychain>(
-      nullptr, secrets::KeychainConfig{.service = "zarodownload-test", .tag = "00000000", .enabled = false}));
+      nullptr, secrets::KeychainConfig{.service = "Zaro-test-", .tag = "00000000", .enabled = false}));
 
   const fixture::TempFolder root("zd-store-test", fixture::kPrivateFolder);  // removed when main returns
   const std::filesystem::path& base = root.path();

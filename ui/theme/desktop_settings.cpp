@@ -1,9 +1,11 @@
 #include "ui/theme/desktop_settings.h"
 
+#include <gio/gio.h>
 #include <systemd/sd-bus.h>
 
 #include <cmath>
 #include <memory>
+#include <string_view>
 
 namespace desktop {
 namespace {
@@ -61,12 +63,31 @@ std::optional<std::uint32_t> read_u32(const char* key) {
   return value;
 }
 
+// Without a portal: the desktop's own "color-scheme" key, when its schema is installed (a GSettings
+// of a missing schema would end the process).
+std::optional<bool> gnome_scheme_is_dark() {
+  GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+  if (source == nullptr) return std::nullopt;
+  GSettingsSchema* schema = g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE);
+  if (schema == nullptr) return std::nullopt;
+  std::optional<bool> dark;
+  if (g_settings_schema_has_key(schema, "color-scheme")) {
+    GSettings* settings = g_settings_new_full(schema, nullptr, nullptr);
+    GVariant* value = g_settings_get_value(settings, "color-scheme");
+    if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING))
+      dark = std::string_view(g_variant_get_string(value, nullptr)) == "prefer-dark";
+    g_variant_unref(value);
+    g_object_unref(settings);
+  }
+  g_settings_schema_unref(schema);
+  return dark;
+}
+
 }  // namespace
 
 std::optional<bool> prefers_dark() {
-  auto v = read_u32("color-scheme");
-  if (!v) return std::nullopt;
-  return *v == 1;
+  if (auto v = read_u32("color-scheme")) return *v == 1;
+  return gnome_scheme_is_dark();
 }
 
 std::optional<bool> high_contrast() {

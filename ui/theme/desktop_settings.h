@@ -9,7 +9,8 @@
 
 namespace desktop {
 
-// "color-scheme": true for 1 (prefers dark), false for 0 or 2.
+// "color-scheme": true for 1 (prefers dark), false for 0 or 2; without a portal answer, the
+// "color-scheme" of org.gnome.desktop.interface ("prefer-dark") when that schema is installed.
 [[nodiscard]] std::optional<bool> prefers_dark();
 // "accent-color": three doubles 0..1; out-of-range values count as none.
 [[nodiscard]] std::optional<palette::Colour> accent_colour();

@@ -30,6 +30,7 @@
 #include "ui/window/window_shell.h"
 #include "windows/adddlg/create_folder_window.h"
 #include "windows/adddlg/dialog_focus.h"
+#include "windows/dialogs/where_from.h"
 #include "windows/dialogs/dialog_request.h"
 #include "windows/pickers/file_picker.h"
 
@@ -74,18 +75,6 @@ std::string category_folder_text(const app::App& app, const settings::Category& 
       model::category_folder_with_edits(category, app.default_folder, app.settings.category_dirs));
   while (!text.empty() && text.back() == '/') text.pop_back();
   return text + "/";
-}
-
-std::string server_text(const app::FileInfoWindow& window) {
-  const auto& outcome = window.form->outcome;
-  if (!outcome || !outcome->has_value()) return {};
-  const app::ProbeAnswer& answer = **outcome;
-  std::string text = answer.server_address;
-  if (answer.took) {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*answer.took).count();
-    text += "  (" + std::to_string(ms) + " ms)";
-  }
-  return text;
 }
 
 }  // namespace
@@ -175,13 +164,13 @@ FileInfoOutcome file_info_body(dialog::BodyContext& b, app::App& app, app::FileI
   field_label(b, 87, 161, "Description");
   (void)winui::edit_box(box(b, 96, 148, 462, 171), window.description, true, false, false);
 
-  // 11. The server.
+  // 11. The server: where the answer came from once the probe has it; without details while it runs.
   field_label(b, 88, 193, "Server");
-  const std::string server = server_text(window);
-  if (!server.empty()) {
-    paint::label_with_tip(b.painter, b.text, b.at_x(96), b.at_y(193), intl::isolate_ltr(server), colour(Role::text),
-                          b.at_x(462), paint::full_text_id({"file-info-server"}));
-    (void)winui::readable_text(widgets::mirror_rect(box(b, 96, 181, 462, 197)), "file-info-server", server);
+  const auto& outcome = window.form->outcome;
+  if (!outcome) {
+    (void)paint::label_elided(b.painter, b.text, b.at_x(96), b.at_y(193), "...", colour(Role::text_muted), b.at_x(462));
+  } else if (outcome->has_value() && (*outcome)->server) {
+    dialogs::where_from_section(b, 96, 193, 462, *(*outcome)->server, "file-info");
   }
 
   // 12. The file's icon and size, the preview button and the button row.

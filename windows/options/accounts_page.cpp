@@ -158,7 +158,7 @@ void accounts_page(PageContext& page) {
                "suspended. Downloads the browser already started stay as they are."),
       pal[Role::text]);
   const std::shared_ptr<secrets::Keychain> keychain = secrets::shared_keychain();
-  const std::string_view kept = keychain ? storage_text(keychain->status()) : std::string_view();
+  const std::string_view kept = keychain ? storage_text(keychain->poll_status()) : std::string_view();
   if (kept.empty()) {
     window::repaint_after(std::chrono::milliseconds(200));
   } else {

@@ -9,6 +9,7 @@
 #include "ui/controls/context_menus.h"
 #include "ui/paint/full_text.h"
 #include "ui/theme/current_theme.h"
+#include "windows/dialogs/where_from.h"
 
 namespace progress {
 namespace {
@@ -59,9 +60,15 @@ void status_page(dialog::BodyContext& b, const store::Item& item, const LiveStat
   }
   if (item.torrent || item.video || item.gallery) return;
   b.text.paint(b.painter.list, b.at_x(33), b.at_y(161), i18n::tr("Server"), palette[Role::text], b.right_to_left);
-  std::string server;
-  if (item.server && item.server->ip) server = intl::isolate_ltr(*item.server->ip);
-  value(b, std::max(five, label_width("Server")), 161, server, "Server", Role::text);
+  // Where the bytes come from: the server record the job keeps up to date while it runs, else the
+  // one stored with the download; none yet is shown without details.
+  const float server_x = std::max(five, label_width("Server"));
+  if (item.server) {
+    dialogs::where_from_section(b, server_x, 161, 520, *item.server, "progress-" + std::to_string(item.id));
+  } else {
+    (void)paint::label_elided(b.painter, b.text, b.at_x(server_x), b.at_y(161), "...", palette[Role::text_muted],
+                              b.at_x(520));
+  }
 }
 
 }  // namespace progress

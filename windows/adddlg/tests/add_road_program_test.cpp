@@ -232,7 +232,9 @@ TEST_F(AddRoadProgram, StartDownloadsIntoANewFolderOfTheChosenCategory) {
   const auto save_as = driver_->value(*info, NodeRole::edit, "Save As");
   ASSERT_TRUE(save_as);
   EXPECT_TRUE(save_as->ends_with("report.bin")) << *save_as;
-  EXPECT_TRUE(text_node(*info, [](const std::string& t) { return contains(t, "127.0.0.1") && contains(t, "/report.bin"); }));
+  // The server line: the answer came from this computer, a few milliseconds away.
+  EXPECT_TRUE(text_node(*info, [](const std::string& t) { return t == "this computer"; }));
+  EXPECT_TRUE(text_node(*info, [](const std::string& t) { return contains(t, " ms (near)"); }));
 
   ASSERT_TRUE(set(*info, NodeRole::combo_box, "Category", "Music"));
   EXPECT_TRUE(node(*info, NodeRole::combo_box, "Category", [](const UiNode& n) { return n.value == "Music"; }));

@@ -163,6 +163,7 @@ app::ListEntry web_download() {
   e.item.size = 80'000'000;
   e.item.status = store::DownloadStatus::downloading;
   e.item.resumable = true;
+  e.item.server = store::ServerInfo{.ip = "127.0.0.1", .rtt_ms = 3};
   auto p = std::make_shared<download::DownloadProgress>();
   const std::uint64_t part = 10'000'000;
   for (std::uint32_t i = 0; i < 8; ++i) {
@@ -307,6 +308,9 @@ TEST_F(ProgressWindowHost, TabsLimiterCompletionDetailsAndButtons) {
     const auto w = window_of(d, host, 1);
     ASSERT_TRUE(w);
     ASSERT_TRUE(d.wait_for_node(*w, NodeRole::text, "Receiving data..."));
+    // The server row tells where the bytes come from and how far away it is.
+    EXPECT_TRUE(d.wait_for_node(*w, NodeRole::text, "this computer"));
+    EXPECT_TRUE(d.wait_for_node(*w, NodeRole::text, "about 3 ms (near)"));
     ASSERT_TRUE(any_of_role(d, *w, NodeRole::scroll_bar));
     // The rows of the connection list: texts of "Receiving data..." beside the status's.
     const auto receiving = [&] {
