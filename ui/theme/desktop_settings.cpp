@@ -72,6 +72,13 @@ std::optional<bool> gnome_scheme_is_dark() {
   if (schema == nullptr) return std::nullopt;
   std::optional<bool> dark;
   if (g_settings_schema_has_key(schema, "color-scheme")) {
+    // The settings' reader watches the session bus for changes on the process-wide connection,
+    // which by default ends the process when the bus goes away (a desktop session closing before
+    // the program, a test's private bus): that is the program's own decision, not the reader's.
+    if (GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+      g_dbus_connection_set_exit_on_close(session, FALSE);
+      g_object_unref(session);
+    }
     GSettings* settings = g_settings_new_full(schema, nullptr, nullptr);
     GVariant* value = g_settings_get_value(settings, "color-scheme");
     if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING))
