@@ -216,6 +216,12 @@ void open_named_window(App& app, std::string_view name, std::string_view argumen
     run(ActionKind::LimiterSettings);
   } else if (name == "properties") {
     run_on_first(ActionKind::Properties);
+  } else if (name == "tray") {
+    // Into the notification area, as the window's own minimise-to-tray does.
+    app.main_window_raise = false;
+    app.hidden = true;
+  } else if (name == "move-rename") {
+    run(ActionKind::MoveRename);
   } else if (name == "tell-friend") {
     run(ActionKind::TellFriend);
   } else if (name == "add-trackers") {

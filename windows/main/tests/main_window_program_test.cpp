@@ -571,7 +571,7 @@ TEST_F(MainWindowProgram, AboutShortcutsAndRemoveThroughTheRunningProgram) {
 
 // Each window a screen request names opens over the running program from a second start, found by
 // its title, and closes by the window manager's close; the ones naming a download use the one in
-// the list, whose progress window opens on the tab the request names.
+// the list, whose progress window opens on the tab the request names. "tray" hides the main window.
 TEST_F(MainWindowProgram, ScreenRequestsOpenTheirWindows) {
   fs::create_directories(home_ / "Downloads");
   fixture::write_pattern_file(home_ / "Downloads" / "sample.bin", 1000);
@@ -635,6 +635,15 @@ TEST_F(MainWindowProgram, ScreenRequestsOpenTheirWindows) {
       EXPECT_TRUE(gone(w)) << w.title;
     }
   }
+
+  // "tray" hides the main window; a plain second start brings it back.
+  const std::string title = std::string("^") + kTitle + "$";
+  const auto visible = [&] { return !run_tool({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", title}).empty(); };
+  ASSERT_TRUE(visible());
+  ASSERT_EQ(start_again({"-show", "tray"}), 0);
+  EXPECT_TRUE(wait_until([&] { return !visible(); }, 20s)) << log();
+  ASSERT_EQ(start_again({}), 0);
+  EXPECT_TRUE(wait_until(visible, 20s)) << log();
 }
 
 // The toolbar's Stop All stops a download that nginx serves slowly: the button is enabled while
