@@ -617,6 +617,7 @@ TEST_F(MainWindowProgram, ScreenRequestsOpenTheirWindows) {
       {"tell-friend", {"Tell a friend"}},
       {"torrent-settings", {"Torrent settings"}},
       {"video-page", {"Download video from a page"}},
+      {"video-helpers", {"Helpers", "Download video from a page"}},
       {"gallery", {"Download a gallery"}},
       {"helpers", {"Get ready for video downloads"}},
       {"progress:limit", {"sample.bin"}},
