@@ -7,6 +7,7 @@
 
 #include "app/actions/run_action.h"
 #include "app/feeds/grabber_intake.h"
+#include "app/helpers/helpers_prompt.h"
 #include "app/files/removal.h"
 #include "app/intake/intake_torrent.h"
 #include "app/intake/request_setup.h"
@@ -30,6 +31,7 @@
 #include "torrent/torrent_error.h"
 #include "torrent/torrent_session.h"
 #include "torrent/torrent_source.h"
+#include "tools/registry/registry.h"
 
 namespace app {
 namespace {
@@ -153,6 +155,98 @@ std::optional<std::string> headless_torrent(App& app, TorrentAddSource source, c
   return std::nullopt;
 }
 
+// Shows a progress window's tab by its name: a main tab taken out of the hidden ones and
+// selected, or the torrent details opened on one of their tabs. Other names change nothing.
+void select_progress_tab_by_name(ProgressWindow& window, std::string_view tab) {
+  constexpr std::string_view kMainTabs[] = {"status", "limit", "done"};
+  constexpr std::string_view kDetailTabs[] = {"files", "peers", "trackers", "pieces", "general"};
+  for (std::uint8_t i = 0; i < std::size(kMainTabs); ++i)
+    if (tab == kMainTabs[i]) {
+      std::erase(window.hidden_tabs, i);
+      window.selected_tab = i;
+      return;
+    }
+  for (std::uint8_t i = 0; i < std::size(kDetailTabs); ++i)
+    if (tab == kDetailTabs[i]) {
+      window.details_shown = true;
+      window.torrent_tab = i;
+      return;
+    }
+}
+
+// The screens that are a window of their own, each opened by the command or App slot the window
+// is always opened by. Screens that name a download use the first of the list ("progress" the
+// last) and do nothing when the list is empty.
+void open_named_window(App& app, std::string_view name, std::string_view argument) {
+  NoWindow no_window;
+  const auto run = [&](ActionKind kind) { run_action(app, Action{.kind = kind}, std::nullopt, no_window); };
+  const auto run_on_first = [&](ActionKind kind) {
+    if (!app.items.empty())
+      run_action(app, Action{.kind = kind}, ActionSubject{app.items.front().item.id}, no_window);
+  };
+  if (name == "rss") {
+    run_action(app, Action{.kind = ActionKind::RssFeeds, .flag = argument == "rules"}, std::nullopt, no_window);
+  } else if (name == "find") {
+    run(ActionKind::Find);
+  } else if (name == "batch") {
+    run(ActionKind::Batch);
+  } else if (name == "social") {
+    run(ActionKind::Social);
+  } else if (name == "updates") {
+    run(ActionKind::CheckUpdates);
+  } else if (name == "grabber") {
+    run(ActionKind::LinkGrabber);
+  } else if (name == "options") {
+    run_action(app, Action{.kind = ActionKind::Options, .text = std::string(argument)}, std::nullopt, no_window);
+  } else if (name == "category" || name == "category-delete" || name == "category-remove") {
+    // The command line lower-cases the request, so the name is matched ignoring letter case.
+    const auto category = model::find_category(model::all_categories(), argument);
+    if (!category) return;
+    const ActionKind kind = name == "category" ? ActionKind::CategoryProps : ActionKind::DeleteCategory;
+    run_action(app, Action{.kind = kind, .category = *category}, std::nullopt, no_window);
+    // "category-remove" asks the same question in its remove form.
+    if (name == "category-remove" && app.category_delete) app.category_delete->remove = true;
+  } else if (name == "language") {
+    run(ActionKind::ChooseLanguage);
+  } else if (name == "checksum") {
+    run_on_first(ActionKind::VerifyChecksum);
+  } else if (name == "scheduler") {
+    run(ActionKind::Scheduler);
+  } else if (name == "speedlimit") {
+    run(ActionKind::LimiterSettings);
+  } else if (name == "properties") {
+    run_on_first(ActionKind::Properties);
+  } else if (name == "tray") {
+    // Into the notification area, as the window's own minimise-to-tray does.
+    app.main_window_raise = false;
+    app.hidden = true;
+  } else if (name == "move-rename") {
+    run(ActionKind::MoveRename);
+  } else if (name == "tell-friend") {
+    run(ActionKind::TellFriend);
+  } else if (name == "add-trackers") {
+    run_on_first(ActionKind::TorrentAddTrackers);
+  } else if (name == "torrent-settings") {
+    run(ActionKind::TorrentSettings);
+  } else if (name == "video-page") {
+    run(ActionKind::VideoPage);
+  } else if (name == "gallery") {
+    // A sample page on the reserved example domain, so the window can be seen without a real one.
+    app.gallery_dialog = gallerydlg::new_gallery_dialog(category_folder(app, settings::BuiltinCategory::general),
+                                                        "https://gallery.example.com/album/sample");
+  } else if (name == "helpers") {
+    if (!app.helpers_prompt) app.helpers_prompt.emplace(HelpersPrompt{.tools_folder = tools::tools_folder()});
+  } else if (name == "progress" && !app.items.empty()) {
+    const std::uint64_t id = app.items.back().item.id;
+    auto open = std::ranges::find(app.progress_windows, id, &ProgressWindow::id);
+    if (open == app.progress_windows.end()) {
+      app.progress_windows.push_back(ProgressWindow{.id = id, .show_complete = app.settings.show_complete});
+      open = std::prev(app.progress_windows.end());
+    }
+    select_progress_tab_by_name(*open, argument);
+  }
+}
+
 // A screen request: the crash monitor's test, else the window brought forward (only for the
 // program's own second start). Without a window there is nothing to show.
 std::optional<std::string> screen_request(App& app, std::string_view show, HandOffOrigin origin) {
@@ -183,6 +277,8 @@ std::optional<std::string> screen_request(App& app, std::string_view show, HandO
     // The video window with a built-in sample answer.
   } else if (name == "delete" && !app.items.empty()) {
     run_action(app, Action{.kind = ActionKind::Remove}, ActionSubject{app.items.front().item.id}, no_window);
+  } else {
+    open_named_window(app, name, colon == std::string_view::npos ? std::string_view() : show.substr(colon + 1));
   }
   return std::nullopt;
 }

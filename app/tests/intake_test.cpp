@@ -347,4 +347,71 @@ TEST(Intake, HeadlessAddsWithoutWindows) {
   EXPECT_EQ(f.a.items[0].item.log.front().text, "Added from the command line");
 }
 
+// Screen requests: the ones naming a download do nothing on an empty list but bring the window
+// forward; a category is found by its lower-cased name and the fixed ones can't be deleted; a
+// progress window opens once and shows the tab its request names.
+TEST(Intake, ScreenRequestsOpenTheWindowTheyName) {
+  Fixture f;
+  const auto show = [&](std::string text) {
+    ipc::LaunchRequest r;
+    r.show = std::move(text);
+    app::intake_links(f.a, r, app::HandOffOrigin::own_command_line);
+  };
+  for (const char* name : {"properties", "checksum", "progress:limit", "delete", "add-trackers"}) {
+    f.a.main_window_raise = false;
+    show(name);
+    EXPECT_TRUE(f.a.main_window_raise) << name;
+  }
+  EXPECT_TRUE(f.a.properties_windows.empty());
+  EXPECT_TRUE(f.a.checksum_windows.empty());
+  EXPECT_TRUE(f.a.progress_windows.empty());
+
+  show("category:nonesuch");
+  EXPECT_FALSE(f.a.category_edit);
+  show("category-delete:general");
+  EXPECT_FALSE(f.a.category_delete) << "General stays";
+  show("category-delete:music");
+  ASSERT_TRUE(f.a.category_delete);
+  EXPECT_FALSE(f.a.category_delete->remove);
+  f.a.category_delete.reset();
+  show("category-remove:music");
+  ASSERT_TRUE(f.a.category_delete);
+  EXPECT_TRUE(f.a.category_delete->remove);
+  show("category:general");
+  EXPECT_TRUE(f.a.category_edit);
+
+  ipc::LaunchRequest with_address = f.link("https://a.example/x.zip");
+  with_address.show = "options:types";
+  app::intake_links(f.a, with_address, app::HandOffOrigin::own_command_line);
+  EXPECT_TRUE(f.a.items.empty()) << "a screen request adds nothing";
+  ASSERT_TRUE(f.a.options_window);
+
+  f.a.settings.show_start_dialog = false;
+  app::intake_links(f.a, f.link("https://a.example/first.zip"));
+  app::intake_links(f.a, f.link("https://a.example/last.zip"));
+  ASSERT_EQ(f.a.items.size(), 2U);
+  f.a.progress_windows.clear();
+  show("progress:limit");
+  ASSERT_EQ(f.a.progress_windows.size(), 1U);
+  app::ProgressWindow& window = f.a.progress_windows.front();
+  EXPECT_EQ(window.id, f.last_id());
+  EXPECT_EQ(window.selected_tab, 1);
+  window.hidden_tabs = {2};
+  window.details_shown = false;
+  struct Tab {
+    const char* name;
+    std::uint8_t selected, torrent;
+    bool details;
+  };
+  for (const Tab& t : {Tab{"done", 2, 0, false}, Tab{"trackers", 2, 2, true}, Tab{"nonesuch", 2, 2, true},
+                       Tab{"general", 2, 4, true}, Tab{"status", 0, 4, true}}) {
+    show(std::string("progress:") + t.name);
+    ASSERT_EQ(f.a.progress_windows.size(), 1U) << t.name;
+    EXPECT_EQ(window.selected_tab, t.selected) << t.name;
+    EXPECT_EQ(window.torrent_tab, t.torrent) << t.name;
+    EXPECT_EQ(window.details_shown, t.details) << t.name;
+    EXPECT_TRUE(window.hidden_tabs.empty()) << t.name;
+  }
+}
+
 }  // namespace intake_test

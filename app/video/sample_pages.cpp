@@ -57,12 +57,16 @@ std::size_t preset_of(std::string_view argument, std::size_t count) {
 }  // namespace
 
 bool open_sample_video_page(App& app, std::string_view name, std::string_view argument) {
-  if (name != "video-subs" && name != "video-adaptive" && name != "video-playlist") return false;
+  if (name != "video-subs" && name != "video-adaptive" && name != "video-playlist" && name != "video-helpers")
+    return false;
   const auto folder = model::category_folder_with_edits(settings::BuiltinCategory::video, app.default_folder,
                                                         app.settings.category_dirs);
   auto dialog =
       std::make_shared<videodlg::VideoDialog>(videodlg::blank_video_dialog(folder, {}, app.settings.video_subs));
-  if (name == "video-playlist") {
+  if (name == "video-helpers") {
+    // The Helpers window over an empty video window, as its "Helpers..." button opens it.
+    dialog->helper_panel = open_helpers_window();
+  } else if (name == "video-playlist") {
     dialog->address = std::string(kPlaylistAddress);
     dialog->looked_up_address = dialog->address;
     videodlg::PlaylistPart part =

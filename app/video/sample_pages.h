@@ -9,8 +9,9 @@ namespace app {
 
 struct App;
 
-// True when `name` is one of "video-subs", "video-adaptive" and "video-playlist" (whose argument
-// picks the quality preset by its index); the window is open with its sample then.
+// True when `name` is one of "video-subs", "video-adaptive", "video-playlist" (whose argument
+// picks the quality preset by its index) and "video-helpers" (the Helpers window over the video
+// window); the window is open with its sample then.
 bool open_sample_video_page(App& app, std::string_view name, std::string_view argument);
 
 }  // namespace app

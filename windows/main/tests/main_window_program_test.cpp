@@ -569,6 +569,84 @@ TEST_F(MainWindowProgram, AboutShortcutsAndRemoveThroughTheRunningProgram) {
   EXPECT_TRUE(fixture::file_matches_pattern(*file, kSize));
 }
 
+// Each window a screen request names opens over the running program from a second start, found by
+// its title, and closes by the window manager's close; the ones naming a download use the one in
+// the list, whose progress window opens on the tab the request names. "tray" hides the main window.
+TEST_F(MainWindowProgram, ScreenRequestsOpenTheirWindows) {
+  fs::create_directories(home_ / "Downloads");
+  fixture::write_pattern_file(home_ / "Downloads" / "sample.bin", 1000);
+  write_list(Json::array({stored_item(1, "sample.bin", home_ / "Downloads", 1000, 1000, "Complete")}),
+             Json{{"language_asked", true}, {"helpers_asked", true}, {"show_start_dialog", false}});
+  const UiWindow window = open();
+  ASSERT_TRUE(row(window, "sample.bin")) << log();
+
+  // Waits for the window whose title holds `title`.
+  const auto shown = [&](const std::string& title) -> std::optional<UiWindow> {
+    std::optional<UiWindow> found;
+    wait_until([&] {
+      for (const UiWindow& w : driver_->windows())
+        if (w.title.find(title) != std::string::npos && w.key != window.key) found = w;
+      return found.has_value();
+    }, 30s);
+    return found;
+  };
+  const auto gone = [&](const UiWindow& opened) {
+    return wait_until([&] { return std::ranges::none_of(driver_->windows(), [&](const UiWindow& w) {
+                              return w.key == opened.key; }); }, 20s);
+  };
+  struct Case {
+    const char* show;
+    std::vector<std::string> titles;  // the windows it opens, the one to close first first
+  };
+  const Case cases[] = {
+      {"rss:rules", {"RSS feeds"}},
+      {"find", {"Find file"}},
+      {"batch", {"Batch download"}},
+      {"social", {"Social media downloader"}},
+      {"updates", {"Check for updates"}},
+      {"grabber", {"Link grabber"}},
+      {"options:types", {"Zaro Download Configuration"}},
+      {"options:account", {"Add an account", "Zaro Download Configuration"}},
+      {"category:General", {"Category properties"}},
+      {"category-remove:Music", {"Delete category"}},
+      {"language", {"Language"}},
+      {"checksum", {"Verify checksum"}},
+      {"scheduler", {"Scheduler"}},
+      {"speedlimit", {"Speed Limiter settings"}},
+      {"properties", {"File Properties"}},
+      {"tell-friend", {"Tell a friend"}},
+      {"torrent-settings", {"Torrent settings"}},
+      {"video-page", {"Download video from a page"}},
+      {"video-helpers", {"Helpers", "Download video from a page"}},
+      {"gallery", {"Download a gallery"}},
+      {"helpers", {"Get ready for video downloads"}},
+      {"progress:limit", {"sample.bin"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.show);
+    ASSERT_EQ(start_again({"-show", c.show}), 0) << fixture::read_text_file(dir_ / "second.log");
+    std::vector<UiWindow> opened;
+    for (const std::string& title : c.titles) {
+      const auto found = shown(title);
+      ASSERT_TRUE(found) << title << "\n" << log();
+      opened.push_back(*found);
+    }
+    for (const UiWindow& w : opened) {
+      ASSERT_TRUE(testwm::send_wm_close(w.x11_window));
+      EXPECT_TRUE(gone(w)) << w.title;
+    }
+  }
+
+  // "tray" hides the main window; a plain second start brings it back.
+  const std::string title = std::string("^") + kTitle + "$";
+  const auto visible = [&] { return !run_tool({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", title}).empty(); };
+  ASSERT_TRUE(visible());
+  ASSERT_EQ(start_again({"-show", "tray"}), 0);
+  EXPECT_TRUE(wait_until([&] { return !visible(); }, 20s)) << log();
+  ASSERT_EQ(start_again({}), 0);
+  EXPECT_TRUE(wait_until(visible, 20s)) << log();
+}
+
 // The toolbar's Stop All stops a download that nginx serves slowly: the button is enabled while
 // the download runs, and disabled again once the press stopped it; the list keeps the download.
 TEST_F(MainWindowProgram, StopAllOnTheToolbarStopsARunningDownload) {
