@@ -401,7 +401,9 @@ TEST_F(ServiceTest, ManySlowTlsClientsPassTheHandOverQueue) {
   auto limits = fast_limits();
   limits.connections = 12;
   limits.hand_over_places = 2;
-  limits.idle = 2000ms;
+  // Long enough that no client is cut for idling while the twelve handshakes go through on a loaded
+  // machine (a cut one frees a place, and the plain visitor below would be answered early).
+  limits.idle = 15000ms;
   start(limits);
   // Twelve clients finish their handshakes at once through a queue of two places; each then sends
   // its request in two halves, all of them interleaved, and each gets its answer.

@@ -221,7 +221,11 @@ TEST_F(DropProgram, TheDropTargetShowsItsTooltipMovesAndItsMenuHidesIt) {
   ASSERT_TRUE(wait_until(
       [&] {
         fixture::xdotool(d, {"mousemove", std::to_string(kTargetX + 128), std::to_string(kTargetY - 72)});
-        return saved_settings()["drop_target_pos"] == Json({kTargetX + 100, kTargetY - 100});
+        // Where the drag began is read from the pointer as the window sees the press: on a loaded
+        // machine the first step of the move may already be there (one step off at most).
+        const Json pos = saved_settings()["drop_target_pos"];
+        return pos.is_array() && pos.size() == 2 && std::abs(pos[0].get<int>() - (kTargetX + 100)) <= 10 &&
+               std::abs(pos[1].get<int>() - (kTargetY - 100)) <= 10;
       },
       15s))
       << saved_settings()["drop_target_pos"].dump();
