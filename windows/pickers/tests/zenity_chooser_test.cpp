@@ -54,7 +54,9 @@ TEST_F(ZenityChooser, ATypedPathIsTheAnswerAndEscapeIsNoChoice) {
     PickAnswer want;
   };
   const Case cases[] = {
-      {"typed path", {{"type", "--delay", "30", file.string()}, {"key", "Return"}}, file},
+      // Ctrl+L gives the location box the keyboard with its text selected: a round typed again on a
+      // loaded machine replaces what an earlier one left instead of adding to it.
+      {"typed path", {{"key", "ctrl+l"}, {"type", "--delay", "30", file.string()}, {"key", "Return"}}, file},
       {"escape", {{"key", "Escape"}}, std::nullopt},
   };
   for (const auto& c : cases) {
@@ -75,6 +77,12 @@ TEST_F(ZenityChooser, ATypedPathIsTheAnswerAndEscapeIsNoChoice) {
         run_tool(command);
       }
       status = picked.wait_for(10s);
+    }
+    // A dialog that never took the keys is closed, so that the test ends with its failure instead of
+    // waiting on the chooser for ever.
+    for (int round = 0; round < 10 && status != std::future_status::ready; ++round) {
+      run_tool({xdotool_, "key", "Escape"});
+      status = picked.wait_for(2s);
     }
     ASSERT_EQ(status, std::future_status::ready);
     const auto got = picked.get();
