@@ -3,8 +3,6 @@
 #include <pthread.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <string_view>
 #include <thread>
 
 #include "app/app.h"
@@ -124,11 +122,7 @@ void offer_extension_setup(app::App& app) {
   if (app.extension_offered || process::offscreen()) return;
   // Under the test driver the offer would stand over the main window of every program test: it
   // comes only to the tests that ask for it.
-  const auto env_is_one = [](const char* name) {
-    const char* v = std::getenv(name);
-    return v != nullptr && std::string_view(v) == "1";
-  };
-  if (env_is_one("VORQ_TEST_DRIVER") && !env_is_one("VORQ_TEST_EXTENSION")) return;
+  if (process::test_driver() && !process::test_switch("VORQ_TEST_EXTENSION")) return;
   if (!app.settings.language_asked || app.language_chooser || app.language_window) return;
   app.extension_offered = true;
   if (app.settings.extension_never_ask || !app.settings.advanced_integration) return;

@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "app/network/network_slots.h"
+#include "app/settings/process_values.h"
 #include "app/texts/number_texts.h"
 #include "app/texts/ui_language.h"
 #include "core/log.h"
@@ -18,11 +19,6 @@ namespace app {
 namespace {
 
 logging::Logger logger() { return logging::get("zarodownload::helpers"); }
-
-bool env_is_one(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && std::string_view(value) == "1";
-}
 
 // One program after the other; a failure stops the rest.
 asio::awaitable<void> download_missing(rt::Runtime& runtime, std::vector<std::string> names, std::filesystem::path tools,
@@ -115,7 +111,7 @@ void offer_helpers(App& app) {
   if (app.helpers_prompt || app.settings.helpers_asked || !app.settings.language_asked) return;
   if (app.language_chooser || app.language_window) return;
   // Tests of other windows run without it: an extra window would take their focus.
-  if ((env_is_one("VORQ_OFFSCREEN") || env_is_one("VORQ_TEST_DRIVER")) && !env_is_one("VORQ_TEST_HELPERS")) return;
+  if ((process::offscreen() || process::test_driver()) && !process::test_switch("VORQ_TEST_HELPERS")) return;
   app.settings.helpers_asked = true;
   app.dirty = true;
   const auto folder = tools::tools_folder();

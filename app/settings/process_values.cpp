@@ -71,6 +71,13 @@ bool offscreen() {
   return on;
 }
 
+bool test_driver() {
+  static const bool on = parse_offscreen(env("VORQ_TEST_DRIVER"));
+  return on;
+}
+
+bool test_switch(const char* name) { return parse_offscreen(env(name)); }
+
 std::optional<std::pair<float, float>> test_screen() {
   static const std::optional<std::pair<float, float>> screen = parse_test_screen(env("VORQ_TEST_SCREEN"));
   return screen;

@@ -70,6 +70,10 @@ struct Guarded {
 [[nodiscard]] std::optional<float> zoom_override();
 // VORQ_OFFSCREEN exactly "1": test mode.
 [[nodiscard]] bool offscreen();
+// VORQ_TEST_DRIVER exactly "1": a test steers the windows through the test driver.
+[[nodiscard]] bool test_driver();
+// A test's own switch (VORQ_TEST_HELPERS, VORQ_TEST_EXTENSION...) exactly "1".
+[[nodiscard]] bool test_switch(const char* name);
 // VORQ_TEST_SCREEN "<width>x<height>" (first lower-case x; blanks around each number allowed).
 [[nodiscard]] std::optional<std::pair<float, float>> test_screen();
 

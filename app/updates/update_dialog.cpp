@@ -6,7 +6,6 @@
 #include "core/log.h"
 
 #include <cstdlib>
-#include <string_view>
 
 namespace updates {
 namespace {
@@ -28,9 +27,7 @@ bool due(const app::App& app, std::chrono::steady_clock::time_point now, std::in
   const Updates& u = app.updates;
   if (u.background || !app.settings.update_check || app.headless || app.runtime == nullptr) return false;
   // Tests (off screen or under the test driver) reach only the feed they name: nothing leaves the machine.
-  const char* driver = std::getenv("VORQ_TEST_DRIVER");
-  const bool testing = process::offscreen() || (driver != nullptr && std::string_view(driver) == "1");
-  if (testing && std::getenv("VORQ_UPDATE_FEED") == nullptr) return false;
+  if ((process::offscreen() || process::test_driver()) && std::getenv("VORQ_UPDATE_FEED") == nullptr) return false;
   if (!u.checked_at) return now - app.created_at >= kFirstCheckAfter;
   return now_unix - *u.checked_at > kCheckAfterSeconds;
 }
