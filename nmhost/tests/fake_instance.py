@@ -23,7 +23,9 @@ while not request.endswith(b"\n"):
     if not chunk:
         break
     request += chunk
+# Kept before the answer: the test reads it as soon as the host has its "ok".
+with open(os.path.join(folder, "received.tmp"), "wb") as f:
+    f.write(request)
+os.replace(os.path.join(folder, "received.tmp"), os.path.join(folder, "received"))
 connection.sendall(b"ok\n")
 connection.close()
-with open(os.path.join(folder, "received"), "wb") as f:
-    f.write(request)
