@@ -79,8 +79,11 @@ function(zd_test_pch)
                             <optional> <string> <string_view> <thread> <vector>)
 endfunction()
 
+# ALONE: a gtest filter of the program's tests that drive another program through the X server with
+# typed keys (a GTK dialog, which drops or misplaces keys while it is busy rebuilding itself on a
+# loaded machine); ctest runs each of them with no other test beside it.
 function(zd_add_tests target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "ALONE" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} zd_warnings GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_options(${target} PRIVATE ${ZD_TEST_OPTIMIZE})
@@ -88,6 +91,13 @@ function(zd_add_tests target)
     zd_test_pch()
     target_precompile_headers(${target} REUSE_FROM zd_test_pch)
   endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300)
+  if(ARG_ALONE)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_ALONE}"
+                         PROPERTIES TIMEOUT 300)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_ALONE}"
+                         PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+  else()
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES TIMEOUT 300)
+  endif()
 endfunction()

@@ -201,8 +201,8 @@ TEST_F(FilePickerWindow, WithoutAPortalZenityAsksAndTheWindowDrawsOn) {
     // Typed as a user would. Under load the chooser can drop the keys that come while it is still
     // swapping its file list for the location field (the first "/" opens that field), and Return
     // on the cut path then shows its "could not be displayed" message over the chooser. Each round
-    // therefore first closes such a message, then replaces whatever the field holds (Ctrl+A selects
-    // the field's text, or the file list's rows before the field is open) and types the whole path.
+    // therefore first closes such a message, then replaces whatever the field holds (Ctrl+L opens
+    // the location field with its text selected) and types the whole path.
     const auto message_windows = [&] {
       std::vector<std::string> found;
       std::string listed = run_tool({xdotool->string(), "search", "--onlyvisible", "--classname", "zenity"});
@@ -221,7 +221,7 @@ TEST_F(FilePickerWindow, WithoutAPortalZenityAsksAndTheWindowDrawsOn) {
         run_tool({xdotool->string(), "key", "Return"});
       }
       run_tool({xdotool->string(), "windowfocus", "--sync", id});
-      run_tool({xdotool->string(), "key", "ctrl+a"});
+      run_tool({xdotool->string(), "key", "ctrl+l"});
       run_tool({xdotool->string(), "type", "--delay", "30", chosen.string()});
       run_tool({xdotool->string(), "key", "Return"});
       answered = driver.wait_for_node(*win, NodeRole::text, "Folder: " + chosen.string() + " (1 answers)", {}, 10s).has_value();
