@@ -14,6 +14,7 @@
 #include "ui/controls/edit_input_filter.h"
 #include "ui/controls/edit_text_area.h"
 #include "ui/controls/editor_state.h"
+#include "ui/text/paragraph_direction.h"
 #include "ui/text/text_painter.h"
 #include "ui/widgets/access_nodes.h"
 #include "ui/widgets/dialog_state.h"
@@ -139,7 +140,10 @@ EditResponse edit_core(const RectF& rect, std::string& text, bool enabled, bool 
   setup.area = area;
   setup.password = password;
   setup.alignment = alignment;
-  setup.right_to_left = right_to_left_here();
+  // The text reads in its own direction (a path stays left to right in a right-to-left window); a
+  // box without a strong character, and a password box, read as the window does.
+  setup.right_to_left = password ? right_to_left_here()
+                                 : text::first_strong_right_to_left(text).value_or(right_to_left_here());
   setup.copy_out = copy_out;
   setup.ask_paste = [target = out.state_key] { window::start_paste_read(target); };
   if (enabled) {

@@ -2,8 +2,6 @@
 
 #include <imgui.h>
 #include <imgui_internal.h>
-#include <unicode/ubidi.h>
-#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +15,7 @@
 #include "ui/controls/wheel_scroll.h"
 #include "ui/text/style_shapers.h"
 #include "ui/text/word_wrap.h"
+#include "ui/text/paragraph_direction.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/frame_input.h"
 #include "ui/widgets/item_add.h"
@@ -29,10 +28,7 @@ namespace winui {
 namespace {
 
 // A line's own direction: that of its first strong character (left to right without one).
-bool line_right_to_left(std::string_view line) {
-  const icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(line.data(), static_cast<std::int32_t>(line.size())));
-  return ubidi_getBaseDirection(u.getBuffer(), u.length()) == UBIDI_RTL;
-}
+bool line_right_to_left(std::string_view line) { return text::first_strong_right_to_left(line).value_or(false); }
 
 bool clip_empty(const paint::Painter& p) {
   if (!p.list) return true;

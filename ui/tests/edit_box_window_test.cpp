@@ -187,6 +187,22 @@ TEST_P(EditBoxWindow, TypeSelectClickPasteAndPasswords) {
         driver.set_value(*w, *name, second);
         EXPECT_TRUE(
             driver.wait_for_node(*w, NodeRole::edit, l.name, [&](const UiNode& n) { return has_value(n, second); }));
+        if (l.right_to_left) {
+          // A path reads left to right in a right-to-left window: its "/" is its first character on
+          // the left, and Left from there goes nowhere.
+          driver.set_value(*w, *name, "/srv/a");
+          ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, l.name, [](const UiNode& n) {
+            return has_value(n, "/srv/a");
+          }));
+          ASSERT_TRUE(driver.press(*w, *name));
+          ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, l.name, [](const UiNode& n) { return n.focused; }));
+          ASSERT_TRUE(driver.send_key(*w, "Home"));
+          ASSERT_TRUE(driver.send_key(*w, "Left"));
+          ASSERT_TRUE(driver.type_text(*w, "x"));
+          EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::edit, l.name, [](const UiNode& n) {
+            return has_value(n, "x/srv/a");
+          })) << "the path was laid out right to left: " << driver.value(*w, NodeRole::edit, l.name).value_or("");
+        }
         driver.press(*w, *folder);
         ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, l.folder, [](const UiNode& n) { return n.focused; }));
         for (int i = 0; i < 3; ++i) run_tool({"/usr/bin/xdotool", "mousemove_relative", "--sync", "1", "0"});
