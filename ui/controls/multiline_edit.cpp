@@ -19,6 +19,7 @@
 #include "ui/controls/scroll_bar.h"
 #include "ui/controls/wheel_scroll.h"
 #include "ui/paint/primitives.h"
+#include "ui/text/paragraph_direction.h"
 #include "ui/text/style_shapers.h"
 #include "ui/text/text_painter.h"
 #include "ui/theme/current_theme.h"
@@ -81,7 +82,10 @@ EditResponse multiline_edit(const RectF& rect, std::string& text, std::string_vi
   ImGuiContext& g = *ui;
   const ImGuiIO& io = ImGui::GetIO();
   const float z = window::zoom_factor();
+  // The lines keep to the window's side (`rtl`) and read in the text's own direction (`reads_rtl`):
+  // a list of addresses typed in a right-to-left window still reads left to right.
   const bool rtl = widgets::in_mirror_span();
+  const bool reads_rtl = text::first_strong_right_to_left(text).value_or(rtl);
   const theme::ThemePalette& palette = theme::current_palette();
   const palette::Colour colour = palette[enabled ? theme::Role::text : theme::Role::text_disabled];
   const paint::Painter p{window->DrawList, io.DisplayFramebufferScale.x};
@@ -158,7 +162,7 @@ EditResponse multiline_edit(const RectF& rect, std::string& text, std::string_vi
       out.changed |= pasted;
     }
   }
-  Layout layout = lay_out(shaper, text, area.max_x - area.min_x, rtl);
+  Layout layout = lay_out(shaper, text, area.max_x - area.min_x, reads_rtl);
   bool moved = pasted;
   if (focused) {
     ImGui::KeepAliveID(id);
@@ -179,13 +183,13 @@ EditResponse multiline_edit(const RectF& rect, std::string& text, std::string_vi
     }
     EditKeyOptions keys;
     keys.multiline = true;
-    keys.right_to_left = rtl;
+    keys.right_to_left = reads_rtl;
     keys.copy_out = copy_out;
     keys.ask_paste = [target = out.state_key] { window::start_paste_read(target); };
     const EditKeyResult r = apply_edit_keys(in, *state, text, keys);
     out.changed |= r.changed;
     moved |= r.moved || r.changed;
-    if (r.changed) layout = lay_out(shaper, text, area.max_x - area.min_x, rtl);
+    if (r.changed) layout = lay_out(shaper, text, area.max_x - area.min_x, reads_rtl);
   }
   // A press on the text places the caret; a held press drags the selection.
   if (enabled && (pressed_text || (state->selecting && io.MouseDown[0] && focused))) {
@@ -233,7 +237,7 @@ EditResponse multiline_edit(const RectF& rect, std::string& text, std::string_vi
         paint::fill_rect_snapped(p, {x + l, top, x + r, top + line_height}, palette[theme::Role::selection]);
       }
     }
-    tp.paint_box(p.list, std::round(x), top, shown, colour, rtl);
+    tp.paint_box(p.list, std::round(x), top, shown, colour, reads_rtl);
     if (focused && sel_from < sel_to && sel_from <= line.to && sel_to >= line.from) {
       const std::size_t a = std::max(sel_from, line.from) - line.from, b = std::min(sel_to, line.to) - line.from;
       for (const auto& [l, r] : selection_spans(c, a, b)) {
