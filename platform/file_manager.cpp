@@ -7,17 +7,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/bus_handles.h"
+
 namespace platform {
 namespace {
 
 constexpr std::uint64_t kCallTimeoutUsec = 3'000'000;
 
-struct BusClose {
-  void operator()(sd_bus* bus) const { sd_bus_flush_close_unref(bus); }
-};
-struct MessageUnref {
-  void operator()(sd_bus_message* m) const { sd_bus_message_unref(m); }
-};
 
 }  // namespace
 
@@ -26,13 +22,13 @@ bool show_in_file_manager(const std::filesystem::path& file) {
   if (!uri) return false;
   sd_bus* raw = nullptr;
   if (sd_bus_open_user(&raw) < 0) return false;
-  std::unique_ptr<sd_bus, BusClose> bus(raw);
+  BusHandle bus(raw);
   sd_bus_message* made = nullptr;
   if (sd_bus_message_new_method_call(bus.get(), &made, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
                                      "org.freedesktop.FileManager1", "ShowItems") < 0) {
     return false;
   }
-  std::unique_ptr<sd_bus_message, MessageUnref> call(made);
+  BusMessageHandle call(made);
   if (sd_bus_message_append_strv(call.get(), std::array<char*, 2>{uri.get(), nullptr}.data()) < 0 ||
       sd_bus_message_append(call.get(), "s", "") < 0) {
     return false;

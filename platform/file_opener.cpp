@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/bus_handles.h"
 #include "platform/file_manager.h"
 #include "platform/run_program.h"
 
@@ -18,12 +19,6 @@ namespace {
 
 constexpr std::uint64_t kPortalTimeoutUsec = 3'000'000;
 
-struct PortalBusClose {
-  void operator()(sd_bus* bus) const { sd_bus_flush_close_unref(bus); }
-};
-struct PortalMessageUnref {
-  void operator()(sd_bus_message* m) const { sd_bus_message_unref(m); }
-};
 
 struct OpenerSlot {
   std::mutex lock;
@@ -48,7 +43,7 @@ std::expected<void, std::string> portal_open_file(const std::filesystem::path& p
   } closer{fd};
   sd_bus* raw = nullptr;
   if (const int r = sd_bus_open_user(&raw); r < 0) return std::unexpected(errno_text(-r));
-  std::unique_ptr<sd_bus, PortalBusClose> bus(raw);
+  BusHandle bus(raw);
   sd_bus_message* made = nullptr;
   if (const int r = sd_bus_message_new_method_call(bus.get(), &made, "org.freedesktop.portal.Desktop",
                                                    "/org/freedesktop/portal/desktop",
@@ -56,7 +51,7 @@ std::expected<void, std::string> portal_open_file(const std::filesystem::path& p
       r < 0) {
     return std::unexpected(errno_text(-r));
   }
-  std::unique_ptr<sd_bus_message, PortalMessageUnref> call(made);
+  BusMessageHandle call(made);
   if (const int r = sd_bus_message_append(call.get(), "sha{sv}", "", fd, 1, "ask", "b", ask ? 1 : 0); r < 0)
     return std::unexpected(errno_text(-r));
   sd_bus_error error = SD_BUS_ERROR_NULL;

@@ -10,6 +10,7 @@
 
 #include "core/log.h"
 #include "core/unique_fd.h"
+#include "platform/bus_handles.h"
 
 namespace platform {
 namespace {
@@ -25,12 +26,6 @@ struct Hold {
 std::mutex hold_mutex;
 Hold hold;
 
-struct BusDeleter {
-  void operator()(sd_bus* bus) const { sd_bus_flush_close_unref(bus); }
-};
-struct MessageDeleter {
-  void operator()(sd_bus_message* m) const { sd_bus_message_unref(m); }
-};
 
 bool logind_inhibit(const std::string& reason) {
   sd_bus* raw = nullptr;
@@ -38,13 +33,13 @@ bool logind_inhibit(const std::string& reason) {
     power_logger().warn("wake: the system bus can't be reached: {}", strerror(-r));
     return false;
   }
-  std::unique_ptr<sd_bus, BusDeleter> bus(raw);
+  BusHandle bus(raw);
   sd_bus_error error = SD_BUS_ERROR_NULL;
   sd_bus_message* reply_raw = nullptr;
   const int r = sd_bus_call_method(bus.get(), "org.freedesktop.login1", "/org/freedesktop/login1",
                                    "org.freedesktop.login1.Manager", "Inhibit", &error, &reply_raw, "ssss",
                                    "sleep:idle", "Zaro Download", reason.c_str(), "block");
-  std::unique_ptr<sd_bus_message, MessageDeleter> reply(reply_raw);
+  BusMessageHandle reply(reply_raw);
   if (r < 0) {
     power_logger().warn("wake: logind refused the inhibitor lock: {}", error.message != nullptr ? error.message : strerror(-r));
     sd_bus_error_free(&error);

@@ -7,24 +7,18 @@
 #include <memory>
 #include <string>
 
+#include "platform/bus_handles.h"
 #include "platform/desktop_entry.h"
 
 namespace platform {
 namespace {
-
-struct LauncherBusClose {
-  void operator()(sd_bus* bus) const { sd_bus_flush_close_unref(bus); }
-};
-struct LauncherMessageUnref {
-  void operator()(sd_bus_message* m) const { sd_bus_message_unref(m); }
-};
 
 constexpr const char* kLauncherPath = "/com/zarodownload/LauncherEntry";
 
 bool send_update(sd_bus* bus, const LauncherShown& s) {
   sd_bus_message* raw = nullptr;
   if (sd_bus_message_new_signal(bus, &raw, kLauncherPath, "com.canonical.Unity.LauncherEntry", "Update") < 0) return false;
-  const std::unique_ptr<sd_bus_message, LauncherMessageUnref> m(raw);
+  const BusMessageHandle m(raw);
   const std::string app = "application://" + std::string(kDesktopId);
   const double value = s.thousandths / 1000.0;
   const int visible = s.shown ? 1 : 0;
@@ -53,7 +47,7 @@ std::optional<LauncherShown> launcher_change(std::optional<LauncherShown> last, 
 
 void show_launcher_progress(LauncherProgress wanted) {
   thread_local std::optional<LauncherShown> last;
-  thread_local std::unique_ptr<sd_bus, LauncherBusClose> bus;
+  thread_local BusHandle bus;
   const auto change = launcher_change(last, wanted);
   if (!change) return;
   if (!bus) {

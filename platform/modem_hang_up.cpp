@@ -6,12 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/bus_handles.h"
+
 namespace platform {
 namespace {
-
-struct HangUpBusClose {
-  void operator()(sd_bus* bus) const { sd_bus_flush_close_unref(bus); }
-};
 
 constexpr const char* kManager = "org.freedesktop.NetworkManager";
 constexpr const char* kManagerPath = "/org/freedesktop/NetworkManager";
@@ -47,7 +45,7 @@ bool is_dial_up_type(std::string_view type) { return type == "pppoe" || type == 
 int hang_up_dial_up() {
   sd_bus* raw = nullptr;
   if (sd_bus_open_system(&raw) < 0) return 0;
-  const std::unique_ptr<sd_bus, HangUpBusClose> bus(raw);
+  const BusHandle bus(raw);
   int asked = 0;
   for (const std::string& path : active_connections(bus.get())) {
     if (!is_dial_up_type(connection_type(bus.get(), path))) continue;

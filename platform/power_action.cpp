@@ -6,14 +6,11 @@
 #include <memory>
 
 #include "core/log.h"
+#include "platform/bus_handles.h"
 
 namespace platform {
 
 namespace {
-
-struct PowerBusCloser {
-  void operator()(sd_bus* bus) const { sd_bus_flush_close_unref(bus); }
-};
 
 const char* method_for(PowerKind kind) {
   switch (kind) {
@@ -33,7 +30,7 @@ std::expected<void, std::string> run_power_action(PowerKind kind) {
   sd_bus* raw = nullptr;
   if (const int r = sd_bus_open_system(&raw); r < 0)
     return std::unexpected(std::string("the system bus can't be reached: ") + std::strerror(-r));
-  std::unique_ptr<sd_bus, PowerBusCloser> bus(raw);
+  BusHandle bus(raw);
   const char* method = method_for(kind);
   auto failure = [](sd_bus_error& error, int r) {
     std::string text = error.message != nullptr ? error.message : std::strerror(-r);
