@@ -195,8 +195,10 @@ TEST_F(UpdateFeed, TheAutomaticCheckOpensTheWindowWithTheRelease) {
   updates::step_update_check(app);
   EXPECT_FALSE(app.updates.background) << "switched off";
   app.settings.update_check = true;
+  // A check that started is running, or has already answered within the same step.
+  const auto check_started = [&] { return app.updates.background || app.updates.dialog; };
   updates::step_update_check(app);
-  ASSERT_TRUE(app.updates.background);
+  ASSERT_TRUE(check_started());
   EXPECT_TRUE(app.dirty);
   EXPECT_GT(app.settings.update_checked, 1700000000);
   ASSERT_TRUE(wait_for([&] {
@@ -217,7 +219,7 @@ TEST_F(UpdateFeed, TheAutomaticCheckOpensTheWindowWithTheRelease) {
   EXPECT_FALSE(app.updates.background) << "86 399 s are not enough";
   *wall = started + 86400s;
   updates::step_update_check(app);
-  EXPECT_TRUE(app.updates.background);
+  EXPECT_TRUE(check_started());
   EXPECT_EQ(app.settings.update_checked, started_unix + 86400);
   // A release found while the window is open is dropped.
   app.updates.dialog = updates::UpdateDialog{};
