@@ -1,5 +1,7 @@
 #include "platform/internal/sound_file.h"
 
+#include "platform/internal/surround_order.h"
+
 #include <vorbis/vorbisfile.h>
 
 #include <array>
@@ -15,6 +17,7 @@ struct SoundFile::Source {
   std::uint32_t wave_length = 0;
   // An Ogg Vorbis file: the open decoder.
   bool ogg = false;
+  int vorbis_channels = 0;
   OggVorbis_File vorbis{};
 
   Source() = default;
@@ -70,7 +73,8 @@ std::expected<SoundFile, std::string> SoundFile::open(const std::filesystem::pat
       return std::unexpected("The file " + quoted(path) + " is no Ogg Vorbis sound that can be played.");
     format.freq = static_cast<int>(info->rate);
     format.format = AUDIO_S16SYS;
-    format.channels = static_cast<std::uint8_t>(info->channels);
+    format.channels = static_cast<std::uint8_t>(sdl_channel_count(info->channels));
+    source->vorbis_channels = info->channels;
     return SoundFile(format, std::move(source));
   }
   return std::unexpected("The file " + quoted(path) + " is neither a wave nor an Ogg Vorbis sound.");
@@ -89,9 +93,16 @@ std::vector<std::uint8_t> SoundFile::samples() {
     if (got < 0) break;         // a stream that can't be read on
     // A chained file whose later link has another rate or channel count ends where that link starts.
     const vorbis_info* info = ov_info(&source_->vorbis, link);
-    if (info == nullptr || info->channels != format_.channels || info->rate != format_.freq) break;
+    if (info == nullptr || info->channels != source_->vorbis_channels || info->rate != format_.freq) break;
     out.insert(out.end(), chunk.data(), chunk.data() + got);
   }
+  // Mono, stereo and four channels are in the same order in both.
+  if (source_->vorbis_channels <= 2 || source_->vorbis_channels == 4) return out;
+  std::vector<std::int16_t> frames(out.size() / 2);
+  std::memcpy(frames.data(), out.data(), frames.size() * 2);
+  const std::vector<std::int16_t> ordered = in_sdl_order(frames, source_->vorbis_channels);
+  out.resize(ordered.size() * 2);
+  std::memcpy(out.data(), ordered.data(), out.size());
   return out;
 }
 

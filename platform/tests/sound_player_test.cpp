@@ -1,7 +1,7 @@
 // Sounds through SDL's disk output (SDL_AUDIODRIVER=disk writes what would be heard to a file): a
 // wave file and the chime reach the output sample for sample, an Ogg Vorbis file made by an encoder
 // on the machine is heard whole, a file that is neither (or a broken one) plays nothing and its
-// caller is told; the chime's own shape.
+// caller is told; surround channels put in SDL's order; the chime's own shape.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/internal/surround_order.h"
 #include "platform/run_program.h"
 #include "platform/sound_player.h"
 
@@ -175,6 +176,33 @@ TEST_F(SoundPlayer, AnOggVorbisFileIsHeardWholeAndABrokenOneIsRefused) {
   const auto loudest = std::ranges::max(out, {}, [](std::int16_t v) { return std::abs(v); });
   EXPECT_GT(std::abs(loudest), 3000);
   setenv("SDL_DISKAUDIOFILE", (dir_ / "heard.raw").c_str(), 1);
+}
+
+TEST(SurroundOrder, VorbisChannelsTakeTheirPlacesInSdlsOrder) {
+  // One frame whose samples say which Vorbis channel they are (1-based), and the frame SDL gets.
+  const struct {
+    int channels;
+    std::vector<std::int16_t> sdl;
+  } kCases[] = {
+      {1, {1}},
+      {2, {1, 2}},
+      {3, {1, 3, 2, 0, 0, 0}},        // L C R: no centre in SDL's three channels, so 5.1
+      {4, {1, 2, 3, 4}},
+      {5, {1, 3, 2, 0, 4, 5}},        // FL C FR RL RR as 5.1 without its low-frequency channel
+      {6, {1, 3, 2, 6, 4, 5}},        // FL C FR RL RR LFE
+      {7, {1, 3, 2, 7, 6, 4, 5}},     // FL C FR SL SR RC LFE
+      {8, {1, 3, 2, 8, 6, 7, 4, 5}},  // FL C FR SL SR RL RR LFE
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.channels);
+    std::vector<std::int16_t> two_frames;
+    for (int frame = 0; frame < 2; ++frame)
+      for (int i = 1; i <= c.channels; ++i) two_frames.push_back(static_cast<std::int16_t>(i + 10 * frame));
+    std::vector<std::int16_t> wanted = c.sdl;
+    for (const std::int16_t v : c.sdl) wanted.push_back(v == 0 ? std::int16_t{0} : static_cast<std::int16_t>(v + 10));
+    EXPECT_EQ(sound::sdl_channel_count(c.channels), static_cast<int>(c.sdl.size()));
+    EXPECT_EQ(sound::in_sdl_order(two_frames, c.channels), wanted);
+  }
 }
 
 TEST(Chime, TwoNotesThatFadeInAndOut) {
