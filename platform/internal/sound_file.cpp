@@ -88,9 +88,9 @@ std::vector<std::uint8_t> SoundFile::samples() {
   for (;;) {
     int link = 0;
     const long got = ov_read(&source_->vorbis, chunk.data(), static_cast<int>(chunk.size()), big_endian, 2, 1, &link);
-    if (got == 0) break;        // the end of the file
+    if (got == 0) break;           // the end of the file
     if (got == OV_HOLE) continue;  // a gap in the stream: the next packet still plays
-    if (got < 0) break;         // a stream that can't be read on
+    if (got < 0) break;            // a stream that can't be read on
     // A chained file whose later link has another rate or channel count ends where that link starts.
     const vorbis_info* info = ov_info(&source_->vorbis, link);
     if (info == nullptr || info->channels != source_->vorbis_channels || info->rate != format_.freq) break;
