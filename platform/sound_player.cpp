@@ -1,5 +1,7 @@
 #include "platform/sound_player.h"
 
+#include "platform/internal/sound_file.h"
+
 #include <SDL.h>
 #include <pthread.h>
 
@@ -11,6 +13,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace sound {
 namespace {
@@ -25,15 +28,42 @@ bool audio_started() {
   return started;
 }
 
+bool same_format(const SDL_AudioSpec& a, const SDL_AudioSpec& b) {
+  return a.freq == b.freq && a.format == b.format && a.channels == b.channels;
+}
+
+// `bytes` in `from` made into `to` through SDL's converter; empty when SDL can't convert them.
+std::vector<std::uint8_t> converted(const SDL_AudioSpec& from, const SDL_AudioSpec& to, const std::uint8_t* bytes,
+                                    std::uint32_t length) {
+  SDL_AudioStream* stream = SDL_NewAudioStream(from.format, from.channels, from.freq, to.format, to.channels, to.freq);
+  if (stream == nullptr) return {};
+  std::vector<std::uint8_t> out;
+  if (SDL_AudioStreamPut(stream, bytes, static_cast<int>(length)) == 0 && SDL_AudioStreamFlush(stream) == 0) {
+    out.resize(static_cast<std::size_t>(SDL_AudioStreamAvailable(stream)));
+    const int got = SDL_AudioStreamGet(stream, out.data(), static_cast<int>(out.size()));
+    out.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  }
+  SDL_FreeAudioStream(stream);
+  return out;
+}
+
 // Plays `bytes` in `format` on a fresh output and waits until they have played (or a newer
-// sound asked to play).
+// sound asked to play). The output may take another rate, sample format or channel count; the
+// samples are converted to it.
 void play_buffer(const SDL_AudioSpec& format, const std::uint8_t* bytes, std::uint32_t length, std::uint64_t mine) {
   SDL_AudioSpec want = format;
   want.callback = nullptr;
   want.userdata = nullptr;
-  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  SDL_AudioSpec have{};
+  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_ANY_CHANGE);
   if (device == 0) return;
-  if (SDL_QueueAudio(device, bytes, length) == 0) {
+  std::vector<std::uint8_t> in_device_format;
+  if (!same_format(want, have)) {
+    in_device_format = converted(want, have, bytes, length);
+    bytes = in_device_format.data();
+    length = static_cast<std::uint32_t>(in_device_format.size());
+  }
+  if (length > 0 && SDL_QueueAudio(device, bytes, length) == 0) {
     SDL_PauseAudioDevice(device, 0);
     const auto started = std::chrono::steady_clock::now();
     // No sound is longer than a few minutes: the output is closed after ten whatever it reports.
@@ -50,7 +80,7 @@ template <class Work>
 void on_worker(Work work) {
   if (!audio_started()) return;
   const std::uint64_t mine = ++g_newest;
-  std::thread([work = std::move(work), mine] {
+  std::thread([work = std::move(work), mine]() mutable {
     pthread_setname_np(pthread_self(), "sound");
     work(mine);
   }).detach();
@@ -74,15 +104,14 @@ std::vector<std::int16_t> chime_samples(int rate) {
   return out;
 }
 
-void play_file(const std::filesystem::path& path) {
-  on_worker([file = path.string()](std::uint64_t mine) {
-    SDL_AudioSpec format{};
-    std::uint8_t* bytes = nullptr;
-    std::uint32_t length = 0;
-    if (SDL_LoadWAV(file.c_str(), &format, &bytes, &length) == nullptr) return;
-    play_buffer(format, bytes, length, mine);
-    SDL_FreeWAV(bytes);
+std::expected<void, std::string> play_file(const std::filesystem::path& path) {
+  std::expected<SoundFile, std::string> file = SoundFile::open(path);
+  if (!file) return std::unexpected(std::move(file.error()));
+  on_worker([file = std::move(*file)](std::uint64_t mine) mutable {
+    const std::vector<std::uint8_t> samples = file.samples();
+    play_buffer(file.format(), samples.data(), static_cast<std::uint32_t>(samples.size()), mine);
   });
+  return {};
 }
 
 void play_chime() {

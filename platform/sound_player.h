@@ -1,18 +1,21 @@
 #pragma once
-// Sounds played once through SDL's audio output: a wave file the user chose, or the program's own
-// short chime. Playing returns at once; a worker thread named "sound" reads the file, opens the
-// default output in the sound's own format, queues the samples and closes the output when they
-// have played. A new sound cuts the one still playing. A file that can't be read, or a computer
-// with no audio output, plays nothing and reports nothing.
+// Sounds played once through SDL's audio output: a wave or Ogg Vorbis file the user chose, or the
+// program's own short chime. Playing returns at once; a worker thread named "sound" decodes the
+// file, opens the default output, converts the samples to the output's format when it took another
+// one, queues them and closes the output when they have played. A new sound cuts the one still
+// playing. A computer with no audio output plays nothing and reports nothing.
 
 #include <cstdint>
+#include <expected>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace sound {
 
-// The wave file at `path`, once. UI thread (it starts SDL's audio the first time).
-void play_file(const std::filesystem::path& path);
+// The wave or Ogg Vorbis file at `path`, once. A file that is missing, neither kind, or broken
+// plays nothing and gives a text naming it. UI thread (it starts SDL's audio the first time).
+[[nodiscard]] std::expected<void, std::string> play_file(const std::filesystem::path& path);
 
 // The built-in chime, once. UI thread.
 void play_chime();

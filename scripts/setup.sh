@@ -31,6 +31,8 @@ run_packages=(
   7zip p7zip-full bubblewrap gpg gpgv
   # the window's foundation: toolkit, SDL, fonts, shaping, theme files; pictures through SDL_image
   libimgui-dev libsdl2-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev libtomlplusplus-dev libsdl2-image-dev
+  # sound files the user picks in the Ogg Vorbis format
+  libvorbis-dev
   # the windows published to screen readers: the accessibility toolkit and its bus bridge
   libatk1.0-dev libatk-bridge2.0-dev
   # the desktop registration: GLib's key-file reader; the magnet and .torrent defaults and the MIME cache

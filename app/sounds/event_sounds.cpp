@@ -1,6 +1,7 @@
 #include "app/sounds/event_sounds.h"
 
 #include "app/settings/process_values.h"
+#include "core/log.h"
 #include "platform/sound_player.h"
 
 namespace app {
@@ -15,7 +16,11 @@ EventSound event_sound(const settings::Settings& s, SoundEvent event) {
 void play_event_sound(const settings::Settings& s, SoundEvent event) {
   if (process::offscreen()) return;
   const EventSound sound = event_sound(s, event);
-  if (sound.kind == EventSound::Kind::file) sound::play_file(sound.file);
+  if (sound.kind == EventSound::Kind::file) {
+    // The event still happened: a sound that can't be played is only noted in the log.
+    if (auto played = sound::play_file(sound.file); !played)
+      logging::get("zarodownload::app").warn("event sound: {}", played.error());
+  }
   if (sound.kind == EventSound::Kind::chime) sound::play_chime();
 }
 

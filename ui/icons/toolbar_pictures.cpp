@@ -2,10 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 
 #include "ui/icons/icon_catalogue.h"
+#include "ui/icons/page_pictures.h"
 #include "ui/icons/theme_icons.h"
 #include "ui/theme/current_theme.h"
 
@@ -45,6 +47,12 @@ std::string stop_text(palette::Colour c) {
 
 using CacheKey = std::tuple<bool, std::uint8_t, int, std::uint32_t, std::uint32_t>;
 
+// A toolbar button's drawing, or an Options page's for the numbers after the toolbar's.
+std::string_view drawing_of(int number) {
+  if (is_page_picture(number)) return page_picture_drawing(number);
+  return kDrawings[static_cast<std::size_t>(std::clamp(number, 0, kToolbarButtons - 1))];
+}
+
 }  // namespace
 
 std::array<palette::Colour, 3> toolbar_gradient(bool enabled, theme::IconMode mode,
@@ -68,9 +76,13 @@ std::array<palette::Colour, 3> toolbar_gradient(bool enabled, theme::IconMode mo
 }
 
 std::string toolbar_picture_uri(int button, bool enabled, const std::array<palette::Colour, 3>& stops) {
+  const std::string_view on_off = enabled ? "on" : "off";
+  if (is_page_picture(button))
+    return fmt::format("bytes://vorq/page/{}-{}-{}{}{}.svg", page_picture_name(button), on_off, stop_text(stops[0]),
+                       stop_text(stops[1]), stop_text(stops[2]));
   const std::string_view id = themeicons::ICON_CATALOGUE[static_cast<std::size_t>(button)].id;
-  return fmt::format("bytes://vorq/toolbar/{}-{}-{}{}{}.svg", id.substr(3), enabled ? "on" : "off",
-                     stop_text(stops[0]), stop_text(stops[1]), stop_text(stops[2]));
+  return fmt::format("bytes://vorq/toolbar/{}-{}-{}{}{}.svg", id.substr(3), on_off, stop_text(stops[0]),
+                     stop_text(stops[1]), stop_text(stops[2]));
 }
 
 std::string toolbar_picture_svg(int button, const std::array<palette::Colour, 3>& stops) {
@@ -80,15 +92,18 @@ std::string toolbar_picture_svg(int button, const std::array<palette::Colour, 3>
       R"(<stop offset="0" stop-color="{}"/><stop offset="0.5" stop-color="{}"/><stop offset="1" stop-color="{}"/>)"
       R"(</linearGradient></defs>{}</svg>)",
       palette::colour_text(stops[0]), palette::colour_text(stops[1]), palette::colour_text(stops[2]),
-      kDrawings[static_cast<std::size_t>(button)]);
+      drawing_of(button));
 }
 
 TintedImage toggle_icon_image(int button, bool enabled) {
-  button = std::clamp(button, 0, kToolbarButtons - 1);
+  if (!is_page_picture(button)) button = std::clamp(button, 0, kToolbarButtons - 1);
   const theme::ThemePalette& palette = theme::current_palette();
   const palette::Colour colour = enabled ? palette[theme::Role::text] : palette[theme::Role::icon_disabled];
-  const std::string_view id = themeicons::ICON_CATALOGUE[static_cast<std::size_t>(button)].id;
-  if (auto themed = themeicons::theme_icon_source(id, 32.0f, colour, enabled)) return std::move(*themed);
+  // The page pictures have no id in the icon catalogue: an icon set never replaces them.
+  if (!is_page_picture(button)) {
+    const std::string_view id = themeicons::ICON_CATALOGUE[static_cast<std::size_t>(button)].id;
+    if (auto themed = themeicons::theme_icon_source(id, 32.0f, colour, enabled)) return std::move(*themed);
+  }
 
   const theme::IconMode mode = theme::current_theme().icon_mode;
   const auto stops = toolbar_gradient(enabled, mode, palette);

@@ -131,6 +131,8 @@ TEST(IconThemeFolder, LoadedPickedAndRecoloured) {
   // A toolbar button the set has comes from the set; one it lacks is our gradient drawing.
   EXPECT_EQ(icons::toggle_icon_image(3, true).uri, "bytes://vorq/icon-set/fixture-set/16/202020/tb-stop.svg");
   EXPECT_TRUE(icons::toggle_icon_image(5, true).uri.starts_with("bytes://vorq/toolbar/delete-on-"));
+  // An Options page picture is ours whatever the set holds.
+  EXPECT_TRUE(icons::toggle_icon_image(19, true).uri.starts_with("bytes://vorq/page/sounds-on-"));
 
   theme::install_theme(theme::classic_theme());
   EXPECT_FALSE(themeicons::theme_icon_source("tb-stop", 16, palette::Colour::hex(0x202020), true))

@@ -1,6 +1,7 @@
 // The icons in a real window: the built-in set through a preset's set name, a theme's own icon
-// folder, the toolbar pictures, the small colour icons and file-type pictures (the desktop's,
-// found by the file icons worker), in the classic theme, its dark palette and a theme with a set.
+// folder, the toolbar pictures, the Options pages' pictures, the small colour icons and file-type
+// pictures (the desktop's, found by the file icons worker), in the classic theme, its dark palette
+// and a theme with a set.
 // Every cell is checked to hold ink in the screenshot; the screenshots are kept for the eye.
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -13,6 +14,7 @@
 #include "testing/child_process.h"
 #include "ui/icons/file_icons.h"
 #include "ui/icons/icon_catalogue.h"
+#include "ui/icons/page_pictures.h"
 #include "ui/icons/row_icons.h"
 #include "ui/icons/small_icons.h"
 #include "ui/icons/system_file_icons.h"
@@ -46,7 +48,7 @@ paint::RectF cell(int row, int i, float size = kIcon) {
 }
 
 // Row blocks: 0-2 the catalogue (53), 3 toolbar on, 4 toolbar off, 5-6 small icons, 7 file types,
-// 8 the fixture theme's own set.
+// 8 the fixture theme's own set, 9 the Options pages' pictures.
 void draw_icons(float, float) {
   // Frames keep coming, so the script can wait for ones drawn after the window was shown.
   window::repaint_after(std::chrono::milliseconds(20));
@@ -77,6 +79,8 @@ void draw_icons(float, float) {
   icons::paint_row_icon(p, icons::Themed{"cat-all", "zaro_cat_folder_down"}, cell(8, 0).min_x, cell(8, 0).min_y);
   icons::paint_row_icon(p, icons::Themed{"cat-music", "zaro_cat_music"}, cell(8, 1).min_x, cell(8, 1).min_y);
   icons::paint_row_icon(p, icons::Category{"no such icon"}, cell(8, 2).min_x, cell(8, 2).min_y);
+  for (int n = icons::kFirstPagePicture; n <= icons::kLastPagePicture; ++n)
+    icons::paint_tinted_image(p, icons::toggle_icon_image(n, true), cell(9, n - icons::kFirstPagePicture, 24));
   fileicons::paint_named_icon(p, "computer", cell(7, 16));
   fileicons::paint_named_icon(p, "network-workgroup", cell(7, 17));
 }
@@ -157,7 +161,7 @@ TEST_F(IconsWindow, BuiltinSetThemeSetAndFileTypesInThreeLooks) {
     const std::string title =
         std::string("Icons ") + look.theme + (look.dark ? " dark" : "") + (look.rtl ? " right-to-left" : "");
     constexpr float kWidth = 600;
-    show({.title = title, .width = static_cast<int>(kWidth), .height = 250, .right_to_left = look.rtl,
+    show({.title = title, .width = static_cast<int>(kWidth), .height = 290, .right_to_left = look.rtl,
           .theme = look.theme, .dark = look.dark},
          draw_icons,
          [&](fixture::UiDriver& d, const fixture::UiWindow& w) {
@@ -182,6 +186,10 @@ TEST_F(IconsWindow, BuiltinSetThemeSetAndFileTypesInThreeLooks) {
            }
            for (int b = 0; b < icons::kToolbarButtons; ++b) {
              EXPECT_GT(ink(*shot, cell(3, b, 24), scale), 0.04) << "toolbar " << b << " in " << title;
+           }
+           // The Options pages' pictures are ours in every theme, a set or none.
+           for (int n = icons::kFirstPagePicture; n <= icons::kLastPagePicture; ++n) {
+             EXPECT_GT(ink(*shot, cell(9, n - icons::kFirstPagePicture, 24), scale), 0.04) << "page picture " << n << " in " << title;
            }
            // Row and file icons are placed mirrored in a right-to-left window.
            for (std::size_t i = 0; i < std::size(kSmall); ++i) {

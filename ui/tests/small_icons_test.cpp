@@ -1,8 +1,10 @@
-// The small colour icons by name and the toolbar's built-in pictures.
+// The small colour icons by name, the toolbar's built-in pictures and the Options pages' pictures.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "ui/icons/page_pictures.h"
 #include "ui/icons/small_icons.h"
 #include "ui/icons/toolbar_pictures.h"
 #include "ui/paint/image_loader.h"
@@ -48,7 +50,12 @@ TEST(ToolbarPictures, GradientByStateAndIconMode) {
   EXPECT_EQ(off[2], p[theme::Role::icon_disabled_end]);
 
   EXPECT_EQ(icons::toolbar_picture_uri(7, true, colour), "bytes://vorq/toolbar/options-on-c4b5fd8b5cf66d28d9.svg");
-  for (int b = 0; b < icons::kToolbarButtons; ++b) {
+  EXPECT_EQ(icons::toolbar_picture_uri(19, true, colour), "bytes://vorq/page/sounds-on-c4b5fd8b5cf66d28d9.svg");
+  // Every toolbar picture and every Options page picture draws something.
+  std::vector<int> numbers;
+  for (int b = 0; b < icons::kToolbarButtons; ++b) numbers.push_back(b);
+  for (int b = icons::kFirstPagePicture; b <= icons::kLastPagePicture; ++b) numbers.push_back(b);
+  for (const int b : numbers) {
     const std::string svg = icons::toolbar_picture_svg(b, colour);
     EXPECT_NE(svg.find(R"(stop-color="#8b5cf6")"), std::string::npos);
     const auto pixels = paint::decode_image({reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()}, 32, 32);

@@ -141,7 +141,7 @@ void accounts_page(PageContext& page) {
   app::OptionsForm& form = page.form;
   settings::Settings& s = form.working;
   const theme::ThemePalette& pal = theme::current_palette();
-  page_header(b, "Debrid service accounts", 117, 63, 399);
+  page_header(b, 18, "Debrid service accounts", 117, 63, 399);
   if (accounts_table(b, form)) app::open_account_editor(page.app);
   page_wrapped(b, 21, 256, 404, 14,
                i18n::tr("Experimental: built from the services' public API documentation, not yet confirmed with real "

@@ -62,7 +62,7 @@ void seven_zip_line(dialog::BodyContext& b, const std::optional<std::filesystem:
 void archives_page(PageContext& page) {
   dialog::BodyContext& b = page.body;
   settings::Settings& s = page.form.working;
-  page_header_ending(b, "Archives and Link grabber", 406, 61, 406);
+  page_header_ending(b, 21, "Archives and Link grabber", 406, 61, 406);
   group_frame(b, 16, 92, 392, 196, "Archives");
   page_check(b, 30, 110, s.extract_auto, "Extract archives when their download completes");
   page_check(b, 30, 134, s.extract_delete, "Then move the archives to the Recycle Bin");

@@ -143,7 +143,7 @@ void limits_group(dialog::BodyContext& b, app::OptionsForm& form) {
 
 void connection_page(PageContext& page) {
   dialog::BodyContext& b = page.body;
-  page_header(b, "Connections and Limits", 245, 63, 399);
+  page_header(b, 16, "Connections and Limits", 245, 63, 399);
   connections_group(b, page.form);
   exceptions_group(b, page.form);
   limits_group(b, page.form);

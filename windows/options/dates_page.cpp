@@ -55,7 +55,7 @@ regional::DateTime local_now() {
 void dates_page(PageContext& page) {
   dialog::BodyContext& b = page.body;
   settings::Regional& r = page.form.working.regional;
-  page_header(b, "Dates and times", 302, 61, 406);
+  page_header(b, 20, "Dates and times", 302, 61, 406);
   group_frame(b, 16, 92, 392, 250, "Write dates and times");
   const std::array members{
       winui::radio_button(b.text, b.at_x(30), b.at_y(112), !r.custom, true, std::nullopt, "As the system's region writes them"),

@@ -41,7 +41,7 @@ void disabled_edit_row(dialog::BodyContext& b, float button_left, float gap, flo
 void downloads_page(PageContext& page) {
   dialog::BodyContext& b = page.body;
   settings::Settings& s = page.form.working;
-  page_header(b, "Default download settings", 222, 58, 398);
+  page_header(b, 15, "Default download settings", 222, 58, 398);
   const float caption = std::ceil(b.text.width(i18n::tr("Edit...")) / b.scale);
   const float width = caption <= 69 ? 73 : std::min(160.0f, caption + 16);
   const float column = 392 - width;

@@ -27,7 +27,7 @@ float button_width(dialog::BodyContext& b, std::string_view english, float wides
 void file_types_page(PageContext& page) {
   dialog::BodyContext& b = page.body;
   settings::Settings& s = page.form.working;
-  page_header(b, "Downloaded file types", 254, 63, 405);
+  page_header(b, 13, "Downloaded file types", 254, 63, 405);
   page_text(b, 21, 103, "Automatically start downloading the following file types:");
   (void)winui::multiline_edit({b.at_x(22), b.at_y(110), b.at_x(402), b.at_y(169)}, s.auto_types, "auto-types", true);
   dialogs::name_last_control(i18n::tr("Automatically start downloading the following file types:"));

@@ -74,7 +74,7 @@ void browser_list(dialog::BodyContext& b, winui::RowListState& state, std::vecto
 void integration_page(PageContext& page) {
   dialog::BodyContext& b = page.body;
   settings::Settings& s = page.form.working;
-  page_header(b, "Browser/System Integration", 260, 63, 405, false);
+  page_header(b, 12, "Browser/System Integration", 260, 63, 405, false);
   // A portable copy never starts with the computer.
   if (page.form.portable) s.launch_on_startup = false;
   const bool installed = !page.form.portable;

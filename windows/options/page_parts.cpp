@@ -7,7 +7,9 @@
 #include "app/texts/ui_language.h"
 #include "ui/controls/check_box.h"
 #include "ui/widgets/keyboard.h"
+#include "ui/widgets/mirror.h"
 #include "ui/fonts/font_files.h"
+#include "ui/icons/toolbar_pictures.h"
 #include "ui/paint/primitives.h"
 #include "ui/paint/text_painters.h"
 #include "ui/text/style_shapers.h"
@@ -25,13 +27,15 @@ const fonts::TextShaper& bold_shaper() {
 
 }  // namespace
 
-void page_header_ending(dialog::BodyContext& b, std::string_view english_title, float title_right, float rule_x0,
-                        float rule_x1) {
-  page_header(b, english_title, title_right - bold_shaper().width(english_title) / b.scale, rule_x0, rule_x1);
+void page_header_ending(dialog::BodyContext& b, int icon, std::string_view english_title, float title_right,
+                        float rule_x0, float rule_x1) {
+  page_header(b, icon, english_title, title_right - bold_shaper().width(english_title) / b.scale, rule_x0, rule_x1);
 }
 
-void page_header(dialog::BodyContext& b, std::string_view english_title, float title_x, float rule_x0, float rule_x1,
-                 bool bold_title) {
+void page_header(dialog::BodyContext& b, int icon, std::string_view english_title, float title_x, float rule_x0,
+                 float rule_x1, bool bold_title, float icon_top) {
+  const paint::RectF square = widgets::mirror_rect({b.at_x(21), b.at_y(icon_top), b.at_x(53), b.at_y(icon_top + 32)});
+  icons::paint_tinted_image(b.painter, icons::toggle_icon_image(icon, true), square);
   const std::string_view shown = i18n::tr(english_title);
   text::TextPainter bold(bold_shaper());
   text::TextPainter& font = bold_title ? bold : b.text;

@@ -1,5 +1,5 @@
 #pragma once
-// What the Options pages share: the page heading (title in bold with the rule under it), the
+// What the Options pages share: the page heading (picture, title in bold, the rule under it), the
 // captioned group frame, a caption and a check box placed in the window's points. Positions are
 // the window's points from the body's corner, mirrored by the body's span in a right-to-left UI.
 // UI thread, inside the Options window.
@@ -10,13 +10,15 @@
 
 namespace options {
 
-// The title ends where the English title would end (a longer translation starts further left);
-// the etched rule runs at y 78 from `rule_x0` to `rule_x1`.
-void page_header(dialog::BodyContext& b, std::string_view english_title, float title_x, float rule_x0, float rule_x1,
-                 bool bold = true);
+// The page's picture `icon` (icons::toggle_icon_image, enabled) in the 32 pt square from (21,
+// `icon_top`); the title on the baseline y 69 from `title_x`, ending where the English title would
+// end (a longer translation starts further left); the etched rule at y 78 from `rule_x0` to
+// `rule_x1`.
+void page_header(dialog::BodyContext& b, int icon, std::string_view english_title, float title_x, float rule_x0,
+                 float rule_x1, bool bold = true, float icon_top = 54);
 // The same with the English title ending at `title_right`.
-void page_header_ending(dialog::BodyContext& b, std::string_view english_title, float title_right, float rule_x0,
-                        float rule_x1);
+void page_header_ending(dialog::BodyContext& b, int icon, std::string_view english_title, float title_right,
+                        float rule_x0, float rule_x1);
 
 // A group frame from (x, y), `width` by `height`, its translated caption in the gap of its top edge.
 void group_frame(dialog::BodyContext& b, float x, float y, float width, float height, std::string_view english_caption);

@@ -71,7 +71,7 @@ void remote_page(PageContext& page) {
   const theme::ThemePalette& pal = theme::current_palette();
   remote::RemoteServer* service = service_of(page.app);
 
-  page_header_ending(b, "Remote control", 406, 61, 406);
+  page_header_ending(b, 22, "Remote control", 406, 61, 406);
   (void)winui::check_box(b.text, b.at_x(21), b.at_y(92), s.remote_on,
                          "Let phones and computers on the local network control Zaro", true, b.at_x(406));
   const bool on = s.remote_on;

@@ -47,7 +47,7 @@ void saveto_page(PageContext& page) {
   app::OptionsForm& form = page.form;
   settings::Settings& s = form.working;
   const std::filesystem::path& base = page.app.default_folder;
-  page_header(b, "Categories, file types, folders", 201, 58, 398);
+  page_header(b, 14, "Categories, file types, folders", 201, 58, 398);
   group_frame(b, 21, 94, 380, 201, "Save To...");
   page_text(b, 30, 127, "Category");
 

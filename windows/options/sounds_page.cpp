@@ -1,5 +1,5 @@
 // The Sounds page: a sound file for each of four events and whether it plays, in a list with its
-// header strip; "Browse..." picks a wave file for the selected event, "Play" plays its file once.
+// header strip; "Browse..." picks a wave or Ogg Vorbis file for the selected event, "Play" plays its file once.
 #include <imgui.h>
 
 #include <fmt/format.h>
@@ -8,6 +8,7 @@
 
 #include "app/settings/process_values.h"
 #include "app/texts/ui_language.h"
+#include "core/log.h"
 #include "platform/sound_player.h"
 #include "ui/controls/button_row.h"
 #include "ui/controls/check_box.h"
@@ -35,7 +36,7 @@ std::string pick_key(std::size_t row) { return fmt::format("sound-{}", row); }
 void start_pick(std::size_t row) {
   winui::pick_file_async(pick_key(row), {.kind = winui::PickKind::OpenFile,
                                          .title = std::string(i18n::tr(kSoundEvents[row])),
-                                         .filters = {{std::string(i18n::tr("Sounds")), {"wav"}}}});
+                                         .filters = {{std::string(i18n::tr("Sounds")), {"wav", "ogg"}}}});
 }
 
 winui::RowKey row_key(std::string_view kind, std::size_t row) {
@@ -87,7 +88,7 @@ void sounds_page(PageContext& page) {
   dialog::BodyContext& b = page.body;
   app::OptionsForm& form = page.form;
   auto& sounds = form.working.sounds;
-  page_header(b, "Sound settings", 304, 61, 406);
+  page_header(b, 19, "Sound settings", 304, 61, 406);
   group_frame(b, 25, 102, 383, 299, "Select sounds for Zaro Download events");
   list_header(b);
 
@@ -127,7 +128,11 @@ void sounds_page(PageContext& page) {
       sounds[*row].on = true;
     }
   }
-  if (playable && play.clicked && !process::offscreen()) sound::play_file(sounds[*row].file);
+  if (playable && play.clicked && !process::offscreen()) {
+    // The page shows nothing for a file that can't be played; the log says why.
+    if (auto played = sound::play_file(sounds[*row].file); !played)
+      logging::get("zarodownload::dialogs").warn("sound settings: {}", played.error());
+  }
 }
 
 }  // namespace options

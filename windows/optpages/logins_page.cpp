@@ -23,7 +23,7 @@ constexpr std::array<options::TableColumn, 3> kColumns{
 void logins_page(options::PageContext& page) {
   dialog::BodyContext& b = page.body;
   app::OptionsForm& form = page.form;
-  options::page_header(b, "User names and passwords for servers/sites", 117, 63, 399);
+  options::page_header(b, 18, "User names and passwords for servers/sites", 117, 63, 399);
   // The rows: site, user and one star per character of the password (never the password).
   const options::TableAnswer got = options::list_table(b, form, kTableId, 21, 93, 404, 233, kColumns,
                                                        options::site_login_rows(form.working.site_logins), true);

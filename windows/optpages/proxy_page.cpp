@@ -115,7 +115,7 @@ void proxy_page(options::PageContext& page) {
   dialog::BodyContext& b = page.body;
   settings::Settings& s = page.form.working;
 
-  options::page_header(b, "Proxy / socks configuration", 112, 63, 300);
+  options::page_header(b, 17, "Proxy / socks configuration", 112, 63, 300, true, 50);
   const auto get_system = winui::button(b.text, at(b, 307, 61, 400, 82), i18n::tr("Get System"), winui::ButtonKind::normal, b.scale);
   if (get_system.clicked) {
     if (const auto fields = system_proxy_fields()) {

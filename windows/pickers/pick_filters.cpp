@@ -14,7 +14,7 @@ std::vector<FileFilter> filters_for(FileKind kind, std::string_view name, std::s
     case FileKind::Torrent: return with({"torrent"}, false);
     case FileKind::Theme: return with({"toml", "json", "yaml", "yml"}, true);
     case FileKind::ImportList: return with({"txt", "htm", "html", "csv"}, true);
-    case FileKind::Sound: return with({"wav"}, false);
+    case FileKind::Sound: return with({"wav", "ogg"}, false);
     case FileKind::Any: return {};
   }
   return {};

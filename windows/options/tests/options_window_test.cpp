@@ -2,13 +2,14 @@
 // opened on a page by its key, that page's tab selected; the connections count, the many
 // connections check and the download limits changed through the test driver; OK merging them
 // into the App's settings (keeping a key the App changed meanwhile), Escape dropping them; Ctrl+Tab
-// and a click on a tab changing the page. In English, Arabic and Japanese, light and dark;
-// screenshots go to the artefacts folder.
+// and a click on a tab changing the page; three pages' headings with their pictures. In English,
+// Arabic and Japanese, light and dark; screenshots go to the artefacts folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -28,6 +29,7 @@
 #include "app/texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "testing/ui_driver.h"
+#include "ui/paint/image_loader.h"
 #include "ui/renderer/start_loop.h"
 #include "ui/text/ui_translation.h"
 #include "ui/theme/apply_theme.h"
@@ -352,6 +354,28 @@ class OptionsWindow : public zdtest::XWindowTest<> {
   }
 };
 
+// The share of a page heading's picture square, 32 points from (21, 54) of the body, that
+// differs from the page face just right of it; one pixel per point under the test's X server,
+// the body at the window's corner and mirrored over the window's width in a right-to-left UI.
+double heading_icon_ink(const fs::path& png, bool right_to_left) {
+  std::ifstream in(png, std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  const auto shot = paint::decode_image(bytes, 0, 0);
+  if (!shot) return 0;
+  const auto at = [&](int x, int y) { return &shot->rgba[(static_cast<std::size_t>(y) * shot->width + x) * 4]; };
+  const int x0 = right_to_left ? shot->width - 53 : 21;
+  const std::uint8_t* face = at(right_to_left ? x0 - 4 : x0 + 36, 88);
+  int inked = 0, all = 0;
+  for (int y = 54; y < 86 && y < shot->height; ++y) {
+    for (int x = x0; x < x0 + 32 && x < shot->width; ++x) {
+      const std::uint8_t* px = at(x, y);
+      ++all;
+      inked += std::abs(px[0] - face[0]) + std::abs(px[1] - face[1]) + std::abs(px[2] - face[2]) > 24;
+    }
+  }
+  return all ? static_cast<double>(inked) / all : 0;
+}
+
 TEST_F(OptionsWindow, ThePageOfItsKeyOpensAndOkMergesWhatChanged) {
   const struct {
     const char* language;
@@ -418,7 +442,27 @@ TEST_F(OptionsWindow, ThePageOfItsKeyOpensAndOkMergesWhatChanged) {
         host.app.settings.categories_width = 222;
         return 0;
       });
-      EXPECT_TRUE(shot(driver, *again, "options-connection-" + look + ".png"));
+      // Three pages' headings: the title is still a text node and the page's picture stands in
+      // its square at the start of the heading (the other side in Arabic).
+      const struct {
+        const char* tab;
+        const char* title;
+        const char* file;
+      } kHeadings[] = {{"Connection", "Connections and Limits", "connection"},
+                       {"Sounds", "Sound settings", "sounds"},
+                       {"Archives", "Archives and Link grabber", "archives"}};
+      for (const auto& heading : kHeadings) {
+        SCOPED_TRACE(heading.tab);
+        const auto page_tab = driver.wait_for_node(*again, NodeRole::tab, host.tr(heading.tab));
+        ASSERT_TRUE(page_tab);
+        if (page_tab->selected != true) ASSERT_TRUE(driver.press(*again, *page_tab));
+        ASSERT_TRUE(driver.wait_for_node(*again, NodeRole::tab, host.tr(heading.tab),
+                                         [](const UiNode& n) { return n.selected == true; }));
+        ASSERT_TRUE(driver.wait_for_node(*again, NodeRole::text, host.tr(heading.title)));
+        const std::string name = fmt::format("options-{}-{}.png", heading.file, look);
+        ASSERT_TRUE(shot(driver, *again, name));
+        EXPECT_GT(heading_icon_ink(fs::path(ZD_OPTIONS_ARTEFACTS) / name, std::string(r.language) == "ar"), 0.04);
+      }
       const auto ok = driver.wait_for_node(*again, NodeRole::button, host.tr("OK"));
       ASSERT_TRUE(ok);
       ASSERT_TRUE(driver.press(*again, *ok));
@@ -1185,12 +1229,12 @@ TEST_F(OptionsWindow, TheSoundsPagePicksPlaysAndClearsAnEvent) {
       ASSERT_TRUE(browse);
       EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, play_name, [](const UiNode& n) { return !n.enabled; }));
 
-      // The picker: titled with the event, wave files only; its file ticks the row.
+      // The picker: titled with the event, wave and Ogg Vorbis files only; its file ticks the row.
       ASSERT_TRUE(driver.press(*w, *browse));
       ASSERT_TRUE(bus.wait_open(1));
       const nlohmann::json asked = nlohmann::json::parse(bus.calls()).back();
       EXPECT_EQ(asked["title"], event);
-      EXPECT_EQ(asked["options"]["filters"], nlohmann::json::parse(R"([[")" + host.tr("Sounds") + R"(", [[0, "*.wav"]]]])"));
+      EXPECT_EQ(asked["options"]["filters"], nlohmann::json::parse(R"([[")" + host.tr("Sounds") + R"(", [[0, "*.wav"], [0, "*.ogg"]]]])"));
       ASSERT_TRUE(bus.answer("file://" + file.string()));
       ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, event, [](const UiNode& n) { return n.checked == true; }));
       EXPECT_EQ(host.on_ui([&] { return host.app.options_window->working.sounds[0].file; }), file.string());

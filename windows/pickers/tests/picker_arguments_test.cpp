@@ -75,7 +75,7 @@ TEST(PickFilters, EachKindOffersItsTypes) {
       {FileKind::Torrent, {{"Kind", {"torrent"}}}},
       {FileKind::Theme, {{"Kind", {"toml", "json", "yaml", "yml"}}, {"All", {}}}},
       {FileKind::ImportList, {{"Kind", {"txt", "htm", "html", "csv"}}, {"All", {}}}},
-      {FileKind::Sound, {{"Kind", {"wav"}}}},
+      {FileKind::Sound, {{"Kind", {"wav", "ogg"}}}},
       {FileKind::Any, {}},
   };
   for (const auto& c : cases) {
