@@ -39,6 +39,7 @@
 #include "nmhost/registration.h"
 #include "windows/options/options_window.h"
 #include "windows/language/language_rows.h"
+#include "ui/controls/edit_geometry.h"
 #include "windows/language/language_window.h"
 #include "windows/options/tests/page_samples.h"
 #include "windows/optpages/pairing_window.h"
@@ -1440,6 +1441,9 @@ TEST_F(OptionsWindow, TheChosenLanguageReachesTheOpenWindowOnFourPages) {
       host.app.settings.language_asked = true;
       app::NoWindow none;
       app::open_options(host.app, none, "connection");
+      // Not this machine's browsers: the same list wherever the test runs.
+      host.app.options_window->cookie_browsers = {"firefox", "chrome", "chromium"};
+      host.app.options_window->cookie_browser = 1;
       return 0;
     });
     ASSERT_TRUE(driver.wait_for_window("Zaro Download Configuration"));
@@ -1486,9 +1490,23 @@ TEST_F(OptionsWindow, TheChosenLanguageReachesTheOpenWindowOnFourPages) {
           EXPECT_FALSE(driver.find_node(*w, NodeRole::text, page.heading));
           EXPECT_FALSE(driver.find_node(*w, NodeRole::tab, page.tab));
         }
-        std::string file = fmt::format("options-language-{}-{}.png", language, page.tab);
+        std::string file = fmt::format("options-language-{}-{}", language, page.tab);
         std::ranges::replace(file, ' ', '-');
-        EXPECT_TRUE(shot(driver, *w, file));
+        EXPECT_TRUE(shot(driver, *w, file + ".png"));
+        if (std::string_view(page.tab) != "Sites Logins") continue;
+        // The cookie browser group turned on shows its list, profile box and note enabled, then off again.
+        const std::string from = host.tr("From browser:"), list = winui::caption_name(from);
+        const auto radio = driver.wait_for_node(*w, NodeRole::radio_button, from);
+        ASSERT_TRUE(radio);
+        ASSERT_TRUE(driver.press(*w, *radio));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::combo_box, list, [&](const UiNode& n) { return n.enabled && n.value == host.tr("Chrome"); }));
+        EXPECT_EQ(host.on_ui([&] { return host.app.options_window->working.video_cookies; }), "chrome");
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, host.tr("On Windows, Chrome, Edge and Brave may lock their cookies. Firefox works.")));
+        EXPECT_TRUE(shot(driver, *w, file + "-on.png"));
+        const auto off = driver.wait_for_node(*w, NodeRole::radio_button, host.tr("Off"));
+        ASSERT_TRUE(off);
+        ASSERT_TRUE(driver.press(*w, *off));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::combo_box, list, [](const UiNode& n) { return !n.enabled; }));
       }
     }
     const std::string title = host.tr("Zaro Download Configuration");
