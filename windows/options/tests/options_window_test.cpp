@@ -1507,6 +1507,25 @@ TEST_F(OptionsWindow, TheChosenLanguageReachesTheOpenWindowOnFourPages) {
         ASSERT_TRUE(off);
         ASSERT_TRUE(driver.press(*w, *off));
         ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::combo_box, list, [](const UiNode& n) { return !n.enabled; }));
+        // The two form one group: the arrows move the focus, and the choice with it. Shift+Tab from
+        // the profile box reaches the group.
+        ASSERT_TRUE(driver.press(*w, *radio));
+        const auto on = driver.wait_for_node(*w, NodeRole::combo_box, list, [](const UiNode& n) { return n.enabled; });
+        ASSERT_TRUE(on);
+        const auto profile = driver.wait_for_node(*w, NodeRole::edit, winui::caption_name(host.tr("Profile (optional):")));
+        ASSERT_TRUE(profile);
+        ASSERT_TRUE(driver.press(*w, *profile));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, profile->name, [](const UiNode& n) { return n.focused; }));
+        ASSERT_TRUE(driver.send_key(*w, "Shift+Tab"));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::radio_button, from, [](const UiNode& n) { return n.focused; }));
+        ASSERT_TRUE(driver.send_key(*w, "Up"));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::radio_button, host.tr("Off"), [](const UiNode& n) { return n.checked == true; }));
+        ASSERT_TRUE(driver.send_key(*w, "Down"));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::radio_button, from, [](const UiNode& n) { return n.checked == true; }));
+        EXPECT_EQ(host.on_ui([&] { return host.app.options_window->working.video_cookies; }), "chrome");
+        ASSERT_TRUE(driver.press(*w, *off));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::combo_box, list, [](const UiNode& n) { return !n.enabled; }));
+        EXPECT_EQ(host.on_ui([&] { return host.app.options_window->working.video_cookies; }), "");
       }
     }
     const std::string title = host.tr("Zaro Download Configuration");
