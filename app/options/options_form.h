@@ -80,6 +80,10 @@ struct OptionsForm {
   winui::RowListState sound_list{};    // the sound events
   // The headed tables of the pages by their ids ("opt-logins"...).
   std::map<std::string, winui::RowListState, std::less<>> tables{};
+  // The browsers yt-dlp can read cookies from for this user (their keys), found at opening, and
+  // the one the Sites Logins page's list shows.
+  std::vector<std::string> cookie_browsers{};
+  std::size_t cookie_browser = 0;
 };
 
 }  // namespace app

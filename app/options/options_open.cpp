@@ -10,6 +10,7 @@
 
 #include "app/actions/download_actions.h"
 #include "app/options/remote_choice.h"
+#include "app/options/cookie_choice.h"
 #include "app/options/account_editor.h"
 #include "app/remote/remote_service.h"
 #include "app/settings/settings_json.h"
@@ -20,6 +21,7 @@
 #include "store/category_model.h"
 #include "extractq/extract_job.h"
 #include "ipc/data_folder.h"
+#include "tools/process/cookie_browsers.h"
 
 namespace app {
 namespace {
@@ -88,6 +90,11 @@ void open_options(App& app, ActionWindow& window, std::string_view page_key) {
       });
       app.options_window->learned_limits = std::move(learned);
     }
+    std::vector<std::string> seen;
+    for (const auto& [browser, version] : ipc::read_extension_seen()) seen.push_back(browser);
+    app.options_window->cookie_browsers = proc::cookie_browsers();
+    app.options_window->cookie_browser =
+        first_cookie_choice(app.options_window->cookie_browsers, app.settings.video_cookies, seen);
     app.options_window->folder_text = folder_with_separator(
         model::category_folder_with_edits(settings::BuiltinCategory::general, app.default_folder, app.settings.category_dirs));
   }

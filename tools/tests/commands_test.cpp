@@ -1,5 +1,7 @@
 #include "tools/process/network_route.h"
 #include "tools/process/tool_commands.h"
+#include "tools/process/cookie_browsers.h"
+#include "testing/temp_folder.h"
 
 #include "testing/child_process.h"
 #include "tools/tests/tool_fixtures.h"
@@ -84,6 +86,30 @@ TEST_F(ToolCommands, BrowserCookiesUnlessTheCallerSettlesThem) {
                         "--cookies-from-browser"));
   proc::set_cookie_source(proc::cookie_source_from("whale", ""));
   EXPECT_FALSE(contains(proc::gallery_dl_command(gallery_dl, {}, "http://a/").value().args, "--cookies-from-browser"));
+}
+
+// Only the browsers whose profile folder this user has are offered, in their fixed order;
+// Chromium always, for the browsers built on it that are read through its profile folder.
+TEST_F(ToolCommands, CookieBrowsersAreThoseWithAProfileFolder) {
+  const fixture::TempFolder dir("cookie-browsers");
+  const fs::path home = dir.path() / "home", config = dir.path() / "config";
+  fs::create_directories(home / ".mozilla/firefox");
+  fs::create_directories(config / "BraveSoftware/Brave-Browser");
+  fs::create_directories(config / "vivaldi");
+  fs::create_directories(home / ".config/google-chrome");  // not the configuration folder given
+  fixture::write_text_file(config / "opera", "a file, not a profile folder");
+  const struct {
+    std::optional<fs::path> home, config;
+    std::vector<std::string> want;
+  } kCases[] = {
+      {home, config, {"firefox", "brave", "vivaldi", "chromium"}},
+      {home, std::nullopt, {"firefox", "chromium"}},
+      {std::nullopt, std::nullopt, {"chromium"}},
+      {dir.path() / "missing", dir.path() / "missing", {"chromium"}},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(proc::cookie_browsers(c.home, c.config), c.want);
+  // Every key offered is one the tools' cookie option takes.
+  for (const std::string_view key : proc::known_cookie_browsers()) EXPECT_TRUE(proc::cookie_source_from(key, "")) << key;
 }
 
 TEST_F(ToolCommands, ProxyRouteWithoutAnAdapter) {

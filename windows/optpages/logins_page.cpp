@@ -10,6 +10,7 @@
 #include "windows/options/list_table.h"
 #include "windows/options/page_parts.h"
 #include "windows/options/table_rows.h"
+#include "windows/optpages/video_cookies_group.h"
 
 namespace optpages {
 namespace {
@@ -43,6 +44,7 @@ void logins_page(options::PageContext& page) {
     const settings::SiteLogin& login = logins[*selected];
     page.app.login_edit = app::LoginEdit{.index = selected, .site = login.site, .user = login.user, .password = login.password};
   }
+  video_cookies_group(page);
 }
 
 }  // namespace optpages

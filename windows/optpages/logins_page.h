@@ -1,6 +1,7 @@
 #pragma once
 // The Options page of site logins: the table of sites with their user names and masked passwords,
-// New, Edit and Remove; New and Edit open the login dialog (`login_window.h`). UI thread, inside
+// New, Edit and Remove; New and Edit open the login dialog (`login_window.h`); under them the
+// browser whose cookies yt-dlp reads (`video_cookies_group.h`). UI thread, inside
 // the Options window.
 #include "windows/options/option_pages.h"
 

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/options/options_open.h"
 #include "app/options/remote_choice.h"
+#include "app/options/cookie_choice.h"
 #include "windows/options/remote_page.h"
 #include "app/dns/dns_form.h"
 #include "windows/options/exception_editor.h"
@@ -23,6 +25,28 @@ TEST(OptionsRules, PageKeysOpenTheirPages) {
                 {"logins", 6},  {"accounts", 7}, {"sounds", 8},    {"regional", 9},   {"archives", 10},
                 {"remote", 11}, {"pair", 11},    {"panels", 0},    {"", 0},           {"Connection", 0}};
   for (const auto& c : kCases) EXPECT_EQ(app::options_page_for_key(c.key), c.page) << c.key;
+}
+
+// The cookie browser shown first: the stored one when listed, else the first browser whose
+// extension talked to the program and is listed, else the first of the list.
+TEST(OptionsRules, TheFirstCookieBrowserFollowsTheSettingsThenTheExtensions) {
+  const std::vector<std::string> listed{"firefox", "brave", "vivaldi", "chromium"};
+  const struct {
+    const char* stored;
+    std::vector<std::string> seen;
+    std::size_t want;
+  } kCases[] = {
+      {"vivaldi", {"Brave Browser"}, 2},
+      {" Chromium ", {}, 3},                                    // trimmed, any case
+      {"chrome", {"Google Chrome", "Brave Browser"}, 1},        // Chrome is not listed: the next one seen
+      {"", {"Vivaldi", "Mozilla Firefox"}, 0},                  // a name with no key is passed over
+      {"", {"Microsoft Edge", "Apple Safari", "Opera"}, 0},     // none of them listed
+      {"", {}, 0},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(app::first_cookie_choice(listed, c.stored, c.seen), c.want) << c.stored;
+  EXPECT_EQ(app::first_cookie_choice({}, "firefox", {}), 0u);
+  EXPECT_EQ(app::cookie_key_of_browser("Apple Safari"), std::optional<std::string_view>("safari"));
+  EXPECT_EQ(app::cookie_key_of_browser("Chromium"), std::nullopt);
 }
 
 TEST(OptionsRules, TypedNumbersFallBackAndAreLimited) {

@@ -40,6 +40,9 @@
 #include "ui/window/window_shell.h"
 #include "nmhost/registration.h"
 #include "windows/options/options_window.h"
+#include "windows/language/language_rows.h"
+#include "ui/controls/edit_geometry.h"
+#include "windows/language/language_window.h"
 #include "windows/options/tests/page_samples.h"
 #include "windows/optpages/pairing_window.h"
 #include "app/remote/remote_service.h"
@@ -278,6 +281,7 @@ class OptionsHost : public window::AppFrame {
     text::set_ui_language(&i18n::catalogue(), i18n::current_language());
     options::run_options_window(app);
     optpages::run_pairing_window(app);
+    langpick::run_language_window(app);
     if (++frames == 3) thread_ = std::thread([this] {
       script_(*this);
       done_ = true;
@@ -1460,6 +1464,119 @@ TEST_F(OptionsWindow, AHeadedTableSelectsFindsDeletesAndActivates) {
       ASSERT_TRUE(gone(driver, title));
       EXPECT_EQ(host.on_ui([&] { return host.app.settings.site_logins; }), logins);
     }
+  });
+}
+
+// The language chooser switches the Options window that stays open: to Arabic, Japanese and
+// English by its rows and OK, then to the pseudo-language (which the chooser never offers, set
+// directly). Four pages in each show their headings and tabs in that language, never in English.
+TEST_F(OptionsWindow, TheChosenLanguageReachesTheOpenWindowOnFourPages) {
+  const struct {
+    const char* tab;
+    const char* heading;
+  } kPages[] = {{"Connection", "Connections and Limits"},
+                {"Remote", "Remote control"},
+                {"Accounts", "Debrid service accounts"},
+                {"Sites Logins", "Cookies for video sites"}};
+  run([&](OptionsHost& host) {
+    UiDriver driver;
+    host.on_ui([&] {
+      host.app.settings = settings::Settings{};
+      host.app.settings.language_asked = true;
+      app::NoWindow none;
+      app::open_options(host.app, none, "connection");
+      // Not this machine's browsers: the same list wherever the test runs.
+      host.app.options_window->cookie_browsers = {"firefox", "chrome", "chromium"};
+      host.app.options_window->cookie_browser = 1;
+      return 0;
+    });
+    ASSERT_TRUE(driver.wait_for_window("Zaro Download Configuration"));
+    for (const char* language : {"ar", "ja", "en", "pseudo"}) {
+      SCOPED_TRACE(language);
+      if (std::string_view(language) == "pseudo") {
+        host.on_ui([] {
+          i18n::set_language(intl::kPseudo);
+          return 0;
+        });
+      } else {
+        const std::string label = host.on_ui([&] { return langpick::row_label(langpick::language_names(std::string(language))); });
+        host.on_ui([&] {
+          host.app.language_chooser = true;
+          return 0;
+        });
+        const std::string chooser = host.tr("Language");
+        const auto picker = driver.wait_for_window(chooser);
+        ASSERT_TRUE(picker);
+        const auto row = driver.wait_for_node(*picker, NodeRole::list_option, label);
+        ASSERT_TRUE(row);
+        ASSERT_TRUE(driver.press(*picker, *row));
+        ASSERT_TRUE(driver.wait_for_node(*picker, NodeRole::list_option, label, [](const UiNode& n) { return n.selected == true; }));
+        const auto ok = driver.wait_for_node(*picker, NodeRole::button, host.tr("OK"));
+        ASSERT_TRUE(ok);
+        ASSERT_TRUE(driver.press(*picker, *ok));
+        ASSERT_TRUE(gone(driver, chooser));
+        EXPECT_EQ(host.on_ui([] { return std::string(i18n::catalogue().language_code(i18n::current_language())); }), language);
+        EXPECT_EQ(host.on_ui([&] { return host.app.settings.language; }), std::optional<std::string>(language));
+      }
+      const std::string title = host.tr("Zaro Download Configuration");
+      const auto w = driver.wait_for_window(title);
+      ASSERT_TRUE(w) << "the open window takes the new language's title";
+      for (const auto& page : kPages) {
+        SCOPED_TRACE(page.tab);
+        const std::string tab_name = host.tr(page.tab), heading = host.tr(page.heading);
+        const auto tab = driver.wait_for_node(*w, NodeRole::tab, tab_name);
+        ASSERT_TRUE(tab);
+        ASSERT_TRUE(driver.press(*w, *tab));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::tab, tab_name, [](const UiNode& n) { return n.selected == true; }));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, heading));
+        if (std::string_view(language) != "en") {
+          EXPECT_NE(heading, page.heading);
+          EXPECT_FALSE(driver.find_node(*w, NodeRole::text, page.heading));
+          EXPECT_FALSE(driver.find_node(*w, NodeRole::tab, page.tab));
+        }
+        std::string file = fmt::format("options-language-{}-{}", language, page.tab);
+        std::ranges::replace(file, ' ', '-');
+        EXPECT_TRUE(shot(driver, *w, file + ".png"));
+        if (std::string_view(page.tab) != "Sites Logins") continue;
+        // The cookie browser group turned on shows its list, profile box and note enabled, then off again.
+        const std::string from = host.tr("From browser:"), list = winui::caption_name(from);
+        const auto radio = driver.wait_for_node(*w, NodeRole::radio_button, from);
+        ASSERT_TRUE(radio);
+        ASSERT_TRUE(driver.press(*w, *radio));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::combo_box, list, [&](const UiNode& n) { return n.enabled && n.value == host.tr("Chrome"); }));
+        EXPECT_EQ(host.on_ui([&] { return host.app.options_window->working.video_cookies; }), "chrome");
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, host.tr("On Windows, Chrome, Edge and Brave may lock their cookies. Firefox works.")));
+        EXPECT_TRUE(shot(driver, *w, file + "-on.png"));
+        const auto off = driver.wait_for_node(*w, NodeRole::radio_button, host.tr("Off"));
+        ASSERT_TRUE(off);
+        ASSERT_TRUE(driver.press(*w, *off));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::combo_box, list, [](const UiNode& n) { return !n.enabled; }));
+        // The two form one group: the arrows move the focus, and the choice with it. Shift+Tab from
+        // the profile box reaches the group.
+        ASSERT_TRUE(driver.press(*w, *radio));
+        const auto on = driver.wait_for_node(*w, NodeRole::combo_box, list, [](const UiNode& n) { return n.enabled; });
+        ASSERT_TRUE(on);
+        const auto profile = driver.wait_for_node(*w, NodeRole::edit, winui::caption_name(host.tr("Profile (optional):")));
+        ASSERT_TRUE(profile);
+        ASSERT_TRUE(driver.press(*w, *profile));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, profile->name, [](const UiNode& n) { return n.focused; }));
+        ASSERT_TRUE(driver.send_key(*w, "Shift+Tab"));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::radio_button, from, [](const UiNode& n) { return n.focused; }));
+        ASSERT_TRUE(driver.send_key(*w, "Up"));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::radio_button, host.tr("Off"), [](const UiNode& n) { return n.checked == true; }));
+        ASSERT_TRUE(driver.send_key(*w, "Down"));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::radio_button, from, [](const UiNode& n) { return n.checked == true; }));
+        EXPECT_EQ(host.on_ui([&] { return host.app.options_window->working.video_cookies; }), "chrome");
+        ASSERT_TRUE(driver.press(*w, *off));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::combo_box, list, [](const UiNode& n) { return !n.enabled; }));
+        EXPECT_EQ(host.on_ui([&] { return host.app.options_window->working.video_cookies; }), "");
+      }
+    }
+    const std::string title = host.tr("Zaro Download Configuration");
+    const auto w = driver.wait_for_window(title);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(driver.send_key(*w, "Escape"));
+    ASSERT_TRUE(gone(driver, title));
   });
 }
 

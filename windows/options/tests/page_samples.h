@@ -1,6 +1,6 @@
 #pragma once
-// Sample translations of the Sounds page and the browser list for the window tests, given to the
-// catalogue beside the window's own samples.
+// Sample translations of the Sounds page, the browser list and the Sites Logins page for the
+// window tests, given to the catalogue beside the window's own samples.
 #include <string_view>
 
 namespace options_test {
@@ -28,7 +28,17 @@ inline constexpr std::string_view kArabicPages =
     "\tThe helper program the browsers start is missing\tالبرنامج المساعد الذي تشغله المتصفحات مفقود\n"
     "\tNo browser's extension has connected yet\tلم تتصل إضافة أي متصفح بعد\n"
     "\tHow to fix it\tكيف تصلحه\n"
-    "\tSet it up\tإعداده\n";
+    "\tSet it up\tإعداده\n"
+    "\tUser names and passwords for servers/sites\tأسماء المستخدمين وكلمات المرور للخوادم والمواقع\n"
+    "\tSite/path\tالموقع/المسار\n"
+    "\tUser\tالمستخدم\n"
+    "\tPassword\tكلمة المرور\n"
+    "\tCookies for video sites\tملفات تعريف الارتباط لمواقع الفيديو\n"
+    "\tOff\tمتوقف\n"
+    "\tFrom browser:\tمن المتصفح:\n"
+    "\tProfile (optional):\tالملف الشخصي (اختياري):\n"
+    "\tRead on this computer only, and sent only to the video's site.\tتُقرأ على هذا الحاسوب فقط، ولا تُرسل إلا إلى موقع الفيديو.\n"
+    "\tOn Windows, Chrome, Edge and Brave may lock their cookies. Firefox works.\tعلى ويندوز قد تقفل Chrome وEdge وBrave ملفات تعريف الارتباط. Firefox يعمل.\n";
 
 inline constexpr std::string_view kJapanesePages =
     "\tSound settings\tサウンドの設定\n"
@@ -54,6 +64,16 @@ inline constexpr std::string_view kJapanesePages =
     "\tNo browser's extension has connected yet\tブラウザーの拡張機能はまだ接続していない\n"
     "\tHow to fix it\t直し方\n"
     "\tSet it up\t設定する\n"
+    "\tUser names and passwords for servers/sites\tサーバーやサイトのユーザー名とパスワード\n"
+    "\tSite/path\tサイト/パス\n"
+    "\tUser\tユーザー\n"
+    "\tPassword\tパスワード\n"
+    "\tCookies for video sites\t動画サイトの Cookie\n"
+    "\tOff\tオフ\n"
+    "\tFrom browser:\tブラウザーから:\n"
+    "\tProfile (optional):\tプロファイル (省略可):\n"
+    "\tRead on this computer only, and sent only to the video's site.\tこのコンピューター上でだけ読み取り、動画のサイトにだけ送ります。\n"
+    "\tOn Windows, Chrome, Edge and Brave may lock their cookies. Firefox works.\tWindows では Chrome、Edge、Brave が Cookie をロックすることがあります。Firefox は使えます。\n"
     "\tCustomize Zaro Download panels in browsers\tブラウザーに表示される Zaro Download のダウンロード パネルを自分の好みに合わせて細かく設定する\n";
 
 }  // namespace options_test
