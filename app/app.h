@@ -571,7 +571,7 @@ struct App {
   std::optional<app_debrid::AccountEditor> account_editor{};  // the Options window's "Add an account"
   bool associations_checked = false;  // the once-a-run torrent handler set-up ran
   bool main_window_raise = false;  // the window is asked to come forward
-  std::optional<ScreenAsk> screen_ask{};  // a screen the window opens in its next frame (app/intake/)
+  std::vector<ScreenAsk> screen_asks{};  // screens the window opens in its next frame, in order (app/intake/)
 
   // Timers.
   std::chrono::steady_clock::time_point created_at{};

@@ -2,7 +2,7 @@
 // A screen the main window opens from its own state, asked for by a screen request: a menu of the
 // menu bar, the download list's context menu, the drop target's menu, a zoom, a simulated loss of
 // the renderer, minimising, a theme or a theme file to add. The App only records it; the main
-// frame takes it at the start of its next frame and opens the screen with the window's own code.
+// frame takes the asks at the start of its next frame and opens the screen with the window's own code.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>

@@ -100,7 +100,7 @@ bool ask_window_screen(App& app, std::string_view name, std::string_view argumen
   } else {
     return false;
   }
-  if (ask) app.screen_ask = std::move(ask);
+  if (ask) app.screen_asks.push_back(std::move(*ask));
   return true;
 }
 

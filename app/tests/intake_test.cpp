@@ -460,7 +460,7 @@ TEST(Intake, WindowScreensAskTheWindow) {
     SCOPED_TRACE(fmt::format("{}:{} {}", c.name, c.argument, c.test_mode));
     Fixture f;
     EXPECT_TRUE(app::ask_window_screen(f.a, c.name, c.argument, c.test_mode));
-    EXPECT_EQ(f.a.screen_ask, c.want);
+    EXPECT_EQ(f.a.screen_asks, c.want ? std::vector{*c.want} : std::vector<ScreenAsk>{});
   }
   Fixture f;
   EXPECT_FALSE(app::ask_window_screen(f.a, "about", "", true)) << "a window of its own";
@@ -473,9 +473,9 @@ TEST(Intake, WindowScreensAskTheWindow) {
   }
   for (const std::size_t i : {1, 2}) f.a.items[i].item.status = DownloadStatus::complete;
   const auto ask = [&](const char* name, const char* argument) {
-    f.a.screen_ask.reset();
+    f.a.screen_asks.clear();
     EXPECT_TRUE(app::ask_window_screen(f.a, name, argument, false));
-    return f.a.screen_ask;
+    return f.a.screen_asks.empty() ? std::nullopt : std::optional(f.a.screen_asks.front());
   };
   EXPECT_EQ(ask("menu", "1"), (ScreenAsk{.kind = Kind::menubar_menu, .menu = 1}));
   EXPECT_EQ(ask("menu", ""), (ScreenAsk{.kind = Kind::row_menu, .id = ids[0], .x = 240, .y = 150}));
@@ -491,11 +491,12 @@ TEST(Intake, WindowScreensAskTheWindow) {
 
   // Through the intake, only with a window; the request brings the window forward first.
   f.a.main_window_raise = false;
+  f.a.screen_asks.clear();
   ipc::LaunchRequest r;
   r.show = "minimized";
   app::intake_links(f.a, r, app::HandOffOrigin::own_command_line);
   EXPECT_TRUE(f.a.main_window_raise);
-  EXPECT_EQ(f.a.screen_ask, (ScreenAsk{.kind = Kind::minimise}));
+  EXPECT_EQ(f.a.screen_asks, std::vector{ScreenAsk{.kind = Kind::minimise}});
 }
 
 }  // namespace window_screens_test

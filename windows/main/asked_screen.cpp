@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+
 #include "app/actions/run_action.h"
 #include "app/app.h"
 #include "ui/menu/popup_menu.h"
@@ -27,12 +29,7 @@ void open_row_menu(const app::App& app, list::ListState& state, const app::Scree
     chrome::open_popup_submenu(state.menu->key, static_cast<std::uint32_t>(*row));
 }
 
-}  // namespace
-
-void open_asked_screen(app::App& app, AskedScreenParts parts) {
-  if (!app.screen_ask) return;
-  const app::ScreenAsk ask = std::move(*app.screen_ask);
-  app.screen_ask.reset();
+void open_asked_screen(app::App& app, AskedScreenParts parts, const app::ScreenAsk& ask) {
   using Kind = app::ScreenAsk::Kind;
   switch (ask.kind) {
     case Kind::menubar_menu: menus::open_menubar_menu(app, ask.menu, ask.submenu); break;
@@ -46,6 +43,13 @@ void open_asked_screen(app::App& app, AskedScreenParts parts) {
       break;
     case Kind::theme_file: add_theme_file(app, ask.file, parts.window); break;
   }
+}
+
+}  // namespace
+
+void open_asked_screens(app::App& app, AskedScreenParts parts) {
+  if (app.screen_asks.empty()) return;
+  for (const app::ScreenAsk& ask : std::exchange(app.screen_asks, {})) open_asked_screen(app, parts, ask);
   window::repaint_after(std::chrono::milliseconds(0));
 }
 

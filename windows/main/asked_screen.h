@@ -1,5 +1,5 @@
 #pragma once
-// The screen a screen request asked the main window for (App::screen_ask), opened at the start
+// The screens that screen requests asked the main window for (App::screen_asks), opened at the start
 // of the window's frame with the window's own code: a menu of the bar, the list's context menu,
 // the drop target's menu, the zoom, a simulated loss of the renderer, minimising, a theme, a
 // theme file. UI thread, inside the main window's frame, before the chrome is drawn.
@@ -19,7 +19,7 @@ struct AskedScreenParts {
   app::ActionWindow& window;
 };
 
-// Takes App::screen_ask and opens its screen; nothing when none is asked for.
-void open_asked_screen(app::App& app, AskedScreenParts parts);
+// Takes App::screen_asks and opens their screens in order; nothing when none is asked for.
+void open_asked_screens(app::App& app, AskedScreenParts parts);
 
 }  // namespace mainwin

@@ -160,7 +160,7 @@ void MainFrame::ui_update() {
   keep_geometry();
   check_theme();
   follow_window_requests();
-  open_asked_screen(*app_, {list_, drops_, action_window_});
+  open_asked_screens(*app_, {list_, drops_, action_window_});
   draw_chrome();
   if (dialog_pass(*app_).close_main_window) window::request_close();
   run_app_pickers(*app_);
