@@ -96,7 +96,10 @@ bool ask_window_screen(App& app, std::string_view name, std::string_view argumen
   } else if (name == "theme") {
     if (!argument.empty()) ask = ScreenAsk{.kind = Kind::theme, .theme = std::string(argument)};
   } else if (name == "theme-add") {
-    if (!argument.empty()) ask = ScreenAsk{.kind = Kind::theme_file, .file = std::filesystem::path(std::string(argument))};
+    // Only a whole path: a relative one would be read against this program's working folder, not
+    // the sender's (the program's own second start makes its path absolute before sending).
+    const std::filesystem::path file{std::string(argument)};
+    if (file.is_absolute()) ask = ScreenAsk{.kind = Kind::theme_file, .file = file};
   } else {
     return false;
   }

@@ -455,6 +455,7 @@ TEST(Intake, WindowScreensAskTheWindow) {
       {"theme", "high-contrast", false, ScreenAsk{.kind = Kind::theme, .theme = "high-contrast"}},
       {"theme", "", false, std::nullopt},
       {"theme-add", "/tmp/Ocean.toml", false, ScreenAsk{.kind = Kind::theme_file, .file = "/tmp/Ocean.toml"}},
+      {"theme-add", "Ocean.toml", false, std::nullopt},
   };
   for (const Case& c : on_empty_list) {
     SCOPED_TRACE(fmt::format("{}:{} {}", c.name, c.argument, c.test_mode));
