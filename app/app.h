@@ -26,6 +26,7 @@
 #include "app/list/column_filters.h"
 #include "app/debrid/account_editor.h"
 #include "app/helpers/helpers_prompt.h"
+#include "app/intake/screen_ask.h"
 #include "app/language/language_window.h"
 #include "app/list/find_rows.h"
 #include "app/list/list_facts.h"
@@ -570,6 +571,7 @@ struct App {
   std::optional<app_debrid::AccountEditor> account_editor{};  // the Options window's "Add an account"
   bool associations_checked = false;  // the once-a-run torrent handler set-up ran
   bool main_window_raise = false;  // the window is asked to come forward
+  std::vector<ScreenAsk> screen_asks{};  // screens the window opens in its next frame, in order (app/intake/)
 
   // Timers.
   std::chrono::steady_clock::time_point created_at{};

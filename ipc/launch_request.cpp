@@ -4,7 +4,9 @@
 #include "core/url.h"
 #include "ipc/internal/text.h"
 
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 namespace ipc {
 namespace {
@@ -18,6 +20,18 @@ std::optional<std::string> local_path_of(std::string_view arg) {
   if (ascii::lower(rest.substr(0, 10)) == "localhost/") rest.remove_prefix(9);
   if (!rest.starts_with('/')) return std::nullopt;
   return url::percent_decode(rest);
+}
+
+// A screen request as the running program compares it: lower-cased, except the file path a
+// "theme-add" names, which keeps its letters and is made absolute here, where it was typed (the
+// running program may work in another folder).
+std::string screen_name(std::string_view show) {
+  constexpr std::string_view kThemeAdd = "theme-add:";
+  const std::string lower = ascii::lower(show);
+  if (!lower.starts_with(kThemeAdd) || show.size() == kThemeAdd.size()) return lower;
+  std::error_code ec;
+  const std::filesystem::path file = std::filesystem::absolute(std::string(show.substr(kThemeAdd.size())), ec);
+  return std::string(kThemeAdd) + (ec ? std::string(show.substr(kThemeAdd.size())) : file.string());
 }
 
 }  // namespace
@@ -47,7 +61,7 @@ std::optional<LaunchRequest> parse_launch_args(const std::vector<std::string>& a
       request.exit = true;
     } else if (word == "show") {
       request.show = value();
-      if (request.show) request.show = ascii::lower(*request.show);
+      if (request.show) request.show = screen_name(*request.show);
     } else if (word == "a") {
       request.later = true;
     } else if (word == "d") {

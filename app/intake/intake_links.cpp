@@ -13,6 +13,8 @@
 #include "app/intake/request_setup.h"
 #include "app/intake/torrent_adds.h"
 #include "app/intake/intake_url.h"
+#include "app/intake/window_screens.h"
+#include "app/settings/process_values.h"
 #include "app/jobs/jobs.h"
 #include "app/list/list_ops.h"
 #include "app/requests/link_cookies.h"
@@ -277,6 +279,9 @@ std::optional<std::string> screen_request(App& app, std::string_view show, HandO
     // The video window with a built-in sample answer.
   } else if (name == "delete" && !app.items.empty()) {
     run_action(app, Action{.kind = ActionKind::Remove}, ActionSubject{app.items.front().item.id}, no_window);
+  } else if (ask_window_screen(app, name, colon == std::string_view::npos ? std::string_view() : show.substr(colon + 1),
+                               process::offscreen())) {
+    // A screen of the window's own state: its next frame opens it.
   } else {
     open_named_window(app, name, colon == std::string_view::npos ? std::string_view() : show.substr(colon + 1));
   }

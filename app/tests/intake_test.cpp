@@ -1,9 +1,12 @@
 // Link intake and additions from paired devices: the routing of a hand-off and what it adds.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <fstream>
 
 #include "app/intake/intake_links.h"
+#include "app/intake/window_screens.h"
 #include "app/intake/remote_add.h"
 #include "app/list/list_ops.h"
 #include "app/queues/queue_marks.h"
@@ -414,4 +417,88 @@ TEST(Intake, ScreenRequestsOpenTheWindowTheyName) {
   }
 }
 
+namespace window_screens_test {
+
+using app::ScreenAsk;
+using Kind = app::ScreenAsk::Kind;
+
+// The screens of the window's own state become the window's ask: a number names a menu of the
+// bar even with downloads, other text the list's menu of the first download (none when the list
+// is empty); "context" picks the last finished archive that begins its set; the zoom, the
+// renderer's loss and the drop target's menu only in the off-screen test mode.
+TEST(Intake, WindowScreensAskTheWindow) {
+  struct Case {
+    const char* name;
+    const char* argument;
+    bool test_mode;
+    std::optional<ScreenAsk> want;
+  };
+  const Case on_empty_list[] = {
+      {"menu", "2", false, ScreenAsk{.kind = Kind::menubar_menu, .menu = 2}},
+      {"menu", "", false, ScreenAsk{.kind = Kind::menubar_menu, .menu = 0}},
+      {"menu", "files", false, ScreenAsk{.kind = Kind::menubar_menu, .menu = 0}},
+      {"menu", "3:theme", false, ScreenAsk{.kind = Kind::menubar_menu, .menu = 3, .submenu = "theme"}},
+      {"context", "", false, std::nullopt},
+      {"context", "all", false, std::nullopt},
+      {"zoom", "4", false, std::nullopt},
+      {"zoom", "4", true, ScreenAsk{.kind = Kind::zoom, .zoom = 4}},
+      {"zoom", "0.5", true, ScreenAsk{.kind = Kind::zoom, .zoom = 0.5F}},
+      {"zoom", "0.4", true, std::nullopt},
+      {"zoom", "4.5", true, std::nullopt},
+      {"zoom", "2x", true, std::nullopt},
+      {"zoom", "nan", true, std::nullopt},
+      {"renderer-lost", "", false, std::nullopt},
+      {"renderer-lost", "", true, ScreenAsk{.kind = Kind::renderer_lost}},
+      {"drop-target-menu", "", false, std::nullopt},
+      {"drop-target-menu", "", true, ScreenAsk{.kind = Kind::drop_target_menu}},
+      {"minimized", "", false, ScreenAsk{.kind = Kind::minimise}},
+      {"theme", "high-contrast", false, ScreenAsk{.kind = Kind::theme, .theme = "high-contrast"}},
+      {"theme", "", false, std::nullopt},
+      {"theme-add", "/tmp/Ocean.toml", false, ScreenAsk{.kind = Kind::theme_file, .file = "/tmp/Ocean.toml"}},
+      {"theme-add", "Ocean.toml", false, std::nullopt},
+  };
+  for (const Case& c : on_empty_list) {
+    SCOPED_TRACE(fmt::format("{}:{} {}", c.name, c.argument, c.test_mode));
+    Fixture f;
+    EXPECT_TRUE(app::ask_window_screen(f.a, c.name, c.argument, c.test_mode));
+    EXPECT_EQ(f.a.screen_asks, c.want ? std::vector{*c.want} : std::vector<ScreenAsk>{});
+  }
+  Fixture f;
+  EXPECT_FALSE(app::ask_window_screen(f.a, "about", "", true)) << "a window of its own";
+
+  // first.zip unfinished, then a finished set's parts 1 and 2, then last.bin.
+  std::vector<std::uint64_t> ids;
+  for (const char* name : {"first.zip", "set.part1.rar", "set.part2.rar", "last.bin"}) {
+    ids.push_back(app::add_item(f.a, app::AddRequest{.address = url::Url::parse(std::string("https://a.example/") + name).value(),
+                                                     .target = f.downloads / name}));
+  }
+  for (const std::size_t i : {1, 2}) f.a.items[i].item.status = DownloadStatus::complete;
+  const auto ask = [&](const char* name, const char* argument) {
+    f.a.screen_asks.clear();
+    EXPECT_TRUE(app::ask_window_screen(f.a, name, argument, false));
+    return f.a.screen_asks.empty() ? std::nullopt : std::optional(f.a.screen_asks.front());
+  };
+  EXPECT_EQ(ask("menu", "1"), (ScreenAsk{.kind = Kind::menubar_menu, .menu = 1}));
+  EXPECT_EQ(ask("menu", ""), (ScreenAsk{.kind = Kind::row_menu, .id = ids[0], .x = 240, .y = 150}));
+  EXPECT_EQ(f.a.selection, std::set<std::uint64_t>{ids[0]});
+  EXPECT_EQ(ask("menu", "torrent"),
+            (ScreenAsk{.kind = Kind::row_menu, .submenu = "torrent", .id = ids[0], .x = 240, .y = 150}));
+  EXPECT_EQ(ask("context", ""), (ScreenAsk{.kind = Kind::row_menu, .id = ids[1], .x = 360, .y = 220}));
+  EXPECT_EQ(f.a.selection, std::set<std::uint64_t>{ids[1]}) << "the set's first part, not its last";
+  EXPECT_EQ(ask("context", "all"), (ScreenAsk{.kind = Kind::row_menu, .id = app::shown_row_ids(f.a).front(), .x = 360, .y = 220}));
+  EXPECT_EQ(f.a.selection.size(), 4U);
+  f.a.items[1].item.status = DownloadStatus::stopped;
+  EXPECT_EQ(ask("context", "")->id, ids[3]) << "no finished first part: the last download";
+
+  // Through the intake, only with a window; the request brings the window forward first.
+  f.a.main_window_raise = false;
+  f.a.screen_asks.clear();
+  ipc::LaunchRequest r;
+  r.show = "minimized";
+  app::intake_links(f.a, r, app::HandOffOrigin::own_command_line);
+  EXPECT_TRUE(f.a.main_window_raise);
+  EXPECT_EQ(f.a.screen_asks, std::vector{ScreenAsk{.kind = Kind::minimise}});
+}
+
+}  // namespace window_screens_test
 }  // namespace intake_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 using ipc::LaunchRequest;
@@ -44,6 +46,10 @@ TEST(LaunchArgs, Cases) {
       {"value taken whatever it is", {"/d", "/s"}, with([](LaunchRequest& r) { r.url = "/s"; })},
       {"show lower-cased", {"show", "Downloads"}, with([](LaunchRequest& r) { r.show = "downloads"; })},
       {"SHOW keeps non-ASCII", {"SHOW", "ÉTAT"}, with([](LaunchRequest& r) { r.show = "État"; })},
+      {"theme file keeps its path", {"-show", "Theme-Add:/Home/U/Ocean.TOML"},
+       with([](LaunchRequest& r) { r.show = "theme-add:/Home/U/Ocean.TOML"; })},
+      {"theme file made absolute", {"-show", "theme-add:t/Ocean.toml"},
+       with([](LaunchRequest& r) { r.show = "theme-add:" + (std::filesystem::current_path() / "t/Ocean.toml").string(); })},
       {"magnet in capitals", {"MAGNET:?xt=urn:btih:ABC"}, with([](LaunchRequest& r) { r.url = "MAGNET:?xt=urn:btih:ABC"; })},
       {"torrent path", {"/home/u/Movie.TORRENT"}, with([](LaunchRequest& r) { r.url = "/home/u/Movie.TORRENT"; })},
       {"torrent file from a desktop launcher", {"file:///home/u/My%20Movie.torrent"},

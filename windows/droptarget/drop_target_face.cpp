@@ -108,6 +108,13 @@ void FaceBody::ui_update() {
   // A secondary click: pressed on the window, released (the window holds the pointer meanwhile; it
   // may lose sight of it as its tooltip closes).
   if (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) right_press_ = *pointer;
+  // The menu the opener asked for, as a secondary click there would open it.
+  if (link.open_menu_at) {
+    menu_at_ = ImVec2(link.open_menu_at->x * s, link.open_menu_at->y * s);
+    link.open_menu_at.reset();
+    window::command_window(link.window, window::WindowCommand::raise);
+    window::command_window(link.window, window::WindowCommand::focus);
+  }
   if (right_press_ && ImGui::IsMouseReleased(ImGuiMouseButton_Right)) {
     const ImVec2 at = *right_press_;
     right_press_.reset();

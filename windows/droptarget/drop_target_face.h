@@ -26,6 +26,8 @@ struct FaceLink {
   std::optional<std::chrono::steady_clock::time_point> resting_since;
   // The command chosen in the window's menu, for the opener to perform.
   std::optional<std::uint64_t> chosen;
+  // Set by the opener: the body opens the menu there (points from the window's top left corner).
+  std::optional<PointF> open_menu_at;
 };
 
 // The rows of the drop target's menu, translated; each row's value its command (app::ActionKind).

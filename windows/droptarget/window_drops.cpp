@@ -201,4 +201,11 @@ WindowDrops::~WindowDrops() {
 
 void WindowDrops::follow(app::App& app, app::ChosenAction& chosen) { impl_->follow(app, chosen); }
 
+void WindowDrops::open_menu() {
+  if (!impl_->target) return;
+  constexpr float kMenuOffset = 28;
+  impl_->target->link->open_menu_at = PointF{kMenuOffset, kMenuOffset};
+  window::repaint_after(std::chrono::milliseconds(0));
+}
+
 }  // namespace droptarget

@@ -22,6 +22,9 @@ class WindowDrops {
 
   // Once per frame; a command of the drop target's menu becomes the frame's `chosen` command.
   void follow(app::App& app, app::ChosenAction& chosen);
+  // While the drop target is shown, its menu opens 28 points right of and below its top left
+  // corner; otherwise nothing happens.
+  void open_menu();
 
  private:
   struct Impl;

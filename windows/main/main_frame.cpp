@@ -32,6 +32,7 @@
 #include "ui/window/window_styling.h"
 #include "ui/window/zoom.h"
 #include "windows/main/app_pickers.h"
+#include "windows/main/asked_screen.h"
 #include "windows/main/chrome_layout.h"
 #include "windows/main/dialog_pass.h"
 #include "windows/main/empty_list_notice.h"
@@ -159,6 +160,7 @@ void MainFrame::ui_update() {
   keep_geometry();
   check_theme();
   follow_window_requests();
+  open_asked_screens(*app_, {list_, drops_, action_window_});
   draw_chrome();
   if (dialog_pass(*app_).close_main_window) window::request_close();
   run_app_pickers(*app_);

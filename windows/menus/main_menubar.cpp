@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <fmt/format.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,33 @@ void take_alt_letter(widgets::FrameInput& in) {
   }
 }
 
+// The action kind each named submenu of the bar's menus holds.
+std::optional<app::ActionKind> submenu_kind(std::string_view name) {
+  if (name == "theme") return app::ActionKind::Theme;
+  if (name == "draw") return app::ActionKind::DrawWith;
+  if (name == "size") return app::ActionKind::InterfaceSize;
+  return std::nullopt;
+}
+
 }  // namespace
+
+void open_menubar_menu(const app::App& app, std::size_t index, std::string_view submenu) {
+  if (index >= kMenubarMenus) return;
+  widgets::UiState& ui = widgets::ui_state();
+  MenubarState s = ui.get_or<MenubarState>(state_key(), {});
+  open_from_keyboard(s, index);
+  if (const auto kind = submenu_kind(submenu))
+    if (const auto row = menu_bar_menu(app, index).submenu_with(*kind))
+      chrome::open_popup_submenu(menu_key(index), static_cast<std::uint32_t>(*row));
+  ui.set(state_key(), s);
+}
+
+void close_menubar_menu() {
+  widgets::UiState& ui = widgets::ui_state();
+  MenubarState s = ui.get_or<MenubarState>(state_key(), {});
+  s.open = false;
+  ui.set(state_key(), s);
+}
 
 void main_menubar(const app::App& app, app::ChosenAction& chosen) {
   widgets::UiState& ui = widgets::ui_state();

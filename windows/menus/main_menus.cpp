@@ -293,6 +293,15 @@ app::Action BuiltMenu::action(std::uint64_t value) const {
   return value < actions.size() ? actions[value] : Action{};
 }
 
+std::optional<std::size_t> BuiltMenu::submenu_with(app::ActionKind kind) const {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].kind != RowKind::submenu) continue;
+    for (const MenuRow& child : rows[i].children)
+      if (child.kind != RowKind::separator && action(child.value).kind == kind) return i;
+  }
+  return std::nullopt;
+}
+
 std::vector<std::string_view> draw_with_notes(bool sdl_chosen, renderer::DrawFailure failure) {
   using renderer::DrawFailure;
   if (!sdl_chosen || failure == DrawFailure::none) return {"Applies the next time ZARO starts"};

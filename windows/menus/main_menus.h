@@ -6,6 +6,7 @@
 // value is the index of its action in `actions`. UI thread.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,8 @@ struct BuiltMenu {
   std::vector<app::Action> actions;
   // The action a chosen row's value stands for; None for a value out of range.
   [[nodiscard]] app::Action action(std::uint64_t value) const;
+  // The first-level submenu row whose rows hold an action of `kind`; none when there is none.
+  [[nodiscard]] std::optional<std::size_t> submenu_with(app::ActionKind kind) const;
 };
 
 // 0 "&Tasks", 1 "&File", 2 "&Downloads", 3 "&View", any other "&Help".

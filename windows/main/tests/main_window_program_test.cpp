@@ -5,6 +5,7 @@
 // what the window draws, and screenshots of the list in nine UI languages (kept as artefacts).
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fmt/format.h>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -570,14 +572,21 @@ TEST_F(MainWindowProgram, AboutShortcutsAndRemoveThroughTheRunningProgram) {
 }
 
 // Each window a screen request names opens over the running program from a second start, found by
-// its title, and closes by the window manager's close; the ones naming a download use the one in
-// the list, whose progress window opens on the tab the request names. "tray" hides the main window.
+// its title, and closes by the window manager's close; the ones naming a download use the first
+// in the list, whose progress window opens on the tab the request names. "tray" hides the main
+// window. The screens of the window's own state follow: the bar's menus and their submenus, the
+// list's context menu with the row it selected, the drop target's menu, the theme and the zoom
+// as the menus and the saved settings show them, a theme file added, minimising, and a lost
+// renderer, after which the program starts again. The program runs in the off-screen test mode
+// (on the screen), which the zoom, the drop target's menu and the renderer's loss need.
 TEST_F(MainWindowProgram, ScreenRequestsOpenTheirWindows) {
   fs::create_directories(home_ / "Downloads");
   fixture::write_pattern_file(home_ / "Downloads" / "sample.bin", 1000);
-  write_list(Json::array({stored_item(1, "sample.bin", home_ / "Downloads", 1000, 1000, "Complete")}),
-             Json{{"language_asked", true}, {"helpers_asked", true}, {"show_start_dialog", false}});
-  const UiWindow window = open();
+  fixture::write_pattern_file(home_ / "Downloads" / "set.zip", 1000);
+  write_list(Json::array({stored_item(1, "sample.bin", home_ / "Downloads", 1000, 1000, "Complete"),
+                          stored_item(2, "set.zip", home_ / "Downloads", 1000, 1000, "Complete")}),
+             Json{{"language_asked", true}, {"helpers_asked", true}, {"show_start_dialog", false}, {"drop_target", true}});
+  const UiWindow window = open({"VORQ_OFFSCREEN=1", "VORQ_OFFSCREEN_AT=0,0"});
   ASSERT_TRUE(row(window, "sample.bin")) << log();
 
   // Waits for the window whose title holds `title`.
@@ -620,7 +629,7 @@ TEST_F(MainWindowProgram, ScreenRequestsOpenTheirWindows) {
       {"video-helpers", {"Helpers", "Download video from a page"}},
       {"gallery", {"Download a gallery"}},
       {"helpers", {"Get ready for video downloads"}},
-      {"progress:limit", {"sample.bin"}},
+      {"progress:limit", {"set.zip"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.show);
@@ -645,6 +654,124 @@ TEST_F(MainWindowProgram, ScreenRequestsOpenTheirWindows) {
   EXPECT_TRUE(wait_until([&] { return !visible(); }, 20s)) << log();
   ASSERT_EQ(start_again({}), 0);
   EXPECT_TRUE(wait_until(visible, 20s)) << log();
+
+  // A setting as the saved list holds it; null while there is none.
+  const auto saved_setting = [&](const char* key) {
+    const Json list = saved_list();
+    if (list.is_discarded() || !list.contains("settings") || !list["settings"].contains(key)) return Json();
+    return list["settings"][key];
+  };
+  ASSERT_EQ(start_again({"-show", "theme:high-contrast"}), 0);
+  EXPECT_TRUE(wait_until([&] { return saved_setting("theme") == "high-contrast"; }, 20s)) << saved_setting("theme");
+  ASSERT_EQ(start_again({"-show", "zoom:1.5"}), 0);
+  EXPECT_TRUE(wait_until([&] { return saved_setting("interface_size") == 150; }, 20s)) << saved_setting("interface_size");
+  ASSERT_EQ(start_again({"-show", "zoom:4.5"}), 0);  // out of range: the size submenu still shows 150 %
+
+  const auto menus_closed = [&] {
+    return wait_until([&] { return std::ranges::none_of(driver_->windows(), [](const UiWindow& w) {
+                              return w.title.starts_with("zarodownload menu"); }); }, 10s);
+  };
+  const auto selected = [](bool on) { return [on](const UiNode& n) { return n.selected == on; }; };
+  const auto checked = [](const UiNode& n) { return n.checked == true; };
+  const auto enabled = [](bool on) { return [on](const UiNode& n) { return n.enabled == on; }; };
+  const auto expanded = [](const UiNode& n) { return n.expanded == true; };
+  struct Row {
+    const char* name;
+    std::function<bool(const UiNode&)> holds;
+  };
+  struct MenuCase {
+    const char* show;
+    bool drop_target;  // the drop target's menu, else one of the main window's
+    std::vector<Row> menu, submenu;
+    std::vector<Row> list;  // the list's rows as the request leaves them
+  };
+  const MenuCase menu_cases[] = {
+      {"menu:2", false, {{"Pause All", enabled(false)}, {"Delete All Completed", enabled(true)}}, {}, {}},
+      {"menu:3:theme", false, {{"Theme", expanded}}, {{"High contrast", checked}}, {}},
+      {"menu:3:size", false, {{"Interface size", expanded}}, {{"150%", checked}}, {}},
+      {"menu:3:draw", false, {{"Draw with", expanded}}, {{"OpenGL", {}}}, {}},
+      {"menu:downloads", false, {{"Open", enabled(true)}, {"Extract", enabled(false)}}, {},
+       {{"sample.bin", selected(true)}, {"set.zip", selected(false)}}},
+      {"context:all", false, {{"Remove", enabled(true)}}, {}, {{"sample.bin", selected(true)}, {"set.zip", selected(true)}}},
+      {"context", false, {{"Extract", enabled(true)}}, {}, {{"sample.bin", selected(false)}, {"set.zip", selected(true)}}},
+      {"drop-target-menu", true, {{"Show Zaro Download", {}}, {"Hide drop target", {}}}, {}, {}},
+  };
+  for (const MenuCase& c : menu_cases) {
+    SCOPED_TRACE(c.show);
+    ASSERT_TRUE(menus_closed());
+    ASSERT_EQ(start_again({"-show", c.show}), 0) << fixture::read_text_file(dir_ / "second.log");
+    const auto menu = driver_->wait_for_window("zarodownload menu 0");
+    ASSERT_TRUE(menu) << log();
+    for (const Row& r : c.menu) EXPECT_TRUE(driver_->wait_for_node(*menu, NodeRole::menu_item, r.name, r.holds)) << r.name;
+    if (!c.submenu.empty()) {
+      const auto submenu = driver_->wait_for_window("zarodownload menu 1");
+      ASSERT_TRUE(submenu) << log();
+      for (const Row& r : c.submenu)
+        EXPECT_TRUE(driver_->wait_for_node(*submenu, NodeRole::menu_item, r.name, r.holds)) << r.name;
+      // The screen, as the popups are their own windows over the main window.
+      fs::create_directories(ZD_WINDOWS_ARTEFACTS);
+      const std::string shot = fmt::format("screen-request-{}.png", std::string_view(c.show).substr(7));
+      run_tool({"/usr/bin/import", "-window", "root", "-crop", "1000x700+0+0", (fs::path(ZD_WINDOWS_ARTEFACTS) / shot).string()});
+    }
+    for (const Row& r : c.list) EXPECT_TRUE(driver_->wait_for_node(window, NodeRole::list_option, r.name, r.holds)) << r.name;
+    // Escape closes the submenu, then the menu; the menu's owner takes the keys.
+    const auto owner = c.drop_target ? driver_->wait_for_window("Zaro Download drop target") : std::optional(window);
+    ASSERT_TRUE(owner);
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(driver_->send_key(*owner, "Escape"));
+    EXPECT_TRUE(menus_closed());
+  }
+
+  // A theme file from a folder whose name has capitals is copied into the themes and chosen; a
+  // file that is no theme is told in a notice.
+  const fs::path picked = dir_ / "Picked";
+  fs::create_directories(picked);
+  fixture::write_text_file(picked / "Ocean.YAML", "base00: 000000\nbase01: 111111\nbase04: 888888\nbase05: ffffff\n"
+                                                  "base08: ff0000\nbase0A: ffff00\nbase0B: 00ff00\nbase0D: 0000ff\n");
+  ASSERT_EQ(start_again({"-show", "theme-add:" + (picked / "Ocean.YAML").string()}), 0);
+  EXPECT_TRUE(wait_until([&] { return saved_setting("theme") == "ocean"; }, 20s)) << saved_setting("theme") << log();
+  EXPECT_TRUE(fs::exists(dir_ / "themes" / "ocean.yaml"));
+  fixture::write_text_file(picked / "notes.txt", "");
+  ASSERT_EQ(start_again({"-show", "theme-add:" + (picked / "notes.txt").string()}), 0);
+  const auto refused = shown("Add a theme file");
+  ASSERT_TRUE(refused) << log();
+  EXPECT_TRUE(driver_->wait_for_node(*refused, NodeRole::button, "OK"));
+  run_tool({"/usr/bin/import", "-window", "root", "-crop", "1000x700+0+0",
+            (fs::path(ZD_WINDOWS_ARTEFACTS) / "screen-request-theme-add-refused.png").string()});
+  ASSERT_TRUE(testwm::send_wm_close(refused->x11_window));
+  EXPECT_TRUE(gone(*refused));
+
+  // Minimising asks the window manager (none runs here) to make the window an icon: the request
+  // goes to the root window, where the test listens for it.
+  Display* x = XOpenDisplay(nullptr);
+  ASSERT_NE(x, nullptr);
+  XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
+  const Atom change_state = XInternAtom(x, "WM_CHANGE_STATE", False);
+  XSync(x, False);
+  ASSERT_EQ(start_again({"-show", "minimized"}), 0);
+  const bool iconified = wait_until([&] {
+    while (XPending(x) > 0) {
+      XEvent e{};
+      XNextEvent(x, &e);
+      if (e.type == ClientMessage && e.xclient.message_type == change_state && e.xclient.window == window.x11_window &&
+          e.xclient.data.l[0] == IconicState)
+        return true;
+    }
+    return false;
+  }, 20s);
+  XCloseDisplay(x);
+  EXPECT_TRUE(iconified) << log();
+
+  // A lost renderer: the program saves, marks the loss and starts again, ended here by -exit.
+  ASSERT_EQ(start_again({"-show", "renderer-lost"}), 0);
+  EXPECT_EQ(wait_for_exit(40s), 1) << log();
+  EXPECT_NE(log().find("the graphics card was lost (Destroyed"), std::string::npos) << log();
+  EXPECT_TRUE(fs::exists(dir_ / "direct3d-lost"));
+  driver_.reset();
+  auto again = UiDriver::connect(dir_ / "test-driver.sock");
+  ASSERT_TRUE(again) << again.error() << "\n" << log();
+  EXPECT_TRUE(again->wait_for_window(kTitle)) << "started again\n" << log();
+  ASSERT_EQ(start_again({"-exit"}), 0);
+  EXPECT_TRUE(wait_until([&] { return ipc::lock_instance_in(dir_).has_value(); }, 30s)) << "the new start ended";
 }
 
 // The toolbar's Stop All stops a download that nginx serves slowly: the button is enabled while
