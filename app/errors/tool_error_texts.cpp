@@ -42,7 +42,7 @@ std::string tool_run_error_text(const proc::ToolError& error) {
   using Kind = proc::ToolError::Kind;
   switch (error.kind) {
     case Kind::Adapter:
-      return error.message;
+      return error.adapter_error ? adapter_error_text(*error.adapter_error) : error.message;
     case Kind::BadArgument:
       return fill("an argument contains a line break or NUL");
     case Kind::Start:

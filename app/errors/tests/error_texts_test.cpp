@@ -129,7 +129,7 @@ TEST(ErrorTexts, TranslatedTemplatesKeepTheirValues) {
   zdtest::use_language("en");
 }
 
-// An install or update that failed in the engine shows the engine's failure in the UI language;
+// An install, update or tool run that failed in the engine shows the engine's failure in the UI language;
 // the error's own text, for the logs, stays the engine's English.
 TEST(ErrorTexts, ToolUpdateFailuresOfTheEngineAreTranslated) {
   errors::use_ui_language();
@@ -155,6 +155,10 @@ TEST(ErrorTexts, ToolUpdateFailuresOfTheEngineAreTranslated) {
     EXPECT_EQ(errors::update_error_text(c.error), c.shown) << c.name;
     EXPECT_EQ(tools_update::describe_error(c.error), c.logged) << c.name;
   }
+  // The same adapter failure before a tool runs.
+  const auto run = proc::ToolError::adapter(net::AdapterError{net::AdapterError::Down{"eth1"}});
+  EXPECT_EQ(errors::tool_run_error_text(run), "der Netzwerkadapter eth1 ist nicht verbunden");
+  EXPECT_EQ(proc::describe(run), "the network adapter eth1 is not connected");
   zdtest::use_language("en");
 }
 
