@@ -29,10 +29,11 @@ std::string update_error_text(const tools_update::ToolUpdateError& error) {
     case Kind::NoKey:
       return fill("no publisher key for {name} is built into this program, so its releases can't be verified",
                   {{"name", error.name}});
-    case Kind::Network:  // the network failure's finished text
-    case Kind::Other:    // the download's finished text
-    case Kind::Adapter:  // the adapter's finished text
-      return error.detail;
+    case Kind::Network:
+    case Kind::Other:
+    case Kind::Adapter:
+      // The engine's failure in the UI language; without one, the finished text that came.
+      return error.engine ? user_error_text(*error.engine) : error.detail;
   }
   return error.detail;
 }
@@ -41,7 +42,7 @@ std::string tool_run_error_text(const proc::ToolError& error) {
   using Kind = proc::ToolError::Kind;
   switch (error.kind) {
     case Kind::Adapter:
-      return error.message;
+      return error.adapter_error ? adapter_error_text(*error.adapter_error) : error.message;
     case Kind::BadArgument:
       return fill("an argument contains a line break or NUL");
     case Kind::Start:

@@ -3,6 +3,7 @@
 #include <thread>
 #include <utility>
 
+#include "app/errors/error_texts.h"
 #include "app/texts/ui_language.h"
 #include "core/log.h"
 #include "i18n/placeholders.h"
@@ -45,7 +46,7 @@ void start_program_check(HelpersWindow& window, tools::ToolKind kind, std::files
     const auto registered = tools::register_program(tools, kind, exe);
     {
       std::lock_guard lock(slot->mutex);
-      if (!registered) slot->message = tools_update::describe_error(registered.error());
+      if (!registered) slot->message = errors::update_error_text(registered.error());
       slot->finished = true;
     }
     if (!registered) {
@@ -63,7 +64,7 @@ void use_own_copy(HelpersWindow& window, tools::ToolKind kind) {
   if (!window.tools_folder) return;
   const auto removed = tools::unregister_program(*window.tools_folder, kind);
   if (removed && !*removed) {
-    window.message = tools_update::describe_error(removed->error());
+    window.message = errors::update_error_text(removed->error());
   } else {
     window.message.reset();
   }

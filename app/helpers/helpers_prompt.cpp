@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/app.h"
+#include "app/errors/error_texts.h"
 #include "app/network/network_slots.h"
 #include "app/settings/process_values.h"
 #include "app/texts/number_texts.h"
@@ -41,8 +42,8 @@ asio::awaitable<void> download_missing(rt::Runtime& runtime, std::vector<std::st
       result = co_await tools_install::install_ytdlp(runtime, tools, options, progress.get(), sources);
     }
     if (!result) {
-      const std::string text = tools_update::describe_error(result.error());
-      logger().warn("helper download failed: {}: {}", name, text);
+      logger().warn("helper download failed: {}: {}", name, tools_update::describe_error(result.error()));
+      const std::string text = errors::update_error_text(result.error());
       std::lock_guard lock(job->mutex);
       job->failed.emplace(name, text);
       break;

@@ -182,6 +182,7 @@ std::optional<std::uint64_t> download_chosen(app::App& app, const SocialWindow& 
                                                                choice.ext,
                                                   .selector = choice.selector,
                                                   .subs = {},
+                                                  .size = choice.size,
                                                   .hand_off = {},
                                                   .start_now = true});
 }

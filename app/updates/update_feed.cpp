@@ -1,5 +1,6 @@
 #include "app/updates/update_feed.h"
 
+#include "app/errors/error_texts.h"
 #include "app/network/network_slots.h"
 #include "app/texts/ui_language.h"
 #include "core/runtime.h"
@@ -53,8 +54,7 @@ std::string fmt_status(int status, const std::string& address) {
 asio::awaitable<UpdateCheck> check_feed(rt::Runtime& runtime, std::string address) {
   auto client = tools_update::release_client(runtime, settings::net_options(), address, feed_user_agent());
   if (!client) {
-    co_return failed(client.error().kind == tools_update::ToolUpdateError::Kind::Network ? client.error().detail
-                                                                                          : tools_update::describe_error(client.error()));
+    co_return failed(errors::update_error_text(client.error()));
   }
   auto parsed = url::Url::parse(address);
   if (!parsed) co_return failed(std::string(parsed.error().message()));
@@ -73,7 +73,7 @@ asio::awaitable<UpdateCheck> check_feed(rt::Runtime& runtime, std::string addres
   auto answer = co_await (*client)->send(std::move(request), token);
   if (!answer) {
     if (token.is_cancelled()) co_return failed("the update feed did not answer within 20 seconds");
-    co_return failed(download::display_error(answer.error()));
+    co_return failed(errors::user_error_text(answer.error()));
   }
   const int status = answer->status();
   if (status == 404) co_return UpdateCheck{UpdateCheck::Kind::up_to_date, {}, {}};
@@ -81,7 +81,7 @@ asio::awaitable<UpdateCheck> check_feed(rt::Runtime& runtime, std::string addres
   std::string body;
   for (;;) {
     auto chunk = co_await download::next_chunk_or_cancel(*answer, token);
-    if (!chunk) co_return failed(download::display_error(chunk.error()));
+    if (!chunk) co_return failed(errors::user_error_text(chunk.error()));
     if (!*chunk) break;
     body += **chunk;
     if (body.size() > kMaxFeedBytes) co_return failed("the answer from " + parsed->href() + " is too large");

@@ -1,5 +1,6 @@
 #include "app/updates/update_job.h"
 
+#include "app/errors/error_texts.h"
 #include "app/network/network_slots.h"
 #include "core/runtime.h"
 #include "core/version.h"
@@ -23,7 +24,7 @@ const ReleaseAsset* find_asset(const std::vector<ReleaseAsset>& assets, std::str
 
 std::string download_user_agent() { return "ZaroDownload/" + std::string(build::kVersion); }
 
-UpdateOutcome fail(const ToolUpdateError& error) { return failed_outcome(tools_update::describe_error(error)); }
+UpdateOutcome fail(const ToolUpdateError& error) { return failed_outcome(errors::update_error_text(error)); }
 
 asio::awaitable<UpdateOutcome> download_and_verify(rt::Runtime& runtime, std::shared_ptr<JobState> state,
                                                    std::function<void()> wake, JobSetup setup) {

@@ -43,6 +43,7 @@ std::optional<std::uint64_t> add_video(App& app, const VideoAddRequest& request)
   const std::uint64_t id = add_item(app, AddRequest{.address = *address,
                                                     .target = naming::target_path(request.folder, name),
                                                     .category = settings::BuiltinCategory::video,
+                                                    .size = request.size,
                                                     .hand_off = request.hand_off,
                                                     .source = "from a page (yt-dlp)"});
   give_video_part(app, id, request.selector, request.subs);

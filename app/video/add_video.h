@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ struct VideoAddRequest {
   std::string file_name{};
   std::string selector{};
   settings::Subs subs{};
+  std::optional<std::uint64_t> size{};  // the chosen format's size, exact or estimated, when known
   ipc::LaunchRequest hand_off{};
   bool start_now = true;
 };

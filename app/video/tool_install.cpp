@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/app.h"
+#include "app/errors/error_texts.h"
 #include "app/network/network_slots.h"
 #include "core/runtime.h"
 #include "tools/install/installers.h"
@@ -40,7 +41,7 @@ asio::awaitable<void> install(rt::Runtime& runtime, tools::ToolKind kind, std::f
   if (result) {
     slot->put(std::move(*result));
   } else {
-    slot->put(std::unexpected(tools_update::describe_error(result.error())));
+    slot->put(std::unexpected(errors::update_error_text(result.error())));
   }
   if (wake) wake();
 }

@@ -114,7 +114,7 @@ std::expected<std::vector<std::string>, ToolError> network_args(Command& command
   auto& s = slots();
   const auto choice = current_adapter();
   if (const auto* name = choice.name_only()) {
-    return std::unexpected(ToolError::adapter(net::display_adapter_error(net::adapter_down(*name))));
+    return std::unexpected(ToolError::adapter(net::adapter_down(*name)));
   }
   if (choice.adapter()) {
     std::shared_ptr<relay::LocalRelay> relay;

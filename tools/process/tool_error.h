@@ -2,8 +2,11 @@
 // What can go wrong preparing or running an external tool, and its one-line text.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <system_error>
+
+#include "engine/net/adapter_error.h"
 
 namespace proc {
 
@@ -19,8 +22,12 @@ struct ToolError {
   Kind kind = Kind::Failed;
   std::string tool{};     // the tool's short name, or what could not be started
   std::string message{};  // Adapter and Failed; the system error's text for Start
+  // Adapter: the failure itself, so that the user's text can be made in the UI language.
+  std::optional<net::AdapterError> adapter_error{};
 
-  static ToolError adapter(std::string text) { return {Kind::Adapter, {}, std::move(text)}; }
+  static ToolError adapter(const net::AdapterError& error) {
+    return {Kind::Adapter, {}, net::display_adapter_error(error), error};
+  }
   static ToolError bad_argument() { return {Kind::BadArgument, {}, {}}; }
   static ToolError start(std::string what, const std::error_code& error);
   static ToolError timed_out(std::string tool) { return {Kind::TimedOut, std::move(tool), {}}; }
@@ -28,7 +35,10 @@ struct ToolError {
     return {Kind::Failed, std::move(tool), std::move(message)};
   }
   static ToolError not_web(std::string address) { return {Kind::NotWeb, {}, std::move(address)}; }
-  bool operator==(const ToolError&) const = default;
+  // Equal kinds and texts; an adapter failure is told by its English text in `message`.
+  bool operator==(const ToolError& other) const {
+    return kind == other.kind && tool == other.tool && message == other.message;
+  }
 };
 
 [[nodiscard]] std::string describe(const ToolError& error);

@@ -397,6 +397,7 @@ TEST(ToolDownload, ResumesItsOwnPartFileAndRefusesAChangedFile) {
   const auto cut = fetch(server.url("/tool.bin"));
   ASSERT_FALSE(cut);
   EXPECT_EQ(cut.error().kind, tools_update::ToolUpdateError::Kind::Other) << tools_update::describe_error(cut.error());
+  EXPECT_TRUE(cut.error().engine) << "the engine's failure goes with it, for the user's text";
   EXPECT_TRUE(fs::exists(state::state_file_path(target))) << "kept for the next attempt";
 
   server.serve("/tool.bin", {.size = size, .etag = std::string("\"v1\"")});

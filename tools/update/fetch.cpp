@@ -19,13 +19,13 @@ std::expected<ClientPtr, ToolUpdateError> release_client(rt::Runtime& runtime, c
 std::expected<ClientPtr, ToolUpdateError> release_client(rt::Runtime& runtime, const download::DownloadOptions& options,
                                                          std::string_view address, std::string_view user_agent) {
   auto settings = net::build_client(options.dns, options.adapter, address);
-  if (!settings) return std::unexpected(ToolUpdateError::adapter(net::display_adapter_error(settings.error())));
+  if (!settings) return std::unexpected(ToolUpdateError::adapter(settings.error()));
   settings->user_agent = std::string(user_agent);
   settings->hosts = options.hosts;
   auto parsed = url::Url::parse(address);
   if (!parsed) return std::unexpected(ToolUpdateError::network(std::string(parsed.error().message())));
   auto client = download::build_standalone_client(runtime, *settings, *parsed);
-  if (!client) return std::unexpected(ToolUpdateError::network(download::display_error(client.error())));
+  if (!client) return std::unexpected(ToolUpdateError::network(client.error()));
   return ClientPtr(std::move(*client));
 }
 
@@ -35,7 +35,7 @@ asio::awaitable<std::expected<std::string, ToolUpdateError>> fetch_bytes(ClientP
   rt::CancelToken token;
   download::ClientRequest request{.address = *parsed, .headers = {}, .body = nullptr};
   auto answer = co_await client->send(std::move(request), token);
-  if (!answer) co_return std::unexpected(ToolUpdateError::network(download::display_error(answer.error())));
+  if (!answer) co_return std::unexpected(ToolUpdateError::network(answer.error()));
   if (answer->status() < 200 || answer->status() > 299) {
     co_return std::unexpected(
         ToolUpdateError::network(fmt::format("the server answered {} for {}", answer->status(), parsed->href())));
@@ -43,7 +43,7 @@ asio::awaitable<std::expected<std::string, ToolUpdateError>> fetch_bytes(ClientP
   std::string body;
   for (;;) {
     auto chunk = co_await download::next_chunk_or_cancel(*answer, token);
-    if (!chunk) co_return std::unexpected(ToolUpdateError::network(download::display_error(chunk.error())));
+    if (!chunk) co_return std::unexpected(ToolUpdateError::network(chunk.error()));
     if (!*chunk) break;
     body += **chunk;
     if (body.size() > kMaxAnswerBytes) {

@@ -94,7 +94,7 @@ asio::awaitable<std::expected<void, ToolUpdateError>> download_with_engine(rt::R
       co_await rt::run_blocking(runtime, [&] { remove_download(target); });
       co_return std::unexpected(ToolUpdateError::bad_checksum());
     }
-    co_return std::unexpected(ToolUpdateError::other(download::display_error(outcome.error())));
+    co_return std::unexpected(ToolUpdateError::other(outcome.error()));
   }
   auto hashed = co_await rt::run_blocking(runtime, [&] { return sha256_file(target); });
   if (!hashed) co_return std::unexpected(ToolUpdateError::disk(hashed.error()));

@@ -4,6 +4,18 @@
 
 namespace tools_update {
 
+ToolUpdateError ToolUpdateError::network(const download::DownloadError& error) {
+  return {.kind = Kind::Network, .detail = download::display_error(error), .engine = error};
+}
+
+ToolUpdateError ToolUpdateError::other(const download::DownloadError& error) {
+  return {.kind = Kind::Other, .detail = download::display_error(error), .engine = error};
+}
+
+ToolUpdateError ToolUpdateError::adapter(const net::AdapterError& error) {
+  return {.kind = Kind::Adapter, .detail = net::display_adapter_error(error), .engine = download::DownloadError::Adapter{error}};
+}
+
 std::string describe_error(const ToolUpdateError& error) {
   using Kind = ToolUpdateError::Kind;
   switch (error.kind) {

@@ -2,8 +2,11 @@
 // The error of installing, updating and registering the external tools, and its English text.
 
 #include "core/io_error.h"
+#include "engine/download_error.h"
+#include "engine/net/adapter_error.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tools_update {
@@ -27,8 +30,12 @@ struct ToolUpdateError {
   std::string name{};
   std::string found{};
   std::string minimum{};
+  // The engine's failure behind a Network, Other or Adapter error, when there is one, so that the
+  // user's text can be made from it in the UI language; `detail` holds its English text.
+  std::optional<download::DownloadError> engine{};
 
   static ToolUpdateError network(std::string text) { return {Kind::Network, std::move(text)}; }
+  static ToolUpdateError network(const download::DownloadError& error);
   static ToolUpdateError disk(std::string text) { return {Kind::Disk, std::move(text)}; }
   static ToolUpdateError disk(const IoError& error) { return {Kind::Disk, error.message}; }
   static ToolUpdateError not_signed() { return {Kind::NotSigned}; }
@@ -41,8 +48,14 @@ struct ToolUpdateError {
   }
   static ToolUpdateError no_key(std::string name) { return {Kind::NoKey, {}, std::move(name)}; }
   static ToolUpdateError other(std::string text) { return {Kind::Other, std::move(text)}; }
+  static ToolUpdateError other(const download::DownloadError& error);
   static ToolUpdateError adapter(std::string text) { return {Kind::Adapter, std::move(text)}; }
-  bool operator==(const ToolUpdateError&) const = default;
+  static ToolUpdateError adapter(const net::AdapterError& error);
+  // Equal kinds and texts; an engine failure is told by its English text in `detail`.
+  bool operator==(const ToolUpdateError& other) const {
+    return kind == other.kind && detail == other.detail && name == other.name && found == other.found &&
+           minimum == other.minimum;
+  }
 };
 
 [[nodiscard]] std::string describe_error(const ToolUpdateError& error);

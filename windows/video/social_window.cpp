@@ -25,6 +25,7 @@
 #include "ui/controls/edit_focus.h"
 #include "ui/paint/full_text.h"
 #include "ui/paint/image_loader.h"
+#include "ui/text/style_shapers.h"
 #include "core/log.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/access_nodes.h"
@@ -46,6 +47,7 @@ using winui::ButtonKind;
 constexpr std::string_view kId = "social-media";
 constexpr float kWidth = 820, kHeight = 620;
 constexpr std::size_t kRowsShown = 9;
+constexpr float kTitlePoints = 15;  // the video's title stands out above its details
 
 palette::Colour colour(Role role) { return theme::current_palette()[role]; }
 
@@ -65,9 +67,14 @@ void box(dialog::BodyContext& b, const RectF& r, palette::Colour c, float roundi
   }
 }
 
-// A line at its text point, recorded as a text node of the window.
+// A line at its text point in `font`, recorded as a text node of the window.
+void line_in(dialog::BodyContext& b, text::TextPainter& font, float x, float y, std::string_view text, palette::Colour c) {
+  dialogs::record_text(font.paint(b.painter.list, b.at_x(x), b.at_y(y), text, c, b.right_to_left), text);
+}
+
+// A line at its text point in the window's font.
 void line(dialog::BodyContext& b, float x, float y, std::string_view text, palette::Colour c) {
-  dialogs::record_text(b.text.paint(b.painter.list, b.at_x(x), b.at_y(y), text, c, b.right_to_left), text);
+  line_in(b, b.text, x, y, text, c);
 }
 
 // A line ending at `right`.
@@ -233,7 +240,8 @@ SocialVerdict social_body(dialog::BodyContext& b, SocialWindow& w, app::App& app
   if (!w.analysis) {
     line(b, 222, 172, i18n::tr("Video details appear here after Analyze."), colour(Role::text_disabled));
   } else {
-    line(b, 222, 168, cut_text(w.analysis->info.title, 74), colour(Role::text));
+    text::TextPainter title(text::shaper(fonts::Family::tahoma, kTitlePoints));
+    line_in(b, title, 222, 168, cut_text(w.analysis->info.title, 74), colour(Role::text));
     line(b, 222, 190,
          intl::fill_placeholders(i18n::tr("Duration {duration}"), {{"duration", duration_text(w.analysis->info.duration)}}),
          colour(Role::text_disabled));

@@ -434,6 +434,7 @@ void add_downloads(app::App& app, const VideoDialog& d) {
                              .file_name = std::string(ascii::trim(d.file_name)),
                              .selector = choice.selector,
                              .subs = subs,
+                             .size = choice.size,
                              .hand_off = hand_off,
                              .start_now = start_now});
 }

@@ -129,6 +129,39 @@ TEST(ErrorTexts, TranslatedTemplatesKeepTheirValues) {
   zdtest::use_language("en");
 }
 
+// An install, update or tool run that failed in the engine shows the engine's failure in the UI language;
+// the error's own text, for the logs, stays the engine's English.
+TEST(ErrorTexts, ToolUpdateFailuresOfTheEngineAreTranslated) {
+  errors::use_ui_language();
+  zdtest::use_language("de");
+  using U = tools_update::ToolUpdateError;
+  struct Case {
+    const char* name;
+    U error;
+    std::string_view shown;
+    std::string_view logged;
+  };
+  const Case cases[] = {
+      {"network", U::network(DownloadError::Status{404}), "der Server antwortete 404 Not Found",
+       "network: server answered 404"},
+      {"download", U::other(io("Input/output error (os error 5)")), "Festplattenfehler: Input/output error",
+       "disk: Input/output error (os error 5)"},
+      {"adapter", U::adapter(net::AdapterError{net::AdapterError::Down{"eth1"}}),
+       "der Netzwerkadapter eth1 ist nicht verbunden", "the network adapter eth1 is not connected"},
+      {"a text without an engine failure", U::network("the answer from https://x.example/a is too large"),
+       "the answer from https://x.example/a is too large", "network: the answer from https://x.example/a is too large"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(errors::update_error_text(c.error), c.shown) << c.name;
+    EXPECT_EQ(tools_update::describe_error(c.error), c.logged) << c.name;
+  }
+  // The same adapter failure before a tool runs.
+  const auto run = proc::ToolError::adapter(net::AdapterError{net::AdapterError::Down{"eth1"}});
+  EXPECT_EQ(errors::tool_run_error_text(run), "der Netzwerkadapter eth1 ist nicht verbunden");
+  EXPECT_EQ(proc::describe(run), "the network adapter eth1 is not connected");
+  zdtest::use_language("en");
+}
+
 // Without a UI language (the command line): the English templates, values without direction marks.
 TEST(ErrorTexts, PlainWordingFillsTheEnglishTemplates) {
   errors::set_wording(errors::plain_wording());

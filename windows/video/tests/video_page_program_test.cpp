@@ -332,8 +332,23 @@ TEST_F(VideoPageProgram, SamplePagesOpenAsIfLookedUp) {
   EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::edit, "Page address",
                                      [](const UiNode& n) { return n.value == "https://example.com/talk"; }));
   EXPECT_TRUE(shot(*w, "video-page-sample-talk.png"));
-  ASSERT_TRUE(press(*w, NodeRole::button, "Cancel"));
-  ASSERT_TRUE(closed(kVideoTitle));
+  // "Later" on the 360p row: the new download waits in the list with that format's size.
+  std::optional<UiNode> row360;
+  for (const UiNode& r : rows(*w, 3))
+    if (r.name.find("360") != std::string::npos) row360 = r;
+  ASSERT_TRUE(row360) << names;
+  ASSERT_TRUE(driver_->press(*w, *row360));
+  ASSERT_TRUE(driver_->wait_for_node(*w, NodeRole::list_option, row360->name,
+                                     [](const UiNode& n) { return n.selected.value_or(false); }));
+  ASSERT_TRUE(set(*w, NodeRole::edit, "Save to", out_.string()));
+  ASSERT_TRUE(press(*w, NodeRole::button, "Later"));
+  ASSERT_TRUE(closed(kVideoTitle)) << log();
+  const Json waiting = saved_items([](const Json& items) { return items.size() == 1; });
+  ASSERT_EQ(waiting.size(), 1u) << fixture::read_text_file(dir_ / "downloads.json") << log();
+  EXPECT_EQ(waiting[0].value("size", std::uint64_t{0}), 61'000'000u) << waiting.dump();
+  EXPECT_EQ(waiting[0].value("status", ""), "Queued") << waiting.dump();
+  EXPECT_EQ(waiting[0]["video"]["selector"], "bv*[height=360]+ba/b[height=360]") << waiting.dump();
+
 
   for (const auto& [argument, preset] :
        std::vector<std::pair<std::string, std::string>>{{"0", "Best quality"}, {"99", "Up to 1080p"}}) {

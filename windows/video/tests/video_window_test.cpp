@@ -27,6 +27,7 @@
 #include "store/new_item.h"
 #include "testing/ui_driver.h"
 #include "ui/renderer/start_loop.h"
+#include "ui/text/style_shapers.h"
 #include "ui/text/ui_translation.h"
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/current_theme.h"
@@ -515,10 +516,10 @@ TEST_F(VideoWindowTest, SocialWindowBodyWithSampleData) {
                             .c_str()),
             0);
   rt::Runtime runtime;
-  const auto sample = [&](const std::string& link) {
+  const auto sample = [&](const std::string& link, const std::string& title = "Sunset: a timelapse") {
     social::SocialWindow w = social::new_social_window(dir_, std::nullopt);
     w.address = link;
-    video::VideoInfo info{.title = "Sunset: a timelapse", .duration = 3725.4, .thumbnail = nginx.url("/thumb.png")};
+    video::VideoInfo info{.title = title, .duration = 3725.4, .thumbnail = nginx.url("/thumb.png")};
     std::vector<video::FormatChoice> choices;
     for (int i = 0; i < 12; ++i) {
       choices.push_back({.size = 1'000'000u * static_cast<std::uint64_t>(i + 1),
@@ -548,6 +549,16 @@ TEST_F(VideoWindowTest, SocialWindowBodyWithSampleData) {
     EXPECT_TRUE(has_text(driver, *w, "YouTube link detected"));
     EXPECT_TRUE(has_text(driver, *w, "Detected"));
     EXPECT_TRUE(has_text(driver, *w, "Duration 62:05"));
+    // The title is drawn at 15 points, larger than the window's text.
+    const auto title = driver.wait_for_node(*w, NodeRole::text, "Sunset: a timelapse");
+    ASSERT_TRUE(title);
+    const auto [large, normal] = host.on_ui([] {
+      const float size = theme::current_theme().sizes[theme::Size::font_dialog];
+      return std::pair(text::shaper(fonts::Family::tahoma, 15).width("Sunset: a timelapse"),
+                       text::shaper(fonts::Family::tahoma, size).width("Sunset: a timelapse"));
+    });
+    EXPECT_LT(normal + 10, large);
+    EXPECT_NEAR(title->rect.width, large, 3.0f) << "the window's text size gives " << normal;
     EXPECT_TRUE(has_text(driver, *w, "Nothing downloaded yet from this window."));
     const std::vector<std::string> notice = social::notice_lines(videodlg::site_notices()[0].notice);
     ASSERT_EQ(notice.size(), 2u);
@@ -578,6 +589,7 @@ TEST_F(VideoWindowTest, SocialWindowBodyWithSampleData) {
     ASSERT_EQ(items.size(), 1u);
     ASSERT_TRUE(items[0].item.video);
     EXPECT_EQ(items[0].item.video->selector, "f3");
+    EXPECT_EQ(items[0].item.size, 4'000'000u) << "the chosen row's size";
     EXPECT_EQ(items[0].item.dest, dir_ / "Sunset_ a timelapse.mp4") << items[0].item.dest;
     EXPECT_EQ(items[0].item.url.href(), "http://127.0.0.1:9/talk.mp4");
 
@@ -591,7 +603,11 @@ TEST_F(VideoWindowTest, SocialWindowBodyWithSampleData) {
             theme::apply_visuals(ui);
             theme::sync_ctx_style(ui);
           });
-          host.app.social_dialog = sample("https://vm.tiktok.com/ZMabc/");
+          // A title in the language's own script, to see it at the title's size.
+          const std::string title = std::string(language) == "ar"   ? "غروب الشمس فوق البحر"
+                                    : std::string(language) == "ja" ? "海に沈む夕日のタイムラプス"
+                                                                    : "Sunset: a timelapse";
+          host.app.social_dialog = sample("https://vm.tiktok.com/ZMabc/", title);
         });
         w = driver.wait_for_window(host.tr("Social media downloader"));
         ASSERT_TRUE(w);
