@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <set>
@@ -54,11 +55,16 @@ std::map<std::uint64_t, fs::path> batch_files(const fs::path& list_path) {
 }
 
 // Numbers go on from the highest batch a previous run left, so that removing "up to n" after a
-// save never takes a batch of this run that the save does not hold. Kept per list file.
+// save never takes a batch of this run that the save does not hold. Kept per list file, with the
+// batch file now being written: hand-offs between two list copies go into one file, appended, so
+// a busy stream of hand-offs costs a flushed append each rather than a new file (and, on ext4, an
+// inode search) and a folder flush each. A list copy closes the file, so every batch a save's copy
+// holds is in a file numbered up to what the copy was told, and no later batch joins those files.
 struct Numbers {
   bool scanned = false;
   std::uint64_t last = 0;    // the highest number used or found
   std::uint64_t newest = 0;  // the highest number a list copy taken now holds
+  int open_fd = -1;          // the file numbered `last`, open for more batches; -1: the next starts a file
 };
 std::mutex g_numbers_lock;
 std::map<fs::path, Numbers>& numbers() {
@@ -75,6 +81,13 @@ Numbers& numbers_of(const fs::path& list_path) {
     n.scanned = true;
   }
   return n;
+}
+
+// With g_numbers_lock held: later batches start a file of their own.
+void close_open_file(Numbers& n) {
+  if (n.open_fd < 0) return;
+  ::close(n.open_fd);
+  n.open_fd = -1;
 }
 
 json::Value batch_value(const AddedBatch& batch) {
@@ -94,13 +107,9 @@ json::Value batch_value(const AddedBatch& batch) {
                              {});
 }
 
-std::optional<AddedBatch> read_batch(const fs::path& path) {
-  auto bytes = detail::read_file(path);
-  if (!bytes) return std::nullopt;
-  auto value = json::parse(*bytes);
-  if (!value) return std::nullopt;
-  const json::Value* items = value->find("items");
-  const json::Value* queues = value->find("queues");
+std::optional<AddedBatch> batch_from(const json::Value& value) {
+  const json::Value* items = value.find("items");
+  const json::Value* queues = value.find("queues");
   if (items == nullptr || items->kind() != json::Value::Kind::Array) return std::nullopt;
   AddedBatch batch;
   for (const auto& entry : items->items()) {
@@ -122,49 +131,121 @@ std::optional<AddedBatch> read_batch(const fs::path& path) {
   return batch;
 }
 
-// A batch's name is new (numbers are never used twice), so it is written in place, without the
-// temporary file and rename that keep a reader from seeing an old file half replaced: a batch cut
-// short does not parse, and its senders were never told "ok". Flushed with its folder.
-std::expected<void, IoError> write_new_file(const fs::path& path, std::string_view bytes) {
-  safe_save::SystemFileOps ops;
-  const auto failure = [&](std::error_code ec) {
-    return std::unexpected(IoError{ec, "cannot save " + path.string() + ": " + ec.message()});
-  };
-  const auto fd = ops.create_new(path);
-  if (!fd) return failure(fd.error());
-  std::error_code ec;
+// The batches of one file: one per line; a file of one batch over several lines (as earlier
+// versions wrote them) reads too. A line that does not read (the last one, cut short by a crash:
+// its senders were never told "ok") is skipped. Nothing when the file can't be read or holds no
+// batch that reads.
+std::optional<std::vector<AddedBatch>> read_batches(const fs::path& path) {
+  auto bytes = detail::read_file(path);
+  if (!bytes) return std::nullopt;
+  std::vector<AddedBatch> out;
+  if (auto whole = json::parse(*bytes)) {
+    auto batch = batch_from(*whole);
+    if (!batch) return std::nullopt;
+    out.push_back(std::move(*batch));
+    return out;
+  }
+  std::string_view rest(*bytes);
+  while (!rest.empty()) {
+    const auto end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (line.find_first_not_of(" \t\r") == std::string_view::npos) continue;
+    auto value = json::parse(line);
+    if (!value) continue;
+    if (auto batch = batch_from(*value)) out.push_back(std::move(*batch));
+  }
+  if (out.empty()) return std::nullopt;
+  return out;
+}
+
+std::expected<void, std::error_code> write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t n = ::write(*fd, bytes.data(), bytes.size());
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      ec = n < 0 ? std::error_code(errno, std::system_category()) : std::make_error_code(std::errc::io_error);
-      break;
+      return std::unexpected(n < 0 ? std::error_code(errno, std::system_category())
+                                   : std::make_error_code(std::errc::io_error));
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+  return {};
+}
+
+// A batch file's name is new (numbers are never used twice), so it is written in place, without
+// the temporary file and rename that keep a reader from seeing an old file half replaced: a batch
+// cut short does not parse, and its senders were never told "ok". Flushed with its folder; the
+// descriptor stays open for the next batches.
+std::expected<int, std::error_code> start_file(const fs::path& path, std::string_view bytes) {
+  safe_save::SystemFileOps ops;
+  const auto fd = ops.create_new(path);
+  if (!fd) return std::unexpected(fd.error());
+  std::error_code ec;
+  if (auto written = write_all(*fd, bytes); !written) ec = written.error();
   if (!ec) ec = ops.sync(*fd);
-  ::close(*fd);
   if (!ec) ec = ops.sync_folder(path.parent_path());
   if (ec) {
+    ::close(*fd);
     (void)ops.remove(path);
-    return failure(ec);
+    return std::unexpected(ec);
   }
-  return {};
+  return *fd;
+}
+
+// One more batch at the end of the open file, flushed. On failure the file is cut back to what it
+// held, so that no torn line sits before the batches of a later file.
+std::error_code append_to(int fd, std::string_view bytes) {
+  const off_t before = ::lseek(fd, 0, SEEK_END);
+  if (before < 0) return {errno, std::system_category()};
+  std::error_code ec;
+  if (auto written = write_all(fd, bytes); !written) ec = written.error();
+  if (!ec && ::fdatasync(fd) != 0) ec = {errno, std::system_category()};
+  if (ec && ::ftruncate(fd, before) == 0) (void)::fdatasync(fd);
+  return ec;
+}
+
+// The rows of one batch that `held` does not name yet, appended to the list with their queue
+// places; `next_id` moves past them.
+void add_back_batch(AddedBatch& batch, std::set<std::uint64_t>& held, ListFile& list, std::size_t& added) {
+  std::set<std::uint64_t> taken;
+  for (Item& item : batch.items) {
+    if (!held.insert(item.id).second) continue;
+    taken.insert(item.id);
+    if (item.id >= list.next_id && item.id != std::numeric_limits<std::uint64_t>::max()) list.next_id = item.id + 1;
+    list.items.push_back(std::move(item));
+    ++added;
+  }
+  for (const auto& [name, ids] : batch.queues) {
+    const auto queue = std::ranges::find(list.queues, name, &Queue::name);
+    if (queue == list.queues.end()) continue;
+    for (const auto id : ids)
+      if (taken.contains(id) && std::ranges::find(queue->items, id) == queue->items.end()) queue->items.push_back(id);
+  }
 }
 
 }  // namespace
 
 std::expected<std::uint64_t, IoError> write_added_batch(const fs::path& list_path, const AddedBatch& batch) {
-  std::uint64_t number = 0;
-  {
-    const std::lock_guard guard(g_numbers_lock);
-    number = ++numbers_of(list_path).last;
-  }
-  if (auto saved = write_new_file(batch_path(list_path, number), settings::pretty_text(batch_value(batch)) + "\n");
-      !saved)
-    return std::unexpected(std::move(saved.error()));
+  std::string line = settings::one_line_text(batch_value(batch));
+  line += '\n';
+  // Held over the write: the step hands batches over one at a time, and a list copy taken meanwhile
+  // must find the batch either whole in a file it covers or in one it does not.
   const std::lock_guard guard(g_numbers_lock);
   Numbers& n = numbers_of(list_path);
+  if (n.open_fd >= 0) {
+    if (const std::error_code ec = append_to(n.open_fd, line); ec) {
+      close_open_file(n);
+      return std::unexpected(IoError{ec, "cannot save " + batch_path(list_path, n.last).string() + ": " + ec.message()});
+    }
+    n.newest = std::max(n.newest, n.last);
+    return n.last;
+  }
+  const std::uint64_t number = ++n.last;
+  const fs::path path = batch_path(list_path, number);
+  auto started = start_file(path, line);
+  if (!started)
+    return std::unexpected(IoError{started.error(), "cannot save " + path.string() + ": " + started.error().message()});
+  n.open_fd = *started;
   n.newest = std::max(n.newest, number);
   return number;
 }
@@ -172,7 +253,10 @@ std::expected<std::uint64_t, IoError> write_added_batch(const fs::path& list_pat
 std::uint64_t newest_added_batch(const fs::path& list_path) {
   const std::lock_guard guard(g_numbers_lock);
   const auto it = numbers().find(list_path);
-  return it == numbers().end() ? 0 : it->second.newest;
+  if (it == numbers().end()) return 0;
+  // A copy taken now holds the batches so far: the next ones go to a file its save keeps.
+  close_open_file(it->second);
+  return it->second.newest;
 }
 
 void remove_added_batches(const fs::path& list_path, std::uint64_t newest) {
@@ -200,25 +284,12 @@ void add_back_batches(const fs::path& list_path, ListFile& list) {
   for (const Item& item : list.items) held.insert(item.id);
   std::size_t added = 0;
   for (const auto& [number, path] : found) {
-    auto batch = read_batch(path);
-    if (!batch) {
+    auto batches = read_batches(path);
+    if (!batches) {
       logger().warn("{} does not read as a batch of downloads; skipped", path.string());
       continue;
     }
-    std::set<std::uint64_t> taken;
-    for (Item& item : batch->items) {
-      if (!held.insert(item.id).second) continue;
-      taken.insert(item.id);
-      if (item.id >= list.next_id && item.id != std::numeric_limits<std::uint64_t>::max()) list.next_id = item.id + 1;
-      list.items.push_back(std::move(item));
-      ++added;
-    }
-    for (const auto& [name, ids] : batch->queues) {
-      const auto queue = std::ranges::find(list.queues, name, &Queue::name);
-      if (queue == list.queues.end()) continue;
-      for (const auto id : ids)
-        if (taken.contains(id) && std::ranges::find(queue->items, id) == queue->items.end()) queue->items.push_back(id);
-    }
+    for (auto& batch : *batches) add_back_batch(batch, held, list, added);
   }
   if (added > 0) logger().info("{} downloads handed over before the last save were added back", added);
 }

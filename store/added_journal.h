@@ -1,10 +1,12 @@
 #pragma once
 // Downloads handed over since the list was last saved, kept on disk until a save holds them. A
 // sender that waits for the verdict hears "ok" once its downloads are in such a file, so the list
-// itself need not be written for every hand-off: beside downloads.json, one file per batch,
-// "downloads.added-<n>.json" (a new file each, 0600, flushed with its folder), holding the new rows
-// and the queues they joined. A save of a list copy taken after batch n removes batches up to n;
-// loading adds back the rows of the batches still there that the list does not hold.
+// itself need not be written for every hand-off: beside downloads.json, batch files
+// "downloads.added-<n>.json" (0600), one batch per line: the new rows and the queues they joined.
+// The batches between two list copies go into one file, each appended and flushed (the file's
+// first with its folder); taking a copy closes the file. A save of a list copy taken after file n
+// was closed removes the files up to n; loading adds back the rows of the batches still there that
+// the list does not hold.
 
 #include <cstdint>
 #include <expected>
@@ -24,11 +26,13 @@ struct AddedBatch {
   std::vector<std::pair<std::string, std::vector<std::uint64_t>>> queues{};
 };
 
-// Writes the batch beside `list_path` and flushes it; the batch's number on success. Blocking.
+// Writes the batch beside `list_path` and flushes it; the number of the file that holds it on
+// success. Blocking.
 [[nodiscard]] std::expected<std::uint64_t, IoError> write_added_batch(const std::filesystem::path& list_path,
                                                                       const AddedBatch& batch);
-// The number of the newest batch written beside `list_path` or read back from there (0: none).
-// A list copy taken now holds every batch up to it.
+// The number of the newest batch file written beside `list_path` or read back from there (0:
+// none), which is closed: a list copy taken now holds every batch in the files up to it, and later
+// batches go to a new file.
 [[nodiscard]] std::uint64_t newest_added_batch(const std::filesystem::path& list_path);
 // Removes the batch files numbered up to `newest`, after a save of a copy that holds them.
 void remove_added_batches(const std::filesystem::path& list_path, std::uint64_t newest);

@@ -49,6 +49,8 @@ namespace settings {
 [[nodiscard]] std::string pretty_text(const json::Value& value, std::size_t level = 0);
 // The same text appended to `out`.
 void append_pretty_text(std::string& out, const json::Value& value, std::size_t level);
+// The same tree on one line, without spaces (strings keep their line breaks escaped).
+[[nodiscard]] std::string one_line_text(const json::Value& value);
 // Structural equality of two value trees (positions ignored; numbers by their text).
 [[nodiscard]] bool same_value(const json::Value& a, const json::Value& b);
 

@@ -17,7 +17,23 @@ json::Value build_tree(const Settings& s, const detail::WriteMode& mode) {
 
 void indent(std::string& out, std::size_t level) { out.append(2 * level, ' '); }
 
-void append_value(std::string& out, const json::Value& v, std::size_t level) {
+// `lines`: each member and element on a line of its own, indented by its level; else all on one line.
+void append_value(std::string& out, const json::Value& v, std::size_t level, bool lines = true) {
+  const auto next = [&](std::size_t i, std::size_t at) {
+    if (lines) {
+      out += i == 0 ? "\n" : ",\n";
+      indent(out, at);
+    } else if (i != 0) {
+      out += ',';
+    }
+  };
+  const auto close = [&](char bracket) {
+    if (lines) {
+      out += '\n';
+      indent(out, level);
+    }
+    out += bracket;
+  };
   switch (v.kind()) {
     case json::Value::Kind::Null: out += "null"; return;
     case json::Value::Kind::Bool: out += *v.as_bool() ? "true" : "false"; return;
@@ -30,13 +46,10 @@ void append_value(std::string& out, const json::Value& v, std::size_t level) {
       }
       out += '[';
       for (std::size_t i = 0; i < v.items().size(); ++i) {
-        out += i == 0 ? "\n" : ",\n";
-        indent(out, level + 1);
-        append_value(out, v.items()[i], level + 1);
+        next(i, level + 1);
+        append_value(out, v.items()[i], level + 1, lines);
       }
-      out += '\n';
-      indent(out, level);
-      out += ']';
+      close(']');
       return;
     }
     case json::Value::Kind::Object: {
@@ -46,15 +59,12 @@ void append_value(std::string& out, const json::Value& v, std::size_t level) {
       }
       out += '{';
       for (std::size_t i = 0; i < v.members().size(); ++i) {
-        out += i == 0 ? "\n" : ",\n";
-        indent(out, level + 1);
+        next(i, level + 1);
         json::append_string(out, v.members()[i].key);
-        out += ": ";
-        append_value(out, v.members()[i].value, level + 1);
+        out += lines ? ": " : ":";
+        append_value(out, v.members()[i].value, level + 1, lines);
       }
-      out += '\n';
-      indent(out, level);
-      out += '}';
+      close('}');
       return;
     }
   }
@@ -69,6 +79,12 @@ std::string pretty_text(const json::Value& value, std::size_t level) {
 }
 
 void append_pretty_text(std::string& out, const json::Value& value, std::size_t level) { append_value(out, value, level); }
+
+std::string one_line_text(const json::Value& value) {
+  std::string out;
+  append_value(out, value, 0, false);
+  return out;
+}
 
 bool same_value(const json::Value& a, const json::Value& b) {
   if (a.kind() != b.kind()) return false;

@@ -10,6 +10,7 @@
 #include "engine/http/http_header.h"
 #include "engine/http/internal/client_error.h"
 #include "engine/http/internal/download_client_core.h"
+#include "engine/http/internal/shared_clients.h"
 #include "engine/http/tls.h"
 #include "engine/net/internal/client_network.h"
 #include "engine/net/internal/net_text.h"
@@ -149,7 +150,7 @@ asio::awaitable<Result<std::shared_ptr<http::Client>>> transport_for(std::shared
     if (!entry) co_return std::unexpected(entry.error());
     if (*entry) config.resolve.push_back(std::move(**entry));
   }
-  auto made = http::Client::create(*core->runtime, std::move(config));
+  auto made = http::shared_client(*core->runtime, std::move(config));
   if (!made) co_return std::unexpected(transport_error(*core, made.error(), ClientError::Stage::Other));
   std::lock_guard lock(core->mu);
   auto [it, inserted] = core->transports.emplace(key, std::move(*made));

@@ -2,6 +2,7 @@
 #include "core/ascii.h"
 
 #include "engine/net/internal/desktop_proxy.h"
+#include "engine/net/internal/recent_proxy_answers.h"
 #include "engine/files/internal/unicode.h"
 
 #include <asio/ip/address.hpp>
@@ -125,8 +126,13 @@ std::optional<std::string> proxy_from_desktop_answer(const std::vector<std::stri
 }
 
 std::optional<std::string> system_proxy_for(const url::Url& address) {
+  static RecentProxyAnswers recent;
   const EnvLookup env = &process_env;
-  const DesktopLookup desktop = &desktop_proxies;
+  const std::string server = std::string(address.scheme()) + "://" + std::string(address.host()) + ":" +
+                             std::to_string(address.port_or_default().value_or(0));
+  const DesktopLookup desktop = [&server](const std::string& text) {
+    return recent.answer(server, RecentProxyAnswers::Clock::now(), [&text] { return desktop_proxies(text); });
+  };
   return system_proxy_from(address, env, desktop);
 }
 

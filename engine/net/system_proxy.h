@@ -2,7 +2,8 @@
 // The system's proxy settings: on Linux the environment variables http_proxy, https_proxy,
 // all_proxy and no_proxy (lower case before upper case; HTTP_PROXY is ignored when REQUEST_METHOD
 // is set, as a CGI program's environment carries the client's "Proxy:" header there), then, when
-// no variable names a proxy, the desktop's settings through libproxy. Read afresh on every call.
+// no variable names a proxy, the desktop's settings through libproxy. The variables are read afresh
+// on every call; the desktop's answer for a scheme, host and port is used again for two seconds.
 
 #include "core/url.h"
 

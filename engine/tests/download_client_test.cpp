@@ -1,6 +1,7 @@
 #include "engine/http/download_client.h"
 
 #include "core/runtime.h"
+#include "engine/http/internal/shared_clients.h"
 #include "engine/http/send_request.h"
 #include "engine/transfer/failure_meaning.h"
 #include "engine/net/system_proxy.h"
@@ -255,6 +256,7 @@ struct Fetched {
   int status = 0;
   std::string address{};
   std::string body{};
+  bool new_connection = false;
 };
 
 download::Result<Fetched> fetch(rt::Runtime& runtime, const download::DownloadClient& client, std::string address,
@@ -264,7 +266,9 @@ download::Result<Fetched> fetch(rt::Runtime& runtime, const download::DownloadCl
     download::ClientRequest request{.address = u(address), .headers = std::move(headers), .body = std::move(body)};
     auto answer = co_await client.send(std::move(request), token);
     if (!answer) co_return std::unexpected(answer.error());
-    Fetched out{.status = answer->status(), .address = answer->address().href()};
+    Fetched out{.status = answer->status(),
+                .address = answer->address().href(),
+                .new_connection = answer->response().connection().new_connection};
     for (;;) {
       auto chunk = co_await download::next_chunk_or_cancel(*answer, token);
       if (!chunk) co_return std::unexpected(chunk.error());
@@ -305,6 +309,55 @@ TEST(ClientNginx, RedirectChainsAndTheLimit) {
   EXPECT_EQ(download::display_error(too_many.error()), "too many redirects");
   EXPECT_EQ(download::failure_meaning(too_many.error(), download::FailureSite::FirstRequest).action,
             download::FailureAction::Fail);
+}
+
+// Downloads whose clients are set up alike send through one transport: the next one takes the
+// connection the last one left open, for as long as any of them holds the transport. Clients set
+// up otherwise, or with a test hook on their transport, keep their own.
+TEST(ClientNginx, ClientsSetUpAlikeShareTheirConnections) {
+  fixture::NginxServer nginx;
+  fixture::write_pattern_file(nginx.root() / "f", 5000);
+  rt::Runtime runtime;
+  const auto address = u(nginx.url("/"));
+  auto first = download::build_standalone_client(runtime, download::default_options(), address);
+  auto second = download::build_standalone_client(runtime, download::default_options(), address);
+  auto options = download::default_options();
+  options.user_agent = "another agent";
+  auto other = download::build_standalone_client(runtime, options, address);
+  ASSERT_TRUE(first && second && other);
+
+  struct Step {
+    const char* name;
+    const download::DownloadClient* client;
+    bool new_connection;
+  };
+  const Step steps[] = {
+      {"first download", first->get(), true},
+      {"a second download set up alike", second->get(), false},
+      {"the first again", first->get(), false},
+      {"a download set up otherwise", other->get(), true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const auto got = fetch(runtime, *step.client, nginx.url("/f"));
+    ASSERT_TRUE(got) << download::display_error(got.error());
+    EXPECT_TRUE(fixture::matches_pattern(0, got->body));
+    EXPECT_EQ(got->new_connection, step.new_connection);
+  }
+
+  // Once no client holds the transport, it goes with its connections.
+  first->reset();
+  second->reset();
+  auto later = download::build_standalone_client(runtime, download::default_options(), address);
+  ASSERT_TRUE(later);
+  const auto got = fetch(runtime, **later, nginx.url("/f"));
+  ASSERT_TRUE(got);
+  EXPECT_TRUE(got->new_connection);
+
+  http::ClientConfig hooked;
+  hooked.piece_placed = [] {};
+  EXPECT_FALSE(http::sharing_key(hooked).has_value());
+  EXPECT_NE(http::sharing_key(http::ClientConfig{}), std::nullopt);
 }
 
 TEST(ClientFixture, PostRedirectsAndTheRedirectSet) {

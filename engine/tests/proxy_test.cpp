@@ -6,6 +6,7 @@
 #include "engine/http/download_client.h"
 #include "engine/download.h"
 #include "engine/http/send_request.h"
+#include "engine/net/internal/recent_proxy_answers.h"
 #include "engine/net/system_proxy.h"
 #include "engine/tests/download_test_support.h"
 #include "engine/tests/scoped_env.h"
@@ -154,6 +155,40 @@ TEST(SystemProxy, UriTextOfTheProcessEnvironment) {
   EXPECT_EQ(net::proxy_uri_text("http://a.test/x"), "http://127.0.0.1:3128/");
   EXPECT_EQ(net::proxy_uri_text("http://skip.test/x"), std::nullopt);
   EXPECT_EQ(net::proxy_uri_text("no address at all"), std::nullopt);
+}
+
+// A server's desktop answer is asked once for a burst of downloads, afresh once it is old, and
+// never lent to another server.
+TEST(SystemProxy, DesktopAnswerIsKeptAWhilePerServer) {
+  net::RecentProxyAnswers recent;
+  const auto start = net::RecentProxyAnswers::Clock::time_point{} + 100s;
+  int asked = 0;
+  std::string answer = "http://proxy-a:3128";
+  const auto ask = [&] {
+    ++asked;
+    return std::vector<std::string>{answer};
+  };
+  struct Case {
+    std::string server;
+    std::chrono::milliseconds after;
+    std::string want;
+    int asked;
+  };
+  const Case cases[] = {
+      {"http://files.test:80", 0ms, "http://proxy-a:3128", 1},
+      {"http://files.test:80", 1500ms, "http://proxy-a:3128", 1},  // kept
+      {"https://files.test:443", 1500ms, "http://proxy-b:3128", 2},  // another server asks
+      {"http://files.test:80", 2500ms, "http://proxy-b:3128", 3},  // too old: asked afresh
+      {"http://files.test:80", 3000ms, "http://proxy-b:3128", 3},
+  };
+  for (const Case& c : cases) {
+    if (c.asked == 2) answer = "http://proxy-b:3128";  // the desktop's setting changed
+    EXPECT_EQ(recent.answer(c.server, start + c.after, ask), std::vector<std::string>{c.want}) << c.server << " " << c.after.count();
+    EXPECT_EQ(asked, c.asked) << c.server << " " << c.after.count();
+  }
+  // Many servers at once: still answered, the table stays bounded.
+  for (int i = 0; i < 1000; ++i)
+    EXPECT_EQ(recent.answer("http://h" + std::to_string(i) + ":80", start + 3000ms, ask).size(), 1u);
 }
 
 class ProxyDownloads : public ::testing::Test {

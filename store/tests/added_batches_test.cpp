@@ -51,12 +51,19 @@ TEST(AddedBatches, ComeBackAfterACrashAndGoWithTheSaveThatHoldsThem) {
   store::AddedBatch first{.items = {zdtest::sample_item(500)}, .queues = {{"night", {500}}}};
   store::AddedBatch second{.items = {zdtest::sample_item(501), list.items.front()}};
   second.items[0].file_name = "second.bin";
-  ASSERT_TRUE(store::write_added_batch(path, first).has_value());
-  ASSERT_TRUE(store::write_added_batch(path, second).has_value());
-  EXPECT_EQ(added_batches::batch_files(folder), 2u);
-  EXPECT_EQ(fs::status(folder / "downloads.added-2.json").permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write);
-  // A batch cut short by the crash never had its sender told "ok": skipped.
+  // Hand-overs between two list copies share one file, a batch per line.
+  const auto first_number = store::write_added_batch(path, first);
+  ASSERT_TRUE(first_number.has_value());
+  EXPECT_EQ(store::write_added_batch(path, second), first_number);
+  EXPECT_EQ(added_batches::batch_files(folder), 1u);
+  const fs::path shared = folder / ("downloads.added-" + std::to_string(*first_number) + ".json");
+  EXPECT_EQ(fs::status(shared).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  // A batch cut short by the crash never had its sender told "ok": skipped, alone in its file or
+  // after the whole batches of its file.
+  store::AddedBatch torn{.items = {zdtest::sample_item(502)}};
+  ASSERT_TRUE(store::write_added_batch(path, torn).has_value());
+  const auto whole_size = fs::file_size(shared);
+  fs::resize_file(shared, whole_size - 20);
   std::ofstream(folder / "downloads.added-3.json") << "{\"items\":[{";
 
   // The crash: nothing saved the list since; loading adds the rows back, with their queue place.

@@ -1,7 +1,8 @@
 #pragma once
 // The inside of a DownloadClient: the settings every transport of the client shares, and one
-// transport (connection pool) per scheme, host and port, made when that server is first asked and
-// given the addresses the download's resolver found for it (and for its proxy).
+// transport (connection pool) per scheme, host and port, taken when that server is first asked and
+// given the addresses the download's resolver found for it (and for its proxy); other downloads'
+// clients set up alike take the same one (shared_clients.h).
 
 #include "engine/http/download_client.h"
 #include "engine/http/internal/http_transport.h"
