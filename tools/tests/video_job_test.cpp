@@ -126,11 +126,13 @@ TEST_F(VideoJobs, StopKeepsThePartForTheNextRunAndLeavesOthersFilesAlone) {
     std::error_code ec;
     return fs::file_size(out_ / "long.mp4.part", ec) > 0 && !ec;
   };
-  while (!part_has_bytes() && std::chrono::steady_clock::now() < deadline) {
+  // The count comes from yt-dlp's progress lines, which may come after the bytes: both are awaited.
+  const auto counted = [&] { return video::video_job_status(job).downloaded > 0; };
+  while (!(part_has_bytes() && counted()) && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(20ms);
   }
   ASSERT_TRUE(part_has_bytes());
-  ASSERT_GT(video::video_job_status(job).downloaded, 0u);
+  ASSERT_TRUE(counted());
   // Written beside the job while it runs, under a name that begins like the job's.
   fixture::write_text_file(out_ / "long.pdf", "a document");
   video::stop_video_job(job);
