@@ -56,13 +56,14 @@ NodeAsk record_node(std::uint32_t id, widgets::NodeRole role, std::string_view l
 }
 
 // The check box and radio button alike, up to the box's painting.
-ControlResponse captioned(text::TextPainter& tp, Kind kind, float x, float y, bool& value, std::string_view english,
-                          bool enabled, std::optional<float> right_bound) {
+// `given` is English, translated here, unless `shown` says it is in the UI language already.
+ControlResponse captioned(text::TextPainter& tp, Kind kind, float x, float y, bool& value, std::string_view given,
+                          bool enabled, std::optional<float> right_bound, bool shown = false) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (!window) return {};
   const float unit = window::points_to_pixels(1);
   const paint::Painter p = painter();
-  const std::string caption(text::translate(english));
+  const std::string caption(shown ? given : text::translate(given));
 
   float limit = paint::clip_limits(p.list->GetClipRectMin().x, p.list->GetClipRectMax().x).right;
   if (right_bound) limit = std::min(limit, *right_bound - 5 * unit);
@@ -126,6 +127,11 @@ FittedCaption fit_check_caption(const text::TextMeasure& m, std::string_view cap
 ControlResponse check_box(text::TextPainter& tp, float x, float y, bool& value, std::string_view caption, bool enabled,
                           std::optional<float> right_bound) {
   return captioned(tp, Kind::check, x, y, value, caption, enabled, right_bound);
+}
+
+ControlResponse check_box_shown(text::TextPainter& tp, float x, float y, bool& value, std::string_view shown,
+                                bool enabled, std::optional<float> right_bound) {
+  return captioned(tp, Kind::check, x, y, value, shown, enabled, right_bound, true);
 }
 
 ControlResponse radio_button(text::TextPainter& tp, float x, float y, bool selected, bool enabled,

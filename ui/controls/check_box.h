@@ -31,6 +31,9 @@ struct FittedCaption {
 // the caption ends 5 pt before it. `caption` is English.
 ControlResponse check_box(text::TextPainter& tp, float x, float y, bool& value, std::string_view caption,
                           bool enabled = true, std::optional<float> right_bound = std::nullopt);
+// The same with a caption already in the UI language (a translated text with its values filled in).
+ControlResponse check_box_shown(text::TextPainter& tp, float x, float y, bool& value, std::string_view shown,
+                                bool enabled = true, std::optional<float> right_bound = std::nullopt);
 // Draws the radio button; the caller selects its value when the response is clicked.
 ControlResponse radio_button(text::TextPainter& tp, float x, float y, bool selected, bool enabled,
                              std::optional<float> right_bound, std::string_view caption);

@@ -156,7 +156,7 @@ FileInfoOutcome file_info_body(dialog::BodyContext& b, app::App& app, app::FileI
                                                        {{"category", model::category_title(window.category)}});
   const float gap_end = 127 + b.text.width(remember) / b.scale;
   paint::frame_with_gap(b.painter, box(b, 96, 97, 462, 142), std::pair{b.at_x(104), b.at_x(std::min(gap_end, 458.0f))});
-  (void)winui::check_box(b.text, b.at_x(104), b.at_y(90), form.remember_folder, remember, true, b.at_x(458));
+  (void)winui::check_box_shown(b.text, b.at_x(104), b.at_y(90), form.remember_folder, remember, true, b.at_x(458));
   (void)winui::readonly_field(b.text, box(b, 104, 112, 452, 135), category_folder_text(app, window.category), true,
                               "remembered-folder", b.scale);
 

@@ -34,7 +34,7 @@ std::optional<DeleteDecision> delete_body(dialog::BodyContext& b, app::DeleteCon
       n == 1 ? std::string(i18n::tr("Also delete the file from disk"))
              : i18n::catalogue().translate_plural(i18n::current_language(), n, "Also delete the {n} file from disk",
                                                   "Also delete the {n} files from disk");
-  (void)winui::check_box(b.text, b.at_x(24), b.at_y(60 + grown), asked.delete_files, files_caption);
+  (void)winui::check_box_shown(b.text, b.at_x(24), b.at_y(60 + grown), asked.delete_files, files_caption);
   const auto yes = dialog_button(b, 94, 86 + grown, 73, "Yes", winui::ButtonKind::default_button);
   const auto no = dialog_button(b, 207, 86 + grown, 73, "No", winui::ButtonKind::normal);
   (void)dialog_check(b, 24, 120 + grown, asked.dont_show, "Don't show this dialog again");

@@ -71,7 +71,7 @@ void debrid_check(dialog::BodyContext& b, const app::App& app, const app::ListEn
   const std::string caption = intl::fill_placeholders(
       i18n::tr("Through {service}"), {{"service", debrid::service_display_name(routed->service)}});
   bool through = !w.direct;
-  (void)winui::check_box(b.text, b.at_x(322), b.at_y(329), through, caption, editable, b.at_x(467));
+  (void)winui::check_box_shown(b.text, b.at_x(322), b.at_y(329), through, caption, editable, b.at_x(467));
   w.direct = !through;
 }
 

@@ -114,7 +114,7 @@ bool accounts_table(dialog::BodyContext& b, app::OptionsForm& form) {
 // The code the service showed, the buttons beside it and what to do with it.
 void code_shown(dialog::BodyContext& b, const app_debrid::ShowCode& shown) {
   const theme::ThemePalette& pal = theme::current_palette();
-  text::TextPainter big(text::shaper(fonts::Family::tahoma_bold, 18 * b.scale));
+  text::TextPainter big(text::shaper(fonts::Family::tahoma_bold, 18));
   const widgets::RectF place = widgets::mirror_rect({b.at_x(14), b.at_y(60), b.at_x(14) + big.width(shown.code), b.at_y(80)});
   dialogs::record_text(big.paint(b.painter.list, place.min_x, b.at_y(78), shown.code, pal[Role::text]), shown.code);
   const float left = std::min(std::ceil(big.width(shown.code) / b.scale) + 26, 200.0f);

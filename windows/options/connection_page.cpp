@@ -48,7 +48,7 @@ void connections_group(dialog::BodyContext& b, app::OptionsForm& form) {
   const bool many_before = s.many_connections;
   const std::string cap = i18n::format_integer(kUsualCap);
   const std::string many = intl::fill_placeholders(i18n::tr("Allow more than {n} connections"), {{"n", cap}});
-  (void)winui::check_box(b.text, b.at_x(33), b.at_y(142), s.many_connections, many, true);
+  (void)winui::check_box_shown(b.text, b.at_x(33), b.at_y(142), s.many_connections, many, true);
   if (many_before && !s.many_connections) lower_to_usual_cap(form);
   paint::etched_separator(b.painter, b.at_x(30), b.at_y(163), b.pt(359));
 }
@@ -124,7 +124,7 @@ void limits_group(dialog::BodyContext& b, app::OptionsForm& form) {
   const float gap_end = 37 + 16 + b.text.width(caption) / b.scale + 2;
   paint::frame_with_gap(b.painter, {b.at_x(21), b.at_y(315), b.at_x(401), b.at_y(397)},
                         std::pair{b.at_x(37), b.at_x(gap_end)});
-  (void)winui::check_box(b.text, b.at_x(37), b.at_y(310), s.limits_on, caption, true);
+  (void)winui::check_box_shown(b.text, b.at_x(37), b.at_y(310), s.limits_on, caption, true);
   page_text_ending(b, 170, 343, "Download no more than");
   (void)winui::number_box({b.at_x(178), b.at_y(330), b.at_x(214), b.at_y(350)}, form.quota_mb_text, 1, 999'999,
                           s.limits_on);

@@ -99,8 +99,8 @@ void saveto_page(PageContext& page) {
     form.folder_text = app::folder_with_separator(**picked_folder);
   app::apply_category_folder(form, base);
 
-  (void)winui::check_box(b.text, b.at_x(33), b.at_y(271), s.change_folder_on_last,
-                         filled("Change folder for \"{category}\" category on last selected", title), true);
+  (void)winui::check_box_shown(b.text, b.at_x(33), b.at_y(271), s.change_folder_on_last,
+                               filled("Change folder for \"{category}\" category on last selected", title), true);
   page_check(b, 33, 306, s.set_creation_date, "Set file creation date as provided by the server");
 
   group_frame(b, 21, 334, 380, 118, "Temporary directory");

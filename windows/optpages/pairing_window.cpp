@@ -67,7 +67,7 @@ PairingEnd pairing_body(dialog::BodyContext& b, const PairingView& view, bool& n
     } else {
       dialogs::paint_line(b, 14, 300, i18n::tr("Code:"));
       const std::string digits = intl::isolate_ltr(view.code->substr(0, 4) + " " + view.code->substr(4));
-      text::TextPainter big(text::shaper(fonts::Family::tahoma_bold, 26 * b.scale));
+      text::TextPainter big(text::shaper(fonts::Family::tahoma_bold, 26));
       const widgets::RectF place = widgets::mirror_rect({b.at_x(80), b.at_y(290), b.at_x(80) + big.width(digits), b.at_y(312)});
       dialogs::record_text(big.paint(b.painter.list, place.min_x, b.at_y(312), digits, ink), digits);
       wrapped(b, 336, intl::fill_placeholders(i18n::tr("Waiting for the device. The code works for {time}."),
