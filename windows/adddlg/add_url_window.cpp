@@ -16,6 +16,7 @@
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/keyboard.h"
 #include "ui/widgets/mirror.h"
+#include "windows/adddlg/body_helpers.h"
 #include "windows/adddlg/dialog_focus.h"
 #include "windows/dialogs/dialog_request.h"
 
@@ -23,13 +24,7 @@ namespace adddlg {
 namespace {
 
 using theme::Role;
-constexpr float kWidth = 560, kHeight = 93;
-
-palette::Colour colour(Role role) { return theme::current_palette()[role]; }
-
-widgets::RectF box(const dialog::BodyContext& b, float l, float t, float r, float bottom) {
-  return {b.at_x(l), b.at_y(t), b.at_x(r), b.at_y(bottom)};
-}
+constexpr float kAddUrlWidth = 560, kAddUrlHeight = 93;
 
 // The history entry equal to the trimmed address.
 std::optional<std::size_t> history_position(const app::AddUrlWindow& state) {
@@ -53,7 +48,7 @@ std::optional<AddUrlOutcome> accept(app::AddUrlWindow& state) {
 }  // namespace
 
 std::optional<AddUrlOutcome> add_url_body(dialog::BodyContext& b, app::AddUrlWindow& state) {
-  widgets::MirrorScope span(b.x, b.at_x(kWidth), b.right_to_left);
+  widgets::MirrorScope span(b.x, b.at_x(kAddUrlWidth), b.right_to_left);
   ImDrawList* list = b.painter.list;
   const bool rtl = b.right_to_left;
 
@@ -129,13 +124,13 @@ std::optional<AddUrlOutcome> add_url_body(dialog::BodyContext& b, app::AddUrlWin
   return std::nullopt;
 }
 
-float add_url_height(bool theme_caption) { return kHeight + (theme_caption ? dialog::kCaptionHeight : 0); }
+float add_url_height(bool theme_caption) { return kAddUrlHeight + (theme_caption ? dialog::kCaptionHeight : 0); }
 
 void run_add_url_window(app::App& app) {
   if (!app.add_url_dialog) return;
   // The runner adds the caption strip itself when the theme draws captions.
   const dialog::DialogRequest request =
-      dialogs::dialog_request("add-url", "Enter new address to download", kWidth, kHeight);
+      dialogs::dialog_request("add-url", "Enter new address to download", kAddUrlWidth, kAddUrlHeight);
   const auto outcome = dialog::show_dialog<AddUrlOutcome>(
       request,
       [at = &app](dialog::BodyContext& b) -> std::optional<AddUrlOutcome> {

@@ -16,7 +16,7 @@
 namespace adddlg {
 namespace {
 
-constexpr float kWidth = 420, kHeight = 128;
+constexpr float kFolderWidth = 420, kFolderHeight = 128;
 
 void elided_with_tip(dialog::BodyContext& b, float y, std::string_view text, palette::Colour ink, std::string_view key) {
   paint::label_with_tip(b.painter, b.text, b.at_x(11), b.at_y(y), text, ink, b.at_x(409), paint::full_text_id({key}));
@@ -26,7 +26,7 @@ void elided_with_tip(dialog::BodyContext& b, float y, std::string_view text, pal
 }  // namespace
 
 CreateFolderOutcome create_folder_body(dialog::BodyContext& b, CreateFolderDialog& state) {
-  widgets::MirrorScope span(b.x, b.at_x(kWidth), b.right_to_left);
+  widgets::MirrorScope span(b.x, b.at_x(kFolderWidth), b.right_to_left);
   const auto& palette = theme::current_palette();
   const palette::Colour ink = palette[theme::Role::text];
   b.text.paint(b.painter.list, b.at_x(11), b.at_y(21), i18n::tr("This folder does not exist:"), ink, b.right_to_left);
@@ -50,7 +50,7 @@ CreateFolderOutcome create_folder_body(dialog::BodyContext& b, CreateFolderDialo
 }
 
 CreateFolderOutcome show_create_folder_window(CreateFolderDialog& state) {
-  const dialog::DialogRequest request = dialogs::dialog_request("create-folder", "Create folder", kWidth, kHeight);
+  const dialog::DialogRequest request = dialogs::dialog_request("create-folder", "Create folder", kFolderWidth, kFolderHeight);
   return dialog::show_dialog<CreateFolderOutcome>(
              request, [&state](dialog::BodyContext& b) -> std::optional<CreateFolderOutcome> {
                const CreateFolderOutcome o = create_folder_body(b, state);

@@ -18,7 +18,7 @@
 namespace adddlg {
 namespace {
 
-constexpr float kWidth = 460, kHeight = 156;
+constexpr float kDuplicateWidth = 460, kDuplicateHeight = 156;
 constexpr std::array<std::string_view, 3> kChoices = {
     "Add the duplicate with a numbered file name",
     "Add the duplicate and overwrite the existing file",
@@ -28,7 +28,7 @@ constexpr std::array<std::string_view, 3> kChoices = {
 }  // namespace
 
 std::optional<std::uint8_t> duplicate_body(dialog::BodyContext& b, std::string_view address, std::uint8_t& chosen) {
-  widgets::MirrorScope span(b.x, b.at_x(kWidth), b.right_to_left);
+  widgets::MirrorScope span(b.x, b.at_x(kDuplicateWidth), b.right_to_left);
   const palette::Colour ink = theme::current_palette()[theme::Role::text];
   b.text.paint(b.painter.list, b.at_x(11), b.at_y(21), i18n::tr("This address is already in the list of downloads:"),
                ink, b.right_to_left);
@@ -67,7 +67,7 @@ void run_duplicate_window(app::App& app) {
   if (!app.duplicate_prompt) return;
   const app::DuplicatePrompt& prompt = *app.duplicate_prompt;
   const std::string address = prompt.add ? prompt.add->address.href() : prompt.hand_off.url.value_or("");
-  const dialog::DialogRequest request = dialogs::dialog_request("duplicate", "Duplicate download link", kWidth, kHeight);
+  const dialog::DialogRequest request = dialogs::dialog_request("duplicate", "Duplicate download link", kDuplicateWidth, kDuplicateHeight);
   const auto answer = dialog::show_dialog<std::uint8_t>(
       request,
       [at = &app, address](dialog::BodyContext& b) -> std::optional<std::uint8_t> {

@@ -13,7 +13,7 @@
 namespace adddlg {
 namespace {
 
-constexpr float kWidth = 460, kHeight = 206;
+constexpr float kExistingWidth = 460, kExistingHeight = 206;
 
 void line(dialog::BodyContext& b, float y, std::string_view text) {
   b.text.paint(b.painter.list, b.at_x(11), b.at_y(y), text, theme::current_palette()[theme::Role::text],
@@ -37,7 +37,7 @@ std::optional<std::string> other_files_line(std::uint64_t count) {
 }
 
 std::optional<bool> existing_files_body(dialog::BodyContext& b, const app::ExistingFilesNotice& record) {
-  widgets::MirrorScope span(b.x, b.at_x(kWidth), b.right_to_left);
+  widgets::MirrorScope span(b.x, b.at_x(kExistingWidth), b.right_to_left);
   const palette::Colour ink = theme::current_palette()[theme::Role::text];
   line(b, 21, i18n::tr("Some of the torrent's files are already in this folder:"));
   const std::string path = intl::isolate_ltr(record.first);
@@ -63,7 +63,7 @@ std::optional<bool> existing_files_body(dialog::BodyContext& b, const app::Exist
 }
 
 std::optional<bool> show_existing_files_window(const app::ExistingFilesNotice& record) {
-  const dialog::DialogRequest request = dialogs::dialog_request("existing-files", "Files already there", kWidth, kHeight);
+  const dialog::DialogRequest request = dialogs::dialog_request("existing-files", "Files already there", kExistingWidth, kExistingHeight);
   return dialog::show_dialog<bool>(
       request, [record](dialog::BodyContext& b) { return existing_files_body(b, record); }, false);
 }

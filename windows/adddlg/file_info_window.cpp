@@ -29,6 +29,7 @@
 #include "ui/widgets/mirror.h"
 #include "ui/window/window_shell.h"
 #include "windows/adddlg/create_folder_window.h"
+#include "windows/adddlg/body_helpers.h"
 #include "windows/adddlg/dialog_focus.h"
 #include "windows/dialogs/where_from.h"
 #include "windows/dialogs/dialog_request.h"
@@ -39,14 +40,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using theme::Role;
-constexpr float kWidth = 570, kHeight = 234;
+constexpr float kInfoWidth = 570, kInfoHeight = 234;
 constexpr std::string_view kPickKey = "file-info-folder";
-
-palette::Colour colour(Role role) { return theme::current_palette()[role]; }
-
-widgets::RectF box(const dialog::BodyContext& b, float l, float t, float r, float bottom) {
-  return {b.at_x(l), b.at_y(t), b.at_x(r), b.at_y(bottom)};
-}
 
 void field_label(dialog::BodyContext& b, float right, float baseline, std::string_view english) {
   paint::label_clipped(b.painter, b.text, b.at_x(right), b.at_y(baseline), i18n::tr(english), colour(Role::text));
@@ -89,7 +84,7 @@ std::string probe_size_text(const app::FileInfoWindow& window) {
 
 FileInfoOutcome file_info_body(dialog::BodyContext& b, app::App& app, app::FileInfoWindow& window) {
   app::FileInfoForm& form = *window.form;
-  widgets::MirrorScope span(b.x, b.at_x(kWidth), b.right_to_left);
+  widgets::MirrorScope span(b.x, b.at_x(kInfoWidth), b.right_to_left);
   const widgets::FrameInput& in = widgets::current_input();
   const bool enter = widgets::pressed(in, widgets::Key::enter);
   const bool escape = widgets::escape_pressed(in);
@@ -249,7 +244,7 @@ void file_info_frame(app::App& app) {
   app::take_probe_outcome(app, window);
   app::start_early(app, window);
   app::FileInfoForm& form = *window.form;
-  const dialog::DialogRequest request = dialogs::dialog_request("file-info", "Download File Info", kWidth, kHeight);
+  const dialog::DialogRequest request = dialogs::dialog_request("file-info", "Download File Info", kInfoWidth, kInfoHeight);
   const auto outcome = dialog::show_dialog<FileInfoOutcome>(
       request,
       [at = &app](dialog::BodyContext& b) -> std::optional<FileInfoOutcome> {

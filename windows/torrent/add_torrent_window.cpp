@@ -42,7 +42,7 @@ namespace {
 
 using theme::Role;
 
-constexpr float kWidth = 600, kHeight = 460;
+constexpr float kAddTorrentWidth = 600, kAddTorrentHeight = 460;
 // The list: its frame, the header's bottom, the rows' height; the middle of the area under the header.
 constexpr float kListLeft = 11, kListRight = 589, kListTop = 58, kListBottom = 320, kRowsTop = 79, kRowHeight = 17;
 constexpr float kCentreX = 300, kCentreY = 199;
@@ -269,7 +269,7 @@ std::vector<winui::ButtonResponse> button_row(dialog::BodyContext& b, float x, f
 }  // namespace
 
 std::optional<AddAnswer> add_torrent_body(dialog::BodyContext& b, app::App& app, torrents::AddTorrentForm& form) {
-  widgets::MirrorScope span(b.x, b.at_x(kWidth), b.right_to_left);
+  widgets::MirrorScope span(b.x, b.at_x(kAddTorrentWidth), b.right_to_left);
   const auto now = app.clocks.steady();
   using Kind = winui::ButtonKind;
   const float label_column =
@@ -381,7 +381,7 @@ void run_add_torrent_window(app::App& app) {
   }
   const std::shared_ptr<torrents::AddTorrentForm> form = slot.form;
   (void)torrents::take_answer(app, *form);
-  const dialog::DialogRequest request = dialogs::dialog_request("add-torrent", "Add torrent", kWidth, kHeight);
+  const dialog::DialogRequest request = dialogs::dialog_request("add-torrent", "Add torrent", kAddTorrentWidth, kAddTorrentHeight);
   app::App* owner = &app;
   // An accept over files already in the folder asks first and keeps the window open meanwhile (an
   // outcome would close it); No goes back to it.

@@ -16,12 +16,12 @@
 namespace torrentdlg {
 namespace {
 
-constexpr float kWidth = 460, kHeight = 250;
+constexpr float kTrackersWidth = 460, kTrackersHeight = 250;
 
 }  // namespace
 
 std::optional<bool> add_trackers_body(dialog::BodyContext& b, app::AddTrackersWindow& window) {
-  widgets::MirrorScope span(b.x, b.at_x(kWidth), b.right_to_left);
+  widgets::MirrorScope span(b.x, b.at_x(kTrackersWidth), b.right_to_left);
   const theme::ThemePalette& palette = theme::current_palette();
   const std::string name = intl::isolate_first_strong(window.name);
   const std::string heading =
@@ -52,7 +52,7 @@ std::optional<bool> add_trackers_body(dialog::BodyContext& b, app::AddTrackersWi
 
 void run_add_trackers_window(app::App& app) {
   if (!app.add_trackers) return;
-  const dialog::DialogRequest request = dialogs::dialog_request("add-trackers", "Add trackers", kWidth, kHeight);
+  const dialog::DialogRequest request = dialogs::dialog_request("add-trackers", "Add trackers", kTrackersWidth, kTrackersHeight);
   app::App* owner = &app;
   // OK with a bad list keeps the window open (an outcome would close it) and shows the message.
   const auto answer = dialog::show_dialog<bool>(

@@ -28,7 +28,7 @@ namespace {
 
 using theme::Role;
 
-constexpr float kWidth = 548, kHeight = 430;
+constexpr float kFilesWidth = 548, kFilesHeight = 430;
 // The table: its frame, the header's baseline, the rows' band and height, the columns.
 constexpr float kLeft = 17, kRight = 530, kHeaderBaseline = 53, kRowsTop = 62, kRowsBottom = 315, kRowHeight = 17;
 constexpr float kSizeColumn = 330, kDoneColumn = 425, kNameX = 42;
@@ -130,7 +130,7 @@ bool file_table(dialog::BodyContext& b, torrents::TorrentFilesDialog& dialog) {
 
 bool files_dialog_body(dialog::BodyContext& b, torrents::TorrentFilesDialog& dialog,
                        std::optional<torrents::FileChoice>& out) {
-  widgets::MirrorScope span(b.x, b.at_x(kWidth), b.right_to_left);
+  widgets::MirrorScope span(b.x, b.at_x(kFilesWidth), b.right_to_left);
   const paint::Label heading = paint::label_elided(b.painter, b.text, b.at_x(18), b.at_y(24), dialog.heading,
                                                    colour(Role::text), b.at_x(528));
   (void)winui::copyable_text({heading.rect.left, heading.rect.top, heading.rect.right, heading.rect.bottom},
@@ -163,7 +163,7 @@ bool files_dialog_body(dialog::BodyContext& b, torrents::TorrentFilesDialog& dia
 FilesOutcome open_torrent_files_window(app::App& app) {
   if (!app.torrent_files) return FilesOutcome::closed;
   const std::string id = "torrent-files-" + std::to_string(app.torrent_files->download_id);
-  const dialog::DialogRequest request = dialogs::dialog_request(id, "Torrent files", kWidth, kHeight);
+  const dialog::DialogRequest request = dialogs::dialog_request(id, "Torrent files", kFilesWidth, kFilesHeight);
   // The body runs in the dialog window's frame: it reads the state from the App while it is open.
   app::App* owner = &app;
   const std::uint64_t download = app.torrent_files->download_id;

@@ -22,7 +22,7 @@ namespace {
 using torrents::NumberBox;
 using widgets::RectF;
 
-constexpr float kWidth = 470, kHeight = 492;
+constexpr float kSettingsWidth = 470, kSettingsHeight = 492;
 constexpr float kCaptionRight = 326;  // the limit check boxes' captions end before their boxes
 
 RectF rect_at(const dialog::BodyContext& b, float left, float top, float right, float bottom) {
@@ -57,7 +57,7 @@ winui::EditResponse left_box(dialog::BodyContext& b, const RectF& rect, std::str
 }  // namespace
 
 std::optional<bool> torrent_settings_body(dialog::BodyContext& b, torrents::TorrentSettingsForm& f) {
-  widgets::MirrorScope span(b.x, b.at_x(kWidth), b.right_to_left);
+  widgets::MirrorScope span(b.x, b.at_x(kSettingsWidth), b.right_to_left);
   torrents::TorrentNetworkSettings& n = f.network;
 
   // Sharing after the download and its limits.
@@ -121,7 +121,7 @@ std::optional<bool> torrent_settings_body(dialog::BodyContext& b, torrents::Torr
 
 void run_torrent_settings_window(app::App& app) {
   if (!app.torrent_settings) return;
-  const dialog::DialogRequest request = dialogs::dialog_request("torrent-settings", "Torrent settings", kWidth, kHeight);
+  const dialog::DialogRequest request = dialogs::dialog_request("torrent-settings", "Torrent settings", kSettingsWidth, kSettingsHeight);
   std::optional<torrents::TorrentSettingsForm>* slot = &app.torrent_settings;
   // A close through the caption gives Cancel, also over an OK of the same frame.
   const auto answer = dialog::show_dialog<bool>(
