@@ -63,8 +63,10 @@ ListFacts list_facts(const App& app) {
   f.count = app.items.size();
   Fold rows;
   rows.add(app.items.size());
+  const bool any_selected = !app.selection.empty();
   for (const ListEntry& e : app.items) {
     const store::Item& item = e.item;
+    if (any_selected && app.selection.contains(item.id)) ++f.selected;
     rows.add(item.id);
     rows.add(item.file_name);
     rows.add(item.size.value_or(~std::uint64_t{0}));

@@ -23,6 +23,7 @@ struct OrderPrints {
 struct ListFacts {
   std::size_t count = 0;     // downloads in the list
   std::size_t finished = 0;  // complete ones
+  std::size_t selected = 0;  // the selection's ids that are downloads of the list
   std::vector<double> speeds;  // of the running downloads, in list order
   // The running downloads of known size: their sizes and their bytes done (each at most its size).
   std::uint64_t sized_total = 0, sized_done = 0;
