@@ -10,17 +10,33 @@
 namespace app {
 
 struct App;
+struct ListEntry;
+
+// What the list's order and column filters depend on, folded over the entries: `order` of what
+// changes when a download is added, renamed, moved or finished (id, status, name and description
+// lengths, torrent or not, category), `live` of what changes while one runs (bytes, size, speed).
+struct OrderPrints {
+  std::uint64_t order = 0, live = 0;
+  void add(const ListEntry& entry, bool live_too);
+};
 
 struct ListFacts {
   std::size_t count = 0;     // downloads in the list
   std::size_t finished = 0;  // complete ones
+  std::size_t selected = 0;  // the selection's ids that are downloads of the list
   std::vector<double> speeds;  // of the running downloads, in list order
   // The running downloads of known size: their sizes and their bytes done (each at most its size).
   std::uint64_t sized_total = 0, sized_done = 0;
+  // The rows as the list shows them (id, name, size, bytes, status, running or not) folded into
+  // one number, which changes when any of them changes.
+  std::uint64_t rows_print = 0;
+  OrderPrints order{};  // both parts
   [[nodiscard]] bool any_running() const { return !speeds.empty(); }
 };
 
 [[nodiscard]] ListFacts list_facts(const App& app);
+// The order prints alone (`live` only with `live_too`), or those of the frame's facts.
+[[nodiscard]] OrderPrints order_prints(const App& app, bool live_too);
 // The facts of the frame being drawn when the window gathered them, else `scratch` filled now.
 [[nodiscard]] const ListFacts& current_list_facts(const App& app, ListFacts& scratch);
 

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <unordered_map>
 
 namespace fonts {
 namespace {
@@ -121,6 +122,43 @@ GlyphImage render_glyph(FT_Face face, std::uint32_t glyph) {
   return image;
 }
 
+// Texts looked up by their view, without making a string of them.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+using ShapedTexts = std::unordered_map<std::string, std::vector<ShapedGlyph>, TextHash, std::equal_to<>>;
+
+// The texts shaped lately, so that a window drawing the same captions, rows and counts every
+// frame shapes each of them once. Two generations: a text met again while in the older one moves
+// to the newer; when the newer one is full the older one is dropped. A text shapes the same each
+// time: a fallback face opened for a new character is tried after the faces already open, so it
+// never takes a character from them.
+struct ShapeMemo {
+  static constexpr std::size_t kGeneration = 2048;
+  ShapedTexts newer, older;
+
+  const std::vector<ShapedGlyph>* find(std::string_view text) {
+    if (const auto it = newer.find(text); it != newer.end()) return &it->second;
+    const auto it = older.find(text);
+    if (it == older.end()) return nullptr;
+    auto node = older.extract(it);
+    make_room();
+    return &newer.insert(std::move(node)).position->second;
+  }
+  const std::vector<ShapedGlyph>& add(std::string_view text, std::vector<ShapedGlyph> glyphs) {
+    make_room();
+    return newer.emplace(std::string(text), std::move(glyphs)).first->second;
+  }
+
+ private:
+  void make_room() {
+    if (newer.size() < kGeneration) return;
+    older = std::move(newer);
+    newer.clear();
+  }
+};
+
 }  // namespace
 
 struct TextShaper::Impl {
@@ -128,6 +166,7 @@ struct TextShaper::Impl {
   std::uint32_t size_64 = 0;
   std::vector<Face> faces;
   std::map<std::filesystem::path, int> by_file;
+  ShapeMemo memo[2];  // left-to-right and right-to-left paragraphs
 
   ~Impl() {
     for (Face& f : faces) {
@@ -193,8 +232,19 @@ TextShaper::~TextShaper() = default;
 bool TextShaper::usable() const { return !impl_->faces.empty(); }
 
 std::vector<ShapedGlyph> TextShaper::shape(std::string_view text, bool right_to_left) const {
+  return shaped(text, right_to_left);
+}
+
+const std::vector<ShapedGlyph>& TextShaper::shaped(std::string_view text, bool right_to_left) const {
+  static const std::vector<ShapedGlyph> none;
+  if (!usable() || text.empty()) return none;
+  ShapeMemo& memo = impl_->memo[right_to_left ? 1 : 0];
+  if (const std::vector<ShapedGlyph>* known = memo.find(text)) return *known;
+  return memo.add(text, shape_now(text, right_to_left));
+}
+
+std::vector<ShapedGlyph> TextShaper::shape_now(std::string_view text, bool right_to_left) const {
   std::vector<ShapedGlyph> out;
-  if (!usable() || text.empty()) return out;
   float pen = 0;
   for (const Run& run : visual_runs(text, right_to_left)) {
     // Split the run where the face changes, keeping each piece in the run's direction.
@@ -229,19 +279,21 @@ std::vector<ShapedGlyph> TextShaper::shape(std::string_view text, bool right_to_
 
 float TextShaper::width(std::string_view text) const {
   float w = 0;
-  for (const ShapedGlyph& g : shape(text)) w += g.advance;
+  for (const ShapedGlyph& g : shaped(text, false)) w += g.advance;
   return w;
 }
 
 std::vector<text::PlacedGlyph> TextShaper::layout(std::string_view text, bool right_to_left) const {
   std::vector<text::PlacedGlyph> out;
-  for (const ShapedGlyph& g : shape(text, right_to_left)) out.push_back({g.character, g.x, g.advance});
+  const std::vector<ShapedGlyph>& glyphs = shaped(text, right_to_left);
+  out.reserve(glyphs.size());
+  for (const ShapedGlyph& g : glyphs) out.push_back({g.character, g.x, g.advance});
   return out;
 }
 
 LineLayout TextShaper::line(std::string_view text, bool right_to_left) const {
   LineLayout layout;
-  const auto glyphs = shape(text, right_to_left);
+  const std::vector<ShapedGlyph>& glyphs = shaped(text, right_to_left);
   if (!usable()) return layout;
   const FT_Face main = impl_->faces[0].ft;
   float ascent = main->size->metrics.ascender / 64.0f, descent = -main->size->metrics.descender / 64.0f;

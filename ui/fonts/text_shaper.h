@@ -1,8 +1,9 @@
 #pragma once
 // One line of text shaped with HarfBuzz on FreeType faces: bidirectional runs (ICU), a fallback
 // face for characters the main face lacks, widths for the text rules, and the line's glyphs placed
-// in its block for painting from the program's glyph cache. One shaper per font and size; UI
-// thread (FreeType faces are not shared between threads).
+// in its block for painting from the program's glyph cache. The shapes of the texts met lately are
+// kept, so a text drawn every frame is shaped once. One shaper per font and size; UI thread
+// (FreeType faces are not shared between threads).
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -69,6 +70,11 @@ class TextShaper : public text::TextMeasure {
   [[nodiscard]] std::vector<std::filesystem::path> face_files() const;
 
  private:
+  // The text's glyphs from the shaper's memory of recent texts, shaped on a miss; valid until the
+  // next call.
+  [[nodiscard]] const std::vector<ShapedGlyph>& shaped(std::string_view text, bool right_to_left) const;
+  [[nodiscard]] std::vector<ShapedGlyph> shape_now(std::string_view text, bool right_to_left) const;
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

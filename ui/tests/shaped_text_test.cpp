@@ -208,6 +208,40 @@ TEST_F(MeasuredIsDrawn, RightToLeftParagraphLinesEndAtTheRightEdge) {
   EXPECT_LE(drawn.right, kRight + 2.0f);
 }
 
+// The shaper keeps the shapes of recent texts: a text met again, in either direction, after
+// thousands of others have turned its memory over and after fallback faces were opened for other
+// scripts, has the glyphs a new shaper gives it.
+TEST(KeptShapes, ATextShapedAgainHasTheGlyphsOfAFreshShape) {
+  const fonts::TextShaper kept(fonts::Family::ui, 13);
+  if (!kept.usable()) GTEST_SKIP() << "no UI font installed";
+  // Glyph for glyph, each from the same font file (the shapers open their fallbacks in their own order).
+  const auto same = [](const fonts::TextShaper& one, const std::vector<fonts::ShapedGlyph>& a,
+                       const fonts::TextShaper& other, const std::vector<fonts::ShapedGlyph>& b) {
+    const auto files = one.face_files(), other_files = other.face_files();
+    return std::ranges::equal(a, b, [&](const fonts::ShapedGlyph& x, const fonts::ShapedGlyph& y) {
+      return files.at(static_cast<std::size_t>(x.face)) == other_files.at(static_cast<std::size_t>(y.face)) &&
+             x.glyph == y.glyph && x.character == y.character && x.x == y.x && x.y_offset == y.y_offset &&
+             x.advance == y.advance && x.cluster == y.cluster && x.right_to_left == y.right_to_left;
+    });
+  };
+  for (const bool rtl : {false, true}) {
+    for (const ScriptLine& line : kLines) (void)kept.shape(line.text, rtl);
+  }
+  for (int i = 0; i < 5000; ++i) (void)kept.width("row " + std::to_string(i));
+  for (const bool rtl : {false, true}) {
+    for (const ScriptLine& line : kLines) {
+      SCOPED_TRACE(std::string(line.name) + (rtl ? " right to left" : ""));
+      const fonts::TextShaper fresh(fonts::Family::ui, 13);
+      const std::vector<fonts::ShapedGlyph> first = kept.shape(line.text, rtl);
+      ASSERT_FALSE(first.empty());
+      EXPECT_TRUE(same(kept, first, fresh, fresh.shape(line.text, rtl)));
+      EXPECT_TRUE(same(kept, kept.shape(line.text, rtl), kept, first));
+      EXPECT_EQ(kept.line(line.text, rtl).glyphs.size(), first.size());
+    }
+    EXPECT_EQ(kept.width("row 7"), fonts::TextShaper(fonts::Family::ui, 13).width("row 7"));
+  }
+}
+
 TEST(ClassicWidths, WholePixelsOfTheUiFaceAtTwelveMeasuredOnceAndNotZoomed) {
   window::set_zoom_factor(1.0f);
   const fonts::TextShaper face(fonts::Family::ui, 12);

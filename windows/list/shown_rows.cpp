@@ -1,7 +1,6 @@
 #include "windows/list/shown_rows.h"
 
 #include <algorithm>
-#include <bit>
 #include <unordered_map>
 
 #include "app/list/list_ops.h"
@@ -28,23 +27,10 @@ std::uint64_t ShownRows::fingerprint(const app::App& app) const {
     mix(h, queue.items.size());
     for (const std::uint64_t id : queue.items) mix(h, id);
   }
-  for (const app::ListEntry& e : app.items) {
-    const store::Item& item = e.item;
-    mix(h, item.id);
-    mix(h, static_cast<std::uint64_t>(item.status));
-    mix(h, item.file_name.size());
-    mix(h, item.description.size());
-    mix(h, item.torrent ? 1 : 0);
-    if (const auto* custom = std::get_if<settings::CustomCategoryId>(&item.category)) {
-      mix(h, 100 + custom->id);
-    } else {
-      mix(h, static_cast<std::uint64_t>(std::get<settings::BuiltinCategory>(item.category)));
-    }
-    if (!live) continue;
-    mix(h, item.downloaded);
-    mix(h, item.size.value_or(~0ULL));
-    mix(h, std::bit_cast<std::uint64_t>(e.job ? e.job->speed : -1.0));
-  }
+  // The entries' part, from the frame's facts when the window gathered them.
+  const app::OrderPrints prints = app::order_prints(app, live);
+  mix(h, prints.order);
+  if (live) mix(h, prints.live);
   return h;
 }
 

@@ -152,6 +152,9 @@ void MainFrame::ui_update() {
   // The chrome reads the list's facts several times a frame; they are gathered once, here, and
   // dropped at the frame's end (actions of this frame change the list for the next one).
   app_->frame_facts = app::list_facts(*app_);
+  // What this frame shows (the App as it is drawn, before the frame's own actions change it): a
+  // later step that leaves it so needs no frame.
+  shown_ = shown_state(*app_, *app_->frame_facts);
   crash::note_phase(crash::PhaseKind::ui);
   crash::note_window_shown("main");
   follow_zoom();
@@ -167,7 +170,6 @@ void MainFrame::ui_update() {
   for (const std::string& id : dialog::open_dialog_ids()) crash::note_window_shown(id);
   (void)crash::log_window_changes();
   app_->frame_facts.reset();
-  shown_ = shown_state(*app_);
   schedule_next();
   crash::note_frame_end();
   if (first_frame_) {

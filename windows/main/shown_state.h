@@ -5,11 +5,15 @@
 
 namespace app {
 struct App;
-}
+struct ListFacts;
+}  // namespace app
 
 namespace mainwin {
 
-// The list's rows as drawn (name, size, bytes, status) and whether each window slot is filled.
+// The list's rows as drawn (name, size, bytes, status: the facts' fold) and whether each window
+// slot is filled.
+[[nodiscard]] std::uint64_t shown_state(const app::App& app, const app::ListFacts& facts);
+// The same with the list's facts gathered now.
 [[nodiscard]] std::uint64_t shown_state(const app::App& app);
 
 }  // namespace mainwin

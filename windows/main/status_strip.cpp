@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/app.h"
+#include "app/list/list_facts.h"
 #include "app/list/list_ops.h"
 #include "app/texts/ui_language.h"
 #include "ui/fonts/text_shaper.h"
@@ -61,10 +62,9 @@ StripPlaces strip_places(const widgets::RectF& strip) {
 }
 
 StripTexts strip_texts(const app::App& app, std::size_t shown) {
-  std::size_t selected = 0;
-  for (const std::uint64_t id : app.selection) {
-    if (app::find_entry(app, id)) ++selected;
-  }
+  // Counted in the pass over the list, not by a search of the list for each selected id.
+  app::ListFacts scratch;
+  const std::size_t selected = app::current_list_facts(app, scratch).selected;
   return {strip_count_text(shown, selected), app::running_status_text(app)};
 }
 

@@ -2,13 +2,19 @@
 // zone and glyph colour, key moves, type-to-find, the rubber band's rows and the node window.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "windows/list/column_spans.h"
 #include "windows/list/filter_glyph.h"
 #include "windows/list/filter_popup.h"
 #include "windows/list/list_header.h"
 #include "windows/list/list_keys.h"
 #include "windows/list/list_rows.h"
+#include "windows/list/shown_rows.h"
 #include "windows/list/type_to_find.h"
+#include "app/app.h"
+#include "app/list/list_facts.h"
 #include "core/lower_case.h"
 
 namespace {
@@ -133,6 +139,62 @@ TEST(ListRows, RubberBandAndNodeWindow) {
   EXPECT_EQ(list::node_window(1000, 500, 20), (std::pair<std::size_t, std::size_t>(360, 660)));
   EXPECT_EQ(list::node_window(1000, 990, 20), (std::pair<std::size_t, std::size_t>(700, 1000)));
   EXPECT_EQ(list::node_window(1000, 10, 20), (std::pair<std::size_t, std::size_t>(0, 300)));
+}
+
+// The rows are made again when what their order or filters read changes, whether the entries'
+// part is read from the window's facts of the frame or gathered by the list itself; the facts'
+// fold of the rows as drawn (name, size, bytes, status) changes with them, a rename to a name as
+// long too.
+TEST(ListShownRows, MadeAgainWhenAnEntryChangesFromTheFramesFactsOrAlone) {
+  const auto three = [](app::App& a) {
+    for (std::uint64_t id = 1; id <= 3; ++id) {
+      app::ListEntry e;
+      e.item.id = id;
+      e.item.file_name = "file-" + std::to_string(id) + ".bin";
+      e.item.size = 1000 * id;
+      a.items.push_back(std::move(e));
+    }
+    a.columns = store::Layout{};
+  };
+  struct Case {
+    const char* name;
+    std::function<void(app::App&)> change;
+    bool made_again;   // by name order
+    bool live_sort;    // made again when sorted by size
+    bool drawn_print;  // the facts' fold of the rows as drawn changes
+  };
+  const Case cases[] = {
+      {"nothing", [](app::App&) {}, false, false, false},
+      {"status", [](app::App& x) { x.items[1].item.status = store::DownloadStatus::complete; }, true, true, true},
+      {"renamed, as long", [](app::App& x) { x.items[0].item.file_name = "file-9.bin"; }, false, false, true},
+      {"renamed, longer", [](app::App& x) { x.items[0].item.file_name = "file-10.bin"; }, true, true, true},
+      {"description", [](app::App& x) { x.items[2].item.description = "mirror"; }, true, true, false},
+      {"category", [](app::App& x) { x.items[2].item.category = settings::BuiltinCategory::music; }, true, true, false},
+      {"bytes", [](app::App& x) { x.items[1].item.downloaded = 500; }, false, true, true},
+      {"removed", [](app::App& x) { x.items.pop_back(); }, true, true, true},
+  };
+  for (const bool facts : {false, true}) {
+    for (const bool live : {false, true}) {
+      app::App b;
+      three(b);
+      b.columns->sort = std::pair<std::uint64_t, bool>(live ? 2 : 0, true);
+      list::ShownRows rows;
+      const auto frame = [&] {
+        if (facts) b.frame_facts = app::list_facts(b);
+        const bool made = rows.refresh(b);
+        b.frame_facts.reset();
+        return made;
+      };
+      EXPECT_TRUE(frame());
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (facts ? ", from the facts" : ", alone") + (live ? ", by size" : ", by name"));
+        const std::uint64_t drawn = app::list_facts(b).rows_print;
+        c.change(b);
+        EXPECT_EQ(frame(), live ? c.live_sort : c.made_again);
+        EXPECT_EQ(app::list_facts(b).rows_print != drawn, c.drawn_print);
+      }
+    }
+  }
 }
 
 }  // namespace

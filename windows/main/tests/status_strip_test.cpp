@@ -52,11 +52,20 @@ TEST(StatusStrip, SelectionIdsWithoutADownloadAreNotCounted) {
     e.item.file_name = fmt::format("f{}.bin", id);
     app.items.push_back(std::move(e));
   }
-  app.selection = {1, 99};
-  EXPECT_EQ(mainwin::strip_texts(app, 3).count, "3 downloads") << "one download and an id of none";
-  app.selection = {1, 3, 99};
-  EXPECT_EQ(mainwin::strip_texts(app, 3).count, "3 downloads   2 selected");
-  EXPECT_EQ(mainwin::strip_texts(app, 3).running, std::nullopt) << "nothing runs";
+  // Gathered by the strip itself, and from the facts the window gathers for its frame.
+  for (const bool frame : {false, true}) {
+    const auto texts = [&] {
+      if (frame) app.frame_facts = app::list_facts(app);
+      const mainwin::StripTexts t = mainwin::strip_texts(app, 3);
+      app.frame_facts.reset();
+      return t;
+    };
+    app.selection = {1, 99};
+    EXPECT_EQ(texts().count, "3 downloads") << "one download and an id of none";
+    app.selection = {1, 3, 99};
+    EXPECT_EQ(texts().count, "3 downloads   2 selected");
+    EXPECT_EQ(texts().running, std::nullopt) << "nothing runs";
+  }
 }
 
 TEST(StatusStrip, TextsSitInTheBottomLineBesideEachOther) {
