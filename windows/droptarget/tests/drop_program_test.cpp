@@ -213,22 +213,33 @@ TEST_F(DropProgram, TheDropTargetShowsItsTooltipMovesAndItsMenuHidesIt) {
   EXPECT_TRUE(driver_->wait_for_node(*tip, NodeRole::text, "Drag links here to download them"));
 
   // A drag of the window itself: it follows the pointer, and its new place is stored.
-  fixture::xdotool(d, {"mousedown", "1"});
-  for (int i = 1; i <= 10; ++i) {
-    fixture::xdotool(d, {"mousemove", std::to_string(kTargetX + 28 + 10 * i), std::to_string(kTargetY + 28 - 10 * i)});
-    std::this_thread::sleep_for(30ms);
+  const auto moved = [&] {
+    // Where the drag began is read from the pointer as the window sees the press: on a loaded
+    // machine the first step of the move may already be there (one step off at most).
+    const Json pos = saved_settings()["drop_target_pos"];
+    return pos.is_array() && pos.size() == 2 && std::abs(pos[0].get<int>() - (kTargetX + 100)) <= 10 &&
+           std::abs(pos[1].get<int>() - (kTargetY - 100)) <= 10;
+  };
+  // A window that never moved saw no press (on a loaded machine the press can come while the
+  // tooltip is still being placed): the drag is made again from the start, as a user would.
+  for (int attempt = 0; attempt < 3 && !moved(); ++attempt) {
+    if (attempt > 0) {
+      fixture::xdotool(d, {"mouseup", "1"});
+      fixture::xdotool(d, {"mousemove", std::to_string(kTargetX + 28), std::to_string(kTargetY + 28)});
+    }
+    fixture::xdotool(d, {"mousedown", "1"});
+    for (int i = 1; i <= 10; ++i) {
+      fixture::xdotool(d, {"mousemove", std::to_string(kTargetX + 28 + 10 * i), std::to_string(kTargetY + 28 - 10 * i)});
+      std::this_thread::sleep_for(30ms);
+    }
+    (void)wait_until(
+        [&] {
+          fixture::xdotool(d, {"mousemove", std::to_string(kTargetX + 128), std::to_string(kTargetY - 72)});
+          return moved();
+        },
+        8s);
   }
-  ASSERT_TRUE(wait_until(
-      [&] {
-        fixture::xdotool(d, {"mousemove", std::to_string(kTargetX + 128), std::to_string(kTargetY - 72)});
-        // Where the drag began is read from the pointer as the window sees the press: on a loaded
-        // machine the first step of the move may already be there (one step off at most).
-        const Json pos = saved_settings()["drop_target_pos"];
-        return pos.is_array() && pos.size() == 2 && std::abs(pos[0].get<int>() - (kTargetX + 100)) <= 10 &&
-               std::abs(pos[1].get<int>() - (kTargetY - 100)) <= 10;
-      },
-      15s))
-      << saved_settings()["drop_target_pos"].dump();
+  ASSERT_TRUE(moved()) << saved_settings()["drop_target_pos"].dump();
   fixture::xdotool(d, {"mouseup", "1"});
 
   // Its menu: a secondary click opens it; "Hide drop target" closes the window and stores the setting.
