@@ -28,4 +28,12 @@ void pick_torrent_file(App& app) {
                                       .filters = {{"Torrent files", {"torrent"}}}});
 }
 
+void pick_theme_file(App& app) {
+  app.picker_asks.push_back(PickerAsk{.key = "app-theme-file",
+                                      .kind = PickerAsk::Kind::open_file,
+                                      .title = "Add a theme file",
+                                      .filters = {{"Themes and colour schemes", {"toml", "json", "yaml", "yml"}},
+                                                  {"All files", {}}}});
+}
+
 }  // namespace app

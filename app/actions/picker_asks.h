@@ -12,5 +12,8 @@ void pick_export_file(App& app, bool vu2);
 void pick_import_file(App& app, bool vu2);
 // Open torrent file: an open picker "app-torrent-file" for .torrent files.
 void pick_torrent_file(App& app);
+// Add a theme file: an open picker "app-theme-file" for theme and colour-scheme files, with "All
+// files" besides (the window starts it in pywal's colours folder when there is one).
+void pick_theme_file(App& app);
 
 }  // namespace app

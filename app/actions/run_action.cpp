@@ -17,6 +17,7 @@
 #include "app/checksum/checksum_dialog.h"
 #include "app/feeds/feed_side.h"
 #include "app/feeds/grabber_intake.h"
+#include "app/files/open_file.h"
 #include "app/files/removal.h"
 #include "app/help/system_information.h"
 #include "app/intake/intake_torrent.h"
@@ -33,8 +34,11 @@
 #include "app/texts/ui_language.h"
 #include "app/torrent/torrent_actions.h"
 #include "app/torrent/torrent_file_choice.h"
+#include "app/torrent/torrent_intake.h"
+#include "app/torrent/torrent_list_entry.h"
 #include "app/updates/update_dialog.h"
 #include "core/log.h"
+#include "ipc/data_folder.h"
 #include "store/category_model.h"
 #include "store/launch.h"
 
@@ -67,6 +71,33 @@ void browse_category(App& app, const settings::Category& category) {
   launch::open_path_with_system(folder);
 }
 
+
+// The folder the theme list reads its theme files from (the data folder's "themes"), made when
+// missing and opened with the desktop.
+void open_themes_folder() {
+  const auto data = ipc::data_dir();
+  if (!data) return;
+  const std::filesystem::path folder = *data / "themes";
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  launch::open_path_with_system(folder);
+}
+
+// The download's magnet link, made from its torrent's info hash; its address when there is none.
+std::string magnet_text(const ListEntry& entry) {
+  if (entry.item.torrent && !entry.item.torrent->hash.empty())
+    return torrents::magnet_link(entry.item.torrent->hash, entry.item.file_name).href();
+  return entry.item.url.href();
+}
+
+// The page a download's address came from, when its hand-off named one.
+std::optional<std::string> page_address(const ListEntry& entry) {
+  if (!entry.hand_off) return std::nullopt;
+  for (const auto& page : {entry.hand_off->video_page, entry.hand_off->referer}) {
+    if (page && (page->starts_with("http://") || page->starts_with("https://"))) return *page;
+  }
+  return std::nullopt;
+}
 
 void open_help_page(std::string_view page) {
   launch::open_with_system(help_page_address(page, i18n::catalogue().language_code(i18n::current_language())));
@@ -182,6 +213,33 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
     case K::Open:
       if (context) open_download(app, *context);
       break;
+    case K::OpenWith:
+      if (context) {
+        if (const ListEntry* entry = find_entry(app, *context)) open_with_dialog(entry->item.dest);
+      }
+      break;
+    case K::OpenThemesFolder: open_themes_folder(); break;
+    case K::AddThemeFile: pick_theme_file(app); break;
+    case K::TorrentInOrder:
+    case K::TorrentEndsFirst:
+      if (context) torrents::toggle_torrent_order(app, *context, action.kind == K::TorrentInOrder);
+      break;
+    case K::TorrentCopyMagnet:
+      if (context) {
+        if (const ListEntry* entry = find_entry(app, *context); entry && entry->item.torrent) {
+          window.copy_text(magnet_text(*entry));
+        }
+      }
+      break;
+    // The page is opened for the user to find the link again; the properties take the new one.
+    case K::RefreshAddress:
+      if (context) {
+        if (const ListEntry* entry = find_entry(app, *context)) {
+          if (const auto page = page_address(*entry)) launch::open_with_system(*page);
+          open_properties(app, *context);
+        }
+      }
+      break;
     case K::OpenFolder:
       if (context) show_in_folder(find_entry(app, *context)->item.dest);
       break;
@@ -254,9 +312,6 @@ void run_action(App& app, const Action& action, std::optional<ActionSubject> sub
       if (context) checksum::open_checksum_window(app, *context);
       break;
     case K::None: break;
-    // The windows these open (queues, theme files, video,
-    // trackers, feeds) are not part of this window yet: they are
-    // logged and do nothing.
     default: break;
   }
 }

@@ -2,12 +2,15 @@
 
 #include <utility>
 
+#include "app/actions/action_window.h"
 #include "app/actions/download_actions.h"
 #include "app/app.h"
 #include "app/exchange/list_exchange.h"
 #include "app/files/moves.h"
 #include "app/intake/intake_torrent.h"
 #include "app/texts/ui_language.h"
+#include "ui/theme/theme_file.h"
+#include "windows/main/theme_file_add.h"
 #include "windows/pickers/file_picker.h"
 
 namespace mainwin {
@@ -25,8 +28,12 @@ winui::PickKind pick_kind(app::PickerAsk::Kind kind) {
 
 }  // namespace
 
-void run_app_pickers(app::App& app) {
+void run_app_pickers(app::App& app, app::ActionWindow& window) {
   for (app::PickerAsk& ask : std::exchange(app.picker_asks, {})) {
+    // A theme file is most often pywal's colours: the picker starts in their folder.
+    if (ask.key == "app-theme-file" && !ask.start_folder) {
+      if (const auto colours = themefile::pywal_colors_path()) ask.start_folder = colours->parent_path();
+    }
     winui::PickRequest request{.kind = pick_kind(ask.kind),
                                .title = std::string(i18n::tr(ask.title)),
                                .start_folder = std::move(ask.start_folder),
@@ -40,6 +47,7 @@ void run_app_pickers(app::App& app) {
       app::export_list_pick(app, **answer, vu2);
   }
   if (auto answer = winui::take_picked_file("app-import"); answer && *answer) app::import_list_pick(app, **answer);
+  if (auto answer = winui::take_picked_file("app-theme-file"); answer && *answer) add_theme_file(app, **answer, window);
   if (auto answer = winui::take_picked_file("app-torrent-file"); answer && *answer)
     app::intake_torrent(app, (*answer)->string(), std::nullopt);
   if (auto answer = winui::take_picked_file("app-move-rename")) {

@@ -166,7 +166,7 @@ void MainFrame::ui_update() {
   open_asked_screens(*app_, {list_, drops_, action_window_});
   draw_chrome();
   if (dialog_pass(*app_).close_main_window) window::request_close();
-  run_app_pickers(*app_);
+  run_app_pickers(*app_, action_window_);
   for (const std::string& id : dialog::open_dialog_ids()) crash::note_window_shown(id);
   (void)crash::log_window_changes();
   app_->frame_facts.reset();

@@ -21,6 +21,8 @@
 #include "app/jobs/running_job.h"
 #include "app/step/logic_step.h"
 #include "core/runtime.h"
+#include "ipc/data_folder.h"
+#include "ipc/launch_request.h"
 #include "engine/download.h"
 #include "store/category_model.h"
 #include "store/store_file.h"
@@ -276,6 +278,62 @@ TEST_F(ActionsOnAList, OpenOpenFolderAndBrowseGoThroughTheSystemOpener) {
   run({.kind = ActionKind::Open});
   run({.kind = ActionKind::Browse, .category = settings::BuiltinCategory::music});
   EXPECT_EQ(opener.next_call(), "1|" + fs::absolute(music).string());
+}
+
+// The menu commands of themes, torrents and addresses that the list's rows and the Theme menu give.
+TEST_F(ActionsOnAList, ThemeTorrentAndAddressCommandsOfTheMenus) {
+  RecordingOpener opener;
+  // The themes folder of the data folder, made when missing.
+  const fs::path themes = *ipc::data_dir() / "themes";
+  fs::remove_all(themes);
+  run({.kind = ActionKind::OpenThemesFolder});
+  EXPECT_TRUE(fs::is_directory(themes));
+  EXPECT_EQ(opener.next_call(), "1|" + fs::absolute(themes).string());
+  // Adding a theme file asks the window for an open picker of theme files.
+  run({.kind = ActionKind::AddThemeFile});
+  ASSERT_EQ(app_->picker_asks.size(), 1u);
+  EXPECT_EQ(app_->picker_asks[0].key, "app-theme-file");
+  EXPECT_EQ(app_->picker_asks[0].title, "Add a theme file");
+  EXPECT_EQ(app_->picker_asks[0].filters.back().first, "All files");
+  app_->picker_asks.clear();
+
+  // A torrent's magnet link comes from its info hash; its order switches flip in turn.
+  const std::uint64_t torrent = add("/other.bin");
+  entry(torrent).item.torrent = store::TorrentSpec{.hash = "c12fe1c06bba254a9dc9f519b335aa7c1367a88a"};
+  entry(torrent).item.file_name = "a b.iso";
+  select({torrent});
+  run({.kind = ActionKind::TorrentCopyMagnet});
+  ASSERT_EQ(window_.calls.size(), 1u);
+  EXPECT_TRUE(window_.calls[0].starts_with("copy magnet:?xt=urn:btih:c12fe1c06bba254a9dc9f519b335aa7c1367a88a"))
+      << window_.calls[0];
+  run({.kind = ActionKind::TorrentInOrder});
+  EXPECT_TRUE(entry(torrent).item.torrent->in_order);
+  run({.kind = ActionKind::TorrentInOrder});
+  EXPECT_FALSE(entry(torrent).item.torrent->in_order);
+  const bool ends_first = entry(torrent).item.torrent->ends_first;
+  run({.kind = ActionKind::TorrentEndsFirst});
+  EXPECT_NE(entry(torrent).item.torrent->ends_first, ends_first);
+  // A download that is no torrent copies nothing.
+  const std::uint64_t plain = add("/small.bin");
+  select({plain});
+  window_.calls.clear();
+  run({.kind = ActionKind::TorrentCopyMagnet});
+  EXPECT_TRUE(window_.calls.empty());
+
+  // Refreshing an address opens the page the browser named, then the properties for the new one;
+  // a page that is no web address is not opened.
+  for (const char* page : {"https://shop.example/item", "file:///etc/passwd"}) {
+    ipc::LaunchRequest handed;
+    handed.referer = page;
+    entry(plain).hand_off = std::make_shared<const ipc::LaunchRequest>(handed);
+    app_->properties_windows.clear();
+    run({.kind = ActionKind::RefreshAddress});
+    EXPECT_EQ(app_->properties_windows.size(), 1u) << page;
+    if (std::string_view(page).starts_with("https")) EXPECT_EQ(opener.next_call(), std::string("1|") + page);
+  }
+  // Nothing was opened for the file address: the next call is this Browse's.
+  run({.kind = ActionKind::OpenThemesFolder});
+  EXPECT_EQ(opener.next_call(), "1|" + fs::absolute(themes).string());
 }
 
 TEST_F(ActionsOnAList, TheLimiterReachesRunningDownloadsThatHaveNoLimitOfTheirOwn) {

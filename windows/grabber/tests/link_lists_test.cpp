@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/actions/action_window.h"
 #include "app/actions/run_action.h"
 #include "testing/app_host.h"
 #include "testing/child_process.h"
@@ -65,7 +66,7 @@ TEST_F(LinkLists, Vu2RoundTripAndATextOfLinksIntoTheGrabber) {
   if (!bus.ok()) GTEST_SKIP() << "no session bus for the portal";
   const fs::path list = dir_ / "saved" / "list.vu2";
   fs::create_directories(list.parent_path());
-  fixture::run_app_host([](app::App& a) { mainwin::run_app_pickers(a); }, [&](AppHost& host) {
+  fixture::run_app_host([](app::App& a) { app::NoWindow none; mainwin::run_app_pickers(a, none); }, [&](AppHost& host) {
     host.on_ui([&] {
       ipc::LaunchRequest browser;
       browser.referer = "https://shop.example/page";
