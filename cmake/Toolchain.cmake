@@ -79,9 +79,9 @@ function(zd_test_pch)
                             <optional> <string> <string_view> <thread> <vector>)
 endfunction()
 
-# ALONE: a gtest filter of the program's tests that drive another program through the X server with
-# typed keys (a GTK dialog, which drops or misplaces keys while it is busy rebuilding itself on a
-# loaded machine); ctest runs each of them with no other test beside it.
+# ALONE: a gtest filter of the program's tests that ctest runs with no other test beside them: those
+# that drive another program through the X server with typed keys (a GTK dialog drops or misplaces
+# keys while it is busy rebuilding itself on a loaded machine), and the few whose peers fail under load.
 function(zd_add_tests target)
   cmake_parse_arguments(ARG "" "ALONE" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})

@@ -46,6 +46,9 @@ class LabTuning final : public internal::SessionTuning {
     pack.set_bool(lt::settings_pack::enable_incoming_utp, true);
     // Every peer of a test swarm has the address 127.0.0.1.
     pack.set_bool(lt::settings_pack::allow_multiple_connections_per_ip, true);
+    // A peer whose first connection failed (a loaded machine, a peer still starting) is tried again
+    // after a second, not the minute a session waits by default.
+    pack.set_int(lt::settings_pack::min_reconnect_time, 1);
     if (listen_on_loopback_) pack.set_str(lt::settings_pack::listen_interfaces, fmt::format("127.0.0.1:{}", port_));
   }
 

@@ -448,7 +448,8 @@ TEST(TorrentSession, PeerListNamesTheConnectionKind) {
   ASSERT_TRUE(created);
   auto seeder = open_lab_session(loopback(seed_home.path()), {});
   ASSERT_TRUE(seeder);
-  ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = seed_data.path()}));
+  const auto seeded = (*seeder)->add(created->bytes, {.folder = seed_data.path()});
+  ASSERT_TRUE(seeded);
   const std::string peer = "127.0.0.1:" + std::to_string((*seeder)->port());
   const fixture::MicrosocksServer socks;
   const fixture::MicrosocksServer guarded(fixture::ProxyUser{"peer", "p@ss:word"});
@@ -486,6 +487,12 @@ TEST(TorrentSession, PeerListNamesTheConnectionKind) {
     ASSERT_TRUE(rows[0].kind);
     EXPECT_NE(std::find(c.kinds.begin(), c.kinds.end(), *rows[0].kind), c.kinds.end()) << *rows[0].kind;
     (*getter)->stop();
+    // The next case starts once the seeder has let this peer go, so that it meets a seeder as fresh as
+    // this one did.
+    const auto gone = std::chrono::steady_clock::now() + 30s;
+    while (!(*seeder)->peer_list(*seeded).empty() && std::chrono::steady_clock::now() < gone) {
+      std::this_thread::sleep_for(20ms);
+    }
   }
 }
 
