@@ -33,11 +33,16 @@ void mix(std::uint64_t& h, std::uint64_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (
 }  // namespace
 
 void OrderPrints::add(const ListEntry& e, bool live_too) {
+  add(e, live_too, std::hash<std::string_view>{}(e.item.file_name));
+}
+
+void OrderPrints::add(const ListEntry& e, bool live_too, std::size_t name_hash) {
   const store::Item& item = e.item;
   mix(order, item.id);
   mix(order, static_cast<std::uint64_t>(item.status));
-  mix(order, item.file_name.size());
-  mix(order, item.description.size());
+  // The texts themselves: a rename to a name of the same length moves the row as well.
+  mix(order, name_hash);
+  mix(order, std::hash<std::string_view>{}(item.description));
   mix(order, item.torrent ? 1 : 0);
   if (const auto* custom = std::get_if<settings::CustomCategoryId>(&item.category)) {
     mix(order, 100 + custom->id);
@@ -67,13 +72,15 @@ ListFacts list_facts(const App& app) {
   for (const ListEntry& e : app.items) {
     const store::Item& item = e.item;
     if (any_selected && app.selection.contains(item.id)) ++f.selected;
+    const std::size_t name_hash = std::hash<std::string_view>{}(item.file_name);
     rows.add(item.id);
-    rows.add(item.file_name);
+    rows.add(item.file_name.size());
+    rows.add(name_hash);
     rows.add(item.size.value_or(~std::uint64_t{0}));
     rows.add(item.downloaded);
     rows.add(static_cast<std::uint64_t>(item.status));
     rows.add(e.job.has_value());
-    f.order.add(e, true);
+    f.order.add(e, true, name_hash);
     if (e.item.status == store::DownloadStatus::complete) ++f.finished;
     if (!e.job) continue;
     f.speeds.push_back(e.job->speed);

@@ -13,11 +13,13 @@ struct App;
 struct ListEntry;
 
 // What the list's order and column filters depend on, folded over the entries: `order` of what
-// changes when a download is added, renamed, moved or finished (id, status, name and description
-// lengths, torrent or not, category), `live` of what changes while one runs (bytes, size, speed).
+// changes when a download is added, renamed, moved or finished (id, status, name, description,
+// torrent or not, category), `live` of what changes while one runs (bytes, size, speed).
 struct OrderPrints {
   std::uint64_t order = 0, live = 0;
   void add(const ListEntry& entry, bool live_too);
+  // The same with the hash of the entry's name already made (std::hash of its view).
+  void add(const ListEntry& entry, bool live_too, std::size_t name_hash);
 };
 
 struct ListFacts {

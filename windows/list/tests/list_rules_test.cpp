@@ -166,7 +166,7 @@ TEST(ListShownRows, MadeAgainWhenAnEntryChangesFromTheFramesFactsOrAlone) {
   const Case cases[] = {
       {"nothing", [](app::App&) {}, false, false, false},
       {"status", [](app::App& x) { x.items[1].item.status = store::DownloadStatus::complete; }, true, true, true},
-      {"renamed, as long", [](app::App& x) { x.items[0].item.file_name = "file-9.bin"; }, false, false, true},
+      {"renamed, as long", [](app::App& x) { x.items[0].item.file_name = "file-9.bin"; }, true, true, true},
       {"renamed, longer", [](app::App& x) { x.items[0].item.file_name = "file-10.bin"; }, true, true, true},
       {"description", [](app::App& x) { x.items[2].item.description = "mirror"; }, true, true, false},
       {"category", [](app::App& x) { x.items[2].item.category = settings::BuiltinCategory::music; }, true, true, false},
