@@ -3,7 +3,10 @@
 // the program the desktop's handler of magnet links and .torrent files in its prefix, and the
 // uninstall step leaves the prefix as it was; the .deb lists the same files, installs into a
 // throw-away root with dpkg, and its program runs and is recognised as installed from the .deb.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -19,6 +22,23 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// An install from the build writes the build's one install_manifest.txt (and a package is made
+// from the same tree): the tests that install take turns, ctest running them side by side.
+class InstallTurn {
+ public:
+  InstallTurn() : fd_(::open((fs::path(ZD_BUILD_DIR) / "install-tests.lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600)) {
+    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+  }
+  ~InstallTurn() {
+    if (fd_ >= 0) ::close(fd_);  // closing lets the lock go
+  }
+  InstallTurn(const InstallTurn&) = delete;
+  InstallTurn& operator=(const InstallTurn&) = delete;
+
+ private:
+  int fd_;
+};
 
 // What the install step puts under the prefix /usr, relative to the root.
 const std::set<std::string> kInstalled = {
@@ -74,6 +94,7 @@ std::set<std::string> files_below(const fs::path& root) {
 }
 
 TEST(Install, StagedInstallHoldsTheNamedFiles) {
+  const InstallTurn turn;
   const fixture::TempFolder scratch("install-scratch");
   const fixture::TempFolder stage("install-stage");
   {
@@ -113,6 +134,7 @@ TEST(Install, StagedInstallHoldsTheNamedFiles) {
 // types; uninstalling removes every file and folder the install made, and the cache no longer
 // names the program.
 TEST(Install, ADirectInstallRegistersTheTypesAndUninstallingLeavesThePrefixAsItWas) {
+  const InstallTurn turn;
   const fixture::TempFolder scratch("direct-scratch");
   const fixture::TempFolder prefix("direct-prefix");
   const fs::path launchers = prefix.path() / "share/applications";
@@ -137,7 +159,6 @@ TEST(Install, ADirectInstallRegistersTheTypesAndUninstallingLeavesThePrefixAsItW
 
   const auto installed = run({ZD_CMAKE, "--install", ZD_BUILD_DIR, "--prefix", prefix.path().string()}, scratch.path());
   ASSERT_EQ(installed.status, 0) << installed.output;
-  // Kept at once: another install from this build writes the same manifest.
   const fs::path manifest = scratch.path() / "install_manifest.txt";
   fs::copy_file(fs::path(ZD_BUILD_DIR) / "install_manifest.txt", manifest);
   ASSERT_NE(fixture::read_text_file(manifest).find(prefix.path().string() + "/bin/zarodownload\n"), std::string::npos);
@@ -153,6 +174,7 @@ TEST(Install, ADirectInstallRegistersTheTypesAndUninstallingLeavesThePrefixAsItW
 }
 
 TEST(Install, DebListsTheSameFilesAndInstallsIntoAThrowAwayRoot) {
+  const InstallTurn turn;
   const fixture::TempFolder scratch("deb-scratch");
   const fixture::TempFolder out("deb-out");
   const auto made = run({ZD_CPACK, "-G", "DEB", "-B", out.path().string(), "--config",
