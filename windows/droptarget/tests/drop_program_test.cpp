@@ -118,14 +118,28 @@ class DropProgram : public zdtest::XWindowTest<> {
   std::string display() const { return xvfb_->display(); }
 
   // A screenshot once the window shows what it drew: a window just mapped is black for a moment.
+  // The picture is taken in the test's own folder and copied to `png` once it shows something, so
+  // a half-written or failed shot never reaches the artefacts; ImageMagick's warnings (it prints
+  // them where the mean would be) count as not painted yet.
   bool painted_screenshot(const UiWindow& w, const fs::path& png) {
-    return wait_until(
+    const fs::path shot = dir_ / "shot.png";
+    std::string mean;
+    const bool painted = wait_until(
         [&] {
-          if (!driver_->screenshot(w, png)) return false;
-          const std::string mean = run_tool({"/usr/bin/convert", png.string(), "-format", "%[fx:mean]", "info:"});
-          return !mean.empty() && std::stod(mean) > 0.05;
+          if (!driver_->screenshot(w, shot)) return false;
+          mean = run_tool({"/usr/bin/convert", shot.string(), "-format", "%[fx:mean]", "info:"});
+          char* end = nullptr;
+          const double value = std::strtod(mean.c_str(), &end);
+          return end != mean.c_str() && value > 0.05;
         },
         15s);
+    if (!painted) {
+      ADD_FAILURE() << "the window " << w.title << " never showed a painted picture; the last mean: " << mean;
+      return false;
+    }
+    std::error_code ec;
+    fs::copy_file(shot, png, fs::copy_options::overwrite_existing, ec);
+    return !ec;
   }
 
   fs::path home_;
