@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/ui_tasks.h"
 #include "app/app.h"
 #include "app/texts/ui_language.h"
 #include "ui/renderer/start_loop.h"
@@ -48,12 +49,7 @@ class AppHost : public window::AppFrame {
   void logic_step() override {}
   void ui_update() override {
     window::repaint_after(std::chrono::milliseconds(20));
-    std::vector<std::packaged_task<void()>> tasks;
-    {
-      std::lock_guard lock(mutex_);
-      tasks.swap(tasks_);
-    }
-    for (auto& t : tasks) t();
+    tasks_.run_pending();
     text::set_ui_language(&i18n::catalogue(), i18n::current_language());
     pass_(app);
     if (++frames_ == 3) thread_ = std::thread([this] {
@@ -66,14 +62,7 @@ class AppHost : public window::AppFrame {
   // Runs `fn` on the UI thread in the next frame and gives its result.
   template <class F>
   auto on_ui(F fn) -> decltype(fn()) {
-    std::packaged_task<decltype(fn())()> task(std::move(fn));
-    auto result = task.get_future();
-    {
-      std::lock_guard lock(mutex_);
-      tasks_.emplace_back([&task] { task(); });
-    }
-    window::wake_ui();
-    return result.get();
+    return tasks_.call(fn);
   }
   std::string tr(std::string_view english) {
     return on_ui([english] { return std::string(i18n::tr(english)); });
@@ -85,7 +74,7 @@ class AppHost : public window::AppFrame {
   Pass pass_;
   Script script_;
   std::mutex mutex_;
-  std::vector<std::packaged_task<void()>> tasks_;
+  fixture::UiTasks tasks_;
   std::thread thread_;
   int frames_ = 0;
   std::atomic<bool> done_{false};

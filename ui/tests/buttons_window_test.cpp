@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/ui_tasks.h"
 #include "i18n/catalogue.h"
 #include "testing/ui_driver.h"
 #include "ui/controls/button.h"
@@ -137,14 +138,7 @@ class ButtonsForm : public window::AppFrame {
   }
 
   void on_ui(std::function<void()> fn) {
-    std::packaged_task<void()> task(std::move(fn));
-    auto done = task.get_future();
-    {
-      std::lock_guard lock(mutex_);
-      tasks_.push_back(std::move(task));
-    }
-    window::wake_ui();
-    done.wait();
+    tasks_.call(fn);
   }
   bool frames_pass(int n) {
     const int from = frames;
@@ -217,18 +211,13 @@ class ButtonsForm : public window::AppFrame {
   }
 
   void run_tasks() {
-    std::vector<std::packaged_task<void()>> tasks;
-    {
-      std::lock_guard lock(mutex_);
-      tasks.swap(tasks_);
-    }
-    for (auto& t : tasks) t();
+    tasks_.run_pending();
   }
 
   bool long_option_ = false;
   Script script_;
   std::mutex mutex_;
-  std::vector<std::packaged_task<void()>> tasks_;
+  fixture::UiTasks tasks_;
   std::thread thread_;
   std::atomic<bool> done_{false};
   const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();

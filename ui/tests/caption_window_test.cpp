@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/ui_tasks.h"
 #include "testing/child_process.h"
 #include "testing/ui_driver.h"
 #include "ui/renderer/start_loop.h"
@@ -115,14 +116,7 @@ class CaptionApp : public window::AppFrame {
   }
 
   void on_ui(std::function<void()> fn) {
-    std::packaged_task<void()> task(std::move(fn));
-    auto done = task.get_future();
-    {
-      std::lock_guard lock(mutex_);
-      tasks_.push_back(std::move(task));
-    }
-    window::wake_ui();
-    done.wait();
+    tasks_.call(fn);
   }
   Uint32 flags() {
     Uint32 f = 0;
@@ -158,17 +152,12 @@ class CaptionApp : public window::AppFrame {
 
  private:
   void run_tasks() {
-    std::vector<std::packaged_task<void()>> tasks;
-    {
-      std::lock_guard lock(mutex_);
-      tasks.swap(tasks_);
-    }
-    for (auto& t : tasks) t();
+    tasks_.run_pending();
   }
 
   Script script_;
   std::mutex mutex_;
-  std::vector<std::packaged_task<void()>> tasks_;
+  fixture::UiTasks tasks_;
   std::thread thread_;
   std::atomic<bool> done_{false};
   const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();

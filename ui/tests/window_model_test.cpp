@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/ui_tasks.h"
 #include "testing/child_process.h"
 #include "testing/temp_folder.h"
 #include "testing/xvfb.h"
@@ -112,12 +113,7 @@ class ScriptApp : public window::AppFrame {
     sight_->record_keys();
     ++sight_->frames;
     if (on_frame) on_frame();
-    std::vector<std::packaged_task<void()>> tasks;
-    {
-      std::lock_guard lock(mutex_);
-      tasks.swap(tasks_);
-    }
-    for (auto& t : tasks) t();
+    tasks_.run_pending();
     if (++frames_ == 3) thread_ = std::thread([this] {
       script_(*this);
       done_ = true;
@@ -136,14 +132,7 @@ class ScriptApp : public window::AppFrame {
 
   // Runs `fn` on the UI thread inside the main window's frame and waits for it.
   void on_ui(std::function<void()> fn) {
-    std::packaged_task<void()> task(std::move(fn));
-    auto done = task.get_future();
-    {
-      std::lock_guard lock(mutex_);
-      tasks_.push_back(std::move(task));
-    }
-    window::wake_ui();
-    done.wait();
+    tasks_.call(fn);
   }
 
   bool close_when_done = true;
@@ -155,7 +144,7 @@ class ScriptApp : public window::AppFrame {
   Script script_;
   std::shared_ptr<Sight> sight_;
   std::mutex mutex_;
-  std::vector<std::packaged_task<void()>> tasks_;
+  fixture::UiTasks tasks_;
   std::thread thread_;
   std::atomic<bool> done_{false};
   int frames_ = 0;

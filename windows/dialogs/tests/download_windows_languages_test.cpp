@@ -19,6 +19,7 @@
 
 #include <unistd.h>
 
+#include "testing/ui_tasks.h"
 #include "app/app.h"
 #include "app/debrid/debrid_state.h"
 #include "app/queues/queue_pick.h"
@@ -169,12 +170,7 @@ class Host : public window::AppFrame {
   void logic_step() override {}
   void ui_update() override {
     window::repaint_after(20ms);
-    std::vector<std::packaged_task<void()>> tasks;
-    {
-      std::lock_guard lock(mutex_);
-      tasks.swap(tasks_);
-    }
-    for (auto& t : tasks) t();
+    tasks_.run_pending();
     text::set_ui_language(&i18n::catalogue(), i18n::current_language());
     dialogs::run_delete_window(app);
     dialogs::run_turn_off_window(app);
@@ -192,14 +188,7 @@ class Host : public window::AppFrame {
   }
   template <class F>
   auto on_ui(F fn) -> decltype(fn()) {
-    std::packaged_task<decltype(fn())()> task(std::move(fn));
-    auto result = task.get_future();
-    {
-      std::lock_guard lock(mutex_);
-      tasks_.emplace_back([&task] { task(); });
-    }
-    window::wake_ui();
-    return result.get();
+    return tasks_.call(fn);
   }
   std::string tr(std::string_view english) {
     return on_ui([english] { return std::string(i18n::tr(english)); });
@@ -211,7 +200,7 @@ class Host : public window::AppFrame {
  private:
   Script script_;
   std::mutex mutex_;
-  std::vector<std::packaged_task<void()>> tasks_;
+  fixture::UiTasks tasks_;
   std::thread thread_;
   std::atomic<bool> done_{false};
 };

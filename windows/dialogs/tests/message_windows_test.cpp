@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/ui_tasks.h"
 #include "app/app.h"
 #include "app/texts/ui_language.h"
 #include "testing/ui_driver.h"
@@ -109,12 +110,7 @@ class DialogHost : public window::AppFrame {
   void logic_step() override {}
   void ui_update() override {
     window::repaint_after(20ms);
-    std::vector<std::packaged_task<void()>> tasks;
-    {
-      std::lock_guard lock(mutex_);
-      tasks.swap(tasks_);
-    }
-    for (auto& t : tasks) t();
+    tasks_.run_pending();
     dialogs::run_notice_window(app);
     dialogs::run_limit_notice_window(app);
     dialogs::run_confirm_window(app);
@@ -137,14 +133,7 @@ class DialogHost : public window::AppFrame {
   // Runs `fn` on the UI thread inside the main window's frame and waits for it.
   template <class F>
   auto on_ui(F fn) -> decltype(fn()) {
-    std::packaged_task<decltype(fn())()> task(std::move(fn));
-    auto result = task.get_future();
-    {
-      std::lock_guard lock(mutex_);
-      tasks_.emplace_back([&task] { task(); });
-    }
-    window::wake_ui();
-    return result.get();
+    return tasks_.call(fn);
   }
   // Waits until the main window drew `n` more frames.
   void frames_pass(int n) {
@@ -162,7 +151,7 @@ class DialogHost : public window::AppFrame {
  private:
   Script script_;
   std::mutex mutex_;
-  std::vector<std::packaged_task<void()>> tasks_;
+  fixture::UiTasks tasks_;
   std::thread thread_;
   std::atomic<bool> done_{false};
 };

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/ui_tasks.h"
 #include "app/app.h"
 #include "app/texts/ui_language.h"
 #include "testing/ui_driver.h"
@@ -71,12 +72,7 @@ class LanguageHost : public window::AppFrame {
   void logic_step() override {}
   void ui_update() override {
     window::repaint_after(20ms);
-    std::vector<std::packaged_task<void()>> tasks;
-    {
-      std::lock_guard lock(mutex_);
-      tasks.swap(tasks_);
-    }
-    for (auto& t : tasks) t();
+    tasks_.run_pending();
     text::set_ui_language(&i18n::catalogue(), i18n::current_language());
     langpick::run_language_window(app);
     if (++frames == 3) thread_ = std::thread([this] {
@@ -88,14 +84,7 @@ class LanguageHost : public window::AppFrame {
   }
   template <class F>
   auto on_ui(F fn) -> decltype(fn()) {
-    std::packaged_task<decltype(fn())()> task(std::move(fn));
-    auto result = task.get_future();
-    {
-      std::lock_guard lock(mutex_);
-      tasks_.emplace_back([&task] { task(); });
-    }
-    window::wake_ui();
-    return result.get();
+    return tasks_.call(fn);
   }
   std::string tr(std::string_view english) {
     return on_ui([english] { return std::string(i18n::tr(english)); });
@@ -110,7 +99,7 @@ class LanguageHost : public window::AppFrame {
  private:
   Script script_;
   std::mutex mutex_;
-  std::vector<std::packaged_task<void()>> tasks_;
+  fixture::UiTasks tasks_;
   std::thread thread_;
   std::atomic<bool> done_{false};
 };

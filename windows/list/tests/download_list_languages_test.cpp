@@ -20,6 +20,7 @@
 
 #include <fmt/format.h>
 
+#include "testing/ui_tasks.h"
 #include "app/app.h"
 #include "app/texts/ui_language.h"
 #include "i18n/catalogue.h"
@@ -115,12 +116,7 @@ class MainHost : public window::AppFrame {
   bool tick() override { return true; }
   void ui_update() override {
     window::repaint_after(20ms);
-    std::vector<std::packaged_task<void()>> tasks;
-    {
-      std::lock_guard lock(mutex_);
-      tasks.swap(tasks_);
-    }
-    for (auto& t : tasks) t();
+    tasks_.run_pending();
     frame_->ui_update();
     ++frames_;
     if (frames_ == 3) thread_ = std::thread([this] {
@@ -132,14 +128,7 @@ class MainHost : public window::AppFrame {
   }
   template <class F>
   auto on_ui(F fn) -> decltype(fn()) {
-    std::packaged_task<decltype(fn())()> task(std::move(fn));
-    auto result = task.get_future();
-    {
-      std::lock_guard lock(mutex_);
-      tasks_.emplace_back([&task] { task(); });
-    }
-    window::wake_ui();
-    return result.get();
+    return tasks_.call(fn);
   }
 
  private:
@@ -147,7 +136,7 @@ class MainHost : public window::AppFrame {
   app::App* app_ = nullptr;
   std::unique_ptr<mainwin::MainFrame> frame_;
   std::mutex mutex_;
-  std::vector<std::packaged_task<void()>> tasks_;
+  fixture::UiTasks tasks_;
   std::thread thread_;
   std::atomic<bool> done_{false};
   int frames_ = 0;

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/ui_tasks.h"
 #include "app/actions/action_window.h"
 #include "app/actions/run_action.h"
 #include "app/app.h"
@@ -185,12 +186,7 @@ class VideoHost : public window::AppFrame {
   void logic_step() override {}
   void ui_update() override {
     window::repaint_after(20ms);
-    std::vector<std::packaged_task<void()>> tasks;
-    {
-      std::lock_guard lock(mutex_);
-      tasks.swap(tasks_);
-    }
-    for (auto& t : tasks) t();
+    tasks_.run_pending();
     text::set_ui_language(&i18n::catalogue(), i18n::current_language());
     videodlg::run_video_page_window(app);
     gallerydlg::run_gallery_window(app);
@@ -205,14 +201,7 @@ class VideoHost : public window::AppFrame {
   }
   template <class F>
   auto on_ui(F fn) -> decltype(fn()) {
-    std::packaged_task<decltype(fn())()> task(std::move(fn));
-    auto result = task.get_future();
-    {
-      std::lock_guard lock(mutex_);
-      tasks_.emplace_back([&task] { task(); });
-    }
-    window::wake_ui();
-    return result.get();
+    return tasks_.call(fn);
   }
   std::string tr(std::string_view english) {
     return on_ui([english] { return std::string(i18n::tr(english)); });
@@ -224,7 +213,7 @@ class VideoHost : public window::AppFrame {
  private:
   Script script_;
   std::mutex mutex_;
-  std::vector<std::packaged_task<void()>> tasks_;
+  fixture::UiTasks tasks_;
   std::thread thread_;
   std::atomic<bool> done_{false};
 };
