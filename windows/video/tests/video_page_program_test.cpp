@@ -356,7 +356,10 @@ TEST_F(VideoPageProgram, TheChosenSubtitlesLandBesideTheVideoAndAPageWithoutOneS
           items.clear();
           for (const UiNode& n : driver_->nodes(o))
             if (n.role == NodeRole::list_option) items.push_back(n.name);
-          if (items.size() >= 4) popup = o;
+          if (items.size() >= 4) {
+            popup = o;
+            break;
+          }
         }
         return popup.has_value();
       },
@@ -383,9 +386,13 @@ TEST_F(VideoPageProgram, TheChosenSubtitlesLandBesideTheVideoAndAPageWithoutOneS
   EXPECT_NE(fixture::read_text_file(out_ / "talk.en.srt").find("Hello there"), std::string::npos)
       << ::testing::PrintToString(std::vector<fs::path>(fs::directory_iterator(out_), fs::directory_iterator()));
   EXPECT_FALSE(fs::exists(out_ / "talk.ar.srt"));
-  const std::string access = fixture::read_text_file(dir_ / "access.log");
-  EXPECT_NE(access.find("GET /en.vtt"), std::string::npos) << access;
-  EXPECT_EQ(access.find("GET /ar.vtt"), std::string::npos) << access;
+  // nginx logs a request once it has answered it: wait for the line.
+  const auto logged = [&](std::string_view request) {
+    return wait_until(
+        [&] { return fixture::read_text_file(dir_ / "access.log").find(request) != std::string::npos; }, 30s);
+  };
+  EXPECT_TRUE(logged("GET /en.vtt")) << fixture::read_text_file(dir_ / "access.log");
+  EXPECT_EQ(fixture::read_text_file(dir_ / "access.log").find("GET /ar.vtt"), std::string::npos);
 
   // A page yt-dlp finds no video on.
   w = open_from_menu();
@@ -402,7 +409,7 @@ TEST_F(VideoPageProgram, TheChosenSubtitlesLandBesideTheVideoAndAPageWithoutOneS
   EXPECT_FALSE(driver_->find_node(*w, NodeRole::button, "Later")->enabled);
   ASSERT_TRUE(press(*w, NodeRole::button, "Cancel"));
   ASSERT_TRUE(closed(kVideoTitle));
-  EXPECT_NE(fixture::read_text_file(dir_ / "access.log").find("GET /plain.html"), std::string::npos);
+  EXPECT_TRUE(logged("GET /plain.html"));
   stop();
   EXPECT_EQ(saved_list()["items"].size(), 1u) << fixture::read_text_file(dir_ / "downloads.json");
 }
@@ -485,6 +492,9 @@ TEST_F(VideoPageProgram, SamplePagesOpenAsIfLookedUp) {
                           {"https://example.com/playlist/1", out_ / "Segmented downloads, explained.mp4"},
                           {"https://example.com/playlist/5", out_ / "Queues and the scheduler.mp4"}}));
   }
+  // None of them was started, up to the program's end.
+  stop();
+  for (const Json& item : saved_list()["items"]) EXPECT_EQ(item.value("status", ""), "Queued") << item.dump();
 }
 
 // The real program's window, light and dark, with a looked-up video and a looked-up list, for a
