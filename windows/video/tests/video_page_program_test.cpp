@@ -78,6 +78,18 @@ class VideoPageProgram : public zdtest::XWindowTest<> {
                              "<!DOCTYPE html><html><head><title>Three clips</title></head><body>"
                              "<video src=\"clip.mp4\"></video><video src=\"second.mp4\"></video>"
                              "<video src=\"third.mp4\"></video></body></html>");
+    // One video with two subtitle tracks, and a page with no video at all.
+    fixture::write_text_file(nginx_->root() / "en.vtt", "WEBVTT\n\n00:00:00.000 --> 00:00:01.500\nHello there\n");
+    fixture::write_text_file(nginx_->root() / "ar.vtt", "WEBVTT\n\n00:00:00.000 --> 00:00:01.500\nمرحبا\n");
+    fixture::write_text_file(nginx_->root() / "talk.html",
+                             "<!DOCTYPE html><html><head><title>Subtitled talk</title></head><body>"
+                             "<video controls><source src=\"clip.mp4\" type=\"video/mp4\">"
+                             "<track kind=\"subtitles\" src=\"en.vtt\" srclang=\"en\" label=\"English\">"
+                             "<track kind=\"subtitles\" src=\"ar.vtt\" srclang=\"ar\" label=\"Arabic\">"
+                             "</video></body></html>");
+    fixture::write_text_file(nginx_->root() / "plain.html",
+                             "<!DOCTYPE html><html><head><title>Opening hours</title></head><body>"
+                             "<p>Open from nine to five.</p></body></html>");
   }
   void TearDown() override {
     stop();
@@ -121,6 +133,10 @@ class VideoPageProgram : public zdtest::XWindowTest<> {
     driver_.emplace(std::move(*connected));
     main_ = driver_->wait_for_window(kTitle);
     if (!main_ || !from_menu) return main_;
+    return open_from_menu();
+  }
+  // The video window from the main window's Tasks menu.
+  std::optional<UiWindow> open_from_menu() {
     const auto tasks = driver_->wait_for_node(*main_, NodeRole::menubar_item, "Tasks");
     if (!tasks || !driver_->press(*main_, *tasks)) return std::nullopt;
     const auto menu = driver_->wait_for_window(kMenu);
@@ -316,9 +332,94 @@ TEST_F(VideoPageProgram, OnlyTheTickedEntriesOfAPlaylistAreAdded) {
   EXPECT_EQ(access.find("GET /second.mp4"), std::string::npos) << access;
 }
 
+// A page with one video and two subtitle tracks: the Subtitles list offers both and "All the
+// uploader's"; the chosen one is fetched beside the video and the other is not. Then a page
+// without a video: the window says so, nothing can be downloaded and the list stays as it was.
+TEST_F(VideoPageProgram, TheChosenSubtitlesLandBesideTheVideoAndAPageWithoutOneSaysSo) {
+  auto w = open(Json::object());
+  ASSERT_TRUE(w) << log();
+  ASSERT_TRUE(set(*w, NodeRole::edit, "Page address", nginx_->url("/talk.html")));
+  ASSERT_TRUE(press(*w, NodeRole::button, "Look up")) << log();
+  ASSERT_FALSE(rows(*w, 1).empty()) << log();
+  const auto subtitles = driver_->wait_for_node(
+      *w, NodeRole::combo_box, "Subtitles", [](const UiNode& n) { return n.enabled; }, 60s);
+  ASSERT_TRUE(subtitles) << log();
+  EXPECT_EQ(subtitles->value, "None");
+  // The list's items, read from its open popup: the codes stand as names (the page gives none).
+  ASSERT_TRUE(driver_->act(*w, *subtitles, widgets::NodeAction::expand));
+  std::vector<std::string> items;
+  std::optional<UiWindow> popup;
+  (void)wait_until(
+      [&] {
+        for (const UiWindow& o : driver_->windows()) {
+          if (o.title == kTitle || o.title == kVideoTitle) continue;
+          items.clear();
+          for (const UiNode& n : driver_->nodes(o))
+            if (n.role == NodeRole::list_option) items.push_back(n.name);
+          if (items.size() >= 4) {
+            popup = o;
+            break;
+          }
+        }
+        return popup.has_value();
+      },
+      30s);
+  EXPECT_EQ(items, (std::vector<std::string>{"None", "All the uploader's", "ar", "en"}));
+  if (popup) {
+    EXPECT_TRUE(shot(*popup, "video-page-subtitles-list-en.png"));
+  }
+  ASSERT_TRUE(driver_->act(*w, *subtitles, widgets::NodeAction::collapse));
+  ASSERT_TRUE(set(*w, NodeRole::combo_box, "Subtitles", "en")) << log();
+  EXPECT_TRUE(shot(*w, "video-page-subtitles-en.png"));
+  ASSERT_TRUE(set(*w, NodeRole::edit, "Save to", out_.string()));
+  ASSERT_TRUE(set(*w, NodeRole::edit, "File name", "talk.mp4"));
+  ASSERT_TRUE(press(*w, NodeRole::button, "Download Now"));
+  ASSERT_TRUE(closed(kVideoTitle)) << log();
+
+  const Json items_saved =
+      saved_items([](const Json& items) { return items.size() == 1 && items[0].value("status", "") == "Complete"; });
+  ASSERT_EQ(items_saved.size(), 1u) << fixture::read_text_file(dir_ / "downloads.json") << log();
+  EXPECT_EQ(items_saved[0]["status"], "Complete") << items_saved.dump() << log();
+  EXPECT_EQ(items_saved[0]["video"]["subs"]["langs"], Json::array({"en"})) << items_saved.dump();
+  EXPECT_TRUE(fs::exists(out_ / "talk.mp4"));
+  // ffmpeg is there, so the track comes as SubRip under the video's name and its language.
+  EXPECT_NE(fixture::read_text_file(out_ / "talk.en.srt").find("Hello there"), std::string::npos)
+      << ::testing::PrintToString(std::vector<fs::path>(fs::directory_iterator(out_), fs::directory_iterator()));
+  EXPECT_FALSE(fs::exists(out_ / "talk.ar.srt"));
+  // nginx logs a request once it has answered it: wait for the line.
+  const auto logged = [&](std::string_view request) {
+    return wait_until(
+        [&] { return fixture::read_text_file(dir_ / "access.log").find(request) != std::string::npos; }, 30s);
+  };
+  EXPECT_TRUE(logged("GET /en.vtt")) << fixture::read_text_file(dir_ / "access.log");
+  EXPECT_EQ(fixture::read_text_file(dir_ / "access.log").find("GET /ar.vtt"), std::string::npos);
+
+  // A page yt-dlp finds no video on.
+  w = open_from_menu();
+  ASSERT_TRUE(w) << log();
+  ASSERT_TRUE(set(*w, NodeRole::edit, "Page address", nginx_->url("/plain.html")));
+  ASSERT_TRUE(press(*w, NodeRole::button, "Look up")) << log();
+  EXPECT_TRUE(driver_->wait_for_node(
+      *w, NodeRole::text, "No video found on this page. Play the video, then use the Download video button over it.",
+      {}, 60s))
+      << log();
+  EXPECT_TRUE(shot(*w, "video-page-no-video.png"));
+  EXPECT_TRUE(rows(*w, 0).empty());
+  EXPECT_FALSE(driver_->find_node(*w, NodeRole::button, "Download Now")->enabled);
+  EXPECT_FALSE(driver_->find_node(*w, NodeRole::button, "Later")->enabled);
+  ASSERT_TRUE(press(*w, NodeRole::button, "Cancel"));
+  ASSERT_TRUE(closed(kVideoTitle));
+  EXPECT_TRUE(logged("GET /plain.html"));
+  stop();
+  EXPECT_EQ(saved_list()["items"].size(), 1u) << fixture::read_text_file(dir_ / "downloads.json");
+}
+
 // The built-in sample pages: a talk with subtitles, and a playlist with a private entry whose
-// argument picks the quality preset.
+// argument picks the quality preset, its entries listed by title and the ticked ones added.
 TEST_F(VideoPageProgram, SamplePagesOpenAsIfLookedUp) {
+  constexpr const char* kCourse[] = {"Segmented downloads, explained", "Resuming a broken download",
+                                     "Torrents and magnet links",      "A private video",
+                                     "Queues and the scheduler",       "Video pages and subtitles"};
   ASSERT_TRUE(open(Json::object(), false)) << log();
   auto w = show("video-subs");
   ASSERT_TRUE(w) << log() << fixture::read_text_file(dir_ / "second.log");
@@ -356,14 +457,44 @@ TEST_F(VideoPageProgram, SamplePagesOpenAsIfLookedUp) {
     ASSERT_TRUE(w) << log();
     const std::vector<UiNode> entries = rows(*w, 6);
     ASSERT_EQ(entries.size(), 6u);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      EXPECT_NE(entries[i].name.find(kCourse[i]), std::string::npos) << entries[i].name;
     EXPECT_FALSE(entries[3].enabled) << "the private video";
     EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::text, "5 of 6 chosen"));
     EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::combo_box, "Quality", [&](const UiNode& n) {
       return n.value == preset;
     })) << argument;
-    ASSERT_TRUE(press(*w, NodeRole::button, "Cancel"));
-    ASSERT_TRUE(closed(kVideoTitle));
+    if (argument != "0") {
+      ASSERT_TRUE(press(*w, NodeRole::button, "Cancel"));
+      ASSERT_TRUE(closed(kVideoTitle));
+      continue;
+    }
+    // The first and the fifth entries alone, kept for later: their addresses are on a reserved
+    // domain, so they are added and never started (nothing may leave the machine).
+    ASSERT_TRUE(press(*w, NodeRole::button, "Select none"));
+    ASSERT_TRUE(driver_->wait_for_node(*w, NodeRole::text, "0 of 6 chosen"));
+    ASSERT_TRUE(driver_->press(*w, entries[0]));
+    ASSERT_TRUE(driver_->wait_for_node(*w, NodeRole::text, "1 of 6 chosen"));
+    ASSERT_TRUE(driver_->press(*w, entries[4]));
+    ASSERT_TRUE(driver_->wait_for_node(*w, NodeRole::text, "2 of 6 chosen"));
+    ASSERT_TRUE(set(*w, NodeRole::edit, "Save to", out_.string()));
+    ASSERT_TRUE(press(*w, NodeRole::button, "Later"));
+    ASSERT_TRUE(closed(kVideoTitle)) << log();
+    const Json added = saved_items([](const Json& items) { return items.size() == 3; });
+    ASSERT_EQ(added.size(), 3u) << fixture::read_text_file(dir_ / "downloads.json") << log();
+    std::vector<std::pair<std::string, fs::path>> listed;
+    for (std::size_t i = 1; i < added.size(); ++i) {
+      listed.emplace_back(added[i]["url"].get<std::string>(), added[i]["dest"].get<std::string>());
+      EXPECT_EQ(added[i].value("status", ""), "Queued") << added.dump();
+      EXPECT_EQ(added[i]["video"]["selector"], "bv*+ba/b") << added.dump();
+    }
+    EXPECT_EQ(listed, (std::vector<std::pair<std::string, fs::path>>{
+                          {"https://example.com/playlist/1", out_ / "Segmented downloads, explained.mp4"},
+                          {"https://example.com/playlist/5", out_ / "Queues and the scheduler.mp4"}}));
   }
+  // None of them was started, up to the program's end.
+  stop();
+  for (const Json& item : saved_list()["items"]) EXPECT_EQ(item.value("status", ""), "Queued") << item.dump();
 }
 
 // The real program's window, light and dark, with a looked-up video and a looked-up list, for a

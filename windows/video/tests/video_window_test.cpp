@@ -1,7 +1,8 @@
 // The video window in a small main window under a private X server, with sample translations and
 // answers made here (no yt-dlp runs): the formats of one video and a playlist's entries drawn,
 // chosen and ticked through the test driver in English, Arabic and Japanese, light and dark; the
-// file name follows the chosen format, Cancel closes. The gallery window over Debian's gallery-dl
+// file name follows the chosen format, a subtitle track is chosen and put into the video, Cancel
+// closes. The gallery window over Debian's gallery-dl
 // and pages nginx serves: the address checked as typed, a folder that is not there asked about,
 // the download added with its file limit. Screenshots go to the artefacts folder.
 #include <gtest/gtest.h>
@@ -160,7 +161,7 @@ videodlg::VideoDialog sample_dialog(const fs::path& folder, bool playlist) {
       {.format_id = "18", .ext = "mp4", .height = 360, .size = 1'200'000, .has_video = true, .has_audio = true},
       {.format_id = "22", .ext = "mp4", .height = 720, .size = 5'400'000, .has_video = true, .has_audio = true},
       {.format_id = "140", .ext = "m4a", .size = 800'000, .has_video = false, .has_audio = true}};
-  info.subtitles = {{"en", "English"}, {"ja", "Japanese"}};
+  info.subtitles = {{"ar", "العربية"}, {"en", "English"}, {"ja", "日本語"}};
   videodlg::apply_lookup_result(d, info, "en");
   return d;
 }
@@ -330,6 +331,26 @@ TEST_F(VideoWindowTest, FormatsAndEntriesThroughTheDriverInEachLanguageAndLook) 
           ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, rows[1].name,
                                            [](const UiNode& n) { return n.selected.value_or(false); }));
           EXPECT_EQ(host.on_ui([&] { return host.app.video_dialog->dialog->choice; }), 1u);
+          // The subtitles in the script of the language, put into the video: after "None" and
+          // "All the uploader's" come the page's tracks in their order.
+          const std::string language = r.language;
+          const std::size_t track = language == "ar" ? 0 : language == "en" ? 1 : 2;
+          const std::string track_name = track == 0 ? "العربية" : track == 1 ? "English" : "日本語";
+          const auto subs = driver.wait_for_node(*w, NodeRole::combo_box, host.tr("Subtitles"),
+                                                 [](const UiNode& n) { return n.enabled && !n.value.empty(); });
+          ASSERT_TRUE(subs);
+          EXPECT_EQ(subs->value, host.tr("None"));
+          ASSERT_TRUE(driver.set_value(*w, *subs, track_name));
+          ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::combo_box, host.tr("Subtitles"),
+                                           [&](const UiNode& n) { return n.value == track_name; }));
+          EXPECT_EQ(host.on_ui([&] { return host.app.video_dialog->dialog->subtitle_choice; }), track + 2);
+          const auto put = driver.wait_for_node(*w, NodeRole::check_box, host.tr("Put them into the video"),
+                                                [](const UiNode& n) { return n.enabled; });
+          ASSERT_TRUE(put);
+          ASSERT_TRUE(driver.press(*w, *put));
+          ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, host.tr("Put them into the video"),
+                                           [](const UiNode& n) { return n.checked.value_or(false); }));
+          EXPECT_TRUE(host.on_ui([&] { return host.app.video_dialog->dialog->embed_subs; }));
         }
         ASSERT_TRUE(shot(
             driver, *w, fmt::format("video-window-{}-{}-{}.png", playlist ? "playlist" : "formats", r.language, look)));
