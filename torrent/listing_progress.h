@@ -30,6 +30,9 @@ struct ListingRecord {
   std::atomic<std::uint64_t> found{0};
   std::atomic<std::uint64_t> connected{0};
   std::atomic<bool> dht{false};
+  // Set by whoever asked for the listing when it no longer wants the answer (the window's Stop or
+  // Cancel): the listing ends within a moment instead of searching on until its time is up.
+  std::atomic<bool> abandoned{false};
 };
 
 [[nodiscard]] ListingProgress listing_progress(const ListingRecord& record);

@@ -698,6 +698,23 @@ std::expected<ListedTorrent, TorrentError> TorrentSession::list(const TorrentSou
       return listing_of(**checked, std::move(bytes));
     }
   }
+  {
+    const std::lock_guard lock(impl_->listings_mutex);
+    if (impl_->ending_listings) return std::unexpected(TorrentError::no_file_list());
+    ++impl_->listings;
+  }
+  struct Counted {
+    Impl& impl;
+    ~Counted() {
+      {
+        const std::lock_guard lock(impl.listings_mutex);
+        --impl.listings;
+      }
+      impl.listings_done.notify_all();
+    }
+  } counted{*impl_};
+  const std::shared_ptr<const ListingRecord> asker = progress;
+  const auto given_up = [&] { return impl_->ending_listings || (asker && asker->abandoned); };
   params.save_path = impl_->default_folder.string();
   if (progress) {
     params.extensions.push_back([progress](const lt::torrent_handle&, lt::client_data_t) {
@@ -729,7 +746,7 @@ std::expected<ListedTorrent, TorrentError> TorrentSession::list(const TorrentSou
       note_peers();
       break;
     }
-    if (std::chrono::steady_clock::now() >= deadline) {
+    if (std::chrono::steady_clock::now() >= deadline || given_up()) {
       impl_->session.remove_torrent(handle);
       return std::unexpected(TorrentError::no_file_list());
     }
@@ -877,6 +894,11 @@ void TorrentSession::save() {
 }
 
 void TorrentSession::stop() {
+  impl_->ending_listings = true;
+  {
+    std::unique_lock lock(impl_->listings_mutex);
+    impl_->listings_done.wait(lock, [&] { return impl_->listings == 0; });
+  }
   impl_->stop_worker();
   impl_->session.pause();
   save();

@@ -87,6 +87,7 @@ void start_lookup(app::App& app, AddTorrentForm& form) {
 }
 
 void stop_lookup(AddTorrentForm& form) {
+  if (form.progress) form.progress->abandoned = true;
   if (form.read_task) form.read_task->abort();
   form.read_task.reset();
   form.read_slot.reset();

@@ -70,6 +70,13 @@ struct TorrentSession::Impl {
   bool stopping = false;
   std::thread worker;  // deferred pauses and periodic saves
 
+  // Magnet links being listed on other threads: stop() has them end before it ends the engine,
+  // whose handles they are still asking.
+  std::mutex listings_mutex;
+  std::condition_variable listings_done;
+  int listings = 0;
+  std::atomic<bool> ending_listings{false};
+
   Impl(lt::session_params params, const SessionConfig& config, std::shared_ptr<const internal::SessionTuning> tuning);
   [[nodiscard]] bool keeps_local_trackers() const { return tuning && tuning->keeps_local_trackers(); }
   void add_tuned_peers(lt::add_torrent_params& params) const {

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 #include <thread>
 
 namespace torrent {
@@ -126,6 +127,36 @@ TEST(TorrentSession, ListsTorrentBytesAndRefusesBadMagnets) {
   EXPECT_EQ(error_text(silent.error()), "no peer sent the torrent's file list in time");
   EXPECT_EQ((*session)->status("0123456789abcdef0123456789abcdef01234567").error().kind, TorrentError::Kind::NotInList);
   EXPECT_EQ((*session)->pause("not a key").error().kind, TorrentError::Kind::NotInList);
+}
+
+// A magnet link nobody answers is searched for until its limit (minutes in the program), unless the
+// asker gives up on it or the session stops: both end the search at once, and the stop does not
+// wait for the limit (the program's exit once hung on a look-up left running in its window).
+TEST(TorrentSession, AMagnetListingEndsWhenItsAskerGivesUpOrTheSessionStops) {
+  const torrent_test::Folder home;
+  auto session = open_lab_session(loopback(home.path()), {});
+  ASSERT_TRUE(session) << error_text(session.error());
+  const TorrentSource silent{TorrentSource::Kind::Magnet, "magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567"};
+  const auto listed_within = [](std::future<std::expected<ListedTorrent, TorrentError>>& f) {
+    return f.wait_for(60s) == std::future_status::ready;
+  };
+
+  const auto progress = std::make_shared<ListingRecord>();
+  auto abandoned = std::async(std::launch::async, [&] { return (*session)->list(silent, 10min, progress); });
+  progress->abandoned = true;
+  ASSERT_TRUE(listed_within(abandoned));
+  const auto given_up = abandoned.get();
+  ASSERT_FALSE(given_up);
+  EXPECT_EQ(given_up.error().kind, TorrentError::Kind::NoFileList);
+  // The torrent it had added for the search is gone again.
+  EXPECT_EQ((*session)->status("0123456789abcdef0123456789abcdef01234567").error().kind, TorrentError::Kind::NotInList);
+
+  const auto running = std::make_shared<ListingRecord>();
+  auto searching = std::async(std::launch::async, [&] { return (*session)->list(silent, 10min, running); });
+  auto stopping = std::async(std::launch::async, [&] { (*session)->stop(); });
+  ASSERT_TRUE(listed_within(searching));
+  EXPECT_FALSE(searching.get());
+  EXPECT_EQ(stopping.wait_for(60s), std::future_status::ready);
 }
 
 // A hybrid (version 1 and 2) torrent is named by its version-1 hash, as magnet links and other
