@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <thread>
 
 namespace torrent {
@@ -126,6 +127,27 @@ TEST(TorrentSession, ListsTorrentBytesAndRefusesBadMagnets) {
   EXPECT_EQ(error_text(silent.error()), "no peer sent the torrent's file list in time");
   EXPECT_EQ((*session)->status("0123456789abcdef0123456789abcdef01234567").error().kind, TorrentError::Kind::NotInList);
   EXPECT_EQ((*session)->pause("not a key").error().kind, TorrentError::Kind::NotInList);
+}
+
+// A listing whose answer is no longer wanted gives up once told, long before its limit, and
+// leaves nothing in the session: the same link can be looked up again at once.
+TEST(TorrentSession, AStoppedListingGivesUpAtOnce) {
+  const torrent_test::Folder home;
+  auto session = open_lab_session(loopback(home.path()), {});
+  ASSERT_TRUE(session) << error_text(session.error());
+  const std::string link = "magnet:?xt=urn:btih:89abcdef0123456789abcdef0123456789abcdef";
+  const auto record = std::make_shared<ListingRecord>();
+  std::optional<std::expected<ListedTorrent, TorrentError>> stopped;
+  const auto began = std::chrono::steady_clock::now();
+  std::thread listing([&] { stopped = (*session)->list({TorrentSource::Kind::Magnet, link}, 120s, record); });
+  record->stopped = true;
+  listing.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - began, 60s);
+  ASSERT_TRUE(stopped && !*stopped);
+  EXPECT_EQ(stopped->error().kind, TorrentError::Kind::NoFileList);
+  const auto again = (*session)->list({TorrentSource::Kind::Magnet, link}, 300ms);
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().kind, TorrentError::Kind::NoFileList);
 }
 
 // A hybrid (version 1 and 2) torrent is named by its version-1 hash, as magnet links and other

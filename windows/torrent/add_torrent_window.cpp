@@ -405,6 +405,7 @@ void run_add_torrent_window(app::App& app) {
     }
   }
   if (answer == AddAnswer::cancel) {
+    torrents::stop_lookup(*form);
     app.torrent_add_dialog.reset();
     return;
   }
