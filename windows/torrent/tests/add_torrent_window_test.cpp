@@ -68,6 +68,8 @@ class AddTorrentWindowHost : public zdtest::XWindowTest<> {
   // The sample catalogue goes in before anything reads the program's own.
   void SetUp() override {
     use_language("en");
+    // The catalogue is set once a process: a test run before this one may have read the program's.
+    if (!i18n::catalogue().find_language("ar").usable) GTEST_SKIP() << "the sample catalogue could not be installed";
     XWindowTest::SetUp();
   }
   void TearDown() override {
