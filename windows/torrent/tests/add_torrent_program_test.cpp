@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include <chrono>
@@ -518,6 +519,16 @@ TEST_F(AddTorrentProgram, AMagnetLinkAndATorrentFileDownloadOnlyTheTickedFilesFr
   for (const std::string& t : added)
     EXPECT_TRUE(text_node(*progress, [&](const std::string& n) { return n == t; })) << t;
   EXPECT_FALSE(text_node(*progress, [&](const std::string& n) { return contains(n, "127.0.0.1"); }, 1s));
+  // The kept copies of its .torrent file name them too, for the next start.
+  std::size_t kept = 0;
+  std::error_code walk;
+  for (fs::recursive_directory_iterator f(dir_ / "torrents", walk), end; !walk && f != end; f.increment(walk)) {
+    if (f->path().filename() != pack->info_hash + ".torrent") continue;
+    ++kept;
+    const auto named = trackers::torrent_trackers(fixture::read_text_file(f->path()));
+    for (const std::string& t : added) EXPECT_NE(std::ranges::find(named, t), named.end()) << f->path() << " lacks " << t;
+  }
+  EXPECT_GT(kept, 0u);
 
   // Now the seeder learns of the program and sends the chosen files.
   tracker.open();
