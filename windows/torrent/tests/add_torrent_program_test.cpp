@@ -197,6 +197,9 @@ class StandInTracker {
     for (;;) {
       const int c = ::accept(listener_, nullptr, nullptr);
       if (c < 0) return;
+      // A request that never ends keeps no one waiting.
+      const timeval patience{2, 0};
+      ::setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
       std::string request;
       char buffer[4096];
       while (request.find("\r\n\r\n") == std::string::npos) {
