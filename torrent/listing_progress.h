@@ -30,9 +30,9 @@ struct ListingRecord {
   std::atomic<std::uint64_t> found{0};
   std::atomic<std::uint64_t> connected{0};
   std::atomic<bool> dht{false};
-  // Set by whoever asked for the listing when it no longer wants the answer (the window's Stop or
-  // Cancel): the listing ends within a moment instead of searching on until its time is up.
-  std::atomic<bool> abandoned{false};
+  // Set by whoever asked for the listing once the answer is no longer wanted: the listing takes
+  // its torrent out of the session and gives up.
+  std::atomic<bool> stopped{false};
 };
 
 [[nodiscard]] ListingProgress listing_progress(const ListingRecord& record);

@@ -683,13 +683,24 @@ std::expected<ListedTorrent, TorrentError> TorrentSession::list(const TorrentSou
   }
   std::vector<std::string> peers;
   for (const auto& peer : params.peers) peers.push_back(peer_text(peer));
-  // A torrent the session already downloads is listed from its own metadata and left alone.
-  if (const auto held = impl_->session.find_torrent(params.info_hashes.get_best()); held.is_valid()) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  // Given up by its asker, or the session is stopping.
+  const auto stopped = [this, record = progress] {
+    return impl_->ending_listings.load() || (record && record->stopped.load());
+  };
+  // A torrent the session already holds is listed from its own metadata and left alone. One
+  // without metadata is another listing of the same link (one still running, or stopped and
+  // leaving) and is waited for: adding the link again would only hand back that listing's torrent,
+  // which its own listing removes under this one.
+  for (;;) {
+    const auto held = impl_->session.find_torrent(params.info_hashes.get_best());
+    if (!held.is_valid()) break;
     std::shared_ptr<const lt::torrent_info> info;
     try {
       info = held.torrent_file();
     } catch (const std::exception&) {
       // Gone meanwhile: listed from the peers below.
+      break;
     }
     if (info && info->is_valid()) {
       std::string bytes = metainfo_bytes(*info);
@@ -697,6 +708,8 @@ std::expected<ListedTorrent, TorrentError> TorrentSession::list(const TorrentSou
       if (!checked) return std::unexpected(std::move(checked.error()));
       return listing_of(**checked, std::move(bytes));
     }
+    if (stopped() || std::chrono::steady_clock::now() >= deadline) return std::unexpected(TorrentError::no_file_list());
+    std::this_thread::sleep_for(50ms);
   }
   {
     const std::lock_guard lock(impl_->listings_mutex);
@@ -713,8 +726,6 @@ std::expected<ListedTorrent, TorrentError> TorrentSession::list(const TorrentSou
       impl.listings_done.notify_all();
     }
   } counted{*impl_};
-  const std::shared_ptr<const ListingRecord> asker = progress;
-  const auto given_up = [&] { return impl_->ending_listings || (asker && asker->abandoned); };
   params.save_path = impl_->default_folder.string();
   if (progress) {
     params.extensions.push_back([progress](const lt::torrent_handle&, lt::client_data_t) {
@@ -727,7 +738,6 @@ std::expected<ListedTorrent, TorrentError> TorrentSession::list(const TorrentSou
   const auto handle = impl_->session.add_torrent(std::move(params), ec);
   if (ec) return std::unexpected(other_error(full_text(ec)));
 
-  const auto deadline = std::chrono::steady_clock::now() + limit;
   std::shared_ptr<const lt::torrent_info> info;
   DhtNodeCount dht_nodes(impl_->session, std::move(progress));
   const auto note_peers = [&] {
@@ -746,7 +756,7 @@ std::expected<ListedTorrent, TorrentError> TorrentSession::list(const TorrentSou
       note_peers();
       break;
     }
-    if (std::chrono::steady_clock::now() >= deadline || given_up()) {
+    if (stopped() || std::chrono::steady_clock::now() >= deadline) {
       impl_->session.remove_torrent(handle);
       return std::unexpected(TorrentError::no_file_list());
     }

@@ -125,8 +125,8 @@ class TorrentSession {
   [[nodiscard]] std::uint16_t port() const;
 
   // Learns a torrent's name and files without downloading: .torrent bytes are read here, a magnet
-  // link asks the peers for the metadata until the limit passes, counting into `progress` (when
-  // given) how the search for peers goes.
+  // link asks the peers for the metadata until the limit passes or `progress` (when given) is
+  // stopped, counting into it how the search for peers goes.
   [[nodiscard]] std::expected<ListedTorrent, TorrentError> list(const TorrentSource& source,
                                                                 std::chrono::milliseconds limit,
                                                                 std::shared_ptr<ListingRecord> progress = {});

@@ -87,7 +87,9 @@ void start_lookup(app::App& app, AddTorrentForm& form) {
 }
 
 void stop_lookup(AddTorrentForm& form) {
-  if (form.progress) form.progress->abandoned = true;
+  // The listing blocks a worker of its own; told to stop, it leaves the session at once, so the
+  // link can be looked up again.
+  if (form.progress) form.progress->stopped = true;
   if (form.read_task) form.read_task->abort();
   form.read_task.reset();
   form.read_slot.reset();

@@ -143,13 +143,16 @@ TEST(TorrentSession, AMagnetListingEndsWhenItsAskerGivesUpOrTheSessionStops) {
 
   const auto progress = std::make_shared<ListingRecord>();
   auto abandoned = std::async(std::launch::async, [&] { return (*session)->list(silent, 10min, progress); });
-  progress->abandoned = true;
+  progress->stopped = true;
   ASSERT_TRUE(listed_within(abandoned));
   const auto given_up = abandoned.get();
   ASSERT_FALSE(given_up);
   EXPECT_EQ(given_up.error().kind, TorrentError::Kind::NoFileList);
-  // The torrent it had added for the search is gone again.
+  // The torrent it had added for the search is gone again: the same link can be looked up at once.
   EXPECT_EQ((*session)->status("0123456789abcdef0123456789abcdef01234567").error().kind, TorrentError::Kind::NotInList);
+  const auto again = (*session)->list(silent, 300ms);
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().kind, TorrentError::Kind::NoFileList);
 
   const auto running = std::make_shared<ListingRecord>();
   auto searching = std::async(std::launch::async, [&] { return (*session)->list(silent, 10min, running); });

@@ -120,7 +120,8 @@ void status_line(dialog::BodyContext& b, const torrents::AddTorrentForm& form, s
   fileicons::paint_file_icon_at(b.painter, icon, b.at_x(11), b.at_y(38), b.pt(16));
   const std::string count = files_text(files), size = i18n::format_size(torrent::content_size(listed));
   const std::string text =
-      intl::fill_placeholders(i18n::tr("{name}  ({files}, {size})"), {{"name", listed.name}, {"files", count}, {"size", size}});
+      intl::fill_placeholders(i18n::tr("{name}  ({files}, {size})"),
+                              {{"name", intl::isolate_first_strong(listed.name)}, {"files", count}, {"size", size}});
   (void)paint::label_with_tip(b.painter, b.text, b.at_x(31), b.at_y(50), text, colour(Role::text), b.at_x(589),
                               paint::full_text_id({"torrent-name"}));
   (void)winui::readable_text(widgets::mirror_rect({b.at_x(31), b.at_y(38), b.at_x(589), b.at_y(54)}), "torrent-summary",
@@ -270,6 +271,13 @@ std::vector<winui::ButtonResponse> button_row(dialog::BodyContext& b, float x, f
 
 std::optional<AddAnswer> add_torrent_body(dialog::BodyContext& b, app::App& app, torrents::AddTorrentForm& form) {
   widgets::MirrorScope span(b.x, b.at_x(kAddTorrentWidth), b.right_to_left);
+  // The lines of a right-to-left UI are laid out from the right, so a translation's words,
+  // numbers and the names in it keep their order.
+  struct Paragraphs {
+    text::TextPainter& tp;
+    ~Paragraphs() { tp.set_right_to_left(false); }
+  } const paragraphs{b.text};
+  b.text.set_right_to_left(b.right_to_left);
   const auto now = app.clocks.steady();
   using Kind = winui::ButtonKind;
   const float label_column =
@@ -405,6 +413,7 @@ void run_add_torrent_window(app::App& app) {
     }
   }
   if (answer == AddAnswer::cancel) {
+    torrents::stop_lookup(*form);
     app.torrent_add_dialog.reset();
     return;
   }

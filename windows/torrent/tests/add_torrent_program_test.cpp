@@ -1,21 +1,26 @@
 // The add-torrent window of the real program on a private X server, driven through the test
-// driver. A magnet link naming an aria2c seeder on loopback: the peer search counts the seeder
-// while it is down, Look up again lists the torrent once it runs, the tree shows folders first
-// with sizes, and the files left ticked are downloaded byte for byte while the unticked one never
-// appears; the torrent settings then turn sharing on for it. A .torrent file whose files already
-// lie in the Torrents folder: "Files already there" goes back on No and adds on Yes. Screenshots in English, Arabic and Japanese, light and dark.
+// driver, against an aria2c seeder on loopback. A magnet link: the peer search counts the seeder
+// while its file list is held back, Stop ends the search, Look up again lists the torrent with
+// folders first and sizes, and only the ticked files are downloaded byte for byte. A .torrent file:
+// the same for its ticked files, and trackers added to the running torrent through its row's menu
+// show in its progress window; the torrent settings then turn sharing on. A .torrent file whose
+// files already lie in the Torrents folder: "Files already there" goes back on No and adds on Yes.
+// Screenshots in English, Arabic and Japanese, light and dark.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include <chrono>
 #include <filesystem>
 #include <fmt/format.h>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -27,6 +32,7 @@
 #include "testing/pattern.h"
 #include "testing/ui_driver.h"
 #include "torrent/torrent_create.h"
+#include "torrent/trackers.h"
 #include "ui/tests/x_window_test.h"
 
 namespace {
@@ -58,53 +64,171 @@ bool wait_until(F done, std::chrono::milliseconds limit) {
 
 bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
-// A peer on loopback that answers the handshake for the torrent and then sends nothing: the
-// listing stays connected to it, waiting for a file list that never comes.
-class SilentPeer {
+// A relay on loopback in front of the seeder, for the magnet link's peer. While it holds, it
+// refuses connections that do not open with the plain BitTorrent handshake (the program then
+// tries again without encryption) and passes on only the seeder's handshake: the program is
+// connected to the seeder but gets no file list. Once released it passes everything on.
+class HeldRelay {
  public:
-  SilentPeer(std::uint16_t port, const std::string& hash_hex) {
-    for (std::size_t i = 0; i < 20; ++i) hash_.push_back(static_cast<char>(std::stoi(hash_hex.substr(2 * i, 2), nullptr, 16)));
+  explicit HeldRelay(std::uint16_t seeder) : seeder_(seeder) {
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    const int on = 1;
-    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in at = loopback(0);
+    socklen_t size = sizeof at;
+    bound_ = ::bind(listener_, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 && ::listen(listener_, 8) == 0 &&
+             ::getsockname(listener_, reinterpret_cast<sockaddr*>(&at), &size) == 0;
+    port_ = ntohs(at.sin_port);
+    if (bound_) accepting_ = std::thread([this] { accept_all(); });
+  }
+  ~HeldRelay() {
+    stopping_ = true;
+    ::shutdown(listener_, SHUT_RDWR);
+    ::close(listener_);
+    if (accepting_.joinable()) accepting_.join();
+    const std::lock_guard lock(mutex_);
+    for (auto& t : pairs_) t.join();
+  }
+  [[nodiscard]] bool bound() const { return bound_; }
+  [[nodiscard]] std::uint16_t port() const { return port_; }
+  void release() { held_ = false; }
+
+ private:
+  static sockaddr_in loopback(std::uint16_t port) {
     sockaddr_in at{};
     at.sin_family = AF_INET;
     at.sin_port = htons(port);
     at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bound_ = ::bind(listener_, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 && ::listen(listener_, 4) == 0;
+    return at;
+  }
+  void accept_all() {
+    for (;;) {
+      const int c = ::accept(listener_, nullptr, nullptr);
+      if (c < 0) return;
+      const std::lock_guard lock(mutex_);
+      pairs_.emplace_back([this, c] { pass(c); });
+    }
+  }
+  static bool send_all(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+      const auto n = ::send(fd, data, size, MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      data += n;
+      size -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+  // One connection of the program, carried to the seeder until either side leaves.
+  void pass(int program) {
+    const int seeder = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at = loopback(seeder_);
+    if (::connect(seeder, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
+      ::close(seeder);
+      ::close(program);
+      return;
+    }
+    std::string held;            // the seeder's bytes not passed on yet
+    std::size_t passed = 0;      // the seeder's bytes passed on while holding
+    bool first = true;
+    char buffer[16384];
+    while (!stopping_) {
+      pollfd fds[2] = {{program, POLLIN, 0}, {seeder, POLLIN, 0}};
+      if (::poll(fds, 2, 50) < 0) break;
+      if (fds[0].revents != 0) {
+        const auto n = ::recv(program, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        if (first && held_ && buffer[0] != '\x13') break;
+        first = false;
+        if (!send_all(seeder, buffer, static_cast<std::size_t>(n))) break;
+      }
+      if (fds[1].revents != 0) {
+        const auto n = ::recv(seeder, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        held.append(buffer, static_cast<std::size_t>(n));
+      }
+      // The handshake is 68 bytes; past it nothing goes through while holding.
+      const std::size_t may = held_ ? std::min(held.size(), passed < 68 ? 68 - passed : 0) : held.size();
+      if (may > 0) {
+        if (!send_all(program, held.data(), may)) break;
+        held.erase(0, may);
+        if (held_) passed += may;
+      }
+    }
+    ::close(seeder);
+    ::close(program);
+  }
+
+  std::uint16_t seeder_;
+  int listener_ = -1;
+  bool bound_ = false;
+  std::uint16_t port_ = 0;
+  std::atomic<bool> held_{true}, stopping_{false};
+  std::mutex mutex_;
+  std::thread accepting_;
+  std::vector<std::thread> pairs_;
+};
+
+// A tracker on loopback for the seeder only (the program contacts no tracker on this computer):
+// it answers every announce, with no peers until opened and then with the program's own port, so
+// the seeder connects to the program.
+class StandInTracker {
+ public:
+  explicit StandInTracker(std::uint16_t program) : program_(program) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof at;
+    bound_ = ::bind(listener_, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 && ::listen(listener_, 8) == 0 &&
+             ::getsockname(listener_, reinterpret_cast<sockaddr*>(&at), &size) == 0;
+    port_ = ntohs(at.sin_port);
     if (bound_) thread_ = std::thread([this] { serve(); });
   }
-  ~SilentPeer() {
+  ~StandInTracker() {
     ::shutdown(listener_, SHUT_RDWR);
     ::close(listener_);
     if (thread_.joinable()) thread_.join();
-    for (const int c : connections_) ::close(c);
   }
   [[nodiscard]] bool bound() const { return bound_; }
+  [[nodiscard]] std::string announce_url() const { return fmt::format("http://127.0.0.1:{}/announce", port_); }
+  [[nodiscard]] std::uint64_t announces() const { return announces_; }
+  void open() { open_ = true; }
 
  private:
   void serve() {
     for (;;) {
       const int c = ::accept(listener_, nullptr, nullptr);
       if (c < 0) return;
-      connections_.push_back(c);
-      char hello[68];
-      std::size_t got = 0;
-      while (got < sizeof hello) {
-        const auto n = ::recv(c, hello + got, sizeof hello - got, 0);
+      // A request that never ends keeps no one waiting.
+      const timeval patience{2, 0};
+      ::setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+      std::string request;
+      char buffer[4096];
+      while (request.find("\r\n\r\n") == std::string::npos) {
+        const auto n = ::recv(c, buffer, sizeof buffer, 0);
         if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
+        request.append(buffer, static_cast<std::size_t>(n));
       }
-      std::string answer("\x13" "BitTorrent protocol", 20);
-      answer += std::string(8, '\0') + hash_ + "-ZT0001-silentpeer00";
+      std::string peers;
+      if (open_) {
+        const std::uint32_t address = htonl(INADDR_LOOPBACK);
+        const std::uint16_t port = htons(program_);
+        peers.append(reinterpret_cast<const char*>(&address), 4);
+        peers.append(reinterpret_cast<const char*>(&port), 2);
+      }
+      const std::string body = fmt::format("d8:intervali1e12:min intervali1e5:peers{}:{}e", peers.size(), peers);
+      const std::string answer =
+          fmt::format("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: {}\r\n\r\n{}", body.size(), body);
       (void)::send(c, answer.data(), answer.size(), MSG_NOSIGNAL);
+      ::close(c);
+      ++announces_;
     }
   }
-  std::string hash_;
+  std::uint16_t program_;
   int listener_ = -1;
   bool bound_ = false;
+  std::uint16_t port_ = 0;
+  std::atomic<bool> open_{false};
+  std::atomic<std::uint64_t> announces_{0};
   std::thread thread_;
-  std::vector<int> connections_;
 };
 
 class AddTorrentProgram : public zdtest::XWindowTest<> {
@@ -150,6 +274,7 @@ class AddTorrentProgram : public zdtest::XWindowTest<> {
     settings["torrent_dht"] = false;
     settings["torrent_lsd"] = false;
     settings["torrent_upnp"] = false;
+    settings["torrent_port"] = program_port_;
     Json list{{"version", 3}, {"next_id", 1}, {"items", Json::array()}, {"settings", settings}};
     fixture::write_text_file(dir_ / "downloads.json", list.dump());
     pid_ = fixture::spawn_child(command({}), dir_ / "program.log", "");
@@ -171,15 +296,16 @@ class AddTorrentProgram : public zdtest::XWindowTest<> {
     EXPECT_EQ(fixture::run_child(command({what}), dir_ / "second.log", ""), 0) << fixture::read_text_file(dir_ / "second.log");
   }
 
-  void start_seeder() {
+  // aria2c sharing the given torrents from the seed folder; it asks their trackers every second.
+  void start_seeder(const std::vector<fs::path>& torrents) {
     const auto aria2 = fixture::find_program("", "aria2c");
     ASSERT_TRUE(aria2);
     const auto log = dir_ / "aria2.log";
-    seeder_ = fixture::spawn_child({aria2->string(), "-V", "--seed-ratio=0.0", "--enable-dht=false", "--enable-dht6=false",
-                                    "--bt-enable-lpd=false", "--enable-peer-exchange=false",
-                                    "--listen-port=" + std::to_string(port_), "--dir=" + seed_.string(),
-                                    "--summary-interval=0", torrent_file_.string()},
-                                   log, "");
+    std::vector<std::string> c{aria2->string(), "-V", "--seed-ratio=0.0", "--enable-dht=false", "--enable-dht6=false",
+                               "--bt-enable-lpd=false", "--enable-peer-exchange=false", "--bt-tracker-interval=1",
+                               "--listen-port=" + std::to_string(port_), "--dir=" + seed_.string(), "--summary-interval=0"};
+    for (const auto& t : torrents) c.push_back(t.string());
+    seeder_ = fixture::spawn_child(c, log, "");
     ASSERT_EQ(fixture::wait_until_listening(seeder_, port_, log, "aria2c"), fixture::ChildStart::kReady);
   }
 
@@ -250,24 +376,46 @@ class AddTorrentProgram : public zdtest::XWindowTest<> {
     return list;
   }
   std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
-  std::string magnet() const {
-    return "magnet:?xt=urn:btih:" + hash_ + "&dn=Set&x.pe=127.0.0.1:" + std::to_string(port_);
+  std::string magnet(std::uint16_t peer) const {
+    return "magnet:?xt=urn:btih:" + hash_ + "&dn=Set&x.pe=127.0.0.1:" + std::to_string(peer);
   }
+  std::string magnet() const { return magnet(port_); }
 
   fs::path home_, seed_, torrent_file_;
   std::string hash_;
-  std::uint16_t port_ = fixture::free_loopback_port();
+  std::uint16_t port_ = fixture::free_loopback_port(), program_port_ = fixture::free_loopback_port();
   pid_t pid_ = -1, seeder_ = -1;
   std::optional<UiDriver> driver_;
 };
 
-// The search for the link's peers while it runs: a peer that answers but sends no file list.
-TEST_F(AddTorrentProgram, ThePeerSearchCountsTheLinksPeer) {
+// One start of the program against an aria2c seeder. A magnet link through a relay that holds the
+// seeder's file list: the peer search counts the seeder, Stop ends it, Look up again lists the
+// torrent with folders first, and only the ticked files arrive. A .torrent file whose files the
+// seeder offers once the test lets it find the program: trackers added to the running torrent show
+// in its Trackers tab, and again only the ticked files arrive. Then sharing is turned on.
+TEST_F(AddTorrentProgram, AMagnetLinkAndATorrentFileDownloadOnlyTheTickedFilesFromASeeder) {
+  if (!fixture::find_program("", "aria2c")) GTEST_SKIP() << "aria2c is not installed";
+  // The second torrent, named in a tracker only the seeder contacts.
+  StandInTracker tracker(program_port_);
+  ASSERT_TRUE(tracker.bound());
+  fs::create_directories(seed_ / "Pack" / "docs");
+  fixture::write_pattern_file(seed_ / "Pack" / "docs" / "read.txt", kTwo);
+  fixture::write_pattern_file(seed_ / "Pack" / "keep.bin", kTwo);
+  fixture::write_pattern_file(seed_ / "Pack" / "skip.bin", kOne);
+  auto pack = torrent::create_torrent(seed_ / "Pack");
+  ASSERT_TRUE(pack) << pack.error().message;
+  const auto announced = trackers::add_trackers(pack->bytes, {tracker.announce_url()});
+  ASSERT_TRUE(announced);
+  const fs::path pack_file = dir_ / "Pack.torrent";
+  fixture::write_text_file(pack_file, *announced);
+  start_seeder({torrent_file_, pack_file});
+  HeldRelay relay(port_);
+  ASSERT_TRUE(relay.bound());
   open();
-  auto silent = std::make_unique<SilentPeer>(port_, hash_);
-  ASSERT_TRUE(silent->bound());
-  hand_over(magnet());
-  const auto w = driver_->wait_for_window(kAddTitle);
+
+  // The search while the seeder's file list is held back.
+  hand_over(magnet(relay.port()));
+  auto w = driver_->wait_for_window(kAddTitle);
   ASSERT_TRUE(w) << log();
   EXPECT_TRUE(text_node(*w, [](const std::string& t) { return t == "Connected to 1 peer, getting the file list..."; }))
       << [&] {
@@ -280,18 +428,8 @@ TEST_F(AddTorrentProgram, ThePeerSearchCountsTheLinksPeer) {
   EXPECT_TRUE(node(*w, NodeRole::button, "Download Now", [](const UiNode& n) { return !n.enabled; }));
   ASSERT_TRUE(press(*w, NodeRole::button, "Stop"));
   EXPECT_TRUE(text_node(*w, [](const std::string& t) { return t == "Paste a magnet link or choose a .torrent file, then Look up."; }));
-  EXPECT_TRUE(node(*w, NodeRole::button, "Look up", [](const UiNode& n) { return n.enabled; }));
-  ASSERT_TRUE(press(*w, NodeRole::button, "Cancel"));
-  EXPECT_TRUE(closed(kAddTitle));
-}
-
-TEST_F(AddTorrentProgram, AMagnetLinkDownloadsOnlyTheTickedFilesFromASeeder) {
-  if (!fixture::find_program("", "aria2c")) GTEST_SKIP() << "aria2c is not installed";
-  start_seeder();
-  open();
-  hand_over(magnet());
-  const auto w = driver_->wait_for_window(kAddTitle);
-  ASSERT_TRUE(w) << log();
+  relay.release();
+  ASSERT_TRUE(press(*w, NodeRole::button, "Look up"));
 
   // Folders first, then files by name, each with its size.
   std::vector<std::string> rows;
@@ -305,26 +443,107 @@ TEST_F(AddTorrentProgram, AMagnetLinkDownloadsOnlyTheTickedFilesFromASeeder) {
       << "a partly chosen folder is not ticked";
   const fs::path target = home_ / "Downloads" / "chosen";
   fs::create_directories(target);
-  const auto save = node(*w, NodeRole::edit, "Save to");
-  ASSERT_TRUE(save);
-  ASSERT_TRUE(driver_->set_value(*w, *save, target.string()));
-  EXPECT_TRUE(node(*w, NodeRole::edit, "Save to", [&](const UiNode& n) { return n.value == target.string(); }));
+  const auto choose_folder = [&](const fs::path& folder) {
+    const auto save = node(*w, NodeRole::edit, "Save to");
+    ASSERT_TRUE(save);
+    ASSERT_TRUE(driver_->set_value(*w, *save, folder.string()));
+    EXPECT_TRUE(node(*w, NodeRole::edit, "Save to", [&](const UiNode& n) { return n.value == folder.string(); }));
+  };
+  choose_folder(target);
   ASSERT_TRUE(press(*w, NodeRole::button, "Download Now"));
   EXPECT_TRUE(closed(kAddTitle));
 
-  const Json list = list_when([](const Json& l) { return l["items"].size() == 1 && l["items"][0].value("status", "") == "Complete"; });
+  const auto status_of = [](const Json& l, const std::string& name) {
+    for (const Json& i : l["items"])
+      if (i.value("file_name", "") == name) return i.value("status", "");
+    return std::string();
+  };
+  Json list = list_when([&](const Json& l) { return status_of(l, "Set") == "Complete"; });
   ASSERT_EQ(list["items"].size(), 1u) << list.dump() << log();
-  const Json& item = list["items"][0];
-  EXPECT_EQ(item["status"], "Complete") << item.dump() << "\n" << log();
-  EXPECT_EQ(item["torrent"]["hash"], hash_);
+  EXPECT_EQ(list["items"][0]["status"], "Complete") << list.dump() << "\n" << log();
+  EXPECT_EQ(list["items"][0]["torrent"]["hash"], hash_);
   EXPECT_TRUE(fixture::file_matches_pattern(target / "Set" / "inner" / "two.bin", kTwo));
   EXPECT_TRUE(fixture::file_matches_pattern(target / "Set" / "notes.txt", kNotes));
   EXPECT_FALSE(fs::exists(target / "Set" / "one.bin"));
 
-  // The torrent settings turn sharing on: the finished torrent goes back into the session and
-  // shares its chosen files (its shared time grows), the unticked file still never fetched.
+  // The .torrent file: its tree, one file unticked, started while no peer knows of the program.
+  hand_over(pack_file.string());
+  w = driver_->wait_for_window(kAddTitle);
+  ASSERT_TRUE(w) << log();
+  EXPECT_TRUE(wait_until([&] { return (rows = tree_rows(*w)) == std::vector<std::string>{"Pack", "docs", "read.txt", "keep.bin", "skip.bin"}; }, 60s))
+      << ::testing::PrintToString(rows) << log();
+  ASSERT_TRUE(press(*w, NodeRole::check_box, "skip.bin"));
+  EXPECT_TRUE(text_node(*w, [](const std::string& t) { return t.starts_with("Selected: 2 files, "); }));
+  const fs::path second = home_ / "Downloads" / "second";
+  fs::create_directories(second);
+  choose_folder(second);
+  ASSERT_TRUE(press(*w, NodeRole::button, "Download Now"));
+  EXPECT_TRUE(closed(kAddTitle));
+  list = list_when([&](const Json& l) { return status_of(l, "Pack") == "Downloading"; });
+  ASSERT_EQ(status_of(list, "Pack"), "Downloading") << list.dump() << log();
+
+  // Trackers added through the row's menu go into the running torrent: its Trackers tab lists
+  // them, and not the tracker on this computer the file named.
   const auto main = driver_->wait_for_window(kMainTitle);
   ASSERT_TRUE(main);
+  const auto row = node(*main, NodeRole::list_option, "Pack");
+  ASSERT_TRUE(row) << log();
+  ASSERT_TRUE(driver_->act(*main, *row, widgets::NodeAction::context_menu));
+  const auto row_menu = driver_->wait_for_window("zarodownload menu 0");
+  ASSERT_TRUE(row_menu);
+  const auto torrent_item = node(*row_menu, NodeRole::menu_item, "Torrent");
+  ASSERT_TRUE(torrent_item);
+  ASSERT_TRUE(driver_->act(*row_menu, *torrent_item, widgets::NodeAction::expand));
+  const auto sub = driver_->wait_for_window("zarodownload menu 1");
+  ASSERT_TRUE(sub);
+  ASSERT_TRUE(press(*sub, NodeRole::menu_item, "Add trackers..."));
+  const auto add = driver_->wait_for_window("Add trackers");
+  ASSERT_TRUE(add) << log();
+  std::optional<UiNode> box;
+  ASSERT_TRUE(wait_until([&] {
+    for (const UiNode& n : driver_->nodes(*add))
+      if (n.role == NodeRole::edit) box = n;
+    return box.has_value();
+  }, 20s));
+  const std::vector<std::string> added{"http://192.0.2.1:6969/announce", "udp://198.51.100.7:1337/announce"};
+  ASSERT_TRUE(driver_->set_value(*add, *box, added[0] + "\n" + added[1] + "\n"));
+  ASSERT_TRUE(press(*add, NodeRole::button, "OK"));
+  EXPECT_TRUE(closed("Add trackers"));
+  ASSERT_TRUE(press(*main, NodeRole::list_option, "Pack"));
+  ASSERT_TRUE(node(*main, NodeRole::list_option, "Pack", [](const UiNode& n) { return n.selected == true; }));
+  ASSERT_TRUE(driver_->send_key(*main, "Return"));
+  std::optional<UiWindow> progress;
+  ASSERT_TRUE(wait_until([&] {
+    for (const UiWindow& o : driver_->windows())
+      if (contains(o.title, "Pack") && contains(o.title, "%") && o.frames > 1) progress = o;
+    return progress.has_value();
+  }, 60s)) << log();
+  ASSERT_TRUE(press(*progress, NodeRole::tab, "Trackers"));
+  for (const std::string& t : added)
+    EXPECT_TRUE(text_node(*progress, [&](const std::string& n) { return n == t; })) << t;
+  EXPECT_FALSE(text_node(*progress, [&](const std::string& n) { return contains(n, "127.0.0.1"); }, 1s));
+  // The kept copies of its .torrent file name them too, for the next start.
+  std::size_t kept = 0;
+  std::error_code walk;
+  for (fs::recursive_directory_iterator f(dir_ / "torrents", walk), end; !walk && f != end; f.increment(walk)) {
+    if (f->path().filename() != pack->info_hash + ".torrent") continue;
+    ++kept;
+    const auto named = trackers::torrent_trackers(fixture::read_text_file(f->path()));
+    for (const std::string& t : added) EXPECT_NE(std::ranges::find(named, t), named.end()) << f->path() << " lacks " << t;
+  }
+  EXPECT_GT(kept, 0u);
+
+  // Now the seeder learns of the program and sends the chosen files.
+  tracker.open();
+  list = list_when([&](const Json& l) { return status_of(l, "Pack") == "Complete"; });
+  EXPECT_EQ(status_of(list, "Pack"), "Complete") << list.dump() << "\n" << log();
+  EXPECT_TRUE(fixture::file_matches_pattern(second / "Pack" / "docs" / "read.txt", kTwo));
+  EXPECT_TRUE(fixture::file_matches_pattern(second / "Pack" / "keep.bin", kTwo));
+  EXPECT_FALSE(fs::exists(second / "Pack" / "skip.bin"));
+  EXPECT_GT(tracker.announces(), 0u);
+
+  // The torrent settings turn sharing on: the finished torrents go back into the session and
+  // share their chosen files (their shared time grows), the unticked files still never fetched.
   ASSERT_TRUE(press(*main, NodeRole::menubar_item, "Tasks"));
   const auto menu = driver_->wait_for_window("zarodownload menu 0");
   ASSERT_TRUE(menu);
@@ -341,15 +560,21 @@ TEST_F(AddTorrentProgram, AMagnetLinkDownloadsOnlyTheTickedFilesFromASeeder) {
   ASSERT_TRUE(node(*settings, NodeRole::edit, "Upload limit", [](const UiNode& n) { return n.value == "512"; }));
   ASSERT_TRUE(press(*settings, NodeRole::button, "OK"));
   EXPECT_TRUE(closed("Torrent settings"));
-  const Json shared = list_when([](const Json& l) {
-    return l["settings"].value("torrent_keep_sharing", false) && l["items"].size() == 1 &&
-           l["items"][0]["torrent"].value("seeded_secs", 0) > 0;
+  const Json shared = list_when([&](const Json& l) {
+    if (!l["settings"].value("torrent_keep_sharing", false) || l["items"].size() != 2) return false;
+    for (const Json& i : l["items"])
+      if (i["torrent"].value("seeded_secs", 0) <= 0) return false;
+    return true;
   });
   EXPECT_TRUE(shared["settings"].value("torrent_keep_sharing", false)) << shared["settings"].dump();
   EXPECT_EQ(shared["settings"].value("torrent_upload_kb", 0), 512) << shared["settings"].dump();
-  EXPECT_GT(shared["items"][0]["torrent"].value("seeded_secs", 0), 0) << shared.dump() << log();
-  EXPECT_EQ(shared["items"][0]["status"], "Complete");
+  ASSERT_EQ(shared["items"].size(), 2u) << shared.dump();
+  for (const Json& i : shared["items"]) {
+    EXPECT_GT(i["torrent"].value("seeded_secs", 0), 0) << shared.dump() << log();
+    EXPECT_EQ(i["status"], "Complete");
+  }
   EXPECT_FALSE(fs::exists(target / "Set" / "one.bin"));
+  EXPECT_FALSE(fs::exists(second / "Pack" / "skip.bin"));
 }
 
 TEST_F(AddTorrentProgram, FilesAlreadyThereAskBeforeTheTorrentIsAdded) {

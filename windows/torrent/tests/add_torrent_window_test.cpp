@@ -1,0 +1,165 @@
+// The add-torrent window over a listed torrent on a private X server, in English and in Arabic
+// with sample translations: the texts are translated, the window is laid out right to left in
+// Arabic (the box's label right of the box, the tree's check marks right of the names), a file
+// unticked changes the summary; screenshots light and dark.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fmt/format.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/texts/number_texts.h"
+#include "app/texts/ui_language.h"
+#include "app/torrent/add_torrent_form.h"
+#include "app/torrent/torrent_file_tree.h"
+#include "i18n/catalogue.h"
+#include "i18n/placeholders.h"
+#include "testing/app_host.h"
+#include "testing/ui_driver.h"
+#include "ui/tests/x_window_test.h"
+#include "ui/theme/apply_theme.h"
+#include "ui/theme/current_theme.h"
+#include "windows/torrent/add_torrent_window.h"
+
+namespace add_torrent_test {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using fixture::AppHost;
+using fixture::UiDriver;
+using fixture::UiNode;
+using fixture::UiWindow;
+using widgets::NodeRole;
+
+// Sample translations (none ships with the program yet).
+constexpr std::string_view kArabic =
+    "@id\tlanguage.name\tالعربية\n"
+    "\tAdd torrent\tإضافة تورنت\n"
+    "\tTorrent\tالتورنت\n"
+    "\tLook up\tبحث\n"
+    "\tName\tالاسم\n"
+    "\tSize\tالحجم\n"
+    "\tSelect all\tتحديد الكل\n"
+    "\tSelect none\tإلغاء التحديد\n"
+    "\tSave to\tحفظ في\n"
+    "\tSelected: {files}, {size}\tالمحدد: {files}، {size}\n"
+    "\tFiles go to: {folder}\tتُحفظ الملفات في: {folder}\n"
+    "\t{name}  ({files}, {size})\t{name}  ({files}، {size})\n"
+    "\tDownload in order\tالتنزيل بالترتيب\n"
+    "\tDownload Now\tنزّل الآن\n"
+    "\tLater\tلاحقًا\n"
+    "\tCancel\tإلغاء\n"
+    "@plural\t{n} file|{n} files\t{n} ملف|{n} ملف|{n} ملفان|{n} ملفات|{n} ملفًا|{n} ملف\n";
+
+void use_language(const char* code) {
+  static const bool installed = [] {
+    std::vector<intl::CatalogueSource> sources{{"ar", {}, kArabic}};
+    return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), {"ar"}).catalogue);
+  }();
+  (void)installed;
+  i18n::set_language(i18n::catalogue().find_language(code).index);
+}
+
+class AddTorrentWindowHost : public zdtest::XWindowTest<> {
+ protected:
+  AddTorrentWindowHost() : XWindowTest("add-torrent-window", true) {}
+  // The sample catalogue goes in before anything reads the program's own.
+  void SetUp() override {
+    use_language("en");
+    // The catalogue is set once a process: a test run before this one may have read the program's.
+    if (!i18n::catalogue().find_language("ar").usable) GTEST_SKIP() << "the sample catalogue could not be installed";
+    XWindowTest::SetUp();
+  }
+  void TearDown() override {
+    use_language("en");
+    XWindowTest::TearDown();
+  }
+};
+
+// The window as a finished look-up leaves it: a folder of photos with a sub-folder and a note.
+std::shared_ptr<torrents::AddTorrentForm> listed_form(const fs::path& folder) {
+  torrent::ListedTorrent listed{.name = "Holiday photos",
+                                .info_hash = std::string(40, 'c'),
+                                .files = {{"day one/IMG_0001.jpg", 300'000},
+                                          {"day one/IMG_0002.jpg", 280'000},
+                                          {"notes.txt", 1'000}}};
+  auto form = std::make_shared<torrents::AddTorrentForm>();
+  form->address = "/home/user/Holiday photos.torrent";
+  form->folder = folder.string();
+  form->folder_chosen = true;
+  form->tree = torrents::TorrentFileTree::build(listed);
+  form->listing = std::move(listed);
+  return form;
+}
+
+TEST_F(AddTorrentWindowHost, TranslatedAndMirroredInArabic) {
+  fs::create_directories(ZD_TORRENT_ARTEFACTS);
+  const bool dark_before = theme::exchange_dark_mode(false);
+  fixture::run_app_host([](app::App& a) { torrentdlg::run_add_torrent_window(a); }, [&](AppHost& host) {
+    UiDriver driver;
+    for (const char* language : {"en", "ar"}) {
+      for (const bool dark : {false, true}) {
+        const std::string tag = fmt::format("{}-{}", language, dark ? "dark" : "light");
+        SCOPED_TRACE(tag);
+        host.on_ui([&] {
+          use_language(language);
+          theme::exchange_dark_mode(dark);
+          window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
+            theme::apply_visuals(ui);
+            theme::sync_ctx_style(ui);
+          });
+          host.app.torrent_add_dialog = app::TorrentAddWindow{.form = listed_form(dir_ / "Downloads" / "Torrents")};
+        });
+        const auto w = driver.wait_for_window(host.tr("Add torrent"));
+        ASSERT_TRUE(w);
+        const auto summary = [&](std::uint64_t files, std::uint64_t size) {
+          return host.on_ui([&] {
+            const std::string count = intl::fill_placeholders(
+                i18n::catalogue().translate_plural(i18n::current_language(), files, "{n} file", "{n} files"),
+                {{"n", i18n::format_integer(files)}});
+            return intl::fill_placeholders(i18n::tr("Selected: {files}, {size}"),
+                                           {{"files", count}, {"size", i18n::format_size(size)}});
+          });
+        };
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, summary(3, 581'000)));
+
+        // Unticking the note leaves the two photos; the top folder is then partly chosen.
+        const auto note = driver.wait_for_node(*w, NodeRole::check_box, "notes.txt");
+        ASSERT_TRUE(note);
+        ASSERT_TRUE(driver.press(*w, *note));
+        EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::text, summary(2, 580'000)));
+        EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, "Holiday photos",
+                                         [](const UiNode& n) { return !n.checked.value_or(true); }));
+
+        // Right to left in Arabic: the address box left of its label's side, the boxes' marks
+        // right of the names, the default button at the left end of the row.
+        const auto edit = driver.wait_for_node(*w, NodeRole::edit, host.tr("Torrent"));
+        const auto look = driver.wait_for_node(*w, NodeRole::button, host.tr("Look up"));
+        const auto now = driver.wait_for_node(*w, NodeRole::button, host.tr("Download Now"));
+        const auto cancel = driver.wait_for_node(*w, NodeRole::button, host.tr("Cancel"));
+        ASSERT_TRUE(edit && look && now && cancel);
+        const bool rtl = std::string_view(language) == "ar";
+        EXPECT_EQ(look->rect.x < edit->rect.x, rtl) << "Look up sits after the address box";
+        EXPECT_EQ(cancel->rect.x < now->rect.x, rtl) << "Cancel ends the row of buttons";
+        EXPECT_TRUE(now->is_default);
+
+        const std::uint64_t seen = w->frames;
+        fixture::wait_until([&] {
+          for (const UiWindow& o : driver.windows())
+            if (o.key == w->key && o.frames >= seen + 2) return true;
+          return false;
+        }, 20s);
+        EXPECT_TRUE(driver.screenshot(*w, fs::path(ZD_TORRENT_ARTEFACTS) / fmt::format("add-torrent-host-{}.png", tag)));
+
+        ASSERT_TRUE(driver.press(*w, *cancel));
+        ASSERT_TRUE(fixture::wait_until([&] { return !host.on_ui([&] { return host.app.torrent_add_dialog.has_value(); }); }, 20s));
+      }
+    }
+    host.on_ui([] { theme::exchange_dark_mode(false); });
+  });
+  theme::exchange_dark_mode(dark_before);
+}
+
+}  // namespace add_torrent_test
