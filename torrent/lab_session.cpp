@@ -49,6 +49,9 @@ class LabTuning final : public internal::SessionTuning {
     // A peer whose first connection failed (a loaded machine, a peer still starting) is tried again
     // after a second, not the minute a session waits by default.
     pack.set_int(lt::settings_pack::min_reconnect_time, 1);
+    // Nor is it dropped after three failures, the default: a seeder still checking its files turns
+    // connections away for that long on a loaded machine.
+    pack.set_int(lt::settings_pack::max_failcount, 100);
     if (listen_on_loopback_) pack.set_str(lt::settings_pack::listen_interfaces, fmt::format("127.0.0.1:{}", port_));
   }
 

@@ -485,6 +485,13 @@ TEST(TorrentSession, PeerListNamesTheConnectionKind) {
   const auto seeded = (*seeder)->add(created->bytes, {.folder = seed_data.path()});
   ASSERT_TRUE(seeded);
   const std::string peer = "127.0.0.1:" + std::to_string((*seeder)->port());
+  // The seeder turns peers away until it has checked its file.
+  const auto checked = std::chrono::steady_clock::now() + 60s;
+  while (std::chrono::steady_clock::now() < checked) {
+    const auto status = (*seeder)->status(*seeded);
+    if (status && status->phase == TorrentPhase::Finished) break;
+    std::this_thread::sleep_for(20ms);
+  }
   const fixture::MicrosocksServer socks;
   const fixture::MicrosocksServer guarded(fixture::ProxyUser{"peer", "p@ss:word"});
 
