@@ -24,7 +24,8 @@ Runtime::Runtime() : Runtime(Options{}) {}
 
 Runtime::Runtime(Options options)
     : io_(static_cast<int>(worker_count(options.workers))),
-      blocking_(static_cast<int>(options.blocking_threads ? options.blocking_threads : 16)) {
+      blocking_(static_cast<int>(options.blocking_threads ? options.blocking_threads : 16)),
+      files_(static_cast<int>(options.file_threads ? options.file_threads : 4)) {
   work_.emplace(io_.get_executor());
   blocking_work_.emplace(blocking_.get_executor());
   const unsigned blocking_threads = options.blocking_threads ? options.blocking_threads : 16;
@@ -35,6 +36,15 @@ Runtime::Runtime(Options options)
     blocking_.run();
     for (auto& t : others) t.join();
   });
+  files_work_.emplace(files_.get_executor());
+  const unsigned file_threads = options.file_threads ? options.file_threads : 4;
+  file_threads_.reserve(file_threads);
+  for (unsigned i = 0; i < file_threads; ++i) {
+    file_threads_.emplace_back([this] {
+      pthread_setname_np(pthread_self(), "rt-files");
+      files_.run();
+    });
+  }
   const unsigned n = worker_count(options.workers);
   workers_.reserve(n);
   for (unsigned i = 0; i < n; ++i) {
@@ -63,6 +73,8 @@ void Runtime::shutdown() {
   // Blocking calls may still write into suspended task frames: let them end before the frames go.
   blocking_work_.reset();
   blocking_first_.join();
+  files_work_.reset();
+  for (auto& t : file_threads_) t.join();
 }
 
 asio::any_io_executor Runtime::make_strand() { return asio::make_strand(io_); }
@@ -70,6 +82,8 @@ asio::any_io_executor Runtime::make_strand() { return asio::make_strand(io_); }
 asio::any_io_executor Runtime::blocking_executor() { return blocking_.get_executor(); }
 
 asio::any_io_executor Runtime::make_blocking_lane() { return asio::make_strand(blocking_.get_executor()); }
+
+asio::any_io_executor Runtime::file_executor() { return files_.get_executor(); }
 
 asio::awaitable<void> sleep_for(std::chrono::steady_clock::duration d) {
   asio::steady_timer timer(co_await asio::this_coro::executor, d);

@@ -95,8 +95,12 @@ void ChannelListener::State::worker_loop() {
 void ChannelListener::State::serve(int fd) {
   if (internal::peer_is_same_user(fd)) serve_request(fd, endpoint.token, inbox);
   std::lock_guard lock(mu);
+  // The accepting thread stops watching the socket only while every slot is taken: only then
+  // does it need to hear of a free one (it reads `full` under this lock before it waits).
+  const bool was_full = in_service.size() >= kMaxConnectionsInService;
   in_service.erase(fd);
   ::close(fd);
+  if (!was_full) return;
   const std::uint64_t one = 1;
   (void)!::write(freed_fd.get(), &one, sizeof one);
 }

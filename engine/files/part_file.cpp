@@ -251,7 +251,7 @@ asio::awaitable<Result<PreparedPart>> create_part_file(rt::Runtime& runtime, Dow
   const fs::path folder = folder_of(target);
 
   auto check_folder = [&] { return prepare_folder(target, folder); };
-  if (auto ready = co_await rt::run_blocking(runtime, std::move(check_folder)); !ready) {
+  if (auto ready = co_await rt::run_blocking_on(runtime.file_executor(), std::move(check_folder)); !ready) {
     co_return std::unexpected(std::move(ready.error()));
   }
 
@@ -265,7 +265,7 @@ asio::awaitable<Result<PreparedPart>> create_part_file(rt::Runtime& runtime, Dow
 
   OpenFn open = env.open ? std::move(env.open) : OpenFn(&system_open);
   auto open_job = [&] { return open_part(target, folder, first_name, size, hook, open); };
-  co_return co_await rt::run_blocking(runtime, std::move(open_job));
+  co_return co_await rt::run_blocking_on(runtime.file_executor(), std::move(open_job));
 }
 
 std::expected<std::string, IoError> read_part_range(const PartFile& part, std::uint64_t offset, std::size_t length) {
@@ -341,7 +341,7 @@ asio::awaitable<Result<FinishedFile>> finish_part_file(rt::Runtime& runtime, Dow
     const RenameOps ops;
     return finish_on_disk(std::move(part), target, final_length, file_time, ops);
   };
-  co_return co_await rt::run_blocking(runtime, std::move(job));
+  co_return co_await rt::run_blocking_on(runtime.file_executor(), std::move(job));
 }
 
 std::expected<void, std::error_code> rename_with_retries(const fs::path& from, const fs::path& to,
