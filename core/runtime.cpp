@@ -38,13 +38,18 @@ Runtime::Runtime(Options options)
   });
   files_work_.emplace(files_.get_executor());
   const unsigned file_threads = options.file_threads ? options.file_threads : 4;
-  file_threads_.reserve(file_threads);
-  for (unsigned i = 0; i < file_threads; ++i) {
-    file_threads_.emplace_back([this] {
+  // Started like the blocking pool: the first starts the others and waits for them at its end.
+  file_threads_.emplace_back([this, file_threads] {
+    auto run = [this] {
       pthread_setname_np(pthread_self(), "rt-files");
       files_.run();
-    });
-  }
+    };
+    std::vector<std::thread> others;
+    others.reserve(file_threads - 1);
+    for (unsigned i = 1; i < file_threads; ++i) others.emplace_back(run);
+    run();
+    for (auto& t : others) t.join();
+  });
   const unsigned n = worker_count(options.workers);
   workers_.reserve(n);
   for (unsigned i = 0; i < n; ++i) {
