@@ -135,13 +135,16 @@ def saves_in(log):
 
 
 def shortest_save_gap(log):
-    """The shortest time in seconds between two saves of the list while the service ran (the
-    saver thread's; the save at the stop is left out), or None with fewer than two."""
+    """The shortest time in seconds between the starts of two saves of the list while the service
+    ran (the saver thread's; the save at the stop is left out), or None with fewer than two. A
+    line is logged once its write ended: the start is that time less the write's own."""
     times = []
     for line in log.splitlines():
-        found = re.match(r"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d+) .*\[list saver\].*list written", line)
+        found = re.match(r"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d+) .*\[list saver\].*list written: \d+ bytes in ([0-9.]+) ms",
+                         line)
         if found:
-            times.append(datetime.datetime.strptime(found.group(1), "%Y-%m-%d %H:%M:%S.%f"))
+            ended = datetime.datetime.strptime(found.group(1), "%Y-%m-%d %H:%M:%S.%f")
+            times.append(ended - datetime.timedelta(milliseconds=float(found.group(2))))
     gaps = [(b - a).total_seconds() for a, b in zip(times, times[1:])]
     return min(gaps) if gaps else None
 
