@@ -8,12 +8,17 @@ ratios and the goals.
            median logic step (from the service's debug log), stop time (SIGTERM to exit)
   idle     the service idle with 1,000 finished downloads: processor per minute (ZD_BENCH_IDLE
            seconds, default 60, scaled to a minute) and the system calls strace counts meanwhile
-  adds     1,000 files of 100 KB from a local nginx handed to the running service through the MCP
-           server, all at once and one at a time, against `aria2c -i list -j 8`; wall time to the
-           last file, processor of the service and the MCP server, and how many list saves ran
+  adds     1,000 files of 100 KB from a local nginx handed to the running service straight on its
+           channel (16 connections at a time, the way a script or the browser extension hands links
+           over), and through the MCP server all at once and one at a time, against
+           `aria2c -i list -j 8`; wall time to the last file, processor of the service (and of the
+           MCP server; the channel's client is the bench's own and not counted), how many list
+           saves ran and the shortest time between two of them
 
-ZD_BENCH_ROWS picks rows (default "list idle adds"). Lists are written by a generator in the list
+ZD_BENCH_ROWS picks rows (default "list idle adds"), ZD_BENCH_ADDS the ways links are handed over
+(default "channel at_once one_by_one"). Lists are written by a generator in the list
 file's form (store/); downloads go to a tmpfs (/dev/shm)."""
+import datetime
 import json
 import os
 import re
@@ -34,6 +39,7 @@ programs = os.path.abspath(sys.argv[1])
 runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
 rows = os.environ.get("ZD_BENCH_ROWS", "list idle adds").split()
 idle_seconds = float(os.environ.get("ZD_BENCH_IDLE", "60"))
+modes = os.environ.get("ZD_BENCH_ADDS", "channel at_once one_by_one").split()
 service = os.path.join(programs, "zarodownload")
 mcp_server = os.path.join(programs, "zarodownload-mcp")
 tick = os.sysconf("SC_CLK_TCK")
@@ -126,6 +132,21 @@ def step_figures(log):
 
 def saves_in(log):
     return sum(1 for line in log.splitlines() if "list written" in line)
+
+
+def shortest_save_gap(log):
+    """The shortest time in seconds between the starts of two saves of the list while the service
+    ran (the saver thread's; the save at the stop is left out), or None with fewer than two. A
+    line is logged once its write ended: the start is that time less the write's own."""
+    times = []
+    for line in log.splitlines():
+        found = re.match(r"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d+) .*\[list saver\].*list written: \d+ bytes in ([0-9.]+) ms",
+                         line)
+        if found:
+            ended = datetime.datetime.strptime(found.group(1), "%Y-%m-%d %H:%M:%S.%f")
+            times.append(ended - datetime.timedelta(milliseconds=float(found.group(2))))
+    gaps = [(b - a).total_seconds() for a, b in zip(times, times[1:])]
+    return min(gaps) if gaps else None
 
 
 def list_row():
@@ -262,6 +283,45 @@ class Mcp:
 
 
 
+def hand_over_on_channel(data, urls, connections=16):
+    """Each link as one plain hand-off on the service's channel, `connections` at a time; the
+    answers that are not "ok"."""
+    with open(os.path.join(data, "ipc.json")) as f:
+        endpoint = json.load(f)
+    lines = iter([(json.dumps({"token": endpoint["token"], "url": url, "silent": True}) + "\n").encode()
+                  for url in urls])
+    lock = threading.Lock()
+    failures = []
+
+    def hand_over():
+        while True:
+            with lock:
+                line = next(lines, None)
+            if line is None:
+                return
+            answer = b""
+            try:
+                with socket.create_connection(("127.0.0.1", endpoint["port"]), timeout=30) as s:
+                    s.sendall(line)
+                    while not answer.endswith(b"\n"):
+                        chunk = s.recv(4096)
+                        if not chunk:
+                            break
+                        answer += chunk
+            except OSError as e:
+                answer = str(e).encode()
+            if answer.strip() != b"ok":
+                with lock:
+                    failures.append(answer.decode(errors="replace").strip() or "(no answer)")
+
+    threads = [threading.Thread(target=hand_over) for _ in range(connections)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    return failures
+
+
 def adds_row():
     count = int(os.environ.get("ZD_BENCH_FILES", "1000"))
     www = os.path.join(work, "www")
@@ -296,7 +356,7 @@ def adds_row():
             note("adds", "aria2c_wall", wall)
             note("adds", "aria2c_cpu", cpu)
 
-            for mode in ("at_once", "one_by_one"):
+            for mode in modes:
                 data = os.path.join(work, f"adds-{mode}")
                 shutil.rmtree(data, ignore_errors=True)
                 write_list(data, 0)
@@ -305,13 +365,16 @@ def adds_row():
                 os.makedirs(out)
                 svc = Service(data, out)
                 svc.wait_ready()
-                mcp = Mcp(data)
+                mcp = Mcp(data) if mode != "channel" else None
                 time.sleep(1.5)  # the list saved once the start is over
                 saves_before = saves_in(svc.log_text())
                 service_before = cpu_seconds(svc.proc.pid)
-                mcp_before = cpu_seconds(mcp.proc.pid)
+                mcp_before = cpu_seconds(mcp.proc.pid) if mcp else 0.0
                 began = time.perf_counter()
-                if mode == "at_once":
+                answers = []
+                if mode == "channel":
+                    channel_failures = hand_over_on_channel(data, urls)
+                elif mode == "at_once":
                     for i, url in enumerate(urls):
                         mcp.add(i + 1, url)
                     answers = mcp.wait_answers(count + 1)
@@ -332,25 +395,33 @@ def adds_row():
                 wall = time.perf_counter() - began - (10 if missing else 0)
                 elapsed_saves_window = time.perf_counter() - began
                 service_cpu = cpu_seconds(svc.proc.pid) - service_before
-                mcp_cpu = cpu_seconds(mcp.proc.pid) - mcp_before
+                mcp_cpu = cpu_seconds(mcp.proc.pid) - mcp_before if mcp else 0.0
                 cpu = service_cpu + mcp_cpu
-                failures = [json.dumps(a.get("error") or a["result"].get("content"))[:160] for a in answers[1:]
-                            if a.get("error") or a.get("result", {}).get("isError")]
+                if mode == "channel":
+                    failures = [text[:160] for text in channel_failures]
+                else:
+                    failures = [json.dumps(a.get("error") or a["result"].get("content"))[:160] for a in answers[1:]
+                                if a.get("error") or a.get("result", {}).get("isError")]
                 refused = len(failures)
                 if failures:
                     say(f"adds {mode}: {refused} refused, the first: {failures[0]}")
-                mcp.proc.stdin.close()
-                mcp.proc.wait(30)
+                if mcp:
+                    mcp.proc.stdin.close()
+                    mcp.proc.wait(30)
                 svc.stop()
-                saves = saves_in(svc.log_text()) - saves_before
+                log = svc.log_text()
+                saves = saves_in(log) - saves_before
+                gap = shortest_save_gap(log)
                 say(f"adds {mode}: wall {wall:.3f} s  cpu {cpu:.3f} s (service {service_cpu:.2f}, MCP {mcp_cpu:.2f})  "
                     f"refused {refused}  missing {missing}  "
-                    f"list saves {saves} in {elapsed_saves_window:.1f} s (plus the final one)")
+                    f"list saves {saves} in {elapsed_saves_window:.1f} s (with the one at the stop), "
+                    f"shortest gap between saves {'-' if gap is None else f'{gap:.2f} s'}")
+                if gap is not None:
+                    note("adds", f"{mode}_save_gap", gap)
                 note("adds", f"{mode}_wall", wall)
                 note("adds", f"{mode}_cpu", cpu)
                 note("adds", f"{mode}_refused", refused)
                 note("adds", f"{mode}_missing", missing)
-                note("adds", f"{mode}_saves_per_s", max(saves - 1, 0) / elapsed_saves_window)
     finally:
         nginx.terminate()
         nginx.wait()
@@ -390,10 +461,17 @@ def report():
         lines.append(("idle, 1,000 finished: system calls per minute", f"{med[('idle', 'syscalls_per_min')]:.0f}",
                       "(strace -c)", ""))
     if ("adds", "aria2c_wall") in med:
-        for mode in ("at_once", "one_by_one"):
+        for mode in modes:
+            if ("adds", f"{mode}_wall") not in med:
+                continue
             check(f"1,000 x 100 KB {mode} wall vs aria2c", ratio(("adds", f"{mode}_wall"), ("adds", "aria2c_wall")), 0.8)
             check(f"1,000 x 100 KB {mode} cpu vs aria2c", ratio(("adds", f"{mode}_cpu"), ("adds", "aria2c_cpu")), 1.0)
-            check(f"1,000 x 100 KB {mode} list saves per second", med[("adds", f"{mode}_saves_per_s")], 1.0, "")
+            gaps = results.get(("adds", f"{mode}_save_gap"))
+            if gaps:
+                # At most once a second: the shortest gap of any run, not the median.
+                shortest = min(gaps)
+                lines.append((f"1,000 x 100 KB {mode} shortest gap between list saves", f"{shortest:.2f} s",
+                              ">= 1 s", "ok" if shortest >= 1.0 else "MISSED"))
             check(f"1,000 x 100 KB {mode} refused", med[("adds", f"{mode}_refused")], 0, "")
     print("\nagainst the goals:")
     for name, value, goal, verdict in lines:

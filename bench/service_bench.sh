@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # The headless service at scale: a list of 10,000 and 100,000 downloads (start, resident memory,
 # logic step, stop) against the same service with an empty list, the idle service with 1,000
-# finished downloads, and 1,000 files of 100 KB handed over through the MCP server (all at once
-# and one at a time) against `aria2c -i list -j 8` on a local nginx. Prints every run, the
-# medians and the figures beside their goals (bench/service_bench.py says what each row measures).
+# finished downloads, and 1,000 files of 100 KB handed over straight on the channel and through
+# the MCP server (all at once and one at a time) against `aria2c -i list -j 8` on a local nginx.
+# Prints every run, the medians and the figures beside their goals (bench/service_bench.py says
+# what each row measures).
 #
 #   bench/service_bench.sh [runs, default 3]
 #
 # ZD_BENCH_BUILD names another Release build folder (default build-bench); ZD_BENCH_PROGRAMS
 # names a folder of built programs to measure instead (no build). ZD_BENCH_ROWS picks rows
-# ("list idle adds"); ZD_BENCH_IDLE sets the idle window in seconds (default 60).
+# ("list idle adds"), ZD_BENCH_ADDS the ways of handing links over ("channel at_once one_by_one");
+# ZD_BENCH_IDLE sets the idle window in seconds (default 60).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -24,7 +24,8 @@ Runtime::Runtime() : Runtime(Options{}) {}
 
 Runtime::Runtime(Options options)
     : io_(static_cast<int>(worker_count(options.workers))),
-      blocking_(static_cast<int>(options.blocking_threads ? options.blocking_threads : 16)) {
+      blocking_(static_cast<int>(options.blocking_threads ? options.blocking_threads : 16)),
+      files_(static_cast<int>(options.file_threads ? options.file_threads : 4)) {
   work_.emplace(io_.get_executor());
   blocking_work_.emplace(blocking_.get_executor());
   const unsigned blocking_threads = options.blocking_threads ? options.blocking_threads : 16;
@@ -33,6 +34,20 @@ Runtime::Runtime(Options options)
     others.reserve(blocking_threads - 1);
     for (unsigned i = 1; i < blocking_threads; ++i) others.emplace_back([this] { blocking_.run(); });
     blocking_.run();
+    for (auto& t : others) t.join();
+  });
+  files_work_.emplace(files_.get_executor());
+  const unsigned file_threads = options.file_threads ? options.file_threads : 4;
+  // Started like the blocking pool: the first starts the others and waits for them at its end.
+  file_threads_.emplace_back([this, file_threads] {
+    auto run = [this] {
+      pthread_setname_np(pthread_self(), "rt-files");
+      files_.run();
+    };
+    std::vector<std::thread> others;
+    others.reserve(file_threads - 1);
+    for (unsigned i = 1; i < file_threads; ++i) others.emplace_back(run);
+    run();
     for (auto& t : others) t.join();
   });
   const unsigned n = worker_count(options.workers);
@@ -63,6 +78,8 @@ void Runtime::shutdown() {
   // Blocking calls may still write into suspended task frames: let them end before the frames go.
   blocking_work_.reset();
   blocking_first_.join();
+  files_work_.reset();
+  for (auto& t : file_threads_) t.join();
 }
 
 asio::any_io_executor Runtime::make_strand() { return asio::make_strand(io_); }
@@ -70,6 +87,8 @@ asio::any_io_executor Runtime::make_strand() { return asio::make_strand(io_); }
 asio::any_io_executor Runtime::blocking_executor() { return blocking_.get_executor(); }
 
 asio::any_io_executor Runtime::make_blocking_lane() { return asio::make_strand(blocking_.get_executor()); }
+
+asio::any_io_executor Runtime::file_executor() { return files_.get_executor(); }
 
 asio::awaitable<void> sleep_for(std::chrono::steady_clock::duration d) {
   asio::steady_timer timer(co_await asio::this_coro::executor, d);

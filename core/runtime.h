@@ -38,6 +38,7 @@ class Runtime {
   struct Options {
     unsigned workers = 0;           // 0: one per core, at least 2
     unsigned blocking_threads = 0;  // 0: 16
+    unsigned file_threads = 0;      // 0: 4
   };
   Runtime();
   explicit Runtime(Options options);
@@ -52,6 +53,11 @@ class Runtime {
   // at a time. Writes to one file go through one lane, so they neither contend for the file's lock
   // on several threads nor wake a fresh thread for every call while the lane is busy.
   [[nodiscard]] asio::any_io_executor make_blocking_lane();
+  // The few threads of a download's own file calls (its part file's creation, state saves and
+  // finishing): a burst of small downloads then keeps a handful of threads busy instead of waking
+  // an idle one of the blocking pool for every call, and their calls into one folder do not all
+  // queue on its lock at once. Long work (hashing, name look-ups, torrents) stays on the pool.
+  [[nodiscard]] asio::any_io_executor file_executor();
   asio::io_context& io_context() { return io_; }
 
   // Stops the workers, then waits for running blocking calls. Tasks still suspended are destroyed
@@ -67,6 +73,9 @@ class Runtime {
   asio::io_context blocking_;
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> blocking_work_;
   std::thread blocking_first_;
+  asio::io_context files_;
+  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> files_work_;
+  std::vector<std::thread> file_threads_;
   bool stopped_ = false;
 };
 

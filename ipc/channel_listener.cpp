@@ -94,9 +94,18 @@ void ChannelListener::State::worker_loop() {
 
 void ChannelListener::State::serve(int fd) {
   if (internal::peer_is_same_user(fd)) serve_request(fd, endpoint.token, inbox);
-  std::lock_guard lock(mu);
-  in_service.erase(fd);
+  bool was_full = false;
+  {
+    std::lock_guard lock(mu);
+    // The accepting thread stops watching the socket only while every slot is taken: only then
+    // does it need to hear of a free one (it reads `full` under this lock before it waits).
+    was_full = in_service.size() >= kMaxConnectionsInService;
+    in_service.erase(fd);
+  }
+  // Closed outside the lock: the close sends the peer its end, and the other connection threads
+  // need not wait for that. Out of `in_service`, the descriptor is this thread's alone.
   ::close(fd);
+  if (!was_full) return;
   const std::uint64_t one = 1;
   (void)!::write(freed_fd.get(), &one, sizeof one);
 }

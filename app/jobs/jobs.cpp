@@ -96,7 +96,8 @@ void start_engine(App& app, ListEntry& entry, bool open_window) {
 
   const auto state_path = state::state_file_path(item.dest);
   std::error_code ec;
-  const bool resume = !item.dest.empty() && fs::exists(fs::symlink_status(state_path, ec));
+  const bool state_there = !item.dest.empty() && fs::exists(fs::symlink_status(state_path, ec));
+  const bool resume = state_there;
   download::DownloadHandle handle;
   if (resume) {
     auto resumed = download::resume_from_state_file(*app.runtime, state_path, request.headers, request.options);
@@ -106,8 +107,13 @@ void start_engine(App& app, ListEntry& entry, bool open_window) {
     }
     handle = std::move(*resumed);
   } else {
-    // A fresh start never writes over a file that is already there.
-    if (!item.dest.empty() && naming::is_taken(item.dest) && item.dest.has_parent_path())
+    // A fresh start never writes over a file that is already there (naming::is_taken, without
+    // asking the disk a second time for the state file just found missing: in a folder where
+    // other downloads are creating files each look-up of a missing name waits for the folder).
+    const bool taken = state_there || fs::exists(fs::symlink_status(item.dest, ec)) ||
+                       fs::exists(fs::symlink_status(state::part_file_path(item.dest), ec)) ||
+                       naming::is_name_reserved(item.dest);
+    if (!item.dest.empty() && taken && item.dest.has_parent_path())
       set_destination(item, naming::target_path(item.dest.parent_path(), item.file_name));
     if (parent_exists(item.dest)) item.downloaded = 0;
     download::DownloadRequest engine_request;

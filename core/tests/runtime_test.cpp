@@ -6,6 +6,7 @@
 #include <future>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -162,6 +163,29 @@ TEST(Runtime, LaneCallsRunOneAtATimeWhilePlainCallsGoOn) {
   for (auto& c : calls) EXPECT_TRUE(c.join_blocking().value());
   EXPECT_EQ(entered.load(), 8);
   EXPECT_EQ(most.load(), 1);
+}
+
+TEST(Runtime, FileCallsGoOnWhileEveryBlockingThreadWaits) {
+  // Every blocking thread waits until a file call has run: file calls that shared the blocking
+  // pool would never start, and the waits would run out.
+  rt::Runtime runtime({.workers = 2, .blocking_threads = 2, .file_threads = 1});
+  std::promise<void> file_call_ran;
+  std::shared_future<void> released = file_call_ran.get_future().share();
+  std::vector<rt::JoinHandle<bool>> blocked;
+  for (int i = 0; i < 2; ++i) {
+    blocked.push_back(rt::spawn(runtime, [&, released]() -> asio::awaitable<bool> {
+      co_return co_await rt::run_blocking(runtime,
+                                          [released] { return released.wait_for(30s) == std::future_status::ready; });
+    }));
+  }
+  auto file_call = rt::spawn(runtime, [&]() -> asio::awaitable<std::string> {
+    co_return co_await rt::run_blocking_on(runtime.file_executor(), [&] {
+      file_call_ran.set_value();
+      return std::string("renamed");
+    });
+  });
+  EXPECT_EQ(file_call.join_blocking().value(), "renamed");
+  for (auto& b : blocked) EXPECT_TRUE(b.join_blocking().value());
 }
 
 TEST(Runtime, ShutdownWithSuspendedTasksIsClean) {

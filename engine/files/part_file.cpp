@@ -70,8 +70,16 @@ fs::path folder_of(const DownloadTarget& target) {
   return std::get<TargetFile>(target).path.parent_path();
 }
 
-// Folder and path limit: the checks that come before the room check.
-Result<void> prepare_folder(const DownloadTarget& target, const fs::path& folder) {
+// The path limit of a File target: a check without the disk, made before the room check.
+Result<void> check_path_limit(const DownloadTarget& target) {
+  if (const auto* file = std::get_if<TargetFile>(&target); file && !naming::fits_path_limit(file->path)) {
+    return std::unexpected(DownloadError::PathTooLong{.path = file->path});
+  }
+  return {};
+}
+
+// The folder, made when missing.
+Result<void> make_folder(const fs::path& folder) {
   if (!folder.empty()) {
     std::error_code ec;
     fs::create_directories(folder, ec);
@@ -81,9 +89,6 @@ Result<void> prepare_folder(const DownloadTarget& target, const fs::path& folder
       return std::unexpected(disk::error_from_io(ec, "create the folder", folder));
     }
     if (ec) return std::unexpected(DownloadError::DestinationUnavailable{.path = folder});
-  }
-  if (const auto* file = std::get_if<TargetFile>(&target); file && !naming::fits_path_limit(file->path)) {
-    return std::unexpected(DownloadError::PathTooLong{.path = file->path});
   }
   return {};
 }
@@ -250,22 +255,25 @@ asio::awaitable<Result<PreparedPart>> create_part_file(rt::Runtime& runtime, Dow
   const auto hook = options.part_file_hook;  // the caller's options need not outlive the first wait
   const fs::path folder = folder_of(target);
 
-  auto check_folder = [&] { return prepare_folder(target, folder); };
-  if (auto ready = co_await rt::run_blocking(runtime, std::move(check_folder)); !ready) {
-    co_return std::unexpected(std::move(ready.error()));
-  }
+  if (auto fits = check_path_limit(target); !fits) co_return std::unexpected(std::move(fits.error()));
 
+  // The room of the volume the folder is on, or will be on once it is made.
+  Result<void> room{};
   if (size) {
     disk::VolumeQuery query = env.volume_query ? std::move(env.volume_query) : disk::VolumeQuery(&disk::free_space_for);
     const auto volume = co_await disk::free_space_timed(runtime, folder, std::move(query), env.volume_limit);
-    if (volume) {
-      if (auto room = disk::check_room(*volume, *size); !room) co_return std::unexpected(std::move(room.error()));
-    }
+    if (volume) room = disk::check_room(*volume, *size);
   }
 
   OpenFn open = env.open ? std::move(env.open) : OpenFn(&system_open);
-  auto open_job = [&] { return open_part(target, folder, first_name, size, hook, open); };
-  co_return co_await rt::run_blocking(runtime, std::move(open_job));
+  // The folder is made in the same call as the part file (one trip to the file threads), and its
+  // faults still come before a lack of room: a drive that is gone is not said to be full.
+  auto open_job = [&]() -> Result<PreparedPart> {
+    if (auto made = make_folder(folder); !made) return std::unexpected(std::move(made.error()));
+    if (!room) return std::unexpected(std::move(room.error()));
+    return open_part(target, folder, first_name, size, hook, open);
+  };
+  co_return co_await rt::run_blocking_on(runtime.file_executor(), std::move(open_job));
 }
 
 std::expected<std::string, IoError> read_part_range(const PartFile& part, std::uint64_t offset, std::size_t length) {
@@ -341,7 +349,7 @@ asio::awaitable<Result<FinishedFile>> finish_part_file(rt::Runtime& runtime, Dow
     const RenameOps ops;
     return finish_on_disk(std::move(part), target, final_length, file_time, ops);
   };
-  co_return co_await rt::run_blocking(runtime, std::move(job));
+  co_return co_await rt::run_blocking_on(runtime.file_executor(), std::move(job));
 }
 
 std::expected<void, std::error_code> rename_with_retries(const fs::path& from, const fs::path& to,

@@ -203,7 +203,7 @@ asio::awaitable<Result<void>> save_resume_state(SaveRecord& record, const SaveCo
   std::optional<SaveJob> job = plan_save(record, context);
   if (!job) co_return Result<void>{};
   auto run = [&job] { return job->run(); };
-  SaveOutcome outcome = co_await rt::run_blocking(*context.runtime, std::move(run));
+  SaveOutcome outcome = co_await rt::run_blocking_on(context.runtime->file_executor(), std::move(run));
   co_return commit_save(record, *job, std::move(outcome));
 }
 

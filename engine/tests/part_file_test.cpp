@@ -174,6 +174,23 @@ TEST(CreatePartFile, FailuresBeforeOpening) {
   }
 }
 
+TEST(CreatePartFile, AFolderThatCannotBeMadeIsSaidBeforeALackOfRoom) {
+  // A drive that is gone (or a file in the folder's way) must not read as a full drive; with a
+  // folder that can be made, the lack of room is the answer and no part file is made.
+  Prepare prepare;
+  TempDir dir;
+  dir.write("blocker", "a file where a folder should be");
+  auto blocked = prepare(file_target(dir / "blocker/sub/f.bin"), "", 100, {}, volume(disk::VolumeInfo{"ext4", 0}));
+  ASSERT_FALSE(blocked.has_value());
+  EXPECT_EQ(download::display_error(blocked.error()),
+            download::display_error(disk::error_from_io(std::make_error_code(std::errc::not_a_directory),
+                                                        "create the folder", dir / "blocker/sub")));
+  auto full = prepare(file_target(dir / "new/f.bin"), "", 100, {}, volume(disk::VolumeInfo{"ext4", 0}));
+  ASSERT_FALSE(full.has_value());
+  EXPECT_TRUE(full.error().is<DownloadError::NoSpace>());
+  EXPECT_FALSE(fs::exists(state::part_file_path(dir / "new/f.bin")));
+}
+
 TEST(CreatePartFile, PartFileIsNeverALinkNorAnotherProcesssFile) {
   Prepare prepare;
   TempDir dir;
