@@ -1,7 +1,7 @@
 #pragma once
 // The list's sort keys as one unsigned number per row, and the rows put in order by them with a
 // stable radix sort. The costly parts of a key (a text folded to lower case and ranked among the
-// others, a time read from its text) are kept between sorts and made again only when their text
+// others, a time read from its text) are kept between sorts and made again only when the texts
 // changed, so sorting a long list costs a pass over it and a few passes of the radix sort. UI thread.
 
 #include <cstdint>
