@@ -145,6 +145,8 @@ class ListBench : public window::AppFrame {
     if (frames_ > kSettle) phase_lists(frames_).ui.push_back(took);
     if (frames_ >= kSettle + kScrollFrames + kSortFrames + kLiveFrames) {
       report();
+      // The stand-in jobs have no worker behind them: the App's shutdown must not wait for one.
+      for (app::ListEntry& e : app_->items) e.job.reset();
       window::request_close();
     } else {
       window::repaint_after(std::chrono::milliseconds(0));
