@@ -1,7 +1,9 @@
 // The download list's frame time and memory with many downloads: the main window on the CPU
 // renderer (SDL's software renderer) over an App with 0, 10,000 and 100,000 finished downloads,
-// drawn continuously while the list scrolls a page a frame, and then while its sort changes every
-// frame (each such frame sorts the whole list again). For each count it prints the time the
+// drawn continuously while the list scrolls a page a frame, then while its sort changes every
+// frame (each such frame sorts the whole list again), and then with a tenth of the downloads
+// running, their bytes and speeds new in every frame, while the list is sorted by speed, time left
+// and progress (so that each frame sorts it again by keys that moved). For each count it prints the time the
 // window's UI update took (the list's part of a frame: rows, sort, header, nodes) and the time from
 // one frame to the next (the UI update, the software rendering and the present), as median, 95th
 // percentile and worst, and the process's resident memory before the window opened and after the
@@ -35,7 +37,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kSettle = 30, kScrollFrames = 200, kSortFrames = 40;
+constexpr int kSettle = 30, kScrollFrames = 200, kSortFrames = 40, kLiveFrames = 60;
 
 // Resident memory of the process, MiB.
 double resident_mib() {
@@ -117,25 +119,34 @@ class ListBench : public window::AppFrame {
   bool tick() override { return true; }
   void ui_update() override {
     const auto now = Clock::now();
-    if (last_ && frames_ > kSettle) (frames_ <= kSettle + kScrollFrames ? scroll_gap_ : sort_gap_).push_back(ms(now - *last_));
+    if (last_ && frames_ > kSettle) phase_lists(frames_).gap.push_back(ms(now - *last_));
     last_ = now;
     ++frames_;
     if (frames_ > kSettle && frames_ <= kSettle + kScrollFrames && count_ > 0) {
       // A page further down each frame, round to the top at the end.
       app_->scroll_to_row = (static_cast<std::size_t>(frames_ - kSettle) * 23) % count_;
-    } else if (frames_ > kSettle + kScrollFrames) {
+    } else if (frames_ > kSettle + kScrollFrames && frames_ <= kSettle + kScrollFrames + kSortFrames) {
       static constexpr std::uint64_t kColumns[] = {0, 2, 8, 7};
       const int k = frames_ - kSettle - kScrollFrames;
       if (!app_->columns) app_->columns = store::Layout{};
       app_->columns->sort = std::pair<std::uint64_t, bool>(kColumns[k % 4], k % 2 == 0);
+    } else if (frames_ > kSettle + kScrollFrames + kSortFrames) {
+      const int k = frames_ - kSettle - kScrollFrames - kSortFrames;
+      run_some(k);
+      // Transfer rate descending, time left ascending, status (progress) descending.
+      static constexpr std::pair<std::uint64_t, bool> kLive[] = {{5, false}, {4, true}, {3, false}};
+      if (!app_->columns) app_->columns = store::Layout{};
+      app_->columns->sort = kLive[(k - 1) * 3 / kLiveFrames];
     }
     const auto begin = Clock::now();
     if (frame_) frame_->ui_update();
     else draw_alone();
     const double took = ms(Clock::now() - begin);
-    if (frames_ > kSettle) (frames_ <= kSettle + kScrollFrames ? scroll_ui_ : sort_ui_).push_back(took);
-    if (frames_ >= kSettle + kScrollFrames + kSortFrames) {
+    if (frames_ > kSettle) phase_lists(frames_).ui.push_back(took);
+    if (frames_ >= kSettle + kScrollFrames + kSortFrames + kLiveFrames) {
       report();
+      // The stand-in jobs have no worker behind them: the App's shutdown must not wait for one.
+      for (app::ListEntry& e : app_->items) e.job.reset();
       window::request_close();
     } else {
       window::repaint_after(std::chrono::milliseconds(0));
@@ -144,14 +155,38 @@ class ListBench : public window::AppFrame {
 
  private:
   static double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+  struct Times {
+    std::vector<double> ui, gap;
+  };
+  Times& phase_lists(int frame) {
+    if (frame <= kSettle + kScrollFrames) return scroll_;
+    return frame <= kSettle + kScrollFrames + kSortFrames ? sort_ : live_;
+  }
+  // Frame `k` of the running phase: every tenth download runs (made so in the first frame), each
+  // with new bytes and a new speed.
+  void run_some(int k) {
+    for (std::size_t i = 0; i < app_->items.size(); i += 10) {
+      app::ListEntry& e = app_->items[i];
+      if (k == 1) {
+        e.item.status = store::DownloadStatus::downloading;
+        e.item.downloaded = 0;
+        e.job = app::JobSlot{};
+      }
+      const std::uint64_t size = *e.item.size;
+      const std::uint64_t step = 1 + (i * 2654435761ULL + static_cast<std::uint64_t>(k) * 40503ULL) % 50'000;
+      e.item.downloaded = std::min(size - 1, e.item.downloaded + step);
+      e.job->speed = static_cast<double>(step) * 20.0;
+    }
+  }
   void report() {
     const auto line = [&](const char* what, const std::vector<double>& ui, const std::vector<double>& gap) {
       const Spread u = spread(ui), g = spread(gap);
       std::printf("%7zu downloads, %-11s %-9s UI update %6.2f / %6.2f / %6.2f ms   frame to frame %6.2f / %6.2f / %6.2f ms\n",
                   count_, alone_ ? "list alone" : "main window", what, u.median, u.p95, u.worst, g.median, g.p95, g.worst);
     };
-    line("scrolling", scroll_ui_, scroll_gap_);
-    line("sorting", sort_ui_, sort_gap_);
+    line("scrolling", scroll_.ui, scroll_.gap);
+    line("sorting", sort_.ui, sort_.gap);
+    line("running", live_.ui, live_.gap);
     std::printf("%7zu downloads, resident memory %.1f MiB after the frames\n", count_, resident_mib());
     std::fflush(stdout);
   }
@@ -167,7 +202,7 @@ class ListBench : public window::AppFrame {
   app::ChosenAction chosen_;
   int frames_ = 0;
   std::optional<Clock::time_point> last_;
-  std::vector<double> scroll_ui_, scroll_gap_, sort_ui_, sort_gap_;
+  Times scroll_, sort_, live_;
 };
 
 }  // namespace

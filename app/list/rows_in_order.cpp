@@ -1,16 +1,17 @@
 #include "app/list/rows_in_order.h"
 
 #include <algorithm>
-#include <compare>
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <numeric>
 #include <set>
 
 #include "core/ascii.h"
 #include "app/jobs/running_job.h"
 #include "app/list/column_filters.h"
 #include "app/list/list_ops.h"
+#include "app/list/sort_keys.h"
 #include "app/torrent/torrent_job.h"
 
 namespace app {
@@ -27,13 +28,6 @@ double stamp_seconds(const std::optional<std::string>& text) {
   if (end == nullptr || *end != '\0') return 0;
   const auto t = ::timegm(&tm);
   return t == static_cast<std::time_t>(-1) ? 0 : static_cast<double>(t);
-}
-
-// IEEE totalOrder (std::strong_order on doubles): -NaN first, -0 before +0, +NaN last; no
-// comparison fails, so the sort's order stays strict whatever the keys hold.
-int compare_total(double a, double b) {
-  const auto order = std::strong_order(a, b);
-  return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 
 }  // namespace
@@ -83,36 +77,48 @@ std::pair<double, std::string> sort_key(const ListEntry& entry, ListColumn colum
   return {0, {}};
 }
 
-std::vector<const ListEntry*> rows_in_order(const App& app) {
+std::vector<const ListEntry*> rows_in_view(const App& app) {
   std::vector<const ListEntry*> rows;
-  std::set<std::uint64_t> queued;
-  for (const auto& queue : app.queues) queued.insert(queue.items.begin(), queue.items.end());
   const ColumnFlags visible = visible_columns(app.columns ? app.columns->visible : std::vector<bool>{});
   // The column filters test the row's texts, made only while a filter acts.
   const bool filtered = filters_act(app.column_filters, visible);
+  const std::set<std::uint64_t> queued = filtered ? queued_ids(app) : std::set<std::uint64_t>{};
   for (const auto& entry : app.items) {
     if (!view_matches(app, app.view, entry.item)) continue;
     if (filtered && !row_passes_filters(app.column_filters, visible, list_row_texts(app, queued, entry))) continue;
     rows.push_back(&entry);
   }
-  const auto sort = app.columns ? app.columns->sort : std::nullopt;
-  if (!sort) return rows;
+  return rows;
+}
 
+std::vector<std::uint32_t> sort_order(const App& app, std::span<const ListEntry* const> rows,
+                                      const std::set<std::uint64_t>& queued, SortKeys& kept,
+                                      std::optional<std::uint64_t> texts_print) {
+  const auto sort = app.columns ? app.columns->sort : std::nullopt;
+  if (!sort) {
+    std::vector<std::uint32_t> as_listed(rows.size());
+    std::iota(as_listed.begin(), as_listed.end(), std::uint32_t{0});
+    return as_listed;
+  }
   // A column number the list does not have sorts by the description.
   const auto column = sort->first > static_cast<std::uint64_t>(ListColumn::share_ratio)
                           ? ListColumn::description
                           : static_cast<ListColumn>(sort->first);
-  const bool ascending = sort->second;
-  std::vector<std::pair<std::pair<double, std::string>, const ListEntry*>> keyed;
-  keyed.reserve(rows.size());
-  for (const auto* row : rows) keyed.emplace_back(sort_key(*row, column, queued.contains(row->item.id)), row);
-  std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto& a, const auto& b) {
-    int order = compare_total(a.first.first, b.first.first);
-    if (order == 0) order = a.first.second.compare(b.first.second);
-    return ascending ? order < 0 : order > 0;
-  });
-  for (std::size_t i = 0; i < keyed.size(); ++i) rows[i] = keyed[i].second;
-  return rows;
+  return stable_order(kept.keys(app, rows, column, sort->second, queued, texts_print));
+}
+
+std::vector<const ListEntry*> rows_in_order(const App& app) {
+  const std::vector<const ListEntry*> rows = rows_in_view(app);
+  const auto sort = app.columns ? app.columns->sort : std::nullopt;
+  if (!sort) return rows;
+  const bool by_queue = sort->first == static_cast<std::uint64_t>(ListColumn::q);
+  SortKeys once;
+  std::vector<const ListEntry*> sorted;
+  sorted.reserve(rows.size());
+  for (const std::uint32_t at : sort_order(app, rows, by_queue ? queued_ids(app) : std::set<std::uint64_t>{}, once, {})) {
+    sorted.push_back(rows[at]);
+  }
+  return sorted;
 }
 
 }  // namespace app

@@ -199,7 +199,8 @@ void download_list(app::App& app, ListState& st, text::TextPainter& tp, const wi
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (!window) return;
   take_layout(app, st);
-  if (st.rows.refresh(app)) st.node_texts.clear();
+  // The texts kept for rows given nodes belong to downloads, not places: a new order keeps them.
+  if (st.rows.refresh(app) && st.rows.entries_changed()) st.node_texts.clear();
   if (app.scroll_to_row) {
     st.scroll_to = app.scroll_to_row;
     app.scroll_to_row.reset();

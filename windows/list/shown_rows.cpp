@@ -18,7 +18,7 @@ bool live_column(std::uint64_t c) { return c == 2 || c == 3 || c == 4 || c == 5 
 
 }  // namespace
 
-std::uint64_t ShownRows::fingerprint(const app::App& app) const {
+ShownRows::Prints ShownRows::fingerprint(const app::App& app) const {
   const auto sort = app.columns ? app.columns->sort : std::nullopt;
   bool live = sort && live_column(sort->first);
   for (std::size_t c = 0; c < app::kListColumns; ++c) live = live || app.column_filters[c].active();
@@ -30,29 +30,47 @@ std::uint64_t ShownRows::fingerprint(const app::App& app) const {
   // The entries' part, from the frame's facts when the window gathered them.
   const app::OrderPrints prints = app::order_prints(app, live);
   mix(h, prints.order);
-  if (live) mix(h, prints.live);
-  return h;
+  return {h, live ? prints.live : 0};
 }
 
 bool ShownRows::refresh(const app::App& app) {
-  const std::uint64_t print = fingerprint(app);
-  const bool same = made_ && print == fingerprint_ && view_ == app.view &&
-                    columns_ == app.columns && filters_ == app.column_filters;
-  if (same) return false;
-  ids_.clear();
-  at_.clear();
-  const std::vector<const app::ListEntry*> rows = app::rows_in_order(app);
-  ids_.reserve(rows.size());
-  at_.reserve(rows.size());
+  const Prints print = fingerprint(app);
+  const auto sort = app.columns ? app.columns->sort : std::nullopt;
+  const std::vector<bool> visible = app.columns ? app.columns->visible : std::vector<bool>{};
+  bool filtering = false;
+  for (std::size_t c = 0; c < app::kListColumns; ++c) filtering = filtering || app.column_filters[c].active();
+  // The rows in view, in list order, stay while the downloads, the view and the filters do (a
+  // filter acts only on a shown column, and may read what changes while downloads run); a new
+  // sort, or new live figures under a sort that reads them, orders them again.
+  const bool same_rows = made_ && print.entries == fingerprint_.entries &&
+                         (!filtering || print.live == fingerprint_.live) && view_ == app.view &&
+                         filters_ == app.column_filters && visible_ == visible;
+  if (same_rows && sort_ == sort && print.live == fingerprint_.live) return false;
+  entries_changed_ = !made_ || print.entries != fingerprint_.entries;
+  if (entries_changed_) queued_ = app::queued_ids(app);  // queue membership is part of the entries' print
   const app::ListEntry* base = app.items.data();
-  for (const app::ListEntry* e : rows) {
-    ids_.push_back(e->item.id);
-    at_.push_back(static_cast<std::size_t>(e - base));
+  if (!same_rows) {
+    listed_at_.clear();
+    listed_ids_.clear();
+    for (const app::ListEntry* e : app::rows_in_view(app)) {
+      listed_at_.push_back(static_cast<std::size_t>(e - base));
+      listed_ids_.push_back(e->item.id);
+    }
   }
-  queued_ = app::queued_ids(app);
+  std::vector<const app::ListEntry*> listed(listed_at_.size());
+  for (std::size_t i = 0; i < listed.size(); ++i) listed[i] = base + listed_at_[i];
+  // The names and descriptions are part of the entries' print.
+  const std::vector<std::uint32_t> order = app::sort_order(app, listed, queued_, keys_, print.entries);
+  ids_.resize(order.size());
+  at_.resize(order.size());
+  for (std::size_t row = 0; row < order.size(); ++row) {
+    ids_[row] = listed_ids_[order[row]];
+    at_[row] = listed_at_[order[row]];
+  }
   fingerprint_ = print;
   view_ = app.view;
-  columns_ = app.columns;
+  visible_ = visible;
+  sort_ = sort;
   filters_ = app.column_filters;
   made_ = true;
   return true;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/list/sort_keys.h"
 
 namespace list {
 
@@ -16,6 +17,10 @@ class ShownRows {
  public:
   // Brings the rows up to date with the App; true when they were made again.
   bool refresh(const app::App& app);
+  // Whether the last refresh found the downloads themselves changed (added, removed, renamed,
+  // finished, moved between queues...), not only the view, sort, filters or the bytes and speeds
+  // of running ones: what the list keeps of each download's texts is stale then.
+  [[nodiscard]] bool entries_changed() const { return entries_changed_; }
   // Makes them again in the next refresh.
   void invalidate() { made_ = false; }
 
@@ -29,16 +34,28 @@ class ShownRows {
   [[nodiscard]] std::optional<std::size_t> row_of(std::uint64_t id) const;
 
  private:
-  [[nodiscard]] std::uint64_t fingerprint(const app::App& app) const;
+  // What the order and filters read of the downloads: of the entries themselves, and of the
+  // running ones' live fields when the sort or a filter reads them (0 otherwise).
+  struct Prints {
+    std::uint64_t entries = 0, live = 0;
+    bool operator==(const Prints&) const = default;
+  };
+  [[nodiscard]] Prints fingerprint(const app::App& app) const;
 
   std::vector<std::uint64_t> ids_;
   std::vector<std::size_t> at_;  // index into App::items, row for row
+  // The rows in view in list order (index into App::items) and their ids, before the sort.
+  std::vector<std::size_t> listed_at_;
+  std::vector<std::uint64_t> listed_ids_;
   std::set<std::uint64_t> queued_;
-  std::uint64_t fingerprint_ = 0;
+  app::SortKeys keys_;  // the costly parts of the sort keys, from one sort to the next
+  Prints fingerprint_{};
   settings::View view_{};
-  std::optional<store::Layout> columns_{};
+  std::vector<bool> visible_{};
+  std::optional<std::pair<std::uint64_t, bool>> sort_{};
   app::ColumnFilters filters_{};
   bool made_ = false;
+  bool entries_changed_ = false;
 };
 
 }  // namespace list

@@ -2,7 +2,10 @@
 // zone and glyph colour, key moves, type-to-find, the rubber band's rows and the node window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <compare>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "windows/list/column_spans.h"
@@ -15,6 +18,8 @@
 #include "windows/list/type_to_find.h"
 #include "app/app.h"
 #include "app/list/list_facts.h"
+#include "app/list/list_ops.h"
+#include "app/list/rows_in_order.h"
 #include "core/lower_case.h"
 
 namespace {
@@ -193,6 +198,105 @@ TEST(ListShownRows, MadeAgainWhenAnEntryChangesFromTheFramesFactsOrAlone) {
         EXPECT_EQ(frame(), live ? c.live_sort : c.made_again);
         EXPECT_EQ(app::list_facts(b).rows_print != drawn, c.drawn_print);
       }
+    }
+  }
+}
+
+// The order the list shows, kept and sorted again piece by piece as the downloads, the view and
+// the sort change, is always that of a plain stable sort of the view's downloads by each one's
+// key: through many random changes (ties, case, unreadable times, queues, running downloads,
+// rows added, removed and moved) and every column both ways, from the frame's facts or alone.
+TEST(ListShownRows, OrderIsAStableSortOfTheKeysAfterRandomChanges) {
+  const auto stable_sorted = [](const app::App& a) {
+    const std::set<std::uint64_t> queued = app::queued_ids(a);
+    std::vector<const app::ListEntry*> rows;
+    for (const auto& e : a.items) {
+      if (a.view.kind == settings::View::Kind::all || e.item.status == store::DownloadStatus::complete) rows.push_back(&e);
+    }
+    if (const auto sort = a.columns->sort) {
+      const auto column = static_cast<app::ListColumn>(std::min<std::uint64_t>(sort->first == 12 ? 7 : sort->first, 11));
+      const auto key = [&](const app::ListEntry* e) { return app::sort_key(*e, column, queued.contains(e->item.id)); };
+      std::ranges::stable_sort(rows, [&](const app::ListEntry* x, const app::ListEntry* y) {
+        const auto kx = key(x), ky = key(y);
+        auto order = std::strong_order(kx.first, ky.first);
+        if (order == 0) order = kx.second <=> ky.second;
+        return sort->second ? order < 0 : order > 0;
+      });
+    }
+    std::vector<std::uint64_t> ids;
+    for (const auto* e : rows) ids.push_back(e->item.id);
+    return ids;
+  };
+  const char* names[] = {"a.bin", "A.bin", "b.bin", "B.BIN", "", "z", "Zeta.iso", "file-10.bin", "file-9.bin"};
+  const char* texts[] = {"", "mirror", "Mirror", "beta"};
+  const std::optional<std::string> stamps[] = {std::nullopt, "Dec 01 10:00:00 2026", "Dec 01 09:59:59 2026",
+                                                "Jan 05 00:00:00 2025", "not a time"};
+  const double speeds[] = {0.0, 1.0, 250.5, 1e6, -0.0};
+  std::mt19937 random(40);
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  std::uint64_t next_id = 1;
+  const auto new_entry = [&] {
+    app::ListEntry e;
+    e.item.id = next_id++;
+    e.item.file_name = names[pick(std::size(names))];
+    e.item.description = texts[pick(std::size(texts))];
+    e.item.added = stamps[pick(std::size(stamps))];
+    if (pick(4) != 0) e.item.size = pick(3) * 1000;
+    return e;
+  };
+  for (const bool facts : {false, true}) {
+    app::App a;
+    a.queues = {store::Queue{.name = "Main download queue"}};
+    a.columns = store::Layout{};
+    for (int i = 0; i < 40; ++i) a.items.push_back(new_entry());
+    list::ShownRows rows;
+    for (int step = 0; step < 600; ++step) {
+      app::ListEntry& e = a.items[pick(a.items.size())];
+      switch (pick(12)) {
+        case 0: e.item.file_name = names[pick(std::size(names))]; break;
+        case 1: e.item.description = texts[pick(std::size(texts))]; break;
+        case 2:  // a try: a new status and time
+          e.item.status = static_cast<store::DownloadStatus>((static_cast<std::size_t>(e.item.status) + 1 + pick(4)) % 5);
+          e.item.last_try = stamps[pick(std::size(stamps))];
+          break;
+        case 3:
+          e.item.downloaded = pick(e.item.size.value_or(2000) + 1);
+          if (e.item.torrent) e.item.torrent->uploaded = pick(5000);
+          break;
+        case 4:
+          if (e.job) e.job.reset();
+          else e.job = app::JobSlot{.speed = speeds[pick(std::size(speeds))]};
+          break;
+        case 5: e.item.torrent = pick(2) != 0 ? std::optional<store::TorrentSpec>(store::TorrentSpec{}) : std::nullopt; break;
+        case 6: {
+          auto& queued = a.queues[0].items;
+          if (const auto at = std::ranges::find(queued, e.item.id); at != queued.end()) queued.erase(at);
+          else queued.push_back(e.item.id);
+          break;
+        }
+        case 7: a.items.push_back(new_entry()); break;
+        case 8:
+          if (a.items.size() > 5) a.items.erase(a.items.begin() + static_cast<std::ptrdiff_t>(pick(a.items.size())));
+          break;
+        case 9: std::swap(e, a.items[pick(a.items.size())]); break;
+        case 10:
+          a.view.kind = a.view.kind == settings::View::Kind::all ? settings::View::Kind::finished : settings::View::Kind::all;
+          break;
+        default:
+          a.columns->sort = pick(8) == 0 ? std::nullopt
+                                        : std::optional<std::pair<std::uint64_t, bool>>({pick(13), pick(2) != 0});
+          break;
+      }
+      SCOPED_TRACE("step " + std::to_string(step) + (facts ? ", from the facts" : ", alone"));
+      if (facts) a.frame_facts = app::list_facts(a);
+      rows.refresh(a);
+      a.frame_facts.reset();
+      const std::vector<std::uint64_t> want = stable_sorted(a);
+      ASSERT_EQ(rows.ids(), want);
+      std::vector<std::uint64_t> once;
+      for (const auto* row : app::rows_in_order(a)) once.push_back(row->item.id);
+      ASSERT_EQ(once, want);
+      for (std::size_t r = 0; r < rows.size(); ++r) ASSERT_EQ(rows.entry(a, r).item.id, want[r]);
     }
   }
 }
