@@ -250,22 +250,32 @@ asio::awaitable<Result<PreparedPart>> create_part_file(rt::Runtime& runtime, Dow
   const auto hook = options.part_file_hook;  // the caller's options need not outlive the first wait
   const fs::path folder = folder_of(target);
 
-  auto check_folder = [&] { return prepare_folder(target, folder); };
-  if (auto ready = co_await rt::run_blocking(runtime, std::move(check_folder)); !ready) {
-    co_return std::unexpected(std::move(ready.error()));
-  }
-
+  // The room is asked first, of the folder or of the nearest one above it that exists, so that
+  // making the folder and opening the file are one trip to the blocking pool: every trip is a
+  // thread woken and the task woken again, on the way from the first answer to the first write.
   if (size) {
-    disk::VolumeQuery query = env.volume_query ? std::move(env.volume_query) : disk::VolumeQuery(&disk::free_space_for);
-    const auto volume = co_await disk::free_space_timed(runtime, folder, std::move(query), env.volume_limit);
+    std::shared_ptr<disk::PendingVolume> pending = std::move(env.early_volume);
+    if (!pending) {
+      disk::VolumeQuery query =
+          env.volume_query ? std::move(env.volume_query) : disk::VolumeQuery(&disk::free_space_for);
+      pending = disk::start_free_space(runtime, folder, std::move(query));
+    }
+    const auto volume = co_await disk::free_space_answer(std::move(pending), env.volume_limit);
     if (volume) {
       if (auto room = disk::check_room(*volume, *size); !room) co_return std::unexpected(std::move(room.error()));
     }
   }
 
   OpenFn open = env.open ? std::move(env.open) : OpenFn(&system_open);
-  auto open_job = [&] { return open_part(target, folder, first_name, size, hook, open); };
+  auto open_job = [&]() -> Result<PreparedPart> {
+    if (auto ready = prepare_folder(target, folder); !ready) return std::unexpected(std::move(ready.error()));
+    return open_part(target, folder, first_name, size, hook, open);
+  };
   co_return co_await rt::run_blocking(runtime, std::move(open_job));
+}
+
+std::shared_ptr<disk::PendingVolume> start_room_query(rt::Runtime& runtime, const DownloadTarget& target) {
+  return disk::start_free_space(runtime, folder_of(target), &disk::free_space_for);
 }
 
 std::expected<std::string, IoError> read_part_range(const PartFile& part, std::uint64_t offset, std::size_t length) {
