@@ -256,6 +256,22 @@ TEST_F(SegmentedDownload, StoppedDownloadResumesFromItsStateFile) {
   EXPECT_FALSE(std::filesystem::exists(state_path));
 }
 
+// The first state save waits a moment after the connections start (a small file finishes before
+// it and never has a state file), then comes while the download still runs.
+TEST_F(SegmentedDownload, RunningDownloadWritesItsStateFileSoonAfterItsStart) {
+  fixture::NginxServer nginx;
+  const std::uint64_t size = 16 * kMiB;
+  fixture::write_pattern_file(nginx.root() / "big.bin", size);
+  auto held = test_options(4);
+  held.speed_limit = 2 * kMiB;
+  auto handle = download::start(runtime, request_for(nginx.url("/big.bin"), dir.path()), held);
+  const auto state_path = dir / "big.bin.vorq.json";
+  ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(state_path); })) << joined(messages(handle));
+  EXPECT_LT(download::snapshot(handle).downloaded, size);
+  download::cancel(handle);
+  EXPECT_FALSE(download::join_blocking(handle));
+}
+
 TEST_F(SegmentedDownload, SlowConnectionGivesUpItsRangeAndAsksAgain) {
   // The first request (no Range) is held to 50 KB/s, the ranged ones to 300 KB/s: its connection is
   // much slower than the others and asks again for what is left. Each of the four connections
