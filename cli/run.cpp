@@ -134,9 +134,10 @@ int run(const std::vector<std::string>& remaining, const Services& services) {
   if (cli.data) ipc::set_data_dir(*cli.data);
 
   // One command's downloads: one thread runs every task (their work is short; a second one mostly
-  // woke and slept again for every block handed over), two more do the blocking work, so a flush or
-  // a name lookup does not hold up a download's writes.
-  rt::Runtime runtime(rt::Runtime::Options{.workers = 1, .blocking_threads = 2});
+  // woke and slept again for every block handed over), up to two more do the blocking work, so a
+  // flush or a name lookup does not hold up a download's writes. The second starts only when a
+  // call finds the first busy: a small download's few calls come one at a time.
+  rt::Runtime runtime(rt::Runtime::Options{.workers = 1, .blocking_threads = 2, .blocking_on_demand = true});
   CommandContext context;
   context.runtime = &runtime;
   context.console = &console;

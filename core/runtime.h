@@ -17,10 +17,13 @@
 #include <asio/detached.hpp>
 #include <asio/io_context.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <concepts>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -33,11 +36,58 @@ namespace rt {
 // runs on (the panic hook).
 inline constexpr std::string_view kWorkerNamePrefix = "rt-worker-";
 
+namespace detail {
+
+// The blocking pool's context. With threads on demand it starts one thread and another each time a
+// call is handed over while every started one is busy, up to the pool's size: a program that hands
+// over one call at a time (a small command-line download) runs and wakes one thread instead of
+// all of them.
+class BlockingContext : public asio::io_context {
+ public:
+  // Found through the context of an executor on the pool (a lane's too): the service names the
+  // pool it belongs to.
+  struct Calls : asio::execution_context::service {
+    static inline asio::execution_context::id id;
+    Calls(asio::execution_context& owner, BlockingContext* of) : service(owner), pool(of) {}
+    explicit Calls(asio::execution_context& owner) : service(owner) {}  // never made: see of()
+    void shutdown() override {}
+    BlockingContext* pool = nullptr;
+  };
+  // The pool behind `executor`; nothing for an executor elsewhere.
+  static BlockingContext* of(const asio::any_io_executor& executor);
+
+  explicit BlockingContext(unsigned threads, bool on_demand);
+  // Around every call handed over through run_blocking_on or post_blocking (any thread).
+  void call_begins();
+  void call_ends();
+  // Starts the first thread, or all of them when they are not started on demand.
+  void start();
+  // Lets the threads end once no call is left, and waits for them.
+  void finish();
+
+ private:
+  void start_thread();
+
+  const unsigned max_;
+  const bool on_demand_;
+  std::atomic<unsigned> busy_{0};
+  std::mutex mu_;
+  std::vector<std::thread> threads_;
+  std::atomic<unsigned> started_{0};
+  bool finished_ = false;
+  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work_;
+};
+
+}  // namespace detail
+
 class Runtime {
  public:
   struct Options {
     unsigned workers = 0;           // 0: one per core, at least 2
     unsigned blocking_threads = 0;  // 0: 16
+    // The blocking threads start one by one as calls find the started ones busy (see
+    // detail::BlockingContext), rather than all at once.
+    bool blocking_on_demand = false;
   };
   Runtime();
   explicit Runtime(Options options);
@@ -53,6 +103,8 @@ class Runtime {
   // on several threads nor wake a fresh thread for every call while the lane is busy.
   [[nodiscard]] asio::any_io_executor make_blocking_lane();
   asio::io_context& io_context() { return io_; }
+  // Hands `job` to the blocking pool without waiting for it, counted like run_blocking's calls.
+  void post_blocking(std::function<void()> job);
 
   // Stops the workers, then waits for running blocking calls. Tasks still suspended are destroyed
   // without resuming. Called by the destructor; idempotent.
@@ -62,11 +114,7 @@ class Runtime {
   asio::io_context io_;
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work_;
   std::vector<std::thread> workers_;
-  // The blocking pool: its first thread starts the others and waits for them at its end, so the
-  // caller pays for one thread's start and the others come up while the first tasks run.
-  asio::io_context blocking_;
-  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> blocking_work_;
-  std::thread blocking_first_;
+  detail::BlockingContext blocking_;
   bool stopped_ = false;
 };
 

@@ -123,7 +123,7 @@ asio::awaitable<std::optional<VolumeInfo>> free_space_timed(rt::Runtime& runtime
 
 std::shared_ptr<PendingVolume> start_free_space(rt::Runtime& runtime, fs::path path, VolumeQuery query) {
   auto shared = std::make_shared<PendingVolume>();
-  asio::post(runtime.blocking_executor(), [shared, path = std::move(path), query = std::move(query)] {
+  runtime.post_blocking([shared, path = std::move(path), query = std::move(query)] {
     {
       std::lock_guard lock(shared->mu);
       shared->started = Clock::now();
