@@ -84,11 +84,12 @@ void BlockingContext::finish() {
 }  // namespace detail
 
 Runtime::Runtime(Options options)
-    : io_(static_cast<int>(worker_count(options.workers))),
-      blocking_(options.blocking_threads ? options.blocking_threads : 16, options.blocking_on_demand) {
+    : io_(options.caller_is_worker ? 1 : static_cast<int>(worker_count(options.workers))),
+      blocking_(options.blocking_threads ? options.blocking_threads : 16, options.blocking_on_demand),
+      caller_is_worker_(options.caller_is_worker) {
   work_.emplace(io_.get_executor());
   blocking_.start();
-  const unsigned n = worker_count(options.workers);
+  const unsigned n = caller_is_worker_ ? 0 : worker_count(options.workers);
   workers_.reserve(n);
   for (unsigned i = 0; i < n; ++i) {
     workers_.emplace_back([this, i] {
@@ -115,6 +116,10 @@ void Runtime::shutdown() {
   }
   // Blocking calls may still write into suspended task frames: let them end before the frames go.
   blocking_.finish();
+}
+
+void Runtime::work_until(const std::function<bool()>& finished) {
+  while (!finished() && !io_.stopped()) io_.run_one_for(std::chrono::milliseconds(50));
 }
 
 void Runtime::post_blocking(std::function<void()> job) {

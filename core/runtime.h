@@ -88,6 +88,10 @@ class Runtime {
     // The blocking threads start one by one as calls find the started ones busy (see
     // detail::BlockingContext), rather than all at once.
     bool blocking_on_demand = false;
+    // No worker thread of its own: the one thread that calls rt::block_on runs the tasks while it
+    // waits there (`workers` is then 1). For a program whose main thread has nothing else to do
+    // meanwhile; every thread a process has must also be woken and reaped at its exit.
+    bool caller_is_worker = false;
   };
   Runtime();
   explicit Runtime(Options options);
@@ -105,6 +109,10 @@ class Runtime {
   asio::io_context& io_context() { return io_; }
   // Hands `job` to the blocking pool without waiting for it, counted like run_blocking's calls.
   void post_blocking(std::function<void()> job);
+  [[nodiscard]] bool caller_is_worker() const { return caller_is_worker_; }
+  // With caller_is_worker: runs the tasks on the calling thread until `finished` says so (checked
+  // after every handler and at least every 50 ms) or the runtime stops. rt::block_on calls it.
+  void work_until(const std::function<bool()>& finished);
 
   // Stops the workers, then waits for running blocking calls. Tasks still suspended are destroyed
   // without resuming. Called by the destructor; idempotent.
@@ -115,6 +123,7 @@ class Runtime {
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work_;
   std::vector<std::thread> workers_;
   detail::BlockingContext blocking_;
+  bool caller_is_worker_ = false;
   bool stopped_ = false;
 };
 
@@ -200,10 +209,13 @@ JoinHandle<T> spawn(Runtime& rt, asio::awaitable<T> task) {
       rt.make_strand(), [task = std::make_shared<asio::awaitable<T>>(std::move(task))]() { return std::move(*task); });
 }
 
-// Runs a task to its end from a thread outside the runtime (main, tests).
+// Runs a task to its end from a thread outside the runtime (main, tests); with caller_is_worker,
+// that thread runs the runtime's tasks meanwhile.
 template <class T>
 std::expected<T, JoinError> block_on(Runtime& rt, asio::awaitable<T> task) {
-  return spawn(rt, std::move(task)).join_blocking();
+  auto handle = spawn(rt, std::move(task));
+  if (rt.caller_is_worker()) rt.work_until([&handle] { return handle.is_finished(); });
+  return handle.join_blocking();
 }
 
 // Runs fn on the blocking pool and resumes the awaiting task with its result (an exception thrown by

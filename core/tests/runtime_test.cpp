@@ -146,6 +146,24 @@ TEST(Runtime, BlockingThreadsOnDemandStartOnlyForCallsThatWouldWait) {
   EXPECT_TRUE(first_done.get());
 }
 
+TEST(Runtime, CallerAsWorkerRunsTheTasksWhileItWaitsInBlockOn) {
+  rt::Runtime runtime({.workers = 1, .blocking_threads = 2, .blocking_on_demand = true, .caller_is_worker = true});
+  const auto caller = std::this_thread::get_id();
+  // A task that sleeps, hands a call to the blocking pool and starts and joins another task: all of
+  // it runs on the calling thread but the blocking call.
+  auto ran = rt::block_on(runtime, [&]() -> asio::awaitable<std::string> {
+    const bool here = std::this_thread::get_id() == caller;
+    co_await rt::sleep_for(1ms);
+    const bool elsewhere =
+        co_await rt::run_blocking(runtime, [caller] { return std::this_thread::get_id() != caller; });
+    auto inner = rt::spawn(runtime, [&]() -> asio::awaitable<bool> { co_return std::this_thread::get_id() == caller; });
+    const bool inner_here = (co_await inner.join()).value();
+    co_return std::string(here ? "here " : "away ") + (elsewhere ? "pool " : "caller ") +
+        (inner_here ? "here" : "away");
+  }());
+  EXPECT_EQ(ran.value(), "here pool here");
+}
+
 TEST(Runtime, RunBlockingPassesResultsAndExceptions) {
   rt::Runtime runtime;
   auto ok = rt::block_on(runtime, [&]() -> asio::awaitable<std::string> {
