@@ -167,11 +167,20 @@ if want small; then
   make_file 1m.bin 1048576
   make_file 10m.bin 10000000
   start_nginx ""
-  for _ in $(seq $((runs * 2 + 1))); do
-    ours small-1M 1m.bin "$out_fast"
-    curl_one small-1M 1m.bin "$out_fast"
-    ours small-10MB 10m.bin "$out_fast"
-    curl_one small-10MB 10m.bin "$out_fast"
+  # A few tens of milliseconds each, so many rounds are cheap, and their medians hold still on a
+  # busy machine; the two take turns at going first.
+  for round in $(seq $((runs * 10 + 1))); do
+    if ((round % 2)); then
+      ours small-1M 1m.bin "$out_fast"
+      curl_one small-1M 1m.bin "$out_fast"
+      ours small-10MB 10m.bin "$out_fast"
+      curl_one small-10MB 10m.bin "$out_fast"
+    else
+      curl_one small-1M 1m.bin "$out_fast"
+      ours small-1M 1m.bin "$out_fast"
+      curl_one small-10MB 10m.bin "$out_fast"
+      ours small-10MB 10m.bin "$out_fast"
+    fi
   done
 fi
 
@@ -244,8 +253,8 @@ ratio("1 GiB cpu / aria2c", "open-1G", "aria2c", 1, 0.8)
 ratio("4 GiB wall / aria2c", "open-4G", "aria2c", 0, 0.8)
 ratio("4 GiB cpu / aria2c", "open-4G", "aria2c", 1, 0.8)
 ratio("512 MiB at 20 MB/s per conn, wall / aria2c", "limited-512M", "aria2c", 0, 1.0)
-ratio("1 MiB wall / curl", "small-1M", "curl", 0, 1.5)
-ratio("10 MB wall / curl", "small-10MB", "curl", 0, 1.5)
+ratio("1 MiB wall / curl", "small-1M", "curl", 0, 1.2)
+ratio("10 MB wall / curl", "small-10MB", "curl", 0, 1.2)
 
 peaks = {s: maxpeak[(s, "ours")] for (s, l) in maxpeak if l == "ours"}
 def peak_line(name, keys):

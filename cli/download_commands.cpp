@@ -21,6 +21,8 @@ CommandResult not_available() { return std::unexpected(CommandError{kNotAvailabl
 download::DownloadOptions download_options(std::uint32_t connections) {
   auto options = download::default_options();
   options.connections = connections;
+  // A small file finishes before its first state write; a get killed within that moment starts over.
+  options.first_state_save = std::chrono::milliseconds(250);
   return options;
 }
 
@@ -51,14 +53,14 @@ asio::awaitable<download::DownloadOptions> through_debrid(download::DownloadOpti
 asio::awaitable<CommandResult> get(const Get& command, bool json, CommandContext& context) {
   if (context.downloads == nullptr) co_return not_available();
   auto& runtime = *context.runtime;
-  const auto output = command.output;
-  auto check_folder = [output] {
-    std::error_code ec;
-    return std::filesystem::is_directory(output, ec);
-  };
-  // A name that ends in a slash means a folder, also one that does not exist yet.
-  const bool is_folder = (!output.empty() && !output.has_filename()) ||
-                         co_await rt::run_blocking(runtime, std::move(check_folder));
+  const auto& output = command.output;
+  // A name that ends in a slash means a folder, also one that does not exist yet. The one look at
+  // the disk is made here, on the command's thread, rather than handed to the blocking pool: this
+  // runtime runs only this command, and nothing else waits for its thread before the download
+  // starts, while a hand-off would wake a thread and then this task again before the connection.
+  std::error_code not_there;
+  const bool is_folder =
+      (!output.empty() && !output.has_filename()) || std::filesystem::is_directory(output, not_there);
   download::DownloadTarget target = download::TargetFile{command.output};
   if (is_folder) target = download::TargetFolder{command.output};
 

@@ -3,16 +3,12 @@
 #include "core/runtime.h"
 #include "engine/download.h"
 
-#include <optional>
-#include <system_error>
-
 namespace cli {
 namespace {
 
 class EngineDownload final : public RunningDownload {
  public:
-  EngineDownload(rt::Runtime& runtime, download::DownloadHandle handle)
-      : runtime_(runtime), handle_(std::move(handle)) {}
+  explicit EngineDownload(download::DownloadHandle handle) : handle_(std::move(handle)) {}
 
   download::DownloadProgress snapshot() override { return download::snapshot(handle_); }
   void cancel() override { download::cancel(handle_); }
@@ -24,22 +20,16 @@ class EngineDownload final : public RunningDownload {
   asio::awaitable<download::Result<FinishedDownload>> join() override {
     auto outcome = co_await download::join(handle_);
     if (!outcome) co_return std::unexpected(std::move(outcome.error()));
-    const std::filesystem::path path = *outcome;
-    auto measure = [path] {
-      std::error_code ec;
-      const auto size = std::filesystem::file_size(path, ec);
-      return ec ? std::optional<std::uint64_t>() : std::optional<std::uint64_t>(size);
-    };
-    auto size = co_await rt::run_blocking(runtime_, std::move(measure));
-    if (!size) size = download::snapshot(handle_).downloaded;
+    // The engine gave the finished file its length (the known size, else every byte received):
+    // no trip to the disk to ask it again.
+    const download::DownloadProgress progress = download::snapshot(handle_);
     FinishedDownload done;
-    done.path = path;
-    done.size = *size;
+    done.path = *outcome;
+    done.size = progress.size.value_or(progress.downloaded);
     co_return done;
   }
 
  private:
-  rt::Runtime& runtime_;
   download::DownloadHandle handle_;
 };
 
@@ -48,8 +38,8 @@ class EngineDownloads final : public DownloadService {
   explicit EngineDownloads(rt::Runtime& runtime) : runtime_(runtime) {}
 
   std::unique_ptr<RunningDownload> start(download::DownloadRequest request, download::DownloadOptions options) override {
-    return std::make_unique<EngineDownload>(runtime_,
-                                            download::start(runtime_, std::move(request), std::move(options)));
+    auto handle = download::start(runtime_, std::move(request), std::move(options));
+    return std::make_unique<EngineDownload>(std::move(handle));
   }
 
   download::Result<std::unique_ptr<RunningDownload>> resume(const std::filesystem::path& state_file,
@@ -57,7 +47,7 @@ class EngineDownloads final : public DownloadService {
                                                             download::DownloadOptions options) override {
     auto handle = download::resume_from_state_file(runtime_, state_file, std::move(headers), std::move(options));
     if (!handle) return std::unexpected(std::move(handle.error()));
-    return std::make_unique<EngineDownload>(runtime_, std::move(*handle));
+    return std::make_unique<EngineDownload>(std::move(*handle));
   }
 
  private:

@@ -134,9 +134,12 @@ int run(const std::vector<std::string>& remaining, const Services& services) {
   if (cli.data) ipc::set_data_dir(*cli.data);
 
   // One command's downloads: one thread runs every task (their work is short; a second one mostly
-  // woke and slept again for every block handed over), two more do the blocking work, so a flush or
-  // a name lookup does not hold up a download's writes.
-  rt::Runtime runtime(rt::Runtime::Options{.workers = 1, .blocking_threads = 2});
+  // woke and slept again for every block handed over), this one, which has nothing else to do while
+  // the command runs. Up to two more do the blocking work, so a flush or a name lookup does not hold
+  // up a download's writes; the second starts only when a call finds the first busy, as a small
+  // download's few calls come one at a time. Fewer threads are fewer to wake, and to end at the exit.
+  rt::Runtime runtime(rt::Runtime::Options{
+      .workers = 1, .blocking_threads = 2, .blocking_on_demand = true, .caller_is_worker = true});
   CommandContext context;
   context.runtime = &runtime;
   context.console = &console;

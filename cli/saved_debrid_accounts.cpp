@@ -58,7 +58,11 @@ bool debrid_accounts_saved(const std::optional<fs::path>& data_folder) {
   if (in.bad()) return true;
   std::string_view text = bytes;
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  const auto tree = json::parse(text);
+  // Only the settings are built: a list of many thousand downloads is still read and checked
+  // whole, but in a fraction of the time its entries would take to build.
+  json::ParseOptions only_settings;
+  only_settings.only_member = "settings";
+  const auto tree = json::parse(text, only_settings);
   return !tree || accounts_on(*tree);
 }
 

@@ -50,6 +50,7 @@ class PositionMap {
 
 struct Frame {
   bool is_object = false;
+  bool dropped = false;  // read for a member that is not kept (ParseOptions::only_member)
   std::vector<Value> items{};
   std::vector<Member> members{};
   std::unordered_set<std::string> keys{};  // only for objects
@@ -59,13 +60,19 @@ struct Frame {
 
 class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> {
  public:
-  Builder(const TextStream& stream, const PositionMap& positions, std::size_t max_depth)
-      : stream_(stream), positions_(positions), max_depth_(max_depth) {}
+  Builder(const TextStream& stream, const PositionMap& positions, std::size_t max_depth,
+          const std::optional<std::string>& only_member)
+      : stream_(stream), positions_(positions), max_depth_(max_depth), only_member_(only_member) {}
 
-  bool Null() { return add(Value::null(here())); }
-  bool Bool(bool b) { return add(Value::boolean(b, here())); }
-  bool RawNumber(const char* s, rapidjson::SizeType n, bool) { return add(Value::number(std::string(s, n), here())); }
-  bool String(const char* s, rapidjson::SizeType n, bool) { return add(Value::string(std::string(s, n), here())); }
+  // A value of a member that is not kept is not made at all (dropping()).
+  bool Null() { return dropping() || add(Value::null(here())); }
+  bool Bool(bool b) { return dropping() || add(Value::boolean(b, here())); }
+  bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
+    return dropping() || add(Value::number(std::string(s, n), here()));
+  }
+  bool String(const char* s, rapidjson::SizeType n, bool) {
+    return dropping() || add(Value::string(std::string(s, n), here()));
+  }
 
   bool StartObject() { return open(true); }
   bool StartArray() { return open(false); }
@@ -85,12 +92,12 @@ class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> 
   bool EndObject(rapidjson::SizeType) {
     Frame f = std::move(frames_.back());
     frames_.pop_back();
-    return add(Value::object(std::move(f.members), here()));
+    return dropping() || add(Value::object(std::move(f.members), here()));
   }
   bool EndArray(rapidjson::SizeType) {
     Frame f = std::move(frames_.back());
     frames_.pop_back();
-    return add(Value::array(std::move(f.items), here()));
+    return dropping() || add(Value::array(std::move(f.items), here()));
   }
 
   std::optional<Error> failure_;
@@ -104,8 +111,17 @@ class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> 
       failure_ = Error{"recursion limit exceeded", here()};
       return false;
     }
-    frames_.push_back(Frame{.is_object = is_object});
+    const bool dropped = dropping();
+    frames_.push_back(Frame{.is_object = is_object, .dropped = dropped});
     return true;
+  }
+
+  // Whether the value read next belongs to a member that is not kept.
+  [[nodiscard]] bool dropping() const {
+    if (frames_.empty()) return false;
+    const Frame& f = frames_.back();
+    if (f.dropped) return true;
+    return only_member_ && frames_.size() == 1 && f.is_object && f.pending_key != *only_member_;
   }
 
   bool add(Value v) {
@@ -123,6 +139,7 @@ class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> 
   const TextStream& stream_;
   const PositionMap& positions_;
   std::size_t max_depth_;
+  const std::optional<std::string>& only_member_;
   std::vector<Frame> frames_;
 };
 
@@ -319,7 +336,7 @@ std::expected<Value, Error> parse(std::string_view text, ParseOptions options) {
   std::string buffer(text);
   PositionMap positions(buffer);
   TextStream stream(buffer.c_str());
-  Builder builder(stream, positions, options.max_depth);
+  Builder builder(stream, positions, options.max_depth, options.only_member);
   rapidjson::Reader reader;
   constexpr unsigned kFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag;
   rapidjson::ParseResult ok = reader.Parse<kFlags>(stream, builder);

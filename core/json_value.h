@@ -77,6 +77,10 @@ struct Member {
 
 struct ParseOptions {
   std::size_t max_depth = 128;  // objects and arrays nested deeper fail
+  // Set: of a root object only this member is kept (the result holds it alone, or nothing); the
+  // others are read and checked as strictly, but not built, so a large file is read quickly for
+  // one part of it.
+  std::optional<std::string> only_member{};
 };
 
 // Parses one JSON text. Strings must be valid UTF-8; white space may surround the value; anything

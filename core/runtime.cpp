@@ -1,5 +1,7 @@
 #include "core/runtime.h"
 
+#include <asio/execution/context.hpp>
+#include <asio/query.hpp>
 #include <asio/redirect_error.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/strand.hpp>
@@ -22,35 +24,74 @@ unsigned worker_count(unsigned asked) {
 
 Runtime::Runtime() : Runtime(Options{}) {}
 
-Runtime::Runtime(Options options)
-    : io_(static_cast<int>(worker_count(options.workers))),
-      blocking_(static_cast<int>(options.blocking_threads ? options.blocking_threads : 16)),
-      files_(static_cast<int>(options.file_threads ? options.file_threads : 4)) {
-  work_.emplace(io_.get_executor());
-  blocking_work_.emplace(blocking_.get_executor());
-  const unsigned blocking_threads = options.blocking_threads ? options.blocking_threads : 16;
-  blocking_first_ = std::thread([this, blocking_threads] {
+namespace detail {
+
+BlockingContext::BlockingContext(unsigned threads, bool on_demand)
+    : asio::io_context(static_cast<int>(threads)), max_(threads), on_demand_(on_demand) {
+  asio::make_service<Calls>(*this, this);
+  work_.emplace(get_executor());
+}
+
+BlockingContext* BlockingContext::of(const asio::any_io_executor& executor) {
+  asio::execution_context& context = asio::query(executor, asio::execution::context);
+  if (!asio::has_service<Calls>(context)) return nullptr;
+  return asio::use_service<Calls>(context).pool;
+}
+
+void BlockingContext::start() {
+  if (on_demand_) {
+    start_thread();
+    return;
+  }
+  // The first thread starts the others and waits for them at its end, so the caller pays for one
+  // thread's start and the others come up while the first tasks run.
+  std::lock_guard lock(mu_);
+  started_ = max_;
+  threads_.emplace_back([this] {
     std::vector<std::thread> others;
-    others.reserve(blocking_threads - 1);
-    for (unsigned i = 1; i < blocking_threads; ++i) others.emplace_back([this] { blocking_.run(); });
-    blocking_.run();
-    for (auto& t : others) t.join();
-  });
-  files_work_.emplace(files_.get_executor());
-  const unsigned file_threads = options.file_threads ? options.file_threads : 4;
-  // Started like the blocking pool: the first starts the others and waits for them at its end.
-  file_threads_.emplace_back([this, file_threads] {
-    auto run = [this] {
-      pthread_setname_np(pthread_self(), "rt-files");
-      files_.run();
-    };
-    std::vector<std::thread> others;
-    others.reserve(file_threads - 1);
-    for (unsigned i = 1; i < file_threads; ++i) others.emplace_back(run);
+    others.reserve(max_ - 1);
+    for (unsigned i = 1; i < max_; ++i) others.emplace_back([this] { run(); });
     run();
     for (auto& t : others) t.join();
   });
-  const unsigned n = worker_count(options.workers);
+}
+
+void BlockingContext::start_thread() {
+  std::lock_guard lock(mu_);
+  if (finished_ || started_ >= max_) return;
+  ++started_;
+  threads_.emplace_back([this] { run(); });
+}
+
+void BlockingContext::call_begins() {
+  const unsigned busy = busy_.fetch_add(1) + 1;
+  if (on_demand_ && busy > started_.load()) start_thread();
+}
+
+void BlockingContext::call_ends() { busy_.fetch_sub(1); }
+
+void BlockingContext::finish() {
+  std::vector<std::thread> threads;
+  {
+    std::lock_guard lock(mu_);
+    finished_ = true;
+    work_.reset();
+    threads.swap(threads_);
+  }
+  for (auto& t : threads) t.join();
+}
+
+}  // namespace detail
+
+Runtime::Runtime(Options options)
+    : io_(options.caller_is_worker ? 1 : static_cast<int>(worker_count(options.workers))),
+      blocking_(options.blocking_threads ? options.blocking_threads : 16, options.blocking_on_demand),
+      files_(options.file_threads ? options.file_threads : 4, options.blocking_on_demand),
+      caller_is_worker_(options.caller_is_worker) {
+  work_.emplace(io_.get_executor());
+  blocking_.start();
+  files_.start();
+  const unsigned n = caller_is_worker_ ? 0 : worker_count(options.workers);
   workers_.reserve(n);
   for (unsigned i = 0; i < n; ++i) {
     workers_.emplace_back([this, i] {
@@ -76,10 +117,23 @@ void Runtime::shutdown() {
   for (int i = 0; i < 10'000 && io_.poll_one() > 0; ++i) {
   }
   // Blocking calls may still write into suspended task frames: let them end before the frames go.
-  blocking_work_.reset();
-  blocking_first_.join();
-  files_work_.reset();
-  for (auto& t : file_threads_) t.join();
+  blocking_.finish();
+  files_.finish();
+}
+
+void Runtime::work_until(const std::function<bool()>& finished) {
+  while (!finished() && !io_.stopped()) io_.run_one_for(std::chrono::milliseconds(50));
+}
+
+void Runtime::post_blocking(std::function<void()> job) {
+  blocking_.call_begins();
+  asio::post(blocking_.get_executor(), [this, job = std::move(job)] {
+    struct Ends {
+      detail::BlockingContext& pool;
+      ~Ends() { pool.call_ends(); }
+    } ends{blocking_};
+    job();
+  });
 }
 
 asio::any_io_executor Runtime::make_strand() { return asio::make_strand(io_); }

@@ -17,10 +17,13 @@
 #include <asio/detached.hpp>
 #include <asio/io_context.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <concepts>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -33,12 +36,63 @@ namespace rt {
 // runs on (the panic hook).
 inline constexpr std::string_view kWorkerNamePrefix = "rt-worker-";
 
+namespace detail {
+
+// The blocking pool's context. With threads on demand it starts one thread and another each time a
+// call is handed over while every started one is busy, up to the pool's size: a program that hands
+// over one call at a time (a small command-line download) runs and wakes one thread instead of
+// all of them.
+class BlockingContext : public asio::io_context {
+ public:
+  // Found through the context of an executor on the pool (a lane's too): the service names the
+  // pool it belongs to.
+  struct Calls : asio::execution_context::service {
+    static inline asio::execution_context::id id;
+    Calls(asio::execution_context& owner, BlockingContext* of) : service(owner), pool(of) {}
+    explicit Calls(asio::execution_context& owner) : service(owner) {}  // never made: see of()
+    void shutdown() override {}
+    BlockingContext* pool = nullptr;
+  };
+  // The pool behind `executor`; nothing for an executor elsewhere.
+  static BlockingContext* of(const asio::any_io_executor& executor);
+
+  explicit BlockingContext(unsigned threads, bool on_demand);
+  // Around every call handed over through run_blocking_on or post_blocking (any thread).
+  void call_begins();
+  void call_ends();
+  // Starts the first thread, or all of them when they are not started on demand.
+  void start();
+  // Lets the threads end once no call is left, and waits for them.
+  void finish();
+
+ private:
+  void start_thread();
+
+  const unsigned max_;
+  const bool on_demand_;
+  std::atomic<unsigned> busy_{0};
+  std::mutex mu_;
+  std::vector<std::thread> threads_;
+  std::atomic<unsigned> started_{0};
+  bool finished_ = false;
+  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work_;
+};
+
+}  // namespace detail
+
 class Runtime {
  public:
   struct Options {
     unsigned workers = 0;           // 0: one per core, at least 2
     unsigned blocking_threads = 0;  // 0: 16
-    unsigned file_threads = 0;      // 0: 4
+    // The blocking threads start one by one as calls find the started ones busy (see
+    // detail::BlockingContext), rather than all at once.
+    bool blocking_on_demand = false;
+    // No worker thread of its own: the one thread that calls rt::block_on runs the tasks while it
+    // waits there (`workers` is then 1). For a program whose main thread has nothing else to do
+    // meanwhile; every thread a process has must also be woken and reaped at its exit.
+    bool caller_is_worker = false;
+    unsigned file_threads = 0;      // 0: 4; started on demand like the blocking pool's
   };
   Runtime();
   explicit Runtime(Options options);
@@ -59,6 +113,12 @@ class Runtime {
   // queue on its lock at once. Long work (hashing, name look-ups, torrents) stays on the pool.
   [[nodiscard]] asio::any_io_executor file_executor();
   asio::io_context& io_context() { return io_; }
+  // Hands `job` to the blocking pool without waiting for it, counted like run_blocking's calls.
+  void post_blocking(std::function<void()> job);
+  [[nodiscard]] bool caller_is_worker() const { return caller_is_worker_; }
+  // With caller_is_worker: runs the tasks on the calling thread until `finished` says so (checked
+  // after every handler and at least every 50 ms) or the runtime stops. rt::block_on calls it.
+  void work_until(const std::function<bool()>& finished);
 
   // Stops the workers, then waits for running blocking calls. Tasks still suspended are destroyed
   // without resuming. Called by the destructor; idempotent.
@@ -68,14 +128,9 @@ class Runtime {
   asio::io_context io_;
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work_;
   std::vector<std::thread> workers_;
-  // The blocking pool: its first thread starts the others and waits for them at its end, so the
-  // caller pays for one thread's start and the others come up while the first tasks run.
-  asio::io_context blocking_;
-  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> blocking_work_;
-  std::thread blocking_first_;
-  asio::io_context files_;
-  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> files_work_;
-  std::vector<std::thread> file_threads_;
+  detail::BlockingContext blocking_;
+  detail::BlockingContext files_;
+  bool caller_is_worker_ = false;
   bool stopped_ = false;
 };
 
@@ -161,10 +216,13 @@ JoinHandle<T> spawn(Runtime& rt, asio::awaitable<T> task) {
       rt.make_strand(), [task = std::make_shared<asio::awaitable<T>>(std::move(task))]() { return std::move(*task); });
 }
 
-// Runs a task to its end from a thread outside the runtime (main, tests).
+// Runs a task to its end from a thread outside the runtime (main, tests); with caller_is_worker,
+// that thread runs the runtime's tasks meanwhile.
 template <class T>
 std::expected<T, JoinError> block_on(Runtime& rt, asio::awaitable<T> task) {
-  return spawn(rt, std::move(task)).join_blocking();
+  auto handle = spawn(rt, std::move(task));
+  if (rt.caller_is_worker()) rt.work_until([&handle] { return handle.is_finished(); });
+  return handle.join_blocking();
 }
 
 // Runs fn on the blocking pool and resumes the awaiting task with its result (an exception thrown by

@@ -18,9 +18,11 @@ asio::awaitable<R> run_blocking_on(asio::any_io_executor pool, F fn) {
   // The task's frame stays suspended until the handler is posted back, so the call may write into it.
   std::conditional_t<std::is_void_v<R>, bool, std::optional<R>> out{};
   std::exception_ptr failure;
+  detail::BlockingContext* counted = detail::BlockingContext::of(pool);
   co_await asio::async_initiate<decltype(asio::use_awaitable), void()>(
       [&](auto handler) {
-        asio::post(pool, [&, handler = std::move(handler)]() mutable {
+        if (counted) counted->call_begins();
+        asio::post(pool, [&, counted, handler = std::move(handler)]() mutable {
           try {
             if constexpr (std::is_void_v<R>) {
               fn();
@@ -30,6 +32,7 @@ asio::awaitable<R> run_blocking_on(asio::any_io_executor pool, F fn) {
           } catch (...) {
             failure = std::current_exception();
           }
+          if (counted) counted->call_ends();
           auto ex = asio::get_associated_executor(handler);
           asio::post(ex, std::move(handler));
         });

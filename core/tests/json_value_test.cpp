@@ -38,14 +38,35 @@ TEST(JsonParse, ErrorsNameTheProblemAndWhereReadingStopped) {
       {"fraction not a digit", "1.x", "invalid number at line 1 column 3"},
       {"too deep", std::string(129, '[') + std::string(129, ']'), "recursion limit exceeded at line 1 column 129"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto r = json::parse(c.text);
-    ASSERT_FALSE(r.has_value());
-    EXPECT_EQ(r.error().text(), c.want);
+  // Members that are not kept (only_member) are checked as strictly: the same failures.
+  json::ParseOptions keep_one;
+  keep_one.only_member = "kept";
+  for (const auto& options : {json::ParseOptions{}, keep_one}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (options.only_member ? ", one member kept" : ""));
+      auto r = json::parse(c.text, options);
+      ASSERT_FALSE(r.has_value());
+      EXPECT_EQ(r.error().text(), c.want);
+    }
   }
   EXPECT_TRUE(json::parse(std::string(128, '[') + std::string(128, ']')).has_value()) << "128 levels are fine";
   EXPECT_TRUE(json::parse(" \t\r\n{}\n ").has_value()) << "white space around the value";
+}
+
+TEST(JsonParse, OnlyTheKeptMemberOfTheRootIsBuilt) {
+  json::ParseOptions options;
+  options.only_member = "settings";
+  const std::string text = R"({"downloads": [{"a": 1}, {"settings": 2}], "settings": {"on": true}, "x": {}})";
+  const auto r = json::parse(text, options);
+  ASSERT_TRUE(r.has_value()) << r.error().text();
+  ASSERT_EQ(r->members().size(), 1u);
+  EXPECT_EQ(r->members()[0].key, "settings");
+  const json::Value* on = r->find("settings")->find("on");
+  ASSERT_NE(on, nullptr);
+  EXPECT_EQ(on->as_bool(), true);
+  // Without the member, an object with nothing in it; any other root is built whole.
+  EXPECT_TRUE(json::parse(R"({"downloads": []})", options)->members().empty());
+  EXPECT_EQ(json::parse("[1, 2]", options)->items().size(), 2u);
 }
 
 TEST(JsonParse, NumbersKeepTheirExactValue) {

@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <future>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -87,28 +89,80 @@ TEST(Runtime, CancellingTheTokenWakesASleepingTask) {
 TEST(Runtime, BlockingTasksDoNotStallWorkers) {
   // Fill every blocking thread with a call that waits until a worker task has run. If blocking
   // calls ran on the workers, the worker task could never run and the calls would never return.
-  rt::Runtime runtime({.workers = 2, .blocking_threads = 4});
-  std::promise<void> worker_ran;
-  std::shared_future<void> released = worker_ran.get_future().share();
-  std::atomic<int> started{0};
-  std::vector<rt::JoinHandle<bool>> blocked;
-  for (int i = 0; i < 4; ++i) {
-    blocked.push_back(rt::spawn(runtime, [&, released]() -> asio::awaitable<bool> {
-      auto wait_for_worker = [&, released] {
-        ++started;
-        return released.wait_for(30s) == std::future_status::ready;
-      };
-      co_return co_await rt::run_blocking(runtime, std::move(wait_for_worker));
-    }));
+  // Threads started on demand come up as the calls find the started ones busy.
+  for (const bool on_demand : {false, true}) {
+    SCOPED_TRACE(on_demand ? "threads on demand" : "threads from the start");
+    rt::Runtime runtime({.workers = 2, .blocking_threads = 4, .blocking_on_demand = on_demand});
+    std::promise<void> worker_ran;
+    std::shared_future<void> released = worker_ran.get_future().share();
+    std::atomic<int> started{0};
+    std::vector<rt::JoinHandle<bool>> blocked;
+    for (int i = 0; i < 4; ++i) {
+      blocked.push_back(rt::spawn(runtime, [&, released]() -> asio::awaitable<bool> {
+        auto wait_for_worker = [&, released] {
+          ++started;
+          return released.wait_for(30s) == std::future_status::ready;
+        };
+        co_return co_await rt::run_blocking(runtime, std::move(wait_for_worker));
+      }));
+    }
+    auto worker = rt::spawn(runtime, [&]() -> asio::awaitable<int> {
+      co_await rt::sleep_for(1ms);
+      co_return 7;
+    });
+    EXPECT_EQ(worker.join_blocking().value(), 7);
+    worker_ran.set_value();
+    for (auto& b : blocked) EXPECT_TRUE(b.join_blocking().value());
+    EXPECT_EQ(started.load(), 4);
   }
-  auto worker = rt::spawn(runtime, [&]() -> asio::awaitable<int> {
-    co_await rt::sleep_for(1ms);
-    co_return 7;
+}
+
+TEST(Runtime, BlockingThreadsOnDemandStartOnlyForCallsThatWouldWait) {
+  rt::Runtime runtime({.workers = 1, .blocking_threads = 4, .blocking_on_demand = true});
+  // One call at a time: always the one thread.
+  std::set<std::thread::id> threads;
+  for (int i = 0; i < 5; ++i) {
+    auto id = rt::block_on(runtime, [&]() -> asio::awaitable<std::thread::id> {
+      co_return co_await rt::run_blocking(runtime, [] { return std::this_thread::get_id(); });
+    }());
+    threads.insert(id.value());
+  }
+  EXPECT_EQ(threads.size(), 1u);
+  // A call handed over without waiting (post_blocking) holds that thread until a later call has
+  // run: the later one gets a thread of its own.
+  std::promise<void> later_ran;
+  std::shared_future<void> released = later_ran.get_future().share();
+  std::promise<bool> first_released;
+  auto first_done = first_released.get_future();
+  runtime.post_blocking([released, &first_released] {
+    first_released.set_value(released.wait_for(30s) == std::future_status::ready);
   });
-  EXPECT_EQ(worker.join_blocking().value(), 7);
-  worker_ran.set_value();
-  for (auto& b : blocked) EXPECT_TRUE(b.join_blocking().value());
-  EXPECT_EQ(started.load(), 4);
+  auto later = rt::block_on(runtime, [&]() -> asio::awaitable<int> {
+    co_return co_await rt::run_blocking(runtime, [&] {
+      later_ran.set_value();
+      return 7;
+    });
+  }());
+  EXPECT_EQ(later.value(), 7);
+  EXPECT_TRUE(first_done.get());
+}
+
+TEST(Runtime, CallerAsWorkerRunsTheTasksWhileItWaitsInBlockOn) {
+  rt::Runtime runtime({.workers = 1, .blocking_threads = 2, .blocking_on_demand = true, .caller_is_worker = true});
+  const auto caller = std::this_thread::get_id();
+  // A task that sleeps, hands a call to the blocking pool and starts and joins another task: all of
+  // it runs on the calling thread but the blocking call.
+  auto ran = rt::block_on(runtime, [&]() -> asio::awaitable<std::string> {
+    const bool here = std::this_thread::get_id() == caller;
+    co_await rt::sleep_for(1ms);
+    const bool elsewhere =
+        co_await rt::run_blocking(runtime, [caller] { return std::this_thread::get_id() != caller; });
+    auto inner = rt::spawn(runtime, [&]() -> asio::awaitable<bool> { co_return std::this_thread::get_id() == caller; });
+    const bool inner_here = (co_await inner.join()).value();
+    co_return std::string(here ? "here " : "away ") + (elsewhere ? "pool " : "caller ") +
+        (inner_here ? "here" : "away");
+  }());
+  EXPECT_EQ(ran.value(), "here pool here");
 }
 
 TEST(Runtime, RunBlockingPassesResultsAndExceptions) {

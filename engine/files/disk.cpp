@@ -73,15 +73,15 @@ bool is_fat_name(std::string_view name) {
   return upper == "FAT" || upper == "VFAT" || upper == "FAT32" || upper == "MSDOS";
 }
 
+}  // namespace
+
 // What the query job and the waiting task share. `started` is set once, by the job.
-struct TimedQuery {
+struct PendingVolume {
   std::mutex mu;
   std::optional<Clock::time_point> started;
   std::optional<VolumeInfo> answer;
   rt::Event done;
 };
-
-}  // namespace
 
 std::string file_system_name_for(std::uint64_t magic) {
   for (const auto& known : kFileSystems) {
@@ -117,9 +117,13 @@ asio::awaitable<std::optional<VolumeInfo>> free_space_timed(rt::Runtime& runtime
 
 asio::awaitable<std::optional<VolumeInfo>> free_space_timed(rt::Runtime& runtime, fs::path path, VolumeQuery query,
                                                             Clock::duration limit) {
-  using namespace asio::experimental::awaitable_operators;
-  auto shared = std::make_shared<TimedQuery>();
-  asio::post(runtime.blocking_executor(), [shared, path = std::move(path), query = std::move(query)] {
+  auto pending = start_free_space(runtime, std::move(path), std::move(query));
+  co_return co_await free_space_answer(std::move(pending), limit);
+}
+
+std::shared_ptr<PendingVolume> start_free_space(rt::Runtime& runtime, fs::path path, VolumeQuery query) {
+  auto shared = std::make_shared<PendingVolume>();
+  runtime.post_blocking([shared, path = std::move(path), query = std::move(query)] {
     {
       std::lock_guard lock(shared->mu);
       shared->started = Clock::now();
@@ -136,7 +140,12 @@ asio::awaitable<std::optional<VolumeInfo>> free_space_timed(rt::Runtime& runtime
     }
     shared->done.set();
   });
+  return shared;
+}
 
+asio::awaitable<std::optional<VolumeInfo>> free_space_answer(std::shared_ptr<PendingVolume> shared,
+                                                             Clock::duration limit) {
+  using namespace asio::experimental::awaitable_operators;
   for (;;) {
     Clock::duration wait = limit;
     {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -50,6 +51,16 @@ asio::awaitable<std::optional<VolumeInfo>> free_space_timed(rt::Runtime& runtime
 // The same with another query and limit (tests stage slow drives with it).
 asio::awaitable<std::optional<VolumeInfo>> free_space_timed(rt::Runtime& runtime, std::filesystem::path path,
                                                             VolumeQuery query, std::chrono::steady_clock::duration limit);
+
+// free_space_timed in two halves, so that the query runs while something else is awaited: the
+// first posts the query to the blocking pool, the second waits for its answer as free_space_timed
+// does (the limit counts from when the query started to run). Any thread; await from a runtime
+// task, once.
+struct PendingVolume;
+[[nodiscard]] std::shared_ptr<PendingVolume> start_free_space(rt::Runtime& runtime, std::filesystem::path path,
+                                                              VolumeQuery query);
+asio::awaitable<std::optional<VolumeInfo>> free_space_answer(std::shared_ptr<PendingVolume> pending,
+                                                             std::chrono::steady_clock::duration limit);
 
 // Whether a file of `size` bytes may go on the volume: TooBigForDrive when it is 4 GiB or more and
 // the file system is "FAT", "VFAT", "FAT32" or "MSDOS" (any letter case), whatever the room; else

@@ -257,11 +257,17 @@ asio::awaitable<Result<PreparedPart>> create_part_file(rt::Runtime& runtime, Dow
 
   if (auto fits = check_path_limit(target); !fits) co_return std::unexpected(std::move(fits.error()));
 
-  // The room of the volume the folder is on, or will be on once it is made.
+  // The room of the volume the folder is on, or will be on once it is made (the nearest folder
+  // above it that exists), asked beside the first request when the caller started it then.
   Result<void> room{};
   if (size) {
-    disk::VolumeQuery query = env.volume_query ? std::move(env.volume_query) : disk::VolumeQuery(&disk::free_space_for);
-    const auto volume = co_await disk::free_space_timed(runtime, folder, std::move(query), env.volume_limit);
+    std::shared_ptr<disk::PendingVolume> pending = std::move(env.early_volume);
+    if (!pending) {
+      disk::VolumeQuery query =
+          env.volume_query ? std::move(env.volume_query) : disk::VolumeQuery(&disk::free_space_for);
+      pending = disk::start_free_space(runtime, folder, std::move(query));
+    }
+    const auto volume = co_await disk::free_space_answer(std::move(pending), env.volume_limit);
     if (volume) room = disk::check_room(*volume, *size);
   }
 
@@ -274,6 +280,10 @@ asio::awaitable<Result<PreparedPart>> create_part_file(rt::Runtime& runtime, Dow
     return open_part(target, folder, first_name, size, hook, open);
   };
   co_return co_await rt::run_blocking_on(runtime.file_executor(), std::move(open_job));
+}
+
+std::shared_ptr<disk::PendingVolume> start_room_query(rt::Runtime& runtime, const DownloadTarget& target) {
+  return disk::start_free_space(runtime, folder_of(target), &disk::free_space_for);
 }
 
 std::expected<std::string, IoError> read_part_range(const PartFile& part, std::uint64_t offset, std::size_t length) {

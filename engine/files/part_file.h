@@ -93,14 +93,18 @@ struct PreparedPart {
 struct PartFileEnv {
   disk::VolumeQuery volume_query{};  // empty: disk::free_space_for
   std::chrono::steady_clock::duration volume_limit = disk::kFreeSpaceLimit;
+  // A room query started before the first answer (start_room_query); its answer stands in for
+  // volume_query's.
+  std::shared_ptr<disk::PendingVolume> early_volume{};
   // Opens `path` for reading and writing; `create_new` fails with file_exists when the file is
   // there, otherwise the file is created or truncated. Empty: the system's open.
   std::function<std::expected<int, std::error_code>(const std::filesystem::path& path, bool create_new)> open{};
 };
 
-// Prepares the part file of a new download: creates the folder (DestinationUnavailable), checks
-// the path limit (PathTooLong), the room when the size is known (NoSpace, TooBigForDrive; no check
-// when the drive does not answer), reserves the target (InUse for a File target held by another
+// Prepares the part file of a new download: checks the room when the size is known (NoSpace,
+// TooBigForDrive; no check when the drive does not answer; a folder still to be made is measured
+// at the nearest one above it), creates the folder (DestinationUnavailable), checks the path limit
+// (PathTooLong), reserves the target (InUse for a File target held by another
 // download; a Folder target takes the next free name), opens the part file, calls the options'
 // part_file_hook and gives a file of known size its length. A File target's old part file is
 // truncated and its old state file removed first. Every reservation is released on failure.
@@ -112,6 +116,11 @@ asio::awaitable<Result<PreparedPart>> create_part_file(rt::Runtime& runtime, Dow
 asio::awaitable<Result<PreparedPart>> create_part_file(rt::Runtime& runtime, DownloadTarget target,
                                                        std::string first_name, std::optional<std::uint64_t> size,
                                                        const DownloadOptions& options, PartFileEnv env);
+
+// Starts the room query of the target's folder (or the nearest one above it) on the blocking
+// pool, for create_part_file to take through PartFileEnv::early_volume: it then runs while the
+// first request is under way instead of after its answer. Any thread.
+[[nodiscard]] std::shared_ptr<disk::PendingVolume> start_room_query(rt::Runtime& runtime, const DownloadTarget& target);
 
 // Exactly `length` bytes from `offset`; a file that ends first gives an "unexpected end of file"
 // error. Blocking; run it on the blocking pool.

@@ -117,21 +117,30 @@ TEST(FatVolume, PartFileRefusedThroughTheVolumeQuery) {
       {"small volume", 100'000'000, 2'000'000, "not enough disk space: 1.91 MB needed, 0 bytes free"},
   };
   rt::Runtime runtime;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    download::PartFileEnv env;
-    const disk::VolumeInfo volume{.file_system = disk::file_system_name_for(MSDOS_SUPER_MAGIC), .free = c.free};
-    env.volume_query = [volume](const std::filesystem::path&) { return std::optional(volume); };
-    const auto options = download::default_options();
-    auto task = [&]() -> asio::awaitable<download::Result<download::PreparedPart>> {
-      download::DownloadTarget target = download::TargetFolder{dir.path()};
-      co_return co_await download::create_part_file(runtime, std::move(target), "big.bin", c.size, options,
-                                                    std::move(env));
-    };
-    const auto made = rt::block_on(runtime, task()).value();
-    ASSERT_FALSE(made);
-    EXPECT_EQ(download::display_error(made.error()), c.want);
-    EXPECT_FALSE(std::filesystem::exists(dir / "big.bin.vorq.part"));
+  // The answer comes through the query asked after the first answer, or through the one a download
+  // starts beside its first request (early_volume).
+  for (const bool early : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (early ? ", asked early" : ""));
+      download::PartFileEnv env;
+      const disk::VolumeInfo volume{.file_system = disk::file_system_name_for(MSDOS_SUPER_MAGIC), .free = c.free};
+      disk::VolumeQuery query = [volume](const std::filesystem::path&) { return std::optional(volume); };
+      if (early) {
+        env.early_volume = disk::start_free_space(runtime, dir.path(), std::move(query));
+      } else {
+        env.volume_query = std::move(query);
+      }
+      const auto options = download::default_options();
+      auto task = [&]() -> asio::awaitable<download::Result<download::PreparedPart>> {
+        download::DownloadTarget target = download::TargetFolder{dir.path()};
+        co_return co_await download::create_part_file(runtime, std::move(target), "big.bin", c.size, options,
+                                                      std::move(env));
+      };
+      const auto made = rt::block_on(runtime, task()).value();
+      ASSERT_FALSE(made);
+      EXPECT_EQ(download::display_error(made.error()), c.want);
+      EXPECT_FALSE(std::filesystem::exists(dir / "big.bin.vorq.part"));
+    }
   }
 }
 

@@ -256,6 +256,31 @@ TEST_F(SegmentedDownload, StoppedDownloadResumesFromItsStateFile) {
   EXPECT_FALSE(std::filesystem::exists(state_path));
 }
 
+// A running download has its state file while it still runs, whether the first save comes before
+// the connections start (the App's downloads) or a moment after (the command line's: a small file
+// finishes before it and never has a state file).
+TEST_F(SegmentedDownload, RunningDownloadWritesItsStateFileSoonAfterItsStart) {
+  fixture::NginxServer nginx;
+  const std::uint64_t size = 16 * kMiB;
+  fixture::write_pattern_file(nginx.root() / "big.bin", size);
+  for (const auto first_save : {0ms, 250ms}) {
+    SCOPED_TRACE(first_save.count());
+    auto held = test_options(4);
+    held.speed_limit = 2 * kMiB;
+    held.first_state_save = first_save;
+    auto handle = download::start(runtime, request_for(nginx.url("/big.bin"), dir.path()), held);
+    const auto state_path = dir / "big.bin.vorq.json";
+    ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(state_path); })) << joined(messages(handle));
+    EXPECT_LT(download::snapshot(handle).downloaded, size);
+    download::cancel(handle);
+    EXPECT_FALSE(download::join_blocking(handle));
+    std::error_code ec;
+    std::filesystem::remove(state_path, ec);
+    std::filesystem::remove(dir / "big.bin", ec);
+    std::filesystem::remove(dir / "big.bin.vorq.part", ec);
+  }
+}
+
 TEST_F(SegmentedDownload, SlowConnectionGivesUpItsRangeAndAsksAgain) {
   // The first request (no Range) is held to 50 KB/s, the ranged ones to 300 KB/s: its connection is
   // much slower than the others and asks again for what is left. Each of the four connections

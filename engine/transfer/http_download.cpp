@@ -176,6 +176,11 @@ asio::awaitable<Result<Completion>> http_download(rt::Runtime& runtime, Download
     }
   }
 
+  // The room on the target's drive is asked while the first request is under way: after the
+  // answer only the part file's creation is left before the first write.
+  PartFileEnv part_env;
+  part_env.early_volume = start_room_query(runtime, request.target);
+
   auto redirects = taken ? taken->redirects : std::make_shared<RedirectSet>();
   if (!shared->server()) shared->set_server(std::make_shared<server::ServerState>());
   auto client = taken ? Result<std::shared_ptr<DownloadClient>>(taken->client)
@@ -214,7 +219,8 @@ asio::awaitable<Result<Completion>> http_download(rt::Runtime& runtime, Download
   std::optional<std::string_view> unlocked_view;
   if (unlocked_name) unlocked_view = *unlocked_name;
   const std::string first_name = naming::choose_file_name(disposition, final_address, unlocked_view);
-  auto prepared = co_await create_part_file(runtime, request.target, first_name, facts.size, options);
+  auto prepared =
+      co_await create_part_file(runtime, request.target, first_name, facts.size, options, std::move(part_env));
   if (!prepared) co_return std::unexpected(prepared.error());
   const std::filesystem::path target = prepared->target;
   naming::NameGuard guard = std::move(prepared->guard);

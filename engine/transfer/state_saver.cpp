@@ -1,6 +1,7 @@
-// The segmented transfer beside its state saver: the state file is written before any connection
-// starts, at intervals while they run and once more at the end, unless the file is complete and
-// goes straight to its final name.
+// The segmented transfer beside its state saver: the state file is written a moment after the
+// connections start, at intervals while they run and once more at the end (also after a pause or a
+// failure), unless the file is complete and goes straight to its final name. A download that ends
+// within that first moment never writes one.
 #include "engine/transfer/internal/state_saver.h"
 
 #include "core/log.h"
@@ -11,6 +12,7 @@
 
 #include <asio/experimental/awaitable_operators.hpp>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace download {
@@ -32,14 +34,17 @@ SaveContext save_context(const ContextRef& context) {
   return out;
 }
 
-// Ends without error only once `stop` is cancelled; a failed save ends it with that error.
-asio::awaitable<Result<void>> save_periodically(std::chrono::milliseconds interval, rt::CancelToken stop,
-                                                SaveRecord& record, const SaveContext& saves) {
+// Ends without error only once `stop` is cancelled; a failed save ends it with that error. The
+// first save is forced (`record.force` as the caller set it), the later ones write what changed.
+asio::awaitable<Result<void>> save_periodically(std::chrono::milliseconds first, std::chrono::milliseconds interval,
+                                                rt::CancelToken stop, SaveRecord& record, const SaveContext& saves) {
+  std::chrono::milliseconds wait = first;
   for (;;) {
-    if (!co_await rt::sleep_for(interval, stop)) co_return Result<void>{};
-    record.force = false;
+    if (!co_await rt::sleep_for(wait, stop)) co_return Result<void>{};
     auto saved = co_await save_resume_state(record, saves);
     if (!saved) co_return std::unexpected(saved.error());
+    record.force = false;
+    wait = interval;
   }
 }
 
@@ -53,9 +58,17 @@ asio::awaitable<Result<void>> transfer_with_saver(std::optional<Answer> first_an
   saving.last = LastSave{0, SaveClock::now(), SaveClock::duration{}};
   saving.force = true;
   const SaveContext saves = save_context(context);
-  if (auto first = co_await save_resume_state(saving, saves); !first) co_return std::unexpected(first.error());
-
+  // With a first save put off (the options' `first_state_save`), receiving starts at once instead
+  // of behind a state file write and its two flushes, and a small file may finish before the wait
+  // is over: it is renamed to its final name without any state file. A download stopped within
+  // the wait still saves its state at the end, like any other.
   const auto interval = std::max(context->options.segment_retry_delay, std::chrono::milliseconds(1));
+  auto first_save = std::min(interval, context->options.first_state_save);
+  if (first_save.count() == 0) {
+    if (auto first = co_await save_resume_state(saving, saves); !first) co_return std::unexpected(first.error());
+    saving.force = false;
+    first_save = interval;
+  }
   rt::CancelToken stop;
   Result<void> outcome;
   {
@@ -67,7 +80,7 @@ asio::awaitable<Result<void>> transfer_with_saver(std::optional<Answer> first_an
       stop.cancel();
     };
     auto run_saver = [&]() -> asio::awaitable<void> {
-      saver_end = co_await save_periodically(interval, stop, saving, saves);
+      saver_end = co_await save_periodically(first_save, interval, stop, saving, saves);
     };
     // The transfer stops the saver when it ends; a periodic save that fails first drops the
     // supervision, which aborts its workers.
