@@ -38,9 +38,9 @@ BlockingContext* BlockingContext::of(const asio::any_io_executor& executor) {
   return asio::use_service<Calls>(context).pool;
 }
 
-void BlockingContext::start() {
+void BlockingContext::start(bool first_now) {
   if (on_demand_) {
-    start_thread();
+    if (first_now) start_thread();
     return;
   }
   // The first thread starts the others and waits for them at its end, so the caller pays for one
@@ -90,7 +90,9 @@ Runtime::Runtime(Options options)
       caller_is_worker_(options.caller_is_worker) {
   work_.emplace(io_.get_executor());
   blocking_.start();
-  files_.start();
+  // Every file call comes through run_blocking_on: on demand, a command that makes no file (a
+  // listing, a failed request) starts no file thread.
+  files_.start(false);
   const unsigned n = caller_is_worker_ ? 0 : worker_count(options.workers);
   workers_.reserve(n);
   for (unsigned i = 0; i < n; ++i) {

@@ -60,8 +60,10 @@ class BlockingContext : public asio::io_context {
   // Around every call handed over through run_blocking_on or post_blocking (any thread).
   void call_begins();
   void call_ends();
-  // Starts the first thread, or all of them when they are not started on demand.
-  void start();
+  // Starts the first thread, or all of them when they are not started on demand. A pool on demand
+  // whose every call comes through run_blocking_on may start with none (`first_now` false): its
+  // first call starts its first thread.
+  void start(bool first_now = true);
   // Lets the threads end once no call is left, and waits for them.
   void finish();
 
