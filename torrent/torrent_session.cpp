@@ -735,8 +735,19 @@ std::expected<ListedTorrent, TorrentError> TorrentSession::list(const TorrentSou
   // Nothing is written while the metadata is fetched.
   params.flags |= lt::torrent_flags::upload_mode;
   params.flags &= ~(lt::torrent_flags::paused | lt::torrent_flags::auto_managed);
+  const lt::sha1_hash listed_hash = params.info_hashes.get_best();
   const auto handle = impl_->session.add_torrent(std::move(params), ec);
   if (ec) return std::unexpected(other_error(full_text(ec)));
+  // The engine takes a torrent out a moment after it is asked to. Until then an add of the same
+  // torrent (the download the listing was for, started at once) would be handed this listing's
+  // torrent, and lose it with it: the listing returns only once its torrent is gone.
+  const auto leave = [&] {
+    impl_->session.remove_torrent(handle);
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (impl_->session.find_torrent(listed_hash).is_valid() && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(5ms);
+    }
+  };
 
   std::shared_ptr<const lt::torrent_info> info;
   DhtNodeCount dht_nodes(impl_->session, std::move(progress));
@@ -757,12 +768,12 @@ std::expected<ListedTorrent, TorrentError> TorrentSession::list(const TorrentSou
       break;
     }
     if (stopped() || std::chrono::steady_clock::now() >= deadline) {
-      impl_->session.remove_torrent(handle);
+      leave();
       return std::unexpected(TorrentError::no_file_list());
     }
     std::this_thread::sleep_for(50ms);
   }
-  impl_->session.remove_torrent(handle);
+  leave();
   std::string bytes = metainfo_bytes(*info);
   auto checked = checked_info(bytes);
   if (!checked) return std::unexpected(std::move(checked.error()));
