@@ -115,6 +115,7 @@ void direct_add(App& app, const url::Url& address, ipc::LaunchRequest hand_off, 
     app.queues[queue].items.push_back(id);
   } else if (app.held_starts) {
     app.held_starts->emplace_back(id, !app.headless);
+    app.held_targets_free.insert(id);
   } else {
     start_download(app, id, !app.headless);
   }

@@ -96,7 +96,10 @@ void start_engine(App& app, ListEntry& entry, bool open_window) {
 
   const auto state_path = state::state_file_path(item.dest);
   std::error_code ec;
-  const bool state_there = !item.dest.empty() && fs::exists(fs::symlink_status(state_path, ec));
+  // A target intake has just found free (no file, part file or state file there) starts fresh
+  // without asking the disk again.
+  const bool found_free = app.held_targets_free.erase(item.id) > 0;
+  const bool state_there = !found_free && !item.dest.empty() && fs::exists(fs::symlink_status(state_path, ec));
   const bool resume = state_there;
   download::DownloadHandle handle;
   if (resume) {
@@ -110,8 +113,9 @@ void start_engine(App& app, ListEntry& entry, bool open_window) {
     // A fresh start never writes over a file that is already there (naming::is_taken, without
     // asking the disk a second time for the state file just found missing: in a folder where
     // other downloads are creating files each look-up of a missing name waits for the folder).
-    const bool taken = state_there || fs::exists(fs::symlink_status(item.dest, ec)) ||
-                       fs::exists(fs::symlink_status(state::part_file_path(item.dest), ec)) ||
+    const bool taken = state_there ||
+                       (!found_free && (fs::exists(fs::symlink_status(item.dest, ec)) ||
+                                        fs::exists(fs::symlink_status(state::part_file_path(item.dest), ec)))) ||
                        naming::is_name_reserved(item.dest);
     if (!item.dest.empty() && taken && item.dest.has_parent_path())
       set_destination(item, naming::target_path(item.dest.parent_path(), item.file_name));
