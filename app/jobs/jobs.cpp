@@ -119,7 +119,8 @@ void start_engine(App& app, ListEntry& entry, bool open_window) {
                        naming::is_name_reserved(item.dest);
     if (!item.dest.empty() && taken && item.dest.has_parent_path())
       set_destination(item, naming::target_path(item.dest.parent_path(), item.file_name));
-    if (parent_exists(item.dest)) item.downloaded = 0;
+    // A download with no bytes counted has nothing to reset: its folder is not looked up.
+    if (item.downloaded != 0 && parent_exists(item.dest)) item.downloaded = 0;
     download::DownloadRequest engine_request;
     if (item.name_from_url && item.dest.has_parent_path())
       engine_request.target = download::TargetFolder{item.dest.parent_path()};
