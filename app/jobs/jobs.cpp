@@ -98,7 +98,8 @@ void start_engine(App& app, ListEntry& entry, bool open_window) {
   std::error_code ec;
   // A target intake has just found free (no file, part file or state file there) starts fresh
   // without asking the disk again.
-  const bool found_free = app.held_targets_free.erase(item.id) > 0;
+  const auto checked = app.held_targets_free.extract(item.id);
+  const bool found_free = !checked.empty() && checked.mapped() == item.dest;
   const bool state_there = !found_free && !item.dest.empty() && fs::exists(fs::symlink_status(state_path, ec));
   const bool resume = state_there;
   download::DownloadHandle handle;
