@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <unordered_map>
 #include <vector>
 
 #include "app/categories/category_form.h"
@@ -494,6 +495,10 @@ struct App {
   // While the logic step takes requests in: the downloads intake starts (id, with its progress
   // window), started only once the list that names them is on disk.
   std::optional<std::vector<std::pair<std::uint64_t, bool>>> held_starts{};
+  // Of those, the downloads whose target intake found free on disk in this same pass, with that
+  // target: started still aimed there, they do not ask the disk again (a look-up of a missing name
+  // waits for the folder's lock while other downloads create files there).
+  std::unordered_map<std::uint64_t, std::filesystem::path> held_targets_free{};
   std::uint32_t tick_second = 0;
   store::Day tick_day{};  // the local date of the previous queue tick
   std::optional<PowerCountdown> power_deadline{};

@@ -104,8 +104,9 @@ void direct_add(App& app, const url::Url& address, ipc::LaunchRequest hand_off, 
   const fs::path folder = folder_override.empty() ? category_folder(app, *category) : folder_override;
   const bool from_browser = hand_off.cookies.has_value() || hand_off.referer.has_value();
   const bool later = hand_off.later;
+  const auto target = naming::target_path(folder, name);
   const auto id = add_item(app, AddRequest{.address = address,
-                                           .target = naming::target_path(folder, name),
+                                           .target = target,
                                            .category = *category,
                                            .hand_off = std::move(hand_off),
                                            .source = from_browser ? "from the browser" : "from the command line"});
@@ -115,6 +116,7 @@ void direct_add(App& app, const url::Url& address, ipc::LaunchRequest hand_off, 
     app.queues[queue].items.push_back(id);
   } else if (app.held_starts) {
     app.held_starts->emplace_back(id, !app.headless);
+    app.held_targets_free.emplace(id, target);
   } else {
     start_download(app, id, !app.headless);
   }

@@ -96,7 +96,11 @@ void start_engine(App& app, ListEntry& entry, bool open_window) {
 
   const auto state_path = state::state_file_path(item.dest);
   std::error_code ec;
-  const bool state_there = !item.dest.empty() && fs::exists(fs::symlink_status(state_path, ec));
+  // A target intake has just found free (no file, part file or state file there) starts fresh
+  // without asking the disk again.
+  const auto checked = app.held_targets_free.extract(item.id);
+  const bool found_free = !checked.empty() && checked.mapped() == item.dest;
+  const bool state_there = !found_free && !item.dest.empty() && fs::exists(fs::symlink_status(state_path, ec));
   const bool resume = state_there;
   download::DownloadHandle handle;
   if (resume) {
@@ -110,12 +114,14 @@ void start_engine(App& app, ListEntry& entry, bool open_window) {
     // A fresh start never writes over a file that is already there (naming::is_taken, without
     // asking the disk a second time for the state file just found missing: in a folder where
     // other downloads are creating files each look-up of a missing name waits for the folder).
-    const bool taken = state_there || fs::exists(fs::symlink_status(item.dest, ec)) ||
-                       fs::exists(fs::symlink_status(state::part_file_path(item.dest), ec)) ||
+    const bool taken = state_there ||
+                       (!found_free && (fs::exists(fs::symlink_status(item.dest, ec)) ||
+                                        fs::exists(fs::symlink_status(state::part_file_path(item.dest), ec)))) ||
                        naming::is_name_reserved(item.dest);
     if (!item.dest.empty() && taken && item.dest.has_parent_path())
       set_destination(item, naming::target_path(item.dest.parent_path(), item.file_name));
-    if (parent_exists(item.dest)) item.downloaded = 0;
+    // A download with no bytes counted has nothing to reset: its folder is not looked up.
+    if (item.downloaded != 0 && parent_exists(item.dest)) item.downloaded = 0;
     download::DownloadRequest engine_request;
     if (item.name_from_url && item.dest.has_parent_path())
       engine_request.target = download::TargetFolder{item.dest.parent_path()};

@@ -289,6 +289,7 @@ bool handle_requests(App& app) {
     }
   }
   for (const auto& [id, open_window] : starts) start_download(app, id, open_window);
+  app.held_targets_free.clear();
   return handled;
 }
 

@@ -4,6 +4,7 @@
 // restart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <iterator>
@@ -183,6 +184,35 @@ TEST_F(HeadlessApp, HandOffsBecomeDownloadsThatFinishPauseAndResume) {
   EXPECT_TRUE(app_->items.empty());
   EXPECT_EQ(contents_of(small_dest), small);
   EXPECT_FALSE(fs::exists(dest));
+}
+
+// A hand-off's name is chosen against the files on disk when it is taken in, and its download
+// starts under that name in the same step; a later hand-off of the same address in another step
+// is named apart from the file the first one left, which stays as it was.
+TEST_F(HeadlessApp, AHandOffStartsUnderTheNameFoundFreeWhenItWasTakenIn) {
+  fixture::NginxServer nginx;
+  const auto body = fixture::pattern(0, 20'000);
+  place_file(nginx.root() / "same.bin", body);
+  const auto address = nginx.url("/same.bin");
+  const auto finished = [&](std::size_t count) {
+    return step_until([&] {
+      return app_->items.size() == count &&
+             std::all_of(app_->items.begin(), app_->items.end(),
+                         [](const app::ListEntry& e) { return e.item.status == store::DownloadStatus::complete; });
+    });
+  };
+  hand_over(link(address));
+  ASSERT_TRUE(finished(1));
+  const auto first = app_->items[0].item.dest;
+  EXPECT_EQ(first.filename(), "same.bin");
+  place_file(first, "kept");
+
+  hand_over(link(address));
+  ASSERT_TRUE(finished(2));
+  const auto second = app_->items[1].item.dest;
+  EXPECT_EQ(second, first.parent_path() / "same (1).bin");
+  EXPECT_EQ(contents_of(second), body);
+  EXPECT_EQ(contents_of(first), "kept");
 }
 
 TEST_F(HeadlessApp, DownloadsWaitForAMissingAdapterAndGoOnWhenItIsBack) {
