@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/list/list_ops.h"
+#include "app/list/selection_ops.h"
 #include "extract/archive_kind.h"
 #include "extract/volumes.h"
 
