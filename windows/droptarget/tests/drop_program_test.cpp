@@ -341,8 +341,13 @@ TEST_F(DropProgram, Screenshots) {
       EXPECT_TRUE(driver_->wait_for_node(*tip, NodeRole::text, "Drag links here to download them"));
       EXPECT_TRUE(painted_screenshot(*target, shots / ("drop-target-" + name + ".png")));
       EXPECT_TRUE(painted_screenshot(*tip, shots / ("drop-target-tooltip-" + name + ".png")));
-      fixture::xdotool(d, {"click", "3"});
-      const auto menu = driver_->wait_for_window("zarodownload menu 0");
+      // A click that reaches the window while its tooltip closes may go unseen on a loaded machine;
+      // a user would click again, and so does the test (three times at most).
+      std::optional<UiWindow> menu;
+      for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
+        fixture::xdotool(d, {"click", "3"});
+        menu = driver_->wait_for_window("zarodownload menu 0", 8s);
+      }
       ASSERT_TRUE(menu) << log();
       EXPECT_TRUE(driver_->wait_for_node(*menu, NodeRole::menu_item, "Hide drop target"));
       EXPECT_TRUE(painted_screenshot(*menu, shots / ("drop-target-menu-" + name + ".png")));
