@@ -486,6 +486,9 @@ struct App {
   // The torrent session's slot and the per-frame torrent bookkeeping (app/torrent/).
   std::shared_ptr<torrents::TorrentsState> torrents{};
   std::shared_ptr<torrents::Upkeep> torrent_upkeep{};
+  // (next id, length) of the list when it last held no torrent and no session ran: the per-step
+  // upkeep walks the list again only once a download was added or the list changed length.
+  std::optional<std::pair<std::uint64_t, std::size_t>> no_torrents_seen{};
   // Torrents added without a window, read in the background before they join the list.
   std::shared_ptr<TorrentAdds> torrent_adds{};
   SmoothedSpeed engine_speed{};

@@ -63,8 +63,14 @@ void log_result(app::App& app, const JobResult& result) {
 }  // namespace
 
 void handle_torrent_results(app::App& app) {
-  if (!app.torrents && std::none_of(app.items.begin(), app.items.end(), [](const app::ListEntry& e) { return e.item.torrent; })) {
-    return;
+  if (!app.torrents) {
+    // A download becomes a torrent only as it is added (a new id) or loaded with the list.
+    const std::pair seen{app.next_id, app.items.size()};
+    if (app.no_torrents_seen == seen) return;
+    if (std::none_of(app.items.begin(), app.items.end(), [](const app::ListEntry& e) { return e.item.torrent; })) {
+      app.no_torrents_seen = seen;
+      return;
+    }
   }
   hand_session_config(app);
   auto& state = *app.torrents;
