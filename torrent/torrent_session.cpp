@@ -931,8 +931,8 @@ void TorrentSession::stop() {
   if (impl_->session.is_dht_running()) {
     internal::write_dht_state(impl_->home / "dht.json", impl_->session.session_state(lt::session::save_dht_state).dht_state);
   }
+  // The proxy's end waits for the engine to finish: its last disk jobs and its goodbyes to trackers.
   auto proxy = impl_->session.abort();
-  std::this_thread::sleep_for(1s);
 }
 
 }  // namespace torrent
