@@ -575,6 +575,11 @@ std::expected<std::unique_ptr<TorrentSession>, TorrentError> internal::open_sess
   // at a peer that lacks it (a magnet link's named seeder, many servers) waits out the uTP
   // connect, several seconds, before it falls back to TCP. Peers that call in may still use uTP.
   pack.set_bool(lt::settings_pack::enable_outgoing_utp, false);
+  // Two disk threads write and hash a fast download as quickly as the engine's ten: the writes are
+  // copies into the page cache, and threads writing one file queue on its lock, spinning in the
+  // kernel while they wait (ten of them took half as much processor time again as two for the
+  // same download, and no less time).
+  pack.set_int(lt::settings_pack::aio_threads, 2);
   if (chosen) {
     pack.set_str(lt::settings_pack::listen_interfaces, listen_text(*chosen, config.port));
   } else {
@@ -926,8 +931,8 @@ void TorrentSession::stop() {
   if (impl_->session.is_dht_running()) {
     internal::write_dht_state(impl_->home / "dht.json", impl_->session.session_state(lt::session::save_dht_state).dht_state);
   }
+  // The proxy's end waits for the engine to finish: its last disk jobs and its goodbyes to trackers.
   auto proxy = impl_->session.abort();
-  std::this_thread::sleep_for(1s);
 }
 
 }  // namespace torrent
