@@ -283,7 +283,7 @@ asio::awaitable<Result<PreparedPart>> create_part_file(rt::Runtime& runtime, Dow
 }
 
 std::shared_ptr<disk::PendingVolume> start_room_query(rt::Runtime& runtime, const DownloadTarget& target) {
-  return disk::start_free_space(runtime, folder_of(target), &disk::free_space_for);
+  return disk::start_free_space_recent(runtime, folder_of(target));
 }
 
 std::expected<std::string, IoError> read_part_range(const PartFile& part, std::uint64_t offset, std::size_t length) {
