@@ -120,11 +120,16 @@ Result<Opened> open_exact(const fs::path& path, const OpenFn& open) {
 }
 
 // A Folder target: the first free name that this process and other programs leave to us.
-Result<Opened> open_free_name(const fs::path& folder, const std::string& first_name, const OpenFn& open) {
+Result<Opened> open_free_name(const fs::path& folder, const std::string& first_name, const OpenFn& open,
+                              const std::optional<fs::path>& found_free) {
   const auto fitted = naming::fit_name_to_folder(folder, first_name);
   if (!fitted) return std::unexpected(DownloadError::PathTooLong{.path = folder / first_name});
+  // The name the caller found free just before is not looked up a second time; the exclusive
+  // creation of its part file below still fails when another program took the name meanwhile.
+  bool known_free = found_free && *found_free == folder / *fitted;
   for (int attempt = 0;; ++attempt) {
-    fs::path path = naming::free_name_in(folder, *fitted);
+    fs::path path = known_free ? *found_free : naming::free_name_in(folder, *fitted);
+    known_free = false;
     auto guard = naming::reserve_name(path);
     if (!guard) continue;  // another download of ours claimed it since the search
     auto fd = open(state::part_file_path(path), true);
@@ -137,10 +142,10 @@ Result<Opened> open_free_name(const fs::path& folder, const std::string& first_n
 Result<PreparedPart> open_part(const DownloadTarget& target, const fs::path& folder, const std::string& first_name,
                                std::optional<std::uint64_t> size,
                                const std::shared_ptr<std::function<void(const fs::path&)>>& hook,
-                               const OpenFn& open) {
+                               const OpenFn& open, const std::optional<fs::path>& found_free) {
   Result<Opened> opened = std::holds_alternative<TargetFile>(target)
                               ? open_exact(std::get<TargetFile>(target).path, open)
-                              : open_free_name(folder, first_name, open);
+                              : open_free_name(folder, first_name, open, found_free);
   if (!opened) return std::unexpected(std::move(opened.error()));
   const fs::path part_path = state::part_file_path(opened->target);
   auto file = std::make_shared<PartFile>(opened->fd, part_path);
@@ -277,7 +282,7 @@ asio::awaitable<Result<PreparedPart>> create_part_file(rt::Runtime& runtime, Dow
   auto open_job = [&]() -> Result<PreparedPart> {
     if (auto made = make_folder(folder); !made) return std::unexpected(std::move(made.error()));
     if (!room) return std::unexpected(std::move(room.error()));
-    return open_part(target, folder, first_name, size, hook, open);
+    return open_part(target, folder, first_name, size, hook, open, env.found_free);
   };
   co_return co_await rt::run_blocking_on(runtime.file_executor(), std::move(open_job));
 }
