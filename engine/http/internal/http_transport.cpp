@@ -497,6 +497,19 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     auto* core = static_cast<ClientCore*>(userp);
     core->timer.cancel();
     if (timeout_ms < 0) return 0;
+    if (timeout_ms == 0) {
+      // "At once" (curl asks it for every new or finished transfer): a handler posted to the
+      // strand, since curl may not be called again from inside this call. A timer would set the
+      // reactor's timer descriptor twice and wake its thread only to run the same handler.
+      if (!core->timeout_posted) {
+        core->timeout_posted = true;
+        asio::post(core->strand, [self = core->shared_from_this()] {
+          self->timeout_posted = false;
+          self->action(CURL_SOCKET_TIMEOUT, 0);
+        });
+      }
+      return 0;
+    }
     core->timer.expires_after(std::chrono::milliseconds(timeout_ms));
     core->timer.async_wait([self = core->shared_from_this()](std::error_code ec) {
       if (!ec) self->action(CURL_SOCKET_TIMEOUT, 0);
@@ -833,6 +846,7 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
   asio::steady_timer timer;
   asio::steady_timer hand_over_timer;
   bool hand_over_armed = false;
+  bool timeout_posted = false;  // an "at once" timeout waits on the strand
   std::mutex spare_lock;
   std::vector<std::string> spare;
   Slist resolve_list;
