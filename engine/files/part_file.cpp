@@ -8,6 +8,7 @@
 #include "engine/transfer/internal/download_shared.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -335,11 +336,19 @@ Result<FinishedFile> finish_on_disk(PartFileRef part, const fs::path& target, st
   }
   part.reset();
 
+  const fs::path part_path = state::part_file_path(target);
+  // The usual case in one call and without a look-up first: the target's name is free and the part
+  // file takes it, unless something took the name meanwhile (EEXIST). That, a file system that
+  // can't rename so (EINVAL) or any other failure goes the long way: a free name, then the
+  // rename with its retries.
+  if (!ops.rename && ::renameat2(AT_FDCWD, part_path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    std::error_code ignored;
+    fs::remove(state::state_file_path(target), ignored);
+    return FinishedFile{.path = target, .length = final_length};
+  }
   const fs::path final_path = final_path_for(target);
-  if (auto renamed = rename_with_retries(state::part_file_path(target), final_path, kRenameFirstWaitMs,
-                                         kRenameRetries, ops);
-      !renamed) {
-    return std::unexpected(disk::error_from_io(renamed.error(), "rename", state::part_file_path(target)));
+  if (auto renamed = rename_with_retries(part_path, final_path, kRenameFirstWaitMs, kRenameRetries, ops); !renamed) {
+    return std::unexpected(disk::error_from_io(renamed.error(), "rename", part_path));
   }
   std::error_code ignored;
   fs::remove(state::state_file_path(target), ignored);
