@@ -50,6 +50,10 @@ struct DownloadRequest {
   DownloadTarget target{};
   http::HeaderList headers{};  // sent with every request of the download
   url::Url address{};
+  // A Folder target's path that the caller has just found free (no file, part file or state file
+  // there): when the answer names the file the same, its name is taken without asking the disk
+  // again. The part file is still created only where none is (O_EXCL).
+  std::optional<std::filesystem::path> found_free{};
 };
 
 // The proxy choice that every engine client takes.

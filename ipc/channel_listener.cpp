@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -31,6 +32,7 @@ struct ChannelListener::State {
   explicit State(AppInbox in) : inbox(std::move(in)) {}
   AppInbox inbox;
   Endpoint endpoint;
+  sockaddr_storage address{};  // the listening socket's, which is every accepted connection's own
   std::optional<fs::path> published;
   UniqueFd listen_fd;
   UniqueFd stop_fd;   // eventfd that wakes the accepting thread
@@ -43,13 +45,14 @@ struct ChannelListener::State {
   // so a burst of requests does not start and end a thread for each. At most
   // kMaxConnectionsInService of them, started as the connections come.
   std::vector<std::thread> workers;  // guarded by mu
-  std::deque<int> waiting;           // accepted, not taken by a thread yet; guarded by mu
+  // Accepted, not taken by a thread yet, with the far end's address; guarded by mu.
+  std::deque<std::pair<int, sockaddr_storage>> waiting;
   std::size_t free_workers = 0;      // threads waiting for a connection; guarded by mu
   std::condition_variable work;
   bool stopping = false;  // guarded by mu
 
   void accept_loop();
-  void serve(int fd);
+  void serve(int fd, const sockaddr_storage& peer);
   void worker_loop();
 };
 
@@ -84,16 +87,16 @@ void ChannelListener::State::worker_loop() {
       --free_workers;
     }
     if (waiting.empty()) return;
-    const int fd = waiting.front();
+    const auto [fd, peer] = waiting.front();
     waiting.pop_front();
     lock.unlock();
-    serve(fd);
+    serve(fd, peer);
     lock.lock();
   }
 }
 
-void ChannelListener::State::serve(int fd) {
-  if (internal::peer_is_same_user(fd)) serve_request(fd, endpoint.token, inbox);
+void ChannelListener::State::serve(int fd, const sockaddr_storage& peer) {
+  if (internal::peer_is_same_user(address, peer)) serve_request(fd, endpoint.token, inbox);
   bool was_full = false;
   {
     std::lock_guard lock(mu);
@@ -135,13 +138,13 @@ void ChannelListener::State::accept_loop() {
     socklen_t len = sizeof peer;
     const int fd = ::accept4(listen_fd.get(), reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
     if (fd < 0) continue;
-    std::lock_guard lock(mu);
+    std::unique_lock lock(mu);
     if (stopping || !is_loopback_peer(peer)) {
       ::close(fd);
       continue;
     }
     in_service.insert(fd);
-    waiting.push_back(fd);
+    waiting.emplace_back(fd, peer);
     // Connections not taken yet beyond the free threads each need a thread of their own (up to
     // the cap: past it, a thread on its way back from a connection takes the next).
     if (waiting.size() > free_workers && workers.size() < static_cast<std::size_t>(kMaxConnectionsInService)) {
@@ -158,6 +161,8 @@ void ChannelListener::State::accept_loop() {
         }
       }
     }
+    // Woken after the lock is let go: a thread woken under it would only wait for it again.
+    lock.unlock();
     work.notify_one();
   }
 }
@@ -190,6 +195,7 @@ std::expected<std::unique_ptr<ChannelListener>, IoError> ChannelListener::start(
   state->freed_fd.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   if (!state->freed_fd) return std::unexpected(io_error("cannot make the channel's slot event"));
 
+  std::memcpy(&state->address, &address, sizeof address);
   state->endpoint = Endpoint{ntohs(address.sin_port), new_token(), static_cast<std::uint32_t>(::getpid())};
   if (endpoint_file) {
     if (auto saved = publish_endpoint(*endpoint_file, state->endpoint); !saved) {

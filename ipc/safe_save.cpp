@@ -84,7 +84,8 @@ void sleep_ms(std::uint64_t ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-std::expected<fs::path, IoError> resolve_links(const fs::path& path) {
+std::expected<fs::path, IoError> resolve_links(const fs::path& path, bool* found) {
+  if (found != nullptr) *found = false;
   fs::path current = path;
   for (int followed = 0;; ++followed) {
     if (followed >= kLinkLimit) {
@@ -93,7 +94,10 @@ std::expected<fs::path, IoError> resolve_links(const fs::path& path) {
     }
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(current, ec);
-    if (ec || status.type() == fs::file_type::not_found || !fs::is_symlink(status)) return current;
+    if (ec || status.type() == fs::file_type::not_found || !fs::is_symlink(status)) {
+      if (found != nullptr) *found = !ec && status.type() != fs::file_type::not_found;
+      return current;
+    }
     fs::path target = fs::read_symlink(current, ec);
     if (ec) return std::unexpected(IoError{ec, "cannot save " + path.string() + ": " + os_error_text(ec)});
     if (target.is_relative() && current.has_parent_path()) {
@@ -179,13 +183,13 @@ IoError replace_error(const fs::path& shown, const std::error_code& error, bool 
 
 std::expected<void, IoError> write_replacing(SaveFileOps& ops, ReplaceRetry retry, const fs::path& path,
                                              std::string_view bytes) {
-  auto resolved = resolve_links(path);
+  // Whether the file is there comes with the walk along its links: no second look-up of a name
+  // that is usually missing (a first save) in a folder that other writers may hold.
+  bool existed = false;
+  auto resolved = resolve_links(path, &existed);
   if (!resolved) return std::unexpected(std::move(resolved.error()));
   auto target = split_target(path, *resolved);
   if (!target) return std::unexpected(std::move(target.error()));
-
-  std::error_code ec;
-  const bool existed = fs::exists(*resolved, ec) && !ec;
 
   fs::path temp;
   int fd = -1;

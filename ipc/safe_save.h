@@ -67,8 +67,10 @@ inline bool is_locked_error(const IoError& error) { return is_locked_error(error
 void sleep_ms(std::uint64_t ms);
 
 // Pieces of the routine, public for tests.
-// The end of the link chain that starts at `path` (the path itself when it is no link).
-std::expected<std::filesystem::path, IoError> resolve_links(const std::filesystem::path& path);
+// The end of the link chain that starts at `path` (the path itself when it is no link); `found`,
+// when given, says whether something is there at that end.
+std::expected<std::filesystem::path, IoError> resolve_links(const std::filesystem::path& path,
+                                                            bool* found = nullptr);
 struct Target {
   std::filesystem::path folder;  // "." for a bare file name
   std::string file_name;         // UTF-8; invalid sequences became U+FFFD

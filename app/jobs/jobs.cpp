@@ -123,9 +123,10 @@ void start_engine(App& app, ListEntry& entry, bool open_window) {
     // A download with no bytes counted has nothing to reset: its folder is not looked up.
     if (item.downloaded != 0 && parent_exists(item.dest)) item.downloaded = 0;
     download::DownloadRequest engine_request;
-    if (item.name_from_url && item.dest.has_parent_path())
+    if (item.name_from_url && item.dest.has_parent_path()) {
       engine_request.target = download::TargetFolder{item.dest.parent_path()};
-    else
+      if (found_free) engine_request.found_free = item.dest;
+    } else
       engine_request.target = download::TargetFile{item.dest};
     engine_request.headers = std::move(request.headers);
     engine_request.address = item.url;

@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 
 namespace disk {
@@ -141,6 +142,53 @@ std::shared_ptr<PendingVolume> start_free_space(rt::Runtime& runtime, fs::path p
     shared->done.set();
   });
   return shared;
+}
+
+namespace {
+
+// The last answers of free_space_for by folder, for start_free_space_recent.
+struct RecentVolumes {
+  static constexpr std::size_t kMostFolders = 64;
+  struct Kept {
+    Clock::time_point at;
+    VolumeInfo info;
+  };
+  std::mutex mu;
+  std::unordered_map<std::string, Kept> kept;
+};
+
+RecentVolumes& recent_volumes() {
+  static RecentVolumes* made = new RecentVolumes();  // never freed: queries may end during exit
+  return *made;
+}
+
+}  // namespace
+
+std::shared_ptr<PendingVolume> start_free_space_recent(rt::Runtime& runtime, fs::path path) {
+  auto& recent = recent_volumes();
+  std::string key = path.string();
+  const auto now = Clock::now();
+  {
+    std::lock_guard lock(recent.mu);
+    if (auto it = recent.kept.find(key); it != recent.kept.end() && now - it->second.at < kRecentVolumeFor) {
+      auto answered = std::make_shared<PendingVolume>();
+      answered->started = now;
+      answered->answer = it->second.info;
+      answered->done.set();
+      return answered;
+    }
+  }
+  VolumeQuery query = [key = std::move(key)](const fs::path& folder) {
+    auto answer = free_space_for(folder);
+    if (answer) {
+      auto& kept = recent_volumes();
+      std::lock_guard lock(kept.mu);
+      if (kept.kept.size() >= RecentVolumes::kMostFolders && !kept.kept.contains(key)) kept.kept.clear();
+      kept.kept.insert_or_assign(key, RecentVolumes::Kept{Clock::now(), *answer});
+    }
+    return answer;
+  };
+  return start_free_space(runtime, std::move(path), std::move(query));
 }
 
 asio::awaitable<std::optional<VolumeInfo>> free_space_answer(std::shared_ptr<PendingVolume> shared,

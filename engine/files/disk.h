@@ -62,6 +62,14 @@ struct PendingVolume;
 asio::awaitable<std::optional<VolumeInfo>> free_space_answer(std::shared_ptr<PendingVolume> pending,
                                                              std::chrono::steady_clock::duration limit);
 
+// start_free_space with free_space_for, answered at once from the answer for the same folder when
+// that came less than kRecentVolumeFor ago: a burst of downloads into one folder asks the volume
+// once instead of sending each one's query to the blocking pool. The room check before a part
+// file is made is a guard against a plainly full drive, not a reservation (part files are
+// sparse), so an answer that young serves it as well as a fresh one.
+inline constexpr std::chrono::milliseconds kRecentVolumeFor{250};
+[[nodiscard]] std::shared_ptr<PendingVolume> start_free_space_recent(rt::Runtime& runtime, std::filesystem::path path);
+
 // Whether a file of `size` bytes may go on the volume: TooBigForDrive when it is 4 GiB or more and
 // the file system is "FAT", "VFAT", "FAT32" or "MSDOS" (any letter case), whatever the room; else
 // NoSpace {size, free less the margin (0 when below)} when fewer than size + 128 MiB are free.

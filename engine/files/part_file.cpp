@@ -8,6 +8,7 @@
 #include "engine/transfer/internal/download_shared.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,11 +121,16 @@ Result<Opened> open_exact(const fs::path& path, const OpenFn& open) {
 }
 
 // A Folder target: the first free name that this process and other programs leave to us.
-Result<Opened> open_free_name(const fs::path& folder, const std::string& first_name, const OpenFn& open) {
+Result<Opened> open_free_name(const fs::path& folder, const std::string& first_name, const OpenFn& open,
+                              const std::optional<fs::path>& found_free) {
   const auto fitted = naming::fit_name_to_folder(folder, first_name);
   if (!fitted) return std::unexpected(DownloadError::PathTooLong{.path = folder / first_name});
+  // The name the caller found free just before is not looked up a second time; the exclusive
+  // creation of its part file below still fails when another program took the name meanwhile.
+  bool known_free = found_free && *found_free == folder / *fitted;
   for (int attempt = 0;; ++attempt) {
-    fs::path path = naming::free_name_in(folder, *fitted);
+    fs::path path = known_free ? *found_free : naming::free_name_in(folder, *fitted);
+    known_free = false;
     auto guard = naming::reserve_name(path);
     if (!guard) continue;  // another download of ours claimed it since the search
     auto fd = open(state::part_file_path(path), true);
@@ -137,10 +143,10 @@ Result<Opened> open_free_name(const fs::path& folder, const std::string& first_n
 Result<PreparedPart> open_part(const DownloadTarget& target, const fs::path& folder, const std::string& first_name,
                                std::optional<std::uint64_t> size,
                                const std::shared_ptr<std::function<void(const fs::path&)>>& hook,
-                               const OpenFn& open) {
+                               const OpenFn& open, const std::optional<fs::path>& found_free) {
   Result<Opened> opened = std::holds_alternative<TargetFile>(target)
                               ? open_exact(std::get<TargetFile>(target).path, open)
-                              : open_free_name(folder, first_name, open);
+                              : open_free_name(folder, first_name, open, found_free);
   if (!opened) return std::unexpected(std::move(opened.error()));
   const fs::path part_path = state::part_file_path(opened->target);
   auto file = std::make_shared<PartFile>(opened->fd, part_path);
@@ -277,13 +283,13 @@ asio::awaitable<Result<PreparedPart>> create_part_file(rt::Runtime& runtime, Dow
   auto open_job = [&]() -> Result<PreparedPart> {
     if (auto made = make_folder(folder); !made) return std::unexpected(std::move(made.error()));
     if (!room) return std::unexpected(std::move(room.error()));
-    return open_part(target, folder, first_name, size, hook, open);
+    return open_part(target, folder, first_name, size, hook, open, env.found_free);
   };
   co_return co_await rt::run_blocking_on(runtime.file_executor(), std::move(open_job));
 }
 
 std::shared_ptr<disk::PendingVolume> start_room_query(rt::Runtime& runtime, const DownloadTarget& target) {
-  return disk::start_free_space(runtime, folder_of(target), &disk::free_space_for);
+  return disk::start_free_space_recent(runtime, folder_of(target));
 }
 
 std::expected<std::string, IoError> read_part_range(const PartFile& part, std::uint64_t offset, std::size_t length) {
@@ -330,11 +336,19 @@ Result<FinishedFile> finish_on_disk(PartFileRef part, const fs::path& target, st
   }
   part.reset();
 
+  const fs::path part_path = state::part_file_path(target);
+  // The usual case in one call and without a look-up first: the target's name is free and the part
+  // file takes it, unless something took the name meanwhile (EEXIST). That, a file system that
+  // can't rename so (EINVAL) or any other failure goes the long way: a free name, then the
+  // rename with its retries.
+  if (!ops.rename && ::renameat2(AT_FDCWD, part_path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    std::error_code ignored;
+    fs::remove(state::state_file_path(target), ignored);
+    return FinishedFile{.path = target, .length = final_length};
+  }
   const fs::path final_path = final_path_for(target);
-  if (auto renamed = rename_with_retries(state::part_file_path(target), final_path, kRenameFirstWaitMs,
-                                         kRenameRetries, ops);
-      !renamed) {
-    return std::unexpected(disk::error_from_io(renamed.error(), "rename", state::part_file_path(target)));
+  if (auto renamed = rename_with_retries(part_path, final_path, kRenameFirstWaitMs, kRenameRetries, ops); !renamed) {
+    return std::unexpected(disk::error_from_io(renamed.error(), "rename", part_path));
   }
   std::error_code ignored;
   fs::remove(state::state_file_path(target), ignored);

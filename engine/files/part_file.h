@@ -96,6 +96,9 @@ struct PartFileEnv {
   // A room query started before the first answer (start_room_query); its answer stands in for
   // volume_query's.
   std::shared_ptr<disk::PendingVolume> early_volume{};
+  // DownloadRequest::found_free: a Folder target's free name, taken without a look-up when it is
+  // the first candidate.
+  std::optional<std::filesystem::path> found_free{};
   // Opens `path` for reading and writing; `create_new` fails with file_exists when the file is
   // there, otherwise the file is created or truncated. Empty: the system's open.
   std::function<std::expected<int, std::error_code>(const std::filesystem::path& path, bool create_new)> open{};

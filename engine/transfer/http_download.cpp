@@ -180,6 +180,7 @@ asio::awaitable<Result<Completion>> http_download(rt::Runtime& runtime, Download
   // answer only the part file's creation is left before the first write.
   PartFileEnv part_env;
   part_env.early_volume = start_room_query(runtime, request.target);
+  part_env.found_free = request.found_free;
 
   auto redirects = taken ? taken->redirects : std::make_shared<RedirectSet>();
   if (!shared->server()) shared->set_server(std::make_shared<server::ServerState>());

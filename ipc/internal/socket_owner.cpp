@@ -94,6 +94,10 @@ std::optional<uid_t> peer_socket_uid(int fd) {
   socklen_t mine_len = sizeof mine, theirs_len = sizeof theirs;
   if (::getsockname(fd, reinterpret_cast<sockaddr*>(&mine), &mine_len) != 0) return std::nullopt;
   if (::getpeername(fd, reinterpret_cast<sockaddr*>(&theirs), &theirs_len) != 0) return std::nullopt;
+  return peer_socket_uid(mine, theirs);
+}
+
+std::optional<uid_t> peer_socket_uid(const sockaddr_storage& mine, const sockaddr_storage& theirs) {
   const auto near = endpoint_of(mine), far = endpoint_of(theirs);
   if (!near || !far) return std::nullopt;
   // The far end's socket has our addresses swapped.
@@ -104,9 +108,23 @@ std::optional<uid_t> peer_socket_uid(int fd) {
   return lookup(six(*far), six(*near));
 }
 
+namespace {
+
+uid_t own_user() {
+  static const uid_t uid = ::geteuid();  // a service never changes its user
+  return uid;
+}
+
+}  // namespace
+
 bool peer_is_same_user(int fd) {
   const auto uid = peer_socket_uid(fd);
-  return uid && *uid == ::geteuid();
+  return uid && *uid == own_user();
+}
+
+bool peer_is_same_user(const sockaddr_storage& mine, const sockaddr_storage& theirs) {
+  const auto uid = peer_socket_uid(mine, theirs);
+  return uid && *uid == own_user();
 }
 
 }  // namespace ipc::internal

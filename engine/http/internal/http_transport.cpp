@@ -87,6 +87,8 @@ Error cancelled_error() { return Error{ErrorKind::Cancelled, 0, "cancelled"}; }
 constexpr long kReceiveSize = 524'288;
 constexpr std::size_t kHandOver = 262'144;
 constexpr std::chrono::milliseconds kHandOverDelay = download::kBodyHandOverDelay;
+// The most connections a client's cache keeps, however many answers ran at once.
+constexpr std::size_t kMostCachedConnections = 128;
 
 // An answer known to bring at most kSmallAnswer body bytes goes through small buffers that are
 // used again and again: fresh memory is dear to first touch (page faults, and on some virtual
@@ -254,7 +256,8 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, this);
     curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &ClientCore::on_timer);
     curl_multi_setopt(multi, CURLMOPT_TIMERDATA, this);
-    curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, static_cast<long>(std::max<std::size_t>(1, config.idle_connections)));
+    cache_size = std::max<std::size_t>(1, config.idle_connections);
+    curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, static_cast<long>(cache_size));
     resolve_list = make_slist(config.resolve);
     connect_to_list = make_slist(config.connect_to);
     return {};
@@ -273,6 +276,14 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
       return;
     }
     running.emplace(t.get(), t);
+    // curl closes a finished answer's connection while its cache holds as many as it may keep,
+    // the running ones counted: with more answers running than that, every answer after them
+    // would open a connection of its own. The cache grows with the answers running at once; the
+    // idle ones still close after the idle lifetime.
+    if (running.size() > cache_size && cache_size < kMostCachedConnections) {
+      cache_size = std::min(running.size(), kMostCachedConnections);
+      curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, static_cast<long>(cache_size));
+    }
   }
 
   void abort(Transfer* t) {
@@ -486,6 +497,19 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     auto* core = static_cast<ClientCore*>(userp);
     core->timer.cancel();
     if (timeout_ms < 0) return 0;
+    if (timeout_ms == 0) {
+      // "At once" (curl asks it for every new or finished transfer): a handler posted to the
+      // strand, since curl may not be called again from inside this call. A timer would set the
+      // reactor's timer descriptor twice and wake its thread only to run the same handler.
+      if (!core->timeout_posted) {
+        core->timeout_posted = true;
+        asio::post(core->strand, [self = core->shared_from_this()] {
+          self->timeout_posted = false;
+          self->action(CURL_SOCKET_TIMEOUT, 0);
+        });
+      }
+      return 0;
+    }
     core->timer.expires_after(std::chrono::milliseconds(timeout_ms));
     core->timer.async_wait([self = core->shared_from_this()](std::error_code ec) {
       if (!ec) self->action(CURL_SOCKET_TIMEOUT, 0);
@@ -822,6 +846,7 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
   asio::steady_timer timer;
   asio::steady_timer hand_over_timer;
   bool hand_over_armed = false;
+  bool timeout_posted = false;  // an "at once" timeout waits on the strand
   std::mutex spare_lock;
   std::vector<std::string> spare;
   Slist resolve_list;
@@ -829,6 +854,7 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
   std::unordered_map<curl_socket_t, std::unique_ptr<SocketWatch>> sockets;
   std::uint64_t next_watch_id = 1;
   std::unordered_map<Transfer*, std::shared_ptr<Transfer>> running;
+  std::size_t cache_size = 1;  // curl's CURLMOPT_MAXCONNECTS of `multi`
   bool closed = false;
 };
 
