@@ -52,8 +52,11 @@ namespace {
 using namespace std::chrono_literals;
 using window::kMainWindowId;
 
-// A wish for a frame this far off or later is the App's step cadence, not something to show.
-constexpr std::chrono::milliseconds kTickOnly{1000};
+// A wish for a frame this far off or later is the App's step cadence, not something to show. The
+// App wishes a quarter of a second or less for what it shows and a second or more for its steps
+// (the clipboard watch, the tray, the two-second step); a one-second wish is read a moment after
+// it was made, with less than a second left, so the line lies between the two.
+constexpr std::chrono::milliseconds kTickOnly{500};
 
 logging::Logger& logger() {
   static logging::Logger log = logging::get("zarodownload::app");
