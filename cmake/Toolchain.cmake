@@ -59,6 +59,45 @@ if(ZD_SANITIZE)
   add_link_options(-fsanitize=address,${ZD_UB_CHECKS})
 endif()
 
+# The libraries over the App (its state and the windows) read its state header, app/app.h, from one
+# precompiled header made once for all of them: its parse is several seconds of every such unity
+# batch. The header is made with zd_app_state's compile settings, which the libraries over it share.
+option(ZD_APP_PCH "Share one precompiled header of the App's state among the libraries over it" ON)
+function(zd_app_pch target)
+  if(NOT TARGET zd_app_lib_pch)
+    add_library(zd_app_lib_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp)
+    set_target_properties(zd_app_lib_pch PROPERTIES UNITY_BUILD OFF)
+    # zd_app_state's settings as its own sources see them, without linking it (it reads this header).
+    foreach(property INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS)
+      set_property(TARGET zd_app_lib_pch PROPERTY ${property} "$<TARGET_PROPERTY:zd_app_state,${property}>")
+    endforeach()
+    target_compile_options(zd_app_lib_pch PRIVATE -pthread)
+    target_precompile_headers(zd_app_lib_pch PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/app/app.h>")
+  endif()
+  # Some of them are built with -pthread (SDL's settings) and the header is read only under the
+  # settings it was made with, so all of them are.
+  target_compile_options(${target} PRIVATE -pthread)
+  target_precompile_headers(${target} REUSE_FROM zd_app_lib_pch)
+endfunction()
+
+# Every static library of the directory `dir` and below that links zd_app_state itself reads the
+# App's precompiled header (the test programs have their own).
+function(zd_app_pch_in dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    get_target_property(links ${target} LINK_LIBRARIES)
+    if(type STREQUAL "STATIC_LIBRARY" AND NOT target MATCHES "_pch$"
+       AND (target STREQUAL "zd_app_state" OR "zd_app_state" IN_LIST links))
+      zd_app_pch(${target})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir ${subdirs})
+    zd_app_pch_in(${subdir})
+  endforeach()
+endfunction()
+
 # Helper: a module's test executable, discovered by CTest when the tests run.
 # The test framework and the standard library headers every test uses are parsed once for all the
 # test programs, into one precompiled header: the programs' front-end time is most of the build.

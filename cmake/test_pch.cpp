@@ -1,1 +1,2 @@
-// The precompiled header of the test programs is built with this empty source.
+// The shared precompiled headers (of the test programs, of the libraries over the App) are built
+// with this empty source.

@@ -36,6 +36,7 @@
 #include "windows/main/chrome_layout.h"
 #include "windows/main/dialog_pass.h"
 #include "windows/main/empty_list_notice.h"
+#include "windows/main/frame_wish.h"
 #include "windows/main/main_start.h"
 #include "windows/main/restart_save.h"
 #include "windows/main/shortcut_keys.h"
@@ -51,9 +52,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using window::kMainWindowId;
-
-// A wish for a frame this far off or later is the App's step cadence, not something to show.
-constexpr std::chrono::milliseconds kTickOnly{1000};
 
 logging::Logger& logger() {
   static logging::Logger log = logging::get("zarodownload::app");
@@ -127,7 +125,7 @@ void MainFrame::logic_step() {
 bool MainFrame::tick() {
   check_theme();
   logic_step();
-  const auto soon = app_->repaint_at && *app_->repaint_at - std::chrono::steady_clock::now() < kTickOnly;
+  const auto soon = app_->repaint_at && !tick_only(*app_->repaint_at - std::chrono::steady_clock::now());
   if (soon || stopping_ || shown_state(*app_) != shown_) {
     stepped_in_tick_ = true;
     return true;
@@ -140,7 +138,7 @@ void MainFrame::schedule_next() {
   if (!app_->repaint_at) return;
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(*app_->repaint_at - std::chrono::steady_clock::now());
   const auto delay = std::max(left, 0ms);
-  if (delay >= kTickOnly) {
+  if (tick_only(delay)) {
     window::tick_after(delay);
   } else {
     window::repaint_after(delay);

@@ -96,13 +96,24 @@ class FeedsProgram : public zdtest::XWindowTest<> {
     return set(w, "Feed address", address) && press(w, NodeRole::button, "Add feed");
   }
   bool shot(const UiWindow& w, const std::string& name) {
-    std::uint64_t seen = 0;
-    for (const UiWindow& o : driver_->windows())
-      if (o.title == w.title) seen = o.frames;
-    fixture::wait_until([&] {
+    const auto frames = [&] {
       for (const UiWindow& o : driver_->windows())
-        if (o.title == w.title && o.frames >= seen + 3) return true;
-      return false;
+        if (o.title == w.title) return o.frames;
+      return std::uint64_t{0};
+    };
+    // The window draws what the last step changed and then, idle, nothing more: the picture is
+    // taken after three more frames, or once half a second went by without one.
+    const std::uint64_t seen = frames();
+    std::uint64_t last = seen;
+    auto last_at = std::chrono::steady_clock::now();
+    fixture::wait_until([&] {
+      const std::uint64_t now = frames();
+      if (now >= seen + 3) return true;
+      if (now != last) {
+        last = now;
+        last_at = std::chrono::steady_clock::now();
+      }
+      return std::chrono::steady_clock::now() - last_at >= 500ms;
     }, 20s);
     return driver_->screenshot(w, fs::path(ZD_FEEDS_ARTEFACTS) / (name + ".png"));
   }
