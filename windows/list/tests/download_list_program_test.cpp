@@ -201,6 +201,27 @@ class DownloadListProgram : public zdtest::XWindowTest<> {
     for (const UiNode& n : rows(w)) out.push_back(n.name);
     return out;
   }
+  // The frames the window has drawn so far.
+  std::uint64_t frames(const UiWindow& w) {
+    for (const auto& o : driver_->windows())
+      if (o.title == w.title) return o.frames;
+    return 0;
+  }
+  // The window has taken in what was sent after its frame `from`: three more frames, or half a
+  // second without one (an idle window draws what changed and then nothing more).
+  bool settled(const UiWindow& w, std::uint64_t from) {
+    std::uint64_t last = from;
+    auto last_at = std::chrono::steady_clock::now();
+    return wait_until([&] {
+      const std::uint64_t now = frames(w);
+      if (now >= from + 3) return true;
+      if (now != last) {
+        last = now;
+        last_at = std::chrono::steady_clock::now();
+      }
+      return std::chrono::steady_clock::now() - last_at >= 500ms;
+    }, 10s);
+  }
   std::vector<std::string> selected_names(const UiWindow& w) {
     std::vector<std::string> out;
     for (const UiNode& n : rows(w))
@@ -377,13 +398,7 @@ TEST_F(DownloadListProgram, SelectionByPointerAndKeys) {
   // The driver's keys do not queue behind the pointer's: the click's release, which may wait a
   // frame behind its press on a loaded machine, must have been taken before Ctrl+A comes (else
   // the band it ends selects no row after Ctrl+A selected them all).
-  const auto frames_now = [&] {
-    for (const auto& o : driver_->windows())
-      if (o.title == w.title) return o.frames;
-    return std::uint64_t{0};
-  };
-  const std::uint64_t seen = frames_now();
-  (void)wait_until([&] { return frames_now() >= seen + 3; }, 5s);
+  (void)settled(w, frames(w));
   ASSERT_TRUE(driver_->send_key(w, "Ctrl+A"));
   V everything = expected_order(99, true);
   std::ranges::sort(everything);
@@ -441,11 +456,6 @@ TEST_F(DownloadListProgram, TypeToFindAndAFinishedFileDraggedOut) {
 
   // The selected finished row's file dragged out: a press on it that moves on with the button held.
   // A quick click on it with the pointer moved away at once is a click, never a drag.
-  const auto frames_now = [&] {
-    for (const auto& o : driver_->windows())
-      if (o.title == w.title) return o.frames;
-    return std::uint64_t{0};
-  };
   const auto drags = [&] {
     const std::string text = log();
     std::size_t n = 0;
@@ -458,8 +468,7 @@ TEST_F(DownloadListProgram, TypeToFindAndAFinishedFileDraggedOut) {
   const float ax = alpha.rect.x + alpha.rect.width / 2, ay = alpha.rect.y + alpha.rect.height / 2;
   click(alpha);
   pointer_to(ax, ay + alpha.rect.height * 3);
-  const std::uint64_t seen = frames_now();
-  EXPECT_TRUE(wait_until([&] { return frames_now() >= seen + 3; }, 10s));
+  EXPECT_TRUE(settled(w, frames(w)));
   EXPECT_EQ(drags(), 0u) << log();
   EXPECT_TRUE(wait_until([&] { return selected_names(w) == V{"Alpha.zip"}; }));
   // Pressed far enough from the click that the two are not one double click (which opens the row).
@@ -467,8 +476,7 @@ TEST_F(DownloadListProgram, TypeToFindAndAFinishedFileDraggedOut) {
   const int py = static_cast<int>(ay);
   run_tool({"/usr/bin/xdotool", "mousemove", "--window", window_id(), "--sync", std::to_string(px), std::to_string(py)});
   run_tool({"/usr/bin/xdotool", "mousedown", "1"});
-  const std::uint64_t pressed = frames_now();
-  EXPECT_TRUE(wait_until([&] { return frames_now() >= pressed + 2; }, 10s));
+  EXPECT_TRUE(settled(w, frames(w)));
   for (int step = 1; step <= 4; ++step) {
     run_tool({"/usr/bin/xdotool", "mousemove", "--window", window_id(), "--sync", std::to_string(px + 12 * step),
               std::to_string(py + 6 * step)});
