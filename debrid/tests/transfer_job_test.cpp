@@ -141,7 +141,9 @@ TEST(TransferJob, AllDebridMagnetToFilesAndRestart) {
   f.services.reply("/ad/v4/magnet/delete", {.body = R"({"status":"success","data":{"message":"removed"}})"});
 
   auto job = f.start(kAllDebrid);
-  EXPECT_EQ(debrid_torrents::transfer_id(job), std::nullopt);
+  // The service's id is known only once the service answered the upload (which may already be
+  // the case: the job runs on from its start).
+  if (debrid_torrents::transfer_id(job)) EXPECT_GE(f.count("/ad/v4/magnet/upload"), 1u);
   ASSERT_EQ(finish(job), EndState::Completed);
   EXPECT_TRUE(fixture::file_matches_pattern(f.target / "Show/a.bin", 1000));
   EXPECT_TRUE(fixture::file_matches_pattern(f.target / "Show/sub/c.bin", 3000));
