@@ -492,6 +492,9 @@ TEST(TorrentSession, PeerListNamesTheConnectionKind) {
     if (status && status->phase == TorrentPhase::Finished) break;
     std::this_thread::sleep_for(20ms);
   }
+  // Slow, so that each getter's peer is still there to look at: a session's own rate limits leave
+  // peers on this computer alone, the torrent's limit does not.
+  ASSERT_TRUE((*seeder)->set_limits(*seeded, false, 0, true, 16384));
   const fixture::MicrosocksServer socks;
   const fixture::MicrosocksServer guarded(fixture::ProxyUser{"peer", "p@ss:word"});
 
@@ -513,7 +516,6 @@ TEST(TorrentSession, PeerListNamesTheConnectionKind) {
     auto config = loopback(home.path());
     config.proxy = c.proxy;
     config.proxy_login = c.login;
-    config.download_limit = 16384;  // slow, so the peer is still there to look at
     auto getter = open_lab_session(config, {});
     ASSERT_TRUE(getter) << error_text(getter.error());
     const auto hash = (*getter)->add(created->bytes, {.folder = target.path(), .peers = {peer}});
