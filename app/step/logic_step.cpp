@@ -5,6 +5,7 @@
 #include "app/crash/crash_beat.h"
 #include "app/debrid/debrid_state.h"
 #include "app/disk/destination.h"
+#include "app/extension/extension_setup.h"
 #include "app/feeds/feed_results.h"
 #include "app/files/open_file.h"
 #include "app/files/removal.h"
@@ -86,6 +87,13 @@ void logic_step(App& app) {
   take_finished_moves(app);
   // The link grabber's links are checked online while it is open.
   if (app.grabber && step_link_checks(app, *app.grabber)) request_repaint(app, std::chrono::milliseconds(250));
+  // The browser set-up window, while open, follows the registration and the extension's first
+  // connection, which other programs bring about: their files are read again each second on a
+  // step, and the window draws only when what it shows changed (see the main frame's shown state).
+  if (app.extension_setup) {
+    extension::refresh(*app.extension_setup, std::chrono::steady_clock::now());
+    request_repaint(app, std::chrono::seconds(1));
+  }
 
   std::vector<std::uint64_t> failed, completed;
   // Every job starts through start_download, which sets jobs_may_run; the scan now and then

@@ -28,7 +28,6 @@
 namespace extensionwin {
 namespace {
 
-using namespace std::chrono_literals;
 using theme::Role;
 using widgets::RectF;
 
@@ -145,8 +144,8 @@ SetupOutcome setup_body(dialog::BodyContext& b, extension::ExtensionSetup& setup
 void run_extension_window(app::App& app) {
   extension::offer_extension_setup(app);
   if (!app.extension_setup) return;
+  // Read again each second by the App's step, which asks for a frame when it changed.
   extension::refresh(*app.extension_setup, std::chrono::steady_clock::now());
-  window::repaint_after(1s);
   const float extra = dialogs::grown_height("extension-banner").value_or(0);
   const float height = setup_height(app.extension_setup->browsers.size(), extra);
   const auto answer = dialog::show_dialog<SetupOutcome>(

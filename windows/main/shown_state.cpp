@@ -19,6 +19,12 @@ std::uint64_t shown_state(const app::App& app, const app::ListFacts& facts) {
                         app.quitting,                  app.exit_requested,
                         app.add_url_dialog.has_value(), app.existing_files.has_value()};
   for (const bool filled : slots) add(filled);
+  add(app.extension_setup.has_value());
+  if (app.extension_setup) {
+    add(app.extension_setup->registered);
+    add(app.extension_setup->extension_seen);
+    add(app.extension_setup->seen_browsers.size());
+  }
   add(app.progress_windows.size());
   add(app.complete_dialogs.size());
   add(app.properties_windows.size());
