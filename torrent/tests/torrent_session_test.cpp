@@ -410,9 +410,11 @@ TEST(TorrentSession, SurvivesARestartMidDownloadAndRechecks) {
   ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = seed_data.path()}));
   EXPECT_EQ(wait_for_finish(**seeder, created->info_hash).phase, TorrentPhase::Finished);
 
+  // Slow, so that the restart comes mid-download: a session's own rate limits leave peers on this
+  // computer alone, the torrent's limit does not.
+  ASSERT_TRUE((*seeder)->set_limits(created->info_hash, false, 0, true, 2 * 1024 * 1024));
   auto config = loopback(get_home.path());
   const LabSwitches lab{.peers = {"127.0.0.1:" + std::to_string((*seeder)->port())}};
-  config.download_limit = 1024 * 1024;
   std::vector<bool> before;
   {
     auto getter = open_lab_session(config, lab);
@@ -426,6 +428,7 @@ TEST(TorrentSession, SurvivesARestartMidDownloadAndRechecks) {
       std::this_thread::sleep_for(50ms);
     }
     ASSERT_GE(std::count(before.begin(), before.end(), true), 2);
+    ASSERT_LT(std::count(before.begin(), before.end(), true), 7) << "the download ended before the restart";
     ASSERT_TRUE((*getter)->set_limits(created->info_hash, true, 100, false, 0));
     EXPECT_EQ((*getter)->limits(created->info_hash), (TorrentLimits{true, 16384, false, 0}));
     ASSERT_TRUE((*getter)->set_piece_order(created->info_hash, PieceOrder::InOrder));
@@ -442,7 +445,7 @@ TEST(TorrentSession, SurvivesARestartMidDownloadAndRechecks) {
     spoil.seekp(static_cast<std::streamoff>(first * kCreatePieceLength + 7));
     spoil.put('\xAA');
   }
-  config.download_limit = 0;
+  ASSERT_TRUE((*seeder)->set_limits(created->info_hash, false, 0, false, 0));
   auto again = open_lab_session(config, lab);
   ASSERT_TRUE(again);
   ASSERT_TRUE((*again)->has_torrent(created->info_hash));
