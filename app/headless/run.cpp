@@ -25,6 +25,7 @@
 #include "app/pairing/qr_drawing.h"
 #include "app/queues/power_countdown.h"
 #include "app/remote/remote_service.h"
+#include "app/startup/app_runtime.h"
 #include "app/step/logic_step.h"
 #include "core/log.h"
 #include "crash/log_setup.h"
@@ -198,9 +199,7 @@ int run(const std::vector<std::string>& args, const RemoteControlHooks& remote) 
     say(fmt::format("The command channel could not open: {}\n", opened.error().message), stderr);
   }
 
-  // Two workers carry the service's transfers (the command-line get moves a large file on one);
-  // a worker per core only woke each other for every small event.
-  rt::Runtime runtime(rt::Runtime::Options{.workers = 2});
+  rt::Runtime runtime(app::app_runtime_options());
   auto loaded = store::load_downloads();
 
   // The settings a service without a window needs, whatever was stored.

@@ -13,6 +13,7 @@
 
 #include "app/headless/interrupts.h"
 #include "app/settings/secrets.h"
+#include "app/startup/app_runtime.h"
 #include "app/startup/panic_hook.h"
 #include "app/updates/apply_update.h"
 #include "core/ascii.h"
@@ -170,7 +171,7 @@ int run_windowed(const std::vector<std::string>& args) {
     channel = std::move(*opened);
   }
 
-  rt::Runtime runtime;
+  rt::Runtime runtime(app::app_runtime_options());
   auto loaded = store::load_downloads();
   const float ui_scale = mainwin::ui_scale(mainwin::zoom_env(), loaded.settings.interface_size);
 
