@@ -27,6 +27,10 @@ program = os.path.abspath(sys.argv[1])
 runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
 size_mib = int(os.environ.get("ZD_BENCH_TORRENT_MIB", "1024"))
 clients = os.environ.get("ZD_BENCH_TORRENT_CLIENTS", "zarodownload aria2c").split()
+unknown = [c for c in clients if c not in ("zarodownload", "aria2c", "transmission")]
+if unknown:
+    raise SystemExit(f"ZD_BENCH_TORRENT_CLIENTS: unknown leecher {unknown[0]!r} "
+                     "(the leechers are zarodownload, aria2c and transmission)")
 work = tempfile.mkdtemp(prefix="zd-torrent-bench-")
 out_root = tempfile.mkdtemp(prefix="zd-torrent-out-", dir="/dev/shm")
 results = {}  # label -> {"wall": [], "cpu": [], "peak": [], ...}
