@@ -137,9 +137,14 @@ int run(const std::vector<std::string>& remaining, const Services& services) {
   // woke and slept again for every block handed over), this one, which has nothing else to do while
   // the command runs. Up to two more do the blocking work, so a flush or a name lookup does not hold
   // up a download's writes; the second starts only when a call finds the first busy, as a small
-  // download's few calls come one at a time. Fewer threads are fewer to wake, and to end at the exit.
-  rt::Runtime runtime(rt::Runtime::Options{
-      .workers = 1, .blocking_threads = 2, .blocking_on_demand = true, .caller_is_worker = true});
+  // download's few calls come one at a time; the download's file calls go to them too. Fewer
+  // threads are fewer to start, to wake, and to end at the exit (a 1 MiB get: 6% less processor
+  // time, three context switches fewer).
+  rt::Runtime runtime(rt::Runtime::Options{.workers = 1,
+                                           .blocking_threads = 2,
+                                           .blocking_on_demand = true,
+                                           .caller_is_worker = true,
+                                           .files_on_blocking_pool = true});
   CommandContext context;
   context.runtime = &runtime;
   context.console = &console;

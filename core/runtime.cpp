@@ -87,7 +87,8 @@ Runtime::Runtime(Options options)
     : io_(options.caller_is_worker ? 1 : static_cast<int>(worker_count(options.workers))),
       blocking_(options.blocking_threads ? options.blocking_threads : 16, options.blocking_on_demand),
       files_(options.file_threads ? options.file_threads : 4, options.blocking_on_demand),
-      caller_is_worker_(options.caller_is_worker) {
+      caller_is_worker_(options.caller_is_worker),
+      files_on_blocking_pool_(options.files_on_blocking_pool) {
   work_.emplace(io_.get_executor());
   blocking_.start();
   // Every file call comes through run_blocking_on: on demand, a command that makes no file (a
@@ -144,7 +145,9 @@ asio::any_io_executor Runtime::blocking_executor() { return blocking_.get_execut
 
 asio::any_io_executor Runtime::make_blocking_lane() { return asio::make_strand(blocking_.get_executor()); }
 
-asio::any_io_executor Runtime::file_executor() { return files_.get_executor(); }
+asio::any_io_executor Runtime::file_executor() {
+  return files_on_blocking_pool_ ? blocking_.get_executor() : files_.get_executor();
+}
 
 asio::awaitable<void> sleep_for(std::chrono::steady_clock::duration d) {
   asio::steady_timer timer(co_await asio::this_coro::executor, d);

@@ -95,6 +95,10 @@ class Runtime {
     // meanwhile; every thread a process has must also be woken and reaped at its exit.
     bool caller_is_worker = false;
     unsigned file_threads = 0;      // 0: 4; started on demand like the blocking pool's
+    // The file calls go to the blocking pool instead of threads of their own: for a program of
+    // one download, whose few file calls would otherwise start and wake a thread of their own while
+    // a blocking thread sits idle.
+    bool files_on_blocking_pool = false;
   };
   Runtime();
   explicit Runtime(Options options);
@@ -133,6 +137,7 @@ class Runtime {
   detail::BlockingContext blocking_;
   detail::BlockingContext files_;
   bool caller_is_worker_ = false;
+  bool files_on_blocking_pool_ = false;
   bool stopped_ = false;
 };
 
