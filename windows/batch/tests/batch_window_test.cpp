@@ -208,15 +208,19 @@ class BatchWindow : public zdtest::XWindowTest<> {
     fs::create_directories(dir);
     return dir / name;
   }
-  // A screenshot a couple of frames after the nodes read, so that what they say is on the screen.
-  static bool shot(UiDriver& driver, const UiWindow& w, const std::string& name) {
+  // Two frames of the window drawn from now: a request sent before has been taken by then.
+  static bool two_frames(UiDriver& driver, const UiWindow& w) {
     const auto frames = [&] {
       for (const UiWindow& o : driver.windows())
         if (o.title == w.title) return o.frames;
       return std::uint64_t{0};
     };
     const std::uint64_t seen = frames();
-    wait_for([&] { return frames() >= seen + 2; });
+    return wait_for([&] { return frames() >= seen + 2; });
+  }
+  // A screenshot a couple of frames after the nodes read, so that what they say is on the screen.
+  static bool shot(UiDriver& driver, const UiWindow& w, const std::string& name) {
+    two_frames(driver, w);
     return driver.screenshot(w, artefact(name));
   }
   static bool gone(UiDriver& driver, std::string_view title) {
@@ -397,6 +401,9 @@ TEST_F(BatchWindow, LettersErrorsAndCancel) {
       }
       ASSERT_TRUE(up) << "the To box's up arrow";
       ASSERT_TRUE(driver.press(*w, *up));
+      // The press is taken before the next one: pressed in one frame with "Numbers", it would step
+      // the numbers' To instead.
+      ASSERT_TRUE(two_frames(driver, *w));
       EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::spin_box, to, [](const UiNode& n) { return n.value == "z"; }));
       // Back to numbers: 0 and 10 again.
       ASSERT_TRUE(driver.press(*w, *driver.find_node(*w, NodeRole::radio_button, host.tr("Numbers"))));
