@@ -38,6 +38,7 @@ struct Shared {
   std::atomic<bool> done = false;
   std::atomic<bool> animate = true;  // asks for frames on its own, as a window showing progress does
   std::atomic<std::uint64_t> frames = 0;
+  std::optional<std::filesystem::path> start;  // the folder Browse starts in; set before the window opens
 };
 
 class PickerWindow : public window::AppFrame {
@@ -58,8 +59,8 @@ class PickerWindow : public window::AppFrame {
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
     ImGui::Begin("pickers", nullptr, ImGuiWindowFlags_NoDecoration);
-    button("Browse...", [] {
-      winui::pick_file_async("test-folder", {winui::PickKind::Folder, kFolderTitle, std::nullopt, "", {}});
+    button("Browse...", [this] {
+      winui::pick_file_async("test-folder", {winui::PickKind::Folder, kFolderTitle, shared_.start, "", {}});
     });
     button("Other...", [] {
       winui::pick_file_async("test-other", {winui::PickKind::OpenFile, "Other", {}, "", {{"Torrent files", {"torrent"}}}});
@@ -182,6 +183,10 @@ TEST_F(FilePickerWindow, WithoutAPortalZenityAsksAndTheWindowDrawsOn) {
   const auto chosen = dir_ / "chosen folder";
   std::filesystem::create_directories(chosen);
   Shared shared;
+  // Started in a folder, the chooser shows it; started in none, it opens on the recent files, whose
+  // search takes the typed keys and whose location field answers Return with its completion of the
+  // path (a trailing "/") instead of the folder.
+  shared.start = dir_;
   with_window(shared, [&] {
     UiDriver driver;
     const auto win = driver.wait_for_window(kTitle);
