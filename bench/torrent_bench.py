@@ -3,8 +3,8 @@
 turn by zarodownload (`torrent-get` of a magnet link that names the seeder), aria2c and
 transmission-cli as leechers of the same seeder (through an opentracker on 127.0.0.1, as they take
 no peer on the command line). Each run: wall time to the whole file, processor time, peak resident
-memory, and for ours the peaks of anonymous and file-backed memory apart (a torrent's pieces are
-read and written through mapped files, which count as resident but are the page cache's).
+memory, and for ours the peaks of anonymous and file-backed memory apart (file-backed pages are
+the program's own code and any file it maps; they count as resident but are the page cache's).
 Medians and ratios beside the goals (wall and processor <= 1.0x aria2c).
 
 ZD_BENCH_TORRENT_MIB sets the size (default 1024); ZD_BENCH_TORRENT_CLIENTS picks the leechers

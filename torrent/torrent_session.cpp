@@ -6,6 +6,7 @@
 #include "torrent/internal/session_impl.h"
 #include "torrent/internal/ip_filter_file.h"
 #include "torrent/internal/listing_watch.h"
+#include "torrent/internal/plain_file_disk.h"
 #include "torrent/name_safety.h"
 #include "torrent/torrent_key.h"
 #include "torrent/trackers.h"
@@ -575,11 +576,6 @@ std::expected<std::unique_ptr<TorrentSession>, TorrentError> internal::open_sess
   // at a peer that lacks it (a magnet link's named seeder, many servers) waits out the uTP
   // connect, several seconds, before it falls back to TCP. Peers that call in may still use uTP.
   pack.set_bool(lt::settings_pack::enable_outgoing_utp, false);
-  // Two disk threads write and hash a fast download as quickly as the engine's ten: the writes are
-  // copies into the page cache, and threads writing one file queue on its lock, spinning in the
-  // kernel while they wait (ten of them took half as much processor time again as two for the
-  // same download, and no less time).
-  pack.set_int(lt::settings_pack::aio_threads, 2);
   if (chosen) {
     pack.set_str(lt::settings_pack::listen_interfaces, listen_text(*chosen, config.port));
   } else {
@@ -594,6 +590,11 @@ std::expected<std::unique_ptr<TorrentSession>, TorrentError> internal::open_sess
   const bool dht = pack.get_bool(lt::settings_pack::enable_dht);
 
   lt::session_params params(pack);
+  // Pieces are written and read with plain file calls on the engine's own thread. The engine's
+  // default maps every file into memory and hands each block to disk threads: for a 1 GiB download
+  // that took 60% more processor time (page faults, the hand-offs) for no less wall time, and the
+  // mapped pages showed as a gigabyte of the program's resident memory.
+  params.disk_io_constructor = internal::plain_file_disk;
   if (dht) params.dht_state = internal::read_dht_state(config.home / "dht.json");
   std::unique_ptr<TorrentSession> out;
   try {
