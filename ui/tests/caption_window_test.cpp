@@ -216,7 +216,12 @@ class CaptionWindow : public zdtest::XWindowTest<> {
     EXPECT_FALSE(timed_out_) << "the script ran past its deadline";
   }
 
-  std::string tool(std::vector<std::string> args) { return run_tool(std::move(args)); }
+  // Bounded: xdotool's --sync waits for ever for a move that never comes, and the test's own
+  // checks then say what went wrong instead of the run's time limit.
+  std::string tool(std::vector<std::string> args) {
+    args.insert(args.begin(), {"/usr/bin/timeout", "30"});
+    return run_tool(std::move(args));
+  }
   std::string x11_id() {
     const std::string found = tool({"/usr/bin/xdotool", "search", "--sync", "--name", fmt::format("^{}$", kMainTitle)});
     return found.substr(0, found.find('\n'));
