@@ -1,9 +1,17 @@
 #include "torrent/internal/plain_file_disk.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include <libtorrent/disk_interface.hpp>
+#include <libtorrent/file_storage.hpp>
+#include <libtorrent/hasher.hpp>
+#include <libtorrent/performance_counters.hpp>
 #include <libtorrent/posix_disk_io.hpp>
 #include <libtorrent/storage_defs.hpp>
 
@@ -13,35 +21,99 @@ namespace {
 
 using Priorities = lt::aux::vector<lt::download_priority_t, lt::file_index_t>;
 
-// The engine's plain-file back-end, with one mend. It forgets the file priorities a torrent is
-// added with, so its first check of the files creates every file, the ones left out too, and the
-// bytes of a piece shared with a wanted file then land in the unwanted one instead of the hidden
-// part file. Here the priorities are handed to it just before that check, as a change from "all
-// wanted": for each file left out that is not on disk yet, it keeps such bytes in the part file.
+// The engine's plain-file back-end, with two changes.
+//
+// It forgets the file priorities a torrent is added with, so its first check of the files creates
+// every file, the ones left out too, and the bytes of a piece shared with a wanted file then land
+// in the unwanted one instead of the hidden part file. Here the priorities are handed to it just
+// before that check, as a change from "all wanted": for each file left out that is not on disk
+// yet, it keeps such bytes in the part file.
+//
+// It opens, seeks and closes a file for every 16 KiB block it writes, and again for every block it
+// reads back to check a piece. Blocks and checks that touch only wanted, ordinary files are done
+// here instead, through descriptors kept open until the files are let go, moved, renamed or
+// deleted. Anything else, and anything that fails here, goes to the engine's back-end, which does
+// it again in its own way and reports what went wrong.
 class PlainFileDisk final : public lt::disk_interface {
  public:
-  explicit PlainFileDisk(std::unique_ptr<lt::disk_interface> inner) : inner_(std::move(inner)) {}
+  PlainFileDisk(lt::io_context& io, lt::counters& counters, std::unique_ptr<lt::disk_interface> inner)
+      : io_(io), counters_(counters), inner_(std::move(inner)) {}
+  ~PlainFileDisk() override {
+    for (auto& storage : storages_) {
+      close_files(storage);
+      storage.inner.reset();
+    }
+  }
 
   lt::storage_holder new_torrent(const lt::storage_params& params, const std::shared_ptr<void>& torrent) override {
     lt::storage_holder holder = inner_->new_torrent(params, torrent);
-    const auto index = static_cast<std::size_t>(static_cast<std::uint32_t>(static_cast<lt::storage_index_t>(holder)));
-    if (added_.size() <= index) added_.resize(index + 1);
-    added_[index] = params.priorities;
-    return holder;
+    const auto storage = static_cast<lt::storage_index_t>(holder);
+    const auto index = slot(storage);
+    if (storages_.size() <= index) storages_.resize(index + 1);
+    Storage& s = storages_[index];
+    close_files(s);
+    s = Storage{};
+    // The torrent lets go of its storage through us, so that its files are closed first.
+    s.inner = std::move(holder);
+    s.layout = params.mapped_files ? *params.mapped_files : params.files;
+    s.save_path = params.path;
+    s.priorities = params.priorities;
+    s.added = params.priorities;
+    s.fds.assign(static_cast<std::size_t>(s.layout.num_files()), -1);
+    s.writable.assign(s.fds.size(), false);
+    return lt::storage_holder(storage, *this);
   }
   void remove_torrent(lt::storage_index_t storage) override {
-    if (auto* kept = added(storage)) kept->clear();
-    inner_->remove_torrent(storage);
+    if (const auto index = slot(storage); index < storages_.size()) {
+      close_files(storages_[index]);
+      storages_[index].inner.reset();
+    }
   }
   void async_check_files(lt::storage_index_t storage, const lt::add_torrent_params* resume_data,
                          lt::aux::vector<std::string, lt::file_index_t> links,
                          std::function<void(lt::status_t, const lt::storage_error&)> handler) override {
-    if (auto* kept = added(storage); kept && !kept->empty()) {
-      // Runs at once, before the check below: this back-end works on the calling thread. A
-      // failure here shows again in the check, which reports it.
-      inner_->async_set_file_priority(storage, std::exchange(*kept, {}), [](const lt::storage_error&, Priorities) {});
+    if (auto* s = find(storage)) {
+      close_files(*s);
+      if (!s->added.empty()) {
+        // Runs at once, before the check below: this back-end works on the calling thread. A
+        // failure here shows again in the check, which reports it.
+        inner_->async_set_file_priority(storage, std::exchange(s->added, {}), [](const lt::storage_error&, Priorities) {});
+      }
     }
     inner_->async_check_files(storage, resume_data, std::move(links), std::move(handler));
+  }
+  void async_set_file_priority(lt::storage_index_t storage, Priorities priorities,
+                               std::function<void(const lt::storage_error&, Priorities)> handler) override {
+    if (auto* s = find(storage)) {
+      close_files(*s);
+      // A choice made before the first check replaces the one the torrent was added with.
+      if (!s->added.empty()) s->added = priorities;
+      s->priorities = priorities;
+    }
+    inner_->async_set_file_priority(storage, std::move(priorities), std::move(handler));
+  }
+
+  bool async_write(lt::storage_index_t storage, const lt::peer_request& r, const char* buf,
+                   std::shared_ptr<lt::disk_observer> o, std::function<void(const lt::storage_error&)> handler,
+                   lt::disk_job_flags_t flags) override {
+    if (auto* s = find(storage); s && write_here(*s, r, buf)) {
+      counters_.inc_stats_counter(lt::counters::num_blocks_written);
+      counters_.inc_stats_counter(lt::counters::num_write_ops);
+      lt::post(io_, [h = std::move(handler)] { h(lt::storage_error{}); });
+      return false;
+    }
+    return inner_->async_write(storage, r, buf, std::move(o), std::move(handler), flags);
+  }
+  void async_hash(lt::storage_index_t storage, lt::piece_index_t piece, lt::span<lt::sha256_hash> v2,
+                  lt::disk_job_flags_t flags,
+                  std::function<void(lt::piece_index_t, const lt::sha1_hash&, const lt::storage_error&)> handler) override {
+    if (auto* s = find(storage); s && v2.empty() && (flags & lt::disk_interface::v1_hash)) {
+      if (const auto hash = hash_here(*s, piece)) {
+        lt::post(io_, [h = std::move(handler), piece, hash = *hash] { h(piece, hash, lt::storage_error{}); });
+        return;
+      }
+    }
+    inner_->async_hash(storage, piece, v2, flags, std::move(handler));
   }
 
   void async_read(lt::storage_index_t storage, const lt::peer_request& r,
@@ -49,43 +121,32 @@ class PlainFileDisk final : public lt::disk_interface {
                   lt::disk_job_flags_t flags) override {
     inner_->async_read(storage, r, std::move(handler), flags);
   }
-  bool async_write(lt::storage_index_t storage, const lt::peer_request& r, const char* buf,
-                   std::shared_ptr<lt::disk_observer> o, std::function<void(const lt::storage_error&)> handler,
-                   lt::disk_job_flags_t flags) override {
-    return inner_->async_write(storage, r, buf, std::move(o), std::move(handler), flags);
-  }
-  void async_hash(lt::storage_index_t storage, lt::piece_index_t piece, lt::span<lt::sha256_hash> v2,
-                  lt::disk_job_flags_t flags,
-                  std::function<void(lt::piece_index_t, const lt::sha1_hash&, const lt::storage_error&)> handler) override {
-    inner_->async_hash(storage, piece, v2, flags, std::move(handler));
-  }
   void async_hash2(lt::storage_index_t storage, lt::piece_index_t piece, int offset, lt::disk_job_flags_t flags,
                    std::function<void(lt::piece_index_t, const lt::sha256_hash&, const lt::storage_error&)> handler) override {
     inner_->async_hash2(storage, piece, offset, flags, std::move(handler));
   }
   void async_move_storage(lt::storage_index_t storage, std::string path, lt::move_flags_t flags,
                           std::function<void(lt::status_t, const std::string&, const lt::storage_error&)> handler) override {
+    let_go(storage, true);
     inner_->async_move_storage(storage, std::move(path), flags, std::move(handler));
   }
   void async_release_files(lt::storage_index_t storage, std::function<void()> handler) override {
+    let_go(storage, false);
     inner_->async_release_files(storage, std::move(handler));
   }
   void async_stop_torrent(lt::storage_index_t storage, std::function<void()> handler) override {
+    let_go(storage, false);
     inner_->async_stop_torrent(storage, std::move(handler));
   }
   void async_rename_file(lt::storage_index_t storage, lt::file_index_t index, std::string name,
                          std::function<void(const std::string&, lt::file_index_t, const lt::storage_error&)> handler) override {
+    let_go(storage, true);
     inner_->async_rename_file(storage, index, std::move(name), std::move(handler));
   }
   void async_delete_files(lt::storage_index_t storage, lt::remove_flags_t options,
                           std::function<void(const lt::storage_error&)> handler) override {
+    let_go(storage, true);
     inner_->async_delete_files(storage, options, std::move(handler));
-  }
-  void async_set_file_priority(lt::storage_index_t storage, Priorities priorities,
-                               std::function<void(const lt::storage_error&, Priorities)> handler) override {
-    // A choice made before the first check replaces the one the torrent was added with.
-    if (auto* kept = added(storage); kept && !kept->empty()) *kept = priorities;
-    inner_->async_set_file_priority(storage, std::move(priorities), std::move(handler));
   }
   void async_clear_piece(lt::storage_index_t storage, lt::piece_index_t index,
                          std::function<void(lt::piece_index_t)> handler) override {
@@ -95,26 +156,124 @@ class PlainFileDisk final : public lt::disk_interface {
   std::vector<lt::open_file_state> get_status(lt::storage_index_t storage) const override {
     return inner_->get_status(storage);
   }
-  void abort(bool wait) override { inner_->abort(wait); }
+  void abort(bool wait) override {
+    for (auto& storage : storages_) close_files(storage);
+    inner_->abort(wait);
+  }
   void submit_jobs() override { inner_->submit_jobs(); }
   void settings_updated() override { inner_->settings_updated(); }
 
  private:
-  Priorities* added(lt::storage_index_t storage) {
-    const auto index = static_cast<std::size_t>(static_cast<std::uint32_t>(storage));
-    return index < added_.size() ? &added_[index] : nullptr;
+  struct Storage {
+    lt::file_storage layout;  // the files as named on disk
+    std::string save_path;
+    Priorities priorities;
+    Priorities added;  // the priorities it was made with, until its first check of the files
+    std::vector<int> fds;
+    std::vector<bool> writable;
+    bool handed_over = false;  // moved, renamed or deleted: everything goes to the engine's back-end
+    lt::storage_holder inner;  // the engine's back-end's hold on the same storage
+  };
+
+  static std::size_t slot(lt::storage_index_t storage) {
+    return static_cast<std::size_t>(static_cast<std::uint32_t>(storage));
+  }
+  Storage* find(lt::storage_index_t storage) {
+    const auto index = slot(storage);
+    if (index >= storages_.size() || storages_[index].handed_over) return nullptr;
+    return &storages_[index];
+  }
+  static void close_files(Storage& s) {
+    for (int& fd : s.fds) {
+      if (fd >= 0) ::close(fd);
+      fd = -1;
+    }
+  }
+  void let_go(lt::storage_index_t storage, bool for_good) {
+    if (auto* s = find(storage)) {
+      close_files(*s);
+      if (for_good) s->handed_over = true;
+    }
   }
 
+  // The slices of a block, or nothing where one of its files is left out, a pad file or a link.
+  static std::optional<std::vector<lt::file_slice>> plain_slices(const Storage& s, lt::piece_index_t piece,
+                                                                 std::int64_t offset, int length) {
+    auto slices = s.layout.map_block(piece, offset, length);
+    for (const auto& slice : slices) {
+      const auto i = slice.file_index;
+      if (s.layout.pad_file_at(i) || (s.layout.file_flags(i) & lt::file_storage::flag_symlink)) return std::nullopt;
+      if (i < s.priorities.end_index() && s.priorities[i] == lt::dont_download) return std::nullopt;
+    }
+    return slices;
+  }
+
+  int descriptor(Storage& s, lt::file_index_t file, bool write) {
+    const auto i = static_cast<std::size_t>(static_cast<int>(file));
+    if (i >= s.fds.size()) return -1;
+    if (s.fds[i] >= 0 && (s.writable[i] || !write)) return s.fds[i];
+    const std::string path = s.layout.file_path(file, s.save_path);
+    // A file that is missing is the engine's to report (or, for a write, to make with its folders).
+    const int fd = write ? ::open(path.c_str(), O_RDWR | O_CLOEXEC) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (s.fds[i] >= 0) ::close(s.fds[i]);
+    s.fds[i] = fd;
+    s.writable[i] = write;
+    return fd;
+  }
+
+  bool write_here(Storage& s, const lt::peer_request& r, const char* buf) {
+    const auto slices = plain_slices(s, r.piece, r.start, r.length);
+    if (!slices) return false;
+    for (const auto& slice : *slices) {
+      const int fd = descriptor(s, slice.file_index, true);
+      if (fd < 0) return false;
+      for (std::int64_t done = 0; done < slice.size;) {
+        const ssize_t n = ::pwrite(fd, buf + done, static_cast<std::size_t>(slice.size - done), slice.offset + done);
+        if (n <= 0) return false;
+        done += n;
+      }
+      buf += slice.size;
+    }
+    return true;
+  }
+
+  std::optional<lt::sha1_hash> hash_here(Storage& s, lt::piece_index_t piece) {
+    const int size = s.layout.piece_size(piece);
+    const auto slices = plain_slices(s, piece, 0, size);
+    if (!slices) return std::nullopt;
+    lt::hasher hash;
+    read_buffer_.resize(std::min<std::size_t>(static_cast<std::size_t>(size), kReadChunk));
+    for (const auto& slice : *slices) {
+      const int fd = descriptor(s, slice.file_index, false);
+      if (fd < 0) return std::nullopt;
+      for (std::int64_t done = 0; done < slice.size;) {
+        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(slice.size - done, kReadChunk));
+        const ssize_t n = ::pread(fd, read_buffer_.data(), want, slice.offset + done);
+        // A file shorter than the torrent says: the engine's back-end knows what that means.
+        if (n <= 0) return std::nullopt;
+        hash.update(read_buffer_.data(), static_cast<int>(n));
+        done += n;
+      }
+    }
+    counters_.inc_stats_counter(lt::counters::num_read_back, (size + lt::default_block_size - 1) / lt::default_block_size);
+    return hash.final();
+  }
+
+  static constexpr std::size_t kReadChunk = 256 * 1024;
+
+  lt::io_context& io_;
+  lt::counters& counters_;
   std::unique_ptr<lt::disk_interface> inner_;
-  // The priorities each storage was made with, until its first check of the files.
-  std::vector<Priorities> added_;
+  std::vector<Storage> storages_;
+  std::vector<char> read_buffer_;
 };
 
 }  // namespace
 
 std::unique_ptr<lt::disk_interface> plain_file_disk(lt::io_context& io, const lt::settings_interface& settings,
                                                     lt::counters& counters) {
-  return std::make_unique<PlainFileDisk>(lt::posix_disk_io_constructor(io, settings, counters));
+  return std::make_unique<PlainFileDisk>(io, counters, lt::posix_disk_io_constructor(io, settings, counters));
 }
 
 }  // namespace torrent::internal

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <future>
 #include <thread>
@@ -393,6 +394,65 @@ TEST(TorrentSession, TrackersOnThisComputerAreDroppedWithoutTheTestSwitch) {
   ASSERT_TRUE(session);
   ASSERT_TRUE((*session)->add(*bytes, {.folder = data.path()}));
   EXPECT_TRUE((*session)->tracker_list(created->info_hash).empty());
+}
+
+// A file left out keeps its share of the piece it has in common with a chosen one in the engine's
+// hidden part file; ticked later it comes whole, and the torrent's removal with its files takes
+// every file with it.
+TEST(TorrentSession, AFileLeftOutComesWholeWhenTickedLaterAndGoesWithTheTorrent) {
+  const torrent_test::Folder seed_home;
+  const torrent_test::Folder seed_data;
+  const torrent_test::Folder get_home;
+  const torrent_test::Folder target;
+  const auto root = seed_data.path() / "pair";
+  std::filesystem::create_directories(root);
+  constexpr std::uint64_t kLeftOut = 100'000;  // not a whole number of pieces: one is shared
+  constexpr std::uint64_t kChosen = 200'000;
+  fixture::write_pattern_file(root / "a.bin", kLeftOut);
+  fixture::write_pattern_file(root / "b.bin", kChosen);
+  const auto created = create_torrent(root);
+  ASSERT_TRUE(created);
+  const auto files = metadata_files(created->bytes);
+  ASSERT_TRUE(files);
+  const auto chosen = std::find_if(files->begin(), files->end(), [](const auto& f) { return f.path == "b.bin"; });
+  ASSERT_NE(chosen, files->end());
+
+  auto seeder = open_lab_session(loopback(seed_home.path()), {});
+  ASSERT_TRUE(seeder);
+  ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = root}));
+  EXPECT_EQ(wait_for_finish(**seeder, created->info_hash).phase, TorrentPhase::Finished);
+  const std::string peer = "127.0.0.1:" + std::to_string((*seeder)->port());
+
+  auto getter = open_lab_session(loopback(get_home.path()), {});
+  ASSERT_TRUE(getter);
+  const auto folder = target.path() / "pair";
+  const auto added = (*getter)->add(
+      created->bytes,
+      {.folder = folder, .files = std::vector<std::uint64_t>{static_cast<std::uint64_t>(chosen - files->begin())}, .peers = {peer}});
+  ASSERT_TRUE(added) << error_text(added.error());
+  auto status = wait_for_finish(**getter, *added);
+  ASSERT_EQ(status.phase, TorrentPhase::Finished) << status.error.value_or("");
+  EXPECT_TRUE(fixture::file_matches_pattern(folder / "b.bin", kChosen));
+  EXPECT_FALSE(std::filesystem::exists(folder / "a.bin")) << "the file left out was made";
+
+  ASSERT_TRUE((*getter)->choose_files(*added, std::nullopt));
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (!fixture::file_matches_pattern(folder / "a.bin", kLeftOut) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_TRUE(fixture::file_matches_pattern(folder / "a.bin", kLeftOut));
+  status = wait_for_finish(**getter, *added);
+  EXPECT_EQ(status.phase, TorrentPhase::Finished) << status.error.value_or("");
+  EXPECT_TRUE(fixture::file_matches_pattern(folder / "b.bin", kChosen));
+
+  ASSERT_TRUE((*getter)->forget(*added, true));
+  const auto gone = [&] {
+    std::error_code ec;
+    return !std::filesystem::exists(folder / "a.bin", ec) && !std::filesystem::exists(folder / "b.bin", ec);
+  };
+  const auto removal = std::chrono::steady_clock::now() + 30s;
+  while (!gone() && std::chrono::steady_clock::now() < removal) std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(gone()) << "the removal left files behind";
 }
 
 TEST(TorrentSession, SurvivesARestartMidDownloadAndRechecks) {

@@ -681,11 +681,12 @@ struct ClientCore : std::enable_shared_from_this<ClientCore> {
     const std::size_t before = t.pending.capacity();
     std::string spare = take_spare();
     if (spare.capacity() >= room) {
+      // An earlier answer's buffer: its pages are the process's already.
       spare.assign(t.pending);
       t.pending.swap(spare);
-    } else {
-      keep_spare(std::move(spare));
+      return;
     }
+    keep_spare(std::move(spare));
     t.pending.reserve(room);
     if (t.pending.capacity() > before) supply_pages(t.pending, std::min(room - t.pending.size(), expected.value_or(n)));
   }
