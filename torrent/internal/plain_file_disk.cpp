@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -32,8 +33,9 @@ using Priorities = lt::aux::vector<lt::download_priority_t, lt::file_index_t>;
 // It opens, seeks and closes a file for every 16 KiB block it writes, and again for every block it
 // reads back to check a piece. Blocks and checks that touch only wanted, ordinary files are done
 // here instead, through descriptors kept open until the files are let go, moved, renamed or
-// deleted. Anything else, and anything that fails here, goes to the engine's back-end, which does
-// it again in its own way and reports what went wrong.
+// deleted; and a piece whose blocks are written in order is hashed as they are written, so that
+// its check reads back only what came out of order. Anything else, and anything that fails here,
+// goes to the engine's back-end, which does it again in its own way and reports what went wrong.
 class PlainFileDisk final : public lt::disk_interface {
  public:
   PlainFileDisk(lt::io_context& io, lt::counters& counters, std::unique_ptr<lt::disk_interface> inner)
@@ -96,11 +98,14 @@ class PlainFileDisk final : public lt::disk_interface {
   bool async_write(lt::storage_index_t storage, const lt::peer_request& r, const char* buf,
                    std::shared_ptr<lt::disk_observer> o, std::function<void(const lt::storage_error&)> handler,
                    lt::disk_job_flags_t flags) override {
-    if (auto* s = find(storage); s && write_here(*s, r, buf)) {
-      counters_.inc_stats_counter(lt::counters::num_blocks_written);
-      counters_.inc_stats_counter(lt::counters::num_write_ops);
-      lt::post(io_, [h = std::move(handler)] { h(lt::storage_error{}); });
-      return false;
+    if (auto* s = find(storage)) {
+      if (write_here(*s, r, buf)) {
+        counters_.inc_stats_counter(lt::counters::num_blocks_written);
+        counters_.inc_stats_counter(lt::counters::num_write_ops);
+        lt::post(io_, [h = std::move(handler)] { h(lt::storage_error{}); });
+        return false;
+      }
+      s->hashing.erase(r.piece);
     }
     return inner_->async_write(storage, r, buf, std::move(o), std::move(handler), flags);
   }
@@ -150,6 +155,7 @@ class PlainFileDisk final : public lt::disk_interface {
   }
   void async_clear_piece(lt::storage_index_t storage, lt::piece_index_t index,
                          std::function<void(lt::piece_index_t)> handler) override {
+    if (auto* s = find(storage)) s->hashing.erase(index);
     inner_->async_clear_piece(storage, index, std::move(handler));
   }
   void update_stats_counters(lt::counters& c) const override { inner_->update_stats_counters(c); }
@@ -171,6 +177,12 @@ class PlainFileDisk final : public lt::disk_interface {
     Priorities added;  // the priorities it was made with, until its first check of the files
     std::vector<int> fds;
     std::vector<bool> writable;
+    // Pieces being written in order: the hash of their first `written` bytes.
+    struct Partial {
+      lt::hasher hash;
+      std::int64_t written = 0;
+    };
+    std::map<lt::piece_index_t, Partial> hashing;
     bool handed_over = false;  // moved, renamed or deleted: everything goes to the engine's back-end
     lt::storage_holder inner;  // the engine's back-end's hold on the same storage
   };
@@ -188,6 +200,7 @@ class PlainFileDisk final : public lt::disk_interface {
       if (fd >= 0) ::close(fd);
       fd = -1;
     }
+    s.hashing.clear();
   }
   void let_go(lt::storage_index_t storage, bool for_good) {
     if (auto* s = find(storage)) {
@@ -225,6 +238,7 @@ class PlainFileDisk final : public lt::disk_interface {
   bool write_here(Storage& s, const lt::peer_request& r, const char* buf) {
     const auto slices = plain_slices(s, r.piece, r.start, r.length);
     if (!slices) return false;
+    const char* const block = buf;
     for (const auto& slice : *slices) {
       const int fd = descriptor(s, slice.file_index, true);
       if (fd < 0) return false;
@@ -235,14 +249,32 @@ class PlainFileDisk final : public lt::disk_interface {
       }
       buf += slice.size;
     }
+    // The next bytes of a piece hashed so far go into its hash; a block written again before that
+    // point may have changed what was hashed, so the piece's check reads it all back.
+    auto& partial = s.hashing[r.piece];
+    if (r.start == partial.written) {
+      partial.hash.update(block, r.length);
+      partial.written += r.length;
+    } else if (r.start < partial.written) {
+      s.hashing.erase(r.piece);
+    }
     return true;
   }
 
   std::optional<lt::sha1_hash> hash_here(Storage& s, lt::piece_index_t piece) {
     const int size = s.layout.piece_size(piece);
-    const auto slices = plain_slices(s, piece, 0, size);
-    if (!slices) return std::nullopt;
     lt::hasher hash;
+    std::int64_t from = 0;
+    if (const auto partial = s.hashing.find(piece); partial != s.hashing.end()) {
+      if (partial->second.written <= size) {
+        hash = partial->second.hash;
+        from = partial->second.written;
+      }
+      s.hashing.erase(partial);
+    }
+    if (from == size) return hash.final();
+    const auto slices = plain_slices(s, piece, from, static_cast<int>(size - from));
+    if (!slices) return std::nullopt;
     read_buffer_.resize(std::min<std::size_t>(static_cast<std::size_t>(size), kReadChunk));
     for (const auto& slice : *slices) {
       const int fd = descriptor(s, slice.file_index, false);
@@ -256,7 +288,8 @@ class PlainFileDisk final : public lt::disk_interface {
         done += n;
       }
     }
-    counters_.inc_stats_counter(lt::counters::num_read_back, (size + lt::default_block_size - 1) / lt::default_block_size);
+    counters_.inc_stats_counter(lt::counters::num_read_back,
+                                (size - from + lt::default_block_size - 1) / lt::default_block_size);
     return hash.final();
   }
 
