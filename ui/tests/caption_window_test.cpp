@@ -172,12 +172,13 @@ class CaptionWindow : public zdtest::XWindowTest<> {
     const auto openbox = fixture::find_program("/usr/bin/openbox", "openbox");
     if (!xvfb_ || !openbox) return;
     log_ = fixture::make_temp_folder("ui-caption-wm");
-    wm_ = fixture::spawn_child({openbox->string(), "--sm-disable"}, log_ / "openbox.log", "");
-    // The window manager serves once it names itself on the root window.
-    const bool up = wait_for([] {
-      fixture::run_child({"/usr/bin/xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, log_ / "xprop.out", "");
-      return fixture::read_text_file(log_ / "xprop.out").find("window id #") != std::string::npos;
-    });
+    // The window manager serves once it has taken over the windows already there, when it runs its
+    // start-up command. It names itself on the root window before that, and a window mapped in
+    // between was once never managed, nor shown, and the window's start waited for ever.
+    const auto ready = log_ / "openbox.ready";
+    wm_ = fixture::spawn_child({openbox->string(), "--sm-disable", "--startup", "/usr/bin/touch " + ready.string()},
+                               log_ / "openbox.log", "");
+    const bool up = wait_for([&] { return std::filesystem::exists(ready); });
     if (!up) fixture::stop_child(wm_, 2s);
   }
   static void TearDownTestSuite() {
