@@ -45,6 +45,10 @@ constexpr std::size_t kLingerBytes = 8 * 1024 * 1024;
 constexpr std::size_t kAnswerPart = 64 * 1024;
 // How often a newcomer beyond the cap looks for a place while no connection is idle.
 constexpr auto kPlaceCheck = std::chrono::milliseconds(20);
+// How long a connection is idle before a newcomer beyond the cap may take its place. A request that
+// has just come may already be read from the socket, its bytes on their way to the connection's
+// task, which has not yet seen them: closed then, a client that had sent its request would lose it.
+constexpr auto kIdleBeforeEviction = std::chrono::milliseconds(100);
 
 struct Connection : std::enable_shared_from_this<Connection> {
   Connection(asio::any_io_executor ex, tcp::socket socket, std::shared_ptr<ServerTls> config)
@@ -187,7 +191,7 @@ struct Listener::State : std::enable_shared_from_this<Listener::State> {
   asio::awaitable<void> accept_loop();
   [[nodiscard]] std::size_t held_places() const;
   [[nodiscard]] std::size_t held_by(const asio::ip::address& address);
-  bool evict_longest_idle(const std::optional<asio::ip::address>& from);
+  bool evict_longest_idle(const std::optional<asio::ip::address>& from, Clock::duration idle_at_least = {});
   asio::awaitable<void> serve_loop();
   asio::awaitable<void> classify(std::shared_ptr<Connection> c);
   asio::awaitable<void> serve_plain(std::shared_ptr<Connection> c);
@@ -229,7 +233,7 @@ asio::awaitable<void> Listener::State::accept_loop() {
     // Every place is held: the longest-idle connection makes room; with none idle the newcomer waits
     // for a place, and nothing else is accepted meanwhile.
     while (open.load() > limits.connections && !stopped) {
-      if (held_places() > limits.connections && evict_longest_idle(std::nullopt)) continue;
+      if (held_places() > limits.connections && evict_longest_idle(std::nullopt, kIdleBeforeEviction)) continue;
       co_await rt::sleep_for(kPlaceCheck);
     }
     if (stopped) co_return;
@@ -261,13 +265,15 @@ std::size_t Listener::State::held_by(const asio::ip::address& address) {
 // Closes the connection that has been idle the longest, of `from` or of any address; false when
 // none is idle. The close runs on the connection's strand, which keeps the connection when a
 // request has begun meanwhile.
-bool Listener::State::evict_longest_idle(const std::optional<asio::ip::address>& from) {
+bool Listener::State::evict_longest_idle(const std::optional<asio::ip::address>& from, Clock::duration idle_at_least) {
   std::shared_ptr<Connection> chosen;
+  const auto latest = (Clock::now() - idle_at_least).time_since_epoch().count();
   {
     std::lock_guard lock(mu);
     for (const auto& w : connections) {
       auto c = w.lock();
       if (!c || c->closed || c->evicted || !c->idle || (from && c->peer.address() != *from)) continue;
+      if (c->idle_since.load() > latest) continue;
       if (!chosen || c->idle_since.load() < chosen->idle_since.load()) chosen = std::move(c);
     }
     if (!chosen) return false;

@@ -106,6 +106,9 @@ struct TlsClient {
     stream.next_layer().bind({asio::ip::make_address(from), 0});
     if (receive_buffer > 0) stream.next_layer().set_option(asio::socket_base::receive_buffer_size(receive_buffer));
     stream.next_layer().connect({asio::ip::make_address("127.0.0.1"), port});
+    // Each write leaves at once, as a browser's does: the start of a request then reaches the service
+    // while it is still taking the connection in.
+    stream.next_layer().set_option(asio::ip::tcp::no_delay(true));
     const timeval five{5, 0};
     ::setsockopt(stream.next_layer().native_handle(), SOL_SOCKET, SO_RCVTIMEO, &five, sizeof five);
     stream.set_verify_mode(asio::ssl::verify_peer);
