@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <optional>
 #include <utility>
@@ -14,6 +15,7 @@
 #include <libtorrent/hasher.hpp>
 #include <libtorrent/performance_counters.hpp>
 #include <libtorrent/posix_disk_io.hpp>
+#include <libtorrent/settings_pack.hpp>
 #include <libtorrent/storage_defs.hpp>
 
 namespace torrent::internal {
@@ -38,8 +40,9 @@ using Priorities = lt::aux::vector<lt::download_priority_t, lt::file_index_t>;
 // goes to the engine's back-end, which does it again in its own way and reports what went wrong.
 class PlainFileDisk final : public lt::disk_interface {
  public:
-  PlainFileDisk(lt::io_context& io, lt::counters& counters, std::unique_ptr<lt::disk_interface> inner)
-      : io_(io), counters_(counters), inner_(std::move(inner)) {}
+  PlainFileDisk(lt::io_context& io, const lt::settings_interface& settings, lt::counters& counters,
+                std::unique_ptr<lt::disk_interface> inner)
+      : io_(io), settings_(settings), counters_(counters), inner_(std::move(inner)) {}
   ~PlainFileDisk() override {
     for (auto& storage : storages_) {
       close_files(storage);
@@ -195,12 +198,35 @@ class PlainFileDisk final : public lt::disk_interface {
     if (index >= storages_.size() || storages_[index].handed_over) return nullptr;
     return &storages_[index];
   }
-  static void close_files(Storage& s) {
+  void close_files(Storage& s) {
     for (int& fd : s.fds) {
-      if (fd >= 0) ::close(fd);
+      if (fd >= 0) {
+        ::close(fd);
+        --open_count_;
+      }
       fd = -1;
     }
     s.hashing.clear();
+  }
+  // Closes the files opened first until one more may open within the engine's bound on open files.
+  void make_room() {
+    const auto limit = static_cast<std::size_t>(std::max(1, settings_.get_int(lt::settings_pack::file_pool_size)));
+    while (open_count_ >= limit && !open_order_.empty()) {
+      const auto [storage, file] = open_order_.front();
+      open_order_.pop_front();
+      if (storage < storages_.size() && file < storages_[storage].fds.size() && storages_[storage].fds[file] >= 0) {
+        ::close(storages_[storage].fds[file]);
+        storages_[storage].fds[file] = -1;
+        --open_count_;
+      }
+    }
+    // Entries of files closed since are dropped now and then, so the order stays short.
+    if (open_order_.size() > 4 * limit) {
+      std::erase_if(open_order_, [&](const auto& entry) {
+        const auto [storage, file] = entry;
+        return storage >= storages_.size() || file >= storages_[storage].fds.size() || storages_[storage].fds[file] < 0;
+      });
+    }
   }
   void let_go(lt::storage_index_t storage, bool for_good) {
     if (auto* s = find(storage)) {
@@ -225,13 +251,20 @@ class PlainFileDisk final : public lt::disk_interface {
     const auto i = static_cast<std::size_t>(static_cast<int>(file));
     if (i >= s.fds.size()) return -1;
     if (s.fds[i] >= 0 && (s.writable[i] || !write)) return s.fds[i];
+    if (s.fds[i] >= 0) {
+      ::close(s.fds[i]);
+      s.fds[i] = -1;
+      --open_count_;
+    }
+    make_room();
     const std::string path = s.layout.file_path(file, s.save_path);
     // A file that is missing is the engine's to report (or, for a write, to make with its folders).
     const int fd = write ? ::open(path.c_str(), O_RDWR | O_CLOEXEC) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return -1;
-    if (s.fds[i] >= 0) ::close(s.fds[i]);
     s.fds[i] = fd;
     s.writable[i] = write;
+    ++open_count_;
+    open_order_.emplace_back(static_cast<std::size_t>(&s - storages_.data()), i);
     return fd;
   }
 
@@ -296,9 +329,12 @@ class PlainFileDisk final : public lt::disk_interface {
   static constexpr std::size_t kReadChunk = 256 * 1024;
 
   lt::io_context& io_;
+  const lt::settings_interface& settings_;
   lt::counters& counters_;
   std::unique_ptr<lt::disk_interface> inner_;
   std::vector<Storage> storages_;
+  std::size_t open_count_ = 0;
+  std::deque<std::pair<std::size_t, std::size_t>> open_order_;  // (storage, file), first opened first
   std::vector<char> read_buffer_;
 };
 
@@ -306,7 +342,7 @@ class PlainFileDisk final : public lt::disk_interface {
 
 std::unique_ptr<lt::disk_interface> plain_file_disk(lt::io_context& io, const lt::settings_interface& settings,
                                                     lt::counters& counters) {
-  return std::make_unique<PlainFileDisk>(io, counters, lt::posix_disk_io_constructor(io, settings, counters));
+  return std::make_unique<PlainFileDisk>(io, settings, counters, lt::posix_disk_io_constructor(io, settings, counters));
 }
 
 }  // namespace torrent::internal

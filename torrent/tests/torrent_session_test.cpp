@@ -455,6 +455,61 @@ TEST(TorrentSession, AFileLeftOutComesWholeWhenTickedLaterAndGoesWithTheTorrent)
   EXPECT_TRUE(gone()) << "the removal left files behind";
 }
 
+// A torrent of more files than the engine keeps open at once: every file comes whole, and no more
+// than that many of them are open at any time.
+TEST(TorrentSession, ATorrentOfManyFilesKeepsFewOpen) {
+  const torrent_test::Folder seed_home;
+  const torrent_test::Folder seed_data;
+  const torrent_test::Folder get_home;
+  const torrent_test::Folder target;
+  constexpr int kFiles = 120;
+  constexpr std::uint64_t kSize = 10'000;  // pieces span files
+  const auto name = [](int i) { return "f" + std::to_string(1000 + i).substr(1) + ".bin"; };
+  const auto root = seed_data.path() / "many";
+  std::filesystem::create_directories(root);
+  for (int i = 0; i < kFiles; ++i) fixture::write_pattern_file(root / name(i), kSize + i);
+  const auto created = create_torrent(root);
+  ASSERT_TRUE(created);
+  auto seeder = open_lab_session(loopback(seed_home.path()), {});
+  ASSERT_TRUE(seeder);
+  ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = root}));
+  EXPECT_EQ(wait_for_finish(**seeder, created->info_hash).phase, TorrentPhase::Finished);
+  // Slow enough for the count below to see the files while they are written.
+  ASSERT_TRUE((*seeder)->set_limits(created->info_hash, false, 0, true, 400 * 1024));
+
+  auto getter = open_lab_session(loopback(get_home.path()), {});
+  ASSERT_TRUE(getter);
+  const auto folder = target.path() / "many";
+  const auto added = (*getter)->add(
+      created->bytes, {.folder = folder, .peers = {"127.0.0.1:" + std::to_string((*seeder)->port())}});
+  ASSERT_TRUE(added) << error_text(added.error());
+  // This process's descriptors open on the files being fetched, at their most.
+  const auto open_here = [&] {
+    std::size_t n = 0;
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+      const auto to = std::filesystem::read_symlink(fd.path(), ec);
+      if (!ec && to.parent_path() == folder) ++n;
+    }
+    return n;
+  };
+  std::size_t most = 0;
+  TorrentStatus status;
+  const auto deadline = std::chrono::steady_clock::now() + 120s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    most = std::max(most, open_here());
+    status = *(*getter)->status(*added);
+    if (status.phase == TorrentPhase::Finished || status.error) break;
+    std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_EQ(status.phase, TorrentPhase::Finished) << status.error.value_or("");
+  for (int i = 0; i < kFiles; ++i) {
+    EXPECT_TRUE(fixture::file_matches_pattern(folder / name(i), kSize + i)) << i;
+  }
+  EXPECT_GT(most, 0u) << "no file was seen open: the count looks at the wrong place";
+  EXPECT_LE(most, 40u) << "the engine keeps 40 files open at most";
+}
+
 TEST(TorrentSession, SurvivesARestartMidDownloadAndRechecks) {
   const torrent_test::Folder seed_home;
   const torrent_test::Folder seed_data;
