@@ -262,8 +262,8 @@ std::size_t Listener::State::held_by(const asio::ip::address& address) {
   }));
 }
 
-// Closes the connection that has been idle the longest, of `from` or of any address; false when
-// none is idle. The close runs on the connection's strand, which keeps the connection when a
+// Closes the connection that has been idle the longest, of `from` or of any address, if it has been
+// idle for `idle_at_least`; false when none is. The close runs on the connection's strand, which keeps the connection when a
 // request has begun meanwhile.
 bool Listener::State::evict_longest_idle(const std::optional<asio::ip::address>& from, Clock::duration idle_at_least) {
   std::shared_ptr<Connection> chosen;
