@@ -45,7 +45,7 @@ constexpr std::size_t kLingerBytes = 8 * 1024 * 1024;
 constexpr std::size_t kAnswerPart = 64 * 1024;
 // How often a newcomer beyond the cap looks for a place while no connection is idle.
 constexpr auto kPlaceCheck = std::chrono::milliseconds(20);
-// How long a connection is idle before a newcomer beyond the cap may take its place. A request that
+// How long a connection is idle before a newcomer may take its place. A request that
 // has just come may already be read from the socket, its bytes on their way to the connection's
 // task, which has not yet seen them: closed then, a client that had sent its request would lose it.
 constexpr auto kIdleBeforeEviction = std::chrono::milliseconds(100);
@@ -191,7 +191,8 @@ struct Listener::State : std::enable_shared_from_this<Listener::State> {
   asio::awaitable<void> accept_loop();
   [[nodiscard]] std::size_t held_places() const;
   [[nodiscard]] std::size_t held_by(const asio::ip::address& address);
-  bool evict_longest_idle(const std::optional<asio::ip::address>& from, Clock::duration idle_at_least = {});
+  [[nodiscard]] bool has_idle(const asio::ip::address& address);
+  bool evict_longest_idle(const std::optional<asio::ip::address>& from, Clock::duration idle_at_least);
   asio::awaitable<void> serve_loop();
   asio::awaitable<void> classify(std::shared_ptr<Connection> c);
   asio::awaitable<void> serve_plain(std::shared_ptr<Connection> c);
@@ -225,10 +226,18 @@ asio::awaitable<void> Listener::State::accept_loop() {
     c->peer = c->stream.lowest_layer().remote_endpoint(peer_ec);
     c->set_idle(true);
     // One address cannot hold every place: its newcomer takes the place of its longest-idle
-    // connection, or is closed when all of them are working on requests.
-    if (held_by(c->peer.address()) >= limits.per_address && !evict_longest_idle(c->peer.address())) {
-      c->close();
-      continue;
+    // connection, or is closed when all of them are working on requests. One idle only a moment
+    // is waited for, as beyond the cap below.
+    if (held_by(c->peer.address()) >= limits.per_address) {
+      bool placed = false;
+      while (!stopped && !(placed = evict_longest_idle(c->peer.address(), kIdleBeforeEviction)) &&
+             has_idle(c->peer.address())) {
+        co_await rt::sleep_for(kPlaceCheck);
+      }
+      if (!placed) {
+        c->close();
+        continue;
+      }
     }
     // Every place is held: the longest-idle connection makes room; with none idle the newcomer waits
     // for a place, and nothing else is accepted meanwhile.
@@ -260,6 +269,15 @@ std::size_t Listener::State::held_by(const asio::ip::address& address) {
     const auto c = w.lock();
     return c && !c->closed && !c->evicted && c->peer.address() == address;
   }));
+}
+
+// Whether a connection of `address` is idle, for however short a time.
+bool Listener::State::has_idle(const asio::ip::address& address) {
+  std::lock_guard lock(mu);
+  return std::any_of(connections.begin(), connections.end(), [&](const auto& w) {
+    const auto c = w.lock();
+    return c && !c->closed && !c->evicted && c->idle && c->peer.address() == address;
+  });
 }
 
 // Closes the connection that has been idle the longest, of `from` or of any address, if it has been

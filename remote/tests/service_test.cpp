@@ -568,6 +568,34 @@ TEST_F(ServiceTest, IdleAndSlowConnectionsDoNotLockOthersOut) {
   }
 }
 
+// An address at its share: its newcomer takes the place of its connection idle the longest, and
+// one that has sent its request keeps its own.
+TEST_F(ServiceTest, ANewcomerTakesThePlaceOfItsAddresssLongestIdleConnection) {
+  auto limits = fast_limits();
+  limits.connections = 8;
+  limits.per_address = 2;
+  limits.head = 5s;
+  limits.request = 5s;
+  limits.idle = 10s;
+  start(limits);
+  TlsClient oldest(port, pem, 0, "127.0.0.2");
+  std::this_thread::sleep_for(150ms);  // longer idle than the other, and past the moment spared
+  TlsClient busy(port, pem, 0, "127.0.0.2");
+  const std::string request = "GET /app.css HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n";
+  asio::write(busy.stream, asio::buffer(request.substr(0, request.size() / 2)));
+  RawClient newcomer(port, "127.0.0.2");
+  newcomer.send("GET / HTTP/1.1\r\nHost: localhost\r\n\r\n");
+  EXPECT_TRUE(newcomer.read_all(3s).bytes.starts_with("HTTP/1.1 301")) << "the newcomer was turned away";
+  asio::write(busy.stream, asio::buffer(request.substr(request.size() / 2)));
+  std::string got;
+  char buf[4096];
+  asio::error_code ec;
+  while (!ec) got.append(buf, busy.stream.read_some(asio::buffer(buf), ec));
+  EXPECT_TRUE(got.starts_with("HTTP/1.1 200")) << "the connection with a request begun lost its place";
+  oldest.stream.read_some(asio::buffer(buf), ec);
+  EXPECT_TRUE(ec == asio::error::eof || ec == asio::ssl::error::stream_truncated) << ec.message();
+}
+
 TEST_F(ServiceTest, OverSizeBodyIsRefusedWithoutAReset) {
   start();
   ASSERT_NO_FATAL_FAILURE(pair());
