@@ -73,6 +73,16 @@ TorrentStatus wait_for_finish(TorrentSession& session, const std::string& hash) 
   return status;
 }
 
+// A lab session at `home` seeding `created` from `folder`, its files checked; none when it could
+// not be started.
+std::unique_ptr<TorrentSession> seeding(const std::filesystem::path& home, const CreatedTorrent& created,
+                                        const std::filesystem::path& folder) {
+  auto seeder = open_lab_session(loopback(home), {});
+  if (!seeder || !(*seeder)->add(created.bytes, {.folder = folder})) return nullptr;
+  if (wait_for_finish(**seeder, created.info_hash).phase != TorrentPhase::Finished) return nullptr;
+  return std::move(*seeder);
+}
+
 TEST(TorrentCheck, RefusesUnsafeNamesAndNonTorrents) {
   const auto device = check_torrent_bytes(torrent_with_paths({{"a.txt"}, {"docs", "CON.txt"}}));
   ASSERT_TRUE(device);
@@ -417,11 +427,9 @@ TEST(TorrentSession, AFileLeftOutComesWholeWhenTickedLaterAndGoesWithTheTorrent)
   const auto chosen = std::find_if(files->begin(), files->end(), [](const auto& f) { return f.path == "b.bin"; });
   ASSERT_NE(chosen, files->end());
 
-  auto seeder = open_lab_session(loopback(seed_home.path()), {});
+  const auto seeder = seeding(seed_home.path(), *created, root);
   ASSERT_TRUE(seeder);
-  ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = root}));
-  EXPECT_EQ(wait_for_finish(**seeder, created->info_hash).phase, TorrentPhase::Finished);
-  const std::string peer = "127.0.0.1:" + std::to_string((*seeder)->port());
+  const std::string peer = "127.0.0.1:" + std::to_string(seeder->port());
 
   auto getter = open_lab_session(loopback(get_home.path()), {});
   ASSERT_TRUE(getter);
@@ -470,18 +478,16 @@ TEST(TorrentSession, ATorrentOfManyFilesKeepsFewOpen) {
   for (int i = 0; i < kFiles; ++i) fixture::write_pattern_file(root / name(i), kSize + i);
   const auto created = create_torrent(root);
   ASSERT_TRUE(created);
-  auto seeder = open_lab_session(loopback(seed_home.path()), {});
+  const auto seeder = seeding(seed_home.path(), *created, root);
   ASSERT_TRUE(seeder);
-  ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = root}));
-  EXPECT_EQ(wait_for_finish(**seeder, created->info_hash).phase, TorrentPhase::Finished);
   // Slow enough for the count below to see the files while they are written.
-  ASSERT_TRUE((*seeder)->set_limits(created->info_hash, false, 0, true, 400 * 1024));
+  ASSERT_TRUE(seeder->set_limits(created->info_hash, false, 0, true, 400 * 1024));
 
   auto getter = open_lab_session(loopback(get_home.path()), {});
   ASSERT_TRUE(getter);
   const auto folder = target.path() / "many";
   const auto added = (*getter)->add(
-      created->bytes, {.folder = folder, .peers = {"127.0.0.1:" + std::to_string((*seeder)->port())}});
+      created->bytes, {.folder = folder, .peers = {"127.0.0.1:" + std::to_string(seeder->port())}});
   ASSERT_TRUE(added) << error_text(added.error());
   // This process's descriptors open on the files being fetched, at their most.
   const auto open_here = [&] {
