@@ -72,9 +72,9 @@ test_packages=(
   python3-dbusmock faketime
   # the file pickers: the test's own portal (python3-dbus) and the fallback dialog
   python3-dbus python3-gi zenity
-  # window tests: a private X server with Mesa, window tools, the clipboard peer, screenshots and the fonts they draw;
+  # window tests: a private X server with Mesa, window tools, the hand's XTest input, the clipboard peer, screenshots and the fonts they draw;
   # a window manager for the moves, frames and window states of the caption tests
-  xvfb xauth x11-utils xdotool xclip imagemagick libgl1-mesa-dri libglx-mesa0 openbox
+  xvfb xauth x11-utils xdotool libxtst-dev xclip imagemagick libgl1-mesa-dri libglx-mesa0 openbox
   fonts-dejavu-core fonts-liberation fonts-noto-core fonts-noto-cjk fonts-wine
   # the pairing QR code, and its check: drawn to PNG and read back
   libpng-dev zbar-tools

@@ -1,0 +1,226 @@
+#include "testing/hand.h"
+
+#include <X11/Xlib.h>
+#include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fixture {
+namespace {
+
+using std::chrono::milliseconds;
+
+// The pace of a hand: a move is a step of at most this many pixels every few ms.
+constexpr int kStepPixels = 10;
+constexpr milliseconds kStepPause{4};
+constexpr milliseconds kTypeHold{30}, kTypeGap{15};
+
+void pause(milliseconds ms) { std::this_thread::sleep_for(ms); }
+
+unsigned long keysym_named(std::string_view name) {
+  static constexpr std::pair<std::string_view, std::string_view> kAliases[] = {
+      {"Enter", "Return"}, {"Esc", "Escape"}, {"Space", "space"}, {"Backspace", "BackSpace"},
+      {"PageUp", "Prior"}, {"PageDown", "Next"}, {"Del", "Delete"}, {"Ins", "Insert"},
+  };
+  for (const auto& [alias, real] : kAliases) {
+    if (name == alias) name = real;
+  }
+  std::string text(name);
+  // A letter names its key, as on the key's cap: "Ctrl+N" is Control and the N key, without Shift.
+  if (text.size() == 1) text[0] = char(std::tolower(static_cast<unsigned char>(text[0])));
+  const KeySym sym = XStringToKeysym(text.c_str());
+  if (sym == NoSymbol) throw std::invalid_argument("the hand knows no key named \"" + std::string(name) + "\"");
+  return sym;
+}
+
+unsigned long modifier_named(std::string_view name) {
+  if (name == "Ctrl" || name == "Control") return XK_Control_L;
+  if (name == "Shift") return XK_Shift_L;
+  if (name == "Alt") return XK_Alt_L;
+  if (name == "Super" || name == "Win") return XK_Super_L;
+  throw std::invalid_argument("the hand knows no modifier named \"" + std::string(name) + "\"");
+}
+
+}  // namespace
+
+Hand::Hand() {
+  const char* name = std::getenv("DISPLAY");
+  const std::string shown = name ? name : "(DISPLAY is not set)";
+  display_ = XOpenDisplay(name);
+  if (!display_) throw std::runtime_error("the hand cannot open the X display " + shown);
+  int event = 0, error = 0, major = 0, minor = 0;
+  if (!XTestQueryExtension(display_, &event, &error, &major, &minor)) {
+    XCloseDisplay(display_);
+    display_ = nullptr;
+    throw std::runtime_error("the X display " + shown + " has no XTest extension");
+  }
+  XTestGrabControl(display_, True);  // input goes on while another client grabs the server
+}
+
+Hand::~Hand() {
+  if (!display_) return;
+  if (spare_keycode_) {  // leave the keyboard as it was found
+    KeySym none[2] = {NoSymbol, NoSymbol};
+    XChangeKeyboardMapping(display_, spare_keycode_, 2, none, 1);
+  }
+  XCloseDisplay(display_);
+}
+
+void Hand::move_to(int x, int y) {
+  Window root = 0, child = 0;
+  int from_x = 0, from_y = 0, wx = 0, wy = 0;
+  unsigned mask = 0;
+  XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &from_x, &from_y, &wx, &wy, &mask);
+  const int steps = std::max(1, (std::max(std::abs(x - from_x), std::abs(y - from_y)) + kStepPixels - 1) / kStepPixels);
+  for (int i = 1; i <= steps; ++i) {
+    XTestFakeMotionEvent(display_, -1, from_x + (x - from_x) * i / steps, from_y + (y - from_y) * i / steps, CurrentTime);
+    XFlush(display_);
+    pause(kStepPause);
+  }
+  XSync(display_, False);
+}
+
+void Hand::press(int button) {
+  XTestFakeButtonEvent(display_, unsigned(button), True, CurrentTime);
+  XSync(display_, False);
+}
+
+void Hand::release(int button) {
+  XTestFakeButtonEvent(display_, unsigned(button), False, CurrentTime);
+  XSync(display_, False);
+}
+
+void Hand::click(int x, int y, milliseconds hold, int button) {
+  move_to(x, y);
+  pause(kStepPause * 5);  // a hand comes to rest before it presses
+  press(button);
+  pause(hold);
+  release(button);
+}
+
+void Hand::double_click(int x, int y) {
+  click(x, y, milliseconds(60));
+  pause(milliseconds(60));
+  press();
+  pause(milliseconds(60));
+  release();
+}
+
+void Hand::wheel(int clicks) {
+  const int button = clicks > 0 ? 4 : 5;
+  for (int i = 0; i < std::abs(clicks); ++i) {
+    press(button);
+    pause(milliseconds(10));
+    release(button);
+    pause(milliseconds(30));
+  }
+}
+
+void Hand::key(std::string_view chord, milliseconds hold) {
+  std::vector<unsigned long> held;
+  std::string_view rest = chord;
+  // "Ctrl+plus" and "+" alone: the last part is the key, the ones before it modifiers.
+  for (std::size_t plus = rest.find('+'); plus != std::string_view::npos && plus + 1 < rest.size();
+       plus = rest.find('+')) {
+    held.push_back(modifier_named(rest.substr(0, plus)));
+    rest.remove_prefix(plus + 1);
+  }
+  held.push_back(keysym_named(rest));
+  std::vector<KeyCode> codes;
+  for (const unsigned long sym : held) {
+    const KeyCode code = XKeysymToKeycode(display_, sym);
+    if (code == 0) throw std::invalid_argument("the keyboard has no key for \"" + std::string(chord) + "\"");
+    codes.push_back(code);
+  }
+  for (const KeyCode code : codes) {
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    XSync(display_, False);
+    pause(kStepPause);
+  }
+  pause(hold);
+  for (auto it = codes.rbegin(); it != codes.rend(); ++it) {
+    XTestFakeKeyEvent(display_, *it, False, CurrentTime);
+    XSync(display_, False);
+    pause(kStepPause);
+  }
+}
+
+void Hand::tap_keysym(unsigned long keysym) {
+  KeyCode code = XKeysymToKeycode(display_, keysym);
+  bool shift = false;
+  if (code != 0 && XkbKeycodeToKeysym(display_, code, 0, 0) == keysym) {
+  } else if (code != 0 && XkbKeycodeToKeysym(display_, code, 0, 1) == keysym) {
+    shift = true;
+  } else {
+    // A character the keyboard lacks goes on a keycode of no key of its own, as input methods do.
+    if (!spare_keycode_) {
+      int low = 0, high = 0, per = 0;
+      XDisplayKeycodes(display_, &low, &high);
+      KeySym* map = XGetKeyboardMapping(display_, KeyCode(low), high - low + 1, &per);
+      for (int c = high; c >= low && !spare_keycode_; --c) {
+        const KeySym* syms = map + (c - low) * per;
+        if (std::all_of(syms, syms + per, [](KeySym s) { return s == NoSymbol; })) spare_keycode_ = c;
+      }
+      XFree(map);
+      if (!spare_keycode_) throw std::runtime_error("the keyboard has no free keycode for a typed character");
+    }
+    KeySym both[2] = {keysym, keysym};
+    XChangeKeyboardMapping(display_, spare_keycode_, 2, both, 1);
+    XSync(display_, False);
+    pause(milliseconds(40));  // the window reads the new mapping before the key comes
+    code = KeyCode(spare_keycode_);
+  }
+  const KeyCode shift_code = XKeysymToKeycode(display_, XK_Shift_L);
+  if (shift) XTestFakeKeyEvent(display_, shift_code, True, CurrentTime);
+  XTestFakeKeyEvent(display_, code, True, CurrentTime);
+  XSync(display_, False);
+  pause(kTypeHold);
+  XTestFakeKeyEvent(display_, code, False, CurrentTime);
+  if (shift) XTestFakeKeyEvent(display_, shift_code, False, CurrentTime);
+  XSync(display_, False);
+  pause(kTypeGap);
+}
+
+void Hand::type(std::string_view utf8_text) {
+  const auto* s = reinterpret_cast<const std::uint8_t*>(utf8_text.data());
+  const auto n = std::int32_t(utf8_text.size());
+  for (std::int32_t i = 0; i < n;) {
+    UChar32 c = 0;
+    U8_NEXT(s, i, n, c);
+    if (c < 0) throw std::invalid_argument("the hand was asked to type text that is not UTF-8");
+    unsigned long sym = 0;
+    if (c == '\n') {
+      sym = XK_Return;
+    } else if (c == '\t') {
+      sym = XK_Tab;
+    } else {
+      char name[16];
+      std::snprintf(name, sizeof name, "U%04X", unsigned(c));
+      sym = XStringToKeysym(name);
+    }
+    tap_keysym(sym);
+  }
+}
+
+void Hand::click_node(const UiWindow& window, const UiNode& node, milliseconds hold) {
+  click(window.x + int(std::lround(node.rect.x + node.rect.width / 2)),
+        window.y + int(std::lround(node.rect.y + node.rect.height / 2)), hold);
+}
+
+void Hand::move_to_node(const UiWindow& window, const UiNode& node) {
+  move_to(window.x + int(std::lround(node.rect.x + node.rect.width / 2)),
+          window.y + int(std::lround(node.rect.y + node.rect.height / 2)));
+}
+
+}  // namespace fixture

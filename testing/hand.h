@@ -1,0 +1,50 @@
+#pragma once
+// Input as a person gives it, through the X server's XTest extension: the pointer moves in steps,
+// a press is held before its release, keys go down and up. Works on the display of $DISPLAY (the
+// test's Xvfb). Positions are screen pixels; the *_node forms aim at a node's centre. Use the
+// driver to read the windows and the hand to give them input: a driver press skips the toolkit's
+// hit testing and focus, the hand does not.
+#include <chrono>
+#include <string_view>
+
+#include "testing/ui_driver.h"
+
+struct _XDisplay;
+
+namespace fixture {
+
+class Hand {
+ public:
+  // Opens $DISPLAY; throws std::runtime_error naming it when it cannot (or when it has no XTest).
+  Hand();
+  ~Hand();
+  Hand(const Hand&) = delete;
+  Hand& operator=(const Hand&) = delete;
+
+  // In steps of a few pixels, a few ms apart.
+  void move_to(int x, int y);
+  void click(int x, int y, std::chrono::milliseconds hold = std::chrono::milliseconds(90), int button = 1);
+  void double_click(int x, int y);
+  // For drags and held presses.
+  void press(int button = 1);
+  void release(int button = 1);
+  // Positive: away from the user (up).
+  void wheel(int clicks);
+  // One chord: "Tab", "Shift+Tab", "Return", "Escape", "Ctrl+N", "Alt+F4", "Down", "space", "F10".
+  // The modifiers go down first and up last. Throws std::invalid_argument for an unknown key.
+  void key(std::string_view chord, std::chrono::milliseconds hold = std::chrono::milliseconds(70));
+  // Each character as its key (its keysym, with Shift where the keyboard needs it), down and up.
+  void type(std::string_view utf8_text);
+
+  // A node's rectangle is relative to its window's inner rectangle.
+  void click_node(const UiWindow& window, const UiNode& node,
+                  std::chrono::milliseconds hold = std::chrono::milliseconds(90));
+  void move_to_node(const UiWindow& window, const UiNode& node);
+
+ private:
+  void tap_keysym(unsigned long keysym);
+  _XDisplay* display_ = nullptr;
+  int spare_keycode_ = 0;  // a keycode with no keysym, mapped for characters the keyboard lacks
+};
+
+}  // namespace fixture
