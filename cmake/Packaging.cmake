@@ -2,8 +2,6 @@
 # package "zarodownload" (the name the program looks for in dpkg's lists to know it was installed
 # from its .deb, so its updates defer to the package manager), named as the update feed names the
 # release file.
-file(STRINGS ${PROJECT_SOURCE_DIR}/core/version.h ZD_VERSION_LINE REGEX "kVersion = \"[^\"]+\"")
-string(REGEX REPLACE ".*kVersion = \"([^\"]+)\".*" "\\1" ZD_VERSION "${ZD_VERSION_LINE}")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zarodownload)

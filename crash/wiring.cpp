@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "core/runtime.h"
+#include "core/version.h"
 #include "crash/client.h"
 #include "crash/internal/wire.h"
 #include "crash/uncaught.h"
@@ -275,8 +276,8 @@ std::string os_version_text() {
 
 Session make_session(std::string language, bool dark) {
   Session s;
-  s.version = ZD_VERSION;
-  s.commit = "unknown";
+  s.version = std::string(build::kVersion);
+  s.commit = ZD_SOURCE_REVISION;
   // A report fetches the release's symbols unless this copy was built from source.
   s.install = std::string(tools::install_kind_text(tools::ensure_install_kind()));
   s.os = "Linux";

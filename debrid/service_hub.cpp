@@ -1,10 +1,11 @@
 #include "debrid/service_hub.h"
 
 #include "core/form_text.h"
+#include "core/version.h"
 
 namespace debrid {
 
-std::string user_agent() { return std::string("ZaroDownload/") + ZD_PROGRAM_VERSION; }
+std::string user_agent() { return "ZaroDownload/" + std::string(build::kVersion); }
 
 std::optional<download::ClientRequest> get(const ServiceHub& hub, std::string_view address) {
   (void)hub;

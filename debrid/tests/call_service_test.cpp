@@ -3,7 +3,9 @@
 #include <chrono>
 
 #include "core/runtime.h"
+#include "core/version.h"
 #include "debrid/call_service.h"
+#include "debrid/service_hub.h"
 #include "testing/fixture_server.h"
 
 namespace {
@@ -82,3 +84,7 @@ TEST(CallService, UnreachableOrOversizedIsServiceDown) {
 }
 
 }  // namespace
+
+TEST(CallService, UserAgentNamesTheProgramsVersion) {
+  EXPECT_EQ(debrid::user_agent(), "ZaroDownload/" + std::string(build::kVersion));
+}

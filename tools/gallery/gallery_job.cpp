@@ -2,6 +2,7 @@
 
 #include "core/url.h"
 #include "core/utf8.h"
+#include "core/version.h"
 #include "engine/files/naming.h"
 
 #include <unistd.h>
@@ -114,7 +115,7 @@ void follow_run(proc::ToolProcess::Output output, std::shared_ptr<GalleryShared>
 }  // namespace
 
 std::string default_user_agent() {
-  return std::string("ZaroDownload/") + ZD_PROGRAM_VERSION + " (+" + std::string(kProductAddress) + ") gallery-dl";
+  return "ZaroDownload/" + std::string(build::kVersion) + " (+" + std::string(kProductAddress) + ") gallery-dl";
 }
 
 std::pair<bool, bool> version_features(std::string_view version) {

@@ -2,6 +2,7 @@
 // cap) and gallery-dl runs on direct image addresses.
 
 #include "core/url.h"
+#include "core/version.h"
 #include "testing/child_process.h"
 #include "testing/nginx.h"
 #include "tools/gallery/gallery_job.h"
@@ -170,3 +171,7 @@ TEST(Galleries, FolderNamesAndVersions) {
 }
 
 }  // namespace
+
+TEST(Galleries, UserAgentNamesTheProgramsVersion) {
+  EXPECT_TRUE(gallery::default_user_agent().starts_with("ZaroDownload/" + std::string(build::kVersion) + " "));
+}
