@@ -26,7 +26,6 @@ if [ ! -x "$build/programs/zarodownload-cli" ]; then
 fi
 quietly "$root/scripts/setup.sh" --run
 quietly cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZD_BUILD_TESTS=OFF
-quietly cmake --build "$build" -j"$(nproc)" \
-  --target zarodownload zarodownload-app zarodownload-cli zarodownload-mcp zarodownload-nmhost \
-  zd-install-files zd_desktop_file
+# The programs and every file the README's install step installs.
+quietly cmake --build "$build" -j"$(nproc)" --target zd_installable
 exec "$build/programs/zarodownload-cli" "$@"
