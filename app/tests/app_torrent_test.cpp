@@ -640,6 +640,16 @@ TEST(TorrentSessionSettings, AdapterProxyAndLabPeers) {
       {3, "http://proxy.lan", "8080", std::nullopt},
       {3, "socks4://proxy.lan", "1080", std::nullopt},
       {1, "socks5://proxy.lan", "1080", std::nullopt},
+      // The port key replaces a port in the address when it reads as one, and only then.
+      {3, "socks5://h:9050", "1080", "h:1080"},
+      {3, "socks5://[::1]:9050", " +1081 ", "[::1]:1081"},
+      {3, "socks5://h", "+1080", "h:1080"},
+      {3, "socks5://h", "0", "h:0"},
+      {3, "socks5://h", "-1", "h:1080"},
+      {3, "socks5://h", "70000", "h:1080"},
+      {3, "socks5://h:9050", "70000", "h:9050"},
+      {3, "socks5://h:9050", "", "h:9050"},
+      {3, "socks5://h:9050", "12a", "h:9050"},
   };
   for (const auto& c : proxies) {
     settings::Settings s;

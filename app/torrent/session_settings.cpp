@@ -5,6 +5,24 @@
 
 namespace torrents {
 
+namespace {
+
+// A port key of decimal digits with an optional leading "+", from 0 to 65535; nothing else.
+std::optional<unsigned> proxy_port_number(std::string_view text) {
+  text = ascii::trim(text);
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty() || text.size() > 5) return std::nullopt;
+  unsigned port = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    port = port * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (port > 65535) return std::nullopt;
+  return port;
+}
+
+}  // namespace
+
 std::optional<std::string> torrent_proxy_address(const settings::Settings& s) {
   constexpr int kManual = 3;
   if (s.proxy_mode != kManual) return std::nullopt;
@@ -16,12 +34,15 @@ std::optional<std::string> torrent_proxy_address(const settings::Settings& s) {
   rest = ascii::trim(rest);
   while (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
   if (rest.empty()) return std::nullopt;
-  const std::string_view port = ascii::trim(s.proxy_port);
-  // A port written into the address ("host:1081", "[::1]:1081") stands; else the port key's.
+  // The port key, when it reads as a port, replaces one written into the address ("host:1081",
+  // "[::1]:1081"); a port key that is empty or unreadable ("-1", "70000") leaves the address as it
+  // was, and an address without a port gets SOCKS's 1080.
   const auto colon = rest.rfind(':');
   const bool has_port = colon != std::string_view::npos && (rest.front() != '[' || rest[colon - 1] == ']');
+  const std::string_view host_only = has_port ? rest.substr(0, colon) : rest;
+  if (const auto port = proxy_port_number(s.proxy_port)) return std::string(host_only) + ":" + std::to_string(*port);
   if (has_port) return std::string(rest);
-  return std::string(rest) + ":" + (port.empty() ? std::string("1080") : std::string(port));
+  return std::string(rest) + ":1080";
 }
 
 std::optional<torrent::SessionConfig> session_settings(const settings::Settings& s,
