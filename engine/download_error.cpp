@@ -93,7 +93,7 @@ std::string display_error(const DownloadError& error) {
         } else if constexpr (std::is_same_v<T, E::DriveGone>) {
           return "the drive or network share is no longer available";
         } else if constexpr (std::is_same_v<T, E::PathTooLong>) {
-          return "the path is too long for Windows: " + shown(e.path);
+          return "the path or one of its names is too long for the file system: " + shown(e.path);
         } else if constexpr (std::is_same_v<T, E::GotWebPage>) {
           return "the server sent a web page instead of the file (sign-in needed or the link expired?)";
         } else if constexpr (std::is_same_v<T, E::RangesUnavailable>) {

@@ -163,7 +163,7 @@ std::string user_error_text(const download::DownloadError& error) {
         } else if constexpr (std::is_same_v<T, E::DriveGone>) {
           return fill("the drive or network share is no longer available");
         } else if constexpr (std::is_same_v<T, E::PathTooLong>) {
-          return fill("the path is too long for Windows: {path}", {{"path", ltr(e.path.string())}});
+          return fill("the path or one of its names is too long for the file system: {path}", {{"path", ltr(e.path.string())}});
         } else if constexpr (std::is_same_v<T, E::GotWebPage>) {
           return fill("the server sent a web page instead of the file (sign-in needed or the link expired?)");
         } else if constexpr (std::is_same_v<T, E::RangesUnavailable>) {

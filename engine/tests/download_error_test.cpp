@@ -51,7 +51,7 @@ TEST(DownloadError, VariantsKeepTheirOrderAndTexts) {
       {E::DestinationUnavailable{"/mnt/share"}, 16,
        "the folder /mnt/share is not available (drive removed or network share offline?)"},
       {E::DriveGone{}, 17, "the drive or network share is no longer available"},
-      {E::PathTooLong{"/d/x"}, 18, "the path is too long for Windows: /d/x"},
+      {E::PathTooLong{"/d/x"}, 18, "the path or one of its names is too long for the file system: /d/x"},
       {E::GotWebPage{}, 19, "the server sent a web page instead of the file (sign-in needed or the link expired?)"},
       {E::RangesUnavailable{}, 20, "the server did not send the requested part"},
       {E::LinkExpired{}, 21, "the download link has expired (refresh the download address)"},

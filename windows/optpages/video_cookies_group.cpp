@@ -101,7 +101,7 @@ void video_cookies_group(options::PageContext& page) {
   // Chromium-built browsers may keep their cookies locked where Firefox does not.
   const bool locked_warning = on && s.video_cookies != "safari" && s.video_cookies != "firefox";
   if (locked_warning)
-    options::page_wrapped(b, 30, 380, 400, 13, i18n::tr("On Windows, Chrome, Edge and Brave may lock their cookies. Firefox works."),
+    options::page_wrapped(b, 30, 380, 400, 13, i18n::tr("Chrome, Edge and Brave need the desktop's keyring unlocked to read their cookies. Firefox works."),
                           pal[theme::Role::error]);
   else
     options::page_wrapped(b, 30, 380, 400, 13, i18n::tr("Read on this computer only, and sent only to the video's site."),

@@ -84,6 +84,8 @@ TEST(ErrorTexts, EveryKindInEnglish) {
       {"no certificates", DownloadError::NoCertificates{},
        "this computer has no certificates to check the server with: install the ca-certificates package, then try "
        "again"},
+      {"path too long", DownloadError::PathTooLong{"/d/x"},
+       "the path or one of its names is too long for the file system: /d/x"},
   };
   for (const auto& c : cases) EXPECT_EQ(errors::user_error_text(c.error), c.want) << c.name;
 }

@@ -176,7 +176,7 @@ TEST_F(OptionsProgram, TheCookieBrowserChoiceIsSaved) {
   const auto enabled = driver.wait_for_node(*w, NodeRole::combo_box, "From browser", [](const UiNode& n) { return n.enabled; });
   ASSERT_TRUE(enabled);
   // Brave is built on Chromium: the note warns of locked cookies.
-  EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::text, "On Windows, Chrome, Edge and Brave may lock their cookies. Firefox works."));
+  EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::text, "Chrome, Edge and Brave need the desktop's keyring unlocked to read their cookies. Firefox works."));
   ASSERT_TRUE(driver.set_value(*w, *enabled, "Vivaldi"));
   ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::combo_box, "From browser", [](const UiNode& n) { return n.value == "Vivaldi"; }));
   const auto profile = driver.wait_for_node(*w, NodeRole::edit, "Profile (optional)", [](const UiNode& n) { return n.enabled; });

@@ -1534,7 +1534,7 @@ TEST_F(OptionsWindow, TheChosenLanguageReachesTheOpenWindowOnFourPages) {
         ASSERT_TRUE(driver.press(*w, *radio));
         ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::combo_box, list, [&](const UiNode& n) { return n.enabled && n.value == host.tr("Chrome"); }));
         EXPECT_EQ(host.on_ui([&] { return host.app.options_window->working.video_cookies; }), "chrome");
-        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, host.tr("On Windows, Chrome, Edge and Brave may lock their cookies. Firefox works.")));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, host.tr("Chrome, Edge and Brave need the desktop's keyring unlocked to read their cookies. Firefox works.")));
         EXPECT_TRUE(shot(driver, *w, file + "-on.png"));
         const auto off = driver.wait_for_node(*w, NodeRole::radio_button, host.tr("Off"));
         ASSERT_TRUE(off);

@@ -38,7 +38,7 @@ inline constexpr std::string_view kArabicPages =
     "\tFrom browser:\tمن المتصفح:\n"
     "\tProfile (optional):\tالملف الشخصي (اختياري):\n"
     "\tRead on this computer only, and sent only to the video's site.\tتُقرأ على هذا الحاسوب فقط، ولا تُرسل إلا إلى موقع الفيديو.\n"
-    "\tOn Windows, Chrome, Edge and Brave may lock their cookies. Firefox works.\tعلى ويندوز قد تقفل Chrome وEdge وBrave ملفات تعريف الارتباط. Firefox يعمل.\n";
+    "\tChrome, Edge and Brave need the desktop's keyring unlocked to read their cookies. Firefox works.\tتحتاج Chrome وEdge وBrave إلى فتح حلقة مفاتيح سطح المكتب لقراءة ملفات تعريف الارتباط. Firefox يعمل.\n";
 
 inline constexpr std::string_view kJapanesePages =
     "\tSound settings\tサウンドの設定\n"
@@ -73,7 +73,7 @@ inline constexpr std::string_view kJapanesePages =
     "\tFrom browser:\tブラウザーから:\n"
     "\tProfile (optional):\tプロファイル (省略可):\n"
     "\tRead on this computer only, and sent only to the video's site.\tこのコンピューター上でだけ読み取り、動画のサイトにだけ送ります。\n"
-    "\tOn Windows, Chrome, Edge and Brave may lock their cookies. Firefox works.\tWindows では Chrome、Edge、Brave が Cookie をロックすることがあります。Firefox は使えます。\n"
+    "\tChrome, Edge and Brave need the desktop's keyring unlocked to read their cookies. Firefox works.\tChrome、Edge、Brave の Cookie を読むにはデスクトップのキーリングのロック解除が必要です。Firefox は使えます。\n"
     "\tCustomize Zaro Download panels in browsers\tブラウザーに表示される Zaro Download のダウンロード パネルを自分の好みに合わせて細かく設定する\n";
 
 }  // namespace options_test
