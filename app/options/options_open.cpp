@@ -12,6 +12,7 @@
 #include "app/options/remote_choice.h"
 #include "app/options/cookie_choice.h"
 #include "app/options/account_editor.h"
+#include "app/feeds/proxy_script_start.h"
 #include "app/remote/remote_service.h"
 #include "app/settings/settings_json.h"
 #include "app/categories/category_edits.h"
@@ -21,6 +22,7 @@
 #include "store/category_model.h"
 #include "extractq/extract_job.h"
 #include "ipc/data_folder.h"
+#include "platform/autostart.h"
 #include "tools/process/cookie_browsers.h"
 
 namespace app {
@@ -165,9 +167,15 @@ void confirm_options(App& app) {
   const OptionsForm form = std::move(*app.options_window);
   app.options_window.reset();
   close_pairing(app);
-  app.settings = settings::round_trip(app.settings, form.opened, confirmed_options(form));
+  settings::Settings merged = settings::round_trip(app.settings, form.opened, confirmed_options(form));
+  const bool startup_changed = merged.launch_on_startup != app.settings.launch_on_startup;
+  app.settings = std::move(merged);
   publish_categories(app.settings);
+  // Starting with the session is the desktop's autostart entry, which a portable copy never writes.
+  if (startup_changed && !ipc::portable_data_dir()) platform::set_autostart(app.settings.launch_on_startup);
   regional::apply(app.settings.regional);
+  // The chosen script (or the one kept, fetched again) serves the downloads from now on.
+  start_proxy_script_fetch(app);
   set_limiter(app, app.settings.speed_limit_on);
   app.dirty = true;
 }

@@ -12,6 +12,8 @@
 #include "app/app.h"
 #include "app/feeds/feed_results.h"
 #include "app/feeds/feed_side.h"
+#include "app/actions/action_window.h"
+#include "app/options/options_open.h"
 #include "app/intake/net_choices.h"
 #include "core/runtime.h"
 #include "feeds/rss/feeds_file.h"
@@ -239,6 +241,29 @@ TEST(ProxyScriptStart, FetchesTheScriptOfTheSettings) {
   std::optional<std::string> script;
   for (int i = 0; i < 1000 && !script; ++i) {
     script = settings::cached_proxy_script(nginx.url("/wpad.dat"));
+    if (!script) std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_TRUE(script);
+  EXPECT_NE(script->find("FindProxyForURL"), std::string::npos);
+}
+
+// Choosing the script in Options fetches it on OK, not only at the next start.
+TEST(ProxyScriptStart, OkInOptionsFetchesTheChosenScript) {
+  fixture::NginxServer nginx;
+  fixture::write_text_file(nginx.root() / "chosen.pac", "function FindProxyForURL(u, h) { return \"DIRECT\"; }");
+  rt::Runtime runtime;
+  app::AppStart start;
+  start.runtime = &runtime;
+  auto made = app::create_app(std::move(start));
+  app::NoWindow none;
+  app::open_options(*made, none, "proxy");
+  ASSERT_TRUE(made->options_window);
+  made->options_window->working.proxy_mode = 2;
+  made->options_window->working.proxy_script = nginx.url("/chosen.pac");
+  app::confirm_options(*made);
+  std::optional<std::string> script;
+  for (int i = 0; i < 2000 && !script; ++i) {
+    script = settings::cached_proxy_script(nginx.url("/chosen.pac"));
     if (!script) std::this_thread::sleep_for(5ms);
   }
   ASSERT_TRUE(script);

@@ -14,6 +14,9 @@
 #include "app/options/account_editor.h"
 #include "windows/options/accounts_page.h"
 #include "windows/options/page_tabs.h"
+#include "platform/autostart.h"
+#include "testing/scoped_env.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -110,6 +113,40 @@ TEST(OptionsRules, OkKeepsWhatTheAppChangedMeanwhile) {
   app::cancel_options(app);
   EXPECT_FALSE(app.settings.show_complete);
   EXPECT_FALSE(app.dirty);
+}
+
+// "Launch Zaro Download on startup" is the desktop's autostart entry: OK writes it when the box
+// was ticked and removes it when it was unticked; an OK that leaves the box alone touches nothing.
+TEST(OptionsRules, OkWritesAndRemovesTheAutostartEntry) {
+  const fixture::TempFolder home("options-autostart");
+  const fixture::ScopedEnv config("XDG_CONFIG_HOME", (home.path() / "config").string());
+  const fixture::ScopedEnv offscreen("VORQ_OFFSCREEN", "1");
+  const fixture::ScopedEnv name("VORQ_TEST_RUN_VALUE", "ZaroDownloadTestOptionsAutostart");
+  const auto entry = platform::autostart_file();
+  ASSERT_TRUE(entry);
+  ASSERT_EQ(entry->parent_path().parent_path(), home.path() / "config");
+
+  app::App app;
+  app::NoWindow none;
+  const auto confirm_with = [&](bool on) {
+    app::open_options(app, none, "");
+    ASSERT_TRUE(app.options_window);
+    app.options_window->working.launch_on_startup = on;
+    app::confirm_options(app);
+  };
+  confirm_with(true);
+  EXPECT_TRUE(app.settings.launch_on_startup);
+  EXPECT_TRUE(std::filesystem::is_regular_file(*entry));
+  EXPECT_TRUE(platform::autostart_registered());
+
+  std::filesystem::remove(*entry);
+  confirm_with(true);  // unchanged: the entry is not written again
+  EXPECT_FALSE(std::filesystem::exists(*entry));
+
+  platform::set_autostart(true);
+  confirm_with(false);
+  EXPECT_FALSE(app.settings.launch_on_startup);
+  EXPECT_FALSE(std::filesystem::exists(*entry));
 }
 
 TEST(OptionsRules, ThePanelsKeyOpensItsDialogOnTheFirstPage) {
