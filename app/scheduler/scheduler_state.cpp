@@ -179,7 +179,18 @@ void apply_to_app(App& app, SchedulerChanges changes) {
     if (kept) running.push_back(name);
     else stop_queue(app, i);
   }
+  // The list keeps showing the queue it showed, found by its name; with that name gone, everything.
+  std::optional<std::string> viewed;
+  if (app.view.kind == settings::View::Kind::queue && app.view.queue < app.queues.size())
+    viewed = app.queues[app.view.queue].name;
   app.queues = std::move(changes.queues);
+  if (app.view.kind == settings::View::Kind::queue) {
+    if (const auto index = viewed ? queue_named(app, *viewed) : std::nullopt) {
+      app.view.queue = *index;
+    } else {
+      app.view = settings::View{};
+    }
+  }
   app.queue_running.assign(app.queues.size(), false);
   for (std::size_t i = 0; i < app.queues.size(); ++i)
     if (std::find(running.begin(), running.end(), app.queues[i].name) != running.end()) set_queue_running(app, i, true);

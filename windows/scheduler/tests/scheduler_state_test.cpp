@@ -49,6 +49,40 @@ TEST(SchedulerState, ApplyOnlyWhenChangedAndLimitTextsRead) {
   EXPECT_EQ(f.app.settings.limits_mb, 900u);
 }
 
+// Applying the window's queues keeps the list on the queue it showed, found by its name, and shows
+// everything once that name is gone.
+TEST(SchedulerState, TheShownQueueIsFollowedByItsName) {
+  const auto queue = [](const char* name) { return store::Queue{.name = name}; };
+  const std::vector<store::Queue> before{queue("Main"), queue("Sync"), queue("Evening"), queue("Night")};
+  struct Case {
+    const char* what;
+    std::vector<store::Queue> after;
+    std::optional<std::size_t> shown;  // none: everything
+  };
+  const Case cases[] = {
+      {"one before it deleted", {queue("Main"), queue("Sync"), queue("Night")}, 2},
+      {"the shown one deleted", {queue("Main"), queue("Sync"), queue("Evening")}, std::nullopt},
+      {"one after it added", {queue("Main"), queue("Sync"), queue("Evening"), queue("Night"), queue("Late")}, 3},
+      {"the shown one renamed", {queue("Main"), queue("Sync"), queue("Evening"), queue("Nights")}, std::nullopt},
+      {"reordered", {queue("Main"), queue("Sync"), queue("Night"), queue("Evening")}, 2},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.app.queues = before;
+    f.app.queue_running.assign(before.size(), false);
+    f.app.view = settings::View{.kind = settings::View::Kind::queue, .queue = 3};
+    std::vector<app::SchedulerAction> requests;
+    requests.emplace_back(app::ApplyChanges{.changes = {.queues = c.after}});
+    app::carry_out(f.app, std::move(requests));
+    if (c.shown) {
+      EXPECT_EQ(f.app.view.kind, settings::View::Kind::queue) << c.what;
+      EXPECT_EQ(f.app.view.queue, *c.shown) << c.what;
+    } else {
+      EXPECT_EQ(f.app.view.kind, settings::View::Kind::all) << c.what;
+    }
+  }
+}
+
 TEST(SchedulerState, NewQueueNamesAndDeletion) {
   Fixture f;
   SchedulerState s = app::open_state(f.app, kToday);
