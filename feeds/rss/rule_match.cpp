@@ -57,6 +57,21 @@ std::string episode_key_of(std::string_view title) {
   return "S" + std::to_string(episode->first) + "E" + std::to_string(episode->second);
 }
 
+std::optional<RuleProblem> rule_problem(const Rule& rule) {
+  if (rule.regex) {
+    for (const std::string* text : {&rule.must, &rule.must_not}) {
+      if (blank(*text)) continue;
+      if (auto found = expression_found(ascii::trim(*text), ""); !found)
+        return RuleProblem{.kind = RuleProblem::Kind::pattern, .error = std::move(found.error())};
+    }
+  }
+  if (!blank(rule.episodes)) {
+    if (auto filter = parse_episode_filter(rule.episodes); !filter)
+      return RuleProblem{.kind = RuleProblem::Kind::episodes, .error = std::move(filter.error())};
+  }
+  return std::nullopt;
+}
+
 std::expected<bool, std::string> rule_matches(const Rule& rule, std::string_view title) {
   auto condition = title_condition(rule, title);
   if (!condition || !*condition) return condition;

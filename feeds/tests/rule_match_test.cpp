@@ -73,6 +73,31 @@ TEST(RuleMatches, FaultyRulesAnswerWithTheirError) {
   EXPECT_FALSE(huge.has_value());
 }
 
+// The rules page's message: a pattern that does not compile first, then an episode filter that does
+// not read, whatever "Must contain" holds.
+TEST(RuleProblem, PatternFirstThenEpisodesWhateverMustHolds) {
+  using Kind = rss::RuleProblem::Kind;
+  for (const char* must : {"", "show"}) {
+    struct Case {
+      const char* episodes;
+      std::optional<Kind> want;
+    };
+    for (const Case c : {Case{"", std::nullopt}, Case{"1x", Kind::episodes}, Case{"ax2", Kind::episodes},
+                         Case{"1x2;1x5-8;2x1-", std::nullopt}}) {
+      const auto got = rss::rule_problem(words(must, "", c.episodes));
+      EXPECT_EQ(got ? std::optional<Kind>(got->kind) : std::nullopt, c.want) << must << " / " << c.episodes;
+    }
+  }
+  rss::Rule both = expression("(");
+  both.episodes = "1x";
+  const auto got = rss::rule_problem(both);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->kind, Kind::pattern);
+  EXPECT_NE(got->error.find("missing )"), std::string::npos) << got->error;
+  EXPECT_FALSE(rss::rule_problem(words("(")).has_value()) << "a plain word, not an expression";
+  EXPECT_EQ(rss::rule_problem(expression("ok", "[")).value_or(rss::RuleProblem{}).kind, Kind::pattern);
+}
+
 TEST(EpisodeKey, Cases) {
   struct Case {
     const char* title;

@@ -13,8 +13,10 @@
 #include "ui/controls/edit_box.h"
 #include "ui/icons/file_icons.h"
 #include "ui/paint/full_text.h"
+#include "ui/paint/text_painters.h"
 #include "ui/theme/current_theme.h"
 #include "windows/feeds/feeds_window.h"
+#include "windows/dialogs/body_parts.h"
 #include "windows/feeds/row_list.h"
 #include "windows/pickers/file_picker.h"
 
@@ -90,22 +92,25 @@ void rules_page(dialog::BodyContext& b, rss::Store& store, app::FeedsWindowState
   rule_label(b, 198, "Episodes:");
   (void)winui::edit_box_leading({b.at_x(380), b.at_y(184), b.at_x(740), b.at_y(206)}, rule.episodes, true, false);
 
-  // Whether the rule can be used, from a match against an empty title.
-  const auto usable = rss::rule_matches(rule, "");
+  // What keeps the rule from taking articles, else the help line; wrapped below the episodes box.
+  const auto problem = rss::rule_problem(rule);
   std::string message;
   Role role = Role::error;
-  if (!usable && usable.error().starts_with("not an episode filter")) {
-    message = std::string(i18n::tr("Episodes: like 1x2;1x5-8;2x1- (season x episode)"));
-  } else if (!usable) {
+  if (problem && problem->kind == rss::RuleProblem::Kind::pattern) {
     message = fmt::format(fmt::runtime(std::string(i18n::tr("Not a regular expression: {error}"))),
-                          fmt::arg("error", usable.error()));
+                          fmt::arg("error", problem->error));
+  } else if (problem) {
+    message = std::string(i18n::tr("Episodes: like 1x2;1x5-8;2x1- (season x episode)"));
   } else {
     message = std::string(
         i18n::tr("Words: all of them; | between alternatives; * and ?. Episodes: 1x2;1x5-8;2x1-. Each episode once."));
     role = Role::text_muted;
   }
-  (void)paint::label_with_tip(b.painter, b.text, b.at_x(380), b.at_y(236), message, rules_colour(role), b.at_x(740),
-                              paint::full_text_id({"rss-rule-message"}));
+  const std::size_t lines =
+      paint::wrapped_text(b.painter, b.text, b.at_x(380), b.at_y(229), message, rules_colour(role), b.at_x(740), b.pt(14),
+                          i18n::catalogue().language_code(i18n::current_language()), b.right_to_left);
+  dialogs::record_text({b.at_x(380), b.at_y(218), b.at_x(740), b.at_y(218 + 14 * static_cast<float>(std::max<std::size_t>(lines, 1)))},
+                       message);
 
   rule_label(b, 262, "Save to:");
   (void)winui::edit_box_leading({b.at_x(380), b.at_y(248), b.at_x(710), b.at_y(270)}, rule.folder, true, false);
@@ -156,7 +161,7 @@ void rules_page(dialog::BodyContext& b, rss::Store& store, app::FeedsWindowState
 
   // What it matches among the articles held now.
   std::vector<Match> matches;
-  if (usable) {
+  if (!problem) {
     for (std::size_t f = 0; f < store.feeds.size(); ++f) {
       const rss::Feed& feed = store.feeds[f];
       if (!rule.feeds.empty() && std::ranges::find(rule.feeds, feed.id) == rule.feeds.end()) continue;

@@ -158,6 +158,14 @@ TEST_F(FeedsWindow, BothPagesInThreeLanguages) {
         ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, "Night shows",
                                          [](const UiNode& n) { return n.checked.value_or(false); }));
         ASSERT_TRUE(shot("host-rules"));
+        if (std::string_view(language) == "en") {
+          // The help line under the episodes box is wrapped, not cut to one line.
+          const auto help = driver.wait_for_node(
+              *w, NodeRole::text,
+              "Words: all of them; | between alternatives; * and ?. Episodes: 1x2;1x5-8;2x1-. Each episode once.");
+          ASSERT_TRUE(help);
+          EXPECT_GE(help->rect.height, 2 * 14.0F) << "one line";
+        }
         ASSERT_TRUE(driver.send_key(*w, "Escape"));
         ASSERT_TRUE(fixture::wait_until([&] { return !host.on_ui([&] { return host.app.feeds_window.has_value(); }); }, 20s));
       }
