@@ -1,7 +1,10 @@
 #pragma once
 // The translation set-up of the text tests: the program's catalogue is replaced, once per test
-// process, by one built from the packed test catalogues (German and Russian).
+// process, by one that adds the packed test catalogues (German and Russian) to the program's own.
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,21 +29,31 @@ inline const process::UnpackedLanguages& test_languages() {
   return unpacked;
 }
 
+// The program's own catalogues and the test ones in one catalogue.
 inline intl::Catalogue::Built build_test_catalogue() {
   std::vector<intl::CatalogueSource> sources;
   std::vector<std::string> offered;
-  for (const auto& file : test_languages().files) {
+  const auto add = [&](const process::LanguageFile& file) {
+    if (std::ranges::find(offered, std::string(file.code)) != offered.end()) return;
     sources.push_back({std::string(file.code), {}, file.text});
     offered.emplace_back(file.code);
-  }
+  };
+  for (const auto& file : process::language_files()) add(file);
+  for (const auto& file : test_languages().files) add(file);
   return intl::Catalogue::build(std::move(sources), offered);
 }
 
-// Installs the test catalogue as the program's and makes `code` the UI language ("en", "de",
-// "ru", "pseudo").
+// The test catalogue becomes the program's before the first test, so that none can have had the
+// program build its own: a test that sets a language finds it whatever ran before it in the same
+// process.
+class TestCatalogue : public ::testing::Environment {
+ public:
+  void SetUp() override { i18n::install_catalogue(build_test_catalogue().catalogue); }
+};
+inline ::testing::Environment* const kTestCatalogue = ::testing::AddGlobalTestEnvironment(new TestCatalogue);
+
+// Makes `code` the UI language ("en", "de", "ru", "pseudo").
 inline void use_language(const char* code) {
-  static const bool installed = i18n::install_catalogue(build_test_catalogue().catalogue);
-  (void)installed;
   const intl::LocaleMatch m = i18n::catalogue().find_language(code);
   i18n::set_language(m.index);
 }
