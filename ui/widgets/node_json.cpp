@@ -66,7 +66,9 @@ void from_json(const nlohmann::json& in, Node& node) {
 }
 
 void to_json(nlohmann::json& out, const NodeWindowEntry& window) {
-  out = {{"window", window.key}, {"title", window.title}, {"frames", window.frames}, {"x11", window.x11_window}};
+  out = {{"window", window.key}, {"title", window.title}, {"frames", window.frames}, {"x11", window.x11_window},
+         {"kind", static_cast<int>(window.kind)}, {"x", window.x}, {"y", window.y}, {"width", window.width},
+         {"height", window.height}, {"active", window.active}};
 }
 
 void from_json(const nlohmann::json& in, NodeWindowEntry& window) {
@@ -75,6 +77,12 @@ void from_json(const nlohmann::json& in, NodeWindowEntry& window) {
   window.title = in.value("title", "");
   window.frames = in.value("frames", std::uint64_t{0});
   window.x11_window = in.value("x11", 0ul);
+  window.kind = static_cast<window::WindowKind>(in.value("kind", static_cast<int>(window.kind)));
+  window.x = in.value("x", 0);
+  window.y = in.value("y", 0);
+  window.width = in.value("width", 0);
+  window.height = in.value("height", 0);
+  window.active = in.value("active", false);
 }
 
 }  // namespace widgets

@@ -36,6 +36,7 @@
 #include "ui/window/internal/app_icon.h"
 #include "ui/window/internal/button_pacing.h"
 #include "ui/window/internal/sdl_input.h"
+#include "ui/window/internal/pointer_capture.h"
 #include "ui/window/internal/sdl_renderer_draw.h"
 #include "ui/window/internal/show_without_focus.h"
 #include "ui/window/internal/x_error_filter.h"
@@ -213,6 +214,7 @@ class Surface {
     // The atlas is shared; its texture in this window is this window's own.
     ImGui::GetIO().Fonts->SetTexID(font_texture_);
     ImGui_ImplSDL2_NewFrame();
+    internal::keep_pointer_with_press();
     // The back end reads the pointer from SDL's global position, which on X11 is a cache that raw
     // motion events refresh; while the window holds the pointer (a button held for a drag) none
     // may come and the position stays where the press was; and SDL's state is where the pointer
@@ -605,6 +607,7 @@ class VideoSession {
     SDL_SetHint(SDL_HINT_APP_NAME, app_id.c_str());
     // Closing the last window is a close request like any other, which the App may cancel.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    internal::configure_pointer_capture();
     ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     if (ok_ && g_wake_event.load() == 0) g_wake_event = SDL_RegisterEvents(1);
     if (ok_) internal::install_x_error_filter();
@@ -747,6 +750,7 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
     while (have) {
       busy_frames = 3;
       const Uint32 target = event_window(e);
+      internal::note_pointer_event(e);
       Child* child = nullptr;
       for (Child& c : children.open) {
         if (target != 0 && c.surface->id() == target) child = &c;

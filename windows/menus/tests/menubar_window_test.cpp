@@ -13,6 +13,9 @@
 #include "app/settings/process_values.h"
 #include "app/texts/ui_language.h"
 #include "i18n/catalogue.h"
+#include "testing/app_host.h"
+#include "testing/hand.h"
+#include "testing/openbox.h"
 #include "ui/tests/controls_window.h"
 #include "windows/menus/main_menubar.h"
 
@@ -141,6 +144,56 @@ TEST_F(MenubarWindow, MirroredAndTranslatedWithItsMenuAndSubmenu) {
     }
   }
   i18n::set_language_by_code("en");
+}
+
+}  // namespace
+
+namespace {
+
+// The menus under a window manager, which keeps the keyboard focus in the main window while a
+// menu is open, as on a desktop.
+class ManagedMenubarWindow : public MenubarWindow {
+ protected:
+  static void SetUpTestSuite() {
+    MenubarWindow::SetUpTestSuite();
+    if (xvfb_ && fixture::Openbox::available()) wm_ = new fixture::Openbox();
+  }
+  static void TearDownTestSuite() {
+    delete wm_;
+    wm_ = nullptr;
+    MenubarWindow::TearDownTestSuite();
+  }
+  void SetUp() override {
+    MenubarWindow::SetUp();
+    if (!IsSkipped() && !wm_) GTEST_SKIP() << "openbox is not installed (package openbox)";
+  }
+  static inline fixture::Openbox* wm_ = nullptr;
+};
+
+TEST_F(ManagedMenubarWindow, AHeldClickOnARowChoosesIt) {
+  i18n::set_language_by_code("en");
+  app::App app;
+  app::ChosenAction chosen;
+  std::atomic<int> picks = 0;
+  zdtest::ControlsSetup setup{.title = "menu bar held click", .width = 640, .height = 420};
+  show(
+      setup,
+      [&](float, float) {
+        menus::main_menubar(app, chosen);
+        if (chosen.chosen()) ++picks, chosen = {};
+      },
+      [&](UiDriver& d, const UiWindow& w) {
+        fixture::Hand hand;
+        const auto help = d.wait_for_node(w, NodeRole::menubar_item, "Help");
+        ASSERT_TRUE(help);
+        hand.click_node(w, *help);
+        const auto level = d.wait_for_window("zarodownload menu 0");
+        ASSERT_TRUE(level);
+        const auto about = d.wait_for_node(*level, NodeRole::menu_item, "About ZARO Download");
+        ASSERT_TRUE(about);
+        hand.click_node(*level, *about);
+        EXPECT_TRUE(fixture::wait_until([&] { return picks.load() == 1; }, std::chrono::seconds(10)));
+      });
 }
 
 }  // namespace
