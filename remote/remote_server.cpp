@@ -158,6 +158,8 @@ struct RemoteServer::Impl : std::enable_shared_from_this<RemoteServer::Impl> {
                       .idle = limits.idle,
                       .connections = limits.connections,
                       .per_address = limits.per_address,
+                      .heads = limits.heads,
+                      .slow_head = limits.slow_head,
                       .hand_over_places = limits.hand_over_places};
     for (auto& acceptor : bound) {
       asio::error_code ec;

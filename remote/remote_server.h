@@ -53,6 +53,8 @@ struct ServiceLimits {
   std::chrono::milliseconds idle{60000};     // between requests, each written part of an answer
   std::size_t connections = 64;  // per listening socket
   std::size_t per_address = 16;  // per listening socket and client address
+  std::size_t heads = 32;  // per listening socket: connections that have not sent a whole head
+  std::chrono::milliseconds slow_head{1000};  // a head not whole after this may make room for a newcomer
   std::size_t hand_over_places = 16;  // finished handshakes waiting for HTTP serving, per socket
   std::chrono::milliseconds watch_period{10000};
   std::chrono::milliseconds answer{5000};  // the application's answer to a route

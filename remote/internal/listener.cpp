@@ -64,7 +64,12 @@ struct Connection : std::enable_shared_from_this<Connection> {
   // connection's strand, read by the accept loop that looks for a place to free.
   std::atomic<bool> idle{false};
   std::atomic<Clock::rep> idle_since{0};
+  // A request's head not whole yet: from accept until the first request's head is read, and from
+  // a later request's first byte until its head is read. Same strand and reader as `idle`.
+  std::atomic<bool> heading{true};
+  std::atomic<Clock::rep> head_since{Clock::now().time_since_epoch().count()};
   std::atomic<bool> evicted{false};  // chosen to make room for a newcomer
+  bool evicted_as_slow_head = false;  // under the listener's lock, with `evicted`
   bool stopping = false;  // the service stopped: no further request on this connection
   std::atomic<bool> closed{false};
   std::function<void(bool evicted)> on_gone;
@@ -76,6 +81,11 @@ struct Connection : std::enable_shared_from_this<Connection> {
   void set_idle(bool now_idle) {
     if (now_idle && !idle.load()) idle_since = Clock::now().time_since_epoch().count();
     idle = now_idle;
+  }
+
+  void begin_head() {
+    head_since = Clock::now().time_since_epoch().count();
+    heading = true;
   }
 
   // Moves the one deadline of this connection (first byte, handshake, head, then idle).
@@ -157,6 +167,7 @@ asio::awaitable<void> linger_close(std::shared_ptr<Connection> c) {
   socket.shutdown(tcp::socket::shutdown_send, ec);
   if (ec) co_return;
   c->arm(std::chrono::duration_cast<std::chrono::milliseconds>(kLingerTime));
+  c->heading = false;
   c->set_idle(true);  // nothing more is served here: a stopping service or a newcomer may cut it at once
   if (c->stopping) co_return;
   std::vector<char> sink(16384);
@@ -191,8 +202,9 @@ struct Listener::State : std::enable_shared_from_this<Listener::State> {
   asio::awaitable<void> accept_loop();
   [[nodiscard]] std::size_t held_places() const;
   [[nodiscard]] std::size_t held_by(const asio::ip::address& address);
-  [[nodiscard]] bool has_idle(const asio::ip::address& address);
-  bool evict_longest_idle(const std::optional<asio::ip::address>& from, Clock::duration idle_at_least);
+  [[nodiscard]] std::size_t heads_held();
+  [[nodiscard]] bool may_give_way(const asio::ip::address& address);
+  bool make_room(const std::optional<asio::ip::address>& from, bool heads_only);
   asio::awaitable<void> serve_loop();
   asio::awaitable<void> classify(std::shared_ptr<Connection> c);
   asio::awaitable<void> serve_plain(std::shared_ptr<Connection> c);
@@ -225,13 +237,12 @@ asio::awaitable<void> Listener::State::accept_loop() {
     asio::error_code peer_ec;
     c->peer = c->stream.lowest_layer().remote_endpoint(peer_ec);
     c->set_idle(true);
-    // One address cannot hold every place: its newcomer takes the place of its longest-idle
-    // connection, or is closed when all of them are working on requests. One idle only a moment
-    // is waited for, as beyond the cap below.
+    // One address cannot hold every place: its newcomer takes the place of its slowest head or its
+    // longest-idle connection, or is closed when all of them are working on requests. One that is
+    // not slow or idle long enough yet is waited for, as below.
     if (held_by(c->peer.address()) >= limits.per_address) {
       bool placed = false;
-      while (!stopped && !(placed = evict_longest_idle(c->peer.address(), kIdleBeforeEviction)) &&
-             has_idle(c->peer.address())) {
+      while (!stopped && !(placed = make_room(c->peer.address(), false)) && may_give_way(c->peer.address())) {
         co_await rt::sleep_for(kPlaceCheck);
       }
       if (!placed) {
@@ -239,10 +250,15 @@ asio::awaitable<void> Listener::State::accept_loop() {
         continue;
       }
     }
-    // Every place is held: the longest-idle connection makes room; with none idle the newcomer waits
-    // for a place, and nothing else is accepted meanwhile.
+    // Connections that have not sent a whole head, from every address together, hold only their
+    // share: beyond it the slowest head makes room, however many addresses they come from.
+    while (heads_held() >= limits.heads && !stopped && !make_room(std::nullopt, true)) {
+      co_await rt::sleep_for(kPlaceCheck);
+    }
+    // Every place is held: the slowest head or the longest-idle connection makes room; with none
+    // the newcomer waits for a place, and nothing else is accepted meanwhile.
     while (open.load() > limits.connections && !stopped) {
-      if (held_places() > limits.connections && evict_longest_idle(std::nullopt, kIdleBeforeEviction)) continue;
+      if (held_places() > limits.connections && make_room(std::nullopt, false)) continue;
       co_await rt::sleep_for(kPlaceCheck);
     }
     if (stopped) co_return;
@@ -271,39 +287,69 @@ std::size_t Listener::State::held_by(const asio::ip::address& address) {
   }));
 }
 
-// Whether a connection of `address` is idle, for however short a time.
-bool Listener::State::has_idle(const asio::ip::address& address) {
+// Connections that have not sent a whole head and are not chosen to make room.
+std::size_t Listener::State::heads_held() {
+  std::lock_guard lock(mu);
+  return static_cast<std::size_t>(std::count_if(connections.begin(), connections.end(), [](const auto& w) {
+    const auto c = w.lock();
+    return c && !c->closed && !c->evicted && c->heading;
+  }));
+}
+
+// Whether a connection of `address` could make room a moment later: one idle or sending a head,
+// for however short a time.
+bool Listener::State::may_give_way(const asio::ip::address& address) {
   std::lock_guard lock(mu);
   return std::any_of(connections.begin(), connections.end(), [&](const auto& w) {
     const auto c = w.lock();
-    return c && !c->closed && !c->evicted && c->idle && c->peer.address() == address;
+    return c && !c->closed && !c->evicted && (c->idle || c->heading) && c->peer.address() == address;
   });
 }
 
-// Closes the connection that has been idle the longest, of `from` or of any address, if it has been
-// idle for `idle_at_least`; false when none is. The close runs on the connection's strand, which keeps the connection when a
-// request has begun meanwhile.
-bool Listener::State::evict_longest_idle(const std::optional<asio::ip::address>& from, Clock::duration idle_at_least) {
+// Closes one connection, of `from` or of any address, to make room for a newcomer: the slowest head
+// (the one begun the longest ago, at least the slow-head time ago) and else the connection idle the
+// longest (at least a moment); with `heads_only`, only a connection that has not sent a whole head.
+// False when none is. A connection serving a request whose head is whole never makes room. The
+// close runs on the connection's strand, which keeps the connection when its head became whole
+// meanwhile, or, for an idle one, when a request has begun.
+bool Listener::State::make_room(const std::optional<asio::ip::address>& from, bool heads_only) {
+  std::shared_ptr<Connection> slowest;
+  std::shared_ptr<Connection> longest_idle;
   std::shared_ptr<Connection> chosen;
-  const auto latest = (Clock::now() - idle_at_least).time_since_epoch().count();
+  const auto now = Clock::now();
+  const auto slow_head_began = (now - limits.slow_head).time_since_epoch().count();
+  const auto idle_began = (now - kIdleBeforeEviction).time_since_epoch().count();
   {
     std::lock_guard lock(mu);
     for (const auto& w : connections) {
       auto c = w.lock();
-      if (!c || c->closed || c->evicted || !c->idle || (from && c->peer.address() != *from)) continue;
-      if (c->idle_since.load() > latest) continue;
-      if (!chosen || c->idle_since.load() < chosen->idle_since.load()) chosen = std::move(c);
+      if (!c || c->closed || c->evicted || (from && c->peer.address() != *from) || (heads_only && !c->heading)) continue;
+      if (c->idle) {
+        if (c->idle_since.load() <= idle_began && (!longest_idle || c->idle_since.load() < longest_idle->idle_since.load()))
+          longest_idle = std::move(c);
+      } else if (c->heading && c->head_since.load() <= slow_head_began) {
+        if (!slowest || c->head_since.load() < slowest->head_since.load()) slowest = std::move(c);
+      }
     }
+    chosen = slowest ? slowest : longest_idle;
     if (!chosen) return false;
     chosen->evicted = true;
+    chosen->evicted_as_slow_head = slowest != nullptr;
     ++evicting;
   }
   std::weak_ptr<State> weak = shared_from_this();
   asio::post(chosen->strand, [c = chosen, weak] {
-    // Bytes that came but are not read yet are a request begun.
     asio::error_code ec;
-    const auto waiting = c->closed ? 0 : c->stream.lowest_layer().available(ec);
-    if (c->idle && waiting == 0) {
+    bool still = false;
+    if (c->closed) {
+      still = true;
+    } else if (c->evicted_as_slow_head) {
+      still = c->heading && !c->idle;
+    } else {
+      // Bytes that came but are not read yet are a request begun.
+      still = c->idle && c->stream.lowest_layer().available(ec) == 0;
+    }
+    if (still) {
       c->close();
       return;
     }
@@ -382,6 +428,7 @@ asio::awaitable<void> Listener::State::serve_plain(std::shared_ptr<Connection> c
     head.append(chunk, n);
   }
   if (c->closed) co_return;  // the head limit passed: no reply
+  c->heading = false;
   c->arm(std::chrono::hours(24));
   std::string reply;
   const auto host = plain_host(head);
@@ -410,6 +457,7 @@ asio::awaitable<void> Listener::State::serve_http(std::shared_ptr<Connection> c)
       pending.erase(0, used);
       if (used == 0) break;
     }
+    if (reader.head_done() || reader.ready() || reader.failed()) c->heading = false;
     if (reader.failed()) {
       const auto answer = text_answer(reader.head_too_large() ? 431 : 400, reader.head_too_large() ? "Request head too large"
                                                                                                : "Malformed request");
@@ -430,7 +478,10 @@ asio::awaitable<void> Listener::State::serve_http(std::shared_ptr<Connection> c)
       auto [ec, n] = co_await c->stream.async_read_some(asio::buffer(chunk), kTuple);
       c->set_idle(false);
       if (c->closed) co_return;
-      if (!begun && !first_request) c->arm(limits.request);
+      if (!begun && !first_request) {
+        c->arm(limits.request);
+        c->begin_head();
+      }
       begun = true;
       if (ec || n == 0) {
         reader.finish();
@@ -466,6 +517,7 @@ asio::awaitable<void> Listener::State::serve_http(std::shared_ptr<Connection> c)
       co_return;
     }
     begun = !pending.empty();  // pipelined bytes of the next request
+    if (begun) c->begin_head();
     c->arm(begun ? limits.request : limits.idle);
   }
 }

@@ -4,9 +4,13 @@
 // the hand-over queue of finished handshakes; and the serving task that takes them from the queue
 // and serves the router over HTTP/1.1 on each. A connection holds its place under the cap from
 // accept to close, in the queue too. When the places of the socket, or of one client address, are
-// all held, a newcomer takes the place of the connection idle the longest (one waiting for its
-// first byte or between requests); with none idle, a newcomer beyond the socket's cap waits and
-// one beyond its address's cap is closed. Everything runs on the runtime.
+// all held, a newcomer takes the place of the slowest head (a connection that began its request's
+// head, or its handshake, a while ago and has not sent the whole head) or else of the connection
+// idle the longest (one waiting for its first byte or between requests); with neither, a newcomer
+// beyond the socket's cap waits and one beyond its address's cap is closed. Connections without a
+// whole head hold only their share of the places, from however many addresses: beyond it too the
+// slowest head makes room. A request whose head is whole is never cut for a newcomer. Everything
+// runs on the runtime.
 
 #include <asio/ip/tcp.hpp>
 
@@ -34,6 +38,10 @@ struct FrontLimits {
   std::chrono::milliseconds idle{60000};  // between requests, and per written part of an answer
   std::size_t connections = 64;
   std::size_t per_address = 16;
+  // Connections that have not sent a whole head, of every address together; and how long a head
+  // may take before a newcomer may take its place.
+  std::size_t heads = 32;
+  std::chrono::milliseconds slow_head{1000};
   std::size_t hand_over_places = 16;  // finished handshakes waiting for HTTP serving
 };
 

@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -114,6 +116,66 @@ struct TlsClient {
     stream.set_verify_mode(asio::ssl::verify_peer);
     stream.handshake(asio::ssl::stream_base::client);
   }
+  asio::io_context io;
+  asio::ssl::context tls{asio::ssl::context::tls_client};
+  asio::ssl::stream<asio::ip::tcp::socket> stream{io, tls};
+};
+
+// A TLS client from `from` whose every step has a deadline of its own (asio's blocking calls
+// wait for ever, whatever the socket's time-outs say).
+struct TimedTlsClient {
+  explicit TimedTlsClient(const fs::path& pem) {
+    tls.load_verify_file(pem.string());
+    stream.set_verify_mode(asio::ssl::verify_peer);
+  }
+  // Connects and shakes hands; the error, timed_out when a step did not end within `limit`.
+  asio::error_code open(std::uint16_t port, const char* from, std::chrono::milliseconds limit) {
+    asio::error_code ec;
+    stream.next_layer().open(asio::ip::tcp::v4(), ec);
+    if (!ec) stream.next_layer().bind({asio::ip::make_address(from), 0}, ec);
+    if (!ec) stream.next_layer().set_option(asio::ip::tcp::no_delay(true), ec);
+    if (ec) return ec;
+    const asio::ip::tcp::endpoint to{asio::ip::make_address("127.0.0.1"), port};
+    ec = run([&](auto done) { stream.next_layer().async_connect(to, done); }, limit);
+    if (!ec) ec = run([&](auto done) { stream.async_handshake(asio::ssl::stream_base::client, done); }, limit);
+    return ec;
+  }
+  asio::error_code send(std::string_view bytes, std::chrono::milliseconds limit) {
+    return run([&](auto done) { asio::async_write(stream, asio::buffer(bytes.data(), bytes.size()), done); }, limit);
+  }
+  // What comes until the service ends the connection or `limit` passes; `ec` says which.
+  std::string read_all(std::chrono::milliseconds limit, asio::error_code& ec) {
+    std::string got;
+    char buf[4096];
+    const auto until = Clock::now() + limit;
+    do {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+      std::size_t n = 0;
+      ec = run([&](auto done) {
+        stream.async_read_some(asio::buffer(buf), [&n, done](asio::error_code e, std::size_t k) mutable {
+          n = k;
+          done(e);
+        });
+      }, std::max(left, 1ms));
+      got.append(buf, n);
+    } while (!ec);
+    return got;
+  }
+
+  template <class Op>
+  asio::error_code run(Op start, std::chrono::milliseconds limit) {
+    std::optional<asio::error_code> result;
+    start([&result](asio::error_code ec, auto&&...) { result = ec; });
+    io.restart();
+    io.run_for(limit);
+    if (result) return *result;
+    asio::error_code ignored;
+    stream.next_layer().close(ignored);
+    io.restart();
+    io.run();
+    return asio::error::timed_out;
+  }
+
   asio::io_context io;
   asio::ssl::context tls{asio::ssl::context::tls_client};
   asio::ssl::stream<asio::ip::tcp::socket> stream{io, tls};
@@ -594,6 +656,83 @@ TEST_F(ServiceTest, ANewcomerTakesThePlaceOfItsAddresssLongestIdleConnection) {
   EXPECT_TRUE(got.starts_with("HTTP/1.1 200")) << "the connection with a request begun lost its place";
   oldest.stream.read_some(asio::buffer(buf), ec);
   EXPECT_TRUE(ec == asio::error::eof || ec == asio::ssl::error::stream_truncated) << ec.message();
+}
+
+// Attackers from many addresses: each sends a request's head a byte at a time after its
+// handshake and connects again when it is cut, and silent connections come in bursts from still
+// other addresses. A paired device's request is served each time, never reset.
+TEST_F(ServiceTest, SlowHeadsFromManyAddressesDoNotLockAPairedDeviceOut) {
+  auto limits = fast_limits();
+  limits.connections = 64;
+  limits.per_address = 16;
+  // Nothing is cut for its time during the test: only the places decide who is served.
+  limits.first_byte = limits.handshake = limits.head = limits.request = limits.idle = 120s;
+  limits.answer = 10s;
+  start(limits);
+  ASSERT_NO_FATAL_FAILURE(pair());
+
+  std::mutex mu;
+  std::condition_variable changed;
+  bool stop = false;
+  std::atomic<int> slow_connections{0};
+  auto pause = [&](std::chrono::milliseconds d) {
+    std::unique_lock lock(mu);
+    return !changed.wait_for(lock, d, [&] { return stop; });
+  };
+  auto address = [](int i) { return "127.0." + std::to_string(1 + i / 250) + "." + std::to_string(2 + i % 250); };
+  std::vector<std::thread> attackers;
+  auto end_attack = [&] {
+    {
+      std::lock_guard lock(mu);
+      stop = true;
+    }
+    changed.notify_all();
+    for (auto& t : attackers) t.join();
+    attackers.clear();
+  };
+  struct Guard {
+    std::function<void()> run;
+    ~Guard() { run(); }
+  } guard{end_attack};
+  for (int i = 0; i < 150; ++i)
+    attackers.emplace_back([&, from = address(i)] {
+      const std::string head = "GET /app.css HTTP/1.1\r\nHost: localhost\r\nX-Padding: ";
+      while (pause(0ms)) {
+        TimedTlsClient slow(pem);
+        if (!slow.open(port, from.c_str(), 2s)) {
+          ++slow_connections;
+          for (std::size_t k = 0; pause(k < head.size() ? 0ms : 1000ms); ++k)
+            if (slow.send(k < head.size() ? head.substr(k, 1) : std::string("a"), 2s)) break;
+        }
+        pause(100ms);
+      }
+    });
+  for (int i = 0; i < 4; ++i)
+    attackers.emplace_back([&, i] {
+      while (pause(0ms)) {
+        std::vector<std::unique_ptr<RawClient>> burst;
+        for (int k = 0; k < 100; ++k) burst.push_back(std::make_unique<RawClient>(port, address(150 + i * 25 + k % 25).c_str()));
+        pause(1500ms);
+      }
+    });
+  // The places are all held by slow heads (more attackers than places).
+  ASSERT_TRUE(wait_for([&] { return slow_connections >= 64; }, 30s));
+
+  const std::string request = "GET /api/list HTTP/1.1\r\nHost: localhost\r\n" + bearer() + "\r\nConnection: close\r\n\r\n";
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    // The deadlines are generous: before, the request waited for a slow head to reach its limit.
+    TimedTlsClient paired(pem);
+    auto ec = paired.open(port, "127.0.0.1", 10s);
+    ASSERT_FALSE(ec) << "the paired device's connection failed: " << ec.message();
+    ASSERT_FALSE(ec = paired.send(request, 10s)) << ec.message();
+    const auto got = paired.read_all(10s, ec);
+    EXPECT_TRUE(got.starts_with("HTTP/1.1 200")) << got.substr(0, 200) << " " << ec.message();
+    EXPECT_NE(got.find(list_text), std::string::npos);
+    EXPECT_TRUE(ec == asio::error::eof || ec == asio::ssl::error::stream_truncated) << ec.message();
+  }
+  end_attack();
+  EXPECT_GT(slow_connections, 150) << "no slow head was ever cut for a newcomer";
 }
 
 TEST_F(ServiceTest, OverSizeBodyIsRefusedWithoutAReset) {
