@@ -45,7 +45,21 @@ void add_pasted_links(grabber::GrabberState& state, std::string_view text) {
 
 void open_grabber_with(App& app, std::string_view source, const std::vector<grabber::LinkRecord>& records) {
   if (!app.grabber) app.grabber = new_grabber_state(app);
-  grabber::add_links(*app.grabber, records, source, listed_addresses(app));
+  grabber::GrabberState& state = *app.grabber;
+  if (records.size() <= kLinksPerFrame && state.queued.empty()) {
+    grabber::add_links(state, records, source, listed_addresses(app));
+    return;
+  }
+  // A large batch (a browser's whole page, a long drop) would hold the window for seconds.
+  grabber::queue_links(state, records, source, listed_addresses(app));
+  (void)step_queued_links(app, state);
+}
+
+bool step_queued_links(App& app, grabber::GrabberState& state) {
+  if (state.queued.empty()) return false;
+  const bool more = grabber::add_queued_links(state, kLinksPerFrame);
+  request_repaint(app, std::chrono::milliseconds(0));
+  return more;
 }
 
 bool step_link_checks(App& app, grabber::GrabberState& state) {

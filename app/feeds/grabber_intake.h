@@ -24,8 +24,14 @@ namespace app {
 void add_pasted_links(grabber::GrabberState& state, std::string_view text);
 
 // Opens the link grabber when it is closed (a fresh state) and adds `records` under `source`;
-// addresses already in the download list arrive marked as listed.
+// addresses already in the download list arrive marked as listed. A batch of more than
+// kLinksPerFrame records is queued and added over the next frames (step_queued_links).
 void open_grabber_with(App& app, std::string_view source, const std::vector<grabber::LinkRecord>& records);
+inline constexpr std::size_t kLinksPerFrame = 2000;
+
+// Once per frame while the grabber is open: adds the next kLinksPerFrame queued records and asks
+// for the next frame at once while more wait. True while records are queued.
+bool step_queued_links(App& app, grabber::GrabberState& state);
 
 // Once per frame while the grabber is open: takes finished checks, then, when grabber_check is on,
 // starts the next ones on the App's runtime with each link's request settings. True while any

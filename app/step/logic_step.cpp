@@ -85,7 +85,9 @@ void logic_step(App& app) {
   push_tool_settings(app);
 
   take_finished_moves(app);
-  // The link grabber's links are checked online while it is open.
+  // A large batch of links joins the grabber a slice per frame; its links are checked online while
+  // it is open.
+  if (app.grabber) (void)step_queued_links(app, *app.grabber);
   if (app.grabber && step_link_checks(app, *app.grabber)) request_repaint(app, std::chrono::milliseconds(250));
   // The browser set-up window, while open, follows the registration and the extension's first
   // connection, which other programs bring about: their files are read again each second on a

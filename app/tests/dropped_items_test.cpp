@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "app/drop/take_dropped_items.h"
+#include "app/feeds/grabber_intake.h"
+#include "app/step/logic_step.h"
 #include "app/tests/test_env.h"
 #include "app/tests/texts_env.h"
 
@@ -99,6 +101,27 @@ TEST(DroppedItems, EachGoesWhereItBelongs) {
     EXPECT_EQ(f.a.notice->text.find("gone.torrent"), std::string::npos);
     EXPECT_NE(f.a.notice->text.find("drop links, a .torrent file, or a list of addresses"), std::string::npos);
   }
+}
+
+// 20,000 dropped links open the grabber at once with the first slice and join it a slice per
+// frame of the logic step, the window drawing between; the packages are refreshed once at the end.
+TEST(DroppedItems, ManyLinksJoinTheGrabberSliceBySlice) {
+  Fixture f;
+  std::vector<std::string> drop;
+  for (int i = 0; i < 20'000; ++i) drop.push_back("https://d.example/set" + std::to_string(i / 2) + ".part" +
+                                                  std::to_string(i % 2 + 1) + ".rar");
+  app::take_dropped_items(f.a, drop);
+  ASSERT_TRUE(f.a.grabber);
+  EXPECT_EQ(f.a.grabber->links.size(), app::kLinksPerFrame);
+  EXPECT_EQ(grabber::queued_progress(*f.a.grabber), (std::pair<std::size_t, std::size_t>{app::kLinksPerFrame, 20'000}));
+  std::size_t frames = 0;
+  while (app::step_queued_links(f.a, *f.a.grabber)) ++frames;
+  EXPECT_EQ(frames, 20'000 / app::kLinksPerFrame - 2);
+  ASSERT_EQ(f.a.grabber->links.size(), 20'000u);
+  EXPECT_EQ(f.a.grabber->packages.size(), 10'000u);
+  EXPECT_EQ(f.a.grabber->refresh_walks, 1u);
+  EXPECT_TRUE(f.a.grabber->packages.back().extract);
+  EXPECT_EQ(f.a.grabber->source, "Dropped links");
 }
 
 }  // namespace dropped_items_test

@@ -1,6 +1,9 @@
 #include "feeds/grabber/grabber_model.h"
 
 #include <algorithm>
+#include <span>
+#include <unordered_map>
+#include <utility>
 
 #include "core/ascii.h"
 #include "core/lower_case.h"
@@ -36,23 +39,58 @@ std::string package_name(const GrabberState& state, const PackageKey& key) {
   return translated(state, "Various files");
 }
 
-void add_one(GrabberState& state, const LinkRecord& record, const std::unordered_set<std::string>& listed_addresses) {
-  auto address = url::Url::parse(record.address);
-  if (!address) return;
-  for (const GrabbedLink& link : state.links) {
-    if (same_link(link.address, *address)) return;
+// A package's key as one text: keys that same_key takes as equal give the same text.
+std::string key_text(const PackageKey& key) {
+  if (const auto* v = std::get_if<PackageKey::Volumes>(&key.value)) return "v\n" + v->host + "\n" + utf8::to_lower(v->base);
+  if (const auto* p = std::get_if<PackageKey::Page>(&key.value)) return "p\n" + p->text;
+  if (std::holds_alternative<PackageKey::Listed>(key.value)) return "listed";
+  return "various";
+}
+
+std::size_t add_package(GrabberState& state, const PackageKey& key) {
+  state.packages.push_back(GrabberPackage{.name = package_name(state, key),
+                                          .key = key,
+                                          .delete_archives = state.delete_default,
+                                          .expanded = true});
+  return state.packages.size() - 1;
+}
+
+std::string link_key(const url::Url& address) { return address.without_fragment().href(); }
+
+// Adds the records without refreshing; returns the packages they joined, each once.
+std::vector<std::size_t> add_records(GrabberState& state, std::span<const LinkRecord> records,
+                                     const std::unordered_set<std::string>& listed_addresses) {
+  std::unordered_set<std::string> known;
+  known.reserve(state.links.size() + records.size());
+  for (const GrabbedLink& link : state.links) known.insert(link_key(link.address));
+  std::unordered_map<std::string, std::size_t> packages;
+  for (std::size_t i = 0; i < state.packages.size(); ++i) packages.try_emplace(key_text(state.packages[i].key), i);
+  std::vector<std::size_t> joined;
+  std::vector<bool> is_joined(state.packages.size(), false);
+  for (const LinkRecord& record : records) {
+    auto address = url::Url::parse(record.address);
+    if (!address || !known.insert(link_key(*address)).second) continue;
+    std::string name = link_name(*address);
+    const bool listed = listed_addresses.contains(address->href());
+    const PackageKey key = listed ? PackageKey{PackageKey::Listed{}} : package_of_link(*address, name, record.referer);
+    const auto [at, added] = packages.try_emplace(key_text(key), state.packages.size());
+    if (added) {
+      add_package(state, key);
+      is_joined.push_back(false);
+    }
+    const std::size_t package = at->second;
+    if (!is_joined[package]) {
+      is_joined[package] = true;
+      joined.push_back(package);
+    }
+    state.links.push_back(GrabbedLink{.record = record,
+                                      .address = std::move(*address),
+                                      .name = std::move(name),
+                                      .package = package,
+                                      .checked = !listed,
+                                      .listed = listed});
   }
-  std::string name = link_name(*address);
-  const bool listed = listed_addresses.contains(address->href());
-  const PackageKey key = listed ? PackageKey{PackageKey::Listed{}} : package_of_link(*address, name, record.referer);
-  const std::size_t package = find_or_add_package(state, key);
-  state.links.push_back(GrabbedLink{.record = record,
-                                    .address = std::move(*address),
-                                    .name = std::move(name),
-                                    .package = package,
-                                    .checked = !listed,
-                                    .listed = listed});
-  refresh_package(state, package);
+  return joined;
 }
 
 }  // namespace
@@ -65,8 +103,42 @@ std::string link_name(const url::Url& address) {
 
 void add_links(GrabberState& state, const std::vector<LinkRecord>& records, std::string_view source,
                const std::unordered_set<std::string>& listed) {
-  for (const LinkRecord& record : records) add_one(state, record, listed);
+  refresh_packages(state, add_records(state, records, listed));
   join_source(state, source);
+}
+
+void queue_links(GrabberState& state, std::vector<LinkRecord> records, std::string_view source,
+                 std::unordered_set<std::string> listed) {
+  join_source(state, source);
+  if (records.empty()) return;
+  state.queued.push_back(QueuedBatch{.records = std::move(records), .next = 0, .listed = std::move(listed)});
+}
+
+bool add_queued_links(GrabberState& state, std::size_t budget) {
+  while (budget > 0 && !state.queued.empty()) {
+    QueuedBatch& batch = state.queued.front();
+    const std::size_t n = std::min(budget, batch.records.size() - batch.next);
+    const std::span<const LinkRecord> slice(batch.records.data() + batch.next, n);
+    for (std::size_t p : add_records(state, slice, batch.listed)) {
+      if (std::ranges::find(state.queued_packages, p) == state.queued_packages.end()) state.queued_packages.push_back(p);
+    }
+    batch.next += n;
+    budget -= n;
+    if (batch.next == batch.records.size()) state.queued.erase(state.queued.begin());
+  }
+  if (!state.queued.empty()) return true;
+  if (!state.queued_packages.empty()) refresh_packages(state, std::exchange(state.queued_packages, {}));
+  return false;
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> queued_progress(const GrabberState& state) {
+  if (state.queued.empty()) return std::nullopt;
+  std::size_t done = 0, total = 0;
+  for (const QueuedBatch& batch : state.queued) {
+    done += batch.next;
+    total += batch.records.size();
+  }
+  return std::pair{done, total};
 }
 
 void add_sample_links(GrabberState& state) {
@@ -113,31 +185,39 @@ std::size_t find_or_add_package(GrabberState& state, const PackageKey& key) {
   for (std::size_t i = 0; i < state.packages.size(); ++i) {
     if (same_key(state.packages[i].key, key)) return i;
   }
-  state.packages.push_back(GrabberPackage{.name = package_name(state, key),
-                                          .key = key,
-                                          .delete_archives = state.delete_default,
-                                          .expanded = true});
-  return state.packages.size() - 1;
+  return add_package(state, key);
 }
 
-void refresh_package(GrabberState& state, std::size_t package) {
-  GrabberPackage& p = state.packages.at(package);
-  std::optional<settings::Category> common;
-  bool mixed = false, archive = false;
+void refresh_package(GrabberState& state, std::size_t package) { refresh_packages(state, {package}); }
+
+void refresh_packages(GrabberState& state, const std::vector<std::size_t>& packages) {
+  if (packages.empty()) return;
+  struct Names {
+    bool wanted = false, mixed = false, archive = false;
+    std::optional<settings::Category> common;
+  };
+  std::vector<Names> names(state.packages.size());
+  for (std::size_t p : packages) names.at(p).wanted = true;
+  ++state.refresh_walks;
   for (const GrabbedLink& link : state.links) {
-    if (link.package != package) continue;
+    if (link.package >= names.size() || !names[link.package].wanted) continue;
+    Names& n = names[link.package];
     const settings::Category category = model::category_for_file(link.name);
-    if (!common) {
-      common = category;
-    } else if (!(*common == category)) {
-      mixed = true;
+    if (!n.common) {
+      n.common = category;
+    } else if (!(*n.common == category)) {
+      n.mixed = true;
     }
-    archive = archive || extract::is_archive_name(link.name);
+    n.archive = n.archive || extract::is_archive_name(link.name);
   }
-  std::string folder;
-  if (common && !mixed) folder = model::category_folder_with_edits(*common, state.base_folder, state.category_dirs).string();
-  if (!p.folder_edited) p.folder = std::move(folder);
-  if (!p.extract_edited) p.extract = archive;
+  for (std::size_t package : packages) {
+    GrabberPackage& p = state.packages[package];
+    const Names& n = names[package];
+    std::string folder;
+    if (n.common && !n.mixed) folder = model::category_folder_with_edits(*n.common, state.base_folder, state.category_dirs).string();
+    if (!p.folder_edited) p.folder = std::move(folder);
+    if (!p.extract_edited) p.extract = n.archive;
+  }
 }
 
 bool same_link(const url::Url& a, const url::Url& b) { return a.without_fragment().href() == b.without_fragment().href(); }
@@ -155,15 +235,25 @@ bool is_visible(const GrabberState& state, const GrabbedLink& link) {
 }
 
 std::vector<Row> visible_rows(const GrabberState& state) {
+  // The visible links bucketed by package in one walk, each bucket in the links' order.
+  const std::size_t packages = state.packages.size();
+  std::vector<std::size_t> start(packages + 1, 0);
+  for (const GrabbedLink& link : state.links) {
+    if (link.package < packages && is_visible(state, link)) ++start[link.package + 1];
+  }
+  for (std::size_t p = 0; p < packages; ++p) start[p + 1] += start[p];
+  std::vector<std::size_t> bucketed(start[packages]);
+  std::vector<std::size_t> fill(start.begin(), start.end() - 1);
+  for (std::size_t i = 0; i < state.links.size(); ++i) {
+    const GrabbedLink& link = state.links[i];
+    if (link.package < packages && is_visible(state, link)) bucketed[fill[link.package]++] = i;
+  }
   std::vector<Row> rows;
-  for (std::size_t p = 0; p < state.packages.size(); ++p) {
-    std::vector<Row> links;
-    for (std::size_t i = 0; i < state.links.size(); ++i) {
-      if (state.links[i].package == p && is_visible(state, state.links[i])) links.push_back({Row::Kind::Link, i});
-    }
-    if (links.empty()) continue;
+  for (std::size_t p = 0; p < packages; ++p) {
+    if (start[p] == start[p + 1]) continue;
     rows.push_back({Row::Kind::Package, p});
-    if (state.packages[p].expanded) rows.insert(rows.end(), links.begin(), links.end());
+    if (!state.packages[p].expanded) continue;
+    for (std::size_t k = start[p]; k < start[p + 1]; ++k) rows.push_back({Row::Kind::Link, bucketed[k]});
   }
   return rows;
 }

@@ -16,8 +16,18 @@ namespace grabber {
 // Adds the records in order: addresses that do not parse and links already in the grabber are
 // dropped; a link whose address is among `listed` (normalised addresses of the download list)
 // arrives unchecked in the "Already in the list" package. The source text joins the source line.
+// One pass over the batch and the links there already, then one refresh of the packages it joined.
 void add_links(GrabberState& state, const std::vector<LinkRecord>& records, std::string_view source,
                const std::unordered_set<std::string>& listed);
+// The same for a batch too large for one frame: the source joins at once, the records wait behind
+// any queued before them and are added by add_queued_links.
+void queue_links(GrabberState& state, std::vector<LinkRecord> records, std::string_view source,
+                 std::unordered_set<std::string> listed);
+// Adds up to `budget` queued records, in order; the packages they joined are refreshed once the
+// queue is empty. Whether records are still queued.
+bool add_queued_links(GrabberState& state, std::size_t budget);
+// While records are queued: how many of the queued batches' records were added, and their total.
+[[nodiscard]] std::optional<std::pair<std::size_t, std::size_t>> queued_progress(const GrabberState& state);
 // The six sample links (a shown grabber without a real batch), with their sizes and statuses.
 void add_sample_links(GrabberState& state);
 
@@ -26,6 +36,8 @@ void add_sample_links(GrabberState& state);
 [[nodiscard]] std::size_t find_or_add_package(GrabberState& state, const PackageKey& key);
 // Recomputes the folder and the extract choice from the package's names unless the user set them.
 void refresh_package(GrabberState& state, std::size_t package);
+// The same for several packages in one walk over the links.
+void refresh_packages(GrabberState& state, const std::vector<std::size_t>& packages);
 // Equal once their fragments are dropped (parsing already normalised the rest).
 [[nodiscard]] bool same_link(const url::Url& a, const url::Url& b);
 [[nodiscard]] bool is_web_page(std::string_view name);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -81,6 +82,13 @@ struct GrabberPackage {
 // Translates a fixed English text when a package is named; identity by default.
 using Translate = std::function<std::string(std::string_view english)>;
 
+// A large batch waiting to be added a slice per frame, so that the window keeps drawing.
+struct QueuedBatch {
+  std::vector<LinkRecord> records{};
+  std::size_t next = 0;  // the first record not added yet
+  std::unordered_set<std::string> listed{};
+};
+
 struct GrabberState {
   std::vector<GrabberPackage> packages{};
   std::vector<GrabbedLink> links{};
@@ -91,6 +99,10 @@ struct GrabberState {
   bool hide_web_pages = false;
   bool delete_default = false;
   Translate translate{};
+  std::vector<QueuedBatch> queued{};
+  std::vector<std::size_t> queued_packages{};  // packages the queued records joined, refreshed at the end
+  // Walks over the links that refreshed packages: what a batch costs beyond its own links.
+  std::size_t refresh_walks = 0;
 };
 
 struct ChosenLink {

@@ -129,6 +129,51 @@ TEST(Grabber, SampleLinks) {
   EXPECT_EQ(state.packages.back().name, "«Various files»");
 }
 
+// A browser's page of 20,000 links (volumes of 10,000 sets, each set its own package, every link
+// given twice) is added in one pass with one refresh walk; queued, the same batch is added a slice
+// at a time and refreshed once at the end. Each package is refreshed as a lone link would be.
+TEST(Grabber, ManyLinksCostOneRefreshWalk) {
+  std::vector<LinkRecord> records;
+  for (int i = 0; i < 10'000; ++i) {
+    for (int part : {1, 2}) {
+      const std::string address = "https://v.test/set" + std::to_string(i) + ".part" + std::to_string(part) + ".rar";
+      records.push_back(from_page(address, "https://s.test/"));
+      records.push_back({.address = address + "#again"});
+    }
+  }
+  const auto check = [](const grabber::GrabberState& state) {
+    ASSERT_EQ(state.links.size(), 20'000u);
+    ASSERT_EQ(state.packages.size(), 10'000u);
+    EXPECT_EQ(state.packages[9'999].name, "set9999");
+    EXPECT_EQ(state.links[19'999].package, 9'999u);
+    EXPECT_TRUE(state.packages[9'999].extract);
+    EXPECT_FALSE(state.packages[9'999].folder.empty());
+    EXPECT_EQ(grabber::visible_rows(state).size(), 30'000u);
+    EXPECT_EQ(state.refresh_walks, 1u);
+  };
+  {
+    SCOPED_TRACE("added at once");
+    auto state = fresh_state();
+    grabber::add_links(state, records, "Links from the browser", {});
+    check(state);
+  }
+  {
+    SCOPED_TRACE("queued");
+    auto state = fresh_state();
+    grabber::queue_links(state, records, "Links from the browser", {});
+    EXPECT_EQ(state.source, "Links from the browser");
+    EXPECT_EQ(grabber::queued_progress(state), (std::pair<std::size_t, std::size_t>{0, 40'000}));
+    int slices = 1;
+    while (grabber::add_queued_links(state, 3'000)) {
+      ++slices;
+      EXPECT_EQ(state.refresh_walks, 0u);
+    }
+    EXPECT_EQ(slices, 14);
+    EXPECT_FALSE(grabber::queued_progress(state));
+    check(state);
+  }
+}
+
 TEST(Grabber, WebPageNames) {
   for (const char* page : {"Index.HTML", "a.htm", "x.shtml", "y.XHTML", "q.php", "r.asp", "s.aspx", "t.jsp", "u.cgi"}) {
     EXPECT_TRUE(grabber::is_web_page(page)) << page;

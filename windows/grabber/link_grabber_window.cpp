@@ -61,16 +61,15 @@ void label(dialog::BodyContext& b, float x, float baseline, std::string_view tex
 
 // The package the editor shows: the selected one while it has a row, else the first that has one.
 std::optional<std::size_t> editor_package(GrabberState& state) {
-  const std::vector<Row> rows = visible_rows(state);
-  const auto has_row = [&](std::size_t p) {
-    return std::ranges::any_of(rows, [&](const Row& r) {
-      return r.kind == Row::Kind::Package ? r.index == p : state.links[r.index].package == p;
-    });
-  };
-  if (state.selected_package && *state.selected_package < state.packages.size() && has_row(*state.selected_package))
+  std::vector<bool> has_row(state.packages.size(), false);
+  for (const Row& r : visible_rows(state)) {
+    const std::size_t p = r.kind == Row::Kind::Package ? r.index : state.links[r.index].package;
+    if (p < has_row.size()) has_row[p] = true;
+  }
+  if (state.selected_package && *state.selected_package < state.packages.size() && has_row[*state.selected_package])
     return state.selected_package;
   for (std::size_t p = 0; p < state.packages.size(); ++p)
-    if (has_row(p)) {
+    if (has_row[p]) {
       state.selected_package = p;
       return p;
     }
@@ -108,13 +107,19 @@ BodyResult grabber_body(dialog::BodyContext& b, GrabberState& state) {
   const winui::ControlResponse hide = winui::check_box(b.text, b.at_x(11), b.at_y(299), state.hide_web_pages,
                                                        "Hide web pages", true, b.at_x(300));
   (void)hide_before;
-  const auto [total, n] = link_counts(state);
+  const auto [total, checked_count] = link_counts(state);
+  // While a large batch is still being added nothing can be confirmed yet.
+  const auto adding = queued_progress(state);
+  const std::size_t n = adding ? 0 : checked_count;
   const float hide_end = b.at_x(11) + b.pt(16) + b.text.width(i18n::tr("Hide web pages"));
-  (void)paint::label_with_tip(
-      b.painter, b.text, hide_end + b.pt(24), b.at_y(310),
-      fmt::format(fmt::runtime(std::string(i18n::tr("{n} of {total} selected"))), fmt::arg("n", i18n::format_integer(n)),
-                  fmt::arg("total", i18n::format_integer(total))),
-      body_colour(Role::text), b.at_x(440), paint::full_text_id({"grabber-count"}));
+  const std::string count_text =
+      adding ? fmt::format(fmt::runtime(std::string(i18n::tr("Adding links: {done} of {total}\u2026"))),
+                           fmt::arg("done", i18n::format_integer(adding->first)),
+                           fmt::arg("total", i18n::format_integer(adding->second)))
+             : fmt::format(fmt::runtime(std::string(i18n::tr("{n} of {total} selected"))),
+                           fmt::arg("n", i18n::format_integer(n)), fmt::arg("total", i18n::format_integer(total)));
+  (void)paint::label_with_tip(b.painter, b.text, hide_end + b.pt(24), b.at_y(310), count_text, body_colour(Role::text),
+                              b.at_x(440), paint::full_text_id({"grabber-count"}));
   (void)hide;
 
   const std::string_view check_all = i18n::tr("Check all"), uncheck_all = i18n::tr("Uncheck all");
