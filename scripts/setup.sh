@@ -29,8 +29,10 @@ run_packages=(
   iso-codes
   # archive extraction: 7-Zip in its sandbox; signature checks of tool installs
   7zip p7zip-full bubblewrap gpg gpgv
-  # the window's foundation: toolkit, SDL, fonts, shaping, theme files; pictures through SDL_image
+  # the window's foundation: toolkit, SDL, fonts, shaping, theme files; pictures through SDL_image,
+  # their sizes read from their headers before decoding (stb_image, libwebp)
   libimgui-dev libsdl2-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev libtomlplusplus-dev libsdl2-image-dev
+  libstb-dev libwebp-dev
   # sound files the user picks in the Ogg Vorbis format
   libvorbis-dev
   # the windows published to screen readers: the accessibility toolkit and its bus bridge

@@ -107,7 +107,8 @@ Bytes recolor_svg(const Bytes& svg, std::string_view colour) {
 }
 
 Bytes whiten_symbolic_png(const Bytes& png) {
-  if (!png) return png;
+  // SVG text under a .png name is rasterised at the size drawn, never here at a size of its own.
+  if (!png || paint::is_svg(*png)) return png;
   auto pixels = paint::decode_image(*png, 0, 0);
   if (!pixels) return png;
   for (std::size_t p = 0; p + 3 < pixels->rgba.size(); p += 4) {

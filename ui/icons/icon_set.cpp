@@ -6,6 +6,7 @@
 
 #include "ui/icons/icon_catalogue.h"
 #include "ui/icons/icon_recolour.h"
+#include "ui/paint/picture_size.h"
 
 namespace themeicons {
 namespace {
@@ -42,6 +43,9 @@ bool index_icon_file(IconSet& set, const IconSetFile& file, bool all_tintable, c
   if (!is_catalogue_id(stem)) return false;
   IconImage image;
   if (extension == "png") {
+    // A picture claiming more pixels than any icon needs is not kept (nor ever decoded).
+    const auto claimed = file.bytes ? paint::raster_picture_size(*file.bytes) : std::nullopt;
+    if (claimed && (claimed->width > paint::kMaxPictureSide || claimed->height > paint::kMaxPictureSide)) return false;
     image.kind = PictureKind::png;
     image.bytes = symbolic ? whiten_symbolic_png(file.bytes) : file.bytes;
     image.monochrome = symbolic;

@@ -9,7 +9,10 @@
 #include <iterator>
 #include <memory>
 
+#include <fmt/format.h>
+
 #include "core/log.h"
+#include "ui/paint/picture_size.h"
 #include "ui/window/window_shell.h"
 
 namespace paint {
@@ -30,6 +33,11 @@ std::expected<std::vector<std::uint8_t>, std::string> read_file(const std::files
   return bytes;
 }
 
+std::string too_large(PictureSize size) {
+  return fmt::format("the picture is {} x {} pixels, more than the {} x {} a picture may have", size.width,
+                     size.height, kMaxPictureSide, kMaxPictureSide);
+}
+
 }  // namespace
 
 bool is_svg(std::span<const std::uint8_t> bytes) {
@@ -45,9 +53,22 @@ std::expected<Pixels, std::string> decode_image(std::span<const std::uint8_t> by
   if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return std::unexpected(std::string("the picture is too large"));
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) return std::unexpected(std::string(SDL_GetError()));
+  const bool svg = IMG_isSVG(rw) != 0;
+  if (!svg) {
+    // The header's claim is checked before anything is allocated for the pixels.
+    const auto size = raster_picture_size(bytes);
+    if (!size || size->width <= 0 || size->height <= 0) {
+      SDL_RWclose(rw);
+      return std::unexpected(std::string("not a picture whose size can be read"));
+    }
+    if (size->width > kMaxPictureSide || size->height > kMaxPictureSide) {
+      SDL_RWclose(rw);
+      return std::unexpected(too_large(*size));
+    }
+  }
   Surface decoded;
-  if (IMG_isSVG(rw) && width > 0 && height > 0) {
-    decoded.reset(IMG_LoadSizedSVG_RW(rw, width, height));
+  if (svg && width > 0 && height > 0) {
+    decoded.reset(IMG_LoadSizedSVG_RW(rw, std::min(width, kMaxPictureSide), std::min(height, kMaxPictureSide)));
   } else {
     decoded.reset(IMG_Load_RW(rw, 0));
   }
@@ -58,6 +79,9 @@ std::expected<Pixels, std::string> decode_image(std::span<const std::uint8_t> by
   Pixels out;
   out.width = rgba->w;
   out.height = rgba->h;
+  if (out.width > kMaxPictureSide || out.height > kMaxPictureSide) {
+    return std::unexpected(too_large({out.width, out.height}));
+  }
   out.rgba.resize(static_cast<std::size_t>(out.width) * out.height * 4);
   SDL_LockSurface(rgba.get());
   for (int y = 0; y < out.height; ++y) {
@@ -80,6 +104,8 @@ void* ImageLoader::texture(const ImageSource& source, int width, int height) {
   if (const auto* gpu = std::get_if<ImageTexture>(&source)) return gpu->texture;
   const auto* path = std::get_if<std::filesystem::path>(&source);
   const std::string name = path ? path->string() : std::get<ImageBytes>(source).uri;
+  // A box without pixels shows nothing; a picture is never decoded at a size of its own choosing here.
+  if (width <= 0 || height <= 0) return nullptr;
   auto [it, added] = entries_.try_emplace({name, width, height});
   Entry& e = it->second;
   if (!added && (e.texture || e.failed)) return e.texture;

@@ -25,8 +25,10 @@ struct Pixels {
   std::vector<std::uint8_t> rgba;
 };
 
-// Decodes one picture. An SVG is rasterised to fill width x height (its own size when either is
-// 0); a raster image keeps its own size. The error names what could not be read.
+// Decodes one picture. An SVG is rasterised to fill width x height, each at most kMaxPictureSide
+// (its own size when either is 0); a raster image keeps its own size and is refused, before it is
+// decoded, when its header claims more than kMaxPictureSide on a side or can't be read. The error
+// names what could not be read.
 [[nodiscard]] std::expected<Pixels, std::string> decode_image(std::span<const std::uint8_t> bytes, int width,
                                                               int height);
 [[nodiscard]] bool is_svg(std::span<const std::uint8_t> bytes);
@@ -49,7 +51,8 @@ class ImageLoader {
   ImageLoader(const ImageLoader&) = delete;
   ImageLoader& operator=(const ImageLoader&) = delete;
 
-  // The texture of `source` for a width x height pixel box; nullptr while none can be made.
+  // The texture of `source` for a width x height pixel box; nullptr while none can be made and for
+  // an empty box.
   void* texture(const ImageSource& source, int width, int height);
   // Drops every texture (the window's renderer was made again).
   void clear();

@@ -15,6 +15,7 @@
 #include "ui/theme/classic_theme.h"
 #include "ui/theme/current_theme.h"
 #include "ui/theme/theme_file.h"
+#include "ui/tests/picture_bomb.h"
 
 namespace {
 
@@ -164,6 +165,26 @@ TEST(IconThemeFolder, ThemeFileBringsItsIcons) {
   ASSERT_TRUE(loaded) << loaded.error();
   EXPECT_EQ(loaded->theme.icon_set, "metro") << "the base's set stays";
   EXPECT_EQ(loaded->problems, std::vector<std::string>{"icons: no icon Zaro knows in the folder"});
+}
+
+// A PNG bomb among a theme's icons (one-colour, so whitened when the set is read) leaves the theme
+// loading, quickly and with its other icons; the bomb is not kept, so nothing ever decodes it.
+TEST(IconThemeFolder, PictureBombIsLeftOut) {
+  fixture::TempFolder dir("icon-theme-bomb");
+  const fs::path icons = dir.path() / "bombed" / "icons";
+  write_file(dir.path() / "bombed" / "theme.toml", "name = \"Bombed\"\n");
+  const std::vector<std::uint8_t> bomb = zdtest::png_bomb(20000);
+  write_file(icons / "16" / "tb-options-symbolic.png", std::string(bomb.begin(), bomb.end()));
+  write_file(icons / "24" / "tb-options.png", std::string(bomb.begin(), bomb.end()));
+  write_file(icons / "16" / "tb-resume.svg", std::string(kRedSquare));
+  auto loaded = themefile::load_theme(dir.path(), "bombed", 0);
+  ASSERT_TRUE(loaded) << loaded.error();
+  EXPECT_EQ(loaded->theme.icon_set, "bombed");
+  const auto set = themeicons::icon_set("bombed");
+  ASSERT_TRUE(set);
+  EXPECT_TRUE(set->contains({"tb-resume", 16}));
+  EXPECT_FALSE(set->contains({"tb-options", 16}));
+  EXPECT_FALSE(set->contains({"tb-options", 24}));
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "ui/paint/image_loader.h"
+#include "ui/paint/picture_size.h"
+#include "ui/tests/picture_bomb.h"
 
 namespace {
 
@@ -60,6 +62,29 @@ TEST(ImageLoader, SvgIsRasterisedAtThePaintedSize) {
     EXPECT_EQ(p->rgba[mid + 1], 0);
     EXPECT_EQ(p->rgba[mid + 3], 255);
   }
+}
+
+// A 20000 x 20000 PNG of a few dozen KB (gigabytes once decoded) is refused from its header, as is
+// one a pixel wider than the bound; an SVG asked for at a huge box is rasterised at the bound.
+TEST(ImageLoader, PicturesClaimingTooManyPixelsAreRefusedUnread) {
+  const std::vector<std::uint8_t> bomb = zdtest::png_bomb(20000);
+  EXPECT_LT(bomb.size(), 256u * 1024) << "small enough for an icon folder";
+  EXPECT_EQ(paint::raster_picture_size(bomb), (paint::PictureSize{20000, 20000}));
+  const std::vector<std::uint8_t> wide = zdtest::png_bomb(paint::kMaxPictureSide + 1);
+  for (const auto* png : {&bomb, &wide}) {
+    const auto p = paint::decode_image(*png, 16, 16);
+    ASSERT_FALSE(p);
+    EXPECT_NE(p.error().find("more than the 4096 x 4096"), std::string::npos) << p.error();
+  }
+  EXPECT_EQ(paint::raster_picture_size(small_png()), (paint::PictureSize{3, 2}));
+  EXPECT_FALSE(paint::raster_picture_size(as_bytes("plain words, no picture")));
+
+  constexpr std::string_view svg =
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16"><rect width="16" height="16" fill="red"/></svg>)";
+  const auto huge = paint::decode_image(as_bytes(svg), 100000, 100000);
+  ASSERT_TRUE(huge) << huge.error();
+  EXPECT_EQ(huge->width, paint::kMaxPictureSide);
+  EXPECT_EQ(huge->height, paint::kMaxPictureSide);
 }
 
 TEST(ImageLoader, UnreadablePicturesFailWithAReason) {

@@ -1,0 +1,22 @@
+#pragma once
+// A raster picture's size read from its header (PNG, JPEG, GIF, BMP, TGA, PNM, PSD, HDR, WebP)
+// without decoding it, and the largest picture the window decodes: a small file can claim
+// 20000 x 20000 pixels, which would take gigabytes once decoded. Pure; any thread.
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace paint {
+
+// Either side of a decoded picture is at most this many pixels.
+inline constexpr int kMaxPictureSide = 4096;
+
+struct PictureSize {
+  int width = 0, height = 0;
+  bool operator==(const PictureSize&) const = default;
+};
+
+// None when no reader knows the header.
+[[nodiscard]] std::optional<PictureSize> raster_picture_size(std::span<const std::uint8_t> bytes);
+
+}  // namespace paint
