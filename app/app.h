@@ -31,6 +31,7 @@
 #include "app/language/language_window.h"
 #include "app/list/find_rows.h"
 #include "app/list/list_facts.h"
+#include "app/list/selection.h"
 #include "app/logins/login_edit.h"
 #include "app/options/options_form.h"
 #include "app/record/recent_messages.h"
@@ -512,7 +513,7 @@ struct App {
   settings::View last_view{};
   bool show_categories = true;
   bool branch_all = true, branch_unfinished = true, branch_finished = true, branch_queues = true;
-  std::set<std::uint64_t> selection{};
+  Selection selection{};
   // The list's facts gathered once for the frame being drawn (the chrome reads them several times
   // a frame); none between frames.
   std::optional<ListFacts> frame_facts{};

@@ -89,8 +89,7 @@ void stop_all(App& app) {
 }
 
 std::vector<std::uint64_t> action_targets(const App& app, bool on_clicked_row, std::uint64_t clicked) {
-  const std::vector<std::uint64_t> selected(app.selection.begin(), app.selection.end());
-  return action_targets(std::span<const std::uint64_t>(selected), on_clicked_row, clicked);
+  return action_targets(std::span<const std::uint64_t>(app.selection.ids()), on_clicked_row, clicked);
 }
 
 void select_only(App& app, std::uint64_t id) {

@@ -38,20 +38,17 @@ void apply_selection(App& app, const SelectionOp& op, std::span<const std::uint6
     }
     case K::focus: app.selection_cursor = shown[op.row]; break;
     case K::drag: {
-      if (!drag_base) drag_base = op.keep ? app.selection : std::set<std::uint64_t>{};
+      if (!drag_base) drag_base = op.keep ? app.selection : Selection{};
       app.selection = *drag_base;
-      std::optional<std::uint64_t> last;
       for (const std::size_t row : op.rows) {
-        if (row >= shown.size()) continue;
-        app.selection.insert(shown[row]);
-        last = shown[row];
+        if (row < shown.size()) app.selection.insert(shown[row]);
       }
-      if (last) app.selection_cursor = app.selection_pivot = last;
+      if (!app.selection.empty()) app.selection_cursor = app.selection_pivot = app.selection.ids().back();
       break;
     }
     case K::end_drag: drag_base.reset(); break;
     case K::select_all: {
-      app.selection = std::set<std::uint64_t>(shown.begin(), shown.end());
+      app.selection = Selection(shown);
       const bool cursor_shown = app.selection_cursor && std::ranges::find(shown, *app.selection_cursor) != shown.end();
       if (!cursor_shown) app.selection_cursor = shown.empty() ? std::nullopt : std::optional<std::uint64_t>(shown.front());
       break;

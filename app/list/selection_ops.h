@@ -5,9 +5,10 @@
 
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <span>
 #include <vector>
+
+#include "app/list/selection.h"
 
 namespace app {
 
@@ -23,7 +24,7 @@ struct SelectionOp {
 };
 
 // The selection before a rubber-band drag began; none outside a drag.
-using DragBase = std::optional<std::set<std::uint64_t>>;
+using DragBase = std::optional<Selection>;
 
 // Applies `op` to the App's selection, cursor and pivot; `shown` holds the ids of the rows shown
 // now, in shown order. A row at or past its end leaves everything as it was.

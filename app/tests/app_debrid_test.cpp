@@ -255,7 +255,7 @@ TEST(AppDebrid, MagnetTransferRunsAndContinuesAfterARestart) {
   EXPECT_TRUE(app->main_window_raise);
   auto* entry = &app->items.front();
   const std::uint64_t id = entry->item.id;
-  EXPECT_EQ(app->selection, std::set<std::uint64_t>{id});
+  EXPECT_EQ(app->selection, app::Selection{id});
   EXPECT_EQ(entry->item.dest, folder / "Show");
   EXPECT_EQ(entry->item.category, settings::Category(settings::BuiltinCategory::torrents));
   EXPECT_EQ(entry->item.remote, (store::RemoteSpec{.account = 7, .transfer = std::nullopt, .folder = folder}));

@@ -480,11 +480,11 @@ TEST(Intake, WindowScreensAskTheWindow) {
   };
   EXPECT_EQ(ask("menu", "1"), (ScreenAsk{.kind = Kind::menubar_menu, .menu = 1}));
   EXPECT_EQ(ask("menu", ""), (ScreenAsk{.kind = Kind::row_menu, .id = ids[0], .x = 240, .y = 150}));
-  EXPECT_EQ(f.a.selection, std::set<std::uint64_t>{ids[0]});
+  EXPECT_EQ(f.a.selection, app::Selection{ids[0]});
   EXPECT_EQ(ask("menu", "torrent"),
             (ScreenAsk{.kind = Kind::row_menu, .submenu = "torrent", .id = ids[0], .x = 240, .y = 150}));
   EXPECT_EQ(ask("context", ""), (ScreenAsk{.kind = Kind::row_menu, .id = ids[1], .x = 360, .y = 220}));
-  EXPECT_EQ(f.a.selection, std::set<std::uint64_t>{ids[1]}) << "the set's first part, not its last";
+  EXPECT_EQ(f.a.selection, app::Selection{ids[1]}) << "the set's first part, not its last";
   EXPECT_EQ(ask("context", "all"), (ScreenAsk{.kind = Kind::row_menu, .id = app::shown_row_ids(f.a).front(), .x = 360, .y = 220}));
   EXPECT_EQ(f.a.selection.size(), 4U);
   f.a.items[1].item.status = DownloadStatus::stopped;

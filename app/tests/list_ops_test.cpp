@@ -102,12 +102,12 @@ TEST(ListOps, Find) {
 
   app::select_only(a, one);
   app::find(a, {.text = "report"});
-  EXPECT_EQ(a.selection, std::set<std::uint64_t>{three});
+  EXPECT_EQ(a.selection, app::Selection{three});
   EXPECT_EQ(a.scroll_to_row, 2U);
 
   app::select_only(a, two);
   app::find(a, {.text = "other"});  // the focused row is the only match: found last
-  EXPECT_EQ(a.selection, std::set<std::uint64_t>{two});
+  EXPECT_EQ(a.selection, app::Selection{two});
   EXPECT_FALSE(a.notice);
 
   a.view = settings::View{.kind = settings::View::Kind::finished};
@@ -115,7 +115,7 @@ TEST(ListOps, Find) {
   a.selection_cursor.reset();
   app::find(a, {.text = "report-b"});
   EXPECT_EQ(a.view.kind, settings::View::Kind::all);
-  EXPECT_EQ(a.selection, std::set<std::uint64_t>{three});
+  EXPECT_EQ(a.selection, app::Selection{three});
 
   app::find(a, {.text = "  \t "});
   ASSERT_TRUE(a.notice);

@@ -16,7 +16,7 @@ using app::SelectionOp;
 using K = SelectionOp::Kind;
 
 struct Selected {
-  std::set<std::uint64_t> ids;
+  std::vector<std::uint64_t> ids;  // in the order selected
   std::optional<std::uint64_t> cursor, pivot;
 };
 
@@ -51,6 +51,16 @@ TEST(ListSelection, OperationsInShownOrder) {
        {{{.kind = K::click, .row = 4}, {{14}, 14, 14}},
         {{.kind = K::select_all}, {{10, 11, 12, 13, 14, 15}, 14, 14}},
         {{.kind = K::focus, .row = 1}, {{10, 11, 12, 13, 14, 15}, 11, 14}}}},
+      {"ctrl-clicks keep their order, and a row deselected goes last when selected again",
+       {{{.kind = K::click, .row = 3}, {{13}, 13, 13}},
+        {{.kind = K::toggle, .row = 1}, {{13, 11}, 11, 11}},
+        {{.kind = K::toggle, .row = 2}, {{13, 11, 12}, 12, 12}},
+        {{.kind = K::toggle, .row = 3}, {{11, 12}, 13, 13}},
+        {{.kind = K::toggle, .row = 3}, {{11, 12, 13}, 13, 13}},
+        {{.kind = K::range, .row = 5, .keep = true}, {{11, 12, 13, 14, 15}, 15, 13}}}},
+      {"a drag adds its rows after the kept ones, in the order given",
+       {{{.kind = K::click, .row = 4}, {{14}, 14, 14}},
+        {{.kind = K::drag, .keep = true, .rows = {3, 2, 4}}, {{14, 13, 12}, 12, 12}}}},
       {"a row past the end changes nothing",
        {{{.kind = K::click, .row = 1}, {{11}, 11, 11}}, {{.kind = K::click, .row = 6}, {{11}, 11, 11}}}},
   };
@@ -60,7 +70,9 @@ TEST(ListSelection, OperationsInShownOrder) {
     app::DragBase base;
     for (const Step& s : c.steps) {
       app::apply_selection(a, s.op, shown, base);
-      EXPECT_EQ(a.selection, s.after.ids);
+      EXPECT_EQ(a.selection.ids(), s.after.ids);
+      // Actions on the selection take their targets in the same order.
+      EXPECT_EQ(app::action_targets(a, false, 0), s.after.ids);
       EXPECT_EQ(a.selection_cursor, s.after.cursor);
       EXPECT_EQ(a.selection_pivot, s.after.pivot);
     }

@@ -136,10 +136,10 @@ TEST(Removal, SelectionQueuesAndWindows) {
     for (const auto id : ids) b.items.push_back(*app::find_entry(a, id));
     std::vector<std::uint64_t> gone;
     for (const auto p : c.remove) gone.push_back(ids[p]);
-    b.selection = {gone.begin(), gone.end()};
+    for (const std::uint64_t id : gone) b.selection.insert(id);
     app::delete_downloads(b, gone, false);
     if (c.want) {
-      EXPECT_EQ(b.selection, std::set<std::uint64_t>{ids[*c.want]});
+      EXPECT_EQ(b.selection, app::Selection{ids[*c.want]});
     } else {
       EXPECT_TRUE(b.selection.empty());
     }
@@ -154,7 +154,7 @@ TEST(Removal, SelectionQueuesAndWindows) {
   EXPECT_EQ(a.queues[0].items, std::vector<std::uint64_t>{ids[0]});
   EXPECT_TRUE(a.queues[1].items.empty());
   EXPECT_TRUE(a.progress_windows.empty());
-  EXPECT_EQ(a.selection, std::set<std::uint64_t>{ids[0]});
+  EXPECT_EQ(a.selection, app::Selection{ids[0]});
   EXPECT_EQ(a.selection_cursor, ids[0]);
   EXPECT_EQ(a.selection_pivot, std::nullopt);
 }

@@ -2,7 +2,7 @@
 
 namespace chrome {
 
-std::vector<bool> selected_flags(std::span<const std::uint64_t> ids, const std::set<std::uint64_t>& selection) {
+std::vector<bool> selected_flags(std::span<const std::uint64_t> ids, const app::Selection& selection) {
   std::vector<bool> flags;
   flags.reserve(ids.size());
   for (const std::uint64_t id : ids) flags.push_back(selection.contains(id));

@@ -85,7 +85,7 @@ std::vector<const app::ListEntry*> resolve(const app::App& app, const std::vecto
   return out;
 }
 
-std::vector<std::uint64_t> selected_ids(const app::App& app) { return {app.selection.begin(), app.selection.end()}; }
+std::vector<std::uint64_t> selected_ids(const app::App& app) { return app.selection.ids(); }
 
 template <class F>
 bool any(const std::vector<const app::ListEntry*>& entries, F test) {

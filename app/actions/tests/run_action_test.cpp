@@ -396,7 +396,7 @@ TEST_F(ActionsOnAList, SettingsViewsAndWindows) {
   run({.kind = ActionKind::ShowAll});
   EXPECT_EQ(app_->view, settings::View{});
   run({.kind = ActionKind::SelectAll});
-  EXPECT_EQ(app_->selection, (std::set<std::uint64_t>{a, b}));
+  EXPECT_EQ(app_->selection, (app::Selection{a, b}));
   run({.kind = ActionKind::Redownload}, a);
   ASSERT_TRUE(app_->confirm.has_value());
   EXPECT_EQ(app_->confirm->message,
@@ -440,11 +440,11 @@ TEST_F(ActionsOnAList, FindAndFindNextGoFromMatchToMatch) {
   EXPECT_EQ(window_.calls, (std::vector<std::string>{"raise find"}));
   app::find_from_window(*app_, find::FindRequest{.text = " REPORT "});
   EXPECT_FALSE(app_->find_window);
-  EXPECT_EQ(app_->selection, std::set<std::uint64_t>{first});
+  EXPECT_EQ(app_->selection, app::Selection{first});
   run({.kind = ActionKind::FindNext});
-  EXPECT_EQ(app_->selection, std::set<std::uint64_t>{second});
+  EXPECT_EQ(app_->selection, app::Selection{second});
   run({.kind = ActionKind::FindNext});
-  EXPECT_EQ(app_->selection, std::set<std::uint64_t>{first}) << "round to the first";
+  EXPECT_EQ(app_->selection, app::Selection{first}) << "round to the first";
   run({.kind = ActionKind::Find});
   ASSERT_TRUE(app_->find_window);
   EXPECT_EQ(app_->find_window->query.text, " REPORT ") << "opened again with the last search";

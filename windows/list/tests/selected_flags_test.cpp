@@ -10,7 +10,7 @@
 namespace {
 
 TEST(SelectedFlags, EachIdLookedUp) {
-  const std::set<std::uint64_t> selection{3, 7, 42};
+  const app::Selection selection{3, 7, 42};
   const std::array<std::uint64_t, 5> ids{7, 1, 42, 42, 9};
   EXPECT_EQ(chrome::selected_flags(ids, selection), (std::vector<bool>{true, false, true, true, false}));
   EXPECT_EQ(chrome::selected_flags(ids, {}), (std::vector<bool>(5, false)));
