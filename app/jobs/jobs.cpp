@@ -279,7 +279,9 @@ bool poll_job(App& app, ListEntry& entry) {
       write_origin_mark(item.dest, shareable_address(item.url), referrer);
     }
   }
+  // Without a running job there is no snapshot: the progress window lists no connections.
   entry.job.reset();
+  entry.progress.reset();
   return true;
 }
 

@@ -167,6 +167,9 @@ TEST_F(ProgressProgram, ShowsSegmentsAndConnectionsAndPausesResumesLimitsAndCanc
   ASSERT_TRUE(node(*w, NodeRole::text, "Paused")) << log();
   EXPECT_TRUE(wait_until([&] { return saved_item().value("status", "") == "Stopped"; })) << saved_item().dump();
   const std::uint64_t paused_at = saved_item().value("downloaded", std::uint64_t{0});
+  // Without a running job no connection is listed: the status line alone says what is going on.
+  EXPECT_TRUE(wait_until([&] { return count_texts(*w, "Receiving data...") == 0; }))
+      << "connection rows of a paused download";
   // nginx logs a request when it ends: the pause ended the eight ranged requests.
   EXPECT_TRUE(wait_until([&] {
     const std::string text = fixture::read_text_file(access);
@@ -176,6 +179,7 @@ TEST_F(ProgressProgram, ShowsSegmentsAndConnectionsAndPausesResumesLimitsAndCanc
   ASSERT_TRUE(driver_->press(*w, *node(*w, NodeRole::button, "Resume", [](const UiNode& n) { return n.enabled; })));
   ASSERT_TRUE(node(*w, NodeRole::button, "Pause", [](const UiNode& n) { return n.enabled; })) << log();
   EXPECT_GT(paused_at, 0U);
+  EXPECT_TRUE(wait_until([&] { return count_texts(*w, "Receiving data...") >= 7; })) << "the rows are back";
 
   // The status page's rate, in KB/sec; none while it shows another unit or is not drawn.
   const auto rate = [&]() -> std::optional<double> {
