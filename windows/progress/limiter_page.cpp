@@ -54,9 +54,13 @@ palette::Colour label_colour(bool on) {
 
 }  // namespace
 
-bool hide_tab_button(dialog::BodyContext& b) {
+float hide_tab_left(const dialog::BodyContext& b) {
   const float width = std::clamp(text::caption_width_ceil(b.text.width(i18n::tr("Hide tab")) / b.scale, 96), 96.0F, 190.0F);
-  const widgets::RectF r{b.at_x(497 - width), b.at_y(135), b.at_x(497), b.at_y(156)};
+  return 497 - width;
+}
+
+bool hide_tab_button(dialog::BodyContext& b) {
+  const widgets::RectF r{b.at_x(hide_tab_left(b)), b.at_y(135), b.at_x(497), b.at_y(156)};
   return winui::button_caption(b.text, r, "Hide tab", winui::ButtonKind::normal, b.scale).clicked;
 }
 
@@ -91,7 +95,11 @@ void limiter_page(dialog::BodyContext& b, app::ProgressWindow& w, const store::I
   b.text.paint(b.painter.list, b.at_x(51), b.at_y(137), line1, palette[Role::text], b.right_to_left);
   b.text.paint(b.painter.list, b.at_x(51), b.at_y(150), line2, palette[Role::text], b.right_to_left);
   bool zone = w.remember_limit;
-  const bool zone_clicked = winui::caption_toggle({b.at_x(51), b.at_y(127), b.at_x(501), b.at_y(154)}, "remember-limit", zone).clicked;
+  // The caption's click zone stops short of "Hide tab", drawn later over its right end: the first
+  // control under the pointer takes the click.
+  const float zone_right = std::min(501.0F, hide_tab_left(b) - 4);
+  const bool zone_clicked =
+      winui::caption_toggle({b.at_x(51), b.at_y(127), b.at_x(zone_right), b.at_y(154)}, "remember-limit", zone).clicked;
   if (check.clicked) w.remember_limit = box;
   else if (zone_clicked) w.remember_limit = zone;
 

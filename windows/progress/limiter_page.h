@@ -20,6 +20,8 @@ struct LimiterLive {
 
 void limiter_page(dialog::BodyContext& b, app::ProgressWindow& w, const store::Item& item, const LimiterLive& live);
 
+// The left edge of "Hide tab" (window units before mirroring), which widens with its caption.
+[[nodiscard]] float hide_tab_left(const dialog::BodyContext& b);
 // "Hide tab" at the right end of the pages' bottom row; true when pressed in this frame.
 [[nodiscard]] bool hide_tab_button(dialog::BodyContext& b);
 

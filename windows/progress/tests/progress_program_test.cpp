@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "testing/child_process.h"
+#include "testing/hand.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
 #include "testing/ui_driver.h"
@@ -215,9 +216,22 @@ TEST_F(ProgressProgram, ShowsSegmentsAndConnectionsAndPausesResumesLimitsAndCanc
   EXPECT_TRUE(wait_until([&] { return (seen = rate()) && *seen < 40; }, 90s)) << seen.value_or(-1);
   ASSERT_TRUE(driver_->press(*w, *node(*w, NodeRole::tab, "Speed Limiter")));
 
-  // Hidden, the tab comes back through the strip's menu on a secondary click.
-  ASSERT_TRUE(driver_->press(*w, *node(*w, NodeRole::button, "Hide tab")));
+  // A hand's click on the caption's text flips "Remember", and one on "Hide tab", over the
+  // caption's zone, hides the tab and leaves the remembered limit alone.
+  fixture::Hand hand;
+  const auto caption = node(*w, NodeRole::check_box, "remember-limit");
+  ASSERT_TRUE(caption);
+  hand.click(w->x + int(caption->rect.x) + 20, w->y + int(caption->rect.y + caption->rect.height / 2));
+  EXPECT_TRUE(wait_until([&] { return saved_item().value("own_limit", Json(0)).is_null(); }))
+      << "unticked: the limit is not remembered\n" << saved_item().dump();
+  hand.click(w->x + int(caption->rect.x) + 20, w->y + int(caption->rect.y + caption->rect.height / 2));
+  EXPECT_TRUE(wait_until([&] { return saved_item().value("own_limit", Json()) == Json(25 * 1024); }))
+      << saved_item().dump();
+  hand.click_node(*w, *node(*w, NodeRole::button, "Hide tab"));
   ASSERT_TRUE(wait_until([&] { return !driver_->find_node(*w, NodeRole::tab, "Speed Limiter"); }));
+  EXPECT_EQ(saved_item().value("own_limit", Json()), Json(25 * 1024)) << "the click reached the caption below";
+
+  // Hidden, the tab comes back through the strip's menu on a secondary click.
   const auto status_tab = node(*w, NodeRole::tab, "Download status");
   ASSERT_TRUE(status_tab);
   run_tool({"/usr/bin/xdotool", "mousemove", "--window", std::to_string(w->x11_window),
