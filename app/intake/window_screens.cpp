@@ -95,7 +95,11 @@ bool ask_window_screen(App& app, std::string_view name, std::string_view argumen
   } else if (name == "minimized") {
     ask = ScreenAsk{.kind = Kind::minimise};
   } else if (name == "theme") {
-    if (!argument.empty()) ask = ScreenAsk{.kind = Kind::theme, .theme = std::string(argument)};
+    // A theme of the menu by its name, never a path: a name with "/" or ".." would read a file
+    // outside the themes folder (and be saved as the setting).
+    const bool plain_name = argument.find_first_of("/\\") == std::string_view::npos &&
+                            argument.find("..") == std::string_view::npos;
+    if (!argument.empty() && plain_name) ask = ScreenAsk{.kind = Kind::theme, .theme = std::string(argument)};
   } else if (name == "theme-add") {
     // Only a whole path: a relative one would be read against this program's working folder, not
     // the sender's (the program's own second start makes its path absolute before sending).

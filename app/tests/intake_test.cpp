@@ -454,6 +454,9 @@ TEST(Intake, WindowScreensAskTheWindow) {
       {"minimized", "", false, ScreenAsk{.kind = Kind::minimise}},
       {"theme", "high-contrast", false, ScreenAsk{.kind = Kind::theme, .theme = "high-contrast"}},
       {"theme", "", false, std::nullopt},
+      {"theme", "../../../x/bigfonts", false, std::nullopt},  // a theme's name, never a path
+      {"theme", "/home/u/x/bigfonts.toml", false, std::nullopt},
+      {"theme", "a..b", false, std::nullopt},
       {"theme-add", "/tmp/Ocean.toml", false, ScreenAsk{.kind = Kind::theme_file, .file = "/tmp/Ocean.toml"}},
       {"theme-add", "Ocean.toml", false, std::nullopt},
   };

@@ -40,9 +40,12 @@ bool load_icon_folder(const std::string& set_name, const fs::path& folder, bool 
   const IconThemeIndex index = read_icon_theme_index(folder).value_or(plain_size_folders());
   IconSet set;
   bool any = false;
+  std::size_t tried = 0;
   for (const ThemeDirectory& dir : index.directories) {
     for (const CatalogueEntry& entry : ICON_CATALOGUE) {
       for (const char* ending : {"-symbolic.svg", "-symbolic.png", ".svg", ".png"}) {
+        // The set is read while the theme is chosen, on the window's thread.
+        if (++tried > kMaxIconFilesTried) break;
         std::string name = std::string(entry.id) + ending;
         Bytes bytes = read_small_file(folder / dir.path / name);
         if (!bytes) continue;

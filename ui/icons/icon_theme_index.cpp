@@ -5,6 +5,8 @@
 #include <memory>
 #include <string_view>
 
+#include "ui/theme/theme_file_bytes.h"
+
 namespace themeicons {
 namespace {
 
@@ -50,12 +52,16 @@ constexpr const char* kGroup = "Icon Theme";
 std::optional<IconThemeIndex> read_icon_theme_index(const std::filesystem::path& folder) {
   std::unique_ptr<GKeyFile, KeyFileFree> file(g_key_file_new());
   g_key_file_set_list_separator(file.get(), ',');
-  const std::string path = (folder / "index.theme").string();
-  if (!g_key_file_load_from_file(file.get(), path.c_str(), G_KEY_FILE_NONE, nullptr)) return std::nullopt;
+  const auto bytes = themefile::read_theme_file(folder / "index.theme");
+  if (!bytes || !g_key_file_load_from_data(file.get(), bytes->data(), bytes->size(), G_KEY_FILE_NONE, nullptr)) {
+    return std::nullopt;
+  }
   if (!g_key_file_has_group(file.get(), kGroup)) return std::nullopt;
   IconThemeIndex index;
   index.inherits = list(file.get(), kGroup, "Inherits");
-  for (const std::string& dir : list(file.get(), kGroup, "Directories")) {
+  std::vector<std::string> dirs = list(file.get(), kGroup, "Directories");
+  if (dirs.size() > kMaxThemeDirectories) dirs.resize(kMaxThemeDirectories);
+  for (const std::string& dir : dirs) {
     const char* group = dir.c_str();
     if (!g_key_file_has_group(file.get(), group)) continue;
     const auto size = number(file.get(), group, "Size");

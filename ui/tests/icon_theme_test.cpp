@@ -187,4 +187,37 @@ TEST(IconThemeFolder, PictureBombIsLeftOut) {
   EXPECT_FALSE(set->contains({"tb-options", 24}));
 }
 
+// An index naming thousands of folders is read up to the cap and its pictures tried up to theirs;
+// one past 1 MiB (100,001 folders) is not read at all and the plain size folders serve.
+TEST(IconThemeFolder, HugeIndexesAreCapped) {
+  fixture::TempFolder dir("icon-theme-huge");
+  const auto index_of = [](int folders) {
+    std::string list, groups;
+    for (int i = 0; i < folders; ++i) {
+      list += (i ? "," : "") + std::to_string(i);
+      groups += "[" + std::to_string(i) + "]\nSize=16\n";
+    }
+    return "[Icon Theme]\nName=Huge\nDirectories=" + list + "\n" + groups;
+  };
+  const fs::path many = dir.path() / "many";
+  write_file(many / "index.theme", index_of(5000));
+  write_file(many / "0" / "tb-resume.svg", std::string(kRedSquare));
+  write_file(many / "4999" / "tb-stop.svg", std::string(kRedSquare));
+  const auto index = themeicons::read_icon_theme_index(many);
+  ASSERT_TRUE(index);
+  EXPECT_EQ(index->directories.size(), themeicons::kMaxThemeDirectories);
+  ASSERT_TRUE(themeicons::load_icon_folder("many", many, false));
+  const auto set = themeicons::icon_set("many");
+  ASSERT_TRUE(set);
+  EXPECT_TRUE(set->contains({"tb-resume", 16}));
+  EXPECT_FALSE(set->contains({"tb-stop", 16})) << "a folder past the cap is not looked in";
+
+  const fs::path huge = dir.path() / "huge";
+  write_file(huge / "index.theme", index_of(100'001));
+  write_file(huge / "16" / "tb-resume.svg", std::string(kRedSquare));
+  EXPECT_FALSE(themeicons::read_icon_theme_index(huge));
+  ASSERT_TRUE(themeicons::load_icon_folder("huge", huge, false));
+  EXPECT_TRUE(themeicons::icon_set("huge")->contains({"tb-resume", 16}));
+}
+
 }  // namespace

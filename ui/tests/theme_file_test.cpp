@@ -8,6 +8,7 @@
 #include "ui/theme/preset_texts.h"
 #include "ui/theme/scheme_import.h"
 #include "ui/theme/theme_file.h"
+#include "ui/theme/theme_file_bytes.h"
 
 namespace {
 
@@ -127,6 +128,7 @@ button = "aqua"
                 "light.segments.done: one colour or a list of 13 colours",
                 "sizes.flag: true is not a size",
                 "sizes.font.ui: 400.5 is not a size",
+                "sizes.radius.button: 400 kept to 16 (from 0 to 16 keeps the window usable)",
                 "sizes.width: not a size",
             }));
   // The light variant took the accent of its own table, the dark one the shared accent.
@@ -137,7 +139,7 @@ button = "aqua"
   EXPECT_EQ(role_text(t.light, "text.muted"), "#654321") << "[light] over [colors]";
   EXPECT_EQ(role_text(t.dark, "text.muted"), "#123456");
   EXPECT_EQ(t.sizes[theme::Size::radius], 0.0f);
-  EXPECT_EQ(t.sizes[theme::Size::radius_button], 400.0f);
+  EXPECT_EQ(t.sizes[theme::Size::radius_button], 16.0f) << "400 is a size, but no usable radius";
   EXPECT_EQ(t.looks.button, 4);
   EXPECT_EQ(t.looks.check, 0);
 }
@@ -171,6 +173,52 @@ TEST_F(ThemeFolder, FindingAndInheriting) {
   write("faulty.toml", "wrong = 1\n");
   write("child.toml", "inherits = \"faulty\"\nalso = 2\n");
   EXPECT_EQ(load("child").problems, (std::vector<std::string>{"wrong: not a theme key", "also: not a theme key"}));
+}
+
+// A name, or a name a theme inherits, that would leave the themes folder is refused even when the
+// file it points at exists; a file past 1 MiB in the folder is not read.
+TEST_F(ThemeFolder, NamesStayInTheFolderAndFilesAreSmall) {
+  write("x/bigfonts.toml", "name = \"outside\"\n");
+  write("themes/child.toml", "inherits = \"../x/bigfonts\"\n");
+  const fs::path themes = dir_ / "themes";
+  for (std::string_view name : {"../x/bigfonts", "child", "x/../x/bigfonts", "..", "a\\b"}) {
+    const auto loaded = themefile::load_theme(themes, name);
+    ASSERT_FALSE(loaded) << name;
+    EXPECT_TRUE(loaded.error().ends_with(": a theme's name has no / and no ..")) << loaded.error();
+  }
+  EXPECT_FALSE(themefile::load_theme(dir_, "x/bigfonts")) << "not even one folder down";
+  write("themes/big.toml", "name = \"big\"\n");
+  fs::resize_file(themes / "big.toml", themefile::kMaxThemeFile + 1);
+  const auto big = themefile::load_theme(themes, "big");
+  ASSERT_FALSE(big);
+  EXPECT_EQ(big.error(), (themes / "big.toml").string() + ": larger than 1024 KiB, too large for a theme");
+}
+
+// Every size at 400, or at 0, is kept to a usable range: fonts 6 to 48 points, rows 12 to 64, lines
+// at most 4; each size so kept is told.
+TEST_F(ThemeFolder, SizesAreKeptUsable) {
+  for (const int value : {400, 0}) {
+    SCOPED_TRACE(value);
+    std::string text = "[sizes]\n";
+    for (std::size_t i = 0; i < theme::kSizeCount; ++i) {
+      text += fmt::format("\"{}\" = {}\n", theme::size_key(static_cast<theme::Size>(i)), value);
+    }
+    write(fmt::format("all{}.toml", value), text);
+    const auto loaded = load(fmt::format("all{}", value));
+    const theme::ThemeSizes& sizes = loaded.theme.sizes;
+    for (theme::Size font : {theme::Size::font_ui, theme::Size::font_dialog, theme::Size::font_title}) {
+      EXPECT_EQ(sizes[font], value == 400 ? 48.0f : 6.0f);
+    }
+    EXPECT_EQ(sizes[theme::Size::list_row], value == 400 ? 64.0f : 12.0f);
+    EXPECT_EQ(sizes[theme::Size::border], value == 400 ? 4.0f : 0.0f);
+    EXPECT_EQ(sizes[theme::Size::tooltip_width], value == 400 ? 400.0f : 120.0f);
+    EXPECT_FALSE(loaded.problems.empty());
+    for (const std::string& problem : loaded.problems) EXPECT_NE(problem.find(" kept to "), std::string::npos) << problem;
+  }
+  write("usual.toml", "[sizes]\n\"font.ui\" = 14\n\"list.row\" = 20\n");
+  const auto usual = load("usual");
+  EXPECT_EQ(usual.theme.sizes[theme::Size::font_ui], 14.0f);
+  EXPECT_TRUE(usual.problems.empty());
 }
 
 TEST_F(ThemeFolder, Base16AndPywal) {

@@ -1,16 +1,19 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <thread>
 
 #include "testing/child_process.h"
 #include "ui/theme/add_theme_file.h"
+#include "ui/theme/theme_file_bytes.h"
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/classic_theme.h"
 #include "ui/theme/current_theme.h"
 #include "ui/theme/native_theme.h"
 #include "ui/theme/theme_selection.h"
+#include "ui/theme/theme_start_guard.h"
 
 namespace {
 
@@ -172,6 +175,52 @@ TEST_F(Selection, AddThemeFile) {
   fixture::write_text_file(picked / "notes.txt", "");
   EXPECT_EQ(themefile::add_theme_file(picked / "notes.txt").error(),
             (picked / "notes.txt").string() + ": not a theme file (.toml, .json, .yaml, .yml)");
+}
+
+// Only a regular file of at most 1 MiB is taken: a FIFO is refused at once (nothing waits for a
+// writer), a link to /dev/zero is not read on and on, a file past 1 MiB is not copied.
+TEST_F(Selection, AddThemeFileTakesOnlySmallRegularFiles) {
+  const fs::path picked = dir_ / "picked";
+  fs::create_directories(picked);
+  ASSERT_EQ(::mkfifo((picked / "fifo.toml").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", picked / "zero.toml");
+  fixture::write_text_file(picked / "big.toml", "name = \"big\"\n");
+  fs::resize_file(picked / "big.toml", themefile::kMaxThemeFile + 1);
+  struct Case {
+    const char* file;
+    const char* why;
+  };
+  for (const Case& c : {Case{"fifo.toml", ": not a regular file"}, Case{"zero.toml", ": not a regular file"},
+                        Case{"big.toml", ": larger than 1024 KiB, too large for a theme"}}) {
+    EXPECT_EQ(themefile::add_theme_file(picked / c.file), std::unexpected((picked / c.file).string() + c.why));
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "themes" / "big.toml"));
+  fixture::write_text_file(picked / "fits.toml", "name = \"fits\"\n" + std::string(themefile::kMaxThemeFile - 20, '#'));
+  EXPECT_EQ(themefile::add_theme_file(picked / "fits.toml"), "fits");
+}
+
+// A start that ended while it read its theme (the marker it leaves behind) makes the next starts
+// show the classic look for that theme, with a message, until a theme is chosen again; another
+// theme, and a start that read its theme to the end, are not held back.
+TEST_F(Selection, ThemeThatEndedAStartIsNotReadAgain) {
+  fs::create_directories(dir_ / "themes");
+  fixture::write_text_file(dir_ / "themes" / "bold.toml", "name = \"Bold\"\n");
+  EXPECT_TRUE(theme::select_start_theme("bold").empty());
+  EXPECT_EQ(theme::current_theme().id, "bold");
+  EXPECT_FALSE(fs::exists(dir_ / "theme-reading"));
+
+  fixture::write_text_file(dir_ / "theme-reading", "bold");  // the start before ended while reading it
+  for (int start = 0; start < 2; ++start) {
+    const auto messages = theme::select_start_theme("bold");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("the last start ended while it read this theme"), std::string::npos);
+    EXPECT_EQ(theme::current_theme().id, "classic");
+  }
+  EXPECT_TRUE(theme::select_start_theme("aero").empty());
+  EXPECT_EQ(theme::current_theme().id, "aero");
+  theme::forget_failed_theme();
+  EXPECT_TRUE(theme::select_start_theme("bold").empty());
+  EXPECT_EQ(theme::current_theme().id, "bold");
 }
 
 }  // namespace

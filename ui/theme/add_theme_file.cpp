@@ -9,12 +9,12 @@
 #include <array>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "core/ascii.h"
 #include "core/utf8.h"
 #include "ui/theme/scheme_import.h"
 #include "ui/theme/theme_file.h"
+#include "ui/theme/theme_file_bytes.h"
 
 namespace themefile {
 namespace {
@@ -36,14 +36,6 @@ bool entry_exists(const fs::path& p) {
   return fs::exists(fs::symlink_status(p, ec)) && !ec;
 }
 
-std::optional<std::string> read_bytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream out;
-  out << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(out).str();
-}
 
 std::string lossy(std::string_view bytes) {
   std::string out;
@@ -95,8 +87,8 @@ std::expected<std::string, std::string> add_theme_file(const fs::path& path) {
   if (!utf8::valid(ext_text) || std::find(kExtensions.begin(), kExtensions.end(), ext) == kExtensions.end()) {
     return std::unexpected(fmt::format("{}: not a theme file (.toml, .json, .yaml, .yml)", path.string()));
   }
-  const auto bytes = read_bytes(path);
-  if (!bytes) return std::unexpected(fmt::format("{}: {}", path.string(), std::strerror(errno)));
+  const auto bytes = read_theme_file(path);
+  if (!bytes) return std::unexpected(bytes.error());
   const std::string text = lossy(*bytes);
   auto source = parse_theme_source(path, text);
   if (!source) return std::unexpected(source.error());
@@ -123,7 +115,7 @@ std::expected<std::string, std::string> add_theme_file(const fs::path& path) {
     const std::string candidate = n == 1 ? base : fmt::format("{}-{}", base, n);
     if (reserved(candidate)) continue;
     const fs::path file = *folder / (candidate + "." + ext);
-    if (auto existing = read_bytes(file); existing && *existing == *bytes) return candidate;
+    if (auto existing = read_theme_file(file); existing && *existing == *bytes) return candidate;
     bool taken = entry_exists(*folder / candidate);
     for (std::string_view e : kExtensions) taken = taken || entry_exists(*folder / fmt::format("{}.{}", candidate, e));
     if (taken) continue;

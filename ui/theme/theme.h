@@ -73,6 +73,12 @@ struct ThemeSizes {
 [[nodiscard]] std::string_view size_key(Size size);
 // Sizes read from theme files lie in 0..400.
 inline constexpr float kMaxSize = 400.0f;
+// The part of that in which the window stays usable (fonts 6..48 points, rows 12..64, lines 0..4,
+// ...): a theme's size outside it is kept to its nearer end.
+struct UsableSizes {
+  float least = 0, most = kMaxSize;
+};
+[[nodiscard]] UsableSizes usable_size_range(Size size);
 
 // Seven control looks, each a one-byte code; code 0 is the classic look.
 struct ControlLooks {

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "core/ascii.h"
 #include "core/utf8.h"
@@ -15,6 +13,7 @@
 #include "ui/theme/internal/toml_tree.h"
 #include "ui/theme/palette_derivation.h"
 #include "ui/theme/preset_texts.h"
+#include "ui/theme/theme_file_bytes.h"
 
 namespace themefile {
 namespace {
@@ -38,11 +37,9 @@ bool is_file(const fs::path& p) {
 }
 
 std::expected<std::string, std::string> read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::unexpected(fmt::format("{}: {}", path.string(), std::strerror(errno)));
-  std::ostringstream text;
-  text << in.rdbuf();
-  std::string s = std::move(text).str();
+  auto bytes = read_theme_file(path);
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  std::string s = std::move(*bytes);
   if (!utf8::valid(s)) return std::unexpected(fmt::format("{}: stream did not contain valid UTF-8", path.string()));
   return s;
 }
@@ -108,6 +105,11 @@ void apply_keys(const Value& tree, std::string_view name, theme::Theme& t, std::
 
 }  // namespace
 
+bool is_theme_name(std::string_view name) {
+  return !name.empty() && name.find_first_of("/\\") == std::string_view::npos &&
+         name.find("..") == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
 std::optional<fs::path> theme_file_in_folder(const fs::path& folder) {
   for (const char* name : {"theme.toml", "theme.json"}) {
     if (is_file(folder / name)) return folder / name;
@@ -119,6 +121,7 @@ std::expected<ThemeLoad, std::string> load_theme(const fs::path& folder, std::st
   for (const theme::Theme& t : builtin_themes()) {
     if (t.id == name) return ThemeLoad{{}, t};
   }
+  if (!is_theme_name(name)) return std::unexpected(fmt::format("{}: a theme's name has no / and no ..", name));
   if (depth > kMaxDepth) return std::unexpected(fmt::format("{}: too many themes inherit one another", name));
   std::optional<fs::path> file;
   for (const char* ext : {".toml", ".json", ".yaml", ".yml"}) {

@@ -37,9 +37,12 @@ struct ThemeLoad {
   theme::Theme theme;
 };
 
+// A name that stays inside the themes folder: not empty, no "/", "\\", ".." or NUL.
+[[nodiscard]] bool is_theme_name(std::string_view name);
 // Loads `name` from `folder` (built-in keys first, then <name>.toml/.json/.yaml/.yml, a folder
 // <name> with theme.toml or theme.json, and "pywal" from pywal's colours file). A fatal fault gives
-// its text.
+// its text; a name (or an inherited one) that is no theme name is one. Files are read through
+// read_theme_file.
 [[nodiscard]] std::expected<ThemeLoad, std::string> load_theme(const std::filesystem::path& folder, std::string_view name,
                                                                int depth = 0);
 // A built-in theme text; any fault gives the classic theme.

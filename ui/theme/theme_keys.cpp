@@ -76,6 +76,22 @@ std::optional<Size> size_by_key(std::string_view key) {
 
 std::string_view size_key(Size size) { return kSizeKeys[static_cast<std::size_t>(size)]; }
 
+UsableSizes usable_size_range(Size size) {
+  switch (size) {
+    case Size::radius: case Size::radius_button: case Size::radius_part: case Size::radius_check:
+    case Size::radius_flyout: case Size::radius_menu_item: case Size::radius_toolkit: case Size::radius_popup:
+      return {0, 16};
+    case Size::border: case Size::focus_line: case Size::chevron_width: return {0, 4};
+    case Size::font_dialog: case Size::font_dialog_bold: case Size::font_title: case Size::font_code:
+    case Size::font_ui: case Size::font_ui_bold: case Size::font_small: case Size::font_body: case Size::font_heading:
+      return {6, 48};
+    case Size::list_row: case Size::list_header: return {12, 64};
+    case Size::tooltip_width: return {120, 800};
+    case Size::tooltip_margin_x: case Size::tooltip_margin_top: case Size::tooltip_margin_bottom: return {0, 24};
+  }
+  return {0, kMaxSize};
+}
+
 std::optional<std::uint8_t> parse_control_look(std::string_view key, std::string_view word) {
   const LookWords* l = look(key);
   if (!l) return std::nullopt;

@@ -82,7 +82,13 @@ void read_sizes(const Value& sizes, theme::Theme& t, std::vector<std::string>& p
     if (!number || *number < 0 || *number > theme::kMaxSize) {
       problems.push_back(fmt::format("sizes.{}: {} is not a size", m->key, compact_json(m->value)));
     } else if (auto size = theme::size_by_key(m->key)) {
-      t.sizes[*size] = static_cast<float>(*number);
+      const theme::UsableSizes usable = theme::usable_size_range(*size);
+      const float kept = std::clamp(static_cast<float>(*number), usable.least, usable.most);
+      if (kept != static_cast<float>(*number)) {
+        problems.push_back(fmt::format("sizes.{}: {} kept to {} (from {} to {} keeps the window usable)", m->key,
+                                       compact_json(m->value), kept, usable.least, usable.most));
+      }
+      t.sizes[*size] = kept;
     } else {
       problems.push_back(fmt::format("sizes.{}: not a size", m->key));
     }

@@ -71,7 +71,13 @@ std::vector<std::string> select_theme(std::string_view name) {
     install_theme(native_theme(reading));
     return {};
   }
-  auto loaded = read_named(name);
+  std::expected<themefile::ThemeLoad, std::string> loaded = std::unexpected(std::string());
+  try {
+    loaded = read_named(name);
+  } catch (const std::exception& e) {
+    // Out of memory or a reader's own fault: the theme is not shown, the program goes on.
+    loaded = std::unexpected(std::string("it could not be read: ") + e.what());
+  }
   if (!loaded) {
     theme_log().warn("theme {}: {}; the classic look instead", name, loaded.error());
     install_theme(classic_theme());

@@ -48,6 +48,7 @@ void run_app_pickers(app::App& app, app::ActionWindow& window) {
   }
   if (auto answer = winui::take_picked_file("app-import"); answer && *answer) app::import_list_pick(app, **answer);
   if (auto answer = winui::take_picked_file("app-theme-file"); answer && *answer) add_theme_file(app, **answer, window);
+  follow_theme_file_adds(app, window);
   if (auto answer = winui::take_picked_file("app-torrent-file"); answer && *answer)
     app::intake_torrent(app, (*answer)->string(), std::nullopt);
   if (auto answer = winui::take_picked_file("app-move-rename")) {

@@ -9,6 +9,7 @@
 #include "ui/renderer/markers.h"
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/theme_selection.h"
+#include "ui/theme/theme_start_guard.h"
 #include "ui/window/window_options.h"
 #include "ui/window/window_shell.h"
 #include "ui/window/zoom.h"
@@ -42,6 +43,7 @@ void MainActionWindow::apply_theme() {
 }
 
 void MainActionWindow::select_theme(std::string_view name) {
+  theme::forget_failed_theme();
   (void)theme::select_theme(name);
   apply_theme();
 }

@@ -6,6 +6,7 @@
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/current_theme.h"
 #include "ui/theme/theme_selection.h"
+#include "ui/theme/theme_start_guard.h"
 #include "ui/window/zoom.h"
 #include "windows/main/main_frame.h"
 
@@ -28,7 +29,7 @@ renderer::AppMaker main_app_creator(std::shared_ptr<MainInputsCell> inputs) {
     window::apply_slow_start(offscreen_test_mode());
 
     store::LoadedList& list = start.list;
-    (void)theme::select_theme(theme::theme_env_override(list.settings.theme));
+    (void)theme::select_start_theme(theme::theme_env_override(list.settings.theme));
     app::AppStart app_start{.runtime = start.runtime,
                             .requests = std::move(start.requests),
                             .wake = std::move(start.wake),
