@@ -1,5 +1,6 @@
 #include "app/actions/download_actions.h"
 
+#include "app/disk/destination.h"
 #include "app/files/moves.h"
 #include "app/jobs/jobs.h"
 #include "app/jobs/running_job.h"
@@ -8,6 +9,8 @@
 #include "i18n/placeholders.h"
 
 namespace app {
+
+namespace fs = std::filesystem;
 
 void stop_downloads(App& app, std::span<const std::uint64_t> ids) {
   for (const std::uint64_t id : ids) {
@@ -42,6 +45,23 @@ void ask_redownload(App& app, std::uint64_t id) {
       .step = ConfirmRequest::Step::redownload,
       .target = id,
   };
+}
+
+void redownload(App& app, std::uint64_t id) {
+  ListEntry* entry = find_entry(app, id);
+  if (!entry || entry->job) return;
+  store::Item& item = entry->item;
+  delete_download_files(item.dest, false);
+  std::error_code ec;
+  if (item.status == store::DownloadStatus::complete && !item.dest.empty() && fs::is_regular_file(item.dest, ec))
+    entry->replaces = item.dest;
+  item.downloaded = 0;
+  item.error.reset();
+  // A finished download starts again too.
+  if (item.status == store::DownloadStatus::complete) item.status = store::DownloadStatus::stopped;
+  push_message(app, item, "Downloading again from the start");
+  app.dirty = true;
+  start_download(app, id, false);
 }
 
 void start_move_rename(App& app, std::uint64_t id) {

@@ -21,6 +21,9 @@ void resume_downloads(App& app, std::span<const std::uint64_t> ids);
 // Asks before the download is fetched anew from the start (the confirmation window does it);
 // nothing for a running download, a torrent or a video.
 void ask_redownload(App& app, std::uint64_t id);
+// The answer Yes: the download starts again from the start. A finished file stays where it is
+// while the new download runs and is replaced by it once that completes.
+void redownload(App& app, std::uint64_t id);
 
 // Move/Rename of one download: a running one, or one partly downloaded, gets the notice that it
 // must finish first; otherwise it waits in `pending_move` for the save picker's answer

@@ -32,6 +32,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+logging::Logger& jobs_logger() {
+  static logging::Logger log = logging::get("zarodownload::app");
+  return log;
+}
+
 constexpr std::string_view kBrowserProxyRefusal =
     "the browser's proxy (a VPN or proxy extension) asks for a login only that extension has: use the VPN's own "
     "app, or choose its network adapter in Options → Proxy / Socks";
@@ -114,16 +119,17 @@ void start_engine(App& app, ListEntry& entry, bool open_window) {
     // A fresh start never writes over a file that is already there (naming::is_taken, without
     // asking the disk a second time for the state file just found missing: in a folder where
     // other downloads are creating files each look-up of a missing name waits for the folder).
-    const bool taken = state_there ||
+    const bool replacing = entry.replaces && *entry.replaces == item.dest;
+    const bool taken = !replacing && (state_there ||
                        (!found_free && (fs::exists(fs::symlink_status(item.dest, ec)) ||
                                         fs::exists(fs::symlink_status(state::part_file_path(item.dest), ec)))) ||
-                       naming::is_name_reserved(item.dest);
+                       naming::is_name_reserved(item.dest));
     if (!item.dest.empty() && taken && item.dest.has_parent_path())
       set_destination(item, naming::target_path(item.dest.parent_path(), item.file_name));
     // A download with no bytes counted has nothing to reset: its folder is not looked up.
     if (item.downloaded != 0 && parent_exists(item.dest)) item.downloaded = 0;
     download::DownloadRequest engine_request;
-    if (item.name_from_url && item.dest.has_parent_path()) {
+    if (item.name_from_url && item.dest.has_parent_path() && !replacing) {
       engine_request.target = download::TargetFolder{item.dest.parent_path()};
       if (found_free) engine_request.found_free = item.dest;
     } else
@@ -227,12 +233,28 @@ bool poll_job(App& app, ListEntry& entry) {
     item.resumable = p.resumable == download::ResumeCapability::Yes;
 
   if (p.path) {
-    const bool named_by_address = item.name_from_url;
+    const bool named_by_address = item.name_from_url && !entry.replaces;
     item.name_from_url = false;
     if (*p.path != item.dest) {
       set_destination(item, *p.path);
       if (named_by_address) item.category = model::category_for_file(item.file_name);
     }
+  }
+  // A redownload's new file takes the place of the finished one it replaces (written beside it
+  // under a free name, as the engine never writes over a file); stopped or failed, the old file stays.
+  if (ended && entry.replaces) {
+    if (p.stage == download::DownloadStage::Complete && item.dest != *entry.replaces) {
+      std::error_code ec;
+      fs::rename(item.dest, *entry.replaces, ec);
+      if (ec) {
+        jobs_logger().warn("download {}: {} could not replace {}: {}", item.id, item.dest.string(), entry.replaces->string(),
+                      ec.message());
+        push_message(app, item, "The finished file could not be replaced; the new one is kept beside it");
+      } else {
+        set_destination(item, *entry.replaces);
+      }
+    }
+    entry.replaces.reset();
   }
 
   const auto now = app.clocks.steady();

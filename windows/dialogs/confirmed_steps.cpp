@@ -1,5 +1,6 @@
 #include "windows/dialogs/confirmed_steps.h"
 
+#include "app/actions/download_actions.h"
 #include "app/categories/category_edits.h"
 #include "app/disk/destination.h"
 #include "app/jobs/jobs.h"
@@ -7,19 +8,6 @@
 
 namespace dialogs {
 namespace {
-
-void redownload(app::App& app, std::uint64_t id) {
-  app::ListEntry* entry = app::find_entry(app, id);
-  if (!entry || entry->job) return;
-  app::delete_download_files(entry->item.dest, false);
-  entry->item.downloaded = 0;
-  entry->item.error.reset();
-  // A finished download starts again too; its file is replaced once the new download completes.
-  if (entry->item.status == store::DownloadStatus::complete) entry->item.status = store::DownloadStatus::stopped;
-  app::push_message(app, entry->item, "Downloading again from the start");
-  app.dirty = true;
-  app::start_download(app, id, false);
-}
 
 void delete_queue(app::App& app, std::uint64_t target) {
   // The main queue and the synchronisation queue stay.
@@ -42,7 +30,7 @@ void delete_queue(app::App& app, std::uint64_t target) {
 
 void carry_out(app::App& app, const app::ConfirmRequest& request) {
   switch (request.step) {
-    case app::ConfirmRequest::Step::redownload: redownload(app, request.target); break;
+    case app::ConfirmRequest::Step::redownload: app::redownload(app, request.target); break;
     case app::ConfirmRequest::Step::delete_queue: delete_queue(app, request.target); break;
     case app::ConfirmRequest::Step::restore_categories:
       categories::restore_builtins(app.settings);
