@@ -15,6 +15,7 @@
 #include "app/help/markdown_links.h"
 #include "app/updates/apply_update.h"
 #include "app/updates/release_notes.h"
+#include "app/updates/release_page.h"
 #include "app/updates/update_dialog.h"
 #include "app/updates/update_feed.h"
 #include "app/updates/update_job.h"
@@ -87,6 +88,32 @@ TEST(UpdateVersions, TheFeedsAnswerRead) {
   EXPECT_EQ(broken.kind, Kind::failed);
   EXPECT_NE(broken.error.find("parse error"), std::string::npos) << broken.error;
   EXPECT_EQ(updates::read_release(R"({"tag_name": "v0.5.2"})", "0.5.2").kind, Kind::up_to_date);
+}
+
+// "Download" opens the feed's html_url only when it is an https page of the project's repository on
+// its code host; a file: address (or another host, scheme, port or repository) is refused.
+TEST(UpdatePage, OnlyTheProjectsReleasePagesAreOpened) {
+  const crash::CodeHost host{.web_base = "https://code.test", .api_base = "https://api.code.test", .repository = "o/r"};
+  struct Case {
+    const char* page;
+    bool opened;
+  };
+  for (const Case& c : {Case{"https://code.test/o/r/releases/tag/v2.0.0", true},
+                        Case{"https://CODE.test:443/o/r/releases/tag/v2.0.0", true},
+                        Case{"file:///etc/passwd", false},
+                        Case{"http://code.test/o/r/releases/tag/v2.0.0", false},
+                        Case{"https://code.test.evil.test/o/r/releases", false},
+                        Case{"https://evil.test/o/r/releases", false},
+                        Case{"https://code.test:8443/o/r/releases", false},
+                        Case{"https://user@code.test/o/r/releases", false},
+                        Case{"https://code.test/o/rx/releases", false},
+                        Case{"https://code.test/", false},
+                        Case{"", false},
+                        Case{"javascript:alert(1)", false}}) {
+    EXPECT_EQ(updates::is_release_page(c.page, host), c.opened) << c.page;
+  }
+  // Refused pages are only logged: nothing is started for them.
+  EXPECT_FALSE(updates::open_release_page("file:///etc/passwd", host));
 }
 
 TEST(UpdateNotes, MarkdownBecomesThePlainLinesShown) {

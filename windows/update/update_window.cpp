@@ -12,12 +12,12 @@
 #include "app/texts/number_texts.h"
 #include "app/texts/ui_language.h"
 #include "app/updates/release_notes.h"
+#include "app/updates/release_page.h"
 #include "app/updates/update_dialog.h"
 #include "core/log.h"
 #include "core/version.h"
 #include "i18n/placeholders.h"
 #include "platform/run_program.h"
-#include "store/launch.h"
 #include "ui/controls/check_box.h"
 #include "ui/dialog/dialog_runner.h"
 #include "ui/controls/progress_bar.h"
@@ -203,7 +203,7 @@ bool update_body(dialog::BodyContext& b, app::App& app) {
       if (const auto file = installable(app, dialog)) updates::start_update(app, *file);
     }
     if (label == "Download") {
-      launch::open_with_system(dialog.check.release.page);
+      (void)updates::open_release_page(dialog.check.release.page, crash::project_code_host());
       return true;
     }
     window::repaint_after(0ms);
