@@ -5,6 +5,7 @@
 #include "cli/parser.h"
 #include "cli/value_parsers.h"
 #include "core/runtime.h"
+#include "core/terminal_text.h"
 #include "ipc/channel_client.h"
 #include "ipc/data_folder.h"
 
@@ -188,14 +189,16 @@ int run(const std::vector<std::string>& remaining, const Services& services) {
 }
 
 std::string error_report_text(const CommandError& error) {
-  std::string out = "Error: " + error.message + "\n";
+  // Errors quote names from outside (a refused torrent's, a server's text): none may steer the terminal.
+  std::string out = "Error: " + terminal::escape_controls(error.message) + "\n";
   if (error.causes.empty()) return out;
   out += "\nCaused by:\n";
   for (std::size_t i = 0; i < error.causes.size(); ++i) {
+    const std::string cause = terminal::escape_controls(error.causes[i]);
     if (error.causes.size() >= 2) {
-      out += fmt::format("    {}: {}\n", i, error.causes[i]);
+      out += fmt::format("    {}: {}\n", i, cause);
     } else {
-      out += fmt::format("    {}\n", error.causes[i]);
+      out += fmt::format("    {}\n", cause);
     }
   }
   return out;

@@ -19,6 +19,7 @@
 #include "core/ascii.h"
 #include "core/log.h"
 #include "core/runtime.h"
+#include "core/terminal_text.h"
 #include "core/version.h"
 #include "crash/log_setup.h"
 #include "crash/wiring.h"
@@ -153,8 +154,9 @@ int run_windowed(const std::vector<std::string>& args) {
     // Another process holds the data folder: it gets the request, or the user learns why not.
     const auto failure = ipc::hand_off_with_retries(to_send, 10s);
     if (!failure) return 0;
+    // The running program's answer may quote a name from outside (a refused torrent's).
     say(fmt::format("Another Zaro Download uses the data folder {} but did not take the request ({}).\n",
-                    data_dir->string(), *failure));
+                    data_dir->string(), terminal::escape_controls(*failure)));
     return 1;
   }
   // Installers and updaters tell from it that a copy of the program runs.

@@ -1,5 +1,6 @@
 #include "cli/full/torrent_commands.h"
 #include "app/errors/error_texts.h"
+#include "core/terminal_text.h"
 
 #include "torrent/torrent_create.h"
 #include "torrent/torrent_session.h"
@@ -188,10 +189,12 @@ asio::awaitable<CommandResult> torrent_info(const TorrentInfo& command, bool jso
     context.console->print_json(
         {{"files", std::move(files)}, {"info_hash", listed.info_hash}, {"name", listed.name}, {"size", size}});
   } else {
-    std::string text = fmt::format("{}  {}  {} bytes\n", listed.name, listed.info_hash, size);
+    // The names are the torrent's own: escaped, they can't steer the terminal.
+    std::string text =
+        fmt::format("{}  {}  {} bytes\n", terminal::escape_controls(listed.name), listed.info_hash, size);
     for (std::size_t i = 0; i < listed.files.size(); ++i) {
       const auto& file = listed.files[i];
-      if (!file.padding) text += fmt::format("{:>4}  {:>14}  {}\n", i, file.length, file.path);
+      if (!file.padding) text += fmt::format("{:>4}  {:>14}  {}\n", i, file.length, terminal::escape_controls(file.path));
     }
     context.console->out(text);
   }

@@ -99,6 +99,10 @@ TEST(Run, ErrorReports) {
   EXPECT_EQ(error_report_text({"top", {}, false}), "Error: top\n");
   EXPECT_EQ(error_report_text({"top", {"inner"}, false}), "Error: top\n\nCaused by:\n    inner\n");
   EXPECT_EQ(error_report_text({"top", {"a", "b"}, false}), "Error: top\n\nCaused by:\n    0: a\n    1: b\n");
+  // A refused torrent's name (ESC sequences, BEL, line feeds) reaches the terminal escaped.
+  EXPECT_EQ(error_report_text({"this torrent has a file name that isn't safe to write: \x1b]0;x\x07" "a\x1b[2Jb", {"c\nd"}, false}),
+            "Error: this torrent has a file name that isn't safe to write: \\x1b]0;x\\x07a\\x1b[2Jb\n\nCaused by:\n"
+            "    c\\x0ad\n");
   EXPECT_EQ(error_report_json_message({"top", {"a", "b"}, false}), "top: a: b");
   EXPECT_EQ(json_line(nlohmann::json{{"error", "caf\xc3\xa9 \"q\"\nx"}}), "{\"error\":\"caf\xc3\xa9 \\\"q\\\"\\nx\"}");
 }
