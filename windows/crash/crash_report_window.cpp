@@ -80,7 +80,8 @@ std::optional<Outcome> report_body(dialog::BodyContext& b, app::CrashReportWindo
   dialogs::paint_wrapped_lines(
       b, 60, 50,
       i18n::tr("A report was saved. Sending it to the developers on GitHub helps them fix this; you can read "
-               "everything it holds below first. Nothing is sent by itself: Send opens the report form in your "
+               "everything it holds below first. This window asks GitHub whether the problem is known, sending "
+               "only the report's signature; nothing else is sent by itself: Send opens the report form in your "
                "browser, filled in, for you to check and submit."),
       kRight);
   dialogs::paint_line(b, 16, 118, i18n::tr("What were you doing when it happened? (optional)"));

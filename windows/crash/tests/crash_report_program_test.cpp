@@ -154,6 +154,9 @@ TEST_F(CrashReportProgram, ALeftReportIsShownOnceAndSendOpensTheForm) {
   EXPECT_TRUE(text_shown(*window, "Signature: " + signature_)) << "the report's text";
   ASSERT_TRUE(wait_until([&] { return !tracker.requests().empty(); }, 30s)) << "the issue search\n" << log();
   EXPECT_NE(tracker.requests()[0].target.find("/search/issues?q="), std::string::npos);
+  // The search starts by itself, and the window says so (and what it sends).
+  EXPECT_TRUE(text_shown(*window, "This window asks GitHub whether the problem is known, sending only the report's "
+                                  "signature; nothing else is sent by itself"));
 
   const auto what = what_box(*window);
   ASSERT_TRUE(what);
