@@ -10,6 +10,7 @@
 #include "app/intake/intake_url.h"
 #include "app/jobs/jobs.h"
 #include "app/list/list_ops.h"
+#include "app/queues/queue_pick.h"
 #include "app/settings/process_values.h"
 #include "app/torrent/torrent_list_entry.h"
 #include "tools/servers/page_addresses.h"
@@ -154,8 +155,8 @@ void finish_file_info(App& app, FileInfoWindow window, std::optional<FileInfoCho
   if (*accepted == FileInfoChoice::start) {
     if (probed && (*form.outcome)->kept) app.pending_states[id] = (*form.outcome)->kept;
     start_download(app, id, true);
-  } else if (!app.queues.empty()) {
-    app.queues.front().items.push_back(id);
+  } else {
+    download_later(app, std::span<const std::uint64_t>(&id, 1), false);
   }
   app.dirty = true;
 }

@@ -7,6 +7,7 @@
 #include "app/disk/destination.h"
 #include "app/jobs/jobs.h"
 #include "app/list/list_ops.h"
+#include "app/queues/queue_pick.h"
 
 namespace app {
 namespace {
@@ -92,7 +93,7 @@ void finish_started(App& app, FileInfoWindow& window, std::optional<FileInfoChoi
   } else {
     stop_for_retarget(app, id, target, start);
   }
-  if (!start && !app.queues.empty()) app.queues.front().items.push_back(id);
+  if (!start) download_later(app, std::span<const std::uint64_t>(&id, 1), false);
   app.dirty = true;
 }
 

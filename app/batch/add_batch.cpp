@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "app/list/list_ops.h"
+#include "app/queues/queue_pick.h"
 #include "core/lower_case.h"
 #include "engine/files/naming.h"
 #include "engine/files/naming_disposition.h"
@@ -60,11 +61,8 @@ std::vector<std::uint64_t> add_batch_downloads(App& app, std::span<const url::Ur
     // undo the check against the folder and the list.
     ids.push_back(id);
   }
-  // The ids are new, so none is in the queue yet (a series may hold 100,000 of them).
-  if (!app.queues.empty()) {
-    auto& queued = app.queues.front().items;
-    queued.insert(queued.end(), ids.begin(), ids.end());
-  }
+  // Into the queue the picker chooses, or the first one (a series may hold 100,000 of them).
+  download_later(app, ids, true);
   app.dirty = true;
   return ids;
 }

@@ -1,6 +1,6 @@
 #include "app/queues/queue_pick.h"
 
-#include <algorithm>
+#include <unordered_set>
 
 #include "app/jobs/jobs.h"
 
@@ -10,8 +10,10 @@ namespace {
 void put_into(App& app, std::size_t queue, std::span<const std::uint64_t> ids) {
   if (queue >= app.queues.size()) return;
   auto& items = app.queues[queue].items;
+  // A batch may bring 100,000 ids at once: each is looked up in a set, not in the queue.
+  std::unordered_set<std::uint64_t> there(items.begin(), items.end());
   for (const std::uint64_t id : ids)
-    if (std::find(items.begin(), items.end(), id) == items.end()) items.push_back(id);
+    if (there.insert(id).second) items.push_back(id);
   app.dirty = true;
 }
 

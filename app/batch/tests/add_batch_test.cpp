@@ -7,6 +7,7 @@
 
 #include "app/batch/add_batch.h"
 #include "app/list/list_ops.h"
+#include "app/queues/queue_pick.h"
 #include "app/tests/texts_env.h"
 #include "store/category_model.h"
 #include "testing/temp_folder.h"
@@ -25,6 +26,7 @@ TEST(AddBatch, FreeNamesAgainstTheFolderTheListAndTheSeries) {
   app::App a;
   a.default_folder = base.path();
   a.queues = {store::Queue{.name = "Main download queue"}};
+  a.settings.queue_panel_batch = false;  // no picker: into the first queue
   const fs::path general = model::category_folder_with_edits(model::category_for_file("a.jpg"), base.path(), {});
   const fs::path compressed = model::category_folder_with_edits(model::category_for_file("a.zip"), base.path(), {});
   fs::create_directories(general);
@@ -73,7 +75,35 @@ TEST(AddBatch, TheLargestSeries) {
   const auto ids = app::add_batch_downloads(a, series, std::nullopt);
   ASSERT_EQ(ids.size(), 100'000U);
   EXPECT_EQ(a.items.back().item.file_name, "f99999.bin");
-  EXPECT_EQ(a.queues.front().items.size(), 100'000U);
+  // The "Download later" picker holds them; its OK puts them into the chosen queue.
+  ASSERT_TRUE(a.queue_pick);
+  EXPECT_EQ(a.queue_pick->ids, ids);
+  EXPECT_TRUE(a.queues.front().items.empty());
+  app::answer_queue_pick(a, 0, false);
+  EXPECT_EQ(a.queues.front().items, ids);
+}
+
+// The batch's downloads go where the setting for batches says: through the picker into the
+// queue chosen there, or into the first queue; the setting for single downloads plays no part.
+TEST(AddBatch, IntoThePickedQueueOrTheFirst) {
+  zdtest::use_language("en");
+  fixture::TempFolder base("add-batch-queue");
+  const std::vector<url::Url> series{address("http://files.example/a.bin"), address("http://files.example/b.bin")};
+  for (const bool ask : {true, false}) {
+    SCOPED_TRACE(ask);
+    app::App a;
+    a.default_folder = base.path();
+    a.queues = {store::Queue{.name = "Main download queue"}, store::Queue{.name = "Synchronization queue"},
+                store::Queue{.name = "Night"}};
+    a.queue_running.assign(3, false);
+    a.settings.queue_panel_batch = ask;
+    a.settings.queue_panel_later = !ask;
+    const auto ids = app::add_batch_downloads(a, series, std::nullopt);
+    EXPECT_EQ(a.queue_pick.has_value(), ask);
+    if (ask) app::answer_queue_pick(a, 2, false);
+    EXPECT_EQ(a.queues[ask ? 2 : 0].items, ids);
+    EXPECT_TRUE(a.queues[ask ? 0 : 2].items.empty());
+  }
 }
 
 }  // namespace

@@ -269,33 +269,60 @@ TEST_F(AddRoadProgram, StartDownloadsIntoANewFolderOfTheChosenCategory) {
   EXPECT_EQ(list["settings"]["folder_history"][0], folder.string());
 }
 
+// "Download Later" adds the download without starting it: into the queue the "Download later"
+// picker chooses (the picker's own "Start the queue now" then starts it), or into the first queue
+// when the settings leave the picker out.
 TEST_F(AddRoadProgram, LaterAddsTheDownloadWithoutStartingIt) {
-  (void)open(Json::array(), Json{{"start_immediately", false}});
-  add_address(address());
-  const auto info = probed_info();
-  ASSERT_TRUE(info) << log();
-  const fs::path target = fs::path(home_) / fs::path(*driver_->value(*info, NodeRole::edit, "Save As"));
-  // "+" beside the category opens the category editor over the window, which stays.
-  ASSERT_TRUE(press(*info, NodeRole::button, "+"));
-  const auto editor = window("Add category");
-  ASSERT_TRUE(editor) << log();
-  ASSERT_TRUE(press(*editor, NodeRole::button, "Cancel"));
-  EXPECT_TRUE(closed("Add category"));
-  ASSERT_TRUE(driver_->wait_for_window(kInfoTitle));
-  ASSERT_TRUE(press(*info, NodeRole::button, "Download Later"));
-  // The category's folder may not exist yet: made on request.
-  if (const auto ask = driver_->wait_for_window(kFolderTitle, 3s)) {
-    ASSERT_TRUE(press(*ask, NodeRole::button, "Yes"));
+  for (const bool picker : {true, false}) {
+    SCOPED_TRACE(picker ? "with the picker" : "without the picker");
+    (void)open(Json::array(), Json{{"start_immediately", false}, {"queue_panel_later", picker}});
+    add_address(address());
+    const auto info = probed_info();
+    ASSERT_TRUE(info) << log();
+    const fs::path target = fs::path(home_) / fs::path(*driver_->value(*info, NodeRole::edit, "Save As"));
+    if (picker) {
+      // "+" beside the category opens the category editor over the window, which stays.
+      ASSERT_TRUE(press(*info, NodeRole::button, "+"));
+      const auto editor = window("Add category");
+      ASSERT_TRUE(editor) << log();
+      ASSERT_TRUE(press(*editor, NodeRole::button, "Cancel"));
+      EXPECT_TRUE(closed("Add category"));
+      ASSERT_TRUE(driver_->wait_for_window(kInfoTitle));
+    }
+    ASSERT_TRUE(press(*info, NodeRole::button, "Download Later"));
+    // The category's folder may not exist yet: made on request.
+    if (const auto ask = driver_->wait_for_window(kFolderTitle, 3s)) {
+      ASSERT_TRUE(press(*ask, NodeRole::button, "Yes"));
+    }
+    EXPECT_TRUE(closed(kInfoTitle));
+    std::size_t queue = 0;
+    if (picker) {
+      const auto pick = window("Download later");
+      ASSERT_TRUE(pick) << log();
+      const auto combo = driver_->wait_for_node(*pick, NodeRole::combo_box, "Add to queue");
+      ASSERT_TRUE(combo);
+      ASSERT_TRUE(driver_->set_value(*pick, *combo, "Synchronization queue"));
+      ASSERT_TRUE(driver_->wait_for_node(*pick, NodeRole::combo_box, "Add to queue",
+                                         [](const UiNode& n) { return n.value == "Synchronization queue"; }));
+      ASSERT_TRUE(press(*pick, NodeRole::button, "OK"));
+      EXPECT_TRUE(closed("Download later"));
+      queue = 1;
+    } else {
+      EXPECT_FALSE(driver_->wait_for_window("Download later", 2s)) << "no picker when the settings say so";
+    }
+    const Json list = saved_list_when([&](const Json& l) {
+      return l["items"].size() == 1 && l["queues"].size() > queue && l["queues"][queue]["items"].size() == 1;
+    });
+    ASSERT_EQ(list["items"].size(), 1u) << list.dump();
+    const Json& item = list["items"][0];
+    EXPECT_NE(item["status"], "Complete");
+    EXPECT_EQ(item["downloaded"], 0);
+    EXPECT_EQ(list["queues"][queue]["items"], Json::array({item["id"]})) << list["queues"].dump();
+    EXPECT_EQ(list["queues"][1 - queue]["items"], Json::array()) << list["queues"].dump();
+    EXPECT_FALSE(fs::exists(target)) << target;
+    EXPECT_FALSE(fs::exists(target.string() + ".vorq.part"));
+    stop();
   }
-  EXPECT_TRUE(closed(kInfoTitle));
-  const Json list = saved_list_when([](const Json& l) { return l["items"].size() == 1; });
-  ASSERT_EQ(list["items"].size(), 1u) << list.dump();
-  const Json& item = list["items"][0];
-  EXPECT_NE(item["status"], "Complete");
-  EXPECT_EQ(item["downloaded"], 0);
-  EXPECT_EQ(list["queues"][0]["items"], Json::array({item["id"]})) << list["queues"].dump();
-  EXPECT_FALSE(fs::exists(target)) << target;
-  EXPECT_FALSE(fs::exists(target.string() + ".vorq.part"));
 }
 
 // With start_immediately (the default) the download starts while the window is still open, as

@@ -339,7 +339,10 @@ TEST_F(BatchWindow, ThePatternMakesTheSeriesAndOkAddsItUnderFreeNames) {
           EXPECT_FALSE(e.item.name_from_url) << "the name is kept at the start";
         }
         EXPECT_FALSE(host.app.batch_dialog.has_value());
-        EXPECT_EQ(host.app.queues.front().items.size(), 5U);
+        // The "Download later" picker asks for their queue (the setting's default).
+        EXPECT_TRUE(host.app.queues.front().items.empty());
+        EXPECT_EQ(host.app.queue_pick ? host.app.queue_pick->ids.size() : 0U, 5U);
+        host.app.queue_pick.reset();
         return out;
       });
       const std::vector<std::pair<std::string, std::string>> want{{"img08.jpg", "reader:s3cret"},
