@@ -6,6 +6,7 @@
 #include <mutex>
 #include <shared_mutex>
 
+#include "app/texts/ui_language.h"
 #include "engine/files/naming.h"
 #include "ipc/data_folder.h"
 #include "store/internal/unicode.h"
@@ -151,14 +152,16 @@ std::string join_types(const std::vector<std::string>& types) {
 std::string default_types_text(const Category& category) { return join_types(default_types(category)); }
 
 std::string category_description(const Category& category) {
-  if (category == Category{BuiltinCategory::general}) return "The file types that are not listed in any other category";
-  if (category == Category{BuiltinCategory::torrents}) return "Torrent downloads (magnet links and .torrent files)";
+  if (category == Category{BuiltinCategory::general})
+    return std::string(i18n::tr("The file types that are not listed in any other category"));
+  if (category == Category{BuiltinCategory::torrents})
+    return std::string(i18n::tr("Torrent downloads (magnet links and .torrent files)"));
   return join_types(category_types(category));
 }
 
 std::string builtin_title(const Category& category) {
   const auto* b = std::get_if<BuiltinCategory>(&category);
-  return b == nullptr ? std::string() : std::string(english_name(*b));
+  return b == nullptr ? std::string() : std::string(i18n::tr(english_name(*b)));
 }
 
 std::string category_name(const Category& category) {

@@ -1,6 +1,5 @@
 #include "app/categories/category_form.h"
 
-#include "app/texts/ui_language.h"
 #include "core/lower_case.h"
 #include "store/category_model.h"
 
@@ -17,12 +16,7 @@ int category_code(const settings::Category& category) {
   return kCustomCode;
 }
 
-std::string shown_title(const settings::Category& category) {
-  const std::string title = model::category_title(category);
-  if (std::holds_alternative<settings::CustomCategoryId>(category)) return title;
-  const auto edit = model::builtin_edit(category);
-  return edit && edit->name ? title : std::string(i18n::tr(title));
-}
+std::string shown_title(const settings::Category& category) { return model::category_title(category); }
 
 CategoryForm edit_form_for(const settings::Category& category, std::string_view folder) {
   CategoryForm form{.name = shown_title(category), .types = {}, .folder = std::string(folder),
@@ -33,10 +27,7 @@ CategoryForm edit_form_for(const settings::Category& category, std::string_view 
     form.types = record ? record->types : std::string();
     return form;
   }
-  // The descriptions of General and Torrents show in the UI language.
-  const bool fixed = form.code == 0 || form.code == 6;
   form.types = model::category_description(category);
-  if (fixed) form.types = std::string(i18n::tr(form.types));
   return form;
 }
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "store/category_model.h"
+
+#include "app/texts/ui_language.h"
 #include "store/view.h"
 #include "store/tests/store_test_env.h"
 
@@ -81,6 +83,33 @@ TEST_F(CategoryModel, TypeMatches) {
   // The built-in lists as shipped; a category without types matches nothing.
   EXPECT_TRUE(model::category_type_matches("r07", B::compressed));
   EXPECT_FALSE(model::category_type_matches("zip", B::general));
+}
+
+// In another language the built-in names and the fixed descriptions of General and Torrents are
+// translated; a name the user gave, a custom category and a types list are shown as written.
+TEST_F(CategoryModel, BuiltinTitlesAndFixedDescriptionsAreTranslated) {
+  struct Pseudo {
+    Pseudo() { i18n::set_language(intl::kPseudo); }
+    ~Pseudo() { i18n::set_language(intl::kEnglish); }
+  } const pseudo;
+  const auto tr = [](std::string_view english) { return intl::Catalogue::pseudo_text(english); };
+  const std::string general = "The file types that are not listed in any other category";
+  const std::string torrents = "Torrent downloads (magnet links and .torrent files)";
+  for (const B b : {B::general, B::compressed, B::documents, B::music, B::programs, B::video, B::torrents}) {
+    for (const bool edited : {false, true}) {
+      SCOPED_TRACE(std::string(model::english_name(b)) + (edited ? ", renamed" : ""));
+      if (edited) model::set_builtin_edits({{b, "Mine", "aa bb", false}});
+      else model::set_builtin_edits({});
+      EXPECT_EQ(model::builtin_title(b), tr(model::english_name(b)));
+      EXPECT_EQ(model::category_title(b), edited ? std::string("Mine") : tr(model::english_name(b)));
+      const std::string types = model::join_types(model::category_types(b));
+      EXPECT_EQ(model::category_description(b), b == B::general ? tr(general) : b == B::torrents ? tr(torrents) : types);
+    }
+  }
+  model::set_custom_categories({{7, "Compressed", "zip", "/elsewhere"}});
+  EXPECT_EQ(model::builtin_title(CustomCategoryId{7}), "");
+  EXPECT_EQ(model::category_title(CustomCategoryId{7}), "Compressed");
+  EXPECT_EQ(model::category_description(CustomCategoryId{7}), "ZIP");
 }
 
 TEST_F(CategoryModel, NamesTitlesAndDescriptions) {
