@@ -435,6 +435,55 @@ TEST_F(AppTorrents, FinishedTorrentsShareOnWhileKeepSharingIsOnAndLeaveWhenItGoe
   app_->items.clear();
 }
 
+// An idle session is stopped after a minute, but not while a torrent action is still on its way,
+// a check is followed or a torrent job runs: the action's result still finds the session.
+TEST_F(AppTorrents, IdleSessionStaysWhileAnActionIsPendingACheckIsFollowedOrAJobRuns) {
+  enum class Busy { action, check, job, nothing };
+  for (const Busy busy : {Busy::action, Busy::check, Busy::job, Busy::nothing}) {
+    SCOPED_TRACE(static_cast<int>(busy));
+    app_->items.clear();
+    keep_upkeep_running();
+    const std::string hash = app_->items[0].item.torrent->hash;
+    app_->settings.torrent_stop_idle = true;
+    torrents::ensure_torrents(*app_);
+    auto& state = *app_->torrents;
+    state.open_session = lab_opener();
+    torrents::hand_session_config(*app_);
+    ASSERT_TRUE(state.start_session({}));
+    *app_->torrent_upkeep = torrents::Upkeep{};
+    // The work handed off the UI thread waits here until the test runs it.
+    std::vector<std::function<void()>> posted;
+    state.post = [&](std::function<void()> work) { posted.push_back(std::move(work)); };
+    auto now = std::chrono::steady_clock::now();
+    app_->clocks.steady = [&] { return now; };
+
+    if (busy == Busy::action) {
+      ASSERT_TRUE(torrents::run_torrent_action(*app_, 1, {.kind = torrents::TorrentAction::Kind::Reannounce}));
+    }
+    if (busy == Busy::check) app_->torrent_upkeep->checking[hash] = true;
+    if (busy == Busy::job) app_->items[0].job.emplace();
+    const std::size_t before = posted.size();
+    torrents::handle_torrent_results(*app_);
+    now += 61s;
+    torrents::handle_torrent_results(*app_);
+    EXPECT_EQ(posted.size(), before + (busy == Busy::nothing ? 1 : 0)) << "a stop was asked while the session was busy";
+    for (auto work : std::exchange(posted, {})) work();
+    EXPECT_EQ(state.running() == nullptr, busy == Busy::nothing);
+    if (busy == Busy::action) {
+      torrents::handle_torrent_results(*app_);
+      const auto& log = app_->items[0].item.log;
+      EXPECT_TRUE(std::any_of(log.begin(), log.end(),
+                              [](const store::LogEntry& line) { return line.text == "Asked the trackers for peers again"; }));
+      EXPECT_TRUE(state.running());
+    }
+    app_->items[0].job.reset();
+    state.post = [](std::function<void()> work) { work(); };
+    app_->clocks = app::Clocks{};
+    state.stop_session(true);
+  }
+  app_->items.clear();
+}
+
 // A magnet link handed over without a window, its only peer named in the link: the download keeps
 // that peer and fetches the torrent from it (the session finds no other way to it).
 TEST_F(AppTorrents, MagnetDownloadUsesThePeersOfItsLink) {

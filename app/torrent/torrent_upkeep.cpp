@@ -185,8 +185,12 @@ void handle_torrent_results(app::App& app) {
   if (!white_space::is_blank(s.torrent_blocklist)) refresh_blocklist_if_needed(app, s.torrent_blocklist);
 
   // An idle session is shut down after 60 s (or, with the setting off, only to take a new
-  // configuration), never while anything checks or the add window is open.
-  if (!session || checking_any || !upkeep.checking.empty()) {
+  // configuration), never while anything checks, an action on a torrent is on its way or the add
+  // window is open.
+  const bool any_pending = std::any_of(app.items.begin(), app.items.end(), [&](const app::ListEntry& entry) {
+    return entry.item.torrent && state.is_pending(entry.item.torrent->hash);
+  });
+  if (!session || checking_any || !upkeep.checking.empty() || any_pending) {
     upkeep.idle_since.reset();
     return;
   }
