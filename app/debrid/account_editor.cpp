@@ -36,9 +36,7 @@ SignInSetup editor_sign_in(app::App& app, const AccountEditor& editor) {
             return make_hub(runtime, options, bases);
           },
           .repaint = app.wake,
-          .open_page = [test_mode](const std::string& page) {
-            if (!test_mode) launch::open_with_system(page);
-          }};
+          .open_page = sign_in_page_opener(test_mode, [](const std::string& page) { launch::open_with_system(page); })};
 }
 
 EditorStatus editor_status(const SignInState& state) {

@@ -1,6 +1,7 @@
 #include "app/debrid/sign_in.h"
 #include "app/errors/error_texts.h"
 
+#include <cstdlib>
 #include <thread>
 
 #include "app/texts/ui_language.h"
@@ -94,6 +95,12 @@ void start_worker(const SignInSetup& setup, std::function<void()> work) {
 }
 
 }  // namespace
+
+std::function<void(const std::string&)> sign_in_page_opener(bool offscreen, std::function<void(const std::string&)> open) {
+  return [offscreen, open = std::move(open)](const std::string& page) {
+    if (!offscreen && std::getenv("VORQ_DEBRID_LAB") == nullptr) open(page);
+  };
+}
 
 void set_sign_in_state(SignInSlot& slot, SignInState state, const std::function<void()>& repaint) {
   {

@@ -63,6 +63,12 @@ struct SignInSetup {
   std::function<void(const std::string&)> open_page{};
 };
 
+// The setup's page opener: `open` (the system's default program) unless the process runs off
+// screen or in the debrid lab (VORQ_DEBRID_LAB set, whatever its value, empty too; read at each
+// sign-in). The code and page stay on show either way.
+[[nodiscard]] std::function<void(const std::string&)> sign_in_page_opener(bool offscreen,
+                                                                         std::function<void(const std::string&)> open);
+
 // Both return at once; the state moves on in the slot.
 void start_browser_sign_in(SignInSetup setup);
 void start_token_sign_in(SignInSetup setup, std::string key);

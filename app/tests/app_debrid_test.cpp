@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -113,6 +115,44 @@ TEST(AppDebrid, SignInFlows) {
   ASSERT_TRUE(wait_until([&] { return std::holds_alternative<app_debrid::Idle>(app_debrid::read_sign_in_state(*device.slot)); }));
   EXPECT_EQ(opened, std::vector<std::string>{"https://real-debrid.com/device"});
   for (const auto& r : server.requests()) EXPECT_FALSE(r.target.starts_with("/oauth/v2/device/credentials")) << r.target;
+}
+
+// The browser sign-in opens the service's page by itself only on screen and outside the debrid
+// lab (VORQ_DEBRID_LAB set, whatever its value); the code and page are on show in every case.
+TEST(AppDebrid, SignInPageIsNotOpenedOffScreenOrInTheLab) {
+  fixture::FixtureServer server;
+  server.reply("/oauth/v2/device/code",
+               {.body = R"({"device_code":"D","user_code":"U","interval":1,"expires_in":600,"verification_url":"https://real-debrid.com/device"})"});
+  const char* const was = std::getenv("VORQ_DEBRID_LAB");
+  const std::optional<std::string> saved = was ? std::optional<std::string>(was) : std::nullopt;
+  const std::optional<std::string> lab_values[] = {std::nullopt, "", "1"};
+  for (const auto& lab : lab_values) {
+    for (const bool offscreen : {false, true}) {
+      SCOPED_TRACE((lab ? "VORQ_DEBRID_LAB=\"" + *lab + "\"" : std::string("no VORQ_DEBRID_LAB")) +
+                   (offscreen ? ", off screen" : ", on screen"));
+      if (lab) ::setenv("VORQ_DEBRID_LAB", lab->c_str(), 1);
+      else ::unsetenv("VORQ_DEBRID_LAB");
+      std::vector<std::string> opened;
+      auto setup = setup_for(server, ServiceKind::real_debrid);
+      setup.open_page = app_debrid::sign_in_page_opener(offscreen, [&](const std::string& page) { opened.push_back(page); });
+      std::optional<app_debrid::ShowCode> shown;
+      setup.repaint = [&] {
+        const auto state = app_debrid::read_sign_in_state(*setup.slot);
+        if (const auto* code = std::get_if<app_debrid::ShowCode>(&state)) {
+          shown = *code;
+          *setup.stop = true;
+        }
+      };
+      app_debrid::run_browser_sign_in(setup);
+      ASSERT_TRUE(shown);
+      EXPECT_EQ(shown->code, "U");
+      EXPECT_EQ(shown->url, "https://real-debrid.com/device");
+      EXPECT_EQ(opened, !lab && !offscreen ? std::vector<std::string>{"https://real-debrid.com/device"}
+                                           : std::vector<std::string>{});
+    }
+  }
+  if (saved) ::setenv("VORQ_DEBRID_LAB", saved->c_str(), 1);
+  else ::unsetenv("VORQ_DEBRID_LAB");
 }
 
 // A hoster link goes through the account whose service lists the host, for each of the three

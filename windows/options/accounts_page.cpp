@@ -79,7 +79,8 @@ app_debrid::SignInSetup setup_of(const app::AccountEditor& editor) {
           .service = editor.service,
           .make_hub = editor.make_hub,
           .repaint = [] { window::wake_ui(); },
-          .open_page = open_page};
+          .open_page = app_debrid::sign_in_page_opener(process::offscreen(),
+                                                        [](const std::string& page) { launch::open_with_system(page); })};
 }
 
 // The table and its buttons; true when "Add..." was pressed.
