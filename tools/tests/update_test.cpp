@@ -64,6 +64,30 @@ TEST(ReleaseAnswer, ReadsTagAndAssetsAndNamesWhatIsMissing) {
   };
   EXPECT_TRUE(tools_update::read_release(nested(127)));
   EXPECT_FALSE(tools_update::read_release(nested(128)));
+
+  // The array form: every element needed, in the order of the object's keys.
+  const auto whole = tools_update::read_release(R"(["v1",[["a.zip","https://h.example/a.zip"]]])");
+  ASSERT_TRUE(whole) << whole.error();
+  EXPECT_EQ(*whole, *tools_update::read_release(
+                        R"({"tag_name":"v1","assets":[{"name":"a.zip","browser_download_url":"https://h.example/a.zip"}]})"));
+  EXPECT_EQ(tools_update::read_release(R"({"tag_name":"v1","assets":[["a.zip","https://h.example/a.zip"]]})"), whole);
+  struct Case {
+    const char* body;
+    const char* error;
+  } const refused[] = {
+      {R"(["v1"])", "invalid length 1, expected struct Release with 2 elements at line 1 column 6"},
+      {R"([])", "invalid length 0, expected struct Release with 2 elements at line 1 column 2"},
+      {R"(["v1",[["a.zip"]]])", "invalid length 1, expected struct Asset with 2 elements at line 1 column 16"},
+      {R"(["v1",[],"x"])", "trailing characters at line 1 column 12"},
+      {R"(["v1",[["a","u","x"]]])", "trailing characters at line 1 column 19"},
+      {R"([1,[]])", "invalid type: integer `1`, expected a string at line 1 column 2"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.body);
+    const auto read = tools_update::read_release(c.body);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error(), c.error);
+  }
 }
 
 TEST(ReleaseAnswer, VersionNamesAFolderOnly) {

@@ -1,58 +1,62 @@
 #include "tools/update/release.h"
 
+#include "core/json_record.h"
 #include "core/json_value.h"
+
+#include <array>
 
 #include <nlohmann/json.hpp>
 
 namespace tools_update {
 namespace {
 
-using Error = std::string;
+using json::record::Field;
+using json::record::FieldClass;
+using json::read::Read;
+using FC = FieldClass;
 
-std::expected<std::string, Error> text_member(const json::Value& object, std::string_view key, bool required) {
-  const json::Value* value = object.find(key);
-  if (!value) {
-    if (required) return std::unexpected(json::Error{json::missing_field(key), object.position()}.text());
-    return std::string();
-  }
-  const std::string* text = value->as_string();
-  if (!text) return std::unexpected(json::Error{json::invalid_type(*value, "a string"), value->position()}.text());
-  return *text;
+template <class T>
+Read<void> assign(T& target, Read<T> read) {
+  if (!read) return std::unexpected(std::move(read.error()));
+  target = std::move(*read);
+  return {};
 }
 
-std::expected<Release, Error> release_from(const json::Value& value, bool tag_required) {
-  if (value.kind() != json::Value::Kind::Object) {
-    return std::unexpected(json::Error{json::invalid_type(value, "struct Release"), value.position()}.text());
-  }
-  Release out;
-  auto tag = text_member(value, "tag_name", tag_required);
-  if (!tag) return std::unexpected(tag.error());
-  out.tag_name = std::move(*tag);
-  auto published = text_member(value, "published_at", false);
-  if (!published) return std::unexpected(published.error());
-  out.published_at = std::move(*published);
-  const json::Value* assets = value.find("assets");
-  if (!assets) return std::unexpected(json::Error{json::missing_field("assets"), value.position()}.text());
-  if (assets->kind() != json::Value::Kind::Array) {
-    return std::unexpected(json::Error{json::invalid_type(*assets, "a sequence"), assets->position()}.text());
-  }
-  for (const auto& item : assets->items()) {
-    if (item.kind() != json::Value::Kind::Object) {
-      return std::unexpected(json::Error{json::invalid_type(item, "struct Asset"), item.position()}.text());
-    }
-    Asset asset;
-    auto name = text_member(item, "name", true);
-    if (!name) return std::unexpected(name.error());
-    auto url = text_member(item, "browser_download_url", true);
-    if (!url) return std::unexpected(url.error());
-    const json::Value* digest = item.find("digest");
-    if (digest && digest->as_string()) asset.digest = *digest->as_string();
-    asset.name = std::move(*name);
-    asset.browser_download_url = std::move(*url);
-    out.assets.push_back(std::move(asset));
-  }
-  return out;
-}
+// The two records of a latest-release answer, as object or array.
+constexpr std::array<Field<Asset>, 2> kAsset = {{
+    {"name", FC::required, [](Asset& a, const json::Value& v) { return assign(a.name, json::read::text(v)); }},
+    {"browser_download_url", FC::required,
+     [](Asset& a, const json::Value& v) { return assign(a.browser_download_url, json::read::text(v)); }},
+}};
+constexpr std::array<Field<Release>, 2> kRelease = {{
+    {"tag_name", FC::required, [](Release& r, const json::Value& v) { return assign(r.tag_name, json::read::text(v)); }},
+    {"assets", FC::required,
+     [](Release& r, const json::Value& v) {
+       return assign(r.assets, json::read::list(v, [](const json::Value& x) { return json::record::read_record(x, "Asset", kAsset); }));
+     }},
+}};
+
+// An entry of a release list: its date and files, each file with the service's own digest when it
+// states one as text.
+constexpr std::array<Field<Asset>, 3> kListedAsset = {{
+    kAsset[0],
+    kAsset[1],
+    {"digest", FC::defaulted,
+     [](Asset& a, const json::Value& v) -> Read<void> {
+       if (const std::string* text = v.as_string()) a.digest = *text;
+       return {};
+     }},
+}};
+constexpr std::array<Field<Release>, 3> kListedRelease = {{
+    {"tag_name", FC::defaulted, kRelease[0].read},
+    {"assets", FC::required,
+     [](Release& r, const json::Value& v) {
+       return assign(r.assets,
+                     json::read::list(v, [](const json::Value& x) { return json::record::read_record(x, "Asset", kListedAsset); }));
+     }},
+    {"published_at", FC::defaulted,
+     [](Release& r, const json::Value& v) { return assign(r.published_at, json::read::text(v)); }},
+}};
 
 }  // namespace
 
@@ -62,7 +66,9 @@ constexpr json::ParseOptions kAnswerDepth{.max_depth = 127};
 std::expected<Release, std::string> read_release(std::string_view body) {
   auto parsed = json::parse(body, kAnswerDepth);
   if (!parsed) return std::unexpected(parsed.error().text());
-  return release_from(*parsed, true);
+  auto release = json::record::read_record(*parsed, "Release", kRelease);
+  if (!release) return std::unexpected(release.error().text());
+  return std::move(*release);
 }
 
 std::expected<std::vector<Release>, std::string> read_release_list(std::string_view body) {
@@ -73,8 +79,8 @@ std::expected<std::vector<Release>, std::string> read_release_list(std::string_v
   }
   std::vector<Release> out;
   for (const auto& item : parsed->items()) {
-    auto release = release_from(item, false);
-    if (!release) return std::unexpected(release.error());
+    auto release = json::record::read_record(item, "Release", kListedRelease);
+    if (!release) return std::unexpected(release.error().text());
     out.push_back(std::move(*release));
   }
   return out;

@@ -26,8 +26,8 @@ struct Release {
 };
 
 // One latest-release answer: `tag_name` and `assets` (each with `name` and `browser_download_url`)
-// required, other members skipped. The JSON reader's text ("missing field `assets` at line 1
-// column 2") on failure.
+// required, other members skipped; a record may also be an array of its values in that order. The
+// JSON reader's text ("missing field `assets` at line 1 column 2") on failure.
 [[nodiscard]] std::expected<Release, std::string> read_release(std::string_view body);
 // A release list (a JSON array of releases with `published_at`, `tag_name` optional).
 [[nodiscard]] std::expected<std::vector<Release>, std::string> read_release_list(std::string_view body);
