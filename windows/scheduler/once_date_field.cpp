@@ -65,11 +65,21 @@ DateSegments date_segments(const store::Day& d) {
   return s;
 }
 
-void calendar_drop_down(dialog::BodyContext& b, float left, store::Day& date, const store::Day& today,
+void calendar_drop_down(dialog::BodyContext& b, float left, float right, store::Day& date, const store::Day& today,
                         DateFieldState& state) {
   if (!state.open) return;
   const auto& colours = theme::current_palette();
   const widgets::RectF area = widgets::mirror_rect(cal_rect(b, left));
+  widgets::FrameInput& in = widgets::current_input();
+  if (in.pointer_pressed && in.press_origin) {
+    const widgets::RectF field = widgets::mirror_rect({b.at_x(left), b.at_y(kTop), b.at_x(right), b.at_y(kBottom)});
+    const auto [x, y] = *in.press_origin;
+    const auto inside = [&](const widgets::RectF& r) { return x >= r.min_x && x < r.max_x && y >= r.min_y && y < r.max_y; };
+    if (!inside(area) && !inside(field)) {
+      close_calendar(state);
+      return;
+    }
+  }
   const paint::Painter fg{ImGui::GetForegroundDrawList(), b.painter.pixels_per_point};
   widgets::MirrorScope span(area.min_x, area.max_x, b.right_to_left);
   const float top = area.min_y, x0 = area.min_x;
@@ -77,7 +87,6 @@ void calendar_drop_down(dialog::BodyContext& b, float left, store::Day& date, co
   ImDrawList* saved = b.painter.list;
   b.painter.list = fg.list;
 
-  widgets::FrameInput& in = widgets::current_input();
   const store::Day before_cursor = state.cursor;
   const int ahead = b.right_to_left ? -1 : 1;
   if (widgets::key_pressed(in, widgets::Key::left)) state.cursor = add_days(state.cursor, -ahead);

@@ -27,8 +27,10 @@ struct DateSegments {
 [[nodiscard]] DateSegments date_segments(const store::Day& d);
 
 // The calendar, drawn first in the page while open so that it takes the pointer before the
-// controls it covers; `left` the field's left edge in points. Changes `date` when a day is picked.
-void calendar_drop_down(dialog::BodyContext& b, float left, store::Day& date, const store::Day& today,
+// controls it covers; `left` and `right` the field's edges in points. Changes `date` when a day is
+// picked. A press outside it closes it, unless the press is on the field, whose drop button opens
+// and closes it.
+void calendar_drop_down(dialog::BodyContext& b, float left, float right, store::Day& date, const store::Day& today,
                         DateFieldState& state);
 
 // The field from (left, 141) to (right, 165) in points.

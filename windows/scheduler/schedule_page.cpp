@@ -57,7 +57,7 @@ void schedule_page(dialog::BodyContext& b, const store::Queue& queue, scheduler:
   const float D = std::clamp(caption_width(b, "Once at") + 257, 337.0f, 439.0f);
   const float R = std::max(D + 188, D + 25 + 170);
   // The calendar first: it takes the pointer before the controls it covers.
-  calendar_drop_down(b, D, form.once_date, today, memory.date);
+  calendar_drop_down(b, D, R, form.once_date, today, memory.date);
 
   bool ignored = false;
   radio(b, 228, 51, !queue.sync, !queue.sync, std::nullopt, "One-time downloading", ignored);

@@ -24,6 +24,7 @@
 #include "app/texts/schedule_texts.h"
 #include "scheduler/wake_state.h"
 #include "app/texts/ui_language.h"
+#include "testing/hand.h"
 #include "testing/ui_driver.h"
 #include "ui/renderer/start_loop.h"
 #include "ui/text/ui_translation.h"
@@ -278,6 +279,31 @@ TEST_F(SchedulerLanguages, OnceAtFieldAndCalendarFollowTheRegionInEveryLanguageA
         ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::combo_box, host.tr("Once at"), [](const UiNode& n) {
           return n.expanded == false && n.value.find("31") != std::string::npos;
         }));
+        if (std::string_view(region.language) == "en") {
+          // By hand: the drop button opens the calendar, a click elsewhere on the field leaves it
+          // open, and a click outside both closes it.
+          fixture::Hand hand;
+          const auto expanded = [&](bool open) {
+            return driver.wait_for_node(*w, NodeRole::combo_box, host.tr("Once at"),
+                                        [&](const UiNode& n) { return n.expanded == open; });
+          };
+          const auto at = [&](const UiNode& n, float from_left) {
+            return std::pair<int, int>{w->x + int(n.rect.x + from_left), w->y + int(n.rect.y + n.rect.height / 2)};
+          };
+          const auto on_field = driver.wait_for_node(*w, NodeRole::combo_box, host.tr("Once at"));
+          ASSERT_TRUE(on_field);
+          const auto [drop_x, drop_y] = at(*on_field, on_field->rect.width - 8);
+          hand.click(drop_x, drop_y);
+          ASSERT_TRUE(expanded(true));
+          const auto [mid_x, mid_y] = at(*on_field, on_field->rect.width / 2);
+          hand.click(mid_x, mid_y);
+          ASSERT_TRUE(expanded(true)) << "a click on the field is the drop button's to judge";
+          const auto once = driver.wait_for_node(*w, NodeRole::radio_button, host.tr("Once at"));
+          ASSERT_TRUE(once);
+          const auto [out_x, out_y] = at(*once, 6);
+          hand.click(out_x, out_y);
+          EXPECT_TRUE(expanded(false)) << "a click outside closes the calendar";
+        }
         // The Files tab, then Close applies the picked date.
         const auto files_tab = driver.wait_for_node(*w, NodeRole::tab, host.tr("Files in the queue"));
         ASSERT_TRUE(files_tab);
