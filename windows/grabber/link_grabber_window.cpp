@@ -22,6 +22,7 @@
 #include "ui/widgets/mirror.h"
 #include "ui/widgets/ui_state.h"
 #include "ui/window/clipboard_reader.h"
+#include "windows/dialogs/body_parts.h"
 #include "windows/dialogs/dialog_request.h"
 #include "windows/grabber/links_table.h"
 #include "windows/pickers/file_picker.h"
@@ -118,8 +119,11 @@ BodyResult grabber_body(dialog::BodyContext& b, GrabberState& state) {
                            fmt::arg("total", i18n::format_integer(adding->second)))
              : fmt::format(fmt::runtime(std::string(i18n::tr("{n} of {total} selected"))),
                            fmt::arg("n", i18n::format_integer(n)), fmt::arg("total", i18n::format_integer(total)));
-  (void)paint::label_with_tip(b.painter, b.text, hide_end + b.pt(24), b.at_y(310), count_text, body_colour(Role::text),
-                              b.at_x(440), paint::full_text_id({"grabber-count"}));
+  // Recorded as a text, so that a screen reader (and a test) can follow the progress.
+  dialogs::record_text(paint::label_with_tip(b.painter, b.text, hide_end + b.pt(24), b.at_y(310), count_text,
+                                             body_colour(Role::text), b.at_x(440), paint::full_text_id({"grabber-count"}))
+                           .rect,
+                       count_text);
   (void)hide;
 
   const std::string_view check_all = i18n::tr("Check all"), uncheck_all = i18n::tr("Uncheck all");

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "app/adding/file_info_ops.h"
+#include "app/feeds/grabber_intake.h"
 #include "feeds/grabber/grabber_model.h"
 #include "testing/app_host.h"
 #include "testing/ui_driver.h"
@@ -267,6 +268,53 @@ TEST_F(LinkGrabberWindow, CtrlVAddsTheCopiedLinksUnlessAnEditorBoxHasTheFocus) {
         EXPECT_EQ(links(), 2u);
         ASSERT_TRUE(driver.send_key(*w, "Escape"));
         ASSERT_TRUE(fixture::wait_until([&] { return host.on_ui([&] { return closed; }); }, 20s));
+      });
+}
+
+// 20,000 dropped links: the window opens with the first slice and keeps drawing while the rest
+// join a slice per frame, showing how far it got, with Add and Start unavailable until all are in.
+TEST_F(LinkGrabberWindow, ManyLinksJoinWhileTheWindowShowsHowFar) {
+  fs::create_directories(ZD_GRABBER_ARTEFACTS);
+  bool hold = true;  // the logic step's slices wait until the test has seen the progress
+  fixture::run_app_host(
+      [&](app::App& a) {
+        if (!a.grabber) return;
+        if (!hold) (void)app::step_queued_links(a, *a.grabber);
+        if (grabber::open_link_grabber(a).kind == grabber::GrabberOutcome::Kind::nothing) return;
+        a.grabber.reset();
+      },
+      [&](AppHost& host) {
+        UiDriver driver;
+        host.on_ui([&] {
+          std::vector<grabber::LinkRecord> records;
+          for (int i = 0; i < 20'000; ++i) {
+            records.push_back({.address = fmt::format("https://d.example/set{}.part{}.rar", i / 2, i % 2 + 1)});
+          }
+          app::open_grabber_with(host.app, "Dropped links", records);
+        });
+        const auto w = driver.wait_for_window("Link grabber");
+        ASSERT_TRUE(w);
+        const auto text_node = [&](std::string_view part) {
+          return fixture::wait_until([&] {
+            return std::ranges::any_of(driver.nodes(*w), [&](const UiNode& n) {
+              return n.text.find(part) != std::string::npos || n.name.find(part) != std::string::npos;
+            });
+          }, 20s);
+        };
+        ASSERT_TRUE(text_node("Adding links: 2000 of 20000"));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Start", [](const UiNode& n) { return !n.enabled; }));
+        std::uint64_t seen = 0;
+        for (const UiWindow& o : driver.windows())
+          if (o.title == w->title) seen = o.frames;
+        ASSERT_TRUE(fixture::wait_until([&] {
+          return std::ranges::any_of(driver.windows(), [&](const UiWindow& o) { return o.title == w->title && o.frames >= seen + 3; });
+        }, 20s)) << "the window keeps drawing while links wait";
+        ASSERT_TRUE(driver.screenshot(*w, fs::path(ZD_GRABBER_ARTEFACTS) / "link-grabber-adding.png"));
+        host.on_ui([&] { hold = false; });
+        ASSERT_TRUE(text_node("20000 of 20000 selected"));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Start", [](const UiNode& n) { return n.enabled; }));
+        EXPECT_EQ(host.on_ui([&] { return host.app.grabber->refresh_walks; }), 1u);
+        ASSERT_TRUE(driver.send_key(*w, "Escape"));
       });
 }
 
