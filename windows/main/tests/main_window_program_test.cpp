@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -739,6 +740,14 @@ TEST_F(MainWindowProgram, ScreenRequestsOpenTheirWindows) {
             (fs::path(ZD_WINDOWS_ARTEFACTS) / "screen-request-theme-add-refused.png").string()});
   ASSERT_TRUE(testwm::send_wm_close(refused->x11_window));
   EXPECT_TRUE(gone(*refused));
+  // A FIFO that nothing writes to is refused at once, and the window goes on drawing.
+  ASSERT_EQ(::mkfifo((picked / "pipe.toml").c_str(), 0600), 0);
+  ASSERT_EQ(start_again({"-show", "theme-add:" + (picked / "pipe.toml").string()}), 0);
+  const auto piped = shown("Add a theme file");
+  ASSERT_TRUE(piped) << "the window did not answer\n" << log();
+  EXPECT_NE(log().find("pipe.toml: not a regular file"), std::string::npos) << log();
+  ASSERT_TRUE(testwm::send_wm_close(piped->x11_window));
+  EXPECT_TRUE(gone(*piped));
 
   // Minimising asks the window manager (none runs here) to make the window an icon: the request
   // goes to the root window, where the test listens for it.
