@@ -26,7 +26,8 @@ struct Pixels {
 };
 
 // Decodes one picture. An SVG is rasterised to fill width x height, each at most kMaxPictureSide
-// (its own size when either is 0); a raster image keeps its own size and is refused, before it is
+// (its own size when either is 0: for pictures of our own only, as an SVG's own size is not
+// checked before it is rasterised); a raster image keeps its own size and is refused, before it is
 // decoded, when its header claims more than kMaxPictureSide on a side or can't be read. The error
 // names what could not be read.
 [[nodiscard]] std::expected<Pixels, std::string> decode_image(std::span<const std::uint8_t> bytes, int width,

@@ -287,7 +287,8 @@ void take_preview(SocialWindow& w) {
     return;
   }
   const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>((*answer)->data()), (*answer)->size());
-  if (const auto decoded = paint::decode_image(bytes, 0, 0); !decoded) {
+  // Asked for with a box: a picture from a server is never rasterised at a size of its own choosing.
+  if (const auto decoded = paint::decode_image(bytes, 256, 256); !decoded) {
     logging::get("zarodownload::social").warn("social thumbnail decode: {}", decoded.error());
     return;
   }
