@@ -47,7 +47,7 @@ constexpr std::array<std::size_t, 1> kErrorRequired{0};
 
 Read<DownloadInfo> read_download(const Value& v) {
   // In the array form `size` and `added` are required positions too.
-  return read_struct<DownloadInfo>(v, {"DownloadInfo", kDownloadFields, 9}, kDownloadRequired,
+  return read_struct<DownloadInfo>(v, {"DownloadInfo", kDownloadFields, 9, false, true}, kDownloadRequired,
                                    [](DownloadInfo& r, std::size_t i, const Value& f) -> Field {
                                      switch (i) {
                                        case 0: return assign(u64(f), r.id);
@@ -66,7 +66,7 @@ Read<DownloadInfo> read_download(const Value& v) {
 }
 
 Read<QueueInfo> read_queue(const Value& v) {
-  return read_struct<QueueInfo>(v, {"QueueInfo", kQueueFields, 3}, kQueueRequired,
+  return read_struct<QueueInfo>(v, {"QueueInfo", kQueueFields, 3, false, true}, kQueueRequired,
                                 [](QueueInfo& r, std::size_t i, const Value& f) -> Field {
                                   if (i == 0) return assign(json::read::text(f), r.name);
                                   if (i == 1) return assign(json::read::boolean(f), r.running);
@@ -75,7 +75,7 @@ Read<QueueInfo> read_queue(const Value& v) {
 }
 
 Read<CategoryInfo> read_category(const Value& v) {
-  return read_struct<CategoryInfo>(v, {"CategoryInfo", kCategoryFields, 2}, kCategoryRequired,
+  return read_struct<CategoryInfo>(v, {"CategoryInfo", kCategoryFields, 2, false, true}, kCategoryRequired,
                                    [](CategoryInfo& r, std::size_t i, const Value& f) -> Field {
                                      return assign(json::read::text(f), i == 0 ? r.key : r.name);
                                    });
@@ -101,7 +101,7 @@ void append_optional_text(std::string& out, const std::optional<std::string>& te
 
 std::expected<ListAnswer, std::string> read_list_answer(std::string_view text) {
   return read_text<ListAnswer>(text, [](const Value& v) {
-    return read_struct<ListAnswer>(v, {"ListAnswer", kListAnswerFields, 2}, kListAnswerRequired,
+    return read_struct<ListAnswer>(v, {"ListAnswer", kListAnswerFields, 2, false, true}, kListAnswerRequired,
                                    [](ListAnswer& r, std::size_t i, const Value& f) -> Field {
                                      switch (i) {
                                        case 0: return assign(json::read::list(f, read_download), r.downloads);
@@ -116,7 +116,7 @@ std::expected<ListAnswer, std::string> read_list_answer(std::string_view text) {
 
 std::expected<ErrorAnswer, std::string> read_error_answer(std::string_view text) {
   return read_text<ErrorAnswer>(text, [](const Value& v) {
-    return read_struct<ErrorAnswer>(v, {"ErrorAnswer", kErrorFields, 1}, kErrorRequired,
+    return read_struct<ErrorAnswer>(v, {"ErrorAnswer", kErrorFields, 1, false, true}, kErrorRequired,
                                     [](ErrorAnswer& r, std::size_t i, const Value& f) -> Field {
                                       if (i == 0) return assign(json::read::text(f), r.error);
                                       return assign(optional_text(f), r.code);

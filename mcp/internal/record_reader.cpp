@@ -32,7 +32,7 @@ std::expected<std::vector<bool>, json::Error> read_record(const json::Value& val
           "invalid length " + std::to_string(items.size()) + ", expected fewer elements in array", value.position()});
     }
     if (items.size() < shape.required_positions) {
-      const std::size_t n = shape.required_positions;
+      const std::size_t n = shape.length_counts_every_field ? shape.fields.size() : shape.required_positions;
       return std::unexpected(json::Error{"invalid length " + std::to_string(items.size()) + ", expected " + struct_name +
                                              " with " + std::to_string(n) + (n == 1 ? " element" : " elements"),
                                          value.position()});

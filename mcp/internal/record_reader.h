@@ -21,6 +21,8 @@ struct RecordShape {
   std::span<const std::string_view> fields;  // JSON names in declaration order
   std::size_t required_positions = 0;      // how many leading values the array form needs
   bool members_by_key = false;             // read object members in key order, not as written
+  // A short array form's error counts every field ("with 5 elements"), not the required positions.
+  bool length_counts_every_field = false;
 };
 
 // Calls `read_field(index, value)` for every known member (or position) and gives which fields

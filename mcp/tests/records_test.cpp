@@ -128,6 +128,11 @@ TEST(Answers, ListAnswerReadsOrNamesTheFault) {
       {R"({"downloads":[{"id":1,"file":"f","url":"u","path":"p","status":"Queued","size":null,"downloaded":-1,"speed":0}],"speed":0})",
        "invalid value: integer `-1`, expected u64 at line 1 column 99"},
       {R"({"downloads":[],"speed":0,"queues":[{"name":"Main"}]})", "missing field `running` at line 1 column 51"},
+      // A short array form is named with the count of every field of its record.
+      {"[]", "invalid length 0, expected struct ListAnswer with 5 elements at line 1 column 2"},
+      {R"([[[1,"f"]],0])", "invalid length 2, expected struct DownloadInfo with 11 elements at line 1 column 9"},
+      {R"([[],0,[["Main",true]]])", "invalid length 2, expected struct QueueInfo with 3 elements at line 1 column 20"},
+      {R"([[],0,[],[["k"]]])", "invalid length 1, expected struct CategoryInfo with 2 elements at line 1 column 15"},
   };
   for (const auto& f : faults) {
     SCOPED_TRACE(f.text);
@@ -135,6 +140,9 @@ TEST(Answers, ListAnswerReadsOrNamesTheFault) {
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error(), f.error);
   }
+  const auto short_error = mcp::read_error_answer("[]");
+  ASSERT_FALSE(short_error);
+  EXPECT_EQ(short_error.error(), "invalid length 0, expected struct ErrorAnswer with 2 elements at line 1 column 2");
 }
 
 TEST(Answers, ListResultWritesMembersSortedByKey) {

@@ -170,7 +170,7 @@ TEST_F(Tools, RepliesAndFailuresWordedForTheAssistant) {
       {"empty reply to start_queue", std::string(""), "start_queue",
        R"(Zaro Download didn't take the request (it answered "").)", true},
       {"list reply that is no list", std::string("[]"), "list_downloads",
-       "unreadable answer: invalid length 0, expected struct ListAnswer with 2 elements at line 1 column 2", true},
+       "unreadable answer: invalid length 0, expected struct ListAnswer with 5 elements at line 1 column 2", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
