@@ -152,6 +152,17 @@ std::string in_quotes(std::string_view s) {
   return out + "\"";
 }
 
+// A number as the shortest decimal that reads back as the same double, without an exponent
+// ("1e3" is 1000, "1.50" is 1.5); the text as written should it not read as a double.
+std::string shortest_decimal(const std::string& text) {
+  double value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return text;
+  char out[400];  // the longest fixed form of a double, the smallest subnormal, has 343 characters
+  const auto [last, failed] = std::to_chars(out, out + sizeof out, value, std::chars_format::fixed);
+  return failed == std::errc() ? std::string(out, last) : text;
+}
+
 bool is_plain_integer(std::string_view text) {
   return text.find_first_of(".eE") == std::string_view::npos;
 }
@@ -323,7 +334,7 @@ std::string Value::describe() const {
     case Kind::Bool: return std::string("boolean `") + (bool_ ? "true" : "false") + "`";
     case Kind::Number:
       if (is_plain_integer(text_)) return "integer `" + text_ + "`";
-      return "floating point `" + text_ + "`";
+      return "floating point `" + shortest_decimal(text_) + "`";
     case Kind::String: return "string " + in_quotes(text_);
     case Kind::Array: return "sequence";
     case Kind::Object: return "map";

@@ -69,7 +69,7 @@ TEST(SettingsRead, MalformedInputFailsWithItsText) {
       {"u32 negative", R"({"max_connections": -1})", "invalid value: integer `-1`, expected u32 at line 1 column 22"},
       {"u32 fraction", R"({"max_connections": 1.5})",
        "invalid type: floating point `1.5`, expected u32 at line 1 column 23"},
-      {"u16 exponent", R"({"remote_port": 8e3})", "invalid type: floating point `8e3`, expected u16 at line 1 column 19"},
+      {"u16 exponent", R"({"remote_port": 8e3})", "invalid type: floating point `8000`, expected u16 at line 1 column 19"},
       {"u64 beyond range", R"({"speed_limit_kb": 18446744073709551616})",
        "invalid value: integer `18446744073709551616`, expected u64 at line 1 column 39"},
       {"number as string", R"({"remote_port": "80"})", "invalid type: string \"80\", expected u16 at line 1 column 20"},

@@ -95,6 +95,27 @@ TEST(JsonParse, NumbersKeepTheirExactValue) {
   }
 }
 
+// A number of the wrong kind is named as the shortest decimal that reads back as the same double,
+// however it was written.
+TEST(JsonParse, FoundNumbersAreNamedInTheirShortestDecimalForm) {
+  const struct {
+    const char* text;
+    const char* named;
+  } cases[] = {
+      {"1.5", "floating point `1.5`"},       {"1.50", "floating point `1.5`"},
+      {"1e3", "floating point `1000`"},      {"2.5E-3", "floating point `0.0025`"},
+      {"-0.0", "floating point `-0`"},       {"1E+2", "floating point `100`"},
+      {"0.1", "floating point `0.1`"},       {"12", "integer `12`"},
+      {"-7", "integer `-7`"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto v = json::parse(c.text);
+    ASSERT_TRUE(v.has_value());
+    EXPECT_EQ(v->describe(), c.named);
+  }
+}
+
 TEST(JsonParse, TreeKeepsOrderAndPositions) {
   auto v = json::parse("{\n  \"b\": [true, null, \"x\\u0000y\"],\n  \"a\": {}\n}");
   ASSERT_TRUE(v.has_value());
