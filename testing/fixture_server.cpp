@@ -466,7 +466,7 @@ awaitable<bool> FixtureServer::Impl::answer_resource(Stream& s, const RecordedRe
   int status = 200;
   std::uint64_t begin = 0, end = size;
   if (r.ranges) {
-    if (const auto range = req.header("Range"); range && if_range_holds(req, r)) {
+    if (const auto range = req.header("Range"); range && (r.ignore_if_range || if_range_holds(req, r))) {
       const RangeAsk ask = parse_range(*range, size);
       if (ask.kind == RangeAsk::kUnsatisfiable) {
         std::string out = status_line(416);

@@ -33,6 +33,7 @@ struct Resource {
   std::string content_type = "application/octet-stream";
   bool ranges = true;                 // false: ignore Range, answer 200 whole, no Accept-Ranges
   std::optional<std::string> etag{}, last_modified{};  // sent as is; If-Range compares with them
+  bool ignore_if_range = false;  // answers the range whatever If-Range says, as some servers do
   std::optional<std::uint64_t> drop_after{};     // close the connection after at most this many
                                                  // body bytes of each answer
   std::optional<std::uint64_t> declared_length{};  // Content-Length sent instead of the true one;

@@ -224,7 +224,7 @@ TEST(Planner, AStalledOwnerKeepsWhatItReceived) {
 TEST(Planner, SlowConnections) {
   auto p = Planner::single(10'000'000, 12288);
   p.next_work(0, std::nullopt, t0);
-  planner::SlowCheck base{.best_speed = 1'000'000};
+  planner::SlowCheck base{.others_speed = 1'000'000};
   struct Case {
     const char* name;
     planner::SlowCheck check;
@@ -233,12 +233,12 @@ TEST(Planner, SlowConnections) {
     bool slow;
   };
   const Case cases[] = {
-      {"a quarter of the best and far from done", base, 100'000, 3s, true},
+      {"under a quarter of the others and far from done", base, 100'000, 3s, true},
       {"too young", base, 100'000, 1s, false},
       {"fast enough", base, 250'000, 3s, false},
-      {"own limit in force", {.own_limited = true, .best_speed = 1'000'000}, 100'000, 3s, false},
-      {"global limit in force", {.global_limited = true, .best_speed = 1'000'000}, 100'000, 3s, false},
-      {"splitting switched off", {.split_slow = false, .best_speed = 1'000'000}, 100'000, 3s, false},
+      {"own limit in force", {.own_limited = true, .others_speed = 1'000'000}, 100'000, 3s, false},
+      {"global limit in force", {.global_limited = true, .others_speed = 1'000'000}, 100'000, 3s, false},
+      {"splitting switched off", {.split_slow = false, .others_speed = 1'000'000}, 100'000, 3s, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,7 +1,7 @@
 #pragma once
-// Whether a full answer (200) to a range request still describes the file whose bytes are in the
-// part file, judged by the download's validators and its expected size. A header value counts only
-// when every byte is visible ASCII or a tab.
+// Whether an answer to a range request still describes the file whose bytes are in the part file,
+// judged by the download's validators (and, for a full answer, its expected size). A header value
+// counts only when every byte is visible ASCII or a tab.
 
 #include "core/url.h"
 #include "engine/http/http_header.h"
@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace download {
@@ -36,5 +37,27 @@ struct ValidatorCell {
 [[nodiscard]] bool answer_matches_validators(ValidatorCell& cell, std::uint64_t expected_size,
                                              const url::Url& final_address,
                                              std::span<const http::Header> answer_headers);
+
+// An Accept-Ranges header whose comma-separated list names "bytes" (in any case).
+[[nodiscard]] bool offers_byte_ranges(std::span<const http::Header> answer_headers);
+
+// What a partial answer (206) says about the file whose bytes are in the part file. A server that
+// ignores If-Range sends a part of a file that has changed since: its bytes must never be joined
+// to the ones already written.
+enum class PartVerdict { Same, EtagDropped, Changed };
+struct PartJudgement {
+  PartVerdict verdict = PartVerdict::Same;
+  std::string_view validator{};  // "ETag" or "Last-Modified": the one that decided
+  std::string saved{}, answered{};
+};
+
+// The answer's ETag decides when the saved one applies (its host is the final address's, or
+// neither has one) and the answer has one (a weak mark "W/" aside); else its Last-Modified when
+// one is saved and the answer has one; an answer with neither says nothing against the file.
+// Another ETag with the saved Last-Modified is a tag each server of a farm makes its own: the
+// saved ETag and its host are removed (later requests send the date) and the verdict is
+// EtagDropped.
+[[nodiscard]] PartJudgement judge_partial_answer(ValidatorCell& cell, const url::Url& final_address,
+                                                 std::span<const http::Header> answer_headers);
 
 }  // namespace download

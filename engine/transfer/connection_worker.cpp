@@ -49,7 +49,7 @@ std::optional<std::string> if_range_value(TransferContext& context, const url::U
 
 // A ranged request for [start, end) and the checks of its answer.
 asio::awaitable<Result<Answer>> open_range(TransferContext& context, const CurrentRequest& current,
-                                           std::uint64_t start, std::uint64_t end) {
+                                           std::uint64_t start, std::uint64_t end, std::uint32_t number) {
   ClientRequest request =
       build_request(*context.client, current.address, current.body, current.headers, context.options.user_agent);
   std::erase_if(request.headers, [](const http::Header& h) { return ascii::iequals(h.name, "range"); });
@@ -77,7 +77,8 @@ asio::awaitable<Result<Answer>> open_range(TransferContext& context, const Curre
     if (forgive_changed_etag(context.validators, context.size, sent_etag, headers)) {
       co_return std::unexpected(DownloadError(DownloadError::RangesUnavailable{}));
     }
-    if (context.ranges_state.load() != kRangesServed) {
+    const bool served = context.ranges_state.load() == kRangesServed || (context.resumed && offers_byte_ranges(headers));
+    if (!served) {
       note_ranges(context, false);
       co_return std::unexpected(DownloadError(DownloadError::NoRanges{}));
     }
@@ -96,13 +97,19 @@ asio::awaitable<Result<Answer>> open_range(TransferContext& context, const Curre
                                                                       std::to_string(end - 1) + ", got " +
                                                                       std::to_string(range->first) + ".."}));
     }
+    const PartJudgement judged = judge_partial_answer(context.validators, current.address, headers);
+    if (judged.verdict == PartVerdict::EtagDropped) {
+      co_return std::unexpected(DownloadError(DownloadError::RangesUnavailable{}));
+    }
+    if (judged.verdict == PartVerdict::Changed) {
+      push_message(*context.shared, connection_prefix(number) + "the server sent a part of another version of the file (" +
+                                        std::string(judged.validator) + " " + judged.answered + ", this download's " +
+                                        judged.saved + "); none of it is kept");
+      co_return std::unexpected(DownloadError(DownloadError::FileChanged{}));
+    }
     co_return answer;
   }
   co_return std::unexpected(DownloadError(DownloadError::Status{static_cast<std::uint16_t>(status)}));
-}
-
-void raise_best_speed(DownloadShared& shared, std::uint64_t speed) {
-  shared.best_connection_speed = std::max(shared.best_connection_speed, speed);
 }
 
 struct Receiver {
@@ -129,26 +136,26 @@ struct Receiver {
     speed = value >= 1.8e19 ? UINT64_MAX : static_cast<std::uint64_t>(value);
     set_connection_speed(*context.shared, number, speed);
   }
-  void maybe_raise_best(Clock::time_point now) {
-    if (received >= kReceiveBuffer && receiving_time(now).count() > 0) raise_best_speed(*context.shared, speed);
-  }
   // The host's working connections, noted when this one brings its first bytes.
   void note_first_bytes(std::uint64_t accepted) const {
     if (received != 0 || accepted == 0 || !context.options.hosts_table) return;
     hosts::note_working(*context.options.hosts_table, host_of(current_request(context).address),
                         static_cast<std::uint32_t>(table(context).active_count()));
   }
-  // Samples the speed every half second; whether the connection is too slow to keep.
+  // Samples the speed every half second; whether the connection is too slow to keep: its steady
+  // speed against the steady speeds of the other connections.
   bool sampled_too_slow(Clock::time_point now, const limiter::Limiter* global, std::uint64_t cursor) {
     if (now - last_sample < std::chrono::milliseconds(500)) return false;
     last_sample = now;
     sample_speed(now);
-    maybe_raise_best(now);
+    context.speeds.sample(number, now, received);
+    const std::optional<std::uint64_t> steady = context.speeds.current(number);
+    if (!steady) return false;
     planner::SlowCheck check{.own_limited = context.shared->limiter.is_limited(),
                              .global_limited = global && global->is_limited(),
                              .split_slow = context.options.split_slow_connections,
-                             .best_speed = context.shared->best_connection_speed};
-    return table(context).is_slow_connection(check, number, speed, receiving_time(now), cursor);
+                             .others_speed = context.speeds.fastest_other(number)};
+    return table(context).is_slow_connection(check, number, *steady, receiving_time(now), cursor);
   }
   asio::awaitable<Result<FlushResult>> write_out() {
     const auto before = Clock::now();
@@ -245,9 +252,7 @@ asio::awaitable<AttemptOutcome> receive_written(Receiver& r, Answer& answer, con
     r.received += accepted.bytes;
     const FlushResult committed = commit_written(context, r.position, accepted.bytes, r.number);
     if (committed.finished) {
-      // A connection that finished within its first sample still counts for the fastest speed.
       r.sample_speed(Clock::now());
-      r.maybe_raise_best(Clock::now());
       co_return AttemptFinished{committed.cursor};
     }
     if (r.sampled_too_slow(Clock::now(), global, r.position)) co_return DownloadError(DownloadError::SlowConnection{});
@@ -263,6 +268,7 @@ asio::awaitable<AttemptOutcome> receive_segment(TransferContext& context, BodyRe
   Receiver r{context, plan, number, buffers};
   r.position = plan.position;
   r.started = r.last_sample = r.last_write = Clock::now();
+  context.speeds.begin(number);
   std::uint64_t verify_left = plan.verify;
   limiter::Limiter* global = context.options.global_limiter.get();
   const std::uint64_t buffer_cap = kAllBuffersLimit / connection_option(context.options);
@@ -366,9 +372,7 @@ asio::awaitable<AttemptOutcome> receive_segment(TransferContext& context, BodyRe
     auto flushed = co_await r.write_out();
     if (!flushed) co_return flushed.error();
     if (flushed->finished) {
-      // A connection that finished within its first sample still counts for the fastest speed.
       r.sample_speed(Clock::now());
-      r.maybe_raise_best(Clock::now());
       co_return AttemptFinished{flushed->cursor};
     }
     if (!data_ended) continue;
@@ -381,6 +385,12 @@ asio::awaitable<Result<void>> connection_worker(std::optional<Answer> first_answ
                                                 std::uint32_t number) {
   TransferContext& context = *context_ref;
   DownloadShared& shared = *context.shared;
+  // Once the worker ends, its speed is no yardstick for the others.
+  struct ForgetSpeed {
+    TransferContext& context;
+    std::uint32_t number;
+    ~ForgetSpeed() { context.speeds.forget(number); }
+  } const forget_speed{context, number};
   std::optional<std::uint64_t> previous_start;
   ReceiveBuffers buffers;
   std::uint32_t failures = 0;
@@ -452,7 +462,7 @@ asio::awaitable<Result<void>> connection_worker(std::optional<Answer> first_answ
           outcome = opened.error();
         }
       } else {
-        auto opened = co_await open_range(context, current, grant.from - verify, grant.to);
+        auto opened = co_await open_range(context, current, grant.from - verify, grant.to, number);
         if (opened) {
           answer.emplace(std::move(*opened));
         } else {

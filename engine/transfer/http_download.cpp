@@ -34,22 +34,6 @@ std::string_view reason_phrase(int status) {
   }
 }
 
-bool accepts_byte_ranges(const http::HeaderList& headers) {
-  auto text = header_text_if_visible(headers, "accept-ranges");
-  if (!text) return false;
-  std::string_view rest = *text;
-  while (!rest.empty()) {
-    const auto comma = rest.find(',');
-    std::string_view item = rest.substr(0, comma);
-    while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.remove_prefix(1);
-    while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.remove_suffix(1);
-    if (ascii::iequals(item, "bytes")) return true;
-    if (comma == std::string_view::npos) break;
-    rest.remove_prefix(comma + 1);
-  }
-  return false;
-}
-
 // What the first answer tells the rest of the download.
 struct FirstFacts {
   std::optional<std::uint64_t> size{};
@@ -93,7 +77,7 @@ Result<FirstFacts> judge_first_answer(const RequestAnswer& first, std::chrono::n
     facts.ranges_accepted = true;
   } else if (status == 200) {
     facts.size = http::content_length(headers);
-    facts.ranges_accepted = accepts_byte_ranges(headers);
+    facts.ranges_accepted = offers_byte_ranges(headers);
   } else {
     return std::unexpected(DownloadError(DownloadError::Status{static_cast<std::uint16_t>(status)}));
   }
@@ -141,6 +125,30 @@ asio::awaitable<Result<Completion>> finish_download(rt::Runtime& runtime, Downlo
   auto finished = co_await finish_part_file(runtime, shared, std::move(part), target, size, file_time);
   if (!finished) co_return std::unexpected(finished.error());
   co_return Completion{finished->path, size};
+}
+
+asio::awaitable<Result<std::uint64_t>> receive_again_from_start(rt::Runtime& runtime,
+                                                               std::shared_ptr<DownloadShared> shared,
+                                                               CurrentRequest request,
+                                                               std::shared_ptr<DownloadClient> client,
+                                                               const DownloadOptions& options, PartFileRef part,
+                                                               rt::CancelToken token) {
+  shared->planner.reset();
+  shared->progress.resumable = ResumeCapability::No;
+  shared->publish();
+  push_message(*shared, "The server sends no parts of the file: receiving it whole, from its start");
+  auto again = co_await send_request(request.headers, request.address, client, options.user_agent, token, request.body);
+  if (!again) {
+    drop_part_file(part);
+    co_return std::unexpected(again.error());
+  }
+  auto written = co_await receive_into_file(runtime, again->answer, part, shared, options.global_limiter.get(), token);
+  if (!written) {
+    // Without ranges nothing can continue from what arrived, and no state file describes it.
+    drop_part_file(part);
+    co_return std::unexpected(written.error());
+  }
+  co_return *written;
 }
 
 asio::awaitable<Result<Completion>> http_download(rt::Runtime& runtime, DownloadRequest request,
@@ -230,7 +238,7 @@ asio::awaitable<Result<Completion>> http_download(rt::Runtime& runtime, Download
 
   std::optional<Answer> first_answer(std::move(first->answer.answer));
   std::uint64_t size = 0;
-  bool one_stream = !facts.size.has_value();
+  const bool one_stream = !facts.size.has_value();
   if (facts.size) {
     size = *facts.size;
     {
@@ -272,17 +280,10 @@ asio::awaitable<Result<Completion>> http_download(rt::Runtime& runtime, Download
     first_answer.reset();
     if (!transferred) {
       if (!transferred.error().is<DownloadError::NoRanges>()) co_return std::unexpected(transferred.error());
-      one_stream = true;
-      shared->planner.reset();
-      shared->progress.resumable = ResumeCapability::No;
-      shared->publish();
-      auto again = co_await send_request(facts.later_headers, final_address, *client, options.user_agent, token,
-                                         facts.later_body);
-      if (!again) {
-        drop_part_file(part);
-        co_return std::unexpected(again.error());
-      }
-      first_answer.emplace(std::move(again->answer));
+      const CurrentRequest asked{final_address, facts.later_headers, facts.later_body, 0};
+      auto again = co_await receive_again_from_start(runtime, shared, asked, *client, options, part, token);
+      if (!again) co_return std::unexpected(again.error());
+      size = *again;
     }
   }
   if (one_stream) {

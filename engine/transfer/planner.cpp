@@ -268,7 +268,7 @@ bool Planner::is_slow_connection(const SlowCheck& check, ConnectionId c, std::ui
   if (running < std::chrono::seconds(2) || !check.split_slow || check.global_limited) return false;
   const Entry* e = owned_by(c);
   const std::uint64_t remaining = e && position < e->end ? e->end - position : 0;
-  if (speed >= (std::uint64_t{1} << 62) || 4 * speed >= check.best_speed) return false;
+  if (speed >= (std::uint64_t{1} << 62) || 4 * speed >= check.others_speed) return false;
   return static_cast<double>(remaining) / static_cast<double>(std::max<std::uint64_t>(speed, 1)) > 2.0;
 }
 

@@ -62,7 +62,7 @@ struct SlowCheck {
   bool own_limited = false;     // the download's own limiter has a rate
   bool global_limited = false;  // the global limiter exists and has a rate
   bool split_slow = true;       // the options allow splitting slow connections
-  std::uint64_t best_speed = 0; // the best single-connection speed so far, bytes per second
+  std::uint64_t others_speed = 0;  // the fastest steady speed of the other connections now, bytes per second
 };
 
 inline constexpr std::uint64_t kNoSplit = std::numeric_limits<std::uint64_t>::max();

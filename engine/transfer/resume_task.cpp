@@ -142,7 +142,10 @@ asio::awaitable<Result<Completion>> resume_download(rt::Runtime& runtime, std::s
   table->set_steal_after(kResumeStealAfter);
   if (!ftp_address) table->set_quiet_gap(kResumeStealAfter / 4);
   shared->planner = std::move(*table);
-  publish_probe_result(*shared, target.string(), record.size, ResumeCapability::Yes);
+  // Over HTTP only an answer of this run tells whether the server still sends parts (a 206 does);
+  // the FTP check above has asked already.
+  publish_probe_result(*shared, target.string(), record.size,
+                       ftp_address ? ResumeCapability::Yes : ResumeCapability::Unknown);
 
   state::Validators validators = record.validators;
   if (options.ignore_last_modified) validators.last_modified.reset();
@@ -157,21 +160,32 @@ asio::awaitable<Result<Completion>> resume_download(rt::Runtime& runtime, std::s
   context->original = std::move(original);
   context->validators.validators = std::move(validators);
   context->request = CurrentRequest{address, std::move(effective_headers), std::move(body), 0};
+  const CurrentRequest asked = context->request;
   context->ranges_accepted = true;
-  // The part file was written in ranges: a whole answer now is a changed file or a refused range,
-  // not a server without ranges.
-  context->ranges_state = kRangesServed;
+  context->resumed = true;
+  // The part file may hold only what one stream brought from a server that sends no parts: over
+  // HTTP this run's answers decide. FTP has been asked already.
+  context->ranges_state = ftp_address ? kRangesServed : kRangesUndecided;
   context->page_target = looks_like_html_page(target, record.content_type);
   context->ftp = std::move(ftp_leg);
 
+  auto client_now = context->client;
   auto transferred = co_await transfer_with_saver(std::nullopt, record, std::move(context));
+  std::uint64_t size = record.size;
   if (!transferred) {
-    // Without ranges the server can only send the file from its start: the saver has removed the
-    // state file, and the part file goes with it.
-    if (transferred.error().is<DownloadError::NoRanges>()) drop_part_file(part);
-    co_return std::unexpected(transferred.error());
+    if (!transferred.error().is<DownloadError::NoRanges>() || ftp_address) {
+      // An FTP server that no longer restarts transfers: the saver has removed the state file,
+      // and the part file goes with it.
+      if (transferred.error().is<DownloadError::NoRanges>()) drop_part_file(part);
+      co_return std::unexpected(transferred.error());
+    }
+    // The server can only send the file from its start: the saver has removed the state file,
+    // and the file is received again, whole.
+    auto again = co_await receive_again_from_start(runtime, shared, asked, client_now, options, part, token);
+    if (!again) co_return std::unexpected(again.error());
+    size = *again;
   }
-  co_return co_await finish_download(runtime, *shared, std::move(part), target, record.size, checksum, file_time);
+  co_return co_await finish_download(runtime, *shared, std::move(part), target, size, checksum, file_time);
 }
 
 }  // namespace download

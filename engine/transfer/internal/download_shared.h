@@ -35,7 +35,6 @@ struct DownloadShared {
   // The owner's alone.
   std::optional<planner::Planner> planner;  // while the segment workers run
   DownloadProgress progress;
-  std::uint64_t best_connection_speed = 0;
   std::uint64_t in_flight = 0;  // accepted bytes not yet written
   asio::any_io_executor write_lane;  // the blocking pool's lane for the part file's writes
 

@@ -8,6 +8,7 @@
 #include "engine/files/part_file.h"
 #include "engine/probe.h"
 #include "engine/transfer/internal/run_download.h"
+#include "engine/transfer/internal/transfer_context.h"
 
 #include <asio/awaitable.hpp>
 
@@ -32,6 +33,17 @@ asio::awaitable<Result<Completion>> http_download(rt::Runtime& runtime, Download
 asio::awaitable<Result<Completion>> http_download(rt::Runtime& runtime, DownloadRequest request,
                                                   DownloadOptions options, std::optional<KeptAnswer> kept,
                                                   std::shared_ptr<DownloadShared> shared, rt::CancelToken token);
+
+// The road of a server that sends no parts of the file, for a new download and a resumed one
+// alike: the segments go, the download is marked not resumable, the request is sent once more
+// and its whole answer is received into the part file from its start. Gives the bytes written;
+// on a failure the part file goes too (nothing could continue from it).
+asio::awaitable<Result<std::uint64_t>> receive_again_from_start(rt::Runtime& runtime,
+                                                               std::shared_ptr<DownloadShared> shared,
+                                                               CurrentRequest request,
+                                                               std::shared_ptr<DownloadClient> client,
+                                                               const DownloadOptions& options, PartFileRef part,
+                                                               rt::CancelToken token);
 
 // Verifies the part file when a checksum is known, then gives it its final name.
 asio::awaitable<Result<Completion>> finish_download(rt::Runtime& runtime, DownloadShared& shared, PartFileRef part,

@@ -10,6 +10,7 @@
 #include "core/url.h"
 #include "engine/download.h"
 #include "engine/transfer/answer_checks.h"
+#include "engine/transfer/connection_speeds.h"
 #include "engine/http/download_client.h"
 #include "engine/http/http_header.h"
 #include "engine/files/part_file.h"
@@ -95,6 +96,9 @@ struct TransferContext {
 
   std::atomic<std::uint8_t> ranges_state{kRangesUndecided};
   bool ranges_accepted = false;
+  // The part file holds bytes of an earlier run: a whole answer that offers ranges is judged as a
+  // changed file or a refused range, one that offers none shows a server that cannot resume.
+  bool resumed = false;
   bool post_answered_whole = false;
   bool page_target = false;  // the target itself is a web page: answers are not tested for one
   std::shared_ptr<FtpLeg> ftp{};  // FTP downloads only: segments are fetched over FTP
@@ -108,6 +112,8 @@ struct TransferContext {
   // The token of each connection's current segment read: cancelled when another connection takes
   // over the rest of that segment, so the owner writes what it holds and lets it go.
   std::map<std::uint32_t, rt::CancelToken> segment_reads{};
+  // The steady speed of each connection, against which the slow-connection test measures.
+  ConnectionSpeeds speeds{};
 
   AsyncGate reprobe_gate;
   std::optional<std::chrono::steady_clock::time_point> last_reprobe{};  // while holding reprobe_gate
