@@ -77,15 +77,18 @@ asio::awaitable<Result<Answer>> open_range(TransferContext& context, const Curre
     if (forgive_changed_etag(context.validators, context.size, sent_etag, headers)) {
       co_return std::unexpected(DownloadError(DownloadError::RangesUnavailable{}));
     }
-    const bool served = context.ranges_state.load() == kRangesServed || (context.resumed && offers_byte_ranges(headers));
-    if (!served) {
-      note_ranges(context, false);
-      co_return std::unexpected(DownloadError(DownloadError::NoRanges{}));
+    const bool same_file = answer_matches_validators(context.validators, context.size, current.address, headers);
+    if (context.ranges_state.load() == kRangesServed) {
+      if (same_file) co_return std::unexpected(DownloadError(DownloadError::RangesUnavailable{}));
+      co_return std::unexpected(DownloadError(DownloadError::FileChanged{}));
     }
-    if (answer_matches_validators(context.validators, context.size, current.address, headers)) {
-      co_return std::unexpected(DownloadError(DownloadError::RangesUnavailable{}));
+    // Bytes of an earlier run on disk, and a server that offers ranges but sends the whole file:
+    // its If-Range found that the file has changed since.
+    if (context.resumed && !same_file && offers_byte_ranges(headers)) {
+      co_return std::unexpected(DownloadError(DownloadError::FileChanged{}));
     }
-    co_return std::unexpected(DownloadError(DownloadError::FileChanged{}));
+    note_ranges(context, false);
+    co_return std::unexpected(DownloadError(DownloadError::NoRanges{}));
   }
   if (status == 206) {
     note_ranges(context, true);

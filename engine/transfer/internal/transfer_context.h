@@ -96,8 +96,9 @@ struct TransferContext {
 
   std::atomic<std::uint8_t> ranges_state{kRangesUndecided};
   bool ranges_accepted = false;
-  // The part file holds bytes of an earlier run: a whole answer that offers ranges is judged as a
-  // changed file or a refused range, one that offers none shows a server that cannot resume.
+  // The part file holds bytes of an earlier run: before a 206 of this run, a whole answer to a
+  // range request is a changed file when it offers ranges and its validators differ, else a
+  // server that cannot resume.
   bool resumed = false;
   bool post_answered_whole = false;
   bool page_target = false;  // the target itself is a web page: answers are not tested for one
