@@ -605,4 +605,11 @@ void Url::rebuild_href() {
   }
 }
 
+std::optional<std::string> scheme_of(std::string_view text) {
+  const std::string cleaned = clean_input(text);
+  const auto length = scheme_length(cleaned);
+  if (!length) return std::nullopt;
+  return ascii::lower(std::string_view(cleaned).substr(0, *length));
+}
+
 }  // namespace url

@@ -86,4 +86,8 @@ class Url {
 // hold any bytes.
 [[nodiscard]] std::string percent_decode(std::string_view text);
 
+// The scheme a reference begins with ("file" for "file:///x", in lower case, no ':'); none for a
+// relative reference ("/a", "../b", "//host/c").
+[[nodiscard]] std::optional<std::string> scheme_of(std::string_view text);
+
 }  // namespace url

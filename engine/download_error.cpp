@@ -1,5 +1,6 @@
 #include "engine/download_error.h"
 
+#include "engine/files/disk.h"
 #include "engine/files/internal/unicode.h"
 
 #include <fmt/format.h>
@@ -25,6 +26,8 @@ std::string client_error_text(const ClientError& e) {
     base = "the connection was lost while receiving data";
   } else if (e.stage == Stage::Redirect) {
     base = "too many redirects";
+  } else if (e.stage == Stage::RedirectRefused) {
+    base = "the redirect was refused";
   } else {
     base = "network error";
   }
@@ -77,7 +80,8 @@ std::string display_error(const DownloadError& error) {
           if (!e.error) return "disk: unknown error";
           return "disk: " + (e.error->message.empty() ? e.error->code.message() : e.error->message);
         } else if constexpr (std::is_same_v<T, E::NoSpace>) {
-          return "not enough disk space: " + size_text(e.needed) + " needed, " + size_text(e.free) + " free";
+          return "not enough disk space: " + size_text(e.needed) + " needed, " + size_text(e.free) + " free (the last " +
+                 size_text(disk::kRoomMargin) + " of a drive are kept free)";
         } else if constexpr (std::is_same_v<T, E::DiskFull>) {
           return "the disk is full";
         } else if constexpr (std::is_same_v<T, E::TooBigForDrive>) {

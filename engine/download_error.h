@@ -33,7 +33,8 @@ struct ClientError {
     Request,   // while sending the request or waiting for the answer's head
     Body,      // while reading the answer's body
     Decode,    // while decoding the answer's body (not retried)
-    Redirect,  // too many redirects, or a redirect rule stopped it
+    Redirect,  // too many redirects
+    RedirectRefused,  // a rule would not follow the redirect; the cause says why
   };
   Stage stage = Stage::Other;
   bool timeout = false;

@@ -1,6 +1,7 @@
 #include "app/errors/error_texts.h"
 
 #include "app/errors/internal/fill.h"
+#include "engine/files/disk.h"
 
 #include <boost/beast/http/status.hpp>
 #include <fmt/format.h>
@@ -87,6 +88,8 @@ std::string client_error_text(const download::ClientError& error) {
     problem = "the connection was lost while receiving data";
   } else if (error.stage == Stage::Redirect) {
     problem = "too many redirects";
+  } else if (error.stage == Stage::RedirectRefused) {
+    problem = "the redirect was refused";
   }
   if (error.causes.empty()) return fill(problem);
   // A cause that quotes an address is left out: it may hold a signed link or a password.
@@ -144,7 +147,9 @@ std::string user_error_text(const download::DownloadError& error) {
         } else if constexpr (std::is_same_v<T, E::NoSpace>) {
           const std::string needed = internal::size(e.needed);
           const std::string free = internal::size(e.free);
-          return fill("not enough disk space: {needed} needed, {free} free", {{"needed", needed}, {"free", free}});
+          const std::string reserve = internal::size(disk::kRoomMargin);
+          return fill("not enough disk space: {needed} needed, {free} free (the last {reserve} of a drive are kept free)",
+                      {{"needed", needed}, {"free", free}, {"reserve", reserve}});
         } else if constexpr (std::is_same_v<T, E::DiskFull>) {
           return fill("the disk is full");
         } else if constexpr (std::is_same_v<T, E::TooBigForDrive>) {

@@ -3,6 +3,7 @@
 #include "app/errors/error_wording.h"
 #include "app/texts/number_texts.h"
 #include "app/texts/ui_language.h"
+#include "engine/download_error.h"
 #include "i18n/placeholders.h"
 
 namespace errors {
@@ -33,7 +34,11 @@ std::string translated_fill(std::string_view english, const Values& values) {
 }  // namespace
 
 void use_ui_language() {
-  set_wording(Wording{translated_fill, [](std::uint64_t bytes) { return i18n::format_size(bytes); }});
+  // In a sentence an English count of bytes reads "bytes", as the log writes it; the lists keep
+  // their "Bytes".
+  set_wording(Wording{translated_fill, [](std::uint64_t bytes) {
+                        return bytes < 1024 && i18n::english_style() ? download::size_text(bytes) : i18n::format_size(bytes);
+                      }});
 }
 
 }  // namespace errors

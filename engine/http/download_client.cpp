@@ -61,8 +61,8 @@ bool is_redirect(int status) {
 // SOCKS4 and SOCKS5 without "a"/"h" have the client resolve the target itself.
 bool proxy_resolves_locally(std::string_view scheme) { return scheme == "socks4" || scheme == "socks5"; }
 
-DownloadError redirect_error(std::string text, std::optional<std::string> cause) {
-  ClientError e{.stage = ClientError::Stage::Redirect, .text = std::move(text)};
+DownloadError redirect_error(ClientError::Stage stage, std::string text, std::optional<std::string> cause) {
+  ClientError e{.stage = stage, .text = std::move(text)};
   if (cause) e.causes.push_back(std::move(*cause));
   return wrap_client_error(std::move(e));
 }
@@ -287,20 +287,28 @@ asio::awaitable<Result<Answer>> DownloadClient::send(ClientRequest request, rt::
     const auto location = is_redirect(status) ? header_text_if_visible(answer->headers(), "location") : std::nullopt;
     std::optional<url::Url> next;
     if (location) {
-      if (auto parsed = url::Url::parse(*location, request.address);
-          parsed && (parsed->scheme() == "http" || parsed->scheme() == "https"))
-        next = std::move(*parsed);
+      // Only web addresses are followed: a server may not send a download on to a local file
+      // (file:), an FTP server or anything else.
+      if (const auto scheme = url::scheme_of(*location); scheme && *scheme != "http" && *scheme != "https") {
+        co_return std::unexpected(redirect_error(ClientError::Stage::RedirectRefused, "redirect refused",
+                                                 "it leads to a " + *scheme +
+                                                     ": address; only http and https addresses are followed"));
+      }
+      if (auto parsed = url::Url::parse(*location, request.address)) next = std::move(*parsed);
     }
     if (!next) co_return Answer(std::move(answer), std::move(request.address));
 
     if (!core->adapter.is_none()) {
       auto ok = redirect_through_adapter(core->adapter, core->local_unbound, *next);
-      if (!ok) co_return std::unexpected(redirect_error("redirect refused", net::display_adapter_error(ok.error())));
+      if (!ok) {
+        co_return std::unexpected(redirect_error(ClientError::Stage::RedirectRefused, "redirect refused",
+                                                 net::display_adapter_error(ok.error())));
+      }
     }
     const RedirectStep step = core->with_body ? redirect_with_body(*core->redirects, visited, status, *next)
                                               : redirect_without_body(visited, *next);
     if (step == RedirectStep::Return) co_return Answer(std::move(answer), std::move(request.address));
-    if (step == RedirectStep::TooMany) co_return std::unexpected(redirect_error("too many redirects", std::nullopt));
+    if (step == RedirectStep::TooMany) co_return std::unexpected(redirect_error(ClientError::Stage::Redirect, "too many redirects", std::nullopt));
 
     answer.reset();  // the redirect's body is not wanted: drop the transfer
     if (request.body && (status == 301 || status == 302 || status == 303)) {

@@ -311,6 +311,27 @@ TEST(ClientNginx, RedirectChainsAndTheLimit) {
             download::FailureAction::Fail);
 }
 
+// A server may send a download on only to another web address: a redirect to a local file or an
+// FTP server is refused, and the error says so and why (not that the server answered 302).
+TEST(ClientNginx, RedirectToAnotherKindOfAddressIsRefused) {
+  fixture::NginxServer nginx({.server_extra = "location = /to-file { return 302 \"file:///etc/passwd\"; } "
+                                              "location = /to-ftp { return 301 \"ftp://127.0.0.1/x\"; } "});
+  rt::Runtime runtime;
+  auto client = download::build_download_client(runtime, download::default_options(), u(nginx.url("/")),
+                                                std::make_shared<download::RedirectSet>(),
+                                                std::make_shared<server::ServerState>());
+  ASSERT_TRUE(client);
+  for (const auto& [path, scheme] : {std::pair{"/to-file", "file"}, std::pair{"/to-ftp", "ftp"}}) {
+    SCOPED_TRACE(path);
+    const auto refused = fetch(runtime, **client, nginx.url(path));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(download::display_error(refused.error()), std::string("the redirect was refused (it leads to a ") + scheme +
+                                                            ": address; only http and https addresses are followed)");
+    EXPECT_EQ(download::failure_meaning(refused.error(), download::FailureSite::FirstRequest).action,
+              download::FailureAction::Fail);
+  }
+}
+
 // Downloads whose clients are set up alike send through one transport: the next one takes the
 // connection the last one left open, for as long as any of them holds the transport. Clients set
 // up otherwise, or with a test hook on their transport, keep their own.
@@ -459,7 +480,7 @@ TEST(ClientFixture, LocalServerMayNotSendAnAdapterBoundDownloadAway) {
   const auto got = fetch(runtime, **client, srv.url("/away"));
   ASSERT_FALSE(got);
   EXPECT_EQ(download::display_error(got.error()),
-            "too many redirects (a server on this computer sent the download elsewhere, which would not go "
+            "the redirect was refused (a server on this computer sent the download elsewhere, which would not go "
             "through eth9)");
 }
 

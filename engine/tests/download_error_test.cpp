@@ -42,7 +42,8 @@ TEST(DownloadError, VariantsKeepTheirOrderAndTexts) {
       {E::BadState{"segments do not cover the file"}, 8, "cannot resume: segments do not cover the file"},
       {disk::error_from_io(std::error_code(EACCES, std::system_category())), 9,
        "disk: Permission denied (os error 13)"},
-      {E::NoSpace{1'073'741'824, 536'870'912}, 10, "not enough disk space: 1.00 GB needed, 512 MB free"},
+      {E::NoSpace{1'073'741'824, 536'870'912}, 10, "not enough disk space: 1.00 GB needed, 512 MB free"
+        " (the last 128 MB of a drive are kept free)"},
       {E::DiskFull{}, 11, "the disk is full"},
       {E::TooBigForDrive{4'294'967'296, "FAT32"}, 12, "4.00 GB is too big for this FAT32 drive (files up to 4 GB)"},
       {E::Cancelled{}, 13, "cancelled"},

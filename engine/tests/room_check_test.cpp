@@ -46,10 +46,13 @@ TEST(RoomCheck, Texts) {
       {"5 GiB to FAT32 in lower case", {"fat32", kMax}, 5 * kGiB, "5.00 GB is too big for this fat32 drive (files up to 4 GB)"},
       {"4 GiB - 1 to VFAT", {"VFAT", kMax}, 4 * kGiB - 1, "room"},
       {"4 GiB to msdos", {"msdos", kMax}, 4 * kGiB, "4.00 GB is too big for this msdos drive (files up to 4 GB)"},
-      {"1000 bytes, 272 to spare", {"ext4", 134'218'000}, 1000, "not enough disk space: 1000 bytes needed, 272 bytes free"},
+      {"1000 bytes, 272 to spare", {"ext4", 134'218'000}, 1000, "not enough disk space: 1000 bytes needed, 272 bytes free"
+        " (the last 128 MB of a drive are kept free)"},
       {"1000 bytes that just fit", {"ext4", 134'218'728}, 1000, "room"},
-      {"less than the reserve free", {"ext4", 1'000'000}, 1000, "not enough disk space: 1000 bytes needed, 0 bytes free"},
-      {"the largest size never fits", {"ext4", kMax - 1}, kMax, "not enough disk space: 16384 PB needed, 16384 PB free"},
+      {"less than the reserve free", {"ext4", 1'000'000}, 1000, "not enough disk space: 1000 bytes needed, 0 bytes free"
+        " (the last 128 MB of a drive are kept free)"},
+      {"the largest size never fits", {"ext4", kMax - 1}, kMax, "not enough disk space: 16384 PB needed, 16384 PB free"
+        " (the last 128 MB of a drive are kept free)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,7 +117,8 @@ TEST(FatVolume, PartFileRefusedThroughTheVolumeQuery) {
   };
   const Case cases[] = {
       {"5 GiB file", free, 5 * kGiB, "5.00 GB is too big for this FAT drive (files up to 4 GB)"},
-      {"small volume", 100'000'000, 2'000'000, "not enough disk space: 1.91 MB needed, 0 bytes free"},
+      {"small volume", 100'000'000, 2'000'000, "not enough disk space: 1.91 MB needed, 0 bytes free"
+        " (the last 128 MB of a drive are kept free)"},
   };
   rt::Runtime runtime;
   // The answer comes through the query asked after the first answer, or through the one a download
@@ -186,7 +190,8 @@ TEST(FatVolume, WholeDownloadsToAMountedImage) {
   };
   const Case cases[] = {
       {"5 GiB", "/huge.bin", 5 * kGiB, "5.00 GB is too big for this FAT drive (files up to 4 GB)"},
-      {"more than the image holds", "/small.bin", 300'000, "not enough disk space: 293 KB needed, 0 bytes free"},
+      {"more than the image holds", "/small.bin", 300'000, "not enough disk space: 293 KB needed, 0 bytes free"
+        " (the last 128 MB of a drive are kept free)"},
   };
   rt::Runtime runtime;
   for (const auto& c : cases) {

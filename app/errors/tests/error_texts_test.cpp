@@ -57,7 +57,10 @@ TEST(ErrorTexts, EveryKindInEnglish) {
       {"throttled", DownloadError::Throttled{503, std::chrono::milliseconds(5000)},
        "the server is busy (503 Service Unavailable); try again later"},
       {"disk error drops the code", io("Input/output error. (os error 5)"), "disk error: Input/output error"},
-      {"no space in sizes", DownloadError::NoSpace{1536, 1023}, "not enough disk space: 1.50 KB needed, 1023 Bytes free"},
+      {"no space in sizes, with the reserve", DownloadError::NoSpace{1536, 1023},
+       "not enough disk space: 1.50 KB needed, 1023 bytes free (the last 128.00 MB of a drive are kept free)"},
+      {"no space at all", DownloadError::NoSpace{17 * 1048576, 0},
+       "not enough disk space: 17.00 MB needed, 0 bytes free (the last 128.00 MB of a drive are kept free)"},
       {"too big", DownloadError::TooBigForDrive{5ull << 30, "FAT32"},
        "5.00 GB is too big for this FAT32 drive (files up to 4 GB)"},
       {"in use", DownloadError::InUse{"/d/f.zip"}, "already being downloaded: /d/f.zip"},
@@ -71,6 +74,8 @@ TEST(ErrorTexts, EveryKindInEnglish) {
        "cannot connect to the server"},
       {"client body", client(Stage::Decode, false, {}), "the connection was lost while receiving data"},
       {"client redirect", client(Stage::Redirect, false, {" . "}), "too many redirects"},
+      {"client redirect refused", client(Stage::RedirectRefused, false, {"it leads to a file: address"}),
+       "the redirect was refused (it leads to a file: address)"},
       {"client other", client(Stage::Other, false, {"boom."}), "network error (boom)"},
       {"adapter", DownloadError::Adapter{{net::AdapterError::Family{"eth1", "2001:db8::1"}}},
        "2001:db8::1 can't be reached through eth1: it has no address of that kind (IPv4 or IPv6)"},
@@ -170,7 +175,7 @@ TEST(ErrorTexts, PlainWordingFillsTheEnglishTemplates) {
   zdtest::use_language("de");
   EXPECT_EQ(errors::user_error_text(DownloadError::Status{404}), "the server answered 404 Not Found");
   EXPECT_EQ(errors::user_error_text(DownloadError::NoSpace{1536, 1023}),
-            "not enough disk space: 1.50 KB needed, 1023 bytes free");
+            "not enough disk space: 1.50 KB needed, 1023 bytes free (the last 128 MB of a drive are kept free)");
   EXPECT_EQ(errors::user_error_text(DownloadError::InUse{"/d/{path}.zip"}), "already being downloaded: /d/{path}.zip");
   EXPECT_EQ(errors::service_error_text("AllDebrid", debrid::DebridErrorKind::other("{service}")), "AllDebrid: {service}");
   errors::use_ui_language();
