@@ -12,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 namespace changed_file_test {
 namespace {
 
@@ -92,17 +90,7 @@ TEST(ChangedFile, AResumedDownloadNeverJoinsTwoVersions) {
   srv.serve("/f.bin", version(2, true, kSize / 2));
   // Half of version 1 on disk, with its validators, as a stop left it.
   const auto target = dir / "f.bin";
-  state::ResumeState record;
-  record.url = url::Url::parse(srv.url("/f.bin")).value();
-  record.final_url = record.url;
-  record.dest = target;
-  record.size = kSize;
-  record.validators = {"\"v1\"", "127.0.0.1", kOldModified};
-  record.segments = {{0, kSize / 2, kSize}};
-  ASSERT_TRUE(state::write_fields(record, state::state_file_path(target)));
-  std::string part = fixture::pattern(0, kSize / 2);
-  part.resize(kSize, '\0');
-  std::ofstream(state::part_file_path(target), std::ios::binary) << part;
+  engine_test::write_half_done(target, srv.url("/f.bin"), kSize, {"\"v1\"", "127.0.0.1", kOldModified});
 
   auto handle = download::resume_from_state_file(runtime, state::state_file_path(target), {}, test_options(4));
   ASSERT_TRUE(handle);

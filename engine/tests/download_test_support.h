@@ -1,11 +1,17 @@
 #pragma once
-// What whole-download tests share: quick retry timings, a request into a folder, the messages.
+// What whole-download tests share: quick retry timings, a request into a folder, the messages and a
+// download stopped halfway.
 
 #include "engine/download.h"
+#include "engine/files/state.h"
+#include "testing/pattern.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -57,6 +63,23 @@ inline std::string joined(const std::vector<std::string>& lines) {
   std::string out;
   for (const auto& l : lines) out += l + "\n";
   return out;
+}
+
+// A download of `address` stopped halfway, as a stop or a kill leaves it: its state file (with the
+// validators given) and a part file holding the first half of the pattern.
+inline void write_half_done(const std::filesystem::path& target, const std::string& address, std::uint64_t size,
+                            state::Validators validators = {}) {
+  state::ResumeState record;
+  record.url = url::Url::parse(address).value();
+  record.final_url = record.url;
+  record.dest = target;
+  record.size = size;
+  record.validators = std::move(validators);
+  record.segments = {{0, size / 2, size}};
+  ASSERT_TRUE(state::write_fields(record, state::state_file_path(target)));
+  std::string part = fixture::pattern(0, static_cast<std::size_t>(size / 2));
+  part.resize(static_cast<std::size_t>(size), '\0');
+  std::ofstream(state::part_file_path(target), std::ios::binary) << part;
 }
 
 }  // namespace engine_test

@@ -40,29 +40,13 @@ using engine_test::messages;
 using engine_test::request_for;
 using engine_test::test_options;
 using engine_test::wait_until;
+using engine_test::write_half_done;
 
 // The Range header of each request, in arrival order, for failure messages.
 std::string ranges_asked(const std::vector<fixture::RecordedRequest>& seen) {
   std::string out = "ranges asked:";
   for (const auto& r : seen) out += " " + r.header("Range").value_or("(none)");
   return out;
-}
-
-// A download of `address` stopped halfway: its state file and a part file holding the first half.
-void write_half_done(const std::filesystem::path& target, const std::string& address, std::uint64_t size,
-                     std::optional<std::string> etag = std::nullopt) {
-  state::ResumeState record;
-  record.url = url::Url::parse(address).value();
-  record.final_url = record.url;
-  record.dest = target;
-  record.size = size;
-  record.validators.etag = std::move(etag);
-  if (record.validators.etag) record.validators.etag_host = "127.0.0.1";
-  record.segments = {{0, size / 2, size}};
-  ASSERT_TRUE(state::write_fields(record, state::state_file_path(target)));
-  std::string part = fixture::pattern(0, static_cast<std::size_t>(size / 2));
-  part.resize(static_cast<std::size_t>(size), '\0');
-  std::ofstream(state::part_file_path(target), std::ios::binary) << part;
 }
 
 // The working folder, changed for one scope.
@@ -562,7 +546,7 @@ TEST_F(SegmentedDownload, FileChangedSinceThePauseKeepsStateAndPartFile) {
   const std::uint64_t size = 1048576;
   srv.serve("/c.bin", fixture::Resource{.size = size, .etag = "\"v2\""});
   const auto target = dir / "c.bin";
-  write_half_done(target, srv.url("/c.bin"), size, "\"v1\"");
+  write_half_done(target, srv.url("/c.bin"), size, {"\"v1\"", "127.0.0.1", std::nullopt});
   auto handle = download::resume_from_state_file(runtime, state::state_file_path(target), {}, test_options(2));
   ASSERT_TRUE(handle);
   auto outcome = download::join_blocking(*handle);
