@@ -325,6 +325,16 @@ std::error_code prepare_log_file(const std::filesystem::path& file) {
   return std::error_code(errno, std::generic_category());
 }
 
+// Each line reaches the file as it is logged (the stream is line-buffered), so a process killed
+// or crashing leaves every line it wrote: nothing waits in a buffer for a flush that never comes.
+spdlog::file_event_handlers line_by_line() {
+  spdlog::file_event_handlers handlers;
+  handlers.after_open = [](const spdlog::filename_t&, std::FILE* stream) {
+    std::setvbuf(stream, nullptr, _IOLBF, 0);
+  };
+  return handlers;
+}
+
 }  // namespace
 
 std::expected<SinkId, std::error_code> add_rotating_file_sink(const std::filesystem::path& file,
@@ -332,8 +342,8 @@ std::expected<SinkId, std::error_code> add_rotating_file_sink(const std::filesys
                                                               std::size_t kept_files) {
   if (auto ec = prepare_log_file(file)) return std::unexpected(ec);
   try {
-    return add_sink(std::make_shared<spdlog::sinks::rotating_file_sink_mt>(file.string(), max_bytes,
-                                                                           kept_files),
+    return add_sink(std::make_shared<spdlog::sinks::rotating_file_sink_mt>(file.string(), max_bytes, kept_files,
+                                                                           false, line_by_line()),
                     make_file_formatter());
   } catch (const spdlog::spdlog_ex&) {
     return std::unexpected(std::make_error_code(std::errc::io_error));
@@ -353,7 +363,7 @@ std::expected<SinkId, std::error_code> add_file_sink(const std::filesystem::path
     return std::unexpected(std::error_code(errno, std::generic_category()));
   }
   try {
-    return add_sink(std::make_shared<spdlog::sinks::basic_file_sink_mt>(file.string(), false));
+    return add_sink(std::make_shared<spdlog::sinks::basic_file_sink_mt>(file.string(), false, line_by_line()));
   } catch (const spdlog::spdlog_ex&) {
     return std::unexpected(std::make_error_code(std::errc::io_error));
   }

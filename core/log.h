@@ -106,6 +106,8 @@ class Logger {
 
 using SinkId = std::uint64_t;
 
+// File sinks write each line through as it is logged: a process killed right after logging leaves
+// the line in the file.
 // Appends lines to `file`, creating its folder. Fails with the error of creating or opening it.
 [[nodiscard]] std::expected<SinkId, std::error_code> add_file_sink(
     const std::filesystem::path& file);

@@ -98,7 +98,8 @@ struct AppInbox {
   HandOffSender queue;
   std::function<void()> wake;  // must be safe to call from any thread
   // Plain hand-offs wait for the application's verdict too ("ok", or why it refused them) instead
-  // of being answered "ok" once queued: a program without a window refuses what needs one.
+  // of being answered "ok" once queued: "ok" comes once their downloads are on disk, and a program
+  // without a window refuses what needs one.
   bool hand_offs_answered = false;
 };
 

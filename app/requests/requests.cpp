@@ -201,8 +201,14 @@ std::optional<std::string> handle_request(App& app, ipc::LaunchRequest request, 
   }
   if (request.pair) return answer_pair_request(app);
   if (request.api) {
+    // Answered once the setting is on disk: a crash right after the answer must not undo it.
+    const bool before = app.settings.automation_api;
     app.settings.automation_api = *request.api;
-    app.dirty = true;
+    if (auto saved = save_list_at_once(app); !saved) {
+      app.settings.automation_api = before;
+      app.dirty = true;
+      return error_answer("the setting can't be saved: " + saved.error(), std::nullopt);
+    }
     return "{\"api\":" + std::string(*request.api ? "true" : "false") + "}";
   }
   if (!app.settings.automation_api && !from_remote) return error_answer("the automation API is off (zarodownload-cli api on)", "api-off");
@@ -233,10 +239,10 @@ std::optional<std::string> handle_request(App& app, ipc::LaunchRequest request, 
 bool handle_requests(App& app) {
   if (!app.requests) return false;
   bool handled = false;
-  // Hand-offs whose senders wait for the verdict (the program without a window) hear "ok" only
-  // once their downloads are on disk (in a batch file beside the list, or the list itself when
-  // that cannot be written), so a crash after the answer loses none; their downloads start after
-  // that write, so a crash before it leaves no file that no entry names.
+  // Hand-offs whose senders wait for the verdict (every plain hand-off over the channel, with or
+  // without a window) hear "ok" only once their downloads are on disk (in a batch file beside the
+  // list, or the list itself when that cannot be written), so a crash after the answer loses none;
+  // their downloads start after that write, so a crash before it leaves no file that no entry names.
   std::vector<ipc::AnswerSender> taken;
   std::vector<std::uint64_t> added;
   app.held_starts.emplace();
@@ -270,7 +276,8 @@ bool handle_requests(App& app) {
   app.held_starts.reset();
   if (!taken.empty()) {
     // The new rows alone go to disk now; the list itself is saved on its usual cadence.
-    if (record_added(app, added)) {
+    // One that only opened a window (the file-information window, a screen) added nothing.
+    if (added.empty() || record_added(app, added)) {
       for (auto& answer : taken) std::move(answer).send("ok");
     } else if (auto saved = save_list_at_once(app); !saved) {
       // Not on disk, so not taken: the new downloads leave the list before anything of theirs

@@ -79,8 +79,8 @@ void drop_app(std::unique_ptr<App> app) {
       !(app->file_info->started_id && find_entry(*app, *app->file_info->started_id) != nullptr))
     late.push_back(LateAdd{.add = app->file_info->request});
   for (auto& add : app->pending_adds) late.push_back(LateAdd{.add = std::move(add)});
-  // Hand-offs whose senders wait for the verdict (the program without a window) are kept the same
-  // way when they ask for a plain download, and hear "ok" once the final save holds them.
+  // Hand-offs whose senders wait for the verdict (every plain hand-off over the channel) are kept
+  // the same way when they ask for a plain download, and hear "ok" once the final save holds them.
   std::vector<ipc::AnswerSender> kept_answers;
   if (app->requests) {
     while (auto hand_off = app->requests->try_recv()) {

@@ -169,7 +169,10 @@ int run_windowed(const std::vector<std::string>& args) {
   std::function<void()> wake = [] { window::wake_ui(); };
 
   std::unique_ptr<ipc::ChannelListener> channel;
-  if (auto opened = ipc::ChannelListener::start(ipc::AppInbox{.queue = sender, .wake = wake}, ipc::endpoint_file())) {
+  // Hand-offs are answered with the App's verdict, as without a window: "ok" once their downloads
+  // are on disk, so a kill right after the answer loses none.
+  if (auto opened = ipc::ChannelListener::start(ipc::AppInbox{.queue = sender, .wake = wake, .hand_offs_answered = true},
+                                                ipc::endpoint_file())) {
     channel = std::move(*opened);
   }
 

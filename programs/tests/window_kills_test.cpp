@@ -1,0 +1,229 @@
+// The real window program on a private X server, killed (SIGKILL) at random moments right after it
+// answered: hand-offs it said "ok" to, a setting it confirmed and the lines it logged must all be
+// there after the restart, and no part or state file may be left that no download names.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fmt/format.h>
+#include <optional>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testing/child_process.h"
+#include "testing/nginx.h"
+#include "testing/pattern.h"
+#include "ui/tests/x_window_test.h"
+
+// Named: the folder's tests are built as one unit.
+namespace window_kills {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using KillJson = nlohmann::json;
+
+int ended_with(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class WindowKills : public zdtest::XWindowTest<> {
+ protected:
+  WindowKills() : XWindowTest("window-kills") {}
+
+  void SetUp() override {
+    XWindowTest::SetUp();
+    if (IsSkipped()) return;
+    home_ = dir_ / "home";
+    fs::create_directories(home_ / "Downloads");
+  }
+  void TearDown() override {
+    fixture::stop_child(pid_, 10s);
+    XWindowTest::TearDown();
+  }
+
+  std::vector<std::string> command(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<std::string> c{"/usr/bin/env", "HOME=" + home_.string(),
+                               "XDG_CONFIG_HOME=" + (home_ / ".config").string(), program};
+    c.insert(c.end(), args.begin(), args.end());
+    return c;
+  }
+
+  // The list file of a first start: no questions, hand-offs straight into the list.
+  void write_settings(bool automation_api) {
+    const KillJson list{{"version", 3},
+                    {"next_id", 1},
+                    {"items", KillJson::array()},
+                    {"settings",
+                     {{"language_asked", true}, {"show_start_dialog", false}, {"automation_api", automation_api}}}};
+    fixture::write_text_file(dir_ / "downloads.json", list.dump());
+  }
+
+  void start() {
+    pid_ = fixture::spawn_child(command(ZD_APP_PATH, {}), dir_ / "program.log", "");
+    ASSERT_GT(pid_, 0);
+  }
+  void kill_now() {
+    ::kill(pid_, SIGKILL);
+    (void)ended_with(pid_);
+    pid_ = -1;
+  }
+  std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
+
+  struct Ran {
+    int status = -1;
+    std::string out;
+  };
+  Ran cli(const std::vector<std::string>& args) {
+    const fs::path out = dir_ / "cli.out";
+    Ran ran;
+    ran.status = fixture::run_child(command(ZD_LAUNCHER_PATH, args), out, "");
+    ran.out = fixture::read_text_file(out);
+    return ran;
+  }
+
+  // The answer of `status` once the running program's App answers at all (its window is up and its
+  // steps run); nullopt when none came within the deadline.
+  std::optional<Ran> wait_for_status() {
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < end) {
+      auto ran = cli({"--json", "status"});
+      if (ran.out.find("\"downloads\"") != std::string::npos || ran.out.find("api-off") != std::string::npos)
+        return ran;
+      std::this_thread::sleep_for(50ms);
+    }
+    return std::nullopt;
+  }
+
+  // The running program's list by address; fails the test when it does not answer.
+  std::optional<KillJson> wait_for_list() {
+    const auto ran = wait_for_status();
+    if (!ran) {
+      ADD_FAILURE() << "the program never answered\n" << log();
+      return std::nullopt;
+    }
+    const auto answer = KillJson::parse(ran->out, nullptr, false);
+    if (answer.is_discarded() || !answer.contains("downloads")) {
+      ADD_FAILURE() << ran->out;
+      return std::nullopt;
+    }
+    return answer["downloads"];
+  }
+
+  // Part and state files in the download folders whose download is not in `downloads`.
+  std::vector<std::string> orphans(const KillJson& downloads) {
+    std::set<fs::path> named;
+    for (const auto& row : downloads)
+      named.insert(fs::path(row["path"].get<std::string>()) / row["file"].get<std::string>());
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(home_ / "Downloads")) {
+      const std::string name = entry.path().filename().string();
+      for (const std::string_view suffix : {".vorq.part", ".vorq.json"}) {
+        if (!name.ends_with(suffix)) continue;
+        const fs::path target = entry.path().parent_path() / name.substr(0, name.size() - suffix.size());
+        if (!named.contains(target)) found.push_back(entry.path().string());
+      }
+    }
+    return found;
+  }
+
+  fs::path home_;
+  pid_t pid_ = -1;
+};
+
+// Two hand-offs at once, both answered "ok", then the kill 0-50 ms later: after the restart both are
+// in the list, and every part or state file on disk belongs to a download of the list.
+TEST_F(WindowKills, HandOffsAnsweredOkSurviveAKill) {
+  fixture::NginxServer nginx({.server_extra = "limit_rate 256k;"});
+  constexpr int kRounds = 20;
+  fixture::write_pattern_file(nginx.root() / "file.bin", 4'000'000);
+  for (int round = 0; round < kRounds; ++round)
+    for (const char* side : {"a", "b"})
+      fs::create_hard_link(nginx.root() / "file.bin", nginx.root() / fmt::format("r{}{}.bin", round, side));
+  write_settings(true);
+
+  std::mt19937 random(20261227);
+  std::uniform_int_distribution<int> delay_ms(0, 50);
+  std::vector<std::string> handed;
+  for (int round = 0; round <= kRounds; ++round) {
+    SCOPED_TRACE(round);
+    start();
+    const auto downloads = wait_for_list();
+    ASSERT_TRUE(downloads);
+    std::set<std::string> listed;
+    for (const auto& row : *downloads) listed.insert(row["url"].get<std::string>());
+    for (const auto& url : handed) EXPECT_TRUE(listed.contains(url)) << url << " is lost\n" << downloads->dump();
+    const auto left = orphans(*downloads);
+    EXPECT_TRUE(left.empty()) << fmt::format("{}", fmt::join(left, ", "));
+    if (::testing::Test::HasFailure() || round == kRounds) break;
+
+    std::vector<pid_t> senders;
+    for (const char* side : {"a", "b"}) {
+      handed.push_back(nginx.url(fmt::format("/r{}{}.bin", round, side)));
+      senders.push_back(fixture::spawn_child(command(ZD_APP_PATH, {"-d", handed.back(), "-n"}),
+                                             dir_ / fmt::format("send-{}.log", side), ""));
+    }
+    for (std::size_t i = 0; i < senders.size(); ++i)
+      ASSERT_EQ(ended_with(senders[i]), 0) << fixture::read_text_file(dir_ / fmt::format("send-{}.log", i ? "b" : "a"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms(random)));
+    kill_now();
+  }
+}
+
+// `api on` and `api off` answered, then the kill within 0.2 s: the restarted program has the setting
+// it answered with.
+TEST_F(WindowKills, AnAnsweredApiSettingSurvivesAKill) {
+  write_settings(false);
+  std::mt19937 random(1227);
+  std::uniform_int_distribution<int> delay_ms(0, 200);
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    const bool on = round % 2 == 0;
+    start();
+    ASSERT_TRUE(wait_for_status()) << log();
+    ASSERT_EQ(cli({"api", on ? "on" : "off"}).status, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms(random)));
+    kill_now();
+    start();
+    const auto status = wait_for_status();
+    ASSERT_TRUE(status) << log();
+    EXPECT_EQ(status->out.find("api-off") == std::string::npos, on) << status->out;
+    kill_now();
+  }
+}
+
+// Lines the program logged before a kill are in its log file: none waits in a buffer.
+TEST_F(WindowKills, LoggedLinesAreInTheLogFileAfterAKill) {
+  write_settings(true);
+  start();
+  ASSERT_TRUE(wait_for_status()) << log();
+  // What the program wrote on its standard error (unbuffered) before the kill.
+  const std::string told = log();
+  kill_now();
+  const std::string file = fixture::read_text_file(dir_ / "logs" / "vorq.log");
+  // "2026-12-27 17:40:09.123 INFO  zarodownload::app: text": the file has "zarodownload::app: text"
+  // after the level and the thread's name.
+  const std::regex logged(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} +[A-Z]+ +(\S+: .*)$)");
+  std::istringstream lines(told);
+  int seen = 0;
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch match;
+    if (!std::regex_match(line, match, logged)) continue;
+    ++seen;
+    EXPECT_NE(file.find(match[1].str()), std::string::npos) << match[1] << " is not in vorq.log:\n" << file;
+  }
+  EXPECT_GT(seen, 0) << told;
+}
+
+}  // namespace window_kills
