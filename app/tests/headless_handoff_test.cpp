@@ -21,6 +21,7 @@
 #include "testing/nginx.h"
 #include "testing/pattern.h"
 #include "store/category_model.h"
+#include "store/added_journal.h"
 #include "store/store_file.h"
 #include "torrent/lab_session.h"
 #include "torrent/torrent_create.h"
@@ -135,6 +136,8 @@ TEST(HeadlessHandOffs, AnOkComesOnlyOnceTheListOnDiskHoldsTheDownload) {
   // The list and whatever earlier tests handed over beside it.
   for (const auto& entry : fs::directory_iterator(store::downloads_path()->parent_path()))
     if (entry.path().filename().string().starts_with("downloads")) fs::remove(entry.path());
+  // The batch file still open for more hand-offs is gone with them: later ones start a new file.
+  (void)store::newest_added_batch(*store::downloads_path());
   EXPECT_EQ(w.hand_off(link("https://a.example/kept.zip")), "ok");
   const auto saved = store::load_downloads();
   ASSERT_EQ(saved.items.size(), 1u);

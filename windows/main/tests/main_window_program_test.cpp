@@ -340,8 +340,9 @@ TEST_F(MainWindowProgram, AThemesOwnCaptionClosesTheWindow) {
   EXPECT_NE(log().find("shutdown: complete"), std::string::npos) << log();
 }
 
-// A list that can't be saved: the App's notice opens in a window of its own, transient for the main
-// window; its OK closes it, and the list is saved once its file's place is free again.
+// A list that can't be saved: a hand-off is refused to its sender (it would be lost in a crash), the
+// App's notice opens in a window of its own, transient for the main window; its OK closes it, and
+// the list is saved once its file's place is free again.
 TEST_F(MainWindowProgram, ANoticeOpensInItsOwnWindowOverTheMainWindowAndOkClosesIt) {
   write_plain_settings();
   const UiWindow window = open();
@@ -349,7 +350,9 @@ TEST_F(MainWindowProgram, ANoticeOpensInItsOwnWindowOverTheMainWindowAndOkCloses
   // A folder in the list file's place: the next save fails.
   fs::remove(dir_ / "downloads.json");
   fs::create_directory(dir_ / "downloads.json");
-  ASSERT_EQ(start_again({"-d", "http://127.0.0.1:9/unsaved.bin"}), 0);
+  EXPECT_EQ(start_again({"-d", "http://127.0.0.1:9/unsaved.bin"}), 1);
+  EXPECT_NE(fixture::read_text_file(dir_ / "second.log").find("the download list can't be saved"), std::string::npos)
+      << fixture::read_text_file(dir_ / "second.log");
   const auto notice = driver_->wait_for_window("Zaro Download");
   ASSERT_TRUE(notice) << log();
   Display* display = XOpenDisplay(nullptr);
@@ -374,9 +377,11 @@ TEST_F(MainWindowProgram, ANoticeOpensInItsOwnWindowOverTheMainWindowAndOkCloses
         return true;
       },
       30s));
+  EXPECT_EQ(start_again({"-d", "http://127.0.0.1:9/saved.bin"}), 0) << fixture::read_text_file(dir_ / "second.log");
   ::kill(pid_, SIGTERM);
   ASSERT_EQ(wait_for_exit(), 0) << log();
-  EXPECT_EQ(saved_list()["items"].size(), 1u) << "saved once the place was free";
+  ASSERT_EQ(saved_list()["items"].size(), 1u) << "saved once the place was free";
+  EXPECT_EQ(saved_list()["items"][0]["file_name"], "saved.bin");
 }
 
 // The window manager's close, SIGTERM and SIGHUP end the program the same way: the list saved with what
