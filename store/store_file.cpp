@@ -108,17 +108,32 @@ bool one_bak_needs_refresh(const fs::path& one, std::string_view current) {
 // removes the state file. A list older than that (a backup, or a save cut short) still calls the
 // download unfinished, and starting it again would fetch it a second time under a new name.
 bool finished_file_there(const Item& item) {
-  if (!item.size || item.dest.empty() || item.video || item.gallery || item.torrent) return false;
+  const auto length = own_file_length(item);
+  return item.size && length && *length == *item.size;
+}
+
+// Killed between those two steps: the file in place and its state file still beside it, with no
+// part file. The state's size decides.
+bool finished_beside_state(const Item& item, const state::ResumeState& saved) {
   std::error_code ec;
+  if (fs::exists(fs::symlink_status(state::part_file_path(item.dest), ec))) return false;
   if (!fs::is_regular_file(fs::symlink_status(item.dest, ec))) return false;
   const auto length = fs::file_size(item.dest, ec);
-  if (ec || length != *item.size) return false;
-  for (const fs::path& beside : {state::state_file_path(item.dest), state::part_file_path(item.dest)})
-    if (fs::exists(fs::symlink_status(beside, ec))) return false;
-  return true;
+  return !ec && length == saved.size;
 }
 
 }  // namespace
+
+std::optional<std::uint64_t> own_file_length(const Item& item) {
+  if (item.dest.empty() || item.video || item.gallery || item.torrent) return std::nullopt;
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::symlink_status(item.dest, ec))) return std::nullopt;
+  const auto length = fs::file_size(item.dest, ec);
+  if (ec) return std::nullopt;
+  for (const fs::path& beside : {state::state_file_path(item.dest), state::part_file_path(item.dest)})
+    if (fs::exists(fs::symlink_status(beside, ec))) return std::nullopt;
+  return length;
+}
 
 std::string SaveError::text() const {
   return kind == Kind::unreadable_at_start ? std::string(kUnreadableAtStart) : io.message;
@@ -225,13 +240,20 @@ void repair_items(std::vector<Item>& items) {
     if (item.status == DownloadStatus::complete) continue;
     const bool was_running = item.status == DownloadStatus::downloading;
     if (was_running) item.status = DownloadStatus::stopped;
-    if (!was_running && !item.video) {
-      (void)state::adopt_legacy_files(item.dest);
+    if (!item.video && !item.dest.empty()) {
+      if (!was_running) (void)state::adopt_legacy_files(item.dest);
       auto saved = state::load(state::state_file_path(item.dest));
       if (saved && saved->url.href() == item.url.href()) {
-        item.downloaded = state::downloaded_bytes(*saved);
-        item.size = saved->size;
-        continue;
+        if (finished_beside_state(item, *saved)) {
+          // What is left of it is its state file: finished_file_there below takes the file.
+          item.size = saved->size;
+          std::error_code ec;
+          fs::remove(state::state_file_path(item.dest), ec);
+        } else if (!was_running) {
+          item.downloaded = state::downloaded_bytes(*saved);
+          item.size = saved->size;
+          continue;
+        }
       }
     }
     if (finished_file_there(item)) {

@@ -101,6 +101,9 @@ void mark_unreadable(const std::filesystem::path& path);
 // file is in place without part or state file; older versions are upgraded and the settings'
 // browser and file-type lists are completed.
 void repair_items(std::vector<Item>& items);
+// The length of an engine download's own file (not a video's, gallery's or torrent's) when it is
+// in place with neither part nor state file beside it: finished, whatever the list says. Blocking.
+[[nodiscard]] std::optional<std::uint64_t> own_file_length(const Item& item);
 // A repeated id would make an action on one download act on both: each repeat after the first
 // takes a new id (logged), and `next_id` is moved past every id in use.
 void renumber_repeated_ids(ListFile& list);

@@ -25,6 +25,7 @@
 #include "engine/probe.h"
 #include "store/category_model.h"
 #include "store/new_item.h"
+#include "store/store_file.h"
 
 namespace app {
 
@@ -80,7 +81,22 @@ bool parent_exists(const fs::path& dest) {
   return parent.empty() || fs::is_directory(parent, ec);
 }
 
-void start_engine(App& app, ListEntry& entry, bool open_window) {
+// The download's own file in place without part or state file (killed as it completed): checked
+// and taken as complete instead of downloaded again under a second name. False when it is not there
+// or, by the size the list knows, not the download's.
+bool check_own_file(App& app, ListEntry& entry, EngineRequest& request, bool open_window) {
+  auto& item = entry.item;
+  const auto length = store::own_file_length(item);
+  if (!length || (item.size && *item.size != *length)) return false;
+  auto check = item.size ? OwnFileCheck::found(item.dest, *length)
+                         : OwnFileCheck::ask(*app.runtime, std::move(request.options), std::move(request.headers),
+                                             item.url, item.dest, *length, app.wake);
+  finish_start(app, entry, std::make_shared<RunningJob>(std::move(check)), item.downloaded, open_window);
+  return true;
+}
+
+// `own_file_ruled_out`: a file in the download's place was found not to be its own.
+void start_engine(App& app, ListEntry& entry, bool open_window, bool own_file_ruled_out = false) {
   auto& item = entry.item;
   auto request = request_from_item(app, entry);
   if (app.settings.proxy_from_browser && entry.hand_off && entry.hand_off->proxy_login) {
@@ -107,6 +123,7 @@ void start_engine(App& app, ListEntry& entry, bool open_window) {
   const bool found_free = !checked.empty() && checked.mapped() == item.dest;
   const bool state_there = !found_free && !item.dest.empty() && fs::exists(fs::symlink_status(state_path, ec));
   const bool resume = state_there;
+  if (!resume && !found_free && !own_file_ruled_out && check_own_file(app, entry, request, open_window)) return;
   download::DownloadHandle handle;
   if (resume) {
     auto resumed = download::resume_from_state_file(*app.runtime, state_path, request.headers, request.options);
@@ -215,6 +232,13 @@ void stop_job(ListEntry& entry) {
 
 bool poll_job(App& app, ListEntry& entry) {
   if (!entry.job) return false;
+  if (const auto* check = entry.job->job ? entry.job->job->own_file_check() : nullptr;
+      check && check->verdict() == OwnFileCheck::Verdict::not_its_own) {
+    // The file in its place is another's: the download starts as any other, under a free name.
+    entry.job.reset();
+    start_engine(app, entry, false, true);
+    return false;
+  }
   auto& slot = *entry.job;
   auto& item = entry.item;
   auto progress = std::make_shared<download::DownloadProgress>(slot.job->snapshot());

@@ -9,6 +9,7 @@ void RunningJob::stop() const {
   if (torrent_) return torrent_->stop();
   if (tool_) return tool_->stop();
   if (transfer_) return debrid_torrents::stop_transfer_job(*transfer_);
+  if (check_) return check_->stop();
   if (also_on_stop_) also_on_stop_();
   download::cancel(handle_);
 }
@@ -16,13 +17,14 @@ void RunningJob::stop() const {
 void RunningJob::set_speed_limit(std::optional<std::uint64_t> bytes_per_second) const {
   if (transfer_) return debrid_torrents::set_speed_limit(*transfer_, bytes_per_second);
   if (torrent_) return torrent_->set_download_limit(bytes_per_second);
-  if (!tool_) download::set_speed_limit(handle_, bytes_per_second);
+  if (!tool_ && !check_) download::set_speed_limit(handle_, bytes_per_second);
 }
 
 download::DownloadProgress RunningJob::snapshot() const {
   if (torrent_) return torrent_->progress();
   if (tool_) return tool_->snapshot();
   if (transfer_) return debrid_torrents::snapshot(*transfer_);
+  if (check_) return check_->snapshot();
   return download::snapshot(handle_);
 }
 

@@ -1,12 +1,13 @@
 #pragma once
-// The running work of one download: an engine download, a torrent, a video or gallery tool run,
-// or a debrid transfer, each with its own handle and stop.
+// The running work of one download: an engine download (or the check of its file found in place),
+// a torrent, a video or gallery tool run, or a debrid transfer, each with its own handle and stop.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 
+#include "app/jobs/own_file_check.h"
 #include "app/video/tool_job.h"
 #include "engine/download.h"
 
@@ -31,6 +32,8 @@ class RunningJob {
   explicit RunningJob(std::shared_ptr<ToolJob> tool) : tool_(std::move(tool)) {}
   // A magnet transfer at a debrid account.
   explicit RunningJob(std::shared_ptr<debrid_torrents::TransferJob> transfer) : transfer_(std::move(transfer)) {}
+  // An engine download's file found in place, being checked.
+  explicit RunningJob(std::shared_ptr<OwnFileCheck> check) : check_(std::move(check)) {}
 
   [[nodiscard]] Kind kind() const {
     return torrent_ ? Kind::torrent : tool_ ? Kind::tool : transfer_ ? Kind::debrid : Kind::http;
@@ -38,6 +41,7 @@ class RunningJob {
   [[nodiscard]] torrents::TorrentJob* torrent() const { return torrent_.get(); }
   [[nodiscard]] const debrid_torrents::TransferJob* transfer() const { return transfer_.get(); }
   [[nodiscard]] const ToolJob* tool() const { return tool_.get(); }
+  [[nodiscard]] const OwnFileCheck* own_file_check() const { return check_.get(); }
   // Asks the job to stop and returns at once; the next poll sees it stopped.
   void stop() const;
   // A new speed limit for an engine download, a torrent (its download limit in the session) or a
@@ -53,6 +57,7 @@ class RunningJob {
   std::shared_ptr<torrents::TorrentJob> torrent_;
   std::shared_ptr<ToolJob> tool_{};
   std::shared_ptr<debrid_torrents::TransferJob> transfer_{};
+  std::shared_ptr<OwnFileCheck> check_{};
 };
 
 }  // namespace app

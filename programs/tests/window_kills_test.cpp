@@ -181,6 +181,71 @@ TEST_F(WindowKills, HandOffsAnsweredOkSurviveAKill) {
   }
 }
 
+// A kill at a random point of a completion (as the part file takes the file's name, as the state
+// file goes, as the list learns of it, often before the list knows the size): after the restart the
+// download ends Complete in its own file, byte for byte, and is never fetched again under a new name.
+TEST_F(WindowKills, AKillAsAFileCompletesNeverDownloadsItAgain) {
+  fixture::NginxServer nginx({.server_extra = "limit_rate 2m;"});
+  constexpr int kRounds = 20;
+  constexpr std::uint64_t kSize = 700'000;
+  fixture::write_pattern_file(nginx.root() / "file.bin", kSize);
+  for (int round = 0; round < kRounds; ++round)
+    fs::create_hard_link(nginx.root() / "file.bin", nginx.root() / fmt::format("c{}.bin", round));
+  write_settings(true);
+
+  std::mt19937 random(271227);
+  std::uniform_int_distribution<int> delay_ms(0, 30);
+  const auto row_of = [](const KillJson& downloads, const std::string& url) -> std::optional<KillJson> {
+    for (const auto& row : downloads)
+      if (row["url"] == url) return row;
+    return std::nullopt;
+  };
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    const std::string name = fmt::format("c{}.bin", round);
+    const std::string url = nginx.url("/" + name);
+    start();
+    ASSERT_TRUE(wait_for_list());
+    const int sent = fixture::run_child(command(ZD_APP_PATH, {"-d", url, "-n"}), dir_ / "send.log", "");
+    ASSERT_EQ(sent, 0) << fixture::read_text_file(dir_ / "send.log");
+    const auto listed = wait_for_list();
+    ASSERT_TRUE(listed);
+    const auto added = row_of(*listed, url);
+    ASSERT_TRUE(added) << listed->dump();
+    const fs::path target = fs::path((*added)["path"].get<std::string>()) / name;
+    // The moment the file is complete under its name, and a little after.
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (!fs::exists(target) && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(fs::exists(target)) << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms(random)));
+    kill_now();
+
+    start();
+    auto downloads = wait_for_list();
+    ASSERT_TRUE(downloads);
+    auto row = row_of(*downloads, url);
+    ASSERT_TRUE(row) << downloads->dump();
+    if ((*row)["status"] != "Complete") ASSERT_EQ(cli({"start", std::to_string((*row)["id"].get<std::uint64_t>())}).status, 0);
+    const auto done_by = std::chrono::steady_clock::now() + 60s;
+    while ((*row)["status"] != "Complete" && (*row)["status"] != "Error" && std::chrono::steady_clock::now() < done_by) {
+      std::this_thread::sleep_for(50ms);
+      downloads = wait_for_list();
+      ASSERT_TRUE(downloads);
+      row = row_of(*downloads, url);
+      ASSERT_TRUE(row);
+    }
+    EXPECT_EQ((*row)["status"], "Complete") << row->dump();
+    EXPECT_EQ((*row)["file"], name) << row->dump();
+    EXPECT_EQ((*row)["size"], kSize) << row->dump();
+    EXPECT_TRUE(fixture::file_matches_pattern(target, kSize)) << target;
+    EXPECT_FALSE(fs::exists(target.parent_path() / fmt::format("c{} (1).bin", round))) << "downloaded again";
+    const auto left = orphans(*downloads);
+    EXPECT_TRUE(left.empty()) << fmt::format("{}", fmt::join(left, ", "));
+    kill_now();
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
 // `api on` and `api off` answered, then the kill within 0.2 s: the restarted program has the setting
 // it answered with.
 TEST_F(WindowKills, AnAnsweredApiSettingSurvivesAKill) {

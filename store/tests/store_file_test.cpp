@@ -577,6 +577,8 @@ TEST(StoreFile, ItemsRepairedFromTheirStateFiles) {
     store::DownloadStatus want_status;
     std::uint64_t want_downloaded;
     std::optional<std::uint64_t> want_size;
+    std::optional<std::uint64_t> in_place{};  // the length of the file in its place
+    bool part = false;                        // its part file beside it
   };
   using S = store::DownloadStatus;
   const Case cases[] = {
@@ -588,6 +590,11 @@ TEST(StoreFile, ItemsRepairedFromTheirStateFiles) {
       {"state of another address", S::stopped, true, "https://other.example/f", false, S::stopped, 7, 70},
       {"no state file", S::stopped, false, nullptr, false, S::stopped, 7, 70},
       {"video item", S::stopped, true, nullptr, true, S::stopped, 7, 70},
+      // Killed as it finished: the file took its name, the state file was still to go.
+      {"in place beside its state", S::queued, true, nullptr, false, S::complete, 1000, 1000, 1000},
+      {"downloading, in place beside its state", S::downloading, true, nullptr, false, S::complete, 1000, 1000, 1000},
+      {"in place with its part file too", S::stopped, true, nullptr, false, S::stopped, 400, 1000, 1000, true},
+      {"in place, not the state's length", S::stopped, true, nullptr, false, S::stopped, 400, 1000, 999},
   };
   std::vector<store::Item> items;
   int n = 0;
@@ -599,6 +606,8 @@ TEST(StoreFile, ItemsRepairedFromTheirStateFiles) {
     item.size = 70;
     if (c.video) item.video = store::VideoSpec{"best", {}};
     if (c.has_state) state_for("file" + std::to_string(n), c.state_address ? c.state_address : item.url.href());
+    if (c.in_place) write_text(item.dest, std::string(*c.in_place, 'x'));
+    if (c.part) write_text(state::part_file_path(item.dest), "part");
     items.push_back(item);
   }
   // A state file under the legacy name is taken over first.
@@ -615,6 +624,9 @@ TEST(StoreFile, ItemsRepairedFromTheirStateFiles) {
     EXPECT_EQ(items[i].status, cases[i].want_status);
     EXPECT_EQ(items[i].downloaded, cases[i].want_downloaded);
     EXPECT_EQ(items[i].size, cases[i].want_size);
+    if (cases[i].in_place)
+      EXPECT_EQ(fs::exists(state::state_file_path(items[i].dest)), cases[i].want_status != S::complete)
+          << "a finished file's state file goes";
   }
   EXPECT_EQ(items.back().downloaded, 400u);
   EXPECT_TRUE(fs::exists(state::state_file_path(legacy.dest)));

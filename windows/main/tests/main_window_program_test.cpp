@@ -441,8 +441,12 @@ TEST_F(MainWindowProgram, ACrashWritesCrashLog) {
     fs::remove(dir_ / "crash.log");
     const UiWindow window = open({"VORQ_CRASH_TEST=1"});
     ASSERT_TRUE(driver_->wait_for_node(window, NodeRole::table, "Downloads")) << log();
-    (void)start_again({"-show", std::string("crash-test:") + c.kind});
+    // The program ends before its verdict on the hand-off: the sender, told nothing, may take the
+    // free data folder for a start of its own, which is stopped once the crash is seen.
+    pid_t sender = fixture::spawn_child(command({}, {"-show", std::string("crash-test:") + c.kind}),
+                                        dir_ / "second.log", "");
     const auto ended = wait_for_exit(40s);
+    fixture::stop_child(sender, 10s);
     ASSERT_TRUE(ended) << log();
     EXPECT_NE(*ended, 0);
     const std::string crash_log = fixture::read_text_file(dir_ / "crash.log");
