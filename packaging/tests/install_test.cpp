@@ -173,6 +173,30 @@ TEST(Install, ADirectInstallRegistersTheTypesAndUninstallingLeavesThePrefixAsItW
   EXPECT_EQ(query("x-scheme-handler/magnet"), "");
 }
 
+// An install that fails on its way (a file where the programs' folder or a browser's manifest
+// folder must go) says where, and leaves no staging folder of its manifests in the build.
+TEST(Install, AFailedInstallLeavesNoStagingFolderBehind) {
+  const InstallTurn turn;
+  const fixture::TempFolder scratch("failed-scratch");
+  const auto staging_left = [] {
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(fs::path(ZD_BUILD_DIR) / "packaging"))
+      if (entry.path().filename().string().starts_with("manifests")) left.push_back(entry.path().string());
+    return left;
+  };
+  ASSERT_EQ(staging_left(), std::vector<std::string>{});
+  for (const char* blocked : {"bin", "lib/mozilla/native-messaging-hosts"}) {
+    SCOPED_TRACE(blocked);
+    const fixture::TempFolder prefix("failed-prefix");
+    fs::create_directories((prefix.path() / blocked).parent_path());
+    fixture::write_text_file(prefix.path() / blocked, "not a folder");
+    const auto installed = run({ZD_CMAKE, "--install", ZD_BUILD_DIR, "--prefix", prefix.path().string()}, scratch.path());
+    EXPECT_NE(installed.status, 0) << installed.output;
+    EXPECT_NE(installed.output.find((prefix.path() / blocked).string()), std::string::npos) << installed.output;
+    EXPECT_EQ(staging_left(), std::vector<std::string>{});
+  }
+}
+
 TEST(Install, DebListsTheSameFilesAndInstallsIntoAThrowAwayRoot) {
   const InstallTurn turn;
   const fixture::TempFolder scratch("deb-scratch");
