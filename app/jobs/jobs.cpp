@@ -123,7 +123,10 @@ void start_engine(App& app, ListEntry& entry, bool open_window, bool own_file_ru
   const bool found_free = !checked.empty() && checked.mapped() == item.dest;
   const bool state_there = !found_free && !item.dest.empty() && fs::exists(fs::symlink_status(state_path, ec));
   const bool resume = state_there;
-  if (!resume && !found_free && !own_file_ruled_out && check_own_file(app, entry, request, open_window)) return;
+  // A redownload fetches the finished file in place again on purpose.
+  const bool replacing = entry.replaces && *entry.replaces == item.dest;
+  if (!resume && !found_free && !replacing && !own_file_ruled_out && check_own_file(app, entry, request, open_window))
+    return;
   download::DownloadHandle handle;
   if (resume) {
     auto resumed = download::resume_from_state_file(*app.runtime, state_path, request.headers, request.options);
@@ -136,7 +139,6 @@ void start_engine(App& app, ListEntry& entry, bool open_window, bool own_file_ru
     // A fresh start never writes over a file that is already there (naming::is_taken, without
     // asking the disk a second time for the state file just found missing: in a folder where
     // other downloads are creating files each look-up of a missing name waits for the folder).
-    const bool replacing = entry.replaces && *entry.replaces == item.dest;
     const bool taken = !replacing && (state_there ||
                        (!found_free && (fs::exists(fs::symlink_status(item.dest, ec)) ||
                                         fs::exists(fs::symlink_status(state::part_file_path(item.dest), ec)))) ||
