@@ -45,7 +45,7 @@ bool index_icon_file(IconSet& set, const IconSetFile& file, bool all_tintable, c
   if (extension == "png") {
     // A picture claiming more pixels than any icon needs is not kept (nor ever decoded).
     const auto claimed = file.bytes ? paint::raster_picture_size(*file.bytes) : std::nullopt;
-    if (claimed && (claimed->width > paint::kMaxPictureSide || claimed->height > paint::kMaxPictureSide)) return false;
+    if (claimed && (claimed->width > kMaxIconSide || claimed->height > kMaxIconSide)) return false;
     image.kind = PictureKind::png;
     image.bytes = symbolic ? whiten_symbolic_png(file.bytes) : file.bytes;
     image.monochrome = symbolic;

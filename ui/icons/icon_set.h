@@ -48,8 +48,11 @@ struct IconSetFile {
   Bytes bytes;
 };
 
-// Files whose stem (less "-symbolic") is no catalogue id, or whose extension (any case) is not
-// svg or png, are skipped. A symbolic PNG is whitened and monochrome; an SVG is monochrome when
+// An icon's PNG is at most this many pixels on a side (icons are drawn at 48 at most, times the zoom).
+inline constexpr int kMaxIconSide = 512;
+
+// Files whose stem (less "-symbolic") is no catalogue id, whose extension (any case) is not svg or
+// png, or a PNG whose header claims more than kMaxIconSide on a side, are skipped. A symbolic PNG is whitened and monochrome; an SVG is monochrome when
 // symbolic or when `all_tintable`. Under one key a monochrome picture is never replaced by a
 // full-colour one; otherwise the later file wins. A PNG serves its own size, an SVG any size.
 [[nodiscard]] IconSet index_icon_set(std::vector<IconSetFile> files, bool all_tintable);

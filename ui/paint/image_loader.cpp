@@ -122,6 +122,13 @@ void* ImageLoader::texture(const ImageSource& source, int width, int height) {
     image_log().warn("picture {}: {}", name, pixels.error());
     return nullptr;
   }
+  // A larger picture is kept at the size it is drawn at: a theme's icons at 4096 pixels would
+  // otherwise take 64 MB of textures each.
+  if (pixels->width > width || pixels->height > height) {
+    pixels->rgba = resize_rgba(pixels->rgba, {pixels->width, pixels->height}, {width, height});
+    pixels->width = width;
+    pixels->height = height;
+  }
   // nullptr outside a window's frame: tried again next time.
   e.texture = window::create_texture(pixels->width, pixels->height, pixels->rgba.data());
   return e.texture;

@@ -1,6 +1,7 @@
 #include "ui/paint/picture_size.h"
 
 #include <stb_image.h>
+#include <stb_image_resize.h>
 #include <webp/decode.h>
 
 #include <climits>
@@ -15,6 +16,15 @@ std::optional<PictureSize> raster_picture_size(std::span<const std::uint8_t> byt
   }
   if (WebPGetInfo(bytes.data(), bytes.size(), &width, &height) != 0) return PictureSize{width, height};
   return std::nullopt;
+}
+
+std::vector<std::uint8_t> resize_rgba(std::span<const std::uint8_t> rgba, PictureSize from, PictureSize to) {
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(to.width) * static_cast<std::size_t>(to.height) * 4);
+  if (out.empty() || rgba.size() < static_cast<std::size_t>(from.width) * static_cast<std::size_t>(from.height) * 4) {
+    return out;
+  }
+  (void)stbir_resize_uint8_srgb(rgba.data(), from.width, from.height, 0, out.data(), to.width, to.height, 0, 4, 3, 0);
+  return out;
 }
 
 }  // namespace paint

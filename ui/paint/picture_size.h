@@ -1,10 +1,12 @@
 #pragma once
 // A raster picture's size read from its header (PNG, JPEG, GIF, BMP, TGA, PNM, PSD, HDR, WebP)
-// without decoding it, and the largest picture the window decodes: a small file can claim
-// 20000 x 20000 pixels, which would take gigabytes once decoded. Pure; any thread.
+// without decoding it, the largest picture the window decodes (a small file can claim 20000 x
+// 20000 pixels, which would take gigabytes once decoded), and decoded pixels brought down to the
+// size they are drawn at. Pure; any thread.
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace paint {
 
@@ -18,5 +20,8 @@ struct PictureSize {
 
 // None when no reader knows the header.
 [[nodiscard]] std::optional<PictureSize> raster_picture_size(std::span<const std::uint8_t> bytes);
+
+// Straight-alpha RGBA rows of `from` resampled to `to` (colours weighted by their alpha).
+[[nodiscard]] std::vector<std::uint8_t> resize_rgba(std::span<const std::uint8_t> rgba, PictureSize from, PictureSize to);
 
 }  // namespace paint

@@ -177,6 +177,8 @@ TEST(IconThemeFolder, PictureBombIsLeftOut) {
   write_file(icons / "16" / "tb-options-symbolic.png", std::string(bomb.begin(), bomb.end()));
   write_file(icons / "24" / "tb-options.png", std::string(bomb.begin(), bomb.end()));
   write_file(icons / "16" / "tb-resume.svg", std::string(kRedSquare));
+  const std::vector<std::uint8_t> large = zdtest::png_bomb(themeicons::kMaxIconSide + 1);
+  write_file(icons / "16" / "tb-stop.png", std::string(large.begin(), large.end()));
   auto loaded = themefile::load_theme(dir.path(), "bombed", 0);
   ASSERT_TRUE(loaded) << loaded.error();
   EXPECT_EQ(loaded->theme.icon_set, "bombed");
@@ -185,6 +187,7 @@ TEST(IconThemeFolder, PictureBombIsLeftOut) {
   EXPECT_TRUE(set->contains({"tb-resume", 16}));
   EXPECT_FALSE(set->contains({"tb-options", 16}));
   EXPECT_FALSE(set->contains({"tb-options", 24}));
+  EXPECT_FALSE(set->contains({"tb-stop", 16})) << "larger than any icon is drawn";
 }
 
 // An index naming thousands of folders is read up to the cap and its pictures tried up to theirs;

@@ -87,6 +87,21 @@ TEST(ImageLoader, PicturesClaimingTooManyPixelsAreRefusedUnread) {
   EXPECT_EQ(huge->height, paint::kMaxPictureSide);
 }
 
+// Pixels brought down to the box they are drawn in keep their colour and their alpha.
+TEST(ImageLoader, PixelsShrinkToTheirBox) {
+  std::vector<std::uint8_t> red(8 * 8 * 4);
+  for (std::size_t p = 0; p < red.size(); p += 4) {
+    red[p] = 255;
+    red[p + 3] = p < red.size() / 2 ? 255 : 0;  // the top half opaque
+  }
+  const auto small = paint::resize_rgba(red, {8, 8}, {2, 2});
+  ASSERT_EQ(small.size(), 2u * 2 * 4);
+  EXPECT_EQ(small[0], 255) << "a clear pixel's colour does not darken the red";
+  EXPECT_EQ(small[2 * 4], 255);
+  EXPECT_GT(small[3], 200) << "top row opaque";
+  EXPECT_LT(small[2 * 4 + 3], 60) << "bottom row clear";
+}
+
 TEST(ImageLoader, UnreadablePicturesFailWithAReason) {
   for (std::string_view bad : {std::string_view(), std::string_view("\x89PNG\r\n\x1a\n truncated"),
                                std::string_view("plain words, no picture")}) {
