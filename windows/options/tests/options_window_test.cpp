@@ -561,7 +561,8 @@ TEST_F(OptionsWindow, EachPageChangeReachesTheSettingsOnOk) {
         // A combo box is named by the caption before it, without its colon.
         std::string name = host.on_ui([&] {
           const std::string cap = i18n::format_integer(32);
-          return intl::fill_placeholders(i18n::tr(c.name), {{"n", cap}, {"category", "General"}});
+          // The built-in category's name, translated as the page shows it.
+          return intl::fill_placeholders(i18n::tr(c.name), {{"n", cap}, {"category", std::string(i18n::tr("General"))}});
         });
         if (c.role == NodeRole::combo_box && name.ends_with(':')) name.pop_back();
         const auto node = driver.wait_for_node(*w, c.role, name);
