@@ -43,9 +43,8 @@ std::optional<std::optional<std::string>> prompt_body(dialog::BodyContext& b, Pr
                   .rect,
               line);
   const auto box = winui::edit_box_leading({b.at_x(11), b.at_y(31), b.at_x(369), b.at_y(54)}, p.typed, true, true);
-  // The box has no caption of its own beside it: its accessible name is given here.
-  if (widgets::NodeTable* table = widgets::current_nodes())
-    if (widgets::Node* node = table->recorded(box.id)) node->name = i18n::tr("Archive password");
+  // The box has no caption of its own beside it: the prompt line above names it.
+  (void)winui::set_secret_field_node(box.id, line, "archive-password");
   if (!p.focused) {
     winui::focus_edit_box(box);
     p.focused = true;

@@ -166,6 +166,7 @@ BodyResult grabber_body(dialog::BodyContext& b, GrabberState& state) {
   label(b, 340, 360, password_caption, p - 4, "grabber-password-caption");
   const auto password_box = winui::edit_box_leading({b.at_x(p), b.at_y(345), b.at_x(621), b.at_y(368)},
                                                     package.password, enabled, true);
+  (void)winui::set_secret_field_node(password_box.id, i18n::tr("Archive password"), "grabber-password");
 
   label(b, 21, 391, save_caption, l - 4, "grabber-save-caption");
   const std::string_view browse = i18n::tr("Browse");

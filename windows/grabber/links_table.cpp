@@ -14,6 +14,7 @@
 #include "ui/controls/check_box.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/controls/tree_marks.h"
+#include "ui/controls/type_ahead.h"
 #include "ui/icons/file_icons.h"
 #include "ui/paint/full_text.h"
 #include "ui/theme/current_theme.h"
@@ -151,8 +152,19 @@ void links_table(dialog::BodyContext& b, GrabberState& state, float left, float 
   float first = std::clamp(ui.get_or<float>(first_key(), 0.0f), 0.0f,
                            static_cast<float>(scrolls ? rows.size() - per_page : 0));
 
-  // The list's node: a table named "Links"; the blank area takes its clicks.
+  // The list's node: a tree named "Links", found by the id "grabber-list".
   widgets::NodeTable* nodes = widgets::current_nodes();
+  if (nodes) {
+    widgets::Node list;
+    list.id = ImGui::GetID("grabber-list-node");
+    list.role = widgets::NodeRole::tree;
+    list.name = std::string(i18n::tr("Links"));
+    list.author_id = "grabber-list";
+    const widgets::RectF placed = widgets::mirror_rect(frame);
+    list.rect = {placed.min_x, placed.min_y, placed.max_x - placed.min_x, placed.max_y - placed.min_y};
+    list.focused = focused;
+    nodes->record(std::move(list));
+  }
   if (state.links.empty()) {
     const std::string_view hint = i18n::tr("Paste links here (Ctrl+V), or send a page's links from the browser.");
     const float w = b.text.width(hint);
@@ -269,6 +281,15 @@ void links_table(dialog::BodyContext& b, GrabberState& state, float left, float 
     if (widgets::pressed(in, widgets::Key::end)) selected = last;
     if (widgets::pressed(in, widgets::Key::page_down)) selected = std::min(last, s + per_page);
     if (widgets::pressed(in, widgets::Key::page_up)) selected = s > per_page ? s - per_page : 0;
+    // Typed letters select the next row whose name begins with them.
+    std::vector<std::string> names;
+    names.reserve(rows.size());
+    for (const Row& row : rows)
+      names.push_back(row.kind == Row::Kind::Package ? state.packages[row.index].name : state.links[row.index].name);
+    std::vector<std::size_t> order(rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    winui::RowSelection typed{.has_selection = selected.has_value(), .selected = selected.value_or(0)};
+    if (winui::row_list_type_ahead(typed, "grabber-list", names, order)) selected = static_cast<std::size_t>(typed.selected);
     if (selected != std::optional(s) || !selected) {
       if (selected && *selected < static_cast<std::size_t>(first)) first = static_cast<float>(*selected);
       if (selected && *selected >= static_cast<std::size_t>(first) + per_page)

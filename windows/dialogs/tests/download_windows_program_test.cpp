@@ -484,7 +484,19 @@ TEST_F(DownloadWindows, TheArchivePasswordTypedInItsWindowExtractsTheArchive) {
   ASSERT_TRUE(prompt) << log();
   // A wrong password first: the prompt asks again.
   ASSERT_TRUE(driver_->wait_for_node(*prompt, NodeRole::button, "Extract", [](const UiNode& n) { return !n.enabled; }));
-  ASSERT_TRUE(set_value(*prompt, NodeRole::edit, "Archive password", "wrong"));
+  // The box is found by its id and named by the prompt above it; what is typed is never published.
+  const auto secret = [&](const UiWindow& w) -> std::optional<UiNode> {
+    for (const UiNode& n : driver_->nodes(w))
+      if (n.author_id == "archive-password") return n;
+    return std::nullopt;
+  };
+  const auto box = secret(*prompt);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->role, NodeRole::edit);
+  EXPECT_EQ(box->name, "locked.7z is protected by a password:");
+  ASSERT_TRUE(driver_->set_value(*prompt, *box, "wrong"));
+  EXPECT_TRUE(wait_until([&] { return driver_->find_node(*prompt, NodeRole::button, "Extract").value_or(UiNode{}).enabled; }));
+  EXPECT_EQ(secret(*prompt).value_or(UiNode{}).value, "") << "the typed password in the node table";
   ASSERT_TRUE(press(*prompt, NodeRole::button, "Extract"));
   ASSERT_TRUE(wait_until([&] {
     prompt = driver_->wait_for_window("Archive password", 1s);
@@ -497,7 +509,10 @@ TEST_F(DownloadWindows, TheArchivePasswordTypedInItsWindowExtractsTheArchive) {
       for (const UiNode& n : driver_->nodes(*prompt)) t += fmt::format("[{}] ", n.name);
     return t;
   }();
-  ASSERT_TRUE(set_value(*prompt, NodeRole::edit, "Archive password", "sesame"));
+  const auto again = secret(*prompt);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->name, "Wrong password for locked.7z. Type it again:");
+  ASSERT_TRUE(driver_->set_value(*prompt, *again, "sesame"));
   ASSERT_TRUE(press(*prompt, NodeRole::button, "Extract"));
   std::optional<fs::path> extracted;
   EXPECT_TRUE(wait_until([&] {

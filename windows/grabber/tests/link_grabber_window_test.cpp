@@ -192,6 +192,35 @@ TEST_F(LinkGrabberWindow, PackagesTicksEditorAndAddInThreeLanguages) {
             ASSERT_TRUE(folder_box);
             ASSERT_TRUE(driver.set_value(*w, *folder_box, (dir_ / "manuals").string()));
             ASSERT_TRUE(row("Manuals"));
+            // The package's archive password: found by its id, named for what it is, never published.
+            std::optional<UiNode> secret;
+            ASSERT_TRUE(fixture::wait_until([&] {
+              for (const UiNode& n : driver.nodes(*w))
+                if (n.author_id == "grabber-password") secret = n;
+              return secret.has_value();
+            }, 20s));
+            EXPECT_EQ(secret->name, host.tr("Archive password"));
+            ASSERT_TRUE(driver.set_value(*w, *secret, "pw-of-the-manuals"));
+            ASSERT_TRUE(fixture::wait_until([&] {
+              return host.on_ui([&] { return host.app.grabber->packages[1].password == "pw-of-the-manuals"; });
+            }, 20s));
+            for (const UiNode& n : driver.nodes(*w))
+              if (n.author_id == "grabber-password") EXPECT_EQ(n.value, "");
+            // The list is named "Links", and typed letters select the row whose name begins with them.
+            std::optional<UiNode> list;
+            for (const UiNode& n : driver.nodes(*w))
+              if (n.author_id == "grabber-list") list = n;
+            ASSERT_TRUE(list);
+            EXPECT_EQ(list->name, host.tr("Links"));
+            if (std::string_view(language) == "en") {
+              ASSERT_TRUE(driver.press(*w, *row("Manuals")));
+              ASSERT_TRUE(driver.type_text(*w, "ind"));
+              EXPECT_TRUE(fixture::wait_until([&] {
+                return std::ranges::any_of(driver.nodes(*w), [](const UiNode& n) {
+                  return n.role == NodeRole::tree_row && n.name.starts_with("index.html") && n.selected == true;
+                });
+              }, 20s));
+            }
             std::uint64_t seen = 0;
             for (const UiWindow& o : driver.windows())
               if (o.title == title) seen = o.frames;
