@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/adding/file_info_ops.h"
 #include "app/files/open_file.h"
 #include "app/list/list_ops.h"
 #include "app/debrid/debrid_state.h"
@@ -117,7 +118,7 @@ std::optional<bool> properties_body(dialog::BodyContext& b, app::App& app, const
   paint_line(b, 11, 108, i18n::tr("Size:"));
   if (item.size)
     value_line(b, column, 108,
-               intl::fill_placeholders(i18n::tr("{size} ({bytes} Bytes)"), {{"size", i18n::format_size(*item.size)},
+               intl::fill_placeholders(i18n::tr("{size} ({bytes} Bytes)"), {{"size", app::grouped_size_text(*item.size)},
                                                                    {"bytes", i18n::format_integer(*item.size)}}),
                "size");
   server_row(b, entry, column);

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "testing/ui_tasks.h"
+#include "app/adding/file_info_ops.h"
 #include "app/app.h"
 #include "app/debrid/debrid_state.h"
 #include "app/queues/queue_pick.h"
@@ -607,6 +608,8 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
         ASSERT_TRUE(w);
         ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, host.tr("this computer")));
         EXPECT_TRUE(driver.find_node(*w, NodeRole::text, "about 42 ms (near)"));
+        if (std::string_view(language) == "en")  // the size as every window groups it: two spaces before the unit
+          EXPECT_TRUE(driver.find_node(*w, NodeRole::text, host.on_ui([] { return app::grouped_size_text(8); }) + " (8 Bytes)"));
         EXPECT_FALSE(driver.find_node(*w, NodeRole::button, host.tr("Files...")));
         EXPECT_TRUE(driver.find_node(*w, NodeRole::text, (folder / "report.pdf").string()));
         const auto move = driver.find_node(*w, NodeRole::button, host.tr("Move"));
