@@ -267,9 +267,10 @@ bool poll_job(App& app, ListEntry& entry) {
     }
   }
   // A redownload's new file takes the place of the finished one it replaces (written beside it
-  // under a free name, as the engine never writes over a file); stopped or failed, the old file stays.
-  if (ended && entry.replaces) {
-    if (p.stage == download::DownloadStage::Complete && item.dest != *entry.replaces) {
+  // under a free name, as the engine never writes over a file); until it completes, paused or
+  // failed, the old file stays.
+  if (ended && entry.replaces && p.stage == download::DownloadStage::Complete) {
+    if (item.dest != *entry.replaces) {
       std::error_code ec;
       fs::rename(item.dest, *entry.replaces, ec);
       if (ec) {

@@ -197,24 +197,30 @@ TEST_F(ActionsOnAList, RemoveKeepsTheFileRemoveWithFilesDeletesIt) {
 }
 
 // Redownload's Yes fetches the file again under its own name: the finished file stays while the
-// new download runs and is replaced by it at the end; no numbered copy is left.
+// new download runs (here paused on the way) and is replaced by it at the end; no numbered copy
+// is left.
 TEST_F(ActionsOnAList, RedownloadReplacesTheFinishedFileWhenItCompletes) {
   place_file(nginx_.root() / "slow" / "again.bin", small_);
   const std::uint64_t id = finished("/slow/again.bin");
   const fs::path dest = entry(id).item.dest;
-  ASSERT_EQ(contents_of(dest), small_);
-  const std::string changed = fixture::pattern(7, 120'000);
+  ASSERT_TRUE(contents_of(dest) == small_);
+  const std::string changed = fixture::pattern(7, 2'000'000);
   place_file(nginx_.root() / "slow" / "again.bin", changed);
 
   app::redownload(*app_, id);
   ASSERT_TRUE(entry(id).job.has_value());
   EXPECT_EQ(entry(id).item.dest, dest) << "no new name while the finished file is there";
   EXPECT_TRUE(step_until([&] { return entry(id).item.downloaded > 0; }));
-  EXPECT_EQ(contents_of(dest), small_) << "the old file stays while the new download runs";
+  select({id});
+  run({.kind = ActionKind::Stop});
+  ASSERT_TRUE(step_until([&] { return !entry(id).job && entry(id).item.status == DownloadStatus::stopped; }));
+  EXPECT_TRUE(contents_of(dest) == small_) << "the old file stays while the new download is unfinished";
+  EXPECT_TRUE(fs::exists(dest.string() + ".vorq.part"));
+  run({.kind = ActionKind::Resume}, id);
   ASSERT_TRUE(step_until([&] { return entry(id).item.status == DownloadStatus::complete; }));
   EXPECT_EQ(entry(id).item.dest, dest);
   EXPECT_EQ(entry(id).item.file_name, "again.bin");
-  EXPECT_EQ(contents_of(dest), changed);
+  EXPECT_TRUE(contents_of(dest) == changed) << "the finished file is the new one";
   std::string names;
   int copies = 0;
   for (const auto& e : fs::directory_iterator(dest.parent_path())) {
