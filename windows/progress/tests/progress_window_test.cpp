@@ -20,6 +20,7 @@
 
 #include "testing/ui_tasks.h"
 #include "app/app.h"
+#include "app/errors/error_texts.h"
 #include "app/texts/ui_language.h"
 #include "engine/download.h"
 #include "testing/ui_driver.h"
@@ -414,6 +415,20 @@ TEST_F(ProgressWindowHost, WaitingAndFailedDownloadsFromTheirRecords) {
     });
     EXPECT_TRUE(d.wait_for_node(*w, NodeRole::text, "Error: unknown"));
     EXPECT_TRUE(d.wait_for_node(*w, NodeRole::button, "Resume", [](const UiNode& n) { return n.enabled; }));
+    // The engine's reason as the list keeps it: the room every drive keeps free is named.
+    for (const char* language : {"en", "ar", "ja"}) {
+      SCOPED_TRACE(language);
+      const std::string error = host.on_ui([&] {
+        use_language(language);
+        auto& item = app::find_entry(host.app, 3)->item;
+        item.error = errors::user_error_text(download::DownloadError::NoSpace{17 * 1'048'576, 0});
+        return *item.error;
+      });
+      if (std::string_view(language) == "en") EXPECT_TRUE(d.wait_for_node(*w, NodeRole::text, "Error: " + error));
+      EXPECT_NE(error.find("(the last 128"), std::string::npos) << error;
+      ASSERT_TRUE(shot(d, *w, fmt::format("progress-host-no-room-{}.png", language)));
+    }
+    host.on_ui([&] { use_language("en"); });
     // Cancel without a running job only closes the window.
     ASSERT_TRUE(d.press(*w, *d.wait_for_node(*w, NodeRole::button, "Cancel")));
     EXPECT_TRUE(gone(d, *w));
