@@ -194,8 +194,8 @@ TEST_F(ThemeFolder, NamesStayInTheFolderAndFilesAreSmall) {
   EXPECT_EQ(big.error(), (themes / "big.toml").string() + ": larger than 1024 KiB, too large for a theme");
 }
 
-// Every size at 400, or at 0, is kept to a usable range: fonts 6 to 48 points (the menus' 6 to 16),
-// rows 12 to 64, lines at most 4; each size so kept is told.
+// Every size at 400, or at 0, is kept to a usable range: the UI and dialog fonts 8 to 13 points,
+// titles 10 to 20, rows 14 to 32, lines at most 4; each size so kept is told.
 TEST_F(ThemeFolder, SizesAreKeptUsable) {
   for (const int value : {400, 0}) {
     SCOPED_TRACE(value);
@@ -206,20 +206,19 @@ TEST_F(ThemeFolder, SizesAreKeptUsable) {
     write(fmt::format("all{}.toml", value), text);
     const auto loaded = load(fmt::format("all{}", value));
     const theme::ThemeSizes& sizes = loaded.theme.sizes;
-    for (theme::Size font : {theme::Size::font_dialog, theme::Size::font_title, theme::Size::font_heading}) {
-      EXPECT_EQ(sizes[font], value == 400 ? 48.0f : 6.0f);
+    for (theme::Size font : {theme::Size::font_ui, theme::Size::font_dialog, theme::Size::font_body}) {
+      EXPECT_EQ(sizes[font], value == 400 ? 13.0f : 8.0f);
     }
-    // The menu bar's font, on its 20-point bar.
-    EXPECT_EQ(sizes[theme::Size::font_ui], value == 400 ? 16.0f : 6.0f);
-    EXPECT_EQ(sizes[theme::Size::list_row], value == 400 ? 64.0f : 12.0f);
+    EXPECT_EQ(sizes[theme::Size::font_title], value == 400 ? 20.0f : 10.0f);
+    EXPECT_EQ(sizes[theme::Size::list_row], value == 400 ? 32.0f : 14.0f);
     EXPECT_EQ(sizes[theme::Size::border], value == 400 ? 4.0f : 0.0f);
     EXPECT_EQ(sizes[theme::Size::tooltip_width], value == 400 ? 400.0f : 120.0f);
     EXPECT_FALSE(loaded.problems.empty());
     for (const std::string& problem : loaded.problems) EXPECT_NE(problem.find(" kept to "), std::string::npos) << problem;
   }
-  write("usual.toml", "[sizes]\n\"font.ui\" = 14\n\"list.row\" = 20\n");
+  write("usual.toml", "[sizes]\n\"font.ui\" = 13\n\"list.row\" = 20\n");
   const auto usual = load("usual");
-  EXPECT_EQ(usual.theme.sizes[theme::Size::font_ui], 14.0f);
+  EXPECT_EQ(usual.theme.sizes[theme::Size::font_ui], 13.0f);
   EXPECT_TRUE(usual.problems.empty());
 }
 

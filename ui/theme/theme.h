@@ -73,8 +73,8 @@ struct ThemeSizes {
 [[nodiscard]] std::string_view size_key(Size size);
 // Sizes read from theme files lie in 0..400.
 inline constexpr float kMaxSize = 400.0f;
-// The part of that in which the window stays usable (fonts 6..48 points, the menus' UI font
-// 6..16, rows 12..64, lines 0..4, ...): a theme's size outside it is kept to its nearer end.
+// The part of that in which the window stays usable (the UI and dialog fonts 8..13 points, titles
+// 10..20, list rows 14..32, lines 0..4, ...): a theme's size outside it is kept to its nearer end.
 struct UsableSizes {
   float least = 0, most = kMaxSize;
 };

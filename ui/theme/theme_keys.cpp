@@ -82,13 +82,16 @@ UsableSizes usable_size_range(Size size) {
     case Size::radius_flyout: case Size::radius_menu_item: case Size::radius_toolkit: case Size::radius_popup:
       return {0, 16};
     case Size::border: case Size::focus_line: case Size::chevron_width: return {0, 4};
-    // The menu bar, the menus, the tabs and the caption are drawn in the UI font on rows of fixed
-    // height (the bar is 20 points): past 16 points their titles no longer fit.
-    case Size::font_ui: case Size::font_ui_bold: return {6, 16};
-    case Size::font_dialog: case Size::font_dialog_bold: case Size::font_title: case Size::font_code:
-    case Size::font_small: case Size::font_body: case Size::font_heading:
-      return {6, 48};
-    case Size::list_row: case Size::list_header: return {12, 64};
+    // The windows are laid out in points for the classic sizes (12-point UI, 11-point dialogs):
+    // much larger text runs into its neighbours (the menu bar's titles, the dialogs' rows), much
+    // smaller is not read.
+    case Size::font_ui: case Size::font_ui_bold: case Size::font_dialog: case Size::font_dialog_bold:
+    case Size::font_small: case Size::font_body:
+      return {8, 13};
+    case Size::font_title: case Size::font_heading: return {10, 20};
+    case Size::font_code: return {12, 28};
+    case Size::list_row: return {14, 32};
+    case Size::list_header: return {16, 40};
     case Size::tooltip_width: return {120, 800};
     case Size::tooltip_margin_x: case Size::tooltip_margin_top: case Size::tooltip_margin_bottom: return {0, 24};
   }
