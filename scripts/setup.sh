@@ -80,8 +80,9 @@ test_packages=(
   fonts-dejavu-core fonts-liberation fonts-noto-core fonts-noto-cjk fonts-wine
   # the pairing QR code, and its check: drawn to PNG and read back
   libpng-dev zbar-tools
-  # screen-reader tests: the accessibility bus and its launcher, AT-SPI clients
-  at-spi2-core python3-pyatspi python3-dogtail
+  # screen-reader tests: the accessibility bus and its launcher, AT-SPI clients, a screen reader
+  # speaking through speech-dispatcher's dummy output
+  at-spi2-core python3-pyatspi python3-dogtail orca speech-dispatcher
   # the install step's checks: the .deb's library dependencies, and GIO's launcher of desktop entries
   dpkg-dev libglib2.0-bin
 )

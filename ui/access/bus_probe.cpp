@@ -39,25 +39,28 @@ struct BusUnref {
   void operator()(sd_bus* bus) const { sd_bus_flush_close_unref(bus); }
 };
 
-bool session_bus_has_launcher() {
+// The launcher's answer names the accessibility bus; the call starts the launcher when no one owns
+// its name yet and the session bus can activate it.
+bool launcher_gives_address() {
   if (!std::getenv("DBUS_SESSION_BUS_ADDRESS") && !std::getenv("XDG_RUNTIME_DIR")) return false;
   sd_bus* raw = nullptr;
   if (sd_bus_open_user(&raw) < 0) return false;
   std::unique_ptr<sd_bus, BusUnref> bus(raw);
-  sd_bus_set_method_call_timeout(bus.get(), 1'000'000);  // µs
+  sd_bus_set_method_call_timeout(bus.get(), 10'000'000);  // µs: a launcher started on a loaded machine
   sd_bus_message* reply = nullptr;
-  int owned = 0;
-  if (sd_bus_call_method(bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                         "NameHasOwner", nullptr, &reply, "s", kLauncherName) >= 0 &&
-      sd_bus_message_read(reply, "b", &owned) < 0) {
-    owned = 0;
+  const char* address = nullptr;
+  bool found = false;
+  if (sd_bus_call_method(bus.get(), kLauncherName, "/org/a11y/bus", kLauncherName, "GetAddress", nullptr, &reply,
+                         "") >= 0 &&
+      sd_bus_message_read(reply, "s", &address) >= 0) {
+    found = address && *address;
   }
   sd_bus_message_unref(reply);
-  return owned != 0;
+  return found;
 }
 
 }  // namespace
 
-bool accessibility_bus_reachable() { return display_names_a_bus() || session_bus_has_launcher(); }
+bool accessibility_bus_reachable() { return display_names_a_bus() || launcher_gives_address(); }
 
 }  // namespace a11y

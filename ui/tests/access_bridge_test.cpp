@@ -131,8 +131,8 @@ class AccessBridge : public zdtest::XWindowTest<> {
     XWindowTest::TearDown();
   }
 
-  void start_bus() {
-    bus_ = std::make_unique<zdtest::AccessibilityBus>(dir_);
+  void start_bus(zdtest::AccessibilityBus::Launcher launcher = zdtest::AccessibilityBus::Launcher::running) {
+    bus_ = std::make_unique<zdtest::AccessibilityBus>(dir_, launcher);
     ASSERT_TRUE(bus_->ok()) << bus_->log();
   }
 
@@ -202,6 +202,24 @@ TEST_F(AccessBridge, TheWindowsOfASecondRunArePublishedAgain) {
     with_windows(values, [&] { client = run_client("main", kMainTitle); });
     EXPECT_EQ(client.first, 0) << client.second;
   }
+}
+
+// A session whose accessibility bus is not running yet when the program starts: the program asks the
+// bus launcher for it, which starts it, and a screen reader started later finds the program.
+TEST_F(AccessBridge, TheProgramStartsTheAccessibilityBusAndAToolStartedLaterFindsIt) {
+  start_bus(zdtest::AccessibilityBus::Launcher::on_demand);
+  if (HasFatalFailure()) return;
+  Values values;
+  bool started = false;
+  std::pair<int, std::string> client;
+  with_windows(values, [&] {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!(started = bus_->launcher_runs()) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(50ms);
+    client = run_client("main", kMainTitle);
+  });
+  EXPECT_TRUE(started) << "the program's question started the bus launcher\n" << bus_->log();
+  EXPECT_EQ(client.first, 0) << client.second;
 }
 
 // Without a session bus nothing is published: the check answers at once and the thread that would

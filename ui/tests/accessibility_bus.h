@@ -1,6 +1,7 @@
 #pragma once
 // A desktop's accessibility bus for window tests: a session bus of the test's own
-// (dbus-run-session) with at-spi2's bus launcher on it. While it runs, DBUS_SESSION_BUS_ADDRESS
+// (dbus-run-session) with at-spi2's bus launcher on it, running from the start or left for the
+// first one who asks for it to start (D-Bus activation). While it runs, DBUS_SESSION_BUS_ADDRESS
 // names it for this process and the programs it starts; the AT-SPI client script
 // (ui/tests/access_client.py) drives windows through it.
 #include <gtest/gtest.h>
@@ -30,14 +31,18 @@ class AccessibilityBus {
     return {};
   }
 
-  // Starts the bus with its log in `folder` and waits until the launcher serves; ok() tells.
-  explicit AccessibilityBus(const std::filesystem::path& folder)
+  enum class Launcher { running, on_demand };
+
+  // Starts the session bus with its log in `folder` and, with the launcher running, waits until it
+  // serves; ok() tells. On demand, the launcher starts only when someone asks for its address.
+  explicit AccessibilityBus(const std::filesystem::path& folder, Launcher launcher = Launcher::running)
       : log_(folder / "accessibility-bus.log"), xprop_log_(folder / "xprop.out") {
     using namespace std::chrono_literals;
     forget_display_property();
+    const std::string then = launcher == Launcher::running ? fmt::format("exec {} --launch-immediately", kLauncher)
+                                                           : std::string("exec sleep infinity");
     pid_ = fixture::spawn_child({"/usr/bin/dbus-run-session", "--", "/bin/sh", "-c",
-                                 fmt::format("echo \"address=$DBUS_SESSION_BUS_ADDRESS\"; exec {} --launch-immediately",
-                                             kLauncher)},
+                                 fmt::format("echo \"address=$DBUS_SESSION_BUS_ADDRESS\"; {}", then)},
                                 log_, "", true);
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     std::string address;
@@ -50,6 +55,10 @@ class AccessibilityBus {
     }
     if (address.empty()) return;
     setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+    if (launcher == Launcher::on_demand) {
+      ok_ = !launcher_runs();
+      return;
+    }
     while (!(ok_ = a11y::accessibility_bus_reachable()) && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(10ms);
   }
@@ -62,6 +71,15 @@ class AccessibilityBus {
   AccessibilityBus& operator=(const AccessibilityBus&) = delete;
 
   [[nodiscard]] bool ok() const { return ok_; }
+
+  // Whether someone owns the launcher's name on the session bus (asked without starting it).
+  [[nodiscard]] bool launcher_runs() const {
+    const std::filesystem::path out = log_.parent_path() / "name-has-owner.out";
+    (void)fixture::run_child({"/usr/bin/dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                              "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"},
+                             out, "");
+    return fixture::read_text_file(out).find("boolean true") != std::string::npos;
+  }
   [[nodiscard]] std::string log() const { return fixture::read_text_file(log_); }
 
   // Runs the AT-SPI client script (in `source_dir`) to its end with `args`, its output into `out`:
