@@ -129,6 +129,16 @@ std::string isolate(char32_t initiator, std::string_view text) {
   return out;
 }
 
+std::string without_isolates(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for_each_char(text, [&](char32_t c, std::size_t at, std::size_t length) {
+    if (!(is_initiator(c) || c == kPopDirectionalIsolate)) out.append(text.substr(at, length));
+    return true;
+  });
+  return out;
+}
+
 std::string isolate_ltr(std::string_view text) { return isolate(kLeftToRightIsolate, text); }
 std::string isolate_first_strong(std::string_view text) { return isolate(kFirstStrongIsolate, text); }
 

@@ -31,6 +31,10 @@ using PlaceholderValues = std::vector<std::pair<std::string_view, std::string_vi
 // File names and user texts.
 [[nodiscard]] std::string isolate_first_strong(std::string_view text);
 
+// `text` without its direction isolates (U+2066..U+2069), for readers that take text as plain
+// characters: window managers' titles and screen readers, which would speak or show the controls.
+[[nodiscard]] std::string without_isolates(std::string_view text);
+
 // Whether the text begins with an isolate initiator whose matching U+2069 is its last character.
 [[nodiscard]] bool is_wholly_isolated(std::string_view text);
 

@@ -62,6 +62,13 @@ TEST(Isolate, WrapsAndBalances) {
   EXPECT_EQ(intl::isolate_ltr(FSI RLE "a" PDI), LRI FSI RLE "a" PDF PDI PDI);
 }
 
+TEST(Isolate, TakenOutForPlainReaders) {
+  EXPECT_EQ(intl::without_isolates("10% " FSI "big.iso" PDI), "10% big.iso");
+  EXPECT_EQ(intl::without_isolates(LRI "a" PDI "\xE2\x81\xA7\u05d0" PDI), "a\u05d0");
+  EXPECT_EQ(intl::without_isolates("\u202bkept\u202c"), "\u202bkept\u202c") << "embeddings are no isolates";
+  EXPECT_EQ(intl::without_isolates(""), "");
+}
+
 TEST(Isolate, WhollyIsolated) {
   EXPECT_FALSE(intl::is_wholly_isolated(LRI "a" PDI "b"));
   EXPECT_TRUE(intl::is_wholly_isolated(FSI LRI "a" PDI PDI));

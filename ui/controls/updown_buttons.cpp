@@ -19,6 +19,9 @@ namespace winui {
 int updown_buttons(const widgets::RectF& logical, bool enabled, std::string_view salt) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (!window) return 0;
+  // The box that owns the buttons stays the toolkit's last item: a caller naming "the control
+  // drawn last" names the box, not its Decrease button.
+  const ImGuiLastItemData owner = ImGui::GetCurrentContext()->LastItemData;
   const float zoom = window::zoom_factor();
   const float split = logical.min_y + std::floor((logical.max_y - logical.min_y) / zoom / 2) * zoom;
   const theme::ThemePalette& palette = theme::current_palette();
@@ -58,6 +61,7 @@ int updown_buttons(const widgets::RectF& logical, bool enabled, std::string_view
     const bool fired = enabled && (press_repeat({id, held, hovered}) || press_requested(id));
     if (fired) step = half == 0 ? +1 : -1;
   }
+  ImGui::GetCurrentContext()->LastItemData = owner;
   return step;
 }
 

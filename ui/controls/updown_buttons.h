@@ -10,7 +10,7 @@
 namespace winui {
 
 // The step of this frame: +1 (upper half fired), -1 (lower half) or 0. `salt` names the buttons
-// in their window.
+// in their window. The toolkit's last item afterwards is the one before them (the box they belong to).
 int updown_buttons(const widgets::RectF& rect, bool enabled, std::string_view salt);
 
 }  // namespace winui

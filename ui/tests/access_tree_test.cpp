@@ -174,3 +174,38 @@ TEST_F(AccessTree, TheTreeFollowsTheTableAndToldChangesReachAScreenReader) {
 }
 
 }  // namespace
+
+namespace {
+
+// A dialog that asks a question: a screen reader hears its texts as the window's description, and
+// names without the direction isolates that keep a file name readable on the screen; the menu bar
+// is a menu bar.
+TEST_F(AccessTree, AQuestionDescribesItsWindowAndNamesCarryNoIsolates) {
+  ASSERT_TRUE(table_);
+  Node bar = make(1, NodeRole::menu_bar, "", 0);
+  Node line = make(2, NodeRole::text, "Delete \u2068big.iso\u2069?", 0);
+  line.describes_window = true;
+  Node more = make(3, NodeRole::text, "Its file stays on the disk.", 0);
+  more.describes_window = true;
+  const Node label = make(4, NodeRole::text, "Queue", 0);
+  const Node yes = make(5, NodeRole::button, "Yes \u2066(10%)\u2069", action_bit(NodeAction::press));
+  publish({bar, line, more, label, yes});
+
+  a11y::internal::TreeSync tree;
+  tree.sync();
+  AtkObject* window = child(tree.app(), 0);
+  ASSERT_EQ(atk_object_get_n_accessible_children(window), 5);
+  EXPECT_EQ(atk_object_get_role(child(window, 0)), ATK_ROLE_MENU_BAR);
+  EXPECT_STREQ(atk_object_get_name(child(window, 1)), "Delete big.iso?");
+  EXPECT_STREQ(atk_object_get_name(child(window, 4)), "Yes (10%)");
+  EXPECT_STREQ(atk_object_get_description(window), "Delete big.iso? Its file stays on the disk.");
+
+  // A changed question is told anew, as a name changed on a kept node.
+  line.name = "Delete \u2068small.iso\u2069?";
+  publish({bar, line, more, label, yes});
+  tree.sync();
+  EXPECT_STREQ(atk_object_get_name(child(window, 1)), "Delete small.iso?");
+  EXPECT_STREQ(atk_object_get_description(window), "Delete small.iso? Its file stays on the disk.");
+}
+
+}  // namespace

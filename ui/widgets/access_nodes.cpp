@@ -42,14 +42,14 @@ std::string accessible_label(const intl::Catalogue& catalogue, intl::LanguageInd
   return text::accessible_label(catalogue.translate(language, english_caption));
 }
 
-bool widget_info_label(NodeRole kind, std::string_view caption, bool enabled, std::optional<bool> selected) {
+widgets::NodeId widget_info_label(NodeRole kind, std::string_view caption, bool enabled, std::optional<bool> selected) {
   widgets::NodeTable* table = widgets::current_nodes();
   ImGuiContext* ui = ImGui::GetCurrentContext();
-  if (!table || !ui) return false;
+  if (!table || !ui) return 0;
   // Texts have no widget id of their own: theirs is made from the caption.
   ImGuiID id = ImGui::GetItemID();
   if (id == 0) id = ImGui::GetID(caption.data(), caption.data() + caption.size());
-  if (id == 0) return false;
+  if (id == 0) return 0;
   const float scale = ImGui::GetIO().DisplayFramebufferScale.x;
   const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
   Node node;
@@ -65,7 +65,7 @@ bool widget_info_label(NodeRole kind, std::string_view caption, bool enabled, st
   if (enabled && (kind == NodeRole::edit || kind == NodeRole::spin_box))
     node.actions |= action_bit(NodeAction::set_value);
   table->record(std::move(node));
-  return true;
+  return id;
 }
 
 bool access_node_values(widgets::NodeId id, bool selected, unsigned position, unsigned size) {
@@ -143,6 +143,13 @@ bool set_secret_field_node(widgets::NodeId id, std::string_view prompt, std::str
   if (!node) return false;
   node->name = prompt;
   node->author_id = author_id;
+  return true;
+}
+
+bool set_describes_window_node(widgets::NodeId id) {
+  Node* node = node_of(id);
+  if (!node) return false;
+  node->describes_window = true;
   return true;
 }
 

@@ -22,9 +22,9 @@ namespace winui {
 // Records the toolkit's last item as a node of `kind` labelled from `caption` (translated already), with its rectangle
 // in pixels, its focus and, for check boxes and radio buttons, its selected state (as "checked").
 // Buttons and the like offer the press action, edit boxes set value. A text without a widget id
-// gets one made from its caption.
-bool widget_info_label(widgets::NodeRole kind, std::string_view caption, bool enabled,
-                       std::optional<bool> selected = std::nullopt);
+// gets one made from its caption. The node's id, 0 when none was recorded.
+widgets::NodeId widget_info_label(widgets::NodeRole kind, std::string_view caption, bool enabled,
+                                  std::optional<bool> selected = std::nullopt);
 
 // Node setters (the node must have been recorded in this frame).
 bool access_node_values(widgets::NodeId id, bool selected, unsigned position, unsigned size);
@@ -39,6 +39,9 @@ bool set_combo_node(widgets::NodeId id, bool open);
 bool set_tree_row_node(widgets::NodeId id, bool selected, unsigned depth, std::optional<bool> open);
 bool set_label_node(widgets::NodeId id, std::string_view text);
 bool set_secret_field_node(widgets::NodeId id, std::string_view prompt, std::string_view author_id);
+// The text says what its window asks or tells (a message box's message, a question): assistive
+// tools hear it as the window's description.
+bool set_describes_window_node(widgets::NodeId id);
 // The text an edit box or combo box shows as its value.
 bool set_node_value(widgets::NodeId id, std::string_view value);
 

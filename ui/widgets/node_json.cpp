@@ -30,6 +30,7 @@ void to_json(nlohmann::json& out, const Node& node) {
          {"has_popup", node.has_popup},
          {"default", node.is_default}};
   if (!node.author_id.empty()) out["author_id"] = node.author_id;
+  if (node.describes_window) out["describes_window"] = true;
   put_optional(out, "checked", node.checked);
   put_optional(out, "selected", node.selected);
   put_optional(out, "expanded", node.expanded);
@@ -56,6 +57,7 @@ void from_json(const nlohmann::json& in, Node& node) {
   node.level = in.value("level", 0u);
   node.has_popup = in.value("has_popup", false);
   node.is_default = in.value("default", false);
+  node.describes_window = in.value("describes_window", false);
   get_optional(in, "checked", node.checked);
   get_optional(in, "selected", node.selected);
   get_optional(in, "expanded", node.expanded);

@@ -33,6 +33,7 @@ enum class NodeRole : std::uint8_t {
   other,
   scroll_bar,
   tree,
+  menu_bar,
 };
 [[nodiscard]] std::string_view role_name(NodeRole role);
 [[nodiscard]] std::optional<NodeRole> role_from_name(std::string_view name);
@@ -66,6 +67,7 @@ struct Node {
   std::optional<unsigned> position, set_size;
   bool has_popup = false;  // opens a menu
   bool is_default = false;  // the dialog's default button (Enter presses it)
+  bool describes_window = false;  // a text that says what the window asks or tells (a message, a question)
   std::uint8_t actions = 0;
   bool operator==(const Node&) const = default;
 };

@@ -11,6 +11,8 @@
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/keyboard.h"
 #include "ui/widgets/mirror.h"
+#include "ui/widgets/access_nodes.h"
+#include "windows/dialogs/body_parts.h"
 #include "windows/dialogs/dialog_request.h"
 
 namespace adddlg {
@@ -18,9 +20,12 @@ namespace {
 
 constexpr float kFolderWidth = 420, kFolderHeight = 128;
 
+// Part of the question: a screen reader hears it as the window's description.
 void elided_with_tip(dialog::BodyContext& b, float y, std::string_view text, palette::Colour ink, std::string_view key) {
   paint::label_with_tip(b.painter, b.text, b.at_x(11), b.at_y(y), text, ink, b.at_x(409), paint::full_text_id({key}));
-  (void)winui::readable_text(widgets::mirror_rect({b.at_x(11), b.at_y(y - 12), b.at_x(409), b.at_y(y + 4)}), key, text);
+  const auto shown =
+      winui::readable_text(widgets::mirror_rect({b.at_x(11), b.at_y(y - 12), b.at_x(409), b.at_y(y + 4)}), key, text);
+  (void)winui::set_describes_window_node(shown.id);
 }
 
 }  // namespace
@@ -29,9 +34,9 @@ CreateFolderOutcome create_folder_body(dialog::BodyContext& b, CreateFolderDialo
   widgets::MirrorScope span(b.x, b.at_x(kFolderWidth), b.right_to_left);
   const auto& palette = theme::current_palette();
   const palette::Colour ink = palette[theme::Role::text];
-  b.text.paint(b.painter.list, b.at_x(11), b.at_y(21), i18n::tr("This folder does not exist:"), ink, b.right_to_left);
+  dialogs::paint_line(b, 11, 21, i18n::tr("This folder does not exist:"), true);
   elided_with_tip(b, 39, intl::isolate_first_strong(state.folder_text), ink, "create-folder-path");
-  b.text.paint(b.painter.list, b.at_x(11), b.at_y(57), i18n::tr("Do you want to create it?"), ink, b.right_to_left);
+  dialogs::paint_line(b, 11, 57, i18n::tr("Do you want to create it?"), true);
   if (state.error) elided_with_tip(b, 75, *state.error, palette[theme::Role::error], "create-folder-error");
   const auto yes = winui::button_caption(b.text, {b.at_x(254), b.at_y(94), b.at_x(327), b.at_y(115)}, "Yes",
                                          winui::ButtonKind::default_button, b.scale);

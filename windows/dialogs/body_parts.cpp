@@ -24,10 +24,13 @@ namespace dialogs {
 
 palette::Colour text_colour() { return theme::current_palette()[theme::Role::text]; }
 
-void record_text(const text::Rect& r, std::string_view text) {
-  if (text.empty() || ImGui::GetCurrentContext() == nullptr) return;
+widgets::NodeId record_text(const text::Rect& r, std::string_view text, bool describes_window) {
+  if (text.empty() || ImGui::GetCurrentContext() == nullptr) return 0;
   const ImRect box(ImVec2(r.left, r.top), ImVec2(r.right, r.bottom));
-  if (widgets::item_add(box, 0)) (void)winui::widget_info_label(widgets::NodeRole::text, text, true);
+  if (!widgets::item_add(box, 0)) return 0;
+  const widgets::NodeId id = winui::widget_info_label(widgets::NodeRole::text, text, true);
+  if (describes_window) (void)winui::set_describes_window_node(id);
+  return id;
 }
 
 void name_last_control(std::string_view name) {
@@ -37,11 +40,13 @@ void name_last_control(std::string_view name) {
   if (widgets::Node* node = table->recorded(ui->LastItemData.ID)) node->name = std::string(name);
 }
 
-void paint_line(dialog::BodyContext& b, float x, float y, std::string_view text) {
-  record_text(b.text.paint(b.painter.list, b.at_x(x), b.at_y(y), text, text_colour(), b.right_to_left), text);
+void paint_line(dialog::BodyContext& b, float x, float y, std::string_view text, bool describes_window) {
+  (void)record_text(b.text.paint(b.painter.list, b.at_x(x), b.at_y(y), text, text_colour(), b.right_to_left), text,
+                    describes_window);
 }
 
-std::size_t paint_wrapped_lines(dialog::BodyContext& b, float x, float y, std::string_view text, float right) {
+std::size_t paint_wrapped_lines(dialog::BodyContext& b, float x, float y, std::string_view text, float right,
+                                bool describes_window) {
   if (text.empty()) return 0;
   const std::string_view code = i18n::catalogue().language_code(i18n::current_language());
   const std::string joined = text::join_paragraph_lines(text, code);
@@ -55,7 +60,7 @@ std::size_t paint_wrapped_lines(dialog::BodyContext& b, float x, float y, std::s
               : r;
   }
   // The paragraph is one text, as it was written.
-  if (all) record_text(*all, joined);
+  if (all) (void)record_text(*all, joined, describes_window);
   return lines.size();
 }
 

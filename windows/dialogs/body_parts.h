@@ -9,6 +9,7 @@
 #include "ui/controls/button_face.h"
 #include "ui/controls/control_sense.h"
 #include "ui/dialog/dialog_runner.h"
+#include "ui/widgets/node_table.h"
 
 namespace dialogs {
 
@@ -16,18 +17,20 @@ namespace dialogs {
 
 // One line at (x, y) (its baseline), in the UI language's direction.
 // Records a painted rectangle as a text of the window's node table (whole, also when it was cut),
-// read by assistive tools and the test driver.
-void record_text(const text::Rect& painted, std::string_view text);
+// read by assistive tools and the test driver; with `describes_window`, as what the window asks or
+// tells (its message or question). The node's id, 0 for none.
+widgets::NodeId record_text(const text::Rect& painted, std::string_view text, bool describes_window = false);
 
 // The control drawn last gets `name` as its accessible name (its caption beside it was cut).
 void name_last_control(std::string_view name);
 
-// Recorded as a text node of the window.
-void paint_line(dialog::BodyContext& b, float x, float y, std::string_view text);
+// Recorded as a text node of the window (record_text).
+void paint_line(dialog::BodyContext& b, float x, float y, std::string_view text, bool describes_window = false);
 
-// Wrapped at `right`, lines 13 pt apart from (x, y); keeps the paragraph's own line breaks. The
-// number of lines painted.
-std::size_t paint_wrapped_lines(dialog::BodyContext& b, float x, float y, std::string_view text, float right);
+// Wrapped at `right`, lines 13 pt apart from (x, y); keeps the paragraph's own line breaks and is
+// recorded as one text node (record_text). The number of lines painted.
+std::size_t paint_wrapped_lines(dialog::BodyContext& b, float x, float y, std::string_view text, float right,
+                                bool describes_window = false);
 
 // Keeps `needed` under ("grow", window id); a change asks for another frame, in which the window
 // takes the new height.

@@ -98,7 +98,7 @@ MenubarOutcome menubar(float x, float y, float width, bool open, std::size_t ind
   const ImRect bar(ImVec2(left, top), ImVec2(right, top + kMenubarHeight * zoom));
   ImGui::ItemSize(bar);
   widgets::item_add(bar, bar_id, nullptr, ImGuiItemFlags_NoTabStop);
-  winui::widget_info_label(widgets::NodeRole::other, "", true);
+  winui::widget_info_label(widgets::NodeRole::menu_bar, "", true);
 
   const bool released = ImGui::IsMouseReleased(ImGuiMouseButton_Left) || ImGui::IsMouseReleased(ImGuiMouseButton_Right) ||
                         ImGui::IsMouseReleased(ImGuiMouseButton_Middle);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/widgets/node_table.h"
@@ -28,6 +29,7 @@ struct AppData {
 
 struct WindowData {
   std::shared_ptr<WindowPlace> place;
+  std::string description;            // as last told: the texts that describe the window
   std::vector<AtkObject*> nodes;      // references held, in table order
   std::vector<widgets::Node> shown;   // the nodes as last told
   std::uint64_t frames = 0;           // the table's frame shown
@@ -59,6 +61,9 @@ void install_root(AtkObject* app);
 [[nodiscard]] NodeData& node_data(AtkObject* node);
 // Gives a new node object (of the node type or one derived from it) its record, role, name and parent.
 void set_up_node(AtkObject* obj, AtkObject* window, std::shared_ptr<WindowPlace> place, const widgets::Node& node);
+// A name, title or description as assistive tools read it: without direction isolates, which
+// screen readers would speak or show as characters.
+[[nodiscard]] std::string spoken_name(std::string_view name);
 // The role a node of `role` has for assistive tools (an AtkRole).
 [[nodiscard]] int atk_role_of(widgets::NodeRole role);
 

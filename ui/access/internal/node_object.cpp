@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "i18n/placeholders.h"
 #include "ui/access/internal/atk_objects.h"
 #include "ui/access/node_states.h"
 #include "ui/window/window_shell.h"
@@ -178,6 +179,7 @@ int atk_role_of(NodeRole role) {
     case NodeRole::text: return ATK_ROLE_LABEL;
     case NodeRole::scroll_bar: return ATK_ROLE_SCROLL_BAR;
     case NodeRole::tree: return ATK_ROLE_TREE;
+    case NodeRole::menu_bar: return ATK_ROLE_MENU_BAR;
     case NodeRole::other: return ATK_ROLE_UNKNOWN;
   }
   return ATK_ROLE_UNKNOWN;
@@ -187,7 +189,7 @@ void set_up_node(AtkObject* obj, AtkObject* window, std::shared_ptr<WindowPlace>
   g_object_set_qdata_full(G_OBJECT(obj), data_quark(), new NodeData{std::move(place), node, false},
                           [](gpointer p) { delete static_cast<NodeData*>(p); });
   atk_object_set_role(obj, AtkRole(atk_role_of(node.role)));
-  atk_object_set_name(obj, node.name.c_str());
+  atk_object_set_name(obj, spoken_name(node.name).c_str());
   if (!node.author_id.empty()) atk_object_set_accessible_id(obj, node.author_id.c_str());
   atk_object_set_parent(obj, window);
 }
@@ -199,6 +201,8 @@ AtkObject* make_node(AtkObject* window, std::shared_ptr<WindowPlace> place, cons
 }
 
 NodeData& node_data(AtkObject* node) { return *data_of(node); }
+
+std::string spoken_name(std::string_view name) { return intl::without_isolates(name); }
 
 bool ask(const NodeData& data, NodeAction action, std::string value) {
   if (data.gone || !data.place->table) return false;

@@ -37,7 +37,7 @@ void mark_gone(AtkObject* node) {
 
 // Tells tools the changes from `before` to the node's record (already `after`).
 void tell_node_changes(AtkObject* obj, const widgets::Node& before, const widgets::Node& after) {
-  if (before.name != after.name) atk_object_set_name(obj, after.name.c_str());
+  if (before.name != after.name) atk_object_set_name(obj, spoken_name(after.name).c_str());
   if (before.role != after.role) atk_object_set_role(obj, AtkRole(atk_role_of(after.role)));
   if (before.author_id != after.author_id) atk_object_set_accessible_id(obj, after.author_id.c_str());
   if (before.value != after.value && has_text_value(after.role)) {
@@ -100,6 +100,20 @@ void sync_nodes(AtkObject* window, std::vector<widgets::Node> nodes) {
   w.shown = std::move(nodes);
 }
 
+// The window's description: the texts that say what it asks or tells, in their order.
+void tell_description(AtkObject* window) {
+  WindowData& w = window_data(window);
+  std::string description;
+  for (const widgets::Node& n : w.shown) {
+    if (!n.describes_window || n.name.empty()) continue;
+    if (!description.empty()) description += ' ';
+    description += spoken_name(n.name);
+  }
+  if (description == w.description) return;
+  w.description = std::move(description);
+  atk_object_set_description(window, w.description.c_str());
+}
+
 }  // namespace
 
 TreeSync::TreeSync() : app_(make_app()) {}
@@ -153,10 +167,11 @@ void TreeSync::sync() {
     WindowData& w = window_data(window);
     const widgets::NodeWindowEntry before = w.place->entry;
     w.place->entry = e;
-    if (before.title != e.title) atk_object_set_name(window, e.title.c_str());
+    if (before.title != e.title) atk_object_set_name(window, spoken_name(e.title).c_str());
     if (w.frames != e.frames) {
       w.frames = e.frames;
       sync_nodes(window, w.place->table->nodes());
+      tell_description(window);
     }
     if (before.active != e.active) {
       atk_object_notify_state_change(window, ATK_STATE_ACTIVE, e.active);

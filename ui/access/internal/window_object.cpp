@@ -110,7 +110,7 @@ AtkObject* make_window(AtkObject* app, std::shared_ptr<WindowPlace> place) {
     delete data;
   });
   atk_object_set_role(obj, AtkRole(atk_window_role(kind)));
-  atk_object_set_name(obj, title.c_str());
+  atk_object_set_name(obj, spoken_name(title).c_str());
   atk_object_set_parent(obj, app);
   return obj;
 }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -341,6 +342,15 @@ TEST_P(AddWindows, TheAddRoadsWindowsInTheLanguageAndItsDirection) {
       const auto folder = driver.wait_for_window(host.tr("Create folder"));
       ASSERT_TRUE(folder);
       EXPECT_TRUE(shot(driver, *folder, fmt::format("window-create-folder-{}.png", tag)));
+      // The question, as a screen reader reads it: its three lines describe the window.
+      ASSERT_TRUE(driver.wait_for_node(*folder, NodeRole::text, host.tr("Do you want to create it?")));
+      std::vector<std::string> question;
+      for (const UiNode& n : driver.nodes(*folder))
+        if (n.role == NodeRole::text && n.describes_window) question.push_back(n.name);
+      ASSERT_EQ(question.size(), 3u) << fmt::format("{}", fmt::join(question, " | "));
+      EXPECT_EQ(question[0], host.tr("This folder does not exist:"));
+      EXPECT_NE(question[1].find("新しい"), std::string::npos) << question[1];
+      EXPECT_EQ(question[2], host.tr("Do you want to create it?"));
       // No returns to the window with what was typed.
       const auto no = driver.wait_for_node(*folder, NodeRole::button, host.tr("No"));
       ASSERT_TRUE(no && driver.press(*folder, *no));

@@ -600,6 +600,48 @@ TEST_F(MessageWindows, TheLimitNoticeNamesTheResumeTimeAndItsOkClearsTheSlot) {
   EXPECT_TRUE(cleared);
 }
 
+// What a screen reader reads of each window beside its buttons: the message or question is a text
+// of the window's table that describes the window, whole (a long question once, not line by line).
+TEST_F(MessageWindows, EachWindowsMessageIsATextThatDescribesIt) {
+  const std::string long_question =
+      "Delete the queue \"Night\"? Its downloads move to the main queue, and the schedule, the speed limit and the "
+      "files at the same time of the queue are lost.";
+  const app::LimitNotice limit{.mb = 200, .hours = 5, .resume_at = std::chrono::system_clock::now()};
+  const auto limit_lines = dialogs::limit_notice_lines(limit);
+  struct Case {
+    const char* title;
+    std::function<void(DialogHost&)> open;
+    std::vector<std::string> texts;  // the describing texts, in order
+  };
+  const Case cases[] = {
+      {"Find file", [](DialogHost& h) { h.app.notice = app::Notice{"Find file", "Cannot find \"report\""}; },
+       {"Cannot find \"report\""}},
+      {"Delete queue",
+       [&](DialogHost& h) { h.question = app::ConfirmRequest{.title = "Delete queue", .message = long_question}; },
+       {long_question}},
+      {"Download limits", [&](DialogHost& h) { h.app.limit_notice = limit; }, {limit_lines[0], limit_lines[1]}},
+  };
+  std::vector<std::vector<std::string>> got;
+  run([&](DialogHost& host) {
+    UiDriver driver;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.title);
+      host.on_ui([&] { c.open(host); });
+      const auto w = driver.wait_for_window(c.title);
+      ASSERT_TRUE(w);
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, c.texts.back()));
+      std::vector<std::string> texts;
+      for (const UiNode& n : driver.nodes(*w))
+        if (n.role == NodeRole::text && n.describes_window) texts.push_back(n.name);
+      got.push_back(texts);
+      ASSERT_TRUE(driver.send_key(*w, "Escape"));
+      EXPECT_TRUE(gone(driver, c.title));
+    }
+  });
+  ASSERT_EQ(got.size(), std::size(cases));
+  for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], cases[i].texts) << cases[i].title;
+}
+
 // The zoom scales the window, its text and its buttons; the zoom keys pressed in the dialog resize it.
 TEST_F(MessageWindows, TheZoomScalesTheWindowAndItsKeysWorkInIt) {
   Geometry at150, at125;

@@ -321,6 +321,44 @@ TEST_F(SchedulerLanguages, OnceAtFieldAndCalendarFollowTheRegionInEveryLanguageA
   theme::exchange_dark_mode(dark_before);
 }
 
+// What a screen reader reads of the schedule and the files at once: each time picker and spin box
+// is named by its caption, and its up-down buttons are Increase and Decrease, never the box's name.
+TEST_F(SchedulerLanguages, TimePickersAndSpinBoxesKeepTheirNamesFromTheirButtons) {
+  std::vector<UiNode> nodes;
+  run([&](Host& host) {
+    UiDriver driver;
+    host.on_ui([&] {
+      host.app.queues = {store::Queue{.name = "Main download queue"}, store::Queue{.name = "Evening"}};
+      host.app.queue_running.assign(2, false);
+      auto state = std::make_shared<app::SchedulerState>(app::open_state(host.app, {2026, 12, 19}));
+      state->selected_row = 1;
+      host.app.scheduler = state;
+    });
+    const auto w = driver.wait_for_window("Scheduler");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::spin_box, "Stop download at"));
+    nodes = driver.nodes(*w);
+    const auto files_tab = driver.wait_for_node(*w, NodeRole::tab, "Files in the queue");
+    ASSERT_TRUE(files_tab && driver.press(*w, *files_tab));
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::spin_box, "Files at the same time"));
+    for (UiNode& n : driver.nodes(*w)) nodes.push_back(std::move(n));
+    const auto close = driver.wait_for_node(*w, NodeRole::button, "Close");
+    ASSERT_TRUE(close && driver.press(*w, *close));
+    ASSERT_TRUE(wait_for([&] { return host.on_ui([&] { return host.app.scheduler == nullptr; }); }));
+  });
+  const auto named = [&](NodeRole role, std::string_view name) {
+    return std::ranges::count_if(nodes, [&](const UiNode& n) { return n.role == role && n.name == name; });
+  };
+  for (const char* box : {"Start download at", "Stop download at", "Files at the same time"}) {
+    SCOPED_TRACE(box);
+    EXPECT_EQ(named(NodeRole::spin_box, box), 1);
+    EXPECT_EQ(named(NodeRole::button, box), 0) << "a button of the box took its name";
+  }
+  const auto increase = named(NodeRole::button, "Increase"), decrease = named(NodeRole::button, "Decrease");
+  EXPECT_GE(increase, 3);
+  EXPECT_EQ(increase, decrease);
+}
+
 // The limits page keeps only digits and reads an empty box as its default; Delete is refused for
 // the default queues and asks first for another; closing applies it all.
 TEST_F(SchedulerLanguages, LimitsAndDeletionReachTheAppWhenTheWindowCloses) {
