@@ -199,6 +199,22 @@ TEST_F(AccessTree, AQuestionDescribesItsWindowAndNamesCarryNoIsolates) {
   EXPECT_STREQ(atk_object_get_name(child(window, 1)), "Delete big.iso?");
   EXPECT_STREQ(atk_object_get_name(child(window, 4)), "Yes (10%)");
   EXPECT_STREQ(atk_object_get_description(window), "Delete big.iso? Its file stays on the disk.");
+  // The describing texts and the window name each other, so the texts are not read once more as
+  // loose labels.
+  AtkRelationSet* described = atk_object_ref_relation_set(window);
+  AtkRelation* by = atk_relation_set_get_relation_by_type(described, ATK_RELATION_DESCRIBED_BY);
+  ASSERT_TRUE(by);
+  GPtrArray* targets = atk_relation_get_target(by);
+  ASSERT_EQ(targets->len, 2u);
+  EXPECT_EQ(g_ptr_array_index(targets, 0), child(window, 1));
+  EXPECT_EQ(g_ptr_array_index(targets, 1), child(window, 2));
+  g_object_unref(described);
+  AtkRelationSet* line_relations = atk_object_ref_relation_set(child(window, 1));
+  EXPECT_TRUE(atk_relation_set_contains_target(line_relations, ATK_RELATION_DESCRIPTION_FOR, window));
+  g_object_unref(line_relations);
+  AtkRelationSet* label_relations = atk_object_ref_relation_set(child(window, 3));
+  EXPECT_EQ(atk_relation_set_get_n_relations(label_relations), 0) << "a label of its own describes nothing";
+  g_object_unref(label_relations);
 
   // A changed question is told anew, as a name changed on a kept node.
   line.name = "Delete \u2068small.iso\u2069?";

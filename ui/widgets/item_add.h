@@ -4,6 +4,9 @@
 // from a label; our controls make their ids themselves, so a press held over more than one frame
 // (any press on a busy machine, a slow click anywhere) lost the item at the second frame and the
 // release clicked nothing. Every control adds its item through here.
+// An item that is no keyboard target (NoNav: texts, rows, backgrounds) never takes a new window's
+// first focus either: the toolkit gives that to the first item it sees unless told otherwise, and a
+// dialog opened with the focus on a text made a screen reader read the text as the focused control.
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -11,6 +14,7 @@ namespace widgets {
 
 inline bool item_add(const ImRect& bb, ImGuiID id, const ImRect* nav_bb = nullptr, ImGuiItemFlags extra_flags = 0) {
   if (id != 0) ImGui::KeepAliveID(id);
+  if ((extra_flags & ImGuiItemFlags_NoNav) != 0) extra_flags |= ImGuiItemFlags_NoNavDefaultFocus;
   return ImGui::ItemAdd(bb, id, nav_bb, extra_flags);
 }
 

@@ -97,7 +97,7 @@ MenubarOutcome menubar(float x, float y, float width, bool open, std::size_t ind
   const ImGuiID bar_id = window->GetID("menubar-node");
   const ImRect bar(ImVec2(left, top), ImVec2(right, top + kMenubarHeight * zoom));
   ImGui::ItemSize(bar);
-  widgets::item_add(bar, bar_id, nullptr, ImGuiItemFlags_NoTabStop);
+  widgets::item_add(bar, bar_id, nullptr, ImGuiItemFlags_NoTabStop | ImGuiItemFlags_NoNav);
   winui::widget_info_label(widgets::NodeRole::menu_bar, "", true);
 
   const bool released = ImGui::IsMouseReleased(ImGuiMouseButton_Left) || ImGui::IsMouseReleased(ImGuiMouseButton_Right) ||

@@ -150,6 +150,21 @@ void action_init(AtkActionIface* iface) {
 
 }  // namespace
 
+namespace {
+
+// A text that describes its window says so (a screen reader then reads it as the window's
+// description, not once more as a loose label).
+AtkRelationSet* node_ref_relation_set(AtkObject* obj) {
+  AtkRelationSet* set = ATK_OBJECT_CLASS(zd_access_node_parent_class)->ref_relation_set(obj);
+  const NodeData* d = data_of(obj);
+  AtkObject* window = atk_object_get_parent(obj);
+  if (d && !d->gone && d->node.describes_window && window)
+    atk_relation_set_add_relation_by_type(set, ATK_RELATION_DESCRIPTION_FOR, window);
+  return set;
+}
+
+}  // namespace
+
 static void zd_access_node_init(ZdAccessNode*) {}
 
 static void zd_access_node_class_init(ZdAccessNodeClass* klass) {
@@ -157,6 +172,7 @@ static void zd_access_node_class_init(ZdAccessNodeClass* klass) {
   atk->get_index_in_parent = node_index_in_parent;
   atk->ref_state_set = node_ref_state_set;
   atk->get_attributes = node_attributes;
+  atk->ref_relation_set = node_ref_relation_set;
 }
 
 namespace a11y::internal {

@@ -68,6 +68,16 @@ AtkStateSet* window_ref_state_set(AtkObject* obj) {
   return set;
 }
 
+// The texts that describe the window (its message, its question).
+AtkRelationSet* window_ref_relation_set(AtkObject* obj) {
+  AtkRelationSet* set = ATK_OBJECT_CLASS(zd_access_window_parent_class)->ref_relation_set(obj);
+  const auto* d = data_of(obj);
+  if (!d || d->gone) return set;
+  for (std::size_t i = 0; i < d->nodes.size() && i < d->shown.size(); ++i)
+    if (d->shown[i].describes_window) atk_relation_set_add_relation_by_type(set, ATK_RELATION_DESCRIBED_BY, d->nodes[i]);
+  return set;
+}
+
 void window_extents(AtkComponent* component, gint* x, gint* y, gint* width, gint* height, AtkCoordType coords) {
   const auto* d = data_of(component);
   const widgets::NodeWindowEntry* e = d && !d->gone ? &d->place->entry : nullptr;
@@ -94,6 +104,7 @@ static void zd_access_window_class_init(ZdAccessWindowClass* klass) {
   atk->ref_child = window_ref_child;
   atk->get_index_in_parent = window_index_in_parent;
   atk->ref_state_set = window_ref_state_set;
+  atk->ref_relation_set = window_ref_relation_set;
 }
 
 namespace a11y::internal {
