@@ -6,8 +6,9 @@ access_client.py dialog TITLE   finds the application "zarodownload", its dialog
                                 them, and checks that the changes come back as events.
 access_client.py main TITLE [ROW]
                                 finds the main window TITLE (a frame) and lists its controls; with
-                                ROW, waits for that row of its list and closes the window with its
-                                caption's Close button.
+                                ROW, checks the list's table with that row and its cells, the
+                                categories tree, the buttons' names and the focus, and closes the
+                                window with its caption's Close button.
 
 Prints one line per step; exits 1 at the first step that fails. Every wait polls until a deadline.
 """
@@ -153,20 +154,68 @@ def drive_dialog(title):
     step("set the edit box")
 
 
+def descendants(acc):
+    out = []
+    for i in range(acc.childCount):
+        c = acc.getChildAtIndex(i)
+        if c is not None:
+            out.append(c)
+            out.extend(descendants(c))
+    return out
+
+
+def fail(text):
+    print(f"FAIL: {text}")
+    sys.exit(1)
+
+
+def check_main_tree(main, row):
+    """The list is a table of rows with cells, the categories a tree of items; no two buttons share
+    a name, no header is a bare letter, nothing unnamed and unknown holds the focus."""
+    table = wait_for("the download list's table", lambda: control(main, pyatspi.ROLE_TABLE, "Downloads"))
+    item = wait_for(f"the row {row!r} in the table",
+                    lambda: next((c for c in descendants(table) if c.getRole() == pyatspi.ROLE_TABLE_ROW
+                                  and c.name.startswith(row)), None))
+    if item.parent != table:
+        fail("the row is not the table's child")
+    attributes = dict(a.split(":", 1) for a in item.getAttributes())
+    if attributes.get("posinset") != "1" or attributes.get("setsize") != "1":
+        fail(f"the row is not the first of a list of one ({attributes})")
+    if not item.name.startswith(row + ", ") or item.name.count(row) != 1 or "1000" not in item.name \
+            or "50.00%" not in item.name:
+        fail(f"the row's name tells no status or size: {item.name!r}")
+    cells = [c for c in descendants(item) if c.getRole() == pyatspi.ROLE_TABLE_CELL]
+    if len(cells) < 3 or not any(c.name == row for c in cells) or not any(c.name == "50.00%" for c in cells):
+        fail(f"the row's cells: {[c.name for c in cells]}")
+    step(f"found the row {item.name!r}, {attributes.get('posinset')} of {attributes.get('setsize')}, "
+         f"cells {[c.name for c in cells]}")
+    tree = wait_for("the categories tree", lambda: control(main, pyatspi.ROLE_TREE, "Categories"))
+    items = [c for c in descendants(tree) if c.getRole() == pyatspi.ROLE_TREE_ITEM]
+    if not items or any(c.parent != tree for c in items):
+        fail("the categories are not the tree's items")
+    step(f"the tree holds {[c.name for c in items]}")
+    buttons = [c.name for c in descendants(main) if c.getRole() == pyatspi.ROLE_PUSH_BUTTON]
+    twice = sorted({n for n in buttons if buttons.count(n) > 1})
+    if twice:
+        fail(f"buttons share a name: {twice}")
+    if "Q" in buttons:
+        fail("a column header is named Q")
+    focused = [c for c in descendants(main) if has(c, pyatspi.STATE_FOCUSED)]
+    if any(c.getRole() == pyatspi.ROLE_UNKNOWN or not c.name for c in focused):
+        fail(f"an unnamed or unknown object holds the focus: {[(c.getRoleName(), c.name) for c in focused]}")
+    bar = next((c for c in descendants(main) if c.getRole() == pyatspi.ROLE_MENU_BAR), None)
+    if bar is None or bar.childCount < 5 or any(bar.getChildAtIndex(i).getRole() != pyatspi.ROLE_MENU
+                                                for i in range(bar.childCount)):
+        fail("the menus are not the menu bar's")
+
+
 def list_main(title, row=None):
     main = wait_for(f"the main window {title!r}", lambda: window(pyatspi.ROLE_FRAME, title))
     step(f"found the main window {title!r}")
     if row is not None:
-        item = wait_for(f"the row {row!r}", lambda: control(main, pyatspi.ROLE_LIST_ITEM, row))
-        attributes = dict(a.split(":", 1) for a in item.getAttributes())
-        if attributes.get("posinset") != "1" or attributes.get("setsize") != "1":
-            print(f"FAIL: the row is not the first of a list of one ({attributes})")
-            sys.exit(1)
-        step(f"found the row {row!r}, {attributes.get('posinset')} of {attributes.get('setsize')}")
-    for i in range(main.childCount):
-        c = main.getChildAtIndex(i)
-        if c is not None:
-            step(f"{c.getRoleName()}: {c.name}")
+        check_main_tree(main, row)
+    for c in descendants(main):
+        step(f"{c.getRoleName()}: {c.name}")
     if row is not None:
         close = wait_for("the Close button", lambda: control(main, pyatspi.ROLE_PUSH_BUTTON, "Close"))
         close.queryAction().doAction(action_index(close, "click"))

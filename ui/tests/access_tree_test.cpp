@@ -225,3 +225,131 @@ TEST_F(AccessTree, AQuestionDescribesItsWindowAndNamesCarryNoIsolates) {
 }
 
 }  // namespace
+
+namespace {
+
+// A table's rows and a tree's items are their children, and a row's cells the row's: published as
+// a tree of objects, told under the parent they belong to, a row named by its cells.
+TEST_F(AccessTree, RowsAndCellsAreChildrenOfTheirTableAndItemsOfTheirTree) {
+  ASSERT_TRUE(table_);
+  const Node list = make(10, NodeRole::table, "Downloads", 0);
+  const auto row = [](widgets::NodeId id, std::string name, std::string value) {
+    Node n = make(id, NodeRole::list_option, std::move(name), action_bit(NodeAction::press));
+    n.parent = 10;
+    n.value = std::move(value);
+    return n;
+  };
+  const auto cell = [](widgets::NodeId id, widgets::NodeId in, std::string text) {
+    Node n = make(id, NodeRole::cell, std::move(text), 0);
+    n.parent = in;
+    return n;
+  };
+  Node first = row(11, "a.bin", "a.bin, 1.9 MB, 45%");
+  Node second = row(12, "\u2068b.iso\u2069", "2 GB, Complete");
+  // The tree's node comes after its items, as the categories panel draws it.
+  Node item = make(21, NodeRole::tree_row, "Music", action_bit(NodeAction::press));
+  item.parent = 20;
+  item.level = 1;
+  const Node tree_node = make(20, NodeRole::tree, "Categories", 0);
+  publish({list, first, cell(111, 11, "a.bin"), cell(112, 11, "1.9 MB"), second, cell(121, 12, "2 GB"), item,
+           tree_node, make(30, NodeRole::button, "OK", action_bit(NodeAction::press))});
+
+  a11y::internal::TreeSync tree;
+  tree.sync();
+  AtkObject* window = child(tree.app(), 0);
+  ASSERT_EQ(atk_object_get_n_accessible_children(window), 3) << "the table, the tree and the button";
+  AtkObject* list_obj = child(window, 0);
+  AtkObject* tree_obj = child(window, 1);
+  EXPECT_EQ(atk_object_get_role(tree_obj), ATK_ROLE_TREE);
+  ASSERT_EQ(atk_object_get_n_accessible_children(list_obj), 2);
+  AtkObject* first_obj = child(list_obj, 0);
+  AtkObject* second_obj = child(list_obj, 1);
+  EXPECT_EQ(atk_object_get_role(first_obj), ATK_ROLE_TABLE_ROW);
+  EXPECT_EQ(atk_object_get_parent(first_obj), list_obj);
+  EXPECT_EQ(atk_object_get_index_in_parent(second_obj), 1);
+  EXPECT_STREQ(atk_object_get_name(first_obj), "a.bin, 1.9 MB, 45%") << "a row is named by its cells";
+  EXPECT_STREQ(atk_object_get_name(second_obj), "b.iso, 2 GB, Complete");
+  ASSERT_EQ(atk_object_get_n_accessible_children(first_obj), 2);
+  AtkObject* size_obj = child(first_obj, 1);
+  EXPECT_EQ(atk_object_get_role(size_obj), ATK_ROLE_TABLE_CELL);
+  EXPECT_STREQ(atk_object_get_name(size_obj), "1.9 MB");
+  EXPECT_EQ(atk_object_get_index_in_parent(size_obj), 1);
+  EXPECT_EQ(atk_object_get_parent(size_obj), first_obj);
+  ASSERT_EQ(atk_object_get_n_accessible_children(tree_obj), 1);
+  EXPECT_EQ(atk_object_get_role(child(tree_obj, 0)), ATK_ROLE_TREE_ITEM);
+  EXPECT_EQ(atk_object_get_parent(child(tree_obj, 0)), tree_obj);
+
+  // The first row goes with its cells; a new row comes last: told on the table, at their places.
+  Heard on_list, on_window;
+  on_list.listen(list_obj);
+  on_window.listen(window);
+  first.value = "a.bin, 1.9 MB, 50%";
+  publish({list, second, cell(121, 12, "2 GB"), row(13, "c.txt", "Web, c.txt, 3 KB"), item, tree_node,
+           make(30, NodeRole::button, "OK", action_bit(NodeAction::press))});
+  tree.sync();
+  EXPECT_TRUE(on_list.heard("children 0")) << "the first row went from place 0";
+  EXPECT_TRUE(on_list.heard("children 1")) << "the new row came at place 1";
+  EXPECT_TRUE(on_window.lines.empty()) << "nothing changed among the window's own children";
+  ASSERT_EQ(atk_object_get_n_accessible_children(list_obj), 2);
+  EXPECT_STREQ(atk_object_get_name(child(list_obj, 1)), "c.txt, Web, 3 KB") << "the name first, then the other cells";
+  EXPECT_EQ(atk_object_get_index_in_parent(child(window, 2)), 2);
+  // The objects go while those who listen to them are still there.
+  window_.reset();
+  tree.sync();
+}
+
+}  // namespace
+
+namespace {
+
+// A spin box offers its number as a value that a tool may set; two buttons of one caption are
+// told apart by the labels they are labelled by.
+TEST_F(AccessTree, SpinBoxesHaveAValueAndLabelsNameTheirControls) {
+  ASSERT_TRUE(table_);
+  Node retries = make(1, NodeRole::spin_box, "Retries", action_bit(NodeAction::set_value));
+  retries.value = "5";
+  Node clock = make(2, NodeRole::spin_box, "Stop download at", action_bit(NodeAction::set_value));
+  clock.value = "08:30:00";
+  Node folder = make(3, NodeRole::edit, "Folder", action_bit(NodeAction::set_value));
+  const Node menus = make(4, NodeRole::text, "Customize the menu items", 0);
+  Node edit_menus = make(5, NodeRole::button, "Edit...", action_bit(NodeAction::press));
+  edit_menus.labelled_by = 4;
+  const Node panels = make(6, NodeRole::text, "Customize the panels", 0);
+  Node edit_panels = make(7, NodeRole::button, "Edit...", action_bit(NodeAction::press));
+  edit_panels.labelled_by = 6;
+  publish({retries, clock, folder, menus, edit_menus, panels, edit_panels});
+
+  a11y::internal::TreeSync tree;
+  tree.sync();
+  AtkObject* window = child(tree.app(), 0);
+  AtkObject* retries_obj = child(window, 0);
+  ASSERT_TRUE(ATK_IS_VALUE(retries_obj));
+  ASSERT_TRUE(ATK_IS_TEXT(retries_obj)) << "still read as text";
+  gdouble value = 0;
+  gchar* shown = nullptr;
+  atk_value_get_value_and_text(ATK_VALUE(retries_obj), &value, &shown);
+  EXPECT_EQ(value, 5);
+  EXPECT_STREQ(shown, "5");
+  g_free(shown);
+  atk_value_set_value(ATK_VALUE(retries_obj), 7);
+  AtkObject* clock_obj = child(window, 1);
+  ASSERT_TRUE(ATK_IS_VALUE(clock_obj));
+  atk_value_set_value(ATK_VALUE(clock_obj), 9) /* a time takes no number */;
+  EXPECT_FALSE(ATK_IS_VALUE(child(window, 2))) << "an edit box has no value";
+  window_->frame_begin();
+  EXPECT_EQ(table_->request(1, NodeAction::set_value), "7");
+  EXPECT_FALSE(table_->request(2, NodeAction::set_value).has_value());
+  window_->frame_end();
+
+  for (const auto& [button, label] : {std::pair{4, 3}, std::pair{6, 5}}) {
+    SCOPED_TRACE(button);
+    AtkRelationSet* named = atk_object_ref_relation_set(child(window, button));
+    EXPECT_TRUE(atk_relation_set_contains_target(named, ATK_RELATION_LABELLED_BY, child(window, label)));
+    g_object_unref(named);
+    AtkRelationSet* naming = atk_object_ref_relation_set(child(window, label));
+    EXPECT_TRUE(atk_relation_set_contains_target(naming, ATK_RELATION_LABEL_FOR, child(window, button)));
+    g_object_unref(naming);
+  }
+}
+
+}  // namespace

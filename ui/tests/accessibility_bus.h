@@ -59,6 +59,8 @@ class AccessibilityBus {
       ok_ = !launcher_runs();
       return;
     }
+    // The launcher's own name first: asking it for its address before would start a second one.
+    while (!launcher_runs() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
     while (!(ok_ = a11y::accessibility_bus_reachable()) && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(10ms);
   }

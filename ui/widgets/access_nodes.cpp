@@ -153,6 +153,13 @@ bool set_describes_window_node(widgets::NodeId id) {
   return true;
 }
 
+bool set_labelled_by_node(widgets::NodeId id, widgets::NodeId label) {
+  Node* node = node_of(id);
+  if (!node || label == 0) return false;
+  node->labelled_by = label;
+  return true;
+}
+
 bool set_node_value(widgets::NodeId id, std::string_view value) {
   Node* node = node_of(id);
   if (!node) return false;

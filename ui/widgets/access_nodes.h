@@ -42,6 +42,8 @@ bool set_secret_field_node(widgets::NodeId id, std::string_view prompt, std::str
 // The text says what its window asks or tells (a message box's message, a question): assistive
 // tools hear it as the window's description.
 bool set_describes_window_node(widgets::NodeId id);
+// The control is labelled by the text node `label` (the label beside it).
+bool set_labelled_by_node(widgets::NodeId id, widgets::NodeId label);
 // The text an edit box or combo box shows as its value.
 bool set_node_value(widgets::NodeId id, std::string_view value);
 

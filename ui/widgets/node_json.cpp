@@ -31,6 +31,8 @@ void to_json(nlohmann::json& out, const Node& node) {
          {"default", node.is_default}};
   if (!node.author_id.empty()) out["author_id"] = node.author_id;
   if (node.describes_window) out["describes_window"] = true;
+  if (node.parent != 0) out["parent"] = node.parent;
+  if (node.labelled_by != 0) out["labelled_by"] = node.labelled_by;
   put_optional(out, "checked", node.checked);
   put_optional(out, "selected", node.selected);
   put_optional(out, "expanded", node.expanded);
@@ -58,6 +60,8 @@ void from_json(const nlohmann::json& in, Node& node) {
   node.has_popup = in.value("has_popup", false);
   node.is_default = in.value("default", false);
   node.describes_window = in.value("describes_window", false);
+  node.parent = in.value("parent", NodeId{0});
+  node.labelled_by = in.value("labelled_by", NodeId{0});
   get_optional(in, "checked", node.checked);
   get_optional(in, "selected", node.selected);
   get_optional(in, "expanded", node.expanded);

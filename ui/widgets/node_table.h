@@ -34,6 +34,7 @@ enum class NodeRole : std::uint8_t {
   scroll_bar,
   tree,
   menu_bar,
+  cell,  // a cell of a table's row, named by its text
 };
 [[nodiscard]] std::string_view role_name(NodeRole role);
 [[nodiscard]] std::optional<NodeRole> role_from_name(std::string_view name);
@@ -52,6 +53,12 @@ struct NodeRect {  // physical pixels from the window's top left corner
 
 struct Node {
   NodeId id = 0;
+  // The node it belongs to (a table's row, a row's cell, a tree's item); 0, or an id not in the
+  // table, for the window itself.
+  NodeId parent = 0;
+  // The text that names the control for assistive tools (the label beside it), 0 for none: two
+  // controls of the same caption are told apart by their labels.
+  NodeId labelled_by = 0;
   NodeRole role = NodeRole::other;
   std::string name;       // the accessible name
   std::string author_id;  // a fixed id for tests and tools; "" for none

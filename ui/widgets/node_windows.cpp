@@ -57,6 +57,8 @@ NodeWindow::NodeWindow(ImGuiContext* ui, SDL_Window* window, window::WindowKind 
   Registered r{ui, {}, table_};
   r.entry.key = key_ = next_key++;
   r.entry.kind = kind;
+  // A table drawn without a window of its own has nothing that could take the keyboard from it.
+  r.entry.active = window == nullptr;
   if (window) {
     r.entry.sdl_id = SDL_GetWindowID(window);
     r.entry.title = SDL_GetWindowTitle(window);

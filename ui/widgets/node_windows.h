@@ -45,7 +45,7 @@ struct NodeWindowEntry {
   std::uint64_t frames = 0;
   window::WindowKind kind = window::WindowKind::dialog;
   // As of its last frame: the inner rectangle on the screen in pixels, and whether it has the
-  // keyboard focus.
+  // keyboard focus (always, for a table drawn without a window).
   int x = 0, y = 0, width = 0, height = 0;
   bool active = false;
 };

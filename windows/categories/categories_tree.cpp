@@ -201,6 +201,8 @@ CategoryPanelResult categories_tree(text::TextPainter& tp, const TreeSpace& spac
 
   widgets::NodeTable* nodes = widgets::current_nodes();
   std::optional<std::pair<std::size_t, std::pair<float, float>>> menu_row;  // the selected row and its anchor
+  // The tree's own node (the blank area below the rows, recorded after them) holds the rows' nodes.
+  const ImGuiID tree_id = ImGui::GetID("tree-blank");
   ImGui::PushID("tree-row");
   for (std::size_t k = 0; k < rows.size(); ++k) {
     const CategoryTreeRow& row = rows[k];
@@ -242,7 +244,10 @@ CategoryPanelResult categories_tree(text::TextPainter& tp, const TreeSpace& spac
         row.expander == Expander::none ? std::nullopt : std::optional<bool>(row.expander == Expander::expanded);
     winui::set_tree_row_node(id, row.selected, row.level, open);
     if (nodes) {
-      if (widgets::Node* node = nodes->recorded(id)) node->actions |= widgets::action_bit(widgets::NodeAction::press);
+      if (widgets::Node* node = nodes->recorded(id)) {
+        node->actions |= widgets::action_bit(widgets::NodeAction::press);
+        node->parent = tree_id;
+      }
     }
     // The keyboard menu's anchor: 24 points into the row, on its bottom edge, as painted.
     const std::pair<float, float> anchor{space.right_to_left ? space.width - (a.left + 24) : a.left + 24, bottom};
@@ -263,8 +268,7 @@ CategoryPanelResult categories_tree(text::TextPainter& tp, const TreeSpace& spac
   // The blank area below the rows (the rows' areas, registered first, take their own clicks): a
   // secondary click there opens the selected row's menu.
   {
-    const ImGuiID id = ImGui::GetID("tree-blank");
-    const Click click = sense(id, clip);
+    const Click click = sense(tree_id, clip);
     winui::widget_info_label(widgets::NodeRole::tree, text::translate("Categories"), true);
     if (click.secondary && !rows.empty()) {
       const auto selected = std::ranges::find_if(rows, [](const CategoryTreeRow& r) { return r.selected; });

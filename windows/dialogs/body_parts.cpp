@@ -40,6 +40,10 @@ void name_last_control(std::string_view name) {
   if (widgets::Node* node = table->recorded(ui->LastItemData.ID)) node->name = std::string(name);
 }
 
+void label_last_control(widgets::NodeId label) {
+  if (ImGuiContext* ui = ImGui::GetCurrentContext()) (void)winui::set_labelled_by_node(ui->LastItemData.ID, label);
+}
+
 void paint_line(dialog::BodyContext& b, float x, float y, std::string_view text, bool describes_window) {
   (void)record_text(b.text.paint(b.painter.list, b.at_x(x), b.at_y(y), text, text_colour(), b.right_to_left), text,
                     describes_window);

@@ -23,6 +23,9 @@ widgets::NodeId record_text(const text::Rect& painted, std::string_view text, bo
 
 // The control drawn last gets `name` as its accessible name (its caption beside it was cut).
 void name_last_control(std::string_view name);
+// The control drawn last is labelled by the text node `label` (record_text's id), which tells it
+// apart from another of the same caption.
+void label_last_control(widgets::NodeId label);
 
 // Recorded as a text node of the window (record_text).
 void paint_line(dialog::BodyContext& b, float x, float y, std::string_view text, bool describes_window = false);

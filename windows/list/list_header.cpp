@@ -214,13 +214,12 @@ void list_header(ListPass& pass) {
     if (st.drag.kind == Kind::none) {
       const widgets::RectF tip = pass.placed(std::max(span.left, pass.left), top, std::min(span.right + 1, pass.view_right), bottom);
       if (c == 1) {
-        paint::hover_full_text(tip, paint::full_text_id({"list-column-tip", "1"}),
-                               i18n::catalogue().translate_in_context(i18n::current_language(), "column", "Queue"));
+        paint::hover_full_text(tip, paint::full_text_id({"list-column-tip", "1"}), column_name(c));
       } else if (cut) {
         paint::hover_full_text(tip, paint::full_text_id({"list-column-tip", label}), label);
       }
     }
-    cell_node(pass, span, label, shown);
+    cell_node(pass, span, column_name(c), shown);
   }
   ImGui::PopClipRect();
 }

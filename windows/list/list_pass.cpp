@@ -34,4 +34,9 @@ std::string column_header(std::size_t column) {
   return std::string(i18n::catalogue().translate_in_context(i18n::current_language(), "column", kHeaders[column]));
 }
 
+std::string column_name(std::size_t column) {
+  if (column != 1) return column_header(column);
+  return std::string(i18n::catalogue().translate_in_context(i18n::current_language(), "column", "Queue"));
+}
+
 }  // namespace list

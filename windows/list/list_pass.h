@@ -85,5 +85,7 @@ struct ListPass {
 
 // The translated header text of a column (context "column").
 [[nodiscard]] std::string column_header(std::size_t column);
+// The column's whole name, for its tooltip and assistive tools: the header "Q" is the queue's.
+[[nodiscard]] std::string column_name(std::size_t column);
 
 }  // namespace list

@@ -42,11 +42,19 @@ std::string shown_cell(std::size_t column, const std::string& text) {
   return text;
 }
 
+// The text of a row's cell as assistive tools read it: the source by its translated name, the
+// queue mark by its meaning.
+std::string cell_reading(const app::RowTexts& texts, std::size_t column) {
+  if (column == 9) return std::string(i18n::tr(texts.source));
+  if (column == 1) return texts.queued ? std::string(i18n::tr("Queued")) : std::string();
+  return app::cell_text(texts, column);
+}
+
 // The row's node value: the non-empty cells of the visible columns in display order.
 std::string row_value(const ListPass& pass, const app::RowTexts& texts) {
   std::string value;
   for (const ColumnSpan& span : pass.spans) {
-    const std::string& cell = span.column == 9 ? std::string(i18n::tr(texts.source)) : app::cell_text(texts, span.column);
+    const std::string cell = cell_reading(texts, span.column);
     if (cell.empty()) continue;
     if (!value.empty()) value += ", ";
     value += cell;
@@ -54,12 +62,36 @@ std::string row_value(const ListPass& pass, const app::RowTexts& texts) {
   return value;
 }
 
-void row_node(ListPass& pass, std::size_t row, const app::RowTexts& texts, float y) {
+// The cells of a row in view, children of its node: one per visible column, named by its text.
+void cell_nodes(ListPass& pass, widgets::NodeTable& nodes, std::size_t row, widgets::NodeId row_id,
+                const app::RowTexts& texts, float top, float bottom) {
+  for (const ColumnSpan& span : pass.spans) {
+    if (span.right < pass.left || span.left > pass.view_right) continue;
+    widgets::Node cell;
+    cell.id = ImGui::GetID(fmt::format("download-row-{}-cell-{}", row, span.column).c_str());
+    cell.parent = row_id;
+    cell.role = widgets::NodeRole::cell;
+    cell.name = cell_reading(texts, span.column);
+    cell.text = cell.name;
+    cell.author_id = fmt::format("cell-{}", span.column);
+    const widgets::RectF at = pass.placed(std::max(span.left, pass.left), top,
+                                          std::max(std::max(span.left, pass.left), std::min(span.right + 1, pass.view_right)),
+                                          bottom);
+    cell.rect = {at.min_x, at.min_y, at.max_x - at.min_x, at.max_y - at.min_y};
+    nodes.record(std::move(cell));
+  }
+}
+
+// A row's node, a child of the list's: named by its file name (its value and, for rows in view,
+// its cells tell the rest).
+void row_node(ListPass& pass, widgets::NodeId list_id, std::size_t row, const app::RowTexts& texts, float y,
+              bool in_view) {
   widgets::NodeTable* nodes = widgets::current_nodes();
   if (!nodes) return;
   const std::uint64_t id = pass.state.rows.ids()[row];
   widgets::Node node;
   node.id = ImGui::GetID(fmt::format("download-row-{}", row).c_str());
+  node.parent = list_id;
   node.role = widgets::NodeRole::list_option;
   node.name = texts.file_name;
   node.author_id = fmt::format("download-{}", id);
@@ -76,6 +108,7 @@ void row_node(ListPass& pass, std::size_t row, const app::RowTexts& texts, float
                  widgets::action_bit(widgets::NodeAction::scroll_into_view);
   const widgets::NodeId nid = node.id;
   nodes->record(std::move(node));
+  if (in_view) cell_nodes(pass, *nodes, row, nid, texts, top, bottom);
   if (nodes->request(nid, widgets::NodeAction::press)) {
     pass.out.selection = Op{.kind = Op::Kind::click, .row = row};
     pass.state.focused = true;
@@ -367,7 +400,7 @@ void list_rows(ListPass& pass) {
   // Nodes: the rows in view, and a window of rows around it for assistive tools.
   for (std::size_t row = from; row < to; ++row) {
     const float y = pass.body_top + (static_cast<float>(row) - static_cast<float>(first)) * rh;
-    row_node(pass, row, texts[row - text_from], y);
+    row_node(pass, id, row, texts[row - text_from], y, row >= first && row < first + painted && y < pass.body_bottom);
   }
 }
 

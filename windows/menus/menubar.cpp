@@ -117,6 +117,9 @@ MenubarOutcome menubar(float x, float y, float width, bool open, std::size_t ind
     winui::widget_info_label(widgets::NodeRole::menubar_item, text::caption_from_name(shown.text), true);
     const bool is_open = open && index == i;
     winui::set_menubar_item_node(id, static_cast<int>(i), open ? std::optional<int>(static_cast<int>(index)) : std::nullopt);
+    // The titles are the bar's own.
+    if (widgets::NodeTable* nodes = widgets::current_nodes())
+      if (widgets::Node* node = nodes->recorded(id)) node->parent = bar_id;
     if (widgets::NodeTable* nodes = widgets::current_nodes()) {
       if (widgets::Node* node = nodes->recorded(id)) {
         node->actions |= widgets::action_bit(is_open ? widgets::NodeAction::collapse : widgets::NodeAction::expand);

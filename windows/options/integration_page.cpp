@@ -36,10 +36,13 @@ bool lower_row(dialog::BodyContext& b, float button_y, float text_y, std::string
   if (shown.cut)
     paint::hover_full_text({shown.rect.left, shown.rect.top, shown.rect.right, shown.rect.bottom},
                            paint::full_text_id({"general-right", std::to_string(static_cast<int>(text_y))}), label);
-  dialogs::record_text(shown.rect, label);
-  return dialogs::dialog_button(b, left, button_y, width, english_button,
-                                enabled ? winui::ButtonKind::normal : winui::ButtonKind::disabled)
-      .clicked;
+  const widgets::NodeId label_id = dialogs::record_text(shown.rect, label);
+  const bool clicked = dialogs::dialog_button(b, left, button_y, width, english_button,
+                                              enabled ? winui::ButtonKind::normal : winui::ButtonKind::disabled)
+                           .clicked;
+  // Two rows have an "Edit..." button: each is told apart by its row's text.
+  dialogs::label_last_control(label_id);
+  return clicked;
 }
 
 winui::RowKey browser_key(std::size_t row) {

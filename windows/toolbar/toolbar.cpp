@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "i18n/placeholders.h"
 #include "ui/icons/toolbar_pictures.h"
 #include "ui/paint/full_text.h"
 #include "ui/paint/primitives.h"
 #include "ui/text/elide.h"
 #include "ui/text/style_shapers.h"
 #include "ui/text/text_painter.h"
+#include "ui/text/ui_translation.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/access_nodes.h"
 #include "ui/widgets/item_add.h"
@@ -207,7 +209,9 @@ ToolbarOutcome toolbar(float x, float y, float width, std::span<const ToolbarBut
     bool menu_pressed = false;
     if (split) {
       const RectF part_px = widgets::mirror_rect(px(bx + body, y + kFaceTop, bx + full, y + kBandBottom));
-      record_node(menu_id, toolbar_node_id(static_cast<std::uint8_t>(i), true), caption, {}, part_px, true, true);
+      // Named apart from the body it opens a menu for.
+      const std::string part_name = intl::fill_placeholders(text::translate("{button} menu"), {{"button", caption}});
+      record_node(menu_id, toolbar_node_id(static_cast<std::uint8_t>(i), true), part_name, {}, part_px, true, true);
       menu_pressed = winui::press_requested(menu_id);
     }
     const bool body_pressed = button.enabled && winui::press_requested(id);

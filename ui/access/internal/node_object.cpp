@@ -52,12 +52,35 @@ constexpr struct {
     {NodeState::has_popup, ATK_STATE_HAS_POPUP},
 };
 
+// A node's children and its place among its parent's, from its window's tree.
+const std::vector<std::size_t>* children_of(AtkObject* obj) {
+  const NodeData* d = data_of(obj);
+  if (!d || d->gone || !d->window) return nullptr;
+  const auto& w = a11y::internal::window_data(d->window);
+  const auto at = w.children.find(d->node.id);
+  return at == w.children.end() ? nullptr : &at->second;
+}
+
+gint node_n_children(AtkObject* obj) {
+  const auto* children = children_of(obj);
+  return children ? gint(children->size()) : 0;
+}
+
+AtkObject* node_ref_child(AtkObject* obj, gint i) {
+  const auto* children = children_of(obj);
+  if (!children || i < 0 || std::size_t(i) >= children->size()) return nullptr;
+  return ATK_OBJECT(g_object_ref(a11y::internal::window_data(data_of(obj)->window).nodes[(*children)[std::size_t(i)]]));
+}
+
 gint node_index_in_parent(AtkObject* obj) {
-  AtkObject* window = atk_object_get_parent(obj);
-  if (!window) return -1;
-  const auto& nodes = a11y::internal::window_data(window).nodes;
-  const auto at = std::ranges::find(nodes, obj);
-  return at == nodes.end() ? -1 : gint(at - nodes.begin());
+  const NodeData* d = data_of(obj);
+  if (!d || d->gone || !d->window) return -1;
+  const auto& w = a11y::internal::window_data(d->window);
+  const auto place = w.place_of.find(d->node.id);
+  const auto siblings = w.children.find(a11y::internal::parent_in(w, d->node));
+  if (place == w.place_of.end() || siblings == w.children.end()) return -1;
+  const auto at = std::ranges::find(siblings->second, place->second);
+  return at == siblings->second.end() ? -1 : gint(at - siblings->second.begin());
 }
 
 AtkStateSet* node_ref_state_set(AtkObject* obj) {
@@ -70,7 +93,9 @@ AtkStateSet* node_ref_state_set(AtkObject* obj) {
   atk_state_set_add_state(set, ATK_STATE_VISIBLE);
   atk_state_set_add_state(set, ATK_STATE_SHOWING);
   if (d->node.role == NodeRole::edit) atk_state_set_add_state(set, ATK_STATE_SINGLE_LINE);
-  const a11y::NodeStates states = a11y::states_of(d->node);
+  a11y::NodeStates states = a11y::states_of(d->node);
+  // The focus is a control's only while its window has the keyboard.
+  if (!d->place->entry.active) states &= ~a11y::state_bit(NodeState::focused);
   for (const auto& s : kStates)
     if (a11y::has_state(states, s.state)) atk_state_set_add_state(set, s.atk);
   return set;
@@ -153,13 +178,19 @@ void action_init(AtkActionIface* iface) {
 namespace {
 
 // A text that describes its window says so (a screen reader then reads it as the window's
-// description, not once more as a loose label).
+// description, not once more as a loose label); a label and its control name each other.
 AtkRelationSet* node_ref_relation_set(AtkObject* obj) {
   AtkRelationSet* set = ATK_OBJECT_CLASS(zd_access_node_parent_class)->ref_relation_set(obj);
   const NodeData* d = data_of(obj);
-  AtkObject* window = atk_object_get_parent(obj);
-  if (d && !d->gone && d->node.describes_window && window)
-    atk_relation_set_add_relation_by_type(set, ATK_RELATION_DESCRIPTION_FOR, window);
+  if (!d || d->gone || !d->window) return set;
+  if (d->node.describes_window) atk_relation_set_add_relation_by_type(set, ATK_RELATION_DESCRIPTION_FOR, d->window);
+  // A control and the label beside it name each other.
+  const auto& w = a11y::internal::window_data(d->window);
+  if (d->node.labelled_by != 0 && w.place_of.contains(d->node.labelled_by))
+    atk_relation_set_add_relation_by_type(set, ATK_RELATION_LABELLED_BY,
+                                          a11y::internal::object_of(d->window, d->node.labelled_by));
+  for (std::size_t i = 0; i < w.shown.size() && i < w.nodes.size(); ++i)
+    if (w.shown[i].labelled_by == d->node.id) atk_relation_set_add_relation_by_type(set, ATK_RELATION_LABEL_FOR, w.nodes[i]);
   return set;
 }
 
@@ -169,6 +200,8 @@ static void zd_access_node_init(ZdAccessNode*) {}
 
 static void zd_access_node_class_init(ZdAccessNodeClass* klass) {
   AtkObjectClass* atk = ATK_OBJECT_CLASS(klass);
+  atk->get_n_children = node_n_children;
+  atk->ref_child = node_ref_child;
   atk->get_index_in_parent = node_index_in_parent;
   atk->ref_state_set = node_ref_state_set;
   atk->get_attributes = node_attributes;
@@ -177,8 +210,8 @@ static void zd_access_node_class_init(ZdAccessNodeClass* klass) {
 
 namespace a11y::internal {
 
-int atk_role_of(NodeRole role) {
-  switch (role) {
+int atk_role_of(const widgets::Node& node) {
+  switch (node.role) {
     case NodeRole::button: return ATK_ROLE_PUSH_BUTTON;
     case NodeRole::check_box: return ATK_ROLE_CHECK_BOX;
     case NodeRole::radio_button: return ATK_ROLE_RADIO_BUTTON;
@@ -186,7 +219,8 @@ int atk_role_of(NodeRole role) {
     case NodeRole::tab: return ATK_ROLE_PAGE_TAB;
     case NodeRole::edit: return ATK_ROLE_ENTRY;
     case NodeRole::combo_box: return ATK_ROLE_COMBO_BOX;
-    case NodeRole::list_option: return ATK_ROLE_LIST_ITEM;
+    case NodeRole::list_option: return node.parent != 0 ? ATK_ROLE_TABLE_ROW : ATK_ROLE_LIST_ITEM;
+    case NodeRole::cell: return ATK_ROLE_TABLE_CELL;
     case NodeRole::tree_row: return ATK_ROLE_TREE_ITEM;
     case NodeRole::menu_item: return ATK_ROLE_MENU_ITEM;
     case NodeRole::menubar_item: return ATK_ROLE_MENU;
@@ -202,10 +236,10 @@ int atk_role_of(NodeRole role) {
 }
 
 void set_up_node(AtkObject* obj, AtkObject* window, std::shared_ptr<WindowPlace> place, const widgets::Node& node) {
-  g_object_set_qdata_full(G_OBJECT(obj), data_quark(), new NodeData{std::move(place), node, false},
+  g_object_set_qdata_full(G_OBJECT(obj), data_quark(), new NodeData{std::move(place), node, window, false},
                           [](gpointer p) { delete static_cast<NodeData*>(p); });
-  atk_object_set_role(obj, AtkRole(atk_role_of(node.role)));
-  atk_object_set_name(obj, spoken_name(node.name).c_str());
+  atk_object_set_role(obj, AtkRole(atk_role_of(node)));
+  atk_object_set_name(obj, spoken_node_name(node).c_str());
   if (!node.author_id.empty()) atk_object_set_accessible_id(obj, node.author_id.c_str());
   atk_object_set_parent(obj, window);
 }
@@ -219,6 +253,44 @@ AtkObject* make_node(AtkObject* window, std::shared_ptr<WindowPlace> place, cons
 NodeData& node_data(AtkObject* node) { return *data_of(node); }
 
 std::string spoken_name(std::string_view name) { return intl::without_isolates(name); }
+
+std::string spoken_node_name(const widgets::Node& node) {
+  if (node.role != NodeRole::list_option || node.parent == 0 || node.value.empty()) return spoken_name(node.name);
+  // The value lists the row's cells, its name among them when that column shows: the name comes
+  // first, then the other cells.
+  std::string cells = spoken_name(node.value);
+  const std::string name = spoken_name(node.name);
+  for (std::size_t at = cells.find(name); at != std::string::npos; at = cells.find(name, at + 1)) {
+    const std::size_t end = at + name.size();
+    const bool starts = at == 0 || (at >= 2 && cells.compare(at - 2, 2, ", ") == 0);
+    const bool ends = end == cells.size() || cells.compare(end, 2, ", ") == 0;
+    if (!starts || !ends) continue;
+    if (at == 0) {
+      cells.erase(0, end < cells.size() ? end + 2 : end);  // with the separator after it
+    } else {
+      cells.erase(at - 2, end - (at - 2));  // with the separator before it
+    }
+    break;
+  }
+  return cells.empty() ? name : name + ", " + cells;
+}
+
+widgets::NodeId parent_in(const WindowData& w, const widgets::Node& node) {
+  return node.parent != 0 && node.parent != node.id && w.place_of.contains(node.parent) ? node.parent : 0;
+}
+
+void index_tree(WindowData& w) {
+  w.place_of.clear();
+  w.children.clear();
+  for (std::size_t i = 0; i < w.shown.size(); ++i) w.place_of.emplace(w.shown[i].id, i);
+  for (std::size_t i = 0; i < w.shown.size(); ++i) w.children[parent_in(w, w.shown[i])].push_back(i);
+}
+
+AtkObject* object_of(AtkObject* window, widgets::NodeId id) {
+  const WindowData& w = window_data(window);
+  const auto at = id == 0 ? w.place_of.end() : w.place_of.find(id);
+  return at == w.place_of.end() || at->second >= w.nodes.size() ? window : w.nodes[at->second];
+}
 
 bool ask(const NodeData& data, NodeAction action, std::string value) {
   if (data.gone || !data.place->table) return false;

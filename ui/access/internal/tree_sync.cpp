@@ -27,7 +27,13 @@ constexpr struct {
 };
 
 AtkObject* new_node_object(AtkObject* window, const std::shared_ptr<WindowPlace>& place, const widgets::Node& node) {
+  if (node.role == widgets::NodeRole::spin_box) return make_spin_node(window, place, node);
   return has_text_value(node.role) ? make_text_node(window, place, node) : make_node(window, place, node);
+}
+
+// Which object type a node of `role` has: plain, text, or a spin box's.
+int object_kind(widgets::NodeRole role) {
+  return role == widgets::NodeRole::spin_box ? 2 : has_text_value(role) ? 1 : 0;
 }
 
 void mark_gone(AtkObject* node) {
@@ -35,10 +41,25 @@ void mark_gone(AtkObject* node) {
   atk_object_notify_state_change(node, ATK_STATE_DEFUNCT, TRUE);
 }
 
+// A node's states as its window lets them be: the focus is a control's only while its window has
+// the keyboard (the main window's list is not focused while a dialog is).
+NodeStates told_states(const widgets::Node& node, bool window_active) {
+  NodeStates states = states_of(node);
+  if (!window_active) states &= ~state_bit(NodeState::focused);
+  return states;
+}
+
+void tell_states(AtkObject* obj, NodeStates was, NodeStates is) {
+  for (const auto& s : kToldStates)
+    if (has_state(was, s.state) != has_state(is, s.state))
+      atk_object_notify_state_change(obj, s.atk, has_state(is, s.state));
+}
+
 // Tells tools the changes from `before` to the node's record (already `after`).
-void tell_node_changes(AtkObject* obj, const widgets::Node& before, const widgets::Node& after) {
-  if (before.name != after.name) atk_object_set_name(obj, spoken_name(after.name).c_str());
-  if (before.role != after.role) atk_object_set_role(obj, AtkRole(atk_role_of(after.role)));
+void tell_node_changes(AtkObject* obj, const widgets::Node& before, const widgets::Node& after, bool active) {
+  if (const std::string name = spoken_node_name(after); name != spoken_node_name(before))
+    atk_object_set_name(obj, name.c_str());
+  if (const int role = atk_role_of(after); role != atk_role_of(before)) atk_object_set_role(obj, AtkRole(role));
   if (before.author_id != after.author_id) atk_object_set_accessible_id(obj, after.author_id.c_str());
   if (before.value != after.value && has_text_value(after.role)) {
     const std::string old_text = before.value, new_text = after.value;
@@ -49,19 +70,31 @@ void tell_node_changes(AtkObject* obj, const widgets::Node& before, const widget
     AtkRectangle r{gint(after.rect.x), gint(after.rect.y), gint(after.rect.width), gint(after.rect.height)};
     g_signal_emit_by_name(obj, "bounds-changed", &r);
   }
-  const NodeStates was = states_of(before), is = states_of(after);
-  for (const auto& s : kToldStates)
-    if (has_state(was, s.state) != has_state(is, s.state))
-      atk_object_notify_state_change(obj, s.atk, has_state(is, s.state));
+  tell_states(obj, told_states(before, active), told_states(after, active));
 }
 
-// Brings one window's node objects to `nodes`, telling each change.
+// The place of each node among the children of its parent in `w.shown`.
+std::vector<std::size_t> sibling_places(const WindowData& w) {
+  std::vector<std::size_t> out(w.shown.size(), 0);
+  for (const auto& [parent, places] : w.children)
+    for (std::size_t k = 0; k < places.size(); ++k) out[places[k]] = k;
+  return out;
+}
+
+// Brings one window's node objects to `nodes`, telling each change: nodes go and come under the
+// parent they belong to, at their place among its children.
 void sync_nodes(AtkObject* window, std::vector<widgets::Node> nodes) {
   WindowData& w = window_data(window);
+  const bool active = w.place->entry.active;
+  WindowData after_tree;  // the tree of `nodes`, for the parents they will have
+  after_tree.shown = nodes;
+  index_tree(after_tree);
   TableChanges changes = table_changes(w.shown, nodes);
-  // A node whose value stops or starts being text needs an object of the other kind.
+  // A node whose value stops or starts being text (or a number) needs an object of the other kind; one that
+  // moves to another parent goes and comes again there.
   for (auto it = changes.kept.begin(); it != changes.kept.end();) {
-    if (has_text_value(w.shown[it->first].role) == has_text_value(nodes[it->second].role)) {
+    const widgets::Node &was = w.shown[it->first], &is = nodes[it->second];
+    if (object_kind(was.role) == object_kind(is.role) && parent_in(w, was) == parent_in(after_tree, is)) {
       ++it;
       continue;
     }
@@ -72,32 +105,62 @@ void sync_nodes(AtkObject* window, std::vector<widgets::Node> nodes) {
   std::ranges::sort(changes.removed, std::greater<>());
   std::ranges::sort(changes.added);
 
+  // Removed last first: each at its place among its parent's children as they were.
+  const std::vector<std::size_t> places_before = sibling_places(w);
+  std::vector<std::pair<AtkObject*, std::size_t>> gone;  // (object, place among siblings)
+  for (const std::size_t i : changes.removed) gone.emplace_back(w.nodes[i], places_before[i]);
   for (const std::size_t i : changes.removed) {
-    AtkObject* gone = w.nodes[i];
     w.nodes.erase(w.nodes.begin() + std::ptrdiff_t(i));
-    mark_gone(gone);
-    g_signal_emit_by_name(window, "children-changed::remove", guint(i), gone);
-    g_object_unref(gone);
+    w.shown.erase(w.shown.begin() + std::ptrdiff_t(i));
+  }
+  for (const auto& [obj, place] : gone) {
+    AtkObject* parent = atk_object_get_parent(obj);
+    mark_gone(obj);
+    if (parent) g_signal_emit_by_name(parent, "children-changed::remove", guint(place), obj);
+    g_object_unref(obj);
   }
   // The kept nodes, now in order, take their new records.
-  std::vector<AtkObject*> focused;
+  std::vector<std::pair<widgets::Node, widgets::Node>> kept_changes;
   for (std::size_t k = 0; k < changes.kept.size(); ++k) {
-    const std::size_t after = changes.kept[k].second;
-    AtkObject* obj = w.nodes[k];
-    NodeData& d = node_data(obj);
-    const widgets::Node old = std::move(d.node);
-    d.node = nodes[after];
-    tell_node_changes(obj, old, d.node);
+    NodeData& d = node_data(w.nodes[k]);
+    kept_changes.emplace_back(std::move(d.node), nodes[changes.kept[k].second]);
+    d.node = kept_changes.back().second;
   }
+  std::vector<AtkObject*> kept_objects = w.nodes;
+  std::vector<AtkObject*> added;
   for (const std::size_t i : changes.added) {
     AtkObject* obj = new_node_object(window, w.place, nodes[i]);
     w.nodes.insert(w.nodes.begin() + std::ptrdiff_t(i), obj);
-    g_signal_emit_by_name(window, "children-changed::add", guint(i), obj);
-    if (nodes[i].focused) focused.push_back(obj);
+    added.push_back(obj);
+  }
+  w.shown = std::move(nodes);
+  index_tree(w);
+  for (std::size_t k = 0; k < kept_objects.size(); ++k)
+    tell_node_changes(kept_objects[k], kept_changes[k].first, kept_changes[k].second, active);
+  // The new ones under their parents, first first, at their places among its children as they are.
+  const std::vector<std::size_t> places_after = sibling_places(w);
+  for (std::size_t k = 0; k < added.size(); ++k) {
+    const std::size_t i = changes.added[k];
+    AtkObject* parent = object_of(window, parent_in(w, w.shown[i]));
+    if (atk_object_get_parent(added[k]) != parent) atk_object_set_parent(added[k], parent);
+    g_signal_emit_by_name(parent, "children-changed::add", guint(places_after[i]), added[k]);
+  }
+  // A kept node whose parent's object was made anew follows it.
+  for (std::size_t i = 0; i < w.nodes.size(); ++i) {
+    AtkObject* parent = object_of(window, parent_in(w, w.shown[i]));
+    if (atk_object_get_parent(w.nodes[i]) != parent) atk_object_set_parent(w.nodes[i], parent);
   }
   // A control that comes with the focus (a dialog's first field) is told as focused.
-  for (AtkObject* obj : focused) atk_object_notify_state_change(obj, ATK_STATE_FOCUSED, TRUE);
-  w.shown = std::move(nodes);
+  for (std::size_t k = 0; k < added.size(); ++k)
+    if (has_state(told_states(w.shown[changes.added[k]], active), NodeState::focused))
+      atk_object_notify_state_change(added[k], ATK_STATE_FOCUSED, TRUE);
+}
+
+// The window took or gave up the keyboard: its focused control gains or loses the focus with it.
+void tell_activation(AtkObject* window, bool active) {
+  WindowData& w = window_data(window);
+  for (std::size_t i = 0; i < w.nodes.size() && i < w.shown.size(); ++i)
+    tell_states(w.nodes[i], told_states(w.shown[i], !active), told_states(w.shown[i], active));
 }
 
 // The window's description: the texts that say what it asks or tells, in their order.
@@ -176,6 +239,7 @@ void TreeSync::sync() {
     if (before.active != e.active) {
       atk_object_notify_state_change(window, ATK_STATE_ACTIVE, e.active);
       g_signal_emit_by_name(window, e.active ? "activate" : "deactivate");
+      tell_activation(window, e.active);
     }
   }
 }

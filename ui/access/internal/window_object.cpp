@@ -34,15 +34,23 @@ G_DEFINE_TYPE_WITH_CODE(ZdAccessWindow, zd_access_window, ATK_TYPE_OBJECT,
 
 namespace {
 
-gint window_n_children(AtkObject* obj) {
+// The nodes that belong to no other node of the window.
+const std::vector<std::size_t>* top_nodes(AtkObject* obj) {
   const auto* d = data_of(obj);
-  return d && !d->gone ? gint(d->nodes.size()) : 0;
+  if (!d || d->gone) return nullptr;
+  const auto at = d->children.find(0);
+  return at == d->children.end() ? nullptr : &at->second;
+}
+
+gint window_n_children(AtkObject* obj) {
+  const auto* top = top_nodes(obj);
+  return top ? gint(top->size()) : 0;
 }
 
 AtkObject* window_ref_child(AtkObject* obj, gint i) {
-  const auto* d = data_of(obj);
-  if (!d || d->gone || i < 0 || std::size_t(i) >= d->nodes.size()) return nullptr;
-  return ATK_OBJECT(g_object_ref(d->nodes[std::size_t(i)]));
+  const auto* top = top_nodes(obj);
+  if (!top || i < 0 || std::size_t(i) >= top->size()) return nullptr;
+  return ATK_OBJECT(g_object_ref(data_of(obj)->nodes[(*top)[std::size_t(i)]]));
 }
 
 gint window_index_in_parent(AtkObject* obj) {

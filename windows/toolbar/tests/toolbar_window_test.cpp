@@ -194,6 +194,7 @@ TEST_F(ToolbarWindow, ButtonsFitTheWidthOfTheWindow) {
       EXPECT_EQ(b.parts[i].has_value(), kSplit[i]);
       if (b.parts[i]) {
         EXPECT_TRUE(b.parts[i]->has_popup);
+        EXPECT_EQ(b.parts[i]->name, body.name + " menu") << "the drop-down part is named apart from its body";
         EXPECT_EQ(b.parts[i]->rect.x, body.rect.x + body.rect.width) << "the drop-down part trails the body";
         EXPECT_EQ(b.parts[i]->rect.width, 15.0f);
       }

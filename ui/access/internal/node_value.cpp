@@ -1,0 +1,82 @@
+// The object of a spin box's node: its text (node_text) and, for assistive tools that step or read
+// numbers, its number as a value, which they may set; a spin box that shows no number (a time
+// picker) tells its text beside a value of 0 and takes no number.
+#include <atk/atk.h>
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "ui/access/internal/atk_objects.h"
+
+GType zd_access_text_node_get_type();
+
+namespace {
+
+using a11y::internal::NodeData;
+
+struct ZdAccessSpinNode {
+  AtkObject parent;  // the text node type adds no fields
+};
+struct ZdAccessSpinNodeClass {
+  AtkObjectClass parent;
+};
+
+void value_init(AtkValueIface* iface);
+
+}  // namespace
+
+GType zd_access_spin_node_get_type();
+G_DEFINE_TYPE_WITH_CODE(ZdAccessSpinNode, zd_access_spin_node, zd_access_text_node_get_type(),
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_VALUE, value_init))
+
+namespace {
+
+const NodeData& data_of(gpointer obj) { return a11y::internal::node_data(ATK_OBJECT(obj)); }
+
+// The whole text as a number (digits with an optional minus sign); none for any other text.
+std::optional<double> number_of(const std::string& text) {
+  long long n = 0;
+  const char* end = text.data() + text.size();
+  const auto [at, error] = std::from_chars(text.data(), end, n);
+  if (error != std::errc() || at != end || text.empty()) return std::nullopt;
+  return double(n);
+}
+
+void value_and_text(AtkValue* value, gdouble* current, gchar** text) {
+  const NodeData& d = data_of(value);
+  const std::string shown = d.gone ? std::string() : d.node.value;
+  if (current) *current = number_of(shown).value_or(0);
+  if (text) *text = g_strdup(shown.c_str());
+}
+
+AtkRange* value_range(AtkValue*) { return nullptr; }  // the box keeps its limits to itself
+
+void value_set(AtkValue* value, gdouble number) {
+  const NodeData& d = data_of(value);
+  if (d.gone || !number_of(d.node.value) || (d.node.actions & widgets::action_bit(widgets::NodeAction::set_value)) == 0)
+    return;
+  a11y::internal::ask(d, widgets::NodeAction::set_value, std::to_string(std::llround(number)));
+}
+
+void value_init(AtkValueIface* iface) {
+  iface->get_value_and_text = value_and_text;
+  iface->get_range = value_range;
+  iface->set_value = value_set;
+}
+
+}  // namespace
+
+static void zd_access_spin_node_init(ZdAccessSpinNode*) {}
+static void zd_access_spin_node_class_init(ZdAccessSpinNodeClass*) {}
+
+namespace a11y::internal {
+
+AtkObject* make_spin_node(AtkObject* window, std::shared_ptr<WindowPlace> place, const widgets::Node& node) {
+  auto* obj = ATK_OBJECT(g_object_new(zd_access_spin_node_get_type(), nullptr));
+  set_up_node(obj, window, std::move(place), node);
+  return obj;
+}
+
+}  // namespace a11y::internal
