@@ -9,6 +9,9 @@ access_client.py main TITLE [ROW]
                                 ROW, checks the list's table with that row and its cells, the
                                 categories tree, the buttons' names and the focus, and closes the
                                 window with its caption's Close button.
+access_client.py focus MAIN DIALOG
+                                waits until the dialog DIALOG is active with a focused control, and
+                                checks that nothing of the main window MAIN says it is focused.
 
 Prints one line per step; exits 1 at the first step that fails. Every wait polls until a deadline.
 """
@@ -223,12 +226,27 @@ def list_main(title, row=None):
         step("closed the main window")
 
 
+def check_focus(main_title, dialog_title):
+    main = wait_for(f"the main window {main_title!r}", lambda: window(pyatspi.ROLE_FRAME, main_title))
+    dialog = wait_for(f"the dialog {dialog_title!r} active with a focused control",
+                      lambda: (lambda d: d if d is not None and has(d, pyatspi.STATE_ACTIVE)
+                               and any(has(c, pyatspi.STATE_FOCUSED) for c in descendants(d)) else None)(
+                          window(pyatspi.ROLE_DIALOG, dialog_title)))
+    step(f"the dialog's focus: {[c.name for c in descendants(dialog) if has(c, pyatspi.STATE_FOCUSED)]}")
+    focused = [c.name for c in descendants(main) if has(c, pyatspi.STATE_FOCUSED)]
+    if focused or has(main, pyatspi.STATE_ACTIVE):
+        fail(f"the main window still says focused: {focused}")
+    step("nothing of the main window is focused")
+
+
 if __name__ == "__main__":
-    if len(sys.argv) not in (3, 4) or sys.argv[1] not in ("dialog", "main"):
+    if len(sys.argv) not in (3, 4) or sys.argv[1] not in ("dialog", "main", "focus"):
         print(__doc__)
         sys.exit(2)
     if sys.argv[1] == "dialog":
         drive_dialog(sys.argv[2])
+    elif sys.argv[1] == "focus":
+        check_focus(*sys.argv[2:])
     else:
         list_main(*sys.argv[2:])
     step("done")

@@ -28,6 +28,7 @@
 #include "testing/child_process.h"
 #include "testing/ui_driver.h"
 #include "ui/renderer/start_loop.h"
+#include "ui/tests/window_manager.h"
 #include "ui/tests/x_window_test.h"
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/current_theme.h"
@@ -169,27 +170,18 @@ class CaptionWindow : public zdtest::XWindowTest<> {
 
   static void SetUpTestSuite() {
     XWindowTest::SetUpTestSuite();
-    const auto openbox = fixture::find_program("/usr/bin/openbox", "openbox");
-    if (!xvfb_ || !openbox) return;
-    log_ = fixture::make_temp_folder("ui-caption-wm");
-    // The window manager serves once it has taken over the windows already there, when it runs its
-    // start-up command. It names itself on the root window before that, and a window mapped in
-    // between was once never managed, nor shown, and the window's start waited for ever.
-    const auto ready = log_ / "openbox.ready";
-    wm_ = fixture::spawn_child({openbox->string(), "--sm-disable", "--startup", "/usr/bin/touch " + ready.string()},
-                               log_ / "openbox.log", "");
-    const bool up = wait_for([&] { return std::filesystem::exists(ready); });
-    if (!up) fixture::stop_child(wm_, 2s);
+    if (xvfb_) wm_ = new zdtest::WindowManager("ui-caption-wm");
   }
   static void TearDownTestSuite() {
-    fixture::stop_child(wm_, 2s);
-    if (!log_.empty()) std::filesystem::remove_all(log_);
+    delete wm_;
+    wm_ = nullptr;
     XWindowTest::TearDownTestSuite();
   }
   void SetUp() override {
     XWindowTest::SetUp();
     if (IsSkipped()) return;
-    if (wm_ <= 0) GTEST_SKIP() << "openbox is not installed (package openbox): moving a window needs a window manager";
+    if (!wm_ || !wm_->running())
+      GTEST_SKIP() << "openbox is not installed (package openbox): moving a window needs a window manager";
     window::set_zoom_factor(1.0f);
   }
   void TearDown() override {
@@ -237,8 +229,7 @@ class CaptionWindow : public zdtest::XWindowTest<> {
     return e;
   }
 
-  inline static pid_t wm_ = -1;
-  inline static std::filesystem::path log_;
+  inline static zdtest::WindowManager* wm_ = nullptr;
   std::atomic<bool> timed_out_{false};
 };
 

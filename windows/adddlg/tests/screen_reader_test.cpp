@@ -3,8 +3,10 @@
 // manager (openbox), speaking through speech-dispatcher's dummy output. Each window opens over the
 // main window, and Orca's debug file must hold what it spoke: the notice's message, the
 // confirmation's question, the create-folder question with its focused button, never a direction
-// isolate.
+// isolate. While a question has the keyboard, an AT-SPI client sees nothing of the main window
+// focused.
 #include <gtest/gtest.h>
+#include <imgui.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -31,7 +33,9 @@
 #include "testing/ui_driver.h"
 #include "testing/ui_tasks.h"
 #include "ui/renderer/start_loop.h"
+#include "ui/widgets/access_nodes.h"
 #include "ui/tests/accessibility_bus.h"
+#include "ui/tests/window_manager.h"
 #include "ui/tests/x_window_test.h"
 #include "ui/window/window_options.h"
 #include "ui/window/window_shell.h"
@@ -70,6 +74,10 @@ class Host : public window::AppFrame {
   void ui_update() override {
     window::repaint_after(50ms);
     tasks_.run_pending();
+    // A control of the main window's own, which has the focus there.
+    ImGui::SetCursorScreenPos(ImVec2(20, 40));
+    ImGui::InvisibleButton("main-button", ImVec2(120, 24));
+    (void)winui::widget_info_label(NodeRole::button, "Main button", true);
     dialogs::run_notice_window(app);
     dialogs::run_confirm_window(app);
     if (question && dialogs::confirm_window(*question)) question.reset();
@@ -104,24 +112,17 @@ class ScreenReader : public zdtest::XWindowTest<> {
 
   static void SetUpTestSuite() {
     XWindowTest::SetUpTestSuite();
-    const auto openbox = fixture::find_program("/usr/bin/openbox", "openbox");
-    if (!xvfb_ || !openbox) return;
-    wm_log_ = fixture::make_temp_folder("adddlg-screen-reader-wm");
-    // Openbox serves once it runs its start-up command.
-    const fs::path ready = wm_log_ / "openbox.ready";
-    wm_ = fixture::spawn_child({openbox->string(), "--sm-disable", "--startup", "/usr/bin/touch " + ready.string()},
-                               wm_log_ / "openbox.log", "");
-    if (!wait_for([&] { return fs::exists(ready); })) fixture::stop_child(wm_, 2s);
+    if (xvfb_) wm_ = new zdtest::WindowManager("adddlg-screen-reader-wm");
   }
   static void TearDownTestSuite() {
-    fixture::stop_child(wm_, 2s);
-    if (!wm_log_.empty()) fs::remove_all(wm_log_);
+    delete wm_;
+    wm_ = nullptr;
     XWindowTest::TearDownTestSuite();
   }
   void SetUp() override {
     XWindowTest::SetUp();
     if (IsSkipped()) return;
-    if (wm_ <= 0) GTEST_SKIP() << "openbox is not installed (package openbox)";
+    if (!wm_ || !wm_->running()) GTEST_SKIP() << "openbox is not installed (package openbox)";
     if (const std::string missing = zdtest::AccessibilityBus::missing(); !missing.empty()) GTEST_SKIP() << missing;
     for (const char* p : {"/usr/bin/orca", "/usr/bin/speech-dispatcher", "/usr/lib/speech-dispatcher-modules/sd_dummy"})
       if (!fs::exists(p)) GTEST_SKIP() << p << " is missing (packages orca, speech-dispatcher)";
@@ -209,15 +210,17 @@ class ScreenReader : public zdtest::XWindowTest<> {
     }
     return out;
   }
-  // Waits until Orca spoke, after its `from`th line, a line holding `words`; all it spoke after
-  // `from` when it did, nullopt when it did not.
-  std::optional<std::vector<std::string>> heard(std::size_t from, const std::string& words) {
+  // Waits until Orca spoke, after its `from`th line, lines holding each of `words`; all it spoke
+  // after `from` when it did, nullopt when it did not.
+  std::optional<std::vector<std::string>> heard(std::size_t from, const std::vector<std::string>& words) {
     std::vector<std::string> lines;
     const bool found = wait_for([&] {
       lines = spoken();
-      for (std::size_t i = from; i < lines.size(); ++i)
-        if (lines[i].find(words) != std::string::npos) return true;
-      return false;
+      return std::ranges::all_of(words, [&](const std::string& w) {
+        for (std::size_t i = from; i < lines.size(); ++i)
+          if (lines[i].find(w) != std::string::npos) return true;
+        return false;
+      });
     });
     if (!found) return std::nullopt;
     return std::vector<std::string>(lines.begin() + std::ptrdiff_t(std::min(from, lines.size())), lines.end());
@@ -235,8 +238,7 @@ class ScreenReader : public zdtest::XWindowTest<> {
     ASSERT_TRUE(ran) << ran.error();
   }
 
-  static inline pid_t wm_ = -1;
-  static inline fs::path wm_log_;
+  static inline zdtest::WindowManager* wm_ = nullptr;
   std::unique_ptr<zdtest::AccessibilityBus> bus_;
   pid_t orca_ = -1;
   std::thread reader_;
@@ -259,12 +261,13 @@ TEST_F(ScreenReader, OrcaSpeaksEachQuestionWithItsFocusedButton) {
     std::optional<std::vector<std::string>> lines;
   };
   std::vector<Heard> heard_each;
+  std::pair<int, std::string> focus_check;
   run([&](Host& host) {
     UiDriver driver;
     ASSERT_TRUE(driver.wait_for_window("Zaro Download 0.5.2"));
     ASSERT_TRUE(wait_for([&] { return bus_->launcher_runs(); })) << "the program started the accessibility bus";
     start_orca();
-    ASSERT_TRUE(heard(0, "Screen reader on")) << orca_log();
+    ASSERT_TRUE(heard(0, {"Screen reader on"})) << orca_log();
     const auto answer = [&](const char* title, const char* button) {
       const auto w = driver.wait_for_window(title);
       ASSERT_TRUE(w);
@@ -277,21 +280,25 @@ TEST_F(ScreenReader, OrcaSpeaksEachQuestionWithItsFocusedButton) {
 
     std::size_t from = spoken().size();
     host.on_ui([&] { host.app.notice = app::Notice{"Find file", "Cannot find the file \u2068report.pdf\u2069 in the list"}; });
-    heard_each.push_back({"notice", heard(from, "Cannot find the file")});
+    heard_each.push_back({"notice", heard(from, {"Cannot find the file", "OK push button"})});
+    // While the notice has the keyboard, the main window's control is not focused on the bus.
+    focus_check = zdtest::AccessibilityBus::run_client(ZD_SOURCE_DIR, {"focus", "Zaro Download 0.5.2", "Find file"},
+                                                       dir_ / "access-client-focus.txt");
     answer("Find file", "OK");
 
     from = spoken().size();
     host.on_ui([&] {
       host.question = app::ConfirmRequest{.title = "Delete queue", .message = "Delete the queue \u2068Night\u2069 and its schedule?"};
     });
-    heard_each.push_back({"confirmation", heard(from, "Delete the queue")});
+    heard_each.push_back({"confirmation", heard(from, {"Delete the queue", "Yes push button"})});
     answer("Delete queue", "No");
 
     from = spoken().size();
     host.on_ui([&] { host.folder = app::CreateFolderDialog{.folder_text = missing.string(), .folder = missing}; });
-    heard_each.push_back({"create folder", heard(from, "Do you want to create it?")});
+    heard_each.push_back({"create folder", heard(from, {"Do you want to create it?", "Yes push button"})});
     answer("Create folder", "No");
   });
+  EXPECT_EQ(focus_check.first, 0) << focus_check.second;
   ASSERT_EQ(heard_each.size(), 3u) << orca_log();
   for (const Heard& h : heard_each) {
     SCOPED_TRACE(h.what);

@@ -32,6 +32,7 @@
 #include "testing/ui_driver.h"
 #include "ui/paint/image_loader.h"
 #include "ui/renderer/start_loop.h"
+#include "ui/text/caption.h"
 #include "ui/text/ui_translation.h"
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/current_theme.h"
@@ -1328,7 +1329,15 @@ TEST_F(OptionsWindow, TheBrowserListAndItsIntegrationTest) {
       ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, "Mozilla Firefox", [](const UiNode& n) { return n.checked == false; }));
       EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, host.tr("Add browser..."), [](const UiNode& n) { return !n.enabled; }));
       // A label cut to its room is still read whole.
-      EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::text, host.tr("Customize Zaro Download panels in browsers")));
+      const auto panels = driver.wait_for_node(*w, NodeRole::text, host.tr("Customize Zaro Download panels in browsers"));
+      EXPECT_TRUE(panels);
+      // The two Edit... buttons are told apart by the rows' texts that label them.
+      const auto menus = driver.find_node(*w, NodeRole::text, host.tr("Customize Zaro menu items in context menu of browsers"));
+      std::vector<widgets::NodeId> labels;
+      for (const UiNode& n : driver.nodes(*w))
+        if (n.role == NodeRole::button && n.name == text::accessible_label(host.tr("Edit..."))) labels.push_back(n.labelled_by);
+      ASSERT_TRUE(panels && menus);
+      EXPECT_EQ(labels, (std::vector<widgets::NodeId>{menus->id, panels->id}));
       EXPECT_TRUE(shot(driver, *w, fmt::format("options-browsers-{}.png", language)));
 
       const auto test = driver.wait_for_node(*w, NodeRole::button, host.tr("Test browser integration..."));
