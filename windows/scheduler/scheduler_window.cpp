@@ -4,16 +4,21 @@
 #include <string>
 #include <vector>
 
+#include "app/actions/project_pages.h"
 #include "app/jobs/jobs.h"
 #include "app/queues/queue_marks.h"
 #include "app/scheduler/open_scheduler.h"
 #include "app/scheduler/scheduler_state.h"
 #include "app/texts/ui_language.h"
 #include "i18n/placeholders.h"
+#include "store/launch.h"
+#include "ui/controls/button_positions.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/number_box.h"
 #include "ui/controls/tab_sheet.h"
 #include "ui/icons/row_icons.h"
+#include "ui/icons/tinted_image.h"
+#include "ui/icons/toolbar_pictures.h"
 #include "ui/paint/full_text.h"
 #include "ui/paint/primitives.h"
 #include "ui/theme/current_theme.h"
@@ -32,6 +37,7 @@ namespace scheduler {
 namespace {
 
 constexpr float kWindowWidth = 651, kWindowHeight = 505;
+constexpr int kSchedulerPicture = 8;  // the toolbar's Scheduler picture
 
 // What the window keeps between frames beside the App's copies; one Scheduler window at a time.
 struct WindowMemory {
@@ -92,8 +98,17 @@ void heading(dialog::BodyContext& b, const store::Queue& q) {
   const std::string name(i18n::tr(q.name));
   const float w = b.text.width(name) / b.scale;
   const float x = std::max(203.0f, 412 - w / 2);
-  (void)paint::label_elided(b.painter, b.text, b.at_x(x), b.at_y(15), name, dialogs::text_colour(), b.at_x(640));
+  // Cut, it shows the whole name while the pointer rests on it.
+  (void)paint::label_with_tip(b.painter, b.text, b.at_x(x), b.at_y(15), name, dialogs::text_colour(), b.at_x(640),
+                              paint::full_text_id({"sched-header"}));
 }
+
+constexpr std::string_view kHelpPage = "queues-and-scheduler.md#the-scheduler-window";
+
+// The button row's designed places; fitted to the translated captions, its right end kept.
+constexpr winui::DesignedButton kButtons[] = {{"&New queue", 21, 73}, {"&Delete", 102, 73}, {"&Start now", 216, 73},
+                                              {"S&top", 297, 73},     {"&Help", 390, 73},   {"&Apply", 484, 73},
+                                              {"&Close", 565, 73}};
 
 void limits_page(dialog::BodyContext& b, app::SchedulerState& s) {
   (void)dialogs::dialog_check(b, 239, 33, s.limits_on, "Download limits");
@@ -133,12 +148,20 @@ bool window_body(dialog::BodyContext& b, app::SchedulerState& s, const app::App&
   const std::vector<std::string> running = running_names(app);
   const bool child_open = s.name_prompt.has_value() || s.delete_confirm.has_value();
   const std::size_t n = s.queues.size();
+  icons::paint_tinted_image(b.painter, icons::toggle_icon_image(kSchedulerPicture, true),
+                            widgets::mirror_rect({b.at_x(11), b.at_y(7), b.at_x(43), b.at_y(39)}));
   dialogs::paint_line(b, 74, 34, i18n::tr("Queues"));
   queue_tree(b, s);
-  const auto new_queue = dialogs::dialog_button(b, 21, 472, 73, "&New queue", winui::ButtonKind::normal);
+  const auto placed = winui::fit_button_positions(b.text.measure(), kButtons, 8, 21, 200, 1 / b.scale);
+  const auto button = [&](std::size_t i, winui::ButtonKind kind) {
+    return dialogs::dialog_button(b, placed[i].x, 472, placed[i].width, kButtons[i].caption, kind);
+  };
+  const auto new_queue = button(0, winui::ButtonKind::normal);
   const bool deletable = s.selected_row >= 2 && s.selected_row < n;
-  const auto remove = dialogs::dialog_button(b, 102, 472, 73, "&Delete", deletable ? winui::ButtonKind::normal : winui::ButtonKind::disabled);
-  paint::etched_vseparator(b.painter, b.at_x(197), b.at_y(11), b.pt(482));
+  const auto remove = button(1, deletable ? winui::ButtonKind::normal : winui::ButtonKind::disabled);
+  // The line between the queues and the page stops above the buttons when fitted ones reach it.
+  const bool crowded = placed[1].x + placed[1].width > 193 || placed[2].x < 201;
+  paint::etched_vseparator(b.painter, b.at_x(197), b.at_y(11), b.pt(crowded ? 455 : 482));
 
   const bool is_queue = s.selected_row < n;
   if (is_queue) {
@@ -160,12 +183,15 @@ bool window_body(dialog::BodyContext& b, app::SchedulerState& s, const app::App&
     limits_page(b, s);
   }
   const bool runs = is_queue && std::ranges::find(running, s.queues[s.selected_row].name) != running.end();
-  const auto start = dialogs::dialog_button(b, 216, 472, 73, "&Start now", is_queue && !runs ? winui::ButtonKind::normal : winui::ButtonKind::disabled);
-  const auto stop = dialogs::dialog_button(b, 297, 472, 73, "S&top", runs ? winui::ButtonKind::normal : winui::ButtonKind::disabled);
+  const auto start = button(2, is_queue && !runs ? winui::ButtonKind::normal : winui::ButtonKind::disabled);
+  const auto stop = button(3, runs ? winui::ButtonKind::normal : winui::ButtonKind::disabled);
+  const auto help = button(4, winui::ButtonKind::normal);
   const bool changed = !(app::collect_changes(s) == s.saved);
-  const auto apply = dialogs::dialog_button(b, 484, 472, 73, "&Apply", changed ? winui::ButtonKind::normal : winui::ButtonKind::disabled);
-  const auto close = dialogs::dialog_button(b, 565, 472, 73, "&Close", winui::ButtonKind::normal);
+  const auto apply = button(5, changed ? winui::ButtonKind::normal : winui::ButtonKind::disabled);
+  const auto close = button(6, winui::ButtonKind::normal);
   if (child_open) return false;
+  if (help.clicked)
+    launch::open_with_system(app::help_page_address(kHelpPage, i18n::catalogue().language_code(i18n::current_language())));
   if (new_queue.clicked) app::open_name_prompt(s);
   if (remove.clicked && deletable) {
     const std::string name = "\u2068" + std::string(i18n::tr(s.queues[s.selected_row].name)) + "\u2069";

@@ -24,6 +24,7 @@
 #include "app/texts/schedule_texts.h"
 #include "scheduler/wake_state.h"
 #include "app/texts/ui_language.h"
+#include "testing/child_process.h"
 #include "testing/hand.h"
 #include "testing/ui_driver.h"
 #include "ui/renderer/start_loop.h"
@@ -62,6 +63,8 @@ constexpr std::string_view kArabic =
     "\tOnce at\tمرة واحدة في\n"
     "\tDaily\tيوميًا\n"
     "\t&Close\tإ&غلاق\n"
+    "\t&New queue\tقائمة انتظار &جديدة للتنزيلات\n"
+    "\t&Help\tم&ساعدة\n"
     "\tThursday\tالخميس\n"
     "\tDecember\tديسمبر\n"
     "\tSu\tأح\n\tMo\tإث\n\tTu\tثل\n\tWe\tأر\n\tTh\tخم\n\tFr\tجم\n\tSa\tسب\n"
@@ -208,6 +211,60 @@ class SchedulerLanguages : public zdtest::XWindowTest<> {
     return found;
   }
 };
+
+// The button row fits its translated captions (a long one widens its button without pushing into
+// the next), and Help opens the Scheduler's help page.
+TEST_F(SchedulerLanguages, TheButtonsFitTheirCaptionsAndHelpOpensItsPage) {
+  const std::filesystem::path bin = std::filesystem::path(dir_) / "bin";
+  std::filesystem::create_directories(bin);
+  const std::filesystem::path opened = std::filesystem::path(dir_) / "opened";
+  fixture::write_text_file(bin / "xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + opened.string() + ".part'\n" +
+                                                 "mv '" + opened.string() + ".part' '" + opened.string() + "'\n");
+  std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  ::setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+  run([&](Host& host) {
+    UiDriver driver;
+    for (const char* language : {"en", "ar"}) {
+      SCOPED_TRACE(language);
+      host.on_ui([&] {
+        use_language(language);
+        host.app.queues = {store::Queue{.name = "Main download queue"}, store::Queue{.name = "Synchronization queue", .sync = true}};
+        host.app.queue_running.assign(2, false);
+        host.app.scheduler = std::make_shared<app::SchedulerState>(app::open_state(host.app, {2026, 12, 19}));
+      });
+      const auto w = driver.wait_for_window(host.tr("Scheduler"));
+      ASSERT_TRUE(w);
+      std::vector<UiNode> buttons;
+      ASSERT_TRUE(wait_for([&] {
+        buttons.clear();
+        for (const UiNode& n : driver.nodes(*w))
+          if (n.role == NodeRole::button && n.rect.y > w->height - 60) buttons.push_back(n);
+        return buttons.size() == 7;
+      })) << buttons.size() << " buttons in the row";
+      std::ranges::sort(buttons, {}, [](const UiNode& n) { return n.rect.x; });
+      for (std::size_t i = 0; i + 1 < buttons.size(); ++i)
+        EXPECT_LE(buttons[i].rect.x + buttons[i].rect.width, buttons[i + 1].rect.x) << buttons[i].name;
+      if (std::string_view(language) == "ar") {
+        const auto wide = std::ranges::find_if(buttons, [](const UiNode& n) { return n.name.starts_with("قائمة انتظار"); });
+        ASSERT_NE(wide, buttons.end());
+        EXPECT_GT(wide->rect.width, 74.0F) << "the long caption widened its button";
+      }
+      ASSERT_TRUE(shot(driver, *w, fmt::format("scheduler-buttons-{}.png", language)));
+      if (std::string_view(language) == "en") {
+        ASSERT_TRUE(driver.press(*w, *driver.find_node(*w, NodeRole::button, "Help")));
+        ASSERT_TRUE(wait_for([&] { return std::filesystem::exists(opened); }));
+        EXPECT_TRUE(fixture::read_text_file(opened).ends_with("/queues-and-scheduler.html#the-scheduler-window"))
+            << fixture::read_text_file(opened);
+      }
+      host.on_ui([&] { host.app.scheduler.reset(); });
+      ASSERT_TRUE(wait_for([&] {
+        return std::ranges::none_of(driver.windows(), [&](const UiWindow& o) { return o.title == w->title; });
+      }));
+    }
+  });
+  ::setenv("PATH", path.c_str(), 1);
+}
 
 TEST_F(SchedulerLanguages, OnceAtFieldAndCalendarFollowTheRegionInEveryLanguageAndLook) {
   const bool dark_before = theme::exchange_dark_mode(false);
