@@ -270,8 +270,15 @@ struct DropReceiver::Impl {
     return best;
   }
 
+  // What the source is told while the drag moves: taken when its data holds links or files, and
+  // taken too while that data is still on its way in a type we read, so that a drop made before it
+  // arrives is not first refused and then taken. The drop's own answer (finish) says the last word.
+  [[nodiscard]] bool may_accept() const {
+    return drag && drag->target != None && (drag->items ? !drag->items->empty() : drag->type.has_value());
+  }
+
   void send_status() {
-    const bool yes = accepts();
+    const bool yes = may_accept();
     // Bit 1: positions are wanted all over the window (no rectangle of silence).
     internal::send_xdnd(display, drag->source, drag->source, atoms->status, static_cast<long>(drag->field),
                         (yes ? 1 : 0) | 2, 0, 0, yes ? static_cast<long>(atoms->action_copy) : None);
