@@ -223,6 +223,8 @@ struct ConfirmRequest {
   std::string message{};  // translated and filled already
   Step step = Step::redownload;
   std::uint64_t target = 0;  // the download's id, or the queue's index
+  // The question replaces or deletes something of the user's: No is its default, and Enter answers No.
+  bool no_by_default = true;
 };
 
 // The question before downloads are removed (the main frame asks it and removes on yes).

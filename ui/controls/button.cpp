@@ -65,10 +65,11 @@ ButtonResponse button(text::TextPainter& tp, const RectF& logical, std::string_v
   const ImGuiID id = control_id("button", logical.min_x, logical.min_y);
   const ImRect bb(ImVec2(r.min_x, r.min_y), ImVec2(r.max_x, r.max_y));
   ImGui::ItemSize(bb);
-  tab_from_focused(id);
   // A button scrolled out of its pane's view is not drawn, but keeps its node and its actions.
-  // Enabled buttons are tab stops (the toolkit's "inputable" items).
-  const bool visible = widgets::item_add(bb, id, nullptr, enabled ? ImGuiItemFlags_Inputable : ImGuiItemFlags_NoTabStop);
+  // Enabled buttons are tab stops (the toolkit's "inputable" items); a dialog without a field opens
+  // with the focus on its default button.
+  const bool visible = widgets::item_add(bb, id, nullptr, enabled ? ImGuiItemFlags_Inputable : ImGuiItemFlags_NoTabStop,
+                                         kind == ButtonKind::default_button);
 
   bool hovered = false, held = false;
   bool clicked = false;

@@ -127,7 +127,7 @@ ChoiceResponse choice_button(text::TextPainter& tp, const RectF& logical, std::s
   const ImRect bb(ImVec2(r.min_x, r.min_y), ImVec2(r.max_x, r.max_y));
   ImGui::ItemSize(bb);
   bool held = false;
-  if (widgets::item_add(bb, out.id)) {
+  if (widgets::item_add(bb, out.id, nullptr, ImGuiItemFlags_Inputable)) {
     out.clicked = ImGui::ButtonBehavior(bb, out.id, &out.hovered, &held);
     if (ImGui::IsItemActivated() && ui->NavId != out.id) ImGui::SetFocusID(out.id, window);
   }
@@ -176,7 +176,8 @@ ComboResult combo_box(text::TextPainter& tp, const RectF& logical, std::span<con
   const std::string popup = combo_popup_name(base);
   const ImRect bb(ImVec2(r.min_x, r.min_y), ImVec2(r.max_x, r.max_y));
   ImGui::ItemSize(bb);
-  const bool visible = widgets::item_add(bb, id);
+  // An enabled box is a tab stop (the toolkit's "inputable" items), as buttons and fields are.
+  const bool visible = widgets::item_add(bb, id, nullptr, enabled ? ImGuiItemFlags_Inputable : ImGuiItemFlags_NoTabStop);
 
   bool hovered = false, held = false, clicked = false;
   if (enabled && visible) {

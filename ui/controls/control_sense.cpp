@@ -48,7 +48,6 @@ ControlResponse sense_control(const widgets::RectF& r, std::uint32_t id, const S
   ImGui::ItemSize(bb);
   // Tab stops are the toolkit's "inputable" items; a disabled control is none.
   const bool tab_stop = o.enabled && o.focusable;
-  tab_from_focused(id);
   out.visible = widgets::item_add(bb, id, nullptr, tab_stop ? ImGuiItemFlags_Inputable : ImGuiItemFlags_NoTabStop);
   out.can_focus = tab_stop;
   if (o.enabled && out.visible) {
@@ -77,13 +76,6 @@ ControlResponse sense_control(const widgets::RectF& r, std::uint32_t id, const S
     }
   }
   return out;
-}
-
-void tab_from_focused(std::uint32_t id) {
-  ImGuiContext* ui = ImGui::GetCurrentContext();
-  if (!ui || id == 0 || ui->NavId != id || ui->NavWindow != ui->CurrentWindow) return;
-  const bool tabbing = ui->NavMoveScoringItems && (ui->NavMoveFlags & ImGuiNavMoveFlags_Tabbing) != 0;
-  if (tabbing && ui->NavTabbingDir == 0) ui->NavTabbingDir = +1;
 }
 
 void focus_control(std::uint32_t id) {

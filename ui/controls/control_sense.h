@@ -38,11 +38,6 @@ struct SenseOptions {
 // caller once its node is recorded.
 [[nodiscard]] ControlResponse sense_control(const widgets::RectF& r, std::uint32_t id, const SenseOptions& options);
 
-// Before the focused control `id` registers: the toolkit starts a Tab from a control that is not
-// being held (a button, a check box) at that control itself, which would keep the focus where it
-// is; this turns such a Tab forwards, to the next tab stop.
-void tab_from_focused(std::uint32_t id);
-
 // Gives the keyboard focus to `id` in the current window (marked as a keyboard move, so its focus
 // mark shows).
 void focus_control(std::uint32_t id);

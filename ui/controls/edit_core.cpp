@@ -83,6 +83,17 @@ bool takes_passed_focus(ImGuiID id) {
   return true;
 }
 
+// Whether this box is the field the window gave its first focus to when it opened (the toolkit
+// chooses it in its second frame): it takes the caret, as a box reached by Tab does.
+bool has_opening_focus(const ImGuiContext& g, ImGuiID id) {
+  if (g.NavId == 0) return false;
+  widgets::UiState& ui = widgets::ui_state();
+  const widgets::WidgetId key = widgets::state_id("opening-focus-pass");
+  const std::uint64_t first = ui.get_or<std::uint64_t>(key, widgets::pass_number());
+  ui.set(key, first);
+  return first == widgets::pass_number() && g.NavId == id && g.ActiveId != id;
+}
+
 // This frame's input for the box: a password box's word keys rewritten.
 void filter_input(widgets::FrameInput& in, bool password) {
   if (password) in.presses = rewrite_password_keys(in.presses);
@@ -129,7 +140,7 @@ EditResponse edit_core(const RectF& rect, std::string& text, bool enabled, bool 
 
   const ImRect bb(ImVec2(painted.min_x, painted.min_y), ImVec2(painted.max_x, painted.max_y));
   ImGui::ItemSize(bb);
-  widgets::item_add(bb, id, nullptr, enabled ? ImGuiItemFlags_Inputable : ImGuiItemFlags_Disabled);
+  widgets::item_add(bb, id, nullptr, enabled ? ImGuiItemFlags_Inputable : ImGuiItemFlags_Disabled, true);
   const bool tabbed = enabled && ((g.LastItemData.StatusFlags & ImGuiItemStatusFlags_FocusedByTabbing) != 0 ||
                                   g.NavActivateInputId == id || g.NavActivateId == id);
   const bool hovered = ImGui::ItemHoverable(bb, id);
@@ -148,7 +159,7 @@ EditResponse edit_core(const RectF& rect, std::string& text, bool enabled, bool 
   setup.ask_paste = [target = out.state_key] { window::start_paste_read(target); };
   if (enabled) {
     if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
-    if (tabbed || press_requested(id) || takes_passed_focus(id)) take_focus(g, id, window);
+    if (tabbed || press_requested(id) || takes_passed_focus(id) || has_opening_focus(g, id)) take_focus(g, id, window);
     if (hovered && ImGui::IsMouseClicked(0)) {
       if (contains(painted_area, io.MousePos)) {
         // A press on the text focuses the box and places the caret at once.

@@ -109,7 +109,7 @@ void picker_frame(const RectF& given, TimeOfDay& time, bool enabled, std::string
   const ImGuiID id = window->GetID(fmt::format("time-picker:{}", salt).c_str());
   const ImRect bb(ImVec2(painted.min_x, painted.min_y), ImVec2(painted.max_x, painted.max_y));
   ImGui::ItemSize(bb);
-  widgets::item_add(bb, id, nullptr, enabled ? ImGuiItemFlags_Inputable : ImGuiItemFlags_Disabled);
+  widgets::item_add(bb, id, nullptr, enabled ? ImGuiItemFlags_Inputable : ImGuiItemFlags_Disabled, true);
   const bool tabbed = enabled && ((g.LastItemData.StatusFlags & ImGuiItemStatusFlags_FocusedByTabbing) != 0 ||
                                   g.NavActivateInputId == id);
   const bool hovered = ImGui::ItemHoverable(bb, id);

@@ -12,6 +12,9 @@
 
 #include "ui/dialog/dialog_frame.h"
 #include "ui/theme/current_theme.h"
+#include "ui/widgets/frame_input.h"
+#include "ui/widgets/popup_frame.h"
+#include "ui/widgets/ui_state.h"
 #include "ui/window/keep_on_monitor.h"
 #include "ui/window/window_shell.h"
 #include "ui/window/zoom.h"
@@ -93,6 +96,8 @@ class DialogWindow : public window::AppFrame {
       forget(slot_);
       return;
     }
+    // With a drop-down list of the dialog open, its keys go to the list, not to the body.
+    widgets::hold_keys_for_popup(widgets::ui_state(), widgets::current_input(), widgets::pass_number());
     const ImGuiIO& io = ImGui::GetIO();
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(io.DisplaySize);

@@ -32,4 +32,19 @@ void request_tab_focus(ImGuiContext* ui, int n) {
   ImGui::SetCurrentContext(before);
 }
 
+void tab_on_from_focus(ImGuiContext* ui) {
+  if (!ui || !ui->NavWindow || ui->NavId == 0) return;
+  const bool tabbing = ui->NavMoveScoringItems && (ui->NavMoveFlags & ImGuiNavMoveFlags_Tabbing) != 0;
+  // 0 is the toolkit's "start from the first": it means that only when nothing has the focus.
+  if (tabbing && ui->NavTabbingDir == 0) ui->NavTabbingDir = +1;
+}
+
+void keep_focus_given(ImGuiContext* ui) {
+  // The opening choice began with no focus; a focus there now was given in this frame.
+  if (ui && ui->NavInitResultId != 0 && ui->NavId != 0) {
+    ui->NavInitResultId = 0;
+    ui->NavInitRequest = false;
+  }
+}
+
 }  // namespace widgets

@@ -20,4 +20,13 @@ using ToolkitId = std::uint32_t;
 [[nodiscard]] ToolkitId tab_focus_id(ImGuiContext* ui, int n);
 void request_tab_focus(ImGuiContext* ui, int n);
 
+// Right after the frame began: a Tab pressed while a control that is not being held has the focus
+// (a button, a check box, a combo box) walks on from that control. The toolkit starts such a Tab
+// at the window's first tab stop, so that every Tab from a button came back to the first field.
+void tab_on_from_focus(ImGuiContext* ui);
+// At the end of a frame: a window that opened chooses its first focus in its next frame (its first
+// field or default button); a control given the focus in this frame by the program (a dialog's
+// box that takes the caret) keeps it instead.
+void keep_focus_given(ImGuiContext* ui);
+
 }  // namespace widgets

@@ -4,17 +4,20 @@
 // from a label; our controls make their ids themselves, so a press held over more than one frame
 // (any press on a busy machine, a slow click anywhere) lost the item at the second frame and the
 // release clicked nothing. Every control adds its item through here.
-// An item that is no keyboard target (NoNav: texts, rows, backgrounds) never takes a new window's
-// first focus either: the toolkit gives that to the first item it sees unless told otherwise, and a
-// dialog opened with the focus on a text made a screen reader read the text as the focused control.
+//
+// A window that opens gives the keyboard focus to its first field or its default button: only
+// items added with `opening_focus` are the toolkit's candidates for that ("default focus"); an item
+// that is no keyboard target (NoNav: texts, rows, backgrounds) never is, so no dialog opens with the
+// focus on a text that a screen reader would then read as the focused control.
 #include <imgui.h>
 #include <imgui_internal.h>
 
 namespace widgets {
 
-inline bool item_add(const ImRect& bb, ImGuiID id, const ImRect* nav_bb = nullptr, ImGuiItemFlags extra_flags = 0) {
+inline bool item_add(const ImRect& bb, ImGuiID id, const ImRect* nav_bb = nullptr, ImGuiItemFlags extra_flags = 0,
+                     bool opening_focus = false) {
   if (id != 0) ImGui::KeepAliveID(id);
-  if ((extra_flags & ImGuiItemFlags_NoNav) != 0) extra_flags |= ImGuiItemFlags_NoNavDefaultFocus;
+  if (!opening_focus || (extra_flags & ImGuiItemFlags_NoNav) != 0) extra_flags |= ImGuiItemFlags_NoNavDefaultFocus;
   return ImGui::ItemAdd(bb, id, nav_bb, extra_flags);
 }
 

@@ -7,16 +7,38 @@ namespace {
 
 WidgetId popup_opener_id(WidgetId popup) { return state_id("opener", popup); }
 WidgetId popup_focus_id(WidgetId popup) { return state_id("window-focus", popup); }
+WidgetId shown_pass_id() { return state_id("popup-shown-pass"); }
+WidgetId held_keys_id() { return state_id("popup-held-keys"); }
+
+bool popup_key(const KeyPress& p) { return !p.consumed && !p.mods.ctrl && !p.mods.command; }
 
 }  // namespace
 
 WidgetId dismissed_at_id(std::uint64_t viewport_id) { return state_id("popup-dismissed-at", viewport_id); }
 
+void hold_keys_for_popup(UiState& ui, FrameInput& owner_input, std::uint64_t pass) {
+  ui.remove<std::vector<KeyPress>>(held_keys_id());
+  const std::optional<std::uint64_t> shown = ui.get<std::uint64_t>(shown_pass_id());
+  if (!shown || *shown + 1 != pass) return;
+  std::vector<KeyPress> held;
+  for (KeyPress& p : owner_input.presses) {
+    if (!popup_key(p)) continue;
+    held.push_back(p);
+    p.consumed = true;
+  }
+  if (!held.empty()) ui.set(held_keys_id(), std::move(held));
+}
+
 PopupFrame begin_popup_frame(UiState& ui, FrameInput& owner_input, WidgetId popup_id) {
   PopupFrame frame;
+  ui.set<std::uint64_t>(shown_pass_id(), pass_number());
+  std::vector<KeyPress> presses = ui.take<std::vector<KeyPress>>(held_keys_id()).value_or(std::vector<KeyPress>{});
   for (KeyPress& p : owner_input.presses) {
-    if (p.consumed || p.mods.ctrl || p.mods.command) continue;
+    if (!popup_key(p)) continue;
     p.consumed = true;
+    presses.push_back(p);
+  }
+  for (const KeyPress& p : presses) {
     frame.keys.push_back(p.key);
     if (p.key == Key::escape) frame.owner_escape = true;
   }

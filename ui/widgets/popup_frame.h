@@ -23,6 +23,12 @@ struct PopupFrame {
 // clears the flag the popup's window sets while it has the focus.
 PopupFrame begin_popup_frame(UiState& ui, FrameInput& owner_input, WidgetId popup_id);
 
+// At the start of the owner's frame, before any of its controls reads a key: while a popup of the
+// window was open in the previous frame, the frame's keys (those without Ctrl or Command) are the
+// popup's, kept aside for its begin_popup_frame. Escape with a combo's list open closes the list
+// and not the dialog, Enter chooses a row and does not press the dialog's default button.
+void hold_keys_for_popup(UiState& ui, FrameInput& owner_input, std::uint64_t pass);
+
 struct PopupFrameEnd {
   bool close = false;
   std::optional<double> repaint_after;  // seconds, while the focus timer runs

@@ -27,6 +27,7 @@
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/toolkit_styles.h"
 #include "ui/widgets/driver_socket.h"
+#include "ui/widgets/focus.h"
 #include "ui/widgets/frame_input.h"
 #include "ui/widgets/node_windows.h"
 #include "ui/widgets/ui_state.h"
@@ -229,6 +230,7 @@ class Surface {
     // belong to later frames.
     buttons_.before_new_frame(ImGui::GetIO());
     ImGui::NewFrame();
+    widgets::tab_on_from_focus(ui_);
     buttons_.after_new_frame(ImGui::GetIO());
     nodes_->frame_begin();
     // The zoom keys work in every window, and before any control of the frame sees them.
@@ -236,6 +238,7 @@ class Surface {
   }
 
   void end_frame() {
+    widgets::keep_focus_given(ui_);
     nodes_->frame_end();
     // A caption bar not drawn this frame leaves no regions behind; a theme that changed its
     // caption choice restyles the window.

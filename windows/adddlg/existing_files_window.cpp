@@ -52,13 +52,14 @@ std::optional<bool> existing_files_body(dialog::BodyContext& b, const app::Exist
   }
   line(b, y + 30, i18n::tr("Use them for this torrent? What matches it is kept, the rest replaced."));
   line(b, y + 48, i18n::tr("No goes back, to choose another folder."));
+  // Yes lets the torrent write over what differs: No is the default, and Enter and Escape answer No.
   const auto yes = winui::button_caption(b.text, {b.at_x(295), b.at_y(174), b.at_x(368), b.at_y(195)}, "Yes",
-                                         winui::ButtonKind::default_button, b.scale);
+                                         winui::ButtonKind::normal, b.scale);
   const auto no = winui::button_caption(b.text, {b.at_x(376), b.at_y(174), b.at_x(449), b.at_y(195)}, "No",
-                                        winui::ButtonKind::normal, b.scale);
+                                        winui::ButtonKind::default_button, b.scale);
   const widgets::FrameInput& in = widgets::current_input();
-  if (no.clicked || widgets::escape_pressed(in)) return false;
-  if (yes.clicked || widgets::enter_pressed(in)) return true;
+  if (yes.clicked) return true;
+  if (no.clicked || widgets::escape_pressed(in) || widgets::enter_pressed(in)) return false;
   return std::nullopt;
 }
 

@@ -13,10 +13,11 @@ std::optional<Answer> confirm_window(const app::ConfirmRequest& request) {
   const float grown = grown_height(id).value_or(0);
   const dialog::DialogRequest r = dialog_request(id, request.title, 400, 96 + grown);
   const std::string question = request.message;
+  const Answer default_answer = request.no_by_default ? Answer::no : Answer::yes;
   return dialog::show_dialog<Answer>(
       r,
-      [question, id, grown](dialog::BodyContext& b) -> std::optional<Answer> {
-        const Answer a = yes_no_body(b, question, id, grown);
+      [question, id, grown, default_answer](dialog::BodyContext& b) -> std::optional<Answer> {
+        const Answer a = yes_no_body(b, question, id, grown, default_answer);
         if (a == Answer::none) return std::nullopt;
         return a;
       },

@@ -35,13 +35,16 @@ std::optional<DeleteDecision> delete_body(dialog::BodyContext& b, app::DeleteCon
              : i18n::catalogue().translate_plural(i18n::current_language(), n, "Also delete the {n} file from disk",
                                                   "Also delete the {n} files from disk");
   (void)winui::check_box_shown(b.text, b.at_x(24), b.at_y(60 + grown), asked.delete_files, files_caption);
-  const auto yes = dialog_button(b, 94, 86 + grown, 73, "Yes", winui::ButtonKind::default_button);
-  const auto no = dialog_button(b, 207, 86 + grown, 73, "No", winui::ButtonKind::normal);
+  // While the answer would also delete files from the disk, No is the default and Enter answers No.
+  const bool yes_default = !asked.delete_files;
+  const auto kind = [](bool is_default) { return is_default ? winui::ButtonKind::default_button : winui::ButtonKind::normal; };
+  const auto yes = dialog_button(b, 94, 86 + grown, 73, "Yes", kind(yes_default));
+  const auto no = dialog_button(b, 207, 86 + grown, 73, "No", kind(!yes_default));
   (void)dialog_check(b, 24, 120 + grown, asked.dont_show, "Don't show this dialog again");
   const widgets::FrameInput& in = widgets::current_input();
-  if (no.clicked || widgets::escape_pressed(in)) return DeleteDecision{};
-  if (yes.clicked || widgets::enter_pressed(in))
-    return DeleteDecision{.yes = true, .files = asked.delete_files, .dont_show = asked.dont_show};
+  const bool enter = widgets::enter_pressed(in);
+  if (no.clicked || widgets::escape_pressed(in) || (enter && !yes_default)) return DeleteDecision{};
+  if (yes.clicked || enter) return DeleteDecision{.yes = true, .files = asked.delete_files, .dont_show = asked.dont_show};
   return std::nullopt;
 }
 

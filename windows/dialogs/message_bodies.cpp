@@ -44,16 +44,20 @@ bool limit_notice_body(dialog::BodyContext& b, const std::array<std::string, 2>&
   return ok.clicked || widgets::enter_or_escape(widgets::current_input());
 }
 
-Answer yes_no_body(dialog::BodyContext& b, std::string_view question, std::string_view window_id, float grown) {
+Answer yes_no_body(dialog::BodyContext& b, std::string_view question, std::string_view window_id, float grown,
+                   Answer default_answer) {
   constexpr float kWidth = 400;
   widgets::MirrorScope span(b.x, b.at_x(kWidth), b.right_to_left);
   const std::size_t n = paint_wrapped_lines(b, 11, 22, question, 389, true);
   keep_grown(window_id, n > 3 ? kLineHeight * static_cast<float>(n - 3) : 0);
-  const auto yes = push_button(b, 234, 64 + grown, i18n::tr("Yes"), ButtonKind::default_button);
-  const auto no = push_button(b, 316, 64 + grown, i18n::tr("No"), ButtonKind::normal);
+  const bool yes_default = default_answer == Answer::yes;
+  const auto kind = [](bool is_default) { return is_default ? ButtonKind::default_button : ButtonKind::normal; };
+  const auto yes = push_button(b, 234, 64 + grown, i18n::tr("Yes"), kind(yes_default));
+  const auto no = push_button(b, 316, 64 + grown, i18n::tr("No"), kind(!yes_default));
   const widgets::FrameInput& in = widgets::current_input();
   if (no.clicked || widgets::escape_pressed(in)) return Answer::no;
-  if (yes.clicked || widgets::enter_pressed(in)) return Answer::yes;
+  if (yes.clicked) return Answer::yes;
+  if (widgets::enter_pressed(in)) return yes_default ? Answer::yes : Answer::no;
   return Answer::none;
 }
 

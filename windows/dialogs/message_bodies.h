@@ -22,7 +22,8 @@ inline constexpr float kLineHeight = 13;
 [[nodiscard]] bool message_box_body(dialog::BodyContext& b, std::string_view message, float width,
                                     std::string_view window_id, float grown);
 [[nodiscard]] bool limit_notice_body(dialog::BodyContext& b, const std::array<std::string, 2>& lines);
+// `default_answer` (yes or no): the default button, which Enter answers.
 [[nodiscard]] Answer yes_no_body(dialog::BodyContext& b, std::string_view question, std::string_view window_id,
-                                 float grown);
+                                 float grown, Answer default_answer);
 
 }  // namespace dialogs

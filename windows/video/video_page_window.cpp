@@ -487,7 +487,8 @@ void run_video_page_window(app::App& app) {
   // The question before many downloads: Yes starts them as the button that asked said.
   if (held->playlist && held->playlist->confirm_text) {
     const auto answer =
-        dialogs::confirm_window({.title = "Add many downloads", .message = *held->playlist->confirm_text});
+        dialogs::confirm_window(
+            {.title = "Add many downloads", .message = *held->playlist->confirm_text, .no_by_default = false});
     if (answer) {
       if (*answer == dialogs::Answer::yes)
         held->pending_start = held->playlist->confirm_now ? StartMode::now : StartMode::later;

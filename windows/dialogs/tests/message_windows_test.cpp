@@ -291,13 +291,15 @@ TEST_F(MessageWindows, EnterAndEscapeAnswerByTheRulesOfEachWindow) {
     bool question;
     const char* key;
     std::optional<dialogs::Answer> answer;  // the question's; for the notice: closed or not
+    bool yes_default = false;  // a question that deletes nothing: Yes is its default
   };
   const Case cases[] = {
       {false, "Return", dialogs::Answer::yes},     {false, "Escape", dialogs::Answer::yes},
       {false, "Shift+Return", dialogs::Answer::yes}, {false, "Ctrl+Escape", dialogs::Answer::yes},
-      {false, "Tab", std::nullopt},                {true, "Return", dialogs::Answer::yes},
+      {false, "Tab", std::nullopt},                {true, "Return", dialogs::Answer::no},
+      {true, "Return", dialogs::Answer::yes, true}, {true, "Escape", dialogs::Answer::no, true},
       {true, "Escape", dialogs::Answer::no},       {true, "Shift+Escape", dialogs::Answer::no},
-      {true, "Shift+Return", std::nullopt},        {true, "Ctrl+Return", std::nullopt},
+      {true, "Shift+Return", std::nullopt},        {true, "Ctrl+Return", std::nullopt, true},
       {true, "y", std::nullopt},
   };
   std::vector<std::optional<dialogs::Answer>> got;
@@ -308,7 +310,8 @@ TEST_F(MessageWindows, EnterAndEscapeAnswerByTheRulesOfEachWindow) {
       host.on_ui([&] {
         host.answers.clear();
         if (c.question) {
-          host.question = app::ConfirmRequest{.title = "Delete queue", .message = "Delete the queue \"Night\"?"};
+          host.question = app::ConfirmRequest{
+              .title = "Delete queue", .message = "Delete the queue \"Night\"?", .no_by_default = !c.yes_default};
         } else {
           host.app.notice = app::Notice{"Find file", "Cannot find \"x\""};
         }
@@ -400,7 +403,7 @@ TEST_F(MessageWindows, YesCarriesOutTheStepAndTheDriverPressesNo) {
     ASSERT_TRUE(w);
     const auto no = driver.wait_for_node(*w, NodeRole::button, "No");
     ASSERT_TRUE(no);
-    EXPECT_FALSE(no->is_default);
+    EXPECT_TRUE(no->is_default) << "deleting a queue is not the default";
     driver.press(*w, *no);
     ASSERT_TRUE(gone(driver, "Delete queue"));
     queues_after_no = names();
@@ -408,7 +411,7 @@ TEST_F(MessageWindows, YesCarriesOutTheStepAndTheDriverPressesNo) {
     ASSERT_TRUE(w);
     const auto yes = driver.wait_for_node(*w, NodeRole::button, "Yes");
     ASSERT_TRUE(yes);
-    EXPECT_TRUE(yes->is_default);
+    EXPECT_FALSE(yes->is_default);
     shot("Delete queue", "question-en.png");
     // A click of the pointer, through the X server.
     const Geometry at = geometry(x11_of("Delete queue"));
@@ -707,7 +710,7 @@ TEST_F(MessageWindows, RightToLeftMirrorsYesAndNoAndEveryLanguageIsShot) {
       ASSERT_TRUE(w) << c.language;
       ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, std::string(host.on_ui([] { return std::string(i18n::tr("No")); }))));
       float yes = -1, no = -1;
-      for (const UiNode& b : buttons(driver, *w)) (b.is_default ? yes : no) = b.rect.x;
+      for (const UiNode& b : buttons(driver, *w)) (b.is_default ? no : yes) = b.rect.x;
       yes_no_x.emplace_back(yes, no);
       shot(title, fmt::format("question-{}.png", c.language));
       host.on_ui([&] { host.question.reset(); });

@@ -1,0 +1,314 @@
+// The dialogs of the real program under a person's keyboard, on a private X server with a window
+// manager (Xvfb and openbox): each dialog opens with the focus on its first field or its default
+// button; Tab and Shift+Tab, pressed as real keys from wherever the focus is, visit every tab stop
+// once in the dialog's order and wrap; Enter and Escape give the answer each dialog's rules say,
+// and never the one that deletes; Escape with a drop-down list open closes only the list. The test
+// driver only reads the windows. Screenshots with the focus mark go to the artefacts.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fmt/format.h>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "testing/child_process.h"
+#include "testing/hand.h"
+#include "testing/ui_driver.h"
+#include "ui/tests/x_window_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using fixture::UiDriver;
+using fixture::UiNode;
+using fixture::UiWindow;
+using widgets::NodeRole;
+using Json = nlohmann::json;
+
+constexpr const char* kMainTitle = "Zaro Download 0.5.2";
+
+template <class F>
+bool wait_until(F done, std::chrono::milliseconds limit = 30s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+// A control as the walk meets it.
+struct Stop {
+  NodeRole role;
+  std::string name;
+  bool operator==(const Stop&) const = default;
+};
+
+std::string shown(const std::optional<Stop>& s) {
+  return s ? fmt::format("{} '{}'", widgets::role_name(s->role), s->name) : std::string("nothing");
+}
+
+Json stored_item(std::uint64_t id, const fs::path& file) {
+  return Json{{"id", id},          {"url", "http://127.0.0.1:9/" + file.filename().string()},
+              {"file_name", file.filename().string()}, {"dest", file.string()},
+              {"size", 10},        {"downloaded", 10},
+              {"status", "Complete"}, {"category", "General"},
+              {"description", ""}, {"last_try", nullptr},
+              {"error", nullptr},  {"resumable", nullptr},
+              {"checksum", nullptr}, {"added", "Dec 18 13:39:59 2026"},
+              {"own_limit", nullptr}, {"video", nullptr},
+              {"torrent", nullptr}, {"log", Json::array()},
+              {"name_from_url", false}};
+}
+
+class DialogKeys : public zdtest::XWindowTest<> {
+ protected:
+  DialogKeys() : XWindowTest("dialog-keys", false) {}
+
+  static void SetUpTestSuite() {
+    XWindowTest::SetUpTestSuite();
+    const auto openbox = fixture::find_program("/usr/bin/openbox", "openbox");
+    if (!xvfb_ || !openbox) return;
+    log_ = fixture::make_temp_folder("dialog-keys-wm");
+    // openbox serves once it runs its start-up command.
+    const auto ready = log_ / "openbox.ready";
+    wm_ = fixture::spawn_child({openbox->string(), "--sm-disable", "--startup", "/usr/bin/touch " + ready.string()},
+                               log_ / "openbox.log", "");
+    if (!wait_until([&] { return fs::exists(ready); })) fixture::stop_child(wm_, 2s);
+  }
+  static void TearDownTestSuite() {
+    fixture::stop_child(wm_, 2s);
+    if (!log_.empty()) fs::remove_all(log_);
+    XWindowTest::TearDownTestSuite();
+  }
+  void SetUp() override {
+    XWindowTest::SetUp();
+    if (IsSkipped()) return;
+    if (wm_ <= 0) GTEST_SKIP() << "openbox is not installed (package openbox): the keyboard focus needs a window manager";
+    home_ = dir_ / "home";
+    fs::create_directories(home_ / "Downloads");
+    hand_.emplace();
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      fixture::stop_child(pid_, 10s);
+    }
+    driver_.reset();
+    XWindowTest::TearDown();
+  }
+
+  std::vector<std::string> command(const std::vector<std::string>& args) {
+    std::vector<std::string> c{"/usr/bin/env", "HOME=" + home_.string(),
+                               "XDG_CONFIG_HOME=" + (home_ / ".config").string(), "VORQ_TEST_DRIVER=1", ZD_PROGRAM};
+    c.insert(c.end(), args.begin(), args.end());
+    return c;
+  }
+  std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
+
+  void open(const Json& items = Json::array()) {
+    Json list{{"version", 3}, {"next_id", items.size() + 1}, {"items", items}, {"settings", {{"language_asked", true}}}};
+    fixture::write_text_file(dir_ / "downloads.json", list.dump());
+    pid_ = fixture::spawn_child(command({}), dir_ / "program.log", "");
+    auto connected = UiDriver::connect(dir_ / "test-driver.sock");
+    ASSERT_TRUE(connected) << connected.error() << "\n" << log();
+    driver_.emplace(std::move(*connected));
+    ASSERT_TRUE(driver_->wait_for_window(kMainTitle)) << log();
+  }
+
+  // A second start asks the running program for the screen, as a person's command would.
+  std::optional<UiWindow> show(const std::string& screen, const std::string& title) {
+    EXPECT_EQ(fixture::run_child(command({"-show", screen}), dir_ / "second.log", ""), 0);
+    return active(title);
+  }
+  // The window of that title once it has the keyboard focus.
+  std::optional<UiWindow> active(const std::string& title) {
+    std::optional<UiWindow> found;
+    wait_until([&] {
+      for (const UiWindow& w : driver_->windows())
+        if (w.title == title && w.active && w.frames > 2) found = w;
+      return found.has_value();
+    });
+    if (!found) ADD_FAILURE() << title << " never had the keyboard focus\n" << log();
+    return found;
+  }
+  bool gone(const std::string& title) {
+    return wait_until([&] {
+      for (const UiWindow& w : driver_->windows())
+        if (w.title == title) return false;
+      return true;
+    });
+  }
+  std::uint64_t frames(const UiWindow& w) {
+    for (const UiWindow& o : driver_->windows())
+      if (o.key == w.key) return o.frames;
+    return 0;
+  }
+  // The control that has the keyboard focus, as the window drew it last.
+  std::optional<Stop> focused(const UiWindow& w) {
+    for (const UiNode& n : driver_->nodes(w))
+      if (n.focused && n.role != NodeRole::text && n.role != NodeRole::other) return Stop{n.role, n.name};
+    return std::nullopt;
+  }
+  // A real key, then the focus once the window drew two frames after it.
+  std::optional<Stop> key_then_focus(const UiWindow& w, std::string_view chord) {
+    const std::uint64_t seen = frames(w);
+    hand_->key(chord);
+    EXPECT_TRUE(wait_until([&] { return frames(w) >= seen + 3; }, 20s));
+    return focused(w);
+  }
+  std::optional<UiNode> node(const UiWindow& w, NodeRole role, const std::string& name) {
+    return driver_->wait_for_node(w, role, name);
+  }
+  // The dialog of `title` opened by its screen; "file-info" after an address was typed into the
+  // add-address window and Enter pressed.
+  std::optional<UiWindow> reach(const std::string& screen, const std::string& title) {
+    if (screen != "file-info") return show(screen, title);
+    if (!show("addurl", "Enter new address to download")) return std::nullopt;
+    hand_->type("http://127.0.0.1:9/report.bin");
+    hand_->key("Return");
+    return active(title);
+  }
+
+  fs::path home_;
+  pid_t pid_ = -1;
+  std::optional<UiDriver> driver_;
+  std::optional<fixture::Hand> hand_;
+  inline static pid_t wm_ = -1;
+  inline static fs::path log_;
+};
+
+// How a dialog is reached: a screen of the program's second start and the dialog's title.
+struct Reach {
+  std::string screen;
+  std::string title;
+};
+
+TEST_F(DialogKeys, TabAndShiftTabVisitEachTabStopOnceInOrderAndWrap) {
+  struct Case {
+    Reach reach;
+    std::vector<Stop> stops;  // the tab order
+    std::size_t opening;      // the stop that has the focus when the dialog opens
+  };
+  const auto b = [](const char* n) { return Stop{NodeRole::button, n}; };
+  const auto e = [](const char* n) { return Stop{NodeRole::edit, n}; };
+  const auto c = [](const char* n) { return Stop{NodeRole::check_box, n}; };
+  const std::vector<Case> cases{
+      {{"addurl", "Enter new address to download"}, {e("Address"), c("Use authorization"), b("OK"), b("Cancel")}, 0},
+      {{"file-info", "Download File Info"},
+       {e("URL"), Stop{NodeRole::combo_box, "Category"}, b("+"), e("Save As"), b("..."),
+        c("Remember this path for \"General\" category"), e("Description"), b("Download Later"), b("Start Download"),
+        b("Cancel")},
+       3},
+      {{"find", "Find file"},
+       {e("Find"), c("File name or part of the name"), c("Description or part of the description"),
+        c("Site name/Download link/Parent web page/Referer"), c("Match case"), c("Match whole string only"),
+        b("Cancel")},
+       0},
+      {{"extension", "Add Zaro Download to your browser"},
+       {b("Show me how"), b("Set it up"), b("Close"), b("Don't ask again")},
+       2},
+      {{"speedlimit", "Speed Limiter settings"},
+       {Stop{NodeRole::spin_box, "Maximum download speed for one file"},
+        c("Always turn on Speed Limiter on Zaro Download startup"), c("Limit all downloads together to"), b("OK"),
+        b("Cancel")},
+       0},
+      {{"batch", "Batch download"},
+       {e("Address"), Stop{NodeRole::radio_button, "Numbers"}, Stop{NodeRole::radio_button, "Letters"},
+        Stop{NodeRole::spin_box, "From"}, Stop{NodeRole::spin_box, "To"}, Stop{NodeRole::spin_box, "Wildcard size"},
+        c("Use authorization"), b("Cancel")},
+       0},
+      {{"delete", "Confirm deletion of downloads"},
+       {c("Also delete the file from disk"), b("Yes"), b("No"), c("Don't show this dialog again")},
+       1},
+  };
+  open(Json::array({stored_item(1, home_ / "Downloads" / "kept.bin")}));
+  fixture::write_text_file(home_ / "Downloads" / "kept.bin", "0123456789");
+  const fs::path artefacts = fs::path(ZD_DIALOG_ARTEFACTS);
+  fs::create_directories(artefacts);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.reach.title);
+    const auto w = reach(k.reach.screen, k.reach.title);
+    ASSERT_TRUE(w);
+    const std::size_t n = k.stops.size();
+    ASSERT_TRUE(wait_until([&] { return focused(*w) == k.stops[k.opening]; }, 20s))
+        << "opened with the focus on " << shown(focused(*w)) << ", not on " << shown(k.stops[k.opening]);
+    // Forwards from where it opened, once round and back to the start; then backwards the same.
+    std::vector<std::string> walked, expected;
+    for (std::size_t i = 1; i <= n; ++i) {
+      walked.push_back(shown(key_then_focus(*w, "Tab")));
+      expected.push_back(shown(k.stops[(k.opening + i) % n]));
+      if (i == 1) EXPECT_TRUE(driver_->screenshot(*w, artefacts / fmt::format("tab-{}.png", k.reach.screen)));
+    }
+    for (std::size_t i = 1; i <= n; ++i) {
+      walked.push_back(shown(key_then_focus(*w, "Shift+Tab")));
+      expected.push_back(shown(k.stops[(k.opening + n * 2 - i) % n]));
+    }
+    EXPECT_EQ(walked, expected);
+    hand_->key("Escape");
+    EXPECT_TRUE(gone(k.reach.title)) << "Escape left " << k.reach.title << " open";
+  }
+}
+
+TEST_F(DialogKeys, EnterAndEscapeAnswerEachDialogsDefaultAndNeverTheOneThatDeletes) {
+  // Each case opens its dialog afresh; what the answer did is read from the list file, the disk
+  // and the windows.
+  const fs::path kept = home_ / "Downloads" / "kept.bin";
+  struct Case {
+    const char* name;
+    Reach reach;
+    std::function<void(const UiWindow&)> before;  // after it opened, before the key
+    const char* key;
+    std::function<void()> expect;  // once the dialog is gone
+  };
+  const auto items = [&] {
+    const Json list = Json::parse(fixture::read_text_file(dir_ / "downloads.json"), nullptr, false);
+    return list.is_discarded() ? std::size_t{99} : list["items"].size();
+  };
+  const auto still_listed = [&](bool listed) {
+    return [&, listed] {
+      EXPECT_TRUE(wait_until([&] { return items() == (listed ? 1u : 0u); }, 20s)) << items();
+      EXPECT_TRUE(fs::exists(kept)) << "the file on the disk was deleted";
+    };
+  };
+  // Ticks "Also delete the file from disk" with the hand: the question would now delete the file.
+  const auto tick_files = [this](const UiWindow& w) {
+    const auto box = node(w, NodeRole::check_box, "Also delete the file from disk");
+    ASSERT_TRUE(box);
+    hand_->click_node(w, *box);
+    ASSERT_TRUE(driver_->wait_for_node(w, NodeRole::check_box, box->name,
+                                       [](const UiNode& n) { return n.checked.value_or(false); }));
+  };
+  const std::vector<Case> cases{
+      {"delete, Escape", {"delete", "Confirm deletion of downloads"}, {}, "Escape", still_listed(true)},
+      {"delete the files too, Enter", {"delete", "Confirm deletion of downloads"}, tick_files, "Return",
+       still_listed(true)},
+      {"delete from the list only, Enter", {"delete", "Confirm deletion of downloads"}, {}, "Return",
+       still_listed(false)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture::write_text_file(kept, "0123456789");
+    open(Json::array({stored_item(1, kept)}));
+    const auto w = reach(c.reach.screen, c.reach.title);
+    ASSERT_TRUE(w);
+    if (c.before) c.before(*w);
+    hand_->key(c.key);
+    EXPECT_TRUE(gone(c.reach.title));
+    c.expect();
+    ::kill(pid_, SIGTERM);
+    fixture::stop_child(pid_, 10s);
+    pid_ = -1;
+    driver_.reset();
+  }
+}
+
+}  // namespace
