@@ -20,6 +20,7 @@
 
 #include "testing/child_process.h"
 #include "testing/hand.h"
+#include "testing/openbox.h"
 #include "testing/ui_driver.h"
 #include "ui/tests/x_window_test.h"
 
@@ -75,24 +76,17 @@ class DialogKeys : public zdtest::XWindowTest<> {
 
   static void SetUpTestSuite() {
     XWindowTest::SetUpTestSuite();
-    const auto openbox = fixture::find_program("/usr/bin/openbox", "openbox");
-    if (!xvfb_ || !openbox) return;
-    log_ = fixture::make_temp_folder("dialog-keys-wm");
-    // openbox serves once it runs its start-up command.
-    const auto ready = log_ / "openbox.ready";
-    wm_ = fixture::spawn_child({openbox->string(), "--sm-disable", "--startup", "/usr/bin/touch " + ready.string()},
-                               log_ / "openbox.log", "");
-    if (!wait_until([&] { return fs::exists(ready); })) fixture::stop_child(wm_, 2s);
+    if (xvfb_ && fixture::Openbox::available()) wm_ = new fixture::Openbox();
   }
   static void TearDownTestSuite() {
-    fixture::stop_child(wm_, 2s);
-    if (!log_.empty()) fs::remove_all(log_);
+    delete wm_;
+    wm_ = nullptr;
     XWindowTest::TearDownTestSuite();
   }
   void SetUp() override {
     XWindowTest::SetUp();
     if (IsSkipped()) return;
-    if (wm_ <= 0) GTEST_SKIP() << "openbox is not installed (package openbox): the keyboard focus needs a window manager";
+    if (!wm_) GTEST_SKIP() << "openbox is not installed (package openbox): the keyboard focus needs a window manager";
     home_ = dir_ / "home";
     fs::create_directories(home_ / "Downloads");
     hand_.emplace();
@@ -182,8 +176,7 @@ class DialogKeys : public zdtest::XWindowTest<> {
   pid_t pid_ = -1;
   std::optional<UiDriver> driver_;
   std::optional<fixture::Hand> hand_;
-  inline static pid_t wm_ = -1;
-  inline static fs::path log_;
+  inline static fixture::Openbox* wm_ = nullptr;
 };
 
 // How a dialog is reached: a screen of the program's second start and the dialog's title.
@@ -256,6 +249,30 @@ TEST_F(DialogKeys, TabAndShiftTabVisitEachTabStopOnceInOrderAndWrap) {
     hand_->key("Escape");
     EXPECT_TRUE(gone(k.reach.title)) << "Escape left " << k.reach.title << " open";
   }
+}
+
+TEST_F(DialogKeys, EscapeWithAComboListOpenClosesOnlyTheList) {
+  open();
+  const auto w = reach("file-info", "Download File Info");
+  ASSERT_TRUE(w);
+  const auto category = node(*w, NodeRole::combo_box, "Category");
+  ASSERT_TRUE(category);
+  // Shift+Tab from Save As to "+" and to Category, whose list Alt+Down opens.
+  hand_->key("Shift+Tab");
+  ASSERT_EQ(shown(key_then_focus(*w, "Shift+Tab")), shown(Stop{NodeRole::combo_box, "Category"}));
+  hand_->key("Alt+Down");
+  ASSERT_TRUE(driver_->wait_for_node(*w, NodeRole::combo_box, "Category",
+                                     [](const UiNode& n) { return n.expanded.value_or(false); }));
+  hand_->key("Escape");
+  ASSERT_TRUE(driver_->wait_for_node(*w, NodeRole::combo_box, "Category",
+                                     [](const UiNode& n) { return !n.expanded.value_or(true); }));
+  const auto still = active("Download File Info");
+  ASSERT_TRUE(still) << "Escape in the list closed the dialog";
+  EXPECT_EQ(focused(*still), (Stop{NodeRole::combo_box, "Category"})) << "the focus went back to the box";
+  EXPECT_EQ(driver_->value(*still, NodeRole::edit, "URL"), "http://127.0.0.1:9/report.bin") << "the typed address stays";
+  // With the list closed, Escape cancels the dialog.
+  hand_->key("Escape");
+  EXPECT_TRUE(gone("Download File Info"));
 }
 
 TEST_F(DialogKeys, EnterAndEscapeAnswerEachDialogsDefaultAndNeverTheOneThatDeletes) {
