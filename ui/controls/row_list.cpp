@@ -126,6 +126,8 @@ RowListResponse row_list(const paint::Painter& p, RowListState& state, const Row
       out.selection = r;
       state.selected = r;
       focused = true;
+      // The list takes the keyboard: a field that had it stops taking the typed text.
+      if (ImGui::GetActiveID() != 0 && ImGui::GetActiveID() != id) ImGui::ClearActiveID();
     }
   }
   p.list->PopClipRect();

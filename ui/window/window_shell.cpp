@@ -266,8 +266,14 @@ class Surface {
     }
   }
 
-  // Whether this frame can take the event; a button press that cannot waits for a later one.
+  // Whether this frame can take the event; a button press that cannot waits for a later one. So
+  // does a key that already went down or up in this frame: the toolkit reads its keys (Tab) as held
+  // or not when the frame begins, and lost a press let go before a slow frame began, or pressed
+  // again in the frame its release came in.
   [[nodiscard]] bool takes_now(const SDL_Event& e) const {
+    if ((e.type == SDL_KEYDOWN && !e.key.repeat) || e.type == SDL_KEYUP) {
+      return std::find(keys_changed_.begin(), keys_changed_.end(), e.key.keysym.scancode) == keys_changed_.end();
+    }
     return (e.type != SDL_MOUSEBUTTONDOWN && e.type != SDL_MOUSEBUTTONUP) || buttons_.takes(e.button);
   }
 
@@ -286,6 +292,7 @@ class Surface {
       io.KeySuper = (mod & KMOD_GUI) != 0;
     }
     internal::add_event(input_, e);
+    if ((e.type == SDL_KEYDOWN && !e.key.repeat) || e.type == SDL_KEYUP) keys_changed_.push_back(e.key.keysym.scancode);
     if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
       buttons_.taken(e.button);
       input_.pointer_down = buttons_.any_held();
@@ -297,6 +304,7 @@ class Surface {
   void frame_done() {
     input_.next_frame();
     buttons_.next_frame();
+    keys_changed_.clear();
     widgets::set_current_input(nullptr);
     widgets::set_current_window_state(nullptr, 0);
   }
@@ -497,6 +505,7 @@ class Surface {
   Pointer pointer_;
   widgets::FrameInput input_;
   internal::ButtonPacing buttons_;
+  std::vector<SDL_Scancode> keys_changed_;  // the keys that went down or up in this frame
   widgets::UiState state_;
   std::uint64_t pass_ = 0;
   // The window's texture of the shared atlas and the atlas build it was made from.

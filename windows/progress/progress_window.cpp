@@ -204,6 +204,8 @@ Command progress_window_body(dialog::BodyContext& b, app::App& app, app::Progres
       web_connection_list(b, rows);
     }
   }
+  // Escape closes the window as Close does: the download goes on.
+  if (out.kind == Kind::none && widgets::escape_pressed(widgets::current_input())) out.kind = Kind::close;
   return out;
 }
 

@@ -123,12 +123,14 @@ class DialogKeys : public zdtest::XWindowTest<> {
     EXPECT_EQ(fixture::run_child(command({"-show", screen}), dir_ / "second.log", ""), 0);
     return active(title);
   }
-  // The window of that title once it has the keyboard focus.
-  std::optional<UiWindow> active(const std::string& title) {
+  // The window of that title (or whose title holds `part`) once it has the keyboard focus.
+  std::optional<UiWindow> active(const std::string& title, bool part = false) {
     std::optional<UiWindow> found;
     wait_until([&] {
-      for (const UiWindow& w : driver_->windows())
-        if (w.title == title && w.active && w.frames > 2) found = w;
+      for (const UiWindow& w : driver_->windows()) {
+        const bool named = part ? w.title.find(title) != std::string::npos : w.title == title;
+        if (named && w.active && w.frames > 2) found = w;
+      }
       return found.has_value();
     });
     if (!found) ADD_FAILURE() << title << " never had the keyboard focus\n" << log();
@@ -141,23 +143,20 @@ class DialogKeys : public zdtest::XWindowTest<> {
       return true;
     });
   }
-  std::uint64_t frames(const UiWindow& w) {
-    for (const UiWindow& o : driver_->windows())
-      if (o.key == w.key) return o.frames;
-    return 0;
-  }
   // The control that has the keyboard focus, as the window drew it last.
   std::optional<Stop> focused(const UiWindow& w) {
     for (const UiNode& n : driver_->nodes(w))
       if (n.focused && n.role != NodeRole::text && n.role != NodeRole::other) return Stop{n.role, n.name};
     return std::nullopt;
   }
-  // A real key, then the focus once the window drew two frames after it.
+  // A real key that moves the focus, then the focus once it moved (or, when it never does, where
+  // it stayed).
   std::optional<Stop> key_then_focus(const UiWindow& w, std::string_view chord) {
-    const std::uint64_t seen = frames(w);
+    const std::optional<Stop> before = focused(w);
     hand_->key(chord);
-    EXPECT_TRUE(wait_until([&] { return frames(w) >= seen + 3; }, 20s));
-    return focused(w);
+    std::optional<Stop> now = before;
+    wait_until([&] { return (now = focused(w)) != before; }, 10s);
+    return now;
   }
   std::optional<UiNode> node(const UiWindow& w, NodeRole role, const std::string& name) {
     return driver_->wait_for_node(w, role, name);
@@ -258,7 +257,8 @@ TEST_F(DialogKeys, EscapeWithAComboListOpenClosesOnlyTheList) {
   const auto category = node(*w, NodeRole::combo_box, "Category");
   ASSERT_TRUE(category);
   // Shift+Tab from Save As to "+" and to Category, whose list Alt+Down opens.
-  hand_->key("Shift+Tab");
+  ASSERT_TRUE(wait_until([&] { return focused(*w) == Stop{NodeRole::edit, "Save As"}; }));
+  ASSERT_EQ(shown(key_then_focus(*w, "Shift+Tab")), shown(Stop{NodeRole::button, "+"}));
   ASSERT_EQ(shown(key_then_focus(*w, "Shift+Tab")), shown(Stop{NodeRole::combo_box, "Category"}));
   hand_->key("Alt+Down");
   ASSERT_TRUE(driver_->wait_for_node(*w, NodeRole::combo_box, "Category",
@@ -273,6 +273,38 @@ TEST_F(DialogKeys, EscapeWithAComboListOpenClosesOnlyTheList) {
   // With the list closed, Escape cancels the dialog.
   hand_->key("Escape");
   EXPECT_TRUE(gone("Download File Info"));
+}
+
+// The main window's list has the keyboard from the start: Shift+F10 opens its menu with no row
+// selected, without a Tab first; Enter on a row opens its progress window, which Escape closes
+// with the download left as it was.
+TEST_F(DialogKeys, TheListsMenuOpensWithShiftF10AndEscapeClosesTheProgressWindow) {
+  const fs::path file = home_ / "Downloads" / "kept.bin";
+  Json item = stored_item(1, file);
+  item["status"] = "Stopped";
+  item["downloaded"] = 4;
+  open(Json::array({item}));
+  const auto main = active(kMainTitle);
+  ASSERT_TRUE(main);
+  const auto menu_open = [&] {
+    for (const UiWindow& w : driver_->windows())
+      if (w.kind == window::WindowKind::popup) return true;
+    return false;
+  };
+  hand_->key("Shift+F10");
+  EXPECT_TRUE(wait_until(menu_open, 20s)) << "Shift+F10 opened no menu";
+  hand_->key("Escape");
+  EXPECT_TRUE(wait_until([&] { return !menu_open(); }, 20s));
+
+  hand_->key("Down");
+  ASSERT_TRUE(driver_->wait_for_node(*main, NodeRole::list_option, "kept.bin",
+                                     [](const UiNode& n) { return n.selected.value_or(false); }));
+  hand_->key("Return");
+  const auto progress = active("kept.bin", true);
+  ASSERT_TRUE(progress);
+  hand_->key("Escape");
+  EXPECT_TRUE(gone(progress->title)) << "Escape left the progress window open";
+  EXPECT_TRUE(driver_->wait_for_node(*main, NodeRole::list_option, "kept.bin"));
 }
 
 TEST_F(DialogKeys, EnterAndEscapeAnswerEachDialogsDefaultAndNeverTheOneThatDeletes) {

@@ -1551,7 +1551,7 @@ TEST_F(OptionsWindow, TheChosenLanguageReachesTheOpenWindowOnFourPages) {
         ASSERT_TRUE(driver.press(*w, *off));
         ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::combo_box, list, [](const UiNode& n) { return !n.enabled; }));
         // The two form one group: the arrows move the focus, and the choice with it. Shift+Tab from
-        // the profile box reaches the group.
+        // the profile box reaches the browser's box and then the group.
         ASSERT_TRUE(driver.press(*w, *radio));
         const auto on = driver.wait_for_node(*w, NodeRole::combo_box, list, [](const UiNode& n) { return n.enabled; });
         ASSERT_TRUE(on);
@@ -1559,6 +1559,8 @@ TEST_F(OptionsWindow, TheChosenLanguageReachesTheOpenWindowOnFourPages) {
         ASSERT_TRUE(profile);
         ASSERT_TRUE(driver.press(*w, *profile));
         ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, profile->name, [](const UiNode& n) { return n.focused; }));
+        ASSERT_TRUE(driver.send_key(*w, "Shift+Tab"));
+        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::combo_box, list, [](const UiNode& n) { return n.focused; }));
         ASSERT_TRUE(driver.send_key(*w, "Shift+Tab"));
         ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::radio_button, from, [](const UiNode& n) { return n.focused; }));
         ASSERT_TRUE(driver.send_key(*w, "Up"));

@@ -29,6 +29,8 @@
 #include <nlohmann/json.hpp>
 
 #include "testing/child_process.h"
+#include "testing/hand.h"
+#include "testing/openbox.h"
 #include "testing/pattern.h"
 #include "testing/ui_driver.h"
 #include "torrent/torrent_create.h"
@@ -608,6 +610,64 @@ TEST_F(AddTorrentProgram, FilesAlreadyThereAskBeforeTheTorrentIsAdded) {
   const Json list = list_when([](const Json& l) { return l["items"].size() == 1 && l["items"][0].value("status", "") == "Complete"; });
   ASSERT_EQ(list["items"].size(), 1u) << list.dump() << log();
   EXPECT_EQ(list["items"][0]["status"], "Complete") << list.dump() << log();
+  EXPECT_TRUE(fixture::file_matches_pattern(home_ / "Downloads" / "Torrents" / "Set" / "one.bin", kOne));
+}
+
+// The question under a person's keys, with a window manager to give it the keyboard focus: No is
+// its default and focused, and Enter and Escape answer No (back to the add-torrent window, nothing
+// added), so the keyboard never lets the torrent write over the files that are there.
+class AddTorrentKeys : public AddTorrentProgram {
+ protected:
+  static void SetUpTestSuite() {
+    AddTorrentProgram::SetUpTestSuite();
+    if (xvfb_ && fixture::Openbox::available()) wm_ = new fixture::Openbox();
+  }
+  static void TearDownTestSuite() {
+    delete wm_;
+    wm_ = nullptr;
+    AddTorrentProgram::TearDownTestSuite();
+  }
+  void SetUp() override {
+    AddTorrentProgram::SetUp();
+    if (IsSkipped()) return;
+    if (!wm_) GTEST_SKIP() << "openbox is not installed (package openbox): the keyboard focus needs a window manager";
+  }
+  // The window of that title once it has the keyboard focus.
+  std::optional<UiWindow> active(const char* title) {
+    std::optional<UiWindow> found;
+    wait_until([&] {
+      for (const UiWindow& w : driver_->windows())
+        if (w.title == title && w.active && w.frames > 2) found = w;
+      return found.has_value();
+    }, 30s);
+    return found;
+  }
+  inline static fixture::Openbox* wm_ = nullptr;
+};
+
+TEST_F(AddTorrentKeys, EnterAndEscapeAnswerNoToFilesAlreadyThere) {
+  open();
+  write_content(home_ / "Downloads" / "Torrents");
+  hand_over(torrent_file_.string());
+  const auto w = driver_->wait_for_window(kAddTitle);
+  ASSERT_TRUE(w) << log();
+  ASSERT_TRUE(wait_until([&] { return tree_rows(*w).size() == 5; }, 60s)) << ::testing::PrintToString(tree_rows(*w));
+  fixture::Hand hand;
+  for (const char* key : {"Return", "Escape"}) {
+    SCOPED_TRACE(key);
+    ASSERT_TRUE(press(*w, NodeRole::button, "Download Now"));
+    const auto ask = active(kExistingTitle);
+    ASSERT_TRUE(ask) << "the question never had the keyboard focus\n" << log();
+    const auto no = node(*ask, NodeRole::button, "No", [](const UiNode& n) { return n.focused; });
+    ASSERT_TRUE(no) << "the question opened with the focus elsewhere";
+    EXPECT_TRUE(no->is_default);
+    hand.key(key);
+    EXPECT_TRUE(closed(kExistingTitle));
+    EXPECT_TRUE(node(*w, NodeRole::button, "Download Now")) << "No goes back to the add-torrent window";
+    EXPECT_EQ(list_when([](const Json&) { return true; }, 1s)["items"].size(), 0u) << "nothing was added";
+  }
+  ASSERT_TRUE(press(*w, NodeRole::button, "Cancel"));
+  EXPECT_TRUE(closed(kAddTitle));
   EXPECT_TRUE(fixture::file_matches_pattern(home_ / "Downloads" / "Torrents" / "Set" / "one.bin", kOne));
 }
 
