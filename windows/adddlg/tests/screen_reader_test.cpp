@@ -290,7 +290,8 @@ TEST_F(ScreenReader, OrcaSpeaksEachQuestionWithItsFocusedButton) {
     host.on_ui([&] {
       host.question = app::ConfirmRequest{.title = "Delete queue", .message = "Delete the queue \u2068Night\u2069 and its schedule?"};
     });
-    heard_each.push_back({"confirmation", heard(from, {"Delete the queue", "Yes push button"})});
+    // Deleting a queue is not the default: the focus is on No.
+    heard_each.push_back({"confirmation", heard(from, {"Delete the queue", "No push button"})});
     answer("Delete queue", "No");
 
     from = spoken().size();
