@@ -252,10 +252,31 @@ void apply_piece_order(const lt::torrent_handle& handle, std::uint8_t order) {
   }
   const auto info = handle.torrent_file();
   if (!info || info->num_pieces() == 0) return;
-  const auto priority =
-      order == static_cast<std::uint8_t>(PieceOrder::InOrderEndsFirst) ? lt::top_priority : lt::default_priority;
-  handle.piece_priority(lt::piece_index_t(0), priority);
-  handle.piece_priority(lt::piece_index_t(info->num_pieces() - 1), priority);
+  // Every piece takes the highest priority of the files it holds bytes of, which also drops an
+  // earlier raise; ends-first then raises the first and last pieces holding chosen bytes, never a
+  // piece of files left out alone.
+  const auto& storage = info->files();
+  const auto file_priorities = handle.get_file_priorities();
+  std::vector<lt::download_priority_t> pieces(static_cast<std::size_t>(info->num_pieces()), lt::dont_download);
+  std::optional<int> first;
+  int last = 0;
+  for (const auto index : storage.file_range()) {
+    const auto number = static_cast<std::size_t>(static_cast<int>(index));
+    const auto priority = number < file_priorities.size() ? file_priorities[number] : lt::default_priority;
+    if (priority == lt::dont_download || storage.file_size(index) == 0) continue;
+    const auto begin = static_cast<int>(storage.map_file(index, 0, 1).piece);
+    const auto end = static_cast<int>(storage.map_file(index, storage.file_size(index) - 1, 1).piece);
+    for (int piece = begin; piece <= end; ++piece) {
+      pieces[static_cast<std::size_t>(piece)] = std::max(pieces[static_cast<std::size_t>(piece)], priority);
+    }
+    first = std::min(first.value_or(begin), begin);
+    last = std::max(last, end);
+  }
+  if (first && order == static_cast<std::uint8_t>(PieceOrder::InOrderEndsFirst)) {
+    pieces[static_cast<std::size_t>(*first)] = lt::top_priority;
+    pieces[static_cast<std::size_t>(last)] = lt::top_priority;
+  }
+  handle.prioritize_pieces(pieces);
 }
 
 void apply_limits(const lt::torrent_handle& handle, std::uint64_t download, std::uint64_t upload) {

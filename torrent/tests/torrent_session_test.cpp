@@ -463,6 +463,76 @@ TEST(TorrentSession, AFileLeftOutComesWholeWhenTickedLaterAndGoesWithTheTorrent)
   EXPECT_TRUE(gone()) << "the removal left files behind";
 }
 
+// Files of whole pieces: an end file left out leaves no byte of itself anywhere in the torrent's
+// folder, hidden part file included, whichever order the pieces are asked in.
+TEST(TorrentSession, AnEndFileLeftOutIsNotFetchedInAnyPieceOrder) {
+  constexpr std::uint64_t kPiece = 2 * 1024 * 1024;
+  const std::string marker = "left-out-bytes;";
+  const torrent_test::Folder seed_home;
+  const torrent_test::Folder seed_data;
+  const auto root = seed_data.path() / "trio";
+  std::filesystem::create_directories(root);
+  // The file left out is written from a marker no chosen file holds; each case leaves one out.
+  const auto write_marked = [&](const std::filesystem::path& path) {
+    std::string bytes;
+    while (bytes.size() < kPiece) bytes += marker;
+    bytes.resize(kPiece);
+    std::ofstream(path, std::ios::binary) << bytes;
+  };
+  write_marked(root / "a.bin");
+  fixture::write_pattern_file(root / "b.bin", kPiece);
+  write_marked(root / "c.bin");
+  const auto created = create_torrent(root);
+  ASSERT_TRUE(created);
+  const auto files = metadata_files(created->bytes);
+  ASSERT_TRUE(files);
+  ASSERT_EQ(files->size(), 3u);
+  const auto number_of = [&](const std::string& name) {
+    return static_cast<std::uint64_t>(
+        std::find_if(files->begin(), files->end(), [&](const auto& f) { return f.path == name; }) - files->begin());
+  };
+  const auto seeder = seeding(seed_home.path(), *created, root);
+  ASSERT_TRUE(seeder);
+  const std::string peer = "127.0.0.1:" + std::to_string(seeder->port());
+
+  struct Case {
+    std::string left_out;
+    std::string kept_end;
+    PieceOrder order;
+  };
+  const Case cases[] = {{"a.bin", "c.bin", PieceOrder::Normal},
+                        {"a.bin", "c.bin", PieceOrder::InOrderEndsFirst},
+                        {"c.bin", "a.bin", PieceOrder::Normal},
+                        {"c.bin", "a.bin", PieceOrder::InOrderEndsFirst}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.left_out + " left out, order " + std::to_string(static_cast<int>(c.order)));
+    const torrent_test::Folder get_home;
+    const torrent_test::Folder target;
+    auto getter = open_lab_session(loopback(get_home.path()), {});
+    ASSERT_TRUE(getter);
+    const auto folder = target.path() / "trio";
+    const auto added = (*getter)->add(created->bytes, {.folder = folder,
+                                                       .files = std::vector<std::uint64_t>{number_of("b.bin"),
+                                                                                           number_of(c.kept_end)},
+                                                       .peers = {peer},
+                                                       .start_paused = true});
+    ASSERT_TRUE(added) << error_text(added.error());
+    ASSERT_TRUE((*getter)->set_piece_order(*added, c.order));
+    ASSERT_TRUE((*getter)->resume(*added));
+    const auto status = wait_for_finish(**getter, *added);
+    ASSERT_EQ(status.phase, TorrentPhase::Finished) << status.error.value_or("");
+    EXPECT_TRUE(fixture::file_matches_pattern(folder / "b.bin", kPiece));
+    EXPECT_EQ(internal_bytes(folder / c.kept_end).substr(0, marker.size()), marker);
+    (*getter)->save();
+    EXPECT_FALSE(std::filesystem::exists(folder / c.left_out)) << "the file left out was made";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(target.path())) {
+      if (!entry.is_regular_file() || entry.path().filename() == c.kept_end) continue;
+      EXPECT_EQ(internal_bytes(entry.path()).find(marker), std::string::npos)
+          << entry.path() << " holds bytes of the file left out";
+    }
+  }
+}
+
 // A torrent of more files than the engine keeps open at once: every file comes whole, and no more
 // than that many of them are open at any time.
 TEST(TorrentSession, ATorrentOfManyFilesKeepsFewOpen) {
