@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include "ui/theme/current_theme.h"
 #include "ui/window/zoom.h"
 
 namespace text {
@@ -22,6 +23,10 @@ const fonts::TextShaper& shaper(fonts::Family family, float points) {
 
 const fonts::TextShaper& style_shaper(theme::TextStyle style) {
   return shaper(fonts::Family::ui, theme::text_style(ImGui::GetCurrentContext(), style).size);
+}
+
+const fonts::TextShaper& bold_shaper() {
+  return shaper(fonts::Family::tahoma_bold, theme::current_theme().sizes[theme::Size::font_dialog_bold]);
 }
 
 }  // namespace text

@@ -13,5 +13,8 @@ namespace text {
 // A text style of the current window's theme (its size in points), zoomed. The monospace style is
 // drawn with the UI family: the shaped path has no monospace family.
 [[nodiscard]] const fonts::TextShaper& style_shaper(theme::TextStyle style);
+// The bold dialog font (headings, names in a panel): the bold family at the current theme's
+// `font.dialog.bold`, zoomed; read at each call, so a new theme shows at once.
+[[nodiscard]] const fonts::TextShaper& bold_shaper();
 
 }  // namespace text

@@ -58,10 +58,6 @@ constexpr std::array<Card, 3> kCards{{
 
 enum class Act : std::uint8_t { none, start, close };
 
-const fonts::TextShaper& bold_shaper() {
-  return text::shaper(fonts::Family::tahoma_bold, theme::current_theme().sizes[theme::Size::font_ui]);
-}
-
 std::string ui_language() { return std::string(i18n::catalogue().language_code(i18n::current_language())); }
 
 palette::Colour colour(Role role) { return theme::current_palette()[role]; }
@@ -76,7 +72,7 @@ Role tone_role(app::HelpersStatus::Tone tone) {
 }
 
 void paint_cards(dialog::BodyContext& b, float u) {
-  text::TextPainter bold(bold_shaper());
+  text::TextPainter bold(text::bold_shaper());
   bold.set_right_to_left(b.right_to_left);
   for (std::size_t i = 0; i < kCards.size(); ++i) {
     const Card& card = kCards[i];

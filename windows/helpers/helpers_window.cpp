@@ -50,7 +50,7 @@ std::array<widgets::RectF, 2> row_buttons(dialog::BodyContext& b, float top) {
 
 bool panel_body(dialog::BodyContext& b, app::HelpersWindow& state) {
   widgets::MirrorScope span(b.x, b.at_x(kPanelWidth), b.right_to_left);
-  text::TextPainter bold(text::shaper(fonts::Family::tahoma_bold, theme::current_theme().sizes[theme::Size::font_ui]));
+  text::TextPainter bold(text::bold_shaper());
   bold.set_right_to_left(b.right_to_left);
   const bool checking = state.pending.has_value();
   for (const ToolKind kind : tools::kToolKinds) {

@@ -13,23 +13,14 @@
 #include "ui/paint/primitives.h"
 #include "ui/paint/text_painters.h"
 #include "ui/text/style_shapers.h"
-#include "ui/theme/current_theme.h"
 #include "ui/widgets/node_windows.h"
 #include "windows/dialogs/body_parts.h"
 
 namespace options {
 
-namespace {
-
-const fonts::TextShaper& bold_shaper() {
-  return text::shaper(fonts::Family::tahoma_bold, theme::current_theme().sizes[theme::Size::font_ui]);
-}
-
-}  // namespace
-
 void page_header_ending(dialog::BodyContext& b, int icon, std::string_view english_title, float title_right,
                         float rule_x0, float rule_x1) {
-  page_header(b, icon, english_title, title_right - bold_shaper().width(english_title) / b.scale, rule_x0, rule_x1);
+  page_header(b, icon, english_title, title_right - text::bold_shaper().width(english_title) / b.scale, rule_x0, rule_x1);
 }
 
 void page_header(dialog::BodyContext& b, int icon, std::string_view english_title, float title_x, float rule_x0,
@@ -37,10 +28,12 @@ void page_header(dialog::BodyContext& b, int icon, std::string_view english_titl
   const paint::RectF square = widgets::mirror_rect({b.at_x(21), b.at_y(icon_top), b.at_x(53), b.at_y(icon_top + 32)});
   icons::paint_tinted_image(b.painter, icons::toggle_icon_image(icon, true), square);
   const std::string_view shown = i18n::tr(english_title);
-  text::TextPainter bold(bold_shaper());
+  text::TextPainter bold(text::bold_shaper());
   text::TextPainter& font = bold_title ? bold : b.text;
   float x = b.at_x(title_x);
   if (shown != english_title) x += font.width(english_title) - font.width(shown);
+  // A theme's larger bold font keeps the title within the rule under it.
+  x = std::min(x, b.at_x(rule_x1 + 2) - font.width(shown));
   dialogs::record_text(font.paint(b.painter.list, x, b.at_y(69), shown, dialogs::text_colour(), b.right_to_left), shown);
   paint::etched_separator(b.painter, b.at_x(rule_x0), b.at_y(78), b.pt(rule_x1 - rule_x0 + 2));
 }

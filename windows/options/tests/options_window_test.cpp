@@ -34,7 +34,9 @@
 #include "ui/renderer/start_loop.h"
 #include "ui/text/caption.h"
 #include "ui/text/ui_translation.h"
+#include "ui/text/style_shapers.h"
 #include "ui/theme/apply_theme.h"
+#include "ui/theme/classic_theme.h"
 #include "ui/theme/current_theme.h"
 #include "ui/theme/theme_selection.h"
 #include "ui/tests/x_window_test.h"
@@ -468,6 +470,47 @@ TEST_F(OptionsWindow, ThePageOfItsKeyOpensAndOkMergesWhatChanged) {
       EXPECT_EQ(after.categories_width, 222u);
       EXPECT_TRUE(host.on_ui([&] { return host.app.dirty; }));
     }
+  });
+}
+
+// A page heading is drawn in the bold dialog font at the theme's `font.dialog.bold` (13 points in
+// the classic theme), whatever the theme's `font.ui`.
+TEST_F(OptionsWindow, APageHeadingFollowsTheThemesBoldDialogSize) {
+  run([&](OptionsHost& host) {
+    UiDriver driver;
+    for (const float bold : {0.0f, 20.0f}) {
+      SCOPED_TRACE(bold);
+      const std::string title = host.tr("Zaro Download Configuration");
+      const std::string heading_text = host.tr("Connections and Limits");
+      const float expected = host.on_ui([&] {
+        theme::Theme t = theme::classic_theme();
+        if (bold > 0) {
+          t.sizes[theme::Size::font_dialog_bold] = bold;
+          t.sizes[theme::Size::font_ui] = 9;
+        }
+        theme::install_theme(t);
+        window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
+          theme::apply_visuals(ui);
+          theme::sync_ctx_style(ui);
+        });
+        app::NoWindow none;
+        app::open_options(host.app, none, "connection");
+        const float points = bold > 0 ? bold : 13.0f;
+        return text::shaper(fonts::Family::tahoma_bold, points).width(heading_text);
+      });
+      const auto w = driver.wait_for_window(title);
+      ASSERT_TRUE(w);
+      const auto heading = driver.wait_for_node(*w, NodeRole::text, heading_text);
+      ASSERT_TRUE(heading);
+      EXPECT_NEAR(heading->rect.width, expected, 4.0f) << "drawn at another size";  // the painted rectangle rounds out
+      ASSERT_TRUE(shot(driver, *w, fmt::format("options-heading-{}.png", bold > 0 ? 20 : 13)));
+      ASSERT_TRUE(driver.send_key(*w, "Escape"));
+      ASSERT_TRUE(gone(driver, title));
+    }
+    host.on_ui([&] {
+      theme::select_theme("classic");
+      return 0;
+    });
   });
 }
 
