@@ -661,6 +661,10 @@ TEST_F(AddTorrentKeys, EnterAndEscapeAnswerNoToFilesAlreadyThere) {
     const auto no = node(*ask, NodeRole::button, "No", [](const UiNode& n) { return n.focused; });
     ASSERT_TRUE(no) << "the question opened with the focus elsewhere";
     EXPECT_TRUE(no->is_default);
+    if (std::string_view(key) == "Return") {
+      fs::create_directories(fs::path(ZD_TORRENT_ARTEFACTS));
+      EXPECT_TRUE(driver_->screenshot(*ask, fs::path(ZD_TORRENT_ARTEFACTS) / "existing-files-focus.png"));
+    }
     hand.key(key);
     EXPECT_TRUE(closed(kExistingTitle));
     EXPECT_TRUE(node(*w, NodeRole::button, "Download Now")) << "No goes back to the add-torrent window";
