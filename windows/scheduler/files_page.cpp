@@ -79,8 +79,10 @@ void files_page(dialog::BodyContext& b, app::SchedulerState& state, const app::A
                               const std::string* cells[] = {&isolated, &t.size, &t.status, &t.time_left};
                               for (std::size_t c = 0; c < 4; ++c) {
                                 const float x = kColumns[c].from + (c == 0 ? 24 : 6);
-                                (void)paint::label_elided(b.painter, b.text, b.at_x(x), top + b.pt(13), *cells[c], colour,
-                                                          b.at_x(kColumns[c].to - 3));
+                                // A cut cell shows its whole text while the pointer rests on it.
+                                (void)paint::label_with_tip(b.painter, b.text, b.at_x(x), top + b.pt(13), *cells[c], colour,
+                                                            b.at_x(kColumns[c].to - 3),
+                                                            paint::full_text_id({"sched-cell", std::to_string(r), std::to_string(c)}));
                               }
                             });
   if (out.chosen) state.file_selection = out.chosen;

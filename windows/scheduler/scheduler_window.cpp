@@ -88,8 +88,8 @@ void queue_tree(dialog::BodyContext& b, app::SchedulerState& s) {
                               const char* icon = r == s.queues.size() ? "folder_delete" : s.queues[r].sync ? "folder_link" : "folder";
                               icons::paint_row_icon(b.painter, icons::Themed{icon, icon}, b.at_x(16), top);
                               const auto colour = colours[selected && focused ? theme::Role::selection_text : theme::Role::text];
-                              (void)paint::label_elided(b.painter, b.text, b.at_x(36), top + b.pt(12), rows[r].name, colour,
-                                                        b.at_x(180));
+                              (void)paint::label_with_tip(b.painter, b.text, b.at_x(36), top + b.pt(12), rows[r].name, colour,
+                                                          b.at_x(180), paint::full_text_id({"sched-tree", std::to_string(r)}));
                             });
   if (out.chosen) choose_row(s, *out.chosen);
 }

@@ -266,6 +266,74 @@ TEST_F(SchedulerLanguages, TheButtonsFitTheirCaptionsAndHelpOpensItsPage) {
   ::setenv("PATH", path.c_str(), 1);
 }
 
+// Long lists scroll: the queue tree with 40 queues and the files of a queue with 60 downloads have
+// their scroll bars, Page Down and the wheel reach rows out of view, typed letters find a row.
+TEST_F(SchedulerLanguages, LongQueueAndFileListsScroll) {
+  run([&](Host& host) {
+    UiDriver driver;
+    host.on_ui([&] {
+      use_language("en");
+      host.app.queues = {store::Queue{.name = "Main download queue"}, store::Queue{.name = "Synchronization queue", .sync = true}};
+      std::vector<std::uint64_t> ids;
+      for (std::uint64_t id = 1; id <= 60; ++id) {
+        host.app.items.push_back(app::ListEntry{.item = store::Item{.id = id, .file_name = fmt::format("file-{:02}.bin", id)}});
+        ids.push_back(id);
+      }
+      for (int q = 1; q <= 40; ++q) host.app.queues.push_back(store::Queue{.name = fmt::format("Night {:02}", q)});
+      host.app.queues[2].items = ids;
+      host.app.queue_running.assign(host.app.queues.size(), false);
+      host.app.scheduler = std::make_shared<app::SchedulerState>(app::open_state(host.app, {2026, 12, 19}));
+    });
+    const auto w = driver.wait_for_window(host.tr("Scheduler"));
+    ASSERT_TRUE(w);
+    const auto row = [&](const std::string& author) { return by_author(driver, *w, author); };
+    const auto selected = [&](const std::string& author) {
+      return wait_for([&] {
+        const auto n = row(author);
+        return n && n->selected == true;
+      });
+    };
+    const auto visible = [&](const std::string& author) {
+      const auto n = row(author);
+      return n && n->rect.height > 0;
+    };
+    ASSERT_TRUE(wait_for([&] {
+      return std::ranges::count_if(driver.nodes(*w), [](const UiNode& n) { return n.role == NodeRole::scroll_bar; }) >= 1;
+    })) << "the tree's scroll bar";
+    ASSERT_FALSE(visible("sched-tree-42")) << "the last row starts out of view";
+    // Page Down from the first row reaches the last, "Download limits".
+    ASSERT_TRUE(driver.press(*w, *row("sched-tree-0")));
+    ASSERT_TRUE(selected("sched-tree-0"));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(driver.send_key(*w, "PageDown"));
+    EXPECT_TRUE(selected("sched-tree-42"));
+    EXPECT_TRUE(visible("sched-tree-42"));
+    // Typed letters find a queue.
+    ASSERT_TRUE(driver.type_text(*w, "sy"));
+    EXPECT_TRUE(selected("sched-tree-1"));
+    // The wheel over the tree scrolls it by hand.
+    fixture::Hand hand;
+    const auto tree_row = row("sched-tree-1");
+    ASSERT_TRUE(tree_row);
+    hand.move_to(w->x + int(tree_row->rect.x + tree_row->rect.width / 2), w->y + int(tree_row->rect.y + 4));
+    for (int i = 0; i < 6; ++i) hand.wheel(-1);
+    EXPECT_TRUE(wait_for([&] { return !visible("sched-tree-0"); })) << "the wheel left the first row in view";
+    // The files of a queue with 60 downloads scroll too.
+    ASSERT_TRUE(driver.press(*w, *row("sched-tree-2")));
+    ASSERT_TRUE(selected("sched-tree-2"));
+    ASSERT_TRUE(driver.press(*w, *driver.wait_for_node(*w, NodeRole::tab, "Files in the queue")));
+    ASSERT_TRUE(row("sched-files-0"));
+    EXPECT_FALSE(visible("sched-files-59"));
+    const auto file_row = row("sched-files-0");
+    ASSERT_TRUE(file_row);
+    hand.move_to(w->x + int(file_row->rect.x + file_row->rect.width / 2), w->y + int(file_row->rect.y + 4));
+    for (int i = 0; i < 20; ++i) hand.wheel(-1);
+    EXPECT_TRUE(wait_for([&] { return visible("sched-files-59") && !visible("sched-files-0"); }))
+        << "the wheel brings the last file into view";
+    ASSERT_TRUE(shot(driver, *w, "scheduler-long-lists.png"));
+    host.on_ui([&] { host.app.scheduler.reset(); });
+  });
+}
+
 TEST_F(SchedulerLanguages, OnceAtFieldAndCalendarFollowTheRegionInEveryLanguageAndLook) {
   const bool dark_before = theme::exchange_dark_mode(false);
   struct Region {
