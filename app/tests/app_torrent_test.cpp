@@ -437,9 +437,9 @@ TEST_F(AppTorrents, FinishedTorrentsShareOnWhileKeepSharingIsOnAndLeaveWhenItGoe
 
 // An idle session is stopped after a minute, but not while a torrent action is still on its way,
 // a check is followed or a torrent job runs: the action's result still finds the session.
-TEST_F(AppTorrents, IdleSessionStaysWhileAnActionIsPendingACheckIsFollowedOrAJobRuns) {
-  enum class Busy { action, check, job, nothing };
-  for (const Busy busy : {Busy::action, Busy::check, Busy::job, Busy::nothing}) {
+TEST_F(AppTorrents, IdleSessionStaysWhileAnActionIsPendingACheckIsFollowedAJobRunsOrTheAddWindowIsOpen) {
+  enum class Busy { action, check, job, add_window, nothing };
+  for (const Busy busy : {Busy::action, Busy::check, Busy::job, Busy::add_window, Busy::nothing}) {
     SCOPED_TRACE(static_cast<int>(busy));
     app_->items.clear();
     keep_upkeep_running();
@@ -462,10 +462,14 @@ TEST_F(AppTorrents, IdleSessionStaysWhileAnActionIsPendingACheckIsFollowedOrAJob
     }
     if (busy == Busy::check) app_->torrent_upkeep->checking[hash] = true;
     if (busy == Busy::job) app_->items[0].job.emplace();
+    // A magnet look-up in the add window may take minutes with the session idle all the while.
+    if (busy == Busy::add_window) app_->torrent_add_dialog.emplace();
     const std::size_t before = posted.size();
     torrents::handle_torrent_results(*app_);
-    now += 61s;
-    torrents::handle_torrent_results(*app_);
+    for (int minute = 0; minute < (busy == Busy::add_window ? 5 : 1); ++minute) {
+      now += 61s;
+      torrents::handle_torrent_results(*app_);
+    }
     EXPECT_EQ(posted.size(), before + (busy == Busy::nothing ? 1 : 0)) << "a stop was asked while the session was busy";
     for (auto work : std::exchange(posted, {})) work();
     EXPECT_EQ(state.running() == nullptr, busy == Busy::nothing);
@@ -477,6 +481,7 @@ TEST_F(AppTorrents, IdleSessionStaysWhileAnActionIsPendingACheckIsFollowedOrAJob
       EXPECT_TRUE(state.running());
     }
     app_->items[0].job.reset();
+    app_->torrent_add_dialog.reset();
     state.post = [](std::function<void()> work) { work(); };
     app_->clocks = app::Clocks{};
     state.stop_session(true);

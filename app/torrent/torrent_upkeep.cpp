@@ -194,7 +194,7 @@ void handle_torrent_results(app::App& app) {
     upkeep.idle_since.reset();
     return;
   }
-  if ((s.torrent_keep_sharing && any_complete) || upkeep.add_dialog_open || any_job) {
+  if ((s.torrent_keep_sharing && any_complete) || app.torrent_add_dialog || any_job) {
     upkeep.idle_since.reset();
     return;
   }

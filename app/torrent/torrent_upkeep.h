@@ -23,7 +23,6 @@ struct Upkeep {
   std::optional<std::chrono::steady_clock::time_point> counters_saved_at{};
   std::optional<std::chrono::steady_clock::time_point> idle_since{};
   std::set<std::string> stopping{};  // hashes whose sharing stop was asked (asked once)
-  bool add_dialog_open = false;
   std::optional<bool> keep_sharing_seen{};  // none until the first frame
   std::shared_ptr<BlocklistState> blocklist{};
 };
