@@ -229,8 +229,9 @@ std::vector<QualityPreset> quality_choices(bool has_ffmpeg) {
   out.push_back({std::string(i18n::tr("Best quality")), has_ffmpeg ? "bv*+ba/b" : "b", "mp4"});
   for (const int height : {2160, 1440, 1080, 720, 480, 360}) {
     const std::string h = std::to_string(height);
+    // "<=?" keeps formats of unknown height (a plain page's videos): the limit holds where a height is known.
     out.push_back({intl::fill_placeholders(i18n::tr("Up to {height}p"), {{"height", h}}),
-                   has_ffmpeg ? "bv*[height<=" + h + "]+ba/b[height<=" + h + "]" : "b[height<=" + h + "]", "mp4"});
+                   has_ffmpeg ? "bv*[height<=?" + h + "]+ba/b[height<=?" + h + "]" : "b[height<=?" + h + "]", "mp4"});
   }
   out.push_back({std::string(i18n::tr("Audio only, original")), "ba", "m4a"});
   if (!has_ffmpeg) return out;

@@ -69,8 +69,8 @@ TEST(VideoDialogState, PresetsAndLabels) {
   ASSERT_EQ(plain.size(), 8u);
   ASSERT_EQ(full.size(), 15u);
   EXPECT_EQ(plain[3].label, "Up to 1080p");
-  EXPECT_EQ(plain[3].selector, "b[height<=1080]");
-  EXPECT_EQ(full[3].selector, "bv*[height<=1080]+ba/b[height<=1080]");
+  EXPECT_EQ(plain[3].selector, "b[height<=?1080]");
+  EXPECT_EQ(full[3].selector, "bv*[height<=?1080]+ba/b[height<=?1080]");
   EXPECT_EQ(full[7].ext, "m4a");
   EXPECT_EQ(full[14].selector, "flac:");
   EXPECT_EQ(full[9].selector, "mp3:320");
