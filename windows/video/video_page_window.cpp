@@ -13,6 +13,7 @@
 #include "app/texts/ui_language.h"
 #include "app/video/add_video.h"
 #include "core/ascii.h"
+#include "engine/files/naming.h"
 #include "store/category_model.h"
 #include "i18n/placeholders.h"
 #include "ui/controls/button.h"
@@ -412,8 +413,9 @@ void add_downloads(app::App& app, const VideoDialog& d) {
     const std::vector<QualityPreset> presets = quality_choices(tools.ffmpeg);
     const QualityPreset& preset = presets[std::min(part.preset, presets.size() - 1)];
     const bool audio = video::is_audio_ext(preset.ext);
+    // The entries go together into a folder named after the playlist, not loose among the folder's files.
     app::PlaylistAddRequest request{
-        .folder = folder,
+        .folder = folder / naming::sanitize_file_name(part.title),
         .extension = preset.ext,
         .selector = preset.selector,
         .subs = audio ? settings::Subs{} : chosen_subs(d, d.embed_subs && tools.ffmpeg && holds_subtitles(preset.ext)),

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fmt/format.h>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -75,7 +76,7 @@ class VideoPageProgram : public zdtest::XWindowTest<> {
     make_clip(nginx_->root() / "second.mp4", 2);
     make_clip(nginx_->root() / "third.mp4", 2);
     fixture::write_text_file(nginx_->root() / "show.html",
-                             "<!DOCTYPE html><html><head><title>Three clips</title></head><body>"
+                             "<!DOCTYPE html><html><head><title>Three clips: take 1/2</title></head><body>"
                              "<video src=\"clip.mp4\"></video><video src=\"second.mp4\"></video>"
                              "<video src=\"third.mp4\"></video></body></html>");
     // One video with two subtitle tracks, and a page with no video at all.
@@ -293,11 +294,9 @@ TEST_F(VideoPageProgram, OnlyTheTickedEntriesOfAPlaylistAreAdded) {
   ASSERT_TRUE(driver_->wait_for_node(*w, NodeRole::text, "1 of 3 chosen"));
   ASSERT_TRUE(driver_->press(*w, entries[2]));
   ASSERT_TRUE(driver_->wait_for_node(*w, NodeRole::text, "2 of 3 chosen"));
-  const auto quality = driver_->wait_for_node(*w, NodeRole::combo_box, "Quality");
-  ASSERT_TRUE(quality);
-  ASSERT_TRUE(driver_->set_value(*w, *quality, "Best quality"));
-  ASSERT_TRUE(driver_->wait_for_node(*w, NodeRole::combo_box, "Quality",
-                                     [](const UiNode& n) { return n.value == "Best quality"; }));
+  // The default preset: the page's videos have no known height, and are downloaded all the same.
+  EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::combo_box, "Quality",
+                                     [](const UiNode& n) { return n.value == "Up to 1080p"; }));
   EXPECT_TRUE(shot(*w, "video-page-playlist.png"));
   ASSERT_TRUE(set(*w, NodeRole::edit, "Save to", out_.string()));
   ASSERT_TRUE(press(*w, NodeRole::button, "Download Now"));
@@ -310,23 +309,28 @@ TEST_F(VideoPageProgram, OnlyTheTickedEntriesOfAPlaylistAreAdded) {
     return true;
   });
   ASSERT_EQ(items.size(), 2u) << fixture::read_text_file(dir_ / "downloads.json") << log();
+  const fs::path list = out_ / "Three clips_ take 1_2";
   std::vector<std::string> pages;
   for (const Json& item : items) {
     EXPECT_EQ(item["status"], "Complete") << item.dump() << log();
-    EXPECT_EQ(item["video"]["selector"], "bv*+ba/b");
+    EXPECT_EQ(item["video"]["selector"], "bv*[height<=?1080]+ba/b[height<=?1080]");
     EXPECT_EQ(item["log"][0][1], "Added from a playlist (yt-dlp)");
+    // Together in a folder named after the playlist, its title made a safe file name.
     const fs::path dest = item["dest"].get<std::string>();
-    EXPECT_EQ(dest.parent_path(), out_);
+    EXPECT_EQ(dest.parent_path(), list);
     EXPECT_TRUE(fs::exists(dest)) << dest;
     pages.push_back(dest.filename().string());
   }
   // Each entry is named from its title: the first and the third of the page.
-  EXPECT_EQ(pages, (std::vector<std::string>{"Three clips (1).mp4", "Three clips (3).mp4"}));
+  EXPECT_EQ(pages, (std::vector<std::string>{"Three clips_ take 1_2 (1).mp4", "Three clips_ take 1_2 (3).mp4"}));
   // Each is its own video, byte for byte (the page's videos are served as they are), and the
   // second one was never fetched.
   ASSERT_EQ(items.size(), 2u);
-  EXPECT_EQ(fixture::read_text_file(out_ / "Three clips (1).mp4"), fixture::read_text_file(nginx_->root() / "clip.mp4"));
-  EXPECT_EQ(fixture::read_text_file(out_ / "Three clips (3).mp4"), fixture::read_text_file(nginx_->root() / "third.mp4"));
+  EXPECT_EQ(fixture::read_text_file(list / "Three clips_ take 1_2 (1).mp4"),
+            fixture::read_text_file(nginx_->root() / "clip.mp4"));
+  EXPECT_EQ(fixture::read_text_file(list / "Three clips_ take 1_2 (3).mp4"),
+            fixture::read_text_file(nginx_->root() / "third.mp4"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(out_), fs::directory_iterator()), 1) << "nothing loose beside it";
   const std::string access = fixture::read_text_file(dir_ / "access.log");
   EXPECT_NE(access.find("GET /third.mp4"), std::string::npos) << access;
   EXPECT_EQ(access.find("GET /second.mp4"), std::string::npos) << access;
@@ -489,8 +493,10 @@ TEST_F(VideoPageProgram, SamplePagesOpenAsIfLookedUp) {
       EXPECT_EQ(added[i]["video"]["selector"], "bv*+ba/b") << added.dump();
     }
     EXPECT_EQ(listed, (std::vector<std::pair<std::string, fs::path>>{
-                          {"https://example.com/playlist/1", out_ / "Segmented downloads, explained.mp4"},
-                          {"https://example.com/playlist/5", out_ / "Queues and the scheduler.mp4"}}));
+                          {"https://example.com/playlist/1",
+                           out_ / "Download managers, a course" / "Segmented downloads, explained.mp4"},
+                          {"https://example.com/playlist/5",
+                           out_ / "Download managers, a course" / "Queues and the scheduler.mp4"}}));
   }
   // None of them was started, up to the program's end.
   stop();
