@@ -42,8 +42,9 @@ std::string lookup_failure_message(std::string_view error, const CookieOrigin& o
           "Logins.",
           browser);
     if (has(text, "decrypt") || has(text, "unknown cookie version"))
-      return with_browser("{browser} keeps its cookies locked to itself on Windows, so yt-dlp can't read them. Choose "
-                          "Firefox in Options → Sites Logins, or use the Download video button over the video in {browser}.",
+      return with_browser("yt-dlp couldn't decrypt {browser}'s cookies: their key is kept in the desktop's keyring. Unlock "
+                          "the keyring, close {browser} and look the page up again, or choose Firefox in Options → Sites "
+                          "Logins.",
                           browser);
     if (has(text, "keyring") || has(text, "secretstorage") || has(text, "kwallet"))
       return with_browser("yt-dlp couldn't get the key to {browser}'s cookies from the system's keyring. Unlock the keyring "

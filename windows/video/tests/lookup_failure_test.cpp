@@ -17,7 +17,10 @@ TEST(LookupFailure, KnownCausesGiveAdvice) {
   } cases[] = {
       {"ERROR: Could not copy Chrome cookie database", chrome, "yt-dlp can't read Chrome's cookies while Chrome is open."},
       {"ERROR: could not find chrome cookies database", chrome, "yt-dlp found no cookies of Chrome"},
-      {"Failed to decrypt with DPAPI: cookie database", chrome, "Chrome keeps its cookies locked"},
+      {"WARNING: failed to decrypt cookie (AES-GCM) because the MAC check failed", chrome,
+       "yt-dlp couldn't decrypt Chrome's cookies: their key is kept in the desktop's keyring. Unlock the keyring, close "
+       "Chrome and look the page up again, or choose Firefox in Options → Sites Logins."},
+      {"ERROR: unknown cookie version: \"v12\"", chrome, "yt-dlp couldn't decrypt Chrome's cookies"},
       {"ERROR: This video is DRM protected", none, "This video is protected (DRM)"},
       {"ERROR: Unsupported URL: https://example.com/", none, "No video found on this page."},
       {"ERROR: Sign in to confirm your age", chrome, "The site wants you signed in, even with Chrome's cookies."},
@@ -27,8 +30,10 @@ TEST(LookupFailure, KnownCausesGiveAdvice) {
       {"ERROR: HTTP Error 404: Not Found", chrome, "ERROR: HTTP Error 404: Not Found"},
   };
   for (const auto& c : cases) {
-    EXPECT_TRUE(videodlg::lookup_failure_message(c.error, c.origin).starts_with(c.starts))
-        << c.error << " -> " << videodlg::lookup_failure_message(c.error, c.origin);
+    const std::string message = videodlg::lookup_failure_message(c.error, c.origin);
+    EXPECT_TRUE(message.starts_with(c.starts)) << c.error << " -> " << message;
+    // The advice is for this system: none sends the user to another one's rules.
+    EXPECT_EQ(message.find("Windows"), std::string::npos) << c.error << " -> " << message;
   }
   EXPECT_EQ(videodlg::browser_name("firefox"), "Firefox");
   EXPECT_EQ(videodlg::browser_name("Firefox"), "?");
