@@ -21,7 +21,8 @@ struct TorrentSource {
 inline constexpr std::size_t kMaxTorrentFileBytes = 10 * 1024 * 1024;
 
 // A magnet link when the text, trimmed of white space, begins with "magnet:?" in any letter case;
-// its scheme is given back in lower case.
+// its scheme, key names and "urn:btih:" are given back in lower case (a base32 info hash in capitals),
+// so that a link written in capitals reads as one in lower case.
 [[nodiscard]] std::optional<TorrentSource> magnet_from_text(std::string_view text);
 
 // The bytes of a .torrent file of at most 10 MiB; a longer file fails with "larger than a .torrent

@@ -183,6 +183,23 @@ TEST_F(TorrentCommands, GetOfChosenFilesLeavesNoHiddenFileBehind) {
   EXPECT_EQ(names, (std::vector<std::string>{"b.bin", "pack"}));
 }
 
+// A magnet link in capitals, as QR codes often carry it, is read like the same link in lower case.
+TEST_F(TorrentCommands, InfoReadsAMagnetLinkWrittenInCapitals) {
+  const auto data = root_ / "seed" / "clip.bin";
+  fs::create_directories(data.parent_path());
+  fixture::write_pattern_file(data, 5000);
+  const auto seeder = seed(data, root_ / "seeder");
+  std::string capitals = seeder.magnet;
+  std::transform(capitals.begin(), capitals.end(), capitals.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  ASSERT_TRUE(capitals.starts_with("MAGNET:?XT=URN:BTIH:"));
+  const auto info = run_torrent({"--json", "torrent-info", capitals});
+  ASSERT_EQ(info.status, 0) << info.out << info.err;
+  const auto parsed = nlohmann::json::parse(info.out);
+  EXPECT_EQ(parsed["info_hash"], seeder.created.info_hash);
+  EXPECT_EQ(parsed["size"], 5000);
+}
+
 TEST_F(TorrentCommands, SayWhichTrackersTheyLeaveOutAndWhy) {
   const auto data = root_ / "seed" / "clip.bin";
   fs::create_directories(data.parent_path());
