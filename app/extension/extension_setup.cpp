@@ -124,6 +124,8 @@ void offer_extension_setup(app::App& app) {
   // comes only to the tests that ask for it.
   if (process::test_driver() && !process::test_switch("VORQ_TEST_EXTENSION")) return;
   if (!app.settings.language_asked || app.language_chooser || app.language_window) return;
+  // The first start's offers come one at a time: this one after the video helpers' is answered.
+  if (app.helpers_prompt) return;
   app.extension_offered = true;
   if (app.settings.extension_never_ask || !app.settings.advanced_integration) return;
   if (ipc::portable_data_dir() || ipc::extension_seen_exists()) return;

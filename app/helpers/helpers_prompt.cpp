@@ -110,7 +110,8 @@ std::vector<std::string> missing_helpers(const std::filesystem::path& tools) {
 
 void offer_helpers(App& app) {
   if (app.helpers_prompt || app.settings.helpers_asked || !app.settings.language_asked) return;
-  if (app.language_chooser || app.language_window) return;
+  // One offer at a time: not over the browser extension's set-up.
+  if (app.language_chooser || app.language_window || app.extension_setup) return;
   // Tests of other windows run without it: an extra window would take their focus.
   if ((process::offscreen() || process::test_driver()) && !process::test_switch("VORQ_TEST_HELPERS")) return;
   app.settings.helpers_asked = true;

@@ -14,6 +14,7 @@
 #include "app/headless/interrupts.h"
 #include "app/settings/secrets.h"
 #include "app/startup/app_runtime.h"
+#include "app/startup/data_option.h"
 #include "app/startup/panic_hook.h"
 #include "app/updates/apply_update.h"
 #include "core/ascii.h"
@@ -35,6 +36,7 @@
 #include "ui/renderer/markers.h"
 #include "ui/renderer/renderer_choice.h"
 #include "ui/renderer/start_loop.h"
+#include "ui/window/desktop_scale.h"
 #include "ui/window/window_options.h"
 #include "ui/window/window_shell.h"
 #include "windows/main/main_app_creator.h"
@@ -117,7 +119,15 @@ renderer::RendererChoice renderer_choice(const std::vector<std::string>& args, c
 
 }  // namespace
 
-int run_windowed(const std::vector<std::string>& args) {
+int run_windowed(const std::vector<std::string>& all_args) {
+  // The data folder named on the command line is the one every step below uses.
+  const auto data_option = take_data_option(all_args);
+  if (!data_option) {
+    say(fmt::format("Error: {}\n", data_option.error()));
+    return 2;
+  }
+  if (data_option->folder) ipc::set_data_dir(*data_option->folder);
+  const std::vector<std::string>& args = data_option->rest;
   // Before anything that could fail: a panic from here on leaves crash.log in the data folder.
   const auto data_dir = ipc::data_dir();
   install_panic_hook(data_dir.value_or(std::filesystem::path{}));
@@ -190,7 +200,10 @@ int run_windowed(const std::vector<std::string>& args) {
   (void)settings::seal_secrets_for_save(loaded.settings);
 
   const bool started_with_session = request && request->startup;
-  const auto options = main_options(loaded.settings, ui_scale, started_with_session);
+  // The desktop's scale (a high-resolution screen) goes with the interface size.
+  const float desktop_scale = window::read_desktop_scale();
+  if (desktop_scale != 1.0f) logger().info("the desktop's scale is {}", desktop_scale);
+  const auto options = main_options(loaded.settings, ui_scale * desktop_scale, started_with_session);
   const auto choice = renderer_choice(args, loaded.settings);
   renderer::set_renderer_hooks(renderer::RendererHooks{
       .first_frame_drawn = [] { crash::note_first_frame(); },
@@ -207,6 +220,7 @@ int run_windowed(const std::vector<std::string>& args) {
                                                                              .wake = wake,
                                                                              .list = std::move(loaded),
                                                                              .ui_scale = ui_scale,
+                                                                             .desktop_scale = desktop_scale,
                                                                              .started_hidden = started_with_session,
                                                                              .stop = stop});
   const auto ran = renderer::run_with_fallback(choice, options, renderer::shell_switches_from_env(),

@@ -10,10 +10,11 @@
 
 namespace startup {
 
-// `args` is the whole argument list, program path first. The exit code: 0 when a running instance
-// took the request (or an exit request found none), or the window ran and closed (also on
-// SIGTERM, SIGINT or SIGHUP); 1 when no data folder, an instance that holds the lock but takes no
-// request, or no renderer could open the window.
+// `args` is the whole argument list, program path first; `--data <folder>` in it names the data
+// folder. The exit code: 0 when a running instance took the request (or an exit request found
+// none), or the window ran and closed (also on SIGTERM, SIGINT or SIGHUP); 1 when no data folder,
+// an instance that holds the lock but takes no request, or no renderer could open the window; 2
+// when `--data` has no folder.
 [[nodiscard]] int run_windowed(const std::vector<std::string>& args);
 
 }  // namespace startup

@@ -78,7 +78,17 @@ class DialogWindow : public window::AppFrame {
   explicit DialogWindow(std::shared_ptr<Slot> slot) : slot_(std::move(slot)) {}
   // The window is gone (closed, or the program's windows ended with a restart of the renderer):
   // its dialog is forgotten, so that no later window with the same window id is taken for it.
-  ~DialogWindow() override { forget(slot_); }
+  // A window destroyed from outside has left its closed outcome for the opener's next call.
+  ~DialogWindow() override {
+    if (!slot_->outcome.has_value()) forget(slot_);
+  }
+
+  // Closed for good by another program: the opener gets the closed outcome, and does not open the
+  // dialog anew.
+  void window_gone() override {
+    if (!slot_->outcome.has_value()) slot_->outcome = slot_->closed;
+    window::repaint_after(std::chrono::milliseconds(0));
+  }
 
   bool close_requested() override {
     // The body is drawn once more, then the closed outcome goes to the opener, who lets the window go.
@@ -139,7 +149,8 @@ window::SizeF fit_size(window::SizeF wanted, std::optional<window::SizeF> work) 
 }
 
 window::SizeF centred_position(window::SizeF centre, window::SizeF size, std::optional<window::RectF> work, float zoom) {
-  float x = std::round(centre.width - size.width / 2), y = std::round(centre.height - size.height / 2);
+  float x = std::round(centre.width - (size.width + kCentreAllowance.width) / 2);
+  float y = std::round(centre.height - (size.height + kCentreAllowance.height) / 2);
   if (work) {
     const auto limit = [](float v, float lo, float hi) {
       if (!std::isnan(hi)) v = std::min(v, hi);
@@ -180,7 +191,12 @@ std::any run_dialog(const DialogRequest& request, AnyBody body, std::any closed)
     o.app_id = std::string(window::kMainAppId);
     o.title = request.title;
     o.inner_size = {pixels(placed.size.width, zoom), pixels(placed.size.height, zoom)};
-    o.min_inner_size = {1, 1};
+    // A dialog keeps the size its body is laid out for: the window manager offers no resizing or
+    // maximising, and Minimise only where the dialog asks for it.
+    o.resizable = false;
+    o.minimise_button = request.minimise;
+    o.takes_focus = request.takes_focus;
+    o.min_inner_size = o.inner_size;
     if (placed.position) o.position = window::Point{pixels(placed.position->width, zoom), pixels(placed.position->height, zoom)};
     slot->window = window::open_window(o, std::make_unique<DialogWindow>(slot));
     if (slot->window == 0) return {};

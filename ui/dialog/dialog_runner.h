@@ -23,13 +23,17 @@
 
 namespace dialog {
 
+// The frame round a dialog's inner size when it is centred: the borders' width and the caption's
+// height with the borders.
+inline constexpr window::SizeF kCentreAllowance{6, 29};
 inline constexpr float kCaptionHeight = 32;  // points: the caption strip when the theme draws captions itself
 
 struct DialogRequest {
   std::string id;     // "notice", "confirm-Redownload": one window per id
   std::string title;  // translated
   float width = 0, height = 0;  // what the body is laid out for, in points, without the caption strip
-  bool minimise = false;        // the caption strip offers Minimise
+  bool minimise = false;        // the caption strip and the window manager offer Minimise
+  bool takes_focus = true;      // false for a window the program opens by itself: shown without the focus
   bool app_caption = false;     // the theme draws window captions itself (a borderless window)
   bool right_to_left = false;   // the UI language is written right to left
   std::uint64_t parent = window::kMainWindowId;
@@ -79,7 +83,8 @@ template <class R>
 // included): no larger than the monitor's work size (at least 120 by 120), with room for the scroll
 // bar across a side that does not fit. Pure.
 [[nodiscard]] window::SizeF fit_size(window::SizeF wanted, std::optional<window::SizeF> work);
-// The outer top-left corner of a window of `size` centred on `centre`, kept inside the work
+// The outer top-left corner of a window of `size` (its inner size) centred on `centre` with its
+// frame (kCentreAllowance: the caption and borders a window manager adds), kept inside the work
 // rectangle when one is known (with the frame allowance at `zoom`). Pure, in points.
 [[nodiscard]] window::SizeF centred_position(window::SizeF centre, window::SizeF size,
                                              std::optional<window::RectF> work, float zoom);

@@ -5,17 +5,17 @@
 namespace dialog {
 namespace {
 
-// id, title, other title, width, height, grows, minimise
+// id, title, other title, width, height, grows, minimise, opens by itself
 constexpr std::array kKinds{
     DialogKind{"about", "About Zaro Download", "", 420, 236, true, false},
     DialogKind{"add-torrent", "Add torrent", "", 600, 460, false, false},
     DialogKind{"add-trackers", "Add trackers", "", 460, 250, false, false},
     DialogKind{"add-url", "Enter new address to download", "", 560, 93, false, false},
-    DialogKind{"archive-password", "Archive password", "", 380, 112, false, false},
+    DialogKind{"archive-password", "Archive password", "", 380, 112, false, false, true},
     DialogKind{"batch", "Batch download", "", 474, 387, false, false},
     DialogKind{"category-edit", "Add category", "Category properties", 420, 196, false, false},
     DialogKind{"checksum-", "Verify checksum", "", 430, 118, true, false},
-    DialogKind{"complete-", "Download complete", "", 455, 215, false, true},
+    DialogKind{"complete-", "Download complete", "", 455, 215, false, false, true},
     DialogKind{"confirm-", "", "", 400, 96, true, false},
     DialogKind{"confirm-delete", "Confirm deletion of downloads", "", 374, 146, true, false},
     DialogKind{"create-folder", "Create folder", "", 420, 128, false, false},
@@ -23,14 +23,14 @@ constexpr std::array kKinds{
     DialogKind{"duplicate", "Duplicate download link", "", 460, 156, false, false},
     DialogKind{"existing-files", "Files already there", "", 460, 206, false, false},
     DialogKind{"extension", "Add Zaro Download to your browser", "", 520, 204, true, false},
-    DialogKind{"file-info", "Download File Info", "", 570, 234, true, true},
+    DialogKind{"file-info", "Download File Info", "", 570, 234, true, false},
     DialogKind{"find", "Find file", "", 345, 241, false, false},
     DialogKind{"gallery-page", "Download a gallery", "", 500, 214, false, false},
     DialogKind{"grabber", "Link grabber", "", 640, 476, false, true},
     DialogKind{"helpers", "Get ready for video downloads", "", 520, 0, true, false},
     DialogKind{"language", "Language", "Choose a language", 380, 452, false, false},
-    DialogKind{"limit-notice", "Download limits", "", 420, 90, false, false},
-    DialogKind{"needs-7zip", "7-Zip needed", "", 400, 118, false, false},
+    DialogKind{"limit-notice", "Download limits", "", 420, 90, false, false, true},
+    DialogKind{"needs-7zip", "7-Zip needed", "", 400, 118, false, false, true},
     DialogKind{"notice", "", "", 0, 80, true, false},
     DialogKind{"opt-account", "Add an account", "", 420, 300, false, false},
     DialogKind{"opt-addresses", "Addresses left to the browser", "", 420, 230, false, false},
@@ -54,7 +54,7 @@ constexpr std::array kKinds{
     DialogKind{"tell-a-friend", "Tell a friend", "", 420, 168, true, false},
     DialogKind{"torrent-files-", "Torrent files", "", 548, 430, false, false},
     DialogKind{"torrent-settings", "Torrent settings", "", 470, 492, false, false},
-    DialogKind{"turn-off", "Zaro Download", "", 374, 100, false, false},
+    DialogKind{"turn-off", "Zaro Download", "", 374, 100, false, false, true},
     DialogKind{"updates", "Check for updates", "", 440, 96, false, false},
     DialogKind{"video-helpers", "Helpers", "", 500, 292, false, false},
     DialogKind{"video-page", "Download video from a page", "", 500, 391, false, false},

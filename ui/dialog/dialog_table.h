@@ -1,6 +1,6 @@
 #pragma once
 // Every dialog window of the program: its id, its English title, the size its body is laid out for
-// and whether its caption offers Minimise. One table, so that a reader finds a dialog's window here
+// whether its caption offers Minimise and whether it opens by itself. One table, so that a reader finds a dialog's window here
 // and the runner sizes every dialog alike.
 #include <optional>
 #include <span>
@@ -16,6 +16,9 @@ struct DialogKind {
   float height = 0;        // points; the fixed part where the body adds a measured height
   bool grows = false;      // the opener adds a height measured from its content
   bool minimise = false;   // the caption offers Minimise beside Close
+  // Opened by the program, not by the user's action (a download's end, a limit, a countdown): the
+  // window is shown without taking the keyboard from the window being typed in.
+  bool opens_by_itself = false;
 };
 
 [[nodiscard]] std::span<const DialogKind> dialog_kinds();

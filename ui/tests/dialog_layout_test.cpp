@@ -43,13 +43,15 @@ TEST(DialogFit, CentresOnTheParentAndStaysInsideTheWorkArea) {
   };
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const Case cases[] = {
-      {{640, 400}, {260, 80}, work, 1, {510, 360}},
-      {{1250, 400}, {260, 80}, work, 1, {1004, 360}},   // kept 16 pt off the right edge
+      // The frame the window manager adds (6 wide, 29 high) is centred with the window.
+      {{640, 400}, {260, 80}, work, 1, {507, 346}},
+      {{641, 401}, {261, 81}, work, 1, {508, 346}},     // halves round away from zero
+      {{1250, 400}, {260, 80}, work, 1, {1004, 346}},   // kept 16 pt off the right edge
       {{1250, 790}, {260, 80}, work, 2, {1012, 700}},   // the allowance scales down with the zoom
       {{10, 10}, {260, 80}, work, 1, {0, 0}},           // never left of or above the work area
-      {{640, 400}, {2000, 80}, work, 1, {0, 360}},      // wider than the area: its left edge
-      {{640, 400}, {260, 80}, std::nullopt, 1, {510, 360}},
-      {{640, 400}, {260, 80}, window::RectF{0, 0, nan, nan}, 1, {510, 360}},  // a limit that is no number is skipped
+      {{640, 400}, {2000, 80}, work, 1, {0, 346}},      // wider than the area: its left edge
+      {{640, 400}, {260, 80}, std::nullopt, 1, {507, 346}},
+      {{640, 400}, {260, 80}, window::RectF{0, 0, nan, nan}, 1, {507, 346}},  // a limit that is no number is skipped
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.centre.width << "," << c.centre.height << " zoom " << c.zoom);
@@ -98,7 +100,7 @@ TEST(DialogTable, FindsEachDialogByItsIdOrPrefix) {
       {"notice", "notice", 0, 80, false},
       {"confirm-Redownload", "confirm-", 400, 96, false},
       {"confirm-delete", "confirm-delete", 374, 146, false},  // its own entry, not the prefix's
-      {"complete-17", "complete-", 455, 215, true},
+      {"complete-17", "complete-", 455, 215, false},
       {"grabber", "grabber", 640, 476, true},
       {"limit-notice", "limit-notice", 420, 90, false},
   };
@@ -114,7 +116,7 @@ TEST(DialogTable, FindsEachDialogByItsIdOrPrefix) {
   EXPECT_FALSE(dialog::dialog_kind("file-information"));
   int minimisable = 0;
   for (const dialog::DialogKind& k : dialog::dialog_kinds()) minimisable += k.minimise;
-  EXPECT_EQ(minimisable, 4) << "complete-, file-info, grabber and rss";
+  EXPECT_EQ(minimisable, 2) << "grabber and rss";
 }
 
 }  // namespace

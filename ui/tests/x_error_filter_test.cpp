@@ -1,6 +1,8 @@
-// A message or a property sent to a window destroyed a moment before (SDL's wake-up from another
-// thread, its clipboard answer to a reader that gave up) does not end the process; any other
-// protocol error still reaches the handler that was there before.
+// No X protocol error ends the process: a message or a property sent to a window destroyed a
+// moment before (SDL's wake-up from another thread, its clipboard answer to a reader that gave up)
+// is dropped, and any other request on a window that is gone (one destroyed by another client of
+// the display) is counted and survived; the handler installed before (Xlib's or SDL's, which end
+// the process) is never called.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -16,7 +18,7 @@ int count_error(Display*, XErrorEvent*) {
   return 0;
 }
 
-TEST(XErrorFilter, AMessageToADestroyedWindowIsDroppedOtherErrorsGoOn) {
+TEST(XErrorFilter, NoErrorOnAWindowThatIsGoneReachesTheHandlerBefore) {
   if (!fixture::Xvfb::available()) GTEST_SKIP() << "Xvfb is not installed (package xvfb)";
   fixture::Xvfb x;
   Display* d = XOpenDisplay(x.display().c_str());
@@ -40,9 +42,17 @@ TEST(XErrorFilter, AMessageToADestroyedWindowIsDroppedOtherErrorsGoOn) {
   XSync(d, False);
   EXPECT_EQ(g_seen, 0) << "the stale property reached the handler";
 
-  XMapWindow(d, w);  // any other request on the gone window is an error of its own
+  // What SDL and the toolkit do to a window destroyed by another client: each an error of its own.
+  const unsigned long before = window::internal::x_errors_seen();
+  XMapWindow(d, w);
+  XSetWindowAttributes attributes{};
+  attributes.event_mask = StructureNotifyMask;
+  XChangeWindowAttributes(d, w, CWEventMask, &attributes);
+  XSetInputFocus(d, w, RevertToParent, CurrentTime);
+  XDestroyWindow(d, w);
   XSync(d, False);
-  EXPECT_EQ(g_seen, 1);
+  EXPECT_EQ(g_seen, 0) << "an error went on to the handler that ends the process";
+  EXPECT_EQ(window::internal::x_errors_seen() - before, 4u);
   XCloseDisplay(d);
 }
 

@@ -4,9 +4,39 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <map>
+
 #include "ui/window/internal/x11_window.h"
 
 namespace window {
+namespace {
+
+// The Motif window manager hints' layout and bits, which window managers still read.
+constexpr unsigned long kMwmHintsFunctions = 1UL << 0, kMwmHintsDecorations = 1UL << 1;
+constexpr unsigned long kMwmFuncResize = 1UL << 1, kMwmFuncMove = 1UL << 2, kMwmFuncMinimize = 1UL << 3,
+                        kMwmFuncMaximize = 1UL << 4, kMwmFuncClose = 1UL << 5;
+constexpr unsigned long kMwmDecorBorder = 1UL << 1, kMwmDecorResizeH = 1UL << 2, kMwmDecorTitle = 1UL << 3,
+                        kMwmDecorMenu = 1UL << 4, kMwmDecorMinimize = 1UL << 5, kMwmDecorMaximize = 1UL << 6;
+struct MwmHints {
+  unsigned long flags, functions, decorations;
+  long input_mode;
+  unsigned long status;
+};
+
+thread_local std::map<SDL_Window*, WindowActions> t_actions;
+
+void write_actions(SDL_Window* window, WindowActions actions) {
+  const auto x = internal::x11_of(window);
+  if (!x) return;
+  const MotifHints h = motif_hints(actions, (SDL_GetWindowFlags(window) & SDL_WINDOW_BORDERLESS) == 0);
+  MwmHints hints{kMwmHintsFunctions | kMwmHintsDecorations, h.functions, h.decorations, 0, 0};
+  const Atom property = XInternAtom(x->display, "_MOTIF_WM_HINTS", False);
+  XChangeProperty(x->display, x->id, property, property, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&hints), 5);
+  XFlush(x->display);
+}
+
+}  // namespace
 
 std::string_view x11_window_type(WindowKind kind) {
   switch (kind) {
@@ -34,6 +64,41 @@ void set_window_kind(SDL_Window* window, WindowKind kind, SDL_Window* parent) {
     XChangeProperty(x->display, x->id, state_property, XA_ATOM, 32, PropModeAppend,
                     reinterpret_cast<const unsigned char*>(&modal), 1);
   }
+  XFlush(x->display);
+}
+
+MotifHints motif_hints(WindowActions actions, bool bordered) {
+  MotifHints h;
+  h.functions = kMwmFuncMove | kMwmFuncClose;
+  if (actions.resize) h.functions |= kMwmFuncResize | kMwmFuncMaximize;
+  if (actions.minimise) h.functions |= kMwmFuncMinimize;
+  if (!bordered) return h;
+  h.decorations = kMwmDecorBorder | kMwmDecorTitle | kMwmDecorMenu;
+  if (actions.resize) h.decorations |= kMwmDecorResizeH | kMwmDecorMaximize;
+  if (actions.minimise) h.decorations |= kMwmDecorMinimize;
+  return h;
+}
+
+void set_window_actions(SDL_Window* window, WindowActions actions) {
+  if (!window) return;
+  t_actions[window] = actions;
+  write_actions(window, actions);
+}
+
+void restore_window_actions(SDL_Window* window) {
+  const auto it = t_actions.find(window);
+  if (it != t_actions.end()) write_actions(window, it->second);
+}
+
+void forget_window_actions(SDL_Window* window) { t_actions.erase(window); }
+
+void set_shown_without_focus(SDL_Window* window) {
+  const auto x = internal::x11_of(window);
+  if (!x) return;
+  const Atom property = XInternAtom(x->display, "_NET_WM_USER_TIME", False);
+  const long zero = 0;
+  XChangeProperty(x->display, x->id, property, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&zero), 1);
   XFlush(x->display);
 }
 

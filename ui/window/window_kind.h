@@ -1,7 +1,9 @@
 #pragma once
 // What a window is to the window manager: its kind sets the X11 window type (frame, stacking,
 // taskbar) and, with a parent, the window it stays above (WM_TRANSIENT_FOR). A modal dialog also
-// takes its parent's input away while it is open (the shell's loop sees to that).
+// takes its parent's input away while it is open (the shell's loop sees to that). A dialog also
+// says which of the window manager's actions it allows (_MOTIF_WM_HINTS): a dialog of a fixed size
+// offers neither resizing nor maximising, and Minimise only where it is asked for.
 #include <cstdint>
 #include <string_view>
 
@@ -17,5 +19,31 @@ enum class WindowKind : std::uint8_t { main, dialog, modal_dialog, popup, tool }
 // Sets the type, the modal state and the parent of a window not yet shown (the window manager
 // reads them when it maps the window). A null parent leaves the window on its own. UI thread.
 void set_window_kind(SDL_Window* window, WindowKind kind, SDL_Window* parent);
+
+// The window manager's actions a dialog offers beside moving and closing.
+struct WindowActions {
+  bool resize = true;    // resizing and maximising
+  bool minimise = true;
+  bool operator==(const WindowActions&) const = default;
+};
+
+// The _MOTIF_WM_HINTS functions and decorations (MWM_FUNC_* and MWM_DECOR_* bits) for `actions`,
+// with the frame or without (a window that draws its own caption). Pure.
+struct MotifHints {
+  unsigned long functions = 0, decorations = 0;
+  bool operator==(const MotifHints&) const = default;
+};
+[[nodiscard]] MotifHints motif_hints(WindowActions actions, bool bordered);
+
+// Remembers the window's actions and writes them; again after SDL rewrote the hints (it does when
+// the window gains or loses its frame). Forgotten when the window closes. UI thread.
+void set_window_actions(SDL_Window* window, WindowActions actions);
+void restore_window_actions(SDL_Window* window);
+void forget_window_actions(SDL_Window* window);
+
+// Before a window is first shown: the window manager is told that it is not to take the keyboard
+// focus when it maps (_NET_WM_USER_TIME 0); it shows it without, stacked or flagged as it shows
+// windows that want attention. UI thread.
+void set_shown_without_focus(SDL_Window* window);
 
 }  // namespace window

@@ -32,7 +32,9 @@ struct WindowOptions {
   std::optional<Point> position;  // none: the window manager places it
   Size min_inner_size;
   bool maximised = false;
-  bool takes_focus = true;
+  bool takes_focus = true;      // false: shown without the keyboard focus (a window the program opens by itself)
+  bool resizable = true;        // false: the size stays as set (minimum = maximum), no maximise
+  bool minimise_button = true;  // the window manager offers Minimise (dialogs only)
   bool taskbar_button = true;
   bool visible = true;
   bool always_on_top = false;  // kept above the other windows of the desktop

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "i18n/placeholders.h"
 #include "ui/access/access_bridge.h"
 #include "ui/fonts/font_install.h"
 #include "ui/renderer/first_frame_watch.h"
@@ -40,6 +41,7 @@
 #include "ui/window/internal/pointer_capture.h"
 #include "ui/window/internal/sdl_renderer_draw.h"
 #include "ui/window/internal/show_without_focus.h"
+#include "ui/window/internal/destroyed_windows.h"
 #include "ui/window/internal/x_error_filter.h"
 #include "ui/window/window_kind.h"
 #include "ui/window/window_styling.h"
@@ -97,7 +99,10 @@ class Surface {
   std::expected<void, StartError> open(const WindowOptions& o, renderer::RendererCode code, const ShellSwitches& sw,
                                        SDL_Window* parent = nullptr) {
     gl_ = code == renderer::kOpenGl;
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+    // A window of a fixed size tells the window manager so (minimum = maximum size), which then
+    // offers neither resizing nor maximising; SDL keeps the two in step with each new size.
+    if (main_ || o.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (o.maximised) flags |= SDL_WINDOW_MAXIMIZED;
     // Another window's type and parent are set before the window manager first sees it mapped.
     if (!o.visible || !main_) flags |= SDL_WINDOW_HIDDEN;
@@ -127,12 +132,18 @@ class Surface {
     }
     const int x = o.position ? o.position->x : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
     const int y = o.position ? o.position->y : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
-    window_ = SDL_CreateWindow(o.title.c_str(), x, y, o.inner_size.width, o.inner_size.height, flags);
+    window_ = SDL_CreateWindow(intl::without_isolates(o.title).c_str(), x, y, o.inner_size.width, o.inner_size.height, flags);
     if (!window_) return std::unexpected(StartError{!gl_, sdl_error("the window could not be made")});
     SDL_SetWindowMinimumSize(window_, o.min_inner_size.width, o.min_inner_size.height);
     internal::set_app_icon(window_);
     style_window(window_, kind_);
     if (!main_) set_window_kind(window_, o.kind, parent);
+    if (!main_ && (o.kind == WindowKind::dialog || o.kind == WindowKind::modal_dialog)) {
+      set_window_actions(window_, WindowActions{.resize = o.resizable, .minimise = o.minimise_button});
+    }
+    // A window the program opens by itself leaves the keyboard where it is (the window manager
+    // shows it as one that wants attention).
+    if (!main_ && !o.takes_focus) set_shown_without_focus(window_);
     auto made = gl_ ? open_gl() : open_sdl_renderer(code, sw.adapters);
     if (made && !main_ && o.visible) {
       if (o.takes_focus) {
@@ -174,12 +185,14 @@ class Surface {
     if (renderer_) SDL_DestroyRenderer(renderer_), renderer_ = nullptr;
     if (gl_context_) SDL_GL_DeleteContext(gl_context_), gl_context_ = nullptr;
     if (window_) {
+      if (gone_) internal::let_sdl_destroy_gone_window(window_);
       // The focus it kept goes back to the window it came from while that is open, else to the
       // main window.
-      if (focus_taken_from_) {
+      if (focus_taken_from_ && !gone_) {
         const std::array<SDL_Window*, 2> heirs{SDL_GetWindowFromID(*focus_taken_from_), window_by_id(kMainWindowId)};
         internal::hand_focus_back(window_, heirs);
       }
+      forget_window_actions(window_);
       forget_window_styling(window_), SDL_DestroyWindow(window_), window_ = nullptr;
     }
   }
@@ -377,6 +390,10 @@ class Surface {
   [[nodiscard]] ImGuiContext* ui() const { return ui_; }
   [[nodiscard]] const std::string& description() const { return description_; }
   [[nodiscard]] Uint32 id() const { return window_ ? SDL_GetWindowID(window_) : 0; }
+  // The X window behind it; 0 when it is none.
+  [[nodiscard]] unsigned long x_id() const { return internal::x_window_id(window_); }
+  // Destroyed by another client: closed without a word to the X server about it.
+  void mark_gone() { gone_ = true; }
 
  private:
   std::expected<void, StartError> open_gl() {
@@ -487,6 +504,7 @@ class Surface {
   ImGuiContext* ui_ = nullptr;
   std::unique_ptr<widgets::NodeWindow> nodes_;  // what the controls drew, for the test driver
   bool main_ = false;
+  bool gone_ = false;
   WindowKind kind_ = WindowKind::main;
   bool gl_ = false;
   std::string description_;
@@ -622,10 +640,15 @@ class VideoSession {
     internal::configure_pointer_capture();
     ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     if (ok_ && g_wake_event.load() == 0) g_wake_event = SDL_RegisterEvents(1);
-    if (ok_) internal::install_x_error_filter();
+    if (ok_) {
+      internal::install_x_error_filter();
+      internal::watch_destroyed_windows();
+    }
   }
   ~VideoSession() {
-    if (ok_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (!ok_) return;
+    internal::stop_watching_destroyed_windows();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   }
   [[nodiscard]] bool ok() const { return ok_; }
 
@@ -720,6 +743,7 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
   g_close_requested = false;
   g_window_up = true;
   const bool no_first_frame = test_no_first_frame();
+  bool main_gone = false;
   int busy_frames = 3;
   // A button press that waits for the next frame (see ButtonPacing), with the events after it.
   std::optional<SDL_Event> waiting;
@@ -769,7 +793,30 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
       }
       const std::uint64_t target_id = child ? child->id : kMainWindowId;
       Child* modal = target != 0 ? modal_over(children, target_id) : nullptr;
-      if (modal && user_input(e)) {
+      if (const unsigned long gone = internal::destroyed_x_window(e); gone != 0) {
+        // Not drawn again: the main window's run ends here, a dialog closes.
+        if (gone == main.x_id()) {
+          logging::get("zarodownload::window").warn("the main window was destroyed by another program: closing");
+          ImGui::SetCurrentContext(main.ui());
+          t_drawing = &main;
+          (*app)->window_gone();
+          t_drawing = nullptr;
+          main.mark_gone();
+          main_gone = true;
+          g_close_requested = true;
+          break;
+        }
+        for (Child& c : children.open) {
+          if (c.closing || c.surface->x_id() != gone) continue;
+          logging::get("zarodownload::window").warn("a window was destroyed by another program: closed");
+          ImGui::SetCurrentContext(c.surface->ui());
+          t_drawing = c.surface.get();
+          c.body->window_gone();
+          t_drawing = nullptr;
+          c.surface->mark_gone();
+          c.closing = true;
+        }
+      } else if (modal && user_input(e)) {
         // A modal dialog holds its parent's input; a click there brings the dialog forward.
         if (e.type == SDL_MOUSEBUTTONDOWN) SDL_RaiseWindow(modal->surface->window());
       } else if (e.type == SDL_QUIT) {
@@ -809,6 +856,7 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
       }
       have = SDL_PollEvent(&e) != 0;
     }
+    if (main_gone) break;
     if (busy_frames > 0) --busy_frames;
     ImGui::SetCurrentContext(main.ui());
     t_drawing = &main;
@@ -867,7 +915,9 @@ void command_window(std::uint64_t id, WindowCommand command) {
 }
 
 void set_window_title(std::uint64_t id, const std::string& title) {
-  if (SDL_Window* w = sdl_window_of(id)) SDL_SetWindowTitle(w, title.c_str());
+  // The window manager and screen readers show the title as plain characters: the direction
+  // isolates that keep it readable where the program draws it would show there as boxes or words.
+  if (SDL_Window* w = sdl_window_of(id)) SDL_SetWindowTitle(w, intl::without_isolates(title).c_str());
   if (WindowOptions* o = pending_options(id)) o->title = title;
 }
 

@@ -32,6 +32,10 @@ class AppFrame {
   // it open (the owner may ask the user first and close it later). Not asked when the program is
   // told to end (SIGTERM) or when the owner closes the window itself.
   virtual bool close_requested() { return true; }
+  // Another client of the display destroyed this window (xkill, a session manager, `xdotool
+  // windowclose`): a close that cannot be refused. The window is not drawn again; the body is
+  // dropped after this call (for the main window: the run ends and the application is dropped).
+  virtual void window_gone() {}
   virtual void logic_step() = 0;
   virtual void ui_update() = 0;
   // The main window's tick asked with tick_after, when nothing else woke the window: outside any

@@ -32,7 +32,11 @@ void style_window(SDL_Window* window, WindowKind kind) {
   // Popups are borderless by their kind, tool windows framed: neither follows the theme.
   if (!kind_has_own_caption(kind)) return;
   const bool borderless = (flags & SDL_WINDOW_BORDERLESS) != 0;
-  if (borderless != own) SDL_SetWindowBordered(window, own ? SDL_FALSE : SDL_TRUE);
+  if (borderless != own) {
+    SDL_SetWindowBordered(window, own ? SDL_FALSE : SDL_TRUE);
+    // SDL writes the window manager's hints anew, with every action allowed.
+    restore_window_actions(window);
+  }
   set_frame_hit_test(window, own, kind_resized_by_edges(kind));
   if (!own) forget_frame_regions(window);
 }

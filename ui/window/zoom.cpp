@@ -7,7 +7,8 @@
 namespace window {
 namespace {
 
-float g_factor = 1.0f;
+float g_factor = 1.0f;  // the interface size
+float g_desktop = 1.0f;
 std::uint64_t g_generation = 0;
 
 void set_factor(float factor) {
@@ -59,7 +60,17 @@ std::optional<std::uint16_t> zoom_shortcut_level(widgets::FrameInput& in, std::u
   return std::nullopt;
 }
 
-float zoom_factor() { return g_factor; }
+float zoom_factor() { return g_factor * g_desktop; }
+
+float interface_factor() { return g_factor; }
+
+void set_desktop_scale(float scale) {
+  if (std::isnan(scale)) return;
+  scale = std::clamp(scale, 0.5f, 4.0f);
+  if (scale == g_desktop) return;
+  g_desktop = scale;
+  ++g_generation;
+}
 
 void set_zoom_factor(float factor) {
   if (std::isnan(factor)) return;

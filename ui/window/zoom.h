@@ -1,6 +1,6 @@
 #pragma once
 // The interface size: one zoom factor for the whole program (every window's points are scaled by
-// it), kept on five levels by the zoom keys and the UI scale setting. The App applies the setting
+// it, and by the desktop's own scale), kept on five levels by the zoom keys and the UI scale setting. The App applies the setting
 // with set_zoom_level, or a VORQ_ZOOM value as it is with set_zoom_factor. Every window follows a
 // change at its next frame: the shell rebuilds the fonts at their sizes times the factor and
 // restyles the toolkit; controls turn their sizes in points into pixels with points_to_pixels.
@@ -24,9 +24,14 @@ inline constexpr std::array<std::uint16_t, 5> kZoomLevels{100, 125, 150, 175, 20
 // no zoom key was pressed.
 [[nodiscard]] std::optional<std::uint16_t> zoom_shortcut_level(widgets::FrameInput& in, std::uint16_t current);
 
-// The program's zoom factor (1.0 until set). UI thread.
+// The program's zoom factor: window units per point, the interface size times the desktop's scale
+// (1.0 until set). UI thread.
 [[nodiscard]] float zoom_factor();
-// A zoom factor set as it is (VORQ_ZOOM), held within 0.5..4.
+// The interface size alone (1.0 at 100 %), which the zoom keys and the setting move.
+[[nodiscard]] float interface_factor();
+// The desktop's scale (desktop_scale.h), held within 0.5..4; 1.0 until set.
+void set_desktop_scale(float scale);
+// An interface factor set as it is (VORQ_ZOOM), held within 0.5..4.
 void set_zoom_factor(float factor);
 // The interface size the user chose, moved onto its nearest level.
 void set_zoom_level(double percent);

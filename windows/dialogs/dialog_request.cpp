@@ -15,7 +15,10 @@ dialog::DialogRequest dialog_request(std::string_view id, std::string_view engli
   r.title = std::string(i18n::tr(english_title));
   r.width = width;
   r.height = height;
-  if (const auto kind = dialog::dialog_kind(id)) r.minimise = kind->minimise;
+  if (const auto kind = dialog::dialog_kind(id)) {
+    r.minimise = kind->minimise;
+    r.takes_focus = !kind->opens_by_itself;
+  }
   r.app_caption = theme_draws_captions();
   r.right_to_left = i18n::catalogue().is_rtl(i18n::current_language());
   r.caption_language = {&i18n::catalogue(), i18n::current_language()};

@@ -21,6 +21,7 @@ renderer::AppMaker main_app_creator(std::shared_ptr<MainInputsCell> inputs) {
     MainStart start = std::move(*taken);
     // The start loop has reported the renderer and paused the first-frame clock: from here until
     // the App stands the time is the program's own.
+    window::set_desktop_scale(start.desktop_scale);
     if (zoom_env()) {
       window::set_zoom_factor(start.ui_scale);
     } else {
@@ -40,7 +41,7 @@ renderer::AppMaker main_app_creator(std::shared_ptr<MainInputsCell> inputs) {
                             .next_id = list.next_id,
                             .mode = start.started_hidden ? app::AppStart::Mode::hidden : app::AppStart::Mode::normal};
     auto app = app::create_app(std::move(app_start));
-    app->zoom = window::zoom_factor();
+    app->zoom = window::interface_factor();
     // The desktop's preference is learnt by the frame's theme check; until then the settings decide.
     (void)theme::exchange_dark_mode(theme::dark_mode_rule(app->settings.always_dark, false, false));
     theme::apply_theme(context.ui);

@@ -176,15 +176,18 @@ void MainFrame::ui_update() {
   }
 }
 
-// The zoom keys change the program's factor; the App and the interface size setting follow it.
+// The zoom keys change the program's factor; the App and the interface size setting follow it,
+// and the main window grows or shrinks with it, so that what it shows at one size it shows at
+// every other (Ctrl+0 brings back the size it had at 100 %).
 void MainFrame::follow_zoom() {
-  const float h = window::zoom_factor();
+  const float h = window::interface_factor();
   const float l = app_->zoom;
   const std::uint16_t level = window::nearest_zoom_level(window::zoom_percent(h));
   if (!zoom_env() && app_->settings.interface_size != level) {
     app_->settings.interface_size = level;
     app_->dirty = true;
   }
+  const float pixels_per_point = window::zoom_factor();
   const auto outer = window::outer_rect(kMainWindowId);
   if (h == l) {
     if (checked_at_zoom_ != h && outer) {
@@ -192,19 +195,26 @@ void MainFrame::follow_zoom() {
       checked_at_zoom_ = h;
     }
     if (outer) {
-      dialogs::set_main_rect({.left = float(outer->x) / h,
-                              .top = float(outer->y) / h,
-                              .right = float(outer->x + outer->width) / h,
-                              .bottom = float(outer->y + outer->height) / h,
-                              .pixels_per_point = h});
+      dialogs::set_main_rect({.left = float(outer->x) / pixels_per_point,
+                              .top = float(outer->y) / pixels_per_point,
+                              .right = float(outer->x + outer->width) / pixels_per_point,
+                              .bottom = float(outer->y + outer->height) / pixels_per_point,
+                              .pixels_per_point = pixels_per_point});
     }
     return;
   }
   app_->zoom = h;
   logger().info("interface size {}%", window::zoom_percent(h));
   if (SDL_Window* w = window::window_by_id(kMainWindowId)) {
-    SDL_SetWindowMinimumSize(w, static_cast<int>(std::lround(window::kMinimumInnerSize.width * h)),
-                             static_cast<int>(std::lround(window::kMinimumInnerSize.height * h)));
+    SDL_SetWindowMinimumSize(w, static_cast<int>(std::lround(window::kMinimumInnerSize.width * pixels_per_point)),
+                             static_cast<int>(std::lround(window::kMinimumInnerSize.height * pixels_per_point)));
+    // A maximised window keeps the screen; its size to come back to is the window manager's.
+    const Uint32 flags = SDL_GetWindowFlags(w);
+    if (l > 0 && (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)) == 0) {
+      int width = 0, height = 0;
+      SDL_GetWindowSize(w, &width, &height);
+      SDL_SetWindowSize(w, static_cast<int>(std::lround(width * h / l)), static_cast<int>(std::lround(height * h / l)));
+    }
   }
 }
 

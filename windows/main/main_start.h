@@ -21,6 +21,7 @@ struct MainStart {
   std::function<void()> wake;  // asks the window for a frame; any thread
   store::LoadedList list;
   float ui_scale = 1.0f;
+  float desktop_scale = 1.0f;  // the desktop's own (ui/window/desktop_scale.h)
   bool started_hidden = false;  // started with the user's session
   // Set by SIGTERM, SIGINT or SIGHUP: the window closes without asking, the list saved.
   std::shared_ptr<std::atomic<bool>> stop;

@@ -3,19 +3,40 @@
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 
+#include <atomic>
 #include <mutex>
+
+#include "core/log.h"
 
 namespace window::internal {
 namespace {
 
-XErrorHandler g_previous = nullptr;
+// Enough to tell what happened; a window drawn into after it was destroyed would fill the log.
+constexpr unsigned long kLoggedErrors = 20;
+
+std::atomic<unsigned long> g_seen{0};
+std::atomic<unsigned long> g_logged{0};
+
+logging::Logger& logger() {
+  static logging::Logger log = logging::get("zarodownload::window");
+  return log;
+}
 
 int filter(Display* display, XErrorEvent* error) {
+  ++g_seen;
   if (error->error_code == BadWindow &&
       (error->request_code == X_SendEvent || error->request_code == X_ChangeProperty)) {
     return 0;
   }
-  return g_previous ? g_previous(display, error) : 0;
+  const unsigned long logged = ++g_logged;
+  if (logged > kLoggedErrors) return 0;
+  // The error's text comes from Xlib's own table: no request to the server from inside the handler.
+  char text[160] = {};
+  XGetErrorText(display, error->error_code, text, sizeof text);
+  logger().warn("X error {} ({}) of request {}.{} on 0x{:x}: ignored{}", static_cast<int>(error->error_code), text,
+                static_cast<int>(error->request_code), static_cast<int>(error->minor_code), error->resourceid,
+                logged == kLoggedErrors ? "; later X errors are not logged" : "");
+  return 0;
 }
 
 }  // namespace
@@ -23,9 +44,9 @@ int filter(Display* display, XErrorEvent* error) {
 void install_x_error_filter() {
   static std::mutex mutex;
   std::lock_guard lock(mutex);
-  // Put back on top when another handler replaced it since, chaining to that one.
-  const XErrorHandler current = XSetErrorHandler(filter);
-  if (current != filter) g_previous = current;
+  XSetErrorHandler(filter);
 }
+
+unsigned long x_errors_seen() { return g_seen.load(); }
 
 }  // namespace window::internal

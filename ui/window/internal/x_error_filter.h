@@ -1,13 +1,19 @@
 #pragma once
-// Xlib's protocol errors that are no fault of the program: a window gone a moment before SDL wrote
-// to it. SDL wakes a waiting event loop from any thread by sending an event to the window it waits
-// on, which the UI thread may just have destroyed; and it answers a clipboard request by writing
-// the text into the asker's window, which a reader that gave up waiting has destroyed. Xlib's
-// default handler ends the process on any error, so a message or property sent to a window that is
-// gone is dropped; every other error goes on to the handler installed before.
+// The program's X protocol errors. Xlib's default handler (and SDL's, which passes on to it) ends
+// the process on any error, while nearly all of ours are a window gone before a request reached it:
+// SDL wakes a waiting event loop from any thread by sending an event to the window it waits on,
+// which the UI thread may just have destroyed; it answers a clipboard request by writing into the
+// window of an asker that gave up waiting; and any client of the display (xkill, a session manager,
+// `xdotool windowclose`) may destroy one of our windows while SDL, the toolkit and OpenGL still
+// draw into it. So no error ends the program: the first ones are logged (a message or property sent
+// to a window that is gone is dropped without a word) and the program goes on; the shell closes a
+// window that was destroyed under it.
 namespace window::internal {
 
 // After SDL's video part is up; again puts it back on top of a handler installed since. Any thread.
 void install_x_error_filter();
+
+// How many errors were logged or dropped so far (for tests).
+[[nodiscard]] unsigned long x_errors_seen();
 
 }  // namespace window::internal

@@ -1,0 +1,388 @@
+// Dialog windows under a window manager (a private Xvfb and openbox), as a person meets them: a
+// dialog keeps the size its body is laid out for (no resizing, no maximising, Minimise only where
+// asked for), it opens centred on the main window with its frame, its title reaches the window
+// manager without direction isolates, a window the program opens by itself leaves the keyboard
+// with the window being typed in, and a window destroyed by another program closes without ending
+// the program. Window properties are read with xprop; keys come from the hand (real X input).
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <expected>
+#include <filesystem>
+#include <fmt/format.h>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testing/child_process.h"
+#include "testing/hand.h"
+#include "testing/openbox.h"
+#include "testing/ui_tasks.h"
+#include "ui/dialog/dialog_runner.h"
+#include "ui/renderer/start_loop.h"
+#include "ui/tests/x_window_test.h"
+#include "ui/theme/theme_selection.h"
+#include "ui/window/window_options.h"
+#include "ui/window/window_shell.h"
+#include "ui/window/zoom.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kDeadline = 20s;
+
+bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit = kDeadline) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+// The main window, which shows the dialogs a script asks for (each through the dialog runner, its
+// body keeping the characters typed into it) until they answer. The script runs on a thread of
+// its own and reaches the UI thread through on_ui.
+class DialogHost : public window::AppFrame {
+ public:
+  using Script = std::function<void(DialogHost&)>;
+  explicit DialogHost(Script script) : script_(std::move(script)) {}
+  ~DialogHost() override {
+    gone_ = true;
+    while (thread_.joinable() && !done_) {
+      tasks_.run_pending();
+      std::this_thread::sleep_for(5ms);
+    }
+    if (thread_.joinable()) thread_.join();
+  }
+  void logic_step() override {}
+  void ui_update() override {
+    window::repaint_after(20ms);
+    const ImVec2 size = ImGui::GetIO().DisplaySize;
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(size);
+    ImGui::Begin("dialog host", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBringToFrontOnFocus);
+    ImGui::End();
+    for (auto it = open_.begin(); it != open_.end();) {
+      Shown& shown = it->second;
+      const auto answer = dialog::show_dialog<int>(
+          shown.request,
+          [&shown](dialog::BodyContext&) -> std::optional<int> {
+            for (const ImWchar c : ImGui::GetIO().InputQueueCharacters) shown.typed += static_cast<char>(c);
+            return std::nullopt;
+          },
+          -1);
+      if (answer) {
+        answers_[it->first] = *answer;
+        it = open_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    ++frames_;
+    tasks_.run_pending();
+    if (frames_ == 3) thread_ = std::thread([this] {
+      script_(*this);
+      done_ = true;
+    });
+    if (done_) window::request_close();
+    if (std::chrono::steady_clock::now() - started_ > 4 * kDeadline) {
+      timed_out = true;
+      window::request_close();
+    }
+  }
+
+  // From the script's thread.
+  template <class F>
+  auto on_ui(F&& fn) {
+    return tasks_.call(std::forward<F>(fn));
+  }
+  void open(const dialog::DialogRequest& request) {
+    on_ui([&] { open_[request.id] = Shown{request, {}}; });
+  }
+  std::string typed(const std::string& id) {
+    return on_ui([&] { return open_.count(id) ? open_[id].typed : std::string(); });
+  }
+  std::optional<int> answer(const std::string& id) {
+    return on_ui([&]() -> std::optional<int> {
+      const auto it = answers_.find(id);
+      return it == answers_.end() ? std::nullopt : std::optional<int>(it->second);
+    });
+  }
+  std::optional<window::Rect> rect(std::uint64_t window) {
+    return on_ui([&] { return window::outer_rect(window); });
+  }
+  std::uint64_t window_of(const std::string& id) {
+    return on_ui([&] { return dialog::dialog_window(id); });
+  }
+  // The window run has dropped its application (the script still runs).
+  [[nodiscard]] bool dropped() const { return gone_; }
+  bool frames_pass(int n) {
+    const int from = frames_;
+    return wait_for([&] { return frames_ >= from + n; });
+  }
+
+  std::atomic<bool> timed_out{false};
+
+ private:
+  struct Shown {
+    dialog::DialogRequest request;
+    std::string typed;
+  };
+  Script script_;
+  std::map<std::string, Shown> open_;
+  std::map<std::string, int> answers_;
+  fixture::UiTasks tasks_;
+  std::thread thread_;
+  std::atomic<int> frames_{0};
+  std::atomic<bool> done_{false}, gone_{false};
+  const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+};
+
+dialog::DialogRequest request(std::string id, std::string title, bool app_caption = false) {
+  dialog::DialogRequest r;
+  r.id = std::move(id);
+  r.title = std::move(title);
+  r.width = 320;
+  r.height = 180;
+  r.app_caption = app_caption;
+  return r;
+}
+
+class DialogWindowWm : public zdtest::XWindowTest<> {
+ protected:
+  DialogWindowWm() : XWindowTest("ui-dialog-wm", false) {}
+
+  static void SetUpTestSuite() {
+    XWindowTest::SetUpTestSuite();
+    if (xvfb_ && fixture::Openbox::available()) wm_ = new fixture::Openbox();
+  }
+  static void TearDownTestSuite() {
+    delete wm_;
+    wm_ = nullptr;
+    XWindowTest::TearDownTestSuite();
+  }
+  void SetUp() override {
+    XWindowTest::SetUp();
+    if (IsSkipped()) return;
+    if (!wm_) GTEST_SKIP() << "openbox is not installed (package openbox): the test needs a window manager";
+    window::set_zoom_factor(1.0f);
+  }
+  void TearDown() override {
+    theme::select_theme("classic");
+    XWindowTest::TearDown();
+  }
+
+  // Runs the main window with the script; the run's result.
+  std::expected<void, std::string> run(const std::string& theme_name, DialogHost::Script script) {
+    theme::select_theme(theme_name);
+    window::MainWindowInputs in;
+    in.version = "0.5.2";
+    bool timed_out = false;
+    const auto ran = renderer::run_with_fallback(
+        {{renderer::kOpenGl, renderer::kAnyAdapter}, false, false, renderer::RendererReason::testing_override},
+        window::main_window_options(in), window::ShellSwitches{},
+        [&](const window::CreationContext&, const std::string&, renderer::RendererCode)
+            -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
+          struct Watch : DialogHost {
+            Watch(Script s, bool& flag) : DialogHost(std::move(s)), flag_(flag) {}
+            ~Watch() override { flag_ = timed_out; }
+            bool& flag_;
+          };
+          return std::make_unique<Watch>(script, timed_out);
+        });
+    EXPECT_FALSE(timed_out) << "the script ran past its deadline";
+    return ran;
+  }
+
+  // Bounded: xdotool's --sync waits for ever for a window that never comes.
+  std::string tool(std::vector<std::string> args) {
+    args.insert(args.begin(), {"/usr/bin/timeout", "30"});
+    return run_tool(std::move(args));
+  }
+  // The X window titled exactly so, once it is mapped.
+  std::string x11_id(const std::string& title) {
+    const std::string found =
+        tool({"/usr/bin/xdotool", "search", "--sync", "--onlyvisible", "--name", fmt::format("^{}$", title)});
+    return found.substr(0, found.find('\n'));
+  }
+  std::string property(const std::string& id, const char* name) { return tool({"/usr/bin/xprop", "-id", id, name}); }
+  std::string focused() {
+    const std::string out = tool({"/usr/bin/xdotool", "getwindowfocus"});
+    return out.substr(0, out.find('\n'));
+  }
+
+  static std::filesystem::path artefacts() {
+    const auto folder = std::filesystem::path(ZD_UI_ARTEFACTS) / "dialog-wm";
+    std::filesystem::create_directories(folder);
+    return folder;
+  }
+
+  inline static fixture::Openbox* wm_ = nullptr;
+};
+
+TEST_F(DialogWindowWm, ADialogKeepsItsSizeAndOffersMinimiseOnlyWhenAsked) {
+  for (const bool app_caption : {false, true}) {
+    SCOPED_TRACE(app_caption ? "the theme's own caption" : "the system caption");
+    std::string plain_actions, minimisable_actions, plain_hints, plain_motif, minimisable_motif;
+    std::optional<window::Rect> before, after;
+    const auto ran = run(app_caption ? "metro" : "classic", [&](DialogHost& host) {
+      auto plain = request("plain", "Plain dialog", app_caption);
+      auto minimisable = request("minimisable", "Minimisable dialog", app_caption);
+      minimisable.minimise = true;
+      host.open(plain);
+      host.open(minimisable);
+      const std::string plain_id = x11_id(plain.title);
+      const std::string minimisable_id = x11_id(minimisable.title);
+      ASSERT_FALSE(plain_id.empty());
+      ASSERT_FALSE(minimisable_id.empty());
+      ASSERT_TRUE(host.frames_pass(3));
+      plain_actions = property(plain_id, "_NET_WM_ALLOWED_ACTIONS");
+      minimisable_actions = property(minimisable_id, "_NET_WM_ALLOWED_ACTIONS");
+      plain_hints = property(plain_id, "WM_NORMAL_HINTS");
+      plain_motif = property(plain_id, "_MOTIF_WM_HINTS");
+      minimisable_motif = property(minimisable_id, "_MOTIF_WM_HINTS");
+      tool({"/usr/bin/import", "-window", "root",
+            (artefacts() / (app_caption ? "fixed-dialogs-own-caption.png" : "fixed-dialogs-system-caption.png")).string()});
+      // What a double click on the title would ask: the window manager keeps the size.
+      before = host.rect(host.window_of("plain"));
+      tool({"/usr/bin/xdotool", "windowstate", "--add", "MAXIMIZED_VERT,MAXIMIZED_HORZ", plain_id});
+      tool({"/usr/bin/xdotool", "windowsize", plain_id, "700", "500"});
+      ASSERT_TRUE(host.frames_pass(10));
+      after = host.rect(host.window_of("plain"));
+    });
+    ASSERT_TRUE(ran) << ran.error();
+    for (const char* action : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"}) {
+      EXPECT_EQ(plain_actions.find(action), std::string::npos) << plain_actions;
+      EXPECT_EQ(minimisable_actions.find(action), std::string::npos) << minimisable_actions;
+    }
+    // Moving and closing; Minimise only for the dialog that asks for it (openbox keeps its own
+    // Minimise for every dialog, without a button on the frame); with the system caption the
+    // frame's border, title and menu, with the theme's own none.
+    EXPECT_EQ(plain_motif, app_caption ? "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x24, 0x0, 0x0, 0x0\n"
+                                       : "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x24, 0x1a, 0x0, 0x0\n");
+    EXPECT_EQ(minimisable_motif, app_caption ? "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x2c, 0x0, 0x0, 0x0\n"
+                                             : "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x2c, 0x3a, 0x0, 0x0\n");
+    EXPECT_NE(minimisable_actions.find("_NET_WM_ACTION_MINIMIZE"), std::string::npos) << minimisable_actions;
+    EXPECT_NE(plain_actions.find("_NET_WM_ACTION_CLOSE"), std::string::npos) << plain_actions;
+    EXPECT_NE(plain_actions.find("_NET_WM_ACTION_MOVE"), std::string::npos) << plain_actions;
+    const int height = app_caption ? 180 + 32 : 180;
+    EXPECT_NE(plain_hints.find(fmt::format("program specified minimum size: 320 by {}", height)), std::string::npos)
+        << plain_hints;
+    EXPECT_NE(plain_hints.find(fmt::format("program specified maximum size: 320 by {}", height)), std::string::npos)
+        << plain_hints;
+    ASSERT_TRUE(before && after);
+    EXPECT_EQ(after->width, before->width);
+    EXPECT_EQ(after->height, before->height);
+  }
+}
+
+TEST_F(DialogWindowWm, ADialogOpensCentredOnTheMainWindowWithItsFrame) {
+  std::optional<window::Rect> main, shown;
+  const auto ran = run("classic", [&](DialogHost& host) {
+    ASSERT_FALSE(x11_id("Zaro Download 0.5.2").empty());
+    main = host.rect(window::kMainWindowId);
+    const auto r = request("centred", "Centred dialog");
+    host.open(r);
+    ASSERT_FALSE(x11_id(r.title).empty());
+    ASSERT_TRUE(host.frames_pass(3));
+    shown = host.rect(host.window_of("centred"));
+  });
+  ASSERT_TRUE(ran) << ran.error();
+  ASSERT_TRUE(main && shown);
+  // The outer corner, for a frame 6 wider and 29 higher than the 320 x 180 inside.
+  const double cx = main->x + main->width / 2.0, cy = main->y + main->height / 2.0;
+  EXPECT_EQ(shown->x, static_cast<int>(std::round(cx - (320 + 6) / 2.0)));
+  EXPECT_EQ(shown->y, static_cast<int>(std::round(cy - (180 + 29) / 2.0)));
+}
+
+TEST_F(DialogWindowWm, TheWindowManagerGetsTheTitleWithoutDirectionIsolates) {
+  std::string name, plain_name;
+  const auto ran = run("classic", [&](DialogHost& host) {
+    host.open(request("progress-1", "10% \u2068big.iso\u2069"));
+    const std::string id = x11_id("10% big.iso");
+    ASSERT_FALSE(id.empty());
+    name = property(id, "_NET_WM_NAME");
+    // A title changed while the window is open goes the same way.
+    auto changed = request("progress-1", "55% \u2068big.iso\u2069");
+    host.open(changed);
+    const std::string again = x11_id("55% big.iso");
+    ASSERT_EQ(again, id);
+    plain_name = property(id, "WM_NAME");
+  });
+  ASSERT_TRUE(ran) << ran.error();
+  EXPECT_EQ(name, "_NET_WM_NAME(UTF8_STRING) = \"10% big.iso\"\n");
+  EXPECT_NE(plain_name.find("55% big.iso\""), std::string::npos) << plain_name;
+}
+
+TEST_F(DialogWindowWm, AWindowOpenedByItselfLeavesTheKeyboardWithTheWindowTypedIn) {
+  std::string typed_form, typed_notice, focus_after, form_id;
+  const auto ran = run("classic", [&](DialogHost& host) {
+    host.open(request("form", "Category form"));
+    form_id = x11_id("Category form");
+    ASSERT_FALSE(form_id.empty());
+    ASSERT_TRUE(wait_for([&] { return focused() == form_id; })) << "the form took the focus when it opened";
+    fixture::Hand hand;
+    hand.type("ab");
+    ASSERT_TRUE(wait_for([&] { return host.typed("form") == "ab"; })) << host.typed("form");
+    auto notice = request("complete-7", "Download complete");
+    notice.takes_focus = false;
+    host.open(notice);
+    ASSERT_FALSE(x11_id("Download complete").empty());
+    // Time for the window manager to hand the focus on, had it been going to.
+    ASSERT_TRUE(host.frames_pass(15));
+    focus_after = focused();
+    hand.type("c");
+    wait_for([&] { return host.typed("form") == "abc"; });
+    typed_form = host.typed("form");
+    typed_notice = host.typed("complete-7");
+  });
+  ASSERT_TRUE(ran) << ran.error();
+  EXPECT_EQ(focus_after, form_id);
+  EXPECT_EQ(typed_form, "abc");
+  EXPECT_EQ(typed_notice, "");
+}
+
+TEST_F(DialogWindowWm, ADialogDestroyedByAnotherProgramGivesItsClosedAnswer) {
+  std::optional<int> answer;
+  bool reopened = true;
+  const auto ran = run("classic", [&](DialogHost& host) {
+    host.open(request("about", "About Zaro Download"));
+    const std::string id = x11_id("About Zaro Download");
+    ASSERT_FALSE(id.empty());
+    tool({"/usr/bin/xdotool", "windowclose", id});
+    ASSERT_TRUE(wait_for([&] { return host.answer("about").has_value(); }));
+    answer = host.answer("about");
+    ASSERT_TRUE(host.frames_pass(10));
+    reopened = !tool({"/usr/bin/xdotool", "search", "--name", "^About Zaro Download$"}).empty();
+  });
+  ASSERT_TRUE(ran) << ran.error();
+  EXPECT_EQ(answer, -1);
+  EXPECT_FALSE(reopened);
+}
+
+TEST_F(DialogWindowWm, TheMainWindowDestroyedByAnotherProgramEndsTheRunAsAClose) {
+  bool ended_by_itself = false;
+  const auto ran = run("classic", [&](DialogHost& host) {
+    host.open(request("about", "About Zaro Download"));
+    ASSERT_FALSE(x11_id("About Zaro Download").empty());
+    const std::string id = x11_id("Zaro Download 0.5.2");
+    ASSERT_FALSE(id.empty());
+    tool({"/usr/bin/xdotool", "windowclose", id});
+    // The run ends without the script's close: the window is gone.
+    ended_by_itself = wait_for([&] { return host.dropped(); });
+  });
+  EXPECT_TRUE(ran) << ran.error();
+  EXPECT_TRUE(ended_by_itself);
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+#include "ui/window/internal/destroyed_windows.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+
+#include "ui/window/internal/x11_window.h"
+
+namespace window::internal {
+namespace {
+
+bool is_destroy_notice(const SDL_SysWMmsg* msg) {
+  return msg && msg->subsystem == SDL_SYSWM_X11 && msg->msg.x11.event.type == DestroyNotify;
+}
+
+// Any thread (SDL filters every pushed event).
+int keep_destroy_notices(void*, SDL_Event* e) {
+  if (e->type != SDL_SYSWMEVENT) return 1;
+  return is_destroy_notice(e->syswm.msg) ? 1 : 0;
+}
+
+}  // namespace
+
+void watch_destroyed_windows() {
+  SDL_SetEventFilter(keep_destroy_notices, nullptr);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+void stop_watching_destroyed_windows() {
+  SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+  SDL_SetEventFilter(nullptr, nullptr);
+}
+
+unsigned long destroyed_x_window(const SDL_Event& e) {
+  if (e.type != SDL_SYSWMEVENT || !is_destroy_notice(e.syswm.msg)) return 0;
+  return e.syswm.msg->msg.x11.event.xdestroywindow.window;
+}
+
+void let_sdl_destroy_gone_window(SDL_Window* window) {
+  const auto x = x11_of(window);
+  if (!x) return;
+  XEvent unmapped{};
+  unmapped.xunmap.type = UnmapNotify;
+  unmapped.xunmap.display = x->display;
+  unmapped.xunmap.event = x->id;
+  unmapped.xunmap.window = x->id;
+  XPutBackEvent(x->display, &unmapped);
+}
+
+unsigned long x_window_id(SDL_Window* window) {
+  const auto x = x11_of(window);
+  return x ? x->id : 0;
+}
+
+}  // namespace window::internal
