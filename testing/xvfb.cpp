@@ -23,7 +23,7 @@ std::optional<std::string> xvfb_path() {
 
 bool Xvfb::available() { return xvfb_path().has_value(); }
 
-Xvfb::Xvfb() {
+Xvfb::Xvfb(std::string screen) {
   const auto program = xvfb_path();
   if (!program) throw std::runtime_error("Xvfb is not installed");
   int fds[2];
@@ -36,7 +36,7 @@ Xvfb::Xvfb() {
     const std::string fd_text = std::to_string(out);
     const int null = open("/dev/null", O_RDWR);
     dup2(null, 0), dup2(null, 1), dup2(null, 2);
-    execl(program->c_str(), "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+    execl(program->c_str(), "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
           "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }

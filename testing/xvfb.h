@@ -9,9 +9,9 @@ namespace fixture {
 
 class Xvfb {
  public:
-  // Starts Xvfb with one 1280x800 24-bit screen and waits until it serves. Throws
-  // std::runtime_error when it was found but did not come up.
-  Xvfb();
+  // Starts Xvfb with one screen ("1280x800x24": width, height and depth) and waits until it
+  // serves. Throws std::runtime_error when it was found but did not come up.
+  explicit Xvfb(std::string screen = "1280x800x24");
   ~Xvfb();
   Xvfb(const Xvfb&) = delete;
   Xvfb& operator=(const Xvfb&) = delete;

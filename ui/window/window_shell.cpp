@@ -158,10 +158,14 @@ class Surface {
   }
 
   void close() {
+    // A window that is gone can't hold its GL context any more: the OpenGL driver's state breaks
+    // (a later frame of another window crashed in it). The context is freed on a hidden stand-in.
+    SDL_Window* stand_in = nullptr;
+    if (gone_ && gl_context_) stand_in = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (ui_) {
       ImGui::SetCurrentContext(ui_);
       // The window's own GL context, so that its textures and no other window's are deleted.
-      if (gl_) SDL_GL_MakeCurrent(window_, gl_context_);
+      if (gl_) SDL_GL_MakeCurrent(stand_in ? stand_in : window_, gl_context_);
       // The glyph atlas drops its textures through the window being drawn: this one.
       Surface* const drawing = t_drawing;
       t_drawing = this;
@@ -183,7 +187,11 @@ class Surface {
       ui_ = nullptr;
     }
     if (renderer_) SDL_DestroyRenderer(renderer_), renderer_ = nullptr;
-    if (gl_context_) SDL_GL_DeleteContext(gl_context_), gl_context_ = nullptr;
+    if (gl_context_) {
+      if (stand_in) SDL_GL_MakeCurrent(stand_in, gl_context_);
+      SDL_GL_DeleteContext(gl_context_), gl_context_ = nullptr;
+    }
+    if (stand_in) SDL_DestroyWindow(stand_in);
     if (window_) {
       if (gone_) internal::let_sdl_destroy_gone_window(window_);
       // The focus it kept goes back to the window it came from while that is open, else to the
@@ -638,6 +646,10 @@ class VideoSession {
     // Closing the last window is a close request like any other, which the App may cancel.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     internal::configure_pointer_capture();
+    // Before SDL's video part too: SDL keeps the handler it finds and puts it back when it ends,
+    // before it closes its displays, which report the last errors (a wake-up sent to a window
+    // that is gone) to that handler.
+    internal::install_x_error_filter();
     ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     if (ok_ && g_wake_event.load() == 0) g_wake_event = SDL_RegisterEvents(1);
     if (ok_) {
@@ -671,6 +683,22 @@ Uint32 event_window(const SDL_Event& e) {
   }
 }
 
+// A window another program destroyed (xkill, a session manager): its body hears of it and the
+// window closes without another word to the X server. True, for the caller's note.
+bool close_gone(Surface& surface, AppFrame& body, std::string_view what = "a window") {
+  logging::get("zarodownload::window").warn("{} was destroyed by another program: closed", what);
+  ImGui::SetCurrentContext(surface.ui());
+  t_drawing = &surface;
+  body.window_gone();
+  t_drawing = nullptr;
+  surface.mark_gone();
+  return true;
+}
+void close_gone(Child& c) {
+  (void)close_gone(*c.surface, *c.body);
+  c.closing = true;
+}
+
 void draw_children(Children& children) {
   // Close what was closed, open what was asked for, then draw every dialog window.
   for (auto it = children.open.begin(); it != children.open.end();) {
@@ -693,6 +721,11 @@ void draw_children(Children& children) {
   }
   children.pending.clear();
   for (Child& c : children.open) {
+    if (c.closing) continue;
+    if (!internal::x_window_exists(c.surface->window())) {
+      close_gone(c);
+      continue;
+    }
     t_drawing = c.surface.get();
     ImGui::SetCurrentContext(c.surface->ui());
     c.body->before_frame();
@@ -796,25 +829,11 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
       if (const unsigned long gone = internal::destroyed_x_window(e); gone != 0) {
         // Not drawn again: the main window's run ends here, a dialog closes.
         if (gone == main.x_id()) {
-          logging::get("zarodownload::window").warn("the main window was destroyed by another program: closing");
-          ImGui::SetCurrentContext(main.ui());
-          t_drawing = &main;
-          (*app)->window_gone();
-          t_drawing = nullptr;
-          main.mark_gone();
-          main_gone = true;
-          g_close_requested = true;
+          main_gone = g_close_requested = close_gone(main, **app, "the main window");
           break;
         }
         for (Child& c : children.open) {
-          if (c.closing || c.surface->x_id() != gone) continue;
-          logging::get("zarodownload::window").warn("a window was destroyed by another program: closed");
-          ImGui::SetCurrentContext(c.surface->ui());
-          t_drawing = c.surface.get();
-          c.body->window_gone();
-          t_drawing = nullptr;
-          c.surface->mark_gone();
-          c.closing = true;
+          if (!c.closing && c.surface->x_id() == gone) close_gone(c);
         }
       } else if (modal && user_input(e)) {
         // A modal dialog holds its parent's input; a click there brings the dialog forward.
@@ -855,6 +874,10 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
         break;
       }
       have = SDL_PollEvent(&e) != 0;
+    }
+    // Destroyed since the events were read: drawing into it would crash the OpenGL driver.
+    if (!main_gone && !internal::x_window_exists(main.window())) {
+      main_gone = g_close_requested = close_gone(main, **app, "the main window");
     }
     if (main_gone) break;
     if (busy_frames > 0) --busy_frames;

@@ -4,6 +4,7 @@
 #include <SDL2/SDL_syswm.h>
 
 #include "ui/window/internal/x11_window.h"
+#include "ui/window/internal/x_error_filter.h"
 
 namespace window::internal {
 namespace {
@@ -44,6 +45,11 @@ void let_sdl_destroy_gone_window(SDL_Window* window) {
   unmapped.xunmap.event = x->id;
   unmapped.xunmap.window = x->id;
   XPutBackEvent(x->display, &unmapped);
+}
+
+bool x_window_exists(SDL_Window* window) {
+  const auto x = x11_of(window);
+  return !x || window_still_exists(x->display, x->id);
 }
 
 unsigned long x_window_id(SDL_Window* window) {

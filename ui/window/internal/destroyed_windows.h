@@ -21,6 +21,11 @@ void stop_watching_destroyed_windows();
 // never comes. That word is put into the event queue for it.
 void let_sdl_destroy_gone_window(SDL_Window* window);
 
+// Whether the X window behind an SDL window still exists (true for one that is no X window). A
+// window destroyed since the last events were read would crash the OpenGL driver's next drawing
+// into it: asked before each frame. One round trip to the X server. UI thread.
+[[nodiscard]] bool x_window_exists(SDL_Window* window);
+
 // The X window behind an SDL window; 0 when it is none.
 [[nodiscard]] unsigned long x_window_id(SDL_Window* window);
 

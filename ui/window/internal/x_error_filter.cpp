@@ -16,6 +16,8 @@ constexpr unsigned long kLoggedErrors = 20;
 
 std::atomic<unsigned long> g_seen{0};
 std::atomic<unsigned long> g_logged{0};
+// Set while window_still_exists asks: its error is the answer, not news.
+thread_local bool t_asking = false;
 
 logging::Logger& logger() {
   static logging::Logger log = logging::get("zarodownload::window");
@@ -24,6 +26,7 @@ logging::Logger& logger() {
 
 int filter(Display* display, XErrorEvent* error) {
   ++g_seen;
+  if (t_asking) return 0;
   if (error->error_code == BadWindow &&
       (error->request_code == X_SendEvent || error->request_code == X_ChangeProperty)) {
     return 0;
@@ -45,6 +48,14 @@ void install_x_error_filter() {
   static std::mutex mutex;
   std::lock_guard lock(mutex);
   XSetErrorHandler(filter);
+}
+
+bool window_still_exists(void* display, unsigned long window) {
+  XWindowAttributes attributes{};
+  t_asking = true;
+  const Status got = XGetWindowAttributes(static_cast<Display*>(display), window, &attributes);
+  t_asking = false;
+  return got != 0;
 }
 
 unsigned long x_errors_seen() { return g_seen.load(); }

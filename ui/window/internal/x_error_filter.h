@@ -10,8 +10,13 @@
 // window that was destroyed under it.
 namespace window::internal {
 
-// After SDL's video part is up; again puts it back on top of a handler installed since. Any thread.
+// Before SDL's video part starts (SDL keeps the handler it finds, and puts it back as it ends) and
+// after it is up (on top of SDL's own, which ends the process). Any thread.
 void install_x_error_filter();
+
+// Whether the X window still exists, asked without a word in the log when it does not. Blocks
+// for one round trip to the X server. The thread that asks.
+[[nodiscard]] bool window_still_exists(void* display, unsigned long window);
 
 // How many errors were logged or dropped so far (for tests).
 [[nodiscard]] unsigned long x_errors_seen();
