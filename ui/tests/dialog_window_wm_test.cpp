@@ -337,9 +337,13 @@ TEST_F(DialogWindowWm, AWindowOpenedByItselfLeavesTheKeyboardWithTheWindowTypedI
     auto notice = request("complete-7", "Download complete");
     notice.takes_focus = false;
     host.open(notice);
-    ASSERT_FALSE(x11_id("Download complete").empty());
-    // Time for the window manager to hand the focus on, had it been going to.
-    ASSERT_TRUE(host.frames_pass(15));
+    const std::string notice_id = x11_id("Download complete");
+    ASSERT_FALSE(notice_id.empty());
+    // Past the moment the window may take the focus again, and the window manager's turn after it.
+    ASSERT_TRUE(wait_for([&] {
+      return property(notice_id, "WM_HINTS").find("accepts input or input focus: True") != std::string::npos;
+    }));
+    ASSERT_TRUE(host.frames_pass(5));
     focus_after = focused();
     hand.type("c");
     wait_for([&] { return host.typed("form") == "abc"; });

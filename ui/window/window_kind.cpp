@@ -3,8 +3,10 @@
 #include <SDL2/SDL.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <map>
+#include <vector>
 
 #include "ui/window/internal/x11_window.h"
 
@@ -24,6 +26,8 @@ struct MwmHints {
 };
 
 thread_local std::map<SDL_Window*, WindowActions> t_actions;
+// The WM_PROTOCOLS of the windows shown without the focus, until they may take it.
+thread_local std::map<SDL_Window*, std::vector<Atom>> t_held_protocols;
 
 void write_actions(SDL_Window* window, WindowActions actions) {
   const auto x = internal::x11_of(window);
@@ -90,7 +94,10 @@ void restore_window_actions(SDL_Window* window) {
   if (it != t_actions.end()) write_actions(window, it->second);
 }
 
-void forget_window_actions(SDL_Window* window) { t_actions.erase(window); }
+void forget_window_actions(SDL_Window* window) {
+  t_actions.erase(window);
+  t_held_protocols.erase(window);
+}
 
 void set_shown_without_focus(SDL_Window* window) {
   const auto x = internal::x11_of(window);
@@ -99,6 +106,39 @@ void set_shown_without_focus(SDL_Window* window) {
   const long zero = 0;
   XChangeProperty(x->display, x->id, property, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&zero), 1);
+  if (XWMHints* hints = XGetWMHints(x->display, x->id)) {
+    hints->flags |= InputHint;
+    hints->input = False;
+    XSetWMHints(x->display, x->id, hints);
+    XFree(hints);
+  }
+  Atom* protocols = nullptr;
+  int count = 0;
+  if (XGetWMProtocols(x->display, x->id, &protocols, &count) != 0) {
+    const Atom take_focus = XInternAtom(x->display, "WM_TAKE_FOCUS", False);
+    std::vector<Atom> all(protocols, protocols + count), kept;
+    for (const Atom a : all)
+      if (a != take_focus) kept.push_back(a);
+    t_held_protocols[window] = std::move(all);
+    XSetWMProtocols(x->display, x->id, kept.data(), static_cast<int>(kept.size()));
+    XFree(protocols);
+  }
+  XFlush(x->display);
+}
+
+void let_window_take_focus(SDL_Window* window) {
+  const auto held = t_held_protocols.find(window);
+  if (held == t_held_protocols.end()) return;
+  std::vector<Atom> protocols = std::move(held->second);
+  t_held_protocols.erase(held);
+  const auto x = internal::x11_of(window);
+  if (!x) return;
+  if (XWMHints* hints = XGetWMHints(x->display, x->id)) {
+    hints->input = True;
+    XSetWMHints(x->display, x->id, hints);
+    XFree(hints);
+  }
+  XSetWMProtocols(x->display, x->id, protocols.data(), static_cast<int>(protocols.size()));
   XFlush(x->display);
 }
 

@@ -41,9 +41,12 @@ void set_window_actions(SDL_Window* window, WindowActions actions);
 void restore_window_actions(SDL_Window* window);
 void forget_window_actions(SDL_Window* window);
 
-// Before a window is first shown: the window manager is told that it is not to take the keyboard
-// focus when it maps (_NET_WM_USER_TIME 0); it shows it without, stacked or flagged as it shows
-// windows that want attention. UI thread.
+// Before a window is first shown: the window manager is to show it without the keyboard focus,
+// stacked or flagged as it shows windows that want attention. Telling it so (_NET_WM_USER_TIME 0)
+// is not enough for a window of an application that has the focus (openbox gives it the focus
+// all the same), so the window also takes no input while it is mapped (WM_HINTS input off,
+// WM_TAKE_FOCUS left out) until let_window_take_focus, once it is on the screen. UI thread.
 void set_shown_without_focus(SDL_Window* window);
+void let_window_take_focus(SDL_Window* window);
 
 }  // namespace window

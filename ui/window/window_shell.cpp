@@ -143,7 +143,10 @@ class Surface {
     }
     // A window the program opens by itself leaves the keyboard where it is (the window manager
     // shows it as one that wants attention).
-    if (!main_ && !o.takes_focus) set_shown_without_focus(window_);
+    if (!main_ && !o.takes_focus) {
+      set_shown_without_focus(window_);
+      focus_held_ = true;
+    }
     auto made = gl_ ? open_gl() : open_sdl_renderer(code, sw.adapters);
     if (made && !main_ && o.visible) {
       if (o.takes_focus) {
@@ -299,6 +302,11 @@ class Surface {
   }
 
   void process_event(const SDL_Event& e) {
+    // A click on a window shown without the focus: the person picked it.
+    if (focus_held_ && e.type == SDL_MOUSEBUTTONDOWN) {
+      release_focus_hold();
+      SDL_SetWindowInputFocus(window_);
+    }
     ImGui::SetCurrentContext(ui_);
     ImGui_ImplSDL2_ProcessEvent(&e);
     if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
@@ -323,6 +331,17 @@ class Surface {
 
   // After a frame: its input is spent.
   void frame_done() {
+    // Shown for a moment, the window manager has decided on its focus without it (it may hand
+    // the focus on at any time after the mapping): from now on it may take it.
+    if (focus_held_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0) {
+      const auto now = std::chrono::steady_clock::now();
+      if (!focus_free_at_) {
+        focus_free_at_ = now + kFocusHeldFor;
+        repaint_after(kFocusHeldFor);
+      } else if (now >= *focus_free_at_) {
+        release_focus_hold();
+      }
+    }
     input_.next_frame();
     buttons_.next_frame();
     keys_changed_.clear();
@@ -513,6 +532,13 @@ class Surface {
   std::unique_ptr<widgets::NodeWindow> nodes_;  // what the controls drew, for the test driver
   bool main_ = false;
   bool gone_ = false;
+  bool focus_held_ = false;  // shown without the focus, and not yet let take it
+  std::optional<std::chrono::steady_clock::time_point> focus_free_at_;
+  static constexpr std::chrono::milliseconds kFocusHeldFor{1000};
+  void release_focus_hold() {
+    let_window_take_focus(window_);
+    focus_held_ = false;
+  }
   WindowKind kind_ = WindowKind::main;
   bool gl_ = false;
   std::string description_;

@@ -26,7 +26,9 @@
 
 #include "ipc/instance_lock.h"
 #include "testing/child_process.h"
+#include "testing/hand.h"
 #include "testing/nginx.h"
+#include "testing/openbox.h"
 #include "testing/pattern.h"
 #include "testing/ui_driver.h"
 #include "ui/tests/wm_close_message.h"
@@ -811,3 +813,233 @@ TEST_F(MainWindowProgram, StopAllOnTheToolbarStopsARunningDownload) {
   EXPECT_TRUE(row(window, "long.bin")) << "the list keeps it";
   EXPECT_NE(log().find("command StopAll"), std::string::npos) << log();
 }
+
+// `--data <folder>` on the window's command line: the window runs on that folder (its list, its
+// channel file, its driver socket) as the service and the clients do, a second start with the
+// same option hands its address to it, and the option without a folder is refused by name.
+TEST_F(MainWindowProgram, TheWindowRunsOnTheDataFolderItsCommandLineNames) {
+  const fs::path other = dir_ / "elsewhere";
+  fs::create_directories(other);
+  fixture::write_text_file(other / "downloads.json",
+                           Json{{"version", 3},
+                                {"next_id", 1},
+                                {"items", Json::array()},
+                                {"settings", Json{{"language_asked", true}, {"show_start_dialog", false}}}}
+                               .dump());
+  // Without VORQ_DATA_DIR, which names this test's usual folder.
+  const auto with_data = [&](const std::vector<std::string>& args) {
+    std::vector<std::string> c{"/usr/bin/env",
+                               "-u",
+                               "VORQ_DATA_DIR",
+                               "HOME=" + home_.string(),
+                               "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
+                               "XDG_DATA_HOME=" + (home_ / ".local" / "share").string(),
+                               "VORQ_TEST_DRIVER=1",
+                               ZD_PROGRAM};
+    c.insert(c.end(), args.begin(), args.end());
+    return c;
+  };
+  pid_ = fixture::spawn_child(with_data({"--data", other.string()}), dir_ / "program.log", "");
+  auto connected = UiDriver::connect(other / "test-driver.sock");
+  ASSERT_TRUE(connected) << connected.error() << "\n" << log();
+  driver_.emplace(std::move(*connected));
+  const auto window = driver_->wait_for_window(kTitle);
+  ASSERT_TRUE(window) << log();
+  EXPECT_TRUE(fs::exists(other / "ipc.json"));
+  EXPECT_FALSE(fs::exists(home_ / ".local" / "share" / "zarodownload")) << "the default folder stays untouched";
+
+  EXPECT_EQ(fixture::run_child(with_data({"--data=" + other.string(), "-d", "http://127.0.0.1:9/there.bin"}),
+                               dir_ / "second.log", ""),
+            0)
+      << fixture::read_text_file(dir_ / "second.log");
+  EXPECT_TRUE(row(*window, "there.bin")) << log();
+  ::kill(pid_, SIGTERM);
+  ASSERT_EQ(wait_for_exit(), 0) << log();
+  EXPECT_NE(fixture::read_text_file(other / "downloads.json").find("there.bin"), std::string::npos);
+
+  EXPECT_EQ(fixture::run_child(with_data({"--data"}), dir_ / "bad.log", ""), 2);
+  EXPECT_NE(fixture::read_text_file(dir_ / "bad.log").find("--data needs a folder"), std::string::npos)
+      << fixture::read_text_file(dir_ / "bad.log");
+}
+
+
+namespace {
+
+// The real program under a window manager (openbox), used through the hand.
+class MainWindowUnderWm : public MainWindowProgram {
+ protected:
+  static void SetUpTestSuite() {
+    MainWindowProgram::SetUpTestSuite();
+    if (xvfb_ && fixture::Openbox::available()) wm_ = new fixture::Openbox();
+  }
+  static void TearDownTestSuite() {
+    delete wm_;
+    wm_ = nullptr;
+    MainWindowProgram::TearDownTestSuite();
+  }
+  void SetUp() override {
+    MainWindowProgram::SetUp();
+    if (IsSkipped()) return;
+    if (!wm_) GTEST_SKIP() << "openbox is not installed (package openbox): the test needs a window manager";
+  }
+
+  // The open window whose title is exactly `title`, once it drew `frames` frames.
+  std::optional<UiWindow> window_titled(const std::string& title, std::uint64_t frames = 1) {
+    std::optional<UiWindow> found;
+    wait_until([&] {
+      for (const UiWindow& w : driver_->windows())
+        if (w.title == title && w.frames >= frames) found = w;
+      return found.has_value();
+    }, 30s);
+    return found;
+  }
+  bool is_open(const std::string& title) {
+    return std::ranges::any_of(driver_->windows(), [&](const UiWindow& w) { return w.title == title; });
+  }
+  // The window as it is now (its frames, its focus).
+  std::optional<UiWindow> now(const UiWindow& window) {
+    for (const UiWindow& w : driver_->windows())
+      if (w.key == window.key) return w;
+    return std::nullopt;
+  }
+  // Waits until the window drew `n` more frames.
+  bool frames_pass(const UiWindow& window, std::uint64_t n) {
+    const std::uint64_t from = window.frames;
+    return wait_until([&] {
+      const auto w = now(window);
+      return w && w->frames >= from + n;
+    }, 30s);
+  }
+  std::string tool(std::vector<std::string> args) {
+    args.insert(args.begin(), {"/usr/bin/timeout", "30"});
+    return run_tool(std::move(args));
+  }
+
+  inline static fixture::Openbox* wm_ = nullptr;
+};
+
+// The first start asks its questions one after the other: the language first; the video helpers'
+// offer once the language is chosen; the browser extension's once the helpers' is answered.
+TEST_F(MainWindowUnderWm, TheFirstStartOffersItsWindowsOneAtATime) {
+  write_list(Json::array(), Json::object());
+  const UiWindow main = open({"VORQ_TEST_HELPERS=1", "VORQ_TEST_EXTENSION=1"});
+  const std::string helpers_title = "Get ready for video downloads";
+  const std::string extension_title = "Add Zaro Download to your browser";
+  fixture::Hand hand;
+
+  // The windows draw while something happens: the pointer crossing them.
+  const auto stir = [&](const UiWindow& w) {
+    const auto at = now(w);
+    if (!at) return false;
+    for (int step = 0; step <= 10; ++step) hand.move_to(at->x + 20 + step * 8, at->y + 60 + step * 4);
+    return frames_pass(w, 5);
+  };
+  const auto language = window_titled("Choose a language");
+  ASSERT_TRUE(language) << log();
+  ASSERT_TRUE(stir(*language));
+  EXPECT_FALSE(is_open(helpers_title)) << "over the language question";
+  EXPECT_FALSE(is_open(extension_title)) << "over the language question";
+  const auto ok = driver_->wait_for_node(*language, NodeRole::button, "OK");
+  ASSERT_TRUE(ok);
+  hand.click_node(*now(*language), *ok);
+
+  const auto helpers = window_titled(helpers_title);
+  ASSERT_TRUE(helpers) << log();
+  ASSERT_TRUE(stir(*helpers));
+  EXPECT_FALSE(is_open(extension_title)) << "over the helpers' offer";
+  const auto not_now = driver_->wait_for_node(*helpers, NodeRole::button, "Not now");
+  ASSERT_TRUE(not_now);
+  hand.click_node(*now(*helpers), *not_now);
+
+  EXPECT_TRUE(window_titled(extension_title)) << log();
+  EXPECT_FALSE(is_open(helpers_title));
+  (void)main;
+}
+
+// A "Download complete" window that opens while a dialog is being typed into leaves the keyboard
+// with the dialog: the next keys (a Space among them, which would press the new window's Open) go
+// to the dialog, and the new window waits.
+TEST_F(MainWindowUnderWm, AWindowTheProgramOpensByItselfLeavesTheKeysWithTheDialogTypedIn) {
+  fixture::NginxServer nginx;
+  fixture::write_pattern_file(nginx.root() / "small.bin", 20'000);
+  write_plain_settings();
+  const UiWindow main = open();
+  ASSERT_TRUE(driver_->wait_for_node(main, NodeRole::table, "Downloads")) << log();
+  ASSERT_EQ(start_again({"-show", "category:Music"}), 0);
+  const auto editor = window_titled("Category properties");
+  ASSERT_TRUE(editor) << log();
+  const auto name = driver_->wait_for_node(*editor, NodeRole::edit, "Name");
+  ASSERT_TRUE(name) << log();
+  fixture::Hand hand;
+  hand.click_node(*now(*editor), *name);
+  hand.type("ab");
+  const auto focus = [&] {
+    const std::string out = tool({"/usr/bin/xdotool", "getwindowfocus"});
+    return std::strtoul(out.c_str(), nullptr, 10);
+  };
+  ASSERT_TRUE(wait_until([&] { return focus() == editor->x11_window; }, 20s)) << log();
+
+  // Handed off without a progress window, as a browser does.
+  ASSERT_EQ(start_again({"-d", nginx.url("/small.bin"), "-n"}), 0);
+  const auto complete = window_titled("Download complete");
+  ASSERT_TRUE(complete) << log();
+  // The window manager had its moment to hand the focus on, and the new window may take it now.
+  ASSERT_TRUE(wait_until([&] {
+    return tool({"/usr/bin/xprop", "-id", std::to_string(complete->x11_window), "WM_HINTS"})
+               .find("accepts input or input focus: True") != std::string::npos;
+  }, 20s));
+  hand.type(" ");
+  ASSERT_TRUE(frames_pass(*now(*editor), 1));
+  hand.type("c");
+  ASSERT_TRUE(frames_pass(*now(*editor), 1));
+  tool({"/usr/bin/import", "-window", "root", (fs::path(ZD_WINDOWS_ARTEFACTS) / "complete-over-dialog.png").string()});
+  EXPECT_EQ(focus(), editor->x11_window) << tool({"/usr/bin/xdotool", "getwindowfocus", "getwindowname"});
+  EXPECT_TRUE(now(*editor)->active);
+  EXPECT_FALSE(now(*complete)->active);
+  EXPECT_TRUE(is_open("Download complete")) << "the Space did not press its Open";
+  EXPECT_EQ(log().find("opened the file"), std::string::npos) << log();
+}
+
+// Another program destroys the About window and then the main window (as xkill or a session
+// manager would) while the first start's question is open and a download runs: the About window
+// just closes; the main window's loss closes the program as a close that cannot be refused, the
+// list saved with the download and the bytes it had, exit 0.
+TEST_F(MainWindowUnderWm, WindowsDestroyedByAnotherProgramCloseAndTheListIsSaved) {
+  fixture::NginxServer nginx({.server_extra = "location /slow/ { limit_rate 64k; }"});
+  fs::create_directories(nginx.root() / "slow");
+  fixture::write_pattern_file(nginx.root() / "slow" / "long.bin", 4'000'000);
+  write_list(Json::array(), Json{{"show_start_dialog", false}});
+  const UiWindow main = open();
+  ASSERT_TRUE(window_titled("Choose a language")) << log();
+  ASSERT_EQ(start_again({"-d", nginx.url("/slow/long.bin")}), 0);
+  ASSERT_TRUE(row(main, "long.bin")) << log();
+  // Bytes on the disk.
+  ASSERT_TRUE(wait_until([&] {
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(home_ / "Downloads", ec))
+      if (entry.path().filename() == "long.bin.vorq.part" && entry.file_size(ec) > 100'000) return true;
+    return false;
+  }, 30s)) << log();
+
+  ASSERT_EQ(start_again({"-show", "about"}), 0);
+  const auto about = window_titled("About Zaro Download");
+  ASSERT_TRUE(about) << log();
+  tool({"/usr/bin/xdotool", "windowclose", std::to_string(about->x11_window)});
+  EXPECT_TRUE(wait_until([&] { return !is_open("About Zaro Download"); }, 20s)) << log();
+  ASSERT_TRUE(frames_pass(*now(main), 5)) << "the program goes on\n" << log();
+  EXPECT_FALSE(is_open("About Zaro Download")) << "not opened again";
+
+  tool({"/usr/bin/xdotool", "windowclose", std::to_string(x11_window())});
+  EXPECT_EQ(wait_for_exit(), 0) << log();
+  EXPECT_NE(log().find("the main window was destroyed by another program"), std::string::npos) << log();
+  EXPECT_NE(log().find("shutdown: complete"), std::string::npos) << log();
+  const Json list = saved_list();
+  ASSERT_FALSE(list.is_discarded());
+  ASSERT_EQ(list["items"].size(), 1u) << list.dump();
+  const Json& item = list["items"][0];
+  // Resumed at the next start from what it had.
+  EXPECT_GT(item.value("downloaded", 0), 100'000) << item.dump();
+  EXPECT_TRUE(fs::exists(home_ / "Downloads" / "long.bin.vorq.json")) << item.dump();
+}
+
+}  // namespace
