@@ -196,7 +196,8 @@ std::any run_dialog(const DialogRequest& request, AnyBody body, std::any closed)
     o.resizable = false;
     o.minimise_button = request.minimise;
     o.takes_focus = request.takes_focus;
-    o.min_inner_size = o.inner_size;
+    // No minimum of its own: SDL would hold a later size (a new zoom) to it.
+    o.min_inner_size = {1, 1};
     if (placed.position) o.position = window::Point{pixels(placed.position->width, zoom), pixels(placed.position->height, zoom)};
     slot->window = window::open_window(o, std::make_unique<DialogWindow>(slot));
     if (slot->window == 0) return {};

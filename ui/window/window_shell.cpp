@@ -141,9 +141,10 @@ class Surface {
     if (!main_ && (o.kind == WindowKind::dialog || o.kind == WindowKind::modal_dialog)) {
       set_window_actions(window_, WindowActions{.resize = o.resizable, .minimise = o.minimise_button});
     }
-    // A window the program opens by itself leaves the keyboard where it is (the window manager
-    // shows it as one that wants attention).
-    if (!main_ && !o.takes_focus) {
+    // A dialog the program opens by itself leaves the keyboard where it is (the window manager
+    // shows it as one that wants attention). Menus and lists are windows the window manager
+    // never focuses: show_without_focus below sees to them.
+    if (!main_ && !o.takes_focus && (o.kind == WindowKind::dialog || o.kind == WindowKind::modal_dialog)) {
       set_shown_without_focus(window_);
       focus_held_ = true;
     }

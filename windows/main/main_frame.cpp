@@ -213,7 +213,18 @@ void MainFrame::follow_zoom() {
     if (l > 0 && (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)) == 0) {
       int width = 0, height = 0;
       SDL_GetWindowSize(w, &width, &height);
-      SDL_SetWindowSize(w, static_cast<int>(std::lround(width * h / l)), static_cast<int>(std::lround(height * h / l)));
+      // Its size at 100 %, kept unrounded so that steps of the zoom add up no rounding (taken
+      // afresh when the window's size is another than the zoom left it).
+      if (!unzoomed_size_ || std::lround(unzoomed_size_->first * l) != width ||
+          std::lround(unzoomed_size_->second * l) != height) {
+        unzoomed_size_ = {width / l, height / l};
+      }
+      SDL_SetWindowSize(w, static_cast<int>(std::lround(unzoomed_size_->first * h)),
+                        static_cast<int>(std::lround(unzoomed_size_->second * h)));
+      // Drawn again at its new size, once the X server and the OpenGL driver have taken it (SDL
+      // reports no change for a size it set itself).
+      window::repaint_after(std::chrono::milliseconds(0));
+      window::repaint_after(std::chrono::milliseconds(100));
     }
   }
 }

@@ -10,6 +10,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <string>
 
 #include "app/actions/run_action.h"
@@ -78,6 +79,7 @@ class MainFrame final : public window::AppFrame {
   std::string font_language_;
   std::string audit_language_;
   std::optional<float> checked_at_zoom_;
+  std::optional<std::pair<float, float>> unzoomed_size_;  // the main window's inner size at 100 %
   bool shown_hidden_ = false;
   // The desktop's dark preference is asked off the UI thread (the question may block).
   std::chrono::steady_clock::time_point next_theme_check_{};

@@ -5,6 +5,7 @@
 // what the window draws, and screenshots of the list in nine UI languages (kept as artefacts).
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -30,6 +31,7 @@
 #include "testing/nginx.h"
 #include "testing/openbox.h"
 #include "testing/pattern.h"
+#include "testing/xvfb.h"
 #include "testing/ui_driver.h"
 #include "ui/tests/wm_close_message.h"
 #include "ui/tests/x_window_test.h"
@@ -1040,6 +1042,108 @@ TEST_F(MainWindowUnderWm, WindowsDestroyedByAnotherProgramCloseAndTheListIsSaved
   // Resumed at the next start from what it had.
   EXPECT_GT(item.value("downloaded", 0), 100'000) << item.dump();
   EXPECT_TRUE(fs::exists(home_ / "Downloads" / "long.bin.vorq.json")) << item.dump();
+}
+
+}  // namespace
+
+namespace {
+
+// A large screen of its own, with the desktop's font resolution in its X resources (as xrdb sets
+// it); empty `resources` leaves them unset.
+struct LargeScreen {
+  explicit LargeScreen(const std::string& resources) : xvfb("3840x2160x24") {
+    Display* d = XOpenDisplay(xvfb.display().c_str());
+    if (!d) return;
+    if (!resources.empty()) {
+      XChangeProperty(d, DefaultRootWindow(d), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(resources.data()), static_cast<int>(resources.size()));
+    }
+    XSync(d, False);
+    XCloseDisplay(d);
+  }
+  fixture::Xvfb xvfb;
+};
+
+// The desktop's scale (Xft.dpi 192: twice the 96 of a plain screen) is the program's: the main
+// window opens twice as large as at 96 and draws its rows twice as high.
+TEST_F(MainWindowProgram, TheDesktopsScaleSizesTheMainWindowAndWhatItDraws) {
+  const auto list = [&] {
+    write_list(Json::array({stored_item(1, "scaled.bin", home_, 1000, 500, "Stopped")}), Json{{"language_asked", true}});
+  };
+  struct Seen {
+    UiWindow window;
+    UiNode row;
+  };
+  std::vector<Seen> seen;
+  for (const char* resources : {"Xft.dpi:\t96\n", "Xcursor.size:\t48\nXft.dpi:\t192\n"}) {
+    SCOPED_TRACE(resources);
+    LargeScreen screen(resources);
+    list();  // no window place kept from the run before
+    const UiWindow window = open({"DISPLAY=" + screen.xvfb.display()});
+    const auto node = row(window, "scaled.bin");
+    ASSERT_TRUE(node) << log();
+    const auto shown = driver_->wait_for_window(kTitle);
+    ASSERT_TRUE(shown);
+    seen.push_back({*shown, *node});
+    ::kill(pid_, SIGTERM);
+    ASSERT_EQ(wait_for_exit(), 0) << log();
+    driver_.reset();
+  }
+  EXPECT_EQ(seen[0].window.width, 930);
+  EXPECT_EQ(seen[0].window.height, 470);
+  EXPECT_EQ(seen[1].window.width, 1860);
+  EXPECT_EQ(seen[1].window.height, 940);
+  EXPECT_NEAR(seen[1].row.rect.height, 2 * seen[0].row.rect.height, 1.0);
+  EXPECT_EQ(saved_list()["settings"].value("interface_size", 0), 100) << "the desktop's scale is not the user's size";
+}
+
+// The interface size moves the main window's size with it: at 200 % the window is twice as large
+// and shows its whole toolbar and the categories; Ctrl+0 brings back both the scale and the size.
+TEST_F(MainWindowProgram, TheInterfaceSizeGrowsTheMainWindowAndCtrl0BringsItBack) {
+  LargeScreen screen("");
+  write_list(Json::array(), Json{{"language_asked", true}});
+  const UiWindow window = open({"DISPLAY=" + screen.xvfb.display()});
+  ASSERT_TRUE(driver_->wait_for_node(window, NodeRole::tree, "Categories")) << log();
+  const auto sized = [&](int width, int height) {
+    return wait_until([&] {
+      const auto w = driver_->wait_for_window(kTitle);
+      return w && w->width == width && w->height == height;
+    }, 20s);
+  };
+  ASSERT_TRUE(sized(930, 470));
+  for (int level = 0; level < 4; ++level) ASSERT_TRUE(driver_->send_key(window, "Ctrl+="));
+  EXPECT_TRUE(sized(1860, 940)) << log();
+  // Drawn at its new size: the status strip at its foot.
+  ASSERT_TRUE(driver_->wait_for_node(window, NodeRole::text, "0 downloads", [](const UiNode& n) {
+    return n.rect.y + n.rect.height > 900 && n.rect.y + n.rect.height <= 940;
+  })) << log();
+  const auto at_200 = driver_->wait_for_window(kTitle);
+  ASSERT_TRUE(at_200);
+  fs::create_directories(ZD_WINDOWS_ARTEFACTS);
+  run_tool({"/usr/bin/env", "DISPLAY=" + screen.xvfb.display(), "/usr/bin/import", "-window", "root", "-crop",
+            fmt::format("{}x{}+{}+{}", at_200->width, at_200->height, at_200->x, at_200->y),
+            (fs::path(ZD_WINDOWS_ARTEFACTS) / "main-window-200.png").string()});
+  // Every control of the toolbar and the categories lie inside the window.
+  const auto tree = driver_->wait_for_node(window, NodeRole::tree, "Categories");
+  ASSERT_TRUE(tree);
+  std::vector<UiNode> inside{*tree};
+  for (const char* name : {"Add URL", "Add Torrent", "Options", "Scheduler", "Start Queue", "Stop Queue"}) {
+    const auto button = driver_->wait_for_node(window, NodeRole::button, name);
+    ASSERT_TRUE(button) << name;
+    inside.push_back(*button);
+  }
+  for (const UiNode& n : inside) {
+    SCOPED_TRACE(n.name);
+    EXPECT_GE(n.rect.x, 0);
+    EXPECT_GE(n.rect.y, 0);
+    EXPECT_LE(n.rect.x + n.rect.width, at_200->width);
+    EXPECT_LE(n.rect.y + n.rect.height, at_200->height);
+  }
+  ASSERT_TRUE(driver_->send_key(window, "Ctrl+0"));
+  EXPECT_TRUE(sized(930, 470)) << log();
+  ::kill(pid_, SIGTERM);
+  ASSERT_EQ(wait_for_exit(), 0) << log();
+  EXPECT_EQ(saved_list()["settings"].value("interface_size", 0), 100);
 }
 
 }  // namespace
