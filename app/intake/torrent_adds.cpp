@@ -78,23 +78,18 @@ void add_listed(App& app, const torrent::ListedTorrent& listed, const TorrentAdd
   // A link's peers may be the only ones there are (no tracker, no DHT): the download keeps them.
   if (done.magnet) request.peers = listed.peers;
   request.start_now = !done.choice.later;
+  request.queue = done.choice.queue;
+  // Added without a window: none opens for it.
+  request.no_progress_window = true;
   std::string error;
   switch (torrents::add_accepted_torrent(app, request, &error)) {
-    case torrents::AddTorrentOutcome::Added: break;
+    case torrents::AddTorrentOutcome::Added: return;
     case torrents::AddTorrentOutcome::AlreadyInList:
       logger().info("torrent {} not added: it is already in the list", listed.info_hash);
       return;
     case torrents::AddTorrentOutcome::NotKept:
       logger().warn("torrent {} not added: {}", listed.info_hash, error);
       return;
-  }
-  if (!done.choice.later || done.choice.queue >= app.queues.size()) return;
-  for (auto it = app.items.rbegin(); it != app.items.rend(); ++it) {
-    if (it->item.torrent && it->item.torrent->hash == listed.info_hash) {
-      app.queues[done.choice.queue].items.push_back(it->item.id);
-      app.dirty = true;
-      return;
-    }
   }
 }
 

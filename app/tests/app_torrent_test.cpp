@@ -16,6 +16,7 @@
 #include "app/shutdown/shutdown.h"
 #include "app/step/logic_step.h"
 #include "app/torrent/adapter_bind.h"
+#include "app/torrent/add_torrent_form.h"
 #include "app/torrent/blocklist_refresh.h"
 #include "app/torrent/kept_torrent.h"
 #include "app/torrent/lab_peers.h"
@@ -176,6 +177,83 @@ TEST_F(AppTorrents, AcceptedTorrentDownloadsOnceAndLeavesWithItsKeptFile) {
   EXPECT_TRUE(app_->items.empty());
   EXPECT_FALSE(fs::exists(kept));
   EXPECT_TRUE(fs::exists(target.path / "film.bin"));
+}
+
+// What the add-torrent window hands over: "Later" puts the download into a queue (the request's,
+// else the first or the one the "Download later" picker is asked for), "Download Now" opens its
+// progress window unless the request says not to; a queued torrent downloads when its queue starts.
+TEST_F(AppTorrents, AcceptedTorrentJoinsAQueueOrOpensItsProgressWindow) {
+  const TempFolder seed_home, data, target;
+  auto seeder = torrent::open_lab_session(loopback(seed_home.path), {});
+  ASSERT_TRUE(seeder);
+  torrents::ensure_torrents(*app_);
+  app_->torrents->open_session = lab_opener({"127.0.0.1:" + std::to_string((*seeder)->port())});
+  ASSERT_GE(app_->queues.size(), 2u);
+
+  enum class Press { later, later_to_queue, later_picker, now, now_no_window };
+  int made = 0;
+  for (const Press press : {Press::later, Press::later_to_queue, Press::later_picker, Press::now, Press::now_no_window}) {
+    SCOPED_TRACE(static_cast<int>(press));
+    const auto file = data.path / ("part" + std::to_string(++made) + ".bin");
+    fixture::write_pattern_file(file, 300'000 + static_cast<std::uint64_t>(made));
+    const auto created = torrent::create_torrent(file);
+    ASSERT_TRUE(created);
+    ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = data.path}));
+    for (auto& queue : app_->queues) queue.items.clear();
+    app_->queue_pick.reset();
+    app_->progress_windows.clear();
+    app_->settings.queue_panel_later = press == Press::later_picker;
+    app_->headless = press != Press::later_picker;
+
+    const bool now = press == Press::now || press == Press::now_no_window;
+    std::uint64_t id = 0;
+    if (press == Press::later_to_queue || press == Press::now_no_window) {
+      torrents::AddTorrentRequest request{.torrent_bytes = created->bytes,
+                                          .info_hash = created->info_hash,
+                                          .name = file.filename().string(),
+                                          .folder = target.path,
+                                          .start_now = now,
+                                          .queue = 1,
+                                          .no_progress_window = press == Press::now_no_window};
+      ASSERT_EQ(torrents::add_accepted_torrent(*app_, request), torrents::AddTorrentOutcome::Added);
+    } else {
+      // As the window accepts: its listing and the tree's choice.
+      torrents::AddTorrentForm form;
+      auto files = torrent::metadata_files(created->bytes);
+      ASSERT_TRUE(files);
+      form.listing = torrent::ListedTorrent{.name = file.filename().string(),
+                                            .info_hash = created->info_hash,
+                                            .files = std::move(*files),
+                                            .torrent_bytes = created->bytes};
+      form.tree = torrents::TorrentFileTree::build(*form.listing);
+      form.folder = target.path.string();
+      ASSERT_TRUE(torrents::accept_torrent(*app_, form, now));
+    }
+    ASSERT_FALSE(app_->items.empty());
+    id = app_->items.back().item.id;
+    const auto in_queue = [&](std::size_t index) {
+      const auto& items = app_->queues[index].items;
+      return std::count(items.begin(), items.end(), id);
+    };
+    const auto windows = std::count_if(app_->progress_windows.begin(), app_->progress_windows.end(),
+                                       [id](const app::ProgressWindow& w) { return w.id == id; });
+    EXPECT_EQ(in_queue(0), press == Press::later ? 1 : 0);
+    EXPECT_EQ(in_queue(1), press == Press::later_to_queue ? 1 : 0);
+    EXPECT_EQ(app_->queue_pick.has_value(), press == Press::later_picker);
+    if (app_->queue_pick) EXPECT_EQ(app_->queue_pick->ids, std::vector<std::uint64_t>{id});
+    EXPECT_EQ(app_->items.back().job.has_value(), now);
+    EXPECT_EQ(windows, press == Press::now ? 1 : 0);
+
+    if (press == Press::later) {
+      app::start_queue(*app_, 0);
+      ASSERT_TRUE(step_until([&] {
+        const auto* entry = app::find_entry(*app_, id);
+        return entry && entry->item.status == store::DownloadStatus::complete;
+      })) << app::find_entry(*app_, id)->item.error.value_or("");
+      EXPECT_TRUE(fixture::file_matches_pattern(target.path / file.filename(), 300'000 + static_cast<std::uint64_t>(made)));
+    }
+  }
+  app_->headless = true;
 }
 
 TEST_F(AppTorrents, StartedTorrentOpensItsWindowShowsItsPeersAndFollowsSpeedLimits) {

@@ -22,6 +22,10 @@ std::expected<std::uint64_t, std::string> add_rule_torrent(app::App& app, const 
   request.folder = found.folder;
   request.size = torrent::content_size(listed);
   request.start_now = found.start;
+  // A rule works unattended: its downloads go into the first queue without a question, and none
+  // opens a window.
+  request.queue = 0;
+  request.no_progress_window = true;
   std::string error;
   switch (add_accepted_torrent(app, request, &error)) {
     case AddTorrentOutcome::Added: break;

@@ -6,6 +6,7 @@
 #include "app/list/list_ops.h"
 #include "app/texts/ui_language.h"
 #include "app/network/network_slots.h"
+#include "app/queues/queue_pick.h"
 #include "app/torrent/adapter_bind.h"
 #include "app/torrent/kept_torrent.h"
 #include "app/torrent/session_settings.h"
@@ -19,6 +20,9 @@
 #include "torrent/torrent_source.h"
 
 #include <asio/post.hpp>
+
+#include <algorithm>
+#include <span>
 
 #include <fmt/format.h>
 
@@ -82,7 +86,14 @@ AddTorrentOutcome add_accepted_torrent(app::App& app, const AddTorrentRequest& r
   spec.in_order = request.in_order;
   entry->item.torrent = std::move(spec);
   app.dirty = true;
-  if (request.start_now) app::start_download(app, id, false);
+  if (request.start_now) {
+    app::start_download(app, id, !request.no_progress_window);
+  } else if (request.queue && *request.queue < app.queues.size()) {
+    auto& items = app.queues[*request.queue].items;
+    if (std::find(items.begin(), items.end(), id) == items.end()) items.push_back(id);
+  } else {
+    app::download_later(app, std::span<const std::uint64_t>(&id, 1), false);
+  }
   return AddTorrentOutcome::Added;
 }
 

@@ -25,6 +25,8 @@ struct AddTorrentRequest {
   std::vector<std::string> peers{};  // "address:port" of the link's peers, kept in the download's address
   bool in_order = false;
   bool start_now = true;
+  std::optional<std::size_t> queue{};  // the queue of a download not started now; none: the application's choice
+  bool no_progress_window = false;     // a download started now opens no progress window
 };
 
 enum class AddTorrentOutcome : std::uint8_t { Added, AlreadyInList, NotKept };
@@ -40,7 +42,9 @@ void ensure_torrents(app::App& app);
 
 // Adds the accepted torrent as a download. The duplicate check runs against the list as it is now:
 // a torrent already there is refused. The .torrent bytes are kept first; failing that, nothing is
-// added. With `start_now` the download starts.
+// added. With `start_now` the download starts and opens its progress window (unless
+// `no_progress_window`); otherwise it joins the request's queue, or without one the queue
+// `app::download_later` gives it (the "Download later" picker when that is asked for).
 AddTorrentOutcome add_accepted_torrent(app::App& app, const AddTorrentRequest& request, std::string* error = nullptr);
 
 // Hands the session configuration made from the settings to the torrent state (the next session
