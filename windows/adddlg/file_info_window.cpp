@@ -24,6 +24,7 @@
 #include "ui/icons/row_icons.h"
 #include "ui/paint/full_text.h"
 #include "ui/paint/primitives.h"
+#include "ui/text/caption.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/keyboard.h"
 #include "ui/widgets/mirror.h"
@@ -42,6 +43,12 @@ namespace fs = std::filesystem;
 using theme::Role;
 constexpr float kInfoWidth = 570, kInfoHeight = 234;
 constexpr std::string_view kPickKey = "file-info-folder";
+
+// The width the "Preview" button needs for its caption, in points; what it needs past 92 pt widens
+// the window.
+float preview_needed(const text::TextPainter& tp, float scale) {
+  return std::max(73.0f, text::caption_width_ceil(tp.measure().width(i18n::tr("Preview")) / scale, 73));
+}
 
 void field_label(dialog::BodyContext& b, float right, float baseline, std::string_view english) {
   paint::label_clipped(b.painter, b.text, b.at_x(right), b.at_y(baseline), i18n::tr(english), colour(Role::text));
@@ -84,7 +91,11 @@ std::string probe_size_text(const app::FileInfoWindow& window) {
 
 FileInfoOutcome file_info_body(dialog::BodyContext& b, app::App& app, app::FileInfoWindow& window) {
   app::FileInfoForm& form = *window.form;
-  widgets::MirrorScope span(b.x, b.at_x(kInfoWidth), b.right_to_left);
+  const float preview_caption = preview_needed(b.text, b.scale);
+  const float extra = std::max(0.0f, preview_caption - 92);
+  const float half = std::floor(extra / 2);
+  form.extra_width = extra;
+  widgets::MirrorScope span(b.x, b.at_x(kInfoWidth + extra), b.right_to_left);
   const widgets::FrameInput& in = widgets::current_input();
   const bool enter = widgets::pressed(in, widgets::Key::enter);
   const bool escape = widgets::escape_pressed(in);
@@ -176,15 +187,22 @@ FileInfoOutcome file_info_body(dialog::BodyContext& b, app::App& app, app::FileI
     return e;
   }();
   // The icon's place is mirrored where it is painted.
-  icons::paint_row_icon(b.painter, icons::LargeFileType{extension}, b.at_x(500), b.at_y(45));
+  icons::paint_row_icon(b.painter, icons::LargeFileType{extension}, b.at_x(500 + half), b.at_y(45));
   const std::string size = probe_size_text(window);
   const float size_width = b.text.width(size) / b.scale;
-  b.text.paint(b.painter.list, b.at_x(515 - size_width / 2), b.at_y(103), size, colour(Role::text), b.right_to_left);
-  const widgets::RectF size_rect = widgets::mirror_rect(box(b, 470, 91, 562, 107));
+  b.text.paint(b.painter.list, b.at_x(515 + half - size_width / 2), b.at_y(103), size, colour(Role::text), b.right_to_left);
+  const widgets::RectF size_rect = widgets::mirror_rect(box(b, 470 + half, 91, 562 + half, 107));
   (void)winui::readable_text(size_rect, "file-info-size", size);
   if (form.outcome && !form.outcome->has_value())
     paint::hover_full_text(size_rect, paint::full_text_id({"file-info-error"}), form.outcome->error());
-  (void)winui::button_caption(b.text, box(b, 480, 128, 553, 149), "Preview", winui::ButtonKind::disabled, b.scale);
+  // The preview button, as wide as its caption needs, centred under the size within the window.
+  const float preview_width = std::min(std::max(73.0f, extra + 92), preview_caption);
+  const float preview_left =
+      std::max(470.0f, std::min(std::floor(480 + half + (73 - preview_width) / 2), 562 + extra - preview_width));
+  const widgets::RectF preview_rect = box(b, preview_left, 128, preview_left + preview_width, 149);
+  if (winui::button_caption(b.text, preview_rect, "Preview", winui::ButtonKind::disabled, b.scale).hovered)
+    paint::hover_full_text(widgets::mirror_rect(preview_rect), paint::full_text_id({"preview-why"}),
+                           i18n::tr("Preview isn't available yet"));
 
   const std::optional<std::string_view> reason = app::file_info_block_reason(app, window);
   const winui::ButtonKind blocked = reason ? winui::ButtonKind::disabled : winui::ButtonKind::normal;
@@ -244,7 +262,7 @@ void file_info_frame(app::App& app) {
   app::take_probe_outcome(app, window);
   app::start_early(app, window);
   app::FileInfoForm& form = *window.form;
-  const dialog::DialogRequest request = dialogs::dialog_request("file-info", "Download File Info", kInfoWidth, kInfoHeight);
+  const dialog::DialogRequest request = dialogs::dialog_request("file-info", "Download File Info", kInfoWidth + form.extra_width, kInfoHeight);
   const auto outcome = dialog::show_dialog<FileInfoOutcome>(
       request,
       [at = &app](dialog::BodyContext& b) -> std::optional<FileInfoOutcome> {

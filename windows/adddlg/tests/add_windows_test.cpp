@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/hand.h"
 #include "testing/ui_tasks.h"
 #include "app/adding/file_info_form.h"
 #include "app/app.h"
@@ -71,6 +72,7 @@ constexpr std::string_view kArabic =
     "\tDownload Later\tنزّل لاحقًا\n"
     "\tStart Download\tابدأ التنزيل\n"
     "\tPreview\tمعاينة\n"
+    "\tPreview isn't available yet\tالمعاينة غير متاحة بعد\n"
     "\tError\tخطأ\n"
     "\tCreate folder\tإنشاء مجلد\n"
     "\tThis folder does not exist:\tهذا المجلد غير موجود:\n"
@@ -111,6 +113,7 @@ constexpr std::string_view kJapanese =
     "\tDownload Later\t後でダウンロード\n"
     "\tStart Download\tダウンロード開始\n"
     "\tPreview\tプレビュー\n"
+    "\tPreview isn't available yet\tプレビューはまだ使えません\n"
     "\tError\tエラー\n"
     "\tCreate folder\tフォルダーの作成\n"
     "\tThis folder does not exist:\tこのフォルダーはありません:\n"
@@ -124,10 +127,17 @@ constexpr std::string_view kJapanese =
     "\tNo goes back, to choose another folder.\t「いいえ」で戻り、別のフォルダーを選びます。\n"
     "@plural\tand {n} other file|and {n} other files\tほか {n} 個のファイル\n";
 
+// A language whose "Preview" is far longer than the button made for it.
+constexpr std::string_view kGerman =
+    "@id\tlanguage.name\tDeutsch\n"
+    "\tDownload File Info\tDateiinformationen\n"
+    "\tPreview\tVorschau in einem neuen Fenster\n"
+    "\tPreview isn't available yet\tDie Vorschau ist noch nicht verfügbar\n";
+
 void use_language(const char* code) {
   static const bool installed = [] {
-    std::vector<intl::CatalogueSource> sources{{"ar", {}, kArabic}, {"ja", {}, kJapanese}};
-    return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), {"ar", "ja"}).catalogue);
+    std::vector<intl::CatalogueSource> sources{{"ar", {}, kArabic}, {"ja", {}, kJapanese}, {"de", {}, kGerman}};
+    return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), {"ar", "ja", "de"}).catalogue);
   }();
   (void)installed;
   i18n::set_language(i18n::catalogue().find_language(code).index);
@@ -385,6 +395,68 @@ TEST_P(AddWindows, TheAddRoadsWindowsInTheLanguageAndItsDirection) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, AddWindows, ::testing::Values("en", "ar", "ja"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// The disabled Preview button of the file-information window: it says why while the pointer rests
+// on it, and a caption longer than its button widens the window by what the button needs past 92 pt,
+// half of it moving the icon, the size and the button.
+class FileInfoPreview : public AddWindows {};
+
+TEST_P(FileInfoPreview, ExplainsItselfAndWidensTheWindowForItsCaption) {
+  const std::string language = GetParam();
+  run([&](AddHost& host) {
+    UiDriver driver;
+    host.on_ui([&] {
+      host.app.default_folder = dir_ / "Downloads";
+      host.app.file_info = app::FileInfoWindow{
+          .request = app::PendingAdd{.address = *url::Url::parse("https://example.org/reports/quarterly.pdf")},
+          .save_as = dir_ / "Downloads" / "quarterly.pdf"};
+    });
+    const auto info = driver.wait_for_window(host.tr("Download File Info"));
+    ASSERT_TRUE(info);
+    const auto preview = driver.wait_for_node(*info, NodeRole::button, host.tr("Preview"));
+    const auto size = text_node(driver, *info, host.tr("Error"));
+    ASSERT_TRUE(preview && size);
+    EXPECT_FALSE(preview->enabled);
+    const float extra = std::max(0.0f, preview->rect.width - 92);
+    const float half = std::floor(extra / 2);
+    if (language == "de") {
+      EXPECT_GT(extra, 40) << "the long caption has its button widened";
+    } else {
+      EXPECT_EQ(preview->rect.width, 73);
+      EXPECT_EQ(extra, 0);
+    }
+    // The window follows a frame later; read it as it is then.
+    const auto sized = [&] {
+      for (const UiWindow& w : driver.windows())
+        if (w.key == info->key) return w;
+      return *info;
+    };
+    EXPECT_TRUE(wait_for([&] { return sized().width == 570 + extra; }))
+        << sized().width << " for the extra " << extra;
+    const UiWindow now = sized();
+    EXPECT_EQ(now.height, 234);
+    // Within the window with 8 pt to spare, under the size text that moved by half the extra.
+    const float left = rtl() ? now.width - (preview->rect.x + preview->rect.width) : preview->rect.x;
+    const float size_left = rtl() ? now.width - (size->rect.x + size->rect.width) : size->rect.x;
+    EXPECT_LE(left + preview->rect.width, 562 + extra);
+    EXPECT_GE(left, 470);
+    EXPECT_EQ(size_left, 470 + half);
+    EXPECT_TRUE(shot(driver, now, fmt::format("window-file-info-preview-{}.png", language)));
+
+    // The pointer on it (a press, which a disabled button ignores, brings the pointer's place
+    // without a window manager): the reason shows.
+    fixture::Hand hand;
+    hand.click_node(now, *preview);
+    EXPECT_TRUE(text_node(driver, now, host.tr("Preview isn't available yet"))) << "the tooltip";
+    EXPECT_TRUE(host.on_ui([&] { return host.app.file_info.has_value(); })) << "the press changed nothing";
+    EXPECT_TRUE(shot(driver, now, fmt::format("window-file-info-preview-tip-{}.png", language)));
+    host.on_ui([&] { host.app.file_info.reset(); });
+    EXPECT_TRUE(gone(driver, now.title));
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FileInfoPreview, ::testing::Values("en", "ar", "ja", "de"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
