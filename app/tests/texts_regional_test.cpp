@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <map>
 
+#include "app/list/row_texts.h"
 #include "app/tests/texts_env.h"
+#include "app/texts/number_texts.h"
 #include "app/texts/regional.h"
 
 namespace {
@@ -178,27 +180,59 @@ TEST(Timestamps, Display) {
   const char* lc_all = std::getenv("LC_ALL");
   const std::string saved_all = lc_all ? lc_all : "";
   ::unsetenv("LC_ALL");
-  // Not custom, English UI: month name, the system's clock, year.
-  ::setenv("LC_TIME", "en_US.UTF-8", 1);
-  regional::apply(Choice{false, DateOrder::dmy, true, 1});
-  EXPECT_EQ(i18n::display_timestamp(" Mar 05 17:04:09 2025\n"), "Mar 05 5:04:09 PM 2025");
-  ::setenv("LC_TIME", "de_DE.UTF-8", 1);
+  // Not custom, English UI, no time locale: month name, the system's clock, year.
+  ::setenv("LC_TIME", "C.UTF-8", 1);
   regional::apply(Choice{false, DateOrder::dmy, false, 1});
-  EXPECT_EQ(i18n::display_timestamp("Mar 05 17:04:09 2025"), "Mar 05 17:04:09 2025");
+  EXPECT_EQ(i18n::display_timestamp(" Mar 05 17:04:09 2025\n"), "Mar 05 17:04:09 2025");
   regional::apply(Choice{true, DateOrder::dmy, true, 1});
   EXPECT_EQ(i18n::display_timestamp("Mar 05 17:04:09 2025"), LRI "05/03/2025 17:04:09" PDI);
   EXPECT_EQ(i18n::display_timestamp("yesterday "), "yesterday ");
   EXPECT_EQ(i18n::display_timestamp(""), "");
   EXPECT_EQ(i18n::display_timestamp("Mar 05 17:04:09 2025 x"), "Mar 05 17:04:09 2025 x");
-
-  // Another UI language, not custom: glibc's short date and time of the time locale.
-  zdtest::use_language("de");
-  regional::apply(Choice{false, DateOrder::dmy, true, 1});
-  ::setenv("LC_TIME", "de_DE.UTF-8", 1);
-  EXPECT_EQ(i18n::display_timestamp("Mar 05 17:04:09 2025"), LRI "05.03.2025 17:04:09" PDI);
-  ::setenv("LC_TIME", "en_US.UTF-8", 1);
-  EXPECT_EQ(i18n::display_timestamp("Mar 05 17:04:09 2025"), LRI "03/05/2025 05:04:09 PM" PDI);
   ::unsetenv("LC_TIME");
+  if (lc_all) ::setenv("LC_ALL", saved_all.c_str(), 1);
+}
+
+// Following the system's region, the list writes its dates and sizes as the locale writes them,
+// whatever the UI language; the user's own way writes the sizes plainly again. The stored form
+// stays English.
+TEST(Timestamps, ListFollowsTheLocale) {
+  zdtest::use_language("en");
+  const char* lc_all = std::getenv("LC_ALL");
+  const std::string saved_all = lc_all ? lc_all : "";
+  struct Case {
+    const char* locale;
+    const char* date;
+    const char* size;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {"ru_RU.UTF-8", LRI "05.03.2025, 17:04:09" PDI, "3,25  MB", "1\u202f000 Bytes"},
+      {"de_DE.UTF-8", LRI "05.03.2025, 17:04:09" PDI, "3,25  MB", "1.000 Bytes"},
+      {"ja_JP.UTF-8", LRI "2025/03/05 17:04:09" PDI, "3.25  MB", "1,000 Bytes"},
+      {"en_US.UTF-8", LRI "03/05/2025, 5:04:09\u202fPM" PDI, "3.25  MB", "1,000 Bytes"},
+  };
+  store::Item item;
+  item.size = 3407872;  // 3.25 MB
+  item.added = "Mar 05 17:04:09 2025";
+  item.last_try = "Mar 05 17:04:09 2025";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    ::setenv("LC_ALL", c.locale, 1);
+    regional::apply(Choice{false, DateOrder::dmy, true, 1});
+    const app::RowTexts row = app::row_texts(item, {});
+    EXPECT_EQ(row.added, c.date);
+    EXPECT_EQ(row.last_try, c.date);
+    EXPECT_EQ(row.size, c.size);
+    EXPECT_EQ(i18n::format_size(1000), c.bytes);
+    // The Options example writes the system's choice as the list does.
+    regional::Choice system = regional::system_settings();
+    system.custom = false;
+    EXPECT_EQ(i18n::display_date_time(system, *i18n::parse_timestamp(*item.added)), row.added);
+    regional::apply(Choice{true, DateOrder::dmy, true, 1});
+    EXPECT_EQ(app::row_texts(item, {}).size, "3.25  MB");
+  }
+  ::unsetenv("LC_ALL");
   if (lc_all) ::setenv("LC_ALL", saved_all.c_str(), 1);
 }
 

@@ -3,10 +3,15 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <vector>
 
+#include "app/texts/regional.h"
 #include "app/texts/ui_language.h"
+#include "i18n/locale_names.h"
 #include "i18n/placeholders.h"
+#include "i18n/system_locale.h"
 
 namespace i18n {
 namespace {
@@ -24,6 +29,34 @@ std::string plain_fixed(double value, std::uint32_t digits) {
   const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed,
                                        static_cast<int>(digits));
   return ec == std::errc() ? std::string(buffer.data(), end) : std::string("NaN");
+}
+
+// The number format of the numbers locale (LC_ALL, LC_NUMERIC or LANG) while dates and times
+// follow the system's region, for the English texts; null when they don't or there is no such
+// locale. Kept until the locale's name changes.
+std::shared_ptr<const intl::NumberFormat> regional_number_format() {
+  if (regional::current().custom) return nullptr;
+  const std::string name = intl::first_set(intl::process_env(), {"LC_ALL", "LC_NUMERIC", "LANG"});
+  if (name.empty() || intl::is_posix_locale_name(name)) return nullptr;
+  static std::mutex mutex;
+  static std::string format_name;
+  static std::shared_ptr<const intl::NumberFormat> format;
+  const std::lock_guard lock(mutex);
+  if (name != format_name || !format) {
+    format_name = name;
+    format = std::make_shared<const intl::NumberFormat>(intl::number_format_for_locale(intl::read_system_regional(intl::process_env())));
+  }
+  return format;
+}
+
+// A size or speed number in the English texts: plain, or as the system's region writes it.
+std::string english_fixed(double value, std::uint32_t digits) {
+  if (const auto format = regional_number_format()) return intl::format_float(*format, value, digits);
+  return plain_fixed(value, digits);
+}
+std::string english_count(std::uint64_t n) {
+  if (const auto format = regional_number_format()) return intl::format_fixed(*format, intl::DecimalValue::from_integer(n));
+  return std::to_string(n);
 }
 
 std::string unit_text(double value, std::uint32_t digits, std::string_view unit_template) {
@@ -62,10 +95,10 @@ std::string format_size(std::uint64_t bytes) {
     value = static_cast<double>(bytes) / kKiB;
   }
   if (unit == nullptr) {
-    if (english) return std::to_string(bytes) + " Bytes";
+    if (english) return english_count(bytes) + " Bytes";
     return catalogue().translate_plural(current_language(), bytes, "{n} byte", "{n} bytes");
   }
-  if (english) return plain_fixed(value, 2) + " " + unit;
+  if (english) return english_fixed(value, 2) + " " + unit;
   return unit_text(value, 2, std::string("{n} ") + unit);
 }
 
@@ -87,7 +120,7 @@ std::string format_size_precise(std::uint64_t bytes) {
     unit = "MB";
     value = static_cast<double>(bytes) / kMiB;
   }
-  if (english_style()) return plain_fixed(value, 3) + " " + unit;
+  if (english_style()) return english_fixed(value, 3) + " " + unit;
   return unit_text(value, 3, std::string("{n} ") + unit);
 }
 
@@ -95,7 +128,7 @@ std::string format_speed(double rate) {
   const bool megabytes = rate >= kMiB;
   const double value = megabytes ? rate / kMiB : rate / kKiB;
   const char* unit = megabytes ? "MB/sec" : "KB/sec";
-  if (english_style()) return plain_fixed(value, 3) + " " + unit;
+  if (english_style()) return english_fixed(value, 3) + " " + unit;
   return unit_text(value, 3, std::string("{n} ") + unit);
 }
 

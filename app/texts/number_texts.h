@@ -2,7 +2,9 @@
 // Counts, decimals, percentages, sizes, speeds and durations as the window shows them. With the
 // UI language English ("en") numbers are written plainly (ASCII digits, no grouping, a point)
 // into fixed English texts; every other language gets its number format and translated unit
-// texts. Sizes and speeds count in 1024s and stop at GB. Any thread.
+// texts. Sizes and speeds count in 1024s and stop at GB; in English their numbers follow the
+// numbers locale (LC_ALL, LC_NUMERIC or LANG) while dates and times follow the system's region.
+// Any thread.
 
 #include <cstdint>
 #include <string>

@@ -4,11 +4,16 @@
 #include <locale.h>
 #include <time.h>
 
+#include <unicode/dtptngen.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <shared_mutex>
 
 #include "app/texts/ui_language.h"
@@ -229,6 +234,41 @@ std::string_view trim_white_space(std::string_view text) {
   return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
 }
 
+// The date and time as the time locale (LC_ALL, LC_TIME or LANG) writes them, through its CLDR
+// data: a numeric date with the whole year, then the time with seconds in the locale's clock.
+// "" without such a locale. The formatter is kept until the locale's name changes.
+std::string system_date_time_text(const regional::DateTime& when) {
+  const std::string name = intl::first_set(intl::process_env(), {"LC_ALL", "LC_TIME", "LANG"});
+  if (name.empty() || intl::is_posix_locale_name(name)) return {};
+  static std::mutex mutex;
+  static std::string formatter_name;
+  static std::unique_ptr<icu::SimpleDateFormat> formatter;
+  const std::lock_guard lock(mutex);
+  if (name != formatter_name) {
+    formatter_name = name;
+    formatter.reset();
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale locale = icu::Locale::forLanguageTag(intl::parse_locale_name(name).tag, status);
+    const std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(locale, status));
+    if (U_SUCCESS(status)) {
+      const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString("yMMddjmmss"), status);
+      auto made = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
+      if (U_SUCCESS(status)) {
+        // The fields are local time already: format them as they are.
+        made->adoptTimeZone(icu::TimeZone::createTimeZone("Etc/UTC"));
+        formatter = std::move(made);
+      }
+    }
+  }
+  if (!formatter) return {};
+  std::tm tm = to_tm(when);
+  const std::time_t seconds = ::timegm(&tm);
+  icu::UnicodeString text;
+  formatter->format(static_cast<UDate>(seconds) * 1000.0, text);
+  std::string out;
+  return text.toUTF8String(out);
+}
+
 }  // namespace
 
 std::string format_timestamp(std::chrono::system_clock::time_point when) {
@@ -255,24 +295,15 @@ std::string display_timestamp(std::string_view stored) {
   return std::string(stored);
 }
 
-std::string display_date_time(const regional::DateTime& when) {
-  const regional::Choice c = regional::current();
+std::string display_date_time(const regional::DateTime& when) { return display_date_time(regional::current(), when); }
+
+std::string display_date_time(const regional::Choice& c, const regional::DateTime& when) {
   if (c.custom) return intl::isolate_ltr(regional::format_date_time(c, when));
-  const std::tm tm = to_tm(when);
+  if (std::string text = system_date_time_text(when); !text.empty()) return intl::isolate_ltr(text);
   if (catalogue().language_code(current_language()) == "en") {
+    const std::tm tm = to_tm(when);
     return strftime_text("%b %d", tm, c_locale()) + " " + regional::format_time(when.hour, when.minute, when.second, c.clock24) +
            " " + strftime_text("%Y", tm, c_locale());
-  }
-  // The system's own short date and time, as glibc writes them for the time locale.
-  const std::string name = intl::first_set(intl::process_env(), {"LC_ALL", "LC_TIME", "LANG"});
-  if (!name.empty() && !intl::is_posix_locale_name(name)) {
-    const locale_t locale = ::newlocale(LC_TIME_MASK, name.c_str(), static_cast<locale_t>(nullptr));
-    if (locale != static_cast<locale_t>(nullptr)) {
-      const std::string pattern = std::string(::nl_langinfo_l(D_FMT, locale)) + " " + ::nl_langinfo_l(T_FMT, locale);
-      const std::string text = strftime_text(pattern.c_str(), tm, locale);
-      ::freelocale(locale);
-      if (!text.empty()) return intl::isolate_ltr(text);
-    }
   }
   return intl::isolate_ltr(regional::format_date_time(c, when));
 }

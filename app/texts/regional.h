@@ -60,7 +60,11 @@ namespace i18n {
 // How a stored time stamp is shown: display_date_time of it, or the text as stored when it does
 // not parse.
 [[nodiscard]] std::string display_timestamp(std::string_view stored);
-// A date and time for lists and notes, in the current regional choice and UI language.
+// A date and time for lists and notes, in the current regional choice and UI language: the
+// choice's own order and clock when custom, else as the time locale (LC_ALL, LC_TIME or LANG)
+// writes them; without such a locale, the English form in English and the choice's otherwise.
 [[nodiscard]] std::string display_date_time(const regional::DateTime& when);
+// The same with the given choice (the Options example shows the choice being edited).
+[[nodiscard]] std::string display_date_time(const regional::Choice& choice, const regional::DateTime& when);
 
 }  // namespace i18n

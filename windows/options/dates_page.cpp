@@ -82,8 +82,8 @@ void dates_page(PageContext& page) {
   choice.week_start = std::min<std::uint8_t>(choice.week_start, 6);
   const std::string_view label = i18n::tr("Example:");
   page_text(b, 48, 290, "Example:");
-  // The example keeps its left-to-right order in a right-to-left UI.
-  const std::string example = "\u2066" + regional::format_date_time(choice, local_now()) + "\u2069";
+  // Written as the list writes its dates (left-to-right isolated where a right-to-left UI needs it).
+  const std::string example = i18n::display_date_time(choice, local_now());
   dialogs::paint_line(b, 48 + b.text.width(label) / b.scale + 8, 290, example);
   b.text.paint(b.painter.list, b.at_x(30), b.at_y(320), i18n::tr("Used by the list of downloads and the Scheduler."),
                theme::current_palette()[theme::Role::text_disabled], b.right_to_left);
