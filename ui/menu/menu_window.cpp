@@ -96,7 +96,10 @@ class LevelWindow : public window::AppFrame {
       pointer = ImVec2(static_cast<float>(px), static_cast<float>(py));
     }
     const bool pointer_known = pointer.has_value();
-    const bool moved = pointer && (!last_pointer_ || last_pointer_->x != pointer->x || last_pointer_->y != pointer->y);
+    // The pointer moved when it was here before and is elsewhere now. Where the level opens under a
+    // resting pointer, SDL reports the pointer coming in: that is no move, and a menu opened from
+    // the keyboard keeps its first row lit until the pointer moves.
+    const bool moved = pointer && last_pointer_ && (last_pointer_->x != pointer->x || last_pointer_->y != pointer->y);
     last_pointer_ = pointer;
     const ImVec2 at = pointer.value_or(ImVec2(0, 0));
     const bool released = ImGui::IsMouseReleased(ImGuiMouseButton_Left);

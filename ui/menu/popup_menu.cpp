@@ -32,6 +32,7 @@ WidgetId kb_id(WidgetId popup) { return widgets::state_id("kb", popup); }
 WidgetId link_id(WidgetId popup, unsigned depth) { return widgets::state_id(depth == 0 ? "level-window" : "level-window-1", popup); }
 WidgetId open_id(WidgetId popup) { return widgets::state_id("open-submenu", popup); }
 WidgetId shown_id(WidgetId popup) { return widgets::state_id("shown", popup); }
+WidgetId open_pass_id() { return widgets::state_id("popup-open-pass"); }
 
 // The owner's toolkit window stands for its viewport: each OS window keeps its own UI state.
 std::uint64_t viewport_id() {
@@ -179,7 +180,11 @@ PopupOutcome popup_frame(PopupMode mode, std::string_view key, float x, float y,
   if (!frame.keys.empty()) {
     const KeyResult r = handle_menu_keys(rows, frame.keys, keys);
     if (r.end == KeyEnd::picked) return end(ui, popup, picked(rows, r.row, r.sub_row));
-    if (r.end == KeyEnd::dismissed) return end(ui, popup, {PopupOutcome::Kind::dismissed});
+    if (r.end == KeyEnd::dismissed) {
+      PopupOutcome escaped{PopupOutcome::Kind::dismissed};
+      escaped.escaped = true;
+      return end(ui, popup, escaped);
+    }
     if (r.end == KeyEnd::step && mode == PopupMode::main) {
       return end(ui, popup, {PopupOutcome::Kind::step, 0, 0, std::nullopt, r.step});
     }
@@ -263,7 +268,13 @@ PopupOutcome popup_frame(PopupMode mode, std::string_view key, float x, float y,
     close_level(ui, popup, 0);
     return {PopupOutcome::Kind::dismissed};
   }
+  ui.set(open_pass_id(), widgets::pass_number());
   return {};
+}
+
+bool popup_open_this_frame() {
+  const auto pass = widgets::ui_state().get<std::uint64_t>(open_pass_id());
+  return pass && *pass == widgets::pass_number();
 }
 
 }  // namespace chrome

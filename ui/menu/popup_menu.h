@@ -29,6 +29,7 @@ struct PopupOutcome {
   std::uint64_t value = 0;    // its value, or its submenu row's
   std::optional<std::size_t> sub_row{};  // the chosen row of its submenu
   int step = 0;               // -1 or +1: the neighbouring menu is asked for
+  bool escaped = false;       // dismissed by Escape (not by a press or a lost focus)
   [[nodiscard]] bool open() const { return kind == Kind::open; }
   [[nodiscard]] bool picked() const { return kind == Kind::picked; }
   [[nodiscard]] bool dismissed() const { return kind == Kind::dismissed; }
@@ -62,6 +63,10 @@ void open_popup_at_first_row(std::string_view key);
 // `row` open and its first row highlighted, the keyboard cues on; again for the same key with
 // another row replaces both.
 void open_popup_submenu(std::string_view key, std::uint32_t row);
+
+// Whether a popup of the current window stayed open in this frame so far: the window's own keys
+// wait while one is open.
+[[nodiscard]] bool popup_open_this_frame();
 
 // The point where the last dismissing press went in the current window, and forgetting it.
 [[nodiscard]] std::optional<std::pair<float, float>> dismissed_at();

@@ -240,7 +240,6 @@ class Surface {
     // The atlas is shared; its texture in this window is this window's own.
     ImGui::GetIO().Fonts->SetTexID(font_texture_);
     ImGui_ImplSDL2_NewFrame();
-    internal::keep_pointer_with_press();
     // The back end reads the pointer from SDL's global position, which on X11 is a cache that raw
     // motion events refresh; while the window holds the pointer (a button held for a drag) none
     // may come and the position stays where the press was; and SDL's state is where the pointer

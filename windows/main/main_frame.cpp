@@ -23,6 +23,7 @@
 #include "ui/theme/current_theme.h"
 #include "ui/theme/desktop_settings.h"
 #include "ui/theme/theme_selection.h"
+#include "ui/menu/popup_menu.h"
 #include "ui/widgets/dialog_state.h"
 #include "ui/widgets/frame_input.h"
 #include "ui/widgets/mirror.h"
@@ -388,8 +389,8 @@ void MainFrame::draw_chrome() {
     draw_status_strip(strip_texts(*app_, list_.rows.size()), *painter_, *shaper_, layout.status);
   }
   drops_.follow(*app_, chosen_);
-  // The window's own keys, when nothing else chose a command and the toolbar's menu is closed.
-  if (!chosen_.chosen() && !toolbar_.menu_open()) {
+  // The window's own keys, when nothing else chose a command and no menu or popup is open.
+  if (!chosen_.chosen() && !toolbar_.menu_open() && !chrome::popup_open_this_frame()) {
     if (auto action = shortcut_action(widgets::current_input(), ImGui::GetIO().WantTextInput)) {
       chosen_.choose(std::move(*action));
     }

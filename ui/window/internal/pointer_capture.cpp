@@ -2,6 +2,13 @@
 
 #include <cstdint>
 
+// Every SDL_CaptureMouse call of the program (the toolkit's back end makes them) comes here first:
+// the linker is told to wrap the name (ui/CMakeLists.txt).
+extern "C" int __real_SDL_CaptureMouse(SDL_bool enabled);
+extern "C" int __wrap_SDL_CaptureMouse(SDL_bool enabled) {
+  return __real_SDL_CaptureMouse(enabled && window::internal::capture_allowed() ? SDL_TRUE : SDL_FALSE);
+}
+
 namespace window::internal {
 namespace {
 
@@ -23,11 +30,10 @@ void note_pointer_event(const SDL_Event& e) {
   }
 }
 
-void keep_pointer_with_press() {
-  if (g_held == 0) return;
+bool capture_allowed() {
+  if (g_held == 0) return false;
   SDL_Window* focus = SDL_GetKeyboardFocus();
-  if (focus && SDL_GetWindowID(focus) == g_press_window) return;
-  SDL_CaptureMouse(SDL_FALSE);
+  return focus && SDL_GetWindowID(focus) == g_press_window;
 }
 
 }  // namespace window::internal

@@ -197,3 +197,85 @@ TEST_F(ManagedMenubarWindow, AHeldClickOnARowChoosesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first level's lit row (the driver reads the highlight as the focus).
+std::optional<std::string> lit_row(UiDriver& d, const UiWindow& level) {
+  for (const UiNode& n : d.nodes(level))
+    if (n.role == NodeRole::menu_item && n.focused) return n.name;
+  return std::nullopt;
+}
+
+bool level_gone(UiDriver& d) {
+  return fixture::wait_until([&] {
+    for (const UiWindow& w : d.windows())
+      if (w.title == "zarodownload menu 0") return false;
+    return true;
+  });
+}
+
+TEST_F(ManagedMenubarWindow, EscapeClosesAMenuJustOpenedByItsTitle) {
+  i18n::set_language_by_code("en");
+  app::App app;
+  app::ChosenAction chosen;
+  zdtest::ControlsSetup setup{.title = "menu bar escape", .width = 640, .height = 420};
+  show(
+      setup, [&](float, float) { menus::main_menubar(app, chosen); },
+      [&](UiDriver& d, const UiWindow& w) {
+        fixture::Hand hand;
+        const auto help = d.wait_for_node(w, NodeRole::menubar_item, "Help");
+        ASSERT_TRUE(help);
+        // The pointer rests on the title, then over the menu.
+        for (const bool over_menu : {false, true}) {
+          SCOPED_TRACE(over_menu ? "the pointer over the menu" : "the pointer on the title");
+          hand.click_node(w, *help);
+          const auto level = d.wait_for_window("zarodownload menu 0");
+          ASSERT_TRUE(level);
+          if (over_menu) hand.move_to(level->x + level->width / 2, level->y + level->height - 8);
+          hand.key("Escape");
+          EXPECT_TRUE(level_gone(d)) << "the menu closed";
+          EXPECT_FALSE(d.wait_for_node(w, NodeRole::menubar_item, "Help", [](const UiNode& n) {
+            return n.expanded.value_or(false);
+          }, std::chrono::milliseconds(200))) << "the title no longer open";
+        }
+      });
+}
+
+TEST_F(ManagedMenubarWindow, AMenuOpenedFromTheKeyboardLightsItsFirstRowUnderARestingPointer) {
+  i18n::set_language_by_code("en");
+  app::App app;
+  app::ChosenAction chosen;
+  zdtest::ControlsSetup setup{.title = "menu bar keyboard", .width = 640, .height = 420};
+  show(
+      setup, [&](float, float) { menus::main_menubar(app, chosen); },
+      [&](UiDriver& d, const UiWindow& w) {
+        fixture::Hand hand;
+        const auto tasks = d.wait_for_node(w, NodeRole::menubar_item, "Tasks");
+        ASSERT_TRUE(tasks);
+        // Where the menu opens: the pointer is left resting on its fourth row.
+        hand.click_node(w, *tasks);
+        const auto level = d.wait_for_window("zarodownload menu 0");
+        ASSERT_TRUE(level);
+        std::vector<UiNode> rows;
+        for (const UiNode& n : d.nodes(*level))
+          if (n.role == NodeRole::menu_item) rows.push_back(n);
+        ASSERT_GE(rows.size(), 4u);
+        hand.key("Escape");
+        ASSERT_TRUE(level_gone(d));
+        hand.move_to(level->x + int(rows[3].rect.x + rows[3].rect.width / 2),
+                     level->y + int(rows[3].rect.y + rows[3].rect.height / 2));
+        hand.key("F10");
+        const auto opened = d.wait_for_window("zarodownload menu 0");
+        ASSERT_TRUE(opened);
+        std::optional<std::string> lit;
+        ASSERT_TRUE(fixture::wait_until([&] { return (lit = lit_row(d, *opened)).has_value(); }));
+        // It stays the first row while the pointer rests (a moved highlight shows within frames).
+        EXPECT_FALSE(fixture::wait_until([&] { return lit_row(d, *opened) != rows[0].name; }, std::chrono::seconds(2)))
+            << "lit: " << lit_row(d, *opened).value_or("nothing");
+        hand.key("Escape");
+        EXPECT_TRUE(level_gone(d));
+      });
+}
+
+}  // namespace
