@@ -153,6 +153,14 @@ PopupOutcome popup_frame(PopupMode mode, std::string_view key, float x, float y,
   // The widget of the owner that has the focus gets it back when the popup closes.
   if (ctx && ctx->NavId != 0) widgets::set_popup_opener(ui, popup, ctx->NavId);
 
+  // A window that hides (to the notification area, minimised) takes its popups with it.
+  if (SDL_Window* owner = ctx ? window::window_of(ctx) : nullptr;
+      owner && (SDL_GetWindowFlags(owner) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0) {
+    PopupOutcome hidden{PopupOutcome::Kind::dismissed};
+    hidden.for_good = true;
+    return end(ui, popup, hidden);
+  }
+
   std::shared_ptr<LevelLink> level = level_link(ui, popup, 0);
   std::shared_ptr<LevelLink> sub = level_link(ui, popup, 1);
 
@@ -182,7 +190,7 @@ PopupOutcome popup_frame(PopupMode mode, std::string_view key, float x, float y,
     if (r.end == KeyEnd::picked) return end(ui, popup, picked(rows, r.row, r.sub_row));
     if (r.end == KeyEnd::dismissed) {
       PopupOutcome escaped{PopupOutcome::Kind::dismissed};
-      escaped.escaped = true;
+      escaped.for_good = true;
       return end(ui, popup, escaped);
     }
     if (r.end == KeyEnd::step && mode == PopupMode::main) {

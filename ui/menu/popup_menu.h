@@ -4,7 +4,7 @@
 // the frame to the popup (arrows, Home, End, Enter, Space, access keys, Escape), keeps the level's
 // window in place and in step with the rows, and answers whether the popup stays open, which row
 // was chosen, or that it was dismissed (Escape, a pointer press in the owner's window, both
-// windows without the focus for 0.4 s). A dismissing press is kept under ("popup-dismissed-at",
+// windows without the focus for 0.4 s, the owner's window hidden or minimised). A dismissing press is kept under ("popup-dismissed-at",
 // viewport id) so that it does not open the popup again. A submenu row of the first level opens
 // its rows as a second level (the pointer coming onto it, Right, Enter or its access key) beside
 // it; Left or Escape close it again, and so does the pointer resting 0.35 s on a command row of the
@@ -29,7 +29,8 @@ struct PopupOutcome {
   std::uint64_t value = 0;    // its value, or its submenu row's
   std::optional<std::size_t> sub_row{};  // the chosen row of its submenu
   int step = 0;               // -1 or +1: the neighbouring menu is asked for
-  bool escaped = false;       // dismissed by Escape (not by a press or a lost focus)
+  // Dismissed by Escape or because the owner window was hidden: no press on the opener decides.
+  bool for_good = false;
   [[nodiscard]] bool open() const { return kind == Kind::open; }
   [[nodiscard]] bool picked() const { return kind == Kind::picked; }
   [[nodiscard]] bool dismissed() const { return kind == Kind::dismissed; }

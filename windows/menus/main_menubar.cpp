@@ -124,9 +124,9 @@ void main_menubar(const app::App& app, app::ChosenAction& chosen) {
       continue;
     } else if (r.dismissed()) {
       // A press on a title is the bar's to handle: it switches menus, or closes on the open title.
-      // Escape closes wherever the pointer rests.
+      // Escape, or the window hiding, closes it wherever the pointer rests.
       const ImVec2 pointer = ImGui::GetIO().MousePos;
-      if (r.escaped || !chrome::menubar_title_at(x, y, width, pointer.x, pointer.y)) s.open = false;
+      if (r.for_good || !chrome::menubar_title_at(x, y, width, pointer.x, pointer.y)) s.open = false;
     }
     break;
   }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -167,21 +169,30 @@ class ManagedMenubarWindow : public MenubarWindow {
     MenubarWindow::SetUp();
     if (!IsSkipped() && !wm_) GTEST_SKIP() << "openbox is not installed (package openbox)";
   }
+  // The English menu bar over an App in a window of its own; `chose` runs for each chosen command.
+  void run_menubar(const std::string& title, const Script& script, const std::function<void()>& chose = {}) {
+    i18n::set_language_by_code("en");
+    app::App app;
+    app::ChosenAction chosen;
+    zdtest::ControlsSetup setup{.title = title, .width = 640, .height = 420};
+    show(
+        setup,
+        [&](float, float) {
+          menus::main_menubar(app, chosen);
+          if (chosen.chosen()) {
+            chosen = {};
+            if (chose) chose();
+          }
+        },
+        script);
+  }
   static inline fixture::Openbox* wm_ = nullptr;
 };
 
 TEST_F(ManagedMenubarWindow, AHeldClickOnARowChoosesIt) {
-  i18n::set_language_by_code("en");
-  app::App app;
-  app::ChosenAction chosen;
   std::atomic<int> picks = 0;
-  zdtest::ControlsSetup setup{.title = "menu bar held click", .width = 640, .height = 420};
-  show(
-      setup,
-      [&](float, float) {
-        menus::main_menubar(app, chosen);
-        if (chosen.chosen()) ++picks, chosen = {};
-      },
+  run_menubar(
+      "menu bar held click",
       [&](UiDriver& d, const UiWindow& w) {
         fixture::Hand hand;
         const auto help = d.wait_for_node(w, NodeRole::menubar_item, "Help");
@@ -193,7 +204,8 @@ TEST_F(ManagedMenubarWindow, AHeldClickOnARowChoosesIt) {
         ASSERT_TRUE(about);
         hand.click_node(*level, *about);
         EXPECT_TRUE(fixture::wait_until([&] { return picks.load() == 1; }, std::chrono::seconds(10)));
-      });
+      },
+      [&] { ++picks; });
 }
 
 }  // namespace
@@ -216,13 +228,7 @@ bool level_gone(UiDriver& d) {
 }
 
 TEST_F(ManagedMenubarWindow, EscapeClosesAMenuJustOpenedByItsTitle) {
-  i18n::set_language_by_code("en");
-  app::App app;
-  app::ChosenAction chosen;
-  zdtest::ControlsSetup setup{.title = "menu bar escape", .width = 640, .height = 420};
-  show(
-      setup, [&](float, float) { menus::main_menubar(app, chosen); },
-      [&](UiDriver& d, const UiWindow& w) {
+  run_menubar("menu bar escape", [&](UiDriver& d, const UiWindow& w) {
         fixture::Hand hand;
         const auto help = d.wait_for_node(w, NodeRole::menubar_item, "Help");
         ASSERT_TRUE(help);
@@ -243,13 +249,7 @@ TEST_F(ManagedMenubarWindow, EscapeClosesAMenuJustOpenedByItsTitle) {
 }
 
 TEST_F(ManagedMenubarWindow, AMenuOpenedFromTheKeyboardLightsItsFirstRowUnderARestingPointer) {
-  i18n::set_language_by_code("en");
-  app::App app;
-  app::ChosenAction chosen;
-  zdtest::ControlsSetup setup{.title = "menu bar keyboard", .width = 640, .height = 420};
-  show(
-      setup, [&](float, float) { menus::main_menubar(app, chosen); },
-      [&](UiDriver& d, const UiWindow& w) {
+  run_menubar("menu bar keyboard", [&](UiDriver& d, const UiWindow& w) {
         fixture::Hand hand;
         const auto tasks = d.wait_for_node(w, NodeRole::menubar_item, "Tasks");
         ASSERT_TRUE(tasks);
@@ -276,6 +276,36 @@ TEST_F(ManagedMenubarWindow, AMenuOpenedFromTheKeyboardLightsItsFirstRowUnderARe
         hand.key("Escape");
         EXPECT_TRUE(level_gone(d));
       });
+}
+
+}  // namespace
+
+namespace {
+
+// Hiding the window (to the notification area: unmapped) closes its open menu.
+TEST_F(ManagedMenubarWindow, HidingTheWindowClosesItsMenu) {
+  i18n::set_language_by_code("en");
+  struct Case {
+    const char* how;
+    const char* tool_command;  // xdotool's
+    const char* back;
+  };
+  for (const Case& c : {Case{"hidden", "windowunmap", "windowmap"}}) {
+    SCOPED_TRACE(c.how);
+    run_menubar(fmt::format("menu bar {}", c.how), [&](UiDriver& d, const UiWindow& w) {
+          fixture::Hand hand;
+          const auto tasks = d.wait_for_node(w, NodeRole::menubar_item, "Tasks");
+          ASSERT_TRUE(tasks);
+          hand.click_node(w, *tasks);
+          ASSERT_TRUE(d.wait_for_window("zarodownload menu 0"));
+          run_tool({"/usr/bin/xdotool", c.tool_command, "--sync", std::to_string(w.x11_window)});
+          EXPECT_TRUE(level_gone(d)) << "the menu closed with its window";
+          // Shown again, the window has no menu open.
+          run_tool({"/usr/bin/xdotool", c.back, "--sync", std::to_string(w.x11_window)});
+          hand.move_to_node(w, *tasks);
+          EXPECT_FALSE(d.wait_for_window("zarodownload menu 0", std::chrono::milliseconds(500)));
+        });
+  }
 }
 
 }  // namespace
