@@ -269,6 +269,9 @@ void links_table(dialog::BodyContext& b, GrabberState& state, float left, float 
   if (clicked) {
     selected = clicked;
     focused = true;
+    // The list takes the keyboard from a text box that had it (a press from a tool included), so
+    // that letters typed next find a row instead of going into the box.
+    if (ImGui::GetIO().WantTextInput) ImGui::ClearActiveID();
   } else if (in.pointer_pressed && !ImGui::IsMouseHoveringRect(ImVec2(frame.min_x, frame.min_y), ImVec2(frame.max_x, frame.max_y))) {
     focused = false;
   }
