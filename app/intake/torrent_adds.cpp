@@ -7,6 +7,7 @@
 #include "app/intake/request_setup.h"
 #include "app/jobs/jobs.h"
 #include "app/list/list_ops.h"
+#include "app/network/network_slots.h"
 #include "app/torrent/torrent_intake.h"
 #include "app/torrent/torrent_read.h"
 #include "core/log.h"
@@ -112,7 +113,7 @@ bool start_torrent_add(App& app, TorrentAddSource source, TorrentAddChoice choic
       web.options = source.request->options;
       web.request.headers = source.request->headers;
     } else {
-      web.options = download::default_options();
+      web.options = settings::net_options();
     }
     web.request.address = std::move(*source.web);
     read.web = std::move(web);

@@ -43,6 +43,7 @@
 #include "testing/fixture_server.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
+#include "testing/proxy_servers.h"
 #include "torrent/torrent_create.h"
 #include "torrent/lab_session.h"
 #include "torrent/torrent_session.h"
@@ -254,6 +255,39 @@ TEST_F(AppTorrents, AcceptedTorrentJoinsAQueueOrOpensItsProgressWindow) {
     }
   }
   app_->headless = true;
+}
+
+// A .torrent address typed into the window, or handed over without request settings, is fetched
+// through the user's proxy like every other request.
+TEST_F(AppTorrents, TorrentAddressesWithoutRequestSettingsAreFetchedThroughTheUsersProxy) {
+  const TempFolder data;
+  fixture::write_pattern_file(data.path / "pack.bin", 5000);
+  const auto created = torrent::create_torrent(data.path / "pack.bin");
+  ASSERT_TRUE(created);
+  fixture::FixtureServer server;
+  server.serve("/typed.torrent", {.body = created->bytes, .content_type = "application/x-bittorrent"});
+  server.serve("/handed.torrent", {.body = created->bytes, .content_type = "application/x-bittorrent"});
+  const fixture::SquidServer squid;
+  app_->settings.proxy_mode = 3;
+  app_->settings.proxy_host = "127.0.0.1";
+  app_->settings.proxy_port = std::to_string(squid.port());
+  app_->settings.proxy_http = true;
+  app_->settings.proxy_https = true;
+  app::logic_step(*app_);
+  torrents::ensure_torrents(*app_);
+  app_->torrents->open_session = lab_opener();
+  const auto proxied = [&](std::string_view path) { return squid.access_log().find(path) != std::string::npos; };
+
+  auto form = torrents::open_add_torrent(*app_, server.url("/typed.torrent"), nullptr, "");
+  ASSERT_TRUE(step_until([&] { return torrents::take_answer(*app_, form); }, 30s));
+  ASSERT_TRUE(form.listing) << form.error.value_or("");
+  EXPECT_EQ(form.listing->info_hash, created->info_hash);
+  EXPECT_TRUE(step_until([&] { return proxied("/typed.torrent"); }, 10s)) << squid.access_log();
+
+  ASSERT_TRUE(app::start_torrent_add(*app_, {.web = *url::Url::parse(server.url("/handed.torrent"))}, {.later = true}));
+  ASSERT_TRUE(step_until([&] { return !app_->items.empty(); }, 30s));
+  EXPECT_EQ(app_->items[0].item.torrent->hash, created->info_hash);
+  EXPECT_TRUE(step_until([&] { return proxied("/handed.torrent"); }, 10s)) << squid.access_log();
 }
 
 TEST_F(AppTorrents, StartedTorrentOpensItsWindowShowsItsPeersAndFollowsSpeedLimits) {

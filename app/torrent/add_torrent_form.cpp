@@ -2,6 +2,7 @@
 
 #include "app/adding/file_info_ops.h"
 #include "app/intake/request_setup.h"
+#include "app/network/network_slots.h"
 #include "app/texts/ui_language.h"
 #include "app/torrent/torrent_intake.h"
 #include "core/runtime.h"
@@ -59,7 +60,7 @@ void start_lookup(app::App& app, AddTorrentForm& form) {
       fetch.options = form.fetch->options;
       fetch.request.headers = form.fetch->headers;
     } else {
-      fetch.options = download::default_options();
+      fetch.options = settings::net_options();
     }
     fetch.request.address = *web;
     read.web = std::move(fetch);
