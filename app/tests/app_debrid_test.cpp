@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "app/tests/manual_proxy.h"
 #include "app/app.h"
 #include "app/debrid/cli_unlocker.h"
 #include "app/debrid/debrid_state.h"
@@ -351,11 +352,7 @@ TEST(AppDebrid, ClientsFollowTheProxyAndTheAdapter) {
   ASSERT_TRUE(wait_until([&] { return !app->debrid->registry->hosts(7).empty(); }));
 
   const fixture::SquidServer squid;
-  app->settings.proxy_mode = 3;
-  app->settings.proxy_host = "127.0.0.1";
-  app->settings.proxy_port = std::to_string(squid.port());
-  app->settings.proxy_http = true;
-  app->settings.proxy_https = true;
+  zdtest::use_manual_proxy(app->settings, "127.0.0.1", squid.port());
   app::logic_step(*app);
   ASSERT_TRUE(wait_until([&] { return !app->debrid->registry->hosts(7).empty(); }));
   const auto unlocker = app_debrid::unlocker_for(*app, link);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "app/tests/manual_proxy.h"
 #include "app/app.h"
 #include "app/feeds/feed_results.h"
 #include "app/feeds/feed_side.h"
@@ -268,11 +269,7 @@ TEST_F(AppTorrents, TorrentAddressesWithoutRequestSettingsAreFetchedThroughTheUs
   server.serve("/typed.torrent", {.body = created->bytes, .content_type = "application/x-bittorrent"});
   server.serve("/handed.torrent", {.body = created->bytes, .content_type = "application/x-bittorrent"});
   const fixture::SquidServer squid;
-  app_->settings.proxy_mode = 3;
-  app_->settings.proxy_host = "127.0.0.1";
-  app_->settings.proxy_port = std::to_string(squid.port());
-  app_->settings.proxy_http = true;
-  app_->settings.proxy_https = true;
+  zdtest::use_manual_proxy(app_->settings, "127.0.0.1", squid.port());
   app::logic_step(*app_);
   torrents::ensure_torrents(*app_);
   app_->torrents->open_session = lab_opener();

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/tests/manual_proxy.h"
 #include "app/app.h"
 #include "app/jobs/jobs.h"
 #include "app/list/list_ops.h"
@@ -177,11 +178,7 @@ TEST_F(AppVideo, VideoJobShowsBytesSpeedAndItsEndInTheList) {
 // signs in to the proxy with it.
 TEST_F(AppVideo, VideoRunsGoThroughTheProxyOfTheSettings) {
   const fixture::SquidServer squid(fixture::SquidServer::Options{.user = fixture::ProxyUser{"alice", "S3CRET"}});
-  app_->settings.proxy_mode = 3;
-  app_->settings.proxy_host = "alice:S3CRET@127.0.0.1";
-  app_->settings.proxy_port = std::to_string(squid.port());
-  app_->settings.proxy_http = true;
-  app_->settings.proxy_https = true;
+  zdtest::use_manual_proxy(app_->settings, "alice:S3CRET@127.0.0.1", squid.port());
   // The logic step hands the settings' network choices to the tools' runner before the run starts.
   app::logic_step(*app_);
   const auto id = add("/clip.mp4", out_ / "clip.mp4");
