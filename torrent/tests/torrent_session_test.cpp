@@ -501,8 +501,10 @@ TEST(TorrentSession, AnEndFileLeftOutIsNotFetchedInAnyPieceOrder) {
     PieceOrder order;
   };
   const Case cases[] = {{"a.bin", "c.bin", PieceOrder::Normal},
+                        {"a.bin", "c.bin", PieceOrder::InOrder},
                         {"a.bin", "c.bin", PieceOrder::InOrderEndsFirst},
                         {"c.bin", "a.bin", PieceOrder::Normal},
+                        {"c.bin", "a.bin", PieceOrder::InOrder},
                         {"c.bin", "a.bin", PieceOrder::InOrderEndsFirst}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.left_out + " left out, order " + std::to_string(static_cast<int>(c.order)));
