@@ -4,11 +4,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
+#include "app/settings/process_values.h"
 #include "app/texts/number_texts.h"
 #include "app/texts/ui_language.h"
 #include "app/video/add_video.h"
@@ -27,6 +28,7 @@
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/keyboard.h"
 #include "ui/widgets/mirror.h"
+#include "ui/window/clipboard_reader.h"
 #include "ui/window/window_shell.h"
 #include "windows/dialogs/confirm_window.h"
 #include "windows/dialogs/dialog_request.h"
@@ -377,21 +379,32 @@ VideoPageVerdict video_page_body(dialog::BodyContext& b, VideoDialog& dialog) {
 
 namespace {
 
-// The dialog of the slot, made on the window's first frame from what opened it.
-VideoDialog& dialog_of(app::VideoWindow& slot, const app::App& app) {
+// The clipboard's text for a window opened without a page, read as it opens (off the UI thread):
+// nothing while the read runs, "" in the off-screen test mode.
+std::optional<std::string> opening_clipboard() {
+  static window::ClipboardReadRef read;
+  if (process::offscreen()) return std::string();
+  if (!read) read = window::start_clipboard_read();
+  const window::ClipboardAnswer answer = window::clipboard_answer(read);
+  if (!answer.done) return std::nullopt;
+  read.reset();
+  return answer.text.value_or("");
+}
+
+// The dialog of the slot, made from what opened it once the clipboard has answered; none before.
+VideoDialog* dialog_of(app::VideoWindow& slot, const app::App& app) {
   if (!slot.dialog) {
     if (!slot.page.empty()) {
       slot.dialog = std::make_shared<VideoDialog>(
           new_video_dialog(slot.folder, slot.page, slot.hand_off, app.settings.video_subs));
     } else {
-      // The clipboard's address is offered, except in the off-screen test mode.
-      const char* offscreen = std::getenv("VORQ_OFFSCREEN");
-      const char* clip = offscreen && std::string_view(offscreen) == "1" ? nullptr : ImGui::GetClipboardText();
-      slot.dialog =
-          std::make_shared<VideoDialog>(blank_video_dialog(slot.folder, clip ? clip : "", app.settings.video_subs));
+      // The address on the clipboard now is offered, not one a read for another window left.
+      const std::optional<std::string> clip = opening_clipboard();
+      if (!clip) return nullptr;
+      slot.dialog = std::make_shared<VideoDialog>(blank_video_dialog(slot.folder, *clip, app.settings.video_subs));
     }
   }
-  return *slot.dialog;
+  return slot.dialog.get();
 }
 
 // MP4, MKV, MOV and M4V files hold subtitles.
@@ -472,7 +485,9 @@ void take_install(app::App& app, VideoDialog& dialog) {
 
 void run_video_page_window(app::App& app) {
   if (!app.video_dialog) return;
-  VideoDialog& dialog = dialog_of(*app.video_dialog, app);
+  VideoDialog* made = dialog_of(*app.video_dialog, app);
+  if (!made) return;
+  VideoDialog& dialog = *made;
   take_lookup_answer(dialog, ui_language_code());
   take_install(app, dialog);
   const std::shared_ptr<VideoDialog> held = app.video_dialog->dialog;

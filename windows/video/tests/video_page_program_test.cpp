@@ -336,6 +336,31 @@ TEST_F(VideoPageProgram, OnlyTheTickedEntriesOfAPlaylistAreAdded) {
   EXPECT_EQ(access.find("GET /second.mp4"), std::string::npos) << access;
 }
 
+// The window opened without a page offers the address on the clipboard as it opens: each of two
+// addresses put there in turn (by xclip, another program) is the one offered.
+TEST_F(VideoPageProgram, TheWindowOffersTheAddressOnTheClipboardWhenItOpens) {
+  if (!fs::exists("/usr/bin/xclip")) GTEST_SKIP() << "xclip is not installed (package xclip)";
+  ASSERT_TRUE(open(Json::object(), false)) << log();
+  for (const std::string address : {nginx_->url("/clip.mp4"), std::string("https://example.org/talk?id=7")}) {
+    SCOPED_TRACE(address);
+    ASSERT_EQ(fixture::run_child({"/usr/bin/xclip", "-selection", "clipboard"}, dir_ / "xclip.log", address), 0);
+    ASSERT_TRUE(wait_until(
+        [&] {
+          return fixture::run_child({"/usr/bin/xclip", "-o", "-selection", "clipboard"}, dir_ / "xclip-out.log", "") ==
+                     0 &&
+                 fixture::read_text_file(dir_ / "xclip-out.log") == address;
+        },
+        30s));
+    const auto w = open_from_menu();
+    ASSERT_TRUE(w) << log();
+    const auto box = driver_->wait_for_node(*w, NodeRole::edit, "Page address",
+                                            [&](const UiNode& n) { return n.value == address; });
+    EXPECT_TRUE(box) << driver_->value(*w, NodeRole::edit, "Page address").value_or("?");
+    ASSERT_TRUE(press(*w, NodeRole::button, "Cancel"));
+    ASSERT_TRUE(closed(kVideoTitle));
+  }
+}
+
 // A page with one video and two subtitle tracks: the Subtitles list offers both and "All the
 // uploader's"; the chosen one is fetched beside the video and the other is not. Then a page
 // without a video: the window says so, nothing can be downloaded and the list stays as it was.
