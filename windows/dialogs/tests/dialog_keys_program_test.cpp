@@ -250,6 +250,24 @@ TEST_F(DialogKeys, TabAndShiftTabVisitEachTabStopOnceInOrderAndWrap) {
   }
 }
 
+// Typed keys reach the box that has the focus, also after the focus went round and came back.
+TEST_F(DialogKeys, TypedTextReachesTheFocusedBox) {
+  open();
+  const auto w = reach("find", "Find file");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(wait_until([&] { return focused(*w) == Stop{NodeRole::edit, "Find"}; }, 20s));
+  hand_->type("kept");
+  EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::edit, "Find", [](const UiNode& n) { return n.value == "kept"; }, 20s))
+      << driver_->value(*w, NodeRole::edit, "Find").value_or("(none)");
+  (void)key_then_focus(*w, "Tab");
+  (void)key_then_focus(*w, "Shift+Tab");
+  hand_->type("1");
+  EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::edit, "Find", [](const UiNode& n) { return n.value.ends_with("1"); }, 20s))
+      << driver_->value(*w, NodeRole::edit, "Find").value_or("(none)");
+  hand_->key("Escape");
+  EXPECT_TRUE(gone("Find file"));
+}
+
 TEST_F(DialogKeys, EscapeWithAComboListOpenClosesOnlyTheList) {
   open();
   const auto w = reach("file-info", "Download File Info");
