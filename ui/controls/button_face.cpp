@@ -40,7 +40,7 @@ ControlState control_state(bool disabled, bool pressed, bool hovered) {
 
 ButtonColors button_colors(ButtonKind kind, ControlState state, const theme::ThemePalette& p, std::uint8_t look) {
   const auto l = static_cast<ButtonLook>(look);
-  if (kind == ButtonKind::default_button && l == ButtonLook::aqua && state != ControlState::disabled) {
+  if (accent_face(kind) && l == ButtonLook::aqua && state != ControlState::disabled) {
     return aqua_default(state, p);
   }
   ButtonColors c;
@@ -55,6 +55,7 @@ ButtonColors button_colors(ButtonKind kind, ControlState state, const theme::The
                                               : Role::button_text];
   switch (kind) {
     case ButtonKind::default_button:
+    case ButtonKind::accent:
       c.border = p[Role::button_default_border];
       c.bottom = p[Role::button_default_bottom];
       break;
@@ -126,10 +127,10 @@ float paint_button_face(const paint::Painter& p, const RectF& r, ButtonKind kind
     const Colour glow = pal[theme::Role::button_glow];
     if (state == ControlState::hot && glow.a() != 0) {
       stroke_inside(p, ring, ring_radius, 2 * unit, glow);
-    } else if (kind == ButtonKind::default_button && state == ControlState::normal && c.border.a() != 0) {
+    } else if (accent_face(kind) && state == ControlState::normal && c.border.a() != 0) {
       stroke_inside(p, ring, ring_radius, 2 * unit, c.border);
     }
-    outer = kind == ButtonKind::default_button ? pal[theme::Role::button_border] : c.border;
+    outer = accent_face(kind) ? pal[theme::Role::button_border] : c.border;
   }
   stroke_inside(p, r, theme::corner_radius(radius), border, outer);
   return radius;

@@ -13,7 +13,14 @@ namespace winui {
 using palette::Colour;
 using widgets::RectF;
 
-enum class ButtonKind : std::uint8_t { normal = 0, default_button = 1, disabled = 2 };
+// An accent button wears the default button's face without being the dialog's default: Enter
+// does not press it.
+enum class ButtonKind : std::uint8_t { normal = 0, default_button = 1, disabled = 2, accent = 3 };
+
+// The default button and the accent button share the accent face.
+[[nodiscard]] constexpr bool accent_face(ButtonKind kind) {
+  return kind == ButtonKind::default_button || kind == ButtonKind::accent;
+}
 // The state code of every control face; 3 is not used.
 enum class ControlState : std::uint8_t { normal = 0, hot = 1, pressed = 2, disabled = 4 };
 // The theme's `[controls]` button look.

@@ -2,6 +2,7 @@
 // the shown caption with its access key; the caption's baseline; where a row's buttons go.
 #include "ui/controls/button_face.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -64,6 +65,23 @@ TEST(ButtonColors, ByKindStateAndLook) {
     SCOPED_TRACE(k.name);
     EXPECT_EQ(winui::button_colors(k.kind, k.state, p, static_cast<std::uint8_t>(k.look)), k.want);
   }
+}
+
+// An accent button wears the default's face in every look and state, but is not the default.
+TEST(ButtonColors, AccentKindWearsTheDefaultFace) {
+  const theme::ThemePalette p = distinct_palette();
+  for (const ButtonLook look : {ButtonLook::fluent, ButtonLook::breeze, ButtonLook::luna, ButtonLook::aero, ButtonLook::aqua}) {
+    for (const ControlState state : {ControlState::normal, ControlState::hot, ControlState::pressed}) {
+      SCOPED_TRACE(fmt::format("look {} state {}", static_cast<int>(look), static_cast<int>(state)));
+      const auto l = static_cast<std::uint8_t>(look);
+      const ButtonColors accent = winui::button_colors(ButtonKind::accent, state, p, l);
+      EXPECT_EQ(accent, winui::button_colors(ButtonKind::default_button, state, p, l));
+      // At rest it stands out from a plain button (hot and pressed, some looks edge both in the accent).
+      if (state == ControlState::normal) EXPECT_NE(accent, winui::button_colors(ButtonKind::normal, state, p, l));
+    }
+  }
+  EXPECT_TRUE(winui::accent_face(ButtonKind::accent));
+  EXPECT_FALSE(winui::accent_face(ButtonKind::normal));
 }
 
 TEST(ButtonColors, AquaDefaultTakesTheAccentSetWithADarkerBorder) {

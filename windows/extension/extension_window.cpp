@@ -94,7 +94,8 @@ SetupOutcome setup_body(dialog::BodyContext& b, extension::ExtensionSetup& setup
                                                        b.at_x(left - kGap), paint::full_text_id({"connected", name}));
       dialogs::record_text(shown.rect, mark);
     }
-    if (button_at(b, left, top, width, caption, winui::ButtonKind::normal).clicked) open_row(browser);
+    const winui::ButtonKind kind = i == 0 ? winui::ButtonKind::accent : winui::ButtonKind::normal;
+    if (button_at(b, left, top, width, caption, kind).clicked) open_row(browser);
   }
 
   // The registration's state.
@@ -112,7 +113,7 @@ SetupOutcome setup_body(dialog::BodyContext& b, extension::ExtensionSetup& setup
     status_lines(b, status,
                  i18n::tr("Browser integration isn't set up on this computer, so no browser can reach Zaro Download yet."),
                  Role::error, left - 10);
-    const auto pressed = button_at(b, left, height - 88, width, set_up, winui::ButtonKind::normal);
+    const auto pressed = button_at(b, left, height - 88, width, set_up, winui::ButtonKind::accent);
     if (pressed.clicked) (void)extension::start_setup([] { window::wake_ui(); });
   }
 
