@@ -19,6 +19,7 @@
 #include "ui/controls/scroll_area.h"
 #include "ui/paint/full_text.h"
 #include "ui/paint/primitives.h"
+#include "ui/text/style_shapers.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/keyboard.h"
 #include "ui/widgets/mirror.h"
@@ -76,7 +77,11 @@ std::optional<Outcome> report_body(dialog::BodyContext& b, app::CrashReportWindo
 
   dialogs::paint_program_icon(b.painter, widgets::mirror_rect({b.at_x(16), b.at_y(16), b.at_x(48), b.at_y(48)}));
   // Opened at the next start: the program it is about is no longer running.
-  dialogs::paint_line(b, 60, 30, i18n::tr(headline(report.kind, false, report.state.recovered)));
+  text::TextPainter bold(text::bold_shaper());
+  bold.set_right_to_left(b.right_to_left);
+  const std::string_view head = i18n::tr(headline(report.kind, false, report.state.recovered));
+  dialogs::record_text(bold.paint(b.painter.list, b.at_x(60), b.at_y(30), head, dialogs::text_colour(), b.right_to_left),
+                       head);
   dialogs::paint_wrapped_lines(
       b, 60, 50,
       i18n::tr("A report was saved. Sending it to the developers on GitHub helps them fix this; you can read "
