@@ -26,6 +26,7 @@
 #include "ui/window/window_shell.h"
 #include "windows/crash/issue_search.h"
 #include "windows/crash/report_file.h"
+#include "windows/crash/report_symbols.h"
 #include "windows/crash/report_texts.h"
 #include "windows/dialogs/body_parts.h"
 #include "windows/dialogs/dialog_request.h"
@@ -65,13 +66,17 @@ void send(app::CrashReportWindow& slot, const Shown& shown, const std::optional<
   logger().info("crash report sent to the browser ({})", shown.report.signature);
 }
 
-std::optional<Outcome> report_body(dialog::BodyContext& b, app::CrashReportWindow& slot, const Shown& shown) {
+std::optional<Outcome> report_body(dialog::BodyContext& b, app::CrashReportWindow& slot, Shown& shown) {
   widgets::MirrorScope span(b.x, b.at_x(kWidth), b.right_to_left);
   const theme::ThemePalette& palette = theme::current_palette();
   ReportProgress progress;
   {
     std::lock_guard lock(shown.worker->mutex);
     progress = shown.worker->progress;
+    if (shown.worker->readable_text) {
+      shown.report.text = std::move(*shown.worker->readable_text);
+      shown.worker->readable_text.reset();
+    }
   }
   const crash::ReportRecord& report = shown.report;
 
@@ -142,7 +147,11 @@ void open_if_left(app::App& app, const std::filesystem::path& data_folder, const
   auto report = read_report_file(*path);
   if (!report) return;
   auto shown = std::make_shared<Shown>();
-  shown->worker = start_issue_search(report->signature, host, [] { window::wake_ui(); });
+  shown->worker = start_issue_search(report->signature, host, [] { window::wake_ui(); },
+                                     [record = *report, data_folder, host](ReportShared& shared) {
+                                       fetch_report_symbols(shared, record, data_folder, host,
+                                                            [] { window::wake_ui(); });
+                                     });
   shown->report = std::move(*report);
   shown->host = host;
   app.crash_report = app::CrashReportWindow{.state = shown};

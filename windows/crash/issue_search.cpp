@@ -15,15 +15,19 @@
 namespace crashui {
 
 std::shared_ptr<ReportShared> start_issue_search(std::string signature, crash::CodeHost host,
-                                                 std::function<void()> repaint) {
+                                                 std::function<void()> repaint,
+                                                 std::function<void(ReportShared&)> first) {
   auto shared = std::make_shared<ReportShared>();
-  if (signature.empty()) return shared;
+  if (signature.empty() && !first) return shared;
   {
     std::lock_guard lock(shared->mutex);
-    shared->progress.searching = true;
+    shared->progress.searching = !signature.empty();
   }
   try {
-    std::thread([shared, signature = std::move(signature), host = std::move(host), repaint = std::move(repaint)] {
+    std::thread([shared, signature = std::move(signature), host = std::move(host), repaint = std::move(repaint),
+                 first = std::move(first)] {
+      if (first) first(*shared);
+      if (signature.empty()) return;
       std::optional<github::Found> found;
       {
         rt::Runtime runtime;

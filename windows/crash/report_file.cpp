@@ -92,6 +92,7 @@ std::optional<crash::ReportRecord> read_report_file(const fs::path& report) {
       has_session = true;
     }
     if (auto v = after(line, "Installed with: ")) session.install = *v;
+    if (auto v = after(line, "Program: ")) session.exe = *v;
     if (auto v = after(line, "System: ")) {
       const auto open = v->rfind(" (");
       session.os_version = v->substr(0, open);

@@ -16,9 +16,12 @@
 #include <string>
 #include <thread>
 
+#include <archive.h>
+#include <archive_entry.h>
 #include <nlohmann/json.hpp>
 
 #include "crash/report.h"
+#include "crash/symbols.h"
 #include "testing/child_process.h"
 #include "testing/fixture_server.h"
 #include "testing/ui_driver.h"
@@ -193,6 +196,138 @@ TEST_F(CrashReportProgram, ALeftReportIsShownOnceAndSendOpensTheForm) {
   (void)open(tracker);
   EXPECT_FALSE(driver_->wait_for_window(kReportTitle, 3s));
   EXPECT_EQ(tracker.requests().size(), searches);
+}
+
+// A release's report made readable: the crashed program is a stripped copy outside the build tree
+// (so its session says it was not built from source); its debug file is only in the release's
+// symbols archive on the loopback code host. A missing archive is said and keeps the report.
+class CrashReportSymbols : public CrashReportProgram {
+ protected:
+  static std::string run_tool(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char buffer[4096];
+      while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+      pclose(pipe);
+    }
+    return output;
+  }
+  // A zip holding `file` as `name`.
+  static std::string zip_of(const std::string& name, const fs::path& file, const fs::path& zip) {
+    const std::string bytes = fixture::read_text_file(file);
+    archive* writer = archive_write_new();
+    archive_write_set_format_zip(writer);
+    archive_write_open_filename(writer, zip.c_str());
+    archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname(entry, name.c_str());
+    archive_entry_set_filetype(entry, AE_IFREG);
+    archive_entry_set_perm(entry, 0644);
+    archive_entry_set_size(entry, static_cast<la_int64_t>(bytes.size()));
+    archive_write_header(writer, entry);
+    archive_write_data(writer, bytes.data(), bytes.size());
+    archive_entry_free(entry);
+    archive_write_close(writer);
+    archive_write_free(writer);
+    return fixture::read_text_file(zip);
+  }
+  // Crashes the stripped copy; the report once the monitor has written it whole.
+  std::optional<fs::path> crash_stripped(std::string& archive) {
+    const fs::path bin = dir_.parent_path() / (dir_.filename().string() + "-bin");
+    fs::create_directories(bin);
+    const fs::path program = bin / "zarodownload";
+    fs::copy_file(ZD_CRASH_TEST_PROGRAM, program, fs::copy_options::overwrite_existing);
+    const std::string notes = run_tool("readelf -n " + program.string());
+    const auto at = notes.find("Build ID: ");
+    if (at == std::string::npos) return std::nullopt;
+    const std::string id = notes.substr(at + 10, notes.find('\n', at) - at - 10);
+    const fs::path debug = bin / "zarodownload.debug";
+    if (std::system(("objcopy --only-keep-debug " + program.string() + " " + debug.string() + " && strip --strip-all " +
+                     program.string()).c_str()) != 0)
+      return std::nullopt;
+    archive = zip_of(".build-id/" + id.substr(0, 2) + "/" + id.substr(2) + ".debug", debug, bin / "symbols.zip");
+
+    pid_t crashed = fixture::spawn_child({"/usr/bin/env", "-u", "XDG_RUNTIME_DIR", "VORQ_CRASH_TEST=1", program.string(),
+                                          dir_.string(), "crash"},
+                                         dir_ / "crashed.log", "");
+    int status = 0;
+    wait_until([&] { return ::waitpid(crashed, &status, WNOHANG) == crashed; }, 60s);
+    std::optional<fs::path> report;
+    wait_until(
+        [&] {
+          std::error_code ec;
+          for (const auto& entry : fs::directory_iterator(dir_ / "crashes", ec)) {
+            const fs::path& p = entry.path();
+            if (p.filename().string().ends_with("-crash.txt") &&
+                fixture::read_text_file(p).find("-- System details --") != std::string::npos)
+              report = p;
+          }
+          return report.has_value();
+        },
+        60s);
+    return report;
+  }
+  std::string archive_target() const {
+    return "/" + std::string(ZD_CODE_REPOSITORY) + "/releases/download/v" + ZD_VERSION + "/" +
+           crash::symbols::archive_name(ZD_VERSION);
+  }
+  // The report window's text area holds `part`.
+  bool report_shows(const UiWindow& w, const std::string& part, std::chrono::milliseconds limit = 60s) {
+    return wait_until(
+        [&] {
+          for (const auto& n : driver_->nodes(w)) {
+            if (n.text.find("-- System details --") != std::string::npos && n.text.find(part) != std::string::npos)
+              return true;
+          }
+          return false;
+        },
+        limit);
+  }
+};
+
+TEST_F(CrashReportSymbols, AReleaseReportGetsItsNamesFromTheFetchedSymbols) {
+  std::string archive;
+  const auto report = crash_stripped(archive);
+  ASSERT_TRUE(report) << fixture::read_text_file(dir_ / "crashed.log");
+  const std::string first = fixture::read_text_file(*report);
+  ASSERT_NE(first.find("Installed with: The .tar.gz"), std::string::npos) << first;
+  ASSERT_NE(first.find("No symbols for: "), std::string::npos) << first;
+  ASSERT_EQ(first.find("do_the_work"), std::string::npos) << first;
+
+  fixture::FixtureServer host;
+  host.reply("/search/issues", fixture::Reply{.body = R"({"items":[]})"});
+  {
+    SCOPED_TRACE("no archive on the code host");
+    (void)open(host);
+    const auto window = driver_->wait_for_window(kReportTitle);
+    ASSERT_TRUE(window) << log();
+    EXPECT_TRUE(text_shown(*window, "The symbols couldn't be fetched: some lines of the report show addresses"))
+        << log();
+    EXPECT_TRUE(wait_until([&] { return log().find("crash report: symbols not fetched: ") != std::string::npos; }, 30s))
+        << log();
+    EXPECT_TRUE(report_shows(*window, "No symbols for: ", 5s)) << "the first report stays";
+    EXPECT_FALSE(report_shows(*window, "do_the_work", 1s));
+    EXPECT_EQ(fixture::read_text_file(*report), first);
+    bool asked = false;
+    for (const auto& r : host.requests()) asked = asked || r.target == archive_target();
+    EXPECT_TRUE(asked) << "the archive's address";
+    quit();
+  }
+  {
+    SCOPED_TRACE("the archive served");
+    fs::remove(dir_ / "crashes" / "shown.txt");
+    host.serve(archive_target(), fixture::Resource{.body = archive});
+    host.reply("/search/issues", fixture::Reply{.body = R"({"items":[]})"});
+    (void)open(host);
+    const auto window = driver_->wait_for_window(kReportTitle);
+    ASSERT_TRUE(window) << log();
+    EXPECT_TRUE(report_shows(*window, "do_the_work")) << log();
+    const std::string readable = fixture::read_text_file(*report);
+    EXPECT_NE(readable.find("do_the_work"), std::string::npos) << "the file too\n" << readable;
+    EXPECT_NE(readable.find("crash/tests/crash_test_program.cpp:"), std::string::npos) << readable;
+    EXPECT_NE(readable.find("Installed with: The .tar.gz"), std::string::npos) << "the rest stays";
+    EXPECT_TRUE(fs::exists(dir_ / "symbols" / ZD_VERSION));
+    EXPECT_EQ(log().find("symbols not fetched"), std::string::npos) << log();
+  }
 }
 
 TEST_F(CrashReportProgram, AReportedIssueIsOpenedWithTheReportOnTheClipboard) {
