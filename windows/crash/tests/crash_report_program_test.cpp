@@ -203,15 +203,6 @@ TEST_F(CrashReportProgram, ALeftReportIsShownOnceAndSendOpensTheForm) {
 // symbols archive on the loopback code host. A missing archive is said and keeps the report.
 class CrashReportSymbols : public CrashReportProgram {
  protected:
-  static std::string run_tool(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-      char buffer[4096];
-      while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-      pclose(pipe);
-    }
-    return output;
-  }
   // A zip holding `file` as `name`.
   static std::string zip_of(const std::string& name, const fs::path& file, const fs::path& zip) {
     const std::string bytes = fixture::read_text_file(file);
@@ -236,13 +227,15 @@ class CrashReportSymbols : public CrashReportProgram {
     fs::create_directories(bin);
     const fs::path program = bin / "zarodownload";
     fs::copy_file(ZD_CRASH_TEST_PROGRAM, program, fs::copy_options::overwrite_existing);
-    const std::string notes = run_tool("readelf -n " + program.string());
+    if (fixture::run_child({"/usr/bin/readelf", "-n", program.string()}, bin / "notes.txt", "") != 0) return std::nullopt;
+    const std::string notes = fixture::read_text_file(bin / "notes.txt");
     const auto at = notes.find("Build ID: ");
     if (at == std::string::npos) return std::nullopt;
     const std::string id = notes.substr(at + 10, notes.find('\n', at) - at - 10);
     const fs::path debug = bin / "zarodownload.debug";
-    if (std::system(("objcopy --only-keep-debug " + program.string() + " " + debug.string() + " && strip --strip-all " +
-                     program.string()).c_str()) != 0)
+    if (fixture::run_child({"/usr/bin/objcopy", "--only-keep-debug", program.string(), debug.string()}, bin / "tools.txt",
+                           "") != 0 ||
+        fixture::run_child({"/usr/bin/strip", "--strip-all", program.string()}, bin / "tools.txt", "") != 0)
       return std::nullopt;
     archive = zip_of(".build-id/" + id.substr(0, 2) + "/" + id.substr(2) + ".debug", debug, bin / "symbols.zip");
 
