@@ -218,6 +218,13 @@ TEST_F(ExtensionWindow, BrowsersTheirButtonsTheConnectedMarkAndTheRegistration) 
     const auto close = driver.wait_for_node(*w, NodeRole::button, "Close");
     ASSERT_TRUE(close);
     EXPECT_TRUE(close->is_default);
+    // The first row's button and "Set it up" wear the accent face, but only Close is the default.
+    for (const char* accent : {"Show me how", "Set it up"}) {
+      const auto node = driver.find_node(*w, NodeRole::button, accent);
+      ASSERT_TRUE(node) << accent;
+      EXPECT_FALSE(node->is_default) << accent;
+    }
+    ASSERT_TRUE(shot(driver, *w, "extension-en-not-set-up.png"));
 
     // Chromium's button opens the guide in Chromium itself.
     ASSERT_TRUE(driver.press(*w, *how));
@@ -262,6 +269,17 @@ TEST_F(ExtensionWindow, BrowsersTheirButtonsTheConnectedMarkAndTheRegistration) 
         ASSERT_TRUE(w);
         const auto never = driver.wait_for_node(*w, NodeRole::button, host.tr("Don't ask again"));
         ASSERT_TRUE(never);
+        if (std::string_view(language) == "en" && !dark) {
+          // It opens with the focus on Close, so Enter closes it, whatever the accent buttons.
+          EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Close", [](const UiNode& n) { return n.focused; }));
+          ASSERT_TRUE(driver.send_key(*w, "Return"));
+          ASSERT_TRUE(gone(driver, title));
+          EXPECT_FALSE(host.on_ui([&] { return host.app.settings.extension_never_ask; }));
+          host.open();
+          w = driver.wait_for_window(title);
+          ASSERT_TRUE(w);
+          ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, host.tr("Don't ask again")));
+        }
         ASSERT_TRUE(shot(driver, *w, fmt::format("extension-{}-{}.png", language, dark ? "dark" : "light")));
         ASSERT_TRUE(driver.press(*w, *never));
         ASSERT_TRUE(gone(driver, title));
