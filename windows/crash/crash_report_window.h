@@ -1,7 +1,7 @@
 #pragma once
 // The crash report window: at the start after a crash, freeze or panic, the report the crash
-// monitor left (the newest one not shown before) with what the user may add, the issue search's
-// answer, and Send on GitHub (the new-issue form opened in the browser, filled in, nothing sent by
+// monitor left (the newest one not shown before, made readable with a release's symbols when it
+// lacks them) with what the user may add, the issue search's answer, and Send on GitHub (the new-issue form opened in the browser, filled in, nothing sent by
 // the program), Copy report, Open folder and Close. UI thread, from the main window's dialog pass.
 
 #include <filesystem>

@@ -3,7 +3,8 @@
 // the program's next start: which one has not been shown yet, and the report as a record (kind
 // from the file name, signature, version, system and installer from its lines, the dump beside
 // it). Shown reports are listed in "crashes/shown.txt", one file name a line, so each report is
-// offered once. The files themselves are never changed, moved or removed. Any thread.
+// offered once. Here they are only read (a report made readable with a release's symbols is
+// rewritten by report_symbols); none is moved or removed. Any thread.
 
 #include <filesystem>
 #include <optional>
