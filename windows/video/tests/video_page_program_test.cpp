@@ -525,7 +525,8 @@ TEST_F(VideoPageProgram, SamplePagesOpenAsIfLookedUp) {
   }
   // None of them was started, up to the program's end.
   stop();
-  for (const Json& item : saved_list()["items"]) EXPECT_EQ(item.value("status", ""), "Queued") << item.dump();
+  const Json saved = saved_list();  // kept: a loop over a member of the temporary would read freed memory
+  for (const Json& item : saved["items"]) EXPECT_EQ(item.value("status", ""), "Queued") << item.dump();
 }
 
 // The real program's window, light and dark, with a looked-up video and a looked-up list, for a
