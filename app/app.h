@@ -206,6 +206,7 @@ struct PendingAdd {
   url::Url address{};
   ipc::LaunchRequest hand_off{};
   std::optional<std::pair<std::string, std::string>> login{};  // typed in the add-address window
+  std::string_view source = "with Add URL";  // where it came from, for the log's "Added {source}"
 };
 
 // ---- window slots: plain data, empty while the window is closed --------------------------------
@@ -286,6 +287,7 @@ struct Retarget {
 struct DuplicatePrompt {
   ipc::LaunchRequest hand_off{};
   std::optional<PendingAdd> add{};  // an add of the Add URL window instead of a whole hand-off
+  std::string_view source = "from the command line";  // where the hand-off came from (intake_links)
   std::uint64_t existing_id = 0;
   std::string existing_name{};
   std::uint8_t chosen = 1;  // the answer picked in the window (1, 2 or 3 of duplicate_action)

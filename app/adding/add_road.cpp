@@ -31,7 +31,7 @@ void file_info_with_login(App& app, PendingAdd add) {
   const bool was_open = app.file_info.has_value();
   // The user is at the window already: it is not brought forward over the new one.
   const bool raise = app.main_window_raise;
-  open_file_info(app, add.address, add.hand_off);
+  open_file_info(app, add.address, add.hand_off, add.source);
   app.main_window_raise = raise;
   if (!add.login) return;
   if (was_open) {
@@ -115,7 +115,7 @@ void answer_duplicate(App& app, const DuplicatePrompt& prompt, std::uint8_t choi
   }
   // The whole hand-off once more, its duplicate check settled.
   app.in_intake = true;
-  (void)intake_links(app, prompt.hand_off);
+  (void)intake_links(app, prompt.hand_off, HandOffOrigin::outside, prompt.source);
   app.in_intake = false;
 }
 
@@ -147,7 +147,7 @@ void finish_file_info(App& app, FileInfoWindow window, std::optional<FileInfoCho
                                .size = probed ? (*form.outcome)->size : std::nullopt,
                                .login = window.login,
                                .hand_off = hand_off,
-                               .source = from_browser ? "from the browser" : "with Add URL"});
+                               .source = from_browser ? "from the browser" : window.request.source});
   ListEntry* entry = find_entry(app, id);
   entry->item.name_from_url = !window.save_as_changed && !probed;
   entry->item.direct = window.direct;

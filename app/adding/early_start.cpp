@@ -43,7 +43,7 @@ void start_early(App& app, FileInfoWindow& window) {
                                                     .size = (*form.outcome)->size,
                                                     .login = window.login,
                                                     .hand_off = hand_off,
-                                                    .source = from_browser ? "from the browser" : "with Add URL"});
+                                                    .source = from_browser ? "from the browser" : window.request.source});
   ListEntry* entry = find_entry(app, id);
   entry->item.direct = window.direct;
   entry->transient = true;  // not in the list file until the window keeps it

@@ -69,7 +69,7 @@ void watch_clipboard(App& app, ClipboardWatch& watch, const std::function<std::o
   logging::get("zarodownload::app").info("clipboard: a copied download address taken");
   ipc::LaunchRequest hand_off;
   hand_off.url = address->href();
-  (void)intake_links(app, std::move(hand_off));
+  (void)intake_links(app, std::move(hand_off), HandOffOrigin::outside, "from the clipboard");
 }
 
 }  // namespace app

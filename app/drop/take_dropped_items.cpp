@@ -63,7 +63,7 @@ bool is_torrent_file(const std::string& item) {
 void intake_one(App& app, std::string address) {
   ipc::LaunchRequest hand_off;
   hand_off.url = std::move(address);
-  intake_links(app, std::move(hand_off));
+  intake_links(app, std::move(hand_off), HandOffOrigin::outside, "by a drop on the window");
 }
 
 }  // namespace

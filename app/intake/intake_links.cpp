@@ -92,7 +92,8 @@ fs::path category_folder(const App& app, const settings::Category& category) {
 }
 
 // Adds the download at once: started, or queued in the chosen queue.
-void direct_add(App& app, const url::Url& address, ipc::LaunchRequest hand_off, const fs::path& folder_override) {
+void direct_add(App& app, const url::Url& address, ipc::LaunchRequest hand_off, const fs::path& folder_override,
+                std::string_view source) {
   const bool named = hand_off.name.has_value();
   const std::string name = naming::sanitize_file_name(named ? *hand_off.name : naming::name_from_url(std::nullopt, address));
   std::optional<settings::Category> category;
@@ -109,7 +110,7 @@ void direct_add(App& app, const url::Url& address, ipc::LaunchRequest hand_off, 
                                            .target = target,
                                            .category = *category,
                                            .hand_off = std::move(hand_off),
-                                           .source = from_browser ? "from the browser" : "from the command line"});
+                                           .source = from_browser ? "from the browser" : source});
   find_entry(app, id)->item.name_from_url = !named;
   const bool queued = later || (!app.settings.show_start_dialog && app.settings.only_add_to_queue);
   if (queued && queue < app.queues.size()) {
@@ -335,7 +336,8 @@ std::optional<fs::path> allowed_folder(const App& app, std::string_view dir, Han
   return std::nullopt;
 }
 
-std::optional<std::string> intake_links(App& app, ipc::LaunchRequest hand_off, HandOffOrigin origin) {
+std::optional<std::string> intake_links(App& app, ipc::LaunchRequest hand_off, HandOffOrigin origin,
+                                        std::string_view source) {
   // 1. exit
   if (hand_off.exit) {
     app.exit_requested = true;
@@ -423,7 +425,7 @@ std::optional<std::string> intake_links(App& app, ipc::LaunchRequest hand_off, H
     intake_torrent(app, address->href(), std::move(request));
     return std::nullopt;
   }
-  if (!check_duplicate(app, *address, hand_off)) return std::nullopt;
+  if (!check_duplicate(app, *address, hand_off, std::nullopt, source)) return std::nullopt;
 
   fs::path folder;
   bool folder_refused = false;
@@ -440,14 +442,15 @@ std::optional<std::string> intake_links(App& app, ipc::LaunchRequest hand_off, H
   // settings' defaults.
   const bool direct = app.headless || hand_off.later || !app.settings.show_start_dialog || hand_off.silent;
   if (direct && !folder_refused) {
-    direct_add(app, *address, std::move(hand_off), folder);
+    direct_add(app, *address, std::move(hand_off), folder, source);
   } else {
-    open_file_info(app, *address, std::move(hand_off));
+    open_file_info(app, *address, std::move(hand_off), source);
   }
   return std::nullopt;
 }
 
-bool check_duplicate(App& app, const url::Url& address, const ipc::LaunchRequest& hand_off, std::optional<PendingAdd> add) {
+bool check_duplicate(App& app, const url::Url& address, const ipc::LaunchRequest& hand_off, std::optional<PendingAdd> add,
+                     std::string_view source) {
   if (app.in_intake) {
     app.in_intake = false;
     return true;
@@ -468,7 +471,11 @@ bool check_duplicate(App& app, const url::Url& address, const ipc::LaunchRequest
   }
   // Without a window nobody can be asked: the duplicate is added under a numbered name.
   if (app.headless) return true;
-  DuplicatePrompt prompt{.hand_off = hand_off, .add = std::move(add), .existing_id = id, .existing_name = existing->item.file_name};
+  DuplicatePrompt prompt{.hand_off = hand_off,
+                         .add = std::move(add),
+                         .source = source,
+                         .existing_id = id,
+                         .existing_name = existing->item.file_name};
   if (!app.duplicate_prompt) {
     app.duplicate_prompt = std::move(prompt);
   } else {
@@ -501,9 +508,9 @@ void show_existing_download(App& app, std::uint64_t id) {
   if (!open) app.progress_windows.push_back(ProgressWindow{.id = id, .show_complete = app.settings.show_complete});
 }
 
-void open_file_info(App& app, const url::Url& address, ipc::LaunchRequest hand_off) {
+void open_file_info(App& app, const url::Url& address, ipc::LaunchRequest hand_off, std::string_view source) {
   if (app.file_info) {
-    app.pending_adds.push_back(PendingAdd{.address = address, .hand_off = std::move(hand_off)});
+    app.pending_adds.push_back(PendingAdd{.address = address, .hand_off = std::move(hand_off), .source = source});
     return;
   }
   raise_main_window(app);
@@ -515,7 +522,7 @@ void open_file_info(App& app, const url::Url& address, ipc::LaunchRequest hand_o
   window.direct = hand_off.size.has_value() || hand_off.mime.has_value();
   if (!address.username().empty() && !address.password().empty())
     window.login = std::pair{url::percent_decode(address.username()), url::percent_decode(address.password())};
-  window.request = PendingAdd{.address = address, .hand_off = std::move(hand_off)};
+  window.request = PendingAdd{.address = address, .hand_off = std::move(hand_off), .source = source};
   app.file_info = std::move(window);
 }
 

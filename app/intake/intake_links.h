@@ -23,20 +23,25 @@ enum class HandOffOrigin : std::uint8_t { own_command_line, outside };
 // mode, where what needs a window (a screen, a video page, a link list, a folder outside the
 // download folders that the file-information window would ask about) can't be done; everything
 // else is added with the settings' defaults, torrents through a background reading.
+// `source`: where the hand-off came from, as the new download's log says "Added {source}" (a
+// browser's hand-off, known by its cookies or referrer, says "from the browser" instead).
 std::optional<std::string> intake_links(App& app, ipc::LaunchRequest hand_off,
-                                        HandOffOrigin origin = HandOffOrigin::outside);
+                                        HandOffOrigin origin = HandOffOrigin::outside,
+                                        std::string_view source = "from the command line");
 
 // Whether intake goes on adding the address (a duplicate may be asked about, shown or replaced).
 // `add`: the add-address window's request, which the question then holds instead of the hand-off.
+// `source`: the hand-off's, kept for its intake once the question is answered.
 bool check_duplicate(App& app, const url::Url& address, const ipc::LaunchRequest& hand_off,
-                     std::optional<PendingAdd> add = std::nullopt);
+                     std::optional<PendingAdd> add = std::nullopt, std::string_view source = "from the command line");
 
 // Duplicate action 3: the existing download is selected and shown (complete), started
 // (unfinished) or given its progress window (running).
 void show_existing_download(App& app, std::uint64_t id);
 
 // Opens the file-information window for the address, or queues it while the window is open.
-void open_file_info(App& app, const url::Url& address, ipc::LaunchRequest hand_off);
+void open_file_info(App& app, const url::Url& address, ipc::LaunchRequest hand_off,
+                    std::string_view source = "with Add URL");
 
 // A magnet link ("magnet:?", any case) or an existing ".torrent" file (surrounding double quotes
 // removed): the text to hand to torrent intake.

@@ -5,6 +5,10 @@
 
 #include <fstream>
 
+#include "app/adding/add_road.h"
+#include "app/adding/file_info_form.h"
+#include "app/clipboard/clipboard_watch.h"
+#include "app/drop/take_dropped_items.h"
 #include "app/intake/intake_links.h"
 #include "app/intake/window_screens.h"
 #include "app/intake/remote_add.h"
@@ -185,6 +189,66 @@ TEST(Intake, NamesCategoriesQueuesAndOrigin) {
   EXPECT_EQ(f.a.queues[1].items, std::vector<std::uint64_t>{music.item.id});
   EXPECT_EQ(music.item.log.back().text, "Added from the browser");
   EXPECT_EQ(music.hand_off->referer, "https://a.example/");
+}
+
+// Each way in names itself in the new download's log, through the file-information window or
+// added at once.
+TEST(Intake, AddedDownloadsLogWhereTheyCameFrom) {
+  struct Case {
+    const char* name;
+    std::function<void(Fixture&)> hand;
+    const char* logged;
+  };
+  const auto clipboard = [](Fixture& f) {
+    f.a.settings.clipboard_autostart = true;
+    auto now = std::chrono::steady_clock::now();
+    f.a.clocks.steady = [&now] { return now; };
+    app::ClipboardWatch watch;
+    std::string text = "some text";
+    const auto read = [&text]() -> std::optional<std::string> { return text; };
+    app::watch_clipboard(f.a, watch, read);  // the first read only notes what is there
+    text = "https://a.example/copied.zip";
+    now += std::chrono::seconds(2);
+    app::watch_clipboard(f.a, watch, read);
+  };
+  const Case cases[] = {
+      {"command line", [](Fixture& f) { app::intake_links(f.a, f.link("https://a.example/x.zip")); }, "Added from the command line"},
+      {"clipboard", clipboard, "Added from the clipboard"},
+      {"drop", [](Fixture& f) { app::take_dropped_items(f.a, {"https://a.example/x.zip"}); }, "Added by a drop on the window"},
+      {"browser",
+       [](Fixture& f) {
+         auto r = f.link("https://a.example/x.zip");
+         r.referer = "https://a.example/";
+         app::intake_links(f.a, r);
+       },
+       "Added from the browser"},
+  };
+  for (const bool ask : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (ask ? ", asked" : ", at once"));
+      Fixture f;
+      f.a.settings.show_start_dialog = ask;
+      c.hand(f);
+      if (ask) {
+        ASSERT_TRUE(f.a.file_info);
+        app::FileInfoWindow window = std::move(*f.a.file_info);
+        f.a.file_info.reset();
+        window.form = std::make_shared<app::FileInfoForm>();
+        app::finish_file_info(f.a, std::move(window), app::FileInfoChoice::later);
+      }
+      ASSERT_EQ(f.a.items.size(), 1U);
+      EXPECT_EQ(f.a.items[0].item.log.front().text, c.logged);
+      // Once more: the question about the duplicate keeps where it came from.
+      if (ask) continue;
+      c.hand(f);
+      ASSERT_TRUE(f.a.duplicate_prompt);
+      const app::DuplicatePrompt prompt = *f.a.duplicate_prompt;
+      f.a.duplicate_prompt.reset();
+      app::answer_duplicate(f.a, prompt, 1);
+      ASSERT_EQ(f.a.items.size(), 2U);
+      EXPECT_EQ(f.a.items[1].item.log.front().text, c.logged);
+    }
+  }
 }
 
 TEST(Intake, FolderFromOutsideOnlyInsideDownloadFolders) {
