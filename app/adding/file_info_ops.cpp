@@ -9,6 +9,7 @@
 #include "app/jobs/server_record.h"
 #include "app/intake/intake_url.h"
 #include "app/step/logic_step.h"
+#include "app/texts/address_text.h"
 #include "app/texts/number_texts.h"
 #include "core/runtime.h"
 #include "core/white_space.h"
@@ -107,7 +108,7 @@ void prepare_file_info(App& app, FileInfoWindow& window) {
   if (window.form) return;
   window.form = std::make_shared<FileInfoForm>();
   FileInfoForm& form = *window.form;
-  form.address_text = window.request.address.href();
+  form.address_text = i18n::readable_address(window.request.address);
   form.save_as_text = profile_relative_text(window.save_as);
   form.remember_folder = app.settings.change_folder_on_last;
   form.folder_history = app.settings.folder_history;

@@ -1,7 +1,9 @@
-// Typed addresses: a missing scheme completed to https only for a host with a dot.
+// Typed addresses: a missing scheme completed to https only for a host with a dot; an address
+// shown readable reads back as the same address.
 #include <gtest/gtest.h>
 
 #include "app/adding/typed_address.h"
+#include "app/texts/address_text.h"
 
 TEST(TypedAddress, CompletesOnlyAHostWithADot) {
   struct Case {
@@ -27,5 +29,36 @@ TEST(TypedAddress, CompletesOnlyAHostWithADot) {
       ASSERT_TRUE(got.has_value()) << got.error().message();
       EXPECT_EQ(got->href(), c.href);
     }
+  }
+}
+
+TEST(AddressText, ReadableCharactersDecodedTheRestKept) {
+  struct Case {
+    const char* address;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"https://a.example/%D0%9E%D1%82%D1%87%D1%91%D1%82.pdf", "https://a.example/Отчёт.pdf"},
+      {"https://a.example/%E6%97%A5%E6%9C%AC/x?q=%E6%97%A5#%C3%A9", "https://a.example/日本/x?q=日#é"},
+      // ASCII escapes mean something in an address: kept.
+      {"https://a.example/a%2Fb%20c%3F.zip", "https://a.example/a%2Fb%20c%3F.zip"},
+      // A right-to-left override, a no-break space and invalid UTF-8 could hide or fake a name.
+      {"https://a.example/x%E2%80%AEfdp.exe", "https://a.example/x%E2%80%AEfdp.exe"},
+      {"https://a.example/a%C2%A0b", "https://a.example/a%C2%A0b"},
+      {"https://a.example/%D0%9E%D0.bin", "https://a.example/О%D0.bin"},
+      {"https://a.example/%ff%fe", "https://a.example/%ff%fe"},
+      // The user name and password are not shown decoded.
+      {"ftp://%D0%AF:pw@a.example/f", "ftp://%D0%AF:pw@a.example/f"},
+      {"https://a.example", "https://a.example/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    const auto address = url::Url::parse(c.address);
+    ASSERT_TRUE(address);
+    const std::string shown = i18n::readable_address(*address);
+    EXPECT_EQ(shown, c.shown);
+    const auto back = app::parse_typed_address(shown);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->href(), address->href());
   }
 }

@@ -9,6 +9,7 @@
 
 #include "app/actions/show_in_folder.h"
 #include "app/files/open_file.h"
+#include "app/texts/address_text.h"
 #include "app/texts/number_texts.h"
 #include "app/texts/ui_language.h"
 #include "i18n/placeholders.h"
@@ -42,7 +43,7 @@ struct CompleteShown {
 CompleteShown shown_for(const app::App& app, const app::CompleteDialog& dialog) {
   CompleteShown s{.url = {}, .path = dialog.folder / dialog.file_name, .size = dialog.size.value_or(0), .notes = {}};
   if (const app::ListEntry* entry = app::find_entry(app, dialog.id)) {
-    s.url = entry->item.url.href();
+    s.url = i18n::readable_address(entry->item.url);
     s.path = entry->item.dest;
     if (entry->item.size) s.size = *entry->item.size;
     for (const auto& note : entry->subtitle_notes) s.notes += (s.notes.empty() ? "" : " ") + note;
