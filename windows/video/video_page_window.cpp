@@ -13,6 +13,7 @@
 #include "app/texts/number_texts.h"
 #include "app/texts/ui_language.h"
 #include "app/video/add_video.h"
+#include "app/video/ytdlp_update_check.h"
 #include "core/ascii.h"
 #include "engine/files/naming.h"
 #include "store/category_model.h"
@@ -392,7 +393,8 @@ std::optional<std::string> opening_clipboard() {
 }
 
 // The dialog of the slot, made from what opened it once the clipboard has answered; none before.
-VideoDialog* dialog_of(app::VideoWindow& slot, const app::App& app) {
+// A window that opens starts the run's yt-dlp update check.
+VideoDialog* dialog_of(app::VideoWindow& slot, app::App& app) {
   if (!slot.dialog) {
     if (!slot.page.empty()) {
       slot.dialog = std::make_shared<VideoDialog>(
@@ -403,6 +405,7 @@ VideoDialog* dialog_of(app::VideoWindow& slot, const app::App& app) {
       if (!clip) return nullptr;
       slot.dialog = std::make_shared<VideoDialog>(blank_video_dialog(slot.folder, *clip, app.settings.video_subs));
     }
+    start_ytdlp_update_check(app);
   }
   return slot.dialog.get();
 }

@@ -7,6 +7,9 @@
 // the download added with its file limit. Screenshots go to the artefacts folder.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -42,8 +45,10 @@
 #include "windows/video/video_page_window.h"
 #include "windows/video/gallery_window.h"
 #include "windows/video/social_window.h"
+#include "testing/child_process.h"
 #include "testing/nginx.h"
 #include "core/runtime.h"
+#include "tools/install/installers.h"
 #include "tools/install/sources.h"
 #include "tools/registry/registry.h"
 
@@ -757,6 +762,75 @@ TEST_F(VideoWindowTest, ToolsAreInstalledFromTheVideoWindow) {
       host.app.tool_sources.reset();
     });
   });
+}
+
+// The first video window of a run with yt-dlp installed (an own copy here) checks for a newer
+// yt-dlp in the background, once: three openings make one request for the newest release, and its
+// failure (404) is one line on standard error, nothing in the window.
+TEST_F(VideoWindowTest, YtDlpIsCheckedForAnUpdateOnceARun) {
+  fixture::NginxServer nginx({.server_extra = "access_log " + (dir_ / "access.log").string() + ";"});
+  const fs::path system = dir_ / "system";  // no packaged programs
+  fs::create_directories(system);
+  tools_install::ReleaseSources sources;
+  sources.ytdlp_latest = nginx.url("/ytdlp/latest");
+  sources.system_programs = system;
+  // A key, so that the release is asked for (nothing gets as far as its signature here).
+  sources.ytdlp_key = tools_update::verifier_for_key("-----BEGIN PGP PUBLIC KEY BLOCK-----");
+  const auto tools = tools::tools_folder();
+  ASSERT_TRUE(tools);
+  ASSERT_TRUE(tools_install::install_program_file(*tools, "yt-dlp", "2000.01.01", "yt-dlp", "#!/bin/sh\n",
+                                                  "https://example.invalid/yt-dlp"));
+  ASSERT_TRUE(tools::installed_ytdlp(*tools));
+  // Standard error into a file the test reads while the window runs.
+  const fs::path errors = dir_ / "stderr.txt";
+  const int saved = ::dup(2);
+  const int file = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(file, 0);
+  ASSERT_GE(::dup2(file, 2), 0);
+  const auto count = [](const std::string& text, std::string_view what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  rt::Runtime runtime;
+  run([&](VideoHost& host) {
+    UiDriver driver;
+    host.on_ui([&] {
+      use_language("en");
+      host.app.runtime = &runtime;
+      host.app.tool_sources = sources;
+    });
+    for (int opening = 0; opening < 3; ++opening) {
+      SCOPED_TRACE(opening);
+      host.on_ui([&] { host.app.video_dialog = app::VideoWindow{.folder = dir_}; });
+      const auto w = driver.wait_for_window("Download video from a page");
+      ASSERT_TRUE(w);
+      if (opening == 0) {
+        EXPECT_TRUE(wait_for([&] { return count(fixture::read_text_file(errors), "yt-dlp update check: ") == 1; }))
+            << fixture::read_text_file(errors);
+      }
+      std::string texts;
+      for (const UiNode& n : driver.nodes(*w))
+        if (n.role == NodeRole::text) texts += n.name + "\n";
+      EXPECT_EQ(texts.find("update"), std::string::npos) << texts;
+      const auto cancel = driver.wait_for_node(*w, NodeRole::button, "Cancel");
+      ASSERT_TRUE(cancel && driver.press(*w, *cancel));
+      ASSERT_TRUE(gone(driver, "Download video from a page"));
+    }
+    host.on_ui([&] {
+      host.app.runtime = nullptr;
+      host.app.tool_sources.reset();
+    });
+  });
+  ::dup2(saved, 2);
+  ::close(saved);
+  ::close(file);
+  EXPECT_EQ(count(fixture::read_text_file(dir_ / "access.log"), "GET /ytdlp/latest"), 1u)
+      << fixture::read_text_file(dir_ / "access.log");
+  const std::string told = fixture::read_text_file(errors);
+  EXPECT_EQ(count(told, "yt-dlp update check: "), 1u) << told;
+  // The copy there stays the one in use.
+  EXPECT_EQ(tools::installed_ytdlp(*tools)->version, "2000.01.01");
 }
 
 }  // namespace
