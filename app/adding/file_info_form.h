@@ -73,6 +73,8 @@ struct FileInfoForm {
   bool category_list_open = false;
   bool folder_list_open = false;
   std::optional<CreateFolderQuestion> folder_question{};
+  // The debrid service (with the account's user) that takes the address, as of the last probe.
+  std::optional<std::string> service_label{};
   float extra_width = 0;  // points the window grows by for a long "Preview" caption, as last laid out
   // Whether the Save As path is an existing folder, asked on a worker.
   std::shared_ptr<launch::FolderCheck> folder_check = std::make_shared<launch::FolderCheck>();

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "app/adding/typed_address.h"
+#include "app/debrid/debrid_state.h"
+#include "debrid/routing_context.h"
 #include "app/files/folder_check.h"
 #include "app/jobs/server_record.h"
 #include "app/intake/intake_url.h"
@@ -104,10 +106,16 @@ std::string grouped_size_text(std::uint64_t bytes) {
   return text;
 }
 
+std::optional<std::string> file_info_service(const App& app, const FileInfoWindow& window) {
+  if (!app.debrid) return std::nullopt;
+  return debrid::service_label(debrid::routing_context(app.debrid->registry, app.settings), window.request.address);
+}
+
 void prepare_file_info(App& app, FileInfoWindow& window) {
   if (window.form) return;
   window.form = std::make_shared<FileInfoForm>();
   FileInfoForm& form = *window.form;
+  form.service_label = file_info_service(app, window);
   form.address_text = i18n::readable_address(window.request.address);
   form.save_as_text = profile_relative_text(window.save_as);
   form.remember_folder = app.settings.change_folder_on_last;
@@ -130,6 +138,7 @@ void start_info_probe(App& app, FileInfoWindow& window) {
   FileInfoForm& form = *window.form;
   form.slot = std::make_shared<InfoProbeSlot>();
   form.outcome.reset();
+  form.service_label = file_info_service(app, window);
   if (app.runtime == nullptr) {
     std::lock_guard lock(form.slot->lock);
     form.slot->outcome = ProbeOutcome(std::unexpected(std::string("no runtime to ask the server on")));
@@ -137,10 +146,27 @@ void start_info_probe(App& app, FileInfoWindow& window) {
   }
   const ipc::LaunchRequest& hand_off = window.request.hand_off;
   RequestSetup setup = intake_url(app, window.request.address, window_login(window), hand_off, window.direct);
+  if (!window.direct) setup.options.unlocker = app_debrid::unlocker_for(app, window.request.address);
   auto task = rt::spawn(*app.runtime,
                         info_probe_task(*app.runtime, std::move(setup), window.request.address, form.slot, app.wake));
   (void)task;  // ends with its outcome in the slot
   request_repaint(app, 250ms);
+}
+
+void toggle_file_info_service(App& app, FileInfoWindow& window) {
+  window.direct = !window.direct;
+  start_info_probe(app, window);
+}
+
+void follow_file_info_service(App& app, FileInfoWindow& window) {
+  FileInfoForm& form = *window.form;
+  std::optional<std::string> now = file_info_service(app, window);
+  if (now == form.service_label) return;
+  if (window.direct) {
+    form.service_label = std::move(now);
+    return;
+  }
+  start_info_probe(app, window);
 }
 
 void take_probe_outcome(App& app, FileInfoWindow& window) {

@@ -26,8 +26,19 @@ namespace app {
 // choice, and the probe started unless the hand-off named the file (then its name and size stand
 // as the outcome).
 void prepare_file_info(App& app, FileInfoWindow& window);
-// A new probe of the window's address; an older probe's outcome is never read.
+// A new probe of the window's address, through the debrid account that takes it unless the window
+// goes direct; an older probe's outcome is never read.
 void start_info_probe(App& app, FileInfoWindow& window);
+// The debrid service (and account) that would fetch the window's address; none when no account
+// takes it or debrid is off.
+[[nodiscard]] std::optional<std::string> file_info_service(const App& app, const FileInfoWindow& window);
+// "Download through {service}" toggled: the window goes direct or through the service again, and
+// probes anew.
+void toggle_file_info_service(App& app, FileInfoWindow& window);
+// Asked every frame: an account signed in or out (or its host list changed) since the last probe
+// makes the window probe again through the service or directly; going direct, the new label is
+// only kept.
+void follow_file_info_service(App& app, FileInfoWindow& window);
 // Takes a finished probe's outcome: a server's file name moves the target (unless the user chose
 // it) and picks its category.
 void take_probe_outcome(App& app, FileInfoWindow& window);

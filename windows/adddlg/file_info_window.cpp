@@ -44,6 +44,9 @@ using theme::Role;
 constexpr float kInfoWidth = 570, kInfoHeight = 234;
 constexpr std::string_view kPickKey = "file-info-folder";
 
+// The height the "Download through {service}" row adds while a debrid service takes the address.
+float service_row_height(const app::FileInfoForm& form) { return form.service_label ? 26 : 0; }
+
 // The width the "Preview" button needs for its caption, in points; what it needs past 92 pt widens
 // the window.
 float preview_needed(const text::TextPainter& tp, float scale) {
@@ -170,13 +173,25 @@ FileInfoOutcome file_info_body(dialog::BodyContext& b, app::App& app, app::FileI
   field_label(b, 87, 161, "Description");
   (void)winui::edit_box(box(b, 96, 148, 462, 171), window.description, true, false, false);
 
+  // 10. Through the debrid service that takes the address, or direct.
+  const float down = service_row_height(form);
+  if (form.service_label) {
+    bool through = !window.direct;
+    const std::string caption =
+        intl::fill_placeholders(i18n::tr("Download through {service}"), {{"service", *form.service_label}});
+    if (winui::check_box_shown(b.text, b.at_x(96), b.at_y(186), through, caption, true, b.at_x(462)).clicked &&
+        through == window.direct)
+      app::toggle_file_info_service(app, window);
+  }
+
   // 11. The server: where the answer came from once the probe has it; without details while it runs.
-  field_label(b, 88, 193, "Server");
+  field_label(b, 88, 193 + down, "Server");
   const auto& outcome = window.form->outcome;
   if (!outcome) {
-    (void)paint::label_elided(b.painter, b.text, b.at_x(96), b.at_y(193), "...", colour(Role::text_muted), b.at_x(462));
+    (void)paint::label_elided(b.painter, b.text, b.at_x(96), b.at_y(193 + down), "...", colour(Role::text_muted),
+                              b.at_x(462));
   } else if (outcome->has_value() && (*outcome)->server) {
-    dialogs::where_from_section(b, 96, 193, 462, *(*outcome)->server, "file-info");
+    dialogs::where_from_section(b, 96, 193 + down, 462, *(*outcome)->server, "file-info");
   }
 
   // 12. The file's icon and size, the preview button and the button row.
@@ -206,17 +221,18 @@ FileInfoOutcome file_info_body(dialog::BodyContext& b, app::App& app, app::FileI
 
   const std::optional<std::string_view> reason = app::file_info_block_reason(app, window);
   const winui::ButtonKind blocked = reason ? winui::ButtonKind::disabled : winui::ButtonKind::normal;
-  const auto later = winui::button_caption(b.text, box(b, 97, 206, 206, 227), "Download Later", blocked, b.scale,
-                                           false, 9);
-  const auto start = winui::button_caption(b.text, box(b, 225, 206, 334, 227), "Start Download",
+  const widgets::RectF later_rect = box(b, 97, 206 + down, 206, 227 + down);
+  const widgets::RectF start_rect = box(b, 225, 206 + down, 334, 227 + down);
+  const auto later = winui::button_caption(b.text, later_rect, "Download Later", blocked, b.scale, false, 9);
+  const auto start = winui::button_caption(b.text, start_rect, "Start Download",
                                            reason ? winui::ButtonKind::disabled : winui::ButtonKind::default_button,
                                            b.scale, true, 0);
-  const auto cancel = winui::button_caption(b.text, box(b, 352, 206, 461, 227), "Cancel", winui::ButtonKind::normal,
-                                            b.scale, false, 0);
+  const auto cancel = winui::button_caption(b.text, box(b, 352, 206 + down, 461, 227 + down), "Cancel",
+                                            winui::ButtonKind::normal, b.scale, false, 0);
   if (reason) {
     const std::string why(i18n::tr(*reason));
-    if (later.hovered) paint::hover_full_text(widgets::mirror_rect(box(b, 97, 206, 206, 227)), paint::full_text_id({"later-why"}), why);
-    if (start.hovered) paint::hover_full_text(widgets::mirror_rect(box(b, 225, 206, 334, 227)), paint::full_text_id({"start-why"}), why);
+    if (later.hovered) paint::hover_full_text(widgets::mirror_rect(later_rect), paint::full_text_id({"later-why"}), why);
+    if (start.hovered) paint::hover_full_text(widgets::mirror_rect(start_rect), paint::full_text_id({"start-why"}), why);
   }
   if (add_category) {
     app::NoWindow no_window;
@@ -260,9 +276,11 @@ void file_info_frame(app::App& app) {
   app::FileInfoWindow& window = *app.file_info;
   app::prepare_file_info(app, window);
   app::take_probe_outcome(app, window);
+  app::follow_file_info_service(app, window);
   app::start_early(app, window);
   app::FileInfoForm& form = *window.form;
-  const dialog::DialogRequest request = dialogs::dialog_request("file-info", "Download File Info", kInfoWidth + form.extra_width, kInfoHeight);
+  const dialog::DialogRequest request = dialogs::dialog_request(
+      "file-info", "Download File Info", kInfoWidth + form.extra_width, kInfoHeight + service_row_height(form));
   const auto outcome = dialog::show_dialog<FileInfoOutcome>(
       request,
       [at = &app](dialog::BodyContext& b) -> std::optional<FileInfoOutcome> {

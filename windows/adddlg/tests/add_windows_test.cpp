@@ -17,6 +17,12 @@
 #include <thread>
 #include <vector>
 
+#include "app/adding/file_info_ops.h"
+#include "app/debrid/debrid_state.h"
+#include "core/runtime.h"
+#include "i18n/placeholders.h"
+#include "store/credential.h"
+#include "testing/fixture_server.h"
 #include "testing/hand.h"
 #include "testing/ui_tasks.h"
 #include "app/adding/file_info_form.h"
@@ -73,6 +79,7 @@ constexpr std::string_view kArabic =
     "\tStart Download\tابدأ التنزيل\n"
     "\tPreview\tمعاينة\n"
     "\tPreview isn't available yet\tالمعاينة غير متاحة بعد\n"
+    "\tDownload through {service}\tالتنزيل عبر {service}\n"
     "\tError\tخطأ\n"
     "\tCreate folder\tإنشاء مجلد\n"
     "\tThis folder does not exist:\tهذا المجلد غير موجود:\n"
@@ -457,6 +464,118 @@ TEST_P(FileInfoPreview, ExplainsItselfAndWidensTheWindowForItsCaption) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FileInfoPreview, ::testing::Values("en", "ar", "ja", "de"),
+                         [](const auto& info) { return std::string(info.param); });
+
+
+// The "Download through {service}" row of the file-information window while a debrid account (on
+// a fake of AllDebrid) takes the address's host: the window is 26 pt taller with it; the probe goes
+// through the service; unticked (by the hand), the next probe asks the file server directly; the
+// account signed out while the window is open removes the row and probes again.
+class FileInfoService : public AddWindows {};
+
+TEST_P(FileInfoService, RowSendsTheProbeThroughTheServiceOrDirect) {
+  const std::string language = GetParam();
+  rt::Runtime runtime;
+  fixture::FixtureServer server;
+  server.serve("/file/abc", {.size = 5'000});
+  server.serve("/direct/file.bin", {.size = 70'000});
+  const auto json = [](const std::string& body) {
+    return fmt::format("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: {}\r\nConnection: close\r\n\r\n{}",
+                       body.size(), body);
+  };
+  server.raw("/ad/v4/hosts/domains", [&](const fixture::RecordedRequest&) {
+    return json(R"({"status":"success","data":{"hosts":["localhost"]}})");
+  });
+  server.raw("/ad/v4/link/unlock", [&](const fixture::RecordedRequest&) {
+    return json(R"({"status":"success","data":{"link":")" + server.url("/direct/file.bin") +
+                R"(","filename":"file.bin","filesize":70000}})");
+  });
+  const auto count = [&](std::string_view target) {
+    const auto requests = server.requests();
+    return std::ranges::count_if(requests, [&](const auto& r) { return r.target == target; });
+  };
+  const auto hoster = *url::Url::parse(fmt::format("http://localhost:{}/file/abc", server.port()));
+  run([&](AddHost& host) {
+    UiDriver driver;
+    host.on_ui([&] {
+      host.app.runtime = &runtime;
+      host.app.default_folder = dir_ / "Downloads";
+      host.app.settings.start_immediately = false;
+      host.app.settings.debrid_on = true;
+      host.app.settings.debrid_accounts = {{.id = 7, .service = settings::ServiceKind::all_debrid, .enabled = true,
+                                            .user = "neo", .state = "",
+                                            .secret = debrid::credential_text(debrid::TokenCredential{"adkey"})}};
+      host.app.debrid = std::make_shared<app_debrid::DebridState>();
+      host.app.debrid->bases = app_debrid::ServiceBases{.realdebrid_rest = server.url("/rest/1.0/"),
+                                                        .realdebrid_oauth = server.url("/oauth/v2/"),
+                                                        .alldebrid = server.url("/ad/"),
+                                                        .premiumize = server.url("/api/")};
+      app_debrid::apply_debrid_settings(host.app);
+    });
+    ASSERT_TRUE(wait_for([&] { return host.on_ui([&] { return !host.app.debrid->registry->hosts(7).empty(); }); }));
+    host.on_ui([&] {
+      host.app.file_info = app::FileInfoWindow{.request = app::PendingAdd{.address = hoster},
+                                               .save_as = dir_ / "Downloads" / "abc"};
+    });
+    const auto info = driver.wait_for_window(host.tr("Download File Info"));
+    ASSERT_TRUE(info);
+    const std::string caption = host.on_ui([] {
+      return intl::fill_placeholders(i18n::tr("Download through {service}"),
+                                     {{"service", "AllDebrid (" + intl::isolate_ltr("neo") + ")"}});
+    });
+    const auto row = driver.wait_for_node(*info, NodeRole::check_box, caption);
+    ASSERT_TRUE(row) << caption;
+    EXPECT_EQ(row->checked, true);
+    const auto sized = [&] {
+      for (const UiWindow& w : driver.windows())
+        if (w.key == info->key) return w;
+      return *info;
+    };
+    EXPECT_TRUE(wait_for([&] { return sized().height == 234 + 26; })) << sized().height;
+    // Through the service: asked once, and the size is the one of the address it gave.
+    const std::string through_size = host.on_ui([] { return app::grouped_size_text(70'000); });
+    EXPECT_TRUE(text_node(driver, *info, through_size));
+    EXPECT_EQ(count("/ad/v4/link/unlock"), 1);
+    EXPECT_EQ(count("/file/abc"), 0);
+    EXPECT_TRUE(shot(driver, sized(), fmt::format("window-file-info-service-{}.png", language)));
+
+    // Unticked: the next probe reaches the file server directly.
+    fixture::Hand hand;
+    hand.click_node(sized(), *row);
+    EXPECT_TRUE(driver.wait_for_node(*info, NodeRole::check_box, caption,
+                                     [](const UiNode& n) { return n.checked == std::optional<bool>(false); }));
+    const std::string direct_size = host.on_ui([] { return app::grouped_size_text(5'000); });
+    EXPECT_TRUE(text_node(driver, *info, direct_size));
+    EXPECT_GE(count("/file/abc"), 1);
+    EXPECT_EQ(count("/ad/v4/link/unlock"), 1);
+    EXPECT_TRUE(host.on_ui([&] { return host.app.file_info && host.app.file_info->direct; }));
+
+    // Ticked again, then the account signed out: the row goes, the window shrinks, and the new
+    // probe goes direct.
+    hand.click_node(sized(), *row);
+    EXPECT_TRUE(text_node(driver, *info, through_size));
+    EXPECT_EQ(count("/ad/v4/link/unlock"), 2);
+    const auto direct_before = count("/file/abc");
+    host.on_ui([&] {
+      host.app.settings.debrid_accounts.clear();
+      app_debrid::apply_debrid_settings(host.app);
+    });
+    EXPECT_TRUE(wait_for([&] { return sized().height == 234; })) << sized().height;
+    EXPECT_FALSE(driver.find_node(*info, NodeRole::check_box, caption));
+    EXPECT_TRUE(text_node(driver, *info, direct_size));
+    EXPECT_TRUE(wait_for([&] { return count("/file/abc") > direct_before; }));
+    EXPECT_EQ(count("/ad/v4/link/unlock"), 2);
+    EXPECT_TRUE(shot(driver, sized(), fmt::format("window-file-info-no-service-{}.png", language)));
+    host.on_ui([&] {
+      host.app.file_info.reset();
+      host.app.debrid.reset();
+    });
+    EXPECT_TRUE(gone(driver, info->title));
+    host.on_ui([&] { host.app.runtime = nullptr; });
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FileInfoService, ::testing::Values("en", "ar"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
