@@ -1,6 +1,7 @@
 #include "windows/torrent/add_torrent_window.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,10 +16,12 @@
 #include "ui/controls/button.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/context_menus.h"
+#include "ui/controls/control_sense.h"
 #include "ui/controls/edit_box.h"
 #include "ui/controls/edit_focus.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/controls/tree_marks.h"
+#include "ui/controls/type_ahead.h"
 #include "ui/icons/file_icons.h"
 #include "ui/paint/full_text.h"
 #include "ui/paint/primitives.h"
@@ -26,11 +29,12 @@
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/keyboard.h"
 #include "ui/widgets/mirror.h"
+#include "ui/widgets/node_table.h"
+#include "ui/widgets/node_windows.h"
 #include "ui/widgets/ui_state.h"
 #include "ui/window/clipboard_reader.h"
 #include "ui/window/window_shell.h"
 #include "core/white_space.h"
-#include "windows/adddlg/dialog_focus.h"
 #include "windows/adddlg/existing_files_window.h"
 #include "windows/dialogs/dialog_request.h"
 #include "windows/pickers/file_picker.h"
@@ -128,7 +132,9 @@ void status_line(dialog::BodyContext& b, const torrents::AddTorrentForm& form, s
                              text);
 }
 
-// The file tree: a row per visible node with its arrow, check mark, icon, name and size. The
+// The file tree: a row per visible node with its arrow, check mark, icon, name and size. A click on
+// a row gives the tree the keyboard: Space ticks the row, Up and Down move, Right opens a closed
+// folder and Left closes an open one (mirrored right to left), letters typed select by name. The
 // requests of the frame are carried out after every row was drawn.
 void file_tree(dialog::BodyContext& b, torrents::AddTorrentForm& form) {
   torrents::TorrentFileTree& tree = form.tree;
@@ -147,9 +153,28 @@ void file_tree(dialog::BodyContext& b, torrents::AddTorrentForm& form) {
       first -= ImGui::GetIO().MouseWheel * 3;
     first = std::clamp(std::round(first), 0.0f, most);
   }
-  widgets::ui_state().set<float>(scroll_key(), first);
+
+  // The tree as a whole: a tab stop that holds the keyboard while a row of it was clicked last.
+  const std::uint32_t tree_id = winui::control_id("torrent-tree", "rows");
+  const ImGuiContext* ui = ImGui::GetCurrentContext();
+  const bool had_keys = ui->NavId == tree_id && ui->NavWindow == ui->CurrentWindow;
+  const widgets::RectF rows_band =
+      widgets::mirror_rect({b.at_x(kListLeft + 1), b.at_y(kRowsTop), b.at_x(right), b.at_y(kListBottom - 1)});
+  widgets::NodeTable* nodes = widgets::current_nodes();
+  if (nodes) {
+    widgets::Node whole;
+    whole.id = tree_id;
+    whole.role = widgets::NodeRole::tree;
+    whole.name = form.listing ? form.listing->name : std::string();
+    whole.author_id = "torrent-tree";
+    whole.rect = {rows_band.min_x, rows_band.min_y, rows_band.max_x - rows_band.min_x, rows_band.max_y - rows_band.min_y};
+    whole.focused = had_keys;
+    whole.set_size = static_cast<unsigned>(rows.size());
+    nodes->record(std::move(whole));
+  }
 
   std::optional<std::size_t> expand, check;
+  bool row_clicked = false;
   const ImVec2 mouse = ImGui::GetIO().MousePos;
   const auto inside = [&](const widgets::RectF& r) {
     const widgets::RectF m = widgets::mirror_rect(r);
@@ -163,10 +188,32 @@ void file_tree(dialog::BodyContext& b, torrents::AddTorrentForm& form) {
     const float x = kListLeft + 1 + 6 + 16 * static_cast<float>(node.depth);
     const widgets::RectF row_rect{b.at_x(kListLeft + 1), b.at_y(y), b.at_x(right), b.at_y(y + kRowHeight)};
     const bool selected = form.tree_row == r;
-    if (selected) paint::fill_rect_snapped(b.painter, widgets::mirror_rect(row_rect), colour(Role::selection_inactive));
+    if (selected) {
+      paint::fill_rect_snapped(b.painter, widgets::mirror_rect(row_rect),
+                               colour(had_keys ? Role::selection : Role::selection_inactive));
+    }
     if (!node.is_file()) {
       winui::tree_arrow(b.painter, b.at_x(x + 4), b.at_y(y + 5), tree.expanded[n]);
-      if (ImGui::IsMouseClicked(0) && inside({b.at_x(x), b.at_y(y), b.at_x(x + 14), b.at_y(y + kRowHeight)})) expand = n;
+      // The arrow's area: a click, or a press or an expand or collapse asked by an assistive tool.
+      const widgets::RectF arrow = widgets::mirror_rect({b.at_x(x), b.at_y(y), b.at_x(x + 14), b.at_y(y + kRowHeight)});
+      const std::uint32_t arrow_id = winui::control_id("torrent-arrow", std::to_string(n));
+      const winui::ControlResponse hit = winui::sense_control(arrow, arrow_id, {.enabled = true, .focusable = false, .space_clicks = false});
+      bool asked = hit.clicked;
+      if (nodes) {
+        widgets::Node a;
+        a.id = arrow_id;
+        a.role = widgets::NodeRole::button;
+        a.name = node.name;
+        a.author_id = "torrent-arrow-" + std::to_string(n);
+        a.rect = {arrow.min_x, arrow.min_y, arrow.max_x - arrow.min_x, arrow.max_y - arrow.min_y};
+        a.expanded = tree.expanded[n];
+        a.actions = widgets::action_bit(widgets::NodeAction::press) |
+                    widgets::action_bit(tree.expanded[n] ? widgets::NodeAction::collapse : widgets::NodeAction::expand);
+        nodes->record(std::move(a));
+        asked = asked || nodes->request(arrow_id, widgets::NodeAction::press) ||
+                nodes->request(arrow_id, tree.expanded[n] ? widgets::NodeAction::collapse : widgets::NodeAction::expand);
+      }
+      if (asked) expand = n;
     }
     const torrents::CheckState state = tree.check_state(n);
     bool ticked = state == torrents::CheckState::checked;
@@ -178,21 +225,59 @@ void file_tree(dialog::BodyContext& b, torrents::AddTorrentForm& form) {
     const std::string size = i18n::format_size(node.size);
     const float size_width = b.text.width(size);
     const std::string name = intl::isolate_first_strong(node.name);
-    (void)paint::label_with_tip(b.painter, b.text, b.at_x(x + 55), b.at_y(y + 12), name, colour(Role::text),
+    const Role name_role = selected && had_keys ? Role::selection_text : Role::text;
+    (void)paint::label_with_tip(b.painter, b.text, b.at_x(x + 55), b.at_y(y + 12), name, colour(name_role),
                                 b.at_x(right - 8 - 12) - size_width, paint::full_text_id({"torrent-name", std::to_string(n)}));
-    const Role size_role = !node.is_file() && !selected ? Role::text_muted : Role::text;
+    const Role size_role = !node.is_file() && !selected ? Role::text_muted : name_role;
     (void)paint::label_elided_at(b.painter, b.text, b.at_x(right - 8), b.at_y(y + 12), size, colour(size_role),
                                  b.at_x(kListLeft + 6));
-    (void)winui::readable_text(widgets::mirror_rect(row_rect), "torrent-row-" + std::to_string(n), node.name + ", " + size);
+    if (selected && had_keys) paint::focus_rect(b.painter, widgets::mirror_rect(row_rect), 0, true);
+    if (nodes) {
+      const widgets::RectF placed = widgets::mirror_rect(row_rect);
+      widgets::Node item;
+      item.id = winui::control_id("torrent-row", std::to_string(n));
+      item.parent = tree_id;
+      item.role = widgets::NodeRole::tree_row;
+      item.name = node.name + ", " + size;
+      item.text = item.name;
+      item.author_id = "torrent-row-" + std::to_string(n);
+      item.rect = {placed.min_x, placed.min_y, placed.max_x - placed.min_x, placed.max_y - placed.min_y};
+      item.selected = selected;
+      item.focused = selected && had_keys;
+      item.level = static_cast<unsigned>(node.depth) + 1;
+      if (!node.is_file()) item.expanded = tree.expanded[n];
+      item.position = static_cast<unsigned>(r + 1);
+      item.set_size = static_cast<unsigned>(rows.size());
+      item.actions = widgets::action_bit(widgets::NodeAction::press);
+      if (!node.is_file())
+        item.actions |= widgets::action_bit(tree.expanded[n] ? widgets::NodeAction::collapse : widgets::NodeAction::expand);
+      const widgets::NodeId item_id = item.id;
+      nodes->record(std::move(item));
+      if (nodes->request(item_id, widgets::NodeAction::press)) {
+        form.tree_row = r;
+        row_clicked = true;
+      }
+      if (!node.is_file() && (nodes->request(item_id, widgets::NodeAction::expand) ||
+                              nodes->request(item_id, widgets::NodeAction::collapse)))
+        expand = n;
+    }
     // A click on the row selects it; a double click ticks a file or opens a folder.
-    if (inside(row_rect) && ImGui::IsMouseClicked(0)) form.tree_row = r;
+    if (inside(row_rect) && ImGui::IsMouseClicked(0)) {
+      form.tree_row = r;
+      row_clicked = true;
+    }
     if (inside(row_rect) && ImGui::IsMouseDoubleClicked(0) && !expand && !check) {
       if (node.is_file()) check = n;
       else expand = n;
     }
   }
+  // After the rows, so that their check boxes and arrows keep their own clicks.
+  const winui::ControlResponse sensed =
+      winui::sense_control(rows_band, tree_id, {.enabled = true, .focusable = true, .space_clicks = false});
+  if (row_clicked && !sensed.focused) ImGui::SetFocusID(tree_id, ImGui::GetCurrentWindow());
   widgets::FrameInput& in = widgets::current_input();
-  if (form.tree_row < rows.size() && adddlg::nothing_focused()) {
+  if (sensed.focused && !rows.empty()) {
+    if (form.tree_row >= rows.size()) form.tree_row = 0;
     const torrents::TorrentTreeNode& node = tree.nodes[rows[form.tree_row]];
     if (widgets::key_pressed(in, widgets::Key::space)) check = rows[form.tree_row];
     if (!node.is_file()) {
@@ -203,7 +288,20 @@ void file_tree(dialog::BodyContext& b, torrents::AddTorrentForm& form) {
     }
     if (widgets::key_pressed(in, widgets::Key::down) && form.tree_row + 1 < rows.size()) ++form.tree_row;
     if (widgets::key_pressed(in, widgets::Key::up) && form.tree_row > 0) --form.tree_row;
+    std::vector<std::string> names;
+    std::vector<std::size_t> order;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      names.push_back(tree.nodes[rows[r]].name);
+      order.push_back(r);
+    }
+    winui::RowSelection typed{.has_selection = true, .selected = form.tree_row};
+    if (winui::row_list_type_ahead(typed, "torrent-tree", names, order)) form.tree_row = static_cast<std::size_t>(typed.selected);
+    // The selected row stays in view.
+    if (static_cast<float>(form.tree_row) < first) first = static_cast<float>(form.tree_row);
+    if (static_cast<float>(form.tree_row) >= first + static_cast<float>(shown))
+      first = static_cast<float>(form.tree_row + 1 - shown);
   }
+  widgets::ui_state().set<float>(scroll_key(), std::clamp(first, 0.0f, most));
   if (expand) tree.toggle_expanded(*expand);
   if (check) tree.toggle_check(*check);
 }

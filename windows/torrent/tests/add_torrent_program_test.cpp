@@ -342,7 +342,7 @@ class AddTorrentProgram : public zdtest::XWindowTest<> {
     for (const auto& n : driver_->nodes(w)) {
       const auto comma = n.name.find(", ");
       const bool other = n.name.starts_with("Selected: ") || n.name.starts_with("Files go to: ") || contains(n.name, "  (");
-      if (n.role == NodeRole::text && comma != std::string::npos && comma > 0 && !other)
+      if (n.role == NodeRole::tree_row && comma != std::string::npos && comma > 0 && !other)
         out.push_back(n.name.substr(0, comma));
     }
     return out;

@@ -4,7 +4,9 @@
 // unticked changes the summary; screenshots light and dark.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fmt/format.h>
 #include <memory>
 #include <string>
@@ -17,6 +19,8 @@
 #include "i18n/catalogue.h"
 #include "i18n/placeholders.h"
 #include "testing/app_host.h"
+#include "testing/hand.h"
+#include "testing/openbox.h"
 #include "testing/ui_driver.h"
 #include "ui/tests/x_window_test.h"
 #include "ui/theme/apply_theme.h"
@@ -160,6 +164,116 @@ TEST_F(AddTorrentWindowHost, TranslatedAndMirroredInArabic) {
     host.on_ui([] { theme::exchange_dark_mode(false); });
   });
   theme::exchange_dark_mode(dark_before);
+}
+
+// The tree by hand, under a window manager that gives the window the keyboard as on a desktop.
+class AddTorrentTreeKeys : public AddTorrentWindowHost {
+ protected:
+  static void SetUpTestSuite() {
+    AddTorrentWindowHost::SetUpTestSuite();
+    if (xvfb_ && fixture::Openbox::available()) wm_ = new fixture::Openbox();
+  }
+  static void TearDownTestSuite() {
+    delete wm_;
+    wm_ = nullptr;
+    AddTorrentWindowHost::TearDownTestSuite();
+  }
+  void SetUp() override {
+    AddTorrentWindowHost::SetUp();
+    if (!IsSkipped() && !wm_) GTEST_SKIP() << "openbox is not installed (package openbox)";
+  }
+  static inline fixture::Openbox* wm_ = nullptr;
+};
+
+std::optional<UiNode> by_author(UiDriver& driver, const UiWindow& w, std::string_view author,
+                                const std::function<bool(const UiNode&)>& holds = {}) {
+  std::optional<UiNode> found;
+  fixture::wait_until([&] {
+    for (const UiNode& n : driver.nodes(w))
+      if (n.author_id == author && (!holds || holds(n))) found = n;
+    return found.has_value();
+  }, 30s);
+  return found;
+}
+
+// After a click on a row the tree takes the keys: Space unticks the row's file (the files the
+// window hands on change), Up moves, Left closes an open folder and Right opens it again, typed
+// letters select the row that begins with them; an assistive tool opens and closes a folder
+// through its arrow.
+TEST_F(AddTorrentTreeKeys, TheTreeAnswersTheKeyboardAfterAClickOnARow) {
+  fixture::run_app_host([](app::App& a) { torrentdlg::run_add_torrent_window(a); }, [&](AppHost& host) {
+    UiDriver driver;
+    host.on_ui([&] { host.app.torrent_add_dialog = app::TorrentAddWindow{.form = listed_form(dir_ / "Downloads" / "Torrents")}; });
+    const auto w = driver.wait_for_window("Add torrent");
+    ASSERT_TRUE(w);
+    // Rows: 0 the torrent, 1 "day one", 2 and 3 its photos, 4 the note.
+    const auto node_of = [&](std::string_view name) {
+      return host.on_ui([&] {
+        const auto& nodes = host.app.torrent_add_dialog->form->tree.nodes;
+        for (std::size_t n = 0; n < nodes.size(); ++n)
+          if (nodes[n].name == name) return n;
+        return nodes.size();
+      });
+    };
+    const auto row = [&](std::string_view name) { return fmt::format("torrent-row-{}", node_of(name)); };
+    const auto selected = [&](std::string_view name) {
+      return by_author(driver, *w, row(name), [](const UiNode& n) { return n.selected == true && n.focused; });
+    };
+    const auto chosen = [&] { return host.on_ui([&] { return host.app.torrent_add_dialog->form->tree.chosen_count(); }); };
+    const auto note = by_author(driver, *w, row("notes.txt"));
+    ASSERT_TRUE(note);
+    // The window manager frames the window after it showed: the hand aims once it stays put.
+    UiWindow placed = *w;
+    std::uint64_t still_since = placed.frames;
+    ASSERT_TRUE(fixture::wait_until([&] {
+      for (const UiWindow& o : driver.windows()) {
+        if (o.key != w->key) continue;
+        if (o.x != placed.x || o.y != placed.y) still_since = o.frames;
+        placed = o;
+      }
+      return placed.frames >= still_since + 10;
+    }, 30s));
+    fixture::Hand hand;
+    hand.click_node(placed, *note);
+    ASSERT_TRUE(selected("notes.txt")) << "a click selects the row and gives the tree the keyboard";
+    ASSERT_EQ(chosen(), 3u);
+
+    hand.key("space");
+    EXPECT_TRUE(fixture::wait_until([&] { return chosen() == 2; }, 20s)) << "Space unticks the note";
+    EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, "notes.txt", [](const UiNode& n) { return n.checked == false; }));
+
+    hand.key("Up");
+    EXPECT_TRUE(selected("IMG_0002.jpg"));
+    hand.key("Up");
+    hand.key("Up");
+    ASSERT_TRUE(selected("day one"));
+    hand.key("Right");  // open already: stays open
+    hand.key("Left");
+    EXPECT_TRUE(by_author(driver, *w, row("day one"), [](const UiNode& n) { return n.expanded == false; }));
+    const std::string photo = row("IMG_0001.jpg");
+    EXPECT_TRUE(fixture::wait_until([&] {
+      return std::ranges::none_of(driver.nodes(*w), [&](const UiNode& n) { return n.author_id == photo; });
+    }, 20s))
+        << "the folder's photos are hidden";
+    hand.key("Right");
+    EXPECT_TRUE(by_author(driver, *w, row("day one"), [](const UiNode& n) { return n.expanded == true; }));
+    EXPECT_TRUE(by_author(driver, *w, row("IMG_0001.jpg")));
+
+    hand.type("not");
+    EXPECT_TRUE(selected("notes.txt")) << "typed letters select by name";
+    hand.key("space");
+    EXPECT_TRUE(fixture::wait_until([&] { return chosen() == 3; }, 20s)) << "Space ticks the note again";
+
+    // The arrow of "day one" answers an assistive tool's collapse and press.
+    const std::string arrow = fmt::format("torrent-arrow-{}", node_of("day one"));
+    const auto open_arrow = by_author(driver, *w, arrow, [](const UiNode& n) { return n.expanded == true; });
+    ASSERT_TRUE(open_arrow);
+    ASSERT_TRUE(driver.act(*w, *open_arrow, widgets::NodeAction::collapse));
+    const auto shut = by_author(driver, *w, arrow, [](const UiNode& n) { return n.expanded == false; });
+    ASSERT_TRUE(shut);
+    ASSERT_TRUE(driver.press(*w, *shut));
+    EXPECT_TRUE(by_author(driver, *w, arrow, [](const UiNode& n) { return n.expanded == true; }));
+  });
 }
 
 }  // namespace add_torrent_test
