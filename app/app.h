@@ -314,6 +314,7 @@ struct AddTrackersWindow {
   std::string name{};                  // the download's name
   std::string text{};                  // the addresses typed, one a line
   std::optional<std::string> error{};  // the message of the last failed check
+  bool focus_given = false;            // the box was given the keyboard for this form
 };
 
 // A progress window of one download, with the after-done actions armed in it (flags of

@@ -7,9 +7,9 @@
 namespace torrents {
 
 void open_add_trackers(app::App& app, std::uint64_t id) {
-  if (app.add_trackers) return;
   const app::ListEntry* entry = app::find_entry(app, id);
   if (entry == nullptr || !entry->item.torrent) return;
+  // A form already open gives way to the new one: the window then shows this download and no text.
   app.add_trackers = app::AddTrackersWindow{.id = id, .name = entry->item.file_name};
 }
 

@@ -8,7 +8,7 @@
 
 namespace torrents {
 
-// Opens the window for the download `id` when it is a torrent download and none is open.
+// Opens the window for the download `id` when it is a torrent download, in place of one open.
 void open_add_trackers(app::App& app, std::uint64_t id);
 
 // OK: the typed list checked; its message in the window's error when it fails (the window stays),

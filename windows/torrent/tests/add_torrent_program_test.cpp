@@ -330,13 +330,13 @@ class AddTorrentProgram : public zdtest::XWindowTest<> {
     wait_until(
         [&] {
           for (const auto& n : driver_->nodes(w))
-            if (n.role == NodeRole::text && holds(n.name)) found = n;
+            if ((n.role == NodeRole::text || n.role == NodeRole::tree_row) && holds(n.name)) found = n;
           return found.has_value();
         },
         limit);
     return found;
   }
-  // The tree's rows as shown, top to bottom: their names, from the "name, size" texts.
+  // The tree's rows as shown, top to bottom: their names, from the "name, size" rows.
   std::vector<std::string> tree_rows(const UiWindow& w) {
     std::vector<std::string> out;
     for (const auto& n : driver_->nodes(w)) {
