@@ -9,6 +9,7 @@
 #include <numbers>
 #include <string>
 
+#include "app/adding/file_info_ops.h"
 #include "app/texts/number_texts.h"
 #include "app/texts/ui_language.h"
 #include "i18n/placeholders.h"
@@ -25,6 +26,7 @@
 #include "ui/icons/file_icons.h"
 #include "ui/paint/full_text.h"
 #include "ui/paint/primitives.h"
+#include "ui/paint/text_painters.h"
 #include "ui/text/caption.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/keyboard.h"
@@ -222,7 +224,7 @@ void file_tree(dialog::BodyContext& b, torrents::AddTorrentForm& form) {
     const fileicons::FileIconRequest icon = node.is_file() ? fileicons::FileIconRequest(fileicons::FileName{node.name})
                                                            : fileicons::FolderRequest{};
     fileicons::paint_file_icon_at(b.painter, icon, b.at_x(x + 35), b.at_y(y + 0.5f), b.pt(16));
-    const std::string size = i18n::format_size(node.size);
+    const std::string size = app::grouped_size_text(node.size);
     const float size_width = b.text.width(size);
     const std::string name = intl::isolate_first_strong(node.name);
     const Role name_role = selected && had_keys ? Role::selection_text : Role::text;
@@ -327,10 +329,14 @@ void table_area(dialog::BodyContext& b, torrents::AddTorrentForm& form, std::chr
     centred(b, kCentreY + 2, lines.main, Role::text);
     centred(b, kCentreY + 22, lines.sources, Role::text_muted);
     if (lines.hint) {
-      (void)paint::label_with_tip(b.painter, b.text, b.at_x(36), b.at_y(kCentreY + 52), *lines.hint, colour(Role::text_muted),
-                                  b.at_x(564), paint::full_text_id({"torrent-hint"}));
-      (void)winui::readable_text(widgets::mirror_rect({b.at_x(36), b.at_y(kCentreY + 40), b.at_x(564), b.at_y(kCentreY + 56)}),
-                                 "torrent-hint", *lines.hint);
+      // Wrapped inside the list, 24 pt from its sides.
+      const std::size_t count =
+          paint::wrapped_text(b.painter, b.text, b.at_x(36), b.at_y(kCentreY + 52), *lines.hint, colour(Role::text_muted),
+                              b.at_x(564), b.pt(16), i18n::catalogue().language_code(i18n::current_language()), b.right_to_left);
+      const float last = 16 * static_cast<float>(std::max<std::size_t>(count, 1) - 1);
+      (void)winui::readable_text(
+          widgets::mirror_rect({b.at_x(36), b.at_y(kCentreY + 40), b.at_x(564), b.at_y(kCentreY + 56 + last)}), "torrent-hint",
+          *lines.hint);
     }
   } else if (form.busy()) {
     busy_indicator(b, kCentreX, kCentreY - 14, 12);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/adding/file_info_ops.h"
 #include "app/texts/number_texts.h"
 #include "app/texts/ui_language.h"
 #include "app/torrent/add_torrent_form.h"
@@ -222,6 +223,8 @@ TEST_F(AddTorrentTreeKeys, TheTreeAnswersTheKeyboardAfterAClickOnARow) {
     const auto chosen = [&] { return host.on_ui([&] { return host.app.torrent_add_dialog->form->tree.chosen_count(); }); };
     const auto note = by_author(driver, *w, row("notes.txt"));
     ASSERT_TRUE(note);
+    // The size as the other windows give one: two spaces before its unit.
+    EXPECT_EQ(note->name, "notes.txt, " + host.on_ui([] { return app::grouped_size_text(1'000); }));
     // The window manager frames the window after it showed: the hand aims once it stays put.
     UiWindow placed = *w;
     std::uint64_t still_since = placed.frames;
