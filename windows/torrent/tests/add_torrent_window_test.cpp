@@ -264,6 +264,8 @@ TEST_F(AddTorrentTreeKeys, TheTreeAnswersTheKeyboardAfterAClickOnARow) {
 
     hand.type("not");
     EXPECT_TRUE(selected("notes.txt")) << "typed letters select by name";
+    fs::create_directories(ZD_TORRENT_ARTEFACTS);
+    EXPECT_TRUE(driver.screenshot(placed, fs::path(ZD_TORRENT_ARTEFACTS) / "add-torrent-tree-keys.png"));
     hand.key("space");
     EXPECT_TRUE(fixture::wait_until([&] { return chosen() == 3; }, 20s)) << "Space ticks the note again";
 
