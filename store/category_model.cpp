@@ -253,7 +253,12 @@ std::filesystem::path category_folder_with_edits(const Category& category, const
 }
 
 std::filesystem::path absolute_folder_path(std::string_view text) {
-  const std::filesystem::path folder(trim(text));
+  const std::string kept = trim(text);
+  std::string_view trimmed = kept;
+  // "~" and "~/..." name the home folder, as the windows show it.
+  if (trimmed == "~") trimmed = {};
+  if (trimmed.starts_with("~/")) trimmed.remove_prefix(2);
+  const std::filesystem::path folder(trimmed);
   if (folder.is_absolute()) return folder;
   const auto home = ipc::profile_dir();
   return home ? *home / folder : folder;

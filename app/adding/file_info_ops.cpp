@@ -94,7 +94,7 @@ std::string profile_relative_text(const fs::path& path) {
     if (inside) {
       fs::path rest;
       for (; p != path.end(); ++p) rest /= *p;
-      return rest.string();
+      return rest.empty() ? std::string("~") : "~/" + rest.string();
     }
   }
   return path.string();

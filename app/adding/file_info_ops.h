@@ -15,9 +15,11 @@
 
 namespace app {
 
-// The path a typed text stands for: trimmed, a relative one inside the home folder.
+// The path a typed text stands for: trimmed, a relative one (or one after "~/") inside the home
+// folder.
 [[nodiscard]] std::filesystem::path absolute_folder_path(std::string_view typed);
-// The path as shown: relative to the home folder when inside it (whole components), else whole.
+// The path as shown: "~/" and the rest when inside the home folder (whole components; the home
+// folder itself is "~"), else whole.
 [[nodiscard]] std::string profile_relative_text(const std::filesystem::path& path);
 // The size text with its first space doubled ("1.50  MB").
 [[nodiscard]] std::string grouped_size_text(std::uint64_t bytes);

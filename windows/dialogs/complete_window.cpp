@@ -145,7 +145,7 @@ std::string display_path(const std::filesystem::path& path, const std::filesyste
   if (home.empty()) return path.string();
   const auto rel = path.lexically_relative(home);
   if (rel.empty() || *rel.begin() == ".." || rel == ".") return path.string();
-  return rel.string();
+  return "~/" + rel.string();
 }
 
 void run_complete_windows(app::App& app) {

@@ -12,7 +12,8 @@
 
 namespace dialogs {
 
-// The path as the window shows it: below the home folder when it lies inside it, else whole. Pure.
+// The path as the window shows it: "~/" and the rest when it lies inside the home folder, else
+// whole. Pure.
 [[nodiscard]] std::string display_path(const std::filesystem::path& path, const std::filesystem::path& home);
 
 void run_complete_windows(app::App& app);

@@ -85,11 +85,14 @@ TEST(FileInfoTexts, SizesAndPathsAsTheWindowShowsThem) {
   EXPECT_EQ(app::grouped_size_text(300'000), "292.97  KB");
   EXPECT_EQ(app::grouped_size_text(1023), "1023  Bytes");
   setenv("HOME", "/home/tester", 1);
-  EXPECT_EQ(app::profile_relative_text("/home/tester/Downloads/a.zip"), "Downloads/a.zip");
-  EXPECT_EQ(app::profile_relative_text("/home/tester"), "");
+  EXPECT_EQ(app::profile_relative_text("/home/tester/Downloads/a.zip"), "~/Downloads/a.zip");
+  EXPECT_EQ(app::profile_relative_text("/home/tester"), "~");
   EXPECT_EQ(app::profile_relative_text("/home/testers/a.zip"), "/home/testers/a.zip");
   EXPECT_EQ(app::profile_relative_text("/mnt/data/a.zip"), "/mnt/data/a.zip");
   EXPECT_EQ(app::absolute_folder_path("  Music  "), "/home/tester/Music");
+  EXPECT_EQ(app::absolute_folder_path(" ~/Music/a.zip"), "/home/tester/Music/a.zip");
+  EXPECT_EQ(app::absolute_folder_path("~"), "/home/tester");
+  EXPECT_EQ(app::absolute_folder_path(app::profile_relative_text("/home/tester/Downloads/a.zip")), "/home/tester/Downloads/a.zip");
   EXPECT_EQ(app::absolute_folder_path("/mnt/data"), "/mnt/data");
   EXPECT_EQ(app::absolute_folder_path(""), "/home/tester");
 }

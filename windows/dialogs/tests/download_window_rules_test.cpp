@@ -63,7 +63,7 @@ TEST(DownloadWindowRules, FindButtonSitsBesideCancelAndNeedsTextAndAPlace) {
 }
 
 TEST(DownloadWindowRules, SavedPathsBelowHomeAndArchiveNames) {
-  EXPECT_EQ(dialogs::display_path("/home/ann/Downloads/a.zip", "/home/ann"), "Downloads/a.zip");
+  EXPECT_EQ(dialogs::display_path("/home/ann/Downloads/a.zip", "/home/ann"), "~/Downloads/a.zip");
   EXPECT_EQ(dialogs::display_path("/srv/files/a.zip", "/home/ann"), "/srv/files/a.zip");
   EXPECT_EQ(dialogs::display_path("/home/annex/a.zip", "/home/ann"), "/home/annex/a.zip") << "not a folder of home";
   EXPECT_EQ(dialogs::display_path("/home/ann/a.zip", ""), "/home/ann/a.zip");

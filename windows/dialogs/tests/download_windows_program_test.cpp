@@ -276,7 +276,7 @@ TEST_F(DownloadWindows, ADownloadFromNginxEndsInTheCompleteWindowWhoseOpenAndFol
   EXPECT_TRUE(std::ranges::any_of(texts, [](const UiNode& n) {
     return n.role == NodeRole::text && n.name.starts_with("Downloaded ") && n.name.ends_with(" Bytes)");
   })) << "the size line";
-  const auto saved = driver_->wait_for_node(*complete, NodeRole::text, "Downloads/first.bin");
+  const auto saved = driver_->wait_for_node(*complete, NodeRole::text, "~/Downloads/first.bin");
   EXPECT_TRUE(saved) << "the saved path below the home folder";
   ASSERT_TRUE(press(*complete, NodeRole::button, "Open"));
   ASSERT_TRUE(dialog_gone("Download complete"));
