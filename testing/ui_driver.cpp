@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "i18n/placeholders.h"
 #include "ui/widgets/driver_commands.h"
 #include "ui/widgets/node_json.h"
 
@@ -73,10 +74,12 @@ std::vector<UiWindow> UiDriver::windows() {
 }
 
 std::optional<UiWindow> UiDriver::wait_for_window(std::string_view title, std::chrono::milliseconds wait) {
+  // Titles reach the window manager, and so the window list, without their direction isolates.
+  const std::string wanted = intl::without_isolates(title);
   const auto deadline = Clock::now() + wait;
   for (;;) {
     for (const UiWindow& w : windows())
-      if (w.title == title && w.frames > 0) return w;
+      if (w.title == wanted && w.frames > 0) return w;
     if (Clock::now() >= deadline) return std::nullopt;
     std::this_thread::sleep_for(kPoll);
   }
