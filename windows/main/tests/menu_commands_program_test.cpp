@@ -295,7 +295,7 @@ class MenuCommands : public zdtest::XWindowTest<::testing::TestWithParam<std::ve
 };
 
 TEST_P(MenuCommands, EachCommandIsChosenWithAHeldClick) {
-  const UiWindow main = open();
+  UiWindow main = open();
   ASSERT_TRUE(driver_->wait_for_node(main, NodeRole::list_option, "one.bin")) << log();
   fixture::Hand hand;
   const fs::path artefacts = fs::path(ZD_WINDOWS_ARTEFACTS) / "menus";
@@ -304,6 +304,9 @@ TEST_P(MenuCommands, EachCommandIsChosenWithAHeldClick) {
   for (const MenuCommand& c : GetParam()) {
     const std::string path = fmt::format("{} > {}", c.opened_by, fmt::join(c.rows, " > "));
     SCOPED_TRACE(path);
+    // Where the main window is now: an interface size chosen before it grew or moved it.
+    for (const UiWindow& w : driver_->windows())
+      if (w.key == main.key) main = w;
     if (c.select_first) {
       const auto row = driver_->wait_for_node(main, NodeRole::list_option, "one.bin");
       ASSERT_TRUE(row) << log();
