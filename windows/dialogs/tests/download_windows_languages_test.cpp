@@ -444,10 +444,17 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
           run_tool({"/usr/bin/xdotool", "mousemove", "--window", x11, std::to_string(cx + 10), std::to_string(cy + 3)});
           EXPECT_TRUE(wait_for([&] { return frames() >= pressed_at + 6; }));
           run_tool({"/usr/bin/xdotool", "mouseup", "1"});
-          EXPECT_TRUE(wait_for([&] {
-            std::lock_guard lock(lines_mutex);
-            return !lines.empty();
-          })) << "the drag of the saved file ended";
+          // The drag may wait up to 2 s for its grab and 10 s for the drop's answer, each longer on a
+          // loaded machine: its end is waited for longer than the other steps.
+          const auto drag_until = std::chrono::steady_clock::now() + 60s;
+          bool ended = false;
+          while (!(ended = [&] {
+                   std::lock_guard lock(lines_mutex);
+                   return !lines.empty();
+                 }()) &&
+                 std::chrono::steady_clock::now() < drag_until)
+            std::this_thread::sleep_for(5ms);
+          EXPECT_TRUE(ended) << "the drag of the saved file ended";
           logging::remove_sink(sink);
           std::lock_guard lock(lines_mutex);
           // Released over a window that takes drops (the dialog's own) it is dropped, elsewhere cancelled.
