@@ -27,6 +27,14 @@ namespace ascii {
   return out;
 }
 
+// The value of a hexadecimal digit in either case; -1 for any other byte.
+[[nodiscard]] constexpr int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 // 'a'-'z' raised; every other byte kept.
 [[nodiscard]] constexpr char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 [[nodiscard]] inline std::string upper(std::string_view s) {

@@ -107,11 +107,6 @@ std::string percent_encode(std::string_view s, Set set) {
   return out;
 }
 
-int hex_value(char c) {
-  if (is_digit(c)) return c - '0';
-  return ascii::lower(c) - 'a' + 10;
-}
-
 // "%2e" spellings of "." and ".." segments become dots so curl removes them like plain ones.
 std::string normalise_dot_segments(std::string_view path) {
   std::string out;
@@ -371,7 +366,7 @@ std::string percent_decode(std::string_view s) {
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '%' && i + 2 < s.size() && is_hex(s[i + 1]) && is_hex(s[i + 2])) {
-      out += static_cast<char>(hex_value(s[i + 1]) * 16 + hex_value(s[i + 2]));
+      out += static_cast<char>(ascii::hex_value(s[i + 1]) * 16 + ascii::hex_value(s[i + 2]));
       i += 2;
     } else {
       out += s[i];

@@ -6,15 +6,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/ascii.h"
+
 namespace i18n {
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Whether the character may be shown as itself: a visible non-ASCII character (no control,
 // format, separator or unassigned one, which could hide or reorder what the address says).
@@ -59,8 +54,8 @@ std::string readable_address(const url::Url& address) {
   for (std::size_t i = from; i < href.size();) {
     const std::size_t start = i;
     std::string bytes;
-    while (i + 2 < href.size() && href[i] == '%' && hex_value(href[i + 1]) >= 0 && hex_value(href[i + 2]) >= 0) {
-      bytes.push_back(static_cast<char>(hex_value(href[i + 1]) * 16 + hex_value(href[i + 2])));
+    while (i + 2 < href.size() && href[i] == '%' && ascii::hex_value(href[i + 1]) >= 0 && ascii::hex_value(href[i + 2]) >= 0) {
+      bytes.push_back(static_cast<char>(ascii::hex_value(href[i + 1]) * 16 + ascii::hex_value(href[i + 2])));
       i += 3;
     }
     if (bytes.empty()) {
