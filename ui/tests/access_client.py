@@ -197,8 +197,17 @@ def check_main_tree(main, row):
     if not items or any(c.parent != tree for c in items):
         fail("the categories are not the tree's items")
     step(f"the tree holds {[c.name for c in items]}")
-    buttons = [c.name for c in descendants(main) if c.getRole() == pyatspi.ROLE_PUSH_BUTTON]
-    twice = sorted({n for n in buttons if buttons.count(n) > 1})
+    # Read until the window has settled: while its first frames lay out the columns (the window
+    # takes its size from the desktop's scale), the bus may hold a header's old object and its new
+    # one for a moment. Names shared for good are the fault.
+    end = time.monotonic() + 10
+    while True:
+        buttons = [c.name for c in descendants(main) if c.getRole() == pyatspi.ROLE_PUSH_BUTTON]
+        twice = sorted({n for n in buttons if buttons.count(n) > 1})
+        if not twice or time.monotonic() > end:
+            break
+        pump()
+        time.sleep(0.1)
     if twice:
         fail(f"buttons share a name: {twice}")
     if "Q" in buttons:
