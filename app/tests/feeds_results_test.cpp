@@ -227,6 +227,15 @@ TEST_F(FeedResults, MessageListKeepsTheNewestFifty) {
 
 namespace {
 
+// The script cached for `address` once the background fetch stored it; none after 30 s.
+std::optional<std::string> fetched_script(const std::string& address) {
+  const auto until = std::chrono::steady_clock::now() + 30s;
+  std::optional<std::string> script;
+  while (!(script = settings::cached_proxy_script(address)) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(5ms);
+  return script;
+}
+
 // With "automatic configuration script" chosen, building the App fetches the script into the cache
 // every download's proxy choice reads.
 TEST(ProxyScriptStart, FetchesTheScriptOfTheSettings) {
@@ -238,11 +247,7 @@ TEST(ProxyScriptStart, FetchesTheScriptOfTheSettings) {
   start.settings.proxy_mode = 2;
   start.settings.proxy_script = "  " + nginx.url("/wpad.dat") + " ";
   auto made = app::create_app(std::move(start));
-  std::optional<std::string> script;
-  for (int i = 0; i < 1000 && !script; ++i) {
-    script = settings::cached_proxy_script(nginx.url("/wpad.dat"));
-    if (!script) std::this_thread::sleep_for(5ms);
-  }
+  const auto script = fetched_script(nginx.url("/wpad.dat"));
   ASSERT_TRUE(script);
   EXPECT_NE(script->find("FindProxyForURL"), std::string::npos);
 }
@@ -261,11 +266,7 @@ TEST(ProxyScriptStart, OkInOptionsFetchesTheChosenScript) {
   made->options_window->working.proxy_mode = 2;
   made->options_window->working.proxy_script = nginx.url("/chosen.pac");
   app::confirm_options(*made);
-  std::optional<std::string> script;
-  for (int i = 0; i < 2000 && !script; ++i) {
-    script = settings::cached_proxy_script(nginx.url("/chosen.pac"));
-    if (!script) std::this_thread::sleep_for(5ms);
-  }
+  const auto script = fetched_script(nginx.url("/chosen.pac"));
   ASSERT_TRUE(script);
   EXPECT_NE(script->find("FindProxyForURL"), std::string::npos);
 }
