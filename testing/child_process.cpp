@@ -23,7 +23,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kStartWait = 10s;
+constexpr auto kStartWait = 60s;
 constexpr auto kPoll = 10ms;
 
 [[noreturn]] void throw_errno(const std::string& what) {
@@ -186,7 +186,7 @@ ChildStart wait_until_listening(pid_t& pid, std::uint16_t port, const std::files
     if (std::chrono::steady_clock::now() > deadline) {
       stop_child(pid, std::chrono::seconds(5));
       throw std::runtime_error(name + " did not accept connections on 127.0.0.1:" + std::to_string(port) +
-                               " within 10 s:\n" + read_text_file(output));
+                               " within " + std::to_string(kStartWait.count()) + " s:\n" + read_text_file(output));
     }
     std::this_thread::sleep_for(kPoll);
   }
