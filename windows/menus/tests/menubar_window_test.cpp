@@ -241,9 +241,11 @@ TEST_F(ManagedMenubarWindow, EscapeClosesAMenuJustOpenedByItsTitle) {
           if (over_menu) hand.move_to(level->x + level->width / 2, level->y + level->height - 8);
           hand.key("Escape");
           EXPECT_TRUE(level_gone(d)) << "the menu closed";
-          EXPECT_FALSE(d.wait_for_node(w, NodeRole::menubar_item, "Help", [](const UiNode& n) {
-            return n.expanded.value_or(false);
-          }, std::chrono::milliseconds(200))) << "the title no longer open";
+          // Read from a frame drawn after the menu closed (on a loaded machine the last one drawn may
+          // be older).
+          EXPECT_TRUE(d.wait_for_node(w, NodeRole::menubar_item, "Help", [](const UiNode& n) {
+            return !n.expanded.value_or(false);
+          })) << "the title no longer open";
         }
       });
 }
