@@ -34,23 +34,18 @@ class Call:
     context: object  # str or int
     text: int
     plural: int | None = None
+    least: int = 0  # the arguments a call of this road gives
+    most: int = 99
+    scope: str | None = None  # the only file whose calls take this road (a function not in a header)
 
 
-CALLS: dict[str, Call] = {
-    "tr": Call("", -1),
-    "translate": Call("", -1),
-    "control_text": Call("", 0),
-    "translate_in_context": Call(-2, -1),
-    "translate_unit": Call("unit", -1),
-    "tr_key_name": Call("key", 0),
-    "translate_plural": Call("@plural", -2, -1),
-    "tr_plural": Call("@plural", -2, -1),
-    # controls that translate the English caption they are given
-    "button_caption": Call("", 2),
-    "button_translated": Call("", 2),
-    "button_width": Call("", 1),
-    "link": Call("", 3),
-    "icon_button": Call("", 3),
+CALLS: dict[str, list[Call]] = {
+    "tr": [Call("", -1, None, 1, 1)],
+    "translate": [Call("", -1, None, 1, 2)],
+    "translate_in_context": [Call(-2, -1, None, 3, 3)],
+    "translate_unit": [Call("unit", -1, None, 4, 4)],
+    "tr_key_name": [Call("key", 0, None, 1, 1)],
+    "translate_plural": [Call("@plural", -2, -1, 4, 4)],
 }
 
 
@@ -208,6 +203,35 @@ def literal_of(arg: list[Token]) -> str | None:
     return None
 
 
+def literals_of(arg: list[Token]) -> list[str] | None:
+    """The texts an argument may be: one literal, or each branch of `cond ? "a" : "b"` (nested
+    conditions too) when every branch is a literal."""
+    one = literal_of(arg)
+    if one is not None:
+        return [one]
+    depth = 0
+    question = None
+    for k, t in enumerate(arg):
+        if t.kind == "punct" and t.value in ("(", "[", "{"):
+            depth += 1
+        elif t.kind == "punct" and t.value in (")", "]", "}"):
+            depth -= 1
+        elif depth == 0 and t.value == "?" and question is None:
+            question = k
+        elif depth == 0 and t.value == ":" and question is not None:
+            # the ':' of this '?' is the last one at depth 0 whose '?'s balance; take the first
+            # and let nesting sit in the else branch
+            then = arg[question + 1:k]
+            rest = arg[k + 1:]
+            a, b = literals_of(then), literals_of(rest)
+            if a is not None and b is not None:
+                return a + b
+            return None
+    if len(arg) >= 3 and arg[0].value == "(" and arg[-1].value == ")":
+        return literals_of(arg[1:-1])
+    return None
+
+
 @dataclass
 class Found:
     rows: dict[tuple[str, str], set[str]] = field(default_factory=dict)
@@ -219,10 +243,11 @@ class Found:
         self.rows.setdefault((context, source), set()).add(where)
 
 
-def constants_of(tokens: list[Token]) -> dict[str, list[str]]:
-    """Named constants written with texts: `kName = "..."` and `kName[] = {"...", ...}` (every text
-    of the initializer, nested braces included)."""
-    out: dict[str, list[str]] = {}
+def constants_of(tokens: list[Token]) -> dict[str, list[list[str | None]]]:
+    """Named constants written with texts: `kName = "..."` and `kName[] = {"...", ...}` or
+    `kName{{...}}`: for each element of the initializer, its texts by place (None where a place is
+    no text); a single text is one element of one place."""
+    out: dict[str, list[list[str | None]]] = {}
     for i, t in enumerate(tokens):
         if t.kind != "id" or i + 1 >= len(tokens):
             continue
@@ -240,34 +265,303 @@ def constants_of(tokens: list[Token]) -> dict[str, list[str]]:
             while k < len(tokens) and tokens[k].kind == "str":
                 k += 1
             if k < len(tokens) and tokens[k].value in (";", ","):
-                out.setdefault(t.value, []).append("".join(x.value for x in tokens[j:k]))
+                out.setdefault(t.value, []).append(["".join(x.value for x in tokens[j:k])])
             continue
-        if j < len(tokens) and tokens[j].value == "{" and (tokens[i + 1].value == "[" or tokens[i + 1].value == "="):
-            args, _ = split_args(tokens, j)
-            texts = [x.value for a in args for x in a if x.kind == "str"]
-            if texts:
-                out.setdefault(t.value, []).extend(texts)
+        if j < len(tokens) and tokens[j].value == "{" and (
+                tokens[i + 1].value in ("[", "=") or re.match(r"k[A-Z]", t.value)):
+            elements, _ = split_args(tokens, j)
+            # std::array<...> kName{{ ... }}: the outer braces hold one list
+            if len(elements) == 1 and elements[0] and elements[0][0].value == "{" and elements[0][-1].value == "}":
+                inner, _ = split_args(elements[0], 0)
+                if len(inner) > 1 or (inner and inner[0] and inner[0][0].value == "{"):
+                    elements = inner
+            groups: list[list[str | None]] = []
+            for element in elements:
+                if element and element[0].value == "{" and element[-1].value == "}":
+                    places, _ = split_args(element, 0)
+                    groups.append([literal_of(p) for p in places])
+                else:
+                    groups.append([literal_of(element)])
+            if any(x is not None for g in groups for x in g):
+                out.setdefault(t.value, []).extend(groups)
     return out
 
 
-def named_constant(arg: list[Token]) -> str | None:
-    """The constant an argument names: `kName`, `ns::kName`, `kName[i]`."""
-    ids = [t for t in arg if t.kind == "id"]
-    if not ids:
-        return None
-    if arg[0].kind == "id" and all(t.kind == "id" or t.value == "::" for t in arg):
-        return arg[-1].value
-    if "[" in [t.value for t in arg]:
-        head = arg[:[t.value for t in arg].index("[")]
+def constant_texts(groups: list[list[str | None]], place: int | None) -> list[str]:
+    if place is None:
+        return [x for g in groups for x in g if x is not None]
+    return [g[place] for g in groups if place < len(g) and g[place] is not None]
+
+
+def named_constant(arg: list[Token]) -> tuple[str, int | None] | None:
+    """The constant an argument names, and the place it reads of each element: `kName`,
+    `ns::kName`, `kName[i]`, `kName[i].first` / `.second`."""
+    if arg and arg[0].kind == "id" and all(t.kind == "id" or t.value == "::" for t in arg):
+        return arg[-1].value, None
+    values = [t.value for t in arg]
+    if "[" in values:
+        head = arg[:values.index("[")]
         if head and all(t.kind == "id" or t.value == "::" for t in head):
-            return head[-1].value
+            close = values.index("]", values.index("["))
+            tail = values[close + 1:]
+            if not tail:
+                return head[-1].value, None
+            if tail == [".", "first"]:
+                return head[-1].value, 0
+            if tail == [".", "second"]:
+                return head[-1].value, 1
+            if len(tail) == 2 and tail[0] in (".", "->"):
+                return head[-1].value, None  # a field of a table of texts: its texts
     return None
 
 
-def scan_calls(tokens: list[Token], path: str, found: Found, local: dict[str, list[str]] | None = None,
-               shared: dict[str, list[str]] | None = None) -> None:
+def enclosing_parameter(tokens: list[Token], at: int, name: str) -> tuple[str, int, int, int] | None:
+    """When `name` is a parameter of a function (or a named lambda) around token `at`: the function's
+    name, the parameter's index and the least and most arguments a call gives."""
+    depth = 0
+    i = at
+    while i > 0:
+        i -= 1
+        v = tokens[i].value if tokens[i].kind == "punct" else None
+        if v == "}":
+            depth += 1
+        elif v == "{":
+            if depth:
+                depth -= 1
+                continue
+            # an unmatched '{': is it a function body? Look back for ") ... {"
+            j = i - 1
+            while j > 0 and tokens[j].kind == "id" and tokens[j].value in ("const", "noexcept", "override", "mutable", "final"):
+                j -= 1
+            if j > 0 and tokens[j].kind == "id":
+                # a trailing return type "-> T"
+                k = j
+                while k > 0 and (tokens[k].kind == "id" or tokens[k].value in ("::", "<", ">", "&", "*")):
+                    k -= 1
+                if tokens[k].value == "->":
+                    j = k - 1
+            if tokens[j].value != ")":
+                continue
+            # match the '('
+            d, k = 0, j
+            while k > 0:
+                if tokens[k].value == ")":
+                    d += 1
+                elif tokens[k].value == "(":
+                    d -= 1
+                    if d == 0:
+                        break
+                k -= 1
+            params, _ = split_args(tokens, k)
+            fn = tokens[k - 1] if k > 0 else None
+            if fn is None:
+                continue
+            if fn.value == "]":
+                m = k - 1
+                while m > 0 and tokens[m].value != "[":
+                    m -= 1
+                if m >= 2 and tokens[m - 1].value == "=" and tokens[m - 2].kind == "id":
+                    fname = tokens[m - 2].value
+                else:
+                    continue
+            elif fn.kind == "id" and fn.value not in ("if", "for", "while", "switch", "catch", "return"):
+                fname = fn.value
+            else:
+                continue
+            least, found_at = 0, None
+            for index, param in enumerate(params):
+                head = param
+                if any(t.value == "=" for t in param):
+                    head = param[:[t.value for t in param].index("=")]
+                else:
+                    least = index + 1
+                ids = [t for t in head if t.kind == "id"]
+                if ids and ids[-1].value == name and len(ids) > 1 and found_at is None:
+                    found_at = index
+            if found_at is not None:
+                # defaults may sit on the declaration elsewhere: a call gives at least the text
+                return fname, found_at, found_at + 1, len(params)
+            continue
+    return None
+
+
+def bare_identifier(arg: list[Token]) -> str | None:
+    if len(arg) == 1 and arg[0].kind == "id":
+        return arg[0].value
+    # std::string(name), std::string_view(name)
+    if len(arg) == 6 and arg[0].value == "std" and arg[3].value == "(" and arg[4].kind == "id":
+        return arg[4].value
+    return None
+
+
+def resolve_index(index: int, count: int) -> int:
+    return index if index >= 0 else count + index
+
+
+def member_field(arg: list[Token]) -> str | None:
+    """The field an argument reads: `row.label`, `t->caption`, `std::string(b.caption)`."""
+    toks = arg
+    if len(toks) >= 6 and toks[0].value == "std" and toks[3].value == "(" and toks[-1].value == ")":
+        toks = toks[4:-1]
+    if len(toks) >= 3 and toks[-1].kind == "id" and toks[-2].value in (".", "->"):
+        if all(t.kind == "id" or t.value in (".", "->", "[", "]", "0", "::") for t in toks):
+            return toks[-1].value
+    return None
+
+
+class Fields:
+    """Texts written for a struct field: `.field = "..."` (designated or assigned), and the field's
+    place in brace initializers of the structs that have it (`{263, "Move up", ...}`), read in the
+    folder of the lookup."""
+
+    def __init__(self, files: list[tuple[str, list[Token], dict[str, list[str]]]]):
+        self.files = files
+        self.members: dict[str, list[str]] = {}  # struct -> its data members in order
+        for _, tokens, _ in files:
+            self._read_structs(tokens)
+        self.cache: dict[tuple[str, str], list[str]] = {}
+
+    def _read_structs(self, tokens: list[Token]) -> None:
+        for i, t in enumerate(tokens):
+            if t.kind != "id" or t.value not in ("struct", "class") or i + 2 >= len(tokens):
+                continue
+            name = tokens[i + 1]
+            j = i + 2
+            while j < len(tokens) and tokens[j].value not in ("{", ";", "(", ")", "="):
+                j += 1
+            if name.kind != "id" or j >= len(tokens) or tokens[j].value != "{":
+                continue
+            body, _ = split_args(tokens, j)
+            members: list[str] = []
+            for part in [x for a in body for x in [a]]:
+                pass
+            # the body split on ';' at depth 0
+            decl: list[Token] = []
+            depth = 0
+            k = j + 1
+            while k < len(tokens):
+                v = tokens[k].value if tokens[k].kind == "punct" else None
+                if v in ("{", "(", "["):
+                    depth += 1
+                elif v in ("}", ")", "]"):
+                    if depth == 0:
+                        break
+                    depth -= 1
+                if depth == 0 and v == ";":
+                    members.extend(self._declared(decl))
+                    decl = []
+                elif depth == 0 and v == "}" :
+                    pass
+                else:
+                    decl.append(tokens[k])
+                k += 1
+            if members:
+                self.members.setdefault(name.value, members)
+
+    @staticmethod
+    def _declared(decl: list[Token]) -> list[str]:
+        if not decl or decl[0].kind != "id":
+            return []
+        if decl[0].value in ("static", "using", "friend", "enum", "struct", "class", "typedef", "template",
+                             "public", "private", "protected", "constexpr", "virtual", "explicit", "operator"):
+            return []
+        # a function declaration or a method body: "(" at the top level before any "="
+        names: list[str] = []
+        depth = angle = 0
+        last_id = None
+        in_init = False
+        for t in decl:
+            v = t.value if t.kind == "punct" else None
+            if v == "(" and depth == 0 and angle == 0 and not in_init:
+                return []
+            if v in ("(", "{", "["):
+                depth += 1
+            elif v in (")", "}", "]"):
+                depth -= 1
+            elif v == "<" and depth == 0:
+                angle += 1
+            elif v == ">" and depth == 0 and angle:
+                angle -= 1
+            elif v == ":" and depth == 0:
+                in_init = True  # a bit field width
+            elif v == "=" and depth == 0:
+                in_init = True
+            elif v == "," and depth == 0 and angle == 0:
+                if last_id:
+                    names.append(last_id)
+                last_id, in_init = None, False
+                continue
+            if t.kind == "id" and depth == 0 and angle == 0 and not in_init:
+                last_id = t.value
+            if v == "{" and depth == 1 and not in_init and last_id:
+                in_init = True  # "std::string caption{...}"
+        if last_id:
+            names.append(last_id)
+        return names
+
+    def texts(self, field: str, folder: str) -> list[str]:
+        key = (field, folder)
+        if key in self.cache:
+            return self.cache[key]
+        places = {s: m.index(field) for s, m in self.members.items() if field in m}
+        out: list[str] = []
+        for rel, tokens, _ in self.files:
+            if os.path.dirname(rel) != folder:
+                continue
+            for i, t in enumerate(tokens):
+                # .field = "text"
+                if (t.value == field and t.kind == "id" and i > 0 and tokens[i - 1].value == "." and
+                        i + 2 < len(tokens) and tokens[i + 1].value == "=" and tokens[i + 2].kind == "str"):
+                    out.append(tokens[i + 2].value)
+                if t.kind == "id" and t.value in places and not (i > 0 and tokens[i - 1].value in ("struct", "class")):
+                    out.extend(self._initialized(tokens, i, len(self.members[t.value]), places[t.value]))
+        self.cache[key] = out
+        return out
+
+    @staticmethod
+    def _initialized(tokens: list[Token], at: int, count: int, index: int) -> list[str]:
+        """The texts at `index` of the brace initializers of the declaration whose type names the
+        struct at `at`: `S x{...}`, `S k[] = {{...}, ...}`, `std::vector<S> v{{...}}`, `S{...}`."""
+        j = at + 1
+        many = False
+        while j < len(tokens) and tokens[j].value not in ("{", ";", "(", ")", "}", "="):
+            if tokens[j].value in ("[", ">", ","):
+                many = True
+            j += 1
+        if j < len(tokens) and tokens[j].value == "=":
+            j += 1
+        if j >= len(tokens) or tokens[j].value != "{":
+            return []
+        groups, _ = split_args(tokens, j)
+        def is_group(a):
+            return len(a) >= 2 and a[0].value == "{" and a[-1].value == "}"
+        # std::array<S, N> x{{...}}: one more level of braces
+        while many and len(groups) == 1 and is_group(groups[0]):
+            inner, _ = split_args(groups[0], 0)
+            if not all(is_group(g) for g in inner):
+                break
+            groups = inner
+        inits = [split_args(g, 0)[0] for g in groups if is_group(g)] if many else [groups]
+        out = []
+        for init in inits:
+            if len(init) > count or index >= len(init):
+                continue
+            if any(x.value == "." for x in init[0][:1]):
+                continue  # designated: read above
+            text = literal_of(init[index])
+            if text is not None:
+                out.append(text)
+        return out
+
+
+def scan_calls(tokens: list[Token], path: str, found: Found, calls: dict[str, list[Call]],
+               local: dict[str, list[list[str | None]]], shared: dict[str, list[list[str | None]]],
+               declared: set[str], fields: Fields) -> dict[str, list[Call]]:
+    """Adds the texts of every lookup in `tokens`; returns the roads found on the way: functions
+    that hand one of their parameters on to a lookup."""
+    roads: dict[str, list[Call]] = {}
     for i, t in enumerate(tokens):
-        if t.kind != "id" or t.value not in CALLS:
+        if t.kind != "id" or t.value not in calls:
             continue
         if i + 1 >= len(tokens) or tokens[i + 1].value != "(":
             continue
@@ -275,53 +569,73 @@ def scan_calls(tokens: list[Token], path: str, found: Found, local: dict[str, li
         # a declaration or definition ("std::string_view tr(std::string_view text)") is no lookup
         if prev is not None and prev.kind == "id" and prev.value not in ("return", "co_return", "else", "case"):
             continue
-        if prev is not None and prev.value in ("&", "*") and i > 1 and tokens[i - 2].kind == "id" and tokens[i - 2].value in ("const", "string", "string_view", "auto"):
+        if prev is not None and prev.value in ("&", "*", ">") and i > 1 and tokens[i - 2].kind == "id":
             continue
-        rule = CALLS[t.value]
         args, _ = split_args(tokens, i + 1)
         where = f"{path}:{t.line}"
         if not args:
             continue
-        try:
-            text_arg = args[rule.text]
-        except IndexError:
-            continue
-        if isinstance(rule.context, int):
-            try:
-                context = literal_of(args[rule.context])
-            except IndexError:
+        for rule in calls[t.value]:
+            if rule.scope is not None and rule.scope != path:
                 continue
+            if not (rule.least <= len(args) <= rule.most):
+                continue
+            ti = resolve_index(rule.text, len(args))
+            pi = resolve_index(rule.plural, len(args)) if rule.plural is not None else None
+            ci = resolve_index(rule.context, len(args)) if isinstance(rule.context, int) else None
+            if not (0 <= ti < len(args)) or (pi is not None and not 0 <= pi < len(args)):
+                continue
+            if ci is not None and not 0 <= ci < len(args):
+                continue
+            # the context: fixed, written here, or handed on
+            context: str | None = rule.context if isinstance(rule.context, str) else literal_of(args[ci])
+            context_param = None
             if context is None:
-                found.unresolved.append(f"{where}: {t.value}: context not written here")
-                continue
-        else:
-            context = rule.context
-        source = literal_of(text_arg)
-        if source is None and rule.plural is None:
-            name = named_constant(text_arg)
-            texts = None
-            if name is not None and local and name in local:
-                texts = local[name]
-            elif name is not None and shared and name in shared:
-                texts = shared[name]
-            if texts:
+                ident = bare_identifier(args[ci])
+                enclosing = enclosing_parameter(tokens, i, ident) if ident else None
+                if enclosing is None:
+                    found.unresolved.append(f"{where}: {t.value}: context not written here")
+                    continue
+                context_param = enclosing
+            # the text (or the two plural forms)
+            if context is not None and pi is None and (texts := literals_of(args[ti])) is not None:
                 for text in texts:
                     found.add(context, text, where)
                 continue
-        if rule.plural is not None:
-            try:
-                other = literal_of(args[rule.plural])
-            except IndexError:
+            sources = [literal_of(args[ti])] + ([literal_of(args[pi])] if pi is not None else [])
+            if context is not None and all(x is not None for x in sources):
+                found.add(context, "|".join(sources), where)
                 continue
-            if source is None or other is None:
-                found.unresolved.append(f"{where}: {t.value}: forms not written here")
+            # handed on from a parameter of the function around: that function is a road too
+            idents = [bare_identifier(args[ti])] + ([bare_identifier(args[pi])] if pi is not None else [])
+            enclosings = [enclosing_parameter(tokens, i, x) if x else None for x in idents]
+            if context is not None and pi is None and enclosings[0] is None:
+                # a named constant: of this file, or a kName of another
+                named = named_constant(args[ti])
+                texts = None
+                if named and named[0] in local:
+                    texts = constant_texts(local[named[0]], named[1])
+                elif named and re.match(r"k[A-Z]", named[0]) and shared.get(named[0]):
+                    texts = constant_texts(shared[named[0]], named[1])
+                if not texts and (fname := member_field(args[ti])):
+                    texts = fields.texts(fname, os.path.dirname(path))
+                if texts:
+                    for text in texts:
+                        found.add(context, text, where)
+                    continue
+            if all(e is not None for e in enclosings) and len({e[0] for e in enclosings}) == 1:
+                fname, _, least, most = enclosings[0]
+                if context_param is not None and context_param[0] != fname:
+                    found.unresolved.append(f"{where}: {t.value}: context not written here")
+                    continue
+                scope = None if fname in declared and path.endswith(".cpp") or path.endswith(".h") else path
+                road = Call(context_param[1] if context_param else context, enclosings[0][1],
+                            enclosings[1][1] if pi is not None else None, least, most, scope)
+                if road not in calls.get(fname, []) and road not in roads.get(fname, []):
+                    roads.setdefault(fname, []).append(road)
                 continue
-            found.add(context, source + "|" + other, where)
-            continue
-        if source is None:
             found.unresolved.append(f"{where}: {t.value}: text not written here")
-            continue
-        found.add(context, source, where)
+    return roads
 
 
 def source_files(root: str):
@@ -338,12 +652,14 @@ def escape_field(text: str) -> str:
 
 
 def extract(root: str) -> Found:
-    found = Found()
-    files: list[tuple[str, list[Token], dict[str, list[str]]]] = []
-    shared: dict[str, list[str]] = {}
+    files: list[tuple[str, list[Token], dict[str, list[list[str | None]]]]] = []
+    shared: dict[str, list[list[str | None]]] = {}
+    declared: set[str] = set()  # the functions a header declares
     for rel in source_files(root):
         with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
             tokens = tokenize(f.read())
+        if rel.endswith(".h"):
+            declared.update(t.value for t, n in zip(tokens, tokens[1:]) if t.kind == "id" and n.value == "(")
         local = constants_of(tokens)
         files.append((rel, tokens, local))
         for name, texts in local.items():
@@ -352,9 +668,22 @@ def extract(root: str) -> Found:
                 shared[name] = []
             else:
                 shared[name] = texts
-    for rel, tokens, local in files:
-        scan_calls(tokens, rel, found, local, shared)
-    return found
+    # Each pass finds the functions that hand a text on to a lookup; their callers are read in the
+    # next pass, until no new road turns up.
+    calls = {name: list(rules) for name, rules in CALLS.items()}
+    fields = Fields(files)
+    while True:
+        found = Found()
+        roads: dict[str, list[Call]] = {}
+        for rel, tokens, local in files:
+            for name, new in scan_calls(tokens, rel, found, calls, local, shared, declared, fields).items():
+                for road in new:
+                    if road not in roads.setdefault(name, []):
+                        roads[name].append(road)
+        if not roads:
+            return found
+        for name, new in roads.items():
+            calls.setdefault(name, []).extend(new)
 
 
 def write_list(found: Found, out) -> None:
