@@ -1,0 +1,40 @@
+#pragma once
+// Checking a whole catalogue against the list of texts the program looks up (written by
+// tools/extract_texts.py): every text has its row, no row is left for a text the program no
+// longer has, and each row keeps the placeholders, the trailing ellipsis, the access-key marker
+// and the plural forms of its language. Pure functions; any thread.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace intl {
+
+struct ListedText {
+  std::string context;  // "@plural" for plural texts, whose source is "one|other"
+  std::string source;
+  bool operator==(const ListedText&) const = default;
+};
+
+// The rows of a text list: catalogue rows whose translation is empty. Comments and blank lines are
+// skipped; a line without the three fields is reported in `messages` as "line {n}: ...".
+struct TextList {
+  std::vector<ListedText> texts;
+  std::vector<std::string> messages;
+};
+[[nodiscard]] TextList read_text_list(std::string_view text);
+
+// How many access-key markers a caption holds: '&' before any character but '&' ("&&" writes an
+// ampersand and marks nothing).
+[[nodiscard]] std::size_t access_marker_count(std::string_view caption);
+
+// The faults of one catalogue: its reader's messages ("line 12: ..."), then "line {n}: ..." for
+// access-key markers, "missing: {context}|{source}" for each listed text without a row,
+// "not looked up: {context}|{source}" (with its line) for each row the list lacks, and "no
+// language.name row". `plural_forms` is the language's plural form count. Empty: the catalogue is
+// whole.
+[[nodiscard]] std::vector<std::string> check_catalogue(std::string_view catalogue, std::size_t plural_forms,
+                                                       const std::vector<ListedText>& listed);
+
+}  // namespace intl

@@ -1,0 +1,87 @@
+#include "i18n/catalogue_check.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using intl::check_catalogue;
+using intl::ListedText;
+
+const std::vector<ListedText> kListed = {
+    {"", "&Open"}, {"menu", "Delete {n}"}, {"@plural", "{n} file|{n} files"}, {"", "Save\xE2\x80\xA6"}};
+
+constexpr std::string_view kWhole =
+    "@id\tlanguage.name\tDeutsch\n"
+    "\t&Open\t\xC3\x96&ffnen\n"
+    "menu\tDelete {n}\t{n} l\xC3\xB6schen\n"
+    "@plural\t{n} file|{n} files\t{n} Datei|{n} Dateien\n"
+    "\tSave\xE2\x80\xA6\tSpeichern\xE2\x80\xA6\n";
+
+// The whole catalogue with one row replaced (or dropped when `row` is empty), plus `extra` lines.
+std::string edited(std::string_view prefix, std::string_view row, std::string_view extra = "") {
+  std::string out;
+  std::size_t start = 0;
+  while (start < kWhole.size()) {
+    const std::size_t end = kWhole.find('\n', start);
+    const std::string_view line = kWhole.substr(start, end - start);
+    if (line.starts_with(prefix)) {
+      if (!row.empty()) out += std::string(row) + "\n";
+    } else {
+      out += std::string(line) + "\n";
+    }
+    start = end + 1;
+  }
+  return out + std::string(extra);
+}
+
+TEST(CheckCatalogue, FindsEachFaultOfAWholeCatalogue) {
+  struct Case {
+    const char* name;
+    std::string catalogue;
+    std::vector<std::string> want;
+  } const cases[] = {
+      {"whole", std::string(kWhole), {}},
+      {"text without its row", edited("menu\t", ""), {"missing: menu|Delete {n}"}},
+      {"row in another context", edited("menu\t", "\tDelete {n}\t{n} l\xC3\xB6schen"),
+       {"missing: menu|Delete {n}", "line 3: not looked up: |Delete {n}"}},
+      {"row the program no longer looks up", std::string(kWhole) + "\tGone\tWeg\n", {"line 6: not looked up: |Gone"}},
+      {"placeholder renamed", edited("menu\t", "menu\tDelete {n}\t{anzahl} l\xC3\xB6schen"),
+       {"line 3: placeholders differ from the source text", "missing: menu|Delete {n}"}},
+      {"access key lost", edited("\t&Open", "\t&Open\t\xC3\x96" "ffnen"),
+       {"line 2: expected one access-key marker '&' before a character, found 0"}},
+      {"two access keys", edited("\t&Open", "\t&Open\t&\xC3\x96&ffnen"),
+       {"line 2: expected one access-key marker '&' before a character, found 2"}},
+      {"access key where the source has none", edited("menu\t", "menu\tDelete {n}\t{n} &l\xC3\xB6schen"),
+       {"line 3: access-key marker '&' where the source text has none (write && for an ampersand)"}},
+      {"written ampersand is no marker", edited("menu\t", "menu\tDelete {n}\t{n} && mehr"), {}},
+      {"plural with one form", edited("@plural", "@plural\t{n} file|{n} files\t{n} Dateien"),
+       {"line 4: expected 2 nonempty plural forms", "missing: @plural|{n} file|{n} files"}},
+      {"ellipsis lost", edited("\tSave", "\tSave\xE2\x80\xA6\tSpeichern"),
+       {"line 5: trailing \xE2\x80\xA6 differs from the source text", "missing: |Save\xE2\x80\xA6"}},
+      {"no own name", edited("@id", ""), {"no language.name row (@id<TAB>language.name<TAB>the language's own name)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(check_catalogue(c.catalogue, 2, kListed), c.want);
+  }
+}
+
+TEST(ReadTextList, TakesTheRowsOfTheExtractedList) {
+  const auto list = intl::read_text_list(
+      "# comment\n\t&Open\t\nmenu\tA\\tB\t\n@plural\t{n} file|{n} files\t\n\t&Open\t\nbroken line\n");
+  EXPECT_EQ(list.texts, (std::vector<ListedText>{{"", "&Open"}, {"menu", "A\tB"}, {"@plural", "{n} file|{n} files"}}));
+  EXPECT_EQ(list.messages, std::vector<std::string>{"line 6: expected context, source text and an empty translation"});
+}
+
+TEST(AccessMarkers, CountsMarksNotWrittenAmpersands) {
+  EXPECT_EQ(intl::access_marker_count("&File"), 1U);
+  EXPECT_EQ(intl::access_marker_count("Save && close"), 0U);
+  EXPECT_EQ(intl::access_marker_count("&&&Tools"), 1U);
+  EXPECT_EQ(intl::access_marker_count("\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB(&F)"), 1U);
+  EXPECT_EQ(intl::access_marker_count("trailing &"), 0U);
+}
+
+}  // namespace
