@@ -267,6 +267,16 @@ def constants_of(tokens: list[Token]) -> dict[str, list[list[str | None]]]:
             if k < len(tokens) and tokens[k].value in (";", ","):
                 out.setdefault(t.value, []).append(["".join(x.value for x in tokens[j:k])])
             continue
+        if tokens[j - 1].value == "=" and tokens[i + 1].value == "=":
+            # name = cond ? "a" : "b";
+            k = j
+            while k < len(tokens) and k < j + 40 and tokens[k].value not in (";", "{", "}"):
+                k += 1
+            if k < len(tokens) and tokens[k].value == ";" and any(x.value == "?" for x in tokens[j:k]):
+                texts = literals_of(tokens[j:k])
+                if texts:
+                    out.setdefault(t.value, []).extend([[x] for x in texts])
+            continue
         if j < len(tokens) and tokens[j].value == "{" and (
                 tokens[i + 1].value in ("[", "=") or re.match(r"k[A-Z]", t.value)):
             elements, _ = split_args(tokens, j)
@@ -554,6 +564,51 @@ class Fields:
         return out
 
 
+def loop_range(tokens: list[Token], at: int, name: str) -> list[Token] | None:
+    """The range of the loop around token `at` whose variable is `name`: `for (auto name : range)`."""
+    for k in range(at - 1, max(0, at - 400), -1):
+        if tokens[k].kind == "id" and tokens[k].value == "for" and tokens[k + 1].value == "(":
+            args, end = split_args(tokens, k + 1)
+            if end > at or len(args) != 1:
+                continue
+            head = [t.value for t in args[0]]
+            if name in head and ":" in head and head.index(":") == head.index(name) + 1:
+                return args[0][head.index(":") + 1:]
+    return None
+
+
+def composed_texts(arg: list[Token], local: dict[str, list[list[str | None]]]) -> list[str] | None:
+    """The texts of `std::string("{n} ") + unit` and the like: literals joined with names this file
+    sets to texts; None unless the argument is such a sum with at least one name."""
+    parts: list[list[Token]] = [[]]
+    depth = 0
+    for t in arg:
+        if t.value in ("(", "[", "{"):
+            depth += 1
+        elif t.value in (")", "]", "}"):
+            depth -= 1
+        if depth == 0 and t.value == "+":
+            parts.append([])
+        else:
+            parts[-1].append(t)
+    if len(parts) < 2:
+        return None
+    choices: list[list[str]] = []
+    for part in parts:
+        one = literal_of(part)
+        ident = bare_identifier(part)
+        if one is not None:
+            choices.append([one])
+        elif ident and local.get(ident):
+            choices.append(constant_texts(local[ident], None))
+        else:
+            return None
+    out = [""]
+    for choice in choices:
+        out = [a + b for a in out for b in choice]
+    return out
+
+
 def scan_calls(tokens: list[Token], path: str, found: Found, calls: dict[str, list[Call]],
                local: dict[str, list[list[str | None]]], shared: dict[str, list[list[str | None]]],
                declared: set[str], fields: Fields) -> dict[str, list[Call]]:
@@ -610,14 +665,23 @@ def scan_calls(tokens: list[Token], path: str, found: Found, calls: dict[str, li
             idents = [bare_identifier(args[ti])] + ([bare_identifier(args[pi])] if pi is not None else [])
             enclosings = [enclosing_parameter(tokens, i, x) if x else None for x in idents]
             if context is not None and pi is None and enclosings[0] is None:
+                # a loop over a table: for (const auto text : kTable)
+                arg = args[ti]
+                if (ident := bare_identifier(arg)) and (over := loop_range(tokens, i, ident)):
+                    arg = over
+                # "{n} " + unit, with unit set to texts in this file
+                if (texts := composed_texts(arg, local)) is not None:
+                    for text in texts:
+                        found.add(context, text, where)
+                    continue
                 # a named constant: of this file, or a kName of another
-                named = named_constant(args[ti])
+                named = named_constant(arg)
                 texts = None
                 if named and named[0] in local:
                     texts = constant_texts(local[named[0]], named[1])
                 elif named and re.match(r"k[A-Z]", named[0]) and shared.get(named[0]):
                     texts = constant_texts(shared[named[0]], named[1])
-                if not texts and (fname := member_field(args[ti])):
+                if not texts and (fname := member_field(arg)):
                     texts = fields.texts(fname, os.path.dirname(path))
                 if texts:
                     for text in texts:
