@@ -37,6 +37,9 @@ class Call:
     least: int = 0  # the arguments a call of this road gives
     most: int = 99
     scope: str | None = None  # the only file whose calls take this road (a function not in a header)
+    container: bool = False  # the argument holds texts: a list or table of them
+    place: int | None = None  # where each element of such a table holds its text (None: anywhere)
+    field: str | None = None  # the name of that place, for designated initializers
 
 
 CALLS: dict[str, list[Call]] = {
@@ -312,8 +315,8 @@ def named_constant(arg: list[Token]) -> tuple[str, int | None] | None:
     if "[" in values:
         head = arg[:values.index("[")]
         if head and all(t.kind == "id" or t.value == "::" for t in head):
-            close = values.index("]", values.index("["))
-            tail = values[close + 1:]
+            _, close = split_args(arg, values.index("["))
+            tail = values[close:]
             if not tail:
                 return head[-1].value, None
             if tail == [".", "first"]:
@@ -528,8 +531,23 @@ class Fields:
         self.cache[key] = out
         return out
 
+    def typed_texts(self, type_name: str, field: str) -> list[str]:
+        """The texts written for `field` wherever a `type_name` is initialized or assigned to."""
+        key = (field, "@" + type_name)
+        if key in self.cache:
+            return self.cache[key]
+        members = self.members.get(type_name, [])
+        out: list[str] = []
+        if field in members:
+            for _, tokens, _ in self.files:
+                for i, t in enumerate(tokens):
+                    if t.kind == "id" and t.value == type_name and not (i > 0 and tokens[i - 1].value in ("struct", "class")):
+                        out.extend(self._initialized(tokens, i, len(members), members.index(field), field))
+        self.cache[key] = out
+        return out
+
     @staticmethod
-    def _initialized(tokens: list[Token], at: int, count: int, index: int) -> list[str]:
+    def _initialized(tokens: list[Token], at: int, count: int, index: int, field: str | None = None) -> list[str]:
         """The texts at `index` of the brace initializers of the declaration whose type names the
         struct at `at`: `S x{...}`, `S k[] = {{...}, ...}`, `std::vector<S> v{{...}}`, `S{...}`."""
         j = at + 1
@@ -557,7 +575,12 @@ class Fields:
             if len(init) > count or index >= len(init):
                 continue
             if any(x.value == "." for x in init[0][:1]):
-                continue  # designated: read above
+                # designated: read above in the folder, here by the field's name
+                for part in init:
+                    if field and len(part) > 3 and part[0].value == "." and part[1].value == field and part[2].value == "=":
+                        if (texts := literals_of(part[3:])) is not None:
+                            out.extend(texts)
+                continue
             text = literal_of(init[index])
             if text is not None:
                 out.append(text)
@@ -609,9 +632,268 @@ def composed_texts(arg: list[Token], local: dict[str, list[list[str | None]]]) -
     return out
 
 
+def called_function(arg: list[Token]) -> str | None:
+    """The function an argument calls for its text: `headline(kind)`, `model::english_name(b)`,
+    `std::string(f(x))`."""
+    toks = arg
+    if len(toks) >= 6 and toks[0].value == "std" and toks[3].value == "(" and toks[-1].value == ")":
+        toks = toks[4:-1]
+    if toks and toks[0].value == "*":
+        return None
+    k = 0
+    while k + 1 < len(toks) and toks[k].kind == "id" and toks[k + 1].value == "::":
+        k += 2
+    if k < len(toks) and toks[k].kind == "id" and k + 1 < len(toks) and toks[k + 1].value == "(":
+        _, end = split_args(toks, k + 1)
+        if end == len(toks):
+            return toks[k].value
+    return None
+
+
+class Returns:
+    """The texts a function returns where its body writes them: `return "..."`, `return c ? "a" :
+    "b"` and `case X: return "...";` of its definitions (in headers or in one file)."""
+
+    def __init__(self, files):
+        self.files = files
+        self.cache: dict[tuple[str, str | None], list[str]] = {}
+
+    def texts(self, name: str, scope: str | None) -> list[str]:
+        key = (name, scope)
+        if key not in self.cache:
+            out: list[str] = []
+            for rel, tokens, _ in self.files:
+                if scope is not None and rel != scope:
+                    continue
+                for i, t in enumerate(tokens):
+                    if t.kind != "id" or t.value != name or i + 1 >= len(tokens) or tokens[i + 1].value != "(":
+                        continue
+                    if i == 0 or not (tokens[i - 1].kind == "id" or tokens[i - 1].value in ("&", "*", ">", "::")):
+                        continue  # a call, not a definition
+                    _, end = split_args(tokens, i + 1)
+                    while end < len(tokens) and tokens[end].kind == "id" and tokens[end].value in ("const", "noexcept"):
+                        end += 1
+                    if end >= len(tokens) or tokens[end].value != "{":
+                        continue
+                    body, close = split_args(tokens, end)
+                    flat = [x for part in body for x in part + [Token("punct", ",", 0)]]
+                    for k, x in enumerate(flat):
+                        if x.kind == "id" and x.value == "return":
+                            m = k + 1
+                            while m < len(flat) and flat[m].value != ";":
+                                m += 1
+                            texts = literals_of(flat[k + 1:m])
+                            if texts:
+                                out.extend(texts)
+            self.cache[key] = out
+        return self.cache[key]
+
+
+def declared_table(tokens: list[Token], at: int, name: str) -> list[Token] | None:
+    """The braced initializer of the nearest declaration of `name` before token `at`:
+    `std::array<S, 2> name{S{...}, ...}` or `name = {...}`."""
+    for k in range(at - 1, max(0, at - 3000), -1):
+        t = tokens[k]
+        if t.kind != "id" or t.value != name or k == 0 or tokens[k - 1].kind != "id" and tokens[k - 1].value not in (">", "&"):
+            continue
+        j = k + 1
+        if tokens[j].value == "=":
+            j += 1
+        if tokens[j].value == "{":
+            _, end = split_args(tokens, j)
+            return tokens[j:end]
+    return None
+
+
+def function_body_around(tokens: list[Token], at: int) -> tuple[int, int]:
+    """The token range of the outermost braces around `at` that follow a ')' (a function body)."""
+    depth, start = 0, 0
+    for k in range(at - 1, -1, -1):
+        v = tokens[k].value if tokens[k].kind == "punct" else None
+        if v == "}":
+            depth += 1
+        elif v == "{":
+            if depth:
+                depth -= 1
+            elif k > 0 and tokens[k - 1].value in (")", "const", "noexcept", "override"):
+                start = k
+    if start == 0:
+        return 0, len(tokens)
+    _, end = split_args(tokens, start)
+    return start, end
+
+
+def element_texts(tokens: list[Token], at: int, value: list[Token], place: int | None, field: str | None,
+                  local, shared) -> list[str]:
+    """The texts of one element put in a table: `{"Files", x0, ...}`, `{.caption = std::string(k[i])}`,
+    `std::string(caption)` with caption a loop variable over a named table."""
+    places = [value]
+    if value and value[0].value == "{" and value[-1].value == "}":
+        places, _ = split_args(value, 0)
+        designated = [p for p in places if len(p) > 3 and p[0].value == "." and p[2].value == "="]
+        if designated:
+            places = [p[3:] for p in designated if field is None or p[1].value == field]
+        elif place is not None:
+            places = places[place:place + 1]
+    out: list[str] = []
+    for p in places:
+        if (texts := literals_of(p)) is not None:
+            out.extend(texts)
+            continue
+        inner = p
+        if len(inner) >= 6 and inner[0].value == "std" and inner[3].value == "(" and inner[-1].value == ")":
+            inner = inner[4:-1]
+        if (ident := bare_identifier(inner)) and (over := loop_range(tokens, at, ident)):
+            inner = over
+        named = named_constant(inner)
+        if named and named[0] in local:
+            out.extend(constant_texts(local[named[0]], named[1]))
+        elif named and re.match(r"k[A-Z]", named[0]) and shared.get(named[0]):
+            out.extend(constant_texts(shared[named[0]], named[1]))
+    return out
+
+
+def filled_table(tokens: list[Token], at: int, name: str, place: int | None, field: str | None, local, shared,
+                 depth: int = 0) -> list[str] | None:
+    """The texts put in a local table by `name.push_back(...)` / `emplace_back(...)` in the function
+    around `at`; when `name` is set from a call of a function of this file (`auto tabs =
+    designed_tabs(...)`), the table that function returns."""
+    start, end = function_body_around(tokens, at)
+    out: list[str] = []
+    hit = False
+    for k in range(start, end - 3):
+        if tokens[k].value == name and tokens[k + 1].value == "." and tokens[k + 2].value in ("push_back", "emplace_back"):
+            args, _ = split_args(tokens, k + 3)
+            if args:
+                hit = True
+                value = args[0] if len(args) == 1 else [Token("punct", "{", 0)] + [
+                    x for a in args for x in a + [Token("punct", ",", 0)]][:-1] + [Token("punct", "}", 0)]
+                out.extend(element_texts(tokens, k, value, place, field, local, shared))
+        if (depth == 0 and tokens[k].value == name and k > 0 and (tokens[k - 1].kind == "id" or tokens[k - 1].value == ">") and
+                tokens[k + 1].value == "=" and tokens[k + 2].kind == "id" and tokens[k + 3].value == "("):
+            called = tokens[k + 2].value
+            for m in range(len(tokens) - 2):
+                if (tokens[m].value == called and tokens[m + 1].value == "(" and m > 0 and
+                        (tokens[m - 1].kind == "id" or tokens[m - 1].value in (">", "&", "::"))):
+                    _, close = split_args(tokens, m + 1)
+                    if close < len(tokens) and tokens[close].value == "{":
+                        _, body_end = split_args(tokens, close)
+                        for r in range(close, body_end - 1):
+                            if tokens[r].value == "return" and tokens[r + 1].kind == "id" and tokens[r + 2].value == ";":
+                                got = filled_table(tokens, r, tokens[r + 1].value, place, field, local, shared, 1)
+                                if got is not None:
+                                    hit = True
+                                    out.extend(got)
+    return out if hit else None
+
+
+def container_texts(arg: list[Token], place: int | None, local, shared, tokens: list[Token] | None = None,
+                    at: int = 0, field: str | None = None) -> list[str] | None:
+    """The texts of a list or table handed to a road that looks up each of its elements: a braced
+    list (`{{"OK", kind}, {"Cancel"}}`), `std::array{...}`, a table declared or filled before in
+    this function, or a named table."""
+    toks = arg
+    if tokens is not None and (ident := bare_identifier(arg)):
+        if table := declared_table(tokens, at, ident):
+            toks = table
+        elif (texts := filled_table(tokens, at, ident, place, field, local, shared)) is not None:
+            return texts
+    k = 0
+    while k < len(toks) and toks[k].value != "{" and (toks[k].kind == "id" or toks[k].value in ("::", "<", ">", ",")):
+        k += 1
+    if k < len(toks) and toks[k].value == "{":
+        elements, end = split_args(toks, k)
+        if end != len(toks):
+            return None
+        out: list[str] = []
+        for element in elements:
+            # S{...} or ns::S{...}: the braces
+            m = 0
+            while m < len(element) and (element[m].kind == "id" or element[m].value == "::"):
+                m += 1
+            if 0 < m < len(element) and element[m].value == "{" and element[-1].value == "}":
+                element = element[m:]
+            if element and element[0].value == "{" and element[-1].value == "}":
+                places, _ = split_args(element, 0)
+                if place is None:
+                    out.extend(x for x in (literal_of(p) for p in places) if x is not None)
+                elif place < len(places) and (x := literal_of(places[place])) is not None:
+                    out.append(x)
+            elif (x := literal_of(element)) is not None and place in (None, 0):
+                out.append(x)
+        return out
+    named = named_constant(arg)
+    if named and named[1] is None:
+        if named[0] in local:
+            return constant_texts(local[named[0]], place)
+        if re.match(r"k[A-Z]", named[0]) and shared.get(named[0]):
+            return constant_texts(shared[named[0]], place)
+    return None
+
+
+def container_source(tokens: list[Token], at: int, arg: list[Token], fields: "Fields"):
+    """When a looked-up text is an element of a parameter of the function around (`labels[i]`,
+    `items[i].caption`, `for (const Tab& t : tabs) ... t.caption`): that parameter's enclosing
+    information and where each element holds the text."""
+    values = [t.value for t in arg]
+    fieldname = None
+    if len(arg) >= 3 and arg[-2].value in (".", "->") and arg[-1].kind == "id":
+        fieldname, arg, values = arg[-1].value, arg[:-2], values[:-2]
+    param = None
+    type_name = None
+    if len(arg) == 1 and arg[0].kind == "id":
+        over = loop_range(tokens, at, arg[0].value)
+        if over and len(over) == 1 and over[0].kind == "id":
+            param = over[0].value
+            # the loop variable's type: for (const Type& x : ...)
+            for k in range(at - 1, max(0, at - 400), -1):
+                if tokens[k].value == "for" and tokens[k + 1].value == "(":
+                    head = tokens[k + 2:k + 12]
+                    names = [t.value for t in head]
+                    if arg[0].value in names:
+                        ids = [t.value for t in head[:names.index(arg[0].value)] if t.kind == "id"]
+                        type_name = next((x for x in reversed(ids) if x in fields.members), None)
+                        break
+    elif len(arg) >= 4 and arg[0].kind == "id" and values[1] == "[" and values[-1] == "]":
+        param = arg[0].value
+    if param is None:
+        return None
+    enclosing = enclosing_parameter(tokens, at, param)
+    if enclosing is None:
+        return None
+    place = None
+    if fieldname is not None:
+        if type_name is not None and fieldname in fields.members[type_name]:
+            place = fields.members[type_name].index(fieldname)
+        else:
+            places = {m.index(fieldname) for m in fields.members.values() if fieldname in m}
+            place = places.pop() if len(places) == 1 else None
+    return enclosing, place, fieldname
+
+
+def declared_type(tokens: list[Token], at: int, name: str, fields: "Fields") -> str | None:
+    """The struct a variable named `name` was declared with before token `at` (`const T& name`,
+    `T name`, `for (const T& name : ...)`), when it is one the sources define."""
+    for k in range(at - 1, max(0, at - 3000), -1):
+        t = tokens[k]
+        if t.kind != "id" or t.value != name:
+            continue
+        m = k - 1
+        while m > 0 and tokens[m].value in ("&", "*", "&&"):
+            m -= 1
+        if tokens[m].kind == "id" and tokens[m].value in fields.members:
+            return tokens[m].value
+        if tokens[m].value == ">":
+            # std::optional<T> name, std::span<const T> name
+            for q in range(m - 1, max(0, m - 8), -1):
+                if tokens[q].kind == "id" and tokens[q].value in fields.members:
+                    return tokens[q].value
+    return None
+
+
 def scan_calls(tokens: list[Token], path: str, found: Found, calls: dict[str, list[Call]],
                local: dict[str, list[list[str | None]]], shared: dict[str, list[list[str | None]]],
-               declared: set[str], fields: Fields) -> dict[str, list[Call]]:
+               declared: set[str], fields: Fields, returns: Returns) -> dict[str, list[Call]]:
     """Adds the texts of every lookup in `tokens`; returns the roads found on the way: functions
     that hand one of their parameters on to a lookup."""
     roads: dict[str, list[Call]] = {}
@@ -652,6 +934,23 @@ def scan_calls(tokens: list[Token], path: str, found: Found, calls: dict[str, li
                     found.unresolved.append(f"{where}: {t.value}: context not written here")
                     continue
                 context_param = enclosing
+            if rule.container:
+                texts = container_texts(args[ti], rule.place, local, shared, tokens, i, rule.field)
+                if texts is not None and context is not None:
+                    for text in texts:
+                        found.add(context, text, where)
+                    continue
+                ident = bare_identifier(args[ti])
+                enclosing = enclosing_parameter(tokens, i, ident) if ident else None
+                if enclosing is not None and context is not None:
+                    fname, index, least, most = enclosing
+                    scope = None if fname in declared and path.endswith(".cpp") or path.endswith(".h") else path
+                    road = Call(context, index, None, least, most, scope, True, rule.place, rule.field)
+                    if road not in calls.get(fname, []) and road not in roads.get(fname, []):
+                        roads.setdefault(fname, []).append(road)
+                    continue
+                found.unresolved.append(f"{where}: {t.value}: table not written here")
+                continue
             # the text (or the two plural forms)
             if context is not None and pi is None and (texts := literals_of(args[ti])) is not None:
                 for text in texts:
@@ -681,11 +980,24 @@ def scan_calls(tokens: list[Token], path: str, found: Found, calls: dict[str, li
                     texts = constant_texts(local[named[0]], named[1])
                 elif named and re.match(r"k[A-Z]", named[0]) and shared.get(named[0]):
                     texts = constant_texts(shared[named[0]], named[1])
+                if not texts and (called := called_function(arg)):
+                    texts = returns.texts(called, None if called in declared else path)
                 if not texts and (fname := member_field(arg)):
                     texts = fields.texts(fname, os.path.dirname(path))
+                    owner = arg[-3] if len(arg) >= 3 and arg[-3].kind == "id" else None
+                    if owner is not None and (type_name := declared_type(tokens, i, owner.value, fields)):
+                        texts = texts + fields.typed_texts(type_name, fname)
+                for text in texts or []:
+                    found.add(context, text, where)
+                # an element of a table the function around is given: that function is a road
+                if source := container_source(tokens, i, args[ti], fields):
+                    (fname, index, least, most), place, field_name = source
+                    scope = None if fname in declared and path.endswith(".cpp") or path.endswith(".h") else path
+                    road = Call(context, index, None, least, most, scope, True, place, field_name)
+                    if road not in calls.get(fname, []) and road not in roads.get(fname, []):
+                        roads.setdefault(fname, []).append(road)
+                    continue
                 if texts:
-                    for text in texts:
-                        found.add(context, text, where)
                     continue
             if all(e is not None for e in enclosings) and len({e[0] for e in enclosings}) == 1:
                 fname, _, least, most = enclosings[0]
@@ -736,11 +1048,12 @@ def extract(root: str) -> Found:
     # next pass, until no new road turns up.
     calls = {name: list(rules) for name, rules in CALLS.items()}
     fields = Fields(files)
+    returns = Returns(files)
     while True:
         found = Found()
         roads: dict[str, list[Call]] = {}
         for rel, tokens, local in files:
-            for name, new in scan_calls(tokens, rel, found, calls, local, shared, declared, fields).items():
+            for name, new in scan_calls(tokens, rel, found, calls, local, shared, declared, fields, returns).items():
                 for road in new:
                     if road not in roads.setdefault(name, []):
                         roads[name].append(road)
