@@ -891,9 +891,17 @@ def declared_type(tokens: list[Token], at: int, name: str, fields: "Fields") -> 
     return None
 
 
+def road_scope(function: str, path: str, declared: dict[str, set[str]]) -> str | None:
+    """Where calls of a road defined in `path` are read: everywhere when a header of its folder
+    declares it (or it is defined in a header), else only in its own file."""
+    if path.endswith(".h") or os.path.dirname(path) in declared.get(function, set()):
+        return None
+    return path
+
+
 def scan_calls(tokens: list[Token], path: str, found: Found, calls: dict[str, list[Call]],
                local: dict[str, list[list[str | None]]], shared: dict[str, list[list[str | None]]],
-               declared: set[str], fields: Fields, returns: Returns) -> dict[str, list[Call]]:
+               declared: dict[str, set[str]], fields: Fields, returns: Returns) -> dict[str, list[Call]]:
     """Adds the texts of every lookup in `tokens`; returns the roads found on the way: functions
     that hand one of their parameters on to a lookup."""
     roads: dict[str, list[Call]] = {}
@@ -944,7 +952,7 @@ def scan_calls(tokens: list[Token], path: str, found: Found, calls: dict[str, li
                 enclosing = enclosing_parameter(tokens, i, ident) if ident else None
                 if enclosing is not None and context is not None:
                     fname, index, least, most = enclosing
-                    scope = None if fname in declared and path.endswith(".cpp") or path.endswith(".h") else path
+                    scope = road_scope(fname, path, declared)
                     road = Call(context, index, None, least, most, scope, True, rule.place, rule.field)
                     if road not in calls.get(fname, []) and road not in roads.get(fname, []):
                         roads.setdefault(fname, []).append(road)
@@ -992,7 +1000,7 @@ def scan_calls(tokens: list[Token], path: str, found: Found, calls: dict[str, li
                 # an element of a table the function around is given: that function is a road
                 if source := container_source(tokens, i, args[ti], fields):
                     (fname, index, least, most), place, field_name = source
-                    scope = None if fname in declared and path.endswith(".cpp") or path.endswith(".h") else path
+                    scope = road_scope(fname, path, declared)
                     road = Call(context, index, None, least, most, scope, True, place, field_name)
                     if road not in calls.get(fname, []) and road not in roads.get(fname, []):
                         roads.setdefault(fname, []).append(road)
@@ -1004,7 +1012,7 @@ def scan_calls(tokens: list[Token], path: str, found: Found, calls: dict[str, li
                 if context_param is not None and context_param[0] != fname:
                     found.unresolved.append(f"{where}: {t.value}: context not written here")
                     continue
-                scope = None if fname in declared and path.endswith(".cpp") or path.endswith(".h") else path
+                scope = road_scope(fname, path, declared)
                 road = Call(context_param[1] if context_param else context, enclosings[0][1],
                             enclosings[1][1] if pi is not None else None, least, most, scope)
                 if road not in calls.get(fname, []) and road not in roads.get(fname, []):
@@ -1030,12 +1038,14 @@ def escape_field(text: str) -> str:
 def extract(root: str) -> Found:
     files: list[tuple[str, list[Token], dict[str, list[list[str | None]]]]] = []
     shared: dict[str, list[list[str | None]]] = {}
-    declared: set[str] = set()  # the functions a header declares
+    declared: dict[str, set[str]] = {}  # the functions headers declare, with the headers' folders
     for rel in source_files(root):
         with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
             tokens = tokenize(f.read())
         if rel.endswith(".h"):
-            declared.update(t.value for t, n in zip(tokens, tokens[1:]) if t.kind == "id" and n.value == "(")
+            for t, n in zip(tokens, tokens[1:]):
+                if t.kind == "id" and n.value == "(":
+                    declared.setdefault(t.value, set()).add(os.path.dirname(rel))
         local = constants_of(tokens)
         files.append((rel, tokens, local))
         for name, texts in local.items():
