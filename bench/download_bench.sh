@@ -7,7 +7,10 @@
 #
 #   bench/download_bench.sh [runs, default 3]
 #
-# ZD_BENCH_BUILD names another Release build folder (default build-bench).
+# ZD_BENCH_BUILD names another Release build folder (default build-bench); ZD_BENCH_PROGRAMS names a
+# folder of built programs to measure instead (no build). The small files are fetched the way a
+# user types it, `zarodownload-cli get` (the launcher and the program it starts), and by the program
+# alone (`zarodownload --cli get`, "front").
 # Scenarios (ZD_BENCH_SCENARIOS, default all): open (1 GiB and 4 GiB, plus 256 MiB for the memory
 # line), limited (512 MiB, nginx limit_rate 20m per connection), small (1 MiB and 10 MB), slow (a
 # loop device throttled to 80 MB/s of writes: needs root), callgrind (64 MiB under valgrind).
@@ -23,10 +26,15 @@ scenarios=${ZD_BENCH_SCENARIOS:-open limited small slow callgrind}
 want() { [[ " $scenarios " == *" $1 "* ]]; }
 
 "$root/bench/setup.sh" >&2
-build=${ZD_BENCH_BUILD:-$root/build-bench}
-cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZD_BUILD_TESTS=OFF >&2
-cmake --build "$build" --target zarodownload >&2
-program="$build/programs/zarodownload"
+programs=${ZD_BENCH_PROGRAMS:-}
+if [[ -z $programs ]]; then
+  build=${ZD_BENCH_BUILD:-$root/build-bench}
+  cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZD_BUILD_TESTS=OFF >&2
+  cmake --build "$build" --target zarodownload zarodownload-cli >&2
+  programs="$build/programs"
+fi
+program="$programs/zarodownload"
+launcher="$programs/zarodownload-cli"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zd-bench-XXXXXX")
 out_fast=$(mktemp -d /dev/shm/zd-bench-out-XXXXXX)
@@ -118,7 +126,7 @@ measure() {
   rm -rf "${out:?}/"*
   local wall user sys peak
   read -r wall user sys peak <"$work/time"
-  printf "%-12s %-8s wall %7.3f s  cpu %7.2f s  peak %7.1f MiB\n" "$scenario" "$label" "$wall" \
+  printf "%-12s %-8s wall %7.3f s  cpu %7.3f s  peak %7.1f MiB\n" "$scenario" "$label" "$wall" \
     "$(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }')" "$(awk -v p="$peak" 'BEGIN { print p / 1024 }')" >&2
   echo "$scenario $label $wall $(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }') $peak" >>"$work/results"
 }
@@ -127,6 +135,12 @@ ours() {  # ours <scenario> <file> <out dir> [connections]
   local conns=()
   [[ -n ${4:-} ]] && conns=(-c "$4")
   measure "$1" ours "$2" "$3" "$program" --cli get "http://127.0.0.1:$port/$2" -o "$3" "${conns[@]}"
+}
+cli_get() {  # cli_get <scenario> <file> <out dir>: as a user types it, through the launcher
+  measure "$1" ours "$2" "$3" "$launcher" get "http://127.0.0.1:$port/$2" -o "$3"
+}
+front_get() {  # front_get <scenario> <file> <out dir>: the program alone, without the launcher
+  measure "$1" front "$2" "$3" "$program" --cli get "http://127.0.0.1:$port/$2" -o "$3"
 }
 aria() {  # aria <scenario> <file> <out dir>
   measure "$1" aria2c "$2" "$3" aria2c -q -x8 -s8 -k1M --allow-overwrite=true --auto-file-renaming=false \
@@ -171,15 +185,19 @@ if want small; then
   # busy machine; the two take turns at going first.
   for round in $(seq $((runs * 10 + 1))); do
     if ((round % 2)); then
-      ours small-1M 1m.bin "$out_fast"
+      cli_get small-1M 1m.bin "$out_fast"
+      front_get small-1M 1m.bin "$out_fast"
       curl_one small-1M 1m.bin "$out_fast"
-      ours small-10MB 10m.bin "$out_fast"
+      cli_get small-10MB 10m.bin "$out_fast"
+      front_get small-10MB 10m.bin "$out_fast"
       curl_one small-10MB 10m.bin "$out_fast"
     else
       curl_one small-1M 1m.bin "$out_fast"
-      ours small-1M 1m.bin "$out_fast"
+      front_get small-1M 1m.bin "$out_fast"
+      cli_get small-1M 1m.bin "$out_fast"
       curl_one small-10MB 10m.bin "$out_fast"
-      ours small-10MB 10m.bin "$out_fast"
+      front_get small-10MB 10m.bin "$out_fast"
+      cli_get small-10MB 10m.bin "$out_fast"
     fi
   done
 fi
@@ -241,20 +259,26 @@ for (s, l), (w, c, p) in med.items():
     print(f"  {s:<13} {l:<7} wall {w:7.3f}  cpu {c:7.3f}  peak {p:7.1f} (highest {maxpeak[(s, l)]:.1f})")
 
 lines = []
-def ratio(name, scenario, rival, index, goal):
-    a, b = med.get((scenario, "ours")), med.get((scenario, rival))
+def ratio(name, scenario, rival, index, goal, label="ours"):
+    a, b = med.get((scenario, label)), med.get((scenario, rival))
     if not a or not b:
         return
     r = a[index] / b[index] if b[index] > 0 else float("inf")
-    lines.append((name, f"{r:.2f}x", f"<= {goal:.1f}x", "ok" if r <= goal else "MISSED"))
+    unit = (" s", " s", " MiB")[index]
+    both = f"{a[index]:.3f}{unit} / {b[index]:.3f}{unit} = {r:.2f}x"
+    lines.append((name, both, f"<= {goal:.1f}x" if goal else "", ("ok" if r <= goal else "MISSED") if goal else ""))
 
 ratio("1 GiB wall / aria2c", "open-1G", "aria2c", 0, 0.8)
 ratio("1 GiB cpu / aria2c", "open-1G", "aria2c", 1, 0.8)
 ratio("4 GiB wall / aria2c", "open-4G", "aria2c", 0, 0.8)
 ratio("4 GiB cpu / aria2c", "open-4G", "aria2c", 1, 0.8)
 ratio("512 MiB at 20 MB/s per conn, wall / aria2c", "limited-512M", "aria2c", 0, 1.0)
-ratio("1 MiB wall / curl", "small-1M", "curl", 0, 1.2)
-ratio("10 MB wall / curl", "small-10MB", "curl", 0, 1.2)
+ratio("1 MiB zarodownload-cli get wall / curl", "small-1M", "curl", 0, 1.2)
+ratio("10 MB zarodownload-cli get wall / curl", "small-10MB", "curl", 0, 1.2)
+ratio("1 MiB cpu / curl", "small-1M", "curl", 1, None)
+ratio("10 MB cpu / curl", "small-10MB", "curl", 1, None)
+ratio("1 MiB front alone wall / curl", "small-1M", "curl", 0, None, "front")
+ratio("10 MB front alone wall / curl", "small-10MB", "curl", 0, None, "front")
 
 peaks = {s: maxpeak[(s, "ours")] for (s, l) in maxpeak if l == "ours"}
 def peak_line(name, keys):
@@ -264,6 +288,10 @@ def peak_line(name, keys):
     text = "  ".join(f"{k.split('-', 1)[1]} {peaks[k]:.1f}" for k in have)
     top = max(peaks[k] for k in have)
     lines.append((name, text, "< 64 MiB", "ok" if top < 64 else "MISSED"))
+    for k in have:
+        rival = next((r for (s, r) in maxpeak if s == k and r != "ours"), None)
+        if rival:
+            lines.append((f"  {rival} {k.split('-', 1)[1]} (highest run)", f"{maxpeak[(k, rival)]:.1f}", "", ""))
 peak_line("peak MiB, open (highest run)", ["open-256M", "open-1G", "open-4G"])
 peak_line("peak MiB, slow disk (highest run)", ["slow-256M", "slow-1G"])
 if ("slow-1G", "aria2c") in maxpeak:

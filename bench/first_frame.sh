@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Time from start to the main window's first frame: the real program opens its window on a private
-# Xvfb with a fresh data folder (empty list) and with a list of 2,000 downloads, several times each;
+# Xvfb with a fresh data folder (empty list) and with lists of 2,000 and 100,000 downloads (ZD_BENCH_COUNTS,
+# goal at 100,000: at most 1.5 s), several times each;
 # each start's log line "first frame drawn, N ms after start (M ms of it counted for the API)" is
 # read, the program is ended with SIGTERM, and the medians are printed.
 #
@@ -53,7 +54,7 @@ one_start() {
 
 median() { sort -n | awk '{ a[NR] = $1 } END { print (NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2) }'; }
 
-for rows in 0 2000; do
+for rows in ${ZD_BENCH_COUNTS:-0 2000 100000}; do
   results=$work/results-$rows
   : >"$results"
   for i in $(seq 1 "$starts"); do

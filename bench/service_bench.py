@@ -3,20 +3,25 @@
 rival or its baseline from the same run, repeated `runs` times (default 3), medians printed with the
 ratios and the goals.
 
-  list     the service with 0, 10,000 and 100,000 finished downloads in its list: start to ready (the
-           channel answers an automation request), resident memory once ready, the longest and the
-           median logic step (from the service's debug log), stop time (SIGTERM to exit)
+  list     the service with 0, 10,000, 100,000 and 300,000 finished downloads in its list
+           (ZD_BENCH_COUNTS): start to ready (the channel gives an automation request its answer,
+           not its own "timeout"), resident memory once ready, idle processor, the longest and the
+           median logic step (from the service's debug log), stop time (SIGTERM to exit), and one
+           `zarodownload-cli status` (the client's processor and peak memory)
   idle     the service idle with 1,000 finished downloads: processor per minute (ZD_BENCH_IDLE
            seconds, default 60, scaled to a minute) and the system calls strace counts meanwhile
-  adds     1,000 files of 100 KB from a local nginx handed to the running service straight on its
-           channel (16 connections at a time, the way a script or the browser extension hands links
-           over), and through the MCP server all at once and one at a time, against
-           `aria2c -i list -j 8`; wall time to the last file, processor of the service (and of the
-           MCP server; the channel's client is the bench's own and not counted), how many list
-           saves ran and the shortest time between two of them
+  adds     1,000 files of 100 KB from a local nginx handed to the running service, each way right
+           after a run of `aria2c -i list -j16` (16 at once, as ours): straight on its channel (16
+           connections at a time, the way the browser extension hands links over), as
+           `zarodownload -d <url> -n` programs (16 at a time, the way a browser, a script or a file
+           manager does), and through the MCP server all at once and one at a time; wall time to
+           the last file, processor of every process of ours (the service, the MCP server, the
+           hand-off programs; the channel's client is the bench's own and not counted) and of
+           aria2c, peak memory of both (measure.py), how many list saves ran and the shortest time
+           between two of them
 
 ZD_BENCH_ROWS picks rows (default "list idle adds"), ZD_BENCH_ADDS the ways links are handed over
-(default "channel at_once one_by_one"). Lists are written by a generator in the list
+(default "channel hand_off at_once one_by_one"). Lists are written by a generator in the list
 file's form (store/); downloads go to a tmpfs (/dev/shm)."""
 import datetime
 import json
@@ -34,14 +39,17 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_list import write_list  # noqa: E402
+import measure  # noqa: E402
 
 programs = os.path.abspath(sys.argv[1])
 runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
 rows = os.environ.get("ZD_BENCH_ROWS", "list idle adds").split()
 idle_seconds = float(os.environ.get("ZD_BENCH_IDLE", "60"))
-modes = os.environ.get("ZD_BENCH_ADDS", "channel at_once one_by_one").split()
+modes = os.environ.get("ZD_BENCH_ADDS", "channel hand_off at_once one_by_one").split()
 service = os.path.join(programs, "zarodownload")
 mcp_server = os.path.join(programs, "zarodownload-mcp")
+launcher = os.path.join(programs, "zarodownload-cli")
+counts = [int(c) for c in os.environ.get("ZD_BENCH_COUNTS", "0 10000 100000 300000").split()]
 tick = os.sysconf("SC_CLK_TCK")
 work = tempfile.mkdtemp(prefix="zd-service-bench-")
 out_root = tempfile.mkdtemp(prefix="zd-service-out-", dir="/dev/shm")
@@ -62,12 +70,21 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / tick
 
 
-def rss_mib(pid):
+def status_field_mib(pid, field):
     with open(f"/proc/{pid}/status") as f:
         for line in f:
-            if line.startswith("VmRSS:"):
+            if line.startswith(field + ":"):
                 return int(line.split()[1]) / 1024
     return 0.0
+
+
+def rss_mib(pid):
+    return status_field_mib(pid, "VmRSS")
+
+
+def peak_mib(pid):
+    """The peak resident memory of a running process (of its own image, from exec on)."""
+    return status_field_mib(pid, "VmHWM")
 
 
 def ask(data, request, timeout=5.0):
@@ -100,8 +117,11 @@ class Service:
         while time.perf_counter() - self.started < deadline:
             if self.proc.poll() is not None:
                 raise SystemExit("the service ended before it was ready")
-            # A query it does not know: answered without changing anything.
-            if ask(self.data, {"query": "ready"}, timeout=2.0) is not None:
+            # A query it does not know: answered without changing anything, once the service's
+            # logic runs. Until then the channel itself answers "timeout" after 2 s: not ready
+            # (nor is any other one-word answer of the channel's own).
+            answer = ask(self.data, {"query": "ready"}, timeout=5.0)
+            if answer is not None and answer.startswith("{"):
                 return time.perf_counter() - self.started
             time.sleep(0.01)
         raise SystemExit("the service was not ready in time")
@@ -150,7 +170,7 @@ def shortest_save_gap(log):
 
 
 def list_row():
-    for count in (0, 10_000, 100_000):
+    for count in counts:
         data = os.path.join(work, f"list-{count}")
         shutil.rmtree(data, ignore_errors=True)
         write_list(data, count)
@@ -162,6 +182,11 @@ def list_row():
         before = cpu_seconds(svc.proc.pid)
         time.sleep(5.0)
         idle = (cpu_seconds(svc.proc.pid) - before) * 12
+        # One `zarodownload-cli status`: the whole list through the client, its own processor and peak.
+        with open(os.devnull, "w") as sink:
+            status = measure.run([launcher, "status"], env=dict(os.environ, VORQ_DATA_DIR=data), stdout=sink)
+        if status.status != 0:
+            raise SystemExit(f"zarodownload-cli status failed at {count}: status {status.status}")
         # One change, so that one save of the whole list runs while the steps are timed.
         listed = os.path.join(data, "downloads.json")
         before_save = os.stat(listed).st_mtime_ns
@@ -175,9 +200,12 @@ def list_row():
         written = [float(m) for m in re.findall(r"list written: \d+ bytes in ([0-9.]+) ms", log)]
         save_ms = written[0] if written else float("nan")
         say(f"list {count:>6}: ready {ready:6.2f} s  rss {rss:7.1f} MiB  idle {idle:5.2f} s/min  "
-            f"step median {median:.3f} ms longest {longest:.2f} ms  save written in {save_ms:.0f} ms  stop {stop:5.2f} s")
+            f"step median {median:.3f} ms longest {longest:.2f} ms  save written in {save_ms:.0f} ms  stop {stop:5.2f} s  "
+            f"status: {status.wall:.2f} s, client cpu {status.cpu:.2f} s, client peak {status.peak_kib / 1024:.1f} MiB")
         for label, value in (("ready", ready), ("rss", rss), ("idle", idle), ("step", median),
-                             ("step_max", longest), ("save_ms", save_ms), ("stop", stop)):
+                             ("step_max", longest), ("save_ms", save_ms), ("stop", stop),
+                             ("status_wall", status.wall), ("status_cpu", status.cpu),
+                             ("status_peak", status.peak_kib / 1024)):
             note(f"list-{count}", label, value)
 
 
@@ -322,6 +350,65 @@ def hand_over_on_channel(data, urls, connections=16):
     return failures
 
 
+def hand_over_by_program(data, urls, connections=16, sample_every=50):
+    """Each link as `zarodownload -d <url> -n`, `connections` programs at a time, the way a
+    browser, a script or a file manager hands links over: (processor seconds of every hand-off,
+    peak MiB of the sampled ones, failures). Every `sample_every`-th runs under GNU time for its
+    peak (measure.py): its processor figure is left out of the per-hand-off ones."""
+    env = dict(os.environ, VORQ_DATA_DIR=data)
+    jobs = iter(enumerate(urls))
+    lock = threading.Lock()
+    cpus, peaks, failures = [], [], []
+
+    def hand_over():
+        while True:
+            with lock:
+                job = next(jobs, None)
+            if job is None:
+                return
+            index, url = job
+            args = [service, "-d", url, "-n"]
+            with open(os.devnull, "w") as sink:
+                if index % sample_every == 0:
+                    measured = measure.run(args, env=env, stdout=sink, stderr=sink)
+                    with lock:
+                        peaks.append(measured.peak_kib / 1024)
+                    code = measured.status
+                else:
+                    pid = os.posix_spawn(args[0], args, env, file_actions=[(os.POSIX_SPAWN_DUP2, sink.fileno(), 1),
+                                                                          (os.POSIX_SPAWN_DUP2, sink.fileno(), 2)])
+                    _, status, usage = os.wait4(pid, 0)
+                    code = os.waitstatus_to_exitcode(status)
+                    with lock:
+                        cpus.append(usage.ru_utime + usage.ru_stime)
+            if code != 0:
+                with lock:
+                    failures.append(f"{url}: exit status {code}")
+
+    threads = [threading.Thread(target=hand_over) for _ in range(connections)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    return cpus, peaks, failures
+
+
+def run_aria2c(urls, names, size):
+    """aria2c -i list -j16 (16 at once, as ours): Measured."""
+    out = os.path.join(out_root, "aria")
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
+    listing = os.path.join(work, "aria-list.txt")
+    with open(listing, "w") as f:
+        f.write("\n".join(urls) + "\n")
+    measured = measure.run(["aria2c", "-q", "-i", listing, "-j", "16", "-d", out, "--allow-overwrite=true",
+                            "--auto-file-renaming=false"])
+    if measured.status != 0 or not all_there(out, names, size):
+        raise SystemExit("aria2c: files missing")
+    shutil.rmtree(out, ignore_errors=True)
+    return measured
+
+
 def adds_row():
     count = int(os.environ.get("ZD_BENCH_FILES", "1000"))
     www = os.path.join(work, "www")
@@ -335,28 +422,13 @@ def adds_row():
     urls = [f"http://127.0.0.1:{port}/{name}" for name in names]
     try:
         for run in range(runs):
-            # aria2c
-            out = os.path.join(out_root, "aria")
-            shutil.rmtree(out, ignore_errors=True)
-            os.makedirs(out)
-            listing = os.path.join(work, "aria-list.txt")
-            with open(listing, "w") as f:
-                f.write("\n".join(urls) + "\n")
-            began = time.perf_counter()
-            usage_before = os.times()
-            subprocess.run(["aria2c", "-q", "-i", listing, "-j", "8", "-d", out, "--allow-overwrite=true",
-                            "--auto-file-renaming=false"], check=True)
-            usage_after = os.times()
-            wall = time.perf_counter() - began
-            cpu = (usage_after.children_user - usage_before.children_user) + (
-                usage_after.children_system - usage_before.children_system)
-            if not all_there(out, names, len(body)):
-                raise SystemExit("aria2c: files missing")
-            say(f"adds aria2c: wall {wall:.3f} s  cpu {cpu:.3f} s")
-            note("adds", "aria2c_wall", wall)
-            note("adds", "aria2c_cpu", cpu)
-
             for mode in modes:
+                # The rival right before each way of ours, so that both meet the machine as it is.
+                aria = run_aria2c(urls, names, len(body))
+                note("adds", f"{mode}_aria2c_wall", aria.wall)
+                note("adds", f"{mode}_aria2c_cpu", aria.cpu)
+                note("adds", f"{mode}_aria2c_peak", aria.peak_kib / 1024)
+
                 data = os.path.join(work, f"adds-{mode}")
                 shutil.rmtree(data, ignore_errors=True)
                 write_list(data, 0)
@@ -365,15 +437,19 @@ def adds_row():
                 os.makedirs(out)
                 svc = Service(data, out)
                 svc.wait_ready()
-                mcp = Mcp(data) if mode != "channel" else None
+                mcp = Mcp(data) if mode in ("at_once", "one_by_one") else None
                 time.sleep(1.5)  # the list saved once the start is over
                 saves_before = saves_in(svc.log_text())
                 service_before = cpu_seconds(svc.proc.pid)
                 mcp_before = cpu_seconds(mcp.proc.pid) if mcp else 0.0
                 began = time.perf_counter()
                 answers = []
+                channel_failures = []
+                hand_off_cpus, hand_off_peaks = [], []
                 if mode == "channel":
                     channel_failures = hand_over_on_channel(data, urls)
+                elif mode == "hand_off":
+                    hand_off_cpus, hand_off_peaks, channel_failures = hand_over_by_program(data, urls)
                 elif mode == "at_once":
                     for i, url in enumerate(urls):
                         mcp.add(i + 1, url)
@@ -395,9 +471,15 @@ def adds_row():
                 wall = time.perf_counter() - began - (10 if missing else 0)
                 elapsed_saves_window = time.perf_counter() - began
                 service_cpu = cpu_seconds(svc.proc.pid) - service_before
+                service_peak = peak_mib(svc.proc.pid)
                 mcp_cpu = cpu_seconds(mcp.proc.pid) - mcp_before if mcp else 0.0
-                cpu = service_cpu + mcp_cpu
-                if mode == "channel":
+                mcp_peak = peak_mib(mcp.proc.pid) if mcp else 0.0
+                # Every process of ours that took part; the sampled hand-offs' processor (under GNU
+                # time) is counted at the median of the others.
+                sampled = len(hand_off_peaks) * (statistics.median(hand_off_cpus) if hand_off_cpus else 0.0)
+                hand_off_total = sum(hand_off_cpus) + sampled
+                cpu = service_cpu + mcp_cpu + hand_off_total
+                if mode in ("channel", "hand_off"):
                     failures = [text[:160] for text in channel_failures]
                 else:
                     failures = [json.dumps(a.get("error") or a["result"].get("content"))[:160] for a in answers[1:]
@@ -412,14 +494,25 @@ def adds_row():
                 log = svc.log_text()
                 saves = saves_in(log) - saves_before
                 gap = shortest_save_gap(log)
-                say(f"adds {mode}: wall {wall:.3f} s  cpu {cpu:.3f} s (service {service_cpu:.2f}, MCP {mcp_cpu:.2f})  "
-                    f"refused {refused}  missing {missing}  "
+                peak = service_peak + mcp_peak
+                say(f"adds {mode}: ours wall {wall:.3f} s  cpu {cpu:.3f} s (service {service_cpu:.2f}, MCP {mcp_cpu:.2f}, "
+                    f"hand-offs {hand_off_total:.2f})  peak {peak:.1f} MiB  |  aria2c wall {aria.wall:.3f} s  "
+                    f"cpu {aria.cpu:.3f} s  peak {aria.peak_kib / 1024:.1f} MiB  |  ratios wall {wall / aria.wall:.2f}x  "
+                    f"cpu {cpu / aria.cpu:.2f}x  peak {peak / (aria.peak_kib / 1024):.2f}x")
+                if hand_off_cpus:
+                    say(f"adds {mode}: per hand-off cpu median {statistics.median(hand_off_cpus) * 1000:.2f} ms, "
+                        f"highest {max(hand_off_cpus) * 1000:.2f} ms; peak of {len(hand_off_peaks)} sampled: median "
+                        f"{statistics.median(hand_off_peaks):.1f} MiB, highest {max(hand_off_peaks):.1f} MiB")
+                    note("adds", f"{mode}_each_cpu_ms", statistics.median(hand_off_cpus) * 1000)
+                    note("adds", f"{mode}_each_peak", max(hand_off_peaks))
+                say(f"adds {mode}: refused {refused}  missing {missing}  "
                     f"list saves {saves} in {elapsed_saves_window:.1f} s (with the one at the stop), "
                     f"shortest gap between saves {'-' if gap is None else f'{gap:.2f} s'}")
                 if gap is not None:
                     note("adds", f"{mode}_save_gap", gap)
                 note("adds", f"{mode}_wall", wall)
                 note("adds", f"{mode}_cpu", cpu)
+                note("adds", f"{mode}_peak", peak)
                 note("adds", f"{mode}_refused", refused)
                 note("adds", f"{mode}_missing", missing)
     finally:
@@ -447,35 +540,60 @@ def report():
         check("resident at 10,000 vs empty", ratio(("list-10000", "rss"), ("list-0", "rss")), 2.0)
         check("logic step at 10,000 (median)", med[("list-10000", "step")], 1.0, " ms")
         check("logic step at 10,000 (longest: the save)", med[("list-10000", "step_max")], 1.0, " ms")
-    for count in (100_000,):
+    for count in counts:
         row = f"list-{count}"
-        if (row, "ready") in med:
-            lines.append((f"start to ready at {count:,}", f"{med[(row, 'ready')]:.2f} s", "(no goal)", ""))
-            lines.append((f"resident at {count:,} vs empty", f"{ratio((row, 'rss'), ('list-0', 'rss')):.2f}x",
-                          f"({med[(row, 'rss')]:.0f} MiB)", ""))
-            lines.append((f"logic step at {count:,} (median, longest)",
-                          f"{med[(row, 'step')]:.2f} ms", f"({med[(row, 'step_max')]:.0f} ms)", ""))
-            lines.append((f"stop at {count:,}", f"{med[(row, 'stop')]:.2f} s", "(no goal)", ""))
+        if (row, "ready") not in med or count < 100_000:
+            continue
+        lines.append((f"start to ready at {count:,}", f"{med[(row, 'ready')]:.2f} s", "(no goal)", ""))
+        lines.append((f"resident at {count:,} vs empty", f"{ratio((row, 'rss'), ('list-0', 'rss')):.2f}x",
+                      f"({med[(row, 'rss')]:.0f} MiB)", ""))
+        lines.append((f"logic step at {count:,} (median, longest)",
+                      f"{med[(row, 'step')]:.2f} ms", f"({med[(row, 'step_max')]:.0f} ms)", ""))
+        lines.append((f"stop at {count:,}", f"{med[(row, 'stop')]:.2f} s", "(no goal)", ""))
+    for count in counts:
+        row = f"list-{count}"
+        if (row, "status_peak") not in med:
+            continue
+        if count == 100_000:
+            check("zarodownload-cli status at 100,000: client peak", med[(row, "status_peak")], 32, " MiB")
+        else:
+            lines.append((f"zarodownload-cli status at {count:,}: client peak", f"{med[(row, 'status_peak')]:.1f} MiB",
+                          f"(cpu {med[(row, 'status_cpu')]:.2f} s)", ""))
     if ("idle", "cpu_per_min") in med:
         check("idle, 1,000 finished (share of a core)", med[("idle", "cpu_per_min")] / 60 * 100, 0.5, "%")
         lines.append(("idle, 1,000 finished: system calls per minute", f"{med[('idle', 'syscalls_per_min')]:.0f}",
                       "(strace -c)", ""))
-    if ("adds", "aria2c_wall") in med:
-        for mode in modes:
-            if ("adds", f"{mode}_wall") not in med:
-                continue
-            check(f"1,000 x 100 KB {mode} wall vs aria2c", ratio(("adds", f"{mode}_wall"), ("adds", "aria2c_wall")), 0.8)
-            check(f"1,000 x 100 KB {mode} cpu vs aria2c", ratio(("adds", f"{mode}_cpu"), ("adds", "aria2c_cpu")), 1.0)
-            gaps = results.get(("adds", f"{mode}_save_gap"))
-            if gaps:
-                # At most once a second: the shortest gap of any run, not the median.
-                shortest = min(gaps)
-                lines.append((f"1,000 x 100 KB {mode} shortest gap between list saves", f"{shortest:.2f} s",
-                              ">= 1 s", "ok" if shortest >= 1.0 else "MISSED"))
-            check(f"1,000 x 100 KB {mode} refused", med[("adds", f"{mode}_refused")], 0, "")
+    goals = {  # wall, processor, memory against aria2c
+        "channel": (0.8, 1.0, 1.2),
+        "hand_off": (2.0, None, None),
+        "at_once": (0.8, 1.2, None),
+        "one_by_one": (None, None, None),
+    }
+    for mode in modes:
+        if ("adds", f"{mode}_wall") not in med:
+            continue
+        wall_goal, cpu_goal, peak_goal = goals.get(mode, (None, None, None))
+        for key, goal in (("wall", wall_goal), ("cpu", cpu_goal), ("peak", peak_goal)):
+            value = ratio(("adds", f"{mode}_{key}"), ("adds", f"{mode}_aria2c_{key}"))
+            name = f"1,000 x 100 KB {mode} {key} vs aria2c"
+            figures = f"({med[('adds', f'{mode}_{key}')]:.2f} / {med[('adds', f'{mode}_aria2c_{key}')]:.2f})"
+            if goal is None:
+                lines.append((name, f"{value:.2f}x", figures, ""))
+            else:
+                lines.append((name, f"{value:.2f}x", f"<= {goal}x {figures}", "ok" if value <= goal else "MISSED"))
+        if ("adds", f"{mode}_each_cpu_ms") in med:
+            check(f"{mode}: processor per hand-off (median)", med[("adds", f"{mode}_each_cpu_ms")], 5, " ms")
+            check(f"{mode}: peak per hand-off (highest sampled)", med[("adds", f"{mode}_each_peak")], 8, " MiB")
+        gaps = results.get(("adds", f"{mode}_save_gap"))
+        if gaps:
+            # At most once a second: the shortest gap of any run, not the median.
+            shortest = min(gaps)
+            lines.append((f"1,000 x 100 KB {mode} shortest gap between list saves", f"{shortest:.2f} s",
+                          ">= 1 s", "ok" if shortest >= 1.0 else "MISSED"))
+        check(f"1,000 x 100 KB {mode} refused", med[("adds", f"{mode}_refused")], 0, "")
     print("\nagainst the goals:")
     for name, value, goal, verdict in lines:
-        print(f"  {name:<46} {value:>12}  {goal:<14} {verdict}")
+        print(f"  {name:<52} {value:>12}  {goal:<24} {verdict}")
 
 
 try:

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The headless service at scale: a list of 10,000 and 100,000 downloads (start, resident memory,
-# logic step, stop) against the same service with an empty list, the idle service with 1,000
-# finished downloads, and 1,000 files of 100 KB handed over straight on the channel and through
-# the MCP server (all at once and one at a time) against `aria2c -i list -j 8` on a local nginx.
+# The headless service at scale: a list of 10,000, 100,000 and 300,000 downloads (start, resident
+# memory, logic step, stop, one `zarodownload-cli status`) against the same service with an empty
+# list, the idle service with 1,000 finished downloads, and 1,000 files of 100 KB handed over
+# straight on the channel, as `zarodownload -d <url> -n` programs and through the MCP server (all
+# at once and one at a time) against `aria2c -i list -j16` on a local nginx.
 # Prints every run, the medians and the figures beside their goals (bench/service_bench.py says
 # what each row measures).
 #
@@ -10,7 +11,7 @@
 #
 # ZD_BENCH_BUILD names another Release build folder (default build-bench); ZD_BENCH_PROGRAMS
 # names a folder of built programs to measure instead (no build). ZD_BENCH_ROWS picks rows
-# ("list idle adds"), ZD_BENCH_ADDS the ways of handing links over ("channel at_once one_by_one");
+# ("list idle adds"), ZD_BENCH_ADDS the ways of handing links over ("channel hand_off at_once one_by_one");
 # ZD_BENCH_IDLE sets the idle window in seconds (default 60).
 set -euo pipefail
 
@@ -22,7 +23,7 @@ programs=${ZD_BENCH_PROGRAMS:-}
 if [[ -z $programs ]]; then
   build=${ZD_BENCH_BUILD:-$root/build-bench}
   cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZD_BUILD_TESTS=OFF >&2
-  cmake --build "$build" --target zarodownload zarodownload-app zarodownload-mcp >&2
+  cmake --build "$build" --target zarodownload zarodownload-app zarodownload-mcp zarodownload-cli >&2
   programs="$build/programs"
 fi
 command -v strace >/dev/null || echo "strace is missing: the idle row counts no system calls" >&2

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Installs what the benchmark needs beyond the build: the rivals (aria2c, curl, transmission-cli; mktorrent
 # and opentracker for the torrent row), the measuring tools
-# (valgrind, strace) and the loop-device tools of the slow-disk scenario. Idempotent.
+# (valgrind, strace, GNU time for peak memory) and the loop-device tools of the slow-disk scenario. Idempotent.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/setup.sh"
 
-packages=(aria2 curl valgrind nginx-light util-linux e2fsprogs python3 strace transmission-cli mktorrent opentracker)
+packages=(aria2 curl valgrind nginx-light util-linux e2fsprogs python3 strace time transmission-cli mktorrent opentracker)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

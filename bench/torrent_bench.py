@@ -5,7 +5,11 @@ transmission-cli as leechers of the same seeder (through an opentracker on 127.0
 no peer on the command line). Each run: wall time to the whole file, processor time, peak resident
 memory, and for ours the peaks of anonymous and file-backed memory apart (file-backed pages are
 the program's own code and any file it maps; they count as resident but are the page cache's).
-Medians and ratios beside the goals (wall and processor <= 1.0x aria2c).
+Medians and ratios beside the goals (wall and processor <= 1.0x aria2c, peak memory <= 1.2x).
+The peak is the kernel's high-water mark of each program's own image (VmHWM, read while it runs):
+the rusage of a child of this interpreter starts at the interpreter's own size (measure.py).
+Then `torrent-info` of the torrent file against `aria2c -S` (goal <= 2x in time and memory), in
+alternated runs.
 
 ZD_BENCH_TORRENT_MIB sets the size (default 1024); ZD_BENCH_TORRENT_CLIENTS picks the leechers
 (default "zarodownload aria2c"; "transmission" is left out by default: Debian's transmission-cli 3.00
@@ -22,6 +26,9 @@ import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import measure  # noqa: E402
 
 program = os.path.abspath(sys.argv[1])
 runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
@@ -61,13 +68,14 @@ def wait_listening(port, proc, what, deadline=120.0):
 
 
 def memory_of(pid):
-    """(RssAnon, RssFile + RssShmem) in MiB of a running process, or None once it is gone (files
-    on the tmpfs count as shared memory)."""
+    """(RssAnon, RssFile + RssShmem, VmHWM) in MiB of a running process, or None once it is gone
+    (files on the tmpfs count as shared memory)."""
     try:
         with open(f"/proc/{pid}/status") as f:
             fields = dict(line.split(":", 1) for line in f if ":" in line)
         return (int(fields["RssAnon"].split()[0]) / 1024,
-                (int(fields["RssFile"].split()[0]) + int(fields["RssShmem"].split()[0])) / 1024)
+                (int(fields["RssFile"].split()[0]) + int(fields["RssShmem"].split()[0])) / 1024,
+                int(fields["VmHWM"].split()[0]) / 1024)
     except (OSError, KeyError, ValueError):
         return None
 
@@ -78,11 +86,11 @@ def timed(label, args, done=None, env=None):
     began = time.perf_counter()
     proc = subprocess.Popen(args, stdout=open(os.path.join(work, label + ".out"), "w"), stderr=open(os.path.join(work, label + ".err"), "w"),
                             env=env)
-    anon = file_backed = 0.0
+    anon = file_backed = peak = 0.0
     while True:
         memory = memory_of(proc.pid)
         if memory:
-            anon, file_backed = max(anon, memory[0]), max(file_backed, memory[1])
+            anon, file_backed, peak = max(anon, memory[0]), max(file_backed, memory[1]), max(peak, memory[2])
         if done is not None and (done() or time.perf_counter() - began > 900):
             wall = time.perf_counter() - began
             proc.send_signal(signal.SIGTERM)
@@ -98,7 +106,6 @@ def timed(label, args, done=None, env=None):
         with open(os.path.join(work, label + ".err")) as f:
             raise SystemExit(f"{label} failed:\n{f.read()[-3000:]}")
     cpu = usage.ru_utime + usage.ru_stime
-    peak = usage.ru_maxrss / 1024
     say(f"{label:<13} wall {wall:7.2f} s  cpu {cpu:6.2f} s  peak {peak:7.1f} MiB "
         f"(anonymous {anon:.1f}, file-backed {file_backed:.1f})")
     row = results.setdefault(label, {"wall": [], "cpu": [], "peak": [], "anon": [], "file": []})
@@ -114,6 +121,29 @@ def same_file(a, b):
                 h.update(chunk)
         return h.digest()
     return os.path.exists(b) and os.path.getsize(a) == os.path.getsize(b) and digest(a) == digest(b)
+
+
+def info_rounds(torrent, rounds=11):
+    """`torrent-info` of the file against `aria2c -S`, taking turns at going first."""
+    home = os.path.join(work, "info-home")
+    os.makedirs(home, exist_ok=True)
+    env = dict(os.environ, VORQ_DATA_DIR=home)
+    commands = {"torrent-info": [program, "--cli", "torrent-info", torrent], "aria2c -S": ["aria2c", "-S", torrent]}
+    for round_number in range(rounds):
+        order = list(commands) if round_number % 2 == 0 else list(reversed(commands))
+        for label in order:
+            with open(os.devnull, "w") as sink:
+                measured = measure.run(commands[label], env=env, stdout=sink, stderr=sink)
+            if measured.status != 0:
+                raise SystemExit(f"{label} failed: status {measured.status}")
+            row = results.setdefault(label, {"wall": [], "cpu": [], "peak": [], "anon": [], "file": []})
+            for key, value in (("wall", measured.wall), ("cpu", measured.cpu), ("peak", measured.peak_kib / 1024),
+                               ("anon", 0.0), ("file", 0.0)):
+                row[key].append(value)
+    for label in commands:
+        row = results[label]
+        say(f"{label:<13} wall {statistics.median(row['wall']) * 1000:7.1f} ms  cpu {statistics.median(row['cpu']) * 1000:6.1f} ms  "
+            f"peak {statistics.median(row['peak']):6.1f} MiB (medians of {rounds})")
 
 
 def main():
@@ -192,6 +222,7 @@ def main():
                 if not same_file(source, target):
                     raise SystemExit(f"{label}: the downloaded file differs")
                 shutil.rmtree(out, ignore_errors=True)
+        info_rounds(torrent)
     finally:
         seeder.terminate()
         tracker.terminate()
@@ -206,10 +237,16 @@ def main():
     say("\nagainst the goals:")
     ours = med.get("zarodownload")
     for rival in [c for c in clients if c != "zarodownload" and ours]:
-        for key, goal in (("wall", 1.0), ("cpu", 1.0)):
+        for key, goal in (("wall", 1.0), ("cpu", 1.0), ("peak", 1.2)):
             ratio = ours[key] / med[rival][key]
-            say(f"  {size_mib} MiB torrent {key} vs {rival:<13} {ratio:5.2f}x  <= {goal}x  "
-                f"{'ok' if ratio <= goal else 'MISSED'}")
+            say(f"  {size_mib} MiB torrent {key} vs {rival:<13} {ours[key]:7.2f} / {med[rival][key]:7.2f} = {ratio:5.2f}x  "
+                f"<= {goal}x  {'ok' if ratio <= goal else 'MISSED'}")
+    info, rival = med.get("torrent-info"), med.get("aria2c -S")
+    if info and rival:
+        for key, goal in (("wall", 2.0), ("cpu", 2.0), ("peak", 2.0)):
+            ratio = info[key] / rival[key] if rival[key] > 0 else float("inf")
+            say(f"  torrent-info {key} vs aria2c -S       {info[key]:7.3f} / {rival[key]:7.3f} = {ratio:5.2f}x  "
+                f"<= {goal}x  {'ok' if ratio <= goal else 'MISSED'}")
     shutil.rmtree(work, ignore_errors=True)
     shutil.rmtree(out_root, ignore_errors=True)
 
