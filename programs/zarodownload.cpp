@@ -1,10 +1,13 @@
 // zarodownload: the program's front. Command-line downloads (`--cli get`, `--cli resume`) and the
 // commands that drive a running instance run here, on only the libraries a download needs, so a
-// small download is not paid for by loading the window's, the service's and the keychain's. Every
-// other start (the window, `--headless`, the crash monitor, forgetting sign-ins, the torrent and
-// media commands, and downloads that may go through a debrid account) becomes the full program,
-// `zarodownload-app` beside this one, in this same process with the same arguments.
+// small download is not paid for by loading the window's, the service's and the keychain's. A
+// windowed start that an instance already running takes (`-d <url> -n`, a magnet link, a second
+// start) is handed over from here too. Every other start (the window, `--headless`, the crash
+// monitor, forgetting sign-ins, the torrent and media commands, and downloads that may go through
+// a debrid account) becomes the full program, `zarodownload-app` beside this one, in this same
+// process with the same arguments.
 
+#include "app/startup/front_hand_off.h"
 #include "cli/engine_downloads.h"
 #include "cli/program_help.h"
 #include "cli/run.h"
@@ -52,6 +55,7 @@ int main(int argc, char** argv) {
       std::fputs(text->c_str(), stdout);
       return 0;
     }
+    if (startup::handed_over_in_front(args)) return 0;
   }
   if (!cli_switch || !cli::runs_in_front(cli_switch->remaining, [] {
         return cli::debrid_accounts_saved(ipc::data_dir());

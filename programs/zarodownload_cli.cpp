@@ -3,9 +3,10 @@
 // with its exit status. Its own failures: "Error: …" on standard error, or with `--json` among
 // the arguments one {"error": …} line on standard output; status 1.
 
-#include "core/json_text.h"
-
 #include <fmt/format.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include <signal.h>
 #include <spawn.h>
@@ -28,9 +29,38 @@ namespace {
 
 constexpr const char* kAppName = "zarodownload";
 
+// `text` with each byte sequence that is not UTF-8 (a folder's name may hold any) as U+FFFD.
+std::string valid_utf8(const std::string& text) {
+  std::string out;
+  rapidjson::MemoryStream in(text.data(), text.size());
+  while (in.Tell() < text.size()) {
+    const std::size_t start = in.Tell();
+    unsigned code_point = 0;
+    if (rapidjson::UTF8<>::Decode(in, &code_point)) {
+      out.append(text, start, in.Tell() - start);
+    } else {
+      out += "\xEF\xBF\xBD";
+      if (in.Tell() == start) in.Take();
+    }
+  }
+  return out;
+}
+
+// {"error":"…"}: the launcher writes its own failures without the program's JSON library.
+std::string error_line(const std::string& text) {
+  rapidjson::StringBuffer buffer;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  const std::string valid = valid_utf8(text);
+  writer.StartObject();
+  writer.Key("error");
+  writer.String(valid.data(), static_cast<rapidjson::SizeType>(valid.size()));
+  writer.EndObject();
+  return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
+}
+
 [[noreturn]] void report_error(bool json, const std::string& text) {
   if (json) {
-    std::fputs(fmt::format("{{\"error\":{}}}\n", json::quoted(text)).c_str(), stdout);
+    std::fputs(error_line(text).c_str(), stdout);
     std::fflush(stdout);
   } else {
     std::fputs(fmt::format("Error: {}\n", text).c_str(), stderr);

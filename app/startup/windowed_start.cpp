@@ -16,8 +16,8 @@
 #include "app/startup/app_runtime.h"
 #include "app/startup/data_option.h"
 #include "app/startup/panic_hook.h"
+#include "app/startup/windowed_request.h"
 #include "app/updates/apply_update.h"
-#include "core/ascii.h"
 #include "core/log.h"
 #include "core/runtime.h"
 #include "core/terminal_text.h"
@@ -59,14 +59,6 @@ logging::Logger& logger() {
   return log;
 }
 
-bool is_updated_switch(const std::string& arg) {
-  constexpr std::string_view kSwitch = "/updated";
-  if (arg.size() != kSwitch.size()) return false;
-  for (std::size_t i = 0; i < arg.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(arg[i])) != kSwitch[i]) return false;
-  return true;
-}
-
 // After an update the old instance may still be closing: its lock is polled for up to 20 s.
 std::optional<ipc::InstanceLock> wait_for_old_instance() {
   const auto start = std::chrono::steady_clock::now();
@@ -75,11 +67,6 @@ std::optional<ipc::InstanceLock> wait_for_old_instance() {
     if (std::chrono::steady_clock::now() - start > 20s) return std::nullopt;
     std::this_thread::sleep_for(200ms);
   }
-}
-
-bool is_relative_torrent_file(const std::string& text) {
-  return text.find("://") == std::string::npos && ascii::lower(text).ends_with(".torrent") &&
-         !std::filesystem::path(text).is_absolute();
 }
 
 void say(const std::string& text) {
@@ -132,15 +119,9 @@ int run_windowed(const std::vector<std::string>& all_args) {
   const auto data_dir = ipc::data_dir();
   install_panic_hook(data_dir.value_or(std::filesystem::path{}));
 
-  const std::vector<std::string> arguments(args.begin() + (args.empty() ? 0 : 1), args.end());
-  const auto request = ipc::parse_launch_args(arguments);
-  ipc::LaunchRequest to_send = request.value_or(ipc::LaunchRequest{});
-  // A .torrent file named relative to this process's folder means nothing to the running program.
-  if (to_send.url && is_relative_torrent_file(*to_send.url)) {
-    std::error_code ec;
-    auto absolute = std::filesystem::absolute(*to_send.url, ec);
-    if (!ec) to_send.url = absolute.string();
-  }
+  const auto windowed = windowed_request(args);
+  const auto& request = windowed.parsed;
+  const ipc::LaunchRequest& to_send = windowed.to_send;
 
   // An empty VORQ_DATA_DIR names no folder either.
   if (!data_dir || data_dir->empty()) {
@@ -149,9 +130,7 @@ int run_windowed(const std::vector<std::string>& all_args) {
   }
 
   std::optional<ipc::InstanceLock> lock;
-  bool updated = false;
-  for (const auto& arg : args) updated = updated || is_updated_switch(arg);
-  if (updated) {
+  if (windowed.updated) {
     lock = wait_for_old_instance();
   } else {
     const auto handed = ipc::send_launch_request(to_send);

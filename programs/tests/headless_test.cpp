@@ -318,6 +318,46 @@ TEST_F(Headless, OneInstancePerDataFolderAndHandOffsFromANormalStart) {
   EXPECT_EQ(again.stop(SIGHUP), 0) << again.logs();
 }
 
+// A hand-off to a running instance (`-d <url> -n`, with the data folder named either way) is made
+// by the front itself: the full program beside it starts only when no instance runs to take it.
+TEST_F(Headless, TheFrontHandsOverItselfAndStartsTheFullProgramOnlyWhenNoneRuns) {
+  fixture::NginxServer nginx;
+  fixture::write_pattern_file(nginx.root() / "one.bin", 100'000);
+  fixture::write_pattern_file(nginx.root() / "two.bin", 120'000);
+  const fs::path bin = dir_ / "bin", started = dir_ / "full-program-started";
+  fs::create_directories(bin);
+  fs::copy_file(ZD_APP_PATH, bin / "zarodownload");
+  // Stands in for the full program: notes each start and its arguments.
+  fixture::write_text_file(bin / "zarodownload-app",
+                           fmt::format("#!/bin/sh\nprintf '[%s]' \"$@\" >> '{}'\nexit 7\n", started.string()));
+  fs::permissions(bin / "zarodownload-app", fs::perms::owner_all);
+  const std::string front = (bin / "zarodownload").string();
+
+  Service service(dir_, service_args());
+  ASSERT_TRUE(service.wait_ready()) << service.logs();
+  const auto handed = run(front, {"-d", nginx.url("/one.bin"), "-n"});
+  EXPECT_EQ(handed.status, 0) << handed.err;
+  const auto with_folder = run(front, {"--data", data_.string(), "-d", nginx.url("/two.bin"), "-n"}, {"VORQ_DATA_DIR"});
+  EXPECT_EQ(with_folder.status, 0) << with_folder.err;
+  EXPECT_FALSE(fs::exists(started)) << fixture::read_text_file(started);
+  EXPECT_EQ(cli({"api", "on"}).status, 0);
+  ASSERT_TRUE(wait_status_of(nginx.url("/one.bin"), "Complete")) << service.logs();
+  ASSERT_TRUE(wait_status_of(nginx.url("/two.bin"), "Complete")) << service.logs();
+  EXPECT_TRUE(fixture::file_matches_pattern(downloads_ / "one.bin", 100'000));
+  EXPECT_TRUE(fixture::file_matches_pattern(downloads_ / "two.bin", 120'000));
+
+  // The service's own start, and a start after an update, are the full program's even while one runs.
+  EXPECT_EQ(run(front, {"--headless", "--data", data_.string()}).status, 7);
+  EXPECT_EQ(run(front, {"/updated"}).status, 7);
+  EXPECT_EQ(fixture::read_text_file(started), fmt::format("[--headless][--data][{}][/updated]", data_.string()));
+  fs::remove(started);
+
+  EXPECT_EQ(service.stop(SIGTERM), 0) << service.logs();
+  const auto nobody_runs = run(front, {"-d", nginx.url("/one.bin"), "-n"});
+  EXPECT_EQ(nobody_runs.status, 7);
+  EXPECT_EQ(fixture::read_text_file(started), fmt::format("[-d][{}][-n]", nginx.url("/one.bin")));
+}
+
 // A hand-off to the service keeps its folder and file name, and one it can't take without a
 // window is refused to the sender at once instead of being answered "ok" and dropped.
 TEST_F(Headless, HandOffsKeepFolderAndNameAndRefusalsReachTheSender) {

@@ -174,6 +174,26 @@ TEST_F(Launcher, CannotStartEscapesJson) {
       << json.out;
 }
 
+// The launcher only spawns: it loads the C library and nothing else (no TLS, transfer or
+// international-names library, whose loading was most of a small command's time). The dynamic
+// loader may be named too: it is the program's interpreter, there in every process.
+TEST_F(Launcher, LoadsOnlyTheCLibrary) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizers' runtimes are loaded in this build";
+#endif
+  const auto needed = run("/usr/bin/readelf", {"-d", ZD_LAUNCHER_PATH});
+  ASSERT_EQ(needed.status, 0) << needed.err;
+  std::vector<std::string> libraries;
+  std::istringstream lines(needed.out);
+  for (std::string line; std::getline(lines, line);) {
+    const auto open = line.find("Shared library: [");
+    if (open == std::string::npos) continue;
+    const auto name = line.substr(open + 17, line.find(']', open) - open - 17);
+    if (!name.starts_with("ld-linux")) libraries.push_back(name);
+  }
+  EXPECT_EQ(libraries, std::vector<std::string>{"libc.so.6"});
+}
+
 TEST_F(Launcher, RealProgram) {
   // The built launcher starts the built program beside it.
   const auto version = run(ZD_LAUNCHER_PATH, {"-V"});
