@@ -1,8 +1,16 @@
 #include "cli/automation_commands.h"
 
+#include "core/utf8.h"
+#include "core/white_space.h"
+#include "ipc/channel_client.h"
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+#include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
 
+#include <cassert>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -86,24 +94,189 @@ std::expected<std::string, CommandError> ask_program(const ipc::LaunchRequest& r
   return std::move(*answer);
 }
 
+CommandResult judge_answer(const std::string& line, const ipc::LaunchRequest& request, ExpectedAnswer expected,
+                           Console& console) {
+  if (auto refusal = refusal_text(line)) return std::unexpected(automation_failure(std::move(*refusal)));
+  const auto answer = parse_object(line);
+  if (!answer) return std::unexpected(automation_failure(unexpected_answer("not a JSON object", line)));
+  if (is_error_answer(*answer)) {
+    console.out(line + "\n");
+    return std::unexpected(CommandError::reported_error());
+  }
+  if (!is_expected(*answer, expected)) return std::unexpected(automation_failure(unexpected_answer("not the answer asked for", line)));
+  console.out(line + "\n");
+  if (expected == ExpectedAnswer::action && request.action) {
+    if (auto not_done = actions_not_done(*answer, *request.action)) return std::unexpected(automation_failure(*not_done));
+  }
+  return {};
+}
+
+// The shape of a list answer as RapidJSON's reader goes through it, without keeping its values:
+// the members of the top object that the verdict reads (is_error_answer, is_expected).
+struct ListShape : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ListShape> {
+  enum class Code { absent, text_or_null, other };
+  int depth = 0;
+  bool object = false;
+  std::string key;
+  bool downloads = false, queues = false, error_text = false;
+  Code code = Code::absent;
+
+  bool Default() {
+    if (depth == 1) member(false, false, false);
+    return true;
+  }
+  bool Null() {
+    if (depth == 1) member(false, false, true);
+    return true;
+  }
+  bool String(const char*, rapidjson::SizeType, bool) {
+    if (depth == 1) member(false, true, true);
+    return true;
+  }
+  bool StartObject() {
+    if (depth == 0) object = true;
+    if (depth == 1) member(false, false, false);
+    ++depth;
+    return true;
+  }
+  bool Key(const char* text, rapidjson::SizeType length, bool) {
+    if (depth == 1) key.assign(text, length);
+    return true;
+  }
+  bool EndObject(rapidjson::SizeType) {
+    --depth;
+    return true;
+  }
+  bool StartArray() {
+    if (depth == 1) member(true, false, false);
+    ++depth;
+    return true;
+  }
+  bool EndArray(rapidjson::SizeType) {
+    --depth;
+    return true;
+  }
+
+ private:
+  void member(bool array, bool text, bool text_or_null) {
+    if (key == "downloads") downloads = array;
+    if (key == "queues") queues = array;
+    if (key == "error") error_text = text;
+    if (key == "code") code = text_or_null ? Code::text_or_null : Code::other;
+  }
+};
+
+// The pieces of an answer as a RapidJSON input stream; each piece goes to standard output as it is
+// taken in, so the answer is never held whole.
+class PiecesStream {
+ public:
+  using Ch = char;
+  PiecesStream(std::string first, const AnswerPieces& next, Console& console)
+      : piece_(std::move(first)), next_(next), console_(console) {
+    console_.out(piece_);
+  }
+  Ch Peek() {
+    fill();
+    return at_ < piece_.size() ? piece_[at_] : '\0';
+  }
+  Ch Take() {
+    fill();
+    if (at_ >= piece_.size()) return '\0';
+    ++taken_;
+    return piece_[at_++];
+  }
+  std::size_t Tell() const { return taken_; }
+  // Never written to.
+  Ch* PutBegin() {
+    assert(false);
+    return nullptr;
+  }
+  void Put(Ch) { assert(false); }
+  void Flush() {}
+  std::size_t PutEnd(Ch*) { return 0; }
+
+  // The read failure that ended the stream early, if any.
+  const std::optional<std::string>& failure() const { return failure_; }
+
+ private:
+  void fill() {
+    while (at_ >= piece_.size() && !ended_) {
+      auto got = next_();
+      if (!got) {
+        failure_ = std::move(got.error());
+        ended_ = true;
+        return;
+      }
+      if (got->empty()) {
+        ended_ = true;
+        return;
+      }
+      piece_.assign(got->data(), got->size());
+      at_ = 0;
+      console_.out(piece_);
+    }
+  }
+
+  std::string piece_;
+  std::size_t at_ = 0, taken_ = 0;
+  bool ended_ = false;
+  std::optional<std::string> failure_;
+  const AnswerPieces& next_;
+  Console& console_;
+};
+
 }  // namespace
 
 CommandResult send_automation_request(const ipc::LaunchRequest& request, ExpectedAnswer expected, Console& console,
                                       const EnvelopeSender& send) {
   auto line = ask_program(request, send);
   if (!line) return std::unexpected(std::move(line.error()));
-  if (auto refusal = refusal_text(*line)) return std::unexpected(automation_failure(std::move(*refusal)));
-  const auto answer = parse_object(*line);
-  if (!answer) return std::unexpected(automation_failure(unexpected_answer("not a JSON object", *line)));
-  if (is_error_answer(*answer)) {
-    console.out(*line + "\n");
-    return std::unexpected(CommandError::reported_error());
+  return judge_answer(*line, request, expected, console);
+}
+
+std::expected<AnswerPieces, std::string> open_answer_pieces(const ipc::LaunchRequest& request) {
+  auto stream = ipc::open_answer_stream(request);
+  if (!stream) return std::unexpected(std::move(stream.error()));
+  auto shared = std::make_shared<ipc::AnswerStream>(std::move(*stream));
+  return AnswerPieces([shared] { return shared->next(); });
+}
+
+CommandResult stream_list_answer(const ipc::LaunchRequest& request, Console& console, const AnswerOpener& open,
+                                 std::size_t held) {
+  auto pieces = open(request);
+  if (!pieces) return std::unexpected(automation_failure(fmt::format("ZARO Download isn't running ({})", pieces.error())));
+  // An answer that ends within `held` bytes is judged whole, as every other command's.
+  std::string head;
+  for (;;) {
+    auto got = (*pieces)();
+    if (!got) return std::unexpected(automation_failure(fmt::format("ZARO Download isn't running ({})", got.error())));
+    if (got->empty()) {
+      if (!utf8::valid(head)) {
+        return std::unexpected(automation_failure("ZARO Download isn't running (refused: stream did not contain valid UTF-8)"));
+      }
+      return judge_answer(std::string(white_space::trim_end(head)), request, ExpectedAnswer::list, console);
+    }
+    head.append(got->data(), got->size());
+    if (head.size() > held) break;
   }
-  if (!is_expected(*answer, expected)) return std::unexpected(automation_failure(unexpected_answer("not the answer asked for", *line)));
-  console.out(*line + "\n");
-  if (expected == ExpectedAnswer::action && request.action) {
-    if (auto not_done = actions_not_done(*answer, *request.action)) return std::unexpected(automation_failure(*not_done));
+  // A longer one is passed on as it comes while the reader checks its shape; a fault found at its
+  // end fails the command after the text went out.
+  PiecesStream stream(std::move(head), *pieces, console);
+  ListShape shape;
+  rapidjson::Reader reader;
+  const auto parsed = reader.Parse<rapidjson::kParseValidateEncodingFlag>(stream, shape);
+  if (stream.failure()) {
+    console.out("\n");
+    return std::unexpected(automation_failure(fmt::format("ZARO Download isn't running ({})", *stream.failure())));
   }
+  console.out("\n");
+  if (parsed.IsError()) {
+    return std::unexpected(automation_failure(fmt::format("unexpected answer (not JSON: {} at byte {})",
+                                                          rapidjson::GetParseError_En(parsed.Code()), parsed.Offset())));
+  }
+  if (!shape.object) return std::unexpected(automation_failure("unexpected answer (not a JSON object)"));
+  if (shape.error_text && shape.code != ListShape::Code::other) return std::unexpected(CommandError::reported_error());
+  if (!shape.downloads || !shape.queues) return std::unexpected(automation_failure("unexpected answer (not the answer asked for)"));
   return {};
 }
 

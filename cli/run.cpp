@@ -86,7 +86,9 @@ std::optional<CommandResult> run_automation_command(const Cli& cli, CommandConte
   if (std::holds_alternative<Status>(cli.command)) {
     ipc::LaunchRequest request;
     request.query = "list";
-    return send_automation_request(request, ExpectedAnswer::list, console, send);
+    // The whole list can be tens of megabytes: the real channel's answer is streamed.
+    if (context.send_envelope) return send_automation_request(request, ExpectedAnswer::list, console, send);
+    return stream_list_answer(request, console, open_answer_pieces);
   }
   if (const auto* command = std::get_if<Pause>(&cli.command))
     return send_automation_request(action_request("pause", command->ids), ExpectedAnswer::action, console, send);

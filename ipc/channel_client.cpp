@@ -106,7 +106,10 @@ std::string IpcError::worded() const {
   return (kind == Kind::Refused ? "refused: " : "not running: ") + text;
 }
 
-std::expected<std::string, IpcError> send_envelope(const LaunchRequest& request) {
+namespace {
+
+// Connects to the running instance and sends the request; the connection is left to read the answer.
+std::expected<UniqueFd, IpcError> send_request(const LaunchRequest& request) {
   const auto file = endpoint_file();
   if (!file) return std::unexpected(not_running("no data dir"));
   const auto bytes = internal::read_file(*file);
@@ -128,6 +131,14 @@ std::expected<std::string, IpcError> send_envelope(const LaunchRequest& request)
   if (auto sent = write_all(fd->get(), encode_envelope(endpoint->token, request)); !sent) {
     return std::unexpected(refused(sent.error()));
   }
+  return std::move(*fd);
+}
+
+}  // namespace
+
+std::expected<std::string, IpcError> send_envelope(const LaunchRequest& request) {
+  auto fd = send_request(request);
+  if (!fd) return std::unexpected(std::move(fd.error()));
   auto answer = read_answer(fd->get());
   if (!answer) return std::unexpected(refused(answer.error()));
   return std::string(internal::trim_end_white_space(*answer));
@@ -158,6 +169,34 @@ std::expected<std::string, std::string> send_envelope_text(const LaunchRequest& 
   auto answer = send_envelope(request);
   if (!answer) return std::unexpected(answer.error().worded());
   return std::move(*answer);
+}
+
+std::expected<std::string_view, std::string> AnswerStream::next() {
+  while (!ended_) {
+    const ssize_t n = ::recv(fd_.get(), buffer_, sizeof buffer_, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        return std::unexpected(refused(internal::os_error_text(std::make_error_code(std::errc::timed_out))).worded());
+      }
+      return std::unexpected(refused(last_error_text()).worded());
+    }
+    if (n == 0) break;
+    std::string_view got(buffer_, static_cast<std::size_t>(n));
+    if (const std::size_t lf = got.find('\n'); lf != std::string_view::npos) {
+      got = got.substr(0, lf);
+      ended_ = true;
+    }
+    if (!got.empty()) return got;
+  }
+  ended_ = true;
+  return std::string_view{};
+}
+
+std::expected<AnswerStream, std::string> open_answer_stream(const LaunchRequest& request) {
+  auto fd = send_request(request);
+  if (!fd) return std::unexpected(fd.error().worded());
+  return AnswerStream(std::move(*fd));
 }
 
 }  // namespace ipc

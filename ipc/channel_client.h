@@ -7,10 +7,13 @@
 
 #include "ipc/launch_request.h"
 
+#include "core/unique_fd.h"
+
 #include <chrono>
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace ipc {
 
@@ -33,5 +36,23 @@ std::expected<void, IpcError> send_launch_request(const LaunchRequest& request);
 std::optional<std::string> hand_off_with_retries(const LaunchRequest& request, std::chrono::milliseconds limit);
 // send_envelope with its failure worded.
 std::expected<std::string, std::string> send_envelope_text(const LaunchRequest& request);
+
+// An answer read as it arrives, for one too large to hold at once (the whole list at 100,000
+// downloads): the request is sent, and each next() gives the following piece of the answer line,
+// up to its LF (never included). The read time-outs are send_envelope's; the pieces are not checked
+// for UTF-8 (the reader of the text does that).
+class AnswerStream {
+ public:
+  explicit AnswerStream(posix::UniqueFd fd) : fd_(std::move(fd)) {}
+  // The next piece; empty once the line (or the stream) has ended. The view holds until the next call.
+  std::expected<std::string_view, std::string> next();
+
+ private:
+  posix::UniqueFd fd_;
+  char buffer_[65536];
+  bool ended_ = false;
+};
+// Connects and sends the request as send_envelope does; the failure is worded as send_envelope_text's.
+std::expected<AnswerStream, std::string> open_answer_stream(const LaunchRequest& request);
 
 }  // namespace ipc

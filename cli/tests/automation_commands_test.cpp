@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 namespace cli {
 namespace {
 
@@ -132,6 +135,83 @@ TEST(AutomationCommands, CodeGroups) {
   EXPECT_EQ(code_groups("123"), Groups());
   EXPECT_EQ(code_groups("123\xc3\xa9"), Groups());
   EXPECT_EQ(code_groups("1234\xc3\xa9"), Groups("1234", "\xc3\xa9"));
+}
+
+// A list of `count` downloads as the program answers `status`, `queues` left out on request.
+std::string big_list(int count, bool with_queues = true) {
+  std::string text = R"j({"downloads":[)j";
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) text += ",";
+    text += R"j({"id":)j" + std::to_string(i) + R"j(,"url":"http://h/f)j" + std::to_string(i) + R"j(.bin","status":"Complete"})j";
+  }
+  text += with_queues ? R"j(],"speed":0,"queues":[],"free":null})j" : R"j(],"speed":0})j";
+  return text;
+}
+
+// `status` on the real channel: an answer larger than what is held is passed on as it arrives,
+// checked by the reader on the way; a short one is judged whole as before.
+TEST(AutomationCommands, TheListIsStreamedAndStillJudged) {
+  constexpr std::size_t kHeld = 1000;
+  const std::string big = big_list(500);
+  const std::string error = R"j({"error":")j" + std::string(3000, 'x') + R"j(","code":"api-off"})j";
+  struct Case {
+    const char* name;
+    std::string answer;
+    std::optional<std::string> failure_after;  // the read fails once the answer went out
+    bool ok;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"short list, judged whole", kList, std::nullopt, true, ""},
+      {"short refusal", "timeout", std::nullopt, false, "ZARO Download did not answer in time (timeout)"},
+      {"short record of another kind", kAction, std::nullopt, false, "unexpected answer (not the answer asked for): " + kAction},
+      {"long list", big, std::nullopt, true, ""},
+      {"long list without its queues", big_list(500, false), std::nullopt, false, "unexpected answer (not the answer asked for)"},
+      {"long error answer", error, std::nullopt, false, "reported"},
+      {"long answer cut short", big.substr(0, big.size() - 40), std::nullopt, false, "unexpected answer (not JSON: "},
+      {"long answer whose read fails", big.substr(0, 5000), "refused: Connection timed out", false,
+       "ZARO Download isn't running (refused: Connection timed out)"},
+      {"long answer that is no object", "[" + big + "]", std::nullopt, false, "unexpected answer (not a JSON object)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::CapturedConsole captured;
+    std::size_t at = 0;
+    std::size_t written_before_last = 0;
+    std::string piece;
+    std::vector<ipc::LaunchRequest> sent;
+    const AnswerOpener open = [&](const ipc::LaunchRequest& request) -> std::expected<AnswerPieces, std::string> {
+      sent.push_back(request);
+      return AnswerPieces([&]() -> std::expected<std::string_view, std::string> {
+        if (at >= c.answer.size()) {
+          if (c.failure_after) return std::unexpected(*c.failure_after);
+          return std::string_view{};
+        }
+        const std::size_t size = std::min<std::size_t>(100, c.answer.size() - at);
+        if (at + size >= c.answer.size()) written_before_last = captured.out.str().size();
+        piece = c.answer.substr(at, size);
+        at += size;
+        return std::string_view(piece);
+      });
+    };
+    ipc::LaunchRequest request;
+    request.query = "list";
+    const auto result = stream_list_answer(request, captured.console, open, kHeld);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].query, "list");
+    EXPECT_EQ(result.has_value(), c.ok);
+    if (!result) {
+      EXPECT_TRUE(result.error().message.starts_with(c.err)) << result.error().message;
+    }
+    const bool short_answer = c.answer.size() <= kHeld && !c.failure_after;
+    if (short_answer) {
+      EXPECT_EQ(captured.out.str(), c.ok ? c.answer + "\n" : "");
+    } else {
+      // Every byte went out, and most of them before the last piece was read.
+      EXPECT_EQ(captured.out.str(), c.answer + "\n");
+      EXPECT_GT(written_before_last, kHeld);
+    }
+  }
 }
 
 }  // namespace
