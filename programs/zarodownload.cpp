@@ -1,19 +1,13 @@
-// zarodownload: the program's front. Command-line downloads (`--cli get`, `--cli resume`) and the
-// commands that drive a running instance run here, on only the libraries a download needs, so a
-// small download is not paid for by loading the window's, the service's and the keychain's. A
-// windowed start that an instance already running takes (`-d <url> -n`, a magnet link, a second
-// start) is handed over from here too. Every other start (the window, `--headless`, the crash
-// monitor, forgetting sign-ins, the torrent and media commands, and downloads that may go through
-// a debrid account) becomes the full program, `zarodownload-app` beside this one, in this same
-// process with the same arguments.
+// zarodownload: the program's entry. A windowed start that the instance already running takes
+// (`zarodownload -d <url> -n` from a browser, a script or a file manager, a magnet link, a second
+// start) is handed over from here, on the channel client alone: this program loads the C library
+// and nothing else, so a hand-off costs a millisecond or two of processor time instead of the
+// loading of libcurl and OpenSSL. `--help` and `--version` are answered here too. Every other
+// start becomes `zarodownload-front` beside this one, in this same process with the same
+// arguments (and that one the full program where it must).
 
 #include "app/startup/front_hand_off.h"
-#include "cli/engine_downloads.h"
 #include "cli/program_help.h"
-#include "cli/run.h"
-#include "cli/saved_debrid_accounts.h"
-#include "engine/net/adapters.h"
-#include "ipc/data_folder.h"
 
 #include <unistd.h>
 
@@ -23,22 +17,28 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 namespace {
 
-constexpr const char* kFullProgram = "zarodownload-app";
+constexpr const char* kFront = "zarodownload-front";
 
-// Replaces this process with the full program; returns only when that fails.
-int become_full_program(char** argv) {
+// `--cli` or `--cli=<launcher's process id>` first: the command line, the front's.
+bool is_command_line(const std::vector<std::string>& args) {
+  return args.size() >= 2 && (args[1] == "--cli" || std::string_view(args[1]).starts_with("--cli="));
+}
+
+// Replaces this process with the front; returns only when that fails.
+int become_front(char** argv) {
   std::error_code ec;
   auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) {
     std::fprintf(stderr, "Error: cannot find this program's folder: %s\n", ec.message().c_str());
     return 1;
   }
-  program.replace_filename(kFullProgram);
+  program.replace_filename(kFront);
   ::execv(program.c_str(), argv);
   const int error = errno;
   std::fprintf(stderr, "Error: cannot start %s: %s\n", program.c_str(), std::strerror(error));
@@ -49,32 +49,16 @@ int become_full_program(char** argv) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv, argv + argc);
-  const auto cli_switch = cli::take_cli_switch(args);
-  if (!cli_switch) {
+  if (!is_command_line(args)) {
     if (const auto text = cli::program_help_or_version(args)) {
       std::fputs(text->c_str(), stdout);
       return 0;
     }
-    if (startup::handed_over_in_front(args)) return 0;
+    try {
+      if (startup::handed_over_in_front(args)) return 0;
+    } catch (const std::exception&) {
+      // The front and the full program try again, and word what went wrong.
+    }
   }
-  if (!cli_switch || !cli::runs_in_front(cli_switch->remaining, [] {
-        return cli::debrid_accounts_saved(ipc::data_dir());
-      })) {
-    return become_full_program(argv);
-  }
-  try {
-    // Before anything else: proxy scripts' myIpAddress() and the like ask the system's route.
-    net::install_best_route_finder();
-    if (cli_switch->launcher_pid) cli::watch_launcher(*cli_switch->launcher_pid);
-    cli::Services services;
-    services.make_downloads = cli::make_engine_downloads;
-#ifndef __SANITIZE_ADDRESS__
-    // (Under the address sanitizer the ordinary exit runs, and with it the leak check.)
-    services.exit_when_done = true;
-#endif
-    return cli::run(cli_switch->remaining, services);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "Error: %s\n", e.what());
-    return 1;
-  }
+  return become_front(argv);
 }

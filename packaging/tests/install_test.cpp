@@ -47,6 +47,7 @@ const std::set<std::string> kInstalled = {
     "etc/opt/edge/native-messaging-hosts/com.zarodownload.host.json",
     "usr/bin/zarodownload",
     "usr/bin/zarodownload-app",
+    "usr/bin/zarodownload-front",
     "usr/bin/zarodownload-cli",
     "usr/bin/zarodownload-mcp",
     "usr/bin/zarodownload-nmhost",

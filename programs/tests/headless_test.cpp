@@ -327,6 +327,7 @@ TEST_F(Headless, TheFrontHandsOverItselfAndStartsTheFullProgramOnlyWhenNoneRuns)
   const fs::path bin = dir_ / "bin", started = dir_ / "full-program-started";
   fs::create_directories(bin);
   fs::copy_file(ZD_APP_PATH, bin / "zarodownload");
+  fs::copy_file(ZD_FRONT_PATH, bin / "zarodownload-front");
   // Stands in for the full program: notes each start and its arguments.
   fixture::write_text_file(bin / "zarodownload-app",
                            fmt::format("#!/bin/sh\nprintf '[%s]' \"$@\" >> '{}'\nexit 7\n", started.string()));

@@ -93,6 +93,19 @@ class Launcher : public ::testing::Test {
     return ran;
   }
 
+  // The shared libraries `program` names (readelf's NEEDED entries).
+  std::vector<std::string> needed_libraries(const fs::path& program) {
+    const auto needed = run("/usr/bin/readelf", {"-d", program.string()});
+    EXPECT_EQ(needed.status, 0) << needed.err;
+    std::vector<std::string> libraries;
+    std::istringstream lines(needed.out);
+    for (std::string line; std::getline(lines, line);) {
+      const auto open = line.find("Shared library: [");
+      if (open != std::string::npos) libraries.push_back(line.substr(open + 17, line.find(']', open) - open - 17));
+    }
+    return libraries;
+  }
+
   // A folder holding a copy of the launcher and, when given, `app` under the program's name.
   fs::path setup_folder(const fs::path& folder, const std::optional<fs::path>& app) {
     fs::create_directories(folder);
@@ -174,24 +187,21 @@ TEST_F(Launcher, CannotStartEscapesJson) {
       << json.out;
 }
 
-// The launcher only spawns: it loads the C library and nothing else (no TLS, transfer or
-// international-names library, whose loading was most of a small command's time). The dynamic
-// loader may be named too: it is the program's interpreter, there in every process.
-TEST_F(Launcher, LoadsOnlyTheCLibrary) {
+// The launcher and the program's entry only spawn or hand a link over: they load the C library and
+// nothing else (no TLS, transfer or international-names library, whose loading was most of a
+// small command's or a hand-off's time). The dynamic loader may be named too: it is the program's
+// interpreter, there in every process.
+TEST_F(Launcher, LauncherAndEntryLoadOnlyTheCLibrary) {
 #ifdef __SANITIZE_ADDRESS__
   GTEST_SKIP() << "the sanitizers' runtimes are loaded in this build";
 #endif
-  const auto needed = run("/usr/bin/readelf", {"-d", ZD_LAUNCHER_PATH});
-  ASSERT_EQ(needed.status, 0) << needed.err;
-  std::vector<std::string> libraries;
-  std::istringstream lines(needed.out);
-  for (std::string line; std::getline(lines, line);) {
-    const auto open = line.find("Shared library: [");
-    if (open == std::string::npos) continue;
-    const auto name = line.substr(open + 17, line.find(']', open) - open - 17);
-    if (!name.starts_with("ld-linux")) libraries.push_back(name);
+  for (const char* program : {ZD_LAUNCHER_PATH, ZD_APP_PATH}) {
+    SCOPED_TRACE(program);
+    std::vector<std::string> libraries;
+    for (auto& name : needed_libraries(program))
+      if (!name.starts_with("ld-linux")) libraries.push_back(name);
+    EXPECT_EQ(libraries, std::vector<std::string>{"libc.so.6"});
   }
-  EXPECT_EQ(libraries, std::vector<std::string>{"libc.so.6"});
 }
 
 TEST_F(Launcher, RealProgram) {
@@ -343,7 +353,7 @@ namespace {
 TEST_F(Launcher, FrontProgramLoadsADownloadsLibrariesAndHandsTheRestOn) {
   // The front needs none of the window's, the service's, the keychain's or the torrents' libraries;
   // the DNS and desktop-proxy libraries are opened only by the downloads that use them.
-  const auto front_libraries = run("/usr/bin/readelf", {"-d", ZD_APP_PATH});
+  const auto front_libraries = run("/usr/bin/readelf", {"-d", ZD_FRONT_PATH});
   ASSERT_EQ(front_libraries.status, 0) << front_libraries.err;
   EXPECT_NE(front_libraries.out.find("libcurl"), std::string::npos);
   for (const char* heavy : {"libsecret", "libglib", "libtorrent", "libarchive", "libsystemd", "libdw", "libxml2",
@@ -353,9 +363,10 @@ TEST_F(Launcher, FrontProgramLoadsADownloadsLibrariesAndHandsTheRestOn) {
   const auto full_libraries = run("/usr/bin/readelf", {"-d", fs::path(ZD_APP_PATH).replace_filename("zarodownload-app")});
   EXPECT_NE(full_libraries.out.find("libsecret"), std::string::npos);
 
-  // The full program takes over the same process with the same arguments.
+  // The front, then the full program, take over the same process with the same arguments.
   fs::create_directories(dir_ / "bin");
   fs::copy_file(ZD_APP_PATH, dir_ / "bin" / "zarodownload");
+  fs::copy_file(ZD_FRONT_PATH, dir_ / "bin" / "zarodownload-front");
   std::ofstream(dir_ / "bin" / "zarodownload-app") << "#!/bin/sh\necho \"$$\"; printf '[%s]' \"$@\"; exit 7\n";
   fs::permissions(dir_ / "bin" / "zarodownload-app", fs::perms::owner_all);
   struct Case {
@@ -384,6 +395,11 @@ TEST_F(Launcher, FrontProgramLoadsADownloadsLibrariesAndHandsTheRestOn) {
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err,
             fmt::format("Error: cannot start {}: No such file or directory\n", (dir_ / "bin" / "zarodownload-app").string()));
+  fs::remove(dir_ / "bin" / "zarodownload-front");
+  const auto no_front = run(dir_ / "bin" / "zarodownload", {"--cli", "status"});
+  EXPECT_EQ(no_front.status, 1);
+  EXPECT_EQ(no_front.err,
+            fmt::format("Error: cannot start {}: No such file or directory\n", (dir_ / "bin" / "zarodownload-front").string()));
 }
 
 }  // namespace

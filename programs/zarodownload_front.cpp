@@ -1,0 +1,77 @@
+// zarodownload-front: what `zarodownload` becomes for every start it does not hand over itself.
+// Command-line downloads (`--cli get`, `--cli resume`) and the commands that drive a running
+// instance run here, on only the libraries a download needs, so a small download is not paid for
+// by loading the window's, the service's and the keychain's. Every other start (the window,
+// `--headless`, the crash monitor, forgetting sign-ins, the torrent and media commands, and
+// downloads that may go through a debrid account) becomes the full program, `zarodownload-app`
+// beside this one, in this same process with the same arguments.
+
+#include "cli/engine_downloads.h"
+#include "cli/program_help.h"
+#include "cli/run.h"
+#include "cli/saved_debrid_accounts.h"
+#include "engine/net/adapters.h"
+#include "ipc/data_folder.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+constexpr const char* kFullProgram = "zarodownload-app";
+
+// Replaces this process with the full program; returns only when that fails.
+int become_full_program(char** argv) {
+  std::error_code ec;
+  auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) {
+    std::fprintf(stderr, "Error: cannot find this program's folder: %s\n", ec.message().c_str());
+    return 1;
+  }
+  program.replace_filename(kFullProgram);
+  ::execv(program.c_str(), argv);
+  const int error = errno;
+  std::fprintf(stderr, "Error: cannot start %s: %s\n", program.c_str(), std::strerror(error));
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv, argv + argc);
+  const auto cli_switch = cli::take_cli_switch(args);
+  if (!cli_switch) {
+    if (const auto text = cli::program_help_or_version(args)) {
+      std::fputs(text->c_str(), stdout);
+      return 0;
+    }
+  }
+  if (!cli_switch || !cli::runs_in_front(cli_switch->remaining, [] {
+        return cli::debrid_accounts_saved(ipc::data_dir());
+      })) {
+    return become_full_program(argv);
+  }
+  try {
+    // Before anything else: proxy scripts' myIpAddress() and the like ask the system's route.
+    net::install_best_route_finder();
+    if (cli_switch->launcher_pid) cli::watch_launcher(*cli_switch->launcher_pid);
+    cli::Services services;
+    services.make_downloads = cli::make_engine_downloads;
+#ifndef __SANITIZE_ADDRESS__
+    // (Under the address sanitizer the ordinary exit runs, and with it the leak check.)
+    services.exit_when_done = true;
+#endif
+    return cli::run(cli_switch->remaining, services);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "Error: %s\n", e.what());
+    return 1;
+  }
+}
