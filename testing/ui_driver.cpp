@@ -85,6 +85,26 @@ std::optional<UiWindow> UiDriver::wait_for_window(std::string_view title, std::c
   }
 }
 
+std::optional<UiWindow> UiDriver::wait_until_still(const UiWindow& window, std::uint64_t frames,
+                                                   std::chrono::milliseconds wait) {
+  UiWindow placed = window;
+  std::uint64_t still_since = placed.frames;
+  const auto deadline = Clock::now() + wait;
+  for (;;) {
+    bool open = false;
+    for (const UiWindow& w : windows()) {
+      if (w.key != window.key) continue;
+      open = true;
+      if (w.x != placed.x || w.y != placed.y || w.width != placed.width || w.height != placed.height) still_since = w.frames;
+      placed = w;
+    }
+    if (!open) return std::nullopt;
+    if (placed.frames >= still_since + frames) return placed;
+    if (Clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(kPoll);
+  }
+}
+
 std::vector<UiNode> UiDriver::nodes(const UiWindow& window) {
   const json answer = link_->call({{"op", "nodes"}, {"window", window.key}});
   return ok(answer) ? answer.at("nodes").get<std::vector<UiNode>>() : std::vector<UiNode>{};

@@ -42,6 +42,11 @@ class UiDriver {
   // The first window whose title is `title`, once there is one that drew a frame.
   [[nodiscard]] std::optional<UiWindow> wait_for_window(std::string_view title, std::chrono::milliseconds wait = kWait);
 
+  // The window once it has drawn `frames` frames without moving: a window manager frames and
+  // places a window after it shows, so this is where a hand can aim. None when it closed or kept moving.
+  [[nodiscard]] std::optional<UiWindow> wait_until_still(const UiWindow& window, std::uint64_t frames = 10,
+                                                         std::chrono::milliseconds wait = kWait);
+
   [[nodiscard]] std::vector<UiNode> nodes(const UiWindow& window);
   [[nodiscard]] std::optional<UiNode> find_node(const UiWindow& window, widgets::NodeRole role, std::string_view name);
   // The value (an edit box's text, a combo box's choice) of the node of that role and name.

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "app/adding/file_info_form.h"
+#include "app/helpers/helpers_panel.h"
 #include "app/video/tool_install.h"
 #include "core/url.h"
 #include "tools/registry/registry.h"
@@ -38,6 +39,7 @@ struct GalleryDialogState {
   std::optional<std::pair<std::string, bool>> check_answer{};  // the address asked about, and the answer
   std::optional<std::string> error{};
   std::optional<app::CreateFolderDialog> folder_prompt{};
+  std::optional<app::HelpersWindow> helper_panel{};  // the Helpers window while it is open
   std::optional<std::optional<tools::Installed>> installed{};  // unset: not looked up yet
   std::shared_ptr<videodlg::InstallSlot> install_job{};  // while gallery-dl is installed
   bool install_requested = false;                         // Install pressed in the last frame

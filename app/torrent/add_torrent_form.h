@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "app/adding/file_info_form.h"
 #include "app/app.h"
 #include "app/torrent/torrent_file_tree.h"
 #include "app/torrent/torrent_read.h"
@@ -25,6 +26,7 @@ struct AddTorrentForm {
   TorrentFileTree tree{};
   std::optional<torrent::ListedTorrent> listing{};
   std::optional<std::string> error{};
+  std::optional<app::CreateFolderDialog> folder_prompt{};    // the open "Create folder" question
   std::optional<app::ExistingFilesNotice> existing_files{};  // the open "Files already there" question
   std::optional<std::chrono::steady_clock::time_point> lookup_started{};
   std::set<std::string> keep_set{};  // the list's torrents as the window opened
@@ -38,7 +40,8 @@ struct AddTorrentForm {
   bool focus_given = false;
   bool in_order = false;
   bool raised = false;  // the window was brought in front of the main window
-  std::optional<bool> start_now{};  // accepted with "Download Now" (true) or "Later", waiting for the question
+  std::optional<bool> start_now{};  // accepted with "Download Now" (true) or "Later", waiting for the questions
+  bool confirmed = false;           // accepted, the folder not asked about yet
   std::size_t tree_row = 0;     // the selected row of the tree
   float tree_first = 0;         // the tree's first row in view
   [[nodiscard]] bool busy() const { return read_slot != nullptr; }

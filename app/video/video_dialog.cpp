@@ -190,6 +190,11 @@ void apply_lookup_result(VideoDialog& dialog, video::VideoInfo info, std::string
   update_target_path(dialog);
 }
 
+void apply_lookup_again(VideoDialog& dialog, std::string_view ui_language) {
+  dialog.tools.reset();
+  if (dialog.lookup) apply_lookup_result(dialog, dialog.lookup->info, ui_language);
+}
+
 void update_target_path(VideoDialog& dialog) {
   if (!dialog.lookup || dialog.choice >= dialog.lookup->choices.size()) return;
   dialog.file_name =

@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/adding/file_info_form.h"
 #include "app/helpers/helpers_panel.h"
 #include "app/settings/settings.h"
 #include "app/video/playlist_part.h"
@@ -82,6 +83,8 @@ struct VideoDialog {
   std::optional<tools::ToolKind> install_requested{};     // Install pressed in the last frame
   StartMode start_mode = StartMode::now;
   std::optional<app::HelpersWindow> helper_panel{};  // the Helpers window while it is open
+  std::optional<app::CreateFolderDialog> folder_prompt{};  // the open "Create folder" question
+  bool confirmed = false;  // a download decided, the folder not asked about yet
 };
 
 // A dialog for the folder with the subtitle preference; `address` is the clipboard's text when it
@@ -109,6 +112,9 @@ void take_lookup_answer(VideoDialog& dialog, std::string_view ui_language);
 // Stores one video's answer: its format choices, the note for a page without any, the subtitle
 // rows with the preference applied, and the file name of the first choice.
 void apply_lookup_result(VideoDialog& dialog, video::VideoInfo info, std::string_view ui_language);
+// Reads which tools are installed again and applies the kept answer again (choices that need
+// ffmpeg appear or go); nothing more without an answer.
+void apply_lookup_again(VideoDialog& dialog, std::string_view ui_language);
 // The file name: the title made safe for a file name, a dot and the chosen format's extension.
 void update_target_path(VideoDialog& dialog);
 

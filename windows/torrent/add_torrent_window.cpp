@@ -8,6 +8,7 @@
 #include <cstring>
 #include <numbers>
 #include <string>
+#include <utility>
 
 #include "app/adding/file_info_ops.h"
 #include "app/texts/number_texts.h"
@@ -37,6 +38,7 @@
 #include "ui/window/clipboard_reader.h"
 #include "ui/window/window_shell.h"
 #include "core/white_space.h"
+#include "windows/adddlg/create_folder_window.h"
 #include "windows/adddlg/existing_files_window.h"
 #include "windows/dialogs/dialog_request.h"
 #include "windows/pickers/file_picker.h"
@@ -495,17 +497,17 @@ void run_add_torrent_window(app::App& app) {
   (void)torrents::take_answer(app, *form);
   const dialog::DialogRequest request = dialogs::dialog_request("add-torrent", "Add torrent", kAddTorrentWidth, kAddTorrentHeight);
   app::App* owner = &app;
-  // An accept over files already in the folder asks first and keeps the window open meanwhile (an
-  // outcome would close it); No goes back to it.
+  // An accept keeps the window open (an outcome would close it) while a folder that is not there
+  // and files already in it are asked about; No to either goes back to it.
   const std::optional<AddAnswer> answer = dialog::show_dialog<AddAnswer>(
       request,
       [owner, form](dialog::BodyContext& b) -> std::optional<AddAnswer> {
         const std::optional<AddAnswer> got = add_torrent_body(b, *owner, *form);
         if (!got || got == AddAnswer::cancel) return got;
-        if (form->existing_files) return std::nullopt;
+        if (form->folder_prompt || form->existing_files) return std::nullopt;
         form->start_now = got == AddAnswer::accept_now;
-        form->existing_files = torrents::files_already_there(*form);
-        return form->existing_files ? std::nullopt : got;
+        form->confirmed = true;
+        return std::nullopt;
       },
       AddAnswer::cancel);
   // A hand-off brings the main window forward as the window opens: the window goes in front of it.
@@ -516,20 +518,26 @@ void run_add_torrent_window(app::App& app) {
       form->raised = true;
     }
   }
+  const std::filesystem::path folder = torrents::chosen_folder(*form);
   if (answer == AddAnswer::cancel) {
+    (void)adddlg::create_folder_slot(form->folder_prompt, adddlg::FolderSlotCommand::close, folder);
     torrents::stop_lookup(*form);
     app.torrent_add_dialog.reset();
     return;
   }
-  std::optional<bool> start_now;
-  if (answer) start_now = answer == AddAnswer::accept_now;
-  if (!answer && form->existing_files) {
+  if (!form->existing_files) {
+    const std::uint8_t ready = adddlg::create_folder_slot(
+        form->folder_prompt,
+        std::exchange(form->confirmed, false) ? adddlg::FolderSlotCommand::ask : adddlg::FolderSlotCommand::run, folder);
+    if (ready != 1) return;
+    form->existing_files = torrents::files_already_there(*form);
+  }
+  if (form->existing_files) {
     const std::optional<bool> use = adddlg::show_existing_files_window(*form->existing_files);
     if (use) form->existing_files.reset();
-    if (use == true) start_now = form->start_now.value_or(true);
+    if (use != true) return;
   }
-  if (!start_now) return;
-  (void)torrents::accept_torrent(app, *form, *start_now);
+  (void)torrents::accept_torrent(app, *form, form->start_now.value_or(true));
   app.torrent_add_dialog.reset();
 }
 

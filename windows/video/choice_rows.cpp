@@ -6,10 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "ui/widgets/access_nodes.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/scroll_bar.h"
+#include "ui/controls/type_ahead.h"
+#include "ui/icons/file_icons.h"
 #include "ui/paint/full_text.h"
 #include "ui/paint/primitives.h"
 #include "ui/theme/current_theme.h"
@@ -95,6 +99,14 @@ ChoiceRowsEvents choice_rows(dialog::BodyContext& b, std::string_view key, std::
     if (widgets::pressed(in, widgets::Key::up)) moved = at > 0 ? at - 1 : 0;
     if (widgets::pressed(in, widgets::Key::home)) moved = 0;
     if (widgets::pressed(in, widgets::Key::end)) moved = count - 1;
+    std::vector<std::string> texts;
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < count; ++i) {
+      texts.push_back(rows[i].find_text);
+      order.push_back(i);
+    }
+    winui::RowSelection typed{.has_selection = selected.has_value(), .selected = at};
+    if (winui::row_list_type_ahead(typed, list_id, texts, order)) moved = static_cast<std::size_t>(typed.selected);
     if (moved) {
       out.selected = moved;
       if (static_cast<float>(*moved) < first) first = static_cast<float>(*moved);
@@ -138,12 +150,16 @@ ChoiceRowsEvents choice_rows(dialog::BodyContext& b, std::string_view key, std::
     if (asked && row.checked) out.toggled = i;
     if (hit && ImGui::IsMouseDoubleClicked(0)) out.toggled = i;
 
-    float text_left = left + 5;
+    // The check box, the icon and the text from the left, every row's in the same columns.
     if (row.checked) {
       bool value = *row.checked;
       if (winui::row_check(b.painter, b.at_x(left + 6), b.at_y(row_top + 2), value, row.text, row_key(key, i)))
         out.toggled = i;
-      text_left += check_room;
+    }
+    float text_left = left + 5 + check_room + (check_room > 0 ? 1 : 0);
+    if (!row.icon.empty()) {
+      fileicons::paint_file_icon_at(b.painter, fileicons::FileName{row.icon}, b.at_x(text_left), b.at_y(row_top), b.pt(16));
+      text_left += 20;
     }
     const float baseline = row_top + 12;
     float end_left = rows_right - 5;

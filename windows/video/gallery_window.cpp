@@ -24,6 +24,7 @@
 #include "windows/pickers/file_picker.h"
 #include "windows/torrent/busy_indicator.h"
 #include "windows/video/button_widths.h"
+#include "windows/video/helpers_button.h"
 
 namespace gallerydlg {
 namespace {
@@ -147,6 +148,7 @@ GalleryVerdict gallery_body(dialog::BodyContext& b, GalleryDialogState& s) {
       push(b, lefts[0], 182, widths[0], "Download Now", ready ? ButtonKind::default_button : ButtonKind::disabled).clicked;
   const bool later = push(b, lefts[1], 182, widths[1], "Later", ready ? ButtonKind::normal : ButtonKind::disabled).clicked;
   const bool cancel = push(b, lefts[2], 182, widths[2], "Cancel", ButtonKind::normal).clicked;
+  videodlg::helpers_button(b, 182, lefts[0], s.helper_panel);
   const widgets::FrameInput& in = widgets::current_input();
   if (cancel || widgets::escape_pressed(in)) return GalleryVerdict::close;
   if (ready && (now || widgets::enter_pressed(in))) {
@@ -182,6 +184,11 @@ void run_gallery_window(app::App& app) {
         return v;
       },
       GalleryVerdict::close);
+  // A gallery-dl installed or removed in the Helpers window is seen, and the address checked again.
+  if (videodlg::run_helpers_panel(s.helper_panel)) {
+    s.installed.reset();
+    s.check_answer.reset();
+  }
   const auto folder = app::absolute_folder_path(s.folder);
   if (verdict) {
     (void)adddlg::create_folder_slot(s.folder_prompt, adddlg::FolderSlotCommand::close, folder);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
@@ -31,13 +32,14 @@
 #include "ui/widgets/mirror.h"
 #include "ui/window/clipboard_reader.h"
 #include "ui/window/window_shell.h"
+#include "windows/adddlg/create_folder_window.h"
 #include "windows/dialogs/confirm_window.h"
 #include "windows/dialogs/dialog_request.h"
-#include "windows/helpers/helpers_window.h"
 #include "windows/pickers/file_picker.h"
 #include "windows/torrent/busy_indicator.h"
 #include "windows/video/button_widths.h"
 #include "windows/video/choice_rows.h"
+#include "windows/video/helpers_button.h"
 
 namespace videodlg {
 namespace {
@@ -142,6 +144,8 @@ void playlist_section(dialog::BodyContext& b, PlaylistPart& part, float limit, b
     const auto& e = part.entries[i];
     rows.push_back({.text = intl::isolate_first_strong(e.title),
                     .end_text = e.duration ? video::format_duration(*e.duration) : std::string(),
+                    .find_text = e.title,
+                    .icon = "video." + part.extension,
                     .checked = e.unavailable ? std::nullopt : std::optional<bool>(part.checked[i]),
                     .dimmed = e.unavailable});
   }
@@ -262,7 +266,9 @@ VideoPageVerdict video_page_body(dialog::BodyContext& b, VideoDialog& dialog) {
     if (dialog.lookup) {
       for (const auto& c : dialog.lookup->choices) {
         rows.push_back({.text = format_label(c.label),
-                        .end_text = c.size ? i18n::format_size(*c.size) : std::string(i18n::tr("size unknown"))});
+                        .end_text = c.size ? i18n::format_size(*c.size) : std::string(i18n::tr("size unknown")),
+                        .find_text = c.label,
+                        .icon = "video." + c.ext});
       }
     }
     const std::optional<std::size_t> shown = dialog.choice < rows.size() ? std::optional(dialog.choice) : std::nullopt;
@@ -338,11 +344,7 @@ VideoPageVerdict video_page_body(dialog::BodyContext& b, VideoDialog& dialog) {
   const std::vector<float> lefts = right_aligned_lefts(kRightEdge, widths);
   const auto now_button = push(b, lefts[0], 358, widths[0], "Download Now",
                                can_download ? ButtonKind::default_button : ButtonKind::disabled);
-  // "Helpers..." at the left, ending at least 8 points before "Download Now".
-  const float helpers_width = button_width(b, "Helpers...", 90, std::max(90.0F, lefts[0] - 19));
-  if (push(b, 11, 358, helpers_width, "Helpers...", ButtonKind::normal).clicked && !dialog.helper_panel) {
-    dialog.helper_panel = app::open_helpers_window();
-  }
+  helpers_button(b, 358, lefts[0], dialog.helper_panel);
   if (now_button.hovered && (address_changed || listing)) {
     paint::hover_full_text(
         widgets::mirror_rect(rect_at(b, lefts[0], 358, lefts[0] + widths[0], 379)),
@@ -478,6 +480,7 @@ void take_install(app::App& app, VideoDialog& dialog) {
   dialog.install_slot.reset();
   dialog.install_kind.reset();
   dialog.tools.reset();
+  if (*answer && kind == tools::ToolKind::Ffmpeg) apply_lookup_again(dialog, ui_language_code());
   if (!*answer) {
     dialog.error_line = intl::fill_placeholders(i18n::tr("{what} could not be installed: {error}"),
                                                 {{"what", std::string(tools::tool_name(kind))}, {"error", answer->error()}});
@@ -498,9 +501,12 @@ void run_video_page_window(app::App& app) {
       dialogs::dialog_request(kId, "Download video from a page", kVideoWidth, kVideoHeight);
   const auto verdict = dialog::show_dialog<VideoPageVerdict>(
       request,
+      // A download keeps the window open (an outcome would close it) while its folder is asked
+      // about; the body runs in the window's own frame, so it is noted in the state.
       [held](dialog::BodyContext& b) -> std::optional<VideoPageVerdict> {
         const VideoPageVerdict v = video_page_body(b, *held);
-        if (v == VideoPageVerdict::keep_open) return std::nullopt;
+        if (v == VideoPageVerdict::download) held->confirmed = true;
+        if (v != VideoPageVerdict::close) return std::nullopt;
         return v;
       },
       VideoPageVerdict::close);
@@ -515,14 +521,21 @@ void run_video_page_window(app::App& app) {
       held->playlist->confirm_text.reset();
     }
   }
-  if (held->helper_panel && helpers::show_helpers_window(*held->helper_panel)) {
-    held->helper_panel.reset();
-    held->tools.reset();  // which helpers are there is read again
-  }
-  if (!verdict) return;
+  if (run_helpers_panel(held->helper_panel)) apply_lookup_again(*held, ui_language_code());
   // A hand-off may have replaced the window's page meanwhile: the verdict is of the dialog drawn.
-  if (!app.video_dialog || app.video_dialog->dialog != held) return;
-  if (*verdict == VideoPageVerdict::download) add_downloads(app, *held);
+  const bool current = app.video_dialog && app.video_dialog->dialog == held;
+  const std::filesystem::path folder = model::absolute_folder_path(held->folder);
+  if (verdict || !current) {
+    (void)adddlg::create_folder_slot(held->folder_prompt, adddlg::FolderSlotCommand::close, folder);
+    if (current) app.video_dialog.reset();
+    return;
+  }
+  // A folder that is not there is asked about first; declined, the window goes on.
+  const std::uint8_t ready = adddlg::create_folder_slot(
+      held->folder_prompt,
+      std::exchange(held->confirmed, false) ? adddlg::FolderSlotCommand::ask : adddlg::FolderSlotCommand::run, folder);
+  if (ready != 1) return;
+  add_downloads(app, *held);
   app.video_dialog.reset();
 }
 

@@ -225,17 +225,9 @@ TEST_F(AddTorrentTreeKeys, TheTreeAnswersTheKeyboardAfterAClickOnARow) {
     ASSERT_TRUE(note);
     // The size as the other windows give one: two spaces before its unit.
     EXPECT_EQ(note->name, "notes.txt, " + host.on_ui([] { return app::grouped_size_text(1'000); }));
-    // The window manager frames the window after it showed: the hand aims once it stays put.
-    UiWindow placed = *w;
-    std::uint64_t still_since = placed.frames;
-    ASSERT_TRUE(fixture::wait_until([&] {
-      for (const UiWindow& o : driver.windows()) {
-        if (o.key != w->key) continue;
-        if (o.x != placed.x || o.y != placed.y) still_since = o.frames;
-        placed = o;
-      }
-      return placed.frames >= still_since + 10;
-    }, 30s));
+    const auto still = driver.wait_until_still(*w);
+    ASSERT_TRUE(still);
+    const UiWindow& placed = *still;
     fixture::Hand hand;
     hand.click_node(placed, *note);
     ASSERT_TRUE(selected("notes.txt")) << "a click selects the row and gives the tree the keyboard";
@@ -278,6 +270,49 @@ TEST_F(AddTorrentTreeKeys, TheTreeAnswersTheKeyboardAfterAClickOnARow) {
     ASSERT_TRUE(shut);
     ASSERT_TRUE(driver.press(*w, *shut));
     EXPECT_TRUE(by_author(driver, *w, arrow, [](const UiNode& n) { return n.expanded == true; }));
+  });
+}
+
+// Download Now with a folder that is not there asks "Create folder" first: No goes back to the
+// window with nothing made or added, Yes makes the folder and goes on; answered by hand.
+TEST_F(AddTorrentTreeKeys, AMissingFolderIsAskedAboutBeforeTheTorrentIsAdded) {
+  const fs::path missing = dir_ / "notyet" / "deeper";
+  fixture::run_app_host([](app::App& a) { torrentdlg::run_add_torrent_window(a); }, [&](AppHost& host) {
+    UiDriver driver;
+    fixture::Hand hand;
+    host.on_ui([&] { host.app.torrent_add_dialog = app::TorrentAddWindow{.form = listed_form(missing)}; });
+    for (const bool agree : {false, true}) {
+      SCOPED_TRACE(agree ? "Yes" : "No");
+      const auto w = driver.wait_for_window("Add torrent");
+      ASSERT_TRUE(w);
+      const auto placed = driver.wait_until_still(*w);
+      const auto now = driver.wait_for_node(*w, NodeRole::button, "Download Now", [](const UiNode& n) { return n.enabled; });
+      ASSERT_TRUE(placed && now);
+      hand.click_node(*placed, *now);
+      const auto ask = driver.wait_for_window("Create folder");
+      ASSERT_TRUE(ask) << "no question about the folder";
+      EXPECT_TRUE(host.on_ui([&] { return host.app.torrent_add_dialog.has_value(); }));
+      EXPECT_FALSE(fs::exists(missing)) << "made before the answer";
+      if (!agree) {
+        fs::create_directories(ZD_TORRENT_ARTEFACTS);
+        EXPECT_TRUE(driver.screenshot(*ask, fs::path(ZD_TORRENT_ARTEFACTS) / "add-torrent-create-folder.png"));
+      }
+      const auto asked = driver.wait_until_still(*ask);
+      const auto answer = driver.wait_for_node(*ask, NodeRole::button, agree ? "Yes" : "No");
+      ASSERT_TRUE(asked && answer);
+      hand.click_node(*asked, *answer);
+      ASSERT_TRUE(fixture::wait_until([&] {
+        return std::ranges::none_of(driver.windows(), [](const UiWindow& o) { return o.title == "Create folder"; });
+      }, 20s));
+      if (!agree) {
+        EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Download Now")) << "No goes back to the window";
+        EXPECT_TRUE(host.on_ui([&] { return host.app.torrent_add_dialog.has_value(); }));
+        EXPECT_FALSE(fs::exists(missing));
+      }
+    }
+    // Yes goes on to add the torrent, which closes the window.
+    EXPECT_TRUE(fixture::wait_until([&] { return host.on_ui([&] { return !host.app.torrent_add_dialog.has_value(); }); }, 20s));
+    EXPECT_TRUE(fs::is_directory(missing));
   });
 }
 

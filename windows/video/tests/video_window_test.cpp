@@ -46,6 +46,8 @@
 #include "windows/video/gallery_window.h"
 #include "windows/video/social_window.h"
 #include "testing/child_process.h"
+#include "testing/hand.h"
+#include "testing/openbox.h"
 #include "testing/nginx.h"
 #include "core/runtime.h"
 #include "tools/install/installers.h"
@@ -727,12 +729,24 @@ TEST_F(VideoWindowTest, ToolsAreInstalledFromTheVideoWindow) {
       (void)theme::exchange_dark_mode(false);
       host.app.runtime = &runtime;
       host.app.tool_sources = sources;
-      videodlg::VideoDialog d = videodlg::blank_video_dialog(dir_, {}, {});
-      d.address = "https://videos.example/watch";
+      // A page looked up before, whose best video has no sound: its answer is kept, its choices
+      // those without ffmpeg.
+      videodlg::VideoDialog d = sample_dialog(dir_, false);
+      d.tools.reset();
+      video::VideoInfo info = d.lookup->info;
+      info.formats.push_back({.format_id = "137", .ext = "mp4", .height = 1080, .has_video = true, .has_audio = false});
+      videodlg::apply_lookup_result(d, info, "en");
       host.app.video_dialog = app::VideoWindow{.folder = dir_, .dialog = std::make_shared<videodlg::VideoDialog>(std::move(d))};
     });
     const auto w = driver.wait_for_window("Download video from a page");
     ASSERT_TRUE(w);
+    const auto mp3_row = [&] {
+      for (const UiNode& n : driver.nodes(*w))
+        if (n.role == NodeRole::list_option && intl::without_isolates(n.name).starts_with("Audio only MP3 VBR")) return true;
+      return false;
+    };
+    EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Cancel"));
+    EXPECT_FALSE(mp3_row()) << "no conversion without ffmpeg";
     const auto press = [&](std::string_view name) {
       const auto button = driver.wait_for_node(*w, NodeRole::button, name);
       return button && driver.press(*w, *button);
@@ -751,8 +765,10 @@ TEST_F(VideoWindowTest, ToolsAreInstalledFromTheVideoWindow) {
     fs::create_symlink("/usr/bin/ffmpeg", system / "ffmpeg");
     ASSERT_TRUE(press("Install yt-dlp"));
     EXPECT_TRUE(has_text(driver, *w, "The best qualities, MP3, Opus and FLAC need ffmpeg (about 80 MB)."));
+    EXPECT_FALSE(mp3_row());
     ASSERT_TRUE(press("Install ffmpeg"));
     EXPECT_TRUE(wait_for([&] { return !driver.find_node(*w, NodeRole::button, "Install ffmpeg"); }));
+    EXPECT_TRUE(wait_for(mp3_row)) << "the kept answer's choices that need ffmpeg, without a new look-up";
     EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Look up", [](const UiNode& n) { return n.enabled; }));
     EXPECT_FALSE(driver.find_node(*w, NodeRole::button, "Install yt-dlp"));
     ASSERT_TRUE(press("Cancel"));
@@ -761,6 +777,45 @@ TEST_F(VideoWindowTest, ToolsAreInstalledFromTheVideoWindow) {
       host.app.runtime = nullptr;
       host.app.tool_sources.reset();
     });
+  });
+}
+
+// An ffmpeg made available while the Helpers window is open brings, once it closes, the kept
+// answer's choices that need it, without a new look-up.
+TEST_F(VideoWindowTest, ClosingHelpersBringsTheChoicesOfAnFfmpegAddedThere) {
+  run([&](VideoHost& host) {
+    UiDriver driver;
+    host.on_ui([&] {
+      use_language("en");
+      videodlg::VideoDialog d = sample_dialog(dir_, false);
+      d.tools.reset();
+      videodlg::apply_lookup_result(d, d.lookup->info, "en");
+      host.app.video_dialog = app::VideoWindow{.folder = dir_, .dialog = std::make_shared<videodlg::VideoDialog>(std::move(d))};
+    });
+    const auto w = driver.wait_for_window("Download video from a page");
+    ASSERT_TRUE(w);
+    const auto rows = [&] {
+      std::size_t n = 0;
+      for (const UiNode& node : driver.nodes(*w)) n += node.role == NodeRole::list_option;
+      return n;
+    };
+    const auto helpers = driver.wait_for_node(*w, NodeRole::button, "Helpers...");
+    ASSERT_TRUE(helpers);
+    const std::size_t before = rows();
+    ASSERT_GT(before, 0u);
+    ASSERT_TRUE(driver.press(*w, *helpers));
+    const auto panel = driver.wait_for_window("Helpers");
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(tools::register_program(tools::tools_folder().value(), tools::ToolKind::Ffmpeg, "/usr/bin/ffmpeg"));
+    ASSERT_TRUE(driver.wait_for_node(*panel, NodeRole::button, "Use another program..."));
+    ASSERT_TRUE(driver.send_key(*panel, "Escape"));
+    ASSERT_TRUE(gone(driver, "Helpers"));
+    EXPECT_TRUE(wait_for([&] { return rows() > before; })) << rows() << " rows, " << before << " before";
+    EXPECT_TRUE(std::ranges::any_of(driver.nodes(*w), [](const UiNode& n) {
+      return n.role == NodeRole::list_option && intl::without_isolates(n.name).starts_with("Audio only MP3 VBR");
+    }));
+    ASSERT_TRUE(driver.send_key(*w, "Escape"));
+    ASSERT_TRUE(gone(driver, "Download video from a page"));
   });
 }
 
@@ -831,6 +886,178 @@ TEST_F(VideoWindowTest, YtDlpIsCheckedForAnUpdateOnceARun) {
   EXPECT_EQ(count(told, "yt-dlp update check: "), 1u) << told;
   // The copy there stays the one in use.
   EXPECT_EQ(tools::installed_ytdlp(*tools)->version, "2000.01.01");
+}
+
+// The windows under a person's hands, with a window manager that frames them and gives them the
+// keyboard as on a desktop.
+class VideoWindowByHand : public VideoWindowTest {
+ protected:
+  static void SetUpTestSuite() {
+    VideoWindowTest::SetUpTestSuite();
+    if (xvfb_ && fixture::Openbox::available()) wm_ = new fixture::Openbox();
+  }
+  static void TearDownTestSuite() {
+    delete wm_;
+    wm_ = nullptr;
+    VideoWindowTest::TearDownTestSuite();
+  }
+  void SetUp() override {
+    VideoWindowTest::SetUp();
+    if (!IsSkipped() && !wm_) GTEST_SKIP() << "openbox is not installed (package openbox)";
+  }
+  // A click on the enabled node of that role and name, once the window stays in place.
+  static bool click(UiDriver& driver, fixture::Hand& hand, const UiWindow& w, NodeRole role, std::string_view name) {
+    const auto placed = driver.wait_until_still(w);
+    const auto node = driver.wait_for_node(w, role, name, [](const UiNode& n) { return n.enabled; });
+    if (!placed || !node) return false;
+    hand.click_node(*placed, *node);
+    return true;
+  }
+  static inline fixture::Openbox* wm_ = nullptr;
+};
+
+// Later with a folder that is not there asks "Create folder" first, for one video and for a
+// playlist: No goes back to the window with nothing made or added, Yes makes the folder and adds
+// the downloads (a playlist's in a folder of its own inside it).
+TEST_F(VideoWindowByHand, AMissingFolderIsAskedAboutBeforeTheDownloadsAreAdded) {
+  run([&](VideoHost& host) {
+    UiDriver driver;
+    fixture::Hand hand;
+    for (const bool playlist : {false, true}) {
+      SCOPED_TRACE(playlist ? "playlist" : "one video");
+      const fs::path missing = dir_ / (playlist ? "newlist" : "newvid") / "sub";
+      host.on_ui([&] {
+        use_language("en");
+        host.app.items.clear();
+        host.app.queues = {store::Queue{.name = "Main download queue"}};
+        host.app.settings.queue_panel_later = false;
+        host.app.video_dialog = app::VideoWindow{
+            .folder = missing, .dialog = std::make_shared<videodlg::VideoDialog>(sample_dialog(missing, playlist))};
+      });
+      const auto w = driver.wait_for_window("Download video from a page");
+      ASSERT_TRUE(w);
+      for (const bool agree : {false, true}) {
+        SCOPED_TRACE(agree ? "Yes" : "No");
+        ASSERT_TRUE(click(driver, hand, *w, NodeRole::button, "Later"));
+        const auto ask = driver.wait_for_window("Create folder");
+        ASSERT_TRUE(ask) << "no question about the folder";
+        EXPECT_FALSE(fs::exists(missing)) << "made before the answer";
+        EXPECT_TRUE(host.on_ui([&] { return host.app.items.empty() && host.app.video_dialog.has_value(); }));
+        ASSERT_TRUE(click(driver, hand, *ask, NodeRole::button, agree ? "Yes" : "No"));
+        ASSERT_TRUE(gone(driver, "Create folder"));
+        if (!agree) {
+          EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Later")) << "No goes back to the window";
+          EXPECT_TRUE(host.on_ui([&] { return host.app.items.empty() && host.app.video_dialog.has_value(); }));
+          EXPECT_FALSE(fs::exists(missing));
+        }
+      }
+      ASSERT_TRUE(gone(driver, "Download video from a page"));
+      EXPECT_TRUE(fs::is_directory(missing));
+      const auto items = host.on_ui([&] { return host.app.items; });
+      ASSERT_EQ(items.size(), playlist ? 3u : 1u);
+      for (const auto& entry : items)
+        EXPECT_EQ(entry.item.dest.parent_path(), playlist ? missing / "Holiday clips" : missing) << entry.item.dest;
+    }
+  });
+}
+
+// Letters typed after a click in a list select the row whose label begins with them: a format by
+// its stored label ("1080" the 1080p row, its file name proposed), a playlist entry by its title.
+// Each row shows the icon of its file type (seen in the screenshots).
+TEST_F(VideoWindowByHand, TypedLettersSelectARowByItsName) {
+  run([&](VideoHost& host) {
+    UiDriver driver;
+    fixture::Hand hand;
+    for (const bool playlist : {false, true}) {
+      SCOPED_TRACE(playlist ? "playlist" : "formats");
+      host.on_ui([&] {
+        use_language("en");
+        videodlg::VideoDialog d = sample_dialog(dir_, playlist);
+        if (!playlist) {
+          video::VideoInfo info = d.lookup->info;
+          info.formats.push_back(
+              {.format_id = "37", .ext = "mp4", .height = 1080, .size = 9'800'000, .has_video = true, .has_audio = true});
+          videodlg::apply_lookup_result(d, info, "en");
+        }
+        host.app.video_dialog = app::VideoWindow{.folder = dir_, .dialog = std::make_shared<videodlg::VideoDialog>(std::move(d))};
+      });
+      const auto w = driver.wait_for_window("Download video from a page");
+      ASSERT_TRUE(w);
+      std::vector<UiNode> rows;
+      ASSERT_TRUE(wait_for([&] {
+        rows.clear();
+        for (const UiNode& n : driver.nodes(*w))
+          if (n.role == NodeRole::list_option) rows.push_back(n);
+        return rows.size() >= 4;
+      }));
+      const std::string last = rows.back().name;
+      const std::string wanted = playlist ? "Private clip" : "1080p MP4";
+      const auto row_of = [&](std::string_view start) {
+        for (std::size_t i = 0; i < rows.size(); ++i)
+          if (intl::without_isolates(rows[i].name).starts_with(start)) return i;
+        return rows.size();
+      };
+      const std::size_t target = row_of(wanted);
+      ASSERT_LT(target, rows.size());
+      ASSERT_NE(target, rows.size() - 1);
+      // A click on the last row, then the letters.
+      ASSERT_TRUE(click(driver, hand, *w, NodeRole::list_option, last));
+      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, last,
+                                       [](const UiNode& n) { return n.selected.value_or(false); }));
+      hand.type(playlist ? "pr" : "1080");
+      EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, rows[target].name,
+                                       [](const UiNode& n) { return n.selected.value_or(false); }))
+          << "typed letters select " << wanted;
+      if (playlist) {
+        EXPECT_EQ(host.on_ui([&] { return host.app.video_dialog->dialog->playlist->selected; }), std::optional(target));
+      } else {
+        EXPECT_EQ(host.on_ui([&] { return host.app.video_dialog->dialog->choice; }), target);
+        EXPECT_EQ(host.on_ui([&] { return host.app.video_dialog->dialog->file_name; }), "Sunset_ a timelapse.mp4");
+        const auto address = driver.find_node(*w, NodeRole::edit, "Page address");
+        ASSERT_TRUE(address);
+        EXPECT_EQ(address->value, "https://videos.example/watch") << "the letters went to the list, not the address";
+      }
+      ASSERT_TRUE(shot(driver, *w, fmt::format("video-window-typed-{}.png", playlist ? "playlist" : "formats")));
+      ASSERT_TRUE(click(driver, hand, *w, NodeRole::button, "Cancel"));
+      ASSERT_TRUE(gone(driver, "Download video from a page"));
+    }
+  });
+}
+
+// The gallery window's "Helpers..." opens the Helpers window; a gallery-dl made available while it
+// is open is found once it closes, and the address is checked again.
+TEST_F(VideoWindowByHand, GalleryHelpersButtonOpensTheHelpersWindow) {
+  fixture::NginxServer nginx;
+  fixture::write_text_file(nginx.root() / "pic.png", std::string(600, 'p'));
+  run([&](VideoHost& host) {
+    UiDriver driver;
+    fixture::Hand hand;
+    host.on_ui([&] {
+      use_language("en");
+      host.app.gallery_dialog = gallerydlg::new_gallery_dialog(dir_, nginx.url("/pic.png"));
+    });
+    const auto w = driver.wait_for_window("Download a gallery");
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(has_text(driver, *w, "Galleries use gallery-dl (about 23 MB, checked against its signature)."));
+    const auto helpers = driver.wait_for_node(*w, NodeRole::button, "Helpers...");
+    const auto now = driver.wait_for_node(*w, NodeRole::button, "Download Now");
+    ASSERT_TRUE(helpers && now);
+    EXPECT_LT(helpers->rect.x + helpers->rect.width + 8, now->rect.x) << "at the left, before Download Now";
+    EXPECT_EQ(helpers->rect.y, now->rect.y) << "in the row of buttons";
+    ASSERT_TRUE(click(driver, hand, *w, NodeRole::button, "Helpers..."));
+    const auto panel = driver.wait_for_window("Helpers");
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(tools::register_program(tools::tools_folder().value(), tools::ToolKind::GalleryDl, "/usr/bin/gallery-dl"));
+    ASSERT_TRUE(driver.wait_for_node(*panel, NodeRole::button, "Use another program..."));
+    ASSERT_TRUE(driver.send_key(*panel, "Escape"));
+    ASSERT_TRUE(gone(driver, "Helpers"));
+    EXPECT_TRUE(has_text(driver, *w, "gallery-dl can download this gallery's files."))
+        << "gallery-dl looked for again once the Helpers window closed";
+    EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Download Now", [](const UiNode& n) { return n.enabled; }));
+    ASSERT_TRUE(shot(driver, *w, "gallery-window-helpers.png"));
+    ASSERT_TRUE(driver.send_key(*w, "Escape"));
+    ASSERT_TRUE(gone(driver, "Download a gallery"));
+  });
 }
 
 }  // namespace
