@@ -1,5 +1,7 @@
 #include "tools/update/fetch.h"
 
+#include <variant>
+
 #include "core/runtime.h"
 #include "engine/http/download_client.h"
 #include "engine/http/send_request.h"
@@ -22,6 +24,8 @@ std::expected<ClientPtr, ToolUpdateError> release_client(rt::Runtime& runtime, c
   if (!settings) return std::unexpected(ToolUpdateError::adapter(settings.error()));
   settings->user_agent = std::string(user_agent);
   settings->hosts = options.hosts;
+  // A proxy the user chose carries these look-ups as it carries the files they lead to.
+  if (!std::holds_alternative<download::ProxySystem>(options.proxy)) settings->proxy = options.proxy;
   auto parsed = url::Url::parse(address);
   if (!parsed) return std::unexpected(ToolUpdateError::network(std::string(parsed.error().message())));
   auto client = download::build_standalone_client(runtime, *settings, *parsed);

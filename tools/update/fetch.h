@@ -28,8 +28,9 @@ using ClientPtr = std::shared_ptr<const download::DownloadClient>;
 inline constexpr std::size_t kMaxAnswerBytes = 16u << 20;
 
 // The client for the look-ups of one install: the options' network choices through the engine's
-// rule for the program's own requests, with the tools' user agent (or the one given). Adapter
-// when the chosen adapter can't be used, Network when the client can't be built.
+// rule for the program's own requests, with the tools' user agent (or the one given); a proxy
+// other than the system's in the options is used as it is. Adapter when the chosen adapter can't
+// be used, Network when the client can't be built.
 [[nodiscard]] std::expected<ClientPtr, ToolUpdateError> release_client(rt::Runtime& runtime,
                                                                        const download::DownloadOptions& options,
                                                                        std::string_view address);

@@ -49,6 +49,9 @@
 #include "testing/hand.h"
 #include "testing/openbox.h"
 #include "testing/nginx.h"
+#include "testing/proxy_servers.h"
+#include "app/network/push_network.h"
+#include "app/tests/manual_proxy.h"
 #include "core/runtime.h"
 #include "tools/install/installers.h"
 #include "tools/install/sources.h"
@@ -820,10 +823,12 @@ TEST_F(VideoWindowTest, ClosingHelpersBringsTheChoicesOfAnFfmpegAddedThere) {
 }
 
 // The first video window of a run with yt-dlp installed (an own copy here) checks for a newer
-// yt-dlp in the background, once: three openings make one request for the newest release, and its
-// failure (404) is one line on standard error, nothing in the window.
+// yt-dlp in the background, once, through the user's proxy: an opening without yt-dlp asks for
+// nothing; then three openings make one request for the newest release, which squid carries, and
+// its failure (404) is one line on standard error, nothing in the window.
 TEST_F(VideoWindowTest, YtDlpIsCheckedForAnUpdateOnceARun) {
   fixture::NginxServer nginx({.server_extra = "access_log " + (dir_ / "access.log").string() + ";"});
+  const fixture::SquidServer squid;
   const fs::path system = dir_ / "system";  // no packaged programs
   fs::create_directories(system);
   tools_install::ReleaseSources sources;
@@ -833,9 +838,7 @@ TEST_F(VideoWindowTest, YtDlpIsCheckedForAnUpdateOnceARun) {
   sources.ytdlp_key = tools_update::verifier_for_key("-----BEGIN PGP PUBLIC KEY BLOCK-----");
   const auto tools = tools::tools_folder();
   ASSERT_TRUE(tools);
-  ASSERT_TRUE(tools_install::install_program_file(*tools, "yt-dlp", "2000.01.01", "yt-dlp", "#!/bin/sh\n",
-                                                  "https://example.invalid/yt-dlp"));
-  ASSERT_TRUE(tools::installed_ytdlp(*tools));
+  ASSERT_FALSE(tools::installed_ytdlp(*tools));
   // Standard error into a file the test reads while the window runs.
   const fs::path errors = dir_ / "stderr.txt";
   const int saved = ::dup(2);
@@ -854,13 +857,14 @@ TEST_F(VideoWindowTest, YtDlpIsCheckedForAnUpdateOnceARun) {
       use_language("en");
       host.app.runtime = &runtime;
       host.app.tool_sources = sources;
+      zdtest::use_manual_proxy(host.app.settings, "127.0.0.1", squid.port());
+      app::push_network_settings(host.app);
     });
-    for (int opening = 0; opening < 3; ++opening) {
-      SCOPED_TRACE(opening);
+    const auto open_and_cancel = [&](bool first_with_ytdlp) {
       host.on_ui([&] { host.app.video_dialog = app::VideoWindow{.folder = dir_}; });
       const auto w = driver.wait_for_window("Download video from a page");
       ASSERT_TRUE(w);
-      if (opening == 0) {
+      if (first_with_ytdlp) {
         EXPECT_TRUE(wait_for([&] { return count(fixture::read_text_file(errors), "yt-dlp update check: ") == 1; }))
             << fixture::read_text_file(errors);
       }
@@ -871,10 +875,23 @@ TEST_F(VideoWindowTest, YtDlpIsCheckedForAnUpdateOnceARun) {
       const auto cancel = driver.wait_for_node(*w, NodeRole::button, "Cancel");
       ASSERT_TRUE(cancel && driver.press(*w, *cancel));
       ASSERT_TRUE(gone(driver, "Download video from a page"));
+    };
+    {
+      SCOPED_TRACE("without yt-dlp");
+      open_and_cancel(false);
+    }
+    ASSERT_TRUE(tools_install::install_program_file(*tools, "yt-dlp", "2000.01.01", "yt-dlp", "#!/bin/sh\n",
+                                                    "https://example.invalid/yt-dlp"));
+    ASSERT_TRUE(tools::installed_ytdlp(*tools));
+    for (int opening = 0; opening < 3; ++opening) {
+      SCOPED_TRACE(opening);
+      open_and_cancel(opening == 0);
     }
     host.on_ui([&] {
       host.app.runtime = nullptr;
       host.app.tool_sources.reset();
+      host.app.settings = settings::Settings{};
+      app::push_network_settings(host.app);
     });
   });
   ::dup2(saved, 2);
@@ -882,6 +899,7 @@ TEST_F(VideoWindowTest, YtDlpIsCheckedForAnUpdateOnceARun) {
   ::close(file);
   EXPECT_EQ(count(fixture::read_text_file(dir_ / "access.log"), "GET /ytdlp/latest"), 1u)
       << fixture::read_text_file(dir_ / "access.log");
+  EXPECT_EQ(count(squid.access_log(), "/ytdlp/latest"), 1u) << "through the user's proxy:\n" << squid.access_log();
   const std::string told = fixture::read_text_file(errors);
   EXPECT_EQ(count(told, "yt-dlp update check: "), 1u) << told;
   // The copy there stays the one in use.
