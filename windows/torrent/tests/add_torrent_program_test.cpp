@@ -596,7 +596,13 @@ TEST_F(AddTorrentProgram, FilesAlreadyThereAskBeforeTheTorrentIsAdded) {
   ASSERT_TRUE(press(*w, NodeRole::button, "Later"));
   auto ask = driver_->wait_for_window(kExistingTitle);
   ASSERT_TRUE(ask) << log();
-  EXPECT_TRUE(text_node(*ask, [&](const std::string& t) { return t.starts_with((home_ / "Downloads" / "Torrents" / "Set").string()); }));
+  // The path starts at 31 points, right of its file's icon; the buttons end at 449.
+  const auto path =
+      text_node(*ask, [&](const std::string& t) { return t.starts_with((home_ / "Downloads" / "Torrents" / "Set").string()); });
+  const auto no = node(*ask, NodeRole::button, "No");
+  ASSERT_TRUE(path && no);
+  const float point = (no->rect.x + no->rect.width) / 449;
+  EXPECT_NEAR(path->rect.x, 31 * point, 1.5f) << "one point is " << point << " pixels";
   ASSERT_TRUE(press(*ask, NodeRole::button, "No"));
   EXPECT_TRUE(closed(kExistingTitle));
   EXPECT_TRUE(node(*w, NodeRole::button, "Later"));
