@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -507,6 +508,7 @@ void run_add_torrent_window(app::App& app) {
         if (form->folder_prompt || form->existing_files) return std::nullopt;
         form->start_now = got == AddAnswer::accept_now;
         form->confirmed = true;
+        window::repaint_after(std::chrono::milliseconds(0));  // the main window's pass asks about the folder
         return std::nullopt;
       },
       AddAnswer::cancel);

@@ -1,6 +1,7 @@
 #include "windows/video/gallery_window.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 #include <string>
 #include <vector>
@@ -179,7 +180,10 @@ void run_gallery_window(app::App& app) {
       [slot](dialog::BodyContext& b) -> std::optional<GalleryVerdict> {
         if (!*slot) return GalleryVerdict::close;
         const GalleryVerdict v = gallery_body(b, **slot);
-        if (v == GalleryVerdict::confirm) (*slot)->confirmed = true;
+        if (v == GalleryVerdict::confirm) {
+          (*slot)->confirmed = true;
+          window::repaint_after(std::chrono::milliseconds(0));  // the main window's pass asks about the folder
+        }
         if (v != GalleryVerdict::close) return std::nullopt;
         return v;
       },

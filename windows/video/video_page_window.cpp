@@ -505,7 +505,10 @@ void run_video_page_window(app::App& app) {
       // about; the body runs in the window's own frame, so it is noted in the state.
       [held](dialog::BodyContext& b) -> std::optional<VideoPageVerdict> {
         const VideoPageVerdict v = video_page_body(b, *held);
-        if (v == VideoPageVerdict::download) held->confirmed = true;
+        if (v == VideoPageVerdict::download) {
+          held->confirmed = true;
+          window::repaint_after(std::chrono::milliseconds(0));  // the main window's pass asks about the folder
+        }
         if (v != VideoPageVerdict::close) return std::nullopt;
         return v;
       },

@@ -579,6 +579,38 @@ TEST_F(AddTorrentProgram, AMagnetLinkAndATorrentFileDownloadOnlyTheTickedFilesFr
   EXPECT_FALSE(fs::exists(second / "Pack" / "skip.bin"));
 }
 
+// A magnet look-up whose only peer never sends the file list keeps looking while the window is
+// open: the idle torrent session is not stopped under it (it was, a minute after it started).
+TEST_F(AddTorrentProgram, AMagnetLookUpOnASilentPeerOutlastsTheIdleStop) {
+  if (!fixture::find_program("", "aria2c")) GTEST_SKIP() << "aria2c is not installed";
+  start_seeder({torrent_file_});
+  HeldRelay silent(port_);  // it passes on the seeder's handshake and nothing more
+  ASSERT_TRUE(silent.bound());
+  open();
+  hand_over(magnet(silent.port()));
+  const auto w = driver_->wait_for_window(kAddTitle);
+  ASSERT_TRUE(w) << log();
+  ASSERT_TRUE(text_node(*w, [](const std::string& t) { return t == "Connected to 1 peer, getting the file list..."; }))
+      << log();
+  const auto since = std::chrono::steady_clock::now();
+  // The look-up ends by its error line, or by Stop giving way to Look up, in two readings running.
+  int without_stop = 0;
+  const bool ended = wait_until(
+      [&] {
+        const auto nodes = driver_->nodes(*w);
+        const bool error = std::ranges::any_of(nodes, [](const UiNode& n) { return contains(n.name, "file list in time"); });
+        const bool stop = std::ranges::any_of(nodes, [](const UiNode& n) { return n.role == NodeRole::button && n.name == "Stop"; });
+        without_stop = stop ? 0 : without_stop + 1;
+        return error || without_stop >= 2;
+      },
+      72s);
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - since).count();
+  EXPECT_FALSE(ended) << "the look-up ended after " << seconds << " s\n" << log();
+  EXPECT_TRUE(node(*w, NodeRole::button, "Stop")) << "the look-up still runs";
+  ASSERT_TRUE(press(*w, NodeRole::button, "Cancel"));
+  EXPECT_TRUE(closed(kAddTitle));
+}
+
 TEST_F(AddTorrentProgram, FilesAlreadyThereAskBeforeTheTorrentIsAdded) {
   open();
   write_content(home_ / "Downloads" / "Torrents");
