@@ -280,6 +280,14 @@ class VideoWindowTest : public zdtest::XWindowTest<> {
   static bool has_text(UiDriver& driver, const UiWindow& w, const std::string& text) {
     return driver.wait_for_node(w, NodeRole::text, text).has_value();
   }
+  // With the Helpers window open: `program` is registered as the helper of `kind`, and the window
+  // closed with Escape.
+  static bool added_in_helpers(UiDriver& driver, tools::ToolKind kind, const fs::path& program) {
+    const auto panel = driver.wait_for_window("Helpers");
+    return panel && tools::register_program(tools::tools_folder().value(), kind, program) &&
+           driver.wait_for_node(*panel, NodeRole::button, "Use another program...") &&
+           driver.send_key(*panel, "Escape") && gone(driver, "Helpers");
+  }
   // The name a caption gives the box beside it: without its colon.
   static std::string box_name(std::string caption) {
     while (!caption.empty() && (caption.back() == ':' || caption.back() == ' ')) caption.pop_back();
@@ -807,12 +815,7 @@ TEST_F(VideoWindowTest, ClosingHelpersBringsTheChoicesOfAnFfmpegAddedThere) {
     const std::size_t before = rows();
     ASSERT_GT(before, 0u);
     ASSERT_TRUE(driver.press(*w, *helpers));
-    const auto panel = driver.wait_for_window("Helpers");
-    ASSERT_TRUE(panel);
-    ASSERT_TRUE(tools::register_program(tools::tools_folder().value(), tools::ToolKind::Ffmpeg, "/usr/bin/ffmpeg"));
-    ASSERT_TRUE(driver.wait_for_node(*panel, NodeRole::button, "Use another program..."));
-    ASSERT_TRUE(driver.send_key(*panel, "Escape"));
-    ASSERT_TRUE(gone(driver, "Helpers"));
+    ASSERT_TRUE(added_in_helpers(driver, tools::ToolKind::Ffmpeg, "/usr/bin/ffmpeg"));
     EXPECT_TRUE(wait_for([&] { return rows() > before; })) << rows() << " rows, " << before << " before";
     EXPECT_TRUE(std::ranges::any_of(driver.nodes(*w), [](const UiNode& n) {
       return n.role == NodeRole::list_option && intl::without_isolates(n.name).starts_with("Audio only MP3 VBR");
@@ -1063,12 +1066,7 @@ TEST_F(VideoWindowByHand, GalleryHelpersButtonOpensTheHelpersWindow) {
     EXPECT_LT(helpers->rect.x + helpers->rect.width + 8, now->rect.x) << "at the left, before Download Now";
     EXPECT_EQ(helpers->rect.y, now->rect.y) << "in the row of buttons";
     ASSERT_TRUE(click(driver, hand, *w, NodeRole::button, "Helpers..."));
-    const auto panel = driver.wait_for_window("Helpers");
-    ASSERT_TRUE(panel);
-    ASSERT_TRUE(tools::register_program(tools::tools_folder().value(), tools::ToolKind::GalleryDl, "/usr/bin/gallery-dl"));
-    ASSERT_TRUE(driver.wait_for_node(*panel, NodeRole::button, "Use another program..."));
-    ASSERT_TRUE(driver.send_key(*panel, "Escape"));
-    ASSERT_TRUE(gone(driver, "Helpers"));
+    ASSERT_TRUE(added_in_helpers(driver, tools::ToolKind::GalleryDl, "/usr/bin/gallery-dl"));
     EXPECT_TRUE(has_text(driver, *w, "gallery-dl can download this gallery's files."))
         << "gallery-dl looked for again once the Helpers window closed";
     EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Download Now", [](const UiNode& n) { return n.enabled; }));
