@@ -75,7 +75,12 @@ json::Value hash_value(const verify::Hash& h) {
       .build();
 }
 
-constexpr std::array<Field<TorrentSpec>, 8> kTorrentFields = {{
+constexpr std::array<Field<LeftOutTracker>, 2> kLeftOutFields = {{
+    {"tracker", FC::required, [](LeftOutTracker& t, const json::Value& v) { return assign(t.address, text(v)); }},
+    {"why", FC::required, [](LeftOutTracker& t, const json::Value& v) { return assign(t.why, text(v)); }},
+}};
+
+constexpr std::array<Field<TorrentSpec>, 9> kTorrentFields = {{
     {"hash", FC::required, [](TorrentSpec& t, const json::Value& v) { return assign(t.hash, text(v)); }},
     {"files", FC::optional,
      [](TorrentSpec& t, const json::Value& v) {
@@ -93,6 +98,10 @@ constexpr std::array<Field<TorrentSpec>, 8> kTorrentFields = {{
     {"in_order", FC::defaulted, [](TorrentSpec& t, const json::Value& v) { return assign(t.in_order, boolean(v)); }},
     {"ends_first", FC::defaulted,
      [](TorrentSpec& t, const json::Value& v) { return assign(t.ends_first, boolean(v)); }},
+    {"left_out_trackers", FC::defaulted,
+     [](TorrentSpec& t, const json::Value& v) {
+       return assign(t.left_out, list(v, [](const json::Value& x) { return read_record(x, "LeftOutTracker", kLeftOutFields); }));
+     }},
 }};
 
 json::Value torrent_value(const TorrentSpec& t) {
@@ -105,6 +114,9 @@ json::Value torrent_value(const TorrentSpec& t) {
       .add("upload_limit", optional_value(t.upload_limit, number_value<std::uint64_t>))
       .add("in_order", bool_value(t.in_order))
       .add("ends_first", bool_value(t.ends_first))
+      .add("left_out_trackers", list_value(t.left_out, [](const LeftOutTracker& l) {
+             return ObjectBuilder().add("tracker", text_value(l.address)).add("why", text_value(l.why)).build();
+           }))
       .build();
 }
 

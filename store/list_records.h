@@ -24,6 +24,15 @@ enum class DownloadStatus : std::uint8_t { queued, downloading, stopped, complet
 // Written as "ShutDown", "Sleep", "Hibernate".
 enum class PowerAction : std::uint8_t { shut_down, sleep, hibernate };
 
+// A tracker of the torrent that is never contacted: its address and why ("local": on this computer
+// or the local network; "scheme": no http, https or udp address; "udp-proxy": udp while the
+// session goes through a proxy).
+struct LeftOutTracker {
+  std::string address{};
+  std::string why{};
+  bool operator==(const LeftOutTracker&) const = default;
+};
+
 struct TorrentSpec {
   std::string hash{};  // info-hash text
   std::optional<std::vector<std::uint64_t>> files{};  // numbers of the chosen files; none: all
@@ -33,6 +42,7 @@ struct TorrentSpec {
   std::optional<std::uint64_t> upload_limit{};
   bool in_order = false;
   bool ends_first = true;
+  std::vector<LeftOutTracker> left_out{};
   bool operator==(const TorrentSpec&) const = default;
 };
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "torrent/trackers.h"
+
 namespace torrent {
 
 struct TorrentFile {
@@ -21,6 +23,7 @@ struct ListedTorrent {
   std::vector<TorrentFile> files{};
   std::string torrent_bytes{};
   std::vector<std::string> peers{};  // "address:port" of the peers seen while listing
+  std::vector<trackers::LeftOutTracker> left_out{};  // the source's trackers the session never contacts
 };
 
 // The sum of the lengths of the non-padding files.

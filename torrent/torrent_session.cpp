@@ -688,7 +688,11 @@ std::expected<ListedTorrent, TorrentError> TorrentSession::list(const TorrentSou
     const std::string& bytes = filtered ? *filtered : source.data;
     auto info = checked_info(bytes);
     if (!info) return std::unexpected(std::move(info.error()));
-    return listing_of(**info, bytes);
+    auto listed = listing_of(**info, bytes);
+    if (!impl_->keeps_local_trackers()) {
+      listed.left_out = trackers::left_out_trackers(trackers::torrent_trackers(source.data), impl_->proxy_in_use);
+    }
+    return listed;
   }
 
   // A scheme in capitals ("MAGNET:?") is still a magnet link; the engine reads only "magnet:".
@@ -806,6 +810,9 @@ std::expected<ListedTorrent, TorrentError> TorrentSession::list(const TorrentSou
   if (!checked) return std::unexpected(std::move(checked.error()));
   auto listed = listing_of(**checked, std::move(bytes));
   listed.peers = std::move(peers);
+  if (!impl_->keeps_local_trackers()) {
+    listed.left_out = trackers::left_out_trackers(trackers::magnet_trackers(magnet->data), impl_->proxy_in_use);
+  }
   return listed;
 }
 

@@ -102,6 +102,14 @@ std::optional<TrackerRefusal> tracker_refusal(std::string_view tracker, bool pro
 
 bool is_usable_tracker(std::string_view tracker, bool proxy_in_use) { return !tracker_refusal(tracker, proxy_in_use); }
 
+std::vector<LeftOutTracker> left_out_trackers(const std::vector<std::string>& trackers, bool proxy_in_use) {
+  std::vector<LeftOutTracker> out;
+  for (const std::string& tracker : trackers) {
+    if (const auto why = tracker_refusal(tracker, proxy_in_use)) out.push_back({tracker, *why});
+  }
+  return out;
+}
+
 bool is_usable_web_seed(std::string_view address) {
   const auto trimmed = torrent::internal::trim_unicode(address);
   const auto colon = trimmed.find(':');

@@ -21,6 +21,15 @@ enum class TrackerRefusal : std::uint8_t {
 
 // None when the tracker is usable.
 [[nodiscard]] std::optional<TrackerRefusal> tracker_refusal(std::string_view tracker, bool proxy_in_use);
+
+// A tracker of a torrent that is never contacted, and why.
+struct LeftOutTracker {
+  std::string address;
+  TrackerRefusal why = TrackerRefusal::LocalHost;
+  bool operator==(const LeftOutTracker&) const = default;
+};
+// The trackers of the list that are not usable, in the list's order.
+[[nodiscard]] std::vector<LeftOutTracker> left_out_trackers(const std::vector<std::string>& trackers, bool proxy_in_use);
 [[nodiscard]] bool is_usable_tracker(std::string_view tracker, bool proxy_in_use);
 
 // A web seed (url-list, httpseeds, magnet "ws") follows the same host rule over http and https.

@@ -72,6 +72,7 @@ void add_listed(App& app, const torrent::ListedTorrent& listed, const TorrentAdd
   request.torrent_bytes = listed.torrent_bytes;
   request.info_hash = listed.info_hash;
   request.name = listed.name;
+  request.left_out = listed.left_out;
   request.folder = model::category_folder_with_edits(category, app.default_folder, app.settings.category_dirs);
   request.size = torrent::content_size(listed);
   request.category = category;

@@ -20,6 +20,7 @@
 #include "app/torrent/add_torrent_form.h"
 #include "app/torrent/blocklist_refresh.h"
 #include "app/torrent/kept_torrent.h"
+#include "app/torrent/left_out_trackers.h"
 #include "app/torrent/lab_peers.h"
 #include "app/torrent/session_settings.h"
 #include "app/torrent/small_fetch.h"
@@ -48,6 +49,7 @@
 #include "torrent/torrent_create.h"
 #include "torrent/lab_session.h"
 #include "torrent/torrent_session.h"
+#include "torrent/trackers.h"
 #include "feeds/rss/feeds_file.h"
 
 namespace {
@@ -256,6 +258,46 @@ TEST_F(AppTorrents, AcceptedTorrentJoinsAQueueOrOpensItsProgressWindow) {
     }
   }
   app_->headless = true;
+}
+
+// A torrent whose trackers are on this computer or the local network is added without them, and
+// the download's log and its Trackers tab say which tracker was left out and why.
+TEST_F(AppTorrents, ATrackerOnTheLocalNetworkIsLeftOutAndTheDownloadSaysSo) {
+  const TempFolder data, target;
+  fixture::write_pattern_file(data.path / "pack.bin", 5000);
+  const auto created = torrent::create_torrent(data.path / "pack.bin");
+  ASSERT_TRUE(created);
+  const auto bytes = trackers::add_trackers(created->bytes, {"http://127.0.0.1:6969/announce", "udp://192.168.1.5:6969/announce"});
+  ASSERT_TRUE(bytes);
+  fixture::FixtureServer server;
+  server.serve("/local.torrent", {.body = *bytes, .content_type = "application/x-bittorrent"});
+  torrents::ensure_torrents(*app_);
+  app_->torrents->open_session = lab_opener();
+
+  auto form = torrents::open_add_torrent(*app_, server.url("/local.torrent"), nullptr, "");
+  ASSERT_TRUE(step_until([&] { return torrents::take_answer(*app_, form); }, 30s));
+  ASSERT_TRUE(form.listing) << form.error.value_or("");
+  form.folder = target.path.string();
+  form.folder_chosen = true;
+  ASSERT_TRUE(torrents::accept_torrent(*app_, form, false));
+  ASSERT_EQ(app_->items.size(), 1U);
+  const store::Item& item = app_->items[0].item;
+  ASSERT_TRUE(item.torrent);
+  const std::vector<store::LeftOutTracker> want{{"http://127.0.0.1:6969/announce", "local"},
+                                                {"udp://192.168.1.5:6969/announce", "local"}};
+  EXPECT_EQ(item.torrent->left_out, want);
+  const std::string said =
+      "Left out the tracker udp://192.168.1.5:6969/announce: it is on this computer or the local network, "
+      "which torrents never contact";
+  EXPECT_TRUE(std::ranges::any_of(item.log, [&](const store::LogEntry& e) { return e.text == said; }))
+      << "the download's log names the tracker and why";
+  EXPECT_EQ(torrents::tracker_lines({}, item.torrent->left_out),
+            (std::vector<std::string>{"None: peers come from the DHT and other peers",
+                                      "Left out the tracker http://127.0.0.1:6969/announce: it is on this "
+                                      "computer or the local network, which torrents never contact",
+                                      said}));
+  EXPECT_EQ(torrents::tracker_lines({"https://tracker.example/announce"}, {}),
+            std::vector<std::string>{"https://tracker.example/announce"});
 }
 
 // A .torrent address typed into the window, or handed over without request settings, is fetched

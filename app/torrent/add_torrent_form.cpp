@@ -138,6 +138,7 @@ bool accept_torrent(app::App& app, AddTorrentForm& form, bool start_now) {
   request.torrent_bytes = listed.torrent_bytes;
   request.info_hash = listed.info_hash;
   request.name = listed.name;
+  request.left_out = listed.left_out;
   request.folder = chosen_folder(form);
   request.files = form.tree.chosen_files(listed);
   request.size = form.tree.chosen_size(listed);

@@ -19,6 +19,7 @@ std::expected<std::uint64_t, std::string> add_rule_torrent(app::App& app, const 
   request.torrent_bytes = listed.torrent_bytes;
   request.info_hash = listed.info_hash;
   request.name = listed.name;
+  request.left_out = listed.left_out;
   request.folder = found.folder;
   request.size = torrent::content_size(listed);
   request.start_now = found.start;

@@ -9,6 +9,7 @@
 #include "app/queues/queue_pick.h"
 #include "app/torrent/adapter_bind.h"
 #include "app/torrent/kept_torrent.h"
+#include "app/torrent/left_out_trackers.h"
 #include "app/torrent/session_settings.h"
 #include "app/torrent/torrent_files_removal.h"
 #include "app/torrent/torrent_job.h"
@@ -84,6 +85,9 @@ AddTorrentOutcome add_accepted_torrent(app::App& app, const AddTorrentRequest& r
   spec.files = request.files;
   spec.folder = torrent::output_folder(listed, request.folder);
   spec.in_order = request.in_order;
+  spec.left_out = stored_left_out(request.left_out);
+  // Said once in the download's log; the Trackers tab says it while the download is there.
+  for (const store::LeftOutTracker& tracker : spec.left_out) app::push_message(app, entry->item, left_out_text(tracker));
   entry->item.torrent = std::move(spec);
   app.dirty = true;
   if (request.start_now) {

@@ -3,6 +3,7 @@
 // seeding policy and the piece-order switches. UI thread.
 
 #include "app/app.h"
+#include "torrent/trackers.h"
 
 #include <cstdint>
 #include <optional>
@@ -23,6 +24,7 @@ struct AddTorrentRequest {
   bool is_magnet = false;
   std::string magnet{};              // the link, when `is_magnet`
   std::vector<std::string> peers{};  // "address:port" of the link's peers, kept in the download's address
+  std::vector<trackers::LeftOutTracker> left_out{};  // its trackers the session never contacts
   bool in_order = false;
   bool start_now = true;
   std::optional<std::size_t> queue{};  // the queue of a download not started now; none: the application's choice

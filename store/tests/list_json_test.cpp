@@ -91,7 +91,8 @@ TEST(ListJson, ToolsReadTheFileWithDeclaredKeyOrderAndNoDuplicates) {
             "[\"id\",\"url\",\"file_name\",\"dest\",\"size\",\"downloaded\",\"status\",\"category\",\"description\","
             "\"last_try\",\"error\",\"resumable\",\"checksum\",\"added\",\"own_limit\",\"video\",\"torrent\",\"log\"]\n");
   EXPECT_EQ(run("jq -c '.items[3].torrent | keys_unsorted'" + q),
-            "[\"hash\",\"files\",\"folder\",\"uploaded\",\"seeded_secs\",\"upload_limit\",\"in_order\",\"ends_first\"]\n");
+            "[\"hash\",\"files\",\"folder\",\"uploaded\",\"seeded_secs\",\"upload_limit\",\"in_order\",\"ends_first\","
+            "\"left_out_trackers\"]\n");
   EXPECT_EQ(run("jq -c '.queues[0] | keys_unsorted, (.schedule | keys_unsorted)'" + q),
             "[\"name\",\"files_at_once\",\"items\",\"sync\",\"schedule\"]\n"
             "[\"start_on_startup\",\"start_at\",\"days\",\"stop_at\",\"retries\",\"once\",\"open_when_done\","

@@ -78,7 +78,8 @@ store::ListFile sample_list() {
                                        .seeded_secs = 3600,
                                        .upload_limit = 1024,
                                        .in_order = true,
-                                       .ends_first = false};
+                                       .ends_first = false,
+                                       .left_out = {{"udp://192.168.1.5:6969/announce", "local"}}};
   list.items = {plain, full, video, torrent};
 
   list.columns = store::Layout{{0, 2, 1}, {120.0f, 80.5f, 0.1f}, {true, false, true}, std::pair<std::uint64_t, bool>{2, true}};

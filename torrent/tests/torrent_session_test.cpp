@@ -402,6 +402,11 @@ TEST(TorrentSession, TrackersOnThisComputerAreDroppedWithoutTheTestSwitch) {
   ASSERT_TRUE(bytes);
   auto session = open_lab_session(loopback(home.path()), {});
   ASSERT_TRUE(session);
+  // The listing says which tracker is left out and why, for the App to tell the user.
+  const auto listed = (*session)->list({TorrentSource::Kind::TorrentBytes, *bytes}, 10s);
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(listed->left_out, (std::vector<trackers::LeftOutTracker>{
+                                  {"http://127.0.0.1:6969/announce", trackers::TrackerRefusal::LocalHost}}));
   ASSERT_TRUE((*session)->add(*bytes, {.folder = data.path()}));
   EXPECT_TRUE((*session)->tracker_list(created->info_hash).empty());
 }

@@ -103,6 +103,21 @@ TEST(Trackers, MagnetLinks) {
   EXPECT_FALSE(keep_usable_saved_trackers(saved, true));
 }
 
+TEST(Trackers, LeftOutTrackersSayWhy) {
+  const std::vector<std::string> given{"http://127.0.0.1:6969/announce", "https://tracker.example/announce",
+                                       "udp://192.168.1.5:6969/announce", "wss://tracker.example/",
+                                       "udp://tracker.example:1337/announce", "http://nas.local/announce"};
+  EXPECT_EQ(left_out_trackers(given, false),
+            (std::vector<LeftOutTracker>{{"http://127.0.0.1:6969/announce", TrackerRefusal::LocalHost},
+                                         {"udp://192.168.1.5:6969/announce", TrackerRefusal::LocalHost},
+                                         {"wss://tracker.example/", TrackerRefusal::NotHttpOrUdp},
+                                         {"http://nas.local/announce", TrackerRefusal::LocalHost}}));
+  const auto proxied = left_out_trackers(given, true);
+  ASSERT_EQ(proxied.size(), 5U);
+  EXPECT_EQ(proxied[3], (LeftOutTracker{"udp://tracker.example:1337/announce", TrackerRefusal::UdpThroughProxy}));
+  EXPECT_TRUE(left_out_trackers({"https://tracker.example/announce"}, false).empty());
+}
+
 TEST(Trackers, ReadingAndAdding) {
   EXPECT_EQ(torrent_trackers(with_info("8:announce18:http://a.example/a13:announce-listle")),
             std::vector<std::string>{"http://a.example/a"});

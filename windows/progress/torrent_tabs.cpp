@@ -8,6 +8,7 @@
 #include "app/jobs/running_job.h"
 #include "app/texts/number_texts.h"
 #include "app/texts/ui_language.h"
+#include "app/torrent/left_out_trackers.h"
 #include "app/torrent/torrent_details.h"
 #include "app/torrent/torrent_job.h"
 #include "app/torrent/torrents_state.h"
@@ -150,9 +151,7 @@ void torrent_tabs(dialog::BodyContext& b, app::App& app, app::ProgressWindow& w,
       break;
     }
     case 2: {
-      std::vector<std::string> lines = d.trackers;
-      if (lines.empty()) lines.emplace_back(i18n::tr("None: peers come from the DHT and other peers"));
-      const auto rows = text_rows(lines);
+      const auto rows = text_rows(torrents::tracker_lines(d.trackers, entry.item.torrent->left_out));
       const TableColumn cols[] = {{25, caption("Tracker")}};
       (void)connection_table(b, 0, 0, "t-trackers", entry.item.id, cols, {}, rows, false, std::nullopt, 6);
       break;
