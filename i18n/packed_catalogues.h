@@ -20,7 +20,7 @@ struct PackedCatalogues {
   std::span<const PackedEntry> entries;  // in byte order of the tag followed by "."
 };
 
-// Empty while the program ships no catalogue besides English and the pseudo-language.
+// Empty when the build found no catalogue in i18n/catalogues.
 [[nodiscard]] PackedCatalogues shipped_catalogues();
 
 }  // namespace intl

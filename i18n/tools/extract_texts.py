@@ -539,15 +539,45 @@ class Fields:
         members = self.members.get(type_name, [])
         out: list[str] = []
         if field in members:
-            for _, tokens, _ in self.files:
+            place = members.index(field)
+            for _, tokens, local in self.files:
                 for i, t in enumerate(tokens):
                     if t.kind == "id" and t.value == type_name and not (i > 0 and tokens[i - 1].value in ("struct", "class")):
-                        out.extend(self._initialized(tokens, i, len(members), members.index(field), field))
+                        out.extend(self._initialized(tokens, i, len(members), place, field, local))
+                        out.extend(self._returned(tokens, i, len(members), place, local))
         self.cache[key] = out
         return out
 
-    @staticmethod
-    def _initialized(tokens: list[Token], at: int, count: int, index: int, field: str | None = None) -> list[str]:
+    def _returned(self, tokens: list[Token], at: int, count: int, index: int, local) -> list[str]:
+        """The texts at `index` of the braced lists a function returning the struct at `at` returns:
+        `T name(...) { ... return {"a", "b"}; }`."""
+        if not (at + 2 < len(tokens) and tokens[at + 1].kind == "id" and tokens[at + 2].value == "("):
+            return []
+        _, close = split_args(tokens, at + 2)
+        while close < len(tokens) and tokens[close].kind == "id" and tokens[close].value in ("const", "noexcept"):
+            close += 1
+        if close >= len(tokens) or tokens[close].value != "{":
+            return []
+        _, end = split_args(tokens, close)
+        out: list[str] = []
+        for k in range(close, end - 1):
+            if tokens[k].value == "return" and tokens[k + 1].value == "{":
+                places, _ = split_args(tokens, k + 1)
+                if len(places) <= count and index < len(places):
+                    out.extend(self._place_texts(places[index], local))
+        return out
+
+    def _place_texts(self, place: list[Token], local) -> list[str]:
+        """One written value of a field: a text, a choice of texts, or a named table's element."""
+        if (texts := literals_of(place)) is not None:
+            return texts
+        named = named_constant(place)
+        if named and local and named[0] in local:
+            return constant_texts(local[named[0]], named[1])
+        return []
+
+    def _initialized(self, tokens: list[Token], at: int, count: int, index: int, field: str | None = None,
+                     local=None) -> list[str]:
         """The texts at `index` of the brace initializers of the declaration whose type names the
         struct at `at`: `S x{...}`, `S k[] = {{...}, ...}`, `std::vector<S> v{{...}}`, `S{...}`."""
         j = at + 1
@@ -581,9 +611,7 @@ class Fields:
                         if (texts := literals_of(part[3:])) is not None:
                             out.extend(texts)
                 continue
-            text = literal_of(init[index])
-            if text is not None:
-                out.append(text)
+            out.extend(self._place_texts(init[index], local))
         return out
 
 
@@ -723,6 +751,10 @@ def function_body_around(tokens: list[Token], at: int) -> tuple[int, int]:
     return start, end
 
 
+# The struct fields of the sources being read, for the table readers below.
+FIELDS: "Fields | None" = None
+
+
 def element_texts(tokens: list[Token], at: int, value: list[Token], place: int | None, field: str | None,
                   local, shared) -> list[str]:
     """The texts of one element put in a table: `{"Files", x0, ...}`, `{.caption = std::string(k[i])}`,
@@ -750,6 +782,10 @@ def element_texts(tokens: list[Token], at: int, value: list[Token], place: int |
             out.extend(constant_texts(local[named[0]], named[1]))
         elif named and re.match(r"k[A-Z]", named[0]) and shared.get(named[0]):
             out.extend(constant_texts(shared[named[0]], named[1]))
+        elif FIELDS is not None and (fname := member_field(inner)) and inner[-3].kind == "id":
+            # b.caption, b being a struct the sources fill somewhere
+            if type_name := declared_type(tokens, at, inner[-3].value, FIELDS):
+                out.extend(FIELDS.typed_texts(type_name, fname))
     return out
 
 
@@ -1058,6 +1094,8 @@ def extract(root: str) -> Found:
     # next pass, until no new road turns up.
     calls = {name: list(rules) for name, rules in CALLS.items()}
     fields = Fields(files)
+    global FIELDS
+    FIELDS = fields
     returns = Returns(files)
     while True:
         found = Found()
