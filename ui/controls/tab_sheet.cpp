@@ -11,6 +11,7 @@
 #include "ui/layout/tab_layout.h"
 #include "ui/paint/full_text.h"
 #include "ui/paint/primitives.h"
+#include "ui/text/caption.h"
 #include "ui/text/style_shapers.h"
 #include "ui/text/text_painter.h"
 #include "ui/theme/current_theme.h"
@@ -76,6 +77,7 @@ TabInput tab_item(ImGuiWindow* window, float x_origin, const RectF& sheet, const
   widget_info_label(widgets::NodeRole::tab, tab.whole, true, selected);
   if (widgets::NodeTable* table = widgets::current_nodes()) {
     if (widgets::Node* node = table->recorded(id)) {
+      node->text = text::accessible_label(tab.shown);  // what the tab shows: whole, or cut with "..."
       node->selected = selected;
       node->focused = focused;
       node->position = static_cast<unsigned>(i + 1);

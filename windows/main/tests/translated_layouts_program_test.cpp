@@ -1,0 +1,254 @@
+// The real program in English and each shipped language on a private X server: the main window and the
+// dialog families it opens (Add URL, every Options page, the Scheduler) show every text whole. A
+// text is cut when a control shows less than its whole caption (the shown text ends in "…" where
+// the caption does not), it overflows when its rectangle leaves its window, and the program's
+// text-fit audit names every painted text that leaves its clip or overlaps another. Screenshots
+// in German, Arabic and Japanese go to the artefacts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "testing/child_process.h"
+#include "testing/ui_driver.h"
+#include "ui/tests/x_window_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using fixture::UiDriver;
+using fixture::UiNode;
+using fixture::UiWindow;
+using widgets::NodeRole;
+using Json = nlohmann::json;
+
+constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+
+template <class F>
+bool wait_until(F done, std::chrono::milliseconds limit = 30s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+// English, then each shipped language.
+std::vector<std::string> shipped_tags() {
+  std::vector<std::string> tags;
+  for (const auto& entry : fs::directory_iterator(ZD_SOURCE_DIR "/i18n/catalogues")) {
+    if (entry.path().extension() == ".tsv") tags.push_back(entry.path().stem().string());
+  }
+  std::sort(tags.begin(), tags.end());
+  tags.insert(tags.begin(), "en");
+  return tags;
+}
+
+// The download list's column headers ("column-3"): the user sizes those columns, and a header
+// wider than its column is cut as the columns are.
+bool list_header(const UiNode& n) { return n.author_id.starts_with("column-"); }
+
+// Whether `shown` is the start of `whole` cut with "…" or "...".
+bool cut_from(std::string_view shown, std::string_view whole) {
+  for (std::string_view mark : {kEllipsis, std::string_view("...")}) {
+    if (!shown.ends_with(mark) || whole.ends_with(mark)) continue;
+    const std::string_view kept = shown.substr(0, shown.size() - mark.size());
+    if (!kept.empty() && whole.starts_with(kept)) return true;
+  }
+  return false;
+}
+
+// What is wrong with the texts of one window as its nodes tell: "cut: <caption> shown as <text>",
+// "outside the window: <caption>".
+std::vector<std::string> layout_faults(const UiWindow& w, const std::vector<UiNode>& nodes) {
+  std::vector<std::string> faults;
+  for (const UiNode& n : nodes) {
+    if (n.text.empty() || n.name.empty() || list_header(n)) continue;
+    if (cut_from(n.text, n.name)) faults.push_back(fmt::format("cut: \"{}\" shown as \"{}\"", n.name, n.text));
+    const auto& r = n.rect;
+    if (r.width <= 0 || r.height <= 0) continue;
+    if (r.x < -1 || r.y < -1 || r.x + r.width > static_cast<float>(w.width) + 1 ||
+        r.y + r.height > static_cast<float>(w.height) + 1) {
+      faults.push_back(fmt::format("outside the window: \"{}\" at {},{} {}x{} in {}x{}", n.name, r.x, r.y, r.width,
+                                   r.height, w.width, w.height));
+    }
+  }
+  return faults;
+}
+
+class TranslatedLayouts : public zdtest::XWindowTest<::testing::TestWithParam<std::string>> {
+ protected:
+  TranslatedLayouts() : XWindowTest("translated-layouts", false) {}
+  void TearDown() override {
+    fixture::stop_child(pid_, 10s);
+    XWindowTest::TearDown();
+  }
+  std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
+  std::string audit() { return fixture::read_text_file(dir_ / "fit-audit.txt"); }
+
+  // The program in `tag`, its language chosen already.
+  void start(const std::string& tag) {
+    home_ = dir_ / "home";
+    fs::create_directories(home_ / "Downloads");
+    const Json list{{"version", 3},
+                    {"next_id", 1},
+                    {"items", Json::array()},
+                    {"settings", {{"language_asked", true}, {"language", tag}, {"show_start_dialog", false}}}};
+    fixture::write_text_file(dir_ / "downloads.json", list.dump());
+    pid_ = fixture::spawn_child({"/usr/bin/env", "HOME=" + home_.string(), "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
+                                 "LANGUAGE=" + tag, "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (dir_ / "no-bus").string(),
+                                 "VORQ_UPDATE_FEED=http://127.0.0.1:9/feed.json",
+                                 "VORQ_FIT_AUDIT=" + (dir_ / "fit-audit.txt").string(), "VORQ_TEST_DRIVER=1", ZD_PROGRAM},
+                                dir_ / "program.log", "");
+    auto connected = UiDriver::connect(dir_ / "test-driver.sock");
+    ASSERT_TRUE(connected) << connected.error() << "\n" << log();
+    driver_.emplace(std::move(*connected));
+  }
+
+  std::optional<UiWindow> main_window() {
+    std::optional<UiWindow> main;
+    wait_until([&] {
+      for (const UiWindow& w : driver_->windows())
+        if (w.kind == window::WindowKind::main && w.frames > 2 && w.width > 0) main = w;
+      return main.has_value();
+    });
+    return main;
+  }
+  // A window opened after the ones of `old`, once it has drawn a few frames.
+  std::optional<UiWindow> new_window(const std::vector<std::uint64_t>& old) {
+    std::optional<UiWindow> found;
+    wait_until([&] {
+      for (const UiWindow& w : driver_->windows())
+        if (w.frames > 3 && w.width > 0 && std::ranges::find(old, w.key) == old.end()) found = w;
+      return found.has_value();
+    });
+    return found;
+  }
+  // The window as of a later frame (its nodes then belong to what it shows now).
+  UiWindow later(const UiWindow& w) {
+    UiWindow now = w;
+    wait_until([&] {
+      for (const UiWindow& x : driver_->windows())
+        if (x.key == w.key && x.frames > w.frames + 2) now = x;
+      return now.frames > w.frames + 2;
+    }, 10s);
+    return now;
+  }
+  std::vector<std::uint64_t> keys() {
+    std::vector<std::uint64_t> out;
+    for (const UiWindow& w : driver_->windows()) out.push_back(w.key);
+    return out;
+  }
+  std::optional<UiNode> node_by_author(const UiWindow& w, std::string_view author) {
+    std::optional<UiNode> found;
+    wait_until([&] {
+      for (const UiNode& n : driver_->nodes(w))
+        if (n.author_id == author) found = n;
+      return found.has_value();
+    });
+    return found;
+  }
+
+  // Records the faults of the window as it is now, and its screenshot in the kept languages.
+  void check(const UiWindow& w, const std::string& what) {
+    const UiWindow now = later(w);
+    const std::vector<UiNode> nodes = driver_->nodes(now);
+    for (const UiNode& n : nodes)
+      if (list_header(n)) headers_.push_back(n.name);
+    for (const std::string& fault : layout_faults(now, nodes)) {
+      // Each once: the tabs of a dialog are on each of its pages.
+      if (std::ranges::find(reported_, fault) != reported_.end()) continue;
+      reported_.push_back(fault);
+      ADD_FAILURE() << GetParam() << ", " << what << ": " << fault;
+    }
+    if (GetParam() == "de" || GetParam() == "ar" || GetParam() == "ja") {
+      fs::create_directories(ZD_WINDOWS_ARTEFACTS "/languages");
+      EXPECT_TRUE(driver_->screenshot(now, fmt::format(ZD_WINDOWS_ARTEFACTS "/languages/{}-{}.png", GetParam(), what)));
+    }
+  }
+
+  // Opens a dialog by pressing the main window's node `author`, checks it (and each of its tabs),
+  // and closes it with Escape.
+  void check_dialog(const UiWindow& main, std::string_view author, const std::string& what, bool tabs = false) {
+    const auto old = keys();
+    const auto opener = node_by_author(main, author);
+    ASSERT_TRUE(opener) << "no node " << author << " in the main window";
+    ASSERT_TRUE(driver_->press(main, *opener));
+    const auto dialog = new_window(old);
+    ASSERT_TRUE(dialog) << what << " did not open\n" << log();
+    check(*dialog, what);
+    if (tabs) {
+      std::vector<UiNode> tab_nodes;
+      for (const UiNode& n : driver_->nodes(*dialog))
+        if (n.role == NodeRole::tab) tab_nodes.push_back(n);
+      EXPECT_FALSE(tab_nodes.empty());
+      for (std::size_t i = 0; i < tab_nodes.size(); ++i) {
+        // The tab by its name: pressing one may move the tab rows.
+        std::optional<UiNode> tab;
+        for (const UiNode& n : driver_->nodes(*dialog))
+          if (n.role == NodeRole::tab && n.name == tab_nodes[i].name) tab = n;
+        if (!tab) continue;
+        ASSERT_TRUE(driver_->press(*dialog, *tab));
+        check(*dialog, fmt::format("{}-{}", what, i + 1));
+      }
+    }
+    ASSERT_TRUE(driver_->send_key(*dialog, "Escape"));
+    EXPECT_TRUE(wait_until([&] { return std::ranges::none_of(driver_->windows(), [&](const UiWindow& w) {
+      return w.key == dialog->key;
+    }); })) << what << " did not close";
+  }
+
+  // The audit's lines but those of the list's headers scrolled out of the list's view.
+  std::string audit_faults() {
+    std::string out;
+    const std::string text = audit();
+    std::size_t start = 0;
+    while (start < text.size()) {
+      const std::size_t end = std::min(text.find('\n', start), text.size());
+      const std::string line = text.substr(start, end - start);
+      start = end + 1;
+      const std::string painted = line.substr(line.rfind('\t') + 1);
+      if (line.find("\toverlap\t") == std::string::npos && std::ranges::find(headers_, painted) != headers_.end()) continue;
+      out += line + "\n";
+    }
+    return out;
+  }
+
+  fs::path home_;
+  std::vector<std::string> headers_;   // the list's column headers seen
+  std::vector<std::string> reported_;  // the faults reported so far
+  pid_t pid_ = -1;
+  std::optional<UiDriver> driver_;
+};
+
+TEST_P(TranslatedLayouts, EveryWindowShowsItsTextsWhole) {
+  const std::string tag = GetParam();
+  start(tag);
+  if (HasFatalFailure()) return;
+  const auto main = main_window();
+  ASSERT_TRUE(main) << log();
+  check(*main, "main");
+  check_dialog(*main, "tb0", "add-url");
+  check_dialog(*main, "tb7", "options", true);
+  check_dialog(*main, "tb8", "scheduler", true);
+  const std::string lines = audit_faults();
+  EXPECT_TRUE(lines.empty()) << "texts painted outside their place or over each other:\n" << lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, TranslatedLayouts, ::testing::ValuesIn(shipped_tags()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param;
+                           std::ranges::replace(name, '-', '_');
+                           return name;
+                         });
+
+}  // namespace
