@@ -1,8 +1,10 @@
 // The real program on a private X server: at the first start the language chooser opens by
-// itself; searching for English in capitals keeps its row, OK accepts it, and the list file the
-// program saves says the question was asked and the program follows the system's language.
+// itself and offers every shipped language by its own name; searching for English in capitals
+// keeps its row, OK accepts it, and the list file the program saves says the question was asked
+// and the program follows the system's language.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/texts/ui_language.h"
 #include "testing/child_process.h"
 #include "testing/ui_driver.h"
 #include "ui/tests/x_window_test.h"
@@ -41,17 +44,55 @@ class LanguageProgram : public zdtest::XWindowTest<> {
     XWindowTest::TearDown();
   }
   std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
+  // Starts the program at its first start in English.
+  void start_first_time() {
+    const fs::path home = dir_ / "home";
+    fs::create_directories(home);
+    const Json list{{"version", 3}, {"next_id", 1}, {"items", Json::array()}, {"settings", {{"show_start_dialog", false}}}};
+    fixture::write_text_file(dir_ / "downloads.json", list.dump());
+    pid_ = fixture::spawn_child({"/usr/bin/env", "HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / ".config").string(),
+                                 "LANGUAGE=en", "VORQ_TEST_DRIVER=1", ZD_PROGRAM},
+                                dir_ / "program.log", "");
+  }
   pid_t pid_ = -1;
 };
 
+// The tags of the catalogues the build packs into the program.
+std::vector<std::string> shipped_tags() {
+  std::vector<std::string> tags;
+  for (const auto& entry : fs::directory_iterator(ZD_SOURCE_DIR "/i18n/catalogues")) {
+    if (entry.path().extension() == ".tsv") tags.push_back(entry.path().stem().string());
+  }
+  std::sort(tags.begin(), tags.end());
+  return tags;
+}
+
+TEST_F(LanguageProgram, EveryShippedLanguageIsOfferedByItsOwnName) {
+  start_first_time();
+  auto connected = UiDriver::connect(dir_ / "test-driver.sock");
+  ASSERT_TRUE(connected) << connected.error() << "\n" << log();
+  UiDriver& driver = *connected;
+  const auto w = driver.wait_for_window("Choose a language");
+  ASSERT_TRUE(w) << log();
+  ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, "\u2068English\u2069", [](const UiNode&) { return true; }));
+  std::vector<std::string> offered;
+  for (const UiNode& n : driver.nodes(*w))
+    if (n.role == NodeRole::list_option) offered.push_back(n.name);
+  const std::vector<std::string> tags = shipped_tags();
+  EXPECT_EQ(offered.size(), tags.size() + 1) << "English and each shipped language";
+  for (const std::string& tag : tags) {
+    SCOPED_TRACE(tag);
+    const i18n::UiLanguage* entry = i18n::find_language_entry(tag);
+    ASSERT_NE(entry, nullptr) << "a shipped catalogue the language table does not know";
+    // "⁨Deutsch⁩, ⁦German⁩": the own name first, then the English name
+    const std::string own = "\u2068" + std::string(entry->native_name) + "\u2069";
+    EXPECT_TRUE(std::ranges::any_of(offered, [&](const std::string& name) { return name.starts_with(own); }))
+        << "no row named " << own;
+  }
+}
+
 TEST_F(LanguageProgram, TheFirstStartAsksAndTheAnswerIsSaved) {
-  const fs::path home = dir_ / "home";
-  fs::create_directories(home);
-  const Json list{{"version", 3}, {"next_id", 1}, {"items", Json::array()}, {"settings", {{"show_start_dialog", false}}}};
-  fixture::write_text_file(dir_ / "downloads.json", list.dump());
-  pid_ = fixture::spawn_child({"/usr/bin/env", "HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / ".config").string(),
-                               "LANGUAGE=en", "VORQ_TEST_DRIVER=1", ZD_PROGRAM},
-                              dir_ / "program.log", "");
+  start_first_time();
   auto connected = UiDriver::connect(dir_ / "test-driver.sock");
   ASSERT_TRUE(connected) << connected.error() << "\n" << log();
   UiDriver& driver = *connected;
