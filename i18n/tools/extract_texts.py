@@ -1115,7 +1115,8 @@ def write_list(found: Found, out) -> None:
     out.write("# The texts Zaro Download looks up, written by i18n/tools/extract_texts.py; do not edit.\n")
     out.write("# Each row: context TAB English source TAB translation (empty here). See i18n/catalogues/README.md.\n")
     for (context, source) in sorted(found.rows):
-        where = sorted(found.rows[(context, source)])
+        # the files only: a line number would change with every edit above the lookup
+        where = sorted({w.rsplit(":", 1)[0] for w in found.rows[(context, source)]})
         out.write("# " + ", ".join(where[:3]) + (" ..." if len(where) > 3 else "") + "\n")
         out.write(f"{escape_field(context)}\t{escape_field(source)}\t\n")
 
