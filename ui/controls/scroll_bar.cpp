@@ -11,6 +11,7 @@
 
 #include "ui/controls/press_repeat.h"
 #include "ui/paint/primitives.h"
+#include "ui/text/ui_translation.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/access_nodes.h"
 #include "ui/widgets/item_add.h"
@@ -209,7 +210,7 @@ bool scroll_bar(std::uint32_t id, const widgets::RectF& rect, bool vertical, flo
     widgets::Node node;
     node.id = id;
     node.role = widgets::NodeRole::scroll_bar;
-    node.name = vertical ? "vertical" : "horizontal";
+    node.name = std::string(text::translate(vertical ? "vertical" : "horizontal"));
     node.value = fmt::format("{}", offset);
     node.rect = {rect.min_x * px, rect.min_y * px, (rect.max_x - rect.min_x) * px, (rect.max_y - rect.min_y) * px};
     node.actions = widgets::action_bit(widgets::NodeAction::set_value);

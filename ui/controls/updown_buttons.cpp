@@ -8,6 +8,7 @@
 
 #include "ui/controls/press_repeat.h"
 #include "ui/paint/primitives.h"
+#include "ui/text/ui_translation.h"
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/access_nodes.h"
@@ -41,7 +42,7 @@ int updown_buttons(const widgets::RectF& logical, bool enabled, std::string_view
     } else {
       hovered = ImGui::IsItemHovered();
     }
-    winui::widget_info_label(widgets::NodeRole::button, half == 0 ? "Increase" : "Decrease", enabled);
+    winui::widget_info_label(widgets::NodeRole::button, text::translate(half == 0 ? "Increase" : "Decrease"), enabled);
 
     if (enabled && (held || hovered)) {
       const float inset = zoom;
