@@ -68,6 +68,14 @@ bool runs_in_front(const std::vector<std::string>& remaining, const std::functio
          std::holds_alternative<Pair>(cli->command);
 }
 
+bool is_torrent_command(const std::vector<std::string>& remaining) {
+  const auto parsed = parse_command_line(remaining);
+  const auto* cli = std::get_if<Cli>(&parsed);
+  if (cli == nullptr) return false;
+  return std::holds_alternative<TorrentCreate>(cli->command) || std::holds_alternative<TorrentInfo>(cli->command) ||
+         std::holds_alternative<TorrentGet>(cli->command);
+}
+
 namespace {
 
 ipc::LaunchRequest action_request(std::string action, std::vector<std::uint64_t> ids) {

@@ -58,6 +58,10 @@ struct Services {
 // for the process (ipc::set_data_dir) before `debrid_accounts_saved` is asked.
 [[nodiscard]] bool runs_in_front(const std::vector<std::string>& remaining,
                                  const std::function<bool()>& debrid_accounts_saved);
+// Whether the command line is one of the torrent commands (`torrent-create`, `torrent-info`,
+// `torrent-get`), which the torrent program runs on the torrent engine and the downloads' libraries
+// alone, without the window's, the service's and the media tools'.
+[[nodiscard]] bool is_torrent_command(const std::vector<std::string>& remaining);
 
 // Parses `remaining`, runs the command on a runtime of its own and gives the exit status. Parser
 // outcomes (help, version, usage errors) are printed and give the parser's status; no runtime is

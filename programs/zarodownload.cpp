@@ -6,19 +6,14 @@
 // start becomes `zarodownload-front` beside this one, in this same process with the same
 // arguments (and that one the full program where it must).
 
+#include "app/startup/become_program.h"
 #include "app/startup/front_hand_off.h"
 #include "cli/program_help.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <exception>
-#include <filesystem>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -28,21 +23,6 @@ constexpr const char* kFront = "zarodownload-front";
 // `--cli` or `--cli=<launcher's process id>` first: the command line, the front's.
 bool is_command_line(const std::vector<std::string>& args) {
   return args.size() >= 2 && (args[1] == "--cli" || std::string_view(args[1]).starts_with("--cli="));
-}
-
-// Replaces this process with the front; returns only when that fails.
-int become_front(char** argv) {
-  std::error_code ec;
-  auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) {
-    std::fprintf(stderr, "Error: cannot find this program's folder: %s\n", ec.message().c_str());
-    return 1;
-  }
-  program.replace_filename(kFront);
-  ::execv(program.c_str(), argv);
-  const int error = errno;
-  std::fprintf(stderr, "Error: cannot start %s: %s\n", program.c_str(), std::strerror(error));
-  return 1;
 }
 
 }  // namespace
@@ -60,5 +40,5 @@ int main(int argc, char** argv) {
       // The front and the full program try again, and word what went wrong.
     }
   }
-  return become_front(argv);
+  return startup::become_program_beside(kFront, argv);
 }

@@ -2,10 +2,11 @@
 // Command-line downloads (`--cli get`, `--cli resume`) and the commands that drive a running
 // instance run here, on only the libraries a download needs, so a small download is not paid for
 // by loading the window's, the service's and the keychain's. Every other start (the window,
-// `--headless`, the crash monitor, forgetting sign-ins, the torrent and media commands, and
-// downloads that may go through a debrid account) becomes the full program, `zarodownload-app`
-// beside this one, in this same process with the same arguments.
+// `--headless`, the crash monitor, forgetting sign-ins, the media commands, and downloads that may
+// go through a debrid account) becomes the full program, `zarodownload-app` beside this one, in
+// this same process with the same arguments; the torrent commands become `zarodownload-torrent`.
 
+#include "app/startup/become_program.h"
 #include "cli/engine_downloads.h"
 #include "cli/program_help.h"
 #include "cli/run.h"
@@ -13,35 +14,15 @@
 #include "engine/net/adapters.h"
 #include "ipc/data_folder.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <exception>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace {
 
 constexpr const char* kFullProgram = "zarodownload-app";
-
-// Replaces this process with the full program; returns only when that fails.
-int become_full_program(char** argv) {
-  std::error_code ec;
-  auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) {
-    std::fprintf(stderr, "Error: cannot find this program's folder: %s\n", ec.message().c_str());
-    return 1;
-  }
-  program.replace_filename(kFullProgram);
-  ::execv(program.c_str(), argv);
-  const int error = errno;
-  std::fprintf(stderr, "Error: cannot start %s: %s\n", program.c_str(), std::strerror(error));
-  return 1;
-}
+constexpr const char* kTorrentProgram = "zarodownload-torrent";
 
 }  // namespace
 
@@ -57,7 +38,10 @@ int main(int argc, char** argv) {
   if (!cli_switch || !cli::runs_in_front(cli_switch->remaining, [] {
         return cli::debrid_accounts_saved(ipc::data_dir());
       })) {
-    return become_full_program(argv);
+    if (cli_switch && cli::is_torrent_command(cli_switch->remaining)) {
+      return startup::become_program_beside(kTorrentProgram, argv);
+    }
+    return startup::become_program_beside(kFullProgram, argv);
   }
   try {
     // Before anything else: proxy scripts' myIpAddress() and the like ask the system's route.

@@ -16,15 +16,7 @@ asio::awaitable<std::optional<CommandResult>> run_full_command(const Cli& cli, C
   if (std::holds_alternative<InstallGalleryDl>(cli.command)) {
     co_return co_await install_tool(tools::ToolKind::GalleryDl, cli.json, context);
   }
-  if (const auto* command = std::get_if<TorrentCreate>(&cli.command)) {
-    co_return co_await torrent_create(*command, cli.json, context);
-  }
-  if (const auto* command = std::get_if<TorrentInfo>(&cli.command)) {
-    co_return co_await torrent_info(*command, cli.json, context);
-  }
-  if (const auto* command = std::get_if<TorrentGet>(&cli.command)) {
-    co_return co_await torrent_get(*command, cli.json, context);
-  }
+  if (auto torrent = co_await run_torrent_command(cli, context)) co_return std::move(*torrent);
   if (const auto* command = std::get_if<VideoInfo>(&cli.command)) co_return co_await video_info(*command, cli.json, context);
   if (const auto* command = std::get_if<VideoGet>(&cli.command)) co_return co_await video_get(*command, cli.json, context);
   if (const auto* command = std::get_if<GalleryGet>(&cli.command)) {

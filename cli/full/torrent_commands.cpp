@@ -275,4 +275,11 @@ asio::awaitable<CommandResult> torrent_get(const TorrentGet& command, bool json,
   }
 }
 
+asio::awaitable<std::optional<CommandResult>> run_torrent_command(const Cli& cli, CommandContext& context) {
+  if (const auto* command = std::get_if<TorrentCreate>(&cli.command)) co_return co_await torrent_create(*command, cli.json, context);
+  if (const auto* command = std::get_if<TorrentInfo>(&cli.command)) co_return co_await torrent_info(*command, cli.json, context);
+  if (const auto* command = std::get_if<TorrentGet>(&cli.command)) co_return co_await torrent_get(*command, cli.json, context);
+  co_return std::nullopt;
+}
+
 }  // namespace cli

@@ -9,10 +9,15 @@
 
 #include <asio/awaitable.hpp>
 
+#include <optional>
+
 namespace cli {
 
 asio::awaitable<CommandResult> torrent_create(const TorrentCreate& command, bool json, CommandContext& context);
 asio::awaitable<CommandResult> torrent_info(const TorrentInfo& command, bool json, CommandContext& context);
 asio::awaitable<CommandResult> torrent_get(const TorrentGet& command, bool json, CommandContext& context);
+
+// The three above for a parsed command line; none for every other command.
+asio::awaitable<std::optional<CommandResult>> run_torrent_command(const Cli& cli, CommandContext& context);
 
 }  // namespace cli

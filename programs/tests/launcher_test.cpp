@@ -204,6 +204,18 @@ TEST_F(Launcher, LauncherAndEntryLoadOnlyTheCLibrary) {
   }
 }
 
+// The built torrent program behind the launcher: a torrent made of a file and listed again.
+TEST_F(Launcher, RealTorrentCommands) {
+  fixture::write_pattern_file(dir_ / "share.bin", 300'000);
+  const std::vector<std::string> env = {"VORQ_DATA_DIR=" + (dir_ / "data").string()};
+  const auto made = run(ZD_LAUNCHER_PATH, {"torrent-create", (dir_ / "share.bin").string(), "-o", (dir_ / "share.torrent").string()}, env);
+  ASSERT_EQ(made.status, 0) << made.err;
+  const auto listed = run(ZD_LAUNCHER_PATH, {"torrent-info", (dir_ / "share.torrent").string()}, env);
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_NE(listed.out.find("share.bin"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("300000 bytes"), std::string::npos) << listed.out;
+}
+
 TEST_F(Launcher, RealProgram) {
   // The built launcher starts the built program beside it.
   const auto version = run(ZD_LAUNCHER_PATH, {"-V"});
@@ -362,6 +374,11 @@ TEST_F(Launcher, FrontProgramLoadsADownloadsLibrariesAndHandsTheRestOn) {
   }
   const auto full_libraries = run("/usr/bin/readelf", {"-d", fs::path(ZD_APP_PATH).replace_filename("zarodownload-app")});
   EXPECT_NE(full_libraries.out.find("libsecret"), std::string::npos);
+  const auto torrent_libraries = run("/usr/bin/readelf", {"-d", ZD_TORRENT_PATH});
+  EXPECT_NE(torrent_libraries.out.find("libtorrent"), std::string::npos);
+  for (const char* heavy : {"libsecret", "libglib", "libSDL2", "libfreetype", "libarchive", "libsystemd", "libxml2"}) {
+    EXPECT_EQ(torrent_libraries.out.find(heavy), std::string::npos) << heavy;
+  }
 
   // The front, then the full program, take over the same process with the same arguments.
   fs::create_directories(dir_ / "bin");
@@ -369,20 +386,26 @@ TEST_F(Launcher, FrontProgramLoadsADownloadsLibrariesAndHandsTheRestOn) {
   fs::copy_file(ZD_FRONT_PATH, dir_ / "bin" / "zarodownload-front");
   std::ofstream(dir_ / "bin" / "zarodownload-app") << "#!/bin/sh\necho \"$$\"; printf '[%s]' \"$@\"; exit 7\n";
   fs::permissions(dir_ / "bin" / "zarodownload-app", fs::perms::owner_all);
+  // The torrent commands go to the torrent program instead, which has none of the window's libraries.
+  std::ofstream(dir_ / "bin" / "zarodownload-torrent") << "#!/bin/sh\necho \"$$\"; printf '[%s]' \"$@\"; exit 8\n";
+  fs::permissions(dir_ / "bin" / "zarodownload-torrent", fs::perms::owner_all);
   struct Case {
     const char* name;
     std::vector<std::string> args;
     std::string printed;
+    int status;  // 7: the full program, 8: the torrent program
   };
   const Case kCases[] = {
-      {"service", {"--headless", "a b"}, "[--headless][a b]"},
-      {"window", {}, "[]"},
-      {"torrent command", {"--cli", "torrent-info", "x.torrent"}, "[--cli][torrent-info][x.torrent]"},
+      {"service", {"--headless", "a b"}, "[--headless][a b]", 7},
+      {"window", {}, "[]", 7},
+      {"video command", {"--cli", "video-info", "http://127.0.0.1:9/v"}, "[--cli][video-info][http://127.0.0.1:9/v]", 7},
+      {"torrent info", {"--cli", "torrent-info", "x.torrent"}, "[--cli][torrent-info][x.torrent]", 8},
+      {"torrent get", {"--cli=1", "--json", "torrent-get", "x.torrent"}, "[--cli=1][--json][torrent-get][x.torrent]", 8},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     const auto ran = run(dir_ / "bin" / "zarodownload", c.args);
-    EXPECT_EQ(ran.status, 7);
+    EXPECT_EQ(ran.status, c.status);
     EXPECT_EQ(ran.out, fmt::format("{}\n{}", ran.pid, c.printed));
   }
   // What the front runs itself never reaches it.
