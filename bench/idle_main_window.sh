@@ -98,11 +98,10 @@ if command -v xdotool >/dev/null; then
     xdotool mousemove --window "$window" 400 400
     before=$(ticks "$pid")
     began=$(date +%s.%N)
-    for step in $(seq 1 200); do
-      # 20 steps a second: 10 s down the list and back up.
-      if [ "$step" -le 100 ]; then xdotool click 5; else xdotool click 4; fi
-      sleep 0.05
-    done
+    # 20 steps a second (one xdotool for each direction, so no program start falls between two
+    # steps): 5 s down the list and 5 s back up.
+    xdotool click --repeat 100 --delay 50 5
+    xdotool click --repeat 100 --delay 50 4
     after=$(ticks "$pid")
     ended=$(date +%s.%N)
     awk -v t=$((after - before)) -v hz="$hz" -v a="$began" -v b="$ended" \

@@ -677,22 +677,31 @@ std::expected<std::unique_ptr<TorrentSession>, TorrentError> internal::open_sess
 
 std::uint16_t TorrentSession::port() const { return impl_->session.listen_port(); }
 
+namespace {
+
+std::expected<ListedTorrent, TorrentError> list_filtered_bytes(const std::string& given, bool keep_local_trackers,
+                                                               bool proxy_in_use) {
+  const auto filtered = keep_local_trackers ? std::nullopt : trackers::filter_torrent_trackers(given, proxy_in_use);
+  const std::string& bytes = filtered ? *filtered : given;
+  auto info = checked_info(bytes);
+  if (!info) return std::unexpected(std::move(info.error()));
+  auto listed = listing_of(**info, bytes);
+  if (!keep_local_trackers) listed.left_out = trackers::left_out_trackers(trackers::torrent_trackers(given), proxy_in_use);
+  return listed;
+}
+
+}  // namespace
+
+std::expected<ListedTorrent, TorrentError> TorrentSession::list_bytes(const std::string& bytes) {
+  return list_filtered_bytes(bytes, false, false);
+}
+
 std::expected<ListedTorrent, TorrentError> TorrentSession::list(const TorrentSource& source,
                                                                std::chrono::milliseconds limit,
                                                                std::shared_ptr<ListingRecord> progress) {
   if (progress) progress->dht = impl_->session.is_dht_running();
   if (source.kind == TorrentSource::Kind::TorrentBytes) {
-    const auto filtered = impl_->keeps_local_trackers()
-                              ? std::nullopt
-                              : trackers::filter_torrent_trackers(source.data, impl_->proxy_in_use);
-    const std::string& bytes = filtered ? *filtered : source.data;
-    auto info = checked_info(bytes);
-    if (!info) return std::unexpected(std::move(info.error()));
-    auto listed = listing_of(**info, bytes);
-    if (!impl_->keeps_local_trackers()) {
-      listed.left_out = trackers::left_out_trackers(trackers::torrent_trackers(source.data), impl_->proxy_in_use);
-    }
-    return listed;
+    return list_filtered_bytes(source.data, impl_->keeps_local_trackers(), impl_->proxy_in_use);
   }
 
   // A scheme in capitals ("MAGNET:?") is still a magnet link; the engine reads only "magnet:".

@@ -174,8 +174,23 @@ asio::awaitable<CommandResult> torrent_create(const TorrentCreate& command, bool
   co_return CommandResult{};
 }
 
+// A .torrent file is read without a session (its threads, sockets and folder are most of the
+// command's time); a magnet link needs one to ask the peers.
+std::expected<Listing, CommandError> list_for_info(const std::string& source_text, const torrent::SessionOpener& open,
+                                                   bool json, Console& console) {
+  if (!torrent::magnet_from_text(source_text)) {
+    auto source = read_torrent_source(source_text);
+    if (!source) return std::unexpected(std::move(source.error()));
+    report_dropped_trackers(*source, json, console);
+    auto listed = torrent::TorrentSession::list_bytes(source->data);
+    if (!listed) return std::unexpected(failure(listed.error()));
+    return Listing{nullptr, std::move(*listed)};
+  }
+  return open_and_list(source_text, open, json, console);
+}
+
 asio::awaitable<CommandResult> torrent_info(const TorrentInfo& command, bool json, CommandContext& context) {
-  auto listing = open_and_list(command.source, context.open_torrent_session, json, *context.console);
+  auto listing = list_for_info(command.source, context.open_torrent_session, json, *context.console);
   if (!listing) co_return std::unexpected(std::move(listing.error()));
   const auto& listed = listing->torrent;
   const auto size = torrent::content_size(listed);
@@ -198,7 +213,7 @@ asio::awaitable<CommandResult> torrent_info(const TorrentInfo& command, bool jso
     }
     context.console->out(text);
   }
-  (*listing->session)->stop();
+  if (listing->session) (*listing->session)->stop();
   co_return CommandResult{};
 }
 

@@ -26,12 +26,14 @@ struct TorrentRun {
   std::string err;
 };
 
-TorrentRun run_torrent(const std::vector<std::string>& args) {
+// `sessions`, when given, counts the torrent sessions the command opened.
+TorrentRun run_torrent(const std::vector<std::string>& args, int* sessions = nullptr) {
   testing::CapturedConsole c;
   Services services;
   services.full_commands = run_full_command;
   services.console = &c.console;
-  services.open_torrent_session = [](const torrent::SessionConfig& config) {
+  services.open_torrent_session = [sessions](const torrent::SessionConfig& config) {
+    if (sessions) ++*sessions;
     return torrent::open_lab_session(config, {});
   };
   const int status = run(args, services);
@@ -59,8 +61,11 @@ TEST_F(TorrentCommands, CreateThenInfoShowTheFiles) {
   const auto created_json = run_torrent({"--json", "torrent-create", folder.string(), "-o", output});
   EXPECT_EQ(created_json.out, "{\"info_hash\":\"" + hash + "\",\"path\":\"" + output + "\"}\n");
 
-  const auto info = run_torrent({"torrent-info", output});
+  // A .torrent file is read without a session (its threads and sockets were most of the command's time).
+  int sessions = 0;
+  const auto info = run_torrent({"torrent-info", output}, &sessions);
   ASSERT_EQ(info.status, 0) << info.err;
+  EXPECT_EQ(sessions, 0);
   // The walk's order is the file system's: find each line rather than fixing their order.
   EXPECT_TRUE(info.out.starts_with("pack  " + hash + "  2100153 bytes\n")) << info.out;
   EXPECT_NE(info.out.find("            3000  a.bin\n"), std::string::npos) << info.out;
