@@ -7,14 +7,18 @@
 #
 #   bench/first_frame.sh [starts per case, default 5]
 #
-# ZD_BENCH_BUILD names another Release build folder (default build-bench).
+# ZD_BENCH_BUILD names another Release build folder (default build-bench); ZD_BENCH_PROGRAMS names a
+# folder of built programs to measure instead (no build).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${ZD_BENCH_BUILD:-$root/build-bench}
 if [ "${1:-}" != "--on-display" ]; then
-  cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZD_BUILD_TESTS=OFF >&2
-  cmake --build "$build" --target zarodownload zarodownload-app >&2
+  if [ -z "${ZD_BENCH_PROGRAMS:-}" ]; then
+    build=${ZD_BENCH_BUILD:-$root/build-bench}
+    cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZD_BUILD_TESTS=OFF >&2
+    cmake --build "$build" --target zarodownload zarodownload-app >&2
+    export ZD_BENCH_PROGRAMS=$build/programs
+  fi
   # Every start on one private X server.
   exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" --on-display "${1:-5}"
 fi
@@ -39,7 +43,7 @@ PY
 # One start under the X server: prints "<ms after start> <ms counted for the API>".
 one_start() {
   local data=$1 out=$2
-  VORQ_DATA_DIR=$data HOME=$work "$build/programs/zarodownload" >"$out" 2>&1 &
+  VORQ_DATA_DIR=$data HOME=$work "$ZD_BENCH_PROGRAMS/zarodownload" >"$out" 2>&1 &
   local pid=$! line=""
   for _ in $(seq 1 600); do
     line=$(grep -m1 "first frame drawn" "$out" || true)
