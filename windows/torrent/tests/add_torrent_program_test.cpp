@@ -28,6 +28,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/texts/ui_language.h"
 #include "testing/child_process.h"
 #include "testing/hand.h"
 #include "testing/openbox.h"
@@ -378,6 +379,13 @@ class AddTorrentProgram : public zdtest::XWindowTest<> {
     return list;
   }
   std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
+  // The English text as the program shows it in `language`, from the catalogues it ships.
+  static std::string shown(std::string_view language, std::string_view english) {
+    i18n::set_language_by_code(language);
+    std::string text(i18n::tr(english));
+    i18n::set_language_by_code("en");
+    return text;
+  }
   std::string magnet(std::uint16_t peer) const {
     return "magnet:?xt=urn:btih:" + hash_ + "&dn=Set&x.pe=127.0.0.1:" + std::to_string(peer);
   }
@@ -742,26 +750,29 @@ TEST_F(AddTorrentProgram, ScreenshotsInThreeScriptsLightAndDark) {
       fs::copy(content, home_ / "Downloads" / "Torrents" / look.folder,
                fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 
+      // The program speaks the language from the catalogues it ships.
+      const auto tr = [&](std::string_view english) { return shown(look.language, english); };
+      const std::string add_title = tr(kAddTitle);
       open(Json{{"language", look.language}, {"always_dark", dark}});
       hand_over(magnet());
-      auto w = driver_->wait_for_window(kAddTitle);
+      auto w = driver_->wait_for_window(add_title);
       ASSERT_TRUE(w) << log();
-      ASSERT_TRUE(node(*w, NodeRole::button, "Stop"));
+      ASSERT_TRUE(node(*w, NodeRole::button, tr("Stop")));
       shoot(*w, artefacts / fmt::format("add-torrent-search-{}.png", tag));
-      ASSERT_TRUE(press(*w, NodeRole::button, "Cancel"));
-      ASSERT_TRUE(closed(kAddTitle));
+      ASSERT_TRUE(press(*w, NodeRole::button, tr("Cancel")));
+      ASSERT_TRUE(closed(add_title.c_str()));
       hand_over(file.string());
-      w = driver_->wait_for_window(kAddTitle);
+      w = driver_->wait_for_window(add_title);
       ASSERT_TRUE(w);
       ASSERT_TRUE(wait_until([&] { return tree_rows(*w).size() == 4; }, 60s)) << ::testing::PrintToString(tree_rows(*w));
       ASSERT_TRUE(press(*w, NodeRole::check_box, look.file));
       ASSERT_TRUE(node(*w, NodeRole::check_box, look.file, [](const UiNode& n) { return !n.checked.value_or(true); }));
       shoot(*w, artefacts / fmt::format("add-torrent-{}.png", tag));
-      ASSERT_TRUE(press(*w, NodeRole::button, "Download Now"));
-      const auto ask = driver_->wait_for_window(kExistingTitle);
+      ASSERT_TRUE(press(*w, NodeRole::button, tr("Download Now")));
+      const auto ask = driver_->wait_for_window(tr(kExistingTitle));
       ASSERT_TRUE(ask);
       shoot(*ask, artefacts / fmt::format("add-torrent-existing-{}.png", tag));
-      ASSERT_TRUE(press(*ask, NodeRole::button, "No"));
+      ASSERT_TRUE(press(*ask, NodeRole::button, tr("No")));
       stop();
     }
   }
