@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/adding/file_info_ops.h"
 #include "app/app.h"
 #include "app/settings/process_values.h"
 #include "app/texts/number_texts.h"
@@ -266,7 +267,7 @@ VideoPageVerdict video_page_body(dialog::BodyContext& b, VideoDialog& dialog) {
     if (dialog.lookup) {
       for (const auto& c : dialog.lookup->choices) {
         rows.push_back({.text = format_label(c.label),
-                        .end_text = c.size ? i18n::format_size(*c.size) : std::string(i18n::tr("size unknown")),
+                        .end_text = c.size ? app::grouped_size_text(*c.size) : std::string(i18n::tr("size unknown")),
                         .find_text = c.label,
                         .icon = "video." + c.ext});
       }

@@ -26,6 +26,7 @@
 #include "testing/ui_tasks.h"
 #include "app/actions/action_window.h"
 #include "app/actions/run_action.h"
+#include "app/adding/file_info_ops.h"
 #include "app/app.h"
 #include "app/texts/ui_language.h"
 #include "store/category_model.h"
@@ -1021,6 +1022,9 @@ TEST_F(VideoWindowByHand, TypedLettersSelectARowByItsName) {
       const std::size_t target = row_of(wanted);
       ASSERT_LT(target, rows.size());
       ASSERT_NE(target, rows.size() - 1);
+      // The size as the other windows give one: two spaces before its unit.
+      if (!playlist) EXPECT_EQ(rows[target].name.substr(rows[target].name.rfind(", ") + 2),
+                               host.on_ui([] { return app::grouped_size_text(9'800'000); }));
       // A click on the last row, then the letters.
       ASSERT_TRUE(click(driver, hand, *w, NodeRole::list_option, last));
       ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, last,
