@@ -229,6 +229,15 @@ std::vector<std::string> open_dialog_ids() {
   return ids;
 }
 
+void close_dialog(std::string_view id) {
+  auto& all = slots();
+  const auto it = all.find(id);
+  if (it == all.end()) return;
+  const std::shared_ptr<Slot> slot = it->second;
+  window::close_window(slot->window);
+  forget(slot);
+}
+
 std::uint64_t dialog_window(std::string_view id) {
   const auto& all = slots();
   const auto it = all.find(id);

@@ -74,6 +74,9 @@ template <class R>
   return std::any_cast<R>(std::move(got));
 }
 
+// Closes the window of an open dialog now, as an outcome taken does: for an opener done with it
+// in a frame that took none (a question it asked after the body's answer). Nothing for none.
+void close_dialog(std::string_view id);
 // The window of an open dialog (0 for none): for window commands and tests.
 [[nodiscard]] std::uint64_t dialog_window(std::string_view id);
 // The ids of the open dialogs, sorted.

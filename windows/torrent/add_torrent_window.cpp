@@ -541,6 +541,7 @@ void run_add_torrent_window(app::App& app) {
   }
   (void)torrents::accept_torrent(app, *form, form->start_now.value_or(true));
   app.torrent_add_dialog.reset();
+  dialog::close_dialog("add-torrent");
 }
 
 }  // namespace torrentdlg

@@ -206,6 +206,7 @@ void run_gallery_window(app::App& app) {
   if (ready != 1) return;
   if (const auto confirmed_request = gallery_request(s)) (void)app::add_gallery(app, *confirmed_request);
   app.gallery_dialog.reset();
+  dialog::close_dialog(kId);
 }
 
 }  // namespace gallerydlg

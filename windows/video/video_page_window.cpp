@@ -541,6 +541,7 @@ void run_video_page_window(app::App& app) {
   if (ready != 1) return;
   add_downloads(app, *held);
   app.video_dialog.reset();
+  dialog::close_dialog(kId);
 }
 
 }  // namespace videodlg
