@@ -1,5 +1,6 @@
 // The real program in English and each shipped language on a private X server: the main window and the
-// dialog families it opens (Add URL, every Options page, the Scheduler) show every text whole. A
+// dialog families it opens (Add URL, every Options page, the Scheduler, Find, the question before
+// deleting a download) show every text whole. A
 // text is cut when a control shows less than its whole caption (the shown text ends in "…" where
 // the caption does not), it overflows when its rectangle leaves its window, and the program's
 // text-fit audit names every painted text that leaves its clip or overlaps another. Screenshots
@@ -57,6 +58,20 @@ std::vector<std::string> shipped_tags() {
 // wider than its column is cut as the columns are.
 bool list_header(const UiNode& n) { return n.author_id.starts_with("column-"); }
 
+// The texts of a list or tree that scrolls: the headers, the cells and rows the view shows only
+// in part, whose painted texts the view clips.
+bool scrolled_content(const UiNode& n) {
+  return list_header(n) || n.role == NodeRole::cell || n.role == NodeRole::tree_row || n.role == NodeRole::list_option;
+}
+
+// A text without its direction marks.
+std::string without_isolates(std::string text) {
+  for (std::string_view mark : {"\u2066", "\u2067", "\u2068", "\u2069"}) {
+    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark)) text.erase(at, mark.size());
+  }
+  return text;
+}
+
 // Whether `shown` is the start of `whole` cut with "…" or "...".
 bool cut_from(std::string_view shown, std::string_view whole) {
   for (std::string_view mark : {kEllipsis, std::string_view("...")}) {
@@ -99,9 +114,20 @@ class TranslatedLayouts : public zdtest::XWindowTest<::testing::TestWithParam<st
   void start(const std::string& tag) {
     home_ = dir_ / "home";
     fs::create_directories(home_ / "Downloads");
+    // One stopped download, for the windows about a download.
+    const Json item{{"id", 1},           {"url", "http://127.0.0.1:9/one.bin"},
+                    {"file_name", "one.bin"}, {"dest", (home_ / "Downloads" / "one.bin").string()},
+                    {"size", 1000},      {"downloaded", 0},
+                    {"status", "Stopped"}, {"category", "General"},
+                    {"description", ""}, {"last_try", nullptr},
+                    {"error", nullptr},  {"resumable", nullptr},
+                    {"checksum", nullptr}, {"added", "Dec 18 13:39:59 2026"},
+                    {"own_limit", nullptr}, {"video", nullptr},
+                    {"torrent", nullptr}, {"log", Json::array()},
+                    {"name_from_url", false}};
     const Json list{{"version", 3},
-                    {"next_id", 1},
-                    {"items", Json::array()},
+                    {"next_id", 2},
+                    {"items", Json::array({item})},
                     {"settings", {{"language_asked", true}, {"language", tag}, {"show_start_dialog", false}}}};
     fixture::write_text_file(dir_ / "downloads.json", list.dump());
     pid_ = fixture::spawn_child({"/usr/bin/env", "HOME=" + home_.string(), "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
@@ -163,7 +189,7 @@ class TranslatedLayouts : public zdtest::XWindowTest<::testing::TestWithParam<st
     const UiWindow now = later(w);
     const std::vector<UiNode> nodes = driver_->nodes(now);
     for (const UiNode& n : nodes)
-      if (list_header(n)) headers_.push_back(n.name);
+      if (scrolled_content(n)) scrolled_.push_back(n.name + "\n" + n.text);
     for (const std::string& fault : layout_faults(now, nodes)) {
       // Each once: the tabs of a dialog are on each of its pages.
       if (std::ranges::find(reported_, fault) != reported_.end()) continue;
@@ -176,13 +202,17 @@ class TranslatedLayouts : public zdtest::XWindowTest<::testing::TestWithParam<st
     }
   }
 
-  // Opens a dialog by pressing the main window's node `author`, checks it (and each of its tabs),
-  // and closes it with Escape.
+  // Opens a dialog by pressing the main window's node `author` (or, for "key:<chord>", by that key
+  // in the main window), checks it (and each of its tabs), and closes it with Escape.
   void check_dialog(const UiWindow& main, std::string_view author, const std::string& what, bool tabs = false) {
     const auto old = keys();
-    const auto opener = node_by_author(main, author);
-    ASSERT_TRUE(opener) << "no node " << author << " in the main window";
-    ASSERT_TRUE(driver_->press(main, *opener));
+    if (author.starts_with("key:")) {
+      ASSERT_TRUE(driver_->send_key(main, author.substr(4)));
+    } else {
+      const auto opener = node_by_author(main, author);
+      ASSERT_TRUE(opener) << "no node " << author << " in the main window";
+      ASSERT_TRUE(driver_->press(main, *opener));
+    }
     const auto dialog = new_window(old);
     ASSERT_TRUE(dialog) << what << " did not open\n" << log();
     check(*dialog, what);
@@ -207,7 +237,7 @@ class TranslatedLayouts : public zdtest::XWindowTest<::testing::TestWithParam<st
     }); })) << what << " did not close";
   }
 
-  // The audit's lines but those of the list's headers scrolled out of the list's view.
+  // The audit's lines but those of scrolled lists and trees, which clip what lies outside their view.
   std::string audit_faults() {
     std::string out;
     const std::string text = audit();
@@ -216,15 +246,18 @@ class TranslatedLayouts : public zdtest::XWindowTest<::testing::TestWithParam<st
       const std::size_t end = std::min(text.find('\n', start), text.size());
       const std::string line = text.substr(start, end - start);
       start = end + 1;
-      const std::string painted = line.substr(line.rfind('\t') + 1);
-      if (line.find("\toverlap\t") == std::string::npos && std::ranges::find(headers_, painted) != headers_.end()) continue;
+      const std::string painted = without_isolates(line.substr(line.rfind('\t') + 1));
+      const bool in_scrolled = std::ranges::any_of(scrolled_, [&](const std::string& s) {
+        return without_isolates(s).find(painted) != std::string::npos;
+      });
+      if (line.find("\toverlap\t") == std::string::npos && in_scrolled) continue;
       out += line + "\n";
     }
     return out;
   }
 
   fs::path home_;
-  std::vector<std::string> headers_;   // the list's column headers seen
+  std::vector<std::string> scrolled_;  // the names and texts of the scrolled lists' parts seen
   std::vector<std::string> reported_;  // the faults reported so far
   pid_t pid_ = -1;
   std::optional<UiDriver> driver_;
@@ -240,6 +273,16 @@ TEST_P(TranslatedLayouts, EveryWindowShowsItsTextsWhole) {
   check_dialog(*main, "tb0", "add-url");
   check_dialog(*main, "tb7", "options", true);
   check_dialog(*main, "tb8", "scheduler", true);
+  check_dialog(*main, "key:Ctrl+F", "find");
+  // The download selected: the question before deleting it.
+  std::optional<UiNode> row;
+  ASSERT_TRUE(wait_until([&] {
+    for (const UiNode& n : driver_->nodes(*main))
+      if (n.role == NodeRole::list_option && !row) row = n;
+    return row.has_value();
+  })) << "no download row";
+  ASSERT_TRUE(driver_->press(*main, *row));
+  check_dialog(*main, "key:Delete", "delete");
   const std::string lines = audit_faults();
   EXPECT_TRUE(lines.empty()) << "texts painted outside their place or over each other:\n" << lines;
 }
