@@ -25,8 +25,9 @@ run_packages=(
   libdw-dev libasio-dev nlohmann-json3-dev rapidjson-dev libspdlog-dev libfmt-dev
   libsecret-1-dev libre2-dev libbrotli-dev libicu-dev libunistring-dev libldns-dev libxml2-dev
   libtorrent-rasterbar-dev libarchive-dev libproxy-dev libhttp-parser-dev libqrencode-dev libsystemd-dev
-  # country names (built into the program)
-  iso-codes
+  # country names (built into the program); the server's country (MaxMind's GeoLite country data read
+  # with libGeoIP) and the flags beside it
+  iso-codes geoip-database libgeoip-dev famfamfam-flag-png
   # archive extraction: 7-Zip in its sandbox; signature checks of tool installs
   7zip p7zip-full bubblewrap gpg gpgv
   # the window's foundation: toolkit, SDL, fonts, shaping, theme files; pictures through SDL_image,
@@ -62,6 +63,8 @@ test_packages=(
   squid microsocks dante-server dosfstools
   # readers of the list file in the store tests
   jq
+  # the country lookup's yardstick
+  geoip-bin
   # the remote control: sslscan probes its TLS versions and suites
   sslscan
   # the remote control's phone page and the browser host's registration, driven in a headless browser

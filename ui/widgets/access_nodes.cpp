@@ -24,6 +24,7 @@ bool pressable(NodeRole kind) {
   switch (kind) {
     case NodeRole::button: case NodeRole::check_box: case NodeRole::radio_button: case NodeRole::link:
     case NodeRole::tab: case NodeRole::menu_item: case NodeRole::menubar_item: case NodeRole::list_option:
+    case NodeRole::column_header:
       return true;
     default:
       return false;

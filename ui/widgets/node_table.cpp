@@ -8,10 +8,10 @@ namespace widgets {
 
 namespace {
 
-constexpr std::array<std::string_view, 19> kRoleNames = {
+constexpr std::array<std::string_view, 21> kRoleNames = {
     "button", "check box", "radio button", "link",  "tab",      "edit",  "combo box", "list option",
     "tree row", "menu item", "menu bar item", "table", "spin box", "text", "other",
-    "scroll bar", "tree", "menu bar", "cell"};
+    "scroll bar", "tree", "menu bar", "cell", "column header", "image"};
 constexpr std::array<std::string_view, 6> kActionNames = {"press",    "set value",    "expand",
                                                           "collapse", "context menu", "scroll into view"};
 

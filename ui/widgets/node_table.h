@@ -35,6 +35,8 @@ enum class NodeRole : std::uint8_t {
   tree,
   menu_bar,
   cell,  // a cell of a table's row, named by its text
+  column_header,  // a table's column header, named by its caption; a press sorts by it
+  image,  // a picture that tells something (a flag), named by what it shows
 };
 [[nodiscard]] std::string_view role_name(NodeRole role);
 [[nodiscard]] std::optional<NodeRole> role_from_name(std::string_view name);

@@ -6,13 +6,18 @@
 #include <array>
 #include <cstring>
 
+#include "app/texts/country_names.h"
 #include "app/texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "ui/icons/file_icons.h"
+#include "ui/paint/image_loader.h"
 #include "ui/paint/full_text.h"
 #include "ui/theme/current_theme.h"
+#include "ui/widgets/access_nodes.h"
+#include "ui/widgets/item_add.h"
 #include "ui/widgets/mirror.h"
 #include "windows/dialogs/body_parts.h"
+#include "windows/dialogs/server_country.h"
 
 namespace dialogs {
 namespace {
@@ -50,6 +55,15 @@ Near classify(std::string_view ip) {
   return Near::elsewhere;
 }
 
+// A picture recorded on the node table under its own id, named by what it shows.
+void record_picture(const text::Rect& r, std::string_view id_text, std::string_view name) {
+  if (ImGui::GetCurrentContext() == nullptr) return;
+  const ImGuiID id = ImGui::GetID(id_text.data(), id_text.data() + id_text.size());
+  if (!widgets::item_add(ImRect(ImVec2(r.left, r.top), ImVec2(r.right, r.bottom)), id, nullptr, ImGuiItemFlags_NoNav))
+    return;
+  (void)winui::widget_info_label(widgets::NodeRole::image, name, true);
+}
+
 std::string_view reach_word(Reach reach) {
   switch (reach) {
     case Reach::near: return "near";
@@ -71,6 +85,10 @@ WhereFrom where_from(const store::ServerInfo& server) {
   WhereFrom out;
   if (!server.ip) {
     out.place = std::string(i18n::tr("unknown"));
+  } else if ((out.country = geoip::lookup_country(*server.ip))) {
+    const std::string country = whereis::country_name(*out.country).value_or(*out.country);
+    out.place = server.proxied ? intl::fill_placeholders(i18n::tr("through a proxy in {country}"), {{"country", country}})
+                               : country;
   } else {
     switch (classify(*server.ip)) {
       case Near::this_computer:
@@ -109,6 +127,7 @@ std::string where_from_notes(const store::ServerInfo& server) {
   if (server.proxied)
     line(std::string(i18n::tr("A proxy carries this download: the place and the time are the proxy's, not the server's.")));
   if (server.rtt_ms) line(std::string(i18n::tr("The time is a round trip, measured as this download's own connections opened.")));
+  line(std::string(geoip::kDataCredit));
   return out;
 }
 
@@ -117,7 +136,22 @@ void where_from_section(dialog::BodyContext& b, float x, float y, float right, c
   const WhereFrom shown = where_from(server);
   const auto& colours = theme::current_palette();
   text::Rect whole{};
-  if (!shown.icon.empty()) {
+  const std::filesystem::path flag = shown.country ? geoip::flag_picture(*shown.country) : std::filesystem::path{};
+  if (!flag.empty()) {
+    // The flag in its 16 x 11 picture under a faint frame, named on the node table by its country.
+    const auto [left, flag_right] = widgets::mirror_interval(b.at_x(x), b.pt(16));
+    const paint::RectF r{left, b.at_y(y - 10), flag_right, b.at_y(y + 1)};
+    paint::paint_image_snapped(b.painter, paint::image_loader(ImGui::GetCurrentContext()), flag, r);
+    const float line = b.pt(1);
+    const palette::Colour edge = colours[theme::Role::flag_edge];
+    paint::fill_rect_snapped(b.painter, {r.min_x, r.min_y, r.max_x, r.min_y + line}, edge);
+    paint::fill_rect_snapped(b.painter, {r.min_x, r.max_y - line, r.max_x, r.max_y}, edge);
+    paint::fill_rect_snapped(b.painter, {r.min_x, r.min_y, r.min_x + line, r.max_y}, edge);
+    paint::fill_rect_snapped(b.painter, {r.max_x - line, r.min_y, r.max_x, r.max_y}, edge);
+    whole = {r.min_x, r.min_y, r.max_x, r.max_y};
+    record_picture(whole, "flag-" + *shown.country, whereis::country_name(*shown.country).value_or(*shown.country));
+    x += 21;
+  } else if (!shown.icon.empty()) {
     const auto [left, icon_right] = widgets::mirror_interval(b.at_x(x), b.pt(16));
     fileicons::paint_named_icon(b.painter, shown.icon, {left, b.at_y(y - 11), icon_right, b.at_y(y + 5)});
     whole = {left, b.at_y(y - 11), icon_right, b.at_y(y + 5)};

@@ -221,6 +221,8 @@ int atk_role_of(const widgets::Node& node) {
     case NodeRole::combo_box: return ATK_ROLE_COMBO_BOX;
     case NodeRole::list_option: return node.parent != 0 ? ATK_ROLE_TABLE_ROW : ATK_ROLE_LIST_ITEM;
     case NodeRole::cell: return ATK_ROLE_TABLE_CELL;
+    case NodeRole::column_header: return ATK_ROLE_COLUMN_HEADER;
+    case NodeRole::image: return ATK_ROLE_IMAGE;
     case NodeRole::tree_row: return ATK_ROLE_TREE_ITEM;
     case NodeRole::menu_item: return ATK_ROLE_MENU_ITEM;
     case NodeRole::menubar_item: return ATK_ROLE_MENU;

@@ -1,10 +1,14 @@
 // The pure rules of the windows around a download's life: the limit texts of the Speed Limiter
 // settings, the seconds the power-off countdown shows, the place of the find window's Find button
 // and when it is enabled, the saved path as the completion window shows it, the archive's name, and
-// where a download came from as its File Properties tell it.
+// where a download came from as its File Properties tell it, with the country of its server.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <string>
 
 #include "app/limits/speed_settings.h"
@@ -12,6 +16,7 @@
 #include "windows/dialogs/archive_windows.h"
 #include "windows/dialogs/complete_window.h"
 #include "windows/dialogs/find_window.h"
+#include "windows/dialogs/server_country.h"
 #include "windows/dialogs/where_from.h"
 
 namespace {
@@ -89,9 +94,15 @@ TEST(DownloadWindowRules, WhereFromTellsThePlaceAndTheRoundTrip) {
       {"private, medium", {.ip = "192.168.1.10", .rtt_ms = 60}, "the local network", "about 60 ms (medium)"},
       {"link-local v6", {.ip = "fe80::1", .rtt_ms = 149}, "the local network", "about 149 ms (medium)"},
       {"unique local v6", {.ip = "fd12::7"}, "the local network", std::nullopt},
-      {"172.16/12 ends at 172.31", {.ip = "172.32.0.1", .rtt_ms = 150}, "unknown", "about 150 ms (far)"},
-      {"shared address space is public", {.ip = "100.64.0.1"}, "unknown", std::nullopt},
+      {"172.16/12 ends at 172.31", {.ip = "172.32.0.1", .rtt_ms = 150}, "United States", "about 150 ms (far)"},
+      {"shared address space is looked up, not found", {.ip = "100.64.0.1"}, "unknown", std::nullopt},
+      {"documentation range, not found", {.ip = "203.0.113.5"}, "unknown", std::nullopt},
       {"behind a proxy", {.ip = "192.168.1.10", .proxied = true}, "through a proxy", std::nullopt},
+      {"a country", {.ip = "81.2.69.160", .rtt_ms = 40}, "United Kingdom", "about 40 ms (near)"},
+      {"a country over IPv6", {.ip = "2001:200::1"}, "Japan", std::nullopt},
+      {"a mapped public address", {.ip = "::ffff:193.0.6.139"}, "Netherlands", std::nullopt},
+      {"behind a proxy in a country", {.ip = "2a00:1450:4001::1", .proxied = true}, "through a proxy in Germany",
+       std::nullopt},
   };
   for (const Case& c : cases) {
     const dialogs::WhereFrom got = dialogs::where_from(c.server);
@@ -102,11 +113,52 @@ TEST(DownloadWindowRules, WhereFromTellsThePlaceAndTheRoundTrip) {
             "Address: 203.0.113.5\n"
             "Fastly serves this file: the place is its server's, often near you, not the site owner's.\n"
             "A proxy carries this download: the place and the time are the proxy's, not the server's.\n"
-            "The time is a round trip, measured as this download's own connections opened.");
-  EXPECT_EQ(dialogs::where_from_notes({}), "");
+            "The time is a round trip, measured as this download's own connections opened.\n" +
+                std::string(geoip::kDataCredit));
+  EXPECT_EQ(dialogs::where_from_notes({}), geoip::kDataCredit) << "the credit is always there";
   EXPECT_EQ(dialogs::where_from({.ip = "::1"}).icon, "computer");
   EXPECT_EQ(dialogs::where_from({.ip = "10.1.2.3", .proxied = true}).icon, "network-workgroup") << "the proxy's place";
   EXPECT_EQ(dialogs::where_from({.ip = "203.0.113.5"}).icon, "");
+  EXPECT_EQ(dialogs::where_from({.ip = "81.2.69.160"}).country, "GB");
+  EXPECT_EQ(dialogs::where_from({.ip = "127.0.0.1"}).country, std::nullopt);
+}
+
+// What the system's own lookup tools answer on the same files.
+std::string geoiplookup(const std::string& ip) {
+  const bool v6 = ip.find(':') != std::string::npos;
+  const std::string command = fmt::format("{} '{}' 2>&1", v6 ? "geoiplookup6" : "geoiplookup", ip);
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return "?";
+  std::string out;
+  std::array<char, 256> buffer{};
+  while (std::fgets(buffer.data(), int(buffer.size()), pipe) != nullptr) out += buffer.data();
+  ::pclose(pipe);
+  // "GeoIP Country Edition: GB, United Kingdom" or "... IP Address not found"
+  const std::size_t colon = out.find(": ");
+  if (colon == std::string::npos || out.find("not found") != std::string::npos) return "";
+  return out.substr(colon + 2, 2);
+}
+
+TEST(ServerCountry, LooksUpAsTheSystemsToolsDoAndNeverAsksAboutLocalAddresses) {
+  // Range edges (1.0.0.255 Australia, 1.0.1.0 China, 1.0.3.255, 1.0.4.0 Australia again), the
+  // first and last addresses, a mapped address, IPv6 in several registries.
+  for (const char* ip : {"1.0.0.0", "1.0.0.255", "1.0.1.0", "1.0.3.255", "1.0.4.0", "2.16.0.0", "5.255.255.255",
+                         "6.0.0.0", "100.63.255.255", "100.64.0.1", "172.32.0.1", "223.255.255.255", "81.2.69.160",
+                         "41.0.0.1", "200.160.2.3", "8.8.8.8", "2001:db8::1", "2a00:1450:4001::1", "2400:cb00::1",
+                         "2c0f:fb50::1", "2001:200::1", "::ffff:8.8.8.8"}) {
+    EXPECT_EQ(geoip::lookup_country(ip).value_or(""), geoiplookup(ip)) << ip;
+  }
+  EXPECT_EQ(geoip::lookup_country("1.0.1.0"), "CN");
+  for (const char* ip : {"0.0.0.0", "255.255.255.255", "10.1.2.3", "127.0.0.1", "169.254.3.4", "172.16.0.1",
+                         "172.31.255.255", "192.168.1.10", "224.0.0.1", "239.255.255.250", "::", "::1", "fe80::1",
+                         "fd00::5", "ff02::1", "::ffff:10.0.0.1", "::ffff:127.0.0.1", "not an address", ""}) {
+    EXPECT_TRUE(geoip::never_looked_up(ip)) << ip;
+    EXPECT_EQ(geoip::lookup_country(ip), std::nullopt) << ip;
+  }
+  EXPECT_FALSE(geoip::never_looked_up("172.32.0.1"));
+  EXPECT_EQ(geoip::flag_picture("GB"), "/usr/share/flags/countries/16x11/gb.png");
+  EXPECT_EQ(geoip::flag_picture("jp"), "/usr/share/flags/countries/16x11/jp.png");
+  for (const char* code : {"", "G", "GBR", "../", "Q9", "ZZ"}) EXPECT_EQ(geoip::flag_picture(code), "") << code;
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "app/app.h"
 #include "app/debrid/debrid_state.h"
 #include "app/queues/queue_pick.h"
+#include "app/texts/country_names.h"
 #include "app/texts/ui_language.h"
 #include "core/log.h"
 #include "platform/file_opener.h"
@@ -633,6 +634,32 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
         EXPECT_FALSE(std::filesystem::exists(folder / "report.pdf"));
         ::unsetenv("VORQ_TEST_MOVE_TO");
         std::filesystem::remove_all(folder);
+
+        // A server with a public address: its country by name, with the flag before it (the
+        // country data and flags the system ships).
+        host.on_ui([&] {
+          app::ListEntry far;
+          far.item.id = 13;
+          far.item.file_name = "atlas.pdf";
+          far.item.dest = "/srv/files/atlas.pdf";
+          far.item.url = *url::Url::parse("http://127.0.0.1:9/atlas.pdf");
+          far.item.status = store::DownloadStatus::complete;
+          far.item.size = far.item.downloaded = 8;
+          far.item.server = store::ServerInfo{.ip = "81.2.69.160", .rtt_ms = 180};
+          host.app.items = {far};
+          host.app.properties_windows = {app::PropertiesWindow{.id = 13}};
+        });
+        w = driver.wait_for_window(title);
+        ASSERT_TRUE(w);
+        const std::string kingdom = host.on_ui([] { return whereis::country_name("GB").value_or("?"); });
+        const auto country = driver.wait_for_node(*w, NodeRole::text, kingdom);
+        const auto flag = driver.find_node(*w, NodeRole::image, kingdom);
+        ASSERT_TRUE(country && flag) << kingdom;
+        EXPECT_NEAR(flag->rect.width / flag->rect.height, 16.0 / 11.0, 0.2) << "the 16 x 11 picture";
+        EXPECT_TRUE(rtl ? flag->rect.x > country->rect.x : flag->rect.x < country->rect.x) << "the flag comes first";
+        ASSERT_TRUE(shot(driver, *w, fmt::format("lang-properties-country-{}.png", tag)));
+        ASSERT_TRUE(driver.send_key(*w, "Escape"));
+        ASSERT_TRUE(gone(driver, title));
       }
     }
   });
