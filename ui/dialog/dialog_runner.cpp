@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 
+#include "ui/controls/context_menus.h"
 #include "ui/dialog/dialog_frame.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/frame_input.h"
@@ -242,6 +243,14 @@ std::uint64_t dialog_window(std::string_view id) {
   const auto& all = slots();
   const auto it = all.find(id);
   return it == all.end() ? 0 : it->second->window;
+}
+
+bool bring_dialog_forward(std::string_view id) {
+  const std::uint64_t window = dialog_window(id);
+  if (window == 0 || window::window_by_id(window) == nullptr) return false;
+  window::command_window(window, window::WindowCommand::raise);
+  if (!winui::offscreen_test_mode()) window::command_window(window, window::WindowCommand::focus);
+  return true;
 }
 
 }  // namespace dialog

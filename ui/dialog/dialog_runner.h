@@ -79,6 +79,10 @@ template <class R>
 void close_dialog(std::string_view id);
 // The window of an open dialog (0 for none): for window commands and tests.
 [[nodiscard]] std::uint64_t dialog_window(std::string_view id);
+// Brings the open dialog's window in front and gives it the keyboard (not in the off-screen test
+// mode), once the window is made: the frame that opens a dialog only asks for its window, and a
+// command before it is made is lost. False while there is no window yet: ask again next frame.
+bool bring_dialog_forward(std::string_view id);
 // The ids of the open dialogs, sorted.
 [[nodiscard]] std::vector<std::string> open_dialog_ids();
 

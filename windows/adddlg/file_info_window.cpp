@@ -10,7 +10,6 @@
 #include "app/adding/add_road.h"
 #include "app/adding/early_start.h"
 #include "app/adding/file_info_ops.h"
-#include "app/settings/process_values.h"
 #include "app/texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "store/category_model.h"
@@ -28,7 +27,6 @@
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/keyboard.h"
 #include "ui/widgets/mirror.h"
-#include "ui/window/window_shell.h"
 #include "windows/adddlg/create_folder_window.h"
 #include "windows/adddlg/body_helpers.h"
 #include "windows/adddlg/dialog_focus.h"
@@ -292,13 +290,7 @@ void file_info_frame(app::App& app) {
 
   app::drop_outdated_start(app, window);
   // A hand-off brings the main window forward as the window opens: the window goes in front of it.
-  if (!form.raised) {
-    if (const std::uint64_t id = dialog::dialog_window("file-info"); id != 0) {
-      window::command_window(id, window::WindowCommand::raise);
-      if (!process::offscreen()) window::command_window(id, window::WindowCommand::focus);
-      form.raised = true;
-    }
-  }
+  if (!form.raised) form.raised = dialog::bring_dialog_forward("file-info");
   std::optional<app::FileInfoChoice> chosen;
   if (outcome == FileInfoOutcome::cancel) {
     app::FileInfoWindow closed = std::move(*app.file_info);

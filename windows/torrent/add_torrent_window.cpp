@@ -37,7 +37,6 @@
 #include "ui/widgets/node_windows.h"
 #include "ui/widgets/ui_state.h"
 #include "ui/window/clipboard_reader.h"
-#include "ui/window/window_shell.h"
 #include "core/white_space.h"
 #include "windows/adddlg/create_folder_window.h"
 #include "windows/adddlg/existing_files_window.h"
@@ -513,13 +512,7 @@ void run_add_torrent_window(app::App& app) {
       },
       AddAnswer::cancel);
   // A hand-off brings the main window forward as the window opens: the window goes in front of it.
-  if (!form->raised) {
-    if (const std::uint64_t id = dialog::dialog_window("add-torrent"); id != 0) {
-      window::command_window(id, window::WindowCommand::raise);
-      if (!winui::offscreen_test_mode()) window::command_window(id, window::WindowCommand::focus);
-      form->raised = true;
-    }
-  }
+  if (!form->raised) form->raised = dialog::bring_dialog_forward("add-torrent");
   const std::filesystem::path folder = torrents::chosen_folder(*form);
   if (answer == AddAnswer::cancel) {
     (void)adddlg::create_folder_slot(form->folder_prompt, adddlg::FolderSlotCommand::close, folder);

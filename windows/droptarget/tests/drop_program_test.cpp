@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fmt/format.h>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -20,6 +22,8 @@
 
 #include "testing/child_process.h"
 #include "testing/chromium.h"
+#include "testing/hand.h"
+#include "testing/openbox.h"
 #include "testing/ui_driver.h"
 #include "ui/tests/x_window_test.h"
 
@@ -210,6 +214,71 @@ TEST_F(DropProgram, LinksDroppedOnTheMainWindowAndTheDropTargetEnterTheList) {
   EXPECT_TRUE(wait_until([&] { return saved_url("http://127.0.0.1:9/main-drop.bin") &&
                                       saved_url("http://127.0.0.1:9/target-drop.bin"); }, 15s))
       << fixture::read_text_file(dir_ / "downloads.json");
+  XCloseDisplay(x);
+}
+
+// Under a window manager: the file-information window a link dropped from the browser opens takes
+// the keyboard from the browser the drag came from (the drop was the user's last act), so what is
+// typed next goes into its field and not into the page.
+TEST_F(DropProgram, TheWindowADroppedLinkOpensTakesTheKeyboardFromTheBrowser) {
+  if (!fixture::Chromium::available() || !fixture::Openbox::available()) GTEST_SKIP() << "Chromium or openbox is missing";
+  fixture::Openbox openbox;
+  write_settings({{"show_start_dialog", true}, {"drop_target", false}});
+  std::vector<std::string> c{"/usr/bin/env", "HOME=" + home_.string(), "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
+                             "VORQ_TEST_DRIVER=1", ZD_PROGRAM};
+  pid_ = fixture::spawn_child(c, dir_ / "program.log", "");
+  auto connected = UiDriver::connect(dir_ / "test-driver.sock");
+  ASSERT_TRUE(connected) << connected.error() << "\n" << log();
+  driver_.emplace(std::move(*connected));
+  main_ = driver_->wait_for_window(kMainTitle);
+  ASSERT_TRUE(main_) << log();
+
+  const fs::path page = dir_ / "link.html";
+  fixture::write_text_file(page,
+                           "<html><head><title>links</title></head><body style='margin:0'>"
+                           "<a href='http://127.0.0.1:9/focus-drop.bin' style='display:block;height:400px;"
+                           "font-size:40px;background:#cde'>drag me</a><input id='box' autofocus></body></html>");
+  fixture::Chromium browser(display(), "file://" + page.string(), {0, 0, 760, 420});
+  Display* x = XOpenDisplay(display().c_str());
+  ASSERT_NE(x, nullptr);
+  const Atom selection = XInternAtom(x, "XdndSelection", False);
+  const auto dragging = [&] { return XGetSelectionOwner(x, selection) != None; };
+  // The browser is the window in use when the drag begins: the window manager gave it the focus
+  // for the press that starts the drag.
+  ASSERT_TRUE(fixture::press_and_drag(display(), 300, 160, main_->x + 350, main_->y + 150, dragging)) << "no drag began";
+  fixture::xdotool(display(), {"mousemove", std::to_string(main_->x + 352), std::to_string(main_->y + 152)});
+  fixture::xdotool(display(), {"mouseup", "1"});
+  ASSERT_TRUE(wait_until([&] { return !dragging(); }, 10s));
+
+  auto info = driver_->wait_for_window("Download File Info");
+  ASSERT_TRUE(info) << log();
+  const auto an_edit = [&](const std::function<bool(const UiNode&)>& holds) {
+    return wait_until(
+        [&] { return std::ranges::any_of(driver_->nodes(*info), [&](const UiNode& n) { return n.role == NodeRole::edit && holds(n); }); },
+        20s);
+  };
+  ASSERT_TRUE(an_edit([](const UiNode& n) { return n.value == "http://127.0.0.1:9/focus-drop.bin"; }))
+      << "the dropped link is not in the window";
+  const auto focused_window = [&] {
+    for (const UiWindow& w : driver_->windows())
+      if (w.active) return w.title;
+    return std::string();
+  };
+  EXPECT_TRUE(wait_until([&] { return focused_window() == "Download File Info"; }, 10s))
+      << "the window with the keyboard: '" << focused_window() << "'";
+  Window with_focus = None;
+  int revert = 0;
+  XGetInputFocus(x, &with_focus, &revert);
+  EXPECT_EQ(with_focus, Window(info->x11_window)) << "the X focus is elsewhere";
+
+  // Typed keys reach the window's focused field.
+  fixture::Hand hand;
+  hand.type("#typed");
+  EXPECT_TRUE(an_edit([](const UiNode& n) { return n.focused && n.value.ends_with("#typed"); }))
+      << "the typed text went elsewhere";
+  const fs::path shots = fs::path(ZD_DROPTARGET_ARTEFACTS);
+  fs::create_directories(shots);
+  EXPECT_TRUE(painted_screenshot(*info, shots / "drop-file-info-focused.png"));
   XCloseDisplay(x);
 }
 
