@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -17,6 +18,8 @@
 #include <nlohmann/json.hpp>
 
 #include "testing/child_process.h"
+#include "testing/hand.h"
+#include "testing/openbox.h"
 #include "testing/status_bus.h"
 #include "testing/ui_driver.h"
 #include "ui/tests/wm_close_message.h"
@@ -165,6 +168,56 @@ TEST_F(TrayProgram, CloseHidesToTheIconWhichShowsTheWindowAndRunsItsMenu) {
 
   ASSERT_TRUE(bus.click(*item, by_label(*menu, "Exit")->id));
   EXPECT_EQ(wait_for_exit(), 0) << log();
+}
+
+// Under a window manager, with a menu of the menu bar open: Alt+F4 hides the window to the icon,
+// and the menu goes with it, also when the window comes back.
+TEST_F(TrayProgram, HidingTheWindowWithAMenuOpenClosesTheMenu) {
+  if (!fixture::Openbox::available()) GTEST_SKIP() << "openbox is missing";
+  fixture::Openbox openbox;
+  fixture::StatusBus bus(ZD_TESTING_DIR "/status_watcher.py", true);
+  ASSERT_TRUE(bus.ok()) << "no private session bus";
+  ::unsetenv("VORQ_OFFSCREEN");  // the window takes the keyboard, as on a desktop
+  const UiWindow window = open(true);
+  const auto item = bus.wait_item();
+  ASSERT_TRUE(item) << "the icon did not register\n" << log();
+  ASSERT_TRUE(wait_until([&] { return mapped(window.x11_window); }, 20s));
+  const auto menu_shown = [&] {
+    return std::ranges::any_of(driver_->windows(), [](const UiWindow& w) { return w.title == "zarodownload menu 0"; });
+  };
+  const auto menu_mapped = [&] {
+    const std::string found = run_tool({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^zarodownload menu 0$"});
+    return !found.empty();
+  };
+  fixture::Hand hand;
+  const auto tasks = driver_->wait_for_node(window, widgets::NodeRole::menubar_item, "Tasks");
+  ASSERT_TRUE(tasks);
+  ASSERT_TRUE(wait_until([&] { return std::ranges::any_of(driver_->windows(), [](const UiWindow& w) { return w.active; }); }, 20s))
+      << "the window never had the keyboard";
+  hand.click_node(window, *tasks);
+  ASSERT_TRUE(wait_until(menu_shown, 20s)) << "the Tasks menu did not open";
+
+  hand.key("Alt+F4");
+  EXPECT_TRUE(logged("close: hidden to the notification area")) << log();
+  EXPECT_TRUE(wait_until([&] { return !mapped(window.x11_window); }, 20s)) << "the window is hidden";
+  EXPECT_TRUE(wait_until([&] { return !menu_shown() && !menu_mapped(); }, 20s)) << "the menu stayed open";
+
+  ASSERT_TRUE(bus.activate(*item));
+  EXPECT_TRUE(wait_until([&] { return mapped(window.x11_window); }, 20s)) << "a left click shows the window\n" << log();
+  // A menu that came back with the window would be open once the window has drawn a few frames.
+  const auto frames = [&] {
+    for (const UiWindow& w : driver_->windows())
+      if (w.title == kTitle) return w.frames;
+    return std::uint64_t{0};
+  };
+  const std::uint64_t seen = frames();
+  hand.move_to(window.x + int(tasks->rect.x + tasks->rect.width / 2), window.y + int(tasks->rect.y + tasks->rect.height) + 40);
+  hand.move_to_node(window, *tasks);
+  EXPECT_TRUE(wait_until([&] { return frames() >= seen + 3; }, 20s));
+  EXPECT_FALSE(menu_shown() || menu_mapped()) << "the menu came back with the window";
+  const auto shown = driver_->wait_for_node(window, widgets::NodeRole::menubar_item, "Tasks",
+                                            [](const fixture::UiNode& n) { return !n.expanded.value_or(false); });
+  EXPECT_TRUE(shown) << "the title is still open";
 }
 
 // Started with the session: the window stays hidden while the panel shows the icon, which brings
