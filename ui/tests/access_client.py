@@ -192,6 +192,28 @@ def check_main_tree(main, row):
         fail(f"the row's cells: {[c.name for c in cells]}")
     step(f"found the row {item.name!r}, {attributes.get('posinset')} of {attributes.get('setsize')}, "
          f"cells {[c.name for c in cells]}")
+    # The headers are the table's column headers, and its table interface (what a reader's table
+    # commands use) answers by row and column.
+    headers = [c for c in descendants(main) if c.getRole() == pyatspi.ROLE_COLUMN_HEADER]
+    if len(headers) < 3 or any(h.parent != table for h in headers):
+        fail(f"the column headers are not the table's: {[(h.name, h.parent.name) for h in headers]}")
+    grid = table.queryTable()
+    if grid.nRows != 1 or grid.nColumns != len(headers):
+        fail(f"the table has {grid.nRows} rows and {grid.nColumns} columns for {len(headers)} headers")
+    titles = [grid.getColumnHeader(i).name for i in range(grid.nColumns)]
+    if sorted(titles) != sorted(h.name for h in headers):
+        fail(f"the table's column headers {titles}")
+    at = [grid.getAccessibleAt(0, i) for i in range(grid.nColumns)]
+    if any(c is None or c.getRole() != pyatspi.ROLE_TABLE_CELL for c in at) or at[0].parent != item:
+        fail("the table's cells are not the row's")
+    by_title = dict(zip(titles, (c.name for c in at)))
+    if by_title.get("File Name") != row or "50.00%" not in by_title.values():
+        fail(f"the cells by column: {by_title}")
+    if grid.getColumnDescription(titles.index("File Name")) != "File Name":
+        fail("the column's description is not its header")
+    if "Q" in titles:
+        fail("a column header is named Q")
+    step(f"the table reads {by_title}")
     tree = wait_for("the categories tree", lambda: control(main, pyatspi.ROLE_TREE, "Categories"))
     items = [c for c in descendants(tree) if c.getRole() == pyatspi.ROLE_TREE_ITEM]
     if not items or any(c.parent != tree for c in items):
@@ -210,8 +232,8 @@ def check_main_tree(main, row):
         time.sleep(0.1)
     if twice:
         fail(f"buttons share a name: {twice}")
-    if "Q" in buttons:
-        fail("a column header is named Q")
+    if any(t in buttons for t in titles):
+        fail("a column header is a push button")
     focused = [c for c in descendants(main) if has(c, pyatspi.STATE_FOCUSED)]
     if any(c.getRole() == pyatspi.ROLE_UNKNOWN or not c.name for c in focused):
         fail(f"an unnamed or unknown object holds the focus: {[(c.getRoleName(), c.name) for c in focused]}")

@@ -59,15 +59,16 @@ void toggle_popup(ListPass& pass, const ColumnSpan& span, float zone_left) {
   st.popup_scroll_x = st.view.scroll_x;
 }
 
-// The header cell's node: a button named by its label, the sort as its value; a press sorts by the
-// column, a context-menu request opens the column menu.
+// The header cell's node: the list table's column header named by its label, the sort as its value;
+// a press sorts by the column, a context-menu request opens the column menu.
 void cell_node(ListPass& pass, const ColumnSpan& span, const std::string& label, const std::string& shown) {
   widgets::NodeTable* nodes = widgets::current_nodes();
   if (!nodes) return;
   const ListView& view = pass.state.view;
   widgets::Node node;
   node.id = ImGui::GetID(fmt::format("list-column-{}", span.column).c_str());
-  node.role = widgets::NodeRole::button;
+  node.parent = ImGui::GetID("download-list");
+  node.role = widgets::NodeRole::column_header;
   node.name = label;
   node.author_id = fmt::format("column-{}", span.column);
   node.text = shown;

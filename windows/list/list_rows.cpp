@@ -62,11 +62,12 @@ std::string row_value(const ListPass& pass, const app::RowTexts& texts) {
   return value;
 }
 
-// The cells of a row in view, children of its node: one per visible column, named by its text.
+// The cells of a row, children of its node: one per shown column, named by its text, as the header
+// has one per column; a cell outside the view (a row scrolled away, a column beyond the edge) has
+// an empty rectangle at the edge of the view.
 void cell_nodes(ListPass& pass, widgets::NodeTable& nodes, std::size_t row, widgets::NodeId row_id,
                 const app::RowTexts& texts, float top, float bottom) {
   for (const ColumnSpan& span : pass.spans) {
-    if (span.right < pass.left || span.left > pass.view_right) continue;
     widgets::Node cell;
     cell.id = ImGui::GetID(fmt::format("download-row-{}-cell-{}", row, span.column).c_str());
     cell.parent = row_id;
@@ -74,18 +75,16 @@ void cell_nodes(ListPass& pass, widgets::NodeTable& nodes, std::size_t row, widg
     cell.name = cell_reading(texts, span.column);
     cell.text = cell.name;
     cell.author_id = fmt::format("cell-{}", span.column);
-    const widgets::RectF at = pass.placed(std::max(span.left, pass.left), top,
-                                          std::max(std::max(span.left, pass.left), std::min(span.right + 1, pass.view_right)),
-                                          bottom);
+    const float left = std::clamp(span.left, pass.left, pass.view_right);
+    const widgets::RectF at = pass.placed(left, top, std::max(left, std::min(span.right + 1, pass.view_right)), bottom);
     cell.rect = {at.min_x, at.min_y, at.max_x - at.min_x, at.max_y - at.min_y};
     nodes.record(std::move(cell));
   }
 }
 
-// A row's node, a child of the list's: named by its file name (its value and, for rows in view,
-// its cells tell the rest).
-void row_node(ListPass& pass, widgets::NodeId list_id, std::size_t row, const app::RowTexts& texts, float y,
-              bool in_view) {
+// A row's node, a child of the list's: named by its file name (its value and its cells tell the
+// rest).
+void row_node(ListPass& pass, widgets::NodeId list_id, std::size_t row, const app::RowTexts& texts, float y) {
   widgets::NodeTable* nodes = widgets::current_nodes();
   if (!nodes) return;
   const std::uint64_t id = pass.state.rows.ids()[row];
@@ -108,7 +107,7 @@ void row_node(ListPass& pass, widgets::NodeId list_id, std::size_t row, const ap
                  widgets::action_bit(widgets::NodeAction::scroll_into_view);
   const widgets::NodeId nid = node.id;
   nodes->record(std::move(node));
-  if (in_view) cell_nodes(pass, *nodes, row, nid, texts, top, bottom);
+  cell_nodes(pass, *nodes, row, nid, texts, top, bottom);
   if (nodes->request(nid, widgets::NodeAction::press)) {
     pass.out.selection = Op{.kind = Op::Kind::click, .row = row};
     pass.state.focused = true;
@@ -400,7 +399,7 @@ void list_rows(ListPass& pass) {
   // Nodes: the rows in view, and a window of rows around it for assistive tools.
   for (std::size_t row = from; row < to; ++row) {
     const float y = pass.body_top + (static_cast<float>(row) - static_cast<float>(first)) * rh;
-    row_node(pass, id, row, texts[row - text_from], y, row >= first && row < first + painted && y < pass.body_bottom);
+    row_node(pass, id, row, texts[row - text_from], y);
   }
 }
 

@@ -67,6 +67,9 @@ void install_root(AtkObject* app);
 // A spin box's: its text and its number as a value.
 [[nodiscard]] AtkObject* make_spin_node(AtkObject* window, std::shared_ptr<WindowPlace> place,
                                         const widgets::Node& node);
+// A table's: the table interface over its header and row nodes (table_node.cpp).
+[[nodiscard]] AtkObject* make_table_node(AtkObject* window, std::shared_ptr<WindowPlace> place,
+                                         const widgets::Node& node);
 [[nodiscard]] NodeData& node_data(AtkObject* node);
 // Gives a new node object (of the node type or one derived from it) its record, role, name and parent.
 void set_up_node(AtkObject* obj, AtkObject* window, std::shared_ptr<WindowPlace> place, const widgets::Node& node);

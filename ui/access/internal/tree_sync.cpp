@@ -28,11 +28,13 @@ constexpr struct {
 
 AtkObject* new_node_object(AtkObject* window, const std::shared_ptr<WindowPlace>& place, const widgets::Node& node) {
   if (node.role == widgets::NodeRole::spin_box) return make_spin_node(window, place, node);
+  if (node.role == widgets::NodeRole::table) return make_table_node(window, place, node);
   return has_text_value(node.role) ? make_text_node(window, place, node) : make_node(window, place, node);
 }
 
-// Which object type a node of `role` has: plain, text, or a spin box's.
+// Which object type a node of `role` has: plain, text, a spin box's or a table's.
 int object_kind(widgets::NodeRole role) {
+  if (role == widgets::NodeRole::table) return 3;
   return role == widgets::NodeRole::spin_box ? 2 : has_text_value(role) ? 1 : 0;
 }
 

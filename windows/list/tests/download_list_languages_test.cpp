@@ -292,6 +292,30 @@ TEST_F(ListLanguages, ScreenshotsOfAFullList) {
         const auto w = driver.wait_for_window(kMainWindowTitle);
         ASSERT_TRUE(w);
         ASSERT_TRUE(wait_for([&] { return rows(driver, *w).size() == 32; }));
+        {
+          // Every row has its cells, the last (far below the view) as the first; the headers are
+          // the list's column headers.
+          const std::vector<UiNode> all = driver.nodes(*w);
+          const auto list = std::ranges::find_if(all, [](const UiNode& n) { return n.author_id == "download-list"; });
+          ASSERT_NE(list, all.end());
+          const auto cells_of = [&](const UiNode& row) {
+            std::vector<std::string> out;
+            for (const UiNode& n : all)
+              if (n.parent == row.id && n.role == NodeRole::cell) out.push_back(n.author_id);
+            return out;
+          };
+          const std::vector<UiNode> listed = rows(driver, *w);
+          EXPECT_GE(cells_of(listed.front()).size(), 5U);
+          EXPECT_EQ(cells_of(listed.back()), cells_of(listed.front())) << "a row out of view";
+          std::size_t headers = 0;
+          for (const UiNode& n : all) {
+            if (!n.author_id.starts_with("column-")) continue;
+            ++headers;
+            EXPECT_EQ(n.role, NodeRole::column_header) << n.name;
+            EXPECT_EQ(n.parent, list->id) << n.name;
+          }
+          EXPECT_EQ(headers, cells_of(listed.front()).size());
+        }
         const auto size = by_id(driver, *w, "column-2");
         ASSERT_TRUE(size);
         ASSERT_TRUE(driver.press(*w, *size));
