@@ -35,18 +35,21 @@ std::optional<NodeAction> action_from_name(std::string_view name) {
 
 void NodeTable::begin_frame() {
   building_.clear();
+  building_at_.clear();
   std::lock_guard lock(mutex_);
   current_ = std::exchange(queued_, {});
 }
 
 Node& NodeTable::record(Node node) {
-  if (Node* same = recorded(node.id)) return *same = std::move(node);
+  // A frame records thousands of nodes (the list's rows with their cells): found by id, not by a walk.
+  const auto [at, added] = building_at_.try_emplace(node.id, building_.size());
+  if (!added) return building_[at->second] = std::move(node);
   return building_.emplace_back(std::move(node));
 }
 
 Node* NodeTable::recorded(NodeId id) {
-  const auto at = std::ranges::find(building_, id, &Node::id);
-  return at == building_.end() ? nullptr : &*at;
+  const auto at = building_at_.find(id);
+  return at == building_at_.end() ? nullptr : &building_[at->second];
 }
 
 std::optional<std::string> NodeTable::request(NodeId id, NodeAction action) const {

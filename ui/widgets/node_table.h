@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace widgets {
@@ -107,6 +108,7 @@ class NodeTable {
 
  private:
   std::vector<Node> building_;
+  std::unordered_map<NodeId, std::size_t> building_at_;  // each recorded id's place in building_
   std::vector<ActionRequest> current_;
   mutable std::mutex mutex_;  // guards what follows
   std::vector<Node> published_;

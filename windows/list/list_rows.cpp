@@ -50,11 +50,18 @@ std::string cell_reading(const app::RowTexts& texts, std::size_t column) {
   return app::cell_text(texts, column);
 }
 
-// The row's node value: the non-empty cells of the visible columns in display order.
-std::string row_value(const ListPass& pass, const app::RowTexts& texts) {
+// The readings of a row's cells, one per shown column in display order.
+std::vector<std::string> cell_readings(const ListPass& pass, const app::RowTexts& texts) {
+  std::vector<std::string> out;
+  out.reserve(pass.spans.size());
+  for (const ColumnSpan& span : pass.spans) out.push_back(cell_reading(texts, span.column));
+  return out;
+}
+
+// The row's node value: the non-empty cells of the shown columns in display order.
+std::string row_value(const std::vector<std::string>& readings) {
   std::string value;
-  for (const ColumnSpan& span : pass.spans) {
-    const std::string cell = cell_reading(texts, span.column);
+  for (const std::string& cell : readings) {
     if (cell.empty()) continue;
     if (!value.empty()) value += ", ";
     value += cell;
@@ -62,19 +69,28 @@ std::string row_value(const ListPass& pass, const app::RowTexts& texts) {
   return value;
 }
 
+// "cell-<column>", made once per column.
+const std::string& cell_author_id(std::size_t column) {
+  static thread_local std::vector<std::string> ids;
+  while (ids.size() <= column) ids.push_back(fmt::format("cell-{}", ids.size()));
+  return ids[column];
+}
+
 // The cells of a row, children of its node: one per shown column, named by its text, as the header
 // has one per column; a cell outside the view (a row scrolled away, a column beyond the edge) has
 // an empty rectangle at the edge of the view.
-void cell_nodes(ListPass& pass, widgets::NodeTable& nodes, std::size_t row, widgets::NodeId row_id,
-                const app::RowTexts& texts, float top, float bottom) {
-  for (const ColumnSpan& span : pass.spans) {
+void cell_nodes(ListPass& pass, widgets::NodeTable& nodes, widgets::NodeId row_id, std::vector<std::string> readings,
+                float top, float bottom) {
+  for (std::size_t k = 0; k < pass.spans.size() && k < readings.size(); ++k) {
+    const ColumnSpan& span = pass.spans[k];
     widgets::Node cell;
-    cell.id = ImGui::GetID(fmt::format("download-row-{}-cell-{}", row, span.column).c_str());
+    const std::uint32_t column = static_cast<std::uint32_t>(span.column);
+    cell.id = ImHashData(&column, sizeof column, row_id);
     cell.parent = row_id;
     cell.role = widgets::NodeRole::cell;
-    cell.name = cell_reading(texts, span.column);
-    cell.text = cell.name;
-    cell.author_id = fmt::format("cell-{}", span.column);
+    cell.text = readings[k];
+    cell.name = std::move(readings[k]);
+    cell.author_id = cell_author_id(span.column);
     const float left = std::clamp(span.left, pass.left, pass.view_right);
     const widgets::RectF at = pass.placed(left, top, std::max(left, std::min(span.right + 1, pass.view_right)), bottom);
     cell.rect = {at.min_x, at.min_y, at.max_x - at.min_x, at.max_y - at.min_y};
@@ -95,7 +111,8 @@ void row_node(ListPass& pass, widgets::NodeId list_id, std::size_t row, const ap
   node.name = texts.file_name;
   node.author_id = fmt::format("download-{}", id);
   node.text = texts.file_name;
-  node.value = row_value(pass, texts);
+  std::vector<std::string> readings = cell_readings(pass, texts);
+  node.value = row_value(readings);
   const float top = std::clamp(y, pass.body_top, pass.body_bottom), bottom = std::clamp(y + pass.row_h, pass.body_top, pass.body_bottom);
   const widgets::RectF at = pass.placed(pass.left, top, pass.view_right, bottom);
   node.rect = {at.min_x, at.min_y, at.max_x - at.min_x, at.max_y - at.min_y};
@@ -107,7 +124,7 @@ void row_node(ListPass& pass, widgets::NodeId list_id, std::size_t row, const ap
                  widgets::action_bit(widgets::NodeAction::scroll_into_view);
   const widgets::NodeId nid = node.id;
   nodes->record(std::move(node));
-  cell_nodes(pass, *nodes, row, nid, texts, top, bottom);
+  cell_nodes(pass, *nodes, nid, std::move(readings), top, bottom);
   if (nodes->request(nid, widgets::NodeAction::press)) {
     pass.out.selection = Op{.kind = Op::Kind::click, .row = row};
     pass.state.focused = true;
