@@ -37,6 +37,7 @@
 #include "ui/widgets/node_windows.h"
 #include "ui/widgets/ui_state.h"
 #include "ui/window/clipboard_reader.h"
+#include "ui/window/window_shell.h"
 #include "core/white_space.h"
 #include "windows/adddlg/create_folder_window.h"
 #include "windows/adddlg/existing_files_window.h"
