@@ -44,6 +44,14 @@ void label_last_control(widgets::NodeId label) {
   if (ImGuiContext* ui = ImGui::GetCurrentContext()) (void)winui::set_labelled_by_node(ui->LastItemData.ID, label);
 }
 
+void frame_inside(dialog::BodyContext& b, const widgets::RectF& r, palette::Colour colour) {
+  const float line = b.pt(1);
+  paint::fill_rect_snapped(b.painter, {r.min_x, r.min_y, r.max_x, r.min_y + line}, colour);
+  paint::fill_rect_snapped(b.painter, {r.min_x, r.max_y - line, r.max_x, r.max_y}, colour);
+  paint::fill_rect_snapped(b.painter, {r.min_x, r.min_y, r.min_x + line, r.max_y}, colour);
+  paint::fill_rect_snapped(b.painter, {r.max_x - line, r.min_y, r.max_x, r.max_y}, colour);
+}
+
 void paint_line(dialog::BodyContext& b, float x, float y, std::string_view text, bool describes_window) {
   (void)record_text(b.text.paint(b.painter.list, b.at_x(x), b.at_y(y), text, text_colour(), b.right_to_left), text,
                     describes_window);

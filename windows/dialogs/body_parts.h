@@ -35,6 +35,9 @@ void paint_line(dialog::BodyContext& b, float x, float y, std::string_view text,
 std::size_t paint_wrapped_lines(dialog::BodyContext& b, float x, float y, std::string_view text, float right,
                                 bool describes_window = false);
 
+// A frame of 1 pt lines just inside the pixel rectangle `r` (mirrored already).
+void frame_inside(dialog::BodyContext& b, const widgets::RectF& r, palette::Colour colour);
+
 // Keeps `needed` under ("grow", window id); a change asks for another frame, in which the window
 // takes the new height.
 void keep_grown(std::string_view window_id, float needed);

@@ -58,12 +58,7 @@ void drag_out_area(dialog::BodyContext& b, std::uint64_t id, const std::filesyst
   const auto& colours = theme::current_palette();
   const widgets::RectF r = widgets::mirror_rect({b.at_x(414), b.at_y(187), b.at_x(441), b.at_y(207)});
   paint::fill_rect_snapped(b.painter, r, colours[theme::Role::field]);
-  const float line = b.pt(1);
-  const palette::Colour frame = colours[theme::Role::list_frame];
-  paint::fill_rect_snapped(b.painter, {r.min_x, r.min_y, r.max_x, r.min_y + line}, frame);
-  paint::fill_rect_snapped(b.painter, {r.min_x, r.max_y - line, r.max_x, r.max_y}, frame);
-  paint::fill_rect_snapped(b.painter, {r.min_x, r.min_y, r.min_x + line, r.max_y}, frame);
-  paint::fill_rect_snapped(b.painter, {r.max_x - line, r.min_y, r.max_x, r.max_y}, frame);
+  frame_inside(b, r, colours[theme::Role::list_frame]);
   const float cx = (r.min_x + r.max_x) / 2, cy = (r.min_y + r.max_y) / 2, half = b.pt(8);
   fileicons::paint_named_icon(b.painter, "drag-out", {cx - half, cy - half, cx + half, cy + half});
 

@@ -142,12 +142,7 @@ void where_from_section(dialog::BodyContext& b, float x, float y, float right, c
     const auto [left, flag_right] = widgets::mirror_interval(b.at_x(x), b.pt(16));
     const paint::RectF r{left, b.at_y(y - 10), flag_right, b.at_y(y + 1)};
     paint::paint_image_snapped(b.painter, paint::image_loader(ImGui::GetCurrentContext()), flag, r);
-    const float line = b.pt(1);
-    const palette::Colour edge = colours[theme::Role::flag_edge];
-    paint::fill_rect_snapped(b.painter, {r.min_x, r.min_y, r.max_x, r.min_y + line}, edge);
-    paint::fill_rect_snapped(b.painter, {r.min_x, r.max_y - line, r.max_x, r.max_y}, edge);
-    paint::fill_rect_snapped(b.painter, {r.min_x, r.min_y, r.min_x + line, r.max_y}, edge);
-    paint::fill_rect_snapped(b.painter, {r.max_x - line, r.min_y, r.max_x, r.max_y}, edge);
+    frame_inside(b, r, colours[theme::Role::flag_edge]);
     whole = {r.min_x, r.min_y, r.max_x, r.max_y};
     record_picture(whole, "flag-" + *shown.country, whereis::country_name(*shown.country).value_or(*shown.country));
     x += 21;

@@ -600,18 +600,23 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
         std::filesystem::create_directories(folder / "moved");
         std::ofstream(folder / "report.pdf") << "%PDF-1.7";
         ::setenv("VORQ_TEST_MOVE_TO", (folder / "moved").c_str(), 1);
-        host.on_ui([&] {
-          app::ListEntry done;
-          done.item.id = 11;
-          done.item.file_name = "report.pdf";
-          done.item.dest = folder / "report.pdf";
-          done.item.url = *url::Url::parse("http://127.0.0.1:9/report.pdf");
-          done.item.status = store::DownloadStatus::complete;
-          done.item.size = done.item.downloaded = 8;
-          done.item.server = store::ServerInfo{.ip = "127.0.0.1", .rtt_ms = 42};
-          host.app.items = {done};
-          host.app.properties_windows = {app::PropertiesWindow{.id = 11}};
-        });
+        // The properties of a finished download of 8 bytes from `server`.
+        const auto show_finished = [&](std::uint64_t id, const std::string& name, const std::filesystem::path& dest,
+                                       const store::ServerInfo& server) {
+          host.on_ui([&] {
+            app::ListEntry done;
+            done.item.id = id;
+            done.item.file_name = name;
+            done.item.dest = dest;
+            done.item.url = *url::Url::parse("http://127.0.0.1:9/" + name);
+            done.item.status = store::DownloadStatus::complete;
+            done.item.size = done.item.downloaded = 8;
+            done.item.server = server;
+            host.app.items = {done};
+            host.app.properties_windows = {app::PropertiesWindow{.id = id}};
+          });
+        };
+        show_finished(11, "report.pdf", folder / "report.pdf", {.ip = "127.0.0.1", .rtt_ms = 42});
         w = driver.wait_for_window(title);
         ASSERT_TRUE(w);
         ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, host.tr("this computer")));
@@ -637,18 +642,7 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
 
         // A server with a public address: its country by name, with the flag before it (the
         // country data and flags the system ships).
-        host.on_ui([&] {
-          app::ListEntry far;
-          far.item.id = 13;
-          far.item.file_name = "atlas.pdf";
-          far.item.dest = "/srv/files/atlas.pdf";
-          far.item.url = *url::Url::parse("http://127.0.0.1:9/atlas.pdf");
-          far.item.status = store::DownloadStatus::complete;
-          far.item.size = far.item.downloaded = 8;
-          far.item.server = store::ServerInfo{.ip = "81.2.69.160", .rtt_ms = 180};
-          host.app.items = {far};
-          host.app.properties_windows = {app::PropertiesWindow{.id = 13}};
-        });
+        show_finished(13, "atlas.pdf", "/srv/files/atlas.pdf", {.ip = "81.2.69.160", .rtt_ms = 180});
         w = driver.wait_for_window(title);
         ASSERT_TRUE(w);
         const std::string kingdom = host.on_ui([] { return whereis::country_name("GB").value_or("?"); });

@@ -223,15 +223,9 @@ TEST_F(DropProgram, LinksDroppedOnTheMainWindowAndTheDropTargetEnterTheList) {
 TEST_F(DropProgram, TheWindowADroppedLinkOpensTakesTheKeyboardFromTheBrowser) {
   if (!fixture::Chromium::available() || !fixture::Openbox::available()) GTEST_SKIP() << "Chromium or openbox is missing";
   fixture::Openbox openbox;
-  write_settings({{"show_start_dialog", true}, {"drop_target", false}});
-  std::vector<std::string> c{"/usr/bin/env", "HOME=" + home_.string(), "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
-                             "VORQ_TEST_DRIVER=1", ZD_PROGRAM};
-  pid_ = fixture::spawn_child(c, dir_ / "program.log", "");
-  auto connected = UiDriver::connect(dir_ / "test-driver.sock");
-  ASSERT_TRUE(connected) << connected.error() << "\n" << log();
-  driver_.emplace(std::move(*connected));
-  main_ = driver_->wait_for_window(kMainTitle);
-  ASSERT_TRUE(main_) << log();
+  write_settings({{"show_start_dialog", true}});
+  ASSERT_TRUE(open()) << log();
+  ASSERT_TRUE(main_);
 
   const fs::path page = dir_ / "link.html";
   fixture::write_text_file(page,
