@@ -12,6 +12,7 @@
 
 #include "i18n/catalogue.h"
 #include "i18n/catalogue_check.h"
+#include "testing/shipped_languages.h"
 
 namespace {
 
@@ -36,15 +37,6 @@ const std::string& extracted_list() {
   return list;
 }
 
-std::vector<fs::path> shipped() {
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(ZD_SOURCE_DIR "/i18n/catalogues")) {
-    if (entry.path().extension() == ".tsv") files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 TEST(ShippedCatalogues, TheCommittedListIsTheExtractorsOutput) {
   ASSERT_FALSE(extracted_list().empty()) << "the extractor did not run";
   EXPECT_TRUE(read_file(ZD_SOURCE_DIR "/i18n/texts.tsv") == extracted_list())
@@ -55,10 +47,9 @@ TEST(ShippedCatalogues, EachHasEveryLookedUpTextAndNoOther) {
   const intl::TextList list = intl::read_text_list(extracted_list());
   ASSERT_GT(list.texts.size(), 500U);
   EXPECT_TRUE(list.messages.empty());
-  for (const fs::path& file : shipped()) {
-    const std::string tag = file.stem().string();
+  for (const std::string& tag : fixture::shipped_catalogue_tags(ZD_SOURCE_DIR)) {
     SCOPED_TRACE(tag);
-    const std::string text = read_file(file);
+    const std::string text = read_file(fs::path(ZD_SOURCE_DIR) / "i18n" / "catalogues" / (tag + ".tsv"));
     auto built = intl::Catalogue::build({{tag, {}, text}}, {tag});
     EXPECT_TRUE(built.warnings.empty()) << built.warnings.front();
     const auto faults = intl::check_catalogue(text, built.catalogue->plural_form_count(2), list.texts);

@@ -4,23 +4,13 @@
 // @plural rows write them; exits 1 when a catalogue has a fault, 2 when a file cannot be read.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "i18n/catalogue.h"
 #include "i18n/catalogue_check.h"
+#include "i18n/tools/read_file.h"
 
-namespace {
-
-bool read_file(const char* path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), {});
-  return true;
-}
-
-}  // namespace
+using i18n_tools::read_file;
 
 int main(int argc, char** argv) {
   if (argc < 3) {

@@ -13,19 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "i18n/tools/read_file.h"
+
 namespace {
+
+using i18n_tools::read_file;
 
 struct Input {
   std::string tag;
   std::string text;
 };
-
-bool read_file(const std::filesystem::path& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), {});
-  return true;
-}
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -14,6 +15,7 @@
 
 #include "app/texts/ui_language.h"
 #include "testing/child_process.h"
+#include "testing/shipped_languages.h"
 #include "testing/ui_driver.h"
 #include "ui/tests/x_window_test.h"
 
@@ -23,6 +25,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using fixture::UiDriver;
 using fixture::UiNode;
+using fixture::UiWindow;
 using widgets::NodeRole;
 using Json = nlohmann::json;
 
@@ -44,8 +47,8 @@ class LanguageProgram : public zdtest::XWindowTest<> {
     XWindowTest::TearDown();
   }
   std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
-  // Starts the program at its first start in English.
-  void start_first_time() {
+  // Starts the program at its first start in English; the chooser it opens.
+  std::optional<UiWindow> start_first_time() {
     const fs::path home = dir_ / "home";
     fs::create_directories(home);
     const Json list{{"version", 3}, {"next_id", 1}, {"items", Json::array()}, {"settings", {{"show_start_dialog", false}}}};
@@ -53,32 +56,29 @@ class LanguageProgram : public zdtest::XWindowTest<> {
     pid_ = fixture::spawn_child({"/usr/bin/env", "HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / ".config").string(),
                                  "LANGUAGE=en", "VORQ_TEST_DRIVER=1", ZD_PROGRAM},
                                 dir_ / "program.log", "");
+    auto connected = UiDriver::connect(dir_ / "test-driver.sock");
+    if (!connected) {
+      ADD_FAILURE() << connected.error() << "\n" << log();
+      return std::nullopt;
+    }
+    driver_.emplace(std::move(*connected));
+    auto w = driver_->wait_for_window("Choose a language");
+    if (!w) ADD_FAILURE() << "no language chooser\n" << log();
+    return w;
   }
   pid_t pid_ = -1;
+  std::optional<UiDriver> driver_;
 };
 
-// The tags of the catalogues the build packs into the program.
-std::vector<std::string> shipped_tags() {
-  std::vector<std::string> tags;
-  for (const auto& entry : fs::directory_iterator(ZD_SOURCE_DIR "/i18n/catalogues")) {
-    if (entry.path().extension() == ".tsv") tags.push_back(entry.path().stem().string());
-  }
-  std::sort(tags.begin(), tags.end());
-  return tags;
-}
-
 TEST_F(LanguageProgram, EveryShippedLanguageIsOfferedByItsOwnName) {
-  start_first_time();
-  auto connected = UiDriver::connect(dir_ / "test-driver.sock");
-  ASSERT_TRUE(connected) << connected.error() << "\n" << log();
-  UiDriver& driver = *connected;
-  const auto w = driver.wait_for_window("Choose a language");
-  ASSERT_TRUE(w) << log();
+  const auto w = start_first_time();
+  ASSERT_TRUE(w);
+  UiDriver& driver = *driver_;
   ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, "\u2068English\u2069", [](const UiNode&) { return true; }));
   std::vector<std::string> offered;
   for (const UiNode& n : driver.nodes(*w))
     if (n.role == NodeRole::list_option) offered.push_back(n.name);
-  const std::vector<std::string> tags = shipped_tags();
+  const std::vector<std::string> tags = fixture::shipped_catalogue_tags(ZD_SOURCE_DIR);
   EXPECT_EQ(offered.size(), tags.size() + 1) << "English and each shipped language";
   for (const std::string& tag : tags) {
     SCOPED_TRACE(tag);
@@ -92,12 +92,9 @@ TEST_F(LanguageProgram, EveryShippedLanguageIsOfferedByItsOwnName) {
 }
 
 TEST_F(LanguageProgram, TheFirstStartAsksAndTheAnswerIsSaved) {
-  start_first_time();
-  auto connected = UiDriver::connect(dir_ / "test-driver.sock");
-  ASSERT_TRUE(connected) << connected.error() << "\n" << log();
-  UiDriver& driver = *connected;
-  const auto w = driver.wait_for_window("Choose a language");
-  ASSERT_TRUE(w) << log();
+  const auto w = start_first_time();
+  ASSERT_TRUE(w);
+  UiDriver& driver = *driver_;
   ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, "Search", [](const UiNode& n) { return n.focused; }));
   ASSERT_TRUE(driver.type_text(*w, " ENGL "));
   ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, "\u2068English\u2069", [](const UiNode& n) {

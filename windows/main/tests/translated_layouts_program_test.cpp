@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "testing/child_process.h"
+#include "testing/shipped_languages.h"
 #include "testing/ui_driver.h"
 #include "ui/tests/x_window_test.h"
 
@@ -44,12 +45,8 @@ bool wait_until(F done, std::chrono::milliseconds limit = 30s) {
 }
 
 // English, then each shipped language.
-std::vector<std::string> shipped_tags() {
-  std::vector<std::string> tags;
-  for (const auto& entry : fs::directory_iterator(ZD_SOURCE_DIR "/i18n/catalogues")) {
-    if (entry.path().extension() == ".tsv") tags.push_back(entry.path().stem().string());
-  }
-  std::sort(tags.begin(), tags.end());
+std::vector<std::string> languages() {
+  std::vector<std::string> tags = fixture::shipped_catalogue_tags(ZD_SOURCE_DIR);
   tags.insert(tags.begin(), "en");
   return tags;
 }
@@ -287,7 +284,7 @@ TEST_P(TranslatedLayouts, EveryWindowShowsItsTextsWhole) {
   EXPECT_TRUE(lines.empty()) << "texts painted outside their place or over each other:\n" << lines;
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, TranslatedLayouts, ::testing::ValuesIn(shipped_tags()),
+INSTANTIATE_TEST_SUITE_P(Shipped, TranslatedLayouts, ::testing::ValuesIn(languages()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                            std::string name = info.param;
                            std::ranges::replace(name, '-', '_');
