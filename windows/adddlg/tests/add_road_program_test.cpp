@@ -20,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/texts/ui_language.h"
 #include "testing/child_process.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
@@ -119,7 +120,7 @@ class AddRoadProgram : public zdtest::XWindowTest<> {
         << fixture::read_text_file(dir_ / "second.log");
   }
 
-  std::optional<UiWindow> window(const char* title) { return driver_->wait_for_window(title); }
+  std::optional<UiWindow> window(std::string_view title) { return driver_->wait_for_window(title); }
   std::optional<UiNode> node(const UiWindow& w, NodeRole role, const std::string& name,
                              const std::function<bool(const UiNode&)>& holds = {}) {
     return driver_->wait_for_node(w, role, name, holds);
@@ -163,7 +164,7 @@ class AddRoadProgram : public zdtest::XWindowTest<> {
     return n && driver_->set_value(w, *n, value);
   }
   // The window is gone from the driver's list.
-  bool closed(const char* title) {
+  bool closed(std::string_view title) {
     return wait_until(
         [&] {
           for (const auto& w : driver_->windows())
@@ -184,12 +185,18 @@ class AddRoadProgram : public zdtest::XWindowTest<> {
     EXPECT_TRUE(closed(kAddTitle));
   }
 
-  // The file-information window once the probe answered (its size shows).
-  std::optional<UiWindow> probed_info() {
-    const auto info = window(kInfoTitle);
+  // The file-information window (of that title) once the probe answered: its size shows, with the
+  // unit `kb` names, or `error`.
+  std::optional<UiWindow> probed_info(std::string_view title = kInfoTitle, const std::string& kb = "KB",
+                                      const std::string& error = "Error") {
+    const auto info = window(title);
     if (!info) return std::nullopt;
-    const auto size = text_node(*info, [](const std::string& t) { return contains(t, "KB") || t == "Error"; });
-    if (!size) ADD_FAILURE() << "no probe answer\n" << log();
+    const auto size = text_node(*info, [&](const std::string& t) { return contains(t, kb) || t == error; });
+    if (!size) {
+      std::string seen;
+      for (const auto& x : driver_->nodes(*info)) seen += fmt::format(" [{} '{}']", widgets::role_name(x.role), x.name);
+      ADD_FAILURE() << "no probe answer in" << seen << "\n" << log();
+    }
     return info;
   }
 
@@ -476,42 +483,48 @@ TEST_F(AddRoadProgram, ScreenshotsInThreeLanguagesLightAndDark) {
     SCOPED_TRACE(tag);
     const fs::path existing = home_ / "Downloads" / "report.bin";
     if (!fs::exists(existing)) fs::copy_file(nginx_->root() / "report.bin", existing);
+    // The program speaks the language from the catalogues it ships.
+    const intl::LanguageIndex language = i18n::catalogue().find_language(look.language).index;
+    const auto tr = [&](std::string_view english) { return std::string(i18n::catalogue().translate(language, english)); };
+    // The size's unit as the language writes it ("{n} KB").
+    const std::string kb_unit(i18n::catalogue().translate_in_context(language, "unit", "{n} KB"));
+    const std::string kb = kb_unit.substr(kb_unit.find("{n}") + 4);
     (void)open(Json::array({stored_item(1, existing, kSize, "Complete")}),
                Json{{"language", look.language}, {"always_dark", look.dark}, {"duplicate_action", 0}});
     show("addurl");
-    auto add = window(kAddTitle);
+    auto add = window(tr(kAddTitle));
     ASSERT_TRUE(add) << log();
-    ASSERT_TRUE(set(*add, NodeRole::edit, "Address", "localhost/file"));
-    ASSERT_TRUE(press(*add, NodeRole::button, "OK"));
-    EXPECT_TRUE(text_node(*add, [](const std::string& t) { return t == "Invalid address"; }));
+    ASSERT_TRUE(set(*add, NodeRole::edit, tr("Address"), "localhost/file"));
+    ASSERT_TRUE(press(*add, NodeRole::button, tr("OK")));
+    EXPECT_TRUE(text_node(*add, [&](const std::string& t) { return t == tr("Invalid address"); }));
     shoot(*add, artefacts / fmt::format("add-url-{}.png", tag));
-    ASSERT_TRUE(set(*add, NodeRole::edit, "Address", address()));
-    EXPECT_TRUE(node(*add, NodeRole::edit, "Address", [&](const UiNode& n) { return n.value == address(); }));
-    ASSERT_TRUE(press(*add, NodeRole::button, "OK"));
-    const auto ask = window(kDuplicateTitle);
+    ASSERT_TRUE(set(*add, NodeRole::edit, tr("Address"), address()));
+    EXPECT_TRUE(node(*add, NodeRole::edit, tr("Address"), [&](const UiNode& n) { return n.value == address(); }));
+    ASSERT_TRUE(press(*add, NodeRole::button, tr("OK")));
+    const auto ask = window(tr(kDuplicateTitle));
     ASSERT_TRUE(ask) << log();
     EXPECT_TRUE(driver_->send_key(*ask, "Down"));
     shoot(*ask, artefacts / fmt::format("duplicate-{}.png", tag));
-    ASSERT_TRUE(press(*ask, NodeRole::button, "OK"));
-    const auto info = probed_info();
+    ASSERT_TRUE(press(*ask, NodeRole::button, tr("OK")));
+    const auto info = probed_info(tr(kInfoTitle), kb, tr("Error"));
     ASSERT_TRUE(info) << log();
-    ASSERT_TRUE(set(*info, NodeRole::edit, "Save As", (home_ / "Downloads" / "Neuer Ordner" / "report.bin").string()));
-    EXPECT_TRUE(node(*info, NodeRole::edit, "Save As", [](const UiNode& n) { return contains(n.value, "Neuer"); }));
+    ASSERT_TRUE(set(*info, NodeRole::edit, tr("Save As"), (home_ / "Downloads" / "Neuer Ordner" / "report.bin").string()));
+    EXPECT_TRUE(node(*info, NodeRole::edit, tr("Save As"), [](const UiNode& n) { return contains(n.value, "Neuer"); }));
     shoot(*info, artefacts / fmt::format("file-info-{}.png", tag));
-    ASSERT_TRUE(press(*info, NodeRole::button, "Start Download"));
-    const auto folder = window(kFolderTitle);
+    ASSERT_TRUE(press(*info, NodeRole::button, tr("Start Download")));
+    const auto folder = window(tr(kFolderTitle));
     ASSERT_TRUE(folder) << log();
     shoot(*folder, artefacts / fmt::format("create-folder-{}.png", tag));
-    ASSERT_TRUE(press(*folder, NodeRole::button, "No"));
-    EXPECT_TRUE(closed(kFolderTitle));
-    const auto again = window(kInfoTitle);
+    ASSERT_TRUE(press(*folder, NodeRole::button, tr("No")));
+    EXPECT_TRUE(closed(tr(kFolderTitle)));
+    const auto again = window(tr(kInfoTitle));
     ASSERT_TRUE(again);
     EXPECT_EQ(again->key, info->key) << "the same window goes on";
-    ASSERT_TRUE(press(*again, NodeRole::button, "Cancel"));
+    ASSERT_TRUE(press(*again, NodeRole::button, tr("Cancel")));
     show("existing-files");
-    const auto there = window(kExistingTitle);
+    const auto there = window(tr(kExistingTitle));
     ASSERT_TRUE(there) << log();
-    EXPECT_TRUE(node(*there, NodeRole::button, "Yes"));
+    EXPECT_TRUE(node(*there, NodeRole::button, tr("Yes")));
     shoot(*there, artefacts / fmt::format("existing-files-{}.png", tag));
     stop();
   }

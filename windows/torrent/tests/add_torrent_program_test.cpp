@@ -379,13 +379,7 @@ class AddTorrentProgram : public zdtest::XWindowTest<> {
     return list;
   }
   std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
-  // The English text as the program shows it in `language`, from the catalogues it ships.
-  static std::string shown(std::string_view language, std::string_view english) {
-    i18n::set_language_by_code(language);
-    std::string text(i18n::tr(english));
-    i18n::set_language_by_code("en");
-    return text;
-  }
+
   std::string magnet(std::uint16_t peer) const {
     return "magnet:?xt=urn:btih:" + hash_ + "&dn=Set&x.pe=127.0.0.1:" + std::to_string(peer);
   }
@@ -751,7 +745,9 @@ TEST_F(AddTorrentProgram, ScreenshotsInThreeScriptsLightAndDark) {
                fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 
       // The program speaks the language from the catalogues it ships.
-      const auto tr = [&](std::string_view english) { return shown(look.language, english); };
+      const auto tr = [&](std::string_view english) {
+        return std::string(i18n::catalogue().translate(i18n::catalogue().find_language(look.language).index, english));
+      };
       const std::string add_title = tr(kAddTitle);
       open(Json{{"language", look.language}, {"always_dark", dark}});
       hand_over(magnet());
