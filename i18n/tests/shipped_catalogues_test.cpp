@@ -1,5 +1,6 @@
-// Every shipped catalogue against the texts the sources look up now (the extractor runs on the
-// source tree), and the committed list against the extractor's output.
+// The extractor on a small tree of sources; every shipped catalogue against the texts the sources
+// look up now (the extractor runs on the source tree), and the committed list against the
+// extractor's output.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,6 +14,11 @@
 #include "i18n/catalogue.h"
 #include "i18n/catalogue_check.h"
 #include "testing/shipped_languages.h"
+#include "testing/temp_folder.h"
+
+namespace intl {
+void PrintTo(const ListedText& t, std::ostream* out) { *out << '"' << t.context << "|" << t.source << '"'; }
+}  // namespace intl
 
 namespace {
 
@@ -23,18 +29,68 @@ std::string read_file(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// The list the extractor writes from the sources below `root`; empty when it fails.
+std::string extract(const fs::path& root) {
+  const fs::path out = fs::temp_directory_path() / ("zd_texts_" + std::to_string(::getpid()) + ".tsv");
+  const std::string command = std::string(ZD_PYTHON) + " " + ZD_SOURCE_DIR "/i18n/tools/extract_texts.py --root " +
+                              root.string() + " --out " + out.string() + " 2>/dev/null";
+  const int status = std::system(command.c_str());
+  std::string text = status == 0 ? read_file(out) : std::string();
+  fs::remove(out);
+  return text;
+}
+
 // The list as the extractor writes it from the sources of this tree.
 const std::string& extracted_list() {
-  static const std::string list = [] {
-    const fs::path out = fs::temp_directory_path() / ("zd_texts_" + std::to_string(::getpid()) + ".tsv");
-    const std::string command = std::string(ZD_PYTHON) + " " + ZD_SOURCE_DIR "/i18n/tools/extract_texts.py --root " +
-                                ZD_SOURCE_DIR + " --out " + out.string() + " 2>/dev/null";
-    const int status = std::system(command.c_str());
-    std::string text = status == 0 ? read_file(out) : std::string();
-    fs::remove(out);
-    return text;
-  }();
+  static const std::string list = extract(ZD_SOURCE_DIR);
   return list;
+}
+
+void write_source(const fs::path& file, std::string_view text) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+// The extractor follows a text from where it is written to the lookup: through helpers that hand
+// it on (in another folder when a header there declares them), tables, struct fields, conditions
+// and plural pairs; a text that is never looked up stays out, and so does a test's.
+TEST(ExtractTexts, FollowsEachRoadToALookup) {
+  const fs::path root = fixture::make_temp_folder("extract-texts");
+  write_source(root / "ui/caption.h", "std::string caption_of(std::string_view english);\n");
+  write_source(root / "ui/caption.cpp",
+               "std::string caption_of(std::string_view english) { return std::string(text::translate(english)); }\n");
+  write_source(root / "win/page.cpp", R"(
+namespace {
+struct Row { int id; std::string_view label; };
+constexpr Row kRows[] = {{1, "From a table"}, {2, "Its second row"}};
+constexpr std::string_view kTabs[] = {"General", "Sounds"};
+void local_label(int x, std::string_view english) { paint(i18n::tr(english)); }
+std::string_view reason(int k) { return k == 0 ? "First reason" : "Second reason"; }
+}
+void page(bool busy, int n) {
+  paint(caption_of("Through a helper"));
+  local_label(1, "Through a local helper");
+  for (const Row& r : kRows) paint(i18n::tr(r.label));
+  for (const auto tab : kTabs) paint(i18n::tr(tab));
+  paint(i18n::tr(busy ? "Busy" : "Idle"));
+  paint(i18n::tr(reason(n)));
+  paint(i18n::catalogue().translate_in_context(lang, "menu", "&Open"));
+  paint(i18n::catalogue().translate_plural(lang, n, "{n} file", "{n} files"));
+  log("Never looked up");
+}
+)");
+  write_source(root / "win/tests/page_test.cpp", "void t() { i18n::tr(\"A test's own text\"); }\n");
+  const std::string list = extract(root);
+  fs::remove_all(root);
+  ASSERT_FALSE(list.empty()) << "the extractor did not run";
+  const intl::TextList read = intl::read_text_list(list);
+  std::vector<intl::ListedText> want{{"", "Busy"},         {"", "First reason"},     {"", "From a table"},
+                                     {"", "General"},      {"", "Idle"},             {"", "Its second row"},
+                                     {"", "Second reason"}, {"", "Sounds"},          {"", "Through a helper"},
+                                     {"", "Through a local helper"}, {"@plural", "{n} file|{n} files"},
+                                     {"menu", "&Open"}};
+  EXPECT_EQ(read.texts, want);
+  EXPECT_TRUE(read.messages.empty());
 }
 
 TEST(ShippedCatalogues, TheCommittedListIsTheExtractorsOutput) {

@@ -10,9 +10,13 @@ is preceded by a comment naming where the program uses it. With --unresolved, th
 text is not written where the lookup is (a variable, a table the rules below do not know) are
 listed on standard error, so a new road to the catalogue does not go unnoticed.
 
-The roads a text takes to a lookup are the CALLS below (a function and which of its arguments
-are the context and the text) and the TABLES (named arrays or fields whose written texts are all
-looked up later by a control or a list).
+The lookups are the CALLS below (a function and which of its arguments are the context and the
+text). A function that hands one of its parameters on to a lookup becomes a road of its own, and
+its callers are read in the next pass, until no new road turns up; the texts of a road's calls are
+read where they are written: literals (and each branch of a conditional), named constants and
+tables, struct fields (by the field's place in the struct's initializers), tables handed to a
+control (tab sheets, button rows, menu bars), tables filled with push_back, and the texts a
+function returns.
 """
 
 from __future__ import annotations
@@ -26,9 +30,9 @@ from dataclasses import dataclass, field
 # Folders that hold no program text: tests, generated or fetched code, build trees.
 SKIPPED_DIRS = {"tests", "third_party", "bench", "testing", ".git", "node_modules", "packaging", "scripts"}
 
-# name -> (context, text argument, plural argument). Indices count from the end when negative, so
-# `translate(lang, text)` and `translate(text)` both take their last argument. A context given as
-# an int is the argument holding it.
+# A road to the catalogue: which arguments of a call are the context and the text (and the plural
+# form). Indices count from the end when negative, so `translate(lang, text)` and `translate(text)`
+# both take their last argument. A context given as an int is the argument holding it.
 @dataclass(frozen=True)
 class Call:
     context: object  # str or int
@@ -444,10 +448,7 @@ class Fields:
                 j += 1
             if name.kind != "id" or j >= len(tokens) or tokens[j].value != "{":
                 continue
-            body, _ = split_args(tokens, j)
             members: list[str] = []
-            for part in [x for a in body for x in [a]]:
-                pass
             # the body split on ';' at depth 0
             decl: list[Token] = []
             depth = 0
