@@ -32,15 +32,26 @@ hz=$(getconf CLK_TCK)
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 rss_mib() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
 
-# start_window <data folder>: starts the window and waits for its first frame and 5 s more (the
-# first frames, fonts and the first saves).
+# start_window <data folder>: starts the window and waits for its first frame, then for the list's
+# first save (a list written by another program is saved again in the window's own form, copied in
+# slices a frame at a time) or 60 s, and 5 s more; prints the processor taken from the first frame
+# to the end of that save.
 start_window() {
-  VORQ_DATA_DIR=$1 HOME=$work "$programs/zarodownload" >"$1/out" 2>&1 &
+  VORQ_LOG=info,zarodownload::store=debug VORQ_DATA_DIR=$1 HOME=$work "$programs/zarodownload" >"$1/out" 2>&1 &
   pid=$!
   for _ in $(seq 1 1200); do
     grep -q "first frame drawn" "$1/out" && break
     sleep 0.05
   done
+  local first began
+  first=$(ticks "$pid")
+  began=$(date +%s.%N)
+  for _ in $(seq 1 1200); do
+    grep -q "list written" "$1/out" && break
+    sleep 0.05
+  done
+  start_burst=$(awk -v t=$(($(ticks "$pid") - first)) -v hz="$hz" -v a="$began" -v b="$(date +%s.%N)" \
+    'BEGIN { printf "%.1f s of processor over %.1f s", t / hz, b - a }')
   sleep 5
 }
 stop_window() {
@@ -77,7 +88,7 @@ PY
 
 for count in ${ZD_BENCH_COUNTS:-1000 100000}; do
   data=$work/data-$count
-  python3 "$root/bench/make_list.py" "$data" "$count"
+  python3 "$root/bench/make_list.py" "$data" "$count" --window
   start_window "$data"
   before=$(ticks "$pid")
   sleep "$seconds"
@@ -87,11 +98,12 @@ for count in ${ZD_BENCH_COUNTS:-1000 100000}; do
   theirs=$(service_rss "$data")
   awk -v t=$((after - before)) -v hz="$hz" -v s="$seconds" -v c="$count" -v w="$window_rss" -v v="$theirs" \
     'BEGIN { printf "idle main window, %d downloads: %.2f%% of a core over %d s (goal: under 1%%); resident %.1f MiB against the service'"'"'s %.1f MiB = %.2fx (goal: at most 2x)\n", c, 100 * t / hz / s, s, w, v, w / v }'
+  echo "  from the first frame to the end of the first save of the list: $start_burst"
 done
 
 if command -v xdotool >/dev/null; then
   data=$work/data-scroll
-  python3 "$root/bench/make_list.py" "$data" 10000
+  python3 "$root/bench/make_list.py" "$data" 10000 --window
   start_window "$data"
   window=$(xdotool search --sync --pid "$pid" --onlyvisible 2>/dev/null | head -1 || true)
   if [ -n "$window" ]; then
