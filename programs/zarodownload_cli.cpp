@@ -1,5 +1,6 @@
-// zarodownload-cli: starts `zarodownload` from its own folder in command-line mode
-// (`--cli=<this process id>` and every argument unchanged) on the same standard streams, and ends
+// zarodownload-cli: starts the program from its own folder in command-line mode (`zarodownload-front`,
+// what `zarodownload` becomes for it, else `zarodownload`; `--cli=<this process id>` and every
+// argument unchanged) on the same standard streams, and ends
 // with its exit status. Its own failures: "Error: …" on standard error, or with `--json` among
 // the arguments one {"error": …} line on standard output; status 1.
 
@@ -28,6 +29,8 @@ extern char** environ;
 namespace {
 
 constexpr const char* kAppName = "zarodownload";
+// What `zarodownload` becomes for the command line: started directly, it saves that one exec.
+constexpr const char* kFrontName = "zarodownload-front";
 
 // `text` with each byte sequence that is not UTF-8 (a folder's name may hold any) as U+FFFD.
 std::string valid_utf8(const std::string& text) {
@@ -73,7 +76,8 @@ bool is_file(const std::filesystem::path& p) {
   return std::filesystem::is_regular_file(p, ec);
 }
 
-// Beside the launcher as it was started (a link is not followed), then beside its real file.
+// Beside the launcher as it was started (a link is not followed), then beside its real file: the
+// front where there is one, else the program.
 std::optional<std::filesystem::path> find_app(const char* argv0) {
   std::error_code ec;
   const auto real = std::filesystem::canonical("/proc/self/exe", ec);
@@ -84,8 +88,10 @@ std::optional<std::filesystem::path> find_app(const char* argv0) {
   if (!real.empty()) launchers.push_back(real);
   for (auto launcher : launchers) {
     if (launcher.empty()) continue;
-    launcher.replace_filename(kAppName);
-    if (is_file(launcher)) return launcher;
+    for (const char* name : {kFrontName, kAppName}) {
+      launcher.replace_filename(name);
+      if (is_file(launcher)) return launcher;
+    }
   }
   return std::nullopt;
 }

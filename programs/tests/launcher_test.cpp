@@ -134,6 +134,16 @@ TEST_F(Launcher, PassesArgumentsAndStatus) {
   }
 }
 
+// With the front beside it the launcher starts that one directly, sparing the program's exec of it.
+TEST_F(Launcher, StartsTheFrontWhereThereIsOne) {
+  const auto launcher = setup_folder(dir_ / "bin", fs::path(ZD_FAKE_APP_PATH));
+  std::ofstream(dir_ / "bin" / "zarodownload-front") << "#!/bin/sh\nprintf 'front:'; printf '[%s]' \"$@\"; exit 4\n";
+  fs::permissions(dir_ / "bin" / "zarodownload-front", fs::perms::owner_all);
+  const auto ran = run(launcher, {"status"});
+  EXPECT_EQ(ran.status, 4);
+  EXPECT_EQ(ran.out, fmt::format("front:[--cli={}][status]", ran.pid));
+}
+
 TEST_F(Launcher, ProgramMissing) {
   const auto launcher = setup_folder(dir_ / "bin", std::nullopt);
   struct Case {
