@@ -1,6 +1,6 @@
 // The real program in English and each shipped language on a private X server: the main window and the
 // dialog families it opens (Add URL, every Options page, the Scheduler, Find, the question before
-// deleting a download) show every text whole. A
+// deleting a download, its Properties) show every text whole. A
 // text is cut when a control shows less than its whole caption (the shown text ends in "…" where
 // the caption does not), it overflows when its rectangle leaves its window, and the program's
 // text-fit audit names every painted text that leaves its clip or overlaps another. Screenshots
@@ -280,6 +280,7 @@ TEST_P(TranslatedLayouts, EveryWindowShowsItsTextsWhole) {
   })) << "no download row";
   ASSERT_TRUE(driver_->press(*main, *row));
   check_dialog(*main, "key:Delete", "delete");
+  check_dialog(*main, "key:Alt+Return", "properties");
   const std::string lines = audit_faults();
   EXPECT_TRUE(lines.empty()) << "texts painted outside their place or over each other:\n" << lines;
 }
