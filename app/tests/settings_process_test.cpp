@@ -94,7 +94,15 @@ TEST(LanguagePack, RowsInsideTheTextOnCharacterBoundaries) {
   packed[packed.size() / 2] ^= 0x55;
   packed.resize(packed.size() - 1);
   EXPECT_FALSE(process::unpack_language_pack(packed, rows).has_value());
-  EXPECT_TRUE(process::language_files().empty()) << "no pack is built in yet";
+
+  // The program's own pack unpacks whole: each shipped language once, each text a catalogue.
+  std::vector<std::string_view> codes;
+  for (const auto& file : process::language_files()) {
+    codes.push_back(file.code);
+    EXPECT_TRUE(file.text.contains("@id\tlanguage.name\t")) << file.code;
+  }
+  for (const std::string_view code : {"de", "ar", "ja", "zh-hant"})
+    EXPECT_EQ(std::ranges::count(codes, code), 1) << code;
 }
 
 TEST(SettingsHelpers, HistoryBrowsersAndExtractChoice) {

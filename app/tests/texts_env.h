@@ -1,6 +1,7 @@
 #pragma once
 // The translation set-up of the text tests: the program's catalogue is replaced, once per test
-// process, by one that adds the packed test catalogues (German and Russian) to the program's own.
+// process, by one that puts the packed test catalogues (German and Russian) in place of the program's own
+// languages of the same tags, beside its other languages.
 
 #include <gtest/gtest.h>
 
@@ -38,8 +39,10 @@ inline intl::Catalogue::Built build_test_catalogue() {
     sources.push_back({std::string(file.code), {}, file.text});
     offered.emplace_back(file.code);
   };
-  for (const auto& file : process::language_files()) add(file);
+  // The test catalogues come first: their German and Russian rows are what the text tests
+  // expect, whatever the shipped German and Russian say.
   for (const auto& file : test_languages().files) add(file);
+  for (const auto& file : process::language_files()) add(file);
   return intl::Catalogue::build(std::move(sources), offered);
 }
 
