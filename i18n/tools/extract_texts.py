@@ -186,6 +186,8 @@ def split_args(tokens: list[Token], start: int) -> tuple[list[list[Token]], int]
             stack.append(OPEN[t.value])
         elif t.kind == "punct" and t.value in (")", "]", "}"):
             if not stack:
+                if len(args) > 1 and not args[-1]:
+                    args.pop()  # a trailing comma: {"a", "b",}
                 return (args if args != [[]] else []), i + 1
             stack.pop()
         elif t.kind == "punct" and t.value == "," and not stack:
@@ -581,6 +583,8 @@ class Fields:
                      local=None) -> list[str]:
         """The texts at `index` of the brace initializers of the declaration whose type names the
         struct at `at`: `S x{...}`, `S k[] = {{...}, ...}`, `std::vector<S> v{{...}}`, `S{...}`."""
+        if at > 1 and tokens[at - 1].value == "<" and tokens[at - 2].value not in ("array", "vector", "span", "initializer_list"):
+            return []  # Field<S>, std::optional<S>: no table of S
         j = at + 1
         many = False
         while j < len(tokens) and tokens[j].value not in ("{", ";", "(", ")", "}", "="):
