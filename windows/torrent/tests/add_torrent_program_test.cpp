@@ -525,7 +525,10 @@ TEST_F(AddTorrentProgram, AMagnetLinkAndATorrentFileDownloadOnlyTheTickedFilesFr
   ASSERT_TRUE(press(*progress, NodeRole::tab, "Trackers"));
   for (const std::string& t : added)
     EXPECT_TRUE(text_node(*progress, [&](const std::string& n) { return n == t; })) << t;
-  EXPECT_FALSE(text_node(*progress, [&](const std::string& n) { return contains(n, "127.0.0.1"); }, 1s));
+  // The stand-in tracker on this computer is never contacted: the tab names it only as left out.
+  EXPECT_TRUE(text_node(*progress, [&](const std::string& n) { return contains(n, "127.0.0.1"); }));
+  for (const UiNode& n : driver_->nodes(*progress))
+    if (contains(n.name, "127.0.0.1")) EXPECT_TRUE(n.name.starts_with("Left out the tracker ")) << n.name;
   // The kept copies of its .torrent file name them too, for the next start.
   std::size_t kept = 0;
   std::error_code walk;
