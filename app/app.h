@@ -35,7 +35,7 @@
 #include "app/logins/login_edit.h"
 #include "app/options/options_form.h"
 #include "app/record/recent_messages.h"
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 #include "app/torrent/files_dialog_state.h"
 #include "app/torrent/torrent_settings_form.h"
 #include "core/url.h"

@@ -1,5 +1,5 @@
 #include "cli/download_commands.h"
-#include "app/errors/error_texts.h"
+#include "errors/error_texts.h"
 
 #include "cli/value_parsers.h"
 #include "core/runtime.h"

@@ -1,5 +1,5 @@
 #include "cli/progress_printer.h"
-#include "app/errors/error_texts.h"
+#include "errors/error_texts.h"
 
 #include <asio/experimental/as_tuple.hpp>
 #include <asio/experimental/awaitable_operators.hpp>

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <variant>
 
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 #include "debrid/debrid_error.h"
 
 namespace debrid {

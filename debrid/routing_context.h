@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 #include "core/url.h"
 #include "debrid/account_registry.h"
 

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 #include "extractq/extract_job.h"
 #include "extractq/queue_texts.h"
 #include "store/list_records.h"

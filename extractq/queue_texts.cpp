@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "app/texts/number_texts.h"
-#include "app/texts/ui_language.h"
+#include "texts/number_texts.h"
+#include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 
 namespace extractq {

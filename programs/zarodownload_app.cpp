@@ -6,7 +6,7 @@
 
 #include "app/debrid/cli_unlocker.h"
 #include "app/headless/run.h"
-#include "app/settings/forget_sign_ins.h"
+#include "settings/forget_sign_ins.h"
 #include "app/startup/windowed_start.h"
 #include "cli/engine_downloads.h"
 #include "cli/full/full_commands.h"

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <set>
 
-#include "app/settings/settings_json.h"
+#include "settings/settings_json.h"
 #include "core/json_value.h"
 #include "core/log.h"
 #include "ipc/safe_save.h"

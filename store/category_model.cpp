@@ -6,7 +6,7 @@
 #include <mutex>
 #include <shared_mutex>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "engine/files/naming.h"
 #include "ipc/data_folder.h"
 #include "store/internal/unicode.h"

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 #include "store/list_records.h"
 
 namespace model {

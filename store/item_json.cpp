@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "app/settings/settings_json.h"
+#include "settings/settings_json.h"
 #include "core/json_text.h"
 #include "store/internal/record_reader.h"
 #include "store/internal/value_builders.h"

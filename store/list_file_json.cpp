@@ -3,7 +3,7 @@
 #include <span>
 #include <vector>
 
-#include "app/settings/settings_json.h"
+#include "settings/settings_json.h"
 
 #include "core/utf8.h"
 #include "store/internal/record_reader.h"

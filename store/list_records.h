@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 #include "core/url.h"
 #include "engine/files/hash.h"
 

@@ -8,8 +8,8 @@
 #include <set>
 #include <string_view>
 
-#include "app/settings/keychain.h"
-#include "app/settings/secrets.h"
+#include "settings/keychain.h"
+#include "settings/secrets.h"
 #include "core/log.h"
 #include "engine/files/state.h"
 #include "engine/files/state_load.h"

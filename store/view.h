@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 #include "store/list_records.h"
 
 namespace store {

@@ -4,7 +4,7 @@
 #include "app/files/moves.h"
 #include "app/jobs/jobs.h"
 #include "app/jobs/running_job.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "extractq/extract_queue.h"
 #include "i18n/placeholders.h"
 

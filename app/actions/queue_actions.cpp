@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 
 namespace app {

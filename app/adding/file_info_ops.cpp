@@ -1,5 +1,5 @@
 #include "app/adding/file_info_ops.h"
-#include "app/errors/error_texts.h"
+#include "errors/error_texts.h"
 
 #include <chrono>
 #include <utility>
@@ -11,8 +11,8 @@
 #include "app/jobs/server_record.h"
 #include "app/intake/intake_url.h"
 #include "app/step/logic_step.h"
-#include "app/texts/address_text.h"
-#include "app/texts/number_texts.h"
+#include "texts/address_text.h"
+#include "texts/number_texts.h"
 #include "core/runtime.h"
 #include "core/white_space.h"
 #include "engine/files/naming.h"

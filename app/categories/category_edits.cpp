@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "core/ascii.h"
 #include "i18n/placeholders.h"
 #include "store/category_model.h"

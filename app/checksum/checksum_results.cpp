@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "app/app.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "store/category_model.h"
 

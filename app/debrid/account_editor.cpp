@@ -9,7 +9,7 @@
 #include "app/app.h"
 #include "app/debrid/debrid_state.h"
 #include "app/intake/net_choices.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "store/launch.h"
 

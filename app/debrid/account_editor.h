@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/debrid/sign_in.h"
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 
 namespace app {
 struct App;

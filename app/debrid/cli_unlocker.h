@@ -10,7 +10,7 @@
 #include <variant>
 
 #include "app/debrid/debrid_state.h"
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 #include "core/url.h"
 #include "engine/download.h"
 

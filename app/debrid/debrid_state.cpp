@@ -1,5 +1,5 @@
 #include "app/debrid/debrid_state.h"
-#include "app/errors/error_texts.h"
+#include "errors/error_texts.h"
 
 #include "app/app.h"
 #include "app/intake/net_choices.h"

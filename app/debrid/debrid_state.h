@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 #include "core/cancel_token.h"
 #include "core/url.h"
 #include "debrid/account_registry.h"

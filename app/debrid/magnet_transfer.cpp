@@ -8,7 +8,7 @@
 #include "app/jobs/jobs.h"
 #include "app/jobs/running_job.h"
 #include "app/list/list_ops.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "core/ascii.h"
 #include "debrid/account_routing.h"
 #include "debrid/rate_table.h"

@@ -1,10 +1,10 @@
 #include "app/debrid/sign_in.h"
-#include "app/errors/error_texts.h"
+#include "errors/error_texts.h"
 
 #include <cstdlib>
 #include <thread>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "core/runtime.h"
 #include "debrid/account_check.h"
 #include "debrid/sign_in_requests.h"

@@ -1,6 +1,6 @@
 #include "app/dns/dns_form_check.h"
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "core/ascii.h"
 #include "core/url.h"
 #include "engine/net/dns_providers.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/network/network_slots.h"
-#include "app/texts/number_texts.h"
-#include "app/texts/ui_language.h"
+#include "texts/number_texts.h"
+#include "texts/ui_language.h"
 #include "core/runtime.h"
 #include "engine/net/resolve.h"
 #include "i18n/placeholders.h"

@@ -9,7 +9,7 @@
 #include "app/exchange/list_exchange.h"
 #include "app/feeds/grabber_intake.h"
 #include "app/intake/intake_links.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "core/url.h"
 #include "engine/sites/response_inspect.h"
 #include "i18n/placeholders.h"

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "core/utf8.h"
 #include "i18n/placeholders.h"
 #include "ipc/safe_save.h"

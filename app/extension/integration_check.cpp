@@ -1,6 +1,6 @@
 #include "app/extension/integration_check.h"
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "core/log.h"
 #include "i18n/placeholders.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 #include "ipc/data_folder.h"
 #include "nmhost/registration.h"
 

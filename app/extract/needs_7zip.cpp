@@ -1,8 +1,8 @@
 #include "app/extract/needs_7zip.h"
 
 #include "app/app.h"
-#include "app/settings/process_values.h"
-#include "app/texts/ui_language.h"
+#include "settings/process_values.h"
+#include "texts/ui_language.h"
 #include "extractq/extract_queue.h"
 #include "i18n/placeholders.h"
 #include "store/launch.h"

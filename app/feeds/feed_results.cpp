@@ -6,7 +6,7 @@
 
 #include "app/feeds/feed_side.h"
 #include "app/intake/request_setup.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "core/ascii.h"
 #include "core/log.h"
 #include "core/runtime.h"

@@ -3,7 +3,7 @@
 #include "app/exchange/link_list.h"
 #include "app/intake/request_setup.h"
 #include "app/step/logic_step.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "core/runtime.h"
 #include "feeds/grabber/grabber_model.h"
 #include "feeds/grabber/link_checks.h"

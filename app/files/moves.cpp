@@ -6,7 +6,7 @@
 #include "app/disk/destination.h"
 #include "app/jobs/jobs.h"
 #include "app/list/action_targets.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 
 namespace app {
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "core/log.h"
 #include "i18n/placeholders.h"
 #include "platform/file_opener.h"

@@ -10,7 +10,7 @@
 #include "app/disk/destination.h"
 #include "app/jobs/jobs.h"
 #include "app/list/list_ops.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "app/torrent/torrent_intake.h"
 #include "extractq/extract_queue.h"
 #include "i18n/placeholders.h"

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "app/adding/file_info_ops.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "core/white_space.h"
 #include "tools/gallery/gallery_job.h"

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "app/help/help_pages.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "core/form_text.h"
 #include "core/white_space.h"
 #include "tools/process/tool_process.h"

@@ -3,8 +3,8 @@
 #include <thread>
 #include <utility>
 
-#include "app/errors/error_texts.h"
-#include "app/texts/ui_language.h"
+#include "errors/error_texts.h"
+#include "texts/ui_language.h"
 #include "core/log.h"
 #include "i18n/placeholders.h"
 #include "tools/registry/registry.h"

@@ -5,11 +5,11 @@
 #include <string_view>
 
 #include "app/app.h"
-#include "app/errors/error_texts.h"
+#include "errors/error_texts.h"
 #include "app/network/network_slots.h"
-#include "app/settings/process_values.h"
-#include "app/texts/number_texts.h"
-#include "app/texts/ui_language.h"
+#include "settings/process_values.h"
+#include "texts/number_texts.h"
+#include "texts/ui_language.h"
 #include "core/log.h"
 #include "core/runtime.h"
 #include "i18n/placeholders.h"

@@ -1,5 +1,5 @@
 #include "app/intake/intake_links.h"
-#include "app/errors/error_texts.h"
+#include "errors/error_texts.h"
 #include "app/video/sample_pages.h"
 
 #include <algorithm>
@@ -14,11 +14,11 @@
 #include "app/intake/torrent_adds.h"
 #include "app/intake/intake_url.h"
 #include "app/intake/window_screens.h"
-#include "app/settings/process_values.h"
+#include "settings/process_values.h"
 #include "app/jobs/jobs.h"
 #include "app/list/list_ops.h"
 #include "app/requests/link_cookies.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "app/torrent/torrent_list_entry.h"
 #include "core/ascii.h"
 #include "core/log.h"

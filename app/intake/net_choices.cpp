@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "app/dns/dns_form_check.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "core/ascii.h"
 #include "engine/net/dns_providers.h"
 #include "feeds/proxy_script/script_fetch.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 #include "core/url.h"
 #include "engine/download.h"
 #include "ipc/launch_request.h"

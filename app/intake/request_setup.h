@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "app/intake/net_choices.h"
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 #include "core/url.h"
 #include "engine/download.h"
 #include "ipc/launch_request.h"

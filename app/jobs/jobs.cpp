@@ -1,5 +1,5 @@
 #include "app/jobs/jobs.h"
-#include "app/errors/error_texts.h"
+#include "errors/error_texts.h"
 #include "app/sounds/event_sounds.h"
 
 #include <algorithm>
@@ -14,7 +14,7 @@
 #include "app/jobs/running_job.h"
 #include "app/queues/queue_marks.h"
 #include "app/queues/queue_tick.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "app/intake/torrent_adds.h"
 #include "app/torrent/torrent_intake.h"
 #include "app/video/tool_job.h"

@@ -1,6 +1,6 @@
 #include "app/jobs/own_file_check.h"
 
-#include "app/errors/error_texts.h"
+#include "errors/error_texts.h"
 #include "core/log.h"
 #include "core/runtime.h"
 #include "engine/probe.h"

@@ -1,7 +1,7 @@
 #include "app/language/language_window.h"
 
 #include "app/app.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 
 namespace app {
 namespace {

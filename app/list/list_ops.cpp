@@ -13,7 +13,7 @@
 #include "app/list/rows_in_order.h"
 #include "app/list/running_text.h"
 #include "app/torrent/torrent_upkeep.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "core/ascii.h"
 #include "debrid/transfer_job.h"
 #include "engine/download.h"

@@ -5,7 +5,7 @@
 
 #include "app/files/moves.h"
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "core/ascii.h"
 #include "engine/sites/response_inspect.h"
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "app/texts/number_texts.h"
-#include "app/texts/regional.h"
-#include "app/texts/ui_language.h"
+#include "texts/number_texts.h"
+#include "texts/regional.h"
+#include "texts/ui_language.h"
 #include "core/ascii.h"
 
 namespace app {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/texts/status_text.h"
+#include "texts/status_text.h"
 #include "store/list_records.h"
 
 namespace app {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/categories/category_form.h"
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 #include "engine/transfer/learned_limit.h"
 #include "remote/remote_server.h"
 #include "ui/controls/row_list_state.h"

@@ -1,6 +1,6 @@
 #include "app/queues/power_countdown.h"
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "platform/power_action.h"
 

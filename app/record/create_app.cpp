@@ -1,5 +1,5 @@
 #include "app/app.h"
-#include "app/errors/ui_wording.h"
+#include "errors/ui_wording.h"
 
 #include <cmath>
 #include <ctime>
@@ -8,8 +8,8 @@
 #include "app/feeds/proxy_script_start.h"
 #include "app/torrent/feed_torrents.h"
 #include "app/queues/queue_marks.h"
-#include "app/texts/regional.h"
-#include "app/texts/ui_language.h"
+#include "texts/regional.h"
+#include "texts/ui_language.h"
 #include "core/log.h"
 #include "engine/transfer/hosts_table.h"
 #include "engine/transfer/limiter.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 
 namespace app {
 

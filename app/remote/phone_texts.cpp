@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "core/ascii.h"
 
 namespace app {

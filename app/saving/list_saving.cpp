@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "core/log.h"
 #include "store/added_journal.h"
 #include "store/saver.h"

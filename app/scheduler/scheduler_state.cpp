@@ -7,7 +7,7 @@
 #include "app/app.h"
 #include "app/jobs/jobs.h"
 #include "app/queues/queue_marks.h"
-#include "app/texts/schedule_texts.h"
+#include "texts/schedule_texts.h"
 #include "core/ascii.h"
 #include "store/number_text.h"
 

@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "app/app.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "app/video/add_video.h"
 #include "core/ascii.h"
 #include "core/utf8.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 
 namespace app {
 

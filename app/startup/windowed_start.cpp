@@ -12,7 +12,7 @@
 #include <fmt/format.h>
 
 #include "app/headless/interrupts.h"
-#include "app/settings/secrets.h"
+#include "settings/secrets.h"
 #include "app/startup/app_runtime.h"
 #include "app/startup/data_option.h"
 #include "app/startup/panic_hook.h"

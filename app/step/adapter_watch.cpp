@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/jobs/jobs.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "app/torrent/torrents_state.h"
 #include "engine/net/adapters.h"
 #include "scheduler/netwatch.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <mutex>
 
-#include "app/settings/internal/keyring_backend.h"
+#include "settings/internal/keyring_backend.h"
 
 namespace zdtest {
 

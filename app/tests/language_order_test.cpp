@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/texts/language_order.h"
+#include "texts/language_order.h"
 
 namespace {
 

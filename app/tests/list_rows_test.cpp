@@ -10,7 +10,7 @@
 #include "app/list/running_text.h"
 #include "app/tests/test_env.h"
 #include "app/tests/texts_env.h"
-#include "app/texts/regional.h"
+#include "texts/regional.h"
 
 namespace list_rows_test {
 

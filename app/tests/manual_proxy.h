@@ -1,7 +1,7 @@
 #pragma once
 // Settings that send every http and https request through one proxy typed by hand.
 
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 
 #include <cstdint>
 #include <string>

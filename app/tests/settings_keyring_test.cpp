@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <fstream>
 
-#include "app/settings/forget_sign_ins.h"
-#include "app/settings/internal/keyring_backend.h"
-#include "app/settings/keychain.h"
-#include "app/settings/secrets.h"
-#include "app/settings/settings_json.h"
+#include "settings/forget_sign_ins.h"
+#include "settings/internal/keyring_backend.h"
+#include "settings/keychain.h"
+#include "settings/secrets.h"
+#include "settings/settings_json.h"
 #include "app/tests/fake_keyring.h"
 #include "app/tests/test_env.h"
 

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <thread>
 
-#include "app/settings/free_names.h"
-#include "app/settings/process_values.h"
-#include "app/settings/settings.h"
+#include "settings/free_names.h"
+#include "settings/process_values.h"
+#include "settings/settings.h"
 #include "app/tests/test_env.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "app/settings/secrets.h"
-#include "app/settings/settings_json.h"
+#include "settings/secrets.h"
+#include "settings/settings_json.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A record in which every key holds a value other than its default.
 
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 
 namespace zdtest {
 

@@ -3,10 +3,10 @@
 
 #include <fstream>
 
-#include "app/settings/internal/seal_key.h"
-#include "app/settings/keychain.h"
-#include "app/settings/secrets.h"
-#include "app/settings/settings_json.h"
+#include "settings/internal/seal_key.h"
+#include "settings/keychain.h"
+#include "settings/secrets.h"
+#include "settings/settings_json.h"
 #include "app/tests/fake_keyring.h"
 #include "app/tests/settings_samples.h"
 #include "app/tests/test_env.h"

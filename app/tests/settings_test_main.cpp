@@ -22,10 +22,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/settings/internal/keyring_backend.h"
-#include "app/settings/keychain.h"
-#include "app/settings/secrets.h"
-#include "app/settings/settings_json.h"
+#include "settings/internal/keyring_backend.h"
+#include "settings/keychain.h"
+#include "settings/secrets.h"
+#include "settings/settings_json.h"
 #include "app/tests/test_env.h"
 #include "testing/temp_folder.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/settings/secrets.h"
-#include "app/settings/settings_json.h"
+#include "settings/secrets.h"
+#include "settings/settings_json.h"
 #include "app/tests/settings_samples.h"
 
 namespace {

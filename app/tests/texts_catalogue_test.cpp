@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "app/tests/texts_env.h"
-#include "app/texts/country_names.h"
-#include "app/texts/internal/country_table.h"
-#include "app/texts/subtitle_texts.h"
-#include "app/texts/ui_language.h"
+#include "texts/country_names.h"
+#include "texts/internal/country_table.h"
+#include "texts/subtitle_texts.h"
+#include "texts/ui_language.h"
 #include "i18n/locale_names.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/settings/process_values.h"
-#include "app/texts/ui_language.h"
+#include "settings/process_values.h"
+#include "texts/ui_language.h"
 #include "i18n/packed_catalogues.h"
 
 namespace intl {

@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "app/tests/texts_env.h"
-#include "app/texts/number_texts.h"
+#include "texts/number_texts.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include "app/list/row_texts.h"
 #include "app/tests/texts_env.h"
-#include "app/texts/number_texts.h"
-#include "app/texts/regional.h"
+#include "texts/number_texts.h"
+#include "texts/regional.h"
 
 namespace {
 

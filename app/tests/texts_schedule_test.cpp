@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/tests/texts_env.h"
-#include "app/texts/regional.h"
-#include "app/texts/schedule_texts.h"
+#include "texts/regional.h"
+#include "texts/schedule_texts.h"
 #include "i18n/placeholders.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/tests/texts_env.h"
-#include "app/texts/status_text.h"
+#include "texts/status_text.h"
 
 namespace {
 

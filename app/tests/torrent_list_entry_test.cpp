@@ -11,7 +11,7 @@
 #include "app/torrent/files_dialog_state.h"
 #include "app/torrent/torrent_list_entry.h"
 #include "app/torrent/torrents_state.h"
-#include "app/settings/settings_json.h"
+#include "settings/settings_json.h"
 #include "core/json_value.h"
 #include "ipc/safe_save.h"
 #include "store/list_json.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/adding/typed_address.h"
-#include "app/texts/address_text.h"
+#include "texts/address_text.h"
 
 TEST(TypedAddress, CompletesOnlyAHostWithADot) {
   struct Case {

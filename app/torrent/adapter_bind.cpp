@@ -1,6 +1,6 @@
 #include "app/torrent/adapter_bind.h"
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "engine/net/adapters.h"
 
 namespace torrents {

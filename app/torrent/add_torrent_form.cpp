@@ -3,7 +3,7 @@
 #include "app/adding/file_info_ops.h"
 #include "app/intake/request_setup.h"
 #include "app/network/network_slots.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "app/torrent/torrent_intake.h"
 #include "core/runtime.h"
 #include "core/url.h"

@@ -1,9 +1,9 @@
 #include "app/torrent/feed_torrents.h"
-#include "app/errors/error_texts.h"
+#include "errors/error_texts.h"
 
 #include "app/feeds/feed_side.h"
 #include "app/list/list_ops.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "app/torrent/torrent_intake.h"
 #include "app/torrent/torrents_state.h"
 #include "torrent/torrent_error.h"

@@ -5,8 +5,8 @@
 #include <iterator>
 #include <system_error>
 
-#include "app/texts/number_texts.h"
-#include "app/texts/ui_language.h"
+#include "texts/number_texts.h"
+#include "texts/ui_language.h"
 #include "app/torrent/torrents_state.h"
 #include "torrent/torrent_source.h"
 

@@ -1,6 +1,6 @@
 #include "app/torrent/kept_torrent.h"
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "app/torrent/torrents_state.h"
 #include "ipc/safe_save.h"
 #include "torrent/torrent_session.h"

@@ -1,6 +1,6 @@
 #include "app/torrent/left_out_trackers.h"
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 
 namespace torrents {

@@ -1,7 +1,7 @@
 #pragma once
 // The torrent session's wanted configuration as the settings give it.
 
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 #include "torrent/torrent_session.h"
 
 #include <filesystem>

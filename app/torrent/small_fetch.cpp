@@ -1,7 +1,7 @@
 #include "app/torrent/small_fetch.h"
-#include "app/errors/error_texts.h"
+#include "errors/error_texts.h"
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "app/torrent/torrents_state.h"
 #include "core/runtime.h"
 #include "engine/files/state.h"

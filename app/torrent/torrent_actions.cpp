@@ -1,7 +1,7 @@
 #include "app/torrent/torrent_actions.h"
-#include "app/errors/error_texts.h"
+#include "errors/error_texts.h"
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "app/torrent/kept_torrent.h"
 #include "app/torrent/torrent_intake.h"
 #include "app/torrent/torrents_state.h"

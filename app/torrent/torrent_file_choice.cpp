@@ -1,7 +1,7 @@
 #include "app/torrent/torrent_file_choice.h"
 
 #include "app/jobs/jobs.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "app/torrent/torrent_actions.h"
 #include "app/torrent/torrent_intake.h"
 #include "app/torrent/torrents_state.h"

@@ -1,10 +1,10 @@
 #include "app/torrent/torrent_intake.h"
-#include "app/errors/error_texts.h"
+#include "errors/error_texts.h"
 
 #include "app/jobs/jobs.h"
 #include "app/jobs/running_job.h"
 #include "app/list/list_ops.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "app/network/network_slots.h"
 #include "app/queues/queue_pick.h"
 #include "app/torrent/adapter_bind.h"

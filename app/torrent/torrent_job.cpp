@@ -1,7 +1,7 @@
 #include "app/torrent/torrent_job.h"
-#include "app/errors/error_texts.h"
+#include "errors/error_texts.h"
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "app/torrent/torrent_details.h"
 #include "torrent/torrent_source.h"
 #include "torrent/trackers.h"

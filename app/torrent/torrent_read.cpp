@@ -1,5 +1,5 @@
 #include "app/torrent/torrent_read.h"
-#include "app/errors/error_texts.h"
+#include "errors/error_texts.h"
 
 #include "app/torrent/small_fetch.h"
 #include "core/runtime.h"

@@ -1,8 +1,8 @@
 #include "app/torrent/torrent_upkeep.h"
 
 #include "app/jobs/jobs.h"
-#include "app/texts/number_texts.h"
-#include "app/texts/ui_language.h"
+#include "texts/number_texts.h"
+#include "texts/ui_language.h"
 #include "app/torrent/blocklist_refresh.h"
 #include "app/torrent/torrent_intake.h"
 #include "app/torrent/torrent_sharing.h"

@@ -1,8 +1,8 @@
 #include "app/torrent/torrents_state.h"
-#include "app/errors/error_texts.h"
+#include "errors/error_texts.h"
 
 #include "app/network/network_slots.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "app/torrent/adapter_bind.h"
 #include "app/torrent/session_settings.h"
 #include "ipc/data_folder.h"

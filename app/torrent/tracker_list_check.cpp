@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "core/ascii.h"
 #include "core/url.h"
 #include "core/white_space.h"

@@ -1,8 +1,8 @@
 #include "app/updates/update_feed.h"
 
-#include "app/errors/error_texts.h"
+#include "errors/error_texts.h"
 #include "app/network/network_slots.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "core/runtime.h"
 #include "core/utf8.h"
 #include "core/version.h"

@@ -1,6 +1,6 @@
 #include "app/updates/update_job.h"
 
-#include "app/errors/error_texts.h"
+#include "errors/error_texts.h"
 #include "app/network/network_slots.h"
 #include "core/runtime.h"
 #include "core/version.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 #include "ipc/launch_request.h"
 #include "tools/playlist/listing.h"
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "core/ascii.h"
 #include "i18n/placeholders.h"
 #include "tools/process/tool_process.h"

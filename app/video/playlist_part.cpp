@@ -1,9 +1,9 @@
 #include "app/video/playlist_part.h"
-#include "app/errors/error_texts.h"
+#include "errors/error_texts.h"
 
 #include <fmt/format.h>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "tools/process/tool_error.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "app/app.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "app/video/video_dialog.h"
 #include "store/category_model.h"
 

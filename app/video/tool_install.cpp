@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "app/app.h"
-#include "app/errors/error_texts.h"
+#include "errors/error_texts.h"
 #include "app/network/network_slots.h"
 #include "core/runtime.h"
 #include "tools/install/installers.h"

@@ -1,5 +1,5 @@
 #include "app/video/tool_job.h"
-#include "app/errors/error_texts.h"
+#include "errors/error_texts.h"
 
 #include "app/app.h"
 #include "app/disk/destination.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/texts/subtitle_texts.h"
+#include "texts/subtitle_texts.h"
 #include "engine/download.h"
 
 namespace video {

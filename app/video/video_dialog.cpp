@@ -1,12 +1,12 @@
 #include "app/video/video_dialog.h"
-#include "app/errors/error_texts.h"
+#include "errors/error_texts.h"
 
 #include <algorithm>
 #include <functional>
 #include <thread>
 #include <utility>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "app/video/lookup_failure.h"
 #include "core/ascii.h"
 #include "core/url.h"

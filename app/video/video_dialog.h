@@ -18,7 +18,7 @@
 
 #include "app/adding/file_info_form.h"
 #include "app/helpers/helpers_panel.h"
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 #include "app/video/playlist_part.h"
 #include "app/video/tool_install.h"
 #include "ipc/launch_request.h"

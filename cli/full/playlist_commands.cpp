@@ -1,5 +1,5 @@
 #include "cli/console.h"
-#include "app/errors/error_texts.h"
+#include "errors/error_texts.h"
 #include "cli/full/video_commands.h"
 #include "core/runtime.h"
 #include "core/utf8.h"

@@ -1,5 +1,5 @@
 #include "cli/full/tool_commands.h"
-#include "app/errors/error_texts.h"
+#include "errors/error_texts.h"
 
 #include "core/runtime.h"
 #include "engine/download.h"

@@ -1,5 +1,5 @@
 #include "cli/full/torrent_commands.h"
-#include "app/errors/error_texts.h"
+#include "errors/error_texts.h"
 #include "core/terminal_text.h"
 
 #include "torrent/torrent_create.h"

@@ -1,5 +1,5 @@
 #include "cli/full/video_commands.h"
-#include "app/errors/error_texts.h"
+#include "errors/error_texts.h"
 
 #include "cli/console.h"
 #include "core/ascii.h"

@@ -2,7 +2,7 @@
 // forms and system errors without their number.
 #include "extractq/queue_texts.h"
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "i18n/catalogue.h"
 
 #include <gtest/gtest.h>

@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 #include "core/url.h"
 
 namespace grabber {

@@ -1,5 +1,5 @@
 #include "feeds/grabber/link_checks.h"
-#include "app/errors/error_texts.h"
+#include "errors/error_texts.h"
 
 #include <algorithm>
 

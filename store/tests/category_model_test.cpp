@@ -3,7 +3,7 @@
 
 #include "store/category_model.h"
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "store/view.h"
 #include "store/tests/store_test_env.h"
 

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <fstream>
 
-#include "app/settings/secrets.h"
+#include "settings/secrets.h"
 
 #include "core/utf8.h"
-#include "app/settings/settings_json.h"
+#include "settings/settings_json.h"
 #include "core/json_value.h"
 #include "store/internal/stored_text.h"
 #include "store/list_json.h"

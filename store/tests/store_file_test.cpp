@@ -15,7 +15,7 @@
 #include <random>
 #include <thread>
 
-#include "app/settings/secrets.h"
+#include "settings/secrets.h"
 #include "engine/files/state.h"
 #include "ipc/capture_rules.h"
 #include "ipc/safe_save.h"

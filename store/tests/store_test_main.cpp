@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/settings/keychain.h"
+#include "settings/keychain.h"
 #include "store/tests/store_test_env.h"
 #include "testing/temp_folder.h"
 

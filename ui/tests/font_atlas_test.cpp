@@ -47,7 +47,7 @@ struct Language {
 
 // The UI languages as the program's table lists them.
 std::vector<Language> ui_languages() {
-  const std::string table = read_file(fs::path(ZD_SOURCE_DIR) / "app/texts/ui_language_table.cpp");
+  const std::string table = read_file(fs::path(ZD_SOURCE_DIR) / "texts/ui_language_table.cpp");
   const std::regex row(R"re(\{"([^"]+)", "([^"]+)", "([^"]+)", "[^"]+"\})re");
   std::vector<Language> out;
   for (auto it = std::sregex_iterator(table.begin(), table.end(), row); it != std::sregex_iterator(); ++it) {
@@ -61,7 +61,7 @@ std::vector<Language> ui_languages() {
 std::set<char32_t> english_caption_chars() {
   std::set<char32_t> out;
   const std::regex literal(R"re("((?:[^"\\\n]|\\.)*)")re");
-  for (const auto& entry : fs::recursive_directory_iterator(fs::path(ZD_SOURCE_DIR) / "app/texts")) {
+  for (const auto& entry : fs::recursive_directory_iterator(fs::path(ZD_SOURCE_DIR) / "texts")) {
     if (entry.path().filename() == "ui_language_table.cpp") continue;
     const auto ext = entry.path().extension();
     if (ext != ".cpp" && ext != ".h") continue;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/adding/typed_address.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "core/white_space.h"
 #include "ui/controls/button.h"
 #include "ui/controls/check_box.h"

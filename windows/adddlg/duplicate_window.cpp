@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/adding/add_road.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "ui/controls/button.h"
 #include "ui/controls/check_box.h"

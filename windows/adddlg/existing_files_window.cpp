@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "ui/controls/button.h"
 #include "ui/controls/context_menus.h"

@@ -10,7 +10,7 @@
 #include "app/adding/add_road.h"
 #include "app/adding/early_start.h"
 #include "app/adding/file_info_ops.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "store/category_model.h"
 #include "ui/controls/button.h"

@@ -5,7 +5,7 @@
 
 #include "app/app.h"
 #include "app/batch/add_batch.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "engine/files/naming_disposition.h"
 #include "i18n/placeholders.h"
 #include "ui/controls/button.h"

@@ -11,7 +11,7 @@
 #include <fmt/format.h>
 
 #include "app/queues/queue_marks.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "ui/menu/popup_menu.h"
 #include "ui/text/ui_translation.h"
 #include "ui/widgets/frame_input.h"

@@ -5,7 +5,7 @@
 
 #include "app/categories/category_form.h"
 #include "app/categories/category_windows.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "ui/controls/button.h"
 #include "ui/controls/check_box.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "app/categories/category_windows.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "core/white_space.h"
 #include "store/category_model.h"
 #include "ui/controls/button.h"

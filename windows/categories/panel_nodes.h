@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 #include "store/list_records.h"
 #include "windows/categories/tree_rows.h"
 

@@ -1,6 +1,6 @@
 #include "windows/categories/tree_rows.h"
 
-#include "app/texts/number_texts.h"
+#include "texts/number_texts.h"
 #include "ui/text/ui_translation.h"
 
 namespace chrome {

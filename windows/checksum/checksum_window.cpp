@@ -8,7 +8,7 @@
 #include "app/app.h"
 #include "app/checksum/check_file.h"
 #include "app/checksum/checksum_results.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "core/white_space.h"
 #include "engine/files/verify.h"
 #include "i18n/placeholders.h"

@@ -8,7 +8,7 @@
 
 #include "app/actions/show_in_folder.h"
 #include "app/app.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "core/log.h"
 #include "ipc/data_folder.h"
 #include "store/launch.h"

@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/texts/number_texts.h"
-#include "app/texts/ui_language.h"
+#include "texts/number_texts.h"
+#include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 
 namespace crashui {

@@ -9,7 +9,7 @@
 #include "app/actions/project_pages.h"
 #include "app/app.h"
 #include "app/help/source_revision.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "core/version.h"
 #include "i18n/placeholders.h"
 #include "store/launch.h"

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "app/extract/needs_7zip.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "core/utf8.h"
 #include "extractq/extract_queue.h"
 #include "i18n/placeholders.h"

@@ -9,7 +9,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "ui/widgets/access_nodes.h"
 #include "ui/widgets/node_table.h"
 #include "ui/widgets/node_windows.h"

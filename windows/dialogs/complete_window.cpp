@@ -9,9 +9,9 @@
 
 #include "app/actions/show_in_folder.h"
 #include "app/files/open_file.h"
-#include "app/texts/address_text.h"
-#include "app/texts/number_texts.h"
-#include "app/texts/ui_language.h"
+#include "texts/address_text.h"
+#include "texts/number_texts.h"
+#include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "ui/controls/button_positions.h"
 #include "ui/controls/control_sense.h"

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "app/files/delete_answer.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "ui/controls/check_box.h"
 #include "ui/widgets/dialog_state.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "ui/dialog/dialog_table.h"
 #include "ui/theme/current_theme.h"
 #include "ui/window/window_styling.h"

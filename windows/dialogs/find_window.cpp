@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "app/actions/dialog_opens.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "core/ascii.h"
 #include "ui/controls/edit_box.h"
 #include "ui/controls/edit_focus.h"

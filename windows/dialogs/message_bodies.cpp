@@ -1,6 +1,6 @@
 #include "windows/dialogs/message_bodies.h"
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "ui/controls/button.h"
 #include "ui/paint/full_text.h"
 #include "ui/widgets/keyboard.h"

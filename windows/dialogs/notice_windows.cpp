@@ -6,8 +6,8 @@
 #include <chrono>
 #include <functional>
 
-#include "app/texts/number_texts.h"
-#include "app/texts/ui_language.h"
+#include "texts/number_texts.h"
+#include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "ui/text/text_measure.h"
 #include "ui/widgets/dialog_state.h"

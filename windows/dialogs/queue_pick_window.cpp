@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "app/queues/queue_pick.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "ui/controls/combo_box.h"
 #include "ui/paint/full_text.h"
 #include "ui/widgets/keyboard.h"

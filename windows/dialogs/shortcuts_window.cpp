@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/app.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "ui/controls/button.h"
 #include "ui/controls/context_menus.h"
 #include "ui/paint/full_text.h"

@@ -5,7 +5,7 @@
 
 #include "app/limits/speed_settings.h"
 #include "core/ascii.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "ui/controls/number_box.h"
 #include "ui/paint/full_text.h"
 #include "ui/paint/primitives.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/queues/power_countdown.h"
-#include "app/texts/number_texts.h"
-#include "app/texts/ui_language.h"
+#include "texts/number_texts.h"
+#include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "ui/controls/button_positions.h"
 #include "ui/widgets/keyboard.h"

@@ -6,8 +6,8 @@
 #include <array>
 #include <cstring>
 
-#include "app/texts/country_names.h"
-#include "app/texts/ui_language.h"
+#include "texts/country_names.h"
+#include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "ui/icons/file_icons.h"
 #include "ui/paint/image_loader.h"

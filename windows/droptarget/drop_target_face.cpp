@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "app/actions/action.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "ui/controls/headline_box.h"
 #include "ui/menu/popup_menu.h"
 #include "ui/paint/primitives.h"

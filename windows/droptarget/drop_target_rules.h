@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 
 namespace droptarget {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <memory>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "ui/paint/primitives.h"
 #include "ui/text/style_shapers.h"
 #include "ui/text/text_painter.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "app/drop/take_dropped_items.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "platform/xdnd_target.h"
 #include "ui/window/window_shell.h"
 #include "ui/window/zoom.h"

@@ -7,7 +7,7 @@
 
 #include "app/app.h"
 #include "app/help/help_pages.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "platform/run_program.h"
 #include "store/launch.h"
 #include "ui/controls/button.h"

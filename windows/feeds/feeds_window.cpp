@@ -5,7 +5,7 @@
 #include "app/feeds/feed_results.h"
 #include "app/feeds/feed_side.h"
 #include "app/intake/intake_torrent.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "ui/controls/button.h"
 #include "ui/controls/tab_sheet.h"
 #include "ui/widgets/keyboard.h"

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "core/white_space.h"
 #include "feeds/rss/rule_match.h"
 #include "ui/controls/button.h"

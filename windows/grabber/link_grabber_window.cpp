@@ -9,8 +9,8 @@
 
 #include "app/feeds/grabber_confirm.h"
 #include "app/feeds/grabber_intake.h"
-#include "app/texts/number_texts.h"
-#include "app/texts/ui_language.h"
+#include "texts/number_texts.h"
+#include "texts/ui_language.h"
 #include "feeds/grabber/grabber_model.h"
 #include "ui/controls/button.h"
 #include "ui/controls/check_box.h"

@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "app/adding/file_info_ops.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "feeds/grabber/grabber_model.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/scroll_bar.h"

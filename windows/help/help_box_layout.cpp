@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 
 namespace winui {
 

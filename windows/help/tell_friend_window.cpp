@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "store/launch.h"
 #include "ui/controls/button.h"
 #include "ui/controls/context_menus.h"

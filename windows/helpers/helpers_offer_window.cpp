@@ -11,7 +11,7 @@
 
 #include "app/app.h"
 #include "app/helpers/helpers_prompt.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "ui/controls/button.h"
 #include "ui/controls/button_row.h"
 #include "ui/controls/headline_box.h"

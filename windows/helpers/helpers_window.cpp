@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "app/helpers/helpers_panel.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "tools/registry/registry.h"
 #include "ui/controls/button.h"

@@ -4,8 +4,8 @@
 #include <functional>
 #include <unicode/unistr.h>
 
-#include "app/texts/language_order.h"
-#include "app/texts/ui_language.h"
+#include "texts/language_order.h"
+#include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 
 namespace langpick {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "app/app.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "ui/controls/button.h"
 #include "ui/controls/edit_box.h"
 #include "ui/controls/edit_focus.h"

@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "app/list/column_filters.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "ui/controls/button.h"
 #include "ui/controls/check_box.h"

@@ -10,7 +10,7 @@
 
 #include "app/list/column_filters.h"
 #include "app/list/list_ops.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "ui/paint/full_text.h"
 #include "ui/text/elide.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "ui/text/elide.h"
 
 namespace list {

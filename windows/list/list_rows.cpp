@@ -12,7 +12,7 @@
 
 #include "app/list/column_filters.h"
 #include "app/list/list_ops.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "ui/controls/wheel_scroll.h"
 #include "ui/icons/row_icons.h"

@@ -8,7 +8,7 @@
 #include "app/exchange/list_exchange.h"
 #include "app/files/moves.h"
 #include "app/intake/intake_torrent.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "ui/theme/theme_file.h"
 #include "windows/main/theme_file_add.h"
 #include "windows/pickers/file_picker.h"

@@ -10,7 +10,7 @@
 
 #include "app/app.h"
 #include "app/step/logic_step.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "core/log.h"
 #include "crash/wiring.h"
 #include "ui/dialog/dialog_runner.h"

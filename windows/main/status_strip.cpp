@@ -9,7 +9,7 @@
 #include "app/app.h"
 #include "app/list/list_facts.h"
 #include "app/list/list_ops.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "ui/fonts/text_shaper.h"
 #include "ui/paint/full_text.h"
 #include "ui/text/text_painter.h"

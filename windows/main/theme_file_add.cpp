@@ -11,7 +11,7 @@
 
 #include "app/actions/run_action.h"
 #include "app/app.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "core/log.h"
 #include "i18n/placeholders.h"
 #include "ui/theme/add_theme_file.h"

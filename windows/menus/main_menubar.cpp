@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "ui/menu/popup_menu.h"
 #include "ui/widgets/frame_input.h"
 #include "ui/menu/access_key.h"

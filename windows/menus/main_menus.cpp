@@ -9,7 +9,7 @@
 #include "app/app.h"
 #include "app/list/rows_in_order.h"
 #include "app/queues/queue_marks.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "extract/archive_kind.h"
 #include "ui/renderer/markers.h"
 #include "ui/renderer/start_loop.h"

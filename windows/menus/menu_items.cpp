@@ -3,9 +3,9 @@
 #include <array>
 #include <set>
 
-#include "app/settings/process_values.h"
-#include "app/texts/number_texts.h"
-#include "app/texts/ui_language.h"
+#include "settings/process_values.h"
+#include "texts/number_texts.h"
+#include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "windows/list/column_layout.h"
 

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "ui/menu/access_key.h"
 #include "ui/paint/primitives.h"
 #include "ui/text/caption.h"

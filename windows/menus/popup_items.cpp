@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "core/utf8.h"
 
 namespace winui {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/options/account_editor.h"
-#include "app/settings/keychain.h"
-#include "app/settings/process_values.h"
-#include "app/texts/ui_language.h"
+#include "settings/keychain.h"
+#include "settings/process_values.h"
+#include "texts/ui_language.h"
 #include "core/ascii.h"
 #include "debrid/rate_table.h"
 #include "i18n/placeholders.h"

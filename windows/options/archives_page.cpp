@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/combo_box.h"

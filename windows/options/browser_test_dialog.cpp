@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/actions/project_pages.h"
-#include "app/settings/process_values.h"
-#include "app/texts/ui_language.h"
+#include "settings/process_values.h"
+#include "texts/ui_language.h"
 #include "ipc/data_folder.h"
 #include "store/launch.h"
 #include "ui/controls/button_positions.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/options/options_open.h"
-#include "app/texts/number_texts.h"
-#include "app/texts/ui_language.h"
+#include "texts/number_texts.h"
+#include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/number_box.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/texts/regional.h"
-#include "app/texts/ui_language.h"
+#include "texts/regional.h"
+#include "texts/ui_language.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/combo_box.h"
 #include "ui/theme/current_theme.h"

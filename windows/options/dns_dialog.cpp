@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/dns/dns_form.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "engine/net/dns_providers.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/edit_box.h"

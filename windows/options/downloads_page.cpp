@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/combo_box.h"
 #include "ui/controls/edit_box.h"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "app/options/options_open.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "core/ascii.h"
 #include "ui/controls/edit_box.h"
 #include "ui/controls/number_box.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "ui/controls/multiline_edit.h"
 #include "ui/controls/number_box.h"
 #include "windows/dialogs/body_parts.h"

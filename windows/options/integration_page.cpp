@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "ui/controls/button_positions.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/row_list.h"

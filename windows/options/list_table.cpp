@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "ui/controls/row_list.h"
 #include "ui/paint/full_text.h"
 #include "ui/paint/primitives.h"

@@ -5,8 +5,8 @@
 
 #include "app/actions/project_pages.h"
 #include "app/options/options_open.h"
-#include "app/settings/process_values.h"
-#include "app/texts/ui_language.h"
+#include "settings/process_values.h"
+#include "texts/ui_language.h"
 #include "store/launch.h"
 #include "ui/widgets/keyboard.h"
 #include "ui/widgets/mirror.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "ui/controls/check_box.h"
 #include "ui/widgets/keyboard.h"
 #include "ui/widgets/mirror.h"

@@ -8,7 +8,7 @@
 
 #include <imgui.h>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "ui/controls/tab_sheet.h"
 #include "ui/widgets/keyboard.h"
 

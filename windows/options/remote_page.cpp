@@ -10,7 +10,7 @@
 
 #include "app/options/remote_choice.h"
 #include "app/remote/remote_service.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "core/ascii.h"
 #include "engine/net/adapters.h"
 #include "i18n/placeholders.h"

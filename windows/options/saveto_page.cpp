@@ -11,7 +11,7 @@
 
 #include "app/categories/category_form.h"
 #include "app/options/options_open.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "store/category_model.h"
 #include "ui/controls/check_box.h"

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "app/settings/process_values.h"
-#include "app/texts/ui_language.h"
+#include "settings/process_values.h"
+#include "texts/ui_language.h"
 #include "core/log.h"
 #include "platform/sound_player.h"
 #include "ui/controls/button_row.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <ctime>
 
-#include "app/texts/regional.h"
-#include "app/texts/ui_language.h"
+#include "texts/regional.h"
+#include "texts/ui_language.h"
 #include "core/utf8.h"
 #include "debrid/rate_table.h"
 #include "store/category_model.h"

@@ -11,7 +11,7 @@
 
 #include "app/app.h"
 #include "app/debrid/account_editor.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "core/ascii.h"
 #include "i18n/placeholders.h"
 #include "store/launch.h"

@@ -1,7 +1,7 @@
 #include "windows/optpages/login_window.h"
 
 #include "app/app.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "ui/controls/edit_box.h"
 #include "ui/controls/edit_focus.h"
 #include "ui/paint/full_text.h"

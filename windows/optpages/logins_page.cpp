@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/app.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "windows/dialogs/body_parts.h"
 #include "windows/options/list_table.h"
 #include "windows/options/page_parts.h"

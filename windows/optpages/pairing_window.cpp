@@ -4,7 +4,7 @@
 
 #include "app/app.h"
 #include "app/remote/remote_service.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "remote/remote_server.h"
 #include "ui/controls/button.h"

@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "engine/net/adapters.h"
 #include "i18n/placeholders.h"
 #include "ui/controls/button.h"

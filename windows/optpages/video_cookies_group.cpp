@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "app/video/lookup_failure.h"
 #include "ui/controls/button.h"
 #include "ui/controls/check_box.h"

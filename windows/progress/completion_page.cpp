@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/combo_box.h"

@@ -1,12 +1,12 @@
 #include "windows/progress/connection_rows.h"
-#include "app/errors/error_texts.h"
+#include "errors/error_texts.h"
 
 #include <algorithm>
 #include <string>
 #include <variant>
 
-#include "app/texts/number_texts.h"
-#include "app/texts/ui_language.h"
+#include "texts/number_texts.h"
+#include "texts/ui_language.h"
 #include "engine/download.h"
 #include "engine/download_error.h"
 #include "i18n/placeholders.h"

@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/context_menus.h"
 #include "ui/controls/scroll_bar.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/texts/number_texts.h"
-#include "app/texts/ui_language.h"
+#include "texts/number_texts.h"
+#include "texts/ui_language.h"
 #include "ui/controls/button.h"
 #include "ui/controls/caption_toggle.h"
 #include "ui/controls/check_box.h"

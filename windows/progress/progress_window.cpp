@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "app/jobs/running_job.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "app/torrent/torrent_job.h"
 #include "crash/wiring.h"
 #include "engine/download.h"

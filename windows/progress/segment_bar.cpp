@@ -1,6 +1,6 @@
 #include "windows/progress/segment_bar.h"
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "ui/paint/full_text.h"
 #include "ui/theme/current_theme.h"
 #include "windows/progress/body_paint.h"

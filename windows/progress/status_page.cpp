@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "store/list_records.h"
 #include "ui/controls/context_menus.h"

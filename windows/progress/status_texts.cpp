@@ -6,8 +6,8 @@
 
 #include <fmt/format.h>
 
-#include "app/texts/number_texts.h"
-#include "app/texts/ui_language.h"
+#include "texts/number_texts.h"
+#include "texts/ui_language.h"
 #include "engine/download.h"
 #include "i18n/placeholders.h"
 #include "store/list_records.h"

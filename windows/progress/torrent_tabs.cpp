@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "app/jobs/running_job.h"
-#include "app/texts/number_texts.h"
-#include "app/texts/ui_language.h"
+#include "texts/number_texts.h"
+#include "texts/ui_language.h"
 #include "app/torrent/left_out_trackers.h"
 #include "app/torrent/torrent_details.h"
 #include "app/torrent/torrent_job.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/list/row_texts.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "ui/controls/icon_button.h"
 #include "ui/controls/number_box.h"
 #include "ui/icons/row_icons.h"

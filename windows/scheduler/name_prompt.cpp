@@ -4,7 +4,7 @@
 
 #include <unicode/unistr.h>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "core/ascii.h"
 #include "ui/controls/edit_box.h"
 #include "ui/controls/edit_focus.h"

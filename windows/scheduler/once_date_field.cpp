@@ -4,8 +4,8 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "app/texts/regional.h"
-#include "app/texts/ui_language.h"
+#include "texts/regional.h"
+#include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "ui/controls/control_sense.h"
 #include "ui/menu/popup_box.h"

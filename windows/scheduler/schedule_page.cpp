@@ -7,8 +7,8 @@
 
 #include <imgui.h>
 
-#include "app/texts/regional.h"
-#include "app/texts/ui_language.h"
+#include "texts/regional.h"
+#include "texts/ui_language.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/combo_box.h"
 #include "ui/controls/edit_box.h"

@@ -9,7 +9,7 @@
 #include "app/queues/queue_marks.h"
 #include "app/scheduler/open_scheduler.h"
 #include "app/scheduler/scheduler_state.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "store/launch.h"
 #include "ui/controls/button_positions.h"

@@ -4,9 +4,9 @@
 #include <chrono>
 
 #include "app/actions/project_pages.h"
-#include "app/settings/process_values.h"
-#include "app/texts/schedule_texts.h"
-#include "app/texts/ui_language.h"
+#include "settings/process_values.h"
+#include "texts/schedule_texts.h"
+#include "texts/ui_language.h"
 #include "core/log.h"
 #include "store/launch.h"
 #include "ui/controls/check_box.h"

@@ -6,7 +6,7 @@
 
 #include "app/app.h"
 #include "app/queues/queue_marks.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "windows/menus/menu_items.h"
 
 namespace chrome {

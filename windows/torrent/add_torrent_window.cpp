@@ -12,8 +12,8 @@
 #include <utility>
 
 #include "app/adding/file_info_ops.h"
-#include "app/texts/number_texts.h"
-#include "app/texts/ui_language.h"
+#include "texts/number_texts.h"
+#include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "torrent/listing_progress.h"
 #include "ui/controls/button.h"

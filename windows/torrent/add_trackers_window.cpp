@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "app/torrent/add_trackers.h"
 #include "i18n/catalogue.h"
 #include "i18n/placeholders.h"

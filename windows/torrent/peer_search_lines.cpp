@@ -1,7 +1,7 @@
 #include "windows/torrent/peer_search_lines.h"
 
-#include "app/texts/number_texts.h"
-#include "app/texts/ui_language.h"
+#include "texts/number_texts.h"
+#include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 
 namespace torrentdlg {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/torrent/torrent_file_choice.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "store/launch.h"
 #include "ui/controls/button.h"
 #include "ui/controls/check_box.h"

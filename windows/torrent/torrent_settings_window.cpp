@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "app/torrent/torrent_settings_apply.h"
 #include "ui/controls/button.h"
 #include "ui/controls/check_box.h"

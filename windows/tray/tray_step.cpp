@@ -11,7 +11,7 @@
 #include "app/list/list_ops.h"
 #include "app/queues/queue_marks.h"
 #include "app/step/logic_step.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "core/log.h"
 #include "ui/window/internal/app_icon.h"
 #include "ui/window/window_options.h"

@@ -8,9 +8,9 @@
 #include <imgui.h>
 
 #include "app/app.h"
-#include "app/settings/process_values.h"
-#include "app/texts/number_texts.h"
-#include "app/texts/ui_language.h"
+#include "settings/process_values.h"
+#include "texts/number_texts.h"
+#include "texts/ui_language.h"
 #include "app/updates/release_notes.h"
 #include "app/updates/release_page.h"
 #include "app/updates/update_dialog.h"

@@ -8,7 +8,7 @@
 
 #include "app/adding/file_info_ops.h"
 #include "app/gallery/add_gallery.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "core/white_space.h"
 #include "ui/controls/button.h"
 #include "ui/controls/context_menus.h"

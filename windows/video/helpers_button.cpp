@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "ui/controls/button.h"
 #include "windows/helpers/helpers_window.h"
 #include "windows/video/button_widths.h"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/settings/process_values.h"
-#include "app/texts/number_texts.h"
-#include "app/texts/status_text.h"
-#include "app/texts/ui_language.h"
+#include "settings/process_values.h"
+#include "texts/number_texts.h"
+#include "texts/status_text.h"
+#include "texts/ui_language.h"
 #include "app/list/list_ops.h"
 #include "app/list/row_texts.h"
 #include "core/white_space.h"

@@ -11,9 +11,9 @@
 
 #include "app/adding/file_info_ops.h"
 #include "app/app.h"
-#include "app/settings/process_values.h"
-#include "app/texts/number_texts.h"
-#include "app/texts/ui_language.h"
+#include "settings/process_values.h"
+#include "texts/number_texts.h"
+#include "texts/ui_language.h"
 #include "app/video/add_video.h"
 #include "app/video/ytdlp_update_check.h"
 #include "core/ascii.h"

@@ -20,7 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "testing/child_process.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"

@@ -27,7 +27,7 @@
 #include "testing/ui_tasks.h"
 #include "app/adding/file_info_form.h"
 #include "app/app.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "testing/ui_driver.h"
 #include "ui/renderer/start_loop.h"
 #include "ui/tests/x_window_test.h"

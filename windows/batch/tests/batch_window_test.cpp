@@ -23,7 +23,7 @@
 #include "app/actions/action_window.h"
 #include "app/actions/run_action.h"
 #include "app/app.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "store/category_model.h"
 #include "store/new_item.h"
 #include "testing/ui_driver.h"

@@ -28,7 +28,7 @@
 #include "app/actions/run_action.h"
 #include "app/app.h"
 #include "app/checksum/checksum_dialog.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "engine/files/verify.h"
 #include "i18n/placeholders.h"
 #include "store/new_item.h"

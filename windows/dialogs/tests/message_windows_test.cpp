@@ -24,7 +24,7 @@
 
 #include "testing/ui_tasks.h"
 #include "app/app.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "testing/ui_driver.h"
 #include "ui/dialog/dialog_runner.h"
 #include "ui/renderer/start_loop.h"

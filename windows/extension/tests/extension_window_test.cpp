@@ -21,7 +21,7 @@
 #include "testing/ui_tasks.h"
 #include "app/app.h"
 #include "app/help/help_pages.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "nmhost/registration.h"
 #include "platform/tests/desktop_home.h"
 #include "testing/ui_driver.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "i18n/catalogue.h"
 #include "ui/text/text_measure.h"
 #include "windows/help/help_box_layout.h"

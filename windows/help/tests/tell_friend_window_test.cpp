@@ -23,7 +23,7 @@
 #include "app/app.h"
 #include "app/help/help_pages.h"
 #include "app/help/tell_friend.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "platform/tests/desktop_home.h"
 #include "testing/ui_driver.h"
 #include "ui/renderer/start_loop.h"

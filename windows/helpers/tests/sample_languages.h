@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 
 namespace helpers_samples {
 

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "ui/paint/image_loader.h"
 #include "windows/language/flag_pictures.h"
 

@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "testing/child_process.h"
 #include "testing/shipped_languages.h"
 #include "testing/ui_driver.h"

@@ -15,7 +15,7 @@
 #include <fmt/format.h>
 
 #include "app/list/running_text.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "i18n/catalogue.h"
 #include "testing/ui_driver.h"
 #include "ui/fonts/font_install.h"

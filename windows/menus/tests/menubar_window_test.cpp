@@ -12,8 +12,8 @@
 
 #include "app/actions/run_action.h"
 #include "app/app.h"
-#include "app/settings/process_values.h"
-#include "app/texts/ui_language.h"
+#include "settings/process_values.h"
+#include "texts/ui_language.h"
 #include "i18n/catalogue.h"
 #include "testing/app_host.h"
 #include "testing/hand.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "i18n/catalogue.h"
 #include "windows/options/exception_rows.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/texts/regional.h"
+#include "texts/regional.h"
 #include "windows/options/table_rows.h"
 
 namespace {

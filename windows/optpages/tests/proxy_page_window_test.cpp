@@ -19,7 +19,7 @@
 
 #include "testing/ui_tasks.h"
 #include "app/app.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "testing/ui_driver.h"
 #include "ui/renderer/start_loop.h"
 #include "ui/tests/x_window_test.h"
@@ -33,7 +33,7 @@
 #include "windows/language/tests/sample_catalogue.h"
 #include "windows/options/options_window.h"
 #include "windows/optpages/login_window.h"
-#include "app/settings/settings_json.h"
+#include "settings/settings_json.h"
 
 namespace {
 

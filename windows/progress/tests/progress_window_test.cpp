@@ -20,8 +20,8 @@
 
 #include "testing/ui_tasks.h"
 #include "app/app.h"
-#include "app/errors/error_texts.h"
-#include "app/texts/ui_language.h"
+#include "errors/error_texts.h"
+#include "texts/ui_language.h"
 #include "engine/download.h"
 #include "testing/ui_driver.h"
 #include "ui/renderer/start_loop.h"

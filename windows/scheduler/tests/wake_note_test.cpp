@@ -6,8 +6,8 @@
 #include <chrono>
 #include <string>
 
-#include "app/texts/regional.h"
-#include "app/texts/schedule_texts.h"
+#include "texts/regional.h"
+#include "texts/schedule_texts.h"
 #include "scheduler/queue_form.h"
 #include "windows/scheduler/wake_row.h"
 

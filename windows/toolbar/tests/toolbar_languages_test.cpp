@@ -22,7 +22,7 @@
 #include "testing/ui_tasks.h"
 #include "app/app.h"
 #include "app/queues/queue_marks.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "i18n/catalogue.h"
 #include "testing/ui_driver.h"
 #include "ui/renderer/start_loop.h"

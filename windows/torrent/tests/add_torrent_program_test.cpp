@@ -28,7 +28,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "testing/child_process.h"
 #include "testing/hand.h"
 #include "testing/openbox.h"

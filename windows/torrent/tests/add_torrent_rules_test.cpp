@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "app/torrent/torrent_file_tree.h"
 #include "app/torrent/share_ratio.h"
 #include "app/torrent/tracker_list_check.h"

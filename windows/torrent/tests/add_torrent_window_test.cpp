@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/adding/file_info_ops.h"
-#include "app/texts/number_texts.h"
-#include "app/texts/ui_language.h"
+#include "texts/number_texts.h"
+#include "texts/ui_language.h"
 #include "app/torrent/add_torrent_form.h"
 #include "app/torrent/torrent_file_tree.h"
 #include "i18n/catalogue.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/actions/run_action.h"
-#include "app/texts/number_texts.h"
+#include "texts/number_texts.h"
 #include "app/torrent/kept_torrent.h"
 #include "testing/app_host.h"
 #include "testing/child_process.h"

@@ -12,7 +12,7 @@
 
 #include "app/actions/run_action.h"
 #include "app/torrent/torrent_settings_apply.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "app/torrent/session_settings.h"
 #include "i18n/catalogue.h"
 #include "testing/app_host.h"

@@ -24,7 +24,7 @@
 #include "app/actions/run_action.h"
 #include "app/app.h"
 #include "app/updates/update_dialog.h"
-#include "app/texts/ui_language.h"
+#include "texts/ui_language.h"
 #include "core/runtime.h"
 #include "i18n/placeholders.h"
 #include "testing/child_process.h"
