@@ -85,7 +85,8 @@ std::vector<std::string> layout_faults(const UiWindow& w, const std::vector<UiNo
   std::vector<std::string> faults;
   for (const UiNode& n : nodes) {
     if (n.text.empty() || n.name.empty() || list_header(n)) continue;
-    if (cut_from(n.text, n.name)) faults.push_back(fmt::format("cut: \"{}\" shown as \"{}\"", n.name, n.text));
+    // A path is the user's and is cut to its field by design.
+    if (!n.name.starts_with('/') && cut_from(n.text, n.name)) faults.push_back(fmt::format("cut: \"{}\" shown as \"{}\"", n.name, n.text));
     const auto& r = n.rect;
     if (r.width <= 0 || r.height <= 0) continue;
     if (r.x < -1 || r.y < -1 || r.x + r.width > static_cast<float>(w.width) + 1 ||
