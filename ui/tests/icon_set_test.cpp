@@ -1,9 +1,10 @@
 // Icon sets: files indexed by catalogue id and size, the picture picked for a size, one-colour
-// pictures recoloured, the registry of sets and the built-in set.
+// pictures recoloured, the registry of sets and the six built-in sets.
 #include <gtest/gtest.h>
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -193,34 +194,144 @@ TEST(IconRecolour, GreysBecomeTheColourAndColoursStay) {
   EXPECT_EQ(themeicons::recolor_svg(not_utf8, "#ff8000"), not_utf8);
 }
 
-TEST(IconTable, BuiltinSetsByExactNameAndReplacement) {
-  for (std::string_view name : themeicons::kBuiltinSetNames) {
-    const auto set = themeicons::icon_set(name);
-    ASSERT_TRUE(set) << name;
-    for (const auto& entry : themeicons::ICON_CATALOGUE) {
-      auto picked = themeicons::pick_icon_size(*set, entry.id, 24);
-      ASSERT_TRUE(picked) << name << " " << entry.id;
-      EXPECT_TRUE(picked->second.monochrome) << entry.id;
-    }
+// One form a built-in set holds ids in: the sizes, the picture kind, whether it is one-colour.
+struct SetForm {
+  std::vector<std::string_view> ids;
+  std::vector<std::uint32_t> sizes;
+  themeicons::PictureKind kind;
+  bool monochrome;
+};
+
+std::vector<std::string_view> catalogue_ids(std::string_view prefix) {
+  std::vector<std::string_view> ids;
+  for (const auto& entry : themeicons::ICON_CATALOGUE) {
+    if (entry.id.starts_with(prefix)) ids.push_back(entry.id);
   }
+  return ids;
+}
+
+std::vector<std::string_view> without(std::vector<std::string_view> ids, std::initializer_list<std::string_view> drop) {
+  std::erase_if(ids, [&](std::string_view id) { return std::ranges::find(drop, id) != drop.end(); });
+  return ids;
+}
+
+std::vector<std::string_view> joined(std::initializer_list<std::vector<std::string_view>> lists) {
+  std::vector<std::string_view> ids;
+  for (const auto& list : lists) ids.insert(ids.end(), list.begin(), list.end());
+  return ids;
+}
+
+TEST(IconTable, BuiltinSetsByExactNameAndReplacement) {
+  using themeicons::PictureKind;
+  const std::vector<std::uint32_t> small{16, 24}, all{16, 24, 32, 48};
+  const std::vector<std::string_view> title{"ui-minimize", "ui-maximize", "ui-restore", "ui-close"};
+  const auto tb = catalogue_ids("tb-"), ft = catalogue_ids("ft-"), st = catalogue_ids("st-"), misc = catalogue_ids("misc-");
+  struct Case {
+    std::string_view set;
+    std::size_t entries;
+    std::vector<SetForm> forms;
+  };
+  // Every id but the title-bar buttons (the window's own caption draws those).
+  const auto colour_ids = joined({tb, catalogue_ids("cat-"), misc, ft, st, {"ui-to-tray"}});
+  const Case cases[] = {
+      {"metro", 106,
+       {{without(joined({tb, catalogue_ids("cat-"), misc, ft, st, title}), {"tb-start-queue", "ft-disk-image"}), small,
+         PictureKind::svg, true},
+        {{"tb-start-queue", "ft-disk-image"}, {16}, PictureKind::svg, true},
+        {{"ui-to-tray"}, all, PictureKind::png, true}}},
+      {"adwaita", 112,
+       {{joined({tb, {"cat-queues", "cat-folder-open"}, misc, st, title}), small, PictureKind::svg, true},
+        {joined({{"cat-all", "cat-compressed", "cat-documents", "cat-music", "cat-programs", "cat-video", "cat-torrents",
+                  "cat-unfinished", "cat-finished", "cat-folder"},
+                 without(ft, {"ft-pdf", "ft-torrent", "ft-disk-image"})}),
+         small, PictureKind::png, false},
+        {{"ft-pdf", "ft-torrent"}, all, PictureKind::png, false},
+        {{"ft-disk-image"}, {16}, PictureKind::svg, true},
+        {{"ft-disk-image"}, {24}, PictureKind::png, false},
+        {{"ui-to-tray"}, all, PictureKind::png, true}}},
+      {"breeze", 106,
+       {{joined({{"tb-add-url", "tb-resume", "tb-stop", "tb-delete-completed", "tb-options", "tb-scheduler", "cat-all",
+                  "cat-unfinished", "cat-finished", "cat-queues", "cat-folder", "cat-folder-open", "misc-emblem-ok",
+                  "misc-up", "misc-down"},
+                 st, title}),
+         small, PictureKind::svg, true},
+        {joined({{"tb-delete", "cat-compressed", "cat-documents", "cat-music", "cat-video", "cat-torrents", "misc-remove"},
+                 without(ft, {"ft-pdf", "ft-executable", "ft-disk-image"})}),
+         small, PictureKind::svg, false},
+        {{"tb-add-torrent", "tb-stop-all", "tb-start-queue", "tb-stop-queue"}, {24}, PictureKind::svg, true},
+        {{"cat-programs", "ft-executable", "ft-disk-image"}, {16}, PictureKind::svg, true},
+        {{"cat-programs", "ft-executable", "ft-disk-image"}, {24}, PictureKind::svg, false},
+        {{"ft-pdf"}, all, PictureKind::png, false},
+        {{"ui-to-tray"}, all, PictureKind::png, true}}},
+      {"luna", 196, {{colour_ids, all, PictureKind::png, false}}},
+      {"aero", 196, {{colour_ids, all, PictureKind::png, false}}},
+      {"aqua", 196, {{colour_ids, all, PictureKind::png, false}}},
+  };
+  ASSERT_EQ(std::size(cases), std::size(themeicons::kBuiltinSetNames));
+  for (const Case& c : cases) {
+    EXPECT_EQ(themeicons::builtin_set_files(c.set).size(), c.entries) << c.set;
+    const auto set = themeicons::icon_set(c.set);
+    ASSERT_TRUE(set) << c.set;
+    std::size_t keys = 0;
+    for (const SetForm& form : c.forms) {
+      for (std::string_view id : form.ids) {
+        for (std::uint32_t size : form.sizes) {
+          ++keys;
+          const auto it = set->find({std::string(id), size});
+          ASSERT_NE(it, set->end()) << c.set << " " << id << " " << size;
+          EXPECT_EQ(it->second.kind, form.kind) << c.set << " " << id << " " << size;
+          EXPECT_EQ(it->second.monochrome, form.monochrome) << c.set << " " << id << " " << size;
+        }
+      }
+    }
+    EXPECT_EQ(set->size(), keys) << c.set << " holds keys no form lists";
+    EXPECT_EQ(set->size(), c.entries) << c.set << ": no two entries share a key";
+  }
+
+  // The sets are drawn differently: the same key holds other pictures in each set that has it.
+  for (const auto& [id, size] : std::vector<std::pair<std::string, std::uint32_t>>{
+           {"tb-resume", 24}, {"cat-folder", 16}, {"ft-pdf", 16}, {"st-error", 16}}) {
+    std::vector<std::vector<std::uint8_t>> seen;
+    for (std::string_view name : themeicons::kBuiltinSetNames) {
+      const auto set = themeicons::icon_set(name);
+      const auto it = set->find({id, size});
+      if (it == set->end()) continue;
+      for (const auto& other : seen) EXPECT_NE(*it->second.bytes, other) << name << " " << id << " " << size;
+      seen.push_back(*it->second.bytes);
+    }
+    EXPECT_GE(seen.size(), 5u) << id;
+  }
+
+  // Names are exact; a registered set replaces the built-in one for later lookups only.
   EXPECT_FALSE(themeicons::icon_set("Metro"));
   EXPECT_FALSE(themeicons::icon_set("Aqua"));
-
+  EXPECT_FALSE(themeicons::icon_set("luna "));
   const auto before = themeicons::icon_set("luna");
   themeicons::register_icon_set("luna", themeicons::index_icon_set({{"tb-stop.svg", 16, text_bytes("<svg/>")}}, false));
   const auto after = themeicons::icon_set("luna");
   EXPECT_EQ(after->size(), 1u);
-  EXPECT_EQ(before->size(), 53u);  // an old handle keeps its set
-  themeicons::register_icon_set("luna", themeicons::index_icon_set(themeicons::builtin_set_files(), true));
+  EXPECT_EQ(before->size(), 196u);  // an old handle keeps its set
+  EXPECT_EQ(themeicons::icon_set("aero")->size(), 196u);
+  themeicons::register_icon_set("luna", themeicons::index_icon_set(themeicons::builtin_set_files("luna"), false));
 }
 
 TEST(IconTable, EveryBuiltinPictureRasterises) {
-  for (const IconSetFile& f : themeicons::builtin_set_files()) {
-    const auto pixels = paint::decode_image(*f.bytes, 24, 24);
-    ASSERT_TRUE(pixels) << f.name << ": " << pixels.error();
+  std::vector<std::pair<std::string, IconSetFile>> files;
+  for (std::string_view name : themeicons::kBuiltinSetNames) {
+    for (IconSetFile& f : themeicons::builtin_set_files(name)) files.emplace_back(std::string(name), std::move(f));
+  }
+  for (IconSetFile& f : themeicons::own_set_files()) files.emplace_back("own", std::move(f));
+  for (const auto& [set, f] : files) {
+    const int side = static_cast<int>(f.size);
+    const auto pixels = paint::decode_image(*f.bytes, side, side);
+    ASSERT_TRUE(pixels) << set << " " << f.name << ": " << pixels.error();
+    if (f.name.ends_with(".png")) {
+      EXPECT_EQ(pixels->width, side) << set << " " << f.name << " is drawn for its size";
+      EXPECT_EQ(pixels->height, side) << set << " " << f.name;
+    }
     std::size_t inked = 0;
     for (std::size_t i = 3; i < pixels->rgba.size(); i += 4) inked += pixels->rgba[i] > 0;
-    EXPECT_GT(inked, 10u) << f.name;  // something is drawn
+    EXPECT_GE(inked, static_cast<std::size_t>(side)) << set << " " << f.name;  // something is drawn (a bar at least)
   }
 }
 

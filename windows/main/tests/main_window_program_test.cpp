@@ -499,6 +499,36 @@ TEST_F(MainWindowProgram, ZoomScalesWhatTheWindowDrawsAndTheKeysSetTheInterfaceS
   EXPECT_EQ(saved_list()["settings"].value("interface_size", 0), 125);
 }
 
+// The toolbar, the categories and the list in each built-in icon set, for a reader to look at:
+// every toolbar button is there under each theme.
+TEST_F(MainWindowProgram, ScreenshotsOfTheToolbarAndListInTheSixIconSets) {
+  const fs::path artefacts = fs::path(ZD_WINDOWS_ARTEFACTS);
+  fs::create_directories(artefacts);
+  Json items = Json::array();
+  items.push_back(stored_item(1, "Quarterly report.pdf", home_, 5'242'880, 2'621'440, "Stopped"));
+  items.push_back(stored_item(2, "holiday-photos.zip", home_, 73'400'320, 73'400'320, "Complete"));
+  items.push_back(stored_item(3, "debian-12-amd64-netinst.iso", home_, 658'505'728, 0, "Queued"));
+  items.push_back(stored_item(4, "concert.mp3", home_, 9'000'000, 100'000, "Error"));
+  items.push_back(stored_item(5, "lecture.mkv", home_, 700'000'000, 0, "Stopped"));
+  items.push_back(stored_item(6, "setup.sh", home_, 4'000, 0, "Stopped"));
+  for (const char* set : {"metro", "adwaita", "breeze", "luna", "aero", "aqua"}) {
+    SCOPED_TRACE(set);
+    write_list(items, Json{{"language_asked", true}, {"show_start_dialog", false}});
+    const UiWindow window = open({std::string("VORQ_THEME=") + set});
+    ASSERT_TRUE(row(window, "Quarterly report.pdf")) << log();
+    for (const char* button : {"Add URL", "Resume", "Stop", "Delete", "Options", "Scheduler"}) {
+      EXPECT_TRUE(driver_->find_node(window, NodeRole::button, button)) << button;
+    }
+    EXPECT_TRUE(driver_->send_key(window, "Escape"));  // its frames put the rows on the screen
+    const fs::path shot = artefacts / fmt::format("main-window-icons-{}.png", set);
+    EXPECT_TRUE(driver_->screenshot(window, shot));
+    EXPECT_GT(fs::file_size(shot), 1000u);
+    ::kill(pid_, SIGTERM);
+    ASSERT_EQ(wait_for_exit(), 0) << log();
+    driver_.reset();
+  }
+}
+
 // The list in each language's script, for a reader to look at.
 TEST_F(MainWindowProgram, ScreenshotsOfTheListInNineLanguages) {
   struct Language {
