@@ -88,6 +88,9 @@ test_packages=(
   at-spi2-core python3-pyatspi python3-dogtail orca speech-dispatcher
   # the install step's checks: the .deb's library dependencies, and GIO's launcher of desktop entries
   dpkg-dev libglib2.0-bin
+  # the built-in icon sets' sources (ui/icons/tools/gather_builtin_sets.py): the desktop themes the
+  # pictures come from and the SVG renderer that draws the sizes a theme lacks
+  breeze-icon-theme tango-icon-theme gnome-icon-theme oxygen-icon-theme elementary-xfce-icon-theme librsvg2-bin
 )
 
 packages=("${run_packages[@]}")
