@@ -9,27 +9,15 @@
 #include <string>
 #include <string_view>
 
+#include "engine/refusal.h"
+
 namespace debrid {
 
 struct DebridErrorKind {
-  enum class Code : std::uint8_t {
-    SignIn,
-    NeedsApproval,
-    AccountBlocked,
-    NotPremium,
-    HostDown,
-    LimitReached,
-    TooManyActive,
-    IpRefused,
-    FileUnavailable,
-    FileRefused,
-    PasswordNeeded,
-    TooManyRequests,  // `retry_after`: how long to wait, when the service said
-    ServiceDown,
-    TorrentUnavailable,
-    UnsafeName,  // `text`: the offending name
-    Other,       // `text`: shown as it is
-  };
+  // The engine's vocabulary of a service's faults (engine/refusal.h), so that a fault reaches a
+  // download's error as it is: TooManyRequests carries `retry_after` (how long to wait, when the
+  // service said), UnsafeName `text` (the offending name), Other `text` (shown as it is).
+  using Code = download::DebridErrorKind;
   Code code = Code::Other;
   std::optional<std::chrono::seconds> retry_after{};
   std::string text{};

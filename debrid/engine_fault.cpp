@@ -3,13 +3,13 @@
 namespace debrid {
 
 download::DebridFault engine_fault(const DebridErrorKind& kind) {
-  download::DebridFault fault{.kind = static_cast<download::DebridErrorKind>(kind.code), .wait_seconds = 0, .text = kind.text};
+  download::DebridFault fault{.kind = kind.code, .wait_seconds = 0, .text = kind.text};
   if (kind.retry_after) fault.wait_seconds = static_cast<std::uint64_t>(std::max<std::int64_t>(kind.retry_after->count(), 0));
   return fault;
 }
 
 DebridErrorKind kind_of_fault(const download::DebridFault& fault) {
-  DebridErrorKind kind{.code = static_cast<DebridErrorKind::Code>(fault.kind), .retry_after = std::nullopt, .text = fault.text};
+  DebridErrorKind kind{.code = fault.kind, .retry_after = std::nullopt, .text = fault.text};
   if (kind.code == DebridErrorKind::Code::TooManyRequests && fault.wait_seconds > 0) {
     kind.retry_after = std::chrono::seconds(static_cast<std::int64_t>(std::min<std::uint64_t>(fault.wait_seconds, 1u << 30)));
   }

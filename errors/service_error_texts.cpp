@@ -36,8 +36,6 @@ std::string fault_text(std::string_view service, std::size_t fault, std::string_
   return fill(kTemplates[fault], {{"service", service}});
 }
 
-static_assert(static_cast<std::size_t>(debrid::DebridErrorKind::Code::UnsafeName) == kUnsafeName);
-static_assert(static_cast<std::size_t>(debrid::DebridErrorKind::Code::Other) == kOther);
 static_assert(static_cast<std::size_t>(download::DebridErrorKind::UnsafeName) == kUnsafeName);
 static_assert(static_cast<std::size_t>(download::DebridErrorKind::Other) == kOther);
 

@@ -1,6 +1,7 @@
 #include "mcp/tools.h"
 
 #include "core/ascii.h"
+#include "core/debug_quoted.h"
 #include "core/json_value.h"
 #include "core/lower_case.h"
 #include "core/url.h"
@@ -42,33 +43,6 @@ constexpr std::string_view kAddHints = R"({"destructiveHint":false,"openWorldHin
 constexpr std::string_view kActionHints = R"({"destructiveHint":false,"idempotentHint":true,"readOnlyHint":false})";
 constexpr std::string_view kRemoveHints = R"({"destructiveHint":true,"idempotentHint":true,"readOnlyHint":false})";
 
-// Quoted with ", \ and control characters escaped by a backslash, as the assistant reads them back.
-std::string debug_quoted(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (u < 0x20 || u == 0x7F) {
-      static constexpr char kHex[] = "0123456789abcdef";
-      out += "\\u{";
-      if (u >= 0x10) out += kHex[u >> 4];
-      out += kHex[u & 0xF];
-      out += '}';
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
 ToolOutcome text(std::string t) { return {std::move(t), false}; }
 ToolOutcome error(std::string t) { return {std::move(t), true}; }
 ToolOutcome outcome_of(std::expected<std::string, std::string> r) { return r ? text(std::move(*r)) : error(std::move(r.error())); }
@@ -84,7 +58,7 @@ std::expected<void, std::string> handed_off(AppChannel& channel, const ipc::Laun
   auto reply = send_request(channel, request);
   if (!reply) return std::unexpected(std::move(reply.error()));
   if (*reply != "ok") {
-    return std::unexpected("Zaro Download didn't take the request (it answered " + debug_quoted(*reply) + ").");
+    return std::unexpected("Zaro Download didn't take the request (it answered " + debug_text::quoted(*reply) + ").");
   }
   return {};
 }
@@ -108,8 +82,8 @@ std::expected<std::string, std::string> list_result(std::string_view reply, cons
                                       [&](std::string_view name) { return ascii::iequals(name, wanted); });
       if (found == kStatusNames.end()) {
         std::string names;
-        for (const auto name : kStatusNames) names += (names.empty() ? "" : ", ") + debug_quoted(name);
-        return std::unexpected("Unknown status " + debug_quoted(wanted) + ": use one of [" + names + "].");
+        for (const auto name : kStatusNames) names += (names.empty() ? "" : ", ") + debug_text::quoted(name);
+        return std::unexpected("Unknown status " + debug_text::quoted(wanted) + ": use one of [" + names + "].");
       }
       status = *found;
     }
@@ -141,7 +115,7 @@ std::expected<std::string, std::string> accepted_address(std::string_view url) {
     const bool known = scheme == "http" || scheme == "https" || scheme == "ftp" || scheme == "ftps";
     if (known && !parsed->host().empty()) return address;
   }
-  return std::unexpected(debug_quoted(address) +
+  return std::unexpected(debug_text::quoted(address) +
                          " isn't an address Zaro Download downloads: it takes http, https, ftp and ftps addresses and "
                          "magnet links.");
 }

@@ -1,5 +1,6 @@
 #include "nmhost/nmhost_main.h"
 
+#include "core/debug_quoted.h"
 #include "nmhost/callers.h"
 #include "nmhost/hand_off.h"
 #include "nmhost/message_loop.h"
@@ -26,27 +27,7 @@ std::string debug_list(const std::vector<std::string>& arguments) {
   std::string out = "[";
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     if (i) out += ", ";
-    out += '"';
-    for (const char c : arguments[i]) {
-      const auto u = static_cast<unsigned char>(c);
-      if (c == '"' || c == '\\') {
-        out += '\\';
-        out += c;
-      } else if (c == '\n') {
-        out += "\\n";
-      } else if (c == '\r') {
-        out += "\\r";
-      } else if (c == '\t') {
-        out += "\\t";
-      } else if (u < 0x20 || u == 0x7F) {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "\\u{%x}", u);
-        out += hex;
-      } else {
-        out += c;
-      }
-    }
-    out += '"';
+    out += debug_text::quoted(arguments[i]);
   }
   return out + "]";
 }

@@ -10,25 +10,11 @@
 #include "tools/update/fetch.h"
 #include "tools/update/release.h"
 
-#include <fstream>
-#include <sstream>
-
 namespace tools_install {
 namespace {
 
 namespace fs = std::filesystem;
 using tools_update::ToolUpdateError;
-
-std::expected<std::string, ToolUpdateError> read_download(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (!in || in.bad()) return std::unexpected(ToolUpdateError::disk(file.string() + ": cannot read the download"));
-  in.close();
-  std::error_code ec;
-  fs::remove(file, ec);
-  return std::move(bytes).str();
-}
 
 asio::awaitable<InstallResult> install_gallery_dl_release(rt::Runtime& runtime, const fs::path& tools,
                                                           const download::DownloadOptions& options,
@@ -116,7 +102,7 @@ asio::awaitable<InstallResult> install_gallery_dl_release(rt::Runtime& runtime, 
   const fs::path target = folder / tools_update::download_name("gallery-dl", *digest, ".download");
   auto fetched = co_await tools_update::download_with_engine(runtime, nullptr, *program_url, target, *digest, options);
   if (!fetched) co_return std::unexpected(fetched.error());
-  auto bytes = co_await rt::run_blocking(runtime, [&] { return read_download(target); });
+  auto bytes = co_await rt::run_blocking(runtime, [&] { return read_and_remove_download(target); });
   if (!bytes) co_return std::unexpected(bytes.error());
   if (tools_update::sha256_bytes(*bytes) != *digest) co_return std::unexpected(ToolUpdateError::bad_checksum());
   co_return co_await rt::run_blocking(runtime, [&] {

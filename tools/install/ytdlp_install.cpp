@@ -10,25 +10,11 @@
 #include "tools/update/fetch.h"
 #include "tools/update/release.h"
 
-#include <fstream>
-#include <sstream>
-
 namespace tools_install {
 namespace {
 
 namespace fs = std::filesystem;
 using tools_update::ToolUpdateError;
-
-std::expected<std::string, ToolUpdateError> read_and_remove(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (!in || in.bad()) return std::unexpected(ToolUpdateError::disk(file.string() + ": cannot read the download"));
-  in.close();
-  std::error_code ec;
-  fs::remove(file, ec);
-  return std::move(bytes).str();
-}
 
 asio::awaitable<InstallResult> install_ytdlp_release(rt::Runtime& runtime, const fs::path& tools,
                                                      const download::DownloadOptions& options,
@@ -136,7 +122,7 @@ asio::awaitable<InstallResult> install_ytdlp_release(rt::Runtime& runtime, const
   const fs::path target = folder / tools_update::download_name("yt-dlp", *digest, ".download");
   auto fetched = co_await tools_update::download_with_engine(runtime, progress, *archive_url, target, *digest, options);
   if (!fetched) co_return std::unexpected(fetched.error());
-  auto bytes = co_await rt::run_blocking(runtime, [&] { return read_and_remove(target); });
+  auto bytes = co_await rt::run_blocking(runtime, [&] { return read_and_remove_download(target); });
   if (!bytes) co_return std::unexpected(bytes.error());
   // The file could have changed between the engine's check and this read.
   if (tools_update::sha256_bytes(*bytes) != *digest) co_return std::unexpected(ToolUpdateError::bad_checksum());
