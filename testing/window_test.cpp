@@ -1,0 +1,192 @@
+#include "testing/window_test.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "i18n/catalogue.h"
+#include "texts/ui_language.h"
+#include "ui/renderer/start_loop.h"
+#include "ui/text/ui_translation.h"
+#include "ui/theme/current_theme.h"
+#include "ui/window/zoom.h"
+
+namespace fixture {
+
+using namespace std::chrono_literals;
+
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
+  const auto until = std::chrono::steady_clock::now() + deadline;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+bool install_sample_languages(const std::vector<SampleLanguage>& samples) {
+  std::vector<intl::CatalogueSource> sources;
+  std::vector<std::string> offered;
+  for (const SampleLanguage& sample : samples) {
+    sources.push_back({sample.code, {}, sample.catalogue});
+    offered.push_back(sample.code);
+  }
+  return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), offered).catalogue);
+}
+
+void use_language(std::string_view code) {
+  if (code == "en") {
+    i18n::set_language(intl::kEnglish);
+    return;
+  }
+  const auto found = i18n::catalogue().find_language(code);
+  ASSERT_NE(found.index, intl::kEnglish) << "no sample catalogue of " << code << " is installed";
+  i18n::set_language(found.index);
+}
+
+std::string WindowLook::name() const {
+  std::string out = language + (dark ? "-dark" : "-light");
+  if (zoom != 1.0f) out += "-" + std::to_string(static_cast<int>(zoom * 100.0f + 0.5f));
+  return out;
+}
+
+std::string WindowLook::file_name(std::string_view stem) const { return std::string(stem) + "-" + name() + ".png"; }
+
+void PrintTo(const WindowLook& look, std::ostream* out) { *out << look.name(); }
+
+std::vector<WindowLook> looks(std::initializer_list<std::string_view> languages, bool both_themes) {
+  std::vector<WindowLook> out;
+  for (const bool dark : {false, true}) {
+    if (dark && !both_themes) break;
+    for (const std::string_view language : languages) out.push_back({std::string(language), dark, 1.0f});
+  }
+  return out;
+}
+
+std::string look_name(const ::testing::TestParamInfo<WindowLook>& info) {
+  std::string out = info.param.name();
+  std::replace(out.begin(), out.end(), '-', '_');
+  return out;
+}
+
+UseLook::UseLook(const WindowLook& look) {
+  use_language(look.language);
+  (void)theme::exchange_dark_mode(look.dark);
+  window::set_zoom_factor(look.zoom);
+}
+
+UseLook::~UseLook() {
+  use_language("en");
+  (void)theme::exchange_dark_mode(false);
+  window::set_zoom_factor(1.0f);
+}
+
+ScriptedFrame::ScriptedFrame(Draw draw, Script script) : draw_(std::move(draw)), script_(std::move(script)) {}
+
+ScriptedFrame::~ScriptedFrame() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void ScriptedFrame::ui_update() {
+  window::repaint_after(20ms);
+  tasks_.run_pending();
+  text::set_ui_language(&i18n::catalogue(), i18n::current_language());
+  if (draw_) draw_();
+  if (++frames_ == 3) thread_ = std::thread([this] {
+    script_(*this);
+    done_ = true;
+    window::wake_ui();
+  });
+  if (done_) window::request_close();
+}
+
+std::string ScriptedFrame::tr(std::string_view english) {
+  return on_ui([english] { return std::string(i18n::tr(english)); });
+}
+
+std::expected<void, std::string> run_window(const FrameMaker& make, const WindowLook& look, window::Point position) {
+  const UseLook use(look);
+  window::MainWindowInputs in;
+  in.version = "0.5.2";
+  window::WindowOptions options = window::main_window_options(in);
+  options.position = position;
+  return renderer::run_with_fallback(
+      {{renderer::kOpenGl, renderer::kAnyAdapter}, false, false, renderer::RendererReason::testing_override}, options,
+      window::ShellSwitches{},
+      [&](const window::CreationContext& context, const std::string&, renderer::RendererCode)
+          -> std::expected<std::unique_ptr<window::AppFrame>, std::string> { return make(context); });
+}
+
+std::expected<void, std::string> run_scripted_window(ScriptedFrame::Draw draw, ScriptedFrame::Script script,
+                                                     const WindowLook& look, window::Point position) {
+  return run_window(
+      [&](const window::CreationContext&) { return std::make_unique<ScriptedFrame>(std::move(draw), std::move(script)); },
+      look, position);
+}
+
+std::uint64_t frames_of(UiDriver& driver, std::string_view title) {
+  for (const UiWindow& w : driver.windows())
+    if (w.title == title) return w.frames;
+  return 0;
+}
+
+bool window_gone(UiDriver& driver, std::string_view title, std::chrono::milliseconds deadline) {
+  return wait_until(
+      [&] { return std::ranges::none_of(driver.windows(), [&](const UiWindow& w) { return w.title == title; }); },
+      deadline);
+}
+
+bool shows_text(UiDriver& driver, const UiWindow& window, std::string_view text) {
+  return static_cast<bool>(driver.wait_for_node(window, widgets::NodeRole::text, text));
+}
+
+Screenshots::Screenshots(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+bool Screenshots::take(UiDriver& driver, const UiWindow& window, std::string_view file_name) {
+  const std::uint64_t seen = frames_of(driver, window.title);
+  (void)wait_until([&] { return frames_of(driver, window.title) >= seen + 2; });
+  std::error_code ec;
+  std::filesystem::create_directories(folder_, ec);
+  return driver.screenshot(window, folder_ / std::string(file_name));
+}
+
+namespace {
+
+constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+
+bool scrolls_in_its_parent(widgets::NodeRole role) {
+  using widgets::NodeRole;
+  return role == NodeRole::list_option || role == NodeRole::tree_row || role == NodeRole::cell;
+}
+
+std::string describe(const UiNode& node, std::string_view why) {
+  return std::string(widgets::role_name(node.role)) + " '" + node.name + "': " + std::string(why);
+}
+
+}  // namespace
+
+std::vector<std::string> texts_that_do_not_fit(const UiWindow& window, const std::vector<UiNode>& nodes,
+                                               const NodeTest& may_be_cut) {
+  std::vector<std::string> out;
+  constexpr float kSlack = 0.5f;  // rounding of the rectangles to pixels
+  for (const UiNode& node : nodes) {
+    const bool cut = !node.text.empty() && node.text != node.name && node.text.find(kEllipsis) != std::string::npos &&
+                     node.name.find(kEllipsis) == std::string::npos;
+    if (cut && !(may_be_cut && may_be_cut(node))) out.push_back(describe(node, "cut to \"" + node.text + "\""));
+    if (scrolls_in_its_parent(node.role) || node.rect.width <= 0 || node.rect.height <= 0) continue;
+    const auto& r = node.rect;
+    if (r.x < -kSlack || r.y < -kSlack || r.x + r.width > static_cast<float>(window.width) + kSlack ||
+        r.y + r.height > static_cast<float>(window.height) + kSlack) {
+      char where[160];
+      std::snprintf(where, sizeof where, "at %.0f,%.0f %.0fx%.0f outside the window's %dx%d", r.x, r.y, r.width,
+                    r.height, window.width, window.height);
+      out.push_back(describe(node, where));
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> texts_that_do_not_fit(UiDriver& driver, const UiWindow& window, const NodeTest& may_be_cut) {
+  return texts_that_do_not_fit(window, driver.nodes(window), may_be_cut);
+}
+
+}  // namespace fixture

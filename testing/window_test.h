@@ -1,0 +1,161 @@
+#pragma once
+// What the window tests share: waiting for an event, sample translations and the UI language, the
+// look a window opens in (language, light or dark, zoom), a window of the test's own process run by
+// a script, screenshots kept beside the build, and the check that every node's text fits its
+// rectangle. Input as a person gives it is testing/hand.h; a test of the real program uses
+// testing/program_window.h.
+//
+// A window test reads:
+//   class MyWindowLooks : public zdtest::XWindowTest<>, public testing::WithParamInterface<fixture::WindowLook> {...};
+//   TEST_P(MyWindowLooks, Fits) {
+//     app::App app;
+//     fixture::run_scripted_window([&] { mywin::run_my_window(app); }, [&](fixture::ScriptedFrame& ui) {
+//       fixture::UiDriver driver;
+//       ui.on_ui([&] { open_it(app); });
+//       const auto w = driver.wait_for_window(ui.tr("My window"));
+//       EXPECT_EQ(fixture::texts_that_do_not_fit(driver, *w), std::vector<std::string>{});
+//       EXPECT_TRUE(fixture::Screenshots(ZD_MY_ARTEFACTS).take(driver, *w, GetParam().file_name("my-window")));
+//     }, GetParam());
+//   }
+//   INSTANTIATE_TEST_SUITE_P(Looks, MyWindowLooks, testing::ValuesIn(fixture::looks({"en", "ar", "ja"})),
+//                            fixture::look_name);
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "testing/ui_driver.h"
+#include "testing/ui_tasks.h"
+#include "ui/window/window_options.h"
+#include "ui/window/window_shell.h"
+
+namespace fixture {
+
+// Polls `done` every few milliseconds until it holds: false when `deadline` passed first. The
+// default is the driver's wait, long enough for a loaded two-core machine.
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds deadline = UiDriver::kWait);
+
+// Sample translations for the tests' languages: each entry is a language's code and its catalogue
+// text (which must outlive the process's catalogue: a literal). Installed as the process's
+// catalogue when none was built yet, so a test program installs its samples while it starts:
+//   const bool kSamples = fixture::install_sample_languages({{"ar", kArabic}, {"ja", kJapanese}});
+// False when a catalogue was there already.
+struct SampleLanguage {
+  std::string code;
+  std::string_view catalogue;
+};
+bool install_sample_languages(const std::vector<SampleLanguage>& samples);
+// The UI language by its code: "en", or one of the installed samples (a failure when it is not
+// installed). UI thread, or before a window runs.
+void use_language(std::string_view code);
+
+// The look a window opens in: its UI language, the light or dark theme and the interface zoom.
+struct WindowLook {
+  std::string language = "en";
+  bool dark = false;
+  float zoom = 1.0f;
+  // "en-light", "ar-dark", "ja-light-150": for test names and file names.
+  [[nodiscard]] std::string name() const;
+  // `stem` with the look's name and ".png": "tell-friend-ar-dark.png".
+  [[nodiscard]] std::string file_name(std::string_view stem) const;
+};
+void PrintTo(const WindowLook& look, std::ostream* out);
+// Every language in the light theme and, when `both_themes`, in the dark one too; at zoom 1.
+[[nodiscard]] std::vector<WindowLook> looks(std::initializer_list<std::string_view> languages, bool both_themes = true);
+// The parameter's name for INSTANTIATE_TEST_SUITE_P: the look's name with "_" for "-".
+[[nodiscard]] std::string look_name(const ::testing::TestParamInfo<WindowLook>& info);
+
+// Sets a look for the life of the object (language, theme, zoom) and restores English, the light
+// theme and zoom 1 after.
+class UseLook {
+ public:
+  explicit UseLook(const WindowLook& look);
+  ~UseLook();
+  UseLook(const UseLook&) = delete;
+  UseLook& operator=(const UseLook&) = delete;
+};
+
+// A window of the test's process: `draw` runs in every frame on the UI thread (the window's own
+// run function, after the UI language was handed to the toolkit); from the third frame `script`
+// runs on a thread of its own, reaching the UI thread through on_ui, and the window closes when it
+// returns.
+class ScriptedFrame : public window::AppFrame {
+ public:
+  using Draw = std::function<void()>;
+  using Script = std::function<void(ScriptedFrame&)>;
+  ScriptedFrame(Draw draw, Script script);
+  ~ScriptedFrame() override;
+
+  void logic_step() override {}
+  void ui_update() override;
+
+  // From the script's thread: runs `fn` on the UI thread at its next frame and gives its result.
+  template <class F>
+  auto on_ui(F fn) -> decltype(fn()) {
+    return tasks_.call(fn);
+  }
+  // The UI language's text for `english`, read on the UI thread.
+  [[nodiscard]] std::string tr(std::string_view english);
+  [[nodiscard]] int frames() const { return frames_; }
+
+ private:
+  Draw draw_;
+  Script script_;
+  UiTasks tasks_;
+  std::thread thread_;
+  std::atomic<bool> done_{false};
+  int frames_ = 0;
+};
+
+// The test's main window ("Zaro Download 0.5.2" at `position`) around a ScriptedFrame, in `look`,
+// run until the script returns. The error text when no renderer could open it.
+[[nodiscard]] std::expected<void, std::string> run_scripted_window(ScriptedFrame::Draw draw, ScriptedFrame::Script script,
+                                                                   const WindowLook& look = {},
+                                                                   window::Point position = {10, 10});
+// The same around a frame of the test's own making (a main window's frame, a host with state).
+using FrameMaker = std::function<std::unique_ptr<window::AppFrame>(const window::CreationContext&)>;
+[[nodiscard]] std::expected<void, std::string> run_window(const FrameMaker& make, const WindowLook& look = {},
+                                                          window::Point position = {10, 10});
+
+// The frames a window has drawn so far (0 when it is not open).
+[[nodiscard]] std::uint64_t frames_of(UiDriver& driver, std::string_view title);
+// Whether the window of that title closed within the wait.
+[[nodiscard]] bool window_gone(UiDriver& driver, std::string_view title,
+                               std::chrono::milliseconds deadline = UiDriver::kWait);
+// Whether a text node of that name is shown within the wait.
+[[nodiscard]] bool shows_text(UiDriver& driver, const UiWindow& window, std::string_view text);
+
+// Screenshots kept in one folder (made when missing), each taken two frames after it was asked,
+// so that what the nodes said has reached the screen.
+class Screenshots {
+ public:
+  explicit Screenshots(std::filesystem::path folder);
+  bool take(UiDriver& driver, const UiWindow& window, std::string_view file_name);
+  [[nodiscard]] const std::filesystem::path& folder() const { return folder_; }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+// The nodes of the window whose text does not fit: a text cut short (the shown text is not the
+// whole name it stands for) and a node that reaches outside the window's inner rectangle. Each as
+// "role 'name': why"; empty when everything fits. Rows, cells and list options scroll within their
+// table or list and may lie outside; `may_be_cut` names the nodes whose text is cut by design (a
+// long file name in its column).
+using NodeTest = std::function<bool(const UiNode&)>;
+[[nodiscard]] std::vector<std::string> texts_that_do_not_fit(UiDriver& driver, const UiWindow& window,
+                                                             const NodeTest& may_be_cut = {});
+[[nodiscard]] std::vector<std::string> texts_that_do_not_fit(const UiWindow& window, const std::vector<UiNode>& nodes,
+                                                             const NodeTest& may_be_cut = {});
+
+}  // namespace fixture
