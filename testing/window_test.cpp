@@ -186,7 +186,17 @@ std::vector<std::string> texts_that_do_not_fit(const UiWindow& window, const std
 }
 
 std::vector<std::string> texts_that_do_not_fit(UiDriver& driver, const UiWindow& window, const NodeTest& may_be_cut) {
-  return texts_that_do_not_fit(window, driver.nodes(window), may_be_cut);
+  // The window as of its last frame (it may have grown since `window` was read), until what it
+  // shows settled with everything fitting, or the wait ran out.
+  std::vector<std::string> faults;
+  (void)wait_until([&] {
+    UiWindow now = window;
+    for (const UiWindow& w : driver.windows())
+      if (w.key == window.key) now = w;
+    faults = texts_that_do_not_fit(now, driver.nodes(now), may_be_cut);
+    return faults.empty();
+  });
+  return faults;
 }
 
 }  // namespace fixture

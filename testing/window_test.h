@@ -147,7 +147,8 @@ class Screenshots {
   std::filesystem::path folder_;
 };
 
-// The nodes of the window whose text does not fit: a text cut short (the shown text is not the
+// The nodes of the window whose text does not fit once it settled (read again until none is left,
+// or the driver's wait ran out): a text cut short (the shown text is not the
 // whole name it stands for) and a node that reaches outside the window's inner rectangle. Each as
 // "role 'name': why"; empty when everything fits. Rows, cells and list options scroll within their
 // table or list and may lie outside; `may_be_cut` names the nodes whose text is cut by design (a
