@@ -446,6 +446,9 @@ struct App {
   rt::Runtime* runtime = nullptr;  // not owned; outlives the record
   std::optional<ipc::HandOffReceiver> requests{};
   std::function<void()> wake{};  // asks the owner to run the logic step soon; any thread
+  // Asks for the next logic step without a frame where the owner can tell them apart (the
+  // window's tick, which draws only when what it shows changed); UI thread. Empty: `wake`.
+  std::function<void()> step_soon{};
   std::shared_ptr<store::SaveSlot> saver{};
   store::SaveFailureNotices save_notices{};
   std::shared_ptr<limiter::Limiter> engine_limiter{};

@@ -55,6 +55,20 @@ std::expected<void, std::string> save_list_at_once(App& app) {
   return {};
 }
 
+namespace {
+
+// The list's copy goes on in the next step: at 100,000 downloads a save takes about a thousand
+// slices, and in the window a step that is a tick draws no frame for them.
+void step_again(App& app) {
+  if (app.step_soon) {
+    app.step_soon();
+  } else if (app.wake) {
+    app.wake();
+  }
+}
+
+}  // namespace
+
 void save_if_due(App& app) {
   const auto now = app.clocks.steady();
   const bool under_way = app.saver && store::copy_under_way(*app.saver);
@@ -73,8 +87,8 @@ void save_if_due(App& app) {
           store::copy_some(*app.saver, app.next_id, rows, app.columns, app.settings, app.queues, kCopyPerStep);
       if (!copied)
         show(app, std::unexpected(copied.error()));
-      else if (!*copied && app.wake)
-        app.wake();  // the next slice in the next step, at once
+      else if (!*copied)
+        step_again(app);  // the next slice in the next step, at once
     } else {
       // No saver thread: write here rather than leave the change unsaved.
       show(app, store::save_now(app.next_id, rows_of(app), app.columns, app.settings, app.queues));

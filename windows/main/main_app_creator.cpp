@@ -1,5 +1,6 @@
 #include "windows/main/main_app_creator.h"
 
+#include <chrono>
 #include <string>
 
 #include "app/app.h"
@@ -7,6 +8,7 @@
 #include "ui/theme/current_theme.h"
 #include "ui/theme/theme_selection.h"
 #include "ui/theme/theme_start_guard.h"
+#include "ui/window/window_shell.h"
 #include "ui/window/zoom.h"
 #include "windows/main/main_frame.h"
 
@@ -42,6 +44,8 @@ renderer::AppMaker main_app_creator(std::shared_ptr<MainInputsCell> inputs) {
                             .mode = start.started_hidden ? app::AppStart::Mode::hidden : app::AppStart::Mode::normal};
     auto app = app::create_app(std::move(app_start));
     app->zoom = window::interface_factor();
+    // Work the App goes on with step after step (a save's copy in slices) asks for ticks, not frames.
+    app->step_soon = [] { window::tick_after(std::chrono::milliseconds(0)); };
     // The desktop's preference is learnt by the frame's theme check; until then the settings decide.
     (void)theme::exchange_dark_mode(theme::dark_mode_rule(app->settings.always_dark, false, false));
     theme::apply_theme(context.ui);
