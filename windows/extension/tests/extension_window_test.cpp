@@ -6,33 +6,17 @@
 // Screenshots in English, Arabic and Japanese.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <filesystem>
-#include <fmt/format.h>
-#include <functional>
-#include <future>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "testing/ui_tasks.h"
 #include "app/app.h"
+#include "app/extension/extension_setup.h"
 #include "app/help/help_pages.h"
-#include "texts/ui_language.h"
 #include "nmhost/registration.h"
 #include "platform/tests/desktop_home.h"
-#include "testing/ui_driver.h"
-#include "ui/renderer/start_loop.h"
-#include "ui/text/ui_translation.h"
-#include "ui/theme/apply_theme.h"
-#include "ui/theme/current_theme.h"
-#include "ui/theme/theme_selection.h"
+#include "testing/window_test.h"
 #include "ui/tests/x_window_test.h"
-#include "ui/window/window_options.h"
-#include "ui/window/window_shell.h"
 #include "windows/extension/extension_window.h"
 
 namespace {
@@ -44,7 +28,6 @@ using fixture::UiNode;
 using fixture::UiWindow;
 using widgets::NodeRole;
 
-constexpr auto kDeadline = 30s;
 constexpr std::string_view kTitle = "Add Zaro Download to your browser";
 
 constexpr std::string_view kArabic =
@@ -68,113 +51,26 @@ constexpr std::string_view kJapanese =
     "\tDon't ask again\t今後表示しない\n"
     "\tSet it up\t設定する\n";
 
-const bool kSamplesInstalled = [] {
-  std::vector<intl::CatalogueSource> sources{{"ar", {}, kArabic}, {"ja", {}, kJapanese}};
-  return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), {"ar", "ja"}).catalogue);
-}();
+const bool kSamplesInstalled = fixture::install_sample_languages({{"ar", kArabic}, {"ja", kJapanese}});
 
-void use_language(const char* code) {
-  ASSERT_TRUE(kSamplesInstalled);
-  i18n::set_language(i18n::catalogue().find_language(code).index);
+fixture::Screenshots& screenshots() {
+  static fixture::Screenshots shots(ZD_EXTENSION_ARTEFACTS);
+  return shots;
 }
-
-bool wait_for(const std::function<bool()>& done) {
-  const auto until = std::chrono::steady_clock::now() + kDeadline;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
-
-class SetupHost : public window::AppFrame {
- public:
-  using Script = std::function<void(SetupHost&)>;
-  explicit SetupHost(Script script) : script_(std::move(script)) {}
-  ~SetupHost() override {
-    if (thread_.joinable()) thread_.join();
-  }
-  void logic_step() override {}
-  void ui_update() override {
-    window::repaint_after(20ms);
-    tasks_.run_pending();
-    text::set_ui_language(&i18n::catalogue(), i18n::current_language());
-    extensionwin::run_extension_window(app);
-    if (++frames == 3) thread_ = std::thread([this] {
-      script_(*this);
-      done_ = true;
-      window::wake_ui();
-    });
-    if (done_) window::request_close();
-  }
-  template <class F>
-  auto on_ui(F fn) -> decltype(fn()) {
-    return tasks_.call(fn);
-  }
-  std::string tr(std::string_view english) {
-    return on_ui([english] { return std::string(i18n::tr(english)); });
-  }
-  void open() {
-    on_ui([&] { extension::open_extension_setup(app); });
-  }
-
-  app::App app;
-  int frames = 0;
-
- private:
-  Script script_;
-  std::mutex mutex_;
-  fixture::UiTasks tasks_;
-  std::thread thread_;
-  std::atomic<bool> done_{false};
-};
 
 class ExtensionWindow : public zdtest::XWindowTest<platform_test::DesktopHome> {
  protected:
   ExtensionWindow() : XWindowTest("extension-window", true) {}
   void SetUp() override {
     XWindowTest::SetUp();
-    use_language("en");
+    ASSERT_TRUE(kSamplesInstalled);
   }
-  void TearDown() override {
-    use_language("en");
-    (void)theme::exchange_dark_mode(false);
-    XWindowTest::TearDown();
-  }
-  void run_host(const SetupHost::Script& script) {
-    window::MainWindowInputs in;
-    in.version = "0.5.2";
-    window::WindowOptions options = window::main_window_options(in);
-    options.position = window::Point{10, 10};
-    const auto ran = renderer::run_with_fallback(
-        {{renderer::kOpenGl, renderer::kAnyAdapter}, false, false, renderer::RendererReason::testing_override}, options,
-        window::ShellSwitches{},
-        [&](const window::CreationContext&, const std::string&, renderer::RendererCode)
-            -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
-          return std::make_unique<SetupHost>(script);
-        });
+  void run_window(const fixture::ScriptedFrame::Script& script, const fixture::WindowLook& look = {}) {
+    const auto ran = fixture::run_scripted_window([&] { extensionwin::run_extension_window(app_); }, script, look);
     ASSERT_TRUE(ran) << ran.error();
   }
-  static fs::path artefact(const std::string& name) {
-    const fs::path dir = ZD_EXTENSION_ARTEFACTS;
-    fs::create_directories(dir);
-    return dir / name;
-  }
-  static bool shot(UiDriver& driver, const UiWindow& w, const std::string& name) {
-    const auto frames = [&] {
-      for (const UiWindow& o : driver.windows())
-        if (o.title == w.title) return o.frames;
-      return std::uint64_t{0};
-    };
-    const std::uint64_t seen = frames();
-    wait_for([&] { return frames() >= seen + 2; });
-    return driver.screenshot(w, artefact(name));
-  }
-  static bool gone(UiDriver& driver, std::string_view title) {
-    return wait_for([&] { return std::ranges::none_of(driver.windows(), [&](const UiWindow& w) { return w.title == title; }); });
-  }
-  static bool shows(UiDriver& driver, const UiWindow& w, std::string_view text) {
-    return static_cast<bool>(driver.wait_for_node(w, NodeRole::text, text));
+  void open(fixture::ScriptedFrame& ui) {
+    ui.on_ui([&] { extension::open_extension_setup(app_); });
   }
   // A launcher entry of a web browser whose program records how it was started.
   fs::path browser_entry(const std::string& id, const std::string& name, const fs::path& record) {
@@ -185,21 +81,30 @@ class ExtensionWindow : public zdtest::XWindowTest<platform_test::DesktopHome> {
                                  " %U\nCategories=Network;WebBrowser;\n");
     return program;
   }
+  // Chromium and Firefox ESR installed for this user, and an editor that is no browser; nothing
+  // from the system's folders.
+  fs::path install_browsers() {
+    const fs::path no_data = scratch() / "no-system-data";
+    fs::create_directories(no_data);
+    data_dirs_.emplace("XDG_DATA_DIRS", no_data.string());
+    const fs::path chromium_record = scratch() / "chromium-args";
+    (void)browser_entry("firefox-esr", "Firefox ESR", scratch() / "firefox-args");
+    (void)browser_entry("chromium", "Chromium", chromium_record);
+    fixture::write_text_file(home() / ".local" / "share" / "applications" / "editor.desktop",
+                             "[Desktop Entry]\nType=Application\nName=Editor\nExec=/bin/true\nCategories=TextEditor;\n");
+    return chromium_record;
+  }
+
+  app::App app_;
+  std::optional<fixture::ScopedEnv> data_dirs_;
 };
 
 TEST_F(ExtensionWindow, BrowsersTheirButtonsTheConnectedMarkAndTheRegistration) {
-  const fs::path no_data = scratch() / "no-system-data";
-  fs::create_directories(no_data);
-  const fixture::ScopedEnv data_dirs("XDG_DATA_DIRS", no_data.string());
-  const fs::path chromium_record = scratch() / "chromium-args";
-  (void)browser_entry("firefox-esr", "Firefox ESR", scratch() / "firefox-args");
-  (void)browser_entry("chromium", "Chromium", chromium_record);
-  fixture::write_text_file(home() / ".local" / "share" / "applications" / "editor.desktop",
-                           "[Desktop Entry]\nType=Application\nName=Editor\nExec=/bin/true\nCategories=TextEditor;\n");
+  const fs::path chromium_record = install_browsers();
 
-  run_host([&](SetupHost& host) {
+  run_window([&](fixture::ScriptedFrame& ui) {
     UiDriver driver;
-    host.open();
+    open(ui);
     auto w = driver.wait_for_window(kTitle);
     ASSERT_TRUE(w);
     // Chromium before Firefox (the table's order), Firefox's row leads to its add-on store.
@@ -211,7 +116,7 @@ TEST_F(ExtensionWindow, BrowsersTheirButtonsTheConnectedMarkAndTheRegistration) 
     const auto how = driver.wait_for_node(*w, NodeRole::button, "Show me how");
     ASSERT_TRUE(how);
     EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Add the extension"));
-    EXPECT_TRUE(shows(driver, *w,
+    EXPECT_TRUE(fixture::shows_text(driver, *w,
                       "Browser integration isn't set up on this computer, so no browser can reach Zaro Download yet."));
     EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Set it up"));
     EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Don't ask again"));
@@ -224,7 +129,7 @@ TEST_F(ExtensionWindow, BrowsersTheirButtonsTheConnectedMarkAndTheRegistration) 
       ASSERT_TRUE(node) << accent;
       EXPECT_FALSE(node->is_default) << accent;
     }
-    ASSERT_TRUE(shot(driver, *w, "extension-en-not-set-up.png"));
+    ASSERT_TRUE(screenshots().take(driver, *w, "extension-en-not-set-up.png"));
 
     // Chromium's button opens the guide in Chromium itself.
     ASSERT_TRUE(driver.press(*w, *how));
@@ -238,55 +143,52 @@ TEST_F(ExtensionWindow, BrowsersTheirButtonsTheConnectedMarkAndTheRegistration) 
     const fs::path manifest = config() / "chromium" / "NativeMessagingHosts" / "com.zarodownload.host.json";
     fs::create_directories(manifest.parent_path());
     fixture::write_text_file(manifest, nmhost::manifest_text(nmhost::family_of("Chromium"), host_program));
-    ASSERT_TRUE(shows(driver, *w, "Once it is added, this window says so. Chrome may also ask by itself at its next start."));
+    ASSERT_TRUE(fixture::shows_text(driver, *w, "Once it is added, this window says so. Chrome may also ask by itself at its next start."));
     fixture::write_text_file(dir_ / "extension-seen", "Google Chrome\t1.2.0\n");
-    ASSERT_TRUE(shows(driver, *w, "Connected: downloads from your browser now come here."));
-    EXPECT_TRUE(shows(driver, *w, "\u2714 Connected"));
-    EXPECT_TRUE(wait_for([&] { return !driver.find_node(*w, NodeRole::button, "Don't ask again"); }));
-    ASSERT_TRUE(shot(driver, *w, "extension-en-connected.png"));
+    ASSERT_TRUE(fixture::shows_text(driver, *w, "Connected: downloads from your browser now come here."));
+    EXPECT_TRUE(fixture::shows_text(driver, *w, "\u2714 Connected"));
+    EXPECT_TRUE(fixture::wait_until([&] { return !driver.find_node(*w, NodeRole::button, "Don't ask again"); }));
+    ASSERT_TRUE(screenshots().take(driver, *w, "extension-en-connected.png"));
     // Escape closes it too (Enter would press the focused row's button).
     ASSERT_TRUE(driver.send_key(*w, "Escape"));
-    ASSERT_TRUE(gone(driver, kTitle));
-    EXPECT_FALSE(host.on_ui([&] { return host.app.extension_setup.has_value(); }));
+    ASSERT_TRUE(fixture::window_gone(driver, kTitle));
+    EXPECT_FALSE(ui.on_ui([&] { return app_.extension_setup.has_value(); }));
 
-    // Not connected again: "Don't ask again" closes it and keeps the choice.
+    // Not connected again: it opens with the focus on Close, so Enter closes it, whatever the
+    // accent buttons, and "Don't ask again" is not taken.
     fs::remove(dir_ / "extension-seen");
-    for (const char* language : {"en", "ar", "ja"}) {
-      for (const bool dark : {false, true}) {
-        SCOPED_TRACE(fmt::format("{} {}", language, dark ? "dark" : "light"));
-        host.on_ui([&] {
-          use_language(language);
-          (void)theme::exchange_dark_mode(dark);
-          theme::select_theme("classic");
-          window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
-            theme::apply_visuals(ui);
-            theme::sync_ctx_style(ui);
-          });
-        });
-        host.open();
-        const std::string title = host.tr(kTitle);
-        w = driver.wait_for_window(title);
-        ASSERT_TRUE(w);
-        const auto never = driver.wait_for_node(*w, NodeRole::button, host.tr("Don't ask again"));
-        ASSERT_TRUE(never);
-        if (std::string_view(language) == "en" && !dark) {
-          // It opens with the focus on Close, so Enter closes it, whatever the accent buttons.
-          EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Close", [](const UiNode& n) { return n.focused; }));
-          ASSERT_TRUE(driver.send_key(*w, "Return"));
-          ASSERT_TRUE(gone(driver, title));
-          EXPECT_FALSE(host.on_ui([&] { return host.app.settings.extension_never_ask; }));
-          host.open();
-          w = driver.wait_for_window(title);
-          ASSERT_TRUE(w);
-          ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, host.tr("Don't ask again")));
-        }
-        ASSERT_TRUE(shot(driver, *w, fmt::format("extension-{}-{}.png", language, dark ? "dark" : "light")));
-        ASSERT_TRUE(driver.press(*w, *never));
-        ASSERT_TRUE(gone(driver, title));
-        EXPECT_TRUE(host.on_ui([&] { return host.app.settings.extension_never_ask && host.app.dirty; }));
-      }
-    }
+    open(ui);
+    w = driver.wait_for_window(kTitle);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Close", [](const UiNode& n) { return n.focused; }));
+    ASSERT_TRUE(driver.send_key(*w, "Return"));
+    ASSERT_TRUE(fixture::window_gone(driver, kTitle));
+    EXPECT_FALSE(ui.on_ui([&] { return app_.settings.extension_never_ask; }));
   });
 }
+
+// Each script and look, not connected: every text fits, and "Don't ask again" closes the window
+// and keeps the choice.
+class ExtensionLooks : public ExtensionWindow, public testing::WithParamInterface<fixture::WindowLook> {};
+
+TEST_P(ExtensionLooks, DontAskAgainClosesItAndEveryTextFits) {
+  (void)install_browsers();
+  run_window([&](fixture::ScriptedFrame& ui) {
+    UiDriver driver;
+    open(ui);
+    const std::string title = ui.tr(kTitle);
+    const auto w = driver.wait_for_window(title);
+    ASSERT_TRUE(w);
+    const auto never = driver.wait_for_node(*w, NodeRole::button, ui.tr("Don't ask again"));
+    ASSERT_TRUE(never);
+    EXPECT_EQ(fixture::texts_that_do_not_fit(driver, *w), std::vector<std::string>{});
+    ASSERT_TRUE(screenshots().take(driver, *w, GetParam().file_name("extension")));
+    ASSERT_TRUE(driver.press(*w, *never));
+    ASSERT_TRUE(fixture::window_gone(driver, title));
+    EXPECT_TRUE(ui.on_ui([&] { return app_.settings.extension_never_ask && app_.dirty; }));
+  }, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, ExtensionLooks, testing::ValuesIn(fixture::looks({"en", "ar", "ja"})), fixture::look_name);
 
 }  // namespace
