@@ -8,18 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fmt/format.h>
 #include <functional>
-#include <future>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "testing/ui_tasks.h"
+#include "testing/window_test.h"
 #include "app/actions/action_window.h"
 #include "app/actions/run_action.h"
 #include "app/app.h"
@@ -32,7 +29,6 @@
 #include "testing/scoped_env.h"
 #include "testing/ui_driver.h"
 #include "tools/tests/tool_fixtures.h"
-#include "ui/renderer/start_loop.h"
 #include "ui/text/ui_translation.h"
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/current_theme.h"
@@ -51,7 +47,6 @@ using fixture::UiNode;
 using fixture::UiWindow;
 using widgets::NodeRole;
 
-constexpr auto kDeadline = 30s;
 constexpr std::string_view kNotes = "## Fixes\n- Faster starts\n- Fewer [crashes](https://x/c)\nwith **bold** words";
 constexpr std::string_view kShownNotes = "Fixes\n\u2022 Faster starts\n\u2022 Fewer crashes with bold words";
 
@@ -75,56 +70,19 @@ constexpr std::string_view kJapanese =
     "\tLater\t後で\n"
     "\tCheck for updates at every start\t起動するたびに更新を確認する\n";
 
-void use_language(const char* code) {
-  static const bool installed = [] {
-    std::vector<intl::CatalogueSource> sources{{"ar", {}, kArabic}, {"ja", {}, kJapanese}};
-    return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), {"ar", "ja"}).catalogue);
-  }();
-  (void)installed;
-  i18n::set_language(i18n::catalogue().find_language(code).index);
-}
+const bool kSamplesInstalled = fixture::install_sample_languages({{"ar", kArabic}, {"ja", kJapanese}});
+using fixture::use_language;
 
-bool wait_for(const std::function<bool()>& done) {
-  const auto until = std::chrono::steady_clock::now() + kDeadline;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
-
-// The main window: an App on a runtime of the test's; each frame runs the update window as the
-// main window's dialog pass does.
-class UpdateHost : public window::AppFrame {
- public:
-  using Script = std::function<void(UpdateHost&)>;
-  UpdateHost(Script script, rt::Runtime& runtime) : script_(std::move(script)) {
-    app.runtime = &runtime;
-    app.wake = [] { window::wake_ui(); };
-  }
-  ~UpdateHost() override {
-    if (thread_.joinable()) thread_.join();
-  }
-  void logic_step() override {}
-  void ui_update() override {
-    window::repaint_after(20ms);
-    tasks_.run_pending();
-    text::set_ui_language(&i18n::catalogue(), i18n::current_language());
-    updatedlg::run_update_window(app);
-    if (++frames == 3) thread_ = std::thread([this] {
-      script_(*this);
-      done_ = true;
-      window::wake_ui();
-    });
-    if (done_) window::request_close();
-  }
+// The script's side of the main window, whose frames run the update window as the main window's
+// dialog pass does, over an App on a runtime of the test's.
+struct UpdateHost {
+  fixture::ScriptedFrame& ui;
+  app::App& app;
   template <class F>
   auto on_ui(F fn) -> decltype(fn()) {
-    return tasks_.call(fn);
+    return ui.on_ui(fn);
   }
-  std::string tr(std::string_view english) {
-    return on_ui([english] { return std::string(i18n::tr(english)); });
-  }
+  std::string tr(std::string_view english) { return ui.tr(english); }
   std::string filled(std::string_view english, const intl::PlaceholderValues& values) {
     return on_ui([&] { return intl::fill_placeholders(i18n::tr(english), values); });
   }
@@ -136,16 +94,7 @@ class UpdateHost : public window::AppFrame {
       app::run_action(app, app::Action{.kind = app::ActionKind::CheckUpdates}, std::nullopt, none);
     });
   }
-
-  app::App app;  // UI thread
-  int frames = 0;
-
- private:
-  Script script_;
-  std::mutex mutex_;
-  fixture::UiTasks tasks_;
-  std::thread thread_;
-  std::atomic<bool> done_{false};
+  using Script = std::function<void(UpdateHost&)>;
 };
 
 class UpdateWindow : public zdtest::XWindowTest<> {
@@ -153,6 +102,7 @@ class UpdateWindow : public zdtest::XWindowTest<> {
   UpdateWindow() : XWindowTest("update-window", true) {}
   void SetUp() override {
     XWindowTest::SetUp();
+    ASSERT_TRUE(kSamplesInstalled);
     use_language("en");
   }
   void TearDown() override {
@@ -161,17 +111,14 @@ class UpdateWindow : public zdtest::XWindowTest<> {
     XWindowTest::TearDown();
   }
   void run(const UpdateHost::Script& script) {
-    window::MainWindowInputs in;
-    in.version = "0.5.2";
-    window::WindowOptions options = window::main_window_options(in);
-    options.position = window::Point{10, 10};
-    const auto ran = renderer::run_with_fallback(
-        {{renderer::kOpenGl, renderer::kAnyAdapter}, false, false, renderer::RendererReason::testing_override}, options,
-        window::ShellSwitches{},
-        [&](const window::CreationContext&, const std::string&, renderer::RendererCode)
-            -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
-          return std::make_unique<UpdateHost>(script, runtime_);
-        });
+    app::App app;
+    app.runtime = &runtime_;
+    app.wake = [] { window::wake_ui(); };
+    const auto ran = fixture::run_scripted_window([&] { updatedlg::run_update_window(app); },
+                                                  [&](fixture::ScriptedFrame& ui) {
+                                                    UpdateHost host{ui, app};
+                                                    script(host);
+                                                  });
     ASSERT_TRUE(ran) << ran.error();
   }
   void put(const std::string& path, const std::string& body) {
@@ -189,27 +136,14 @@ class UpdateWindow : public zdtest::XWindowTest<> {
     return R"({"tag_name": "v0.6.0", "published_at": "2026-12-01T08:00:00Z", "body": ")" + notes +
            R"(", "html_url": ")" + nginx_.url("/page") + R"(", "assets": [)" + assets + "]}";
   }
-  static fs::path artefact(const std::string& name) {
-    const fs::path dir = ZD_UPDATE_ARTEFACTS;
-    fs::create_directories(dir);
-    return dir / name;
-  }
   static bool shot(UiDriver& driver, const UiWindow& w, const std::string& name) {
-    const auto frames = [&] {
-      for (const UiWindow& o : driver.windows())
-        if (o.title == w.title) return o.frames;
-      return std::uint64_t{0};
-    };
-    const std::uint64_t seen = frames();
-    wait_for([&] { return frames() >= seen + 2; });
-    return driver.screenshot(w, artefact(name));
+    static fixture::Screenshots shots(ZD_UPDATE_ARTEFACTS);
+    return shots.take(driver, w, name);
   }
-  static bool gone(UiDriver& driver, std::string_view title) {
-    return wait_for([&] { return std::ranges::none_of(driver.windows(), [&](const UiWindow& w) { return w.title == title; }); });
-  }
+  static bool gone(UiDriver& driver, std::string_view title) { return fixture::window_gone(driver, title); }
   // The text node whose shown text is `text` (the notes' area records it whole).
   static bool shows(UiDriver& driver, const UiWindow& w, std::string_view text) {
-    return wait_for([&] {
+    return fixture::wait_until([&] {
       return std::ranges::any_of(driver.nodes(w), [&](const UiNode& n) {
         return n.role == NodeRole::text && (n.name == text || n.text == text);
       });
@@ -263,7 +197,7 @@ TEST_F(UpdateWindow, ChecksReleasesAndUpdatesACopyInATemporaryPrefix) {
     ASSERT_TRUE(box);
     EXPECT_EQ(box->checked, std::optional<bool>(true));
     ASSERT_TRUE(driver.press(*w, *box));
-    ASSERT_TRUE(wait_for([&] { return host.on_ui([&] { return !host.app.settings.update_check && host.app.dirty; }); }));
+    ASSERT_TRUE(fixture::wait_until([&] { return host.on_ui([&] { return !host.app.settings.update_check && host.app.dirty; }); }));
     ASSERT_TRUE(driver.press(*w, *driver.wait_for_node(*w, NodeRole::button, "OK")));
     ASSERT_TRUE(gone(driver, "Check for updates"));
 
@@ -307,7 +241,7 @@ TEST_F(UpdateWindow, ChecksReleasesAndUpdatesACopyInATemporaryPrefix) {
     ASSERT_TRUE(driver.press(*w, *update_now));
     ASSERT_TRUE(gone(driver, "Check for updates"));
     EXPECT_TRUE(host.on_ui([&] { return host.app.exit_requested && !host.app.updates.dialog; }));
-    ASSERT_TRUE(wait_for([&] { return fs::exists(started) && fs::file_size(started) > 0; }));
+    ASSERT_TRUE(fixture::wait_until([&] { return fs::exists(started) && fs::file_size(started) > 0; }));
     EXPECT_EQ(fixture::read_text_file(started), "/updated\n");
     EXPECT_EQ(fixture::read_text_file(bin / "zarodownload-app"), "new app");
     EXPECT_EQ(fixture::read_text_file(bin / "zarodownload.old"), "old front");
@@ -339,7 +273,7 @@ TEST_F(UpdateWindow, ChecksReleasesAndUpdatesACopyInATemporaryPrefix) {
     w = driver.wait_for_window("Check for updates");
     ASSERT_TRUE(w);
     ASSERT_TRUE(shows(driver, *w, "Zaro Download 0.6.0 is available (released 2026-12-01)."));
-    ASSERT_TRUE(wait_for([&] { return host.on_ui([&] { return host.app.updates.dialog && !host.app.updates.dialog->raise; }); }));
+    ASSERT_TRUE(fixture::wait_until([&] { return host.on_ui([&] { return host.app.updates.dialog && !host.app.updates.dialog->raise; }); }));
     ASSERT_TRUE(driver.send_key(*w, "Escape"));
     ASSERT_TRUE(gone(driver, "Check for updates"));
 
