@@ -11,19 +11,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
 #include <functional>
-#include <future>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "testing/ui_tasks.h"
+#include "testing/window_test.h"
 #include "app/actions/action_window.h"
 #include "app/actions/run_action.h"
 #include "app/app.h"
@@ -33,7 +30,6 @@
 #include "i18n/placeholders.h"
 #include "store/new_item.h"
 #include "testing/ui_driver.h"
-#include "ui/renderer/start_loop.h"
 #include "ui/text/ui_translation.h"
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/current_theme.h"
@@ -52,7 +48,6 @@ using fixture::UiNode;
 using fixture::UiWindow;
 using widgets::NodeRole;
 
-constexpr auto kDeadline = 20s;
 constexpr std::string_view kLabel = "Expected checksum (MD5, SHA-1, SHA-256, SHA-512 or CRC32):";
 
 // Sample translations in each script (no translation ships with the program yet).
@@ -79,53 +74,19 @@ constexpr std::string_view kJapanese =
     "\tThe file matches ({algorithm})\tファイルは一致しています（{algorithm}）\n"
     "\tThe file does NOT match ({algorithm})\tファイルが一致しません（{algorithm}）\n";
 
-void use_language(const char* code) {
-  static const bool installed = [] {
-    std::vector<intl::CatalogueSource> sources{{"ar", {}, kArabic}, {"ja", {}, kJapanese}};
-    return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), {"ar", "ja"}).catalogue);
-  }();
-  (void)installed;
-  i18n::set_language(i18n::catalogue().find_language(code).index);
-}
+const bool kSamplesInstalled = fixture::install_sample_languages({{"ar", kArabic}, {"ja", kJapanese}});
+using fixture::use_language;
 
-bool wait_for(const std::function<bool()>& done) {
-  const auto until = std::chrono::steady_clock::now() + kDeadline;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
-
-// The main window: an App whose list the script fills; each frame runs the checksum windows as
-// the main window's dialog pass does.
-class ChecksumHost : public window::AppFrame {
- public:
-  using Script = std::function<void(ChecksumHost&)>;
-  explicit ChecksumHost(Script script) : script_(std::move(script)) {}
-  ~ChecksumHost() override {
-    if (thread_.joinable()) thread_.join();
-  }
-  void logic_step() override {}
-  void ui_update() override {
-    window::repaint_after(20ms);
-    tasks_.run_pending();
-    text::set_ui_language(&i18n::catalogue(), i18n::current_language());
-    checksum::run_checksum_windows(app);
-    if (++frames == 3) thread_ = std::thread([this] {
-      script_(*this);
-      done_ = true;
-      window::wake_ui();
-    });
-    if (done_) window::request_close();
-  }
+// The script's side of the main window, an App whose list the script fills; each frame runs the
+// checksum windows as the main window's dialog pass does.
+struct ChecksumHost {
+  fixture::ScriptedFrame& ui;
+  app::App& app;
   template <class F>
   auto on_ui(F fn) -> decltype(fn()) {
-    return tasks_.call(fn);
+    return ui.on_ui(fn);
   }
-  std::string tr(std::string_view english) {
-    return on_ui([english] { return std::string(i18n::tr(english)); });
-  }
+  std::string tr(std::string_view english) { return ui.tr(english); }
   // The sentence as the window fills it (direction isolates round the name where the language needs them).
   std::string with_algorithm(std::string_view english, std::string_view algorithm) {
     return on_ui([&] { return intl::fill_placeholders(i18n::tr(english), {{"algorithm", std::string(algorithm)}}); });
@@ -153,15 +114,7 @@ class ChecksumHost : public window::AppFrame {
     });
   }
 
-  app::App app;  // UI thread
-  int frames = 0;
-
- private:
-  Script script_;
-  std::mutex mutex_;
-  fixture::UiTasks tasks_;
-  std::thread thread_;
-  std::atomic<bool> done_{false};
+  using Script = std::function<void(ChecksumHost&)>;
 };
 
 class ChecksumWindow : public zdtest::XWindowTest<> {
@@ -169,6 +122,7 @@ class ChecksumWindow : public zdtest::XWindowTest<> {
   ChecksumWindow() : XWindowTest("checksum-window", true) {}
   void SetUp() override {
     XWindowTest::SetUp();
+    ASSERT_TRUE(kSamplesInstalled);
     use_language("en");
   }
   void TearDown() override {
@@ -177,17 +131,12 @@ class ChecksumWindow : public zdtest::XWindowTest<> {
     XWindowTest::TearDown();
   }
   void run(const ChecksumHost::Script& script) {
-    window::MainWindowInputs in;
-    in.version = "0.5.2";
-    window::WindowOptions options = window::main_window_options(in);
-    options.position = window::Point{10, 10};
-    const auto ran = renderer::run_with_fallback(
-        {{renderer::kOpenGl, renderer::kAnyAdapter}, false, false, renderer::RendererReason::testing_override}, options,
-        window::ShellSwitches{},
-        [&](const window::CreationContext&, const std::string&, renderer::RendererCode)
-            -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
-          return std::make_unique<ChecksumHost>(script);
-        });
+    app::App app;
+    const auto ran = fixture::run_scripted_window([&] { checksum::run_checksum_windows(app); },
+                                                  [&](fixture::ScriptedFrame& ui) {
+                                                    ChecksumHost host{ui, app};
+                                                    script(host);
+                                                  });
     ASSERT_TRUE(ran) << ran.error();
   }
   // A file of 3 MiB and a few bytes, not a whole number of the reader's pieces.
@@ -202,24 +151,11 @@ class ChecksumWindow : public zdtest::XWindowTest<> {
     const std::string out = run_tool({std::string("/usr/bin/") + tool, file.string()});
     return out.substr(0, out.find(' '));
   }
-  static fs::path artefact(const std::string& name) {
-    const fs::path dir = ZD_CHECKSUM_ARTEFACTS;
-    fs::create_directories(dir);
-    return dir / name;
-  }
   static bool shot(UiDriver& driver, const UiWindow& w, const std::string& name) {
-    const auto frames = [&] {
-      for (const UiWindow& o : driver.windows())
-        if (o.title == w.title) return o.frames;
-      return std::uint64_t{0};
-    };
-    const std::uint64_t seen = frames();
-    wait_for([&] { return frames() >= seen + 2; });
-    return driver.screenshot(w, artefact(name));
+    static fixture::Screenshots shots(ZD_CHECKSUM_ARTEFACTS);
+    return shots.take(driver, w, name);
   }
-  static bool gone(UiDriver& driver, std::string_view title) {
-    return wait_for([&] { return std::ranges::none_of(driver.windows(), [&](const UiWindow& w) { return w.title == title; }); });
-  }
+  static bool gone(UiDriver& driver, std::string_view title) { return fixture::window_gone(driver, title); }
   static std::string box_name(std::string caption) {
     while (!caption.empty() && (caption.back() == ':' || caption.back() == ' ')) caption.pop_back();
     return caption;
@@ -350,7 +286,7 @@ TEST_F(ChecksumWindow, UnfinishedMissingAndClosedWhileChecking) {
     // A file that is not there: the error, and Verify may be pressed again.
     ASSERT_TRUE(driver.set_value(*w, *driver.find_node(*w, NodeRole::edit, box), sha256));
     ASSERT_TRUE(driver.press(*w, *driver.wait_for_node(*w, NodeRole::button, "Verify", [](const UiNode& n) { return n.enabled; })));
-    EXPECT_TRUE(wait_for([&] {
+    EXPECT_TRUE(fixture::wait_until([&] {
       for (const UiNode& n : driver.nodes(*w))
         if (n.role == NodeRole::text && n.name.starts_with("Cannot read the file: ") &&
             n.name.find("No such file or directory") != std::string::npos)
@@ -381,7 +317,7 @@ TEST_F(ChecksumWindow, UnfinishedMissingAndClosedWhileChecking) {
     const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     ::close(fd);
-    ASSERT_TRUE(wait_for([&] { return host.on_ui([&] { return !host.app.queued_notices.empty(); }); }));
+    ASSERT_TRUE(fixture::wait_until([&] { return host.on_ui([&] { return !host.app.queued_notices.empty(); }); }));
     const app::Notice notice = host.on_ui([&] { return host.app.queued_notices.back(); });
     EXPECT_EQ(notice.title, "Verify checksum");
     EXPECT_EQ(notice.text, "slow.bin: the file matches its checksum (MD5)");
