@@ -7,19 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
 #include <functional>
-#include <future>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "testing/ui_tasks.h"
+#include "testing/window_test.h"
 #include "app/actions/action_window.h"
 #include "app/actions/run_action.h"
 #include "app/app.h"
@@ -27,7 +24,6 @@
 #include "store/category_model.h"
 #include "store/new_item.h"
 #include "testing/ui_driver.h"
-#include "ui/renderer/start_loop.h"
 #include "ui/text/ui_translation.h"
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/current_theme.h"
@@ -46,7 +42,6 @@ using fixture::UiNode;
 using fixture::UiWindow;
 using widgets::NodeRole;
 
-constexpr auto kDeadline = 20s;
 
 // Sample translations in each script (no translation ships with the program yet).
 constexpr std::string_view kArabic =
@@ -99,14 +94,8 @@ constexpr std::string_view kJapanese =
     "\tOK\tOK\n"
     "\tCancel\tキャンセル\n";
 
-void use_language(const char* code) {
-  static const bool installed = [] {
-    std::vector<intl::CatalogueSource> sources{{"ar", {}, kArabic}, {"ja", {}, kJapanese}};
-    return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), {"ar", "ja"}).catalogue);
-  }();
-  (void)installed;
-  i18n::set_language(i18n::catalogue().find_language(code).index);
-}
+const bool kSamplesInstalled = fixture::install_sample_languages({{"ar", kArabic}, {"ja", kJapanese}});
+using fixture::use_language;
 
 // A window whose clipboard holds a pattern, for the "from clipboard" command.
 class ClipboardWindow final : public app::ActionWindow {
@@ -126,54 +115,17 @@ class ClipboardWindow final : public app::ActionWindow {
   std::string text_;
 };
 
-bool wait_for(const std::function<bool()>& done) {
-  const auto until = std::chrono::steady_clock::now() + kDeadline;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
-
-// The main window: an App whose batch slot the script fills; each frame runs the batch dialog as
-// the main window's dialog pass does.
-class BatchHost : public window::AppFrame {
- public:
-  using Script = std::function<void(BatchHost&)>;
-  explicit BatchHost(Script script) : script_(std::move(script)) {}
-  ~BatchHost() override {
-    if (thread_.joinable()) thread_.join();
-  }
-  void logic_step() override {}
-  void ui_update() override {
-    window::repaint_after(20ms);
-    tasks_.run_pending();
-    text::set_ui_language(&i18n::catalogue(), i18n::current_language());
-    batch::run_batch_dialog(app);
-    if (++frames == 3) thread_ = std::thread([this] {
-      script_(*this);
-      done_ = true;
-      window::wake_ui();
-    });
-    if (done_) window::request_close();
-  }
+// The script's side of the main window, an App whose batch slot the script fills; each frame runs
+// the batch dialog as the main window's dialog pass does.
+struct BatchHost {
+  fixture::ScriptedFrame& ui;
+  app::App& app;
   template <class F>
   auto on_ui(F fn) -> decltype(fn()) {
-    return tasks_.call(fn);
+    return ui.on_ui(fn);
   }
-  std::string tr(std::string_view english) {
-    return on_ui([english] { return std::string(i18n::tr(english)); });
-  }
-
-  app::App app;  // UI thread
-  int frames = 0;
-
- private:
-  Script script_;
-  std::mutex mutex_;
-  fixture::UiTasks tasks_;
-  std::thread thread_;
-  std::atomic<bool> done_{false};
+  std::string tr(std::string_view english) { return ui.tr(english); }
+  using Script = std::function<void(BatchHost&)>;
 };
 
 class BatchWindow : public zdtest::XWindowTest<> {
@@ -182,6 +134,7 @@ class BatchWindow : public zdtest::XWindowTest<> {
   // The sample catalogue is installed before anything builds the program's own.
   void SetUp() override {
     XWindowTest::SetUp();
+    ASSERT_TRUE(kSamplesInstalled);
     use_language("en");
   }
   void TearDown() override {
@@ -190,42 +143,25 @@ class BatchWindow : public zdtest::XWindowTest<> {
     XWindowTest::TearDown();
   }
   void run(const BatchHost::Script& script) {
-    window::MainWindowInputs in;
-    in.version = "0.5.2";
-    window::WindowOptions options = window::main_window_options(in);
-    options.position = window::Point{10, 10};
-    const auto ran = renderer::run_with_fallback(
-        {{renderer::kOpenGl, renderer::kAnyAdapter}, false, false, renderer::RendererReason::testing_override}, options,
-        window::ShellSwitches{},
-        [&](const window::CreationContext&, const std::string&, renderer::RendererCode)
-            -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
-          return std::make_unique<BatchHost>(script);
-        });
+    app::App app;
+    const auto ran = fixture::run_scripted_window([&] { batch::run_batch_dialog(app); },
+                                                  [&](fixture::ScriptedFrame& ui) {
+                                                    BatchHost host{ui, app};
+                                                    script(host);
+                                                  });
     ASSERT_TRUE(ran) << ran.error();
-  }
-  static fs::path artefact(const std::string& name) {
-    const fs::path dir = ZD_BATCH_ARTEFACTS;
-    fs::create_directories(dir);
-    return dir / name;
   }
   // Two frames of the window drawn from now: a request sent before has been taken by then.
   static bool two_frames(UiDriver& driver, const UiWindow& w) {
-    const auto frames = [&] {
-      for (const UiWindow& o : driver.windows())
-        if (o.title == w.title) return o.frames;
-      return std::uint64_t{0};
-    };
-    const std::uint64_t seen = frames();
-    return wait_for([&] { return frames() >= seen + 2; });
+    const std::uint64_t seen = fixture::frames_of(driver, w.title);
+    return fixture::wait_until([&] { return fixture::frames_of(driver, w.title) >= seen + 2; });
   }
   // A screenshot a couple of frames after the nodes read, so that what they say is on the screen.
   static bool shot(UiDriver& driver, const UiWindow& w, const std::string& name) {
-    two_frames(driver, w);
-    return driver.screenshot(w, artefact(name));
+    static fixture::Screenshots shots(ZD_BATCH_ARTEFACTS);
+    return shots.take(driver, w, name);
   }
-  static bool gone(UiDriver& driver, std::string_view title) {
-    return wait_for([&] { return std::ranges::none_of(driver.windows(), [&](const UiWindow& w) { return w.title == title; }); });
-  }
+  static bool gone(UiDriver& driver, std::string_view title) { return fixture::window_gone(driver, title); }
   static bool has_text(UiDriver& driver, const UiWindow& w, const std::string& text) {
     return driver.wait_for_node(w, NodeRole::text, text).has_value();
   }
