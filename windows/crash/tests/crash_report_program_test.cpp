@@ -23,6 +23,7 @@
 #include "crash/report.h"
 #include "crash/symbols.h"
 #include "testing/child_process.h"
+#include "texts/ui_language.h"
 #include "testing/fixture_server.h"
 #include "testing/ui_driver.h"
 #include "ui/tests/x_window_test.h"
@@ -365,7 +366,10 @@ TEST_F(CrashReportScreenshots, InThreeLanguagesLightAndDark) {
       fs::remove(dir_ / "crashes" / "shown.txt");
       if (!fs::exists(dir_ / "crashes") || fs::is_empty(dir_ / "crashes")) leave_report();
       (void)open(tracker, Json{{"language", language.code}, {"always_dark", dark}});
-      const auto window = driver_->wait_for_window(kReportTitle);
+      // The window's title as the shipped catalogue of the language gives it.
+      const auto shown_title = i18n::catalogue().translate(i18n::catalogue().find_language(language.code).index,
+                                                           kReportTitle);
+      const auto window = driver_->wait_for_window(shown_title);
       ASSERT_TRUE(window) << log();
       const auto what = what_box(*window);
       ASSERT_TRUE(what);
