@@ -27,6 +27,7 @@
 #include <nlohmann/json.hpp>
 
 #include "testing/child_process.h"
+#include "texts/ui_language.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
 #include "testing/ui_driver.h"
@@ -181,7 +182,7 @@ class DownloadWindows : public zdtest::XWindowTest<> {
     const auto window = driver_->wait_for_window(kTitle);
     if (!window) ADD_FAILURE() << "no main window\n" << log();
     main_ = window.value_or(UiWindow{});
-    EXPECT_TRUE(driver_->wait_for_node(main_, NodeRole::table, "Downloads")) << log();
+    EXPECT_TRUE(driver_->wait_for_node(main_, NodeRole::table, tr("Downloads"))) << log();
     return main_;
   }
   int start_again(const std::vector<std::string>& args) {
@@ -212,14 +213,27 @@ class DownloadWindows : public zdtest::XWindowTest<> {
     fixture::write_text_file(dir_ / "downloads.json", list.dump());
   }
 
-  std::optional<UiWindow> dialog(const std::string& title) { return driver_->wait_for_window(title); }
+  // An English text as the program shows it in the list's language (`language_`), from the
+  // catalogue it ships.
+  std::string tr(std::string_view english) const {
+    return std::string(i18n::catalogue().translate(i18n::catalogue().find_language(language_).index, english));
+  }
+  // A menu text of `context` ("menubar", "menu") as the menu shows it: without its mnemonic's "&".
+  std::string menu_text(std::string_view context, std::string_view english) const {
+    std::string text(i18n::catalogue().translate_in_context(i18n::catalogue().find_language(language_).index,
+                                                            context, english));
+    std::erase(text, '&');
+    return text;
+  }
+  // The window, button or item of that English title or name, found by its shown text.
+  std::optional<UiWindow> dialog(const std::string& title) { return driver_->wait_for_window(tr(title)); }
   bool dialog_gone(const std::string& title) {
     return wait_until([&] {
-      return std::ranges::none_of(driver_->windows(), [&](const UiWindow& w) { return w.title == title; });
+      return std::ranges::none_of(driver_->windows(), [&](const UiWindow& w) { return w.title == tr(title); });
     });
   }
   bool press(const UiWindow& w, NodeRole role, const std::string& name) {
-    const auto node = driver_->wait_for_node(w, role, name, [](const UiNode& n) { return n.enabled; });
+    const auto node = driver_->wait_for_node(w, role, tr(name), [](const UiNode& n) { return n.enabled; });
     return node && driver_->press(w, *node);
   }
   bool set_value(const UiWindow& w, NodeRole role, const std::string& name, const std::string& value) {
@@ -236,14 +250,15 @@ class DownloadWindows : public zdtest::XWindowTest<> {
   }
   // The Downloads menu's Speed Limiter, its Settings... row.
   bool open_speed_settings() {
-    const auto title = driver_->wait_for_node(main_, NodeRole::menubar_item, "Downloads");
+    const auto title = driver_->wait_for_node(main_, NodeRole::menubar_item, menu_text("menubar", "&Downloads"));
     if (!title || !driver_->press(main_, *title)) return false;
     const auto menu = driver_->wait_for_window("zarodownload menu 0");
     if (!menu) return false;
-    const auto limiter = driver_->wait_for_node(*menu, NodeRole::menu_item, "Speed Limiter");
+    const auto limiter = driver_->wait_for_node(*menu, NodeRole::menu_item, menu_text("menu", "Speed &Limiter"));
     if (!limiter || !driver_->act(*menu, *limiter, widgets::NodeAction::expand)) return false;
     const auto sub = driver_->wait_for_window("zarodownload menu 1");
-    return sub && press(*sub, NodeRole::menu_item, "Settings...");
+    const auto settings = driver_->wait_for_node(*sub, NodeRole::menu_item, menu_text("menu", "S&ettings..."));
+    return settings && driver_->press(*sub, *settings);
   }
   Json power_queues() {
     return Json::array({Json{{"name", "Main download queue"},
@@ -256,6 +271,7 @@ class DownloadWindows : public zdtest::XWindowTest<> {
 
   fs::path home_, stubs_;
   std::string system_bus_ = "unix:path=/nonexistent-system-bus";
+  std::string language_ = "en";  // the language the written list sets
   pid_t pid_ = -1;
   std::optional<UiDriver> driver_;
   UiWindow main_{};
@@ -540,6 +556,7 @@ TEST_F(DownloadWindows, Screenshots) {
       SCOPED_TRACE(tag);
       const fs::path folder = home_ / "Downloads";
       fixture::write_pattern_file(folder / language.name, 100);
+      language_ = language.code;
       write_list(Json::array({stored_item(1, language.name, folder, 100, "Complete")}),
                  Json{{"language", language.code}, {"always_dark", dark}}, power_queues());
       open();
@@ -549,7 +566,7 @@ TEST_F(DownloadWindows, Screenshots) {
         })) << "the menus closed";
         const auto w = dialog(title);
         ASSERT_TRUE(w) << title << "\n" << log();
-        ASSERT_TRUE(driver_->wait_for_node(*w, NodeRole::button, button));
+        ASSERT_TRUE(driver_->wait_for_node(*w, NodeRole::button, tr(button)));
         // A key nothing takes: the window draws frames with its contents on the screen.
         ASSERT_TRUE(driver_->send_key(*w, "F12"));
         EXPECT_TRUE(driver_->screenshot(*w, artefacts / fmt::format("{}-{}.png", what, tag)));
