@@ -28,43 +28,18 @@ using fixture::UiNode;
 using fixture::UiWindow;
 using widgets::NodeRole;
 
-// Test translations of the titles and of the rows on the way to the "Import" submenu.
-const std::string kArabic =
-    "menubar\t&Tasks\t&مهام\nmenubar\t&File\tم&لف\nmenubar\t&Downloads\t&تنزيلات\nmenubar\t&View\t&عرض\n"
-    "menubar\t&Help\tم&ساعدة\nmenu\t&Add new download\tإضافة تنزيل &جديد\nmenu\t&Import\tا&ستيراد\n"
-    "menu\tE&xport\t&تصدير\nmenu\t&Exit\t&خروج\nmenu\tFrom &KOLT export file...\tمن ملف تصدير &KOLT...\n"
-    "menu\tFrom &text file...\tمن ملف &نصي...\n";
-const std::string kJapanese =
-    "menubar\t&Tasks\tタスク(&T)\nmenubar\t&File\tファイル(&F)\nmenubar\t&Downloads\tダウンロード(&D)\n"
-    "menubar\t&View\t表示(&V)\nmenubar\t&Help\tヘルプ(&H)\nmenu\t&Add new download\t新規ダウンロードを追加(&A)\n"
-    "menu\t&Import\tインポート(&I)\nmenu\tE&xport\tエクスポート(&X)\nmenu\t&Exit\t終了(&X)\n"
-    "menu\tFrom &KOLT export file...\tKOLT エクスポートファイルから(&K)...\n"
-    "menu\tFrom &text file...\tテキストファイルから(&T)...\n";
-
-// The program's catalogue with the two test languages beside its own, installed before anything
-// reads the catalogue.
-class TestLanguages : public ::testing::Environment {
- public:
-  void SetUp() override {
-    std::vector<intl::CatalogueSource> sources;
-    std::vector<std::string> offered;
-    for (const process::LanguageFile& file : process::language_files()) {
-      sources.push_back({std::string(file.code), {}, file.text});
-      offered.emplace_back(file.code);
-    }
-    sources.push_back({"ar", {}, kArabic});
-    sources.push_back({"ja", {}, kJapanese});
-    offered.insert(offered.end(), {"ar", "ja"});
-    ASSERT_TRUE(i18n::install_catalogue(std::move(intl::Catalogue::build(std::move(sources), offered).catalogue)));
-  }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TestLanguages);
+// A menu text of `context` ("menubar", "menu") as the shipped catalogue of `code` gives it and the
+// menu shows it: its "&" marks the mnemonic and is not shown.
+std::string shown_menu_text(std::string_view code, std::string_view context, std::string_view english) {
+  std::string text(
+      i18n::catalogue().translate_in_context(i18n::catalogue().find_language(code).index, context, english));
+  std::erase(text, '&');
+  return text;
+}
 
 struct Language {
   const char* code;
   bool rtl;
-  const char* first_title;  // "&Tasks" as shown
-  const char* first_row;    // "&Add new download" as shown
 };
 
 class MenubarWindow : public zdtest::ControlsWindow {
@@ -94,8 +69,10 @@ std::vector<UiNode> of_role(UiDriver& d, const UiWindow& w, NodeRole role) {
 }
 
 TEST_F(MenubarWindow, MirroredAndTranslatedWithItsMenuAndSubmenu) {
-  for (const Language& l : {Language{"ar", true, "مهام", "إضافة تنزيل جديد"},
-                            Language{"ja", false, "タスク(T)", "新規ダウンロードを追加(A)"}}) {
+  for (const Language& l : {Language{"ar", true}, Language{"ja", false}}) {
+    const std::string first_title = shown_menu_text(l.code, "menubar", "&Tasks");
+    const std::string first_row = shown_menu_text(l.code, "menu", "&Add new download");
+    ASSERT_NE(first_row, "Add new download") << "translated in the shipped catalogue";
     for (const bool dark : {false, true}) {
       SCOPED_TRACE(fmt::format("{} {}", l.code, dark ? "dark" : "classic"));
       i18n::set_language_by_code(l.code);
@@ -107,7 +84,7 @@ TEST_F(MenubarWindow, MirroredAndTranslatedWithItsMenuAndSubmenu) {
       show(
           setup, [&](float, float) { menus::main_menubar(app, chosen); },
           [&](UiDriver& d, const UiWindow& w) {
-            const auto tasks = d.wait_for_node(w, NodeRole::menubar_item, l.first_title);
+            const auto tasks = d.wait_for_node(w, NodeRole::menubar_item, first_title);
             ASSERT_TRUE(tasks) << "the first title, translated";
             const auto titles = of_role(d, w, NodeRole::menubar_item);
             ASSERT_EQ(titles.size(), 5u);
@@ -119,7 +96,7 @@ TEST_F(MenubarWindow, MirroredAndTranslatedWithItsMenuAndSubmenu) {
             ASSERT_TRUE(d.send_key(w, "Left Alt"));
             const auto level = d.wait_for_window("zarodownload menu 0");
             ASSERT_TRUE(level);
-            ASSERT_TRUE(d.wait_for_node(*level, NodeRole::menu_item, l.first_row, [](const UiNode& n) { return n.focused; }));
+            ASSERT_TRUE(d.wait_for_node(*level, NodeRole::menu_item, first_row, [](const UiNode& n) { return n.focused; }));
             const Span menu = on_screen(*level), window = on_screen(w);
             const float title_left = float(window.x) + tasks->rect.x, title_right = title_left + tasks->rect.width;
             if (l.rtl) {
