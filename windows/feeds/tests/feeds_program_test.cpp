@@ -16,6 +16,7 @@
 #include "testing/child_process.h"
 #include "testing/nginx.h"
 #include "testing/ui_driver.h"
+#include "texts/ui_language.h"
 #include "torrent/torrent_create.h"
 #include "ui/tests/x_window_test.h"
 
@@ -68,20 +69,29 @@ class FeedsProgram : public zdtest::XWindowTest<> {
     driver_.emplace(std::move(*connected));
     return driver_->wait_for_window(kTitle);
   }
-  // Tasks, RSS feeds...
-  std::optional<UiWindow> open_feeds(const UiWindow& w) {
-    const auto tasks = driver_->wait_for_node(w, NodeRole::menubar_item, "Tasks");
+  // An English text as the program shows it in `language`, from the catalogue it ships; a menu
+  // text of `context` without its mnemonic's "&".
+  static std::string shown(std::string_view language, std::string_view english, std::string_view context = {}) {
+    const intl::LanguageIndex index = i18n::catalogue().find_language(language).index;
+    std::string text(context.empty() ? i18n::catalogue().translate(index, english)
+                                     : i18n::catalogue().translate_in_context(index, context, english));
+    if (!context.empty()) std::erase(text, '&');
+    return text;
+  }
+  // The feeds window, opened from the Tasks menu of a window in `language`.
+  std::optional<UiWindow> open_feeds(const UiWindow& w, std::string_view language = "en") {
+    const auto tasks = driver_->wait_for_node(w, NodeRole::menubar_item, shown(language, "&Tasks", "menubar"));
     if (!tasks || !driver_->press(w, *tasks)) return std::nullopt;
     const auto menu = driver_->wait_for_window("zarodownload menu 0");
     if (!menu) return std::nullopt;
     std::optional<UiNode> item;
     fixture::wait_until([&] {
       for (const auto& n : driver_->nodes(*menu))
-        if (n.role == NodeRole::menu_item && n.name.starts_with("RSS feeds")) item = n;
+        if (n.role == NodeRole::menu_item && n.name.starts_with(shown(language, "&RSS feeds...", "menu"))) item = n;
       return item.has_value();
     });
     if (!item || !driver_->press(*menu, *item)) return std::nullopt;
-    return driver_->wait_for_window("RSS feeds");
+    return driver_->wait_for_window(shown(language, "RSS feeds"));
   }
   bool press(const UiWindow& w, NodeRole role, const std::string& name) {
     const auto n = driver_->wait_for_node(w, role, name);
@@ -212,12 +222,12 @@ TEST_F(FeedsProgram, FeedsAddedAndARuleTakesTheNextArticleIntoTheList) {
       SCOPED_TRACE(fmt::format("{} {}", language, dark ? "dark" : "light"));
       const auto main = start({{"language", language}, {"always_dark", dark}});
       ASSERT_TRUE(main) << log();
-      const auto again = open_feeds(*main);
+      const auto again = open_feeds(*main, language);
       ASSERT_TRUE(again) << log();
       ASSERT_TRUE(driver_->wait_for_node(*again, NodeRole::list_option, "Night shows"));
       const std::string name = fmt::format("{}-{}", language, dark ? "dark" : "light");
       EXPECT_TRUE(shot(*again, "feeds-" + name));
-      ASSERT_TRUE(press(*again, NodeRole::tab, "Download rules"));
+      ASSERT_TRUE(press(*again, NodeRole::tab, shown(language, "Download rules")));
       ASSERT_TRUE(driver_->wait_for_node(*again, NodeRole::list_option, "The show"));
       EXPECT_TRUE(shot(*again, "rules-" + name));
       stop();
