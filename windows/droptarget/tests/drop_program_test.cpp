@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "testing/child_process.h"
+#include "texts/ui_language.h"
 #include "testing/chromium.h"
 #include "testing/hand.h"
 #include "testing/openbox.h"
@@ -392,6 +393,10 @@ TEST_F(DropProgram, Screenshots) {
   for (const char* language : {"en", "ar", "ja"}) {
     for (const bool dark : {false, true}) {
       SCOPED_TRACE(fmt::format("{} {}", language, dark ? "dark" : "light"));
+      // The tooltip and the menu row as the shipped catalogue of the language gives them.
+      const intl::LanguageIndex index = i18n::catalogue().find_language(language).index;
+      const std::string tip_text(i18n::catalogue().translate(index, "Drag links here to download them"));
+      const std::string hide_row(i18n::catalogue().translate_in_context(index, "menu", "Hide drop target"));
       write_settings({{"language", language}, {"always_dark", dark}});
       const auto target = open();
       ASSERT_TRUE(target) << log();
@@ -401,7 +406,7 @@ TEST_F(DropProgram, Screenshots) {
       fixture::xdotool(d, {"mousemove", std::to_string(kTargetX + 28), std::to_string(kTargetY + 28)});
       const auto tip = driver_->wait_for_window("zarodownload tooltip");
       ASSERT_TRUE(tip) << log();
-      EXPECT_TRUE(driver_->wait_for_node(*tip, NodeRole::text, "Drag links here to download them"));
+      EXPECT_TRUE(driver_->wait_for_node(*tip, NodeRole::text, tip_text));
       EXPECT_TRUE(painted_screenshot(*target, shots / ("drop-target-" + name + ".png")));
       EXPECT_TRUE(painted_screenshot(*tip, shots / ("drop-target-tooltip-" + name + ".png")));
       // A click that reaches the window while its tooltip closes may go unseen on a loaded machine;
@@ -412,7 +417,7 @@ TEST_F(DropProgram, Screenshots) {
         menu = driver_->wait_for_window("zarodownload menu 0", 8s);
       }
       ASSERT_TRUE(menu) << log();
-      EXPECT_TRUE(driver_->wait_for_node(*menu, NodeRole::menu_item, "Hide drop target"));
+      EXPECT_TRUE(driver_->wait_for_node(*menu, NodeRole::menu_item, hide_row));
       EXPECT_TRUE(painted_screenshot(*menu, shots / ("drop-target-menu-" + name + ".png")));
       driver_.reset();
       fixture::stop_child(pid_, 10s);
