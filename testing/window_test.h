@@ -127,8 +127,10 @@ using FrameMaker = std::function<std::unique_ptr<window::AppFrame>(const window:
 [[nodiscard]] std::expected<void, std::string> run_window(const FrameMaker& make, const WindowLook& look = {},
                                                           window::Point position = {10, 10});
 
-// The frames a window has drawn so far (0 when it is not open).
+// The frames a window has drawn so far (0 when it is not open): the first of that title, or that
+// window itself (whose title may change, as a progress window's does).
 [[nodiscard]] std::uint64_t frames_of(UiDriver& driver, std::string_view title);
+[[nodiscard]] std::uint64_t frames_of(UiDriver& driver, const UiWindow& window);
 // Whether the window of that title closed within the wait.
 [[nodiscard]] bool window_gone(UiDriver& driver, std::string_view title,
                                std::chrono::milliseconds deadline = UiDriver::kWait);

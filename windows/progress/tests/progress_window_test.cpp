@@ -6,25 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fmt/format.h>
 #include <functional>
-#include <future>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "testing/ui_tasks.h"
+#include "testing/window_test.h"
 #include "app/app.h"
 #include "errors/error_texts.h"
 #include "texts/ui_language.h"
 #include "engine/download.h"
 #include "testing/ui_driver.h"
-#include "ui/renderer/start_loop.h"
 #include "ui/text/ui_translation.h"
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/current_theme.h"
@@ -43,7 +39,6 @@ using fixture::UiNode;
 using fixture::UiWindow;
 using widgets::NodeRole;
 
-constexpr auto kDeadline = 30s;
 
 // Sample translations (none ships with the program yet).
 constexpr std::string_view kArabic =
@@ -137,23 +132,9 @@ constexpr std::string_view kJapanese =
     "\tGeneral\t全般\n"
     "\tShown while the torrent is downloading.\tトレントのダウンロード中に表示されます。\n";
 
-void use_language(const char* code) {
-  static const bool installed = [] {
-    std::vector<intl::CatalogueSource> sources{{"ar", {}, kArabic}, {"ja", {}, kJapanese}};
-    return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), {"ar", "ja"}).catalogue);
-  }();
-  (void)installed;
-  i18n::set_language(i18n::catalogue().find_language(code).index);
-}
-
-bool wait_for(const std::function<bool()>& done) {
-  const auto until = std::chrono::steady_clock::now() + kDeadline;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
+const bool kSamplesInstalled = fixture::install_sample_languages({{"ar", kArabic}, {"ja", kJapanese}});
+using fixture::use_language;
+using fixture::wait_until;
 
 // A download a third done on eight connections, as the engine's copy has it.
 app::ListEntry web_download() {
@@ -195,43 +176,16 @@ app::ListEntry torrent_download() {
   return e;
 }
 
-class Host : public window::AppFrame {
- public:
-  using Script = std::function<void(Host&)>;
-  explicit Host(Script script) : script_(std::move(script)) {}
-  ~Host() override {
-    if (thread_.joinable()) thread_.join();
-  }
-  void logic_step() override {}
-  void ui_update() override {
-    window::repaint_after(20ms);
-    tasks_.run_pending();
-    text::set_ui_language(&i18n::catalogue(), i18n::current_language());
-    progress::run_progress_windows(app);
-    if (++frames == 3) thread_ = std::thread([this] {
-      script_(*this);
-      done_ = true;
-      window::wake_ui();
-    });
-    if (done_) window::request_close();
-  }
+// The script's side of the main window, whose frames run the progress windows over the App.
+struct Host {
+  fixture::ScriptedFrame& ui;
+  app::App& app;
   template <class F>
   auto on_ui(F fn) -> decltype(fn()) {
-    return tasks_.call(fn);
+    return ui.on_ui(fn);
   }
-  std::string tr(std::string_view english) {
-    return on_ui([english] { return std::string(i18n::tr(english)); });
-  }
-
-  app::App app;
-  int frames = 0;
-
- private:
-  Script script_;
-  std::mutex mutex_;
-  fixture::UiTasks tasks_;
-  std::thread thread_;
-  std::atomic<bool> done_{false};
+  std::string tr(std::string_view english) { return ui.tr(english); }
+  using Script = std::function<void(Host&)>;
 };
 
 class ProgressWindowHost : public zdtest::XWindowTest<> {
@@ -239,6 +193,7 @@ class ProgressWindowHost : public zdtest::XWindowTest<> {
   ProgressWindowHost() : XWindowTest("progress-window-host", true) {}
   void SetUp() override {
     XWindowTest::SetUp();
+    ASSERT_TRUE(kSamplesInstalled);
     use_language("en");
   }
   void TearDown() override {
@@ -246,28 +201,18 @@ class ProgressWindowHost : public zdtest::XWindowTest<> {
     XWindowTest::TearDown();
   }
   void run(const Host::Script& script) {
-    window::MainWindowInputs in;
-    in.version = "0.5.2";
-    window::WindowOptions options = window::main_window_options(in);
-    options.position = window::Point{100, 80};
-    const auto ran = renderer::run_with_fallback(
-        {{renderer::kOpenGl, renderer::kAnyAdapter}, false, false, renderer::RendererReason::testing_override}, options,
-        window::ShellSwitches{},
-        [&](const window::CreationContext&, const std::string&, renderer::RendererCode)
-            -> std::expected<std::unique_ptr<window::AppFrame>, std::string> { return std::make_unique<Host>(script); });
+    app::App app;
+    const auto ran = fixture::run_scripted_window([&] { progress::run_progress_windows(app); },
+                                                  [&](fixture::ScriptedFrame& ui) {
+                                                    Host host{ui, app};
+                                                    script(host);
+                                                  },
+                                                  {}, window::Point{100, 80});
     ASSERT_TRUE(ran) << ran.error();
   }
   static bool shot(UiDriver& driver, const UiWindow& w, const std::string& name) {
-    const std::filesystem::path dir = ZD_PROGRESS_ARTEFACTS;
-    std::filesystem::create_directories(dir);
-    const auto frames = [&] {
-      for (const UiWindow& o : driver.windows())
-        if (o.key == w.key) return o.frames;
-      return std::uint64_t{0};
-    };
-    const std::uint64_t seen = frames();
-    wait_for([&] { return frames() >= seen + 2; });
-    return driver.screenshot(w, dir / name);
+    static fixture::Screenshots shots(ZD_PROGRESS_ARTEFACTS);
+    return shots.take(driver, w, name);
   }
   // The window of download `id` once it drew.
   static std::optional<UiWindow> window_of(UiDriver& driver, Host& host, std::uint64_t id) {
@@ -275,11 +220,11 @@ class ProgressWindowHost : public zdtest::XWindowTest<> {
     return driver.wait_for_window(title);
   }
   static bool gone(UiDriver& driver, const UiWindow& w) {
-    return wait_for([&] { return std::ranges::none_of(driver.windows(), [&](const UiWindow& o) { return o.key == w.key; }); });
+    return wait_until([&] { return std::ranges::none_of(driver.windows(), [&](const UiWindow& o) { return o.key == w.key; }); });
   }
   static std::optional<UiNode> any_of_role(UiDriver& driver, const UiWindow& w, NodeRole role) {
     std::optional<UiNode> found;
-    wait_for([&] {
+    wait_until([&] {
       for (const UiNode& n : driver.nodes(w))
         if (n.role == role) found = n;
       return found.has_value();
@@ -307,7 +252,7 @@ TEST_F(ProgressWindowHost, TabsLimiterCompletionDetailsAndButtons) {
       const auto nodes = d.nodes(*w);
       return std::ranges::count_if(nodes, [](const UiNode& n) { return n.name == "Receiving data..."; });
     };
-    EXPECT_TRUE(wait_for([&] { return receiving() == 7; })) << receiving();
+    EXPECT_TRUE(wait_until([&] { return receiving() == 7; })) << receiving();
     EXPECT_FALSE(d.find_node(*w, NodeRole::text, "Connecting...")) << "the eighth connection is out of the six rows";
 
     struct Step {
@@ -336,15 +281,15 @@ TEST_F(ProgressWindowHost, TabsLimiterCompletionDetailsAndButtons) {
          [&] { return node_is(NodeRole::check_box, "Use Speed Limiter", checked); }},
         {"25 KB/s set by the driver, not remembered",
          [&] { ASSERT_TRUE(d.set_value(*w, *any_of_role(d, *w, NodeRole::edit), "25")); },
-         [&] { return wait_for([&] { return !own_limit() && state().speed_text == "25"; }); }},
+         [&] { return wait_until([&] { return !own_limit() && state().speed_text == "25"; }); }},
         {"remembered: the download keeps 25 KB/s", [&] { press(NodeRole::check_box, "remember-limit"); },
-         [&] { return wait_for([&] { return own_limit() == std::optional<std::uint64_t>(25 * 1024); }); }},
+         [&] { return wait_until([&] { return own_limit() == std::optional<std::uint64_t>(25 * 1024); }); }},
         {"letters are dropped from the box",
          [&] { ASSERT_TRUE(d.set_value(*w, *any_of_role(d, *w, NodeRole::edit), "3x0")); },
-         [&] { return wait_for([&] { return own_limit() == std::optional<std::uint64_t>(30 * 1024); }); }},
+         [&] { return wait_until([&] { return own_limit() == std::optional<std::uint64_t>(30 * 1024); }); }},
         {"hide the tab", [&] { press(NodeRole::button, "Hide tab"); },
          [&] {
-           return wait_for([&] { return !d.find_node(*w, NodeRole::tab, "Speed Limiter"); }) &&
+           return wait_until([&] { return !d.find_node(*w, NodeRole::tab, "Speed Limiter"); }) &&
                   state().hidden_tabs == std::vector<std::uint8_t>{1};
          }},
         {"the completion tab", [&] { press(NodeRole::tab, "Options on completion"); },
@@ -353,16 +298,16 @@ TEST_F(ProgressWindowHost, TabsLimiterCompletionDetailsAndButtons) {
          [&] { press(NodeRole::check_box, "Show download complete dialog"); },
          [&] { return node_is(NodeRole::check_box, "Turn off computer when done", enabled); }},
         {"turn off arms a shut-down", [&] { press(NodeRole::check_box, "Turn off computer when done"); },
-         [&] { return wait_for([&] { return state().after_done == std::optional<std::uint32_t>(0U << 24); }); }},
+         [&] { return wait_until([&] { return state().after_done == std::optional<std::uint32_t>(0U << 24); }); }},
         {"Sleep from the list", [&] { ASSERT_TRUE(d.set_value(*w, *any_of_role(d, *w, NodeRole::combo_box), "Sleep")); },
-         [&] { return wait_for([&] { return state().after_done == std::optional<std::uint32_t>(1U << 24); }); }},
+         [&] { return wait_until([&] { return state().after_done == std::optional<std::uint32_t>(1U << 24); }); }},
         {"hide the details", [&] { press(NodeRole::button, "<< Hide details"); },
          [&] {
            return node_is(NodeRole::button, "Show details >>", enabled) && !state().details_shown &&
-                  wait_for([&] { return receiving() == 0; });
+                  wait_until([&] { return receiving() == 0; });
          }},
         {"pause", [&] { press(NodeRole::button, "Pause"); },
-         [&] { return wait_for([&] { return host.on_ui([&] { return host.app.user_stopped.contains(1); }); }); }},
+         [&] { return wait_until([&] { return host.on_ui([&] { return host.app.user_stopped.contains(1); }); }); }},
     };
     for (const Step& s : steps) {
       SCOPED_TRACE(s.what);
