@@ -6,6 +6,7 @@
 #include "torrent/internal/session_impl.h"
 #include "torrent/internal/ip_filter_file.h"
 #include "torrent/internal/listing_watch.h"
+#include "torrent/internal/one_torrent_sizing.h"
 #include "torrent/internal/plain_file_disk.h"
 #include "torrent/name_safety.h"
 #include "torrent/torrent_key.h"
@@ -606,6 +607,7 @@ std::expected<std::unique_ptr<TorrentSession>, TorrentError> internal::open_sess
                static_cast<int>(std::min<std::uint32_t>(effective_rate(true, config.download_limit), INT32_MAX)));
   pack.set_int(lt::settings_pack::upload_rate_limit,
                static_cast<int>(std::min<std::uint32_t>(effective_rate(true, config.upload_limit), INT32_MAX)));
+  if (config.one_torrent) internal::size_for_one_torrent(pack);
 
   if (tuning) tuning->tune(pack);
   const bool dht = pack.get_bool(lt::settings_pack::enable_dht);

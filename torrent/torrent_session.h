@@ -43,6 +43,9 @@ struct SessionConfig {
   std::uint16_t port = 0;                              // 0: any free port
   std::uint64_t download_limit = 0;                    // session-wide, bytes per second, 0 unlimited
   std::uint64_t upload_limit = 0;
+  // The session will hold one torrent (a command's): its threads, queues and buffers are sized
+  // for that instead of for a full list.
+  bool one_torrent = false;
 };
 
 // Bytes per second the engine is given: 0 (unlimited) when off or 0, else at least 16,384 and at

@@ -68,6 +68,7 @@ std::expected<std::unique_ptr<CliTorrentSession>, CommandError> open_torrent_ses
   }
   torrent::SessionConfig config;
   config.home = home;
+  config.one_torrent = true;
   auto session = open ? open(config) : torrent::TorrentSession::open(config);
   if (!session) {
     fs::remove_all(home, ec);
