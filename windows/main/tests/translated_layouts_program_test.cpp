@@ -157,14 +157,20 @@ class TranslatedLayouts : public zdtest::XWindowTest<::testing::TestWithParam<st
     });
     return found;
   }
-  // The window as of a later frame (its nodes then belong to what it shows now).
-  UiWindow later(const UiWindow& w) {
+  // The window as of a frame drawn after everything asked of it so far (its nodes then belong to
+  // what it shows now). An idle window draws no frame: a Shift key, which changes nothing, makes it
+  // draw, and the frames after its release are the ones waited for.
+  UiWindow settled(const UiWindow& w) {
     UiWindow now = w;
-    wait_until([&] {
+    std::uint64_t seen = w.frames;
+    for (const UiWindow& x : driver_->windows())
+      if (x.key == w.key) seen = x.frames;
+    EXPECT_TRUE(driver_->send_key(w, "Left Shift"));
+    EXPECT_TRUE(wait_until([&] {
       for (const UiWindow& x : driver_->windows())
-        if (x.key == w.key && x.frames > w.frames + 2) now = x;
-      return now.frames > w.frames + 2;
-    }, 10s);
+        if (x.key == w.key && x.frames > seen + 3) now = x;
+      return now.frames > seen + 3;
+    })) << "the window drew no frame after a key";
     return now;
   }
   std::vector<std::uint64_t> keys() {
@@ -184,7 +190,7 @@ class TranslatedLayouts : public zdtest::XWindowTest<::testing::TestWithParam<st
 
   // Records the faults of the window as it is now, and its screenshot in the kept languages.
   void check(const UiWindow& w, const std::string& what) {
-    const UiWindow now = later(w);
+    const UiWindow now = settled(w);
     const std::vector<UiNode> nodes = driver_->nodes(now);
     for (const UiNode& n : nodes)
       if (scrolled_content(n)) scrolled_.push_back(n.name + "\n" + n.text);
