@@ -39,6 +39,21 @@ namespace dialogs {
 namespace {
 
 constexpr float kPropsWidth = 477, kPropsHeight = 420;
+// The space kept under the lowest line of the window, in points.
+constexpr float kBottomMargin = 2;
+
+// How far down the lowest line of the Properties windows has reached, in points:
+// scripts with tall lines (Devanagari) reach below the English layout's bottom, and the windows
+// grow to hold them. UI thread.
+float lowest_line = 0;
+
+// Records how far down `painted` (window coordinates) reaches.
+void note_line(const dialog::BodyContext& b, const text::Rect& painted) {
+  lowest_line = std::max(lowest_line, (painted.bottom - b.y) / b.scale);
+}
+
+// The body's height: the English layout's, or more where the lines painted need it.
+float props_height() { return std::max(kPropsHeight, std::ceil(lowest_line + kBottomMargin)); }
 
 // A value cut at x = 466 with its whole text as tooltip, recorded whole.
 void value_line(dialog::BodyContext& b, float x, float y, std::string_view text, std::string_view key) {
@@ -153,10 +168,10 @@ std::optional<bool> properties_body(dialog::BodyContext& b, app::App& app, const
 
   const auto& colours = theme::current_palette();
   if (w.error) {
-    record_text(paint::label_with_tip(b.painter, b.text, b.at_x(11), b.at_y(415), *w.error, colours[theme::Role::error],
-                                      b.at_x(250), paint::full_text_id({"props-error"}))
-                    .rect,
-                *w.error);
+    const auto shown = paint::label_with_tip(b.painter, b.text, b.at_x(11), b.at_y(415), *w.error,
+                                             colours[theme::Role::error], b.at_x(250), paint::full_text_id({"props-error"}));
+    record_text(shown.rect, *w.error);
+    note_line(b, shown.rect);
   }
   if (!complete) {
     value_line(b, 11, 396, intl::fill_placeholders(i18n::tr("Last try  {last}"), {{"last", item.last_try.value_or("")}}),
@@ -164,10 +179,10 @@ std::optional<bool> properties_body(dialog::BodyContext& b, app::App& app, const
     if (!w.error) {
       const std::string result = intl::fill_placeholders(i18n::tr("Result: {result}"),
                                                          {{"result", item.error.value_or(texts.status)}});
-      record_text(paint::label_with_tip(b.painter, b.text, b.at_x(11), b.at_y(415), result, text_colour(), b.at_x(250),
-                                        paint::full_text_id({"props-result"}))
-                      .rect,
-                  result);
+      const auto shown = paint::label_with_tip(b.painter, b.text, b.at_x(11), b.at_y(415), result, text_colour(),
+                                               b.at_x(250), paint::full_text_id({"props-result"}));
+      record_text(shown.rect, result);
+      note_line(b, shown.rect);
     }
   }
   const auto open =
@@ -217,7 +232,7 @@ void run_properties_windows(app::App& app) {
     }
     app::App* owner = &app;
     const auto answer = dialog::show_dialog<bool>(
-        dialog_request(key, "File Properties", kPropsWidth, kPropsHeight),
+        dialog_request(key, "File Properties", kPropsWidth, props_height()),
         [owner, id](dialog::BodyContext& b) -> std::optional<bool> {
           const app::ListEntry* entry = app::find_entry(*owner, id);
           for (auto& open : owner->properties_windows)
