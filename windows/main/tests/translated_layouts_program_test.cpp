@@ -1,6 +1,7 @@
 // The real program in English and each shipped language on a private X server: the main window and the
 // dialog families it opens (Add URL, every Options page, the Scheduler, Find, the question before
-// deleting a download, its Properties) show every text whole. A
+// deleting a download, its Properties) show every text whole and, translated, no English text that
+// the language's catalogue translates (a text the program forgot to look up). A
 // text is cut when a control shows less than its whole caption (the shown text ends in "…" where
 // the caption does not), it overflows when its rectangle leaves its window, and the program's
 // text-fit audit names every painted text that leaves its clip or overlaps another. Screenshots
@@ -96,6 +97,38 @@ std::vector<std::string> layout_faults(const UiWindow& w, const std::vector<UiNo
     }
   }
   return faults;
+}
+
+// A text as shown: its access-key markers gone ("&File" shows "File", "&&" an ampersand).
+std::string shown_form(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) ++i;
+    out += text[i];
+  }
+  return out;
+}
+
+// The English texts that the catalogue of `tag` translates to something else, as shown. Texts with
+// placeholders are left aside (a node shows them filled), and so is an English text that is also
+// the translation of another text (it may stand there rightly).
+std::vector<std::string> translated_away(const std::string& tag) {
+  std::vector<std::string> english, kept;
+  const std::string text = fixture::read_text_file(fs::path(ZD_SOURCE_DIR) / "i18n/catalogues" / (tag + ".tsv"));
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    const std::string_view line = std::string_view(text).substr(start, end - start);
+    start = end + 1;
+    const std::size_t first = line.find('\t'), second = line.find('\t', first + 1);
+    if (line.starts_with('@') || line.starts_with('#') || second == std::string_view::npos) continue;
+    const std::string source = shown_form(line.substr(first + 1, second - first - 1));
+    const std::string translation = shown_form(line.substr(second + 1));
+    kept.push_back(translation);
+    if (translation != source && source.find('{') == std::string::npos) english.push_back(source);
+  }
+  std::erase_if(english, [&](const std::string& e) { return std::ranges::find(kept, e) != kept.end(); });
+  return english;
 }
 
 class TranslatedLayouts : public zdtest::XWindowTest<::testing::TestWithParam<std::string>> {
@@ -194,7 +227,14 @@ class TranslatedLayouts : public zdtest::XWindowTest<::testing::TestWithParam<st
     const std::vector<UiNode> nodes = driver_->nodes(now);
     for (const UiNode& n : nodes)
       if (scrolled_content(n)) scrolled_.push_back(n.name + "\n" + n.text);
-    for (const std::string& fault : layout_faults(now, nodes)) {
+    std::vector<std::string> faults = layout_faults(now, nodes);
+    for (const UiNode& n : nodes) {
+      for (const std::string& shown : {n.name, n.text}) {
+        if (!shown.empty() && std::ranges::find(english_, shown) != english_.end())
+          faults.push_back(fmt::format("English: \"{}\"", shown));
+      }
+    }
+    for (const std::string& fault : faults) {
       // Each once: the tabs of a dialog are on each of its pages.
       if (std::ranges::find(reported_, fault) != reported_.end()) continue;
       reported_.push_back(fault);
@@ -261,6 +301,7 @@ class TranslatedLayouts : public zdtest::XWindowTest<::testing::TestWithParam<st
   }
 
   fs::path home_;
+  std::vector<std::string> english_;  // the English texts the language shows otherwise
   std::vector<std::string> scrolled_;  // the names and texts of the scrolled lists' parts seen
   std::vector<std::string> reported_;  // the faults reported so far
   pid_t pid_ = -1;
@@ -269,6 +310,7 @@ class TranslatedLayouts : public zdtest::XWindowTest<::testing::TestWithParam<st
 
 TEST_P(TranslatedLayouts, EveryWindowShowsItsTextsWhole) {
   const std::string tag = GetParam();
+  if (tag != "en") english_ = translated_away(tag);
   start(tag);
   if (HasFatalFailure()) return;
   const auto main = main_window();
