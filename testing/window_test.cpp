@@ -103,8 +103,10 @@ std::string ScriptedFrame::tr(std::string_view english) {
   return on_ui([english] { return std::string(i18n::tr(english)); });
 }
 
-std::expected<void, std::string> run_window(const FrameMaker& make, const WindowLook& look, window::Point position) {
-  const UseLook use(look);
+std::expected<void, std::string> run_window(const FrameMaker& make, const std::optional<WindowLook>& look,
+                                            window::Point position) {
+  std::optional<UseLook> use;
+  if (look) use.emplace(*look);
   window::MainWindowInputs in;
   in.version = "0.5.2";
   window::WindowOptions options = window::main_window_options(in);
@@ -117,7 +119,7 @@ std::expected<void, std::string> run_window(const FrameMaker& make, const Window
 }
 
 std::expected<void, std::string> run_scripted_window(ScriptedFrame::Draw draw, ScriptedFrame::Script script,
-                                                     const WindowLook& look, window::Point position) {
+                                                     const std::optional<WindowLook>& look, window::Point position) {
   return run_window(
       [&](const window::CreationContext&) { return std::make_unique<ScriptedFrame>(std::move(draw), std::move(script)); },
       look, position);

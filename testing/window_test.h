@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -117,14 +118,16 @@ class ScriptedFrame : public window::AppFrame {
   int frames_ = 0;
 };
 
-// The test's main window ("Zaro Download 0.5.2" at `position`) around a ScriptedFrame, in `look`,
-// run until the script returns. The error text when no renderer could open it.
+// The test's main window ("Zaro Download 0.5.2" at `position`) around a ScriptedFrame, run until
+// the script returns: in `look` (restored after), or without one in the language and theme the
+// test set. The error text when no renderer could open it.
 [[nodiscard]] std::expected<void, std::string> run_scripted_window(ScriptedFrame::Draw draw, ScriptedFrame::Script script,
-                                                                   const WindowLook& look = {},
+                                                                   const std::optional<WindowLook>& look = std::nullopt,
                                                                    window::Point position = {10, 10});
 // The same around a frame of the test's own making (a main window's frame, a host with state).
 using FrameMaker = std::function<std::unique_ptr<window::AppFrame>(const window::CreationContext&)>;
-[[nodiscard]] std::expected<void, std::string> run_window(const FrameMaker& make, const WindowLook& look = {},
+[[nodiscard]] std::expected<void, std::string> run_window(const FrameMaker& make,
+                                                          const std::optional<WindowLook>& look = std::nullopt,
                                                           window::Point position = {10, 10});
 
 // The frames a window has drawn so far (0 when it is not open): the first of that title, or that

@@ -5,21 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
 #include <functional>
-#include <future>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <unistd.h>
 
-#include "testing/ui_tasks.h"
+#include "testing/window_test.h"
 #include "app/adding/file_info_ops.h"
 #include "app/app.h"
 #include "app/debrid/debrid_state.h"
@@ -29,7 +26,6 @@
 #include "core/log.h"
 #include "platform/file_opener.h"
 #include "testing/ui_driver.h"
-#include "ui/renderer/start_loop.h"
 #include "ui/text/ui_translation.h"
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/current_theme.h"
@@ -54,7 +50,6 @@ using fixture::UiNode;
 using fixture::UiWindow;
 using widgets::NodeRole;
 
-constexpr auto kDeadline = 20s;
 
 // Sample translations (no translation ships with the program yet).
 constexpr std::string_view kArabic =
@@ -142,69 +137,25 @@ constexpr std::string_view kJapanese =
     "\tMove\t移動\n"
     "\tServer:\tサーバー:\n";
 
-void use_language(const char* code) {
-  static const bool installed = [] {
-    std::vector<intl::CatalogueSource> sources{{"ar", {}, kArabic}, {"ja", {}, kJapanese}};
-    return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), {"ar", "ja"}).catalogue);
-  }();
-  (void)installed;
-  i18n::set_language(i18n::catalogue().find_language(code).index);
-}
+// Installed when the test program starts, before another test of the program builds the
+// catalogue of the build's own languages.
+const bool kSamplesInstalled = fixture::install_sample_languages({{"ar", kArabic}, {"ja", kJapanese}});
+using fixture::use_language;
 
-bool wait_for(const std::function<bool()>& done) {
-  const auto until = std::chrono::steady_clock::now() + kDeadline;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
+using fixture::wait_until;
 
 // The main window: an App whose slots the script fills; each frame runs the windows as the main
 // window's dialog pass does.
-class Host : public window::AppFrame {
- public:
-  using Script = std::function<void(Host&)>;
-  explicit Host(Script script) : script_(std::move(script)) {}
-  ~Host() override {
-    if (thread_.joinable()) thread_.join();
-  }
-  void logic_step() override {}
-  void ui_update() override {
-    window::repaint_after(20ms);
-    tasks_.run_pending();
-    text::set_ui_language(&i18n::catalogue(), i18n::current_language());
-    dialogs::run_delete_window(app);
-    dialogs::run_turn_off_window(app);
-    dialogs::run_find_window(app);
-    dialogs::run_speed_settings_window(app);
-    dialogs::run_complete_windows(app);
-    dialogs::run_queue_pick_window(app);
-    dialogs::run_properties_windows(app);
-    if (++frames == 3) thread_ = std::thread([this] {
-      script_(*this);
-      done_ = true;
-      window::wake_ui();
-    });
-    if (done_) window::request_close();
-  }
+struct Host {
+  fixture::ScriptedFrame& ui;
+  app::App& app;
   template <class F>
   auto on_ui(F fn) -> decltype(fn()) {
-    return tasks_.call(fn);
+    return ui.on_ui(fn);
   }
-  std::string tr(std::string_view english) {
-    return on_ui([english] { return std::string(i18n::tr(english)); });
-  }
+  std::string tr(std::string_view english) { return ui.tr(english); }
 
-  app::App app;  // UI thread
-  int frames = 0;
-
- private:
-  Script script_;
-  std::mutex mutex_;
-  fixture::UiTasks tasks_;
-  std::thread thread_;
-  std::atomic<bool> done_{false};
+  using Script = std::function<void(Host&)>;
 };
 
 class DownloadWindowLanguages : public zdtest::XWindowTest<> {
@@ -212,6 +163,7 @@ class DownloadWindowLanguages : public zdtest::XWindowTest<> {
   DownloadWindowLanguages() : XWindowTest("dialogs-download-languages", true) {}
   void SetUp() override {
     XWindowTest::SetUp();
+    ASSERT_TRUE(kSamplesInstalled);
     use_language("en");
   }
   void TearDown() override {
@@ -219,31 +171,21 @@ class DownloadWindowLanguages : public zdtest::XWindowTest<> {
     XWindowTest::TearDown();
   }
   void run(const Host::Script& script) {
-    window::MainWindowInputs in;
-    in.version = "0.5.2";
-    window::WindowOptions options = window::main_window_options(in);
-    options.position = window::Point{100, 80};
-    const auto ran = renderer::run_with_fallback(
-        {{renderer::kOpenGl, renderer::kAnyAdapter}, false, false, renderer::RendererReason::testing_override}, options,
-        window::ShellSwitches{},
-        [&](const window::CreationContext&, const std::string&, renderer::RendererCode)
-            -> std::expected<std::unique_ptr<window::AppFrame>, std::string> { return std::make_unique<Host>(script); });
+    app::App app;
+    const auto ran = fixture::run_scripted_window([&] { dialogs::run_delete_window(app); dialogs::run_turn_off_window(app); dialogs::run_find_window(app); dialogs::run_speed_settings_window(app); dialogs::run_complete_windows(app); dialogs::run_queue_pick_window(app); dialogs::run_properties_windows(app); },
+                                                  [&](fixture::ScriptedFrame& ui) {
+                                                    Host host{ui, app};
+                                                    script(host);
+                                                  },
+                                                  {}, window::Point{100, 80});
     ASSERT_TRUE(ran) << ran.error();
   }
   static bool shot(UiDriver& driver, const UiWindow& w, const std::string& name) {
-    const auto frames = [&] {
-      for (const UiWindow& o : driver.windows())
-        if (o.title == w.title) return o.frames;
-      return std::uint64_t{0};
-    };
-    const std::uint64_t seen = frames();
-    wait_for([&] { return frames() >= seen + 2; });
-    const std::filesystem::path dir = ZD_DIALOG_ARTEFACTS;
-    std::filesystem::create_directories(dir);
-    return driver.screenshot(w, dir / name);
+    static fixture::Screenshots shots(ZD_DIALOG_ARTEFACTS);
+    return shots.take(driver, w, name);
   }
   static bool gone(UiDriver& driver, std::string_view title) {
-    return wait_for([&] { return std::ranges::none_of(driver.windows(), [&](const UiWindow& w) { return w.title == title; }); });
+    return wait_until([&] { return std::ranges::none_of(driver.windows(), [&](const UiWindow& w) { return w.title == title; }); });
   }
   // The node's middle across the window.
   static float middle(const UiNode& n) { return n.rect.x + n.rect.width / 2; }
@@ -343,7 +285,7 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
         w = driver.wait_for_window(title);
         ASSERT_TRUE(w);
         std::optional<UiNode> per_file;
-        wait_for([&] {
+        wait_until([&] {
           for (const UiNode& n : driver.nodes(*w))
             if (n.role == NodeRole::spin_box && n.value == "10") per_file = n;
           return per_file.has_value();
@@ -396,7 +338,7 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
         // Open with the file gone: the window stays and the main window gets the notice.
         host.on_ui([&] { host.app.queued_notices.clear(); });
         ASSERT_TRUE(driver.press(*w, *open));
-        EXPECT_TRUE(wait_for([&] { return host.on_ui([&] { return host.app.queued_notices.size() == 1; }); }));
+        EXPECT_TRUE(wait_until([&] { return host.on_ui([&] { return host.app.queued_notices.size() == 1; }); }));
         EXPECT_TRUE(driver.find_node(*w, NodeRole::button, host.tr("Close")));
         ASSERT_TRUE(driver.press(*w, *close));
         ASSERT_TRUE(gone(driver, title));
@@ -440,10 +382,10 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
             return std::uint64_t{0};
           };
           const std::uint64_t pressed_at = frames();
-          EXPECT_TRUE(wait_for([&] { return frames() >= pressed_at + 3; }));
+          EXPECT_TRUE(wait_until([&] { return frames() >= pressed_at + 3; }));
           run_tool({"/usr/bin/xdotool", "mousemove", "--window", x11, std::to_string(cx + 9), std::to_string(cy + 2)});
           run_tool({"/usr/bin/xdotool", "mousemove", "--window", x11, std::to_string(cx + 10), std::to_string(cy + 3)});
-          EXPECT_TRUE(wait_for([&] { return frames() >= pressed_at + 6; }));
+          EXPECT_TRUE(wait_until([&] { return frames() >= pressed_at + 6; }));
           run_tool({"/usr/bin/xdotool", "mouseup", "1"});
           // The drag may wait up to 2 s for its grab and 10 s for the drop's answer, each longer on a
           // loaded machine: its end is waited for longer than the other steps.
@@ -463,7 +405,7 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
         }
         ASSERT_TRUE(driver.press(*w, *open_with));
         ASSERT_TRUE(gone(driver, title));
-        EXPECT_TRUE(wait_for([&] {
+        EXPECT_TRUE(wait_until([&] {
           std::lock_guard lock(asked_mutex);
           return asked_open_with == std::vector<std::filesystem::path>{saved / "report.pdf"};
         }));
@@ -635,7 +577,7 @@ TEST_F(DownloadWindowLanguages, EachWindowAnswersAndMirrorsInEveryLanguageAndLoo
         ASSERT_TRUE(shot(driver, *w, fmt::format("lang-properties-done-{}.png", tag)));
         ASSERT_TRUE(driver.press(*w, *driver.find_node(*w, NodeRole::button, host.tr("OK"))));
         ASSERT_TRUE(gone(driver, title));
-        EXPECT_TRUE(wait_for([&] { return std::filesystem::exists(folder / "moved" / "report.pdf"); }));
+        EXPECT_TRUE(wait_until([&] { return std::filesystem::exists(folder / "moved" / "report.pdf"); }));
         EXPECT_FALSE(std::filesystem::exists(folder / "report.pdf"));
         ::unsetenv("VORQ_TEST_MOVE_TO");
         std::filesystem::remove_all(folder);

@@ -5,23 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fmt/format.h>
 #include <functional>
-#include <future>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "testing/ui_tasks.h"
+#include "testing/window_test.h"
 #include "app/app.h"
 #include "texts/ui_language.h"
 #include "testing/ui_driver.h"
-#include "ui/renderer/start_loop.h"
 #include "ui/text/ui_translation.h"
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/current_theme.h"
@@ -41,7 +37,6 @@ using fixture::UiNode;
 using fixture::UiWindow;
 using widgets::NodeRole;
 
-constexpr auto kDeadline = 20s;
 
 // Sample translations in each script (no translation ships with the program yet); key names are
 // translated in their own context.
@@ -93,65 +88,25 @@ constexpr std::string_view kLongLinks =
     "löytää yt-dlp, ja torrentit toimivat libtorrent-kirjaston varassa, joka on tuttu monesta muusta "
     "ohjelmasta.\n";
 
-void use_language(const char* code) {
-  static const bool installed = [] {
-    std::vector<intl::CatalogueSource> sources{{"ar", {}, kArabic}, {"ja", {}, kJapanese}, {"fi", {}, kLongLinks}};
-    return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), {"ar", "ja", "fi"}).catalogue);
-  }();
-  (void)installed;
-  i18n::set_language(i18n::catalogue().find_language(code).index);
-}
+// Installed when the test program starts, before another test of the program builds the
+// catalogue of the build's own languages.
+const bool kSamplesInstalled = fixture::install_sample_languages({{"ar", kArabic}, {"ja", kJapanese}, {"fi", kLongLinks}});
+using fixture::use_language;
 
-bool wait_for(const std::function<bool()>& done) {
-  const auto until = std::chrono::steady_clock::now() + kDeadline;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
+using fixture::wait_until;
 
 // The main window: an App whose flags the script sets; each frame runs these windows as the
 // main window's dialog pass does.
-class InfoHost : public window::AppFrame {
- public:
-  using Script = std::function<void(InfoHost&)>;
-  explicit InfoHost(Script script) : script_(std::move(script)) {}
-  ~InfoHost() override {
-    if (thread_.joinable()) thread_.join();
-  }
-  void logic_step() override {}
-  void ui_update() override {
-    window::repaint_after(20ms);
-    tasks_.run_pending();
-    // The controls that translate their own captions follow the UI language, as in the program.
-    text::set_ui_language(&i18n::catalogue(), i18n::current_language());
-    dialogs::run_about_window(app);
-    dialogs::run_shortcuts_window(app);
-    if (++frames == 3) thread_ = std::thread([this] {
-      script_(*this);
-      done_ = true;
-      window::wake_ui();
-    });
-    if (done_) window::request_close();
-  }
+struct InfoHost {
+  fixture::ScriptedFrame& ui;
+  app::App& app;
   template <class F>
   auto on_ui(F fn) -> decltype(fn()) {
-    return tasks_.call(fn);
+    return ui.on_ui(fn);
   }
-  std::string tr(std::string_view english) {
-    return on_ui([english] { return std::string(i18n::tr(english)); });
-  }
+  std::string tr(std::string_view english) { return ui.tr(english); }
 
-  app::App app;  // UI thread
-  int frames = 0;
-
- private:
-  Script script_;
-  std::mutex mutex_;
-  fixture::UiTasks tasks_;
-  std::thread thread_;
-  std::atomic<bool> done_{false};
+  using Script = std::function<void(InfoHost&)>;
 };
 
 class InfoWindows : public zdtest::XWindowTest<> {
@@ -159,6 +114,7 @@ class InfoWindows : public zdtest::XWindowTest<> {
   InfoWindows() : XWindowTest("dialogs-info-windows", true) {}
   void SetUp() override {
     XWindowTest::SetUp();
+    ASSERT_TRUE(kSamplesInstalled);
     use_language("en");
     dialogs::set_grown_height("about", 0);
   }
@@ -167,17 +123,13 @@ class InfoWindows : public zdtest::XWindowTest<> {
     XWindowTest::TearDown();
   }
   void run(const InfoHost::Script& script) {
-    window::MainWindowInputs in;
-    in.version = "0.5.2";
-    window::WindowOptions options = window::main_window_options(in);
-    options.position = window::Point{100, 80};
-    const auto ran = renderer::run_with_fallback(
-        {{renderer::kOpenGl, renderer::kAnyAdapter}, false, false, renderer::RendererReason::testing_override}, options,
-        window::ShellSwitches{},
-        [&](const window::CreationContext&, const std::string&, renderer::RendererCode)
-            -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
-          return std::make_unique<InfoHost>(script);
-        });
+    app::App app;
+    const auto ran = fixture::run_scripted_window([&] { dialogs::run_about_window(app); dialogs::run_shortcuts_window(app); },
+                                                  [&](fixture::ScriptedFrame& ui) {
+                                                    InfoHost host{ui, app};
+                                                    script(host);
+                                                  },
+                                                  {}, window::Point{100, 80});
     ASSERT_TRUE(ran) << ran.error();
   }
   static std::filesystem::path artefact(const std::string& name) {
@@ -197,17 +149,11 @@ class InfoWindows : public zdtest::XWindowTest<> {
   // A screenshot a frame or two after the one the driver's nodes came from, so that what it drew
   // has reached the screen.
   static bool shot(UiDriver& driver, const UiWindow& w, const std::string& name) {
-    const auto frames = [&] {
-      for (const UiWindow& o : driver.windows())
-        if (o.title == w.title) return o.frames;
-      return std::uint64_t{0};
-    };
-    const std::uint64_t seen = frames();
-    wait_for([&] { return frames() >= seen + 2; });
-    return driver.screenshot(w, artefact(name));
+    static fixture::Screenshots shots(ZD_DIALOG_ARTEFACTS);
+    return shots.take(driver, w, name);
   }
   static bool gone(UiDriver& driver, std::string_view title) {
-    return wait_for([&] { return std::ranges::none_of(driver.windows(), [&](const UiWindow& w) { return w.title == title; }); });
+    return wait_until([&] { return std::ranges::none_of(driver.windows(), [&](const UiWindow& w) { return w.title == title; }); });
   }
 };
 
@@ -306,7 +252,7 @@ TEST_F(InfoWindows, LongLinkCaptionsTakeRowsOfTheirOwnAndTheBoxGrows) {
     const std::string title = host.tr("About Zaro Download");
     const auto w = driver.wait_for_window(title);
     ASSERT_TRUE(w);
-    ASSERT_TRUE(wait_for([&] { return host.on_ui([] { return dialogs::grown_height("about").value_or(0); }) > 0; }));
+    ASSERT_TRUE(wait_until([&] { return host.on_ui([] { return dialogs::grown_height("about").value_or(0); }) > 0; }));
     const float grown = host.on_ui([] { return dialogs::grown_height("about").value_or(0); });
     const auto home = driver.wait_for_node(*w, NodeRole::link, host.tr("Home page"));
     const auto source = driver.find_node(*w, NodeRole::link, host.tr("Source code"));

@@ -6,18 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fmt/format.h>
 #include <functional>
-#include <future>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "testing/ui_tasks.h"
+#include "testing/window_test.h"
 #include "app/app.h"
 #include "app/scheduler/scheduler_state.h"
 #include "texts/regional.h"
@@ -27,7 +24,6 @@
 #include "testing/child_process.h"
 #include "testing/hand.h"
 #include "testing/ui_driver.h"
-#include "ui/renderer/start_loop.h"
 #include "ui/text/ui_translation.h"
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/current_theme.h"
@@ -47,7 +43,6 @@ using fixture::UiNode;
 using fixture::UiWindow;
 using widgets::NodeRole;
 
-constexpr auto kDeadline = 20s;
 
 // Sample translations (no translation ships with the program yet).
 constexpr std::string_view kArabic =
@@ -107,62 +102,24 @@ constexpr std::string_view kJapanese =
     "\tHow to allow it\t許可する方法\n"
     "\tOpen the following file when done:\t完了時に次のファイルを開く:\n";
 
-void use_language(const char* code) {
-  static const bool installed = [] {
-    std::vector<intl::CatalogueSource> sources{{"ar", {}, kArabic}, {"ja", {}, kJapanese}};
-    return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), {"ar", "ja"}).catalogue);
-  }();
-  (void)installed;
-  i18n::set_language(i18n::catalogue().find_language(code).index);
-}
+// Installed when the test program starts, before another test of the program builds the
+// catalogue of the build's own languages.
+const bool kSamplesInstalled = fixture::install_sample_languages({{"ar", kArabic}, {"ja", kJapanese}});
+using fixture::use_language;
 
-bool wait_for(const std::function<bool()>& done) {
-  const auto until = std::chrono::steady_clock::now() + kDeadline;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
+using fixture::wait_until;
 
 // The main window: each frame runs the Scheduler window as the main window's dialog pass does.
-class Host : public window::AppFrame {
- public:
-  using Script = std::function<void(Host&)>;
-  explicit Host(Script script) : script_(std::move(script)) {}
-  ~Host() override {
-    if (thread_.joinable()) thread_.join();
-  }
-  void logic_step() override {}
-  void ui_update() override {
-    window::repaint_after(20ms);
-    tasks_.run_pending();
-    text::set_ui_language(&i18n::catalogue(), i18n::current_language());
-    scheduler::run_scheduler_window(app);
-    if (++frames == 3) thread_ = std::thread([this] {
-      script_(*this);
-      done_ = true;
-      window::wake_ui();
-    });
-    if (done_) window::request_close();
-  }
+struct Host {
+  fixture::ScriptedFrame& ui;
+  app::App& app;
   template <class F>
   auto on_ui(F fn) -> decltype(fn()) {
-    return tasks_.call(fn);
+    return ui.on_ui(fn);
   }
-  std::string tr(std::string_view english) {
-    return on_ui([english] { return std::string(i18n::tr(english)); });
-  }
+  std::string tr(std::string_view english) { return ui.tr(english); }
 
-  app::App app;  // UI thread
-  int frames = 0;
-
- private:
-  Script script_;
-  std::mutex mutex_;
-  fixture::UiTasks tasks_;
-  std::thread thread_;
-  std::atomic<bool> done_{false};
+  using Script = std::function<void(Host&)>;
 };
 
 class SchedulerLanguages : public zdtest::XWindowTest<> {
@@ -170,6 +127,7 @@ class SchedulerLanguages : public zdtest::XWindowTest<> {
   SchedulerLanguages() : XWindowTest("scheduler-languages", true) {}
   void SetUp() override {
     XWindowTest::SetUp();
+    ASSERT_TRUE(kSamplesInstalled);
     use_language("en");
   }
   void TearDown() override {
@@ -178,32 +136,22 @@ class SchedulerLanguages : public zdtest::XWindowTest<> {
     XWindowTest::TearDown();
   }
   void run(const Host::Script& script) {
-    window::MainWindowInputs in;
-    in.version = "0.5.2";
-    window::WindowOptions options = window::main_window_options(in);
-    options.position = window::Point{100, 80};
-    const auto ran = renderer::run_with_fallback(
-        {{renderer::kOpenGl, renderer::kAnyAdapter}, false, false, renderer::RendererReason::testing_override}, options,
-        window::ShellSwitches{},
-        [&](const window::CreationContext&, const std::string&, renderer::RendererCode)
-            -> std::expected<std::unique_ptr<window::AppFrame>, std::string> { return std::make_unique<Host>(script); });
+    app::App app;
+    const auto ran = fixture::run_scripted_window([&] { scheduler::run_scheduler_window(app); },
+                                                  [&](fixture::ScriptedFrame& ui) {
+                                                    Host host{ui, app};
+                                                    script(host);
+                                                  },
+                                                  {}, window::Point{100, 80});
     ASSERT_TRUE(ran) << ran.error();
   }
   static bool shot(UiDriver& driver, const UiWindow& w, const std::string& name) {
-    const auto frames = [&] {
-      for (const UiWindow& o : driver.windows())
-        if (o.title == w.title) return o.frames;
-      return std::uint64_t{0};
-    };
-    const std::uint64_t seen = frames();
-    wait_for([&] { return frames() >= seen + 2; });
-    const std::filesystem::path dir = ZD_SCHEDULER_ARTEFACTS;
-    std::filesystem::create_directories(dir);
-    return driver.screenshot(w, dir / name);
+    static fixture::Screenshots shots(ZD_SCHEDULER_ARTEFACTS);
+    return shots.take(driver, w, name);
   }
   static std::optional<UiNode> by_author(UiDriver& driver, const UiWindow& w, const std::string& author) {
     std::optional<UiNode> found;
-    wait_for([&] {
+    wait_until([&] {
       for (const UiNode& n : driver.nodes(w))
         if (n.author_id == author) found = n;
       return found.has_value();
@@ -236,7 +184,7 @@ TEST_F(SchedulerLanguages, TheButtonsFitTheirCaptionsAndHelpOpensItsPage) {
       const auto w = driver.wait_for_window(host.tr("Scheduler"));
       ASSERT_TRUE(w);
       std::vector<UiNode> buttons;
-      ASSERT_TRUE(wait_for([&] {
+      ASSERT_TRUE(wait_until([&] {
         buttons.clear();
         for (const UiNode& n : driver.nodes(*w))
           if (n.role == NodeRole::button && n.rect.y > w->height - 60) buttons.push_back(n);
@@ -253,12 +201,12 @@ TEST_F(SchedulerLanguages, TheButtonsFitTheirCaptionsAndHelpOpensItsPage) {
       ASSERT_TRUE(shot(driver, *w, fmt::format("scheduler-buttons-{}.png", language)));
       if (std::string_view(language) == "en") {
         ASSERT_TRUE(driver.press(*w, *driver.find_node(*w, NodeRole::button, "Help")));
-        ASSERT_TRUE(wait_for([&] { return std::filesystem::exists(opened); }));
+        ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(opened); }));
         EXPECT_TRUE(fixture::read_text_file(opened).ends_with("/queues-and-scheduler.html#the-scheduler-window"))
             << fixture::read_text_file(opened);
       }
       host.on_ui([&] { host.app.scheduler.reset(); });
-      ASSERT_TRUE(wait_for([&] {
+      ASSERT_TRUE(wait_until([&] {
         return std::ranges::none_of(driver.windows(), [&](const UiWindow& o) { return o.title == w->title; });
       }));
     }
@@ -288,7 +236,7 @@ TEST_F(SchedulerLanguages, LongQueueAndFileListsScroll) {
     ASSERT_TRUE(w);
     const auto row = [&](const std::string& author) { return by_author(driver, *w, author); };
     const auto selected = [&](const std::string& author) {
-      return wait_for([&] {
+      return wait_until([&] {
         const auto n = row(author);
         return n && n->selected == true;
       });
@@ -297,7 +245,7 @@ TEST_F(SchedulerLanguages, LongQueueAndFileListsScroll) {
       const auto n = row(author);
       return n && n->rect.height > 0;
     };
-    ASSERT_TRUE(wait_for([&] {
+    ASSERT_TRUE(wait_until([&] {
       return std::ranges::count_if(driver.nodes(*w), [](const UiNode& n) { return n.role == NodeRole::scroll_bar; }) >= 1;
     })) << "the tree's scroll bar";
     ASSERT_FALSE(visible("sched-tree-42")) << "the last row starts out of view";
@@ -316,7 +264,7 @@ TEST_F(SchedulerLanguages, LongQueueAndFileListsScroll) {
     ASSERT_TRUE(tree_row);
     hand.move_to(w->x + int(tree_row->rect.x + tree_row->rect.width / 2), w->y + int(tree_row->rect.y + 4));
     for (int i = 0; i < 6; ++i) hand.wheel(-1);
-    EXPECT_TRUE(wait_for([&] { return !visible("sched-tree-0"); })) << "the wheel left the first row in view";
+    EXPECT_TRUE(wait_until([&] { return !visible("sched-tree-0"); })) << "the wheel left the first row in view";
     // The files of a queue with 60 downloads scroll too.
     ASSERT_TRUE(driver.press(*w, *row("sched-tree-2")));
     ASSERT_TRUE(selected("sched-tree-2"));
@@ -327,7 +275,7 @@ TEST_F(SchedulerLanguages, LongQueueAndFileListsScroll) {
     ASSERT_TRUE(file_row);
     hand.move_to(w->x + int(file_row->rect.x + file_row->rect.width / 2), w->y + int(file_row->rect.y + 4));
     for (int i = 0; i < 20; ++i) hand.wheel(-1);
-    EXPECT_TRUE(wait_for([&] { return visible("sched-files-59") && !visible("sched-files-0"); }))
+    EXPECT_TRUE(wait_until([&] { return visible("sched-files-59") && !visible("sched-files-0"); }))
         << "the wheel brings the last file into view";
     ASSERT_TRUE(shot(driver, *w, "scheduler-long-lists.png"));
     host.on_ui([&] { host.app.scheduler.reset(); });
@@ -438,7 +386,7 @@ TEST_F(SchedulerLanguages, OnceAtFieldAndCalendarFollowTheRegionInEveryLanguageA
         const auto close = driver.wait_for_node(*w, NodeRole::button, host.on_ui([] { return winui::accessible_label(i18n::catalogue(), i18n::current_language(), "&Close"); }));
         ASSERT_TRUE(close);
         ASSERT_TRUE(driver.press(*w, *close));
-        ASSERT_TRUE(wait_for([&] { return host.on_ui([&] { return host.app.scheduler == nullptr; }); }));
+        ASSERT_TRUE(wait_until([&] { return host.on_ui([&] { return host.app.scheduler == nullptr; }); }));
         EXPECT_TRUE(host.on_ui([&] { return host.app.queues[2].schedule.once == store::Day{2026, 12, 31}; }));
       }
     }
@@ -469,7 +417,7 @@ TEST_F(SchedulerLanguages, TimePickersAndSpinBoxesKeepTheirNamesFromTheirButtons
     for (UiNode& n : driver.nodes(*w)) nodes.push_back(std::move(n));
     const auto close = driver.wait_for_node(*w, NodeRole::button, "Close");
     ASSERT_TRUE(close && driver.press(*w, *close));
-    ASSERT_TRUE(wait_for([&] { return host.on_ui([&] { return host.app.scheduler == nullptr; }); }));
+    ASSERT_TRUE(wait_until([&] { return host.on_ui([&] { return host.app.scheduler == nullptr; }); }));
   });
   const auto named = [&](NodeRole role, std::string_view name) {
     return std::ranges::count_if(nodes, [&](const UiNode& n) { return n.role == role && n.name == name; });
@@ -532,7 +480,7 @@ TEST_F(SchedulerLanguages, LimitsAndDeletionReachTheAppWhenTheWindowCloses) {
     ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, "Synchronization queue",
                                      [](const UiNode& n) { return n.selected == true; }));
     ASSERT_TRUE(driver.send_key(*w, "Escape"));
-    ASSERT_TRUE(wait_for([&] { return host.on_ui([&] { return host.app.scheduler == nullptr; }); }));
+    ASSERT_TRUE(wait_until([&] { return host.on_ui([&] { return host.app.scheduler == nullptr; }); }));
     host.on_ui([&] {
       EXPECT_EQ(host.app.queues.size(), 2u);
       EXPECT_TRUE(host.app.settings.limits_on);
@@ -625,7 +573,7 @@ TEST_F(SchedulerLanguages, WakeNoteFollowsTheSupportAndThePickedFileReachesTheQu
     });
     const auto apply = driver.wait_for_node(*w, NodeRole::button, "Apply", [](const UiNode& n) { return n.enabled; });
     ASSERT_TRUE(apply && driver.press(*w, *apply));
-    ASSERT_TRUE(wait_for([&] { return host.on_ui([&] { return host.app.queues[2].schedule.retries == 7u; }); }));
+    ASSERT_TRUE(wait_until([&] { return host.on_ui([&] { return host.app.queues[2].schedule.retries == 7u; }); }));
     EXPECT_TRUE(host.on_ui([&] { return host.app.queues[2].schedule.wake; }));
 
     // Allowed: unticking "Start download at" disables the box, keeps its tick and drops the note;
@@ -670,7 +618,7 @@ TEST_F(SchedulerLanguages, WakeNoteFollowsTheSupportAndThePickedFileReachesTheQu
     EXPECT_NE(bus.calls().find("Open the following file when done"), std::string::npos) << bus.calls();
     const auto close = driver.wait_for_node(*w, NodeRole::button, "Close");
     ASSERT_TRUE(close && driver.press(*w, *close));
-    ASSERT_TRUE(wait_for([&] { return host.on_ui([&] { return host.app.scheduler == nullptr; }); }));
+    ASSERT_TRUE(wait_until([&] { return host.on_ui([&] { return host.app.scheduler == nullptr; }); }));
     host.on_ui([&] {
       EXPECT_EQ(host.app.queues[2].schedule.open_when_done, std::optional<std::string>(chosen.string()));
       EXPECT_FALSE(host.app.queues[2].schedule.wake);
@@ -688,10 +636,10 @@ TEST_F(SchedulerLanguages, WakeNoteFollowsTheSupportAndThePickedFileReachesTheQu
       ASSERT_TRUE(shot(driver, *lw, fmt::format("scheduler-wake-note-{}.png", tag)));
       support->store(WakeSupport::needs_admin);
       ASSERT_TRUE(driver.wait_for_node(*lw, NodeRole::text, host.tr("Only an administrator can allow this")));
-      ASSERT_TRUE(wait_for([&] { return link_shown(*lw) == host.tr("How to allow it"); }));
+      ASSERT_TRUE(wait_until([&] { return link_shown(*lw) == host.tr("How to allow it"); }));
       ASSERT_TRUE(shot(driver, *lw, fmt::format("scheduler-wake-admin-{}.png", tag)));
       ASSERT_TRUE(driver.send_key(*lw, "Escape"));
-      ASSERT_TRUE(wait_for([&] { return host.on_ui([&] { return host.app.scheduler == nullptr; }); }));
+      ASSERT_TRUE(wait_until([&] { return host.on_ui([&] { return host.app.scheduler == nullptr; }); }));
     }
     host.on_ui([&] {
       host.app.wake_state.reset();
