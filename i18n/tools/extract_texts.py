@@ -53,6 +53,8 @@ CALLS: dict[str, list[Call]] = {
     "translate_unit": [Call("unit", -1, None, 4, 4)],
     "tr_key_name": [Call("key", 0, None, 1, 1)],
     "translate_plural": [Call("@plural", -2, -1, 4, 4)],
+    # The update window's buttons: the captions it lists are looked up where it draws them.
+    "button_list": [Call("", 0, None, 2, 2), Call("", 1, None, 2, 2)],
 }
 
 
