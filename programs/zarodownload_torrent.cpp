@@ -1,9 +1,9 @@
 // zarodownload-torrent: the torrent commands (`torrent-create`, `torrent-info`, `torrent-get`), which
 // the front becomes for them: command-line mode on the torrent engine and the downloads' libraries
 // alone, without the window's, the service's, the keychain's and the media tools' that the full
-// program loads (about 30 MiB of code the commands never call).
+// program loads (about 30 MiB of code the commands never call). It makes no HTTP downloads (the
+// front runs those), so it keeps only the code the torrent commands reach (--gc-sections).
 
-#include "cli/engine_downloads.h"
 #include "cli/full/torrent_commands.h"
 #include "cli/run.h"
 #include "engine/net/adapters.h"
@@ -25,7 +25,6 @@ int main(int argc, char** argv) {
   try {
     if (cli_switch->launcher_pid) cli::watch_launcher(*cli_switch->launcher_pid);
     cli::Services services;
-    services.make_downloads = cli::make_engine_downloads;
     services.full_commands = cli::run_torrent_command;
     return cli::run(cli_switch->remaining, services);
   } catch (const std::exception& e) {
