@@ -118,6 +118,19 @@ class ScriptedFrame : public window::AppFrame {
   int frames_ = 0;
 };
 
+// What a script holds of its window: the frame, to reach the UI thread, and the record the window
+// runs on (an App, a host's state), which only the UI thread touches.
+template <class Record>
+struct WindowScript {
+  ScriptedFrame& ui;
+  Record& app;
+  template <class F>
+  auto on_ui(F fn) -> decltype(fn()) {
+    return ui.on_ui(fn);
+  }
+  [[nodiscard]] std::string tr(std::string_view english) { return ui.tr(english); }
+};
+
 // The test's main window ("Zaro Download 0.5.2" at `position`) around a ScriptedFrame, run until
 // the script returns: in `look` (restored after), or without one in the language and theme the
 // test set. The error text when no renderer could open it.

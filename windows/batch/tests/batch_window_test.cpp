@@ -117,14 +117,7 @@ class ClipboardWindow final : public app::ActionWindow {
 
 // The script's side of the main window, an App whose batch slot the script fills; each frame runs
 // the batch dialog as the main window's dialog pass does.
-struct BatchHost {
-  fixture::ScriptedFrame& ui;
-  app::App& app;
-  template <class F>
-  auto on_ui(F fn) -> decltype(fn()) {
-    return ui.on_ui(fn);
-  }
-  std::string tr(std::string_view english) { return ui.tr(english); }
+struct BatchHost : fixture::WindowScript<app::App> {
   using Script = std::function<void(BatchHost&)>;
 };
 
@@ -146,7 +139,7 @@ class BatchWindow : public zdtest::XWindowTest<> {
     app::App app;
     const auto ran = fixture::run_scripted_window([&] { batch::run_batch_dialog(app); },
                                                   [&](fixture::ScriptedFrame& ui) {
-                                                    BatchHost host{ui, app};
+                                                    BatchHost host{{ui, app}};
                                                     script(host);
                                                   });
     ASSERT_TRUE(ran) << ran.error();

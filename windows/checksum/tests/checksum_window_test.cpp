@@ -79,14 +79,7 @@ using fixture::use_language;
 
 // The script's side of the main window, an App whose list the script fills; each frame runs the
 // checksum windows as the main window's dialog pass does.
-struct ChecksumHost {
-  fixture::ScriptedFrame& ui;
-  app::App& app;
-  template <class F>
-  auto on_ui(F fn) -> decltype(fn()) {
-    return ui.on_ui(fn);
-  }
-  std::string tr(std::string_view english) { return ui.tr(english); }
+struct ChecksumHost : fixture::WindowScript<app::App> {
   // The sentence as the window fills it (direction isolates round the name where the language needs them).
   std::string with_algorithm(std::string_view english, std::string_view algorithm) {
     return on_ui([&] { return intl::fill_placeholders(i18n::tr(english), {{"algorithm", std::string(algorithm)}}); });
@@ -134,7 +127,7 @@ class ChecksumWindow : public zdtest::XWindowTest<> {
     app::App app;
     const auto ran = fixture::run_scripted_window([&] { checksum::run_checksum_windows(app); },
                                                   [&](fixture::ScriptedFrame& ui) {
-                                                    ChecksumHost host{ui, app};
+                                                    ChecksumHost host{{ui, app}};
                                                     script(host);
                                                   });
     ASSERT_TRUE(ran) << ran.error();

@@ -146,14 +146,7 @@ using fixture::wait_until;
 
 // The main window: an App whose slots the script fills; each frame runs the windows as the main
 // window's dialog pass does.
-struct Host {
-  fixture::ScriptedFrame& ui;
-  app::App& app;
-  template <class F>
-  auto on_ui(F fn) -> decltype(fn()) {
-    return ui.on_ui(fn);
-  }
-  std::string tr(std::string_view english) { return ui.tr(english); }
+struct Host : fixture::WindowScript<app::App> {
 
   using Script = std::function<void(Host&)>;
 };
@@ -174,7 +167,7 @@ class DownloadWindowLanguages : public zdtest::XWindowTest<> {
     app::App app;
     const auto ran = fixture::run_scripted_window([&] { dialogs::run_delete_window(app); dialogs::run_turn_off_window(app); dialogs::run_find_window(app); dialogs::run_speed_settings_window(app); dialogs::run_complete_windows(app); dialogs::run_queue_pick_window(app); dialogs::run_properties_windows(app); },
                                                   [&](fixture::ScriptedFrame& ui) {
-                                                    Host host{ui, app};
+                                                    Host host{{ui, app}};
                                                     script(host);
                                                   },
                                                   {}, window::Point{100, 80});

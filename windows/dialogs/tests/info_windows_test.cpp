@@ -97,14 +97,7 @@ using fixture::wait_until;
 
 // The main window: an App whose flags the script sets; each frame runs these windows as the
 // main window's dialog pass does.
-struct InfoHost {
-  fixture::ScriptedFrame& ui;
-  app::App& app;
-  template <class F>
-  auto on_ui(F fn) -> decltype(fn()) {
-    return ui.on_ui(fn);
-  }
-  std::string tr(std::string_view english) { return ui.tr(english); }
+struct InfoHost : fixture::WindowScript<app::App> {
 
   using Script = std::function<void(InfoHost&)>;
 };
@@ -126,7 +119,7 @@ class InfoWindows : public zdtest::XWindowTest<> {
     app::App app;
     const auto ran = fixture::run_scripted_window([&] { dialogs::run_about_window(app); dialogs::run_shortcuts_window(app); },
                                                   [&](fixture::ScriptedFrame& ui) {
-                                                    InfoHost host{ui, app};
+                                                    InfoHost host{{ui, app}};
                                                     script(host);
                                                   },
                                                   {}, window::Point{100, 80});

@@ -177,14 +177,7 @@ app::ListEntry torrent_download() {
 }
 
 // The script's side of the main window, whose frames run the progress windows over the App.
-struct Host {
-  fixture::ScriptedFrame& ui;
-  app::App& app;
-  template <class F>
-  auto on_ui(F fn) -> decltype(fn()) {
-    return ui.on_ui(fn);
-  }
-  std::string tr(std::string_view english) { return ui.tr(english); }
+struct Host : fixture::WindowScript<app::App> {
   using Script = std::function<void(Host&)>;
 };
 
@@ -204,7 +197,7 @@ class ProgressWindowHost : public zdtest::XWindowTest<> {
     app::App app;
     const auto ran = fixture::run_scripted_window([&] { progress::run_progress_windows(app); },
                                                   [&](fixture::ScriptedFrame& ui) {
-                                                    Host host{ui, app};
+                                                    Host host{{ui, app}};
                                                     script(host);
                                                   },
                                                   {}, window::Point{100, 80});

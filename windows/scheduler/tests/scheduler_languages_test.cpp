@@ -110,14 +110,7 @@ using fixture::use_language;
 using fixture::wait_until;
 
 // The main window: each frame runs the Scheduler window as the main window's dialog pass does.
-struct Host {
-  fixture::ScriptedFrame& ui;
-  app::App& app;
-  template <class F>
-  auto on_ui(F fn) -> decltype(fn()) {
-    return ui.on_ui(fn);
-  }
-  std::string tr(std::string_view english) { return ui.tr(english); }
+struct Host : fixture::WindowScript<app::App> {
 
   using Script = std::function<void(Host&)>;
 };
@@ -139,7 +132,7 @@ class SchedulerLanguages : public zdtest::XWindowTest<> {
     app::App app;
     const auto ran = fixture::run_scripted_window([&] { scheduler::run_scheduler_window(app); },
                                                   [&](fixture::ScriptedFrame& ui) {
-                                                    Host host{ui, app};
+                                                    Host host{{ui, app}};
                                                     script(host);
                                                   },
                                                   {}, window::Point{100, 80});

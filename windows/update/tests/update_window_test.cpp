@@ -75,14 +75,7 @@ using fixture::use_language;
 
 // The script's side of the main window, whose frames run the update window as the main window's
 // dialog pass does, over an App on a runtime of the test's.
-struct UpdateHost {
-  fixture::ScriptedFrame& ui;
-  app::App& app;
-  template <class F>
-  auto on_ui(F fn) -> decltype(fn()) {
-    return ui.on_ui(fn);
-  }
-  std::string tr(std::string_view english) { return ui.tr(english); }
+struct UpdateHost : fixture::WindowScript<app::App> {
   std::string filled(std::string_view english, const intl::PlaceholderValues& values) {
     return on_ui([&] { return intl::fill_placeholders(i18n::tr(english), values); });
   }
@@ -116,7 +109,7 @@ class UpdateWindow : public zdtest::XWindowTest<> {
     app.wake = [] { window::wake_ui(); };
     const auto ran = fixture::run_scripted_window([&] { updatedlg::run_update_window(app); },
                                                   [&](fixture::ScriptedFrame& ui) {
-                                                    UpdateHost host{ui, app};
+                                                    UpdateHost host{{ui, app}};
                                                     script(host);
                                                   });
     ASSERT_TRUE(ran) << ran.error();
