@@ -115,6 +115,15 @@ class AppTorrents : public ::testing::Test {
     return false;
   }
 
+  // Waits until `session` has all of `hash` and seeds it: a peer that connects while the seeder
+  // is still checking its files is turned away, and the engine tries it again only a minute later.
+  bool seeds(torrent::TorrentSession& session, const std::string& hash) {
+    return step_until([&] {
+      const auto status = session.status(hash);
+      return status && status->phase == torrent::TorrentPhase::Finished;
+    });
+  }
+
   rt::Runtime runtime_;
   std::unique_ptr<app::App> app_;
 };
@@ -128,6 +137,7 @@ TEST_F(AppTorrents, AcceptedTorrentDownloadsOnceAndLeavesWithItsKeptFile) {
   auto seeder = torrent::open_lab_session(loopback(seed_home.path), {});
   ASSERT_TRUE(seeder);
   ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = data.path}));
+  ASSERT_TRUE(seeds(**seeder, created->info_hash));
 
   torrents::ensure_torrents(*app_);
   app_->torrents->open_session = lab_opener({"127.0.0.1:" + std::to_string((*seeder)->port())});
@@ -203,6 +213,7 @@ TEST_F(AppTorrents, AcceptedTorrentJoinsAQueueOrOpensItsProgressWindow) {
     const auto created = torrent::create_torrent(file);
     ASSERT_TRUE(created);
     ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = data.path}));
+    ASSERT_TRUE(seeds(**seeder, created->info_hash));
     for (auto& queue : app_->queues) queue.items.clear();
     app_->queue_pick.reset();
     app_->progress_windows.clear();
@@ -338,6 +349,7 @@ TEST_F(AppTorrents, StartedTorrentOpensItsWindowShowsItsPeersAndFollowsSpeedLimi
   auto seeder = torrent::open_lab_session(loopback(seed_home.path), {});
   ASSERT_TRUE(seeder);
   ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = data.path}));
+  ASSERT_TRUE(seeds(**seeder, created->info_hash));
   torrents::ensure_torrents(*app_);
   app_->torrents->open_session = lab_opener({"127.0.0.1:" + std::to_string((*seeder)->port())});
   torrents::AddTorrentRequest request{.torrent_bytes = created->bytes,
@@ -427,6 +439,7 @@ TEST_F(AppTorrents, FinishedTorrentDeletedWithItsFilesLeavesNone) {
   auto seeder = torrent::open_lab_session(loopback(seed_home.path), {});
   ASSERT_TRUE(seeder);
   ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = root}));
+  ASSERT_TRUE(seeds(**seeder, created->info_hash));
   torrents::ensure_torrents(*app_);
   app_->torrents->open_session = lab_opener({"127.0.0.1:" + std::to_string((*seeder)->port())});
   torrents::AddTorrentRequest request{
@@ -652,6 +665,7 @@ TEST_F(AppTorrents, MagnetDownloadUsesThePeersOfItsLink) {
   auto seeder = torrent::open_lab_session(loopback(seed_home.path), {});
   ASSERT_TRUE(seeder);
   ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = data.path}));
+  ASSERT_TRUE(seeds(**seeder, created->info_hash));
   const std::string peer = "127.0.0.1:" + std::to_string((*seeder)->port());
   torrents::ensure_torrents(*app_);
   app_->torrents->open_session = lab_opener();
@@ -694,6 +708,7 @@ TEST_F(AppTorrents, MagnetWithoutFileListStaysInTheListWithItsError) {
 
   // The seeder has it now.
   ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = data.path}));
+  ASSERT_TRUE(seeds(**seeder, created->info_hash));
   app_->torrents->listing_limit = 30s;
   app::start_download(*app_, app_->items[0].item.id, false);
   ASSERT_TRUE(step_until([&] { return app_->items.size() == 1 && app_->items[0].item.torrent.has_value(); }, 40s));
@@ -714,6 +729,7 @@ TEST_F(AppTorrents, DownloadedTorrentKeepsSharingUntilItsTimeLimit) {
   auto seeder = torrent::open_lab_session(loopback(seed_home.path), {});
   ASSERT_TRUE(seeder);
   ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = data.path}));
+  ASSERT_TRUE(seeds(**seeder, created->info_hash));
   std::chrono::seconds ahead{0};
   app_->clocks.steady = [&ahead] { return std::chrono::steady_clock::now() + ahead; };
   app_->settings.torrent_keep_sharing = true;
@@ -987,6 +1003,7 @@ TEST_F(AppTorrents, ReadingATorrentDeliversOneOutcome) {
   auto seeder = torrent::open_lab_session(loopback(seed_home.path), {});
   ASSERT_TRUE(seeder);
   ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = data.path}));
+  ASSERT_TRUE(seeds(**seeder, created->info_hash));
   const std::string peer = "127.0.0.1:" + std::to_string((*seeder)->port());
   fixture::NginxServer nginx;
   std::ofstream(files.path / "good.torrent", std::ios::binary) << created->bytes;
