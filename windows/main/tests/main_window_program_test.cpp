@@ -959,12 +959,20 @@ TEST_F(MainWindowUnderWm, TheFirstStartOffersItsWindowsOneAtATime) {
   const std::string extension_title = "Add Zaro Download to your browser";
   fixture::Hand hand;
 
-  // The windows draw while something happens: the pointer crossing them.
+  // The windows draw while something happens: the pointer crossing them. The crossing is made
+  // again, at the window's place as it is then, until the frames come: a window just mapped on a
+  // loaded machine may still be placed by the window manager after its place was first read.
   const auto stir = [&](const UiWindow& w) {
-    const auto at = now(w);
-    if (!at) return false;
-    for (int step = 0; step <= 10; ++step) hand.move_to(at->x + 20 + step * 8, at->y + 60 + step * 4);
-    return frames_pass(w, 5);
+    const auto first = now(w);
+    if (!first) return false;
+    const std::uint64_t from = first->frames;
+    return wait_until([&] {
+      const auto at = now(w);
+      if (!at) return false;
+      if (at->frames >= from + 5) return true;
+      for (int step = 0; step <= 10; ++step) hand.move_to(at->x + 20 + step * 8, at->y + 60 + step * 4);
+      return false;
+    }, 60s);
   };
   const auto language = window_titled("Choose a language");
   ASSERT_TRUE(language) << log();
