@@ -183,6 +183,12 @@ ChildStart wait_until_listening(pid_t& pid, std::uint16_t port, const std::files
       throw std::runtime_error(name + " exited while starting:\n" + log);
     }
     if (loopback_accepts(port)) return ChildStart::kReady;
+    // Some peers (aria2c) go on without the address another process took meanwhile: listening on
+    // IPv6 alone, they would never accept on 127.0.0.1.
+    if (read_text_file(output).find("Address already in use") != std::string::npos) {
+      stop_child(pid, std::chrono::seconds(5));
+      return ChildStart::kAddressInUse;
+    }
     if (std::chrono::steady_clock::now() > deadline) {
       stop_child(pid, std::chrono::seconds(5));
       throw std::runtime_error(name + " did not accept connections on 127.0.0.1:" + std::to_string(port) +

@@ -24,6 +24,22 @@
 namespace torrent {
 namespace {
 
+// aria2c seeding `torrent` from `folder` on a free loopback port; a port another process took
+// between its choice and aria2c's bind is chosen again. The pid is -1 when no start succeeded.
+std::pair<pid_t, std::uint16_t> start_aria2_seeder(const std::filesystem::path& aria2, const std::filesystem::path& folder,
+                                                   const std::filesystem::path& torrent, const std::filesystem::path& log) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    const auto port = fixture::free_loopback_port();
+    pid_t pid = fixture::spawn_child({aria2.string(), "-V", "--seed-ratio=0.0", "--enable-dht=false", "--enable-dht6=false",
+                                      "--bt-enable-lpd=false", "--enable-peer-exchange=false",
+                                      "--listen-port=" + std::to_string(port), "--dir=" + folder.string(),
+                                      "--summary-interval=0", torrent.string()},
+                                     log, "");
+    if (fixture::wait_until_listening(pid, port, log, "aria2c") == fixture::ChildStart::kReady) return {pid, port};
+  }
+  return {-1, 0};
+}
+
 using namespace std::chrono_literals;
 
 // A multi-file torrent with the given paths, each file 1 byte.
@@ -286,14 +302,9 @@ TEST(TorrentSession, DownloadsFromAnAria2Seeder) {
   const auto created = create_torrent(seed_data.path() / "movie.bin");
   ASSERT_TRUE(created);
   fixture::write_text_file(seed_data.path() / "movie.torrent", created->bytes);
-  const auto port = fixture::free_loopback_port();
   const auto log = seed_data.path() / "aria2.log";
-  pid_t pid = fixture::spawn_child({aria2->string(), "-V", "--seed-ratio=0.0", "--enable-dht=false",
-                                    "--enable-dht6=false", "--bt-enable-lpd=false", "--enable-peer-exchange=false",
-                                    "--listen-port=" + std::to_string(port), "--dir=" + seed_data.path().string(),
-                                    "--summary-interval=0", (seed_data.path() / "movie.torrent").string()},
-                                   log, "");
-  ASSERT_EQ(fixture::wait_until_listening(pid, port, log, "aria2c"), fixture::ChildStart::kReady);
+  auto [pid, port] = start_aria2_seeder(*aria2, seed_data.path(), seed_data.path() / "movie.torrent", log);
+  ASSERT_GT(pid, 0) << fixture::read_text_file(log);
 
   auto config = loopback(get_home.path());
   auto getter = open_lab_session(config, {.peers = {"127.0.0.1:" + std::to_string(port)}});
@@ -324,14 +335,9 @@ TEST(TorrentSession, DownloadsThroughAnOpentrackerSwarm) {
   ASSERT_EQ(info_hash_of(*bytes), created->info_hash);
   fixture::write_text_file(seed_data.path() / "swarm.torrent", *bytes);
 
-  const auto port = fixture::free_loopback_port();
   const auto log = seed_data.path() / "aria2.log";
-  pid_t pid = fixture::spawn_child({aria2->string(), "-V", "--seed-ratio=0.0", "--enable-dht=false",
-                                    "--enable-dht6=false", "--bt-enable-lpd=false", "--enable-peer-exchange=false",
-                                    "--listen-port=" + std::to_string(port), "--dir=" + seed_data.path().string(),
-                                    "--summary-interval=0", (seed_data.path() / "swarm.torrent").string()},
-                                   log, "");
-  ASSERT_EQ(fixture::wait_until_listening(pid, port, log, "aria2c"), fixture::ChildStart::kReady);
+  auto [pid, port] = start_aria2_seeder(*aria2, seed_data.path(), seed_data.path() / "swarm.torrent", log);
+  ASSERT_GT(pid, 0) << fixture::read_text_file(log);
   // Our session asks the tracker once at the start, so the seeder must be known by then.
   const auto deadline = std::chrono::steady_clock::now() + 30s;
   while (tracker.seeders(created->info_hash) == 0 && std::chrono::steady_clock::now() < deadline) {

@@ -300,16 +300,22 @@ class AddTorrentProgram : public zdtest::XWindowTest<> {
   }
 
   // aria2c sharing the given torrents from the seed folder; it asks their trackers every second.
+  // A port another process took between its choice and aria2c's bind is chosen again.
   void start_seeder(const std::vector<fs::path>& torrents) {
     const auto aria2 = fixture::find_program("", "aria2c");
     ASSERT_TRUE(aria2);
     const auto log = dir_ / "aria2.log";
-    std::vector<std::string> c{aria2->string(), "-V", "--seed-ratio=0.0", "--enable-dht=false", "--enable-dht6=false",
-                               "--bt-enable-lpd=false", "--enable-peer-exchange=false", "--bt-tracker-interval=1",
-                               "--listen-port=" + std::to_string(port_), "--dir=" + seed_.string(), "--summary-interval=0"};
-    for (const auto& t : torrents) c.push_back(t.string());
-    seeder_ = fixture::spawn_child(c, log, "");
-    ASSERT_EQ(fixture::wait_until_listening(seeder_, port_, log, "aria2c"), fixture::ChildStart::kReady);
+    for (int attempt = 0;; ++attempt) {
+      std::vector<std::string> c{aria2->string(), "-V", "--seed-ratio=0.0", "--enable-dht=false", "--enable-dht6=false",
+                                 "--bt-enable-lpd=false", "--enable-peer-exchange=false", "--bt-tracker-interval=1",
+                                 "--listen-port=" + std::to_string(port_), "--dir=" + seed_.string(), "--summary-interval=0"};
+      for (const auto& t : torrents) c.push_back(t.string());
+      seeder_ = fixture::spawn_child(c, log, "");
+      const fixture::ChildStart start = fixture::wait_until_listening(seeder_, port_, log, "aria2c");
+      if (start == fixture::ChildStart::kReady) return;
+      ASSERT_LT(attempt, 5) << fixture::read_text_file(log);
+      port_ = fixture::free_loopback_port();
+    }
   }
 
   std::optional<UiNode> node(const UiWindow& w, NodeRole role, const std::string& name,
