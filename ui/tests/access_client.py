@@ -194,9 +194,12 @@ def check_main_tree(main, row):
          f"cells {[c.name for c in cells]}")
     # The headers are the table's column headers, and its table interface (what a reader's table
     # commands use) answers by row and column.
-    headers = [c for c in descendants(main) if c.getRole() == pyatspi.ROLE_COLUMN_HEADER]
-    if len(headers) < 3 or any(h.parent != table for h in headers):
-        fail(f"the column headers are not the table's: {[(h.name, h.parent.name) for h in headers]}")
+    # Read until the window has settled: while its first frames lay out the columns the bus may
+    # hold no headers for a moment.
+    def table_headers():
+        found = [c for c in descendants(main) if c.getRole() == pyatspi.ROLE_COLUMN_HEADER]
+        return found if len(found) >= 3 and all(h.parent == table for h in found) else None
+    headers = wait_for("the column headers as the table's", table_headers)
     grid = table.queryTable()
     if grid.nRows != 1 or grid.nColumns != len(headers):
         fail(f"the table has {grid.nRows} rows and {grid.nColumns} columns for {len(headers)} headers")
