@@ -63,6 +63,17 @@ endif()
 # precompiled header made once for all of them: its parse is several seconds of every such unity
 # batch. The header is made with zd_app_state's compile settings, which the libraries over it share.
 option(ZD_APP_PCH "Share one precompiled header of the App's state among the libraries over it" ON)
+# Compiles `target` one section per function (and per datum), so that a program linked with
+# --gc-sections keeps only the code it calls. WHOLE_FILES also leaves out the unity batches: a
+# batch's static objects would keep the code of every file batched with the one a program needs.
+function(zd_sections_per_function target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "WHOLE_FILES" "" "")
+  target_compile_options(${target} PRIVATE -ffunction-sections -fdata-sections)
+  if(arg_WHOLE_FILES)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+  endif()
+endfunction()
+
 function(zd_app_pch target)
   if(NOT TARGET zd_app_lib_pch)
     add_library(zd_app_lib_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp)
