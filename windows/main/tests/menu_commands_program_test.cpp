@@ -190,10 +190,27 @@ class MenuCommands : public zdtest::XWindowTest<::testing::TestWithParam<std::ve
     const std::vector<std::uint64_t> old = keys_now();
     switch (c.opener) {
       case Opener::title: {
-        const auto title = driver_->wait_for_node(main, NodeRole::menubar_item, c.opened_by);
-        if (!title) return std::nullopt;
-        hand.click_node(main, *title);
-        break;
+        // An interface size chosen just before may still be taking effect: when the bar's titles
+        // moved under the click, the menu that opened is another's, so it is closed and the title
+        // clicked where it is now.
+        UiWindow bar = main;
+        for (int attempt = 0;; ++attempt) {
+          const auto title = driver_->wait_for_node(bar, NodeRole::menubar_item, c.opened_by);
+          if (!title) return std::nullopt;
+          const std::vector<std::uint64_t> before = keys_now();
+          hand.click_node(bar, *title);
+          const auto level = settled(wait_window(kLevel0, before));
+          if (!level) return level;
+          const UiWindow clicked = bar;
+          for (const UiWindow& w : driver_->windows())
+            if (w.key == bar.key) bar = w;
+          const auto now = driver_->find_node(bar, NodeRole::menubar_item, c.opened_by);
+          const bool moved = now && (now->rect.x != title->rect.x || now->rect.y != title->rect.y ||
+                                     bar.x != clicked.x || bar.y != clicked.y);
+          if (!moved || attempt == 2) return level;
+          hand.key("Escape");
+          wait_until([&] { return !window_titled(kLevel0); }, 10s);
+        }
       }
       case Opener::drop_down: {
         std::optional<UiNode> arrow;
