@@ -9,19 +9,18 @@
 #include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "store/category_model.h"
 #include "testing/child_process.h"
+#include "testing/list_file.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
-#include "testing/ui_driver.h"
-#include "ui/tests/x_window_test.h"
+#include "testing/program_test.h"
+#include "testing/window_test.h"
 
 namespace {
 
@@ -29,54 +28,12 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using fixture::UiDriver;
 using fixture::UiNode;
-using fixture::UiWindow;
 using widgets::NodeRole;
 using Json = nlohmann::json;
 
-constexpr const char* kTitle = "Zaro Download 0.5.2";
-constexpr const char* kMenu = "zarodownload menu 0";
-
-template <class F>
-bool wait_until(F done, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
-
-class BatchProgram : public zdtest::XWindowTest<> {
+class BatchProgram : public fixture::ProgramTest {
  protected:
-  BatchProgram() : XWindowTest("batch-program", false) {}
-  void SetUp() override {
-    XWindowTest::SetUp();
-    if (IsSkipped()) return;
-    home_ = dir_ / "home";
-    fs::create_directories(home_);
-  }
-  void TearDown() override {
-    fixture::stop_child(pid_, 10s);
-    XWindowTest::TearDown();
-  }
-  std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
-  Json saved_list() { return Json::parse(fixture::read_text_file(dir_ / "downloads.json"), nullptr, false); }
-
-  // A screenshot two frames after the nodes were read, so that what they say has reached the screen.
-  static bool shot(UiDriver& driver, const UiWindow& w, const std::string& name) {
-    const auto frames = [&] {
-      for (const UiWindow& o : driver.windows())
-        if (o.title == w.title) return o.frames;
-      return std::uint64_t{0};
-    };
-    const std::uint64_t seen = frames();
-    (void)wait_until([&] { return frames() >= seen + 2; }, 10s);
-    fs::create_directories(ZD_BATCH_ARTEFACTS);
-    return driver.screenshot(w, fs::path(ZD_BATCH_ARTEFACTS) / name);
-  }
-
-  fs::path home_;
-  pid_t pid_ = -1;
+  BatchProgram() : ProgramTest("batch-program", ZD_PROGRAM) {}
 };
 
 TEST_F(BatchProgram, TheSeriesIsDownloadedUnderFreeNames) {
@@ -88,40 +45,13 @@ TEST_F(BatchProgram, TheSeriesIsDownloadedUnderFreeNames) {
       model::category_folder_with_edits(model::category_for_file("img08.jpg"), home_ / "Downloads", {});
   fs::create_directories(folder);
   std::ofstream(folder / "img09.jpg") << "kept as it was";
-  const Json stopped{{"id", 1},           {"url", "http://127.0.0.1:9/img10.jpg"},
-                     {"file_name", "img10.jpg"}, {"dest", (folder / "img10.jpg").string()},
-                     {"size", nullptr},   {"downloaded", 0},
-                     {"status", "Stopped"}, {"category", "General"},
-                     {"description", ""}, {"last_try", nullptr},
-                     {"error", nullptr},  {"resumable", nullptr},
-                     {"checksum", nullptr}, {"added", "Dec 18 13:39:59 2026"},
-                     {"own_limit", nullptr}, {"video", nullptr},
-                     {"torrent", nullptr}, {"log", Json::array()},
-                     {"name_from_url", false}};
-  const Json list{{"version", 3},
-                  {"next_id", 2},
-                  {"items", Json::array({stopped})},
-                  {"settings", {{"language_asked", true}, {"show_start_dialog", false}, {"queue_panel_batch", false}}}};
-  fixture::write_text_file(dir_ / "downloads.json", list.dump());
-
-  pid_ = fixture::spawn_child({"/usr/bin/env", "HOME=" + home_.string(), "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
-                               "VORQ_TEST_DRIVER=1", ZD_PROGRAM},
-                              dir_ / "program.log", "");
-  auto connected = UiDriver::connect(dir_ / "test-driver.sock");
-  ASSERT_TRUE(connected) << connected.error() << "\n" << log();
-  UiDriver& driver = *connected;
-  const auto main = driver.wait_for_window(kTitle);
-  ASSERT_TRUE(main) << log();
-
-  // Tasks, then "Add batch download".
-  const auto tasks = driver.wait_for_node(*main, NodeRole::menubar_item, "Tasks");
-  ASSERT_TRUE(tasks) << log();
-  ASSERT_TRUE(driver.press(*main, *tasks));
-  const auto menu = driver.wait_for_window(kMenu);
-  ASSERT_TRUE(menu) << log();
-  const auto add_batch = driver.wait_for_node(*menu, NodeRole::menu_item, "Add batch download");
-  ASSERT_TRUE(add_batch) << log();
-  ASSERT_TRUE(driver.press(*menu, *add_batch));
+  write_list({{"queue_panel_batch", false}},
+             Json::array({fixture::stored_download(
+                 {.id = 1, .url = "http://127.0.0.1:9/img10.jpg", .dest = folder / "img10.jpg"})}));
+  const auto main = start();
+  ASSERT_TRUE(main);
+  UiDriver& driver = this->driver();
+  ASSERT_TRUE(fixture::choose_menu(driver, *main, {"Tasks", "Add batch download"})) << log();
 
   const auto w = driver.wait_for_window("Batch download");
   ASSERT_TRUE(w) << log();
@@ -136,21 +66,18 @@ TEST_F(BatchProgram, TheSeriesIsDownloadedUnderFreeNames) {
   }
   ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, "img12.jpg"));
   ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, "5 files"));
-  EXPECT_TRUE(shot(driver, *w, "batch-program-dialog.png"));
+  EXPECT_TRUE(fixture::Screenshots(ZD_BATCH_ARTEFACTS).take(driver, *w, "batch-program-dialog.png"));
   const auto ok = driver.wait_for_node(*w, NodeRole::button, "OK", [](const UiNode& n) { return n.enabled; });
   ASSERT_TRUE(ok);
   ASSERT_TRUE(driver.press(*w, *ok));
-  ASSERT_TRUE(wait_until([&] {
-    for (const UiWindow& o : driver.windows())
-      if (o.title == "Batch download") return false;
-    return true;
-  }, 20s));
+  ASSERT_TRUE(gone("Batch download"));
 
   // The five rows are in the list, waiting in the main queue; the toolbar starts it.
   ASSERT_TRUE(driver.wait_for_node(*main, NodeRole::list_option, "img12.jpg")) << log();
-  const auto start = driver.wait_for_node(*main, NodeRole::button, "Start Queue", [](const UiNode& n) { return n.enabled; });
-  ASSERT_TRUE(start) << log();
-  ASSERT_TRUE(driver.press(*main, *start));
+  const auto start_queue =
+      driver.wait_for_node(*main, NodeRole::button, "Start Queue", [](const UiNode& n) { return n.enabled; });
+  ASSERT_TRUE(start_queue) << log();
+  ASSERT_TRUE(driver.press(*main, *start_queue));
 
   const std::vector<std::pair<std::string, int>> want{
       {"img08.jpg", 8}, {"img09 (1).jpg", 9}, {"img10 (1).jpg", 10}, {"img11.jpg", 11}, {"img12.jpg", 12}};
@@ -168,13 +95,13 @@ TEST_F(BatchProgram, TheSeriesIsDownloadedUnderFreeNames) {
 
   // The list file the program saves: the series with its free names and its log line.
   Json saved;
-  ASSERT_TRUE(wait_until([&] {
+  ASSERT_TRUE(fixture::wait_until([&] {
     saved = saved_list();
     if (!saved.is_object()) return false;
     int complete = 0;
     for (const Json& item : saved["items"]) complete += item.value("status", "") == "Complete";
     return complete == 5;
-  }, 30s)) << fixture::read_text_file(dir_ / "downloads.json");
+  })) << fixture::read_text_file(dir_ / "downloads.json");
   std::vector<std::string> names;
   for (const Json& item : saved["items"]) {
     if (item["id"] == 1) {

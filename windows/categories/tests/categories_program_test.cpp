@@ -4,124 +4,69 @@
 // list as a hand-off is downloaded from nginx; the context menus opened by a secondary click, by
 // Shift+F10 and by the node's request; and screenshots in three languages, light and dark.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "testing/child_process.h"
+#include "testing/list_file.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
-#include "testing/ui_driver.h"
-#include "ui/tests/x_window_test.h"
+#include "testing/program_test.h"
+#include "testing/window_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using fixture::kMainTitle;
 using fixture::UiDriver;
 using fixture::UiNode;
 using fixture::UiWindow;
+using fixture::wait_until;
 using widgets::NodeAction;
 using widgets::NodeRole;
 using Json = nlohmann::json;
 
-constexpr const char* kTitle = "Zaro Download 0.5.2";
-
-template <class F>
-bool wait_until(F done, std::chrono::milliseconds limit = 30s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
 Json stored_item(std::uint64_t id, const std::string& name, const fs::path& folder, const char* status,
                  const char* category = "General") {
-  return Json{{"id", id},           {"url", fmt::format("http://127.0.0.1:9/{}", id)},
-              {"file_name", name},  {"dest", (folder / name).string()},
-              {"size", 1000},       {"downloaded", std::string(status) == "Complete" ? 1000 : 0},
-              {"status", status},   {"category", category},
-              {"description", ""},  {"last_try", nullptr},
-              {"error", nullptr},   {"resumable", nullptr},
-              {"checksum", nullptr}, {"added", "Dec 18 13:39:59 2026"},
-              {"own_limit", nullptr}, {"video", nullptr},
-              {"torrent", nullptr}, {"log", Json::array()},
-              {"name_from_url", false}};
+  const bool complete = std::string(status) == "Complete";
+  return fixture::stored_download({.id = id,
+                                   .url = fmt::format("http://127.0.0.1:9/{}", id),
+                                   .dest = folder / name,
+                                   .size = 1000,
+                                   .downloaded = complete ? 1000 : 0,
+                                   .status = status,
+                                   .category = category});
 }
 
 Json queue(const std::string& name, bool sync = false) {
   return Json{{"name", name}, {"files_at_once", 4}, {"items", Json::array()}, {"sync", sync}};
 }
 
-class CategoriesProgram : public zdtest::XWindowTest<> {
+class CategoriesProgram : public fixture::ProgramTest {
  protected:
   // On the screen: the pointer's clicks and the screenshots need the window there.
-  CategoriesProgram() : XWindowTest("categories-program", false) {}
+  CategoriesProgram() : ProgramTest("categories-program", ZD_PROGRAM) {}
 
-  void SetUp() override {
-    XWindowTest::SetUp();
-    if (IsSkipped()) return;
-    home_ = dir_ / "home";
-    fs::create_directories(home_);
-  }
-  void TearDown() override {
-    stop();
-    XWindowTest::TearDown();
-  }
+  UiWindow open(const std::vector<std::string>& extra_env = {}) { return start(extra_env).value_or(UiWindow{}); }
 
-  void stop() {
-    if (pid_ > 0) fixture::stop_child(pid_, 10s);
-    pid_ = -1;
-    driver_.reset();
-  }
-
-  std::vector<std::string> command(const std::vector<std::string>& extra_env, const std::vector<std::string>& args) {
-    std::vector<std::string> c{"/usr/bin/env", "HOME=" + home_.string(),
-                               "XDG_CONFIG_HOME=" + (home_ / ".config").string(), "VORQ_TEST_DRIVER=1"};
-    c.insert(c.end(), extra_env.begin(), extra_env.end());
-    c.push_back(ZD_PROGRAM);
-    c.insert(c.end(), args.begin(), args.end());
-    return c;
-  }
-
-  UiWindow open(const std::vector<std::string>& extra_env = {}) {
-    pid_ = fixture::spawn_child(command(extra_env, {}), dir_ / "program.log", "");
-    auto connected = UiDriver::connect(dir_ / "test-driver.sock");
-    if (!connected) {
-      ADD_FAILURE() << connected.error() << "\n" << log();
-      return {};
-    }
-    driver_.emplace(std::move(*connected));
-    const auto window = driver_->wait_for_window(kTitle);
-    if (!window) ADD_FAILURE() << "no window titled " << kTitle << "\n" << log();
-    return window.value_or(UiWindow{});
-  }
-
-  std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
-
-  void write_list(const Json& items, Json settings, const Json& queues = nullptr) {
-    settings["language_asked"] = true;
-    settings["show_start_dialog"] = false;
-    Json list{{"version", 3}, {"next_id", items.size() + 1}, {"items", items}, {"settings", settings}};
+  void write_list(const Json& items, const Json& settings, const Json& queues = nullptr) {
+    Json list = fixture::list_file(settings, items);
     if (!queues.is_null()) list["queues"] = queues;
     fixture::write_text_file(dir_ / "downloads.json", list.dump());
   }
 
   std::optional<UiNode> tree_row(const UiWindow& w, const std::string& name,
                                  const std::function<bool(const UiNode&)>& holds = {}) {
-    return driver_->wait_for_node(w, NodeRole::tree_row, name, holds);
+    return driver().wait_for_node(w, NodeRole::tree_row, name, holds);
   }
   static bool selected(const UiNode& n) { return n.selected.value_or(false); }
   static bool expanded(const UiNode& n) { return n.expanded.value_or(false); }
@@ -130,14 +75,14 @@ class CategoriesProgram : public zdtest::XWindowTest<> {
   // The tree rows of the window's last frame, by name, top to bottom.
   std::vector<std::string> row_names(const UiWindow& w) {
     std::vector<std::string> out;
-    for (const UiNode& n : driver_->nodes(w))
+    for (const UiNode& n : driver().nodes(w))
       if (n.role == NodeRole::tree_row) out.push_back(n.name);
     return out;
   }
 
   // The pointer at a point of the node (its rectangle's left edge + dx, its middle), clicked.
   void click(const UiNode& n, float dx, const std::string& button = "1", int repeat = 1) {
-    const std::string window = run_tool({"/usr/bin/xdotool", "search", "--sync", "--name", std::string("^") + kTitle + "$"});
+    const std::string window = run_tool({"/usr/bin/xdotool", "search", "--sync", "--name", "^" + std::string(kMainTitle) + "$"});
     const std::string id = window.substr(0, window.find('\n'));
     run_tool({"/usr/bin/xdotool", "mousemove", "--window", id, std::to_string(int(n.rect.x + dx)),
               std::to_string(int(n.rect.y + n.rect.height / 2))});
@@ -146,32 +91,17 @@ class CategoriesProgram : public zdtest::XWindowTest<> {
 
   // The menu window that opened with this entry: its node, once drawn.
   std::optional<std::pair<UiWindow, UiNode>> menu_entry(const std::string& name) {
-    std::optional<std::pair<UiWindow, UiNode>> found;
-    wait_until([&] {
-      for (const UiWindow& w : driver_->windows()) {
-        for (const UiNode& n : driver_->nodes(w)) {
-          if (n.role == NodeRole::menu_item && n.name == name) {
-            found = {w, n};
-            return true;
-          }
-        }
-      }
-      return false;
-    });
-    return found;
+    return fixture::node_in_any_window(driver(), NodeRole::menu_item, name);
   }
   bool menu_gone() {
     return wait_until([&] {
-      for (const UiWindow& w : driver_->windows())
-        for (const UiNode& n : driver_->nodes(w))
+      for (const UiWindow& w : driver().windows())
+        for (const UiNode& n : driver().nodes(w))
           if (n.role == NodeRole::menu_item) return false;
       return true;
     });
   }
 
-  fs::path home_;
-  pid_t pid_ = -1;
-  std::optional<UiDriver> driver_;
 };
 
 TEST_F(CategoriesProgram, RowsSelectAndToggleByRequestPointerAndKeys) {
@@ -180,7 +110,7 @@ TEST_F(CategoriesProgram, RowsSelectAndToggleByRequestPointerAndKeys) {
              Json{{"window", {20, 20, 760, 740}}});
   const UiWindow w = open();
   ASSERT_TRUE(tree_row(w, "All Downloads (2)", selected)) << log();
-  ASSERT_TRUE(driver_->wait_for_node(w, NodeRole::tree, "Categories"));
+  ASSERT_TRUE(driver().wait_for_node(w, NodeRole::tree, "Categories"));
 
   struct Step {
     const char* what;
@@ -188,36 +118,36 @@ TEST_F(CategoriesProgram, RowsSelectAndToggleByRequestPointerAndKeys) {
     std::string row;
     std::function<bool(const UiNode&)> holds;
   };
-  const auto node = [&](const std::string& name) { return driver_->find_node(w, NodeRole::tree_row, name).value_or(UiNode{}); };
+  const auto node = [&](const std::string& name) { return driver().find_node(w, NodeRole::tree_row, name).value_or(UiNode{}); };
   const std::vector<Step> steps{
-      {"a press selects", [&] { driver_->press(w, node("Unfinished (1)")); }, "Unfinished (1)", selected},
-      {"an expand request opens the branch", [&] { driver_->act(w, node("Unfinished (1)"), NodeAction::expand); },
+      {"a press selects", [&] { driver().press(w, node("Unfinished (1)")); }, "Unfinished (1)", selected},
+      {"an expand request opens the branch", [&] { driver().act(w, node("Unfinished (1)"), NodeAction::expand); },
        "Unfinished (1)", expanded},
-      {"a collapse request closes it", [&] { driver_->act(w, node("Unfinished (1)"), NodeAction::collapse); },
+      {"a collapse request closes it", [&] { driver().act(w, node("Unfinished (1)"), NodeAction::collapse); },
        "Unfinished (1)", collapsed},
       {"a click on the expander opens Finished without selecting it", [&] { click(node("Finished (1)"), 10); },
        "Finished (1)", [](const UiNode& n) { return expanded(n) && !selected(n); }},
-      {"a click on the label selects a child", [&] { click(driver_->find_node(w, NodeRole::tree_row, "Compressed").value_or(UiNode{}), 70); },
+      {"a click on the label selects a child", [&] { click(driver().find_node(w, NodeRole::tree_row, "Compressed").value_or(UiNode{}), 70); },
        "Compressed", selected},
       {"a double click on a branch's label selects and toggles it", [&] { click(node("Unfinished (1)"), 55, "1", 2); },
        "Unfinished (1)", [](const UiNode& n) { return expanded(n) && selected(n); }},
       {"a click on the Queues row, which has no view, toggles it", [&] { click(node("Queues"), 55); }, "Queues", expanded},
       {"Tab moves the focus out of the clicked tree: Home is not the tree's", [&] {
-         driver_->send_key(w, "Tab");
-         driver_->send_key(w, "Home");
+         driver().send_key(w, "Tab");
+         driver().send_key(w, "Home");
        }, "Unfinished (1)", selected},
       {"Tab again moves it back, Home selects the first row", [&] {
-         driver_->send_key(w, "Tab");
-         driver_->send_key(w, "Home");
+         driver().send_key(w, "Tab");
+         driver().send_key(w, "Home");
        }, "All Downloads (2)", selected},
-      {"Down selects the next row", [&] { driver_->send_key(w, "Down"); }, "Compressed", selected},
+      {"Down selects the next row", [&] { driver().send_key(w, "Down"); }, "Compressed", selected},
       {"Left on a child row changes nothing, Up goes back", [&] {
-         driver_->send_key(w, "Left");
-         driver_->send_key(w, "Up");
+         driver().send_key(w, "Left");
+         driver().send_key(w, "Up");
        }, "All Downloads (2)", selected},
-      {"Left collapses the current branch", [&] { driver_->send_key(w, "Left"); }, "All Downloads (2)", collapsed},
-      {"Right expands it again", [&] { driver_->send_key(w, "Right"); }, "All Downloads (2)", expanded},
-      {"End selects the last row with a view", [&] { driver_->send_key(w, "End"); }, "Synchronization queue", selected},
+      {"Left collapses the current branch", [&] { driver().send_key(w, "Left"); }, "All Downloads (2)", collapsed},
+      {"Right expands it again", [&] { driver().send_key(w, "Right"); }, "All Downloads (2)", expanded},
+      {"End selects the last row with a view", [&] { driver().send_key(w, "End"); }, "Synchronization queue", selected},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
@@ -225,10 +155,10 @@ TEST_F(CategoriesProgram, RowsSelectAndToggleByRequestPointerAndKeys) {
     EXPECT_TRUE(tree_row(w, s.row, s.holds)) << ::testing::PrintToString(row_names(w)) << "\n" << log();
   }
   // The close button hides the panel; what the tree showed is kept for the next start.
-  ASSERT_TRUE(driver_->press(w, *driver_->wait_for_node(w, NodeRole::button, "Close Categories")));
-  EXPECT_TRUE(wait_until([&] { return !driver_->find_node(w, NodeRole::tree, "Categories"); }));
+  ASSERT_TRUE(driver().press(w, *driver().wait_for_node(w, NodeRole::button, "Close Categories")));
+  EXPECT_TRUE(wait_until([&] { return !driver().find_node(w, NodeRole::tree, "Categories"); }));
   stop();
-  const Json saved = Json::parse(fixture::read_text_file(dir_ / "downloads.json"));
+  const Json saved = saved_list();
   EXPECT_EQ(saved["settings"]["branches"], Json::array({true, true, true, true}));
   EXPECT_EQ(saved["settings"]["show_categories"], false);
 }
@@ -242,7 +172,7 @@ TEST_F(CategoriesProgram, TheListShowsThePickedView) {
   const UiWindow w = open();
   const auto shown = [&] {
     std::vector<std::string> names;
-    for (const UiNode& n : driver_->nodes(w))
+    for (const UiNode& n : driver().nodes(w))
       if (n.role == NodeRole::list_option) names.push_back(n.name);
     std::ranges::sort(names);
     return names;
@@ -261,10 +191,10 @@ TEST_F(CategoriesProgram, TheListShowsThePickedView) {
                                          {"All Downloads (3)", 0, {"a.zip", "b.mp3", "c.mp3"}}}) {
     SCOPED_TRACE(fmt::format("{} #{}", c.row, c.nth));
     std::vector<UiNode> named;
-    for (const UiNode& n : driver_->nodes(w))
+    for (const UiNode& n : driver().nodes(w))
       if (n.role == NodeRole::tree_row && n.name == c.row) named.push_back(n);
     ASSERT_GT(named.size(), std::size_t(c.nth));
-    ASSERT_TRUE(driver_->press(w, named[std::size_t(c.nth)]));
+    ASSERT_TRUE(driver().press(w, named[std::size_t(c.nth)]));
     EXPECT_TRUE(wait_until([&] { return shown() == c.want; })) << ::testing::PrintToString(shown());
   }
 }
@@ -276,12 +206,11 @@ TEST_F(CategoriesProgram, CountsFollowTheListAsAHandOffIsDownloaded) {
   const UiWindow w = open();
   ASSERT_TRUE(tree_row(w, "All Downloads (1)")) << log();
   ASSERT_TRUE(tree_row(w, "Finished (1)"));
-  EXPECT_FALSE(driver_->find_node(w, NodeRole::tree_row, "Unfinished (1)"));
-  EXPECT_EQ(fixture::run_child(command({}, {"-d", nginx.url("/song.mp3")}), dir_ / "second.log", ""), 0)
-      << fixture::read_text_file(dir_ / "second.log");
+  EXPECT_FALSE(driver().find_node(w, NodeRole::tree_row, "Unfinished (1)"));
+  EXPECT_EQ(run_second({"-d", nginx.url("/song.mp3")}), 0) << second_log();
   EXPECT_TRUE(tree_row(w, "All Downloads (2)")) << log();
   EXPECT_TRUE(tree_row(w, "Finished (2)")) << "the download finished\n" << log();
-  EXPECT_FALSE(driver_->find_node(w, NodeRole::tree_row, "Unfinished (1)"));
+  EXPECT_FALSE(driver().find_node(w, NodeRole::tree_row, "Unfinished (1)"));
 }
 
 TEST_F(CategoriesProgram, ContextMenusOpenByPointerKeyAndRequest) {
@@ -306,38 +235,38 @@ TEST_F(CategoriesProgram, ContextMenusOpenByPointerKeyAndRequest) {
   ASSERT_TRUE(entry) << ::testing::PrintToString(row_names(w)) << log();
   EXPECT_TRUE(entry->second.enabled);
   EXPECT_TRUE(menu_entry("Browse"));
-  driver_->send_key(w, "Escape");
+  driver().send_key(w, "Escape");
   ASSERT_TRUE(menu_gone());
 
   // The node's request on the Queues root: only "Create new queue" can be chosen.
-  ASSERT_TRUE(driver_->act(w, *tree_row(w, "Queues"), NodeAction::context_menu));
+  ASSERT_TRUE(driver().act(w, *tree_row(w, "Queues"), NodeAction::context_menu));
   entry = menu_entry("Create new queue");
   ASSERT_TRUE(entry) << log();
   EXPECT_TRUE(entry->second.enabled);
   const auto start = menu_entry("Start now");
   ASSERT_TRUE(start);
   EXPECT_FALSE(start->second.enabled);
-  driver_->send_key(w, "Escape");
+  driver().send_key(w, "Escape");
   ASSERT_TRUE(menu_gone());
 
   // Shift+F10 with the tree focused: the selected queue's menu; Start now starts it.
-  driver_->press(w, *tree_row(w, "Night"));
+  driver().press(w, *tree_row(w, "Night"));
   ASSERT_TRUE(tree_row(w, "Night", selected));
-  driver_->send_key(w, "Shift+F10");
+  driver().send_key(w, "Shift+F10");
   entry = menu_entry("Start now");
   ASSERT_TRUE(entry) << log();
   EXPECT_TRUE(entry->second.enabled);
   const auto del = menu_entry("Delete");
   ASSERT_TRUE(del);
   EXPECT_TRUE(del->second.enabled) << "a queue of the user's that does not run";
-  ASSERT_TRUE(driver_->press(entry->first, entry->second));
+  ASSERT_TRUE(driver().press(entry->first, entry->second));
   ASSERT_TRUE(menu_gone());
   // Running now: its menu offers Stop.
-  driver_->send_key(w, "Shift+F10");
+  driver().send_key(w, "Shift+F10");
   const auto stop_entry = menu_entry("Stop");
   ASSERT_TRUE(stop_entry);
   EXPECT_TRUE(stop_entry->second.enabled) << log();
-  driver_->send_key(w, "Escape");
+  driver().send_key(w, "Escape");
 }
 
 TEST_F(CategoriesProgram, TheWheelAndTheBarScrollALongTree) {
@@ -349,49 +278,45 @@ TEST_F(CategoriesProgram, TheWheelAndTheBarScrollALongTree) {
   ASSERT_TRUE(top) << log();
   std::optional<UiNode> bar;
   ASSERT_TRUE(wait_until([&] {
-    for (const UiNode& n : driver_->nodes(w))
+    for (const UiNode& n : driver().nodes(w))
       if (n.role == NodeRole::scroll_bar && n.name == "vertical") bar = n;
     return bar.has_value();
   })) << "the tree's vertical bar\n" << log();
-  EXPECT_FALSE(driver_->find_node(w, NodeRole::tree_row, "Queue 40"));
+  EXPECT_FALSE(driver().find_node(w, NodeRole::tree_row, "Queue 40"));
   // Three notches of the wheel over the tree: the first row leaves the view.
   click(*top, 60, "5", 3);
-  EXPECT_TRUE(wait_until([&] { return !driver_->find_node(w, NodeRole::tree_row, "All Downloads"); })) << log();
+  EXPECT_TRUE(wait_until([&] { return !driver().find_node(w, NodeRole::tree_row, "All Downloads"); })) << log();
   // The bar's value set to its end shows the last queue at the bottom.
-  ASSERT_TRUE(driver_->set_value(w, *bar, "1000"));
+  ASSERT_TRUE(driver().set_value(w, *bar, "1000"));
   EXPECT_TRUE(tree_row(w, "Queue 40")) << ::testing::PrintToString(row_names(w));
 }
 
-TEST_F(CategoriesProgram, ScreenshotsInThreeLanguagesLightAndDark) {
-  struct Look {
-    const char* language;
-    bool dark;
-  };
-  const fs::path artefacts = fs::path(ZD_CATEGORIES_ARTEFACTS);
-  fs::create_directories(artefacts);
-  for (const Look look : {Look{"en", false}, Look{"en", true}, Look{"ar", false}, Look{"ar", true}, Look{"ja", false},
-                          Look{"ja", true}}) {
-    SCOPED_TRACE(fmt::format("{} {}", look.language, look.dark ? "dark" : "light"));
-    write_list(Json::array({stored_item(1, "a.zip", home_, "Complete", "Compressed"),
-                            stored_item(2, "b.mp3", home_, "Stopped", "Music")}),
-               Json{{"language", look.language}, {"always_dark", look.dark}, {"branches", {true, false, true, true}},
-                    {"window", {20, 20, 720, 480}}});
-    const UiWindow w = open();
-    // The Finished row under its translated name: the third top-level row.
-    std::vector<UiNode> tops;
-    ASSERT_TRUE(wait_until([&] {
-      tops.clear();
-      for (const UiNode& n : driver_->nodes(w))
-        if (n.role == NodeRole::tree_row && n.level == 1) tops.push_back(n);
-      return tops.size() == 4;
-    })) << log();
-    ASSERT_TRUE(driver_->press(w, tops[2]));
-    ASSERT_TRUE(driver_->wait_for_node(w, NodeRole::tree_row, tops[2].name, selected));
-    driver_->send_key(w, "Tab");
-    const fs::path shot = artefacts / fmt::format("categories-{}-{}.png", look.language, look.dark ? "dark" : "classic");
-    EXPECT_TRUE(driver_->screenshot(w, shot));
-    stop();
-  }
+class CategoriesProgramLooks : public CategoriesProgram, public testing::WithParamInterface<fixture::WindowLook> {};
+
+TEST_P(CategoriesProgramLooks, Screenshot) {
+  const fixture::WindowLook& look = GetParam();
+  write_list(Json::array({stored_item(1, "a.zip", home_, "Complete", "Compressed"),
+                          stored_item(2, "b.mp3", home_, "Stopped", "Music")}),
+             Json{{"language", look.language}, {"always_dark", look.dark}, {"branches", {true, false, true, true}},
+                  {"window", {20, 20, 720, 480}}});
+  const UiWindow w = open();
+  // The Finished row under its translated name: the third top-level row.
+  std::vector<UiNode> tops;
+  ASSERT_TRUE(wait_until([&] {
+    tops.clear();
+    for (const UiNode& n : driver().nodes(w))
+      if (n.role == NodeRole::tree_row && n.level == 1) tops.push_back(n);
+    return tops.size() == 4;
+  })) << log();
+  ASSERT_TRUE(driver().press(w, tops[2]));
+  ASSERT_TRUE(driver().wait_for_node(w, NodeRole::tree_row, tops[2].name, selected));
+  driver().send_key(w, "Tab");
+  const fs::path shot = fs::path(ZD_CATEGORIES_ARTEFACTS) /
+                        fmt::format("categories-{}-{}.png", look.language, look.dark ? "dark" : "classic");
+  fs::create_directories(shot.parent_path());
+  EXPECT_TRUE(driver().screenshot(w, shot));
 }
+INSTANTIATE_TEST_SUITE_P(Looks, CategoriesProgramLooks, testing::ValuesIn(fixture::looks({"en", "ar", "ja"})),
+                         fixture::look_name);
 
 }  // namespace

@@ -11,136 +11,67 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "testing/child_process.h"
-#include "testing/ui_driver.h"
-#include "ui/tests/x_window_test.h"
+#include "testing/list_file.h"
+#include "testing/program_test.h"
+#include "testing/window_test.h"
 #include "windows/pickers/tests/fake_portal.h"
 
 namespace category_windows_test {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
+using fixture::kMainTitle;
 using fixture::UiDriver;
 using fixture::UiNode;
 using fixture::UiWindow;
+using fixture::wait_until;
 using widgets::NodeAction;
 using widgets::NodeRole;
 using Json = nlohmann::json;
 
-constexpr const char* kTitle = "Zaro Download 0.5.2";
-
-template <class F>
-bool wait_until(F done, std::chrono::milliseconds limit = 30s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
 Json stored_item(std::uint64_t id, const std::string& name, const fs::path& folder, const char* category) {
-  return Json{{"id", id},           {"url", fmt::format("http://127.0.0.1:9/{}", name)},
-              {"file_name", name},  {"dest", (folder / name).string()},
-              {"size", 1000},       {"downloaded", 0},
-              {"status", "Stopped"}, {"category", category},
-              {"description", ""},  {"last_try", nullptr},
-              {"error", nullptr},   {"resumable", nullptr},
-              {"checksum", nullptr}, {"added", "Dec 18 13:39:59 2026"},
-              {"own_limit", nullptr}, {"video", nullptr},
-              {"torrent", nullptr}, {"log", Json::array()},
-              {"name_from_url", false}};
+  return fixture::stored_download({.id = id,
+                                   .url = fmt::format("http://127.0.0.1:9/{}", name),
+                                   .dest = folder / name,
+                                   .size = 1000,
+                                   .category = category});
 }
 
-class CategoryWindows : public zdtest::XWindowTest<> {
+class CategoryWindows : public fixture::ProgramTest {
  protected:
-  CategoryWindows() : XWindowTest("category-windows", false) {}
+  CategoryWindows() : ProgramTest("category-windows", ZD_PROGRAM) {}
 
-  void SetUp() override {
-    XWindowTest::SetUp();
-    if (IsSkipped()) return;
-    home_ = dir_ / "home";
-    fs::create_directories(home_);
-  }
-  void TearDown() override {
-    stop();
-    XWindowTest::TearDown();
-  }
-  void stop() {
-    if (pid_ > 0) fixture::stop_child(pid_, 10s);
-    pid_ = -1;
-    driver_.reset();
-  }
-
-  UiWindow open() {
-    const std::vector<std::string> command{"/usr/bin/env", "HOME=" + home_.string(),
-                                           "XDG_CONFIG_HOME=" + (home_ / ".config").string(), "VORQ_TEST_DRIVER=1",
-                                           ZD_PROGRAM};
-    pid_ = fixture::spawn_child(command, dir_ / "program.log", "");
-    auto connected = UiDriver::connect(dir_ / "test-driver.sock");
-    if (!connected) {
-      ADD_FAILURE() << connected.error() << "\n" << log();
-      return {};
-    }
-    driver_.emplace(std::move(*connected));
-    const auto window = driver_->wait_for_window(kTitle);
-    if (!window) ADD_FAILURE() << "no window titled " << kTitle << "\n" << log();
-    return window.value_or(UiWindow{});
-  }
-  std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
+  UiWindow open() { return start().value_or(UiWindow{}); }
 
   void write_list(const Json& items, Json settings) {
-    settings["language_asked"] = true;
-    settings["show_start_dialog"] = false;
     settings["confirm_delete"] = false;
-    Json list{{"version", 3}, {"next_id", items.size() + 1}, {"items", items}, {"settings", settings}};
-    fixture::write_text_file(dir_ / "downloads.json", list.dump());
+    ProgramTest::write_list(settings, items);
   }
-  Json saved() { return Json::parse(fixture::read_text_file(dir_ / "downloads.json")); }
-
-  // The node names of a window's last frame, for messages.
-  std::string names(const UiWindow& w) {
-    std::string out;
-    for (const UiNode& n : driver_->nodes(w)) out += fmt::format("[{} '{}' '{}'] ", int(n.role), n.name, n.value);
-    return out;
-  }
+  Json saved() { return saved_list(); }
 
   // The window titled `title` once it drew a frame.
-  std::optional<UiWindow> dialog(const std::string& title) { return driver_->wait_for_window(title); }
-  bool gone(const std::string& title) {
-    return wait_until([&] {
-      for (const UiWindow& w : driver_->windows())
-        if (w.title == title) return false;
-      return true;
-    });
-  }
+  std::optional<UiWindow> dialog(const std::string& title) { return window(title); }
 
   // The entry `entry` of the context menu of the tree row `row`, pressed.
   void menu_command(const UiWindow& w, const std::string& row, const std::string& entry) {
-    const auto node = driver_->wait_for_node(w, NodeRole::tree_row, row);
+    const auto node = driver().wait_for_node(w, NodeRole::tree_row, row);
     ASSERT_TRUE(node) << names(w) << log();
-    ASSERT_TRUE(driver_->act(w, *node, NodeAction::context_menu));
-    std::optional<std::pair<UiWindow, UiNode>> found;
-    ASSERT_TRUE(wait_until([&] {
-      for (const UiWindow& m : driver_->windows())
-        for (const UiNode& n : driver_->nodes(m))
-          if (n.role == NodeRole::menu_item && n.name == entry) found = {m, n};
-      return found.has_value();
-    })) << entry;
-    ASSERT_TRUE(driver_->press(found->first, found->second));
+    ASSERT_TRUE(driver().act(w, *node, NodeAction::context_menu));
+    const auto found = fixture::node_in_any_window(driver(), NodeRole::menu_item, entry);
+    ASSERT_TRUE(found) << entry;
+    ASSERT_TRUE(driver().press(found->first, found->second));
   }
 
   std::optional<UiNode> edit(const UiWindow& w, std::size_t nth) {
     std::optional<UiNode> out;
     wait_until([&] {
       std::vector<UiNode> boxes;
-      for (const UiNode& n : driver_->nodes(w))
+      for (const UiNode& n : driver().nodes(w))
         if (n.role == NodeRole::edit) boxes.push_back(n);
       if (boxes.size() > nth) out = boxes[nth];
       return out.has_value();
@@ -150,21 +81,18 @@ class CategoryWindows : public zdtest::XWindowTest<> {
   void set_box(const UiWindow& w, std::size_t nth, const std::string& text) {
     const auto box = edit(w, nth);
     ASSERT_TRUE(box) << names(w);
-    ASSERT_TRUE(driver_->set_value(w, *box, text));
+    ASSERT_TRUE(driver().set_value(w, *box, text));
     ASSERT_TRUE(wait_until([&] {
       const auto now = edit(w, nth);
       return now && now->value == text;
     })) << names(w);
   }
   void press(const UiWindow& w, const std::string& button) {
-    const auto node = driver_->wait_for_node(w, NodeRole::button, button);
+    const auto node = driver().wait_for_node(w, NodeRole::button, button);
     ASSERT_TRUE(node) << names(w);
-    ASSERT_TRUE(driver_->press(w, *node));
+    ASSERT_TRUE(driver().press(w, *node));
   }
 
-  fs::path home_;
-  pid_t pid_ = -1;
-  std::optional<UiDriver> driver_;
 };
 
 TEST_F(CategoryWindows, AddEditAndDeleteACategoryReachTheListFile) {
@@ -180,7 +108,7 @@ TEST_F(CategoryWindows, AddEditAndDeleteACategoryReachTheListFile) {
   menu_command(w, "Music", "Add category");
   auto add = dialog("Add category");
   ASSERT_TRUE(add) << log();
-  const auto ok = driver_->wait_for_node(*add, NodeRole::button, "OK");
+  const auto ok = driver().wait_for_node(*add, NodeRole::button, "OK");
   ASSERT_TRUE(ok);
   EXPECT_FALSE(ok->enabled) << "no name yet";
   EXPECT_TRUE(wait_until([&] { return edit(*add, 0) && edit(*add, 0)->focused; })) << "the name box has the focus";
@@ -188,16 +116,16 @@ TEST_F(CategoryWindows, AddEditAndDeleteACategoryReachTheListFile) {
   set_box(*add, 1, "*.epub, .PDF;mobi");
   press(*add, "OK");
   ASSERT_TRUE(gone("Add category"));
-  ASSERT_TRUE(driver_->wait_for_node(w, NodeRole::tree_row, "Books")) << names(w);
+  ASSERT_TRUE(driver().wait_for_node(w, NodeRole::tree_row, "Books")) << names(w);
 
   // A name another category has, in another letter case, is refused; Escape cancels.
   menu_command(w, "Books", "Add category");
   add = dialog("Add category");
   ASSERT_TRUE(add);
   set_box(*add, 0, "music");
-  EXPECT_TRUE(driver_->wait_for_node(*add, NodeRole::button, "OK", [](const UiNode& n) { return !n.enabled; }));
-  driver_->send_key(*add, "Return");
-  driver_->send_key(*add, "Escape");
+  EXPECT_TRUE(driver().wait_for_node(*add, NodeRole::button, "OK", [](const UiNode& n) { return !n.enabled; }));
+  driver().send_key(*add, "Return");
+  driver().send_key(*add, "Escape");
   ASSERT_TRUE(gone("Add category"));
 
   // Properties: the stored form, a new name, and the folder through the picker.
@@ -207,7 +135,7 @@ TEST_F(CategoryWindows, AddEditAndDeleteACategoryReachTheListFile) {
   EXPECT_EQ(edit(*props, 0)->value, "Books");
   EXPECT_EQ(edit(*props, 1)->value, "epub PDF mobi");
   EXPECT_EQ(edit(*props, 2)->value, (home_ / "Downloads" / "Books").string()) << "its default folder";
-  EXPECT_TRUE(driver_->wait_for_node(*props, NodeRole::button, "OK", [](const UiNode& n) { return n.enabled; }))
+  EXPECT_TRUE(driver().wait_for_node(*props, NodeRole::button, "OK", [](const UiNode& n) { return n.enabled; }))
       << "its own name is not taken";
   set_box(*props, 0, "Novels");
   press(*props, "Browse...");
@@ -217,29 +145,29 @@ TEST_F(CategoryWindows, AddEditAndDeleteACategoryReachTheListFile) {
   ASSERT_TRUE(wait_until([&] { return edit(*props, 2) && edit(*props, 2)->value == novels.string(); })) << names(*props);
   press(*props, "OK");
   ASSERT_TRUE(gone("Category properties"));
-  ASSERT_TRUE(driver_->wait_for_node(w, NodeRole::tree_row, "Novels")) << names(w);
+  ASSERT_TRUE(driver().wait_for_node(w, NodeRole::tree_row, "Novels")) << names(w);
 
   // Music: a built-in category's folder typed with a trailing separator.
   menu_command(w, "Music", "Properties");
   props = dialog("Category properties");
   ASSERT_TRUE(props);
   set_box(*props, 2, "/data/tunes/");
-  driver_->send_key(*props, "Return");
+  driver().send_key(*props, "Return");
   ASSERT_TRUE(gone("Category properties"));
 
   // Delete Music with its downloads removed from the list.
   menu_command(w, "Music", "Delete");
   auto del = dialog("Delete category");
   ASSERT_TRUE(del) << log();
-  const auto remove = driver_->wait_for_node(*del, NodeRole::radio_button,
+  const auto remove = driver().wait_for_node(*del, NodeRole::radio_button,
                                              "Remove its downloads from the list (running ones move to General)");
   ASSERT_TRUE(remove) << names(*del);
-  ASSERT_TRUE(driver_->press(*del, *remove));
-  ASSERT_TRUE(driver_->wait_for_node(*del, NodeRole::radio_button, remove->name,
+  ASSERT_TRUE(driver().press(*del, *remove));
+  ASSERT_TRUE(driver().wait_for_node(*del, NodeRole::radio_button, remove->name,
                                      [](const UiNode& n) { return n.checked.value_or(false); }));
   press(*del, "Delete");
   ASSERT_TRUE(gone("Delete category"));
-  EXPECT_TRUE(wait_until([&] { return !driver_->find_node(w, NodeRole::tree_row, "Music"); })) << names(w);
+  EXPECT_TRUE(wait_until([&] { return !driver().find_node(w, NodeRole::tree_row, "Music"); })) << names(w);
 
   stop();
   const Json s = saved();
@@ -253,57 +181,52 @@ TEST_F(CategoryWindows, AddEditAndDeleteACategoryReachTheListFile) {
   EXPECT_EQ(s["items"][0]["file_name"], "b.epub");
 }
 
-TEST_F(CategoryWindows, ScreenshotsLightAndDark) {
-  const fs::path artefacts = fs::path(ZD_CATEGORIES_ARTEFACTS);
-  fs::create_directories(artefacts);
-  for (const char* language : {"en"}) {
-    for (const bool dark : {false, true}) {
-      SCOPED_TRACE(fmt::format("{} {}", language, dark ? "dark" : "light"));
-      write_list(Json::array({stored_item(1, "a.mp3", home_, "Music")}),
-                 Json{{"language", language}, {"always_dark", dark}, {"branches", {true, false, false, false}},
-                      {"window", {20, 20, 720, 480}}});
-      const UiWindow w = open();
-      // The second row of the tree is the first category, Compressed.
-      std::vector<UiNode> rows;
-      ASSERT_TRUE(wait_until([&] {
-        rows.clear();
-        for (const UiNode& n : driver_->nodes(w))
-          if (n.role == NodeRole::tree_row) rows.push_back(n);
-        return rows.size() > 2;
-      })) << log();
-      ASSERT_TRUE(driver_->act(w, rows[1], NodeAction::context_menu));
-      // Properties, the second entry of a category's menu.
-      std::optional<std::pair<UiWindow, UiNode>> entry;
-      ASSERT_TRUE(wait_until([&] {
-        for (const UiWindow& m : driver_->windows()) {
-          std::vector<UiNode> items;
-          for (const UiNode& n : driver_->nodes(m))
-            if (n.role == NodeRole::menu_item) items.push_back(n);
-          if (items.size() > 1) entry = {m, items[1]};
-        }
-        return entry.has_value();
-      }));
-      ASSERT_TRUE(driver_->press(entry->first, entry->second));
-      // The editor: the dialog with edit boxes (the menu's window may still be listed as it closes).
-      std::optional<UiWindow> editor;
-      ASSERT_TRUE(wait_until([&] {
-        for (const UiWindow& d : driver_->windows()) {
-          if (d.title == kTitle || d.kind != window::WindowKind::dialog || d.frames <= 2) continue;
-          const std::vector<UiNode> nodes = driver_->nodes(d);
-          if (std::ranges::any_of(nodes, [](const UiNode& n) { return n.role == NodeRole::edit; })) editor = d;
-        }
-        return editor.has_value();
-      })) << log();
-      // A taken name shows the red line under the folder.
-      const auto box = edit(*editor, 0);
-      ASSERT_TRUE(box);
-      ASSERT_TRUE(driver_->set_value(*editor, *box, "General"));
-      ASSERT_TRUE(wait_until([&] { return edit(*editor, 0)->value == "General"; }));
-      EXPECT_TRUE(driver_->screenshot(*editor, artefacts / fmt::format("category-editor-{}-{}.png", language,
-                                                                        dark ? "dark" : "light")));
-      stop();
+class CategoryWindowsLooks : public CategoryWindows, public testing::WithParamInterface<fixture::WindowLook> {};
+
+TEST_P(CategoryWindowsLooks, Screenshot) {
+  const fixture::WindowLook& look = GetParam();
+  write_list(Json::array({stored_item(1, "a.mp3", home_, "Music")}),
+             Json{{"language", look.language}, {"always_dark", look.dark}, {"branches", {true, false, false, false}},
+                  {"window", {20, 20, 720, 480}}});
+  const UiWindow w = open();
+  // The second row of the tree is the first category, Compressed.
+  std::vector<UiNode> rows;
+  ASSERT_TRUE(wait_until([&] {
+    rows.clear();
+    for (const UiNode& n : driver().nodes(w))
+      if (n.role == NodeRole::tree_row) rows.push_back(n);
+    return rows.size() > 2;
+  })) << log();
+  ASSERT_TRUE(driver().act(w, rows[1], NodeAction::context_menu));
+  // Properties, the second entry of a category's menu.
+  std::optional<std::pair<UiWindow, UiNode>> entry;
+  ASSERT_TRUE(wait_until([&] {
+    for (const UiWindow& m : driver().windows()) {
+      std::vector<UiNode> items;
+      for (const UiNode& n : driver().nodes(m))
+        if (n.role == NodeRole::menu_item) items.push_back(n);
+      if (items.size() > 1) entry = {m, items[1]};
     }
-  }
+    return entry.has_value();
+  }));
+  ASSERT_TRUE(driver().press(entry->first, entry->second));
+  // The editor: the dialog with edit boxes (the menu's window may still be listed as it closes).
+  std::optional<UiWindow> editor;
+  ASSERT_TRUE(wait_until([&] {
+    for (const UiWindow& d : driver().windows()) {
+      if (d.title == kMainTitle || d.kind != window::WindowKind::dialog || d.frames <= 2) continue;
+      const std::vector<UiNode> nodes = driver().nodes(d);
+      if (std::ranges::any_of(nodes, [](const UiNode& n) { return n.role == NodeRole::edit; })) editor = d;
+    }
+    return editor.has_value();
+  })) << log();
+  // A taken name shows the red line under the folder.
+  const auto box = edit(*editor, 0);
+  ASSERT_TRUE(box);
+  ASSERT_TRUE(driver().set_value(*editor, *box, "General"));
+  ASSERT_TRUE(wait_until([&] { return edit(*editor, 0)->value == "General"; }));
+  EXPECT_TRUE(fixture::Screenshots(ZD_CATEGORIES_ARTEFACTS).take(driver(), *editor, look.file_name("category-editor")));
 }
+INSTANTIATE_TEST_SUITE_P(Looks, CategoryWindowsLooks, testing::ValuesIn(fixture::looks({"en"})), fixture::look_name);
 
 }  // namespace category_windows_test

@@ -5,7 +5,6 @@
 // and never the one that deletes; Escape with a drop-down list open closes only the list. The test
 // driver only reads the windows. Screenshots with the focus mark go to the artefacts.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
@@ -13,38 +12,26 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "testing/child_process.h"
-#include "testing/hand.h"
-#include "testing/openbox.h"
-#include "testing/ui_driver.h"
-#include "ui/tests/x_window_test.h"
+#include "testing/list_file.h"
+#include "testing/program_test.h"
+#include "testing/window_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using fixture::kMainTitle;
 using fixture::UiDriver;
 using fixture::UiNode;
 using fixture::UiWindow;
+using fixture::wait_until;
 using widgets::NodeRole;
 using Json = nlohmann::json;
-
-constexpr const char* kMainTitle = "Zaro Download 0.5.2";
-
-template <class F>
-bool wait_until(F done, std::chrono::milliseconds limit = 30s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
 
 // A control as the walk meets it.
 struct Stop {
@@ -58,76 +45,40 @@ std::string shown(const std::optional<Stop>& s) {
 }
 
 Json stored_item(std::uint64_t id, const fs::path& file) {
-  return Json{{"id", id},          {"url", "http://127.0.0.1:9/" + file.filename().string()},
-              {"file_name", file.filename().string()}, {"dest", file.string()},
-              {"size", 10},        {"downloaded", 10},
-              {"status", "Complete"}, {"category", "General"},
-              {"description", ""}, {"last_try", nullptr},
-              {"error", nullptr},  {"resumable", nullptr},
-              {"checksum", nullptr}, {"added", "Dec 18 13:39:59 2026"},
-              {"own_limit", nullptr}, {"video", nullptr},
-              {"torrent", nullptr}, {"log", Json::array()},
-              {"name_from_url", false}};
+  return fixture::stored_download({.id = id,
+                                   .url = "http://127.0.0.1:9/" + file.filename().string(),
+                                   .dest = file,
+                                   .size = 10,
+                                   .downloaded = 10,
+                                   .status = "Complete"});
 }
 
-class DialogKeys : public zdtest::XWindowTest<> {
+class DialogKeys : public fixture::FramedProgramTest {
  protected:
-  DialogKeys() : XWindowTest("dialog-keys", false) {}
+  DialogKeys() : FramedProgramTest("dialog-keys", ZD_PROGRAM) {}
 
-  static void SetUpTestSuite() {
-    XWindowTest::SetUpTestSuite();
-    if (xvfb_ && fixture::Openbox::available()) wm_ = new fixture::Openbox();
-  }
-  static void TearDownTestSuite() {
-    delete wm_;
-    wm_ = nullptr;
-    XWindowTest::TearDownTestSuite();
-  }
   void SetUp() override {
-    XWindowTest::SetUp();
+    FramedProgramTest::SetUp();
     if (IsSkipped()) return;
-    if (!wm_) GTEST_SKIP() << "openbox is not installed (package openbox): the keyboard focus needs a window manager";
-    home_ = dir_ / "home";
     fs::create_directories(home_ / "Downloads");
-    hand_.emplace();
-  }
-  void TearDown() override {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      fixture::stop_child(pid_, 10s);
-    }
-    driver_.reset();
-    XWindowTest::TearDown();
   }
 
-  std::vector<std::string> command(const std::vector<std::string>& args) {
-    std::vector<std::string> c{"/usr/bin/env", "HOME=" + home_.string(),
-                               "XDG_CONFIG_HOME=" + (home_ / ".config").string(), "VORQ_TEST_DRIVER=1", ZD_PROGRAM};
-    c.insert(c.end(), args.begin(), args.end());
-    return c;
-  }
-  std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
-
+  // The program with these downloads and the start dialog on, as a first start leaves it.
   void open(const Json& items = Json::array()) {
-    Json list{{"version", 3}, {"next_id", items.size() + 1}, {"items", items}, {"settings", {{"language_asked", true}}}};
-    fixture::write_text_file(dir_ / "downloads.json", list.dump());
-    pid_ = fixture::spawn_child(command({}), dir_ / "program.log", "");
-    auto connected = UiDriver::connect(dir_ / "test-driver.sock");
-    ASSERT_TRUE(connected) << connected.error() << "\n" << log();
-    driver_.emplace(std::move(*connected));
-    ASSERT_TRUE(driver_->wait_for_window(kMainTitle)) << log();
+    write_list({{"show_start_dialog", true}}, items);
+    ASSERT_TRUE(start());
   }
 
   // A second start asks the running program for the screen, as a person's command would.
   std::optional<UiWindow> show(const std::string& screen, const std::string& title) {
-    EXPECT_EQ(fixture::run_child(command({"-show", screen}), dir_ / "second.log", ""), 0);
+    EXPECT_EQ(run_second({"-show", screen}), 0) << second_log();
     return active(title);
   }
   // The window of that title (or whose title holds `part`) once it has the keyboard focus.
   std::optional<UiWindow> active(const std::string& title, bool part = false) {
     std::optional<UiWindow> found;
     wait_until([&] {
-      for (const UiWindow& w : driver_->windows()) {
+      for (const UiWindow& w : driver().windows()) {
         const bool named = part ? w.title.find(title) != std::string::npos : w.title == title;
         if (named && w.active && w.frames > 2) found = w;
       }
@@ -136,16 +87,9 @@ class DialogKeys : public zdtest::XWindowTest<> {
     if (!found) ADD_FAILURE() << title << " never had the keyboard focus\n" << log();
     return found;
   }
-  bool gone(const std::string& title) {
-    return wait_until([&] {
-      for (const UiWindow& w : driver_->windows())
-        if (w.title == title) return false;
-      return true;
-    });
-  }
   // The control that has the keyboard focus, as the window drew it last.
   std::optional<Stop> focused(const UiWindow& w) {
-    for (const UiNode& n : driver_->nodes(w))
+    for (const UiNode& n : driver().nodes(w))
       if (n.focused && n.role != NodeRole::text && n.role != NodeRole::other) return Stop{n.role, n.name};
     return std::nullopt;
   }
@@ -159,7 +103,7 @@ class DialogKeys : public zdtest::XWindowTest<> {
     return now;
   }
   std::optional<UiNode> node(const UiWindow& w, NodeRole role, const std::string& name) {
-    return driver_->wait_for_node(w, role, name);
+    return driver().wait_for_node(w, role, name);
   }
   // The dialog of `title` opened by its screen; "file-info" after an address was typed into the
   // add-address window and Enter pressed.
@@ -171,11 +115,6 @@ class DialogKeys : public zdtest::XWindowTest<> {
     return active(title);
   }
 
-  fs::path home_;
-  pid_t pid_ = -1;
-  std::optional<UiDriver> driver_;
-  std::optional<fixture::Hand> hand_;
-  inline static fixture::Openbox* wm_ = nullptr;
 };
 
 // How a dialog is reached: a screen of the program's second start and the dialog's title.
@@ -238,7 +177,7 @@ TEST_F(DialogKeys, TabAndShiftTabVisitEachTabStopOnceInOrderAndWrap) {
     for (std::size_t i = 1; i <= n; ++i) {
       walked.push_back(shown(key_then_focus(*w, "Tab")));
       expected.push_back(shown(k.stops[(k.opening + i) % n]));
-      if (i == 1) EXPECT_TRUE(driver_->screenshot(*w, artefacts / fmt::format("tab-{}.png", k.reach.screen)));
+      if (i == 1) EXPECT_TRUE(driver().screenshot(*w, artefacts / fmt::format("tab-{}.png", k.reach.screen)));
     }
     for (std::size_t i = 1; i <= n; ++i) {
       walked.push_back(shown(key_then_focus(*w, "Shift+Tab")));
@@ -257,13 +196,13 @@ TEST_F(DialogKeys, TypedTextReachesTheFocusedBox) {
   ASSERT_TRUE(w);
   ASSERT_TRUE(wait_until([&] { return focused(*w) == Stop{NodeRole::edit, "Find"}; }, 20s));
   hand_->type("kept");
-  EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::edit, "Find", [](const UiNode& n) { return n.value == "kept"; }, 20s))
-      << driver_->value(*w, NodeRole::edit, "Find").value_or("(none)");
+  EXPECT_TRUE(driver().wait_for_node(*w, NodeRole::edit, "Find", [](const UiNode& n) { return n.value == "kept"; }, 20s))
+      << driver().value(*w, NodeRole::edit, "Find").value_or("(none)");
   (void)key_then_focus(*w, "Tab");
   (void)key_then_focus(*w, "Shift+Tab");
   hand_->type("1");
-  EXPECT_TRUE(driver_->wait_for_node(*w, NodeRole::edit, "Find", [](const UiNode& n) { return n.value.ends_with("1"); }, 20s))
-      << driver_->value(*w, NodeRole::edit, "Find").value_or("(none)");
+  EXPECT_TRUE(driver().wait_for_node(*w, NodeRole::edit, "Find", [](const UiNode& n) { return n.value.ends_with("1"); }, 20s))
+      << driver().value(*w, NodeRole::edit, "Find").value_or("(none)");
   hand_->key("Escape");
   EXPECT_TRUE(gone("Find file"));
 }
@@ -279,15 +218,15 @@ TEST_F(DialogKeys, EscapeWithAComboListOpenClosesOnlyTheList) {
   ASSERT_EQ(shown(key_then_focus(*w, "Shift+Tab")), shown(Stop{NodeRole::button, "+"}));
   ASSERT_EQ(shown(key_then_focus(*w, "Shift+Tab")), shown(Stop{NodeRole::combo_box, "Category"}));
   hand_->key("Alt+Down");
-  ASSERT_TRUE(driver_->wait_for_node(*w, NodeRole::combo_box, "Category",
+  ASSERT_TRUE(driver().wait_for_node(*w, NodeRole::combo_box, "Category",
                                      [](const UiNode& n) { return n.expanded.value_or(false); }));
   hand_->key("Escape");
-  ASSERT_TRUE(driver_->wait_for_node(*w, NodeRole::combo_box, "Category",
+  ASSERT_TRUE(driver().wait_for_node(*w, NodeRole::combo_box, "Category",
                                      [](const UiNode& n) { return !n.expanded.value_or(true); }));
   const auto still = active("Download File Info");
   ASSERT_TRUE(still) << "Escape in the list closed the dialog";
   EXPECT_EQ(focused(*still), (Stop{NodeRole::combo_box, "Category"})) << "the focus went back to the box";
-  EXPECT_EQ(driver_->value(*still, NodeRole::edit, "URL"), "http://127.0.0.1:9/report.bin") << "the typed address stays";
+  EXPECT_EQ(driver().value(*still, NodeRole::edit, "URL"), "http://127.0.0.1:9/report.bin") << "the typed address stays";
   // With the list closed, Escape cancels the dialog.
   hand_->key("Escape");
   EXPECT_TRUE(gone("Download File Info"));
@@ -305,7 +244,7 @@ TEST_F(DialogKeys, TheListsMenuOpensWithShiftF10AndEscapeClosesTheProgressWindow
   const auto main = active(kMainTitle);
   ASSERT_TRUE(main);
   const auto menu_open = [&] {
-    for (const UiWindow& w : driver_->windows())
+    for (const UiWindow& w : driver().windows())
       if (w.kind == window::WindowKind::popup) return true;
     return false;
   };
@@ -315,14 +254,14 @@ TEST_F(DialogKeys, TheListsMenuOpensWithShiftF10AndEscapeClosesTheProgressWindow
   EXPECT_TRUE(wait_until([&] { return !menu_open(); }, 20s));
 
   hand_->key("Down");
-  ASSERT_TRUE(driver_->wait_for_node(*main, NodeRole::list_option, "kept.bin",
+  ASSERT_TRUE(driver().wait_for_node(*main, NodeRole::list_option, "kept.bin",
                                      [](const UiNode& n) { return n.selected.value_or(false); }));
   hand_->key("Return");
   const auto progress = active("kept.bin", true);
   ASSERT_TRUE(progress);
   hand_->key("Escape");
   EXPECT_TRUE(gone(progress->title)) << "Escape left the progress window open";
-  EXPECT_TRUE(driver_->wait_for_node(*main, NodeRole::list_option, "kept.bin"));
+  EXPECT_TRUE(driver().wait_for_node(*main, NodeRole::list_option, "kept.bin"));
 }
 
 TEST_F(DialogKeys, EnterAndEscapeAnswerEachDialogsDefaultAndNeverTheOneThatDeletes) {
@@ -351,7 +290,7 @@ TEST_F(DialogKeys, EnterAndEscapeAnswerEachDialogsDefaultAndNeverTheOneThatDelet
     const auto box = node(w, NodeRole::check_box, "Also delete the file from disk");
     ASSERT_TRUE(box);
     hand_->click_node(w, *box);
-    ASSERT_TRUE(driver_->wait_for_node(w, NodeRole::check_box, box->name,
+    ASSERT_TRUE(driver().wait_for_node(w, NodeRole::check_box, box->name,
                                        [](const UiNode& n) { return n.checked.value_or(false); }));
   };
   const std::vector<Case> cases{
@@ -371,10 +310,7 @@ TEST_F(DialogKeys, EnterAndEscapeAnswerEachDialogsDefaultAndNeverTheOneThatDelet
     hand_->key(c.key);
     EXPECT_TRUE(gone(c.reach.title));
     c.expect();
-    ::kill(pid_, SIGTERM);
-    fixture::stop_child(pid_, 10s);
-    pid_ = -1;
-    driver_.reset();
+    stop();
   }
 }
 

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fmt/format.h>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -27,11 +28,12 @@
 #include <nlohmann/json.hpp>
 
 #include "testing/child_process.h"
-#include "texts/ui_language.h"
+#include "testing/list_file.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
-#include "testing/ui_driver.h"
-#include "ui/tests/x_window_test.h"
+#include "testing/program_test.h"
+#include "testing/window_test.h"
+#include "texts/ui_language.h"
 
 namespace {
 
@@ -43,30 +45,18 @@ using fixture::UiWindow;
 using widgets::NodeRole;
 using Json = nlohmann::json;
 
-constexpr const char* kTitle = "Zaro Download 0.5.2";
+using fixture::wait_until;
 
-template <class F>
-bool wait_until(F done, std::chrono::milliseconds limit = 30s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
-Json stored_item(std::uint64_t id, const std::string& name, const fs::path& folder, std::uint64_t size,
+Json stored_item(std::uint64_t id, const std::string& name, const fs::path& folder, std::int64_t size,
                  const char* status, const std::string& description = "") {
-  return Json{{"id", id},           {"url", fmt::format("http://127.0.0.1:9/{}", name)},
-              {"file_name", name},  {"dest", (folder / name).string()},
-              {"size", size},       {"downloaded", std::string(status) == "Complete" ? size : 0},
-              {"status", status},   {"category", "General"},
-              {"description", description}, {"last_try", nullptr},
-              {"error", nullptr},   {"resumable", nullptr},
-              {"checksum", nullptr}, {"added", "Dec 18 13:39:59 2026"},
-              {"own_limit", nullptr}, {"video", nullptr},
-              {"torrent", nullptr}, {"log", Json::array()},
-              {"name_from_url", false}};
+  Json item = fixture::stored_download({.id = id,
+                                        .url = fmt::format("http://127.0.0.1:9/{}", name),
+                                        .dest = folder / name,
+                                        .size = size,
+                                        .downloaded = std::string(status) == "Complete" ? size : 0,
+                                        .status = status});
+  item["description"] = description;
+  return item;
 }
 
 // A stand-in for logind on a private bus: answers CanPowerOff with "yes" and counts PowerOff calls.
@@ -133,14 +123,13 @@ class FakeLogind {
   bool ready_ = false;
 };
 
-class DownloadWindows : public zdtest::XWindowTest<> {
+class DownloadWindows : public fixture::ProgramTest {
  protected:
-  DownloadWindows() : XWindowTest("download-windows", false) {}
+  DownloadWindows() : ProgramTest("download-windows", ZD_PROGRAM) {}
 
   void SetUp() override {
-    XWindowTest::SetUp();
+    ProgramTest::SetUp();
     if (IsSkipped()) return;
-    home_ = dir_ / "home";
     fs::create_directories(home_ / "Downloads");
     // The desktop's opener, recording what it was asked to open, one line each.
     stubs_ = dir_ / "stubs";
@@ -149,55 +138,27 @@ class DownloadWindows : public zdtest::XWindowTest<> {
     fixture::write_text_file(opener, fmt::format("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '{}'\n", opened_file().string()));
     fs::permissions(opener, fs::perms::owner_all);
   }
-  void TearDown() override {
-    stop();
-    XWindowTest::TearDown();
-  }
 
   fs::path opened_file() const { return dir_ / "opened.txt"; }
   std::string opened() const { return fs::exists(opened_file()) ? fixture::read_text_file(opened_file()) : ""; }
 
-  std::vector<std::string> command(const std::vector<std::string>& args) {
-    std::vector<std::string> c{"/usr/bin/env",
-                               "HOME=" + home_.string(),
-                               "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
-                               "VORQ_TEST_DRIVER=1",
-                               "PATH=" + stubs_.string() + ":/usr/bin:/bin",
-                               // No file manager answers: Open folder opens the folder with the opener.
-                               "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (dir_ / "no-session-bus").string(),
-                               "DBUS_SYSTEM_BUS_ADDRESS=" + system_bus_};
-    c.push_back(ZD_PROGRAM);
-    c.insert(c.end(), args.begin(), args.end());
-    return c;
+  std::vector<std::string> env() const {
+    return {"PATH=" + stubs_.string() + ":/usr/bin:/bin",
+            // No file manager answers: Open folder opens the folder with the opener.
+            "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (dir_ / "no-session-bus").string(),
+            "DBUS_SYSTEM_BUS_ADDRESS=" + system_bus_};
   }
 
   UiWindow open() {
-    pid_ = fixture::spawn_child(command({}), dir_ / "program.log", "");
-    auto connected = UiDriver::connect(dir_ / "test-driver.sock");
-    if (!connected) {
-      ADD_FAILURE() << connected.error() << "\n" << log();
-      return {};
-    }
-    driver_.emplace(std::move(*connected));
-    const auto window = driver_->wait_for_window(kTitle);
-    if (!window) ADD_FAILURE() << "no main window\n" << log();
-    main_ = window.value_or(UiWindow{});
-    EXPECT_TRUE(driver_->wait_for_node(main_, NodeRole::table, tr("Downloads"))) << log();
+    main_ = start(env()).value_or(UiWindow{});
+    EXPECT_TRUE(driver().wait_for_node(main_, NodeRole::table, tr("Downloads"))) << log();
     return main_;
   }
-  int start_again(const std::vector<std::string>& args) {
-    return fixture::run_child(command(args), dir_ / "second.log", "");
-  }
-  void stop() {
-    if (pid_ > 0) fixture::stop_child(pid_, 20s);
-    driver_.reset();
-  }
-
-  std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
-  Json saved_list() { return Json::parse(fixture::read_text_file(dir_ / "downloads.json"), nullptr, false); }
+  int start_again(const std::vector<std::string>& args) { return run_second(args, env()); }
+  void stop() { ProgramTest::stop(20s); }
   Json saved_settings() {
-    const Json list = saved_list();
-    return list.is_object() && list.contains("settings") ? list["settings"] : Json::object();
+    const Json settings = ProgramTest::saved_settings();
+    return settings.is_null() ? Json::object() : settings;
   }
   bool listed(const std::string& name) {
     const Json list = saved_list();
@@ -205,10 +166,8 @@ class DownloadWindows : public zdtest::XWindowTest<> {
     return std::ranges::any_of(list["items"], [&](const Json& i) { return i["file_name"] == name; });
   }
 
-  void write_list(const Json& items, Json settings, const Json& queues = nullptr) {
-    settings["language_asked"] = true;
-    settings["show_start_dialog"] = false;
-    Json list{{"version", 3}, {"next_id", items.size() + 1}, {"items", items}, {"settings", settings}};
+  void write_list(const Json& items, const Json& settings, const Json& queues = nullptr) {
+    Json list = fixture::list_file(settings, items);
     if (!queues.is_null()) list["queues"] = queues;
     fixture::write_text_file(dir_ / "downloads.json", list.dump());
   }
@@ -226,22 +185,22 @@ class DownloadWindows : public zdtest::XWindowTest<> {
     return text;
   }
   // The window, button or item of that English title or name, found by its shown text.
-  std::optional<UiWindow> dialog(const std::string& title) { return driver_->wait_for_window(tr(title)); }
+  std::optional<UiWindow> dialog(const std::string& title) { return driver().wait_for_window(tr(title)); }
   bool dialog_gone(const std::string& title) {
     return wait_until([&] {
-      return std::ranges::none_of(driver_->windows(), [&](const UiWindow& w) { return w.title == tr(title); });
+      return std::ranges::none_of(driver().windows(), [&](const UiWindow& w) { return w.title == tr(title); });
     });
   }
   bool press(const UiWindow& w, NodeRole role, const std::string& name) {
-    const auto node = driver_->wait_for_node(w, role, tr(name), [](const UiNode& n) { return n.enabled; });
-    return node && driver_->press(w, *node);
+    const auto node = driver().wait_for_node(w, role, tr(name), [](const UiNode& n) { return n.enabled; });
+    return node && driver().press(w, *node);
   }
   bool set_value(const UiWindow& w, NodeRole role, const std::string& name, const std::string& value) {
-    const auto node = driver_->wait_for_node(w, role, name);
-    return node && driver_->act(w, *node, widgets::NodeAction::set_value, value);
+    const auto node = driver().wait_for_node(w, role, name);
+    return node && driver().act(w, *node, widgets::NodeAction::set_value, value);
   }
   std::optional<std::string> selected_row() {
-    for (const UiNode& n : driver_->nodes(main_))
+    for (const UiNode& n : driver().nodes(main_))
       if (n.role == NodeRole::list_option && n.selected == true) return n.name;
     return std::nullopt;
   }
@@ -250,15 +209,15 @@ class DownloadWindows : public zdtest::XWindowTest<> {
   }
   // The Downloads menu's Speed Limiter, its Settings... row.
   bool open_speed_settings() {
-    const auto title = driver_->wait_for_node(main_, NodeRole::menubar_item, menu_text("menubar", "&Downloads"));
-    if (!title || !driver_->press(main_, *title)) return false;
-    const auto menu = driver_->wait_for_window("zarodownload menu 0");
+    const auto title = driver().wait_for_node(main_, NodeRole::menubar_item, menu_text("menubar", "&Downloads"));
+    if (!title || !driver().press(main_, *title)) return false;
+    const auto menu = driver().wait_for_window("zarodownload menu 0");
     if (!menu) return false;
-    const auto limiter = driver_->wait_for_node(*menu, NodeRole::menu_item, menu_text("menu", "Speed &Limiter"));
-    if (!limiter || !driver_->act(*menu, *limiter, widgets::NodeAction::expand)) return false;
-    const auto sub = driver_->wait_for_window("zarodownload menu 1");
-    const auto settings = driver_->wait_for_node(*sub, NodeRole::menu_item, menu_text("menu", "S&ettings..."));
-    return settings && driver_->press(*sub, *settings);
+    const auto limiter = driver().wait_for_node(*menu, NodeRole::menu_item, menu_text("menu", "Speed &Limiter"));
+    if (!limiter || !driver().act(*menu, *limiter, widgets::NodeAction::expand)) return false;
+    const auto sub = driver().wait_for_window("zarodownload menu 1");
+    const auto settings = driver().wait_for_node(*sub, NodeRole::menu_item, menu_text("menu", "S&ettings..."));
+    return settings && driver().press(*sub, *settings);
   }
   Json power_queues() {
     return Json::array({Json{{"name", "Main download queue"},
@@ -269,11 +228,9 @@ class DownloadWindows : public zdtest::XWindowTest<> {
                         Json{{"name", "Synchronization queue"}, {"files_at_once", 4}, {"items", Json::array()}, {"sync", true}}});
   }
 
-  fs::path home_, stubs_;
+  fs::path stubs_;
   std::string system_bus_ = "unix:path=/nonexistent-system-bus";
   std::string language_ = "en";  // the language the written list sets
-  pid_t pid_ = -1;
-  std::optional<UiDriver> driver_;
   UiWindow main_{};
 };
 
@@ -287,12 +244,12 @@ TEST_F(DownloadWindows, ADownloadFromNginxEndsInTheCompleteWindowWhoseOpenAndFol
   ASSERT_EQ(start_again({"-d", nginx.url("/first.bin")}), 0);
   auto complete = dialog("Download complete");
   ASSERT_TRUE(complete) << log();
-  ASSERT_TRUE(driver_->wait_for_node(*complete, NodeRole::text, "Download complete"));
-  const std::vector<UiNode> texts = driver_->nodes(*complete);
+  ASSERT_TRUE(driver().wait_for_node(*complete, NodeRole::text, "Download complete"));
+  const std::vector<UiNode> texts = driver().nodes(*complete);
   EXPECT_TRUE(std::ranges::any_of(texts, [](const UiNode& n) {
     return n.role == NodeRole::text && n.name.starts_with("Downloaded ") && n.name.ends_with(" Bytes)");
   })) << "the size line";
-  const auto saved = driver_->wait_for_node(*complete, NodeRole::text, "~/Downloads/first.bin");
+  const auto saved = driver().wait_for_node(*complete, NodeRole::text, "~/Downloads/first.bin");
   EXPECT_TRUE(saved) << "the saved path below the home folder";
   ASSERT_TRUE(press(*complete, NodeRole::button, "Open"));
   ASSERT_TRUE(dialog_gone("Download complete"));
@@ -306,7 +263,7 @@ TEST_F(DownloadWindows, ADownloadFromNginxEndsInTheCompleteWindowWhoseOpenAndFol
   complete = dialog("Download complete");
   ASSERT_TRUE(complete) << log();
   ASSERT_TRUE(press(*complete, NodeRole::check_box, "Don't show this dialog again"));
-  ASSERT_TRUE(driver_->wait_for_node(*complete, NodeRole::check_box, "Don't show this dialog again",
+  ASSERT_TRUE(driver().wait_for_node(*complete, NodeRole::check_box, "Don't show this dialog again",
                                      [](const UiNode& n) { return n.checked == true; }));
   ASSERT_TRUE(press(*complete, NodeRole::button, "Open folder"));
   ASSERT_TRUE(dialog_gone("Download complete"));
@@ -341,24 +298,24 @@ TEST_F(DownloadWindows, TheDeleteQuestionRemovesWithTheFileOrKeepsIt) {
     ASSERT_EQ(start_again({"-show", "delete"}), 0);
     const auto asked = dialog("Confirm deletion of downloads");
     ASSERT_TRUE(asked) << log();
-    EXPECT_TRUE(driver_->wait_for_node(
+    EXPECT_TRUE(driver().wait_for_node(
         *asked, NodeRole::text,
         fmt::format("Are you sure you want to delete \"{}\" from Zaro Download list of downloads?", c.name)))
         << "the question names the download: " << [&] {
              std::string t;
-             for (const UiNode& n : driver_->nodes(*asked)) t += fmt::format("[{}] ", n.name);
+             for (const UiNode& n : driver().nodes(*asked)) t += fmt::format("[{}] ", n.name);
              return t;
            }();
     // The box starts as the last plain Remove left the delete_files_too setting (off at first).
-    const auto box = driver_->wait_for_node(*asked, NodeRole::check_box, "Also delete the file from disk");
+    const auto box = driver().wait_for_node(*asked, NodeRole::check_box, "Also delete the file from disk");
     ASSERT_TRUE(box);
     EXPECT_EQ(box->checked, c.name != std::string("old-report.pdf"));
     if (box->checked != c.with_file) ASSERT_TRUE(press(*asked, NodeRole::check_box, "Also delete the file from disk"));
-    ASSERT_TRUE(driver_->wait_for_node(*asked, NodeRole::check_box, "Also delete the file from disk",
+    ASSERT_TRUE(driver().wait_for_node(*asked, NodeRole::check_box, "Also delete the file from disk",
                                        [&](const UiNode& n) { return n.checked == c.with_file; }));
     ASSERT_TRUE(press(*asked, NodeRole::button, "Yes"));
     ASSERT_TRUE(dialog_gone("Confirm deletion of downloads"));
-    EXPECT_TRUE(wait_until([&] { return !driver_->find_node(main_, NodeRole::list_option, c.name); })) << log();
+    EXPECT_TRUE(wait_until([&] { return !driver().find_node(main_, NodeRole::list_option, c.name); })) << log();
     EXPECT_TRUE(wait_until([&] { return !listed(c.name); })) << "gone from the list file";
     EXPECT_EQ(fs::exists(folder / c.name), !c.with_file);
   }
@@ -372,7 +329,7 @@ TEST_F(DownloadWindows, TheDeleteQuestionRemovesWithTheFileOrKeepsIt) {
   ASSERT_TRUE(asked);
   ASSERT_TRUE(press(*asked, NodeRole::button, "No"));
   ASSERT_TRUE(dialog_gone("Confirm deletion of downloads"));
-  EXPECT_TRUE(driver_->find_node(main_, NodeRole::list_option, "third.bin"));
+  EXPECT_TRUE(driver().find_node(main_, NodeRole::list_option, "third.bin"));
   EXPECT_TRUE(fs::exists(folder / "third.bin"));
 }
 
@@ -384,32 +341,32 @@ TEST_F(DownloadWindows, FindSelectsTheNextMatchAndFindNextGoesRound) {
              Json::object());
   open();
   // F3 before any search opens the window.
-  ASSERT_TRUE(driver_->send_key(main_, "F3"));
+  ASSERT_TRUE(driver().send_key(main_, "F3"));
   auto find = dialog("Find file");
-  ASSERT_TRUE(find) << log() << "\n" << [&] { std::string t; for (const auto& w : driver_->windows()) t += w.title + ";"; return t; }();
+  ASSERT_TRUE(find) << log() << "\n" << [&] { std::string t; for (const auto& w : driver().windows()) t += w.title + ";"; return t; }();
   // Nothing typed: Find is disabled.
-  EXPECT_TRUE(driver_->wait_for_node(*find, NodeRole::button, "Find", [](const UiNode& n) { return !n.enabled; }));
+  EXPECT_TRUE(driver().wait_for_node(*find, NodeRole::button, "Find", [](const UiNode& n) { return !n.enabled; }));
   // The box has the focus: typing goes into it.
-  ASSERT_TRUE(driver_->wait_for_node(*find, NodeRole::edit, "Find", [](const UiNode& n) { return n.focused; }));
-  ASSERT_TRUE(driver_->type_text(*find, "ALPHA"));
-  ASSERT_TRUE(driver_->wait_for_node(*find, NodeRole::edit, "Find", [](const UiNode& n) { return n.value == "ALPHA"; }));
+  ASSERT_TRUE(driver().wait_for_node(*find, NodeRole::edit, "Find", [](const UiNode& n) { return n.focused; }));
+  ASSERT_TRUE(driver().type_text(*find, "ALPHA"));
+  ASSERT_TRUE(driver().wait_for_node(*find, NodeRole::edit, "Find", [](const UiNode& n) { return n.value == "ALPHA"; }));
   ASSERT_TRUE(press(*find, NodeRole::button, "Find"));
   ASSERT_TRUE(dialog_gone("Find file"));
   EXPECT_TRUE(row_selected("alpha-one.bin")) << selected_row().value_or("none");
-  ASSERT_TRUE(driver_->send_key(main_, "F3"));
+  ASSERT_TRUE(driver().send_key(main_, "F3"));
   EXPECT_TRUE(row_selected("Alpha-two.bin")) << selected_row().value_or("none");
-  ASSERT_TRUE(driver_->send_key(main_, "F3"));
+  ASSERT_TRUE(driver().send_key(main_, "F3"));
   EXPECT_TRUE(row_selected("alpha-one.bin")) << "round to the first";
 
   // Opened again: the last search; with the description ticked and match case, only beta holds "Alpha".
-  ASSERT_TRUE(driver_->send_key(main_, "Ctrl+F"));
+  ASSERT_TRUE(driver().send_key(main_, "Ctrl+F"));
   find = dialog("Find file");
   ASSERT_TRUE(find);
-  EXPECT_TRUE(driver_->wait_for_node(*find, NodeRole::edit, "Find", [](const UiNode& n) { return n.value == "ALPHA"; }));
+  EXPECT_TRUE(driver().wait_for_node(*find, NodeRole::edit, "Find", [](const UiNode& n) { return n.value == "ALPHA"; }));
   ASSERT_TRUE(set_value(*find, NodeRole::edit, "Find", "Alpha in"));
   ASSERT_TRUE(press(*find, NodeRole::check_box, "Description or part of the description"));
   ASSERT_TRUE(press(*find, NodeRole::check_box, "Match case"));
-  ASSERT_TRUE(driver_->wait_for_node(*find, NodeRole::check_box, "Match case", [](const UiNode& n) { return n.checked == true; }));
+  ASSERT_TRUE(driver().wait_for_node(*find, NodeRole::check_box, "Match case", [](const UiNode& n) { return n.checked == true; }));
   ASSERT_TRUE(press(*find, NodeRole::button, "Find"));
   ASSERT_TRUE(dialog_gone("Find file"));
   EXPECT_TRUE(row_selected("beta.bin")) << selected_row().value_or("none");
@@ -431,13 +388,13 @@ TEST_F(DownloadWindows, TheSpeedLimiterSettingsChangeTheStoredLimits) {
     const auto settings = dialog("Speed Limiter settings");
     ASSERT_TRUE(settings) << log();
     // The global box is disabled until "Limit all downloads together to" is ticked.
-    const bool limit_all = driver_->wait_for_node(*settings, NodeRole::check_box, "Limit all downloads together to")
+    const bool limit_all = driver().wait_for_node(*settings, NodeRole::check_box, "Limit all downloads together to")
                                ->checked.value_or(false);
     if (!limit_all) ASSERT_TRUE(press(*settings, NodeRole::check_box, "Limit all downloads together to"));
     ASSERT_TRUE(set_value(*settings, NodeRole::spin_box, "Maximum download speed for one file", c.per_file));
-    for (const UiNode& n : driver_->nodes(*settings))
+    for (const UiNode& n : driver().nodes(*settings))
       if (n.role == NodeRole::spin_box && n.rect.x > 100 && n.rect.y > 80)
-        ASSERT_TRUE(driver_->act(*settings, n, widgets::NodeAction::set_value, c.global));
+        ASSERT_TRUE(driver().act(*settings, n, widgets::NodeAction::set_value, c.global));
     ASSERT_TRUE(press(*settings, NodeRole::button, c.ok ? "OK" : "Cancel"));
     ASSERT_TRUE(dialog_gone("Speed Limiter settings"));
     EXPECT_TRUE(wait_until([&] {
@@ -457,9 +414,9 @@ TEST_F(DownloadWindows, APowerOffCountsDownCancelDropsItAndTurnOffNowReachesLogi
   open();
   auto countdown = dialog("Zaro Download");
   ASSERT_TRUE(countdown) << log();
-  ASSERT_TRUE(driver_->wait_for_node(*countdown, NodeRole::text, "The download queue is done."));
+  ASSERT_TRUE(driver().wait_for_node(*countdown, NodeRole::text, "The download queue is done."));
   const auto seconds = [&]() -> int {
-    for (const UiNode& n : driver_->nodes(*countdown))
+    for (const UiNode& n : driver().nodes(*countdown))
       if (n.role == NodeRole::text && n.name.starts_with("The computer will shut down in "))
         return std::stoi(n.name.substr(std::string_view("The computer will shut down in ").size()));
     return -1;
@@ -499,10 +456,10 @@ TEST_F(DownloadWindows, TheArchivePasswordTypedInItsWindowExtractsTheArchive) {
   auto prompt = dialog("Archive password");
   ASSERT_TRUE(prompt) << log();
   // A wrong password first: the prompt asks again.
-  ASSERT_TRUE(driver_->wait_for_node(*prompt, NodeRole::button, "Extract", [](const UiNode& n) { return !n.enabled; }));
+  ASSERT_TRUE(driver().wait_for_node(*prompt, NodeRole::button, "Extract", [](const UiNode& n) { return !n.enabled; }));
   // The box is found by its id and named by the prompt above it; what is typed is never published.
   const auto secret = [&](const UiWindow& w) -> std::optional<UiNode> {
-    for (const UiNode& n : driver_->nodes(w))
+    for (const UiNode& n : driver().nodes(w))
       if (n.author_id == "archive-password") return n;
     return std::nullopt;
   };
@@ -510,25 +467,25 @@ TEST_F(DownloadWindows, TheArchivePasswordTypedInItsWindowExtractsTheArchive) {
   ASSERT_TRUE(box);
   EXPECT_EQ(box->role, NodeRole::edit);
   EXPECT_EQ(box->name, "locked.7z is protected by a password:");
-  ASSERT_TRUE(driver_->set_value(*prompt, *box, "wrong"));
-  EXPECT_TRUE(wait_until([&] { return driver_->find_node(*prompt, NodeRole::button, "Extract").value_or(UiNode{}).enabled; }));
+  ASSERT_TRUE(driver().set_value(*prompt, *box, "wrong"));
+  EXPECT_TRUE(wait_until([&] { return driver().find_node(*prompt, NodeRole::button, "Extract").value_or(UiNode{}).enabled; }));
   EXPECT_EQ(secret(*prompt).value_or(UiNode{}).value, "") << "the typed password in the node table";
   ASSERT_TRUE(press(*prompt, NodeRole::button, "Extract"));
   ASSERT_TRUE(wait_until([&] {
-    prompt = driver_->wait_for_window("Archive password", 1s);
-    return prompt && driver_->find_node(*prompt, NodeRole::text,
+    prompt = driver().wait_for_window("Archive password", 1s);
+    return prompt && driver().find_node(*prompt, NodeRole::text,
                                         "Wrong password for locked.7z. Type it again:")
                          .has_value();
   })) << log() << [&] {
     std::string t;
     if (prompt)
-      for (const UiNode& n : driver_->nodes(*prompt)) t += fmt::format("[{}] ", n.name);
+      for (const UiNode& n : driver().nodes(*prompt)) t += fmt::format("[{}] ", n.name);
     return t;
   }();
   const auto again = secret(*prompt);
   ASSERT_TRUE(again);
   EXPECT_EQ(again->name, "Wrong password for locked.7z. Type it again:");
-  ASSERT_TRUE(driver_->set_value(*prompt, *again, "sesame"));
+  ASSERT_TRUE(driver().set_value(*prompt, *again, "sesame"));
   ASSERT_TRUE(press(*prompt, NodeRole::button, "Extract"));
   std::optional<fs::path> extracted;
   EXPECT_TRUE(wait_until([&] {
@@ -540,61 +497,55 @@ TEST_F(DownloadWindows, TheArchivePasswordTypedInItsWindowExtractsTheArchive) {
 }
 
 // The windows for a reader to look at: English, Arabic and Japanese, light and dark.
-TEST_F(DownloadWindows, Screenshots) {
+class DownloadWindowsLooks : public DownloadWindows, public testing::WithParamInterface<fixture::WindowLook> {};
+
+TEST_P(DownloadWindowsLooks, Screenshots) {
+  const fixture::WindowLook& look = GetParam();
   const fs::path artefacts = fs::path(ZD_DIALOG_ARTEFACTS);
   fs::create_directories(artefacts);
   fixture::NginxServer nginx;
   fixture::write_pattern_file(nginx.root() / "report.bin", 70'000);
-  struct Language {
-    const char* code;
-    const char* name;
+  const std::map<std::string, std::string> file_names{
+      {"en", "Quarterly report.pdf"}, {"ar", "التقرير الفصلي.pdf"}, {"ja", "四半期報告書.pdf"}};
+  const std::string& name = file_names.at(look.language);
+  const fs::path folder = home_ / "Downloads";
+  fixture::write_pattern_file(folder / name, 100);
+  language_ = look.language;
+  write_list(Json::array({stored_item(1, name, folder, 100, "Complete")}),
+             Json{{"language", look.language}, {"always_dark", look.dark}}, power_queues());
+  open();
+  const auto shoot = [&](const char* title, const char* button, const char* what) {
+    ASSERT_TRUE(wait_until([&] {
+      return std::ranges::none_of(driver().windows(), [](const UiWindow& w) { return w.title.starts_with("zarodownload menu"); });
+    })) << "the menus closed";
+    const auto w = dialog(title);
+    ASSERT_TRUE(w) << title << "\n" << log();
+    ASSERT_TRUE(driver().wait_for_node(*w, NodeRole::button, tr(button)));
+    // A key nothing takes: the window draws frames with its contents on the screen.
+    ASSERT_TRUE(driver().send_key(*w, "F12"));
+    EXPECT_TRUE(driver().screenshot(*w, artefacts / look.file_name(what)));
   };
-  for (const Language& language : {Language{"en", "Quarterly report.pdf"}, Language{"ar", "التقرير الفصلي.pdf"},
-                                   Language{"ja", "四半期報告書.pdf"}}) {
-    for (const bool dark : {false, true}) {
-      const std::string tag = fmt::format("{}-{}", language.code, dark ? "dark" : "light");
-      SCOPED_TRACE(tag);
-      const fs::path folder = home_ / "Downloads";
-      fixture::write_pattern_file(folder / language.name, 100);
-      language_ = language.code;
-      write_list(Json::array({stored_item(1, language.name, folder, 100, "Complete")}),
-                 Json{{"language", language.code}, {"always_dark", dark}}, power_queues());
-      open();
-      const auto shoot = [&](const char* title, const char* button, const char* what) {
-        ASSERT_TRUE(wait_until([&] {
-          return std::ranges::none_of(driver_->windows(), [](const UiWindow& w) { return w.title.starts_with("zarodownload menu"); });
-        })) << "the menus closed";
-        const auto w = dialog(title);
-        ASSERT_TRUE(w) << title << "\n" << log();
-        ASSERT_TRUE(driver_->wait_for_node(*w, NodeRole::button, tr(button)));
-        // A key nothing takes: the window draws frames with its contents on the screen.
-        ASSERT_TRUE(driver_->send_key(*w, "F12"));
-        EXPECT_TRUE(driver_->screenshot(*w, artefacts / fmt::format("{}-{}.png", what, tag)));
-      };
-      shoot("Zaro Download", "Cancel", "turn-off");
-      ASSERT_TRUE(press(*dialog("Zaro Download"), NodeRole::button, "Cancel"));
-      ASSERT_TRUE(dialog_gone("Zaro Download"));
-      ASSERT_EQ(start_again({"-show", "delete"}), 0);
-      shoot("Confirm deletion of downloads", "No", "delete");
-      ASSERT_TRUE(press(*dialog("Confirm deletion of downloads"), NodeRole::button, "No"));
-      ASSERT_TRUE(dialog_gone("Confirm deletion of downloads"));
-      ASSERT_TRUE(driver_->send_key(main_, "Ctrl+F"));
-      shoot("Find file", "Cancel", "find");
-      ASSERT_TRUE(press(*dialog("Find file"), NodeRole::button, "Cancel"));
-      ASSERT_TRUE(dialog_gone("Find file"));
-      ASSERT_TRUE(open_speed_settings());
-      shoot("Speed Limiter settings", "Cancel", "speed-settings");
-      ASSERT_TRUE(press(*dialog("Speed Limiter settings"), NodeRole::button, "Cancel"));
-      ASSERT_TRUE(dialog_gone("Speed Limiter settings"));
-      ASSERT_EQ(start_again({"-d", nginx.url("/report.bin")}), 0);
-      shoot("Download complete", "Close", "complete");
-      ASSERT_TRUE(press(*dialog("Download complete"), NodeRole::button, "Close"));
-      ASSERT_TRUE(dialog_gone("Download complete"));
-      stop();
-      fs::remove_all(home_ / "Downloads");
-      fs::create_directories(home_ / "Downloads");
-    }
-  }
+  shoot("Zaro Download", "Cancel", "turn-off");
+  ASSERT_TRUE(press(*dialog("Zaro Download"), NodeRole::button, "Cancel"));
+  ASSERT_TRUE(dialog_gone("Zaro Download"));
+  ASSERT_EQ(start_again({"-show", "delete"}), 0);
+  shoot("Confirm deletion of downloads", "No", "delete");
+  ASSERT_TRUE(press(*dialog("Confirm deletion of downloads"), NodeRole::button, "No"));
+  ASSERT_TRUE(dialog_gone("Confirm deletion of downloads"));
+  ASSERT_TRUE(driver().send_key(main_, "Ctrl+F"));
+  shoot("Find file", "Cancel", "find");
+  ASSERT_TRUE(press(*dialog("Find file"), NodeRole::button, "Cancel"));
+  ASSERT_TRUE(dialog_gone("Find file"));
+  ASSERT_TRUE(open_speed_settings());
+  shoot("Speed Limiter settings", "Cancel", "speed-settings");
+  ASSERT_TRUE(press(*dialog("Speed Limiter settings"), NodeRole::button, "Cancel"));
+  ASSERT_TRUE(dialog_gone("Speed Limiter settings"));
+  ASSERT_EQ(start_again({"-d", nginx.url("/report.bin")}), 0);
+  shoot("Download complete", "Close", "complete");
+  ASSERT_TRUE(press(*dialog("Download complete"), NodeRole::button, "Close"));
+  ASSERT_TRUE(dialog_gone("Download complete"));
 }
+INSTANTIATE_TEST_SUITE_P(Looks, DownloadWindowsLooks, testing::ValuesIn(fixture::looks({"en", "ar", "ja"})),
+                         fixture::look_name);
 
 }  // namespace

@@ -6,19 +6,18 @@
 // submenu open in three languages and two looks are kept as artefacts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fmt/format.h>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "testing/child_process.h"
-#include "testing/ui_driver.h"
-#include "ui/tests/x_window_test.h"
+#include "testing/program_test.h"
+#include "testing/window_test.h"
 
 namespace {
 
@@ -27,70 +26,29 @@ using namespace std::chrono_literals;
 using fixture::UiDriver;
 using fixture::UiNode;
 using fixture::UiWindow;
+using fixture::wait_until;
 using widgets::NodeRole;
 using Json = nlohmann::json;
 
-constexpr const char* kTitle = "Zaro Download 0.5.2";
 constexpr const char* kLevel0 = "zarodownload menu 0";
 constexpr const char* kLevel1 = "zarodownload menu 1";
 
-template <class F>
-bool wait_until(F done, std::chrono::milliseconds limit = 30s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
-
-class MainMenubar : public zdtest::XWindowTest<> {
+class MainMenubar : public fixture::ProgramTest {
  protected:
-  MainMenubar() : XWindowTest("main-menubar", false) {}
-
-  void SetUp() override {
-    XWindowTest::SetUp();
-    if (IsSkipped()) return;
-    home_ = dir_ / "home";
-    fs::create_directories(home_);
-  }
-  void TearDown() override {
-    fixture::stop_child(pid_, 10s);
-    XWindowTest::TearDown();
-  }
+  MainMenubar() : ProgramTest("main-menubar", ZD_PROGRAM) {}
 
   UiWindow open(const Json& settings) {
-    Json base{{"language_asked", true}, {"show_start_dialog", false}};
-    if (settings.is_object()) base.update(settings);
-    Json list{{"version", 3}, {"next_id", 1}, {"items", Json::array()}, {"settings", base}};
-    fixture::write_text_file(dir_ / "downloads.json", list.dump());
-    pid_ = fixture::spawn_child({"/usr/bin/env", "HOME=" + home_.string(), "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
-                                 "VORQ_TEST_DRIVER=1", ZD_PROGRAM},
-                                dir_ / "program.log", "");
-    auto connected = UiDriver::connect(dir_ / "test-driver.sock");
-    if (!connected) {
-      ADD_FAILURE() << connected.error() << "\n" << log();
-      return {};
-    }
-    driver_.emplace(std::move(*connected));
-    const auto window = driver_->wait_for_window(kTitle);
-    if (!window) ADD_FAILURE() << "no window titled " << kTitle << "\n" << log();
-    main_ = window.value_or(UiWindow{});
+    write_list(settings);
+    main_ = start().value_or(UiWindow{});
     // The main window holds the keyboard focus, as a window the user clicked would.
     run_tool({"/usr/bin/xdotool", "windowfocus", "--sync", std::to_string(main_.x11_window)});
     return main_;
   }
 
-  void close() {
-    fixture::stop_child(pid_, 10s);
-    pid_ = -1;
-    driver_.reset();
-  }
-
-  std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
+  void close() { stop(); }
 
   std::optional<UiWindow> level(const char* title) {
-    for (const UiWindow& w : driver_->windows()) {
+    for (const UiWindow& w : driver().windows()) {
       if (w.title == title) return w;
     }
     return std::nullopt;
@@ -100,12 +58,12 @@ class MainMenubar : public zdtest::XWindowTest<> {
   }
   // The menu item `name` of the level titled `title`, once it holds `holds`.
   std::optional<UiNode> item(const char* title, std::string_view name, const std::function<bool(const UiNode&)>& holds = {}) {
-    const auto w = driver_->wait_for_window(title);
+    const auto w = driver().wait_for_window(title);
     if (!w) return std::nullopt;
-    return driver_->wait_for_node(*w, NodeRole::menu_item, name, holds);
+    return driver().wait_for_node(*w, NodeRole::menu_item, name, holds);
   }
   std::optional<UiNode> title(std::string_view name, const std::function<bool(const UiNode&)>& holds = {}) {
-    return driver_->wait_for_node(main_, NodeRole::menubar_item, name, holds);
+    return driver().wait_for_node(main_, NodeRole::menubar_item, name, holds);
   }
   static bool highlighted(const UiNode& n) { return n.focused; }
   static bool expanded(const UiNode& n) { return n.expanded == true; }
@@ -126,9 +84,6 @@ class MainMenubar : public zdtest::XWindowTest<> {
     run_tool({"/usr/bin/xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)});
   }
 
-  fs::path home_;
-  pid_t pid_ = -1;
-  std::optional<UiDriver> driver_;
   UiWindow main_{};
 };
 
@@ -136,10 +91,10 @@ TEST_F(MainMenubar, KeysOpenWalkAndCloseTheMenus) {
   open({});
   ASSERT_TRUE(title("Tasks")) << log();
   // A lone Alt opens the first menu with its first row highlighted; Down moves on.
-  ASSERT_TRUE(driver_->send_key(main_, "Left Alt"));
+  ASSERT_TRUE(driver().send_key(main_, "Left Alt"));
   ASSERT_TRUE(item(kLevel0, "Add new download", highlighted)) << log();
   EXPECT_TRUE(title("Tasks", expanded));
-  ASSERT_TRUE(driver_->send_key(main_, "Down"));
+  ASSERT_TRUE(driver().send_key(main_, "Down"));
   EXPECT_TRUE(item(kLevel0, "Open torrent file...", highlighted));
   // Right and Left step through the titles and wrap round at both ends.
   struct Step {
@@ -150,21 +105,21 @@ TEST_F(MainMenubar, KeysOpenWalkAndCloseTheMenus) {
   for (const Step& s : {Step{"Right", "File", "Stop Download"}, Step{"Left", "Tasks", "Add new download"},
                         Step{"Left", "Help", "Help contents"}, Step{"Right", "Tasks", "Add new download"}}) {
     SCOPED_TRACE(s.key + std::string(" to ") + s.title);
-    ASSERT_TRUE(driver_->send_key(main_, s.key));
+    ASSERT_TRUE(driver().send_key(main_, s.key));
     EXPECT_TRUE(title(s.title, expanded));
     EXPECT_TRUE(item(kLevel0, s.first_row, highlighted));
   }
   // Right on a submenu row opens it beside its row; Escape closes that level only, then the menu.
-  ASSERT_TRUE(driver_->send_key(main_, "End"));
-  ASSERT_TRUE(driver_->send_key(main_, "Up"));
+  ASSERT_TRUE(driver().send_key(main_, "End"));
+  ASSERT_TRUE(driver().send_key(main_, "Up"));
   ASSERT_TRUE(item(kLevel0, "Import", highlighted));
-  ASSERT_TRUE(driver_->send_key(main_, "Right"));
+  ASSERT_TRUE(driver().send_key(main_, "Right"));
   ASSERT_TRUE(item(kLevel1, "From KOLT export file...", highlighted)) << log();
   EXPECT_TRUE(item(kLevel0, "Import", expanded));
-  ASSERT_TRUE(driver_->send_key(main_, "Escape"));
+  ASSERT_TRUE(driver().send_key(main_, "Escape"));
   EXPECT_TRUE(level_gone(kLevel1));
   EXPECT_TRUE(item(kLevel0, "Import", [](const UiNode& n) { return n.expanded == false; }));
-  ASSERT_TRUE(driver_->send_key(main_, "Escape"));
+  ASSERT_TRUE(driver().send_key(main_, "Escape"));
   EXPECT_TRUE(level_gone(kLevel0));
   EXPECT_TRUE(title("Tasks", [](const UiNode& n) { return n.expanded == false; }));
 
@@ -175,10 +130,10 @@ TEST_F(MainMenubar, KeysOpenWalkAndCloseTheMenus) {
   };
   for (const Open& o : {Open{"Alt+D", "Downloads"}, Open{"Alt+H", "Help"}, Open{"Alt+T", "Tasks"}, Open{"F10", "Tasks"}}) {
     SCOPED_TRACE(o.chord);
-    ASSERT_TRUE(driver_->send_key(main_, o.chord));
+    ASSERT_TRUE(driver().send_key(main_, o.chord));
     EXPECT_TRUE(title(o.title, expanded));
-    ASSERT_TRUE(driver_->wait_for_window(kLevel0));
-    ASSERT_TRUE(driver_->send_key(main_, "Escape"));
+    ASSERT_TRUE(driver().wait_for_window(kLevel0));
+    ASSERT_TRUE(driver().send_key(main_, "Escape"));
     EXPECT_TRUE(level_gone(kLevel0));
   }
 }
@@ -186,7 +141,7 @@ TEST_F(MainMenubar, KeysOpenWalkAndCloseTheMenus) {
 TEST_F(MainMenubar, ThePointerOpensSubmenusAndChooses) {
   open({});
   ASSERT_TRUE(title("Tasks")) << log();
-  ASSERT_TRUE(driver_->press(main_, *title("Tasks")));
+  ASSERT_TRUE(driver().press(main_, *title("Tasks")));
   const auto exported = item(kLevel0, "Export");
   ASSERT_TRUE(exported) << log();
   // Hovering a submenu row opens its submenu.
@@ -200,7 +155,7 @@ TEST_F(MainMenubar, ThePointerOpensSubmenusAndChooses) {
   point_at(kLevel0, *item(kLevel0, "Show drop target"));
   EXPECT_TRUE(level_gone(kLevel1));
   EXPECT_GE(std::chrono::steady_clock::now() - left, 340ms) << "the submenu waited for the pointer to rest";
-  ASSERT_TRUE(driver_->wait_for_window(kLevel0));
+  ASSERT_TRUE(driver().wait_for_window(kLevel0));
   // The submenu's window took the keyboard focus where no window manager runs, and handed it back
   // on closing: the program still holds the focus, so the menu outlasts its focus timer (0.4 s).
   const auto shut = std::chrono::steady_clock::now();
@@ -215,7 +170,7 @@ TEST_F(MainMenubar, ThePointerOpensSubmenusAndChooses) {
   // The main window holds the focus, as a desktop gives it (without a window manager the X server
   // starts with the focus following the pointer, which no window counts as having it).
   run_tool({"/usr/bin/xdotool", "windowfocus", "--sync", std::to_string(main_.x11_window)});
-  ASSERT_TRUE(driver_->send_key(main_, "F10"));
+  ASSERT_TRUE(driver().send_key(main_, "F10"));
   EXPECT_TRUE(item(kLevel0, "Show drop target", [](const UiNode& n) { return n.checked == true; })) << log();
 
   // The program losing the focus closes the menu 0.4 s later.
@@ -263,26 +218,26 @@ TEST_F(MainMenubar, EveryMenuHoldsItsEntriesWithTheirKeys) {
   };
   for (const Menu& m : menus) {
     SCOPED_TRACE(m.title);
-    ASSERT_TRUE(driver_->press(main_, *title(m.title)));
+    ASSERT_TRUE(driver().press(main_, *title(m.title)));
     ASSERT_TRUE(title(m.title, expanded));
     for (const Entry& e : m.entries) {
       const auto node = item(kLevel0, e.name);
       ASSERT_TRUE(node) << e.name;
       EXPECT_EQ(node->value, e.hint) << e.name;
     }
-    const auto w = driver_->wait_for_window(kLevel0);
+    const auto w = driver().wait_for_window(kLevel0);
     ASSERT_TRUE(w);
     std::size_t rows = 0;
-    for (const UiNode& n : driver_->nodes(*w)) rows += n.role == NodeRole::menu_item;
+    for (const UiNode& n : driver().nodes(*w)) rows += n.role == NodeRole::menu_item;
     EXPECT_EQ(rows, m.entries.size()) << "no entry more";
-    ASSERT_TRUE(driver_->send_key(main_, "Escape"));
+    ASSERT_TRUE(driver().send_key(main_, "Escape"));
     ASSERT_TRUE(level_gone(kLevel0));
   }
   // "Arrange files", opened by the driver: twelve orders, the order of addition checked.
-  ASSERT_TRUE(driver_->press(main_, *title("View")));
+  ASSERT_TRUE(driver().press(main_, *title("View")));
   const auto arrange = item(kLevel0, "Arrange files");
   ASSERT_TRUE(arrange);
-  ASSERT_TRUE(driver_->act(*driver_->wait_for_window(kLevel0), *arrange, widgets::NodeAction::expand));
+  ASSERT_TRUE(driver().act(*driver().wait_for_window(kLevel0), *arrange, widgets::NodeAction::expand));
   EXPECT_TRUE(item(kLevel1, "By Order Of Addition", [](const UiNode& n) { return n.checked == true; })) << log();
   for (const char* name : {"By File Name", "By Size", "By Status", "By Time Left", "By Transfer Rate",
                            "By Last Try Date", "By Date Added", "By Description"}) {
@@ -294,29 +249,28 @@ TEST_F(MainMenubar, EveryMenuHoldsItsEntriesWithTheirKeys) {
 }
 
 // A menu with its submenu open, for a reader: three languages, the classic and a dark look.
-TEST_F(MainMenubar, ScreenshotsOfAMenuWithItsSubmenu) {
-  const fs::path artefacts = fs::path(ZD_WINDOWS_ARTEFACTS);
-  fs::create_directories(artefacts);
-  for (const char* language : {"en", "ar", "ja"}) {
-    for (const bool dark : {false, true}) {
-      SCOPED_TRACE(fmt::format("{} {}", language, dark ? "dark" : "classic"));
-      open({{"language", language}, {"always_dark", dark}});
-      // Alt, then up from the first row to the last, up past "Exit" to "Import" and Right into it.
-      ASSERT_TRUE(driver_->send_key(main_, "Left Alt"));
-      ASSERT_TRUE(driver_->wait_for_window(kLevel0)) << log();
-      for (const char* key : {"End", "Up", "Right"}) ASSERT_TRUE(driver_->send_key(main_, key));
-      const auto sub = driver_->wait_for_window(kLevel1);
-      ASSERT_TRUE(sub) << log();
-      ASSERT_TRUE(wait_until([&] {
-        const auto nodes = driver_->nodes(*sub);
-        return std::any_of(nodes.begin(), nodes.end(), [](const UiNode& n) { return n.focused; });
-      }));
-      const fs::path shot = artefacts / fmt::format("main-menu-{}-{}.png", language, dark ? "dark" : "classic");
-      run_tool({"/usr/bin/import", "-window", "root", shot.string()});
-      EXPECT_GT(fs::exists(shot) ? fs::file_size(shot) : 0, 1000u);
-      close();
-    }
-  }
+class MainMenubarLooks : public MainMenubar, public testing::WithParamInterface<fixture::WindowLook> {};
+
+TEST_P(MainMenubarLooks, ScreenshotOfAMenuWithItsSubmenu) {
+  const fixture::WindowLook& look = GetParam();
+  open({{"language", look.language}, {"always_dark", look.dark}});
+  // Alt, then up from the first row to the last, up past "Exit" to "Import" and Right into it.
+  ASSERT_TRUE(driver().send_key(main_, "Left Alt"));
+  ASSERT_TRUE(driver().wait_for_window(kLevel0)) << log();
+  for (const char* key : {"End", "Up", "Right"}) ASSERT_TRUE(driver().send_key(main_, key));
+  const auto sub = driver().wait_for_window(kLevel1);
+  ASSERT_TRUE(sub) << log();
+  ASSERT_TRUE(wait_until([&] {
+    const auto nodes = driver().nodes(*sub);
+    return std::any_of(nodes.begin(), nodes.end(), [](const UiNode& n) { return n.focused; });
+  }));
+  const fs::path shot =
+      fs::path(ZD_WINDOWS_ARTEFACTS) / fmt::format("main-menu-{}-{}.png", look.language, look.dark ? "dark" : "classic");
+  fs::create_directories(shot.parent_path());
+  run_tool({"/usr/bin/import", "-window", "root", shot.string()});
+  EXPECT_GT(fs::exists(shot) ? fs::file_size(shot) : 0, 1000u);
 }
+INSTANTIATE_TEST_SUITE_P(Looks, MainMenubarLooks, testing::ValuesIn(fixture::looks({"en", "ar", "ja"})),
+                         fixture::look_name);
 
 }  // namespace

@@ -1,0 +1,120 @@
+#include "testing/program_test.h"
+
+#include <fmt/format.h>
+
+#include "testing/child_process.h"
+#include "testing/list_file.h"
+#include "testing/window_test.h"
+
+namespace fixture {
+
+using widgets::NodeRole;
+
+std::string menu_level_title(int level) { return fmt::format("zarodownload menu {}", level); }
+
+::testing::AssertionResult choose_menu(UiDriver& driver, const UiWindow& main,
+                                       std::initializer_list<std::string_view> path) {
+  UiWindow from = main;
+  int level = -1;
+  std::size_t left = path.size();
+  for (const std::string_view entry : path) {
+    const NodeRole role = level < 0 ? NodeRole::menubar_item : NodeRole::menu_item;
+    const auto node = driver.wait_for_node(from, role, entry);
+    if (!node) return ::testing::AssertionFailure() << "no menu entry '" << entry << "' in '" << from.title << "'";
+    if (!driver.press(from, *node)) return ::testing::AssertionFailure() << "the press on '" << entry << "' was refused";
+    if (--left == 0) break;
+    ++level;
+    const auto menu = driver.wait_for_window(menu_level_title(level));
+    if (!menu) return ::testing::AssertionFailure() << "'" << entry << "' opened no menu";
+    from = *menu;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+std::optional<std::pair<UiWindow, UiNode>> node_in_any_window(UiDriver& driver, NodeRole role, std::string_view name) {
+  std::optional<std::pair<UiWindow, UiNode>> found;
+  (void)wait_until([&] {
+    for (const UiWindow& w : driver.windows())
+      for (const UiNode& n : driver.nodes(w))
+        if (n.role == role && n.name == name) {
+          found = {w, n};
+          return true;
+        }
+    return false;
+  });
+  return found;
+}
+
+ProgramTest::ProgramTest(std::string folder, std::filesystem::path program)
+    : XWindowTest(std::move(folder), false), program_file_(std::move(program)) {}
+
+void ProgramTest::SetUp() {
+  XWindowTest::SetUp();
+  if (IsSkipped()) return;
+  home_ = dir_ / "home";
+  std::filesystem::create_directories(home_);
+}
+
+void ProgramTest::TearDown() {
+  program_.stop();
+  XWindowTest::TearDown();
+}
+
+void ProgramTest::write_list(const nlohmann::json& settings, const nlohmann::json& items) {
+  write_text_file(dir_ / "downloads.json", list_file(settings, items).dump());
+}
+
+std::optional<UiWindow> ProgramTest::start(std::vector<std::string> env, std::vector<std::string> args) {
+  if (const auto error = program_.start({program_file_, dir_, home_, std::move(env), std::move(args)})) {
+    ADD_FAILURE() << *error;
+    return std::nullopt;
+  }
+  auto main = program_.wait_for_window(kMainTitle);
+  if (!main) ADD_FAILURE() << "no window titled " << kMainTitle << "\n" << log();
+  return main;
+}
+
+int ProgramTest::run_second(std::vector<std::string> args, std::vector<std::string> env) {
+  std::vector<std::string> command{"/usr/bin/env", "HOME=" + home_.string(),
+                                   "XDG_CONFIG_HOME=" + (home_ / ".config").string(), "VORQ_TEST_DRIVER=1"};
+  for (std::string& variable : env) command.push_back(std::move(variable));
+  command.push_back(program_file_.string());
+  for (std::string& arg : args) command.push_back(std::move(arg));
+  return run_child(std::move(command), dir_ / "second.log", "");
+}
+
+std::string ProgramTest::second_log() const { return read_text_file(dir_ / "second.log"); }
+
+nlohmann::json ProgramTest::saved_settings() const {
+  const nlohmann::json list = saved_list();
+  return list.is_object() && list.contains("settings") ? list["settings"] : nlohmann::json();
+}
+
+bool ProgramTest::gone(std::string_view title) { return window_gone(driver(), title); }
+
+std::string ProgramTest::names(const UiWindow& window) {
+  std::string out;
+  for (const UiNode& n : driver().nodes(window))
+    out += fmt::format("[{} '{}' '{}'] ", widgets::role_name(n.role), n.name, n.value);
+  return out;
+}
+
+void FramedProgramTest::SetUpTestSuite() {
+  ProgramTest::SetUpTestSuite();
+  if (xvfb_ && Openbox::available()) wm_ = new Openbox();
+}
+
+void FramedProgramTest::TearDownTestSuite() {
+  delete wm_;
+  wm_ = nullptr;
+  ProgramTest::TearDownTestSuite();
+}
+
+void FramedProgramTest::SetUp() {
+  ProgramTest::SetUp();
+  if (IsSkipped()) return;
+  if (!wm_) GTEST_SKIP() << "openbox is not installed (package openbox): the keyboard focus needs a window manager";
+  hand_.emplace();
+}
+
+}  // namespace fixture
