@@ -241,7 +241,7 @@ TEST_F(DialogKeys, TheListsMenuOpensWithShiftF10AndEscapeClosesTheProgressWindow
   item["status"] = "Stopped";
   item["downloaded"] = 4;
   open(Json::array({item}));
-  const auto main = active(kMainTitle);
+  const auto main = active(std::string(kMainTitle));
   ASSERT_TRUE(main);
   const auto menu_open = [&] {
     for (const UiWindow& w : driver().windows())

@@ -487,11 +487,12 @@ TEST_F(DownloadWindows, TheArchivePasswordTypedInItsWindowExtractsTheArchive) {
   EXPECT_EQ(again->name, "Wrong password for locked.7z. Type it again:");
   ASSERT_TRUE(driver().set_value(*prompt, *again, "sesame"));
   ASSERT_TRUE(press(*prompt, NodeRole::button, "Extract"));
+  // Until the extraction wrote the whole file: it is there, empty, while it is being written.
   std::optional<fs::path> extracted;
   EXPECT_TRUE(wait_until([&] {
     for (const auto& e : fs::recursive_directory_iterator(home_ / "Downloads"))
       if (e.path().filename() == "secret-notes.txt") extracted = e.path();
-    return extracted.has_value();
+    return extracted && fixture::read_text_file(*extracted) == "the contents behind the password\n";
   })) << log();
   if (extracted) EXPECT_EQ(fixture::read_text_file(*extracted), "the contents behind the password\n");
 }

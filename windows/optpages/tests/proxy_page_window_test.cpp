@@ -4,47 +4,31 @@
 // Arabic and Japanese, light and dark; screenshots go to the artefacts folder.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fmt/format.h>
 #include <functional>
-#include <future>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "testing/ui_tasks.h"
 #include "app/app.h"
-#include "texts/ui_language.h"
-#include "testing/ui_driver.h"
-#include "ui/renderer/start_loop.h"
-#include "ui/tests/x_window_test.h"
-#include "ui/text/ui_translation.h"
-#include "ui/theme/apply_theme.h"
-#include "ui/theme/current_theme.h"
-#include "ui/theme/theme_selection.h"
-#include "ui/window/window_options.h"
-#include "ui/window/window_shell.h"
 #include "app/options/options_open.h"
+#include "settings/settings_json.h"
+#include "testing/window_test.h"
+#include "ui/tests/x_window_test.h"
 #include "windows/language/tests/sample_catalogue.h"
 #include "windows/options/options_window.h"
 #include "windows/optpages/login_window.h"
-#include "settings/settings_json.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 using fixture::UiDriver;
 using fixture::UiNode;
 using fixture::UiWindow;
+using fixture::WindowLook;
 using widgets::NodeRole;
-
-constexpr auto kDeadline = 30s;
+using Host = fixture::WindowScript<app::App>;
 
 // "Get System" reads the proxy the environment names.
 const bool kProxyNamed = [] {
@@ -52,252 +36,163 @@ const bool kProxyNamed = [] {
   unsetenv("no_proxy");
   return true;
 }();
+const bool kSamples = langtest::install_sample_catalogue();
 
-bool wait_for(const std::function<bool()>& done) {
-  const auto until = std::chrono::steady_clock::now() + kDeadline;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
-
-// The main window: an App whose chooser the script asks for; each frame runs the chooser as the
-// main window's dialog pass does.
-class PageHost : public window::AppFrame {
- public:
-  using Script = std::function<void(PageHost&)>;
-  explicit PageHost(Script script) : script_(std::move(script)) {}
-  ~PageHost() override {
-    if (thread_.joinable()) thread_.join();
-  }
-  void logic_step() override {}
-  void ui_update() override {
-    window::repaint_after(20ms);
-    tasks_.run_pending();
-    text::set_ui_language(&i18n::catalogue(), i18n::current_language());
-    options::run_options_window(app);
-    optpages::run_login_window(app);
-    if (++frames == 3) thread_ = std::thread([this] {
-      script_(*this);
-      done_ = true;
-      window::wake_ui();
-    });
-    if (done_) window::request_close();
-  }
-  template <class F>
-  auto on_ui(F fn) -> decltype(fn()) {
-    return tasks_.call(fn);
-  }
-  std::string tr(std::string_view english) {
-    return on_ui([english] { return std::string(i18n::tr(english)); });
-  }
-
-  app::App app;  // UI thread
-  int frames = 0;
-
- private:
-  Script script_;
-  std::mutex mutex_;
-  fixture::UiTasks tasks_;
-  std::thread thread_;
-  std::atomic<bool> done_{false};
-};
-
-class ProxyPageWindow : public zdtest::XWindowTest<> {
+// The Options window and the login dialog it opens, over an App, in the test's look.
+class ProxyPageWindow : public zdtest::XWindowTest<>, public testing::WithParamInterface<WindowLook> {
  protected:
   ProxyPageWindow() : XWindowTest("proxy-page", false) {}
-  void SetUp() override {
-    XWindowTest::SetUp();
-    langtest::use_language("en");
-  }
-  void TearDown() override {
-    langtest::use_language("en");
-    (void)theme::exchange_dark_mode(false);
-    XWindowTest::TearDown();
-  }
-  void run(const PageHost::Script& script) {
-    window::MainWindowInputs in;
-    in.version = "0.5.2";
-    window::WindowOptions options = window::main_window_options(in);
-    options.position = window::Point{10, 10};
-    const auto ran = renderer::run_with_fallback(
-        {{renderer::kOpenGl, renderer::kAnyAdapter}, false, false, renderer::RendererReason::testing_override}, options,
-        window::ShellSwitches{},
-        [&](const window::CreationContext&, const std::string&, renderer::RendererCode)
-            -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
-          return std::make_unique<PageHost>(script);
-        });
+  void run(const std::function<void(Host&)>& script) {
+    app::App app;
+    const auto ran = fixture::run_scripted_window(
+        [&] {
+          options::run_options_window(app);
+          optpages::run_login_window(app);
+        },
+        [&](fixture::ScriptedFrame& ui) {
+          Host host{ui, app};
+          script(host);
+        },
+        GetParam());
     ASSERT_TRUE(ran) << ran.error();
   }
-  static fs::path artefact(const std::string& name) {
-    const fs::path dir = ZD_OPTPAGES_ARTEFACTS;
-    fs::create_directories(dir);
-    return dir / name;
-  }
   static bool shot(UiDriver& driver, const UiWindow& w, const std::string& name) {
-    const auto frames = [&] {
-      for (const UiWindow& o : driver.windows())
-        if (o.title == w.title) return o.frames;
-      return std::uint64_t{0};
-    };
-    const std::uint64_t seen = frames();
-    wait_for([&] { return frames() >= seen + 2; });
-    return driver.screenshot(w, artefact(name));
+    return fixture::Screenshots(ZD_OPTPAGES_ARTEFACTS).take(driver, w, name);
   }
-  static bool gone(UiDriver& driver, std::string_view title) {
-    return wait_for([&] { return std::ranges::none_of(driver.windows(), [&](const UiWindow& w) { return w.title == title; }); });
-  }
-  static void set_look(PageHost& host, const char* language, bool dark) {
-    host.on_ui([&] {
-      langtest::use_language(language);
-      (void)theme::exchange_dark_mode(dark);
-      theme::select_theme("classic");
-      window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
-        theme::apply_visuals(ui);
-        theme::sync_ctx_style(ui);
-      });
-    });
-  }
+  static bool gone(UiDriver& driver, std::string_view title) { return fixture::window_gone(driver, title); }
 };
+class ProxyPageLogins : public ProxyPageWindow {};
 
-TEST_F(ProxyPageWindow, ModesFieldsAndGetSystemReachTheSettings) {
-  const struct {
-    const char* language;
-    bool dark;
-  } kRuns[] = {{"en", false}, {"ar", false}, {"ja", false}, {"en", true}, {"ar", true}, {"ja", true}};
-  run([&](PageHost& host) {
+TEST_P(ProxyPageWindow, ModesFieldsAndGetSystemReachTheSettings) {
+  run([&](Host& host) {
     UiDriver driver;
-    for (const auto& r : kRuns) {
-      const std::string look = r.dark ? "dark" : "light";
-      SCOPED_TRACE(std::string(r.language) + " " + look);
-      set_look(host, r.language, r.dark);
-      host.on_ui([&] {
-        host.app.settings = {};
-        host.app.options_window = app::new_options_form(host.app.settings, "proxy");
-      });
-      const std::string title = host.tr("Zaro Download Configuration");
-      const auto w = driver.wait_for_window(title);
-      ASSERT_TRUE(w);
-      const auto address = driver.wait_for_node(*w, NodeRole::edit, host.tr("Proxy server address"));
-      ASSERT_TRUE(address);
-      EXPECT_FALSE(address->enabled) << "no proxy yet";
-      const auto manual = driver.find_node(*w, NodeRole::radio_button, host.tr("Manual proxy/socks configuration"));
-      ASSERT_TRUE(manual);
-      ASSERT_TRUE(driver.press(*w, *manual));
-      const auto enabled = driver.wait_for_node(*w, NodeRole::edit, host.tr("Proxy server address"),
-                                                [](const UiNode& n) { return n.enabled; });
-      ASSERT_TRUE(enabled);
-      ASSERT_TRUE(driver.set_value(*w, *enabled, "own.proxy.lan"));
-      const auto port = driver.wait_for_node(*w, NodeRole::spin_box, host.tr("Port"));
-      ASSERT_TRUE(port);
-      ASSERT_TRUE(driver.set_value(*w, *port, "8080"));
-      const auto https = driver.wait_for_node(*w, NodeRole::check_box, "https");
-      ASSERT_TRUE(https);
-      ASSERT_TRUE(driver.press(*w, *https));
-      const auto passive = driver.wait_for_node(*w, NodeRole::check_box, host.tr("Use FTP in PASV mode"));
-      ASSERT_TRUE(passive);
-      ASSERT_TRUE(driver.press(*w, *passive));
-      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, "https", [](const UiNode& n) { return n.checked == true; }));
-      ASSERT_TRUE(shot(driver, *w, fmt::format("proxy-{}-{}.png", r.language, look)));
-      host.on_ui([&] {
-        const settings::Settings& s = host.app.options_window->working;
-        EXPECT_EQ(s.proxy_mode, 3);
-        EXPECT_EQ(s.proxy_host, "own.proxy.lan");
-        EXPECT_EQ(s.proxy_port, "8080");
-        EXPECT_TRUE(s.proxy_https);
-        EXPECT_FALSE(s.ftp_passive);
-      });
-      // Get System: the environment's proxy in the fields, both web protocols on.
-      const auto get = driver.find_node(*w, NodeRole::button, host.tr("Get System"));
-      ASSERT_TRUE(get);
-      ASSERT_TRUE(driver.press(*w, *get));
-      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, host.tr("Proxy server address"),
-                                       [](const UiNode& n) { return n.value == "proxy.example.lan"; }));
-      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, "http", [](const UiNode& n) { return n.checked == true; }));
-      const auto ok = driver.find_node(*w, NodeRole::button, host.tr("OK"));
-      ASSERT_TRUE(ok);
-      ASSERT_TRUE(driver.press(*w, *ok));
-      ASSERT_TRUE(gone(driver, title));
-      host.on_ui([&] {
-        const settings::Settings& s = host.app.settings;
-        EXPECT_EQ(s.proxy_mode, 3);
-        EXPECT_EQ(s.proxy_host, "proxy.example.lan");
-        EXPECT_EQ(s.proxy_port, "3128");
-        EXPECT_TRUE(s.proxy_http);
-        EXPECT_TRUE(s.proxy_https);
-        EXPECT_FALSE(s.ftp_passive);
-      });
-    }
+    host.on_ui([&] {
+      host.app.settings = {};
+      host.app.options_window = app::new_options_form(host.app.settings, "proxy");
+    });
+    const std::string title = host.tr("Zaro Download Configuration");
+    const auto w = driver.wait_for_window(title);
+    ASSERT_TRUE(w);
+    const auto address = driver.wait_for_node(*w, NodeRole::edit, host.tr("Proxy server address"));
+    ASSERT_TRUE(address);
+    EXPECT_FALSE(address->enabled) << "no proxy yet";
+    const auto manual = driver.find_node(*w, NodeRole::radio_button, host.tr("Manual proxy/socks configuration"));
+    ASSERT_TRUE(manual);
+    ASSERT_TRUE(driver.press(*w, *manual));
+    const auto enabled = driver.wait_for_node(*w, NodeRole::edit, host.tr("Proxy server address"),
+                                              [](const UiNode& n) { return n.enabled; });
+    ASSERT_TRUE(enabled);
+    ASSERT_TRUE(driver.set_value(*w, *enabled, "own.proxy.lan"));
+    const auto port = driver.wait_for_node(*w, NodeRole::spin_box, host.tr("Port"));
+    ASSERT_TRUE(port);
+    ASSERT_TRUE(driver.set_value(*w, *port, "8080"));
+    const auto https = driver.wait_for_node(*w, NodeRole::check_box, "https");
+    ASSERT_TRUE(https);
+    ASSERT_TRUE(driver.press(*w, *https));
+    const auto passive = driver.wait_for_node(*w, NodeRole::check_box, host.tr("Use FTP in PASV mode"));
+    ASSERT_TRUE(passive);
+    ASSERT_TRUE(driver.press(*w, *passive));
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, "https", [](const UiNode& n) { return n.checked == true; }));
+    ASSERT_TRUE(shot(driver, *w, GetParam().file_name("proxy")));
+    host.on_ui([&] {
+      const settings::Settings& s = host.app.options_window->working;
+      EXPECT_EQ(s.proxy_mode, 3);
+      EXPECT_EQ(s.proxy_host, "own.proxy.lan");
+      EXPECT_EQ(s.proxy_port, "8080");
+      EXPECT_TRUE(s.proxy_https);
+      EXPECT_FALSE(s.ftp_passive);
+    });
+    // Get System: the environment's proxy in the fields, both web protocols on.
+    const auto get = driver.find_node(*w, NodeRole::button, host.tr("Get System"));
+    ASSERT_TRUE(get);
+    ASSERT_TRUE(driver.press(*w, *get));
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, host.tr("Proxy server address"),
+                                     [](const UiNode& n) { return n.value == "proxy.example.lan"; }));
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, "http", [](const UiNode& n) { return n.checked == true; }));
+    const auto ok = driver.find_node(*w, NodeRole::button, host.tr("OK"));
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(driver.press(*w, *ok));
+    ASSERT_TRUE(gone(driver, title));
+    host.on_ui([&] {
+      const settings::Settings& s = host.app.settings;
+      EXPECT_EQ(s.proxy_mode, 3);
+      EXPECT_EQ(s.proxy_host, "proxy.example.lan");
+      EXPECT_EQ(s.proxy_port, "3128");
+      EXPECT_TRUE(s.proxy_http);
+      EXPECT_TRUE(s.proxy_https);
+      EXPECT_FALSE(s.ftp_passive);
+    });
   });
 }
 
 // New opens the login dialog; OK adds the login, its password shown as stars; Edit changes it;
 // OK of the window keeps it in the settings, and the list file's form of the settings holds the
 // password sealed, never as typed.
-TEST_F(ProxyPageWindow, LoginsAreAddedEditedAndKeptSealed) {
-  run([&](PageHost& host) {
+TEST_P(ProxyPageLogins, LoginsAreAddedEditedAndKeptSealed) {
+  run([&](Host& host) {
     UiDriver driver;
-    for (const char* language : {"en", "ar", "ja"}) {
-      SCOPED_TRACE(language);
-      set_look(host, language, std::string_view(language) == "ja");
-      host.on_ui([&] {
-        host.app.settings = {};
-        host.app.options_window = app::new_options_form(host.app.settings, "logins");
-      });
-      const std::string title = host.tr("Zaro Download Configuration");
-      const auto w = driver.wait_for_window(title);
-      ASSERT_TRUE(w);
-      const auto edit = driver.wait_for_node(*w, NodeRole::button, host.tr("Edit"));
-      ASSERT_TRUE(edit);
-      EXPECT_FALSE(edit->enabled) << "nothing selected";
-      const auto add = driver.find_node(*w, NodeRole::button, host.tr("New"));
-      ASSERT_TRUE(add);
-      ASSERT_TRUE(driver.press(*w, *add));
-      const std::string login_title = host.tr("Login");
-      const auto dialog = driver.wait_for_window(login_title);
-      ASSERT_TRUE(dialog);
-      const auto ok = driver.wait_for_node(*dialog, NodeRole::button, host.tr("OK"));
-      ASSERT_TRUE(ok);
-      EXPECT_FALSE(ok->enabled) << "no site yet";
-      const std::string site_name = host.tr("Site/path:");
-      ASSERT_TRUE(driver.wait_for_node(*dialog, NodeRole::edit, site_name.substr(0, site_name.find_last_not_of(": ") + 1),
-                                       [](const UiNode& n) { return n.focused; }));
-      ASSERT_TRUE(driver.type_text(*dialog, "  files.example.com/private "));
-      const std::string user_name = host.tr("User:"), pass_name = host.tr("Password:");
-      const auto user = driver.find_node(*dialog, NodeRole::edit, user_name.substr(0, user_name.find_last_not_of(": ") + 1));
-      ASSERT_TRUE(user);
-      ASSERT_TRUE(driver.set_value(*dialog, *user, "reader"));
-      const auto pass = driver.find_node(*dialog, NodeRole::edit, pass_name.substr(0, pass_name.find_last_not_of(": ") + 1));
-      ASSERT_TRUE(pass);
-      ASSERT_TRUE(driver.set_value(*dialog, *pass, "s3cret-pass"));
-      ASSERT_TRUE(shot(driver, *dialog, fmt::format("login-{}.png", language)));
-      const auto ready = driver.wait_for_node(*dialog, NodeRole::button, host.tr("OK"), [](const UiNode& n) { return n.enabled; });
-      ASSERT_TRUE(ready);
-      ASSERT_TRUE(driver.press(*dialog, *ready));
-      ASSERT_TRUE(gone(driver, login_title));
-      const auto row = driver.wait_for_node(*w, NodeRole::list_option, "files.example.com/private");
-      ASSERT_TRUE(row);
-      EXPECT_EQ(row->value, "files.example.com/private, reader, ***********");
-      ASSERT_TRUE(driver.press(*w, *row));
-      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, host.tr("Edit"), [](const UiNode& n) { return n.enabled; }));
-      ASSERT_TRUE(shot(driver, *w, fmt::format("logins-{}.png", language)));
-      const auto main_ok = driver.find_node(*w, NodeRole::button, host.tr("OK"));
-      ASSERT_TRUE(main_ok);
-      ASSERT_TRUE(driver.press(*w, *main_ok));
-      ASSERT_TRUE(gone(driver, title));
-      host.on_ui([&] {
-        const auto& logins = host.app.settings.site_logins;
-        ASSERT_EQ(logins.size(), 1U);
-        EXPECT_EQ(logins[0].site, "files.example.com/private");
-        EXPECT_EQ(logins[0].user, "reader");
-        EXPECT_EQ(logins[0].password, "s3cret-pass");
-        const std::string stored = settings::write_object(host.app.settings);
-        EXPECT_FALSE(stored.contains("s3cret-pass")) << stored.substr(stored.find("site_logins"), 200);
-        EXPECT_TRUE(stored.contains("files.example.com/private"));
-      });
-    }
+    host.on_ui([&] {
+      host.app.settings = {};
+      host.app.options_window = app::new_options_form(host.app.settings, "logins");
+    });
+    const std::string title = host.tr("Zaro Download Configuration");
+    const auto w = driver.wait_for_window(title);
+    ASSERT_TRUE(w);
+    const auto edit = driver.wait_for_node(*w, NodeRole::button, host.tr("Edit"));
+    ASSERT_TRUE(edit);
+    EXPECT_FALSE(edit->enabled) << "nothing selected";
+    const auto add = driver.find_node(*w, NodeRole::button, host.tr("New"));
+    ASSERT_TRUE(add);
+    ASSERT_TRUE(driver.press(*w, *add));
+    const std::string login_title = host.tr("Login");
+    const auto dialog = driver.wait_for_window(login_title);
+    ASSERT_TRUE(dialog);
+    const auto ok = driver.wait_for_node(*dialog, NodeRole::button, host.tr("OK"));
+    ASSERT_TRUE(ok);
+    EXPECT_FALSE(ok->enabled) << "no site yet";
+    const std::string site_name = host.tr("Site/path:");
+    ASSERT_TRUE(driver.wait_for_node(*dialog, NodeRole::edit, site_name.substr(0, site_name.find_last_not_of(": ") + 1),
+                                     [](const UiNode& n) { return n.focused; }));
+    ASSERT_TRUE(driver.type_text(*dialog, "  files.example.com/private "));
+    const std::string user_name = host.tr("User:"), pass_name = host.tr("Password:");
+    const auto user = driver.find_node(*dialog, NodeRole::edit, user_name.substr(0, user_name.find_last_not_of(": ") + 1));
+    ASSERT_TRUE(user);
+    ASSERT_TRUE(driver.set_value(*dialog, *user, "reader"));
+    const auto pass = driver.find_node(*dialog, NodeRole::edit, pass_name.substr(0, pass_name.find_last_not_of(": ") + 1));
+    ASSERT_TRUE(pass);
+    ASSERT_TRUE(driver.set_value(*dialog, *pass, "s3cret-pass"));
+    ASSERT_TRUE(shot(driver, *dialog, fmt::format("login-{}.png", GetParam().language)));
+    const auto ready = driver.wait_for_node(*dialog, NodeRole::button, host.tr("OK"), [](const UiNode& n) { return n.enabled; });
+    ASSERT_TRUE(ready);
+    ASSERT_TRUE(driver.press(*dialog, *ready));
+    ASSERT_TRUE(gone(driver, login_title));
+    const auto row = driver.wait_for_node(*w, NodeRole::list_option, "files.example.com/private");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->value, "files.example.com/private, reader, ***********");
+    ASSERT_TRUE(driver.press(*w, *row));
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, host.tr("Edit"), [](const UiNode& n) { return n.enabled; }));
+    ASSERT_TRUE(shot(driver, *w, fmt::format("logins-{}.png", GetParam().language)));
+    const auto main_ok = driver.find_node(*w, NodeRole::button, host.tr("OK"));
+    ASSERT_TRUE(main_ok);
+    ASSERT_TRUE(driver.press(*w, *main_ok));
+    ASSERT_TRUE(gone(driver, title));
+    host.on_ui([&] {
+      const auto& logins = host.app.settings.site_logins;
+      ASSERT_EQ(logins.size(), 1U);
+      EXPECT_EQ(logins[0].site, "files.example.com/private");
+      EXPECT_EQ(logins[0].user, "reader");
+      EXPECT_EQ(logins[0].password, "s3cret-pass");
+      const std::string stored = settings::write_object(host.app.settings);
+      EXPECT_FALSE(stored.contains("s3cret-pass")) << stored.substr(stored.find("site_logins"), 200);
+      EXPECT_TRUE(stored.contains("files.example.com/private"));
+    });
   });
 }
+
+INSTANTIATE_TEST_SUITE_P(Looks, ProxyPageWindow, testing::ValuesIn(fixture::looks({"en", "ar", "ja"})),
+                         fixture::look_name);
+INSTANTIATE_TEST_SUITE_P(Looks, ProxyPageLogins,
+                         testing::Values(WindowLook{"en", false}, WindowLook{"ar", false}, WindowLook{"ja", true}),
+                         fixture::look_name);
 
 }  // namespace
