@@ -121,7 +121,7 @@ struct BatchHost : fixture::WindowScript<app::App> {
   using Script = std::function<void(BatchHost&)>;
 };
 
-class BatchWindow : public zdtest::XWindowTest<> {
+class BatchWindow : public zdtest::XWindowTest<>, public testing::WithParamInterface<fixture::WindowLook> {
  protected:
   BatchWindow() : XWindowTest("batch-window", true) {}
   // The sample catalogue is installed before anything builds the program's own.
@@ -141,7 +141,8 @@ class BatchWindow : public zdtest::XWindowTest<> {
                                                   [&](fixture::ScriptedFrame& ui) {
                                                     BatchHost host{{ui, app}};
                                                     script(host);
-                                                  });
+                                                  },
+                                                  GetParam());
     ASSERT_TRUE(ran) << ran.error();
   }
   // Two frames of the window drawn from now: a request sent before has been taken by then.
@@ -165,201 +166,190 @@ class BatchWindow : public zdtest::XWindowTest<> {
   }
 };
 
+// The tests in each language and look, and in each language in the light look.
+class BatchWindowLooks : public BatchWindow {};
+class BatchWindowLanguages : public BatchWindow {};
+
 // Typing, setting and pressing through the driver, read back from the nodes and the App, in each
 // language and look.
-TEST_F(BatchWindow, ThePatternMakesTheSeriesAndOkAddsItUnderFreeNames) {
+TEST_P(BatchWindowLooks, ThePatternMakesTheSeriesAndOkAddsItUnderFreeNames) {
   const fs::path downloads = dir_ / "Downloads";
   const fs::path pictures =
       model::category_folder_with_edits(model::category_for_file("img08.jpg"), downloads, {});
   fs::create_directories(pictures);
   std::ofstream(pictures / "img09.jpg") << "already here";
-  const struct {
-    const char* language;
-    bool dark;
-  } kRuns[] = {{"en", false}, {"ar", false}, {"ja", false}, {"en", true}, {"ar", true}, {"ja", true}};
   run([&](BatchHost& host) {
     UiDriver driver;
-    for (const auto& r : kRuns) {
-      const std::string look = r.dark ? "dark" : "light";
-      SCOPED_TRACE(std::string(r.language) + " " + look);
-      host.on_ui([&] {
-        use_language(r.language);
-        (void)theme::exchange_dark_mode(r.dark);
-        theme::select_theme("classic");
-        window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
-          theme::apply_visuals(ui);
-          theme::sync_ctx_style(ui);
-        });
-        host.app.items.clear();
-        host.app.queues = {store::Queue{.name = "Main download queue"}};
-        host.app.default_folder = downloads;
-        // A download of the list already aims at img10.jpg.
-        app::ListEntry entry;
-        entry.item = model::new_item(1, url::Url::parse("http://other.example/img10.jpg").value(), pictures / "img10.jpg",
-                                     model::category_for_file("img10.jpg"));
-        host.app.items.push_back(entry);
-        host.app.next_id = 2;
-        host.app.batch_dialog = batch::new_batch_form(std::nullopt);
-      });
-      const std::string title = host.tr("Batch download");
-      const auto w = driver.wait_for_window(title);
-      ASSERT_TRUE(w);
-      const std::string address_name = box_name(host.tr("Address"));
-      // The address box has the focus: typing goes there.
-      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, address_name, [](const UiNode& n) { return n.focused; }));
-      const auto ok = driver.wait_for_node(*w, NodeRole::button, host.tr("OK"));
-      ASSERT_TRUE(ok);
-      EXPECT_FALSE(ok->enabled) << "no pattern yet";
-      ASSERT_TRUE(shot(driver, *w, fmt::format("batch-{}-{}-empty.png", r.language, look)));
-      ASSERT_TRUE(driver.type_text(*w, "http://files.example/img*.jpg"));
-      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, address_name,
-                                       [](const UiNode& n) { return n.value == "http://files.example/img*.jpg"; }));
-      // Tab takes the focus on to the next control, the Numbers choice.
-      ASSERT_TRUE(driver.send_key(*w, "Tab"));
-      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::radio_button, host.tr("Numbers"), [](const UiNode& n) { return n.focused; }));
+    host.on_ui([&] {
+      host.app.items.clear();
+      host.app.queues = {store::Queue{.name = "Main download queue"}};
+      host.app.default_folder = downloads;
+      // A download of the list already aims at img10.jpg.
+      app::ListEntry entry;
+      entry.item = model::new_item(1, url::Url::parse("http://other.example/img10.jpg").value(), pictures / "img10.jpg",
+                                   model::category_for_file("img10.jpg"));
+      host.app.items.push_back(entry);
+      host.app.next_id = 2;
+      host.app.batch_dialog = batch::new_batch_form(std::nullopt);
+    });
+    const std::string title = host.tr("Batch download");
+    const auto w = driver.wait_for_window(title);
+    ASSERT_TRUE(w);
+    const std::string address_name = box_name(host.tr("Address"));
+    // The address box has the focus: typing goes there.
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, address_name, [](const UiNode& n) { return n.focused; }));
+    const auto ok = driver.wait_for_node(*w, NodeRole::button, host.tr("OK"));
+    ASSERT_TRUE(ok);
+    EXPECT_FALSE(ok->enabled) << "no pattern yet";
+    ASSERT_TRUE(shot(driver, *w, fmt::format("batch-{}-empty.png", GetParam().name())));
+    ASSERT_TRUE(driver.type_text(*w, "http://files.example/img*.jpg"));
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, address_name,
+                                     [](const UiNode& n) { return n.value == "http://files.example/img*.jpg"; }));
+    // Tab takes the focus on to the next control, the Numbers choice.
+    ASSERT_TRUE(driver.send_key(*w, "Tab"));
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::radio_button, host.tr("Numbers"), [](const UiNode& n) { return n.focused; }));
 
-      const struct {
-        const char* caption;
-        const char* value;
-      } kValues[] = {{"From:", "8"}, {"To:", "12"}, {"Wildcard size", "2"}};
-      for (const auto& v : kValues) {
-        const auto box = driver.wait_for_node(*w, NodeRole::spin_box, box_name(host.tr(v.caption)));
-        ASSERT_TRUE(box) << v.caption;
-        ASSERT_TRUE(driver.set_value(*w, *box, v.value));
-      }
-      for (const char* name : {"img08.jpg", "img09.jpg", "img12.jpg"}) EXPECT_TRUE(has_text(driver, *w, name)) << name;
-      const std::string five = host.on_ui([] {
-        return i18n::catalogue().translate_plural(i18n::current_language(), 5, "{n} file", "{n} files");
-      });
-      EXPECT_TRUE(has_text(driver, *w, five)) << five;
-      const auto ready = driver.wait_for_node(*w, NodeRole::button, host.tr("OK"), [](const UiNode& n) { return n.enabled; });
-      ASSERT_TRUE(ready);
-      EXPECT_TRUE(ready->is_default);
-      // Right to left: the labels stand right of their boxes, OK right of Cancel.
-      const auto cancel = driver.find_node(*w, NodeRole::button, host.tr("Cancel"));
-      ASSERT_TRUE(cancel);
-      EXPECT_EQ(ready->rect.x > cancel->rect.x, std::string_view(r.language) == "ar");
-
-      // The login, greyed until asked for.
-      const auto login = driver.find_node(*w, NodeRole::edit, host.tr("Login"));
-      ASSERT_TRUE(login);
-      EXPECT_FALSE(login->enabled);
-      const auto use = driver.find_node(*w, NodeRole::check_box, host.tr("Use authorization"));
-      ASSERT_TRUE(use);
-      ASSERT_TRUE(driver.press(*w, *use));
-      const auto enabled_login =
-          driver.wait_for_node(*w, NodeRole::edit, host.tr("Login"), [](const UiNode& n) { return n.enabled; });
-      ASSERT_TRUE(enabled_login);
-      ASSERT_TRUE(driver.set_value(*w, *enabled_login, "reader"));
-      const auto password = driver.wait_for_node(*w, NodeRole::edit, host.tr("Password"), [](const UiNode& n) { return n.enabled; });
-      ASSERT_TRUE(password);
-      ASSERT_TRUE(driver.set_value(*w, *password, "s3cret"));
-      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, host.tr("Login"), [](const UiNode& n) { return n.value == "reader"; }));
-      ASSERT_TRUE(shot(driver, *w, fmt::format("batch-{}-{}.png", r.language, look)));
-
-      ASSERT_TRUE(driver.send_key(*w, "Return"));
-      ASSERT_TRUE(gone(driver, title));
-      const auto added = host.on_ui([&] {
-        std::vector<std::pair<std::string, std::string>> out;  // file name, login
-        for (const app::ListEntry& e : host.app.items) {
-          if (e.item.id == 1) continue;
-          out.emplace_back(e.item.dest.filename().string(), e.login ? e.login->first + ":" + e.login->second : "");
-          EXPECT_EQ(e.item.dest.parent_path(), pictures);
-          EXPECT_FALSE(e.item.name_from_url) << "the name is kept at the start";
-        }
-        EXPECT_FALSE(host.app.batch_dialog.has_value());
-        // The "Download later" picker asks for their queue (the setting's default).
-        EXPECT_TRUE(host.app.queues.front().items.empty());
-        EXPECT_EQ(host.app.queue_pick ? host.app.queue_pick->ids.size() : 0U, 5U);
-        host.app.queue_pick.reset();
-        return out;
-      });
-      const std::vector<std::pair<std::string, std::string>> want{{"img08.jpg", "reader:s3cret"},
-                                                                  {"img09 (1).jpg", "reader:s3cret"},
-                                                                  {"img10 (1).jpg", "reader:s3cret"},
-                                                                  {"img11.jpg", "reader:s3cret"},
-                                                                  {"img12.jpg", "reader:s3cret"}};
-      EXPECT_EQ(added, want);
+    const struct {
+      const char* caption;
+      const char* value;
+    } kValues[] = {{"From:", "8"}, {"To:", "12"}, {"Wildcard size", "2"}};
+    for (const auto& v : kValues) {
+      const auto box = driver.wait_for_node(*w, NodeRole::spin_box, box_name(host.tr(v.caption)));
+      ASSERT_TRUE(box) << v.caption;
+      ASSERT_TRUE(driver.set_value(*w, *box, v.value));
     }
+    for (const char* name : {"img08.jpg", "img09.jpg", "img12.jpg"}) EXPECT_TRUE(has_text(driver, *w, name)) << name;
+    const std::string five = host.on_ui([] {
+      return i18n::catalogue().translate_plural(i18n::current_language(), 5, "{n} file", "{n} files");
+    });
+    EXPECT_TRUE(has_text(driver, *w, five)) << five;
+    const auto ready = driver.wait_for_node(*w, NodeRole::button, host.tr("OK"), [](const UiNode& n) { return n.enabled; });
+    ASSERT_TRUE(ready);
+    EXPECT_TRUE(ready->is_default);
+    // Right to left: the labels stand right of their boxes, OK right of Cancel.
+    const auto cancel = driver.find_node(*w, NodeRole::button, host.tr("Cancel"));
+    ASSERT_TRUE(cancel);
+    EXPECT_EQ(ready->rect.x > cancel->rect.x, GetParam().language == "ar");
+
+    // The login, greyed until asked for.
+    const auto login = driver.find_node(*w, NodeRole::edit, host.tr("Login"));
+    ASSERT_TRUE(login);
+    EXPECT_FALSE(login->enabled);
+    const auto use = driver.find_node(*w, NodeRole::check_box, host.tr("Use authorization"));
+    ASSERT_TRUE(use);
+    ASSERT_TRUE(driver.press(*w, *use));
+    const auto enabled_login =
+        driver.wait_for_node(*w, NodeRole::edit, host.tr("Login"), [](const UiNode& n) { return n.enabled; });
+    ASSERT_TRUE(enabled_login);
+    ASSERT_TRUE(driver.set_value(*w, *enabled_login, "reader"));
+    const auto password = driver.wait_for_node(*w, NodeRole::edit, host.tr("Password"), [](const UiNode& n) { return n.enabled; });
+    ASSERT_TRUE(password);
+    ASSERT_TRUE(driver.set_value(*w, *password, "s3cret"));
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, host.tr("Login"), [](const UiNode& n) { return n.value == "reader"; }));
+    ASSERT_TRUE(shot(driver, *w, GetParam().file_name("batch")));
+
+    ASSERT_TRUE(driver.send_key(*w, "Return"));
+    ASSERT_TRUE(gone(driver, title));
+    const auto added = host.on_ui([&] {
+      std::vector<std::pair<std::string, std::string>> out;  // file name, login
+      for (const app::ListEntry& e : host.app.items) {
+        if (e.item.id == 1) continue;
+        out.emplace_back(e.item.dest.filename().string(), e.login ? e.login->first + ":" + e.login->second : "");
+        EXPECT_EQ(e.item.dest.parent_path(), pictures);
+        EXPECT_FALSE(e.item.name_from_url) << "the name is kept at the start";
+      }
+      EXPECT_FALSE(host.app.batch_dialog.has_value());
+      // The "Download later" picker asks for their queue (the setting's default).
+      EXPECT_TRUE(host.app.queues.front().items.empty());
+      EXPECT_EQ(host.app.queue_pick ? host.app.queue_pick->ids.size() : 0U, 5U);
+      host.app.queue_pick.reset();
+      return out;
+    });
+    const std::vector<std::pair<std::string, std::string>> want{{"img08.jpg", "reader:s3cret"},
+                                                                {"img09 (1).jpg", "reader:s3cret"},
+                                                                {"img10 (1).jpg", "reader:s3cret"},
+                                                                {"img11.jpg", "reader:s3cret"},
+                                                                {"img12.jpg", "reader:s3cret"}};
+    EXPECT_EQ(added, want);
   });
 }
 
-TEST_F(BatchWindow, LettersErrorsAndCancel) {
+TEST_P(BatchWindowLanguages, LettersErrorsAndCancel) {
   run([&](BatchHost& host) {
     UiDriver driver;
-    for (const char* language : {"en", "ar", "ja"}) {
-      SCOPED_TRACE(language);
-      host.on_ui([&] {
-        use_language(language);
-        host.app.items.clear();
-        // The command from the clipboard; a second one leaves the open dialog as it is.
-        ClipboardWindow clipboard("  http://files.example/part-*.rar\n");
-        app::run_action(host.app, {.kind = app::ActionKind::Batch, .flag = true}, std::nullopt, clipboard);
-        host.app.batch_dialog->to = "3";
-        app::run_action(host.app, {.kind = app::ActionKind::Batch, .flag = false}, std::nullopt, clipboard);
-        EXPECT_EQ(host.app.batch_dialog->to, "3");
-        EXPECT_EQ(host.app.batch_dialog->address, "http://files.example/part-*.rar");
-      });
-      const std::string title = host.tr("Batch download");
-      const auto w = driver.wait_for_window(title);
-      ASSERT_TRUE(w);
-      const std::string from = box_name(host.tr("From:")), to = box_name(host.tr("To:"));
-      ASSERT_TRUE(has_text(driver, *w, "part-0.rar"));
-      // Letters overwrite From and To; the series runs a to z.
-      const auto letters = driver.wait_for_node(*w, NodeRole::radio_button, host.tr("Letters"));
-      ASSERT_TRUE(letters);
-      ASSERT_TRUE(driver.press(*w, *letters));
-      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::spin_box, from, [](const UiNode& n) { return n.value == "a"; }));
-      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::spin_box, to, [](const UiNode& n) { return n.value == "z"; }));
-      EXPECT_TRUE(has_text(driver, *w, "part-z.rar"));
-      EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::radio_button, host.tr("Letters"),
-                                       [](const UiNode& n) { return n.checked == true; }));
-      // A letter box keeps one letter: typing 7b leaves b.
-      const auto from_box = driver.find_node(*w, NodeRole::spin_box, from);
-      ASSERT_TRUE(from_box);
-      ASSERT_TRUE(driver.press(*w, *from_box));
-      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::spin_box, from, [](const UiNode& n) { return n.focused; }));
-      ASSERT_TRUE(driver.type_text(*w, "7b"));
-      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::spin_box, from, [](const UiNode& n) { return n.value == "b"; }));
-      EXPECT_TRUE(has_text(driver, *w, "part-b.rar"));
-      // The up arrow of the To box leaves z as it is.
-      const auto to_box = driver.find_node(*w, NodeRole::spin_box, to);
-      ASSERT_TRUE(to_box);
-      std::optional<UiNode> up;
-      for (const UiNode& n : driver.nodes(*w)) {
-        const bool beside = n.rect.y >= to_box->rect.y - 2 && n.rect.y < to_box->rect.y + to_box->rect.height &&
-                            n.rect.x >= to_box->rect.x - 30 && n.rect.x <= to_box->rect.x + to_box->rect.width + 30;
-        if (n.role == NodeRole::button && beside && n.rect.y < to_box->rect.y + to_box->rect.height / 2) up = n;
-      }
-      ASSERT_TRUE(up) << "the To box's up arrow";
-      ASSERT_TRUE(driver.press(*w, *up));
-      // The press is taken before the next one: pressed in one frame with "Numbers", it would step
-      // the numbers' To instead.
-      ASSERT_TRUE(two_frames(driver, *w));
-      EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::spin_box, to, [](const UiNode& n) { return n.value == "z"; }));
-      // Back to numbers: 0 and 10 again.
-      ASSERT_TRUE(driver.press(*w, *driver.find_node(*w, NodeRole::radio_button, host.tr("Numbers"))));
-      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::spin_box, to, [](const UiNode& n) { return n.value == "10"; }));
-
-      // A second asterisk: OK is disabled, Enter does nothing, the fields keep their texts.
-      const auto address = driver.find_node(*w, NodeRole::edit, box_name(host.tr("Address")));
-      ASSERT_TRUE(address);
-      ASSERT_TRUE(driver.set_value(*w, *address, "http://files.example/f*.zip?part=*"));
-      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, host.tr("OK"), [](const UiNode& n) { return !n.enabled; }));
-      ASSERT_TRUE(driver.send_key(*w, "Return"));
-      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, box_name(host.tr("Address")),
-                                       [](const UiNode& n) { return n.value == "http://files.example/f*.zip?part=*"; }));
-      EXPECT_TRUE(host.on_ui([&] { return host.app.batch_dialog.has_value(); }));
-      if (std::string_view(language) == "ja") {
-        ASSERT_TRUE(shot(driver, *w, "batch-ja-error.png"));
-      }
-
-      // Escape cancels and adds nothing.
-      ASSERT_TRUE(driver.send_key(*w, "Escape"));
-      ASSERT_TRUE(gone(driver, title));
-      EXPECT_TRUE(host.on_ui([&] { return !host.app.batch_dialog && host.app.items.empty(); }));
+    host.on_ui([&] {
+      host.app.items.clear();
+      // The command from the clipboard; a second one leaves the open dialog as it is.
+      ClipboardWindow clipboard("  http://files.example/part-*.rar\n");
+      app::run_action(host.app, {.kind = app::ActionKind::Batch, .flag = true}, std::nullopt, clipboard);
+      host.app.batch_dialog->to = "3";
+      app::run_action(host.app, {.kind = app::ActionKind::Batch, .flag = false}, std::nullopt, clipboard);
+      EXPECT_EQ(host.app.batch_dialog->to, "3");
+      EXPECT_EQ(host.app.batch_dialog->address, "http://files.example/part-*.rar");
+    });
+    const std::string title = host.tr("Batch download");
+    const auto w = driver.wait_for_window(title);
+    ASSERT_TRUE(w);
+    const std::string from = box_name(host.tr("From:")), to = box_name(host.tr("To:"));
+    ASSERT_TRUE(has_text(driver, *w, "part-0.rar"));
+    // Letters overwrite From and To; the series runs a to z.
+    const auto letters = driver.wait_for_node(*w, NodeRole::radio_button, host.tr("Letters"));
+    ASSERT_TRUE(letters);
+    ASSERT_TRUE(driver.press(*w, *letters));
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::spin_box, from, [](const UiNode& n) { return n.value == "a"; }));
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::spin_box, to, [](const UiNode& n) { return n.value == "z"; }));
+    EXPECT_TRUE(has_text(driver, *w, "part-z.rar"));
+    EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::radio_button, host.tr("Letters"),
+                                     [](const UiNode& n) { return n.checked == true; }));
+    // A letter box keeps one letter: typing 7b leaves b.
+    const auto from_box = driver.find_node(*w, NodeRole::spin_box, from);
+    ASSERT_TRUE(from_box);
+    ASSERT_TRUE(driver.press(*w, *from_box));
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::spin_box, from, [](const UiNode& n) { return n.focused; }));
+    ASSERT_TRUE(driver.type_text(*w, "7b"));
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::spin_box, from, [](const UiNode& n) { return n.value == "b"; }));
+    EXPECT_TRUE(has_text(driver, *w, "part-b.rar"));
+    // The up arrow of the To box leaves z as it is.
+    const auto to_box = driver.find_node(*w, NodeRole::spin_box, to);
+    ASSERT_TRUE(to_box);
+    std::optional<UiNode> up;
+    for (const UiNode& n : driver.nodes(*w)) {
+      const bool beside = n.rect.y >= to_box->rect.y - 2 && n.rect.y < to_box->rect.y + to_box->rect.height &&
+                          n.rect.x >= to_box->rect.x - 30 && n.rect.x <= to_box->rect.x + to_box->rect.width + 30;
+      if (n.role == NodeRole::button && beside && n.rect.y < to_box->rect.y + to_box->rect.height / 2) up = n;
     }
+    ASSERT_TRUE(up) << "the To box's up arrow";
+    ASSERT_TRUE(driver.press(*w, *up));
+    // The press is taken before the next one: pressed in one frame with "Numbers", it would step
+    // the numbers' To instead.
+    ASSERT_TRUE(two_frames(driver, *w));
+    EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::spin_box, to, [](const UiNode& n) { return n.value == "z"; }));
+    // Back to numbers: 0 and 10 again.
+    ASSERT_TRUE(driver.press(*w, *driver.find_node(*w, NodeRole::radio_button, host.tr("Numbers"))));
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::spin_box, to, [](const UiNode& n) { return n.value == "10"; }));
+
+    // A second asterisk: OK is disabled, Enter does nothing, the fields keep their texts.
+    const auto address = driver.find_node(*w, NodeRole::edit, box_name(host.tr("Address")));
+    ASSERT_TRUE(address);
+    ASSERT_TRUE(driver.set_value(*w, *address, "http://files.example/f*.zip?part=*"));
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, host.tr("OK"), [](const UiNode& n) { return !n.enabled; }));
+    ASSERT_TRUE(driver.send_key(*w, "Return"));
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, box_name(host.tr("Address")),
+                                     [](const UiNode& n) { return n.value == "http://files.example/f*.zip?part=*"; }));
+    EXPECT_TRUE(host.on_ui([&] { return host.app.batch_dialog.has_value(); }));
+    if (GetParam().language == "ja") {
+      ASSERT_TRUE(shot(driver, *w, "batch-ja-error.png"));
+    }
+
+    // Escape cancels and adds nothing.
+    ASSERT_TRUE(driver.send_key(*w, "Escape"));
+    ASSERT_TRUE(gone(driver, title));
+    EXPECT_TRUE(host.on_ui([&] { return !host.app.batch_dialog && host.app.items.empty(); }));
   });
 }
+
+INSTANTIATE_TEST_SUITE_P(Looks, BatchWindowLooks, testing::ValuesIn(fixture::looks({"en", "ar", "ja"})), fixture::look_name);
+INSTANTIATE_TEST_SUITE_P(Languages, BatchWindowLanguages, testing::ValuesIn(fixture::looks({"en", "ar", "ja"}, false)),
+                         fixture::look_name);
 
 }  // namespace

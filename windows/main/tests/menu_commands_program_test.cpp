@@ -22,10 +22,10 @@
 
 #include "testing/child_process.h"
 #include "testing/hand.h"
-#include "testing/openbox.h"
-#include "testing/ui_driver.h"
+#include "testing/list_file.h"
+#include "testing/program_test.h"
+#include "testing/window_test.h"
 #include "ui/tests/wm_close_message.h"
-#include "ui/tests/x_window_test.h"
 
 namespace {
 
@@ -37,19 +37,9 @@ using fixture::UiWindow;
 using widgets::NodeRole;
 using Json = nlohmann::json;
 
-constexpr const char* kTitle = "Zaro Download 0.5.2";
 constexpr const char* kLevel0 = "zarodownload menu 0";
 constexpr const char* kLevel1 = "zarodownload menu 1";
-
-template <class F>
-bool wait_until(F done, std::chrono::milliseconds limit = 20s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
+using fixture::wait_until;
 
 // What opens a menu: a menu-bar title, a toolbar button's drop-down arrow, a right click on a row
 // of the list or on the list's empty part.
@@ -66,25 +56,17 @@ struct MenuCommand {
 
 void PrintTo(const MenuCommand& c, std::ostream* out) { *out << c.opened_by << " > " << c.rows.back(); }
 
-class MenuCommands : public zdtest::XWindowTest<::testing::TestWithParam<std::vector<MenuCommand>>> {
+class MenuCommands : public fixture::FramedProgramTest, public testing::WithParamInterface<std::vector<MenuCommand>> {
  protected:
-  MenuCommands() : XWindowTest("menu-commands", false) {}
+  MenuCommands() : FramedProgramTest("menu-commands", ZD_PROGRAM) {}
   static void SetUpTestSuite() {
-    XWindowTest::SetUpTestSuite();
+    FramedProgramTest::SetUpTestSuite();
     // A window closed as the test closes it may be gone already: no X error ends the test.
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    if (xvfb_ && fixture::Openbox::available()) wm_ = new fixture::Openbox();
-  }
-  static void TearDownTestSuite() {
-    delete wm_;
-    wm_ = nullptr;
-    XWindowTest::TearDownTestSuite();
   }
   void SetUp() override {
-    XWindowTest::SetUp();
+    FramedProgramTest::SetUp();
     if (IsSkipped()) return;
-    if (!wm_) GTEST_SKIP() << "openbox is not installed (package openbox)";
-    home_ = dir_ / "home";
     fs::create_directories(home_ / "Downloads");
     // The desktop's opener and the file chooser, which record what they were asked and open nothing.
     const fs::path stubs = dir_ / "stubs";
@@ -95,41 +77,17 @@ class MenuCommands : public zdtest::XWindowTest<::testing::TestWithParam<std::ve
       fs::permissions(stubs / tool, fs::perms::owner_all);
     }
     path_ = stubs.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
-    const Json item{{"id", 1},           {"url", "http://127.0.0.1:9/one.bin"},
-                    {"file_name", "one.bin"}, {"dest", (home_ / "Downloads" / "one.bin").string()},
-                    {"size", 1000},      {"downloaded", 0},
-                    {"status", "Stopped"}, {"category", "General"},
-                    {"description", ""}, {"last_try", nullptr},
-                    {"error", nullptr},  {"resumable", nullptr},
-                    {"checksum", nullptr}, {"added", "Dec 18 13:39:59 2026"},
-                    {"own_limit", nullptr}, {"video", nullptr},
-                    {"torrent", nullptr}, {"log", Json::array()},
-                    {"name_from_url", false}};
-    const Json list{{"version", 3}, {"next_id", 2}, {"items", Json::array({item})},
-                    {"settings", Json{{"language_asked", true}, {"show_start_dialog", false}}}};
-    fixture::write_text_file(dir_ / "downloads.json", list.dump());
-  }
-  void TearDown() override {
-    fixture::stop_child(pid_, 10s);
-    XWindowTest::TearDown();
+    write_list({}, Json::array({fixture::stored_download({.id = 1,
+                                                          .url = "http://127.0.0.1:9/one.bin",
+                                                          .dest = home_ / "Downloads" / "one.bin",
+                                                          .size = 1000})}));
   }
 
   UiWindow open() {
-    pid_ = fixture::spawn_child({"/usr/bin/env", "HOME=" + home_.string(), "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
-                                 "PATH=" + path_, "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (dir_ / "no-bus").string(),
-                                 "VORQ_UPDATE_FEED=http://127.0.0.1:9/feed.json", "VORQ_TEST_MOVE_TO=" + (home_ / "moved").string(), "VORQ_TEST_DRIVER=1", ZD_PROGRAM},
-                                dir_ / "program.log", "");
-    auto connected = UiDriver::connect(dir_ / "test-driver.sock");
-    if (!connected) {
-      ADD_FAILURE() << connected.error() << "\n" << log();
-      return {};
-    }
-    driver_.emplace(std::move(*connected));
-    const auto window = driver_->wait_for_window(kTitle);
-    if (!window) ADD_FAILURE() << "no window titled " << kTitle << "\n" << log();
-    return window.value_or(UiWindow{});
+    return start({"PATH=" + path_, "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (dir_ / "no-bus").string(),
+                  "VORQ_UPDATE_FEED=http://127.0.0.1:9/feed.json", "VORQ_TEST_MOVE_TO=" + (home_ / "moved").string()})
+        .value_or(UiWindow{});
   }
-  std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
 
   // The commands the program logged, in order.
   std::vector<std::string> commands() {
@@ -144,7 +102,7 @@ class MenuCommands : public zdtest::XWindowTest<::testing::TestWithParam<std::ve
 
   // The window by title as of its last frame (its place included).
   std::optional<UiWindow> window_titled(std::string_view title) {
-    for (const UiWindow& w : driver_->windows())
+    for (const UiWindow& w : driver().windows())
       if (w.title == title && w.frames > 0 && w.width > 0) return w;
     return std::nullopt;
   }
@@ -152,7 +110,7 @@ class MenuCommands : public zdtest::XWindowTest<::testing::TestWithParam<std::ve
   std::optional<UiWindow> wait_window(std::string_view title, const std::vector<std::uint64_t>& old = {}) {
     std::optional<UiWindow> w;
     wait_until([&] {
-      for (const UiWindow& x : driver_->windows())
+      for (const UiWindow& x : driver().windows())
         if (x.title == title && x.frames > 0 && x.width > 0 && std::find(old.begin(), old.end(), x.key) == old.end()) {
           w = x;
           return true;
@@ -167,7 +125,7 @@ class MenuCommands : public zdtest::XWindowTest<::testing::TestWithParam<std::ve
     if (!w) return w;
     std::optional<UiWindow> now;
     wait_until([&] {
-      for (const UiWindow& x : driver_->windows())
+      for (const UiWindow& x : driver().windows())
         if (x.key == w->key && x.frames > w->frames + 1) now = x;
       return now.has_value();
     }, 5s);
@@ -175,12 +133,12 @@ class MenuCommands : public zdtest::XWindowTest<::testing::TestWithParam<std::ve
   }
   std::vector<std::uint64_t> keys_now() {
     std::vector<std::uint64_t> out;
-    for (const UiWindow& w : driver_->windows()) out.push_back(w.key);
+    for (const UiWindow& w : driver().windows()) out.push_back(w.key);
     return out;
   }
   // The main window's frames so far.
   std::uint64_t main_frames(const UiWindow& main) {
-    for (const UiWindow& w : driver_->windows())
+    for (const UiWindow& w : driver().windows())
       if (w.key == main.key) return w.frames;
     return 0;
   }
@@ -195,16 +153,16 @@ class MenuCommands : public zdtest::XWindowTest<::testing::TestWithParam<std::ve
         // clicked where it is now.
         UiWindow bar = main;
         for (int attempt = 0;; ++attempt) {
-          const auto title = driver_->wait_for_node(bar, NodeRole::menubar_item, c.opened_by);
+          const auto title = driver().wait_for_node(bar, NodeRole::menubar_item, c.opened_by);
           if (!title) return std::nullopt;
           const std::vector<std::uint64_t> before = keys_now();
           hand.click_node(bar, *title);
           const auto level = settled(wait_window(kLevel0, before));
           if (!level) return level;
           const UiWindow clicked = bar;
-          for (const UiWindow& w : driver_->windows())
+          for (const UiWindow& w : driver().windows())
             if (w.key == bar.key) bar = w;
-          const auto now = driver_->find_node(bar, NodeRole::menubar_item, c.opened_by);
+          const auto now = driver().find_node(bar, NodeRole::menubar_item, c.opened_by);
           const bool moved = now && (now->rect.x != title->rect.x || now->rect.y != title->rect.y ||
                                      bar.x != clicked.x || bar.y != clicked.y);
           if (!moved || attempt == 2) return level;
@@ -215,7 +173,7 @@ class MenuCommands : public zdtest::XWindowTest<::testing::TestWithParam<std::ve
       case Opener::drop_down: {
         std::optional<UiNode> arrow;
         const bool found = wait_until([&] {
-          for (const UiNode& n : driver_->nodes(main))
+          for (const UiNode& n : driver().nodes(main))
             if (n.name == c.opened_by && n.has_popup) arrow = n;
           return arrow.has_value();
         });
@@ -225,11 +183,11 @@ class MenuCommands : public zdtest::XWindowTest<::testing::TestWithParam<std::ve
       }
       case Opener::row:
       case Opener::list: {
-        const auto list = driver_->wait_for_node(main, NodeRole::table, "Downloads");
+        const auto list = driver().wait_for_node(main, NodeRole::table, "Downloads");
         if (!list) return std::nullopt;
         int x = main.x + int(list->rect.x + list->rect.width / 2), y = main.y + int(list->rect.y + list->rect.height - 20);
         if (c.opener == Opener::row) {
-          const auto row = driver_->wait_for_node(main, NodeRole::list_option, c.opened_by);
+          const auto row = driver().wait_for_node(main, NodeRole::list_option, c.opened_by);
           if (!row) return std::nullopt;
           x = main.x + int(row->rect.x + 60);
           y = main.y + int(row->rect.y + row->rect.height / 2);
@@ -245,7 +203,7 @@ class MenuCommands : public zdtest::XWindowTest<::testing::TestWithParam<std::ve
   bool choose(fixture::Hand& hand, const UiWindow& main, const MenuCommand& c, const fs::path& shot = {}) {
     auto level = open_menu(hand, main, c);
     if (!level) return false;
-    const auto row = driver_->wait_for_node(*level, NodeRole::menu_item, c.rows.front(), [](const UiNode& n) { return n.enabled; });
+    const auto row = driver().wait_for_node(*level, NodeRole::menu_item, c.rows.front(), [](const UiNode& n) { return n.enabled; });
     if (!row) return false;
     const std::vector<std::uint64_t> old = keys_now();  // before the pointer comes onto a submenu row
     // Into the menu straight from where it opened (passing over the bar's other titles would open
@@ -259,7 +217,7 @@ class MenuCommands : public zdtest::XWindowTest<::testing::TestWithParam<std::ve
     hand.move_to_node(*level, *row);
     const auto sub = settled(wait_window(kLevel1, old));
     if (!sub) return false;
-    const auto target = driver_->wait_for_node(*sub, NodeRole::menu_item, c.rows[1], [](const UiNode& n) { return n.enabled; });
+    const auto target = driver().wait_for_node(*sub, NodeRole::menu_item, c.rows[1], [](const UiNode& n) { return n.enabled; });
     if (!target) return false;
     const int y = level->y + int(row->rect.y + row->rect.height / 2);
     hand.move_to(sub->x > level->x ? sub->x + 12 : sub->x + sub->width - 12, y);
@@ -292,7 +250,7 @@ class MenuCommands : public zdtest::XWindowTest<::testing::TestWithParam<std::ve
   void close_others(const UiWindow& main) {
     const auto others = [&] {
       std::vector<UiWindow> out;
-      for (const UiWindow& w : driver_->windows())
+      for (const UiWindow& w : driver().windows())
         if (w.key != main.key && w.kind != window::WindowKind::popup && w.x11_window != 0) out.push_back(w);
       return out;
     };
@@ -304,17 +262,13 @@ class MenuCommands : public zdtest::XWindowTest<::testing::TestWithParam<std::ve
     }
   }
 
-  fs::path home_;
   std::string path_;
-  pid_t pid_ = -1;
-  std::optional<UiDriver> driver_;
-  static inline fixture::Openbox* wm_ = nullptr;
 };
 
 TEST_P(MenuCommands, EachCommandIsChosenWithAHeldClick) {
   UiWindow main = open();
-  ASSERT_TRUE(driver_->wait_for_node(main, NodeRole::list_option, "one.bin")) << log();
-  fixture::Hand hand;
+  ASSERT_TRUE(driver().wait_for_node(main, NodeRole::list_option, "one.bin")) << log();
+  fixture::Hand& hand = *hand_;
   const fs::path artefacts = fs::path(ZD_WINDOWS_ARTEFACTS) / "menus";
   fs::create_directories(artefacts);
   bool shot_taken = false;
@@ -322,13 +276,13 @@ TEST_P(MenuCommands, EachCommandIsChosenWithAHeldClick) {
     const std::string path = fmt::format("{} > {}", c.opened_by, fmt::join(c.rows, " > "));
     SCOPED_TRACE(path);
     // Where the main window is now: an interface size chosen before it grew or moved it.
-    for (const UiWindow& w : driver_->windows())
+    for (const UiWindow& w : driver().windows())
       if (w.key == main.key) main = w;
     if (c.select_first) {
-      const auto row = driver_->wait_for_node(main, NodeRole::list_option, "one.bin");
+      const auto row = driver().wait_for_node(main, NodeRole::list_option, "one.bin");
       ASSERT_TRUE(row) << log();
       hand.click(main.x + int(row->rect.x + 60), main.y + int(row->rect.y + row->rect.height / 2));
-      ASSERT_TRUE(driver_->wait_for_node(main, NodeRole::list_option, "one.bin",
+      ASSERT_TRUE(driver().wait_for_node(main, NodeRole::list_option, "one.bin",
                                          [](const UiNode& n) { return n.selected.value_or(false); }));
     }
     const std::size_t logged = commands().size();
@@ -361,8 +315,8 @@ class MenuKeys : public MenuCommands {};
 
 TEST_F(MenuKeys, TheWindowsShortcutsWaitWhileAMenuIsOpen) {
   const UiWindow main = open();
-  ASSERT_TRUE(driver_->wait_for_node(main, NodeRole::list_option, "one.bin")) << log();
-  fixture::Hand hand;
+  ASSERT_TRUE(driver().wait_for_node(main, NodeRole::list_option, "one.bin")) << log();
+  fixture::Hand& hand = *hand_;
   for (const MenuCommand& opener : {MenuCommand{Opener::title, "Tasks", {"Add new download"}, ""},
                                     MenuCommand{Opener::row, "one.bin", {"Properties"}, ""}}) {
     SCOPED_TRACE(opener.opened_by);

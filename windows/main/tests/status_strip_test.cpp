@@ -8,15 +8,14 @@
 #include <fmt/format.h>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "app/app.h"
-#include "testing/child_process.h"
-#include "testing/ui_driver.h"
-#include "ui/tests/x_window_test.h"
+#include "testing/list_file.h"
+#include "testing/program_test.h"
+#include "testing/window_test.h"
 #include "windows/main/status_strip.h"
 
 namespace {
@@ -28,8 +27,6 @@ using fixture::UiNode;
 using fixture::UiWindow;
 using widgets::NodeRole;
 using Json = nlohmann::json;
-
-constexpr const char* kTitle = "Zaro Download 0.5.2";
 
 TEST(StatusStrip, CountsShownDownloadsAndASelectionOfTwoOrMore) {
   struct Case {
@@ -79,78 +76,35 @@ TEST(StatusStrip, TextsSitInTheBottomLineBesideEachOther) {
   EXPECT_GE(narrow.count_limit, narrow.count_x);
 }
 
-template <class F>
-bool wait_until(F done, std::chrono::milliseconds limit = 30s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
 Json stored_item(std::uint64_t id, const std::string& name, const char* status) {
-  return Json{{"id", id},           {"url", fmt::format("http://127.0.0.1:9/{}", id)},
-              {"file_name", name},  {"dest", "/tmp/" + name},
-              {"size", 1000},       {"downloaded", std::string_view(status) == "Complete" ? 1000 : 10},
-              {"status", status},   {"category", "General"},
-              {"description", ""},  {"last_try", nullptr},
-              {"error", nullptr},   {"resumable", nullptr},
-              {"checksum", nullptr}, {"added", "Dec 18 13:39:59 2026"},
-              {"own_limit", nullptr}, {"video", nullptr},
-              {"torrent", nullptr}, {"log", Json::array()},
-              {"name_from_url", false}};
+  return fixture::stored_download({.id = id,
+                                   .url = fmt::format("http://127.0.0.1:9/{}", id),
+                                   .dest = "/tmp/" + name,
+                                   .size = 1000,
+                                   .downloaded = std::string_view(status) == "Complete" ? 1000 : 10,
+                                   .status = status});
 }
 
-class StatusStripProgram : public zdtest::XWindowTest<> {
+class StatusStripProgram : public fixture::ProgramTest {
  protected:
-  StatusStripProgram() : XWindowTest("status-strip", false) {}
-
-  void SetUp() override {
-    XWindowTest::SetUp();
-    if (IsSkipped()) return;
-    home_ = dir_ / "home";
-    fs::create_directories(home_);
-  }
-  void TearDown() override {
-    fixture::stop_child(pid_, 10s);
-    XWindowTest::TearDown();
-  }
+  StatusStripProgram() : ProgramTest("status-strip", ZD_PROGRAM) {}
 
   // The program over a list of two stopped downloads and one complete one.
   void open(const Json& settings) {
-    Json base{{"language_asked", true}, {"show_start_dialog", false}};
-    if (settings.is_object()) base.update(settings);
-    Json items = Json::array({stored_item(1, "alpha.zip", "Stopped"), stored_item(2, "beta.iso", "Stopped"),
-                              stored_item(3, "gamma.pdf", "Complete")});
-    Json list{{"version", 3}, {"next_id", 4}, {"items", items}, {"settings", base}};
-    fixture::write_text_file(dir_ / "downloads.json", list.dump());
-    pid_ = fixture::spawn_child({"/usr/bin/env", "HOME=" + home_.string(), "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
-                                 "VORQ_TEST_DRIVER=1", ZD_PROGRAM},
-                                dir_ / "program.log", "");
-    auto connected = UiDriver::connect(dir_ / "test-driver.sock");
-    ASSERT_TRUE(connected) << connected.error() << "\n" << log();
-    driver_.emplace(std::move(*connected));
-    const auto window = driver_->wait_for_window(kTitle);
-    ASSERT_TRUE(window) << "no window titled " << kTitle << "\n" << log();
+    write_list(settings, Json::array({stored_item(1, "alpha.zip", "Stopped"), stored_item(2, "beta.iso", "Stopped"),
+                                      stored_item(3, "gamma.pdf", "Complete")}));
+    const auto window = start();
+    ASSERT_TRUE(window);
     main_ = *window;
   }
-  void close() {
-    fixture::stop_child(pid_, 10s);
-    pid_ = -1;
-    driver_.reset();
-  }
-  std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
+  void close() { stop(); }
 
   // The strip's count line once it reads `text`.
   std::optional<UiNode> count_line(std::string_view text) {
-    return driver_->wait_for_node(main_, NodeRole::text, text,
+    return driver().wait_for_node(main_, NodeRole::text, text,
                                   [](const UiNode& n) { return n.author_id == "strip-left"; });
   }
 
-  fs::path home_;
-  pid_t pid_ = -1;
-  std::optional<UiDriver> driver_;
   UiWindow main_{};
 };
 
@@ -172,35 +126,32 @@ TEST_F(StatusStripProgram, CountsWhatThePickedViewShows) {
     EXPECT_LT(all->rect.y + all->rect.height, height);
     EXPECT_NEAR(all->rect.x, 8, 2);
     EXPECT_LT(all->rect.x + all->rect.width, width / 2.0 + 1);
-    const auto finished = driver_->wait_for_node(main_, NodeRole::tree_row, "Finished (1)");
+    const auto finished = driver().wait_for_node(main_, NodeRole::tree_row, "Finished (1)");
     ASSERT_TRUE(finished) << log();
-    ASSERT_TRUE(driver_->press(main_, *finished));
+    ASSERT_TRUE(driver().press(main_, *finished));
     EXPECT_TRUE(count_line("1 download")) << "the finished view holds one";
-    const auto unfinished = driver_->wait_for_node(main_, NodeRole::tree_row, "Unfinished (2)");
+    const auto unfinished = driver().wait_for_node(main_, NodeRole::tree_row, "Unfinished (2)");
     ASSERT_TRUE(unfinished);
-    ASSERT_TRUE(driver_->press(main_, *unfinished));
+    ASSERT_TRUE(driver().press(main_, *unfinished));
     EXPECT_TRUE(count_line("2 downloads"));
     close();
   }
 }
 
-TEST_F(StatusStripProgram, Screenshots) {
-  const fs::path artefacts = fs::path(ZD_WINDOWS_ARTEFACTS);
-  fs::create_directories(artefacts);
-  {
-    for (const bool dark : {false, true}) {
-      SCOPED_TRACE(dark ? "dark" : "classic");
-      open({{"always_dark", dark}});
-      ASSERT_TRUE(count_line("3 downloads")) << log();
-      // Focused, as a desktop shows it (and drawn again).
-      run_tool({"/usr/bin/xdotool", "windowfocus", "--sync", std::to_string(main_.x11_window)});
-      ASSERT_TRUE(count_line("3 downloads")) << log();
-      const fs::path shot = artefacts / fmt::format("main-strip-en-{}.png", dark ? "dark" : "classic");
-      ASSERT_TRUE(driver_->screenshot(main_, shot));
-      EXPECT_GT(fs::exists(shot) ? fs::file_size(shot) : 0, 1000u);
-      close();
-    }
-  }
+class StatusStripLooks : public StatusStripProgram, public testing::WithParamInterface<fixture::WindowLook> {};
+
+TEST_P(StatusStripLooks, Screenshot) {
+  const bool dark = GetParam().dark;
+  open({{"always_dark", dark}});
+  ASSERT_TRUE(count_line("3 downloads")) << log();
+  // Focused, as a desktop shows it (and drawn again).
+  run_tool({"/usr/bin/xdotool", "windowfocus", "--sync", std::to_string(main_.x11_window)});
+  ASSERT_TRUE(count_line("3 downloads")) << log();
+  const fs::path shot = fs::path(ZD_WINDOWS_ARTEFACTS) / fmt::format("main-strip-en-{}.png", dark ? "dark" : "classic");
+  fs::create_directories(shot.parent_path());
+  ASSERT_TRUE(driver().screenshot(main_, shot));
+  EXPECT_GT(fs::exists(shot) ? fs::file_size(shot) : 0, 1000u);
 }
+INSTANTIATE_TEST_SUITE_P(Looks, StatusStripLooks, testing::ValuesIn(fixture::looks({"en"})), fixture::look_name);
 
 }  // namespace

@@ -12,16 +12,16 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "testing/child_process.h"
+#include "testing/list_file.h"
+#include "testing/program_test.h"
 #include "testing/shipped_languages.h"
-#include "testing/ui_driver.h"
-#include "ui/tests/x_window_test.h"
+#include "testing/window_test.h"
 
 namespace {
 
@@ -35,15 +35,7 @@ using Json = nlohmann::json;
 
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
 
-template <class F>
-bool wait_until(F done, std::chrono::milliseconds limit = 30s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
+using fixture::wait_until;
 
 // English, then each shipped language.
 std::vector<std::string> languages() {
@@ -131,50 +123,30 @@ std::vector<std::string> translated_away(const std::string& tag) {
   return english;
 }
 
-class TranslatedLayouts : public zdtest::XWindowTest<::testing::TestWithParam<std::string>> {
+class TranslatedLayouts : public fixture::ProgramTest, public testing::WithParamInterface<std::string> {
  protected:
-  TranslatedLayouts() : XWindowTest("translated-layouts", false) {}
-  void TearDown() override {
-    fixture::stop_child(pid_, 10s);
-    XWindowTest::TearDown();
-  }
-  std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
+  TranslatedLayouts() : ProgramTest("translated-layouts", ZD_PROGRAM) {}
   std::string audit() { return fixture::read_text_file(dir_ / "fit-audit.txt"); }
 
-  // The program in `tag`, its language chosen already.
+  // The program in `tag`, its language chosen already, over one stopped download (for the windows
+  // about a download).
   void start(const std::string& tag) {
-    home_ = dir_ / "home";
     fs::create_directories(home_ / "Downloads");
-    // One stopped download, for the windows about a download.
-    const Json item{{"id", 1},           {"url", "http://127.0.0.1:9/one.bin"},
-                    {"file_name", "one.bin"}, {"dest", (home_ / "Downloads" / "one.bin").string()},
-                    {"size", 1000},      {"downloaded", 0},
-                    {"status", "Stopped"}, {"category", "General"},
-                    {"description", ""}, {"last_try", nullptr},
-                    {"error", nullptr},  {"resumable", nullptr},
-                    {"checksum", nullptr}, {"added", "Dec 18 13:39:59 2026"},
-                    {"own_limit", nullptr}, {"video", nullptr},
-                    {"torrent", nullptr}, {"log", Json::array()},
-                    {"name_from_url", false}};
-    const Json list{{"version", 3},
-                    {"next_id", 2},
-                    {"items", Json::array({item})},
-                    {"settings", {{"language_asked", true}, {"language", tag}, {"show_start_dialog", false}}}};
-    fixture::write_text_file(dir_ / "downloads.json", list.dump());
-    pid_ = fixture::spawn_child({"/usr/bin/env", "HOME=" + home_.string(), "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
-                                 "LANGUAGE=" + tag, "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (dir_ / "no-bus").string(),
-                                 "VORQ_UPDATE_FEED=http://127.0.0.1:9/feed.json",
-                                 "VORQ_FIT_AUDIT=" + (dir_ / "fit-audit.txt").string(), "VORQ_TEST_DRIVER=1", ZD_PROGRAM},
-                                dir_ / "program.log", "");
-    auto connected = UiDriver::connect(dir_ / "test-driver.sock");
-    ASSERT_TRUE(connected) << connected.error() << "\n" << log();
-    driver_.emplace(std::move(*connected));
+    write_list({{"language", tag}}, Json::array({fixture::stored_download({.id = 1,
+                                                                           .url = "http://127.0.0.1:9/one.bin",
+                                                                           .dest = home_ / "Downloads" / "one.bin",
+                                                                           .size = 1000})}));
+    const auto error = program_.start({ZD_PROGRAM, dir_, home_,
+                                       {"LANGUAGE=" + tag, "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (dir_ / "no-bus").string(),
+                                        "VORQ_UPDATE_FEED=http://127.0.0.1:9/feed.json",
+                                        "VORQ_FIT_AUDIT=" + (dir_ / "fit-audit.txt").string()}});
+    ASSERT_FALSE(error) << *error;
   }
 
   std::optional<UiWindow> main_window() {
     std::optional<UiWindow> main;
     wait_until([&] {
-      for (const UiWindow& w : driver_->windows())
+      for (const UiWindow& w : driver().windows())
         if (w.kind == window::WindowKind::main && w.frames > 2 && w.width > 0) main = w;
       return main.has_value();
     });
@@ -184,7 +156,7 @@ class TranslatedLayouts : public zdtest::XWindowTest<::testing::TestWithParam<st
   std::optional<UiWindow> new_window(const std::vector<std::uint64_t>& old) {
     std::optional<UiWindow> found;
     wait_until([&] {
-      for (const UiWindow& w : driver_->windows())
+      for (const UiWindow& w : driver().windows())
         if (w.frames > 3 && w.width > 0 && std::ranges::find(old, w.key) == old.end()) found = w;
       return found.has_value();
     });
@@ -196,11 +168,11 @@ class TranslatedLayouts : public zdtest::XWindowTest<::testing::TestWithParam<st
   UiWindow settled(const UiWindow& w) {
     UiWindow now = w;
     std::uint64_t seen = w.frames;
-    for (const UiWindow& x : driver_->windows())
+    for (const UiWindow& x : driver().windows())
       if (x.key == w.key) seen = x.frames;
-    EXPECT_TRUE(driver_->send_key(w, "Left Shift"));
+    EXPECT_TRUE(driver().send_key(w, "Left Shift"));
     EXPECT_TRUE(wait_until([&] {
-      for (const UiWindow& x : driver_->windows())
+      for (const UiWindow& x : driver().windows())
         if (x.key == w.key && x.frames > seen + 3) now = x;
       return now.frames > seen + 3;
     })) << "the window drew no frame after a key";
@@ -208,13 +180,13 @@ class TranslatedLayouts : public zdtest::XWindowTest<::testing::TestWithParam<st
   }
   std::vector<std::uint64_t> keys() {
     std::vector<std::uint64_t> out;
-    for (const UiWindow& w : driver_->windows()) out.push_back(w.key);
+    for (const UiWindow& w : driver().windows()) out.push_back(w.key);
     return out;
   }
   std::optional<UiNode> node_by_author(const UiWindow& w, std::string_view author) {
     std::optional<UiNode> found;
     wait_until([&] {
-      for (const UiNode& n : driver_->nodes(w))
+      for (const UiNode& n : driver().nodes(w))
         if (n.author_id == author) found = n;
       return found.has_value();
     });
@@ -224,7 +196,7 @@ class TranslatedLayouts : public zdtest::XWindowTest<::testing::TestWithParam<st
   // Records the faults of the window as it is now, and its screenshot in the kept languages.
   void check(const UiWindow& w, const std::string& what) {
     const UiWindow now = settled(w);
-    const std::vector<UiNode> nodes = driver_->nodes(now);
+    const std::vector<UiNode> nodes = driver().nodes(now);
     for (const UiNode& n : nodes)
       if (scrolled_content(n)) scrolled_.push_back(n.name + "\n" + n.text);
     std::vector<std::string> faults = layout_faults(now, nodes);
@@ -242,7 +214,7 @@ class TranslatedLayouts : public zdtest::XWindowTest<::testing::TestWithParam<st
     }
     if (GetParam() == "de" || GetParam() == "ar" || GetParam() == "ja") {
       fs::create_directories(ZD_WINDOWS_ARTEFACTS "/languages");
-      EXPECT_TRUE(driver_->screenshot(now, fmt::format(ZD_WINDOWS_ARTEFACTS "/languages/{}-{}.png", GetParam(), what)));
+      EXPECT_TRUE(driver().screenshot(now, fmt::format(ZD_WINDOWS_ARTEFACTS "/languages/{}-{}.png", GetParam(), what)));
     }
   }
 
@@ -251,32 +223,32 @@ class TranslatedLayouts : public zdtest::XWindowTest<::testing::TestWithParam<st
   void check_dialog(const UiWindow& main, std::string_view author, const std::string& what, bool tabs = false) {
     const auto old = keys();
     if (author.starts_with("key:")) {
-      ASSERT_TRUE(driver_->send_key(main, author.substr(4)));
+      ASSERT_TRUE(driver().send_key(main, author.substr(4)));
     } else {
       const auto opener = node_by_author(main, author);
       ASSERT_TRUE(opener) << "no node " << author << " in the main window";
-      ASSERT_TRUE(driver_->press(main, *opener));
+      ASSERT_TRUE(driver().press(main, *opener));
     }
     const auto dialog = new_window(old);
     ASSERT_TRUE(dialog) << what << " did not open\n" << log();
     check(*dialog, what);
     if (tabs) {
       std::vector<UiNode> tab_nodes;
-      for (const UiNode& n : driver_->nodes(*dialog))
+      for (const UiNode& n : driver().nodes(*dialog))
         if (n.role == NodeRole::tab) tab_nodes.push_back(n);
       EXPECT_FALSE(tab_nodes.empty());
       for (std::size_t i = 0; i < tab_nodes.size(); ++i) {
         // The tab by its name: pressing one may move the tab rows.
         std::optional<UiNode> tab;
-        for (const UiNode& n : driver_->nodes(*dialog))
+        for (const UiNode& n : driver().nodes(*dialog))
           if (n.role == NodeRole::tab && n.name == tab_nodes[i].name) tab = n;
         if (!tab) continue;
-        ASSERT_TRUE(driver_->press(*dialog, *tab));
+        ASSERT_TRUE(driver().press(*dialog, *tab));
         check(*dialog, fmt::format("{}-{}", what, i + 1));
       }
     }
-    ASSERT_TRUE(driver_->send_key(*dialog, "Escape"));
-    EXPECT_TRUE(wait_until([&] { return std::ranges::none_of(driver_->windows(), [&](const UiWindow& w) {
+    ASSERT_TRUE(driver().send_key(*dialog, "Escape"));
+    EXPECT_TRUE(wait_until([&] { return std::ranges::none_of(driver().windows(), [&](const UiWindow& w) {
       return w.key == dialog->key;
     }); })) << what << " did not close";
   }
@@ -300,12 +272,9 @@ class TranslatedLayouts : public zdtest::XWindowTest<::testing::TestWithParam<st
     return out;
   }
 
-  fs::path home_;
   std::vector<std::string> english_;  // the English texts the language shows otherwise
   std::vector<std::string> scrolled_;  // the names and texts of the scrolled lists' parts seen
   std::vector<std::string> reported_;  // the faults reported so far
-  pid_t pid_ = -1;
-  std::optional<UiDriver> driver_;
 };
 
 TEST_P(TranslatedLayouts, EveryWindowShowsItsTextsWhole) {
@@ -323,11 +292,11 @@ TEST_P(TranslatedLayouts, EveryWindowShowsItsTextsWhole) {
   // The download selected: the question before deleting it.
   std::optional<UiNode> row;
   ASSERT_TRUE(wait_until([&] {
-    for (const UiNode& n : driver_->nodes(*main))
+    for (const UiNode& n : driver().nodes(*main))
       if (n.role == NodeRole::list_option && !row) row = n;
     return row.has_value();
   })) << "no download row";
-  ASSERT_TRUE(driver_->press(*main, *row));
+  ASSERT_TRUE(driver().press(*main, *row));
   check_dialog(*main, "key:Delete", "delete");
   check_dialog(*main, "key:Alt+Return", "properties");
   const std::string lines = audit_faults();

@@ -30,6 +30,7 @@
 #include "texts/ui_language.h"
 #include "i18n/placeholders.h"
 #include "testing/ui_driver.h"
+#include "testing/window_test.h"
 #include "ui/paint/image_loader.h"
 #include "ui/renderer/start_loop.h"
 #include "ui/text/caption.h"
@@ -255,56 +256,28 @@ void use_language(const char* code) {
   i18n::set_language(i18n::catalogue().find_language(code).index);
 }
 
-bool wait_for(const std::function<bool()>& done) {
-  const auto until = std::chrono::steady_clock::now() + kDeadline;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
+bool wait_for(const std::function<bool()>& done) { return fixture::wait_until(done, kDeadline); }
 
-// The main window: an App whose Options slot the script fills; each frame runs the Options window
-// as the main window's dialog pass does.
-class OptionsHost : public window::AppFrame {
+// What a script holds: the App the Options window runs on.
+using OptionsHost = fixture::WindowScript<app::App>;
+
+// The main window: each frame runs the Options window (and the windows it opens) as the main
+// window's dialog pass does; its logic step follows the settings as the main window's does.
+class OptionsFrame : public fixture::ScriptedFrame {
  public:
-  using Script = std::function<void(OptionsHost&)>;
-  explicit OptionsHost(Script script) : script_(std::move(script)) {}
-  ~OptionsHost() override {
-    if (thread_.joinable()) thread_.join();
-  }
-  void logic_step() override { app::follow_remote_settings(app); }
-  void ui_update() override {
-    window::repaint_after(20ms);
-    tasks_.run_pending();
-    text::set_ui_language(&i18n::catalogue(), i18n::current_language());
-    options::run_options_window(app);
-    optpages::run_pairing_window(app);
-    langpick::run_language_window(app);
-    if (++frames == 3) thread_ = std::thread([this] {
-      script_(*this);
-      done_ = true;
-      window::wake_ui();
-    });
-    if (done_) window::request_close();
-  }
-  template <class F>
-  auto on_ui(F fn) -> decltype(fn()) {
-    return tasks_.call(fn);
-  }
-  std::string tr(std::string_view english) {
-    return on_ui([english] { return std::string(i18n::tr(english)); });
-  }
-
-  app::App app;  // UI thread
-  int frames = 0;
+  OptionsFrame(app::App& app, Script script)
+      : ScriptedFrame(
+            [&app] {
+              options::run_options_window(app);
+              optpages::run_pairing_window(app);
+              langpick::run_language_window(app);
+            },
+            std::move(script)),
+        app_(app) {}
+  void logic_step() override { app::follow_remote_settings(app_); }
 
  private:
-  Script script_;
-  std::mutex mutex_;
-  fixture::UiTasks tasks_;
-  std::thread thread_;
-  std::atomic<bool> done_{false};
+  app::App& app_;
 };
 
 class OptionsWindow : public zdtest::XWindowTest<> {
@@ -319,35 +292,20 @@ class OptionsWindow : public zdtest::XWindowTest<> {
     (void)theme::exchange_dark_mode(false);
     XWindowTest::TearDown();
   }
-  void run(const OptionsHost::Script& script) {
-    window::MainWindowInputs in;
-    in.version = "0.5.2";
-    window::WindowOptions options = window::main_window_options(in);
-    options.position = window::Point{10, 10};
-    const auto ran = renderer::run_with_fallback(
-        {{renderer::kOpenGl, renderer::kAnyAdapter}, false, false, renderer::RendererReason::testing_override}, options,
-        window::ShellSwitches{},
-        [&](const window::CreationContext&, const std::string&, renderer::RendererCode)
-            -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
-          return std::make_unique<OptionsHost>(script);
-        });
+  void run(const std::function<void(OptionsHost&)>& script) {
+    app::App app;
+    const auto ran = fixture::run_window([&](const window::CreationContext&) {
+      return std::make_unique<OptionsFrame>(app, [&](fixture::ScriptedFrame& ui) {
+        OptionsHost host{ui, app};
+        script(host);
+      });
+    });
     ASSERT_TRUE(ran) << ran.error();
   }
   static bool shot(UiDriver& driver, const UiWindow& w, const std::string& name) {
-    const auto frames = [&] {
-      for (const UiWindow& o : driver.windows())
-        if (o.title == w.title) return o.frames;
-      return std::uint64_t{0};
-    };
-    const std::uint64_t seen = frames();
-    wait_for([&] { return frames() >= seen + 2; });
-    const fs::path dir = ZD_OPTIONS_ARTEFACTS;
-    fs::create_directories(dir);
-    return driver.screenshot(w, dir / name);
+    return fixture::Screenshots(ZD_OPTIONS_ARTEFACTS).take(driver, w, name);
   }
-  static bool gone(UiDriver& driver, std::string_view title) {
-    return wait_for([&] { return std::ranges::none_of(driver.windows(), [&](const UiWindow& w) { return w.title == title; }); });
-  }
+  static bool gone(UiDriver& driver, std::string_view title) { return fixture::window_gone(driver, title); }
 };
 
 // The share of a page heading's picture square, 32 points from (21, 54) of the body, that
