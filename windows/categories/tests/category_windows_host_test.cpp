@@ -15,6 +15,7 @@
 #include "store/category_model.h"
 #include "testing/app_host.h"
 #include "testing/ui_driver.h"
+#include "testing/window_test.h"
 #include "ui/tests/x_window_test.h"
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/current_theme.h"
@@ -69,14 +70,8 @@ constexpr std::string_view kJapanese =
     "\tRemove its downloads from the list (running ones move to General)\tダウンロードを一覧から外す（実行中のものは「一般」へ）\n"
     "\tDelete\t削除\n";
 
-void use_language(const char* code) {
-  static const bool installed = [] {
-    std::vector<intl::CatalogueSource> sources{{"ar", {}, kArabic}, {"ja", {}, kJapanese}};
-    return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), {"ar", "ja"}).catalogue);
-  }();
-  (void)installed;
-  i18n::set_language(i18n::catalogue().find_language(code).index);
-}
+const bool kSamples = fixture::install_sample_languages({{"ar", kArabic}, {"ja", kJapanese}});
+using fixture::use_language;
 
 void category_pass(app::App& a) {
   categories::run_category_editor(a);

@@ -22,10 +22,10 @@
 #include <thread>
 #include <vector>
 
-#include "testing/ui_tasks.h"
 #include "app/app.h"
 #include "texts/ui_language.h"
 #include "testing/ui_driver.h"
+#include "testing/window_test.h"
 #include "ui/dialog/dialog_runner.h"
 #include "ui/renderer/start_loop.h"
 #include "ui/tests/wm_close_message.h"
@@ -89,71 +89,27 @@ void use_language(const char* code) {
   i18n::set_language(i18n::catalogue().find_language(code).index);
 }
 
-bool wait_for(const std::function<bool()>& done) {
-  const auto until = std::chrono::steady_clock::now() + kDeadline;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
+bool wait_for(const std::function<bool()>& done) { return fixture::wait_until(done, kDeadline); }
 
-// The main window: an App whose dialog slots the script fills; each frame runs the dialog pass as
-// the main window will. Also asks a question of its own through confirm_window and keeps the answers.
-class DialogHost : public window::AppFrame {
- public:
-  using Script = std::function<void(DialogHost&)>;
-  explicit DialogHost(Script script) : script_(std::move(script)) {}
-  ~DialogHost() override {
-    if (thread_.joinable()) thread_.join();
-  }
-  void logic_step() override {}
-  void ui_update() override {
-    window::repaint_after(20ms);
-    tasks_.run_pending();
-    dialogs::run_notice_window(app);
-    dialogs::run_limit_notice_window(app);
-    dialogs::run_confirm_window(app);
-    if (each_frame) each_frame();
-    if (question) {
-      if (const auto a = dialogs::confirm_window(*question)) {
-        answers.push_back(*a);
-        question.reset();
-      }
-    }
-    ++frames;
-    if (frames == 3) thread_ = std::thread([this] {
-      script_(*this);
-      done_ = true;
-      window::wake_ui();
-    });
-    if (done_) window::request_close();
-  }
-
-  // Runs `fn` on the UI thread inside the main window's frame and waits for it.
-  template <class F>
-  auto on_ui(F fn) -> decltype(fn()) {
-    return tasks_.call(fn);
-  }
-  // Waits until the main window drew `n` more frames.
-  void frames_pass(int n) {
-    const int from = on_ui([this] { return frames; });
-    wait_for([&] { return on_ui([this] { return frames; }) >= from + n; });
-  }
-
-  // UI thread.
-  app::App app;
+// What the main window's dialog pass runs on (UI thread): the App whose dialog slots the script
+// fills, and a question of the test's own asked through confirm_window, with the answers kept.
+struct Dialogs {
   std::optional<app::ConfirmRequest> question;
   std::vector<dialogs::Answer> answers;
   std::function<void()> each_frame;
-  int frames = 0;
+};
 
- private:
-  Script script_;
-  std::mutex mutex_;
-  fixture::UiTasks tasks_;
-  std::thread thread_;
-  std::atomic<bool> done_{false};
+// The script's side of the main window.
+struct DialogHost : fixture::WindowScript<app::App> {
+  using Script = std::function<void(DialogHost&)>;
+  std::optional<app::ConfirmRequest>& question;
+  std::vector<dialogs::Answer>& answers;
+  std::function<void()>& each_frame;
+  // Waits until the main window drew `n` more frames.
+  void frames_pass(int n) {
+    const int from = on_ui([this] { return ui.frames(); });
+    wait_for([&] { return on_ui([this] { return ui.frames(); }) >= from + n; });
+  }
 };
 
 struct Geometry {
@@ -176,17 +132,26 @@ class MessageWindows : public zdtest::XWindowTest<> {
   }
 
   void run(const DialogHost::Script& script) {
-    window::MainWindowInputs in;
-    in.version = "0.5.2";
-    window::WindowOptions options = window::main_window_options(in);
-    options.position = window::Point{200, 150};
-    const auto ran = renderer::run_with_fallback(
-        {{renderer::kOpenGl, renderer::kAnyAdapter}, false, false, renderer::RendererReason::testing_override}, options,
-        window::ShellSwitches{},
-        [&](const window::CreationContext&, const std::string&, renderer::RendererCode)
-            -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
-          return std::make_unique<DialogHost>(script);
-        });
+    app::App app;
+    Dialogs own;
+    const auto ran = fixture::run_scripted_window(
+        [&] {
+          dialogs::run_notice_window(app);
+          dialogs::run_limit_notice_window(app);
+          dialogs::run_confirm_window(app);
+          if (own.each_frame) own.each_frame();
+          if (own.question) {
+            if (const auto a = dialogs::confirm_window(*own.question)) {
+              own.answers.push_back(*a);
+              own.question.reset();
+            }
+          }
+        },
+        [&](fixture::ScriptedFrame& ui) {
+          DialogHost host{{ui, app}, own.question, own.answers, own.each_frame};
+          script(host);
+        },
+        std::nullopt, window::Point{200, 150});
     ASSERT_TRUE(ran) << ran.error();
   }
 
@@ -212,22 +177,13 @@ class MessageWindows : public zdtest::XWindowTest<> {
   void shot(std::string_view title, const std::string& name) {
     // A frame or two after the one the test saw, so that what it drew has reached the screen.
     UiDriver driver;
-    const auto frames = [&] {
-      for (const UiWindow& w : driver.windows())
-        if (w.title == title) return w.frames;
-      return std::uint64_t{0};
-    };
-    const std::uint64_t seen = frames();
-    wait_for([&] { return frames() >= seen + 2; });
+    const std::uint64_t seen = fixture::frames_of(driver, title);
+    wait_for([&] { return fixture::frames_of(driver, title) >= seen + 2; });
     const unsigned long x = x11_of(title);
     if (x == 0) return;
     run_tool({"/usr/bin/import", "-window", std::to_string(x), artefact(name).string()});
   }
-  static bool gone(UiDriver& driver, std::string_view title) {
-    return wait_for([&] {
-      return std::ranges::none_of(driver.windows(), [&](const UiWindow& w) { return w.title == title; });
-    });
-  }
+  static bool gone(UiDriver& driver, std::string_view title) { return fixture::window_gone(driver, title, kDeadline); }
   static std::vector<UiNode> buttons(UiDriver& driver, const UiWindow& w) {
     std::vector<UiNode> out;
     for (const UiNode& n : driver.nodes(w)) {
