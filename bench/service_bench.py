@@ -12,7 +12,7 @@ ratios and the goals.
            seconds, default 60, scaled to a minute) and the system calls strace counts meanwhile
   adds     1,000 files of 100 KB from a local nginx handed to the running service, each way right
            after a run of `aria2c -i list -j16` (16 at once, as ours): straight on its channel (16
-           connections at a time, the way the browser extension hands links over), as
+           connections, each carrying request after request), as
            `zarodownload -d <url> -n` programs (16 at a time, the way a browser, a script or a file
            manager does), and through the MCP server all at once and one at a time; wall time to
            the last file, processor of every process of ours (the service, the MCP server, the
@@ -312,35 +312,44 @@ class Mcp:
 
 
 def hand_over_on_channel(data, urls, connections=16):
-    """Each link as one plain hand-off on the service's channel, `connections` at a time; the
-    answers that are not "ok"."""
+    """Each link as one plain hand-off on the service's channel, `connections` at a time, each
+    connection kept for request after request ("keep": true, the way a client that sends many
+    does); the answers that are not "ok"."""
     with open(os.path.join(data, "ipc.json")) as f:
         endpoint = json.load(f)
-    lines = iter([(json.dumps({"token": endpoint["token"], "url": url, "silent": True}) + "\n").encode()
+    lines = iter([(json.dumps({"token": endpoint["token"], "keep": True, "url": url, "silent": True}) + "\n").encode()
                   for url in urls])
     lock = threading.Lock()
     failures = []
 
     def hand_over():
+        s = None
+        reader = None
         while True:
             with lock:
                 line = next(lines, None)
             if line is None:
-                return
+                break
             answer = b""
-            try:
-                with socket.create_connection(("127.0.0.1", endpoint["port"]), timeout=30) as s:
+            for attempt in range(2):
+                try:
+                    if s is None:
+                        s = socket.create_connection(("127.0.0.1", endpoint["port"]), timeout=30)
+                        reader = s.makefile("rb")
                     s.sendall(line)
-                    while not answer.endswith(b"\n"):
-                        chunk = s.recv(4096)
-                        if not chunk:
-                            break
-                        answer += chunk
-            except OSError as e:
-                answer = str(e).encode()
+                    answer = reader.readline()
+                except OSError as e:
+                    answer = str(e).encode()
+                if answer:
+                    break
+                # Closed by the service before it read the request (idle): sent again on a new one.
+                s.close()
+                s = None
             if answer.strip() != b"ok":
                 with lock:
                     failures.append(answer.decode(errors="replace").strip() or "(no answer)")
+        if s is not None:
+            s.close()
 
     threads = [threading.Thread(target=hand_over) for _ in range(connections)]
     for t in threads:

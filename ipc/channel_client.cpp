@@ -1,6 +1,7 @@
 #include "ipc/channel_client.h"
 
 #include "ipc/channel_file.h"
+#include "ipc/channel_server.h"
 #include "ipc/envelope.h"
 #include "ipc/internal/os_error.h"
 #include "ipc/internal/read_file.h"
@@ -77,10 +78,16 @@ std::expected<void, std::string> write_all(int fd, std::string_view text) {
   return {};
 }
 
+struct AnswerLine {
+  std::string text;
+  bool nothing = false;  // the stream ended or was reset before a byte of the answer came
+};
+
 // Up to the first LF or the end of the stream, each read waiting at most the read time-out.
-std::expected<std::string, std::string> read_answer(int fd) {
-  std::string out;
+std::expected<AnswerLine, std::string> read_answer_line(int fd) {
+  AnswerLine out;
   char buffer[kReadBuffer];
+  bool any = false;
   for (;;) {
     const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
     if (n < 0) {
@@ -88,16 +95,30 @@ std::expected<std::string, std::string> read_answer(int fd) {
       if (errno == EAGAIN || errno == EWOULDBLOCK) {
         return std::unexpected(internal::os_error_text(std::make_error_code(std::errc::timed_out)));
       }
+      if (!any && errno == ECONNRESET) {
+        out.nothing = true;
+        return out;
+      }
       return std::unexpected(last_error_text());
     }
-    if (n == 0) break;
+    if (n == 0) {
+      out.nothing = !any;
+      break;
+    }
+    any = true;
     const std::string_view got(buffer, static_cast<std::size_t>(n));
     const std::size_t lf = got.find('\n');
-    out.append(got.substr(0, lf));
+    out.text.append(got.substr(0, lf));
     if (lf != std::string_view::npos) break;
   }
-  if (!utf8::valid(out)) return std::unexpected(std::string("stream did not contain valid UTF-8"));
+  if (!utf8::valid(out.text)) return std::unexpected(std::string("stream did not contain valid UTF-8"));
   return out;
+}
+
+std::expected<std::string, std::string> read_answer(int fd) {
+  auto line = read_answer_line(fd);
+  if (!line) return std::unexpected(std::move(line.error()));
+  return std::move(line->text);
 }
 
 }  // namespace
@@ -108,8 +129,20 @@ std::string IpcError::worded() const {
 
 namespace {
 
-// Connects to the running instance and sends the request; the connection is left to read the answer.
-std::expected<UniqueFd, IpcError> send_request(const LaunchRequest& request) {
+void set_reply_timeout(int fd, const LaunchRequest& request) {
+  timeval tv{};
+  const milliseconds read_timeout = is_automation(request) ? kAutomationReadTimeout : kReplyReadTimeout;
+  tv.tv_sec = static_cast<time_t>(read_timeout.count() / 1000);
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+}
+
+struct Opened {
+  UniqueFd fd;
+  std::string token;
+};
+
+// Reads the channel file and connects to the instance it names.
+std::expected<Opened, IpcError> open_channel() {
   const auto file = endpoint_file();
   if (!file) return std::unexpected(not_running("no data dir"));
   const auto bytes = internal::read_file(*file);
@@ -123,15 +156,18 @@ std::expected<UniqueFd, IpcError> send_request(const LaunchRequest& request) {
   if (!internal::peer_is_same_user(fd->get())) {
     return std::unexpected(not_running("port " + std::to_string(endpoint->port) + " is held by another user"));
   }
-  timeval tv{};
-  const milliseconds read_timeout = is_automation(request) ? kAutomationReadTimeout : kReplyReadTimeout;
-  tv.tv_sec = static_cast<time_t>(read_timeout.count() / 1000);
-  ::setsockopt(fd->get(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  return Opened{std::move(*fd), endpoint->token};
+}
 
-  if (auto sent = write_all(fd->get(), encode_envelope(endpoint->token, request)); !sent) {
+// Connects to the running instance and sends the request; the connection is left to read the answer.
+std::expected<UniqueFd, IpcError> send_request(const LaunchRequest& request) {
+  auto opened = open_channel();
+  if (!opened) return std::unexpected(std::move(opened.error()));
+  set_reply_timeout(opened->fd.get(), request);
+  if (auto sent = write_all(opened->fd.get(), encode_envelope(opened->token, request)); !sent) {
     return std::unexpected(refused(sent.error()));
   }
-  return std::move(*fd);
+  return std::move(opened->fd);
 }
 
 }  // namespace
@@ -169,6 +205,42 @@ std::expected<std::string, std::string> send_envelope_text(const LaunchRequest& 
   auto answer = send_envelope(request);
   if (!answer) return std::unexpected(answer.error().worded());
   return std::move(*answer);
+}
+
+std::expected<std::string, IpcError> KeptConnection::send(const LaunchRequest& request) {
+  // One the instance may be about to close for idleness is not tried; one it closed unread meanwhile
+  // (it never reads a request it closes on) is given up and the request sent on a new one.
+  const auto now = std::chrono::steady_clock::now();
+  if (fd_ && now - last_used_ > kKeptIdle / 2) fd_.reset();
+  for (bool reused = static_cast<bool>(fd_);; reused = false) {
+    if (!fd_) {
+      auto opened = open_channel();
+      if (!opened) return std::unexpected(std::move(opened.error()));
+      fd_ = std::move(opened->fd);
+      token_ = std::move(opened->token);
+    }
+    set_reply_timeout(fd_.get(), request);
+    auto sent = write_all(fd_.get(), encode_envelope(token_, request, true));
+    std::expected<AnswerLine, std::string> answer =
+        sent ? read_answer_line(fd_.get()) : std::expected<AnswerLine, std::string>(AnswerLine{.text = {}, .nothing = true});
+    if (answer && answer->nothing && reused) {
+      fd_.reset();
+      continue;
+    }
+    last_used_ = std::chrono::steady_clock::now();
+    if (!sent) {
+      fd_.reset();
+      return std::unexpected(refused(sent.error()));
+    }
+    if (!answer || answer->nothing) {
+      fd_.reset();
+      if (!answer) return std::unexpected(refused(std::move(answer.error())));
+    }
+    // An instance that refused the request or does not keep connections has closed this one.
+    const std::string_view text = internal::trim_end_white_space(answer->text);
+    if (text == "denied" || text.starts_with("too-large")) fd_.reset();
+    return std::string(text);
+  }
 }
 
 std::expected<std::string_view, std::string> AnswerStream::next() {

@@ -3,7 +3,7 @@
 // the native-messaging host: read `ipc.json`, connect to 127.0.0.1 (500 ms), check that the
 // listener belongs to this user, send one request with the file's token, read one answer line
 // (2 s per read; 3 s for automation requests, whose answer the server may take 2 s to give).
-// Every call blocks its thread; any number may run at once.
+// Every call blocks its thread; any number may run at once. A KeptConnection sends many on one.
 
 #include "ipc/launch_request.h"
 
@@ -36,6 +36,20 @@ std::expected<void, IpcError> send_launch_request(const LaunchRequest& request);
 std::optional<std::string> hand_off_with_retries(const LaunchRequest& request, std::chrono::milliseconds limit);
 // send_envelope with its failure worded.
 std::expected<std::string, std::string> send_envelope_text(const LaunchRequest& request);
+
+// One connection to the running instance that carries request after request, each asking the
+// instance to keep it open: for a client that sends many (one connection instead of one per
+// request). Answers as send_envelope; made on first use, and made again when the instance closed
+// it (idle, or a new start). One thread at a time.
+class KeptConnection {
+ public:
+  std::expected<std::string, IpcError> send(const LaunchRequest& request);
+
+ private:
+  posix::UniqueFd fd_;
+  std::string token_;
+  std::chrono::steady_clock::time_point last_used_{};
+};
 
 // An answer read as it arrives, for one too large to hold at once (the whole list at 100,000
 // downloads): the request is sent, and each next() gives the following piece of the answer line,

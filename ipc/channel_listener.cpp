@@ -96,7 +96,7 @@ void ChannelListener::State::worker_loop() {
 }
 
 void ChannelListener::State::serve(int fd, const sockaddr_storage& peer) {
-  if (internal::peer_is_same_user(address, peer)) serve_request(fd, endpoint.token, inbox);
+  if (internal::peer_is_same_user(address, peer)) serve_connection(fd, endpoint.token, inbox);
   bool was_full = false;
   {
     std::lock_guard lock(mu);

@@ -3,7 +3,9 @@
 #include "ipc/envelope.h"
 #include "core/utf8.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 
@@ -60,7 +62,7 @@ void refuse_too_large(int fd) {
   }
 }
 
-enum class ReadOutcome { Line, TooLarge, Drop };
+enum class ReadOutcome { Line, TooLarge, Drop, Ended };
 
 // Reads up to the first LF (or the end of the stream) into `line`.
 ReadOutcome read_line(int fd, std::string& line) {
@@ -80,6 +82,7 @@ ReadOutcome read_line(int fd, std::string& line) {
     }
     buffer.resize(old_size + static_cast<std::size_t>(n));
     if (n == 0) {
+      if (buffer.empty()) return ReadOutcome::Ended;  // closed without a request: nobody to answer
       line = std::move(buffer);
       return line.size() > kMaxRequestLine ? ReadOutcome::TooLarge : ReadOutcome::Line;
     }
@@ -102,23 +105,38 @@ bool looks_like_http(std::string_view line) {
   return last.starts_with("HTTP/");
 }
 
+// Waits up to `limit` for the next request of a kept connection to begin; false when none came
+// or the peer closed.
+bool next_request_begins(int fd, milliseconds limit) {
+  pollfd p{fd, POLLIN, 0};
+  const auto until = Clock::now() + limit;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<milliseconds>(until - Clock::now());
+    const int rc = ::poll(&p, 1, static_cast<int>(std::max<milliseconds::rep>(left.count(), 0)));
+    if (rc > 0) return (p.revents & POLLIN) != 0;
+    if (rc == 0 || errno != EINTR) return false;
+  }
+}
+
 }  // namespace
 
-void serve_request(int fd, std::string_view token, const AppInbox& inbox) {
-  if (!set_read_timeout(fd, kRequestReadTimeout)) return;
+bool serve_request(int fd, std::string_view token, const AppInbox& inbox) {
+  if (!set_read_timeout(fd, kRequestReadTimeout)) return false;
   std::string line;
   switch (read_line(fd, line)) {
-    case ReadOutcome::Drop: return;
-    case ReadOutcome::TooLarge: refuse_too_large(fd); return;
+    case ReadOutcome::Drop:
+    case ReadOutcome::Ended: return false;
+    case ReadOutcome::TooLarge: refuse_too_large(fd); return false;
     case ReadOutcome::Line: break;
   }
-  if (!utf8::valid(line) || looks_like_http(line)) return;
+  if (!utf8::valid(line) || looks_like_http(line)) return false;
 
   auto decoded = decode_request(line);
   if (!decoded || !token_matches(decoded->token, token)) {
     answer(fd, "denied");
-    return;
+    return false;
   }
+  const bool keep = decoded->keep_open;
   const bool automation = is_automation(decoded->request);
   if (automation || inbox.hand_offs_answered) {
     auto [sender, receiver] = answer_slot();
@@ -130,14 +148,20 @@ void serve_request(int fd, std::string_view token, const AppInbox& inbox) {
     // sender hand it over a second time. One not taken yet is dropped, so "timeout" is true.
     if (!reply && !automation && !receiver.give_up()) reply = receiver.wait_for(kTakenVerdictWait);
     answer(fd, reply ? *reply : "timeout");
-    return;
+    return keep;
   }
   if (!inbox.queue.send(HandOff{std::move(decoded->request), std::nullopt})) {
     answer(fd, "gone");
-    return;
+    return false;
   }
   if (inbox.wake) inbox.wake();
   answer(fd, "ok");
+  return keep;
+}
+
+void serve_connection(int fd, std::string_view token, const AppInbox& inbox) {
+  while (serve_request(fd, token, inbox) && next_request_begins(fd, kKeptIdle)) {
+  }
 }
 
 std::optional<std::string> ask_app(const AppInbox& inbox, LaunchRequest request, std::chrono::milliseconds limit) {

@@ -272,9 +272,10 @@ std::optional<Fault> read_member(LaunchRequest& request, const Field& field, con
 
 std::expected<BrowserCookie, std::string> read_cookie(const json::Value& value) { return read_one_cookie(value); }
 
-std::string encode_envelope(std::string_view token, const LaunchRequest& request) {
+std::string encode_envelope(std::string_view token, const LaunchRequest& request, bool keep_open) {
   std::string out = "{\"token\":";
   json::append_string(out, token);
+  if (keep_open) out += ",\"keep\":true";
   for (const auto& m : kMembers) {
     std::visit(
         [&](auto member) {
@@ -307,6 +308,12 @@ std::expected<DecodedRequest, std::string> decode_request(std::string_view recei
       if (!t) return std::unexpected(std::move(t.error()));
       out.token = std::move(*t);
       has_token = true;
+      continue;
+    }
+    if (m.key == "keep") {
+      auto keep = read_flag(m.value);
+      if (!keep) return std::unexpected(std::move(keep.error()));
+      out.keep_open = *keep;
       continue;
     }
     for (const auto& known : kMembers) {

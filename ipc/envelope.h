@@ -15,12 +15,15 @@ class Value;
 
 namespace ipc {
 
-// The request text with its LF; cannot fail. Pure, any thread.
-std::string encode_envelope(std::string_view token, const LaunchRequest& request);
+// The request text with its LF; cannot fail. Pure, any thread. `keep_open` asks the instance to
+// keep the connection for another request after its answer ("keep": true after the token; an
+// instance that does not know it ignores it and closes the connection as before).
+std::string encode_envelope(std::string_view token, const LaunchRequest& request, bool keep_open = false);
 
 struct DecodedRequest {
   LaunchRequest request;
   std::string token;
+  bool keep_open = false;
 };
 // The request and its token, or a description of the first fault (never shown to peers).
 std::expected<DecodedRequest, std::string> decode_request(std::string_view received);

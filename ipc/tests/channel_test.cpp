@@ -256,6 +256,36 @@ TEST_F(Channel, ConnectionsBeyondTheCapWaitForTheirTurn) {
   app.join();
 }
 
+TEST_F(Channel, ARequestThatKeepsItsConnectionLetsTheNextFollowOnIt) {
+  const int fd = connect_to(port());
+  ASSERT_GE(fd, 0);
+  const auto answer_line = [fd] {
+    std::string line;
+    char c = 0;
+    while (::recv(fd, &c, 1, 0) == 1 && c != '\n') line += c;
+    return line;
+  };
+  send_all(fd, ipc::encode_envelope(token(), download("u1"), true));
+  EXPECT_EQ(answer_line(), "ok");
+  send_all(fd, ipc::encode_envelope(token(), automation("list"), true));
+  auto first = receiver_->recv_for(5s);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->request.url, "u1");
+  auto asked = receiver_->recv_for(5s);
+  ASSERT_TRUE(asked && asked->answer);
+  std::move(*asked->answer).send(R"({"items":[]})");
+  EXPECT_EQ(answer_line(), R"({"items":[]})");
+  // One that does not ask to keep it is the last: the connection ends after its answer.
+  send_all(fd, ipc::encode_envelope(token(), download("u3")));
+  EXPECT_EQ(read_to_end(fd), "ok\n");
+  ::close(fd);
+  auto last = receiver_->recv_for(5s);
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->request.url, "u3");
+  // A plain one-request client is answered and closed as before.
+  EXPECT_EQ(exchange(port(), envelope(download("u4"))), "ok\n");
+}
+
 TEST_F(Channel, AskApp) {
   const ipc::AppInbox inbox{ipc::handoff_queue().first, nullptr};  // receiver already gone
   EXPECT_EQ(ipc::ask_app(inbox, automation("list"), 5s), std::nullopt);
