@@ -332,19 +332,25 @@ def hand_over_on_channel(data, urls, connections=16):
                 break
             answer = b""
             for attempt in range(2):
+                reused = s is not None
                 try:
                     if s is None:
                         s = socket.create_connection(("127.0.0.1", endpoint["port"]), timeout=30)
                         reader = s.makefile("rb")
                     s.sendall(line)
                     answer = reader.readline()
+                    ended = not answer
                 except OSError as e:
-                    answer = str(e).encode()
-                if answer:
+                    answer, ended = str(e).encode(), True
+                if not ended:
                     break
-                # Closed by the service before it read the request (idle): sent again on a new one.
-                s.close()
+                # Closed by the service before it read the request (idle, or a service that keeps
+                # no connections): sent again on a new one.
+                if s is not None:
+                    s.close()
                 s = None
+                if not reused:
+                    break
             if answer.strip() != b"ok":
                 with lock:
                     failures.append(answer.decode(errors="replace").strip() or "(no answer)")

@@ -4,35 +4,49 @@
 #include "mcp/answers.h"
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 namespace mcp {
 
 std::expected<std::string, std::string> IpcChannel::send(const ipc::LaunchRequest& request) {
   // The channel serves a few connections at once and the others wait in its backlog, where the
   // client's read deadline already runs: a burst of calls waits here for its turn instead, so
-  // each one hears its answer rather than a timeout.
+  // each one hears its answer rather than a timeout. Each turn sends on a kept connection, so a
+  // burst of calls costs the instance kRequestsInFlight connections, not one a call.
   // (A lock and a condition, not a semaphore: a thousand waiting calls must sleep, not spin.)
   static std::mutex lock;
   static std::condition_variable freed;
   static std::ptrdiff_t in_flight = 0;
+  static std::vector<std::unique_ptr<ipc::KeptConnection>> idle;
   struct Turn {
     Turn() {
       std::unique_lock guard(lock);
       freed.wait(guard, [] { return in_flight < kRequestsInFlight; });
       ++in_flight;
+      if (!idle.empty()) {
+        connection = std::move(idle.back());
+        idle.pop_back();
+      } else {
+        connection = std::make_unique<ipc::KeptConnection>();
+      }
     }
     ~Turn() {
       {
         const std::lock_guard guard(lock);
         --in_flight;
+        idle.push_back(std::move(connection));
       }
       freed.notify_one();
     }
     Turn(const Turn&) = delete;
     Turn& operator=(const Turn&) = delete;
+    std::unique_ptr<ipc::KeptConnection> connection;
   } const turn;
-  return ipc::send_envelope_text(request);
+  auto answer = turn.connection->send(request);
+  if (!answer) return std::unexpected(answer.error().worded());
+  return std::move(*answer);
 }
 
 ipc::LaunchRequest list_request() {

@@ -1,8 +1,8 @@
 #pragma once
 // How the MCP tools reach the running program: the four requests they send over the hand-off
 // channel, the channel itself behind an interface (tests put a scripted one in its place), and the
-// wording of every reply and failure for the assistant. Each request opens its own connection, so
-// calls in flight never share state.
+// wording of every reply and failure for the assistant. Calls in flight never share a connection:
+// each takes a kept one of its own for the time of its exchange.
 
 #include "ipc/launch_request.h"
 
@@ -24,7 +24,7 @@ class AppChannel {
 };
 
 // The channel of ipc/channel_client.h; at most kRequestsInFlight requests of the process are on it
-// at once, the others wait for their turn.
+// at once, the others wait for their turn; the connections are kept for the next calls.
 inline constexpr std::ptrdiff_t kRequestsInFlight = 16;
 class IpcChannel final : public AppChannel {
  public:

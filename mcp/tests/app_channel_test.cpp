@@ -10,6 +10,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,11 +21,29 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The local ports of this machine's open TCP connections to 127.0.0.1:`port` (the callers' ends).
+std::set<unsigned> callers_of(std::uint16_t port) {
+  std::set<unsigned> out;
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  std::getline(table, line);  // the heading
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state;
+    fields >> slot >> local >> remote >> state;
+    if (state != "01" || remote.size() < 5) continue;  // established only
+    if (std::stoul(remote.substr(remote.size() - 4), nullptr, 16) != port) continue;
+    out.insert(static_cast<unsigned>(std::stoul(local.substr(local.size() - 4), nullptr, 16)));
+  }
+  return out;
+}
+
 // A burst of calls against a program that answers one request at a time and slowly: every call
 // still gets the program's answer. Sent all at once onto the channel, the later ones would wait in
 // its backlog past the client's read deadline and be reported as timed out, though the program
-// went on to take them.
-TEST(IpcChannel, ABurstOfCallsIsAnsweredInTurn) {
+// went on to take them. The calls share a few kept connections (one per call in flight) instead
+// of opening one each.
+TEST(IpcChannel, ABurstOfCallsIsAnsweredInTurnOverAFewConnections) {
   const fixture::TempFolder dir("zd-mcp-channel");
   ::setenv("VORQ_DATA_DIR", (dir.path() / "data").c_str(), 1);
   auto [tx, rx] = ipc::handoff_queue();
@@ -31,10 +52,13 @@ TEST(IpcChannel, ABurstOfCallsIsAnsweredInTurn) {
 
   constexpr int kCalls = 64;
   std::atomic<bool> done{false};
-  std::thread app([&rx, &done] {
+  std::set<unsigned> callers;
+  const std::uint16_t port = (*listener)->endpoint().port;
+  std::thread app([&rx, &done, &callers, port] {
     while (!done) {
       auto h = rx.recv_for(100ms);
       if (!h || !h->answer) continue;
+      callers.merge(callers_of(port));
       std::this_thread::sleep_for(40ms);  // the program's work on each request, one at a time
       std::move(*h->answer).send("ok");
     }
@@ -56,6 +80,8 @@ TEST(IpcChannel, ABurstOfCallsIsAnsweredInTurn) {
     ASSERT_TRUE(replies[static_cast<std::size_t>(i)].has_value()) << replies[static_cast<std::size_t>(i)].error();
     EXPECT_EQ(*replies[static_cast<std::size_t>(i)], "ok");
   }
+  EXPECT_GE(callers.size(), 1u);
+  EXPECT_LE(callers.size(), static_cast<std::size_t>(mcp::kRequestsInFlight));
   ::unsetenv("VORQ_DATA_DIR");
 }
 
