@@ -305,15 +305,7 @@ TEST_F(Channel, AskApp) {
 class CannedPeer {
  public:
   explicit CannedPeer(std::optional<std::string> answer) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(fd_, 4);
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
+    fd_ = ipc_test::listen_on_loopback(port_);
     thread_ = std::thread([this, answer = std::move(answer)] {
       const int c = ::accept(fd_, nullptr, nullptr);
       if (c < 0) return;

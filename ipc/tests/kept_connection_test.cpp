@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -32,15 +30,9 @@ class CountingInstance {
     auto [tx, rx] = ipc::handoff_queue();
     sender_.emplace(std::move(tx));
     receiver_.emplace(std::move(rx));
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(fd_, 16);
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    endpoint_ = ipc::Endpoint{ntohs(a.sin_port), "token-" + std::to_string(ntohs(a.sin_port)), 1};
+    std::uint16_t port = 0;
+    fd_ = ipc_test::listen_on_loopback(port);
+    endpoint_ = ipc::Endpoint{port, "token-" + std::to_string(port), 1};
     ipc_test::write_file(channel_file, ipc::encode_endpoint(endpoint_));
     thread_ = std::thread([this] {
       for (;;) {
