@@ -39,6 +39,7 @@
 #include "ui/window/internal/button_pacing.h"
 #include "ui/window/internal/sdl_input.h"
 #include "ui/window/internal/pointer_capture.h"
+#include "ui/window/internal/event_frames.h"
 #include "ui/window/internal/sdl_renderer_draw.h"
 #include "ui/window/internal/show_without_focus.h"
 #include "ui/window/internal/destroyed_windows.h"
@@ -843,7 +844,7 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
       if (!draw && !g_close_requested) continue;
     }
     while (have) {
-      busy_frames = 3;
+      busy_frames = std::max(busy_frames, internal::frames_for_event(e));
       const Uint32 target = event_window(e);
       internal::note_pointer_event(e);
       Child* child = nullptr;
