@@ -28,7 +28,7 @@
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/current_theme.h"
 #include "ui/theme/theme_selection.h"
-#include "ui/tests/x_window_test.h"
+#include "testing/scripted_window_test.h"
 #include "ui/window/window_options.h"
 #include "ui/window/window_shell.h"
 #include "windows/batch/batch_dialog.h"
@@ -115,35 +115,19 @@ class ClipboardWindow final : public app::ActionWindow {
   std::string text_;
 };
 
-// The script's side of the main window, an App whose batch slot the script fills; each frame runs
-// the batch dialog as the main window's dialog pass does.
-struct BatchHost : fixture::WindowScript<app::App> {
-  using Script = std::function<void(BatchHost&)>;
-};
-
-class BatchWindow : public zdtest::XWindowTest<>, public testing::WithParamInterface<fixture::WindowLook> {
+// The main window over an App whose batch slot the script fills; each frame runs the batch dialog
+// as the main window's dialog pass does. In the look of the test's parameter.
+class BatchWindow : public fixture::ScriptedWindowTest<app::App, testing::TestWithParam<fixture::WindowLook>> {
  protected:
-  BatchWindow() : XWindowTest("batch-window", true) {}
+  using BatchHost = Host;
+  BatchWindow() : ScriptedWindowTest("batch-window") {}
   // The sample catalogue is installed before anything builds the program's own.
   void SetUp() override {
-    XWindowTest::SetUp();
+    ScriptedWindowTest::SetUp();
     ASSERT_TRUE(kSamplesInstalled);
-    use_language("en");
   }
-  void TearDown() override {
-    use_language("en");
-    (void)theme::exchange_dark_mode(false);
-    XWindowTest::TearDown();
-  }
-  void run(const BatchHost::Script& script) {
-    app::App app;
-    const auto ran = fixture::run_scripted_window([&] { batch::run_batch_dialog(app); },
-                                                  [&](fixture::ScriptedFrame& ui) {
-                                                    BatchHost host{{ui, app}};
-                                                    script(host);
-                                                  },
-                                                  GetParam());
-    ASSERT_TRUE(ran) << ran.error();
+  void run(const Script& script) {
+    run_scripted([](app::App& app) { batch::run_batch_dialog(app); }, script, GetParam());
   }
   // Two frames of the window drawn from now: a request sent before has been taken by then.
   static bool two_frames(UiDriver& driver, const UiWindow& w) {

@@ -30,7 +30,7 @@
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/current_theme.h"
 #include "ui/theme/theme_selection.h"
-#include "ui/tests/x_window_test.h"
+#include "testing/scripted_window_test.h"
 #include "ui/widgets/dialog_state.h"
 #include "ui/window/window_options.h"
 #include "ui/window/window_shell.h"
@@ -144,42 +144,33 @@ using fixture::use_language;
 
 using fixture::wait_until;
 
-// The main window: an App whose slots the script fills; each frame runs the windows as the main
-// window's dialog pass does.
-struct Host : fixture::WindowScript<app::App> {
-
-  using Script = std::function<void(Host&)>;
-};
-
-class DownloadWindowLanguages : public zdtest::XWindowTest<> {
+// The main window over an App whose slots the script fills; each frame runs the windows as the
+// main window's dialog pass does.
+class DownloadWindowLanguages : public fixture::ScriptedWindowTest<app::App> {
  protected:
-  DownloadWindowLanguages() : XWindowTest("dialogs-download-languages", true) {}
+  DownloadWindowLanguages() : ScriptedWindowTest("dialogs-download-languages") {}
   void SetUp() override {
-    XWindowTest::SetUp();
+    ScriptedWindowTest::SetUp();
     ASSERT_TRUE(kSamplesInstalled);
-    use_language("en");
   }
-  void TearDown() override {
-    use_language("en");
-    XWindowTest::TearDown();
-  }
-  void run(const Host::Script& script) {
-    app::App app;
-    const auto ran = fixture::run_scripted_window([&] { dialogs::run_delete_window(app); dialogs::run_turn_off_window(app); dialogs::run_find_window(app); dialogs::run_speed_settings_window(app); dialogs::run_complete_windows(app); dialogs::run_queue_pick_window(app); dialogs::run_properties_windows(app); },
-                                                  [&](fixture::ScriptedFrame& ui) {
-                                                    Host host{{ui, app}};
-                                                    script(host);
-                                                  },
-                                                  {}, window::Point{100, 80});
-    ASSERT_TRUE(ran) << ran.error();
+  void run(const Script& script) {
+    run_scripted(
+        [](app::App& app) {
+          dialogs::run_delete_window(app);
+          dialogs::run_turn_off_window(app);
+          dialogs::run_find_window(app);
+          dialogs::run_speed_settings_window(app);
+          dialogs::run_complete_windows(app);
+          dialogs::run_queue_pick_window(app);
+          dialogs::run_properties_windows(app);
+        },
+        script, std::nullopt, window::Point{100, 80});
   }
   static bool shot(UiDriver& driver, const UiWindow& w, const std::string& name) {
     static fixture::Screenshots shots(ZD_DIALOG_ARTEFACTS);
     return shots.take(driver, w, name);
   }
-  static bool gone(UiDriver& driver, std::string_view title) {
-    return wait_until([&] { return std::ranges::none_of(driver.windows(), [&](const UiWindow& w) { return w.title == title; }); });
-  }
+  static bool gone(UiDriver& driver, std::string_view title) { return fixture::window_gone(driver, title); }
   // The node's middle across the window.
   static float middle(const UiNode& n) { return n.rect.x + n.rect.width / 2; }
 };

@@ -22,7 +22,7 @@
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/current_theme.h"
 #include "ui/theme/theme_selection.h"
-#include "ui/tests/x_window_test.h"
+#include "testing/scripted_window_test.h"
 #include "ui/widgets/dialog_state.h"
 #include "ui/window/window_options.h"
 #include "ui/window/window_shell.h"
@@ -95,35 +95,24 @@ using fixture::use_language;
 
 using fixture::wait_until;
 
-// The main window: an App whose flags the script sets; each frame runs these windows as the
+// The main window over an App whose flags the script sets; each frame runs these windows as the
 // main window's dialog pass does.
-struct InfoHost : fixture::WindowScript<app::App> {
-
-  using Script = std::function<void(InfoHost&)>;
-};
-
-class InfoWindows : public zdtest::XWindowTest<> {
+class InfoWindows : public fixture::ScriptedWindowTest<app::App> {
  protected:
-  InfoWindows() : XWindowTest("dialogs-info-windows", true) {}
+  using InfoHost = Host;
+  InfoWindows() : ScriptedWindowTest("dialogs-info-windows") {}
   void SetUp() override {
-    XWindowTest::SetUp();
+    ScriptedWindowTest::SetUp();
     ASSERT_TRUE(kSamplesInstalled);
-    use_language("en");
     dialogs::set_grown_height("about", 0);
   }
-  void TearDown() override {
-    use_language("en");
-    XWindowTest::TearDown();
-  }
-  void run(const InfoHost::Script& script) {
-    app::App app;
-    const auto ran = fixture::run_scripted_window([&] { dialogs::run_about_window(app); dialogs::run_shortcuts_window(app); },
-                                                  [&](fixture::ScriptedFrame& ui) {
-                                                    InfoHost host{{ui, app}};
-                                                    script(host);
-                                                  },
-                                                  {}, window::Point{100, 80});
-    ASSERT_TRUE(ran) << ran.error();
+  void run(const Script& script) {
+    run_scripted(
+        [](app::App& app) {
+          dialogs::run_about_window(app);
+          dialogs::run_shortcuts_window(app);
+        },
+        script, std::nullopt, window::Point{100, 80});
   }
   static std::filesystem::path artefact(const std::string& name) {
     const std::filesystem::path dir = ZD_DIALOG_ARTEFACTS;
@@ -145,9 +134,7 @@ class InfoWindows : public zdtest::XWindowTest<> {
     static fixture::Screenshots shots(ZD_DIALOG_ARTEFACTS);
     return shots.take(driver, w, name);
   }
-  static bool gone(UiDriver& driver, std::string_view title) {
-    return wait_until([&] { return std::ranges::none_of(driver.windows(), [&](const UiWindow& w) { return w.title == title; }); });
-  }
+  static bool gone(UiDriver& driver, std::string_view title) { return fixture::window_gone(driver, title); }
 };
 
 const char* const kLanguages[] = {"en", "ar", "ja"};
