@@ -54,6 +54,9 @@ if ((plain)); then
   run_build "$root/build-test" $((jobs * 3)) "${flags[@]}" -DZD_SANITIZE=OFF
 fi
 if ((sanitize)); then
+  # The leak checker leaves out what system libraries keep for the process's life (the file says
+  # which and why); the tests and every program they start inherit it.
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  LSAN_OPTIONS=suppressions=$root/scripts/lsan_suppressions.txt:print_suppressions=0 \
     run_build "$root/build-asan" $((jobs * 2)) "${flags[@]}" -DZD_SANITIZE=ON
 fi

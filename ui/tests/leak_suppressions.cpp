@@ -1,31 +1,10 @@
-// The window tests load Mesa, fontconfig and X11 (and, publishing to an accessibility bus, GLib's
-// type system, ATK and its bridge; for file-type icons GIO's MIME database and settings), which
-// keep allocations for the life of the process. Their drivers are kept loaded (so the leak checker
-// can name them) and their own allocations are not reported; the program's allocations still are.
+// The window tests load Mesa, whose GLX and software drivers are otherwise unloaded before the
+// leak checker runs at exit: their allocations would be named by no library, and the checker's
+// suppressions (scripts/lsan_suppressions.txt, which names the system libraries whose allocations
+// live as long as the process) could not leave them out. The drivers are kept loaded.
 #include <dlfcn.h>
 #include <stdlib.h>
 #include <initializer_list>
-
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n"
-         "leak:libGLX_mesa.so\n"
-         "leak:libGL.so\n"
-         "leak:libGLdispatch.so\n"
-         "leak:_dri.so\n"
-         "leak:libLLVM\n"
-         "leak:libX11.so\n"
-         "leak:libxcb\n"
-         "leak:libSDL2\n"
-         "leak:libdbus\n"
-         "leak:libsystemd\n"
-         "leak:libglib-2.0.so\n"
-         "leak:libgobject-2.0.so\n"
-         "leak:libgio-2.0.so\n"
-         "leak:libdconfsettings.so\n"
-         "leak:libatk-1.0.so\n"
-         "leak:libatk-bridge-2.0.so\n"
-         "leak:libatspi.so\n";
-}
 
 namespace {
 
