@@ -15,6 +15,7 @@
 #include "ipc/data_folder.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
@@ -39,6 +40,10 @@ int main(int argc, char** argv) {
         return cli::debrid_accounts_saved(ipc::data_dir());
       })) {
     if (cli_switch && cli::is_torrent_command(cli_switch->remaining)) {
+      // GnuTLS comes along with libcurl (its RTMP and LDAP libraries) and starts itself when
+      // loaded: about a mebibyte of a torrent download's memory for a library the torrent commands
+      // never call. A user's own choice of the variable stays.
+      setenv("GNUTLS_NO_IMPLICIT_INIT", "1", 0);
       return startup::become_program_beside(kTorrentProgram, argv);
     }
     return startup::become_program_beside(kFullProgram, argv);

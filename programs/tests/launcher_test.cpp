@@ -394,10 +394,13 @@ TEST_F(Launcher, FrontProgramLoadsADownloadsLibrariesAndHandsTheRestOn) {
   fs::create_directories(dir_ / "bin");
   fs::copy_file(ZD_APP_PATH, dir_ / "bin" / "zarodownload");
   fs::copy_file(ZD_FRONT_PATH, dir_ / "bin" / "zarodownload-front");
-  std::ofstream(dir_ / "bin" / "zarodownload-app") << "#!/bin/sh\necho \"$$\"; printf '[%s]' \"$@\"; exit 7\n";
+  // Each prints whether GnuTLS's start when loaded was turned off for it.
+  constexpr const char* kPrintStart = "#!/bin/sh\necho \"$$\"; printf '[%s]' \"$@\"; printf '{%s}' \"${GNUTLS_NO_IMPLICIT_INIT-}\"; ";
+  std::ofstream(dir_ / "bin" / "zarodownload-app") << kPrintStart << "exit 7\n";
   fs::permissions(dir_ / "bin" / "zarodownload-app", fs::perms::owner_all);
   // The torrent commands go to the torrent program instead, which has none of the window's libraries.
-  std::ofstream(dir_ / "bin" / "zarodownload-torrent") << "#!/bin/sh\necho \"$$\"; printf '[%s]' \"$@\"; exit 8\n";
+  // It starts without GnuTLS's own start (a library it never calls); the full program keeps it.
+  std::ofstream(dir_ / "bin" / "zarodownload-torrent") << kPrintStart << "exit 8\n";
   fs::permissions(dir_ / "bin" / "zarodownload-torrent", fs::perms::owner_all);
   struct Case {
     const char* name;
@@ -406,11 +409,11 @@ TEST_F(Launcher, FrontProgramLoadsADownloadsLibrariesAndHandsTheRestOn) {
     int status;  // 7: the full program, 8: the torrent program
   };
   const Case kCases[] = {
-      {"service", {"--headless", "a b"}, "[--headless][a b]", 7},
-      {"window", {}, "[]", 7},
-      {"video command", {"--cli", "video-info", "http://127.0.0.1:9/v"}, "[--cli][video-info][http://127.0.0.1:9/v]", 7},
-      {"torrent info", {"--cli", "torrent-info", "x.torrent"}, "[--cli][torrent-info][x.torrent]", 8},
-      {"torrent get", {"--cli=1", "--json", "torrent-get", "x.torrent"}, "[--cli=1][--json][torrent-get][x.torrent]", 8},
+      {"service", {"--headless", "a b"}, "[--headless][a b]{}", 7},
+      {"window", {}, "[]{}", 7},
+      {"video command", {"--cli", "video-info", "http://127.0.0.1:9/v"}, "[--cli][video-info][http://127.0.0.1:9/v]{}", 7},
+      {"torrent info", {"--cli", "torrent-info", "x.torrent"}, "[--cli][torrent-info][x.torrent]{1}", 8},
+      {"torrent get", {"--cli=1", "--json", "torrent-get", "x.torrent"}, "[--cli=1][--json][torrent-get][x.torrent]{1}", 8},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
