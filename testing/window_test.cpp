@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "i18n/catalogue.h"
+#include "settings/process_values.h"
 #include "texts/ui_language.h"
 #include "ui/renderer/start_loop.h"
 #include "ui/text/ui_translation.h"
@@ -27,7 +28,13 @@ bool install_sample_languages(const std::vector<SampleLanguage>& samples) {
   std::vector<intl::CatalogueSource> sources;
   std::vector<std::string> offered;
   for (const SampleLanguage& sample : samples) {
-    sources.push_back({sample.code, {}, sample.catalogue});
+    std::string_view shipped;
+    if (sample.over_shipped) {
+      const auto files = process::language_files();
+      const auto file = std::ranges::find(files, std::string_view(sample.code), &process::LanguageFile::code);
+      if (file != files.end()) shipped = file->text;
+    }
+    sources.push_back({sample.code, shipped, sample.catalogue});
     offered.push_back(sample.code);
   }
   return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), offered).catalogue);

@@ -51,9 +51,13 @@ bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds dea
 // catalogue when none was built yet, so a test program installs its samples while it starts:
 //   const bool kSamples = fixture::install_sample_languages({{"ar", kArabic}, {"ja", kJapanese}});
 // False when a catalogue was there already.
+// With `over_shipped`, the sample lies over the shipped catalogue of its code: a text the sample
+// has no row for reads as the program ships it (install such samples once the tests run: the
+// shipped catalogues are not there while statics are initialized).
 struct SampleLanguage {
   std::string code;
   std::string_view catalogue;
+  bool over_shipped = false;
 };
 bool install_sample_languages(const std::vector<SampleLanguage>& samples);
 // The UI language by its code: "en", or one of the installed samples (a failure when it is not

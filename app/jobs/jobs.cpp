@@ -181,7 +181,11 @@ std::optional<std::uint64_t> global_limit_value(const settings::Settings& settin
 }
 
 void push_message(App& app, store::Item& item, std::string_view text) {
-  model::push_history(item.log, unix_seconds(app.clocks.wall()), std::string(i18n::tr(text)));
+  push_shown_message(app, item, std::string(i18n::tr(text)));
+}
+
+void push_shown_message(App& app, store::Item& item, std::string text) {
+  model::push_history(item.log, unix_seconds(app.clocks.wall()), std::move(text));
 }
 
 void start_download(App& app, std::uint64_t id, bool open_window) {

@@ -36,6 +36,8 @@ void stop_job(ListEntry& entry);
 
 // Appends a translated line with the current time to the download's log (at most 50 lines).
 void push_message(App& app, store::Item& item, std::string_view text);
+// The same for a line already in the UI language (a translated template, filled in).
+void push_shown_message(App& app, store::Item& item, std::string text);
 
 void start_queue(App& app, std::size_t queue_index);
 void stop_queue(App& app, std::size_t queue_index);

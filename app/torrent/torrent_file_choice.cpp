@@ -16,8 +16,8 @@ void apply_torrent_file_choice(App& app, std::uint64_t id, const torrents::FileC
   if (entry->item.torrent->files == files) return;
   entry->item.torrent->files = files;
   const std::uint64_t n = choice.files.size();
-  push_message(app, entry->item,
-               i18n::catalogue().translate_plural(i18n::current_language(), n, "{n} file chosen to download",
+  push_shown_message(app, entry->item,
+                     i18n::catalogue().translate_plural(i18n::current_language(), n, "{n} file chosen to download",
                                                   "{n} files chosen to download"));
   app.dirty = true;
   (void)torrents::run_torrent_action(app, id,

@@ -87,7 +87,7 @@ AddTorrentOutcome add_accepted_torrent(app::App& app, const AddTorrentRequest& r
   spec.in_order = request.in_order;
   spec.left_out = stored_left_out(request.left_out);
   // Said once in the download's log; the Trackers tab says it while the download is there.
-  for (const store::LeftOutTracker& tracker : spec.left_out) app::push_message(app, entry->item, left_out_text(tracker));
+  for (const store::LeftOutTracker& tracker : spec.left_out) app::push_shown_message(app, entry->item, left_out_text(tracker));
   entry->item.torrent = std::move(spec);
   app.dirty = true;
   if (request.start_now) {

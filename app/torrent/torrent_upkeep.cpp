@@ -53,7 +53,7 @@ void log_result(app::App& app, const JobResult& result) {
         break;
     }
     if (!line.empty()) {
-      app::push_message(app, entry.item, line);
+      app::push_shown_message(app, entry.item, std::move(line));
       app.dirty = true;
     }
     return;
@@ -134,7 +134,7 @@ void handle_torrent_results(app::App& app) {
           // Asked once: the next frames see the torrent leave the session.
           upkeep.stopping.insert(spec.hash);
           state.post([session, hash = spec.hash] { (void)session->forget(hash, false); });
-          app::push_message(
+          app::push_shown_message(
               app, item,
               ratio_hit ? fmt::format(fmt::runtime(i18n::tr("Sharing stopped: the share ratio reached {}")),
                                       i18n::format_decimal(static_cast<double>(spec.uploaded) / static_cast<double>(status->size), 2))
@@ -150,8 +150,8 @@ void handle_torrent_results(app::App& app) {
         const bool report = check->second;
         upkeep.checking.erase(check);
         if (report) {
-          app::push_message(app, item,
-                            fmt::format(fmt::runtime(i18n::tr("Checked: {} of {} there")), i18n::format_size(status->downloaded),
+          app::push_shown_message(app, item,
+                                  fmt::format(fmt::runtime(i18n::tr("Checked: {} of {} there")), i18n::format_size(status->downloaded),
                                         i18n::format_size(status->size)));
         }
         if (!entry.job) {

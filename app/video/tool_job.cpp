@@ -5,6 +5,7 @@
 #include "app/disk/destination.h"
 #include "app/jobs/jobs.h"
 #include "app/jobs/running_job.h"
+#include "i18n/placeholders.h"
 #include "engine/files/naming.h"
 #include "engine/files/state.h"
 #include "tools/gallery/gallery_job.h"
@@ -101,7 +102,9 @@ void start_video(App& app, ListEntry& entry, bool open_window) {
   if (!job) {
     fail_job_start(app, item, errors::tool_run_error_text(job.error()));
   } else {
-    push_message(app, item, fmt::format("Started with yt-dlp {} ({})", ytdlp->version, item.video->selector));
+    push_shown_message(app, item,
+                       intl::fill_placeholders(i18n::tr("Started with yt-dlp {version} ({format})"),
+                                               {{"version", ytdlp->version}, {"format", item.video->selector}}));
     finish_job_start(app, entry, std::make_shared<RunningJob>(std::make_shared<VideoToolJob>(std::move(*job))),
                      item.downloaded, false);
   }
@@ -122,7 +125,8 @@ void start_gallery(App& app, ListEntry& entry, bool open_window) {
   if (!job) {
     fail_job_start(app, item, errors::tool_run_error_text(job.error()));
   } else {
-    push_message(app, item, fmt::format("Started with gallery-dl {}", gallery_dl->version));
+    push_shown_message(app, item, intl::fill_placeholders(i18n::tr("Started with gallery-dl {version}"),
+                                                          {{"version", gallery_dl->version}}));
     item.downloaded = 0;
     item.size.reset();
     finish_job_start(app, entry, std::make_shared<RunningJob>(std::make_shared<GalleryToolJob>(std::move(*job))), 0,

@@ -52,8 +52,9 @@ void write_source(const fs::path& file, std::string_view text) {
 }
 
 // The extractor follows a text from where it is written to the lookup: through helpers that hand
-// it on (in another folder when a header there declares them), tables, struct fields, conditions
-// and plural pairs; a text that is never looked up stays out, and so does a test's.
+// it on (in another folder when a header there declares them), tables, struct fields (also carried
+// from the files that fill them), conditions, the error table's fill and plural pairs; a text that
+// is never looked up stays out, and so does a test's.
 TEST(ExtractTexts, FollowsEachRoadToALookup) {
   const fs::path root = fixture::make_temp_folder("extract-texts");
   write_source(root / "ui/caption.h", "std::string caption_of(std::string_view english);\n");
@@ -77,8 +78,30 @@ void page(bool busy, int n) {
   paint(i18n::catalogue().translate_in_context(lang, "menu", "&Open"));
   paint(i18n::catalogue().translate_plural(lang, n, "{n} file", "{n} files"));
   log("Never looked up");
+  fill("Not the error table's");
 }
 )");
+  // The error table's sentences go through its fill, read in its folder only.
+  write_source(root / "errors/internal/fill.h", "std::string fill(std::string_view english, const Values& values = {});\n");
+  write_source(root / "errors/internal/fill.cpp",
+               "std::string fill(std::string_view english, const Values& values) { return in_use()->fill(english, values); }\n");
+  write_source(root / "errors/net_texts.cpp", R"(
+std::string_view net_problem(int k) { return k == 0 ? "cannot connect" : "too slow"; }
+std::string with_cause(std::string_view problem) { return fill(problem); }
+std::string net_text(int k) { return with_cause(net_problem(k)); }
+std::string disk_text(std::string_view e) { return fill("disk error: {error}", {{"error", e}}); }
+)");
+  // A text chosen where a download is added and carried in a struct to its log line.
+  write_source(root / "app/add.h", R"(
+struct AddRequest { int id = 0; std::string_view source = "by hand"; };
+void add_item(AddRequest request);
+void intake(int x, std::string_view source = "from the command line");
+)");
+  write_source(root / "app/add.cpp", R"(
+void add_item(AddRequest request) { log(i18n::tr(request.source)); }
+void intake(int x, std::string_view source) { add_item(AddRequest{.id = x, .source = x ? "from the browser" : source}); }
+)");
+  write_source(root / "app/clipboard/watch.cpp", "void watch() { intake(1, \"from the clipboard\"); }\n");
   write_source(root / "win/tests/page_test.cpp", "void t() { i18n::tr(\"A test's own text\"); }\n");
   const std::string list = extract(root);
   fs::remove_all(root);
@@ -87,8 +110,10 @@ void page(bool busy, int n) {
   std::vector<intl::ListedText> want{{"", "Busy"},         {"", "First reason"},     {"", "From a table"},
                                      {"", "General"},      {"", "Idle"},             {"", "Its second row"},
                                      {"", "Second reason"}, {"", "Sounds"},          {"", "Through a helper"},
-                                     {"", "Through a local helper"}, {"@plural", "{n} file|{n} files"},
-                                     {"menu", "&Open"}};
+                                     {"", "Through a local helper"}, {"", "by hand"}, {"", "cannot connect"}, {"", "disk error: {error}"},
+                                     {"", "from the browser"}, {"", "from the clipboard"},
+                                     {"", "from the command line"}, {"", "too slow"},
+                                     {"@plural", "{n} file|{n} files"}, {"menu", "&Open"}};
   EXPECT_EQ(read.texts, want);
   EXPECT_TRUE(read.messages.empty());
 }

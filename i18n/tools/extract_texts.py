@@ -40,7 +40,7 @@ class Call:
     plural: int | None = None
     least: int = 0  # the arguments a call of this road gives
     most: int = 99
-    scope: str | None = None  # the only file whose calls take this road (a function not in a header)
+    scope: str | None = None  # the only file (or, ending in "/", folder) whose calls take this road
     container: bool = False  # the argument holds texts: a list or table of them
     place: int | None = None  # where each element of such a table holds its text (None: anywhere)
     field: str | None = None  # the name of that place, for designated initializers
@@ -55,6 +55,9 @@ CALLS: dict[str, list[Call]] = {
     "translate_plural": [Call("@plural", -2, -1, 4, 4)],
     # The update window's buttons: the captions it lists are looked up where it draws them.
     "button_list": [Call("", 0, None, 2, 2), Call("", 1, None, 2, 2)],
+    # The error table's sentences: each English template goes through the wording in use, which
+    # translates it (errors/error_wording.h).
+    "fill": [Call("", 0, None, 1, 2, "errors/")],
 }
 
 
@@ -278,7 +281,7 @@ def constants_of(tokens: list[Token]) -> dict[str, list[list[str | None]]]:
             if k < len(tokens) and tokens[k].value in (";", ","):
                 out.setdefault(t.value, []).append(["".join(x.value for x in tokens[j:k])])
             continue
-        if tokens[j - 1].value == "=" and tokens[i + 1].value == "=":
+        if tokens[j - 1].value == "=" and tokens[i + 1].value == "=" and tokens[j].value != "{":
             # name = cond ? "a" : "b";
             k = j
             while k < len(tokens) and k < j + 40 and tokens[k].value not in (";", "{", "}"):
@@ -622,6 +625,96 @@ class Fields:
         return out
 
 
+def unwrapped(value: list[Token]) -> list[Token]:
+    """`x` of `std::move(x)`, `std::string(x)`, `std::string_view(x)`."""
+    while (len(value) >= 5 and value[0].value == "std" and value[1].value == "::" and value[3].value == "("
+           and value[-1].value == ")" and split_args(value, 3)[1] == len(value)):
+        value = value[4:-1]
+    return value
+
+
+def branches(value: list[Token]) -> list[list[Token]]:
+    """The values a `cond ? a : b` may give (nested conditions too); the value itself otherwise."""
+    depth, question = 0, None
+    for k, t in enumerate(value):
+        if t.kind == "punct" and t.value in ("(", "[", "{"):
+            depth += 1
+        elif t.kind == "punct" and t.value in (")", "]", "}"):
+            depth -= 1
+        elif depth == 0 and t.value == "?" and question is None:
+            question = k
+        elif depth == 0 and t.value == ":" and question is not None:
+            return branches(value[question + 1:k]) + branches(value[k + 1:])
+    return [value]
+
+
+class Stores:
+    """The values the program writes into a field of a struct, in the files that name the struct:
+    `.f = v` in braced initializers, `x.f = v` and the default of a declaration (`std::string_view
+    f = "..."`, a member's or a parameter's). Read for a looked-up field of a known struct when its
+    own folder writes no text for it: a text chosen in one place and carried in a struct to where
+    it is shown (a download's origin, chosen by the code that adds it, shown in its log). A value
+    that is a parameter of the function around makes that function a road; one read from another
+    field follows that field."""
+
+    def __init__(self, files):
+        self.files = files
+        self.cache: dict[tuple[str, str], list[tuple[str, list[Token], int, list[Token]]]] = {}
+
+    def values(self, field: str, type_name: str) -> list[tuple[str, list[Token], int, list[Token]]]:
+        """The values written into `field` in the files that name the struct `type_name`."""
+        if (field, type_name) not in self.cache:
+            out = []
+            for rel, tokens, _ in self.files:
+                if not any(t.kind == "id" and t.value == type_name for t in tokens):
+                    continue
+                for i in range(1, len(tokens) - 2):
+                    t = tokens[i]
+                    if t.kind != "id" or t.value != field or tokens[i + 1].value != "=" or tokens[i + 2].value == "=":
+                        continue
+                    prev = tokens[i - 1]
+                    if not (prev.value in (".", "->") or (prev.kind == "id" and prev.value in ("string_view", "string"))):
+                        continue
+                    end, depth = i + 2, 0
+                    while end < len(tokens):
+                        v = tokens[end].value if tokens[end].kind == "punct" else None
+                        if v in ("(", "[", "{"):
+                            depth += 1
+                        elif v in (")", "]", "}"):
+                            if depth == 0:
+                                break
+                            depth -= 1
+                        elif depth == 0 and v in (",", ";"):
+                            break
+                        end += 1
+                    out.append((rel, tokens, i, tokens[i + 2:end]))
+            self.cache[(field, type_name)] = out
+        return self.cache[(field, type_name)]
+
+    def texts(self, field: str, context: str, declared, type_name: str, seen: set[str] | None = None):
+        """The texts written into `field` of a `type_name`, and the roads (function -> Call) its
+        values come by."""
+        seen = (seen or set()) | {field}
+        texts: list[str] = []
+        roads: dict[str, list[Call]] = {}
+        for rel, tokens, at, value in self.values(field, type_name):
+            for branch in branches(unwrapped(value)):
+                branch = unwrapped(branch)
+                if (one := literal_of(branch)) is not None:
+                    texts.append(one)
+                elif (ident := bare_identifier(branch)) and (enclosing := enclosing_parameter(tokens, at, ident)):
+                    fname, index, least, most = enclosing
+                    road = Call(context, index, None, least, most, road_scope(fname, rel, declared))
+                    if road not in roads.setdefault(fname, []):
+                        roads[fname].append(road)
+                elif (other := member_field(branch)) and other not in seen:
+                    more, more_roads = self.texts(other, context, declared, type_name, seen)
+                    texts.extend(more)
+                    for fname, new in more_roads.items():
+                        roads.setdefault(fname, []).extend(r for r in new if r not in roads[fname])
+        return texts, roads
+
+
 def loop_range(tokens: list[Token], at: int, name: str) -> list[Token] | None:
     """The range of the loop around token `at` whose variable is `name`: `for (auto name : range)`."""
     for k in range(at - 1, max(0, at - 400), -1):
@@ -944,7 +1037,8 @@ def road_scope(function: str, path: str, declared: dict[str, set[str]]) -> str |
 
 def scan_calls(tokens: list[Token], path: str, found: Found, calls: dict[str, list[Call]],
                local: dict[str, list[list[str | None]]], shared: dict[str, list[list[str | None]]],
-               declared: dict[str, set[str]], fields: Fields, returns: Returns) -> dict[str, list[Call]]:
+               declared: dict[str, set[str]], fields: Fields, returns: Returns,
+               stores: "Stores") -> dict[str, list[Call]]:
     """Adds the texts of every lookup in `tokens`; returns the roads found on the way: functions
     that hand one of their parameters on to a lookup."""
     roads: dict[str, list[Call]] = {}
@@ -964,8 +1058,11 @@ def scan_calls(tokens: list[Token], path: str, found: Found, calls: dict[str, li
         if not args:
             continue
         for rule in calls[t.value]:
-            if rule.scope is not None and rule.scope != path:
+            if rule.scope is not None and rule.scope != path and not (
+                    rule.scope.endswith("/") and path.startswith(rule.scope)):
                 continue
+            if rule.scope is not None and rule.scope.endswith("/") and prev is not None and prev.value in (".", "->"):
+                continue  # a member of the same name (wording.fill(...)), not the folder's function
             if not (rule.least <= len(args) <= rule.most):
                 continue
             ti = resolve_index(rule.text, len(args))
@@ -1036,8 +1133,15 @@ def scan_calls(tokens: list[Token], path: str, found: Found, calls: dict[str, li
                 if not texts and (fname := member_field(arg)):
                     texts = fields.texts(fname, os.path.dirname(path))
                     owner = arg[-3] if len(arg) >= 3 and arg[-3].kind == "id" else None
-                    if owner is not None and (type_name := declared_type(tokens, i, owner.value, fields)):
+                    type_name = declared_type(tokens, i, owner.value, fields) if owner is not None else None
+                    if type_name:
                         texts = texts + fields.typed_texts(type_name, fname)
+                    if not texts and owner is not None and type_name:
+                        texts, carried = stores.texts(fname, context, declared, type_name)
+                        for name, new in carried.items():
+                            for road in new:
+                                if road not in calls.get(name, []) and road not in roads.get(name, []):
+                                    roads.setdefault(name, []).append(road)
                 for text in texts or []:
                     found.add(context, text, where)
                 # an element of a table the function around is given: that function is a road
@@ -1104,11 +1208,12 @@ def extract(root: str) -> Found:
     global FIELDS
     FIELDS = fields
     returns = Returns(files)
+    stores = Stores(files)
     while True:
         found = Found()
         roads: dict[str, list[Call]] = {}
         for rel, tokens, local in files:
-            for name, new in scan_calls(tokens, rel, found, calls, local, shared, declared, fields, returns).items():
+            for name, new in scan_calls(tokens, rel, found, calls, local, shared, declared, fields, returns, stores).items():
                 for road in new:
                     if road not in roads.setdefault(name, []):
                         roads[name].append(road)

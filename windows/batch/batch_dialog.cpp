@@ -92,14 +92,16 @@ void choose_mode(BatchForm& form, bool letters) {
   form.to = letters ? "z" : "10";
 }
 
+struct PreviewRow {
+  float y;
+  std::string_view caption;
+  std::optional<std::size_t> index;
+};
+
 // The file names of the first, second and last addresses.
 void preview(dialog::BodyContext& b, std::span<const url::Url> addresses) {
   const std::size_t n = addresses.size();
-  const struct {
-    float y;
-    std::string_view caption;
-    std::optional<std::size_t> index;
-  } rows[] = {{268, "First file:", n >= 1 ? std::optional<std::size_t>(0) : std::nullopt},
+  const PreviewRow rows[] = {{268, "First file:", n >= 1 ? std::optional<std::size_t>(0) : std::nullopt},
               {289, "Second file:", n >= 2 ? std::optional<std::size_t>(1) : std::nullopt},
               {323, "Last file:", n >= 2 ? std::optional<std::size_t>(n - 1) : std::nullopt}};
   for (const auto& row : rows) {

@@ -13,11 +13,14 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "testing/window_test.h"
 #include "app/app.h"
 #include "errors/error_texts.h"
+#include "errors/ui_wording.h"
+#include "i18n/placeholders.h"
 #include "texts/ui_language.h"
 #include "engine/download.h"
 #include "testing/ui_driver.h"
@@ -40,7 +43,7 @@ using fixture::UiWindow;
 using widgets::NodeRole;
 
 
-// Sample translations (none ships with the program yet).
+// Sample translations, over the shipped ones.
 constexpr std::string_view kArabic =
     "@id\tlanguage.name\tالعربية\n"
     "\tDownload status\tحالة التنزيل\n"
@@ -132,7 +135,13 @@ constexpr std::string_view kJapanese =
     "\tGeneral\t全般\n"
     "\tShown while the torrent is downloading.\tトレントのダウンロード中に表示されます。\n";
 
-const bool kSamplesInstalled = fixture::install_sample_languages({{"ar", kArabic}, {"ja", kJapanese}});
+// Installed when the first test starts: the shipped catalogues are not there yet while the program
+// initializes its statics.
+bool samples_installed() {
+  static const bool installed =
+      fixture::install_sample_languages({{"ar", kArabic, true}, {"ja", kJapanese, true}});
+  return installed;
+}
 using fixture::use_language;
 using fixture::wait_until;
 
@@ -186,7 +195,7 @@ class ProgressWindowHost : public zdtest::XWindowTest<> {
   ProgressWindowHost() : XWindowTest("progress-window-host", true) {}
   void SetUp() override {
     XWindowTest::SetUp();
-    ASSERT_TRUE(kSamplesInstalled);
+    ASSERT_TRUE(samples_installed());
     use_language("en");
   }
   void TearDown() override {
@@ -353,17 +362,28 @@ TEST_F(ProgressWindowHost, WaitingAndFailedDownloadsFromTheirRecords) {
     });
     EXPECT_TRUE(d.wait_for_node(*w, NodeRole::text, "Error: unknown"));
     EXPECT_TRUE(d.wait_for_node(*w, NodeRole::button, "Resume", [](const UiNode& n) { return n.enabled; }));
-    // The engine's reason as the list keeps it: the room every drive keeps free is named.
+    // The engine's reason as the list keeps it, in the window's language: the room every drive
+    // keeps free is named.
+    constexpr std::string_view kNoRoom =
+        "not enough disk space: {needed} needed, {free} free (the last {reserve} of a drive are kept free)";
+    errors::use_ui_language();  // as the program's start does
     for (const char* language : {"en", "ar", "ja"}) {
       SCOPED_TRACE(language);
-      const std::string error = host.on_ui([&] {
+      const auto [error, lead, shown] = host.on_ui([&] {
         use_language(language);
         auto& item = app::find_entry(host.app, 3)->item;
         item.error = errors::user_error_text(download::DownloadError::NoSpace{17 * 1'048'576, 0});
-        return *item.error;
+        const std::string_view sentence = i18n::tr(kNoRoom);
+        return std::tuple{*item.error, std::string(sentence.substr(0, sentence.find('{'))),
+                          intl::fill_placeholders(i18n::tr("Error: {error}"), {{"error", *item.error}})};
       });
-      if (std::string_view(language) == "en") EXPECT_TRUE(d.wait_for_node(*w, NodeRole::text, "Error: " + error));
-      EXPECT_NE(error.find("(the last 128"), std::string::npos) << error;
+      EXPECT_TRUE(error.starts_with(lead)) << error << " / " << lead;
+      if (std::string_view(language) == "en") {
+        EXPECT_NE(error.find("(the last 128"), std::string::npos) << error;
+      } else {
+        EXPECT_EQ(error.find("disk space"), std::string::npos) << error << " / " << lead;
+      }
+      EXPECT_TRUE(d.wait_for_node(*w, NodeRole::text, shown));
       ASSERT_TRUE(shot(d, *w, fmt::format("progress-host-no-room-{}.png", language)));
     }
     host.on_ui([&] { use_language("en"); });
