@@ -178,13 +178,18 @@ function(zd_add_tests target)
       target_precompile_headers(${target} REUSE_FROM zd_test_pch)
     endif()
   endif()
+  # The real program watches OpenGL's first frame and, when it is slow, starts itself again on the
+  # software renderer; on a loaded machine that second process came mid-test, under a test that
+  # drove the first. The tests name the renderer, so the program never makes that choice under
+  # them (the renderer's own tests give the choice its inputs themselves).
+  set(properties TIMEOUT 300 ENVIRONMENT "VORQ_RENDERER=opengl")
   if(ARG_ALONE)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_ALONE}"
-                         PROPERTIES TIMEOUT 300)
+                         PROPERTIES ${properties})
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_ALONE}"
-                         PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+                         PROPERTIES ${properties} RUN_SERIAL TRUE)
   else()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         PROPERTIES TIMEOUT 300)
+                         PROPERTIES ${properties})
   endif()
 endfunction()
