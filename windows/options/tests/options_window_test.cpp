@@ -292,14 +292,17 @@ class OptionsWindow : public zdtest::XWindowTest<> {
     (void)theme::exchange_dark_mode(false);
     XWindowTest::TearDown();
   }
-  void run(const std::function<void(OptionsHost&)>& script) {
+  // The window over a fresh App, in `look` when one is given.
+  void run(const std::function<void(OptionsHost&)>& script, const std::optional<fixture::WindowLook>& look = std::nullopt) {
     app::App app;
-    const auto ran = fixture::run_window([&](const window::CreationContext&) {
-      return std::make_unique<OptionsFrame>(app, [&](fixture::ScriptedFrame& ui) {
-        OptionsHost host{ui, app};
-        script(host);
-      });
-    });
+    const auto ran = fixture::run_window(
+        [&](const window::CreationContext&) {
+          return std::make_unique<OptionsFrame>(app, [&](fixture::ScriptedFrame& ui) {
+            OptionsHost host{ui, app};
+            script(host);
+          });
+        },
+        look);
     ASSERT_TRUE(ran) << ran.error();
   }
   static bool shot(UiDriver& driver, const UiWindow& w, const std::string& name) {
@@ -330,106 +333,107 @@ double heading_icon_ink(const fs::path& png, bool right_to_left) {
   return all ? static_cast<double>(inked) / all : 0;
 }
 
-TEST_F(OptionsWindow, ThePageOfItsKeyOpensAndOkMergesWhatChanged) {
-  const struct {
-    const char* language;
-    bool dark;
-  } kRuns[] = {{"en", false}, {"ar", false}, {"ja", false}, {"en", true}, {"ar", true}, {"ja", true}};
-  run([&](OptionsHost& host) {
-    UiDriver driver;
-    for (const auto& r : kRuns) {
-      SCOPED_TRACE(std::string(r.language) + (r.dark ? " dark" : " light"));
-      const std::string look = std::string(r.language) + (r.dark ? "-dark" : "-light");
-      host.on_ui([&] {
-        use_language(r.language);
-        (void)theme::exchange_dark_mode(r.dark);
-        theme::select_theme("classic");
-        window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
-          theme::apply_visuals(ui);
-          theme::sync_ctx_style(ui);
-        });
-        host.app.settings = settings::Settings{};
-        host.app.settings.max_connections = 8;
-        app::NoWindow none;
-        app::open_options(host.app, none, "connection");
-        return 0;
-      });
-      const std::string title = host.tr("Zaro Download Configuration");
-      const auto w = driver.wait_for_window(title);
-      ASSERT_TRUE(w);
-      const auto tab = driver.wait_for_node(*w, NodeRole::tab, host.tr("Connection"));
-      ASSERT_TRUE(tab);
-      EXPECT_EQ(tab->selected, true);
-
-      // Cancel first: what was changed is dropped.
-      const auto conns = driver.wait_for_node(*w, NodeRole::spin_box, host.tr("Default max. conn. number"));
-      ASSERT_TRUE(conns);
-      ASSERT_TRUE(driver.set_value(*w, *conns, "20"));
-      ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::spin_box, host.tr("Default max. conn. number"),
-                                       [](const UiNode& n) { return n.value == "20"; }));
-      ASSERT_TRUE(driver.send_key(*w, "Escape"));
-      ASSERT_TRUE(gone(driver, title));
-      EXPECT_EQ(host.on_ui([&] { return host.app.settings.max_connections; }), 8u);
-      EXPECT_FALSE(host.on_ui([&] { return host.app.options_window.has_value(); }));
-
-      // Again, and OK: the count, the many connections and the limits reach the settings, and a key
-      // the App changed while the window was open keeps the App's value.
-      host.on_ui([&] {
-        app::NoWindow none;
-        app::open_options(host.app, none, "connection");
-        return 0;
-      });
-      const auto again = driver.wait_for_window(title);
-      ASSERT_TRUE(again);
-      const auto box = driver.wait_for_node(*again, NodeRole::spin_box, host.tr("Default max. conn. number"));
-      ASSERT_TRUE(box);
-      ASSERT_TRUE(driver.set_value(*again, *box, "12"));
-      const auto limits = driver.wait_for_node(*again, NodeRole::check_box, host.tr("Download limits"));
-      ASSERT_TRUE(limits);
-      ASSERT_TRUE(driver.press(*again, *limits));
-      const auto mb = driver.wait_for_node(*again, NodeRole::spin_box, host.tr("MBytes"), [](const UiNode& n) { return n.enabled; });
-      ASSERT_TRUE(mb);
-      ASSERT_TRUE(driver.set_value(*again, *mb, "0"));
-      ASSERT_TRUE(driver.wait_for_node(*again, NodeRole::spin_box, host.tr("Default max. conn. number"),
-                                       [](const UiNode& n) { return n.value == "12"; }));
-      host.on_ui([&] {
-        host.app.settings.categories_width = 222;
-        return 0;
-      });
-      // Three pages' headings: the title is still a text node and the page's picture stands in
-      // its square at the start of the heading (the other side in Arabic).
-      const struct {
-        const char* tab;
-        const char* title;
-        const char* file;
-      } kHeadings[] = {{"Connection", "Connections and Limits", "connection"},
-                       {"Sounds", "Sound settings", "sounds"},
-                       {"Archives", "Archives and Link grabber", "archives"}};
-      for (const auto& heading : kHeadings) {
-        SCOPED_TRACE(heading.tab);
-        const auto page_tab = driver.wait_for_node(*again, NodeRole::tab, host.tr(heading.tab));
-        ASSERT_TRUE(page_tab);
-        if (page_tab->selected != true) ASSERT_TRUE(driver.press(*again, *page_tab));
-        ASSERT_TRUE(driver.wait_for_node(*again, NodeRole::tab, host.tr(heading.tab),
-                                         [](const UiNode& n) { return n.selected == true; }));
-        ASSERT_TRUE(driver.wait_for_node(*again, NodeRole::text, host.tr(heading.title)));
-        const std::string name = fmt::format("options-{}-{}.png", heading.file, look);
-        ASSERT_TRUE(shot(driver, *again, name));
-        EXPECT_GT(heading_icon_ink(fs::path(ZD_OPTIONS_ARTEFACTS) / name, std::string(r.language) == "ar"), 0.04);
-      }
-      const auto ok = driver.wait_for_node(*again, NodeRole::button, host.tr("OK"));
-      ASSERT_TRUE(ok);
-      ASSERT_TRUE(driver.press(*again, *ok));
-      ASSERT_TRUE(gone(driver, title));
-      const settings::Settings after = host.on_ui([&] { return host.app.settings; });
-      EXPECT_EQ(after.max_connections, 12u);
-      EXPECT_TRUE(after.limits_on);
-      EXPECT_EQ(after.limits_mb, 1u);  // 0 MBytes is read as 1
-      EXPECT_EQ(after.categories_width, 222u);
-      EXPECT_TRUE(host.on_ui([&] { return host.app.dirty; }));
-    }
+// The light or dark look in the classic theme, applied to the open windows (UI thread).
+void use_look(bool dark) {
+  (void)theme::exchange_dark_mode(dark);
+  theme::select_theme("classic");
+  window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
+    theme::apply_visuals(ui);
+    theme::sync_ctx_style(ui);
   });
 }
+
+// In each language and look, a window of its own.
+class OptionsWindowLooks : public OptionsWindow, public testing::WithParamInterface<fixture::WindowLook> {};
+
+TEST_P(OptionsWindowLooks, ThePageOfItsKeyOpensAndOkMergesWhatChanged) {
+  run([&](OptionsHost& host) {
+    UiDriver driver;
+    host.on_ui([&] {
+      use_look(GetParam().dark);
+      host.app.settings = settings::Settings{};
+      host.app.settings.max_connections = 8;
+      app::NoWindow none;
+      app::open_options(host.app, none, "connection");
+      return 0;
+    });
+    const std::string title = host.tr("Zaro Download Configuration");
+    const auto w = driver.wait_for_window(title);
+    ASSERT_TRUE(w);
+    const auto tab = driver.wait_for_node(*w, NodeRole::tab, host.tr("Connection"));
+    ASSERT_TRUE(tab);
+    EXPECT_EQ(tab->selected, true);
+
+    // Cancel first: what was changed is dropped.
+    const auto conns = driver.wait_for_node(*w, NodeRole::spin_box, host.tr("Default max. conn. number"));
+    ASSERT_TRUE(conns);
+    ASSERT_TRUE(driver.set_value(*w, *conns, "20"));
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::spin_box, host.tr("Default max. conn. number"),
+                                     [](const UiNode& n) { return n.value == "20"; }));
+    ASSERT_TRUE(driver.send_key(*w, "Escape"));
+    ASSERT_TRUE(gone(driver, title));
+    EXPECT_EQ(host.on_ui([&] { return host.app.settings.max_connections; }), 8u);
+    EXPECT_FALSE(host.on_ui([&] { return host.app.options_window.has_value(); }));
+
+    // Again, and OK: the count, the many connections and the limits reach the settings, and a key
+    // the App changed while the window was open keeps the App's value.
+    host.on_ui([&] {
+      app::NoWindow none;
+      app::open_options(host.app, none, "connection");
+      return 0;
+    });
+    const auto again = driver.wait_for_window(title);
+    ASSERT_TRUE(again);
+    const auto box = driver.wait_for_node(*again, NodeRole::spin_box, host.tr("Default max. conn. number"));
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(driver.set_value(*again, *box, "12"));
+    const auto limits = driver.wait_for_node(*again, NodeRole::check_box, host.tr("Download limits"));
+    ASSERT_TRUE(limits);
+    ASSERT_TRUE(driver.press(*again, *limits));
+    const auto mb = driver.wait_for_node(*again, NodeRole::spin_box, host.tr("MBytes"), [](const UiNode& n) { return n.enabled; });
+    ASSERT_TRUE(mb);
+    ASSERT_TRUE(driver.set_value(*again, *mb, "0"));
+    ASSERT_TRUE(driver.wait_for_node(*again, NodeRole::spin_box, host.tr("Default max. conn. number"),
+                                     [](const UiNode& n) { return n.value == "12"; }));
+    host.on_ui([&] {
+      host.app.settings.categories_width = 222;
+      return 0;
+    });
+    // Three pages' headings: the title is still a text node and the page's picture stands in
+    // its square at the start of the heading (the other side in Arabic).
+    const struct {
+      const char* tab;
+      const char* title;
+      const char* file;
+    } kHeadings[] = {{"Connection", "Connections and Limits", "connection"},
+                     {"Sounds", "Sound settings", "sounds"},
+                     {"Archives", "Archives and Link grabber", "archives"}};
+    for (const auto& heading : kHeadings) {
+      SCOPED_TRACE(heading.tab);
+      const auto page_tab = driver.wait_for_node(*again, NodeRole::tab, host.tr(heading.tab));
+      ASSERT_TRUE(page_tab);
+      if (page_tab->selected != true) ASSERT_TRUE(driver.press(*again, *page_tab));
+      ASSERT_TRUE(driver.wait_for_node(*again, NodeRole::tab, host.tr(heading.tab),
+                                       [](const UiNode& n) { return n.selected == true; }));
+      ASSERT_TRUE(driver.wait_for_node(*again, NodeRole::text, host.tr(heading.title)));
+      const std::string name = GetParam().file_name(fmt::format("options-{}", heading.file));
+      ASSERT_TRUE(shot(driver, *again, name));
+      EXPECT_GT(heading_icon_ink(fs::path(ZD_OPTIONS_ARTEFACTS) / name, GetParam().language == "ar"), 0.04);
+    }
+    const auto ok = driver.wait_for_node(*again, NodeRole::button, host.tr("OK"));
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(driver.press(*again, *ok));
+    ASSERT_TRUE(gone(driver, title));
+    const settings::Settings after = host.on_ui([&] { return host.app.settings; });
+    EXPECT_EQ(after.max_connections, 12u);
+    EXPECT_TRUE(after.limits_on);
+    EXPECT_EQ(after.limits_mb, 1u);  // 0 MBytes is read as 1
+    EXPECT_EQ(after.categories_width, 222u);
+    EXPECT_TRUE(host.on_ui([&] { return host.app.dirty; }));
+  }, GetParam());
+}
+INSTANTIATE_TEST_SUITE_P(Looks, OptionsWindowLooks, testing::ValuesIn(fixture::looks({"en", "ar", "ja"})),
+                         fixture::look_name);
 
 // A page heading is drawn in the bold dialog font at the theme's `font.dialog.bold` (13 points in
 // the classic theme), whatever the theme's `font.ui`.
@@ -671,15 +675,6 @@ TEST_F(OptionsWindow, TheAddressListIsEditedInItsDialog) {
 }
 
 // The classic theme, light or dark, in every open window. UI thread.
-void use_look(bool dark) {
-  (void)theme::exchange_dark_mode(dark);
-  theme::select_theme("classic");
-  window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
-    theme::apply_visuals(ui);
-    theme::sync_ctx_style(ui);
-  });
-}
-
 // The remote-control page over a running service on loopback: off, it says so and keeps its
 // boxes disabled; turned on, the change waits for OK; "Pair a device..." starts the service at
 // once with a new code, which curl pairs with; the device shows in the table and Remove forgets it

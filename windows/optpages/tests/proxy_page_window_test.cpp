@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fmt/format.h>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,18 +61,22 @@ class ProxyPageWindow : public zdtest::XWindowTest<>, public testing::WithParamI
     return fixture::Screenshots(ZD_OPTPAGES_ARTEFACTS).take(driver, w, name);
   }
   static bool gone(UiDriver& driver, std::string_view title) { return fixture::window_gone(driver, title); }
+  // The Options window at `page` over fresh settings, once drawn.
+  static std::optional<UiWindow> open_page(Host& host, UiDriver& driver, const char* page) {
+    host.on_ui([&] {
+      host.app.settings = {};
+      host.app.options_window = app::new_options_form(host.app.settings, page);
+    });
+    return driver.wait_for_window(host.tr("Zaro Download Configuration"));
+  }
 };
 class ProxyPageLogins : public ProxyPageWindow {};
 
 TEST_P(ProxyPageWindow, ModesFieldsAndGetSystemReachTheSettings) {
   run([&](Host& host) {
     UiDriver driver;
-    host.on_ui([&] {
-      host.app.settings = {};
-      host.app.options_window = app::new_options_form(host.app.settings, "proxy");
-    });
     const std::string title = host.tr("Zaro Download Configuration");
-    const auto w = driver.wait_for_window(title);
+    const auto w = open_page(host, driver, "proxy");
     ASSERT_TRUE(w);
     const auto address = driver.wait_for_node(*w, NodeRole::edit, host.tr("Proxy server address"));
     ASSERT_TRUE(address);
@@ -131,12 +136,8 @@ TEST_P(ProxyPageWindow, ModesFieldsAndGetSystemReachTheSettings) {
 TEST_P(ProxyPageLogins, LoginsAreAddedEditedAndKeptSealed) {
   run([&](Host& host) {
     UiDriver driver;
-    host.on_ui([&] {
-      host.app.settings = {};
-      host.app.options_window = app::new_options_form(host.app.settings, "logins");
-    });
     const std::string title = host.tr("Zaro Download Configuration");
-    const auto w = driver.wait_for_window(title);
+    const auto w = open_page(host, driver, "logins");
     ASSERT_TRUE(w);
     const auto edit = driver.wait_for_node(*w, NodeRole::button, host.tr("Edit"));
     ASSERT_TRUE(edit);
