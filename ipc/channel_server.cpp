@@ -64,12 +64,23 @@ void refuse_too_large(int fd) {
 
 enum class ReadOutcome { Line, TooLarge, Drop, Ended };
 
-// Reads up to the first LF (or the end of the stream) into `line`.
-ReadOutcome read_line(int fd, std::string& line) {
+// Reads up to the first LF (or the end of the stream) into `line`, beginning with `carried` (bytes
+// of a kept connection read after the previous request's LF), and leaves there what came after
+// this one's LF: a client may send its next request before it has read this answer.
+ReadOutcome read_line(int fd, std::string& line, std::string& carried) {
   const auto start = Clock::now();
-  std::string buffer;
+  std::string buffer = std::move(carried);
+  carried.clear();
   std::size_t searched = 0;
   for (;;) {
+    if (const std::size_t lf = buffer.find('\n', searched); lf != std::string::npos) {
+      if (lf > kMaxRequestLine) return ReadOutcome::TooLarge;
+      carried.assign(buffer, lf + 1);
+      buffer.resize(lf);
+      line = std::move(buffer);
+      return ReadOutcome::Line;
+    }
+    searched = buffer.size();
     if (buffer.size() > kMaxRequestLine) return ReadOutcome::TooLarge;
     if (Clock::now() - start > kReadDeadline) return ReadOutcome::Drop;
     const std::size_t old_size = buffer.size();
@@ -86,14 +97,6 @@ ReadOutcome read_line(int fd, std::string& line) {
       line = std::move(buffer);
       return line.size() > kMaxRequestLine ? ReadOutcome::TooLarge : ReadOutcome::Line;
     }
-    const std::size_t lf = buffer.find('\n', searched);
-    if (lf != std::string::npos) {
-      if (lf > kMaxRequestLine) return ReadOutcome::TooLarge;
-      buffer.resize(lf);
-      line = std::move(buffer);
-      return ReadOutcome::Line;
-    }
-    searched = buffer.size();
   }
 }
 
@@ -118,12 +121,11 @@ bool next_request_begins(int fd, milliseconds limit) {
   }
 }
 
-}  // namespace
-
-bool serve_request(int fd, std::string_view token, const AppInbox& inbox) {
+// One request of a kept or plain connection; `carried` as read_line takes it.
+bool serve_one(int fd, std::string_view token, const AppInbox& inbox, std::string& carried) {
   if (!set_read_timeout(fd, kRequestReadTimeout)) return false;
   std::string line;
-  switch (read_line(fd, line)) {
+  switch (read_line(fd, line, carried)) {
     case ReadOutcome::Drop:
     case ReadOutcome::Ended: return false;
     case ReadOutcome::TooLarge: refuse_too_large(fd); return false;
@@ -159,8 +161,16 @@ bool serve_request(int fd, std::string_view token, const AppInbox& inbox) {
   return keep;
 }
 
+}  // namespace
+
+bool serve_request(int fd, std::string_view token, const AppInbox& inbox) {
+  std::string carried;
+  return serve_one(fd, token, inbox, carried);
+}
+
 void serve_connection(int fd, std::string_view token, const AppInbox& inbox) {
-  while (serve_request(fd, token, inbox) && next_request_begins(fd, kKeptIdle)) {
+  std::string carried;
+  while (serve_one(fd, token, inbox, carried) && (!carried.empty() || next_request_begins(fd, kKeptIdle))) {
   }
 }
 

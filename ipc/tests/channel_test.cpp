@@ -284,6 +284,18 @@ TEST_F(Channel, ARequestThatKeepsItsConnectionLetsTheNextFollowOnIt) {
   EXPECT_EQ(last->request.url, "u3");
   // A plain one-request client is answered and closed as before.
   EXPECT_EQ(exchange(port(), envelope(download("u4"))), "ok\n");
+  auto plain = receiver_->recv_for(5s);
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->request.url, "u4");
+  // Requests sent before the answers were read are each served in turn, none lost.
+  EXPECT_EQ(exchange(port(), ipc::encode_envelope(token(), download("p1"), true) +
+                                 ipc::encode_envelope(token(), download("p2"), true) + envelope(download("p3"))),
+            "ok\nok\nok\n");
+  for (const std::string url : {"p1", "p2", "p3"}) {
+    auto got = receiver_->recv_for(5s);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->request.url, url);
+  }
 }
 
 TEST_F(Channel, AskApp) {
