@@ -228,8 +228,10 @@ TEST(Runtime, FileCallsGoOnWhileEveryBlockingThreadWaits) {
   std::vector<rt::JoinHandle<bool>> blocked;
   for (int i = 0; i < 2; ++i) {
     blocked.push_back(rt::spawn(runtime, [&, released]() -> asio::awaitable<bool> {
-      co_return co_await rt::run_blocking(runtime,
-                                          [released] { return released.wait_for(30s) == std::future_status::ready; });
+      // Named: GCC 12 destroys a lambda made inside a co_await's operand once more than it makes
+      // it, and this one owns a share of the future.
+      auto wait = [released] { return released.wait_for(30s) == std::future_status::ready; };
+      co_return co_await rt::run_blocking(runtime, std::move(wait));
     }));
   }
   auto file_call = rt::spawn(runtime, [&]() -> asio::awaitable<std::string> {
