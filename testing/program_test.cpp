@@ -10,6 +10,12 @@ namespace fixture {
 
 using widgets::NodeRole;
 
+nlohmann::json look_settings(const WindowLook& look, const nlohmann::json& more) {
+  nlohmann::json settings{{"language", look.language}, {"always_dark", look.dark}};
+  if (more.is_object()) settings.update(more);
+  return settings;
+}
+
 std::string menu_level_title(int level) { return fmt::format("zarodownload menu {}", level); }
 
 ::testing::AssertionResult choose_menu(UiDriver& driver, const UiWindow& main,

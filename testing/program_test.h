@@ -29,6 +29,7 @@
 #include "testing/openbox.h"
 #include "testing/program_window.h"
 #include "testing/ui_driver.h"
+#include "testing/window_test.h"
 #include "ui/tests/x_window_test.h"
 
 namespace fixture {
@@ -37,6 +38,10 @@ namespace fixture {
 inline constexpr std::string_view kMainTitle = "Zaro Download 0.5.2";
 // The title of the window of the menu (or submenu) `level` levels down from the menu bar.
 [[nodiscard]] std::string menu_level_title(int level);
+
+// The settings that start the program in `look` (its UI language, the dark theme or not), with
+// `more` over them.
+[[nodiscard]] nlohmann::json look_settings(const WindowLook& look, const nlohmann::json& more = nlohmann::json::object());
 
 // Opens the menu bar's title `path[0]` of `main` and chooses the entries after it, each in the menu
 // the one before opened, through the driver; a failure naming the entry not found.

@@ -297,8 +297,7 @@ TEST_P(CategoriesProgramLooks, Screenshot) {
   const fixture::WindowLook& look = GetParam();
   write_list(Json::array({stored_item(1, "a.zip", home_, "Complete", "Compressed"),
                           stored_item(2, "b.mp3", home_, "Stopped", "Music")}),
-             Json{{"language", look.language}, {"always_dark", look.dark}, {"branches", {true, false, true, true}},
-                  {"window", {20, 20, 720, 480}}});
+             fixture::look_settings(look, {{"branches", {true, false, true, true}}, {"window", {20, 20, 720, 480}}}));
   const UiWindow w = open();
   // The Finished row under its translated name: the third top-level row.
   std::vector<UiNode> tops;

@@ -186,8 +186,7 @@ class CategoryWindowsLooks : public CategoryWindows, public testing::WithParamIn
 TEST_P(CategoryWindowsLooks, Screenshot) {
   const fixture::WindowLook& look = GetParam();
   write_list(Json::array({stored_item(1, "a.mp3", home_, "Music")}),
-             Json{{"language", look.language}, {"always_dark", look.dark}, {"branches", {true, false, false, false}},
-                  {"window", {20, 20, 720, 480}}});
+             fixture::look_settings(look, {{"branches", {true, false, false, false}}, {"window", {20, 20, 720, 480}}}));
   const UiWindow w = open();
   // The second row of the tree is the first category, Compressed.
   std::vector<UiNode> rows;

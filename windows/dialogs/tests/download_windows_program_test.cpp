@@ -513,7 +513,7 @@ TEST_P(DownloadWindowsLooks, Screenshots) {
   fixture::write_pattern_file(folder / name, 100);
   language_ = look.language;
   write_list(Json::array({stored_item(1, name, folder, 100, "Complete")}),
-             Json{{"language", look.language}, {"always_dark", look.dark}}, power_queues());
+             fixture::look_settings(look), power_queues());
   open();
   const auto shoot = [&](const char* title, const char* button, const char* what) {
     ASSERT_TRUE(wait_until([&] {

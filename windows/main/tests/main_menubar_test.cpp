@@ -253,7 +253,7 @@ class MainMenubarLooks : public MainMenubar, public testing::WithParamInterface<
 
 TEST_P(MainMenubarLooks, ScreenshotOfAMenuWithItsSubmenu) {
   const fixture::WindowLook& look = GetParam();
-  open({{"language", look.language}, {"always_dark", look.dark}});
+  open(fixture::look_settings(look));
   // Alt, then up from the first row to the last, up past "Exit" to "Import" and Right into it.
   ASSERT_TRUE(driver().send_key(main_, "Left Alt"));
   ASSERT_TRUE(driver().wait_for_window(kLevel0)) << log();

@@ -309,6 +309,14 @@ class OptionsWindow : public zdtest::XWindowTest<> {
     return fixture::Screenshots(ZD_OPTIONS_ARTEFACTS).take(driver, w, name);
   }
   static bool gone(UiDriver& driver, std::string_view title) { return fixture::window_gone(driver, title); }
+  // The Options window opened at `page` over the App's settings as they are, once drawn.
+  static std::optional<UiWindow> open_page(OptionsHost& host, UiDriver& driver, const char* page) {
+    host.on_ui([&] {
+      app::NoWindow none;
+      app::open_options(host.app, none, page);
+    });
+    return driver.wait_for_window(host.tr("Zaro Download Configuration"));
+  }
 };
 
 // The share of a page heading's picture square, 32 points from (21, 54) of the body, that
@@ -353,12 +361,9 @@ TEST_P(OptionsWindowLooks, ThePageOfItsKeyOpensAndOkMergesWhatChanged) {
       use_look(GetParam().dark);
       host.app.settings = settings::Settings{};
       host.app.settings.max_connections = 8;
-      app::NoWindow none;
-      app::open_options(host.app, none, "connection");
-      return 0;
     });
     const std::string title = host.tr("Zaro Download Configuration");
-    const auto w = driver.wait_for_window(title);
+    const auto w = open_page(host, driver, "connection");
     ASSERT_TRUE(w);
     const auto tab = driver.wait_for_node(*w, NodeRole::tab, host.tr("Connection"));
     ASSERT_TRUE(tab);
@@ -699,12 +704,9 @@ TEST_F(OptionsWindow, RemotePagePairsAndCancelUndoesThePreview) {
       host.on_ui([&] {
         use_language(language);
         use_look(std::string_view(language) == "ar");
-        app::NoWindow none;
-        app::open_options(host.app, none, "remote");
-        return 0;
       });
       const std::string title = host.tr("Zaro Download Configuration");
-      const auto w = driver.wait_for_window(title);
+      const auto w = open_page(host, driver, "remote");
       ASSERT_TRUE(w);
       const std::string off = host.tr("Off: nothing on the network can reach Zaro.");
       ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, off));
@@ -813,12 +815,9 @@ TEST_F(OptionsWindow, ExceptionsAndDnsSettingsEditTheWorkingCopy) {
         use_look(std::string_view(language) == "en");
         host.app.settings = settings::Settings{};
         host.app.settings.conn_exceptions = {{"a.example", 8}};
-        app::NoWindow none;
-        app::open_options(host.app, none, "connection");
-        return 0;
       });
       const std::string title = host.tr("Zaro Download Configuration");
-      const auto w = driver.wait_for_window(title);
+      const auto w = open_page(host, driver, "connection");
       ASSERT_TRUE(w);
       const auto working = [&] { return host.on_ui([&] { return host.app.options_window->working; }); };
       const auto press = [&](const UiWindow& in, NodeRole role, const std::string& name) {
@@ -961,12 +960,9 @@ TEST_F(OptionsWindow, AccountsAreOrderedAndAddedThroughTheFakeServices) {
             {.id = 7, .service = settings::ServiceKind::real_debrid, .user = "alice", .state = "premium", .secret = "S"},
             {.id = 2, .service = settings::ServiceKind::all_debrid, .user = "bob", .state = "free", .secret = ""},
             {.id = 3, .service = settings::ServiceKind::premiumize, .user = "carol", .state = "premium", .secret = "S3"}};
-        app::NoWindow none;
-        app::open_options(host.app, none, "accounts");
-        return 0;
       });
       const std::string title = host.tr("Zaro Download Configuration");
-      const auto w = driver.wait_for_window(title);
+      const auto w = open_page(host, driver, "accounts");
       ASSERT_TRUE(w);
       const auto working = [&] { return host.on_ui([&] { return host.app.options_window->working; }); };
       const auto users = [&] {
@@ -1202,12 +1198,9 @@ TEST_F(OptionsWindow, TheSoundsPagePicksPlaysAndClearsAnEvent) {
         use_language(language);
         use_look(dark);
         host.app.settings = settings::Settings{};
-        app::NoWindow none;
-        app::open_options(host.app, none, "sounds");
-        return 0;
       });
       const std::string title = host.tr("Zaro Download Configuration");
-      const auto w = driver.wait_for_window(title);
+      const auto w = open_page(host, driver, "sounds");
       ASSERT_TRUE(w);
       const std::string event = host.tr("Download complete"), browse_name = host.tr("Browse..."), play_name = host.tr("Play");
       const auto row = driver.wait_for_node(*w, NodeRole::list_option, event);
@@ -1306,12 +1299,9 @@ TEST_F(OptionsWindow, TheBrowserListAndItsIntegrationTest) {
         use_language(language);
         use_look(dark);
         host.app.settings = settings::Settings{};
-        app::NoWindow none;
-        app::open_options(host.app, none, "general");
-        return 0;
       });
       const std::string title = host.tr("Zaro Download Configuration");
-      const auto w = driver.wait_for_window(title);
+      const auto w = open_page(host, driver, "general");
       ASSERT_TRUE(w);
       ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::table, host.tr("Capture downloads from the following browsers:")));
       EXPECT_FALSE(driver.find_node(*w, NodeRole::list_option, "Mozilla Firefox"));  // below the visible rows
@@ -1426,12 +1416,9 @@ TEST_F(OptionsWindow, AHeadedTableSelectsFindsDeletesAndActivates) {
         host.app.settings = settings::Settings{};
         host.app.settings.site_logins = logins;
         host.app.login_edit.reset();
-        app::NoWindow none;
-        app::open_options(host.app, none, "logins");
-        return 0;
       });
       const std::string title = host.tr("Zaro Download Configuration");
-      const auto w = driver.wait_for_window(title);
+      const auto w = open_page(host, driver, "logins");
       ASSERT_TRUE(w);
       const auto alpha = driver.wait_for_node(*w, NodeRole::list_option, "alpha.example/files",
                                               [](const UiNode& n) { return n.value == "alpha.example/files, ann, ***"; });
