@@ -208,10 +208,15 @@ void list_header(ListPass& pass) {
       paint_filter_glyph(pass, (zl + zr) / 2, top + 6, faded(pal[Role::header_sort_arrow], 0.45f));
       glyph = true;
     }
-    // The label, cut to its room.
+    // The label, cut to its room; a short one (the queue column's letter) that only the usual
+    // padding would cut keeps 2 px a side and sits in the middle.
     const std::string label = column_header(c);
-    const auto [shown, cut] = pass.fitted(label, std::max(0.0f, width - 10 - (sorted ? 14 : 0) - (glyph ? 14 : 0)));
-    pass.text_at(span.left + 6, pass.text_top(top, pass.header_h), shown, pal[Role::text]);
+    const float room = std::max(0.0f, width - 10 - (sorted ? 14 : 0) - (glyph ? 14 : 0));
+    const float label_width = pass.width(label);
+    const bool narrow = label_width > room && !sorted && !glyph && label_width <= width - 4;
+    const auto [shown, cut] = pass.fitted(label, narrow ? width - 4 : room);
+    const float label_left = narrow ? span.left + std::floor((width - label_width) / 2) : span.left + 6;
+    pass.text_at(label_left, pass.text_top(top, pass.header_h), shown, pal[Role::text]);
     if (st.drag.kind == Kind::none) {
       const widgets::RectF tip = pass.placed(std::max(span.left, pass.left), top, std::min(span.right + 1, pass.view_right), bottom);
       if (c == 1) {

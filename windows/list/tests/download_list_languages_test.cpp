@@ -247,6 +247,10 @@ TEST_F(ListLanguages, SortKeysAndTypeToFindInEachScript) {
       const bool rtl = std::string(script.language) == "ar";
       EXPECT_EQ(source->name, std::string(i18n::catalogue().translate_in_context(i18n::current_language(), "column", "Source")));
       EXPECT_EQ(rtl, source->rect.x > name->rect.x);
+      // The queue column's one-letter head shows whole in its narrow column, in every script.
+      const auto queue = by_id(driver, *w, "column-1");
+      ASSERT_TRUE(queue);
+      EXPECT_EQ(queue->text, std::string(i18n::catalogue().translate_in_context(i18n::current_language(), "column", "Q")));
       const auto list = driver.wait_for_node(*w, NodeRole::table, std::string(i18n::tr("Downloads")));
       ASSERT_TRUE(list);
       const auto row0 = rows(driver, *w).front();
