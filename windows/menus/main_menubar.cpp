@@ -119,7 +119,10 @@ void main_menubar(const app::App& app, app::ChosenAction& chosen) {
       chosen.choose(menu.action(r.value));
     } else if (r.stepped()) {
       const auto n = static_cast<long>(titles.size());
-      s.index = static_cast<std::size_t>(((static_cast<long>(s.index) + r.step) % n + n) % n);
+      // Left and Right go by the arrow's direction on screen: in a mirrored bar the title on the
+      // right is the one before in reading order.
+      const long step = rtl ? -r.step : r.step;
+      s.index = static_cast<std::size_t>(((static_cast<long>(s.index) + step) % n + n) % n);
       open_from_keyboard(s, s.index);
       continue;
     } else if (r.dismissed()) {

@@ -146,9 +146,11 @@ class ManagedMenubarWindow : public MenubarWindow {
     MenubarWindow::SetUp();
     if (!IsSkipped() && !wm_) GTEST_SKIP() << "openbox is not installed (package openbox)";
   }
-  // The English menu bar over an App in a window of its own; `chose` runs for each chosen command.
-  void run_menubar(const std::string& title, const Script& script, const std::function<void()>& chose = {}) {
-    i18n::set_language_by_code("en");
+  // The menu bar (English unless `language` says otherwise) over an App in a window of its own;
+  // `chose` runs for each chosen command.
+  void run_menubar(const std::string& title, const Script& script, const std::function<void()>& chose = {},
+                   const std::string& language = "en") {
+    i18n::set_language_by_code(language);
     app::App app;
     app::ChosenAction chosen;
     zdtest::ControlsSetup setup{.title = title, .width = 640, .height = 420};
@@ -202,6 +204,46 @@ bool level_gone(UiDriver& d) {
       if (w.title == "zarodownload menu 0") return false;
     return true;
   });
+}
+
+// The menu bar's titles from left to right on screen.
+std::vector<UiNode> titles_on_screen(UiDriver& d, const UiWindow& w) {
+  std::vector<UiNode> titles;
+  for (const UiNode& n : d.nodes(w))
+    if (n.role == NodeRole::menubar_item) titles.push_back(n);
+  std::ranges::sort(titles, {}, [](const UiNode& n) { return n.rect.x; });
+  return titles;
+}
+
+// In a mirrored menu bar Left and Right go to the title on their side on screen, as desktop menu
+// bars do, not by reading order.
+TEST_F(ManagedMenubarWindow, ArrowsGoToTheTitleOnTheirSideInAMirroredBar) {
+  run_menubar(
+      "menu bar mirrored arrows",
+      [&](UiDriver& d, const UiWindow& w) {
+        fixture::Hand hand;
+        std::vector<UiNode> titles;
+        ASSERT_TRUE(fixture::wait_until([&] { return (titles = titles_on_screen(d, w)).size() >= 3; }));
+        const auto open = [](const UiNode& n) { return n.expanded.value_or(false); };
+        for (const auto& [key, side] : {std::pair{"Left", 0}, std::pair{"Right", 2}}) {
+          SCOPED_TRACE(key);
+          hand.click_node(w, titles[1]);
+          ASSERT_TRUE(d.wait_for_node(w, NodeRole::menubar_item, titles[1].name, open));
+          // The pointer leaves the bar (over a title it would open that title's menu again).
+          hand.move_to(w.x + w.width - 20, w.y + w.height - 20);
+          hand.key(key);
+          EXPECT_TRUE(d.wait_for_node(w, NodeRole::menubar_item, titles[side].name, open))
+              << "the title on the " << (side == 0 ? "left" : "right") << " opens; open: " << [&] {
+                   std::string out;
+                   for (const UiNode& n : titles_on_screen(d, w)) out += n.name + (open(n) ? "* " : " ");
+                   return out;
+                 }();
+          hand.key("Escape");
+          EXPECT_TRUE(level_gone(d));
+        }
+      },
+      {}, "ar");
+  i18n::set_language_by_code("en");
 }
 
 TEST_F(ManagedMenubarWindow, EscapeClosesAMenuJustOpenedByItsTitle) {
