@@ -493,6 +493,54 @@ TEST_F(WindowModel, ATickDrawsAFrameOnlyWhenTheBodySaysTheWindowChanged) {
   EXPECT_TRUE(drew_when_changed);
 }
 
+// A body that asks, at every tick, for its next step a while later, and for a run of ticks soon
+// (as a long save's slices do): once the run is over it has one tick per step, not one for each
+// step asked during the run (which, each asking for the next, would stay as many for good).
+TEST_F(WindowModel, TicksAskedInARunLeaveOneTickPerStepAfterIt) {
+  constexpr auto kStep = 200ms;
+  std::atomic<int> slices_left{40};
+  std::mutex lock;
+  std::vector<std::chrono::steady_clock::time_point> after_run;  // the ticks once the run was over
+  int frames_after_run = -1;
+  run(
+      [&](ScriptApp& app) {
+        app.on_ui([&] {
+          app.quiet = true;
+          window::tick_after(0ms);
+        });
+        ASSERT_TRUE(wait_for([&] {
+          const std::lock_guard guard(lock);
+          return after_run.size() >= 6;
+        }));
+        const int frames = main_->frames;
+        ASSERT_TRUE(wait_for([&] {
+          const std::lock_guard guard(lock);
+          return after_run.size() >= 12;
+        }));
+        frames_after_run = main_->frames - frames;
+      },
+      [&](ScriptApp& app) {
+        app.on_tick = [&] {
+          if (slices_left > 0) {
+            --slices_left;
+            window::tick_after(5ms);
+          } else {
+            const std::lock_guard guard(lock);
+            after_run.push_back(std::chrono::steady_clock::now());
+          }
+          window::tick_after(kStep);
+          return false;
+        };
+      });
+  // A tick never comes before its time: with one tick kept, those after the run are a step apart
+  // at least, however loaded the machine.
+  const std::lock_guard guard(lock);
+  ASSERT_GE(after_run.size(), 12u);
+  for (std::size_t i = 1; i < after_run.size(); ++i) EXPECT_GE(after_run[i] - after_run[i - 1], kStep - 10ms) << i;
+  EXPECT_GE(frames_after_run, 0);
+  EXPECT_LT(frames_after_run, 3);
+}
+
 TEST_F(WindowModel, AWindowIsKeptOnItsMonitor) {
   unsetenv("VORQ_OFFSCREEN");  // windows are moved only on the screen
   struct Case {

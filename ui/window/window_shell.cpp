@@ -594,8 +594,10 @@ Surface* g_main = nullptr;
 using TimeQueue = std::priority_queue<std::chrono::steady_clock::time_point,
                                       std::vector<std::chrono::steady_clock::time_point>, std::greater<>>;
 TimeQueue g_repaints;
-// The main window's ticks asked for by tick_after: its body's tick without a frame.
-TimeQueue g_ticks;
+// The main window's next tick, the earliest asked for by tick_after: its body's tick without a
+// frame. One time, not a queue: a body asks again at each step for the step after, so wishes kept
+// one by one would stay as many as were ever asked at once (a save's slices), each a wake.
+std::optional<std::chrono::steady_clock::time_point> g_tick;
 
 // Takes every time of `queue` that has come; true when there was one.
 bool take_due(TimeQueue& queue, std::chrono::steady_clock::time_point now) {
@@ -799,7 +801,7 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
   g_children = &children;
   g_main = &main;
   g_repaints = {};
-  g_ticks = {};
+  g_tick.reset();
   g_close_requested = false;
   g_window_up = true;
   const bool no_first_frame = test_no_first_frame();
@@ -816,13 +818,13 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
       have = true;
     } else if (busy_frames > 0) {
       have = SDL_PollEvent(&e) != 0;
-    } else if (g_repaints.empty() && g_ticks.empty()) {
+    } else if (g_repaints.empty() && !g_tick) {
       have = SDL_WaitEvent(&e) != 0;
     } else {
       // A repaint already due still takes the events that wait: a window busy repainting (a slow
       // machine, a frame longer than the delay asked) must not stop reading its input.
-      auto next = g_repaints.empty() ? g_ticks.top() : g_repaints.top();
-      if (!g_ticks.empty()) next = std::min(next, g_ticks.top());
+      auto next = g_repaints.empty() ? *g_tick : g_repaints.top();
+      if (g_tick) next = std::min(next, *g_tick);
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
       have = left.count() > 0
                  ? SDL_WaitEventTimeout(&e, static_cast<int>(std::min<std::int64_t>(left.count(), 1 << 30))) != 0
@@ -832,11 +834,11 @@ std::expected<void, StartError> run_window(const WindowOptions& options, rendere
     const bool repaint_due = take_due(g_repaints, now);
     // A tick stays asked for until the body has had it: frames drawn meanwhile (input, a busy
     // spell) do not take it.
-    const bool tick_due = !g_ticks.empty() && g_ticks.top() <= now;
+    const bool tick_due = g_tick && *g_tick <= now;
     // Woken only by a tick: the body decides whether anything it shows changed; an idle window
     // draws nothing.
     if (!have && !repaint_due && busy_frames == 0 && tick_due) {
-      take_due(g_ticks, now);
+      g_tick.reset();
       ImGui::SetCurrentContext(main.ui());
       t_drawing = &main;
       const bool draw = (*app)->tick();
@@ -1015,7 +1017,8 @@ void for_each_open_window(const std::function<void(ImGuiContext*, SDL_Window*)>&
 }
 
 void tick_after(std::chrono::milliseconds delay) {
-  g_ticks.push(std::chrono::steady_clock::now() + std::max(delay, std::chrono::milliseconds(0)));
+  const auto at = std::chrono::steady_clock::now() + std::max(delay, std::chrono::milliseconds(0));
+  if (!g_tick || at < *g_tick) g_tick = at;
 }
 
 void repaint_after(std::chrono::milliseconds delay) {
