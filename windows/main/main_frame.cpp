@@ -127,7 +127,7 @@ bool MainFrame::tick() {
   check_theme();
   logic_step();
   const auto soon = app_->repaint_at && !tick_only(*app_->repaint_at - std::chrono::steady_clock::now());
-  if (soon || stopping_ || shown_state(*app_) != shown_) {
+  if (soon || stopping_ || shown_state(*app_, facts_.facts(*app_)) != shown_) {
     stepped_in_tick_ = true;
     return true;
   }
@@ -148,9 +148,9 @@ void MainFrame::schedule_next() {
 }
 
 void MainFrame::ui_update() {
-  // The chrome reads the list's facts several times a frame; they are gathered once, here, and
+  // The chrome reads the list's facts several times a frame; they are taken once, here, and
   // dropped at the frame's end (actions of this frame change the list for the next one).
-  app_->frame_facts = app::list_facts(*app_);
+  app_->frame_facts = facts_.facts(*app_);
   // What this frame shows (the App as it is drawn, before the frame's own actions change it): a
   // later step that leaves it so needs no frame.
   shown_ = shown_state(*app_, *app_->frame_facts);

@@ -17,6 +17,7 @@
 #include "app/clipboard/clipboard_watch.h"
 #include "ui/window/window_shell.h"
 #include "windows/main/chrome_layout.h"
+#include "windows/main/kept_facts.h"
 #include "windows/droptarget/window_drops.h"
 #include "windows/list/list_state.h"
 #include "windows/main/main_action_window.h"
@@ -74,6 +75,7 @@ class MainFrame final : public window::AppFrame {
   bool first_frame_ = true;
   bool stepped_in_tick_ = false;  // the frame a tick asked for needs no second step
   std::uint64_t shown_ = 0;      // shown_state of the last frame
+  KeptFacts facts_;              // the list's facts, gathered again only after a change
   // What the fonts and the style were last made for.
   std::optional<std::uint64_t> zoom_generation_;
   std::string font_language_;

@@ -1,0 +1,102 @@
+// The list's facts the main window keeps between its ticks and frames: after every change the
+// App marks (a download added, renamed, finished, removed, a save taken in the same step), after a
+// new selection and while downloads run, they are those of a fresh pass over the list; with
+// nothing marked they are the ones kept, gathered by no pass.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "app/app.h"
+#include "app/list/list_facts.h"
+#include "windows/main/kept_facts.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+app::ListEntry entry(std::uint64_t id) {
+  app::ListEntry e;
+  e.item.id = id;
+  e.item.file_name = "file-" + std::to_string(id) + ".bin";
+  e.item.size = 1000 * id;
+  e.item.status = store::DownloadStatus::complete;
+  e.item.downloaded = 1000 * id;
+  return e;
+}
+
+void expect_same(const app::ListFacts& kept, const app::ListFacts& fresh) {
+  EXPECT_EQ(kept.count, fresh.count);
+  EXPECT_EQ(kept.finished, fresh.finished);
+  EXPECT_EQ(kept.selected, fresh.selected);
+  EXPECT_EQ(kept.speeds, fresh.speeds);
+  EXPECT_EQ(kept.sized_total, fresh.sized_total);
+  EXPECT_EQ(kept.sized_done, fresh.sized_done);
+  EXPECT_EQ(kept.rows_print, fresh.rows_print);
+  EXPECT_EQ(kept.order.order, fresh.order.order);
+  EXPECT_EQ(kept.order.live, fresh.order.live);
+}
+
+TEST(KeptFacts, FollowEveryMarkedChangeTheSelectionAndRunningDownloads) {
+  app::App a;
+  a.items.reserve(64);  // the entries stay in place: only the marks tell of a change
+  for (std::uint64_t id = 1; id <= 5; ++id) a.items.push_back(entry(id));
+  a.next_id = 6;
+  mainwin::KeptFacts kept;
+  expect_same(kept.facts(a), app::list_facts(a));
+
+  // A step's save takes the mark: the save notes its time.
+  const auto saved = [](app::App& x) {
+    x.dirty = false;
+    x.last_save += 1s;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(app::App&)> change;
+  };
+  const Case cases[] = {
+      {"added", [](app::App& x) { x.items.push_back(entry(x.next_id++)); x.dirty = true; }},
+      {"renamed, as long", [](app::App& x) { x.items[0].item.file_name = "file-9.bin"; x.dirty = true; }},
+      {"renamed and saved in the same step", [&](app::App& x) { x.items[1].item.file_name = "other.bin"; x.dirty = true; saved(x); }},
+      {"stopped", [](app::App& x) { x.items[2].item.status = store::DownloadStatus::stopped; x.dirty = true; }},
+      {"described", [](app::App& x) { x.items[3].item.description = "mirror"; x.dirty = true; }},
+      {"removed", [](app::App& x) { x.items.erase(x.items.begin() + 1); x.dirty = true; }},
+      {"selected", [](app::App& x) { x.selection = app::Selection{x.items[0].item.id, x.items[2].item.id}; }},
+      {"selection cleared", [](app::App& x) { x.selection.clear(); }},
+      {"started",
+       [](app::App& x) {
+         x.items[0].job = app::JobSlot{.speed = 2048.0};
+         x.items[0].item.status = store::DownloadStatus::running;
+         x.jobs_may_run = true;
+       }},
+      {"running, its bytes", [](app::App& x) { x.items[0].item.downloaded = 10; x.items[0].job->speed = 10.0; }},
+      {"ended, the step's scan counted none",
+       [](app::App& x) {
+         x.items[0].job.reset();
+         x.items[0].item.status = store::DownloadStatus::complete;
+         x.jobs_may_run = false;
+         x.running_jobs = 0;
+         x.dirty = true;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change(a);
+    expect_same(kept.facts(a), app::list_facts(a));
+    // The next step's save, as in the window, takes the mark.
+    if (a.dirty) saved(a);
+    expect_same(kept.facts(a), app::list_facts(a));
+  }
+
+  // Nothing marked, nothing running: the facts are the kept ones, gathered by no pass (a change
+  // without a mark is not seen), and the next mark brings the change.
+  const std::uint64_t rows = kept.facts(a).rows_print;
+  a.items[0].item.file_name = "unmarked.bin";
+  EXPECT_EQ(kept.facts(a).rows_print, rows);
+  a.dirty = true;
+  EXPECT_NE(kept.facts(a).rows_print, rows);
+  expect_same(kept.facts(a), app::list_facts(a));
+}
+
+}  // namespace
