@@ -1,5 +1,6 @@
 #include "store/saver.h"
 
+#include <malloc.h>
 #include <pthread.h>
 
 #include <condition_variable>
@@ -69,6 +70,11 @@ void saver_thread(const std::shared_ptr<SaveSlot>& slot) {
       result = slot->writer(path, std::get<std::string>(content));
     }
     if (result) remove_added_batches(path, covers);
+    // A long list's save holds several times the list for a moment (the copy, its text, the file
+    // it replaces read back and checked); what it freed goes back to the system now, or the
+    // process would keep a save's peak for as long as it runs.
+    content.emplace<std::string>();
+    malloc_trim(0);
 
     lock.lock();
     slot->busy = false;

@@ -67,7 +67,7 @@ TEST(KeptFacts, FollowEveryMarkedChangeTheSelectionAndRunningDownloads) {
       {"started",
        [](app::App& x) {
          x.items[0].job = app::JobSlot{.speed = 2048.0};
-         x.items[0].item.status = store::DownloadStatus::running;
+         x.items[0].item.status = store::DownloadStatus::downloading;
          x.jobs_may_run = true;
        }},
       {"running, its bytes", [](app::App& x) { x.items[0].item.downloaded = 10; x.items[0].job->speed = 10.0; }},
