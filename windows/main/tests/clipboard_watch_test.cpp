@@ -20,6 +20,7 @@
 #include "ipc/capture_rules.h"
 #include "testing/child_process.h"
 #include "testing/ui_driver.h"
+#include "testing/window_test.h"
 #include "ui/tests/x_window_test.h"
 
 namespace {
@@ -29,15 +30,7 @@ using namespace std::chrono_literals;
 using app::ClipboardWatch;
 using Json = nlohmann::json;
 
-template <class F>
-bool wait_until(F done, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
+using fixture::wait_until;
 
 TEST(ClipboardWatch, GivesANewTextOnlyAfterTheFirstReadAndOnceWhileItStays) {
   struct Read {

@@ -28,11 +28,13 @@
 #include "ipc/instance_lock.h"
 #include "testing/child_process.h"
 #include "testing/hand.h"
+#include "testing/list_file.h"
 #include "testing/nginx.h"
 #include "testing/openbox.h"
 #include "testing/pattern.h"
 #include "testing/xvfb.h"
 #include "testing/ui_driver.h"
+#include "testing/window_test.h"
 #include "ui/tests/wm_close_message.h"
 #include "ui/tests/x_window_test.h"
 
@@ -48,30 +50,17 @@ using Json = nlohmann::json;
 
 constexpr const char* kTitle = "Zaro Download 0.5.2";
 
-// Polls `done` every 20 ms until it holds or `limit` passed.
-template <class F>
-bool wait_until(F done, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
+using fixture::wait_until;
 
 // One list entry as the list file stores it.
-Json stored_item(std::uint64_t id, const std::string& name, const fs::path& folder, std::uint64_t size,
-                 std::uint64_t downloaded, const char* status) {
-  return Json{{"id", id},           {"url", fmt::format("http://127.0.0.1:9/{}", id)},
-              {"file_name", name},  {"dest", (folder / name).string()},
-              {"size", size},       {"downloaded", downloaded},
-              {"status", status},   {"category", "General"},
-              {"description", ""},  {"last_try", nullptr},
-              {"error", nullptr},   {"resumable", nullptr},
-              {"checksum", nullptr}, {"added", "Dec 18 13:39:59 2026"},
-              {"own_limit", nullptr}, {"video", nullptr},
-              {"torrent", nullptr}, {"log", Json::array()},
-              {"name_from_url", false}};
+Json stored_item(std::uint64_t id, const std::string& name, const fs::path& folder, std::int64_t size,
+                 std::int64_t downloaded, const char* status) {
+  return fixture::stored_download({.id = id,
+                                   .url = fmt::format("http://127.0.0.1:9/{}", id),
+                                   .dest = folder / name,
+                                   .size = size,
+                                   .downloaded = downloaded,
+                                   .status = status});
 }
 
 class MainWindowProgram : public zdtest::XWindowTest<> {
