@@ -83,6 +83,8 @@ test_packages=(
   fonts-dejavu-core fonts-liberation fonts-noto-core fonts-noto-cjk fonts-wine
   # the pairing QR code, and its check: drawn to PNG and read back
   libpng-dev zbar-tools
+  # reading the translated windows' screenshots back (OCR) in Russian, Japanese and Arabic
+  tesseract-ocr tesseract-ocr-rus tesseract-ocr-jpn tesseract-ocr-ara
   # screen-reader tests: the accessibility bus and its launcher, AT-SPI clients, a screen reader
   # speaking through speech-dispatcher's dummy output
   at-spi2-core python3-pyatspi python3-dogtail orca speech-dispatcher

@@ -5,7 +5,7 @@
 // text is cut when a control shows less than its whole caption (the shown text ends in "…" where
 // the caption does not), it overflows when its rectangle leaves its window, and the program's
 // text-fit audit names every painted text that leaves its clip or overlaps another. Screenshots
-// in German, Arabic and Japanese go to the artefacts.
+// in German, Russian, Arabic and Japanese go to the artefacts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -212,7 +212,7 @@ class TranslatedLayouts : public fixture::ProgramTest, public testing::WithParam
       reported_.push_back(fault);
       ADD_FAILURE() << GetParam() << ", " << what << ": " << fault;
     }
-    if (GetParam() == "de" || GetParam() == "ar" || GetParam() == "ja") {
+    if (GetParam() == "de" || GetParam() == "ru" || GetParam() == "ar" || GetParam() == "ja") {
       fs::create_directories(ZD_WINDOWS_ARTEFACTS "/languages");
       EXPECT_TRUE(driver().screenshot(now, fmt::format(ZD_WINDOWS_ARTEFACTS "/languages/{}-{}.png", GetParam(), what)));
     }
@@ -286,6 +286,23 @@ TEST_P(TranslatedLayouts, EveryWindowShowsItsTextsWhole) {
   ASSERT_TRUE(main) << log();
   check(*main, "main");
   check_dialog(*main, "tb0", "add-url");
+  {
+    // An address given in Add URL: the file's information window (nothing answers on port 9).
+    const auto before = keys();
+    ASSERT_TRUE(driver().press(*main, *node_by_author(*main, "tb0")));
+    const auto add = new_window(before);
+    ASSERT_TRUE(add) << "add-url did not open\n" << log();
+    ASSERT_TRUE(driver().type_text(*add, "http://127.0.0.1:9/report.pdf"));
+    const auto asked = keys();
+    ASSERT_TRUE(driver().send_key(*add, "Return"));
+    const auto info = new_window(asked);
+    ASSERT_TRUE(info) << "the file information window did not open\n" << log();
+    check(*info, "file-info");
+    ASSERT_TRUE(driver().send_key(*info, "Escape"));
+    EXPECT_TRUE(wait_until([&] {
+      return std::ranges::none_of(driver().windows(), [&](const UiWindow& w) { return w.key == info->key; });
+    })) << "the file information window did not close";
+  }
   check_dialog(*main, "tb7", "options", true);
   check_dialog(*main, "tb8", "scheduler", true);
   check_dialog(*main, "key:Ctrl+F", "find");
