@@ -54,13 +54,21 @@ TEST(IpcChannel, ABurstOfCallsIsAnsweredInTurnOverAFewConnections) {
   std::atomic<bool> done{false};
   std::set<unsigned> callers;
   const std::uint16_t port = (*listener)->endpoint().port;
-  std::thread app([&rx, &done, &callers, port] {
+  std::thread app([&rx, &done] {
     while (!done) {
       auto h = rx.recv_for(100ms);
       if (!h || !h->answer) continue;
-      callers.merge(callers_of(port));
       std::this_thread::sleep_for(40ms);  // the program's work on each request, one at a time
       std::move(*h->answer).send("ok");
+    }
+  });
+  // The callers' connections are counted beside the program, not in its turn: reading the
+  // machine's connection table takes long on a loaded machine and would slow the program's
+  // answers past the channel's wait.
+  std::thread count([&done, &callers, port] {
+    while (!done) {
+      callers.merge(callers_of(port));
+      std::this_thread::sleep_for(10ms);
     }
   });
   std::vector<std::expected<std::string, std::string>> replies(kCalls);
@@ -75,6 +83,7 @@ TEST(IpcChannel, ABurstOfCallsIsAnsweredInTurnOverAFewConnections) {
   for (auto& call : calls) call.join();
   done = true;
   app.join();
+  count.join();
   for (int i = 0; i < kCalls; ++i) {
     SCOPED_TRACE(i);
     ASSERT_TRUE(replies[static_cast<std::size_t>(i)].has_value()) << replies[static_cast<std::size_t>(i)].error();
