@@ -92,6 +92,11 @@ TEST(CountryNames, Codes) {
   zdtest::use_language("de");
   EXPECT_EQ(whereis::country_name("DE"), "Deutschland");
   EXPECT_EQ(whereis::country_name("TV"), "Tuvalu");
+  // Countries the catalogue has no row for are named as the language writes them, not in English.
+  EXPECT_EQ(whereis::country_name("FR"), "Frankreich");
+  EXPECT_EQ(whereis::country_name("XK"), "Kosovo");
+  EXPECT_EQ(whereis::country_name("CI"), "Côte d’Ivoire");
+  EXPECT_EQ(whereis::country_name("ZZ"), std::nullopt);
 }
 
 TEST(SubtitleTexts, Outcomes) {
