@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/lower_case.h"
-#include "settings/process_values.h"
+#include "process/process_values.h"
 #include "core/log.h"
 #include "core/utf8.h"
 #include "ipc/data_folder.h"

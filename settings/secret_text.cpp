@@ -6,7 +6,7 @@
 #include "settings/internal/seal_key.h"
 #include "settings/internal/unopened_secrets.h"
 #include "settings/keychain.h"
-#include "settings/process_values.h"
+#include "process/process_values.h"
 #include "settings/secrets.h"
 #include "settings/settings.h"
 #include "core/log.h"

@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "texts/regional_choice.h"
+
 namespace settings {
 
 // ---- Nested records and named choices -------------------------------------------------------
@@ -28,16 +30,9 @@ struct DropTargetPosition {  // points
 // Drawing interface; written as "opengl", "direct3d", "vulkan", "metal".
 enum class Api : std::uint8_t { opengl, direct3d, vulkan, metal };
 
-// Written as "dmy", "mdy", "ymd".
-enum class DateOrder : std::uint8_t { dmy, mdy, ymd };
-
-struct Regional {
-  bool custom = false;  // false: the system's formats apply and the rest is kept unused
-  DateOrder order = DateOrder::dmy;
-  bool clock24 = true;
-  std::uint8_t week_start = 1;  // 0 Sunday, 1 Monday, 6 Saturday
-  bool operator==(const Regional&) const = default;
-};
+// The regional choice (texts/regional_choice.h): date order, clock, first weekday.
+using DateOrder = regional::DateOrder;
+using Regional = regional::Choice;
 
 struct Subs {
   std::vector<std::string> langs{};

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "i18n/catalogue.h"
-#include "settings/process_values.h"
+#include "process/process_values.h"
 #include "texts/ui_language.h"
 #include "ui/renderer/start_loop.h"
 #include "ui/text/ui_translation.h"

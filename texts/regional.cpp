@@ -23,8 +23,6 @@
 namespace regional {
 namespace {
 
-using settings::DateOrder;
-
 // The order of the day, month and year conversions of a strftime pattern; dmy when one is missing.
 DateOrder order_of_pattern(std::string_view pattern) {
   std::size_t d = std::string_view::npos, m = d, y = d;

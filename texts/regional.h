@@ -10,12 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "settings/settings.h"
 #include "i18n/system_locale.h"
+#include "texts/regional_choice.h"
 
 namespace regional {
-
-using Choice = settings::Regional;  // custom flag, order, clock24, week_start (0 Sunday)
 
 struct Date {
   std::int32_t year = 1970;

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <shared_mutex>
 
-#include "settings/process_values.h"
+#include "process/process_values.h"
 #include "i18n/locale_names.h"
 #include "i18n/system_locale.h"
 

@@ -29,7 +29,7 @@
 #include "app/list/list_ops.h"
 #include "app/list/selection_ops.h"
 #include "app/options/options_open.h"
-#include "settings/process_values.h"
+#include "process/process_values.h"
 #include "app/shutdown/shutdown.h"
 #include "texts/ui_language.h"
 #include "app/torrent/torrent_actions.h"

@@ -11,7 +11,7 @@
 #include "app/jobs/jobs.h"
 #include "app/list/list_ops.h"
 #include "app/queues/queue_pick.h"
-#include "settings/process_values.h"
+#include "process/process_values.h"
 #include "app/torrent/torrent_list_entry.h"
 #include "tools/servers/page_addresses.h"
 #include "core/video_platforms.h"

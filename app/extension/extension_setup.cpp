@@ -7,7 +7,7 @@
 
 #include "app/app.h"
 #include "app/help/help_pages.h"
-#include "settings/process_values.h"
+#include "process/process_values.h"
 #include "core/log.h"
 #include "ipc/browser_order.h"
 #include "ipc/browser_table.h"

@@ -1,7 +1,7 @@
 #include "app/extract/needs_7zip.h"
 
 #include "app/app.h"
-#include "settings/process_values.h"
+#include "process/process_values.h"
 #include "texts/ui_language.h"
 #include "extractq/extract_queue.h"
 #include "i18n/placeholders.h"

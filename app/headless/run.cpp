@@ -25,7 +25,7 @@
 #include "app/pairing/qr_drawing.h"
 #include "app/queues/power_countdown.h"
 #include "app/remote/remote_service.h"
-#include "app/startup/app_runtime.h"
+#include "app/app_runtime.h"
 #include "app/step/logic_step.h"
 #include "core/log.h"
 #include "crash/log_setup.h"

@@ -7,7 +7,7 @@
 #include "app/app.h"
 #include "errors/error_texts.h"
 #include "app/network/network_slots.h"
-#include "settings/process_values.h"
+#include "process/process_values.h"
 #include "texts/number_texts.h"
 #include "texts/ui_language.h"
 #include "core/log.h"

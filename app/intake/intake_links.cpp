@@ -14,7 +14,7 @@
 #include "app/intake/torrent_adds.h"
 #include "app/intake/intake_url.h"
 #include "app/intake/window_screens.h"
-#include "settings/process_values.h"
+#include "process/process_values.h"
 #include "app/jobs/jobs.h"
 #include "app/list/list_ops.h"
 #include "app/requests/link_cookies.h"

@@ -3,6 +3,7 @@
 // header menu on the App's stored layout. UI thread.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -12,11 +13,14 @@ namespace app {
 
 struct App;
 
+// File Name, Q, Size, Status, Time left, Transfer rate, Last Try Date, Description, Added, Source,
+// Peers, Share ratio: the ids 0 to 11.
+inline constexpr std::size_t kColumnCount = 12;
 // Source, File Name, Q, Size, Status, Time left, Transfer rate, Peers, Share ratio, Last Try
 // Date, Added, Description.
-inline constexpr std::array<std::uint64_t, 12> kDefaultColumnOrder = {9, 0, 1, 2, 3, 4, 5, 10, 11, 6, 8, 7};
+inline constexpr std::array<std::uint64_t, kColumnCount> kDefaultColumnOrder = {9, 0, 1, 2, 3, 4, 5, 10, 11, 6, 8, 7};
 // Points, by column id.
-inline constexpr std::array<float, 12> kDefaultColumnWidths = {150, 20, 75, 65, 75, 95, 65, 200, 145, 62, 64, 92};
+inline constexpr std::array<float, kColumnCount> kDefaultColumnWidths = {150, 20, 75, 65, 75, 95, 65, 200, 145, 62, 64, 92};
 inline constexpr float kMinColumnWidth = 16;
 
 [[nodiscard]] store::Layout default_column_layout();

@@ -1,6 +1,6 @@
 #include "app/sounds/event_sounds.h"
 
-#include "settings/process_values.h"
+#include "process/process_values.h"
 #include "core/log.h"
 #include "platform/sound_player.h"
 

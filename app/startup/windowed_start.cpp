@@ -13,7 +13,7 @@
 
 #include "app/headless/interrupts.h"
 #include "settings/secrets.h"
-#include "app/startup/app_runtime.h"
+#include "app/app_runtime.h"
 #include "app/startup/data_option.h"
 #include "app/startup/panic_hook.h"
 #include "app/startup/windowed_request.h"

@@ -5,7 +5,7 @@
 
 #include "app/categories/category_edits.h"
 #include "app/categories/category_windows.h"
-#include "app/tests/texts_env.h"
+#include "texts/tests/texts_env.h"
 #include "store/category_model.h"
 
 namespace categories_test {

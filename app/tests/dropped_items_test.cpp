@@ -9,7 +9,7 @@
 #include "app/feeds/grabber_intake.h"
 #include "app/step/logic_step.h"
 #include "app/tests/test_env.h"
-#include "app/tests/texts_env.h"
+#include "texts/tests/texts_env.h"
 
 namespace dropped_items_test {
 

@@ -8,7 +8,7 @@
 #include "app/exchange/link_list.h"
 #include "app/exchange/list_files.h"
 #include "app/tests/test_env.h"
-#include "app/tests/texts_env.h"
+#include "texts/tests/texts_env.h"
 
 namespace exchange_test {
 

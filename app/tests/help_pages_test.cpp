@@ -2,7 +2,7 @@
 // and the problem report's facts with the issue form's address.
 #include <gtest/gtest.h>
 
-#include "app/tests/texts_env.h"
+#include "texts/tests/texts_env.h"
 
 #include <filesystem>
 

@@ -15,7 +15,7 @@
 #include "app/list/list_ops.h"
 #include "app/queues/queue_marks.h"
 #include "app/tests/test_env.h"
-#include "app/tests/texts_env.h"
+#include "texts/tests/texts_env.h"
 #include "store/category_model.h"
 
 namespace intake_test {

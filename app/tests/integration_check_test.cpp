@@ -3,7 +3,7 @@
 // marker file the host leaves when an extension connected.
 #include <gtest/gtest.h>
 
-#include "app/tests/texts_env.h"
+#include "texts/tests/texts_env.h"
 
 #include <filesystem>
 

@@ -13,7 +13,7 @@
 #include "extractq/extract_queue.h"
 #include "app/list/list_ops.h"
 #include "app/tests/test_env.h"
-#include "app/tests/texts_env.h"
+#include "texts/tests/texts_env.h"
 
 namespace list_ops_test {
 

@@ -9,7 +9,7 @@
 #include "app/list/row_texts.h"
 #include "app/list/running_text.h"
 #include "app/tests/test_env.h"
-#include "app/tests/texts_env.h"
+#include "texts/tests/texts_env.h"
 #include "texts/regional.h"
 
 namespace list_rows_test {

@@ -8,7 +8,7 @@
 #include "app/list/list_ops.h"
 #include "app/list/selection_ops.h"
 #include "app/tests/test_env.h"
-#include "app/tests/texts_env.h"
+#include "texts/tests/texts_env.h"
 
 namespace list_selection_test {
 

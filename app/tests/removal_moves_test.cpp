@@ -9,7 +9,7 @@
 #include "app/files/removal.h"
 #include "app/list/list_ops.h"
 #include "app/tests/test_env.h"
-#include "app/tests/texts_env.h"
+#include "texts/tests/texts_env.h"
 #include "engine/files/state.h"
 
 namespace removal_moves_test {

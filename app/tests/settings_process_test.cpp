@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "settings/free_names.h"
-#include "settings/process_values.h"
+#include "process/process_values.h"
 #include "settings/settings.h"
 #include "app/tests/test_env.h"
 

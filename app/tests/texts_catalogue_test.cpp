@@ -1,7 +1,7 @@
 // The packed catalogues, the UI language and the texts built on lookups alone.
 #include <gtest/gtest.h>
 
-#include "app/tests/texts_env.h"
+#include "texts/tests/texts_env.h"
 #include "texts/country_names.h"
 #include "texts/internal/country_table.h"
 #include "texts/subtitle_texts.h"

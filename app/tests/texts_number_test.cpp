@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-#include "app/tests/texts_env.h"
+#include "texts/tests/texts_env.h"
 #include "texts/number_texts.h"
 
 namespace {

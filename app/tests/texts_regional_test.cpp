@@ -11,7 +11,7 @@
 #include <map>
 
 #include "app/list/row_texts.h"
-#include "app/tests/texts_env.h"
+#include "texts/tests/texts_env.h"
 #include "texts/number_texts.h"
 #include "texts/regional.h"
 

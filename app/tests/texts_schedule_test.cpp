@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/tests/texts_env.h"
+#include "texts/tests/texts_env.h"
 #include "texts/regional.h"
 #include "texts/schedule_texts.h"
 #include "i18n/placeholders.h"

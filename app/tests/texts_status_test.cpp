@@ -1,7 +1,7 @@
 // The Status column's text.
 #include <gtest/gtest.h>
 
-#include "app/tests/texts_env.h"
+#include "texts/tests/texts_env.h"
 #include "texts/status_text.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <thread>
 
-#include "app/tests/texts_env.h"
+#include "texts/tests/texts_env.h"
 #include "torrent/lab_session.h"
 #include "app/torrent/files_dialog_state.h"
 #include "app/torrent/torrent_list_entry.h"

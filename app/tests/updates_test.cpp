@@ -4,7 +4,7 @@
 // a file that is not the signed one, and the copies that never replace themselves.
 #include <gtest/gtest.h>
 
-#include "app/tests/texts_env.h"
+#include "texts/tests/texts_env.h"
 
 #include <chrono>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "app/updates/update_dialog.h"
 
 #include "app/app.h"
-#include "settings/process_values.h"
+#include "process/process_values.h"
 #include "app/step/logic_step.h"
 #include "core/log.h"
 

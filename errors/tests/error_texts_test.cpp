@@ -5,7 +5,7 @@
 #include "errors/error_texts.h"
 #include "errors/error_wording.h"
 #include "errors/ui_wording.h"
-#include "app/tests/texts_env.h"
+#include "texts/tests/texts_env.h"
 
 #include <memory>
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "settings/process_values.h"
+#include "process/process_values.h"
 #include "core/ascii.h"
 #include "core/lower_case.h"
 #include "store/episode_filter.h"

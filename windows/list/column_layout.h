@@ -8,13 +8,12 @@
 #include <optional>
 #include <vector>
 
+#include "app/list/column_defaults.h"
 #include "store/list_records.h"
 
 namespace list {
 
-inline constexpr std::size_t kColumns = 12;  // File Name, Q, Size, Status, Time left, Transfer rate,
-                                             // Last Try Date, Description, Added, Source, Peers,
-                                             // Share ratio
+inline constexpr std::size_t kColumns = app::kColumnCount;
 
 struct ListView {
   std::vector<std::uint64_t> order{};

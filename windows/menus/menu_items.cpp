@@ -3,17 +3,17 @@
 #include <array>
 #include <set>
 
-#include "settings/process_values.h"
+#include "app/list/column_defaults.h"
+#include "process/process_values.h"
 #include "texts/number_texts.h"
 #include "texts/ui_language.h"
 #include "i18n/placeholders.h"
-#include "windows/list/column_layout.h"
 
 namespace menus {
 
 namespace {
 
-constexpr std::array<std::string_view, list::kColumns> kColumnCaptions{
+constexpr std::array<std::string_view, app::kColumnCount> kColumnCaptions{
     "File Name", "Queue",   "Size",  "Status", "Time left", "Transfer rate", "Last Try Date",
     "Description", "Added", "Source", "Peers", "Share ratio"};
 

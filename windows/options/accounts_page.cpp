@@ -8,7 +8,7 @@
 
 #include "app/options/account_editor.h"
 #include "settings/keychain.h"
-#include "settings/process_values.h"
+#include "process/process_values.h"
 #include "texts/ui_language.h"
 #include "core/ascii.h"
 #include "debrid/rate_table.h"
@@ -25,9 +25,9 @@
 #include "ui/window/clipboard.h"
 #include "ui/window/window_shell.h"
 #include "windows/dialogs/body_parts.h"
-#include "windows/options/list_table.h"
-#include "windows/options/page_parts.h"
-#include "windows/options/table_rows.h"
+#include "windows/optparts/list_table.h"
+#include "windows/optparts/page_parts.h"
+#include "windows/optparts/table_rows.h"
 
 namespace options {
 namespace {

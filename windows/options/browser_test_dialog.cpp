@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/actions/project_pages.h"
-#include "settings/process_values.h"
+#include "process/process_values.h"
 #include "texts/ui_language.h"
 #include "ipc/data_folder.h"
 #include "store/launch.h"

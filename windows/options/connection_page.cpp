@@ -21,9 +21,9 @@
 #include "windows/options/dns_dialog.h"
 #include "windows/options/exception_editor.h"
 #include "windows/options/exception_rows.h"
-#include "windows/options/list_table.h"
+#include "windows/optparts/list_table.h"
 #include "windows/options/option_page_bodies.h"
-#include "windows/options/page_parts.h"
+#include "windows/optparts/page_parts.h"
 
 namespace options {
 namespace {

@@ -14,7 +14,7 @@
 #include "ui/widgets/mirror.h"
 #include "ui/window/window_shell.h"
 #include "windows/dialogs/body_parts.h"
-#include "windows/options/page_parts.h"
+#include "windows/optparts/page_parts.h"
 
 namespace options {
 namespace {

@@ -14,7 +14,7 @@
 #include "ui/theme/current_theme.h"
 #include "windows/dialogs/body_parts.h"
 #include "windows/options/option_page_bodies.h"
-#include "windows/options/page_parts.h"
+#include "windows/optparts/page_parts.h"
 
 namespace options {
 namespace {

@@ -10,7 +10,7 @@
 #include "ui/controls/number_box.h"
 #include "ui/widgets/mirror.h"
 #include "windows/dialogs/body_parts.h"
-#include "windows/options/page_parts.h"
+#include "windows/optparts/page_parts.h"
 
 namespace options {
 namespace {

@@ -9,8 +9,8 @@
 #include "ui/controls/number_box.h"
 #include "windows/dialogs/body_parts.h"
 #include "windows/options/option_page_bodies.h"
-#include "windows/options/page_parts.h"
-#include "windows/options/table_rows.h"
+#include "windows/optparts/page_parts.h"
+#include "windows/optparts/table_rows.h"
 #include "ui/widgets/mirror.h"
 
 namespace options {

@@ -1,24 +1,16 @@
 #pragma once
-// How the Options window hosts its pages: each page is a body function drawn inside the page frame
-// (from (6, 45) to (421, 468) in the window's points) with the window's body context and the working
-// state. The pages of other folders plug in by a line in the table of option_pages.cpp. UI thread,
-// inside the Options window's frame.
+// How the Options window hosts its pages: each page is a body function
+// (windows/optparts/page_context.h) drawn inside the page frame with the window's body context and
+// the working state. The pages of other folders plug in by a line in the table of option_pages.cpp.
+// UI thread, inside the Options window's frame.
 
 #include <string_view>
 
-#include "app/app.h"
 #include "app/options/options_form.h"
 #include "ui/dialog/dialog_runner.h"
+#include "windows/optparts/page_context.h"
 
 namespace options {
-
-struct PageContext {
-  dialog::BodyContext& body;  // positions in the window's points: body.at_x(x), body.at_y(y)
-  app::OptionsForm& form;     // form.working: the settings the page edits in place
-  app::App& app;              // read only: lists and services a page shows
-};
-
-using PageBody = void (*)(PageContext& page);
 
 // A page key and its body.
 struct HostedPage {

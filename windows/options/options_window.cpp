@@ -5,7 +5,7 @@
 
 #include "app/actions/project_pages.h"
 #include "app/options/options_open.h"
-#include "settings/process_values.h"
+#include "process/process_values.h"
 #include "texts/ui_language.h"
 #include "store/launch.h"
 #include "ui/widgets/keyboard.h"

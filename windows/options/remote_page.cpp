@@ -22,10 +22,10 @@
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/mirror.h"
 #include "windows/dialogs/body_parts.h"
-#include "windows/options/list_table.h"
+#include "windows/optparts/list_table.h"
 #include "windows/options/remote_page.h"
-#include "windows/options/page_parts.h"
-#include "windows/options/table_rows.h"
+#include "windows/optparts/page_parts.h"
+#include "windows/optparts/table_rows.h"
 
 namespace options {
 namespace {

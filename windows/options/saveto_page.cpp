@@ -21,7 +21,7 @@
 #include "windows/dialogs/body_parts.h"
 #include "windows/pickers/file_picker.h"
 #include "windows/options/option_page_bodies.h"
-#include "windows/options/page_parts.h"
+#include "windows/optparts/page_parts.h"
 
 namespace options {
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "settings/process_values.h"
+#include "process/process_values.h"
 #include "texts/ui_language.h"
 #include "core/log.h"
 #include "platform/sound_player.h"
@@ -22,7 +22,7 @@
 #include "ui/widgets/mirror.h"
 #include "windows/dialogs/body_parts.h"
 #include "windows/options/option_page_bodies.h"
-#include "windows/options/page_parts.h"
+#include "windows/optparts/page_parts.h"
 #include "windows/options/sound_rows.h"
 #include "windows/pickers/file_picker.h"
 

@@ -30,7 +30,7 @@
 #include "ui/window/window_shell.h"
 #include "windows/dialogs/body_parts.h"
 #include "windows/dialogs/dialog_request.h"
-#include "windows/options/page_parts.h"
+#include "windows/optparts/page_parts.h"
 
 namespace optpages {
 namespace {

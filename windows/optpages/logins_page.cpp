@@ -7,9 +7,9 @@
 #include "app/app.h"
 #include "texts/ui_language.h"
 #include "windows/dialogs/body_parts.h"
-#include "windows/options/list_table.h"
-#include "windows/options/page_parts.h"
-#include "windows/options/table_rows.h"
+#include "windows/optparts/list_table.h"
+#include "windows/optparts/page_parts.h"
+#include "windows/optparts/table_rows.h"
 #include "windows/optpages/video_cookies_group.h"
 
 namespace optpages {

@@ -3,7 +3,7 @@
 // New, Edit and Remove; New and Edit open the login dialog (`login_window.h`); under them the
 // browser whose cookies yt-dlp reads (`video_cookies_group.h`). UI thread, inside
 // the Options window.
-#include "windows/options/option_pages.h"
+#include "windows/optparts/page_context.h"
 
 namespace optpages {
 

@@ -23,7 +23,7 @@
 #include "ui/widgets/mirror.h"
 #include "windows/dialogs/body_parts.h"
 #include "windows/optpages/system_proxy_fields.h"
-#include "windows/options/page_parts.h"
+#include "windows/optparts/page_parts.h"
 
 namespace optpages {
 namespace {

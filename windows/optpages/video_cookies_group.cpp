@@ -15,7 +15,7 @@
 #include "ui/paint/full_text.h"
 #include "ui/theme/current_theme.h"
 #include "windows/dialogs/body_parts.h"
-#include "windows/options/page_parts.h"
+#include "windows/optparts/page_parts.h"
 #include "windows/pickers/file_picker.h"
 
 namespace optpages {

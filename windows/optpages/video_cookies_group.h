@@ -3,7 +3,7 @@
 // reads (from the browsers this user has, found when the window opened), with an optional profile
 // typed or picked as a folder. Edits the Options window's working settings. UI thread, inside the
 // Options window.
-#include "windows/options/option_pages.h"
+#include "windows/optparts/page_context.h"
 
 namespace optpages {
 

@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "app/actions/project_pages.h"
-#include "settings/process_values.h"
+#include "process/process_values.h"
 #include "texts/schedule_texts.h"
 #include "texts/ui_language.h"
 #include "core/log.h"

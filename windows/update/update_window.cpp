@@ -8,7 +8,7 @@
 #include <imgui.h>
 
 #include "app/app.h"
-#include "settings/process_values.h"
+#include "process/process_values.h"
 #include "texts/number_texts.h"
 #include "texts/ui_language.h"
 #include "app/updates/release_notes.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "settings/process_values.h"
+#include "process/process_values.h"
 #include "texts/number_texts.h"
 #include "texts/status_text.h"
 #include "texts/ui_language.h"

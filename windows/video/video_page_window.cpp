@@ -11,7 +11,7 @@
 
 #include "app/adding/file_info_ops.h"
 #include "app/app.h"
-#include "settings/process_values.h"
+#include "process/process_values.h"
 #include "texts/number_texts.h"
 #include "texts/ui_language.h"
 #include "app/video/add_video.h"

@@ -8,7 +8,7 @@
 #include "app/batch/add_batch.h"
 #include "app/list/list_ops.h"
 #include "app/queues/queue_pick.h"
-#include "app/tests/texts_env.h"
+#include "texts/tests/texts_env.h"
 #include "store/category_model.h"
 #include "testing/temp_folder.h"
 

@@ -8,7 +8,7 @@
 #include "app/checksum/check_file.h"
 #include "app/checksum/checksum_results.h"
 #include "app/list/list_ops.h"
-#include "app/tests/texts_env.h"
+#include "texts/tests/texts_env.h"
 #include "engine/files/verify.h"
 #include "testing/temp_folder.h"
 

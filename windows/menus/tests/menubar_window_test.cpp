@@ -12,7 +12,7 @@
 
 #include "app/actions/run_action.h"
 #include "app/app.h"
-#include "settings/process_values.h"
+#include "process/process_values.h"
 #include "texts/ui_language.h"
 #include "i18n/catalogue.h"
 #include "testing/app_host.h"

@@ -17,7 +17,7 @@
 
 #include "app/options/options_form.h"
 #include "ui/dialog/dialog_runner.h"
-#include "windows/options/table_rows.h"
+#include "windows/optparts/table_rows.h"
 
 namespace options {
 

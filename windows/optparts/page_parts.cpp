@@ -1,4 +1,4 @@
-#include "windows/options/page_parts.h"
+#include "windows/optparts/page_parts.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "settings/process_values.h"
+#include "process/process_values.h"
 
 #include <re2/re2.h>
 

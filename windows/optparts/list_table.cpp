@@ -1,4 +1,4 @@
-#include "windows/options/list_table.h"
+#include "windows/optparts/list_table.h"
 
 #include <fmt/format.h>
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "texts/regional.h"
-#include "windows/options/table_rows.h"
+#include "windows/optparts/table_rows.h"
 
 namespace {
 

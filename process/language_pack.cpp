@@ -5,7 +5,7 @@
 
 
 #include "core/utf8.h"
-#include "settings/process_values.h"
+#include "process/process_values.h"
 #include "i18n/packed_catalogues.h"
 
 namespace process {

@@ -1,4 +1,4 @@
-#include "windows/options/table_rows.h"
+#include "windows/optparts/table_rows.h"
 
 #include <algorithm>
 #include <ctime>
