@@ -18,8 +18,9 @@ namespace {
 
 constexpr float kClipInset = 6;
 
-Label paint_placed(const Painter& p, text::TextPainter& tp, const text::PlacedLabel& placed, float y, Colour colour) {
-  return {tp.paint(p.list, placed.x, y, placed.text, colour), placed.cut};
+Label paint_placed(const Painter& p, text::TextPainter& tp, const text::PlacedLabel& placed, float y, Colour colour,
+                   bool right_to_left = false) {
+  return {tp.paint(p.list, placed.x, y, placed.text, colour, right_to_left), placed.cut};
 }
 
 RectF as_rect(const text::Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
@@ -76,8 +77,8 @@ void show_tooltip(std::string_view text) {
 }
 
 Label label_elided(const Painter& p, text::TextPainter& tp, float x, float y, std::string_view text, Colour colour,
-                   float right) {
-  return paint_placed(p, tp, text::label_elided(tp.measure(), x, text, right), y, colour);
+                   float right, bool right_to_left) {
+  return paint_placed(p, tp, text::label_elided(tp.measure(), x, text, right), y, colour, right_to_left);
 }
 
 Label label_elided_at(const Painter& p, text::TextPainter& tp, float right_x, float y, std::string_view text,

@@ -25,9 +25,10 @@ void hover_full_text(const RectF& r, std::uint32_t id, std::string_view text);
 // A tooltip with `text` in this frame, for a control that knows it is hovered.
 void show_tooltip(std::string_view text);
 
-// Left-aligned at x, cut to max(0, right - x).
+// Left-aligned at x, cut to max(0, right - x); laid out right to left (the start on the right)
+// when `right_to_left`.
 Label label_elided(const Painter& p, text::TextPainter& tp, float x, float y, std::string_view text, Colour colour,
-                   float right);
+                   float right, bool right_to_left = false);
 // Right-aligned so it ends at right_x + 1, cut to (right_x + 1) - left_limit.
 Label label_elided_at(const Painter& p, text::TextPainter& tp, float right_x, float y, std::string_view text,
                       Colour colour, float left_limit);

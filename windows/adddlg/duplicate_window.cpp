@@ -34,7 +34,7 @@ std::optional<std::uint8_t> duplicate_body(dialog::BodyContext& b, std::string_v
                ink, b.right_to_left);
   // The address reads left to right inside a right-to-left UI.
   const std::string shown = intl::isolate_first_strong(address);
-  const paint::Label label = paint::label_elided(b.painter, b.text, b.at_x(11), b.at_y(39), shown, ink, b.at_x(449));
+  const paint::Label label = paint::label_elided(b.painter, b.text, b.at_x(11), b.at_y(39), shown, ink, b.at_x(449), b.right_to_left);
   if (label.cut) {
     paint::hover_full_text(widgets::RectF{label.rect.left, label.rect.top, label.rect.right, label.rect.bottom},
                            paint::full_text_id({"duplicate-name"}), shown);

@@ -159,7 +159,7 @@ void where_from_section(dialog::BodyContext& b, float x, float y, float right, c
     place_right = std::max(x + 30, right - trip_width - 12);
   }
   const paint::Label place =
-      paint::label_elided(b.painter, b.text, b.at_x(x), b.at_y(y), shown.place, text_colour(), b.at_x(place_right));
+      paint::label_elided(b.painter, b.text, b.at_x(x), b.at_y(y), shown.place, text_colour(), b.at_x(place_right), b.right_to_left);
   record_text(place.rect, shown.place);
   if (shown.icon.empty()) {
     whole = place.rect;
@@ -178,7 +178,7 @@ void where_from_section(dialog::BodyContext& b, float x, float y, float right, c
                              : shown.reach == Reach::medium ? theme::Role::warning
                                                             : theme::Role::error;
     const paint::Label trip = paint::label_elided(b.painter, b.text, b.at_x(dot_left + 8), b.at_y(y), *shown.round_trip,
-                                                  colours[role], b.at_x(right));
+                                                  colours[role], b.at_x(right), b.right_to_left);
     record_text(trip.rect, *shown.round_trip);
     whole.left = std::min(whole.left, trip.rect.left);
     whole.right = std::max(whole.right, trip.rect.right);

@@ -31,7 +31,7 @@ void completion_page(dialog::BodyContext& b, app::ProgressWindow& w, const store
   paint::etched_separator(b.painter, b.at_x(33), b.at_y(74), b.pt(474));
   (void)paint::label_elided(b.painter, b.text, b.at_x(33), b.at_y(89),
                             i18n::tr("These settings are unavailable when \"Show download complete dialog\" is turned on"),
-                            palette[theme::Role::text], b.at_x(530));
+                            palette[theme::Role::text], b.at_x(530), b.right_to_left);
   const bool free = !w.show_complete;
   (void)winui::check_box(b.text, b.at_x(33), b.at_y(96), w.hang_up, "Hang up modem when done", free);
   (void)winui::check_box(b.text, b.at_x(33), b.at_y(114), w.exit_when_done, "Exit Zaro Download when done", free);

@@ -71,7 +71,7 @@ std::size_t scroll_position(dialog::BodyContext& b, ImGuiID memory, float x, flo
 void paint_cell(dialog::BodyContext& b, float x, float baseline, float right, const std::string& text,
                 const std::string& key) {
   const paint::Label l = paint::label_elided(b.painter, b.text, b.at_x(x), b.at_y(baseline), text,
-                                             theme::current_palette()[Role::text], b.at_x(right));
+                                             theme::current_palette()[Role::text], b.at_x(right), b.right_to_left);
   (void)winui::copyable_text({l.rect.left, l.rect.top, l.rect.right, l.rect.bottom}, key, text, l.cut);
 }
 

@@ -16,10 +16,11 @@ namespace {
 
 using theme::Role;
 
-// A value cut at 520, copyable under its label, with its whole text as tooltip when cut.
+// A value cut at 520, copyable under its label, with its whole text as tooltip when cut; in a
+// right-to-left language it reads from the right as its label does (an error's "Error:" first).
 void value(dialog::BodyContext& b, float x, float y, const std::string& text, std::string_view key, Role colour) {
   const paint::Label l = paint::label_elided(b.painter, b.text, b.at_x(x), b.at_y(y), text,
-                                             theme::current_palette()[colour], b.at_x(520));
+                                             theme::current_palette()[colour], b.at_x(520), b.right_to_left);
   if (!text.empty())
     (void)winui::copyable_text({l.rect.left, l.rect.top, l.rect.right, l.rect.bottom}, key, text, l.cut);
 }

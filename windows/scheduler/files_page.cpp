@@ -50,7 +50,7 @@ void files_page(dialog::BodyContext& b, app::SchedulerState& state, const app::A
                            colours[theme::Role::header]);
   for (const Column& c : kColumns) {
     (void)paint::label_elided(b.painter, b.text, b.at_x(c.from + 6), b.at_y(99), i18n::tr(c.caption),
-                              colours[theme::Role::text], b.at_x(c.to - 3));
+                              colours[theme::Role::text], b.at_x(c.to - 3), b.right_to_left);
     paint::fill_rect_snapped(b.painter, widgets::mirror_rect({b.at_x(c.to), b.at_y(83), b.at_x(c.to + 1), b.at_y(107)}),
                              colours[theme::Role::header_sep]);
   }

@@ -57,7 +57,7 @@ std::optional<bool> name_prompt_window(std::shared_ptr<app::SchedulerState> stat
         const auto refusal = queue_name_refusal(*text, names);
         if (refusal && *refusal == "There is already a queue with this name") {
           (void)paint::label_elided(b.painter, b.text, b.at_x(11), b.at_y(80), i18n::tr(*refusal),
-                                    theme::current_palette()[theme::Role::error], b.at_x(269));
+                                    theme::current_palette()[theme::Role::error], b.at_x(269), b.right_to_left);
           dialogs::record_text({b.at_x(11), b.at_y(70), b.pt(258), b.pt(14)}, i18n::tr(*refusal));
         }
         const auto ok = dialogs::dialog_button(b, 55, 87, 73, "OK",

@@ -132,7 +132,7 @@ bool files_dialog_body(dialog::BodyContext& b, torrents::TorrentFilesDialog& dia
                        std::optional<torrents::FileChoice>& out) {
   widgets::MirrorScope span(b.x, b.at_x(kFilesWidth), b.right_to_left);
   const paint::Label heading = paint::label_elided(b.painter, b.text, b.at_x(18), b.at_y(24), dialog.heading,
-                                                   colour(Role::text), b.at_x(528));
+                                                   colour(Role::text), b.at_x(528), b.right_to_left);
   (void)winui::copyable_text({heading.rect.left, heading.rect.top, heading.rect.right, heading.rect.bottom},
                              "torrent-files-heading", dialog.heading, heading.cut);
 
