@@ -22,7 +22,7 @@
 #include "testing/scoped_env.h"
 #include "ui/access/bus_probe.h"
 #include "ui/dialog/dialog_runner.h"
-#include "ui/renderer/start_loop.h"
+#include "testing/scripted_run.h"
 #include "ui/tests/accessibility_bus.h"
 #include "ui/tests/x_window_test.h"
 #include "ui/widgets/access_nodes.h"
@@ -34,7 +34,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using namespace renderer;
 using widgets::NodeRole;
 
 constexpr const char* kMainTitle = "Access host";
@@ -139,24 +138,12 @@ class AccessBridge : public zdtest::XWindowTest<> {
   // Shows the host and its dialog on this thread while `script` runs on another; the windows close
   // when it ends.
   void with_windows(Values& values, const std::function<void()>& script) {
-    std::atomic<bool> done = false;
-    std::thread driver([&] {
-      script();
-      done = true;
-      window::wake_ui();
-    });
-    window::MainWindowInputs in;
-    in.version = "0.5.2";
-    window::WindowOptions options = window::main_window_options(in);
-    options.title = kMainTitle;
-    options.inner_size = {360, 240};
-    const auto ran = run_with_fallback({{kOpenGl, kAnyAdapter}, false, false, RendererReason::testing_override},
-                                       options, window::ShellSwitches{},
-                                       [&](const window::CreationContext&, const std::string&, RendererCode)
-                                           -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
-                                         return std::make_unique<Host>(values, done);
-                                       });
-    driver.join();
+    const auto ran = fixture::run_beside_script(
+        [](window::WindowOptions& o) {
+          o.title = kMainTitle;
+          o.inner_size = {360, 240};
+        },
+        [&](const std::atomic<bool>& done) { return std::make_unique<Host>(values, done); }, script);
     ASSERT_TRUE(ran) << ran.error();
   }
 

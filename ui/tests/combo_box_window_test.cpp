@@ -25,7 +25,7 @@
 #include "ui/dialog/dialog_frame.h"
 #include "ui/menu/menu_window.h"
 #include "ui/paint/primitives.h"
-#include "ui/renderer/start_loop.h"
+#include "testing/scripted_run.h"
 #include "ui/text/caption.h"
 #include "ui/tests/x_window_test.h"
 #include "ui/theme/current_theme.h"
@@ -38,7 +38,6 @@
 
 namespace {
 
-using namespace renderer;
 using fixture::UiDriver;
 using fixture::UiNode;
 using fixture::UiWindow;
@@ -115,25 +114,13 @@ class ComboBoxWindow : public zdtest::XWindowTest<::testing::TestWithParam<Langu
       const auto it = language.texts.find(std::string(english));
       return it == language.texts.end() ? std::string(english) : it->second;
     });
-    std::atomic<bool> done = false;
-    std::thread driver([&] {
-      script();
-      done = true;
-      window::wake_ui();
-    });
-    window::MainWindowInputs in;
-    in.version = "0.5.2";
-    window::WindowOptions options = window::main_window_options(in);
-    options.title = kTitle;
-    options.inner_size = {600, 300};
-    options.position = window::Point{kLeft, kTop};
-    const auto ran = run_with_fallback({{kOpenGl, kAnyAdapter}, false, false, RendererReason::testing_override},
-                                       options, window::ShellSwitches{},
-                                       [&](const window::CreationContext&, const std::string&, RendererCode)
-                                           -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
-                                         return std::make_unique<ComboWindow>(language, done);
-                                       });
-    driver.join();
+    const auto ran = fixture::run_beside_script(
+        [](window::WindowOptions& o) {
+          o.title = kTitle;
+          o.inner_size = {600, 300};
+          o.position = window::Point{kLeft, kTop};
+        },
+        [&](const std::atomic<bool>& done) { return std::make_unique<ComboWindow>(language, done); }, script);
     winui::set_control_translator({});
     ASSERT_TRUE(ran) << ran.error();
   }

@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "ui/renderer/start_loop.h"
+#include "testing/scripted_run.h"
 #include "ui/text/style_shapers.h"
 #include "ui/text/text_painter.h"
 #include "ui/theme/current_theme.h"
@@ -30,25 +30,13 @@ class ControlWindow {
 
   // Runs the window titled `title` with `body` on this thread until `script` returns.
   void run(const std::string& title, bool right_to_left, Body body, const std::function<void()>& script) {
-    std::atomic<bool> done = false;
-    std::thread driver([&] {
-      script();
-      done = true;
-      window::wake_ui();
-    });
-    window::MainWindowInputs in;
-    in.version = "0.5.2";
-    window::WindowOptions options = window::main_window_options(in);
-    options.title = title;
-    options.inner_size = {480, 260};
-    using namespace renderer;
-    const auto ran = run_with_fallback(
-        {{kOpenGl, kAnyAdapter}, false, false, RendererReason::testing_override}, options, window::ShellSwitches{},
-        [&](const window::CreationContext&, const std::string&,
-            RendererCode) -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
-          return std::make_unique<Frame>(*this, done, right_to_left, std::move(body));
-        });
-    driver.join();
+    const auto ran = fixture::run_beside_script(
+        [&](window::WindowOptions& o) {
+          o.title = title;
+          o.inner_size = {480, 260};
+        },
+        [&](const std::atomic<bool>& done) { return std::make_unique<Frame>(*this, done, right_to_left, std::move(body)); },
+        script);
     ASSERT_TRUE(ran) << ran.error();
   }
 

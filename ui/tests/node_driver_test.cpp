@@ -22,7 +22,7 @@
 #include "testing/xvfb.h"
 #include "ui/tests/x_window_test.h"
 #include "ui/fonts/font_install.h"
-#include "ui/renderer/start_loop.h"
+#include "testing/scripted_run.h"
 #include "ui/widgets/access_nodes.h"
 #include "ui/widgets/driver_socket.h"
 #include "ui/widgets/node_windows.h"
@@ -31,7 +31,6 @@
 
 namespace {
 
-using namespace renderer;
 using fixture::UiDriver;
 using fixture::UiNode;
 using widgets::NodeRole;
@@ -136,23 +135,9 @@ class NodeDriver : public zdtest::XWindowTest<> {
   // Shows the dialog on this thread while `script` drives it from another; the dialog closes when
   // the script ends.
   void with_dialog(const std::function<void()>& script) {
-    std::atomic<bool> done = false;
-    std::thread driver([&] {
-      script();
-      done = true;
-      window::wake_ui();
-    });
-    window::MainWindowInputs in;
-    in.version = "0.5.2";
-    window::WindowOptions options = window::main_window_options(in);
-    options.title = kTitle;
-    const auto ran = run_with_fallback({{kOpenGl, kAnyAdapter}, false, false, RendererReason::testing_override},
-                                       options, window::ShellSwitches{},
-                                       [&](const window::CreationContext&, const std::string&, RendererCode)
-                                           -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
-                                         return std::make_unique<DriverDialog>(done);
-                                       });
-    driver.join();
+    const auto ran = fixture::run_beside_script([](window::WindowOptions& o) { o.title = kTitle; },
+                                                [](const std::atomic<bool>& done) { return std::make_unique<DriverDialog>(done); },
+                                                script);
     ASSERT_TRUE(ran) << ran.error();
   }
 
