@@ -10,29 +10,24 @@
 #include <utility>
 
 #include "ui/paint/primitives.h"
+#include "ui/tests/toolkit_context.h"
 #include "ui/theme/current_theme.h"
 #include "ui/window/zoom.h"
 
 namespace zdtest {
 
-class DrawListTest : public ::testing::Test {
+class DrawListTest : public ToolkitContextTest {
  protected:
   void SetUp() override {
     before_ = theme::current_theme();
     window::set_zoom_factor(1.0f);
-    context_ = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(800, 600);
-    io.IniFilename = nullptr;
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    ToolkitContextTest::SetUp();
     ImGui::NewFrame();
     list_ = ImGui::GetForegroundDrawList();
   }
   void TearDown() override {
     ImGui::EndFrame();
-    ImGui::DestroyContext(context_);
+    ToolkitContextTest::TearDown();
     theme::install_theme(before_);
   }
   [[nodiscard]] paint::Painter painter() const { return {list_, 1.0f}; }
@@ -51,7 +46,6 @@ class DrawListTest : public ::testing::Test {
   }
 
   theme::Theme before_;
-  ImGuiContext* context_ = nullptr;
   ImDrawList* list_ = nullptr;
 };
 

@@ -7,6 +7,7 @@
 
 #include "ui/fonts/text_shaper.h"
 #include "ui/paint/full_text.h"
+#include "ui/tests/toolkit_context.h"
 #include "ui/widgets/mirror.h"
 
 namespace {
@@ -32,40 +33,8 @@ TEST(FullText, ClipLimitsTurnAroundInARightToLeftSpan) {
   EXPECT_EQ(l.right, 144);
 }
 
-class Tooltips : public ::testing::Test {
- protected:
-  void SetUp() override {
-    context_ = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(800, 600);
-    io.IniFilename = nullptr;
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-  }
-  void TearDown() override { ImGui::DestroyContext(context_); }
-
-  // Two frames with the pointer at (x, y) drawing `body` in a window; whether a tooltip showed.
-  template <typename Body>
-  bool tooltip_after(float x, float y, Body body) {
-    bool shown = false;
-    for (int frame = 0; frame < 2; ++frame) {
-      ImGui::GetIO().MousePos = ImVec2(x, y);
-      ImGui::GetIO().DeltaTime = 1.0f / 60;
-      ImGui::NewFrame();
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(400, 300));
-      ImGui::Begin("labels", nullptr, ImGuiWindowFlags_NoDecoration);
-      body(Painter{ImGui::GetWindowDrawList(), 1.0f});
-      ImGui::End();
-      ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
-      shown = tip != nullptr && tip->Active;
-      ImGui::EndFrame();
-    }
-    return shown;
-  }
-  ImGuiContext* context_ = nullptr;
-};
+// Two frames with the pointer over a label: tooltip_after.
+using Tooltips = zdtest::ToolkitContextTest;
 
 TEST_F(Tooltips, OnlyACutLabelOffersItsWholeText) {
   fonts::TextShaper shaper(fonts::Family::tahoma, 12);

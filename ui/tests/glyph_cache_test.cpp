@@ -13,6 +13,7 @@
 #include "core/utf8.h"
 #include "ui/fonts/glyph_cache.h"
 #include "ui/fonts/text_shaper.h"
+#include "ui/tests/toolkit_context.h"
 #include "ui/text/glyph_atlas.h"
 #include "ui/text/text_painter.h"
 #include "ui/theme/apply_theme.h"
@@ -103,19 +104,8 @@ struct Quad {
   ImVec2 p0, p1, uv0, uv1;
 };
 
-class GlyphPaint : public ::testing::Test {
+class GlyphPaint : public zdtest::ToolkitContextTest {
  protected:
-  void SetUp() override {
-    context_ = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(800, 600);
-    io.IniFilename = nullptr;
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-  }
-  void TearDown() override { ImGui::DestroyContext(context_); }
-
   // One frame running `body` on a window's draw list; the quads it added, then the atlas uploads as
   // the window does before drawing.
   template <typename Body>
@@ -147,7 +137,6 @@ class GlyphPaint : public ::testing::Test {
     atlas.upload();
     return quads;
   }
-  ImGuiContext* context_ = nullptr;
 };
 
 TEST_F(GlyphPaint, EveryScriptIsDrawnFromCachedGlyphs) {

@@ -5,6 +5,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "ui/tests/toolkit_context.h"
 #include "ui/widgets/focus.h"
 #include "ui/widgets/keyboard.h"
 
@@ -188,18 +189,13 @@ TEST(KeyboardHelpers, TextPasteAndPointer) {
   EXPECT_TRUE(frame.text.empty());
 }
 
-class Focus : public ::testing::Test {
+class Focus : public zdtest::ToolkitContextTest {
  protected:
   void SetUp() override {
-    ui_ = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(400, 300);
-    io.IniFilename = nullptr;
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    ToolkitContextTest::SetUp();
+    ui_ = context_;
+    ImGui::GetIO().DisplaySize = ImVec2(400, 300);
   }
-  void TearDown() override { ImGui::DestroyContext(ui_); }
   // One frame with an edit box that takes the keyboard when `focus` is set, and lets it go after
   // drawing when `let_go` is set (as a click elsewhere does).
   ImGuiID frame(bool focus, bool with_tab = false, bool let_go = false) {

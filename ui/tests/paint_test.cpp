@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/paint/primitives.h"
+#include "ui/tests/toolkit_context.h"
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/frame_input.h"
@@ -24,23 +25,17 @@ struct Fill {
   std::uint32_t colour = 0;
 };
 
-class Paint : public ::testing::Test {
+class Paint : public zdtest::ToolkitContextTest {
  protected:
   void SetUp() override {
-    context_ = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(800, 600);
-    io.IniFilename = nullptr;
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    ToolkitContextTest::SetUp();
     ImGui::NewFrame();
     list_ = ImGui::GetForegroundDrawList();
     painter_ = Painter{list_, 1.0f};
   }
   void TearDown() override {
     ImGui::EndFrame();
-    ImGui::DestroyContext(context_);
+    ToolkitContextTest::TearDown();
   }
   std::size_t mark() const { return static_cast<std::size_t>(list_->VtxBuffer.Size); }
   // The quads written since `from`, four corners each (top-left first, bottom-right third).
@@ -55,7 +50,6 @@ class Paint : public ::testing::Test {
   }
   static std::uint32_t colour(Role r) { return palette::straight_rgba(theme::current_palette()[r]); }
 
-  ImGuiContext* context_ = nullptr;
   ImDrawList* list_ = nullptr;
   Painter painter_;
 };

@@ -13,6 +13,7 @@
 #include "ui/text/fit_audit.h"
 #include "ui/paint/text_painters.h"
 #include "ui/text/text_painter.h"
+#include "ui/tests/toolkit_context.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/mirror.h"
 #include "ui/widgets/ui_state.h"
@@ -50,41 +51,8 @@ TEST(TextPainters, RightCaptionRect) {
   }
 }
 
-class TextPaint : public ::testing::Test {
- protected:
-  void SetUp() override {
-    context_ = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(800, 600);
-    io.IniFilename = nullptr;
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-  }
-  void TearDown() override { ImGui::DestroyContext(context_); }
-
-  // Two frames with the pointer at (x, y) drawing `body` in a 400 x 300 window; whether a tooltip
-  // showed in the second.
-  template <typename Body>
-  bool frames(float x, float y, Body body) {
-    bool shown = false;
-    for (int frame = 0; frame < 2; ++frame) {
-      ImGui::GetIO().MousePos = ImVec2(x, y);
-      ImGui::GetIO().DeltaTime = 1.0f / 60;
-      ImGui::NewFrame();
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(400, 300));
-      ImGui::Begin("texts", nullptr, ImGuiWindowFlags_NoDecoration);
-      body(Painter{ImGui::GetWindowDrawList(), 1.0f});
-      ImGui::End();
-      ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
-      shown = tip != nullptr && tip->Active;
-      ImGui::EndFrame();
-    }
-    return shown;
-  }
-  ImGuiContext* context_ = nullptr;
-};
+// Two frames with the pointer at a place drawing a body: tooltip_after.
+using TextPaint = zdtest::ToolkitContextTest;
 
 TEST_F(TextPaint, HighlightFillOnlyWhenSelectedAndEnabled) {
   fonts::TextShaper shaper(fonts::Family::tahoma, 12);
@@ -97,7 +65,7 @@ TEST_F(TextPaint, HighlightFillOnlyWhenSelectedAndEnabled) {
   for (const Case& c : {Case{true, true, true}, Case{false, true, false}, Case{true, false, false}}) {
     SCOPED_TRACE(testing::Message() << c.selected << c.enabled);
     std::vector<ImU32> colours;
-    frames(0, 0, [&](const Painter& p) {
+    tooltip_after(0, 0, [&](const Painter& p) {
       const int from = p.list->VtxBuffer.Size;
       paint::highlighted_text(p, tp, 50, 40, "12", c.selected, c.enabled);
       colours.clear();
@@ -125,7 +93,7 @@ TEST_F(TextPaint, AlignedValueIsAnchoredByItsBox) {
     SCOPED_TRACE(c.alignment);
     text::Rect r;
     widgets::MirrorScope span(0, 400, true);  // no mirroring for anchored boxes
-    frames(0, 0, [&](const Painter& p) { r = paint::paint_text_aligned(p, tp, 100, 50, c.alignment, "42 %", {}); });
+    tooltip_after(0, 0, [&](const Painter& p) { r = paint::paint_text_aligned(p, tp, 100, 50, c.alignment, "42 %", {}); });
     EXPECT_FLOAT_EQ(r.left + 1, c.left) << "the bitmap keeps one pixel of margin";
     EXPECT_FLOAT_EQ(r.top, c.top);
   }
@@ -147,7 +115,7 @@ TEST_F(TextPaint, WrappedParagraphsJoinInTranslations) {
     std::size_t lines = 0;
     widgets::UiState state;
     widgets::set_current_window_state(&state, 1);
-    frames(0, 0, [&](const Painter& p) { lines = paint::wrapped_text(p, tp, 20, 30, text, {}, c.right, 14, c.language); });
+    tooltip_after(0, 0, [&](const Painter& p) { lines = paint::wrapped_text(p, tp, 20, 30, text, {}, c.right, 14, c.language); });
     widgets::set_current_window_state(nullptr, 0);
     EXPECT_EQ(lines, c.lines);
     const auto last = state.get<text::LastCaption>(widgets::state_id(text::kLastCaption));
@@ -167,7 +135,7 @@ TEST_F(TextPaint, SentenceFieldsAndTheTooltipOfACutText) {
   const text::LineSlot slots[] = {{false, 10, 40, 100, 26, 4, 40}};
   const std::string short_tpl = "Limit {kb} KB/s";
   std::vector<text::PlacedField> placed;
-  EXPECT_FALSE(frames(15, 36, [&](const Painter& p) {
+  EXPECT_FALSE(tooltip_after(15, 36, [&](const Painter& p) {
     placed = paint::sentence(p, tp, short_tpl, {}, fields, slots);
   })) << "an uncut text offers no tooltip";
   ASSERT_EQ(placed.size(), 1u);
@@ -179,7 +147,7 @@ TEST_F(TextPaint, SentenceFieldsAndTheTooltipOfACutText) {
   // shows while the pointer rests on it.
   const std::string long_tpl = "Limit {kb} " + std::string(80, 'w');
   float tail_x = 0;
-  EXPECT_TRUE(frames(380, 36, [&](const Painter& p) {
+  EXPECT_TRUE(tooltip_after(380, 36, [&](const Painter& p) {
     placed = paint::sentence(p, tp, long_tpl, {}, fields, slots);
     tail_x = placed[0].right;
   }));
@@ -196,7 +164,7 @@ TEST_F(TextPaint, FitAuditLinesCarryTheUiLanguage) {
   if (!text::fit_audit().on()) GTEST_SKIP() << "the audit was already decided in this process";
   text::set_audit_language("pt-br");
   text::TextPainter tp(shaper);
-  frames(0, 0, [&](const Painter& p) { tp.paint(p.list, 380, 40, "Texto longo demais", {}); });
+  tooltip_after(0, 0, [&](const Painter& p) { tp.paint(p.list, 380, 40, "Texto longo demais", {}); });
   text::set_audit_language("");
   const std::string audit = fixture::read_text_file(dir / "audit.txt");
   EXPECT_TRUE(audit.starts_with("pt-br\t380..")) << audit;
