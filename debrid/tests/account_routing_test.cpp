@@ -6,6 +6,7 @@
 #include "core/runtime.h"
 #include "debrid/account_routing.h"
 #include "debrid/host_lists.h"
+#include "debrid/tests/service_hub_fixture.h"
 #include "testing/fixture_server.h"
 
 namespace {
@@ -71,12 +72,7 @@ struct HostServices {
   std::atomic<int> seconds_ahead = 0;
 
   HostServices() {
-    auto client = download::build_standalone_client(runtime, download::default_options(), *url::Url::parse(server.url("/")));
-    EXPECT_TRUE(client);
-    hub->client = std::move(*client);
-    hub->realdebrid_rest = server.url("/rest/1.0/");
-    hub->alldebrid = server.url("/ad/");
-    hub->premiumize = server.url("/api/");
+    zdtest::serve_hub_from(*hub, runtime, server);
     hub->now = [this] { return debrid::RateTable::Clock::now() + std::chrono::seconds(seconds_ahead.load()); };
   }
   std::size_t requests_to(std::string_view target) const {

@@ -4,6 +4,7 @@
 #include "core/runtime.h"
 #include "debrid/account_check.h"
 #include "debrid/sign_in_requests.h"
+#include "debrid/tests/service_hub_fixture.h"
 #include "testing/fixture_server.h"
 
 namespace {
@@ -19,13 +20,7 @@ struct SignIn {
   std::shared_ptr<debrid::ServiceHub> hub = std::make_shared<debrid::ServiceHub>();
 
   SignIn() {
-    auto client = download::build_standalone_client(runtime, download::default_options(), *url::Url::parse(server.url("/")));
-    EXPECT_TRUE(client);
-    hub->client = std::move(*client);
-    hub->realdebrid_rest = server.url("/rest/1.0/");
-    hub->realdebrid_oauth = server.url("/oauth/v2/");
-    hub->alldebrid = server.url("/ad/");
-    hub->premiumize = server.url("/api/");
+    zdtest::serve_hub_from(*hub, runtime, server);
   }
   std::expected<debrid::SignInStart, DebridError> begin(ServiceKind service) {
     return rt::block_on(runtime, debrid::begin_sign_in(*hub, service, {})).value();

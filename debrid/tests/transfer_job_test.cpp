@@ -13,6 +13,7 @@
 #include "debrid/transfer_job.h"
 #include "engine/files/state.h"
 #include "testing/child_process.h"
+#include "debrid/tests/service_hub_fixture.h"
 #include "testing/fixture_server.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
@@ -57,13 +58,7 @@ struct Fakes {
   fs::path target = fixture::make_temp_folder("debrid-transfer");
 
   Fakes() {
-    auto client = download::build_standalone_client(runtime, download::default_options(), *url::Url::parse(services.url("/")));
-    EXPECT_TRUE(client);
-    hub->client = std::move(*client);
-    hub->realdebrid_rest = services.url("/rest/1.0/");
-    hub->realdebrid_oauth = services.url("/oauth/v2/");
-    hub->alldebrid = services.url("/ad/");
-    hub->premiumize = services.url("/api/");
+    zdtest::serve_hub_from(*hub, runtime, services);
     hub->allow_local_links = true;
     accounts.set_accounts({{debrid::TokenCredential{"adkey"}, kAllDebrid, ServiceKind::all_debrid},
                            {debrid::TokenCredential{"pmkey"}, kPremiumize, ServiceKind::premiumize},

@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "debrid/link_unlocker.h"
 #include "debrid/unlock_link.h"
+#include "debrid/tests/service_hub_fixture.h"
 #include "testing/fixture_server.h"
 
 namespace {
@@ -23,13 +24,7 @@ struct Services {
   std::shared_ptr<debrid::ServiceHub> hub = std::make_shared<debrid::ServiceHub>();
 
   Services() {
-    auto client = download::build_standalone_client(runtime, download::default_options(), *url::Url::parse(server.url("/")));
-    EXPECT_TRUE(client);
-    hub->client = std::move(*client);
-    hub->realdebrid_rest = server.url("/rest/1.0/");
-    hub->realdebrid_oauth = server.url("/oauth/v2/");
-    hub->alldebrid = server.url("/ad/");
-    hub->premiumize = server.url("/api/");
+    zdtest::serve_hub_from(*hub, runtime, server);
     hub->allow_local_links = true;
   }
   debrid::UnlockOutcome unlock(debrid::AccountClient& account, std::string link, debrid::UnlockReport report = {},

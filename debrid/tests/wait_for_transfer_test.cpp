@@ -2,6 +2,7 @@
 
 #include "core/runtime.h"
 #include "debrid/wait_for_transfer.h"
+#include "debrid/tests/service_hub_fixture.h"
 #include "testing/fixture_server.h"
 
 namespace {
@@ -17,13 +18,7 @@ struct TransferServices {
   std::shared_ptr<debrid::ServiceHub> hub = std::make_shared<debrid::ServiceHub>();
 
   TransferServices() {
-    auto client = download::build_standalone_client(runtime, download::default_options(), *url::Url::parse(server.url("/")));
-    EXPECT_TRUE(client);
-    hub->client = std::move(*client);
-    hub->alldebrid = server.url("/ad/");
-    hub->realdebrid_rest = server.url("/rest/1.0/");
-    hub->realdebrid_oauth = server.url("/oauth/v2/");
-    hub->premiumize = server.url("/api/");
+    zdtest::serve_hub_from(*hub, runtime, server);
   }
   debrid::TransferStatus check(ServiceKind service, std::string id) {
     debrid::AccountClient account(1, service, debrid::TokenCredential{"key"}, hub);
