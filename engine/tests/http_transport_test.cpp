@@ -561,30 +561,52 @@ TEST_F(HttpTransport, CancelDuringASlowBody) {
   EXPECT_EQ(body.error->kind, http::ErrorKind::Cancelled);
 }
 
-TEST_F(HttpTransport, CancelWhileWaitingForAnAnswer) {
-  // A listener that never accepts: the connection opens, no answer ever comes.
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+// A socket listening on 127.0.0.1 at a port the system chose that never accepts, with `backlog`
+// places in its queue: its descriptor (-1 when it could not listen), its address and the address
+// of its root.
+struct SilentPeer {
+  int fd = -1;
   sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(::listen(fd, 8), 0);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/";
+  std::string url;
+};
+SilentPeer silent_peer(int backlog) {
+  SilentPeer l;
+  l.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  l.addr.sin_family = AF_INET;
+  l.addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof l.addr;
+  if (::bind(l.fd, reinterpret_cast<sockaddr*>(&l.addr), sizeof l.addr) != 0 || ::listen(l.fd, backlog) != 0 ||
+      ::getsockname(l.fd, reinterpret_cast<sockaddr*>(&l.addr), &len) != 0) {
+    ::close(l.fd);
+    l.fd = -1;
+    return l;
+  }
+  l.url = "http://127.0.0.1:" + std::to_string(ntohs(l.addr.sin_port)) + "/";
+  return l;
+}
 
-  auto client = make_client(runtime_);
-  rt::CancelToken token;
-  auto sender = rt::spawn(runtime_, [&]() -> asio::awaitable<http::Result<int>> {
+// A GET of `url` on the runtime, until `token` stops it: the answer's status, or the error.
+auto send_get(rt::Runtime& runtime, auto& client, const std::string& url, rt::CancelToken& token) {
+  return rt::spawn(runtime, [&]() -> asio::awaitable<http::Result<int>> {
     http::Request request{.url = url};
     auto response = co_await client->send(std::move(request), token);
     if (!response) co_return std::unexpected(response.error());
     co_return response->status();
   });
+}
+
+TEST_F(HttpTransport, CancelWhileWaitingForAnAnswer) {
+  // A listener that never accepts: the connection opens, no answer ever comes.
+  const SilentPeer listener = silent_peer(8);
+  ASSERT_GE(listener.fd, 0);
+
+  auto client = make_client(runtime_);
+  rt::CancelToken token;
+  auto sender = send_get(runtime_, client, listener.url, token);
   std::this_thread::sleep_for(50ms);
   token.cancel();
   auto r = sender.join_blocking().value();
-  ::close(fd);
+  ::close(listener.fd);
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().kind, http::ErrorKind::Cancelled);
 }
@@ -603,17 +625,10 @@ std::size_t open_sockets() {
 // socket's number fails with "Illegal seek", or worse, the bytes land in a stranger's file).
 TEST(HttpTransportSockets, StoppedConnectLeavesTheNextFilesNumberAlone) {
   // A listener whose queue is full: the next connection attempt stays unanswered.
-  int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(::listen(listener, 0), 0);
-  socklen_t len = sizeof addr;
-  ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  const SilentPeer listener = silent_peer(0);
+  ASSERT_GE(listener.fd, 0);
   int queued = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  ASSERT_EQ(::connect(queued, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/";
+  ASSERT_EQ(::connect(queued, reinterpret_cast<const sockaddr*>(&listener.addr), sizeof listener.addr), 0);
 
   // curl does not always close the attempt itself: try a few times.
   for (int round = 0; round < 6; ++round) {
@@ -622,12 +637,7 @@ TEST(HttpTransportSockets, StoppedConnectLeavesTheNextFilesNumberAlone) {
     auto client = make_client(runtime);
     const std::size_t sockets_before = open_sockets();
     rt::CancelToken token;
-    auto sender = rt::spawn(runtime, [&]() -> asio::awaitable<http::Result<int>> {
-      http::Request request{.url = url};
-      auto response = co_await client->send(std::move(request), token);
-      if (!response) co_return std::unexpected(response.error());
-      co_return response->status();
-    });
+    auto sender = send_get(runtime, client, listener.url, token);
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (open_sockets() == sockets_before && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(1ms);
@@ -648,7 +658,7 @@ TEST(HttpTransportSockets, StoppedConnectLeavesTheNextFilesNumberAlone) {
     ::close(file);
   }
   ::close(queued);
-  ::close(listener);
+  ::close(listener.fd);
 }
 
 TEST_F(HttpTransport, RedirectsAndRefusalsComeBackAsTheyAre) {
