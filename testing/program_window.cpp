@@ -1,23 +1,52 @@
 #include "testing/program_window.h"
 
+#include <gtest/gtest.h>
+
 #include "testing/child_process.h"
 
 namespace fixture {
 
+void write_list_file(const std::filesystem::path& data, const nlohmann::json& items, nlohmann::json settings) {
+  if (!settings.contains("language_asked")) settings["language_asked"] = true;
+  const nlohmann::json list{{"version", 3}, {"next_id", items.size() + 1}, {"items", items}, {"settings", settings}};
+  write_text_file(data / "downloads.json", list.dump());
+}
+
+std::vector<std::string> ProgramWindow::command(const std::vector<std::string>& args) const {
+  std::vector<std::string> out{"/usr/bin/env", "HOME=" + start_.home.string(),
+                               "XDG_CONFIG_HOME=" + (start_.home / ".config").string(), "VORQ_TEST_DRIVER=1"};
+  out.insert(out.end(), start_.env.begin(), start_.env.end());
+  out.push_back(start_.program.string());
+  out.insert(out.end(), args.begin(), args.end());
+  return out;
+}
+
 std::optional<std::string> ProgramWindow::start(Start start) {
   stop();
-  data_ = start.data;
-  std::filesystem::create_directories(start.home);
-  std::vector<std::string> command{"/usr/bin/env", "HOME=" + start.home.string(),
-                                   "XDG_CONFIG_HOME=" + (start.home / ".config").string(), "VORQ_TEST_DRIVER=1"};
-  for (std::string& variable : start.env) command.push_back(std::move(variable));
-  command.push_back(start.program.string());
-  for (std::string& arg : start.args) command.push_back(std::move(arg));
-  pid_ = spawn_child(std::move(command), data_ / "program.log", "");
+  start_ = std::move(start);
+  data_ = start_.data;
+  std::filesystem::create_directories(start_.home);
+  pid_ = spawn_child(command(start_.args), data_ / "program.log", "");
   auto connected = UiDriver::connect(data_ / "test-driver.sock");
   if (!connected) return connected.error() + "\n" + log();
   driver_.emplace(std::move(*connected));
   return std::nullopt;
+}
+
+std::optional<UiWindow> ProgramWindow::open(Start start, std::string_view title) {
+  if (const auto failed = this->start(std::move(start))) {
+    ADD_FAILURE() << *failed;
+    return std::nullopt;
+  }
+  auto window = driver_->wait_for_window(title);
+  if (!window) ADD_FAILURE() << "no window \"" << title << "\"\n" << log();
+  return window;
+}
+
+int ProgramWindow::start_again(const std::vector<std::string>& args) {
+  const int status = run_child(command(args), data_ / "second.log", "");
+  EXPECT_EQ(status, 0) << read_text_file(data_ / "second.log");
+  return status;
 }
 
 std::string ProgramWindow::log() const { return read_text_file(data_ / "program.log"); }

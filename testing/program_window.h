@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,15 @@
 #include "testing/ui_driver.h"
 
 namespace fixture {
+
+// The main window's title in the tests' build.
+inline constexpr std::string_view kMainTitle = "Zaro Download 0.5.2";
+
+// Writes the list file a program starts from into the data folder (downloads.json): `items`, and
+// `settings` with the language already asked unless they say otherwise, so that no first-start
+// offer stands in front of the windows a test opens.
+void write_list_file(const std::filesystem::path& data, const nlohmann::json& items = nlohmann::json::array(),
+                     nlohmann::json settings = nlohmann::json::object());
 
 class ProgramWindow {
  public:
@@ -35,6 +45,13 @@ class ProgramWindow {
   // Starts the program and connects the driver, waiting for its socket; the error (with the
   // program's output) when it did not come up.
   [[nodiscard]] std::optional<std::string> start(Start start);
+  // Starts the program and waits for its window of `title` (the main window unless said): nullopt,
+  // with a failure of the test that names what did not come up and gives the program's output.
+  [[nodiscard]] std::optional<UiWindow> open(Start start, std::string_view title = kMainTitle);
+  // A second start of the program with the first's home and variables and `args` (-d address,
+  // -show screen), which hands them to the running one; its exit status, with a failure of the
+  // test and its output when it was not 0.
+  int start_again(const std::vector<std::string>& args);
   // The driver of the started program (start must have succeeded).
   [[nodiscard]] UiDriver& driver() { return *driver_; }
   // What the program printed so far.
@@ -51,6 +68,9 @@ class ProgramWindow {
   [[nodiscard]] bool running() const { return pid_ > 0; }
 
  private:
+  std::vector<std::string> command(const std::vector<std::string>& args) const;
+
+  Start start_;
   std::filesystem::path data_;
   pid_t pid_ = -1;
   std::optional<UiDriver> driver_;

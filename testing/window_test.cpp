@@ -89,6 +89,15 @@ UseLook::~UseLook() {
 
 ScriptedFrame::ScriptedFrame(Draw draw, Script script) : draw_(std::move(draw)), script_(std::move(script)) {}
 
+ScriptedFrame::ScriptedFrame(std::unique_ptr<window::AppFrame> inner, Script script)
+    : inner_(std::move(inner)), script_(std::move(script)) {}
+
+void ScriptedFrame::before_frame() {
+  if (inner_) inner_->before_frame();
+}
+
+bool ScriptedFrame::tick() { return inner_ ? inner_->tick() : true; }
+
 ScriptedFrame::~ScriptedFrame() {
   if (thread_.joinable()) thread_.join();
 }
@@ -98,6 +107,7 @@ void ScriptedFrame::ui_update() {
   tasks_.run_pending();
   text::set_ui_language(&i18n::catalogue(), i18n::current_language());
   if (draw_) draw_();
+  if (inner_) inner_->ui_update();
   if (++frames_ == 3) thread_ = std::thread([this] {
     script_(*this);
     done_ = true;
@@ -111,13 +121,14 @@ std::string ScriptedFrame::tr(std::string_view english) {
 }
 
 std::expected<void, std::string> run_window(const FrameMaker& make, const std::optional<WindowLook>& look,
-                                            window::Point position) {
+                                            const WindowPlace& place) {
   std::optional<UseLook> use;
   if (look) use.emplace(*look);
   window::MainWindowInputs in;
   in.version = "0.5.2";
   window::WindowOptions options = window::main_window_options(in);
-  options.position = position;
+  options.position = place.position;
+  if (place.inner_size) options.inner_size = *place.inner_size;
   return renderer::run_with_fallback(
       {{renderer::kOpenGl, renderer::kAnyAdapter}, false, false, renderer::RendererReason::testing_override}, options,
       window::ShellSwitches{},
@@ -126,10 +137,10 @@ std::expected<void, std::string> run_window(const FrameMaker& make, const std::o
 }
 
 std::expected<void, std::string> run_scripted_window(ScriptedFrame::Draw draw, ScriptedFrame::Script script,
-                                                     const std::optional<WindowLook>& look, window::Point position) {
+                                                     const std::optional<WindowLook>& look, const WindowPlace& place) {
   return run_window(
       [&](const window::CreationContext&) { return std::make_unique<ScriptedFrame>(std::move(draw), std::move(script)); },
-      look, position);
+      look, place);
 }
 
 std::uint64_t frames_of(UiDriver& driver, std::string_view title) {

@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -93,14 +94,19 @@ class UseLook {
 // A window of the test's process: `draw` runs in every frame on the UI thread (the window's own
 // run function, after the UI language was handed to the toolkit); from the third frame `script`
 // runs on a thread of its own, reaching the UI thread through on_ui, and the window closes when it
-// returns.
+// returns. Around a frame of the test's making (a main window's frame) instead of `draw`, that
+// frame draws and gets the window's before_frame and tick; its logic step does not run (the test's
+// record has none of the services it polls).
 class ScriptedFrame : public window::AppFrame {
  public:
   using Draw = std::function<void()>;
   using Script = std::function<void(ScriptedFrame&)>;
   ScriptedFrame(Draw draw, Script script);
+  ScriptedFrame(std::unique_ptr<window::AppFrame> inner, Script script);
   ~ScriptedFrame() override;
 
+  void before_frame() override;
+  bool tick() override;
   void logic_step() override {}
   void ui_update() override;
 
@@ -115,6 +121,7 @@ class ScriptedFrame : public window::AppFrame {
 
  private:
   Draw draw_;
+  std::unique_ptr<window::AppFrame> inner_;
   Script script_;
   UiTasks tasks_;
   std::thread thread_;
@@ -135,17 +142,24 @@ struct WindowScript {
   [[nodiscard]] std::string tr(std::string_view english) { return ui.tr(english); }
 };
 
-// The test's main window ("Zaro Download 0.5.2" at `position`) around a ScriptedFrame, run until
+// Where the test's main window stands, and its inner size when not the one it opens at.
+struct WindowPlace {
+  window::Point position{10, 10};
+  std::optional<window::Size> inner_size{};
+};
+
+// The test's main window ("Zaro Download 0.5.2" at its place) around a ScriptedFrame, run until
 // the script returns: in `look` (restored after), or without one in the language and theme the
 // test set. The error text when no renderer could open it.
 [[nodiscard]] std::expected<void, std::string> run_scripted_window(ScriptedFrame::Draw draw, ScriptedFrame::Script script,
                                                                    const std::optional<WindowLook>& look = std::nullopt,
-                                                                   window::Point position = {10, 10});
-// The same around a frame of the test's own making (a main window's frame, a host with state).
+                                                                   const WindowPlace& place = {});
+// The same around a frame of the test's own making (a main window's frame, a host with state),
+// which may be a ScriptedFrame around it.
 using FrameMaker = std::function<std::unique_ptr<window::AppFrame>(const window::CreationContext&)>;
 [[nodiscard]] std::expected<void, std::string> run_window(const FrameMaker& make,
                                                           const std::optional<WindowLook>& look = std::nullopt,
-                                                          window::Point position = {10, 10});
+                                                          const WindowPlace& place = {});
 
 // The frames a window has drawn so far (0 when it is not open): the first of that title, or that
 // window itself (whose title may change, as a progress window's does).
