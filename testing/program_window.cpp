@@ -1,15 +1,34 @@
 #include "testing/program_window.h"
 
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
 
 #include "testing/child_process.h"
 
 namespace fixture {
 
-void write_list_file(const std::filesystem::path& data, const nlohmann::json& items, nlohmann::json settings) {
+void write_list_file(const std::filesystem::path& data, const nlohmann::json& items, nlohmann::json settings,
+                     const nlohmann::json& more) {
   if (!settings.contains("language_asked")) settings["language_asked"] = true;
-  const nlohmann::json list{{"version", 3}, {"next_id", items.size() + 1}, {"items", items}, {"settings", settings}};
+  nlohmann::json list{{"version", 3}, {"next_id", items.size() + 1}, {"items", items}, {"settings", settings}};
+  if (more.is_object()) list.update(more);
   write_text_file(data / "downloads.json", list.dump());
+}
+
+nlohmann::json stored_download(std::uint64_t id, const std::string& url, const std::filesystem::path& dest,
+                               const nlohmann::json& size, std::uint64_t downloaded, std::string_view status) {
+  return {{"id", id},           {"url", url},          {"file_name", dest.filename().string()},
+          {"dest", dest.string()}, {"size", size},     {"downloaded", downloaded},
+          {"status", status},   {"category", "General"}, {"description", ""},
+          {"last_try", nullptr}, {"error", nullptr},   {"resumable", nullptr},
+          {"checksum", nullptr}, {"added", "Dec 18 13:39:59 2026"}, {"own_limit", nullptr},
+          {"video", nullptr},   {"torrent", nullptr},  {"log", nlohmann::json::array()},
+          {"name_from_url", false}};
+}
+
+nlohmann::json look_settings(const WindowLook& look) {
+  return {{"language", look.language}, {"always_dark", look.dark}};
 }
 
 std::vector<std::string> ProgramWindow::command(const std::vector<std::string>& args) const {
@@ -58,6 +77,14 @@ nlohmann::json ProgramWindow::saved_list() const {
 std::optional<UiWindow> ProgramWindow::wait_for_window(std::string_view title, std::chrono::milliseconds wait) {
   if (!driver_) return std::nullopt;
   return driver_->wait_for_window(title, wait);
+}
+
+std::optional<int> ProgramWindow::wait_for_exit(std::chrono::milliseconds wait) {
+  int status = 0;
+  if (pid_ <= 0 || !wait_until([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, wait)) return std::nullopt;
+  pid_ = -1;
+  driver_.reset();
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 void ProgramWindow::stop(std::chrono::milliseconds wait) {

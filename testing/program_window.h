@@ -16,17 +16,28 @@
 #include <nlohmann/json.hpp>
 
 #include "testing/ui_driver.h"
+#include "testing/window_test.h"
 
 namespace fixture {
 
 // The main window's title in the tests' build.
 inline constexpr std::string_view kMainTitle = "Zaro Download 0.5.2";
 
-// Writes the list file a program starts from into the data folder (downloads.json): `items`, and
-// `settings` with the language already asked unless they say otherwise, so that no first-start
-// offer stands in front of the windows a test opens.
+// Writes the list file a program starts from into the data folder (downloads.json): `items`,
+// `settings` with the language already asked unless they say otherwise (so that no first-start
+// offer stands in front of the windows a test opens), and the keys of `more` (queues, ...).
 void write_list_file(const std::filesystem::path& data, const nlohmann::json& items = nlohmann::json::array(),
-                     nlohmann::json settings = nlohmann::json::object());
+                     nlohmann::json settings = nlohmann::json::object(),
+                     const nlohmann::json& more = nlohmann::json::object());
+
+// A download as the list file stores it: in the General category, added on Dec 18 2026, with
+// nothing else known of it.
+[[nodiscard]] nlohmann::json stored_download(std::uint64_t id, const std::string& url, const std::filesystem::path& dest,
+                                             const nlohmann::json& size = nullptr, std::uint64_t downloaded = 0,
+                                             std::string_view status = "Stopped");
+
+// The settings that open the program in a look: its UI language and the light or dark theme.
+[[nodiscard]] nlohmann::json look_settings(const WindowLook& look);
 
 class ProgramWindow {
  public:
@@ -62,6 +73,9 @@ class ProgramWindow {
   // The window of that title once it drew a frame; nullopt when it did not within the wait.
   [[nodiscard]] std::optional<UiWindow> wait_for_window(std::string_view title,
                                                         std::chrono::milliseconds wait = UiDriver::kWait);
+  // The program's exit status once it ended by itself (-1 when a signal ended it; the driver is
+  // dropped); nullopt when it still ran after `wait`.
+  [[nodiscard]] std::optional<int> wait_for_exit(std::chrono::milliseconds wait);
   // SIGTERM, then SIGKILL after `wait`; the driver is dropped first. Nothing when not running.
   void stop(std::chrono::milliseconds wait = std::chrono::seconds(10));
   [[nodiscard]] pid_t pid() const { return pid_; }

@@ -161,6 +161,22 @@ bool window_gone(UiDriver& driver, std::string_view title, std::chrono::millisec
       deadline);
 }
 
+std::optional<UiNode> wait_for_id(UiDriver& driver, const UiWindow& window, std::string_view author_id,
+                                  const std::function<bool(const UiNode&)>& holds, std::chrono::milliseconds deadline) {
+  std::optional<UiNode> found;
+  (void)wait_until(
+      [&] {
+        for (const UiNode& n : driver.nodes(window))
+          if (n.author_id == author_id && (!holds || holds(n))) {
+            found = n;
+            return true;
+          }
+        return false;
+      },
+      deadline);
+  return found;
+}
+
 bool shows_text(UiDriver& driver, const UiWindow& window, std::string_view text) {
   return static_cast<bool>(driver.wait_for_node(window, widgets::NodeRole::text, text));
 }

@@ -168,6 +168,11 @@ using FrameMaker = std::function<std::unique_ptr<window::AppFrame>(const window:
 // Whether the window of that title closed within the wait.
 [[nodiscard]] bool window_gone(UiDriver& driver, std::string_view title,
                                std::chrono::milliseconds deadline = UiDriver::kWait);
+// The node the window's code named `author_id`, once it is there and `holds` is true of it; nullopt
+// when it was not within the wait.
+[[nodiscard]] std::optional<UiNode> wait_for_id(UiDriver& driver, const UiWindow& window, std::string_view author_id,
+                                                const std::function<bool(const UiNode&)>& holds = {},
+                                                std::chrono::milliseconds deadline = UiDriver::kWait);
 // Whether a text node of that name is shown within the wait.
 [[nodiscard]] bool shows_text(UiDriver& driver, const UiWindow& window, std::string_view text);
 

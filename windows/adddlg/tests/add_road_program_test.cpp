@@ -24,6 +24,8 @@
 #include "testing/child_process.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
+#include "testing/program_window.h"
+#include "testing/window_test.h"
 #include "testing/ui_driver.h"
 #include "ui/tests/x_window_test.h"
 
@@ -36,24 +38,14 @@ using fixture::UiNode;
 using fixture::UiWindow;
 using widgets::NodeRole;
 using Json = nlohmann::json;
+using fixture::wait_until;
 
-constexpr const char* kMainTitle = "Zaro Download 0.5.2";
 constexpr const char* kAddTitle = "Enter new address to download";
 constexpr const char* kInfoTitle = "Download File Info";
 constexpr const char* kFolderTitle = "Create folder";
 constexpr const char* kDuplicateTitle = "Duplicate download link";
 constexpr const char* kExistingTitle = "Files already there";
 constexpr std::uint64_t kSize = 300'000;
-
-template <class F>
-bool wait_until(F done, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
 
 bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
@@ -70,7 +62,7 @@ class AddRoadProgram : public zdtest::XWindowTest<> {
     fixture::write_pattern_file(nginx_->root() / "report.bin", kSize);
   }
   void TearDown() override {
-    stop();
+    program_.stop();
     nginx_.reset();
     XWindowTest::TearDown();
   }
@@ -78,47 +70,18 @@ class AddRoadProgram : public zdtest::XWindowTest<> {
   fs::path access_log() const { return dir_ / "access.log"; }
   std::string address() const { return nginx_->url("/report.bin"); }
 
-  std::vector<std::string> command(const std::vector<std::string>& extra_env, const std::vector<std::string>& args) {
-    std::vector<std::string> c{"/usr/bin/env", "HOME=" + home_.string(),
-                               "XDG_CONFIG_HOME=" + (home_ / ".config").string(), "VORQ_TEST_DRIVER=1"};
-    c.insert(c.end(), extra_env.begin(), extra_env.end());
-    c.push_back(ZD_PROGRAM);
-    c.insert(c.end(), args.begin(), args.end());
-    return c;
-  }
-
   // The program with `items` in its list and `settings` (the language already asked).
-  UiWindow open(const Json& items = Json::array(), Json settings = Json::object(),
+  UiWindow open(const Json& items = Json::array(), const Json& settings = Json::object(),
                 const std::vector<std::string>& extra_env = {}) {
-    settings["language_asked"] = true;
-    Json list{{"version", 3}, {"next_id", items.size() + 1}, {"items", items}, {"settings", settings}};
-    fixture::write_text_file(dir_ / "downloads.json", list.dump());
-    pid_ = fixture::spawn_child(command(extra_env, {}), dir_ / "program.log", "");
-    auto connected = UiDriver::connect(dir_ / "test-driver.sock");
-    if (!connected) {
-      ADD_FAILURE() << connected.error() << "\n" << log();
-      return {};
-    }
-    driver_.emplace(std::move(*connected));
-    const auto window = driver_->wait_for_window(kMainTitle);
-    if (!window) ADD_FAILURE() << "no main window\n" << log();
+    fixture::write_list_file(dir_, items, settings);
+    const auto window = program_.open({ZD_PROGRAM, dir_, home_, extra_env});
+    driver_ = program_.running() ? &program_.driver() : nullptr;
     return window.value_or(UiWindow{});
   }
-
-  void stop() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      fixture::stop_child(pid_, 10s);
-      pid_ = -1;
-    }
-    driver_.reset();
-  }
+  void stop() { program_.stop(); }
 
   // A second start of the program asks the running one for a screen.
-  void show(const std::string& screen) {
-    EXPECT_EQ(fixture::run_child(command({}, {"-show", screen}), dir_ / "second.log", ""), 0)
-        << fixture::read_text_file(dir_ / "second.log");
-  }
+  void show(const std::string& screen) { program_.start_again({"-show", screen}); }
 
   std::optional<UiWindow> window(std::string_view title) { return driver_->wait_for_window(title); }
   std::optional<UiNode> node(const UiWindow& w, NodeRole role, const std::string& name,
@@ -163,16 +126,7 @@ class AddRoadProgram : public zdtest::XWindowTest<> {
     const auto n = node(w, role, name);
     return n && driver_->set_value(w, *n, value);
   }
-  // The window is gone from the driver's list.
-  bool closed(std::string_view title) {
-    return wait_until(
-        [&] {
-          for (const auto& w : driver_->windows())
-            if (w.title == title) return false;
-          return true;
-        },
-        20s);
-  }
+  bool closed(std::string_view title) { return fixture::window_gone(*driver_, title); }
 
   // Add URL with the address, OK: the file-information window.
   void add_address(const std::string& text) {
@@ -200,7 +154,7 @@ class AddRoadProgram : public zdtest::XWindowTest<> {
     return info;
   }
 
-  Json saved_list() { return Json::parse(fixture::read_text_file(dir_ / "downloads.json"), nullptr, false); }
+  Json saved_list() { return program_.saved_list(); }
   // The list file once `holds` is true of it.
   Json saved_list_when(const std::function<bool(const Json&)>& holds) {
     Json list;
@@ -212,7 +166,7 @@ class AddRoadProgram : public zdtest::XWindowTest<> {
         30s);
     return list;
   }
-  std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
+  std::string log() { return program_.log(); }
 
   Json stored_item(std::uint64_t id, const fs::path& dest, std::uint64_t downloaded, const char* status) {
     return Json{{"id", id},          {"url", address()},    {"file_name", dest.filename().string()},
@@ -225,8 +179,8 @@ class AddRoadProgram : public zdtest::XWindowTest<> {
   }
 
   fs::path home_;
-  pid_t pid_ = -1;
-  std::optional<UiDriver> driver_;
+  fixture::ProgramWindow program_;
+  UiDriver* driver_ = nullptr;
   std::optional<fixture::NginxServer> nginx_;
 };
 

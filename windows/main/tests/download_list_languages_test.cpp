@@ -26,6 +26,7 @@
 #include "i18n/catalogue.h"
 #include "testing/ui_driver.h"
 #include "ui/renderer/start_loop.h"
+#include "testing/window_test.h"
 #include "ui/tests/x_window_test.h"
 #include "ui/theme/current_theme.h"
 #include "ui/theme/theme_selection.h"
@@ -78,73 +79,15 @@ constexpr std::string_view kJapanese =
     "\tWeb\tウェブ\n"
     "\tDownloads\tダウンロード\n";
 
-const bool kCatalogueInstalled = [] {
-  std::vector<intl::CatalogueSource> sources{{"ar", {}, kArabic}, {"ja", {}, kJapanese}};
-  return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), {"ar", "ja"}).catalogue);
-}();
+// Installed when the test program starts, before another test of the program builds the
+// catalogue of the build's own languages.
+const bool kSamplesInstalled = fixture::install_sample_languages({{"ar", kArabic}, {"ja", kJapanese}});
 
-void use_language(const std::string& code) {
-  ASSERT_TRUE(kCatalogueInstalled);
-  i18n::set_language(code == "en" ? intl::kEnglish : i18n::catalogue().find_language(code).index);
-}
-
-bool wait_for(const std::function<bool()>& done) {
-  const auto until = std::chrono::steady_clock::now() + kDeadline;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
-
-// The main window around an App of the test's own; a script runs on a thread from the third frame
-// and reaches the App through on_ui.
-class MainHost : public window::AppFrame {
- public:
-  using Script = std::function<void(MainHost&)>;
-  MainHost(const window::CreationContext& context, std::unique_ptr<app::App> app, Script script)
-      : script_(std::move(script)) {
-    app_ = app.get();
-    frame_ = std::make_unique<mainwin::MainFrame>(std::move(app), context.ui, nullptr);
-  }
-  ~MainHost() override {
-    if (thread_.joinable()) thread_.join();
-  }
-  void before_frame() override { frame_->before_frame(); }
-  bool close_requested() override { return true; }
-  void logic_step() override {}
-  bool tick() override { return true; }
-  void ui_update() override {
-    window::repaint_after(20ms);
-    tasks_.run_pending();
-    frame_->ui_update();
-    ++frames_;
-    if (frames_ == 3) thread_ = std::thread([this] {
-      script_(*this);
-      done_ = true;
-      window::wake_ui();
-    });
-    if (done_) window::request_close();
-  }
-  template <class F>
-  auto on_ui(F fn) -> decltype(fn()) {
-    return tasks_.call(fn);
-  }
-
- private:
-  Script script_;
-  app::App* app_ = nullptr;
-  std::unique_ptr<mainwin::MainFrame> frame_;
-  std::mutex mutex_;
-  fixture::UiTasks tasks_;
-  std::thread thread_;
-  std::atomic<bool> done_{false};
-  int frames_ = 0;
-};
+bool wait_for(const std::function<bool()>& done) { return fixture::wait_until(done, kDeadline); }
 
 // File names in each script, in list order, and what typing finds.
 struct Script {
-  const char* language;
+  std::string language;
   std::vector<std::string> names;  // list order
   std::string typed;                // typed: selects `found`
   std::string found;
@@ -159,25 +102,17 @@ const std::vector<Script> kScripts = {
 class ListLanguages : public zdtest::XWindowTest<> {
  protected:
   ListLanguages() : XWindowTest("list-languages", false) {}
-  void TearDown() override {
-    use_language("en");
-    (void)theme::exchange_dark_mode(false);
-    XWindowTest::TearDown();
+  void SetUp() override {
+    XWindowTest::SetUp();
+    ASSERT_TRUE(kSamplesInstalled);
   }
 
-  void run(const Script& script, bool dark, std::size_t copies, const MainHost::Script& body) {
-    use_language(script.language);
-    (void)theme::exchange_dark_mode(dark);
-    window::MainWindowInputs in;
-    in.version = "0.5.2";
-    window::WindowOptions options = window::main_window_options(in);
-    options.position = window::Point{0, 0};
-    options.inner_size = window::Size{1000, 460};
-    const auto ran = renderer::run_with_fallback(
-        {{renderer::kOpenGl, renderer::kAnyAdapter}, false, false, renderer::RendererReason::testing_override}, options,
-        window::ShellSwitches{},
-        [&](const window::CreationContext& context, const std::string&, renderer::RendererCode)
-            -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
+  // The main window of an App with `copies` times the script's downloads, in its language and
+  // theme, run until `body` returns.
+  void run(const Script& script, bool dark, std::size_t copies, const fixture::ScriptedFrame::Script& body) {
+    const fixture::WindowLook look{script.language, dark};
+    const auto ran = fixture::run_window(
+        [&](const window::CreationContext& context) {
           auto app = std::make_unique<app::App>();
           app->settings.language = script.language;
           app->settings.always_dark = dark;
@@ -200,8 +135,10 @@ class ListLanguages : public zdtest::XWindowTest<> {
               app->items.push_back(std::move(entry));
             }
           }
-          return std::make_unique<MainHost>(context, std::move(app), body);
-        });
+          return std::make_unique<fixture::ScriptedFrame>(
+              std::make_unique<mainwin::MainFrame>(std::move(app), context.ui, nullptr), body);
+        },
+        look, {.position = {0, 0}, .inner_size = window::Size{1000, 460}});
     ASSERT_TRUE(ran) << ran.error();
   }
 
@@ -233,111 +170,111 @@ class ListLanguages : public zdtest::XWindowTest<> {
 // In each language: a press of the name header sorts by name (the order the script's own rules
 // give), Home and Shift+End select the rows, Ctrl+A all of them, typed letters find a row; in
 // Arabic the header runs from the right.
-TEST_F(ListLanguages, SortKeysAndTypeToFindInEachScript) {
-  for (const Script& script : kScripts) {
-    SCOPED_TRACE(script.language);
-    run(script, false, 1, [&](MainHost&) {
-      UiDriver driver;
-      const auto w = driver.wait_for_window(kMainWindowTitle);
-      ASSERT_TRUE(w);
-      ASSERT_TRUE(wait_for([&] { return names(driver, *w) == script.names; }));
-      // The columns' places: the first of the order (Source) at the start edge.
-      const auto source = by_id(driver, *w, "column-9"), name = by_id(driver, *w, "column-0");
-      ASSERT_TRUE(source && name);
-      const bool rtl = std::string(script.language) == "ar";
-      EXPECT_EQ(source->name, std::string(i18n::catalogue().translate_in_context(i18n::current_language(), "column", "Source")));
-      EXPECT_EQ(rtl, source->rect.x > name->rect.x);
-      // The queue column's one-letter head shows whole in its narrow column, in every script.
-      const auto queue = by_id(driver, *w, "column-1");
-      ASSERT_TRUE(queue);
-      EXPECT_EQ(queue->text, std::string(i18n::catalogue().translate_in_context(i18n::current_language(), "column", "Q")));
-      const auto list = driver.wait_for_node(*w, NodeRole::table, std::string(i18n::tr("Downloads")));
-      ASSERT_TRUE(list);
-      const auto row0 = rows(driver, *w).front();
-      if (rtl) EXPECT_NEAR(row0.rect.x + row0.rect.width, list->rect.x + list->rect.width, 1.5);
-      else EXPECT_NEAR(row0.rect.x, list->rect.x, 1.5);
+class ListScripts : public ListLanguages, public testing::WithParamInterface<Script> {};
 
-      // Sorting by name: ascending, then descending.
-      ASSERT_TRUE(driver.press(*w, *name));
-      std::vector<std::string> up = script.names;
-      std::ranges::sort(up);
-      EXPECT_TRUE(wait_for([&] { return names(driver, *w) == up; })) << ::testing::PrintToString(names(driver, *w));
-      ASSERT_TRUE(driver.press(*w, *by_id(driver, *w, "column-0")));
-      std::vector<std::string> down(up.rbegin(), up.rend());
-      EXPECT_TRUE(wait_for([&] { return names(driver, *w) == down; }));
+TEST_P(ListScripts, SortKeysAndTypeToFind) {
+  const Script& script = GetParam();
+  run(script, false, 1, [&](fixture::ScriptedFrame&) {
+    UiDriver driver;
+    const auto w = driver.wait_for_window(kMainWindowTitle);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(wait_for([&] { return names(driver, *w) == script.names; }));
+    // The columns' places: the first of the order (Source) at the start edge.
+    const auto source = by_id(driver, *w, "column-9"), name = by_id(driver, *w, "column-0");
+    ASSERT_TRUE(source && name);
+    const bool rtl = script.language == "ar";
+    EXPECT_EQ(source->name, std::string(i18n::catalogue().translate_in_context(i18n::current_language(), "column", "Source")));
+    EXPECT_EQ(rtl, source->rect.x > name->rect.x);
+    // The queue column's one-letter head shows whole in its narrow column, in every script.
+    const auto queue = by_id(driver, *w, "column-1");
+    ASSERT_TRUE(queue);
+    EXPECT_EQ(queue->text, std::string(i18n::catalogue().translate_in_context(i18n::current_language(), "column", "Q")));
+    const auto list = driver.wait_for_node(*w, NodeRole::table, std::string(i18n::tr("Downloads")));
+    ASSERT_TRUE(list);
+    const auto row0 = rows(driver, *w).front();
+    if (rtl) EXPECT_NEAR(row0.rect.x + row0.rect.width, list->rect.x + list->rect.width, 1.5);
+    else EXPECT_NEAR(row0.rect.x, list->rect.x, 1.5);
 
-      // Keys.
-      ASSERT_TRUE(driver.press(*w, rows(driver, *w)[1]));
-      EXPECT_TRUE(wait_for([&] { return selected(driver, *w) == std::vector<std::string>{down[1]}; }));
-      ASSERT_TRUE(driver.send_key(*w, "Shift+End"));
-      EXPECT_TRUE(wait_for([&] { return selected(driver, *w) == std::vector<std::string>(down.begin() + 1, down.end()); }));
-      ASSERT_TRUE(driver.send_key(*w, "Home"));
-      EXPECT_TRUE(wait_for([&] { return selected(driver, *w) == std::vector<std::string>{down[0]}; }));
-      ASSERT_TRUE(driver.send_key(*w, "Ctrl+A"));
-      EXPECT_TRUE(wait_for([&] { return selected(driver, *w) == down; }));
+    // Sorting by name: ascending, then descending.
+    ASSERT_TRUE(driver.press(*w, *name));
+    std::vector<std::string> up = script.names;
+    std::ranges::sort(up);
+    EXPECT_TRUE(wait_for([&] { return names(driver, *w) == up; })) << ::testing::PrintToString(names(driver, *w));
+    ASSERT_TRUE(driver.press(*w, *by_id(driver, *w, "column-0")));
+    std::vector<std::string> down(up.rbegin(), up.rend());
+    EXPECT_TRUE(wait_for([&] { return names(driver, *w) == down; }));
 
-      // Type-to-find in the script's letters.
-      ASSERT_TRUE(driver.type_text(*w, script.typed));
-      EXPECT_TRUE(wait_for([&] { return selected(driver, *w) == std::vector<std::string>{script.found}; }))
-          << ::testing::PrintToString(selected(driver, *w));
-    });
-  }
+    // Keys.
+    ASSERT_TRUE(driver.press(*w, rows(driver, *w)[1]));
+    EXPECT_TRUE(wait_for([&] { return selected(driver, *w) == std::vector<std::string>{down[1]}; }));
+    ASSERT_TRUE(driver.send_key(*w, "Shift+End"));
+    EXPECT_TRUE(wait_for([&] { return selected(driver, *w) == std::vector<std::string>(down.begin() + 1, down.end()); }));
+    ASSERT_TRUE(driver.send_key(*w, "Home"));
+    EXPECT_TRUE(wait_for([&] { return selected(driver, *w) == std::vector<std::string>{down[0]}; }));
+    ASSERT_TRUE(driver.send_key(*w, "Ctrl+A"));
+    EXPECT_TRUE(wait_for([&] { return selected(driver, *w) == down; }));
+
+    // Type-to-find in the script's letters.
+    ASSERT_TRUE(driver.type_text(*w, script.typed));
+    EXPECT_TRUE(wait_for([&] { return selected(driver, *w) == std::vector<std::string>{script.found}; }))
+        << ::testing::PrintToString(selected(driver, *w));
+  });
 }
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ListScripts, testing::ValuesIn(kScripts),
+                         [](const testing::TestParamInfo<Script>& info) { return std::string(info.param.language); });
 
 // A list longer than the window, in each language, light and dark, with a sort and a selection.
-TEST_F(ListLanguages, ScreenshotsOfAFullList) {
-  const fs::path artefacts = fs::path(ZD_LIST_ARTEFACTS);
-  fs::create_directories(artefacts);
-  for (const Script& script : kScripts) {
-    for (const bool dark : {false, true}) {
-      SCOPED_TRACE(fmt::format("{} {}", script.language, dark ? "dark" : "classic"));
-      run(script, dark, 8, [&](MainHost&) {
-        UiDriver driver;
-        const auto w = driver.wait_for_window(kMainWindowTitle);
-        ASSERT_TRUE(w);
-        ASSERT_TRUE(wait_for([&] { return rows(driver, *w).size() == 32; }));
-        {
-          // Every row has its cells, the last (far below the view) as the first; the headers are
-          // the list's column headers.
-          const std::vector<UiNode> all = driver.nodes(*w);
-          const auto list = std::ranges::find_if(all, [](const UiNode& n) { return n.author_id == "download-list"; });
-          ASSERT_NE(list, all.end());
-          const auto cells_of = [&](const UiNode& row) {
-            std::vector<std::string> out;
-            for (const UiNode& n : all)
-              if (n.parent == row.id && n.role == NodeRole::cell) out.push_back(n.author_id);
-            return out;
-          };
-          const std::vector<UiNode> listed = rows(driver, *w);
-          EXPECT_GE(cells_of(listed.front()).size(), 5U);
-          EXPECT_EQ(cells_of(listed.back()), cells_of(listed.front())) << "a row out of view";
-          std::size_t headers = 0;
-          for (const UiNode& n : all) {
-            if (!n.author_id.starts_with("column-")) continue;
-            ++headers;
-            EXPECT_EQ(n.role, NodeRole::column_header) << n.name;
-            EXPECT_EQ(n.parent, list->id) << n.name;
-          }
-          EXPECT_EQ(headers, cells_of(listed.front()).size());
-        }
-        const auto size = by_id(driver, *w, "column-2");
-        ASSERT_TRUE(size);
-        ASSERT_TRUE(driver.press(*w, *size));
-        ASSERT_TRUE(wait_for([&] {
-          const auto s = by_id(driver, *w, "column-2");
-          return s && s->value == "ascending";
-        }));
-        ASSERT_TRUE(driver.press(*w, rows(driver, *w)[2]));
-        ASSERT_TRUE(wait_for([&] { return selected(driver, *w).size() == 1; }));
-        ASSERT_TRUE(driver.send_key(*w, "Shift+Down"));
-        ASSERT_TRUE(wait_for([&] { return selected(driver, *w).size() == 2; })) << ::testing::PrintToString(selected(driver, *w));
-        // The nodes are recorded before their frame reaches the screen: a key's frames put it there.
-        EXPECT_TRUE(driver.send_key(*w, "Escape"));
-        EXPECT_TRUE(driver.screenshot(*w, artefacts / fmt::format("list-full-{}-{}.png", script.language,
-                                                                  dark ? "dark" : "classic")));
-      });
+class ListLooks : public ListLanguages, public testing::WithParamInterface<fixture::WindowLook> {};
+
+TEST_P(ListLooks, ScreenshotsOfAFullList) {
+  const Script& script = *std::ranges::find(kScripts, GetParam().language, &Script::language);
+  const bool dark = GetParam().dark;
+  run(script, dark, 8, [&](fixture::ScriptedFrame&) {
+    UiDriver driver;
+    const auto w = driver.wait_for_window(kMainWindowTitle);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(wait_for([&] { return rows(driver, *w).size() == 32; }));
+    {
+      // Every row has its cells, the last (far below the view) as the first; the headers are
+      // the list's column headers.
+      const std::vector<UiNode> all = driver.nodes(*w);
+      const auto list = std::ranges::find_if(all, [](const UiNode& n) { return n.author_id == "download-list"; });
+      ASSERT_NE(list, all.end());
+      const auto cells_of = [&](const UiNode& row) {
+        std::vector<std::string> out;
+        for (const UiNode& n : all)
+          if (n.parent == row.id && n.role == NodeRole::cell) out.push_back(n.author_id);
+        return out;
+      };
+      const std::vector<UiNode> listed = rows(driver, *w);
+      EXPECT_GE(cells_of(listed.front()).size(), 5U);
+      EXPECT_EQ(cells_of(listed.back()), cells_of(listed.front())) << "a row out of view";
+      std::size_t headers = 0;
+      for (const UiNode& n : all) {
+        if (!n.author_id.starts_with("column-")) continue;
+        ++headers;
+        EXPECT_EQ(n.role, NodeRole::column_header) << n.name;
+        EXPECT_EQ(n.parent, list->id) << n.name;
+      }
+      EXPECT_EQ(headers, cells_of(listed.front()).size());
     }
-  }
+    const auto size = by_id(driver, *w, "column-2");
+    ASSERT_TRUE(size);
+    ASSERT_TRUE(driver.press(*w, *size));
+    ASSERT_TRUE(wait_for([&] {
+      const auto s = by_id(driver, *w, "column-2");
+      return s && s->value == "ascending";
+    }));
+    ASSERT_TRUE(driver.press(*w, rows(driver, *w)[2]));
+    ASSERT_TRUE(wait_for([&] { return selected(driver, *w).size() == 1; }));
+    ASSERT_TRUE(driver.send_key(*w, "Shift+Down"));
+    ASSERT_TRUE(wait_for([&] { return selected(driver, *w).size() == 2; })) << ::testing::PrintToString(selected(driver, *w));
+    EXPECT_TRUE(driver.send_key(*w, "Escape"));
+    EXPECT_TRUE(fixture::Screenshots(ZD_LIST_ARTEFACTS).take(driver, *w, GetParam().file_name("list-full")));
+  });
 }
+
+INSTANTIATE_TEST_SUITE_P(Looks, ListLooks, testing::ValuesIn(fixture::looks({"en", "ar", "ja"})), fixture::look_name);
 
 }  // namespace

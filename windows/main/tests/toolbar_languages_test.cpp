@@ -27,6 +27,7 @@
 #include "testing/ui_driver.h"
 #include "ui/renderer/start_loop.h"
 #include "ui/text/caption.h"
+#include "testing/window_test.h"
 #include "ui/tests/x_window_test.h"
 #include "ui/theme/current_theme.h"
 #include "ui/theme/theme_selection.h"
@@ -80,105 +81,29 @@ constexpr std::string_view kJapanese =
     "\tStart {queue}\t{queue}を開始\n"
     "\tMain download queue\tメインダウンロードキュー\n";
 
-// The process's catalogue can be set once, before its first use: so before any test runs.
-const bool kCatalogueInstalled = [] {
-  std::vector<intl::CatalogueSource> sources{{"ar", {}, kArabic}, {"ja", {}, kJapanese}};
-  return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), {"ar", "ja"}).catalogue);
-}();
-
-void use_language(const std::string& code) {
-  ASSERT_TRUE(kCatalogueInstalled);
-  if (code == "en") {
-    i18n::set_language(intl::kEnglish);
-  } else {
-    i18n::set_language(i18n::catalogue().find_language(code).index);
-  }
-}
+// Installed when the test program starts, before another test of the program builds the
+// catalogue of the build's own languages.
+const bool kSamplesInstalled = fixture::install_sample_languages({{"ar", kArabic}, {"ja", kJapanese}});
 
 std::string tr_toolbar(std::string_view english) {
   return std::string(i18n::catalogue().translate_in_context(i18n::current_language(), "toolbar", english));
 }
 
-bool wait_for(const std::function<bool()>& done) {
-  const auto until = std::chrono::steady_clock::now() + kDeadline;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
-
-// The main window around an App of the test's own; a script runs on a thread from the third frame
-// and reaches the App through on_ui.
-class MainHost : public window::AppFrame {
- public:
-  using Script = std::function<void(MainHost&)>;
-  MainHost(const window::CreationContext& context, std::unique_ptr<app::App> app, Script script)
-      : script_(std::move(script)) {
-    app_ = app.get();
-    frame_ = std::make_unique<mainwin::MainFrame>(std::move(app), context.ui, nullptr);
-  }
-  ~MainHost() override {
-    if (thread_.joinable()) thread_.join();
-  }
-  void before_frame() override { frame_->before_frame(); }
-  bool close_requested() override { return true; }
-  // The App is the test's own, without the services its logic step polls: the window alone runs.
-  void logic_step() override {}
-  bool tick() override { return true; }
-  void ui_update() override {
-    window::repaint_after(20ms);
-    tasks_.run_pending();
-    frame_->ui_update();
-    ++frames_;
-    if (frames_ == 3) thread_ = std::thread([this] {
-      script_(*this);
-      done_ = true;
-      window::wake_ui();
-    });
-    if (done_) window::request_close();
-  }
-  template <class F>
-  auto on_ui(F fn) -> decltype(fn()) {
-    return tasks_.call(fn);
-  }
-  app::App& app() { return *app_; }
-
- private:
-  Script script_;
-  app::App* app_ = nullptr;
-  std::unique_ptr<mainwin::MainFrame> frame_;
-  std::mutex mutex_;
-  fixture::UiTasks tasks_;
-  std::thread thread_;
-  std::atomic<bool> done_{false};
-  int frames_ = 0;
-};
+bool wait_for(const std::function<bool()>& done) { return fixture::wait_until(done, kDeadline); }
 
 class ToolbarLanguages : public zdtest::XWindowTest<> {
  protected:
   ToolbarLanguages() : XWindowTest("toolbar-languages", false) {}
-  void TearDown() override {
-    use_language("en");
-    (void)theme::exchange_dark_mode(false);
-    XWindowTest::TearDown();
+  void SetUp() override {
+    XWindowTest::SetUp();
+    ASSERT_TRUE(kSamplesInstalled);
   }
 
   // The main window 930 points wide in `language`, with a stopped and a finished download and the
-  // two queues.
-  void run(const std::string& language, bool dark, const MainHost::Script& script) {
-    use_language(language);
-    (void)theme::exchange_dark_mode(dark);
-    window::MainWindowInputs in;
-    in.version = "0.5.2";
-    window::WindowOptions options = window::main_window_options(in);
-    options.position = window::Point{0, 0};
-    options.inner_size = window::Size{930, 520};
-    const auto ran = renderer::run_with_fallback(
-        {{renderer::kOpenGl, renderer::kAnyAdapter}, false, false, renderer::RendererReason::testing_override}, options,
-        window::ShellSwitches{},
-        [&](const window::CreationContext& context, const std::string&, renderer::RendererCode)
-            -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
+  // two queues; app_ is its App while it runs.
+  void run(const std::string& language, bool dark, const fixture::ScriptedFrame::Script& script) {
+    const auto ran = fixture::run_window(
+        [&](const window::CreationContext& context) {
           auto app = std::make_unique<app::App>();
           app->settings.language = language;
           app->settings.always_dark = dark;
@@ -196,10 +121,14 @@ class ToolbarLanguages : public zdtest::XWindowTest<> {
           entry.item.file_name = "done.zip";
           entry.item.status = store::DownloadStatus::complete;
           app->items.push_back(std::move(entry));
-          return std::make_unique<MainHost>(context, std::move(app), script);
-        });
+          app_ = app.get();
+          return std::make_unique<fixture::ScriptedFrame>(
+              std::make_unique<mainwin::MainFrame>(std::move(app), context.ui, nullptr), script);
+        },
+        fixture::WindowLook{language, dark}, {.position = {0, 0}, .inner_size = window::Size{930, 520}});
     ASSERT_TRUE(ran) << ran.error();
   }
+  app::App* app_ = nullptr;
 
   // The eleven button nodes of the window, once the last one is drawn.
   static std::vector<UiNode> bodies(UiDriver& driver, const UiWindow& w) {
@@ -235,103 +164,101 @@ class ToolbarLanguages : public zdtest::XWindowTest<> {
 // edge and each drop-down part lies left of its button. A press of a button's node performs its
 // command on the App (Delete Completed, then Delete of the selected download); a press of a
 // drop-down part opens the menu with the translated rows.
-TEST_F(ToolbarLanguages, PressesAndMirroringInEachScript) {
-  for (const std::string language : {"en", "ar", "ja"}) {
-    SCOPED_TRACE(language);
-    run(language, false, [&](MainHost& host) {
-      UiDriver driver;
-      const auto w = driver.wait_for_window(kMainWindowTitle);
-      ASSERT_TRUE(w);
-      const std::vector<UiNode> b = bodies(driver, *w);
-      ASSERT_EQ(b.size(), 11u);
-      const bool rtl = language == "ar";
-      EXPECT_EQ(b[0].name, tr_toolbar("Add URL"));
-      EXPECT_EQ(b[9].name, tr_toolbar("Start Queue"));
-      if (language != "en") {
-        EXPECT_NE(b[0].name, "Add URL");
-      }
-      const float right = 930;
-      EXPECT_EQ(rtl ? b[0].rect.x + b[0].rect.width : b[0].rect.x, rtl ? right : 0.0f) << "the leading edge";
-      for (int i = 1; i < 11; ++i) {
-        EXPECT_EQ(rtl ? b[i].rect.x < b[i - 1].rect.x : b[i].rect.x > b[i - 1].rect.x, true) << i;
-      }
-      const auto part = by_id(driver, *w, "tb1-menu");
-      ASSERT_TRUE(part);
-      EXPECT_EQ(part->rect.x, rtl ? b[1].rect.x - 15 : b[1].rect.x + b[1].rect.width);
+class ToolbarScripts : public ToolbarLanguages, public testing::WithParamInterface<std::string> {};
 
-      // Delete Completed removes the finished download; Delete, with the stopped one selected,
-      // removes that one; each button is disabled afterwards.
-      struct Step {
-        const char* node;
-        const char* row;
-        std::optional<std::uint64_t> select;
-      };
-      for (const Step& s : {Step{"tb6", "done.zip", std::nullopt}, Step{"tb5", "report.pdf", 1}}) {
-        SCOPED_TRACE(s.node);
-        if (s.select) host.on_ui([&] { host.app().selection = {*s.select}; });
-        const auto button = by_id(driver, *w, s.node, [](const UiNode& n) { return n.enabled; });
-        ASSERT_TRUE(button);
-        ASSERT_TRUE(driver.press(*w, *button));
-        EXPECT_TRUE(wait_for([&] { return !driver.find_node(*w, NodeRole::list_option, s.row); })) << s.row;
-        EXPECT_TRUE(by_id(driver, *w, s.node, [](const UiNode& n) { return !n.enabled; }));
-      }
-
-      // A menu row is found by the words it holds: a queue's name is set apart by direction marks.
-      struct Menu {
-        const char* node;
-        std::string first_row;
-        std::string also;
-      };
-      const std::string open_torrent =
-          std::string(i18n::catalogue().translate_in_context(i18n::current_language(), "menu", "Open &torrent file..."));
-      const std::string queue_name = language == "ar"   ? "قائمة التنزيل الرئيسية"
-                                     : language == "ja" ? "メインダウンロードキュー"
-                                                        : "Main download queue";
-      const std::string start_word = language == "ar" ? "بدء" : language == "ja" ? "を開始" : "Start";
-      for (const Menu& m : {Menu{"tb1-menu", text::accessible_label(open_torrent), ""},
-                            Menu{"tb9-menu", queue_name, start_word}}) {
-        SCOPED_TRACE(m.node);
-        const auto dd = by_id(driver, *w, m.node);
-        ASSERT_TRUE(dd);
-        EXPECT_TRUE(dd->has_popup);
-        ASSERT_TRUE(driver.press(*w, *dd));
-        const auto menu = driver.wait_for_window(kLevelTitle);
-        ASSERT_TRUE(menu);
-        EXPECT_TRUE(wait_for([&] {
-          for (const UiNode& n : driver.nodes(*menu)) {
-            const bool holds = n.name.find(m.first_row) != std::string::npos && n.name.find(m.also) != std::string::npos;
-            if (n.role == NodeRole::menu_item && holds) return true;
-          }
-          return false;
-        })) << m.first_row;
-        if (rtl) {
-          EXPECT_LE(menu->x + menu->width, w->x + b[1].rect.x + b[1].rect.width + 1) << "opens leftwards";
-        }
-        EXPECT_TRUE(driver.send_key(*w, "Escape"));
-        EXPECT_TRUE(wait_for([&] { return !driver.wait_for_window(kLevelTitle, 100ms); }));
-      }
-    });
-  }
-}
-
-TEST_F(ToolbarLanguages, ScreenshotsInThreeScriptsClassicAndDark) {
-  const fs::path artefacts(ZD_TOOLBAR_ARTEFACTS);
-  fs::create_directories(artefacts);
-  for (const std::string language : {"en", "ar", "ja"}) {
-    for (const bool dark : {false, true}) {
-      SCOPED_TRACE(fmt::format("{} {}", language, dark ? "dark" : "classic"));
-      run(language, dark, [&](MainHost&) {
-        UiDriver driver;
-        const auto w = driver.wait_for_window(kMainWindowTitle);
-        ASSERT_TRUE(w);
-        ASSERT_EQ(bodies(driver, *w).size(), 11u);
-        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, "report.pdf"));
-        EXPECT_TRUE(driver.send_key(*w, "Escape"));
-        EXPECT_TRUE(driver.screenshot(
-            *w, artefacts / fmt::format("main-window-{}-{}.png", language, dark ? "dark" : "classic")));
-      });
+TEST_P(ToolbarScripts, PressesAndMirroring) {
+  const std::string& language = GetParam();
+  run(language, false, [&](fixture::ScriptedFrame& host) {
+    UiDriver driver;
+    const auto w = driver.wait_for_window(kMainWindowTitle);
+    ASSERT_TRUE(w);
+    const std::vector<UiNode> b = bodies(driver, *w);
+    ASSERT_EQ(b.size(), 11u);
+    const bool rtl = language == "ar";
+    EXPECT_EQ(b[0].name, tr_toolbar("Add URL"));
+    EXPECT_EQ(b[9].name, tr_toolbar("Start Queue"));
+    if (language != "en") {
+      EXPECT_NE(b[0].name, "Add URL");
     }
-  }
+    const float right = 930;
+    EXPECT_EQ(rtl ? b[0].rect.x + b[0].rect.width : b[0].rect.x, rtl ? right : 0.0f) << "the leading edge";
+    for (int i = 1; i < 11; ++i) {
+      EXPECT_EQ(rtl ? b[i].rect.x < b[i - 1].rect.x : b[i].rect.x > b[i - 1].rect.x, true) << i;
+    }
+    const auto part = by_id(driver, *w, "tb1-menu");
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->rect.x, rtl ? b[1].rect.x - 15 : b[1].rect.x + b[1].rect.width);
+
+    // Delete Completed removes the finished download; Delete, with the stopped one selected,
+    // removes that one; each button is disabled afterwards.
+    struct Step {
+      const char* node;
+      const char* row;
+      std::optional<std::uint64_t> select;
+    };
+    for (const Step& s : {Step{"tb6", "done.zip", std::nullopt}, Step{"tb5", "report.pdf", 1}}) {
+      SCOPED_TRACE(s.node);
+      if (s.select) host.on_ui([&] { app_->selection = {*s.select}; });
+      const auto button = by_id(driver, *w, s.node, [](const UiNode& n) { return n.enabled; });
+      ASSERT_TRUE(button);
+      ASSERT_TRUE(driver.press(*w, *button));
+      EXPECT_TRUE(wait_for([&] { return !driver.find_node(*w, NodeRole::list_option, s.row); })) << s.row;
+      EXPECT_TRUE(by_id(driver, *w, s.node, [](const UiNode& n) { return !n.enabled; }));
+    }
+
+    // A menu row is found by the words it holds: a queue's name is set apart by direction marks.
+    struct Menu {
+      const char* node;
+      std::string first_row;
+      std::string also;
+    };
+    const std::string open_torrent =
+        std::string(i18n::catalogue().translate_in_context(i18n::current_language(), "menu", "Open &torrent file..."));
+    const std::string queue_name = language == "ar"   ? "قائمة التنزيل الرئيسية"
+                                   : language == "ja" ? "メインダウンロードキュー"
+                                                      : "Main download queue";
+    const std::string start_word = language == "ar" ? "بدء" : language == "ja" ? "を開始" : "Start";
+    for (const Menu& m : {Menu{"tb1-menu", text::accessible_label(open_torrent), ""},
+                          Menu{"tb9-menu", queue_name, start_word}}) {
+      SCOPED_TRACE(m.node);
+      const auto dd = by_id(driver, *w, m.node);
+      ASSERT_TRUE(dd);
+      EXPECT_TRUE(dd->has_popup);
+      ASSERT_TRUE(driver.press(*w, *dd));
+      const auto menu = driver.wait_for_window(kLevelTitle);
+      ASSERT_TRUE(menu);
+      EXPECT_TRUE(wait_for([&] {
+        for (const UiNode& n : driver.nodes(*menu)) {
+          const bool holds = n.name.find(m.first_row) != std::string::npos && n.name.find(m.also) != std::string::npos;
+          if (n.role == NodeRole::menu_item && holds) return true;
+        }
+        return false;
+      })) << m.first_row;
+      if (rtl) {
+        EXPECT_LE(menu->x + menu->width, w->x + b[1].rect.x + b[1].rect.width + 1) << "opens leftwards";
+      }
+      EXPECT_TRUE(driver.send_key(*w, "Escape"));
+      EXPECT_TRUE(wait_for([&] { return !driver.wait_for_window(kLevelTitle, 100ms); }));
+    }
+  });
 }
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ToolbarScripts, testing::Values("en", "ar", "ja"));
+
+class ToolbarLooks : public ToolbarLanguages, public testing::WithParamInterface<fixture::WindowLook> {};
+
+TEST_P(ToolbarLooks, Screenshots) {
+  run(GetParam().language, GetParam().dark, [&](fixture::ScriptedFrame&) {
+    UiDriver driver;
+    const auto w = driver.wait_for_window(kMainWindowTitle);
+    ASSERT_TRUE(w);
+    ASSERT_EQ(bodies(driver, *w).size(), 11u);
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, "report.pdf"));
+    EXPECT_TRUE(driver.send_key(*w, "Escape"));
+    EXPECT_TRUE(fixture::Screenshots(ZD_TOOLBAR_ARTEFACTS).take(driver, *w, GetParam().file_name("main-window")));
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, ToolbarLooks, testing::ValuesIn(fixture::looks({"en", "ar", "ja"})), fixture::look_name);
 
 }  // namespace

@@ -23,6 +23,8 @@
 #include "testing/nginx.h"
 #include "testing/pattern.h"
 #include "testing/ui_driver.h"
+#include "testing/program_window.h"
+#include "testing/window_test.h"
 #include "ui/tests/x_window_test.h"
 #include "windows/toolbar/toolbar_fit.h"
 
@@ -35,21 +37,12 @@ using fixture::UiNode;
 using fixture::UiWindow;
 using widgets::NodeRole;
 using Json = nlohmann::json;
+using fixture::wait_until;
 
-constexpr const char* kTitle = "Zaro Download 0.5.2";
+constexpr std::string_view kTitle = fixture::kMainTitle;
 constexpr const char* kMenuTitle = "zarodownload menu 0";
 constexpr int kButtons = 11;
 constexpr bool kSplit[kButtons] = {false, true, false, false, false, false, false, false, false, true, true};
-
-template <class F>
-bool wait_until(F done, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
 
 Json stored_item(std::uint64_t id, const std::string& name, const std::string& url, const fs::path& folder,
                  std::uint64_t size, const char* status) {
@@ -83,53 +76,24 @@ class ToolbarWindow : public zdtest::XWindowTest<> {
     stop();
     XWindowTest::TearDown();
   }
-  void stop() {
-    fixture::stop_child(pid_, 10s);
-    pid_ = -1;
-    driver_.reset();
-  }
+  void stop() { program_.stop(); }
 
   // The program with this list and these settings, its window `width` points wide.
   UiWindow open(int width, Json settings, const Json& items = Json::array(), const Json& queues = nullptr) {
-    settings["language_asked"] = true;
     settings["show_start_dialog"] = false;
     settings["window"] = {0, 0, width, 560};
-    Json list{{"version", 3}, {"next_id", items.size() + 1}, {"items", items}, {"settings", settings}};
-    if (!queues.is_null()) list["queues"] = queues;
-    fixture::write_text_file(dir_ / "downloads.json", list.dump());
-    const std::vector<std::string> c{"/usr/bin/env", "HOME=" + home_.string(),
-                                     "XDG_CONFIG_HOME=" + (home_ / ".config").string(), "VORQ_TEST_DRIVER=1",
-                                     ZD_PROGRAM};
-    pid_ = fixture::spawn_child(c, dir_ / "program.log", "");
-    auto connected = UiDriver::connect(dir_ / "test-driver.sock");
-    if (!connected) {
-      ADD_FAILURE() << connected.error() << "\n" << log();
-      return {};
-    }
-    driver_.emplace(std::move(*connected));
-    const auto window = driver_->wait_for_window(kTitle);
-    if (!window) ADD_FAILURE() << "no window titled " << kTitle << "\n" << log();
+    fixture::write_list_file(dir_, items, settings, queues.is_null() ? Json::object() : Json{{"queues", queues}});
+    const auto window = program_.open({ZD_PROGRAM, dir_, home_});
+    driver_ = program_.running() ? &program_.driver() : nullptr;
     return window.value_or(UiWindow{});
   }
 
-  std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
+  std::string log() { return program_.log(); }
 
   // The node with this author id, once it is there and `holds` is true of it.
   std::optional<UiNode> node(const UiWindow& window, const std::string& author_id,
                              const std::function<bool(const UiNode&)>& holds = {}) {
-    std::optional<UiNode> found;
-    wait_until(
-        [&] {
-          for (const UiNode& n : driver_->nodes(window)) {
-            if (n.author_id == author_id && (!holds || holds(n))) {
-              found = n;
-              return true;
-            }
-          }
-          return false;
-        },
-        30s);
-    return found;
+    return fixture::wait_for_id(*driver_, window, author_id, holds);
   }
 
   // The bodies and drop-down parts of the eleven buttons, as this frame drew them.
@@ -152,8 +116,8 @@ class ToolbarWindow : public zdtest::XWindowTest<> {
   }
 
   fs::path home_;
-  pid_t pid_ = -1;
-  std::optional<UiDriver> driver_;
+  fixture::ProgramWindow program_;
+  UiDriver* driver_ = nullptr;
 };
 
 // At each width the buttons lie edge to edge from the left, each as wide as the fitting rule makes
@@ -224,7 +188,7 @@ TEST_F(ToolbarWindow, ACutCaptionShowsItsWholeTextAsTooltip) {
   const auto cut = std::find_if(b.bodies.begin(), b.bodies.end(), [](const UiNode& n) { return n.text != n.name; });
   ASSERT_NE(cut, b.bodies.end());
   EXPECT_FALSE(driver_->find_node(window, NodeRole::text, cut->name));
-  const std::string id = run_tool({"/usr/bin/xdotool", "search", "--sync", "--name", std::string("^") + kTitle + "$"});
+  const std::string id = run_tool({"/usr/bin/xdotool", "search", "--sync", "--name", "^" + std::string(kTitle) + "$"});
   run_tool({"/usr/bin/xdotool", "mousemove", "--window", id.substr(0, id.find('\n')),
             std::to_string(int(cut->rect.x + cut->rect.width / 2)), std::to_string(int(cut->rect.y + 20))});
   const auto tip = driver_->wait_for_node(window, NodeRole::text, cut->name);
@@ -276,7 +240,7 @@ TEST_F(ToolbarWindow, DropDownPartsOpenTheirMenus) {
   // The pointer: a click on the drop-down part of the disabled "Stop Queue" opens its menu too.
   const auto stop_part = node(window, "tb10-menu");
   ASSERT_TRUE(stop_part);
-  const std::string found = run_tool({"/usr/bin/xdotool", "search", "--sync", "--name", std::string("^") + kTitle + "$"});
+  const std::string found = run_tool({"/usr/bin/xdotool", "search", "--sync", "--name", "^" + std::string(kTitle) + "$"});
   const std::string id = found.substr(0, found.find('\n'));
   run_tool({"/usr/bin/xdotool", "mousemove", "--window", id, std::to_string(int(stop_part->rect.x + 7)),
             std::to_string(int(stop_part->rect.y + 30)), "click", "1"});
@@ -308,24 +272,20 @@ TEST_F(ToolbarWindow, StartQueueFetchesTheWaitingDownload) {
   EXPECT_NE(log().find("command StartQueue(0)"), std::string::npos) << log();
 }
 
-// The window for a reader to look at: English, Arabic (mirrored) and Japanese, classic and dark.
-TEST_F(ToolbarWindow, ScreenshotsInThreeScriptsAndTwoLooks) {
-  const fs::path artefacts(ZD_TOOLBAR_ARTEFACTS);
-  fs::create_directories(artefacts);
-  for (const char* language : {"en", "ar", "ja"}) {
-    for (const bool dark : {false, true}) {
-      SCOPED_TRACE(fmt::format("{} {}", language, dark ? "dark" : "classic"));
-      const Json items = Json::array({stored_item(1, "report.pdf", "http://127.0.0.1:9/report.pdf", home_ / "Downloads",
-                                                  5'242'880, "Stopped")});
-      const UiWindow window = open(930, Json{{"language", language}, {"always_dark", dark}}, items);
-      ASSERT_TRUE(driver_->wait_for_node(window, NodeRole::list_option, "report.pdf")) << log();
-      ASSERT_TRUE(node(window, "tb10"));
-      EXPECT_TRUE(driver_->send_key(window, "Escape"));  // its frames put the window on the screen
-      EXPECT_TRUE(driver_->screenshot(window, artefacts / fmt::format("main-toolbar-{}-{}.png", language,
-                                                                      dark ? "dark" : "classic")));
-      stop();
-    }
-  }
+// The window for a reader to look at: English, Arabic (mirrored) and Japanese, light and dark.
+class ToolbarWindowLooks : public ToolbarWindow, public testing::WithParamInterface<fixture::WindowLook> {};
+
+TEST_P(ToolbarWindowLooks, Screenshots) {
+  const Json items = Json::array({stored_item(1, "report.pdf", "http://127.0.0.1:9/report.pdf", home_ / "Downloads",
+                                              5'242'880, "Stopped")});
+  const UiWindow window = open(930, fixture::look_settings(GetParam()), items);
+  ASSERT_TRUE(driver_->wait_for_node(window, NodeRole::list_option, "report.pdf")) << log();
+  ASSERT_TRUE(node(window, "tb10"));
+  EXPECT_TRUE(driver_->send_key(window, "Escape"));  // its frames put the window on the screen
+  EXPECT_TRUE(fixture::Screenshots(ZD_TOOLBAR_ARTEFACTS).take(*driver_, window, GetParam().file_name("main-toolbar")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Looks, ToolbarWindowLooks, testing::ValuesIn(fixture::looks({"en", "ar", "ja"})),
+                         fixture::look_name);
 
 }  // namespace
