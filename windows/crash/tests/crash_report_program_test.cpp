@@ -26,6 +26,8 @@
 #include "texts/ui_language.h"
 #include "testing/fixture_server.h"
 #include "testing/ui_driver.h"
+#include "testing/program_window.h"
+#include "testing/window_test.h"
 #include "ui/tests/x_window_test.h"
 
 namespace {
@@ -37,19 +39,9 @@ using fixture::UiNode;
 using fixture::UiWindow;
 using widgets::NodeRole;
 using Json = nlohmann::json;
+using fixture::wait_until;
 
-constexpr const char* kMainTitle = "Zaro Download 0.5.2";
 constexpr const char* kReportTitle = "ZARO Download crash report";
-
-template <class F>
-bool wait_until(F done, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
 
 class CrashReportProgram : public zdtest::XWindowTest<> {
  protected:
@@ -68,7 +60,7 @@ class CrashReportProgram : public zdtest::XWindowTest<> {
     fs::permissions(tools_ / "xdg-open", fs::perms::owner_all);
   }
   void TearDown() override {
-    fixture::stop_child(pid_, 10s);
+    program_.stop();
     XWindowTest::TearDown();
   }
 
@@ -83,24 +75,15 @@ class CrashReportProgram : public zdtest::XWindowTest<> {
   }
 
   UiWindow open(const fixture::FixtureServer& tracker, const Json& settings_extra = Json::object()) {
-    Json settings{{"language_asked", true}, {"show_start_dialog", false}};
+    Json settings{{"show_start_dialog", false}};
     settings.update(settings_extra);
-    fixture::write_text_file(dir_ / "downloads.json",
-                             Json{{"version", 3}, {"next_id", 1}, {"items", Json::array()}, {"settings", settings}}.dump());
+    fixture::write_list_file(dir_, Json::array(), settings);
     const char* path = std::getenv("PATH");
-    pid_ = fixture::spawn_child({"/usr/bin/env", "HOME=" + home_.string(), "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
-                                 "PATH=" + tools_.string() + ":" + (path != nullptr ? path : "/usr/bin:/bin"),
-                                 "VORQ_TEST_DRIVER=1",
-                                 "VORQ_TEST_CODE_HOST=http://127.0.0.1:" + std::to_string(tracker.port()), ZD_PROGRAM},
-                                dir_ / "program.log", "");
-    auto connected = UiDriver::connect(dir_ / "test-driver.sock");
-    if (!connected) {
-      ADD_FAILURE() << connected.error() << "\n" << log();
-      return {};
-    }
-    driver_.emplace(std::move(*connected));
-    const auto window = driver_->wait_for_window(kMainTitle);
-    if (!window) ADD_FAILURE() << "no main window\n" << log();
+    const auto window = program_.open(
+        {ZD_PROGRAM, dir_, home_,
+         {"PATH=" + tools_.string() + ":" + (path != nullptr ? path : "/usr/bin:/bin"),
+          "VORQ_TEST_CODE_HOST=http://127.0.0.1:" + std::to_string(tracker.port())}});
+    driver_ = program_.running() ? &program_.driver() : nullptr;
     return window.value_or(UiWindow{});
   }
 
@@ -132,18 +115,13 @@ class CrashReportProgram : public zdtest::XWindowTest<> {
     return found;
   }
   std::string opened() { return fixture::read_text_file(dir_ / "opened.txt"); }
-  std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
-  void quit() {
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    wait_until([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, 30s);
-    pid_ = -1;
-  }
+  std::string log() { return program_.log(); }
+  void quit() { program_.stop(30s); }
 
   fs::path home_, tools_;
   std::string signature_;
-  pid_t pid_ = -1;
-  std::optional<UiDriver> driver_;
+  fixture::ProgramWindow program_;
+  UiDriver* driver_ = nullptr;
 };
 
 TEST_F(CrashReportProgram, ALeftReportIsShownOnceAndSendOpensTheForm) {
@@ -350,38 +328,37 @@ class CrashReportScreenshots : public CrashReportProgram {
   CrashReportScreenshots() : CrashReportProgram(false) {}
 };
 
-TEST_F(CrashReportScreenshots, InThreeLanguagesLightAndDark) {
+// What is typed into the window in each language.
+std::string typed_in(std::string_view language) {
+  if (language == "ar") return "ضغطت على إيقاف أثناء تنزيل كبير.";
+  if (language == "ja") return "大きなダウンロードの停止を押しました。";
+  return "I pressed Stop on a large download.";
+}
+
+class CrashReportLooks : public CrashReportScreenshots, public testing::WithParamInterface<fixture::WindowLook> {};
+
+TEST_P(CrashReportLooks, Screenshots) {
   fixture::FixtureServer tracker;
   tracker.reply("/search/issues", fixture::Reply{.body = R"({"items":[]})"});
-  const fs::path artefacts = fs::path(ZD_CRASH_ARTEFACTS);
-  fs::create_directories(artefacts);
-  const struct {
-    const char* code;
-    const char* typed;
-  } languages[] = {{"en", "I pressed Stop on a large download."}, {"ar", "ضغطت على إيقاف أثناء تنزيل كبير."},
-                   {"ja", "大きなダウンロードの停止を押しました。"}};
-  for (const bool dark : {false, true}) {
-    for (const auto& language : languages) {
-      SCOPED_TRACE(fmt::format("{} {}", language.code, dark ? "dark" : "light"));
-      fs::remove(dir_ / "crashes" / "shown.txt");
-      if (!fs::exists(dir_ / "crashes") || fs::is_empty(dir_ / "crashes")) leave_report();
-      (void)open(tracker, Json{{"language", language.code}, {"always_dark", dark}});
-      // The window's title as the shipped catalogue of the language gives it.
-      const auto shown_title = i18n::catalogue().translate(i18n::catalogue().find_language(language.code).index,
-                                                           kReportTitle);
-      const auto window = driver_->wait_for_window(shown_title);
-      ASSERT_TRUE(window) << log();
-      const auto what = what_box(*window);
-      ASSERT_TRUE(what);
-      ASSERT_TRUE(driver_->set_value(*window, *what, language.typed));
-      ASSERT_TRUE(wait_until([&] { return !tracker.requests().empty(); }, 30s));
-      ASSERT_TRUE(text_shown(*window, "Signature: "));
-      std::this_thread::sleep_for(300ms);  // the search's answer drawn
-      EXPECT_TRUE(driver_->screenshot(*window, artefacts / fmt::format("crash-report-{}-{}.png", language.code,
-                                                                         dark ? "dark" : "light")));
-      quit();
-    }
-  }
+  const fixture::WindowLook& look = GetParam();
+  leave_report();
+  (void)open(tracker, fixture::look_settings(look));
+  // The window's title as the shipped catalogue of the language gives it.
+  const auto shown_title =
+      i18n::catalogue().translate(i18n::catalogue().find_language(look.language).index, kReportTitle);
+  const auto window = driver_->wait_for_window(shown_title);
+  ASSERT_TRUE(window) << log();
+  const auto what = what_box(*window);
+  ASSERT_TRUE(what);
+  ASSERT_TRUE(driver_->set_value(*window, *what, typed_in(look.language)));
+  ASSERT_TRUE(wait_until([&] { return !tracker.requests().empty(); }, 30s));
+  ASSERT_TRUE(text_shown(*window, "Signature: "));
+  std::this_thread::sleep_for(300ms);  // the search's answer drawn
+  fs::create_directories(ZD_CRASH_ARTEFACTS);
+  EXPECT_TRUE(driver_->screenshot(*window, fs::path(ZD_CRASH_ARTEFACTS) / look.file_name("crash-report")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Looks, CrashReportLooks, testing::ValuesIn(fixture::looks({"en", "ar", "ja"})),
+                         fixture::look_name);
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "testing/ui_driver.h"
 #include "texts/ui_language.h"
 #include "torrent/torrent_create.h"
+#include "testing/program_window.h"
 #include "ui/tests/x_window_test.h"
 
 namespace feeds_program_test {
@@ -29,8 +30,6 @@ using fixture::UiNode;
 using fixture::UiWindow;
 using widgets::NodeRole;
 using Json = nlohmann::json;
-
-constexpr const char* kTitle = "Zaro Download 0.5.2";
 
 std::string rss_document(const std::string& items) {
   return R"(<?xml version="1.0"?><rss version="2.0"><channel><title>Night shows</title>)" + items +
@@ -48,26 +47,16 @@ class FeedsProgram : public zdtest::XWindowTest<> {
     stop();
     XWindowTest::TearDown();
   }
-  void stop() {
-    if (pid_ > 0) fixture::stop_child(pid_, 10s);
-    pid_ = -1;
-    driver_.reset();
-  }
-  std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
+  void stop() { program_.stop(); }
+  std::string log() { return program_.log(); }
   fs::path home() const { return dir_ / "home"; }
   std::optional<UiWindow> start(const Json& extra) {
-    fs::create_directories(home());
-    Json settings{{"language_asked", true}, {"show_start_dialog", false}};
-    for (const auto& [k, v] : extra.items()) settings[k] = v;
-    fixture::write_text_file(dir_ / "downloads.json",
-                             Json{{"version", 3}, {"next_id", 1}, {"items", Json::array()}, {"settings", settings}}.dump());
-    pid_ = fixture::spawn_child({"/usr/bin/env", "HOME=" + home().string(),
-                                 "XDG_CONFIG_HOME=" + (home() / ".config").string(), "VORQ_TEST_DRIVER=1", ZD_PROGRAM},
-                                dir_ / "program.log", "");
-    auto connected = UiDriver::connect(dir_ / "test-driver.sock");
-    if (!connected) return std::nullopt;
-    driver_.emplace(std::move(*connected));
-    return driver_->wait_for_window(kTitle);
+    Json settings{{"show_start_dialog", false}};
+    settings.update(extra);
+    fixture::write_list_file(dir_, Json::array(), settings);
+    const auto window = program_.open({ZD_PROGRAM, dir_, home()});
+    driver_ = program_.running() ? &program_.driver() : nullptr;
+    return window;
   }
   // An English text as the program shows it in `language`, from the catalogue it ships; a menu
   // text of `context` without its mnemonic's "&".
@@ -128,8 +117,8 @@ class FeedsProgram : public zdtest::XWindowTest<> {
     return driver_->screenshot(w, fs::path(ZD_FEEDS_ARTEFACTS) / (name + ".png"));
   }
 
-  pid_t pid_ = -1;
-  std::optional<UiDriver> driver_;
+  fixture::ProgramWindow program_;
+  UiDriver* driver_ = nullptr;
 };
 
 TEST_F(FeedsProgram, FeedsAddedAndARuleTakesTheNextArticleIntoTheList) {
@@ -198,7 +187,7 @@ TEST_F(FeedsProgram, FeedsAddedAndARuleTakesTheNextArticleIntoTheList) {
   // The rule's torrent is in the list file.
   Json list;
   ASSERT_TRUE(fixture::wait_until([&] {
-    list = Json::parse(fixture::read_text_file(dir_ / "downloads.json"), nullptr, false);
+    list = program_.saved_list();
     return list.is_object() && list["items"].size() == 1;
   }, 60s)) << list.dump(1) << log();
   EXPECT_EQ(list["items"][0]["file_name"], "episode.mkv");

@@ -16,6 +16,7 @@
 #include "testing/child_process.h"
 #include "testing/nginx.h"
 #include "testing/ui_driver.h"
+#include "testing/program_window.h"
 #include "ui/tests/x_window_test.h"
 #include "windows/pickers/tests/fake_portal.h"
 
@@ -29,17 +30,14 @@ using fixture::UiWindow;
 using widgets::NodeRole;
 using Json = nlohmann::json;
 
-constexpr const char* kTitle = "Zaro Download 0.5.2";
-
 class LinkGrabberProgram : public zdtest::XWindowTest<> {
  protected:
   LinkGrabberProgram() : XWindowTest("link-grabber-program", false) {}
   void TearDown() override {
-    if (pid_ > 0) fixture::stop_child(pid_, 10s);
-    driver_.reset();
+    program_.stop();
     XWindowTest::TearDown();
   }
-  std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
+  std::string log() { return program_.log(); }
   fs::path home() const { return dir_ / "home"; }
   std::optional<UiNode> row(const UiWindow& w, const std::string& starts) {
     std::optional<UiNode> found;
@@ -51,8 +49,8 @@ class LinkGrabberProgram : public zdtest::XWindowTest<> {
     return found;
   }
 
-  pid_t pid_ = -1;
-  std::optional<UiDriver> driver_;
+  fixture::ProgramWindow program_;
+  UiDriver* driver_ = nullptr;
 };
 
 TEST_F(LinkGrabberProgram, AnImportedListIsGroupedAndStartDownloadsTheTickedLinks) {
@@ -69,18 +67,10 @@ TEST_F(LinkGrabberProgram, AnImportedListIsGroupedAndStartDownloadsTheTickedLink
   fixture::write_text_file(list, nginx.url("/set/movie.part1.rar") + "\n" + nginx.url("/set/movie.part2.rar") + "\n" +
                                      nginx.url("/docs/paper.pdf") + "\n" + nginx.url("/docs/notes.txt") + "\n");
 
-  fs::create_directories(home());
-  const Json settings{{"language_asked", true}, {"show_start_dialog", false}, {"grabber_check", false}};
-  fixture::write_text_file(dir_ / "downloads.json",
-                           Json{{"version", 3}, {"next_id", 1}, {"items", Json::array()}, {"settings", settings}}.dump());
-  pid_ = fixture::spawn_child({"/usr/bin/env", "HOME=" + home().string(), "XDG_CONFIG_HOME=" + (home() / ".config").string(),
-                               "VORQ_TEST_DRIVER=1", ZD_PROGRAM},
-                              dir_ / "program.log", "");
-  auto connected = UiDriver::connect(dir_ / "test-driver.sock");
-  ASSERT_TRUE(connected) << connected.error() << log();
-  driver_.emplace(std::move(*connected));
-  const auto w = driver_->wait_for_window(kTitle);
-  ASSERT_TRUE(w) << log();
+  fixture::write_list_file(dir_, Json::array(), {{"show_start_dialog", false}, {"grabber_check", false}});
+  const auto w = program_.open({ZD_PROGRAM, dir_, home()});
+  ASSERT_TRUE(w);
+  driver_ = &program_.driver();
 
   // Tasks, Import, From text file...
   const auto tasks = driver_->wait_for_node(*w, NodeRole::menubar_item, "Tasks");

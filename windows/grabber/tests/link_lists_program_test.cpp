@@ -14,6 +14,7 @@
 #include "testing/app_host.h"
 #include "testing/child_process.h"
 #include "testing/ui_driver.h"
+#include "testing/program_window.h"
 #include "ui/tests/x_window_test.h"
 #include "windows/pickers/tests/fake_portal.h"
 
@@ -26,56 +27,37 @@ using fixture::UiWindow;
 using widgets::NodeRole;
 using Json = nlohmann::json;
 
-constexpr const char* kTitle = "Zaro Download 0.5.2";
 constexpr const char* kLevel0 = "zarodownload menu 0";
 constexpr const char* kLevel1 = "zarodownload menu 1";
 
 Json stored_item(std::uint64_t id, const std::string& address, const fs::path& folder) {
-  const std::string name = fmt::format("file{}.bin", id);
-  return Json{{"id", id},           {"url", address},
-              {"file_name", name},  {"dest", (folder / name).string()},
-              {"size", 1000},       {"downloaded", 0},
-              {"status", "Stopped"}, {"category", "General"},
-              {"description", ""},  {"last_try", nullptr},
-              {"error", nullptr},   {"resumable", nullptr},
-              {"checksum", nullptr}, {"added", "Dec 18 13:39:59 2026"},
-              {"own_limit", nullptr}, {"video", nullptr},
-              {"torrent", nullptr}, {"log", Json::array()},
-              {"name_from_url", false}};
+  return fixture::stored_download(id, address, folder / fmt::format("file{}.bin", id), 1000);
 }
 
 class LinkListsProgram : public zdtest::XWindowTest<> {
  protected:
   LinkListsProgram() : XWindowTest("link-lists-program", false) {}
   void TearDown() override {
-    if (pid_ > 0) fixture::stop_child(pid_, 10s);
-    driver_.reset();
+    program_.stop();
     XWindowTest::TearDown();
   }
-  std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
+  std::string log() { return program_.log(); }
   fs::path home() const { return dir_ / "home"; }
 
-  pid_t pid_ = -1;
-  std::optional<UiDriver> driver_;
+  fixture::ProgramWindow program_;
+  UiDriver* driver_ = nullptr;
 };
 
 TEST_F(LinkListsProgram, TheMenusExportWritesTheListAsVu2) {
   picker_test::SessionBus bus(true);
   if (!bus.ok()) GTEST_SKIP() << "no session bus for the portal";
   fs::create_directories(home());
-  Json settings{{"language_asked", true}, {"show_start_dialog", false}};
   const Json items = Json::array({stored_item(1, "https://a.example/one.zip", home()),
                                   stored_item(2, "ftp://files.example/pub/two.iso", home())});
-  fixture::write_text_file(dir_ / "downloads.json",
-                           Json{{"version", 3}, {"next_id", 3}, {"items", items}, {"settings", settings}}.dump());
-  pid_ = fixture::spawn_child({"/usr/bin/env", "HOME=" + home().string(), "XDG_CONFIG_HOME=" + (home() / ".config").string(),
-                               "VORQ_TEST_DRIVER=1", ZD_PROGRAM},
-                              dir_ / "program.log", "");
-  auto connected = UiDriver::connect(dir_ / "test-driver.sock");
-  ASSERT_TRUE(connected) << connected.error() << log();
-  driver_.emplace(std::move(*connected));
-  const auto w = driver_->wait_for_window(kTitle);
-  ASSERT_TRUE(w) << log();
+  fixture::write_list_file(dir_, items, {{"show_start_dialog", false}});
+  const auto w = program_.open({ZD_PROGRAM, dir_, home()});
+  ASSERT_TRUE(w);
+  driver_ = &program_.driver();
 
   // Tasks, Export, To ... export file.
   const auto tasks = driver_->wait_for_node(*w, NodeRole::menubar_item, "Tasks");

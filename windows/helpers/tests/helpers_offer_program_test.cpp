@@ -13,6 +13,8 @@
 
 #include "testing/child_process.h"
 #include "testing/ui_driver.h"
+#include "testing/program_window.h"
+#include "testing/window_test.h"
 #include "ui/tests/x_window_test.h"
 
 namespace helpers_offer_program_test {
@@ -22,63 +24,40 @@ using namespace std::chrono_literals;
 using fixture::UiDriver;
 using widgets::NodeRole;
 using Json = nlohmann::json;
-
-template <class F>
-bool wait_until(F done, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
+using fixture::wait_until;
 
 class HelpersOfferProgram : public zdtest::XWindowTest<> {
  protected:
   HelpersOfferProgram() : XWindowTest("helpers-offer-program") {}
   void TearDown() override {
-    fixture::stop_child(pid_, 10s);
+    program_.stop();
     XWindowTest::TearDown();
   }
-  std::string log() const { return fixture::read_text_file(dir_ / "program.log"); }
+  std::string log() const { return program_.log(); }
   bool helpers_asked() const {
-    const Json list = Json::parse(fixture::read_text_file(dir_ / "downloads.json"), nullptr, false);
+    const Json list = program_.saved_list();
     return !list.is_discarded() && list.value("settings", Json::object()).value("helpers_asked", false);
   }
   // Starts the program; the driver once its main window is there.
-  std::optional<UiDriver> start() {
-    pid_ = fixture::spawn_child({"/usr/bin/env", "HOME=" + (dir_ / "home").string(), "VORQ_TEST_DRIVER=1",
-                                 "VORQ_TEST_HELPERS=1", ZD_PROGRAM},
-                                dir_ / "program.log", "");
-    auto driver = UiDriver::connect(dir_ / "test-driver.sock");
-    if (!driver || !driver->wait_for_window("Zaro Download 0.5.2")) return std::nullopt;
-    return std::move(*driver);
+  UiDriver* start() {
+    if (!program_.open({ZD_PROGRAM, dir_, dir_ / "home", {"VORQ_TEST_HELPERS=1"}})) return nullptr;
+    return &program_.driver();
   }
   void quit() {
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ASSERT_TRUE(wait_until([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, 30s)) << log();
-    pid_ = -1;
+    ::kill(program_.pid(), SIGTERM);
+    ASSERT_TRUE(program_.wait_for_exit(30s)) << log();
   }
-  pid_t pid_ = -1;
+  fixture::ProgramWindow program_;
 };
 
 TEST_F(HelpersOfferProgram, OfferedOnceAfterTheLanguageWasAsked) {
-  const Json settings{{"language_asked", true}, {"show_start_dialog", false}};
-  fixture::write_text_file(dir_ / "downloads.json",
-                           Json{{"version", 3}, {"next_id", 1}, {"items", Json::array()}, {"settings", settings}}.dump());
-  auto driver = start();
+  fixture::write_list_file(dir_, Json::array(), {{"show_start_dialog", false}});
+  UiDriver* driver = start();
   ASSERT_TRUE(driver) << log();
   const auto offer = driver->wait_for_window("Get ready for video downloads");
   ASSERT_TRUE(offer) << log();
   ASSERT_TRUE(driver->press(*offer, *driver->wait_for_node(*offer, NodeRole::button, "Not now")));
-  EXPECT_TRUE(wait_until(
-      [&] {
-        for (const auto& w : driver->windows())
-          if (w.title == "Get ready for video downloads") return false;
-        return true;
-      },
-      20s));
+  EXPECT_TRUE(fixture::window_gone(*driver, "Get ready for video downloads"));
   // Kept in the list file, so that no later start offers them again.
   EXPECT_TRUE(wait_until([&] { return helpers_asked(); }, 30s)) << log();
   quit();

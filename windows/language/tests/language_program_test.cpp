@@ -17,6 +17,8 @@
 #include "testing/child_process.h"
 #include "testing/shipped_languages.h"
 #include "testing/ui_driver.h"
+#include "testing/program_window.h"
+#include "testing/window_test.h"
 #include "ui/tests/x_window_test.h"
 
 namespace {
@@ -28,46 +30,25 @@ using fixture::UiNode;
 using fixture::UiWindow;
 using widgets::NodeRole;
 using Json = nlohmann::json;
-
-template <class F>
-bool wait_until(F done, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
+using fixture::wait_until;
 
 class LanguageProgram : public zdtest::XWindowTest<> {
  protected:
   LanguageProgram() : XWindowTest("language-program", false) {}
   void TearDown() override {
-    fixture::stop_child(pid_, 10s);
+    program_.stop();
     XWindowTest::TearDown();
   }
-  std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
+  std::string log() { return program_.log(); }
   // Starts the program at its first start in English; the chooser it opens.
   std::optional<UiWindow> start_first_time() {
-    const fs::path home = dir_ / "home";
-    fs::create_directories(home);
-    const Json list{{"version", 3}, {"next_id", 1}, {"items", Json::array()}, {"settings", {{"show_start_dialog", false}}}};
-    fixture::write_text_file(dir_ / "downloads.json", list.dump());
-    pid_ = fixture::spawn_child({"/usr/bin/env", "HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / ".config").string(),
-                                 "LANGUAGE=en", "VORQ_TEST_DRIVER=1", ZD_PROGRAM},
-                                dir_ / "program.log", "");
-    auto connected = UiDriver::connect(dir_ / "test-driver.sock");
-    if (!connected) {
-      ADD_FAILURE() << connected.error() << "\n" << log();
-      return std::nullopt;
-    }
-    driver_.emplace(std::move(*connected));
-    auto w = driver_->wait_for_window("Choose a language");
-    if (!w) ADD_FAILURE() << "no language chooser\n" << log();
+    fixture::write_list_file(dir_, Json::array(), {{"language_asked", false}, {"show_start_dialog", false}});
+    auto w = program_.open({ZD_PROGRAM, dir_, dir_ / "home", {"LANGUAGE=en"}}, "Choose a language");
+    driver_ = program_.running() ? &program_.driver() : nullptr;
     return w;
   }
-  pid_t pid_ = -1;
-  std::optional<UiDriver> driver_;
+  fixture::ProgramWindow program_;
+  UiDriver* driver_ = nullptr;
 };
 
 TEST_F(LanguageProgram, EveryShippedLanguageIsOfferedByItsOwnName) {
@@ -102,11 +83,11 @@ TEST_F(LanguageProgram, TheFirstStartAsksAndTheAnswerIsSaved) {
   })) << log();
   ASSERT_TRUE(driver.send_key(*w, "Return"));
   const auto saved = [&] {
-    const Json stored = Json::parse(fixture::read_text_file(dir_ / "downloads.json"), nullptr, false);
+    const Json stored = program_.saved_list();
     return !stored.is_discarded() && stored["settings"].value("language_asked", false);
   };
   EXPECT_TRUE(wait_until(saved, 30s)) << log();
-  const Json stored = Json::parse(fixture::read_text_file(dir_ / "downloads.json"), nullptr, false);
+  const Json stored = program_.saved_list();
   EXPECT_TRUE(stored["settings"]["language"].is_null()) << "accepting the system's language follows it";
 }
 

@@ -22,6 +22,8 @@
 #include "testing/hand.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
+#include "testing/program_window.h"
+#include "testing/window_test.h"
 #include "testing/ui_driver.h"
 #include "ui/tests/x_window_test.h"
 
@@ -35,16 +37,8 @@ using fixture::UiWindow;
 using widgets::NodeRole;
 using Json = nlohmann::json;
 
-constexpr const char* kTitle = "Zaro Download 0.5.2";
-
-template <class F>
-bool wait_until(F done, std::chrono::milliseconds limit = 60s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 60s) {
+  return fixture::wait_until(done, limit);
 }
 
 class ProgressProgram : public zdtest::XWindowTest<> {
@@ -58,44 +52,23 @@ class ProgressProgram : public zdtest::XWindowTest<> {
     fs::create_directories(home_ / "Downloads");
   }
   void TearDown() override {
-    if (pid_ > 0) fixture::stop_child(pid_, 10s);
-    pid_ = -1;
-    driver_.reset();
+    program_.stop();
     XWindowTest::TearDown();
   }
 
-  std::vector<std::string> command(const std::vector<std::string>& args) {
-    std::vector<std::string> c{"/usr/bin/env", "HOME=" + home_.string(),
-                               "XDG_CONFIG_HOME=" + (home_ / ".config").string(), "VORQ_TEST_DRIVER=1"};
-    c.insert(c.end(), extra_env_.begin(), extra_env_.end());
-    c.push_back(ZD_PROGRAM);
-    c.insert(c.end(), args.begin(), args.end());
-    return c;
-  }
-
   UiWindow open(Json settings) {
-    settings["language_asked"] = true;
     settings["show_start_dialog"] = false;
     settings["max_connections"] = 8;
     settings["default_folder"] = (home_ / "Downloads").string();
-    fixture::write_text_file(dir_ / "downloads.json",
-                             Json{{"version", 3}, {"next_id", 1}, {"items", Json::array()}, {"settings", settings}}.dump());
-    pid_ = fixture::spawn_child(command({}), dir_ / "program.log", "");
-    auto connected = UiDriver::connect(dir_ / "test-driver.sock");
-    if (!connected) {
-      ADD_FAILURE() << connected.error() << "\n" << log();
-      return {};
-    }
-    driver_.emplace(std::move(*connected));
-    const auto window = driver_->wait_for_window(kTitle);
-    if (!window) ADD_FAILURE() << "no main window\n" << log();
+    fixture::write_list_file(dir_, Json::array(), settings);
+    const auto window = program_.open({ZD_PROGRAM, dir_, home_, extra_env_});
+    driver_ = program_.running() ? &program_.driver() : nullptr;
     return window.value_or(UiWindow{});
   }
 
   // A hand-off of `address` from a second start; the progress window that opens for it.
   std::optional<UiWindow> download(const std::string& address, const std::string& name) {
-    EXPECT_EQ(fixture::run_child(command({"-d", address}), dir_ / "second.log", ""), 0)
-        << fixture::read_text_file(dir_ / "second.log");
+    program_.start_again({"-d", address});
     std::optional<UiWindow> found;
     wait_until([&] {
       for (const UiWindow& w : driver_->windows())
@@ -134,11 +107,11 @@ class ProgressProgram : public zdtest::XWindowTest<> {
     return list["items"][0];
   }
 
-  std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
+  std::string log() { return program_.log(); }
 
   fs::path home_;
-  pid_t pid_ = -1;
-  std::optional<UiDriver> driver_;
+  fixture::ProgramWindow program_;
+  UiDriver* driver_ = nullptr;
   std::vector<std::string> extra_env_;
 };
 
@@ -286,8 +259,7 @@ TEST_F(ProgressProgram, LauncherEntryShowsTheProgressOfRunningDownloads) {
   }, 60s)) << monitored();
   ASSERT_TRUE(driver_->press(*w, *node(*w, NodeRole::button, "Cancel")));
   EXPECT_TRUE(wait_until([&] { return monitored().find("boolean false") != std::string::npos; }, 60s)) << monitored();
-  fixture::stop_child(pid_, 10s);
-  pid_ = -1;
+  program_.stop();
   fixture::stop_child(monitor, 2s);
   fixture::stop_child(bus, 2s);
 }
@@ -309,44 +281,37 @@ TEST_F(ProgressProgram, ExitWhenDoneRunsAsTheDownloadCompletes) {
   ASSERT_TRUE(driver_->press(*w, *node(*w, NodeRole::check_box, "Exit Zaro Download when done")));
   ASSERT_TRUE(node(*w, NodeRole::check_box, "Exit Zaro Download when done",
                    [](const UiNode& n) { return n.checked.value_or(false); }));
-  int status = 0;
-  ASSERT_TRUE(wait_until([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, 90s)) << log();
-  pid_ = -1;
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log();
+  const auto status = program_.wait_for_exit(90s);
+  ASSERT_TRUE(status) << log();
+  EXPECT_EQ(*status, 0) << log();
   EXPECT_EQ(saved_item().value("status", ""), "Complete");
   EXPECT_EQ(fs::file_size(home_ / "Downloads" / "short.bin"), 3'000'000U);
 }
 
-TEST_F(ProgressProgram, ScreenshotsInThreeLanguagesLightAndDark) {
-  const fs::path artefacts = ZD_PROGRESS_ARTEFACTS;
-  fs::create_directories(artefacts);
+// The progress window of a slow download in each language, light and dark.
+class ProgressProgramLooks : public ProgressProgram, public testing::WithParamInterface<fixture::WindowLook> {};
+
+TEST_P(ProgressProgramLooks, Screenshots) {
   const fs::path access = dir_ / "access.log";
   fixture::NginxServer nginx(slow_server(access));
   fixture::write_pattern_file(nginx.root() / "slow.bin", 24'000'000);
-  for (const char* language : {"en", "ar", "ja"}) {
-    for (const bool dark : {false, true}) {
-      SCOPED_TRACE(fmt::format("{} {}", language, dark ? "dark" : "light"));
-      fs::remove(dir_ / "downloads.json");
-      open(Json{{"language", language}, {"always_dark", dark}});
-      auto w = download(nginx.url("/slow.bin"), "slow.bin");
-      ASSERT_TRUE(w) << log();
-      ASSERT_TRUE(wait_until([&] {
-        const auto nodes = driver_->nodes(*w);
-        return std::count_if(nodes.begin(), nodes.end(), [](const UiNode& n) { return n.role == NodeRole::text; }) >= 20;
-      }));
-      // The segments have grown visibly once the title passed 1%.
-      EXPECT_TRUE(wait_until([&] {
-        for (const UiWindow& x : driver_->windows())
-          if (x.key == w->key) return x.title.rfind("0%", 0) != 0;
-        return false;
-      }));
-      EXPECT_TRUE(driver_->screenshot(*w, artefacts / fmt::format("progress-{}-{}.png", language, dark ? "dark" : "light")));
-      fixture::stop_child(pid_, 10s);
-      pid_ = -1;
-      driver_.reset();
-      for (const auto& e : fs::directory_iterator(home_ / "Downloads")) fs::remove(e.path());
-    }
-  }
+  open(fixture::look_settings(GetParam()));
+  auto w = download(nginx.url("/slow.bin"), "slow.bin");
+  ASSERT_TRUE(w) << log();
+  ASSERT_TRUE(wait_until([&] {
+    const auto nodes = driver_->nodes(*w);
+    return std::count_if(nodes.begin(), nodes.end(), [](const UiNode& n) { return n.role == NodeRole::text; }) >= 20;
+  }));
+  // The segments have grown visibly once the title passed 1%.
+  EXPECT_TRUE(wait_until([&] {
+    for (const UiWindow& x : driver_->windows())
+      if (x.key == w->key) return x.title.rfind("0%", 0) != 0;
+    return false;
+  }));
+  EXPECT_TRUE(fixture::Screenshots(ZD_PROGRESS_ARTEFACTS).take(*driver_, *w, GetParam().file_name("progress")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Looks, ProgressProgramLooks, testing::ValuesIn(fixture::looks({"en", "ar", "ja"})),
+                         fixture::look_name);
 
 }  // namespace

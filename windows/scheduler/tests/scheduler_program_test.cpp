@@ -19,7 +19,9 @@
 #include "testing/child_process.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
+#include "testing/program_window.h"
 #include "testing/ui_driver.h"
+#include "testing/window_test.h"
 #include "ui/tests/x_window_test.h"
 
 namespace {
@@ -31,18 +33,8 @@ using fixture::UiNode;
 using fixture::UiWindow;
 using widgets::NodeRole;
 using Json = nlohmann::json;
+using fixture::wait_until;
 
-constexpr const char* kTitle = "Zaro Download 0.5.2";
-
-template <class F>
-bool wait_until(F done, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(100ms);
-  }
-  return true;
-}
 
 // "HH:MM:SS" of the local time `ahead` from now.
 std::string local_time_in(std::chrono::seconds ahead) {
@@ -53,13 +45,7 @@ std::string local_time_in(std::chrono::seconds ahead) {
 }
 
 Json item(int id, const std::string& url, const fs::path& dest) {
-  return Json{{"id", id},           {"url", url},          {"file_name", dest.filename().string()},
-              {"dest", dest.string()}, {"size", nullptr},  {"downloaded", 0},
-              {"status", "Stopped"}, {"category", "General"}, {"description", ""},
-              {"last_try", nullptr}, {"error", nullptr},   {"resumable", nullptr},
-              {"checksum", nullptr}, {"added", "Dec 18 13:39:59 2026"}, {"own_limit", nullptr},
-              {"video", nullptr},    {"torrent", nullptr}, {"log", Json::array()},
-              {"name_from_url", false}};
+  return fixture::stored_download(static_cast<std::uint64_t>(id), url, dest);
 }
 
 class SchedulerProgram : public zdtest::XWindowTest<> {
@@ -72,11 +58,11 @@ class SchedulerProgram : public zdtest::XWindowTest<> {
     fs::create_directories(home_ / "Downloads");
   }
   void TearDown() override {
-    fixture::stop_child(pid_, 10s);
+    program_.stop();
     XWindowTest::TearDown();
   }
-  std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
-  Json saved_list() { return Json::parse(fixture::read_text_file(dir_ / "downloads.json"), nullptr, false); }
+  std::string log() { return program_.log(); }
+  Json saved_list() { return program_.saved_list(); }
   std::optional<Json> saved_queue(const std::string& name) {
     const Json list = saved_list();
     if (!list.is_object() || !list.contains("queues")) return std::nullopt;
@@ -89,19 +75,11 @@ class SchedulerProgram : public zdtest::XWindowTest<> {
     return node && d.press(w, *node);
   }
   bool shot(UiDriver& driver, const UiWindow& w, const std::string& name) {
-    const auto frames = [&] {
-      for (const UiWindow& o : driver.windows())
-        if (o.title == w.title) return o.frames;
-      return std::uint64_t{0};
-    };
-    const std::uint64_t seen = frames();
-    (void)wait_until([&] { return frames() >= seen + 2; }, 10s);
-    fs::create_directories(ZD_SCHEDULER_ARTEFACTS);
-    return driver.screenshot(w, fs::path(ZD_SCHEDULER_ARTEFACTS) / name);
+    return fixture::Screenshots(ZD_SCHEDULER_ARTEFACTS).take(driver, w, name);
   }
 
   fs::path home_;
-  pid_t pid_ = -1;
+  fixture::ProgramWindow program_;
 };
 
 TEST_F(SchedulerProgram, AQueueMadeInTheWindowIsReorderedAndRunsFromItsStartToItsStopTime) {
@@ -117,21 +95,10 @@ TEST_F(SchedulerProgram, AQueueMadeInTheWindowIsReorderedAndRunsFromItsStartToIt
   const Json queues = Json::array(
       {Json{{"name", "Main download queue"}, {"files_at_once", 4}, {"sync", false}, {"items", Json::array()}},
        Json{{"name", "Synchronization queue"}, {"files_at_once", 4}, {"items", Json::array()}, {"sync", true}}});
-  const Json list{{"version", 3},
-                  {"next_id", 4},
-                  {"items", items},
-                  {"queues", queues},
-                  {"settings", {{"language_asked", true}, {"show_start_dialog", false}}}};
-  fixture::write_text_file(dir_ / "downloads.json", list.dump());
-
-  pid_ = fixture::spawn_child({"/usr/bin/env", "HOME=" + home_.string(), "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
-                               "VORQ_TEST_DRIVER=1", ZD_PROGRAM},
-                              dir_ / "program.log", "");
-  auto connected = UiDriver::connect(dir_ / "test-driver.sock");
-  ASSERT_TRUE(connected) << connected.error() << "\n" << log();
-  UiDriver& driver = *connected;
-  const auto main = driver.wait_for_window(kTitle);
-  ASSERT_TRUE(main) << log();
+  fixture::write_list_file(dir_, items, {{"show_start_dialog", false}}, {{"queues", queues}});
+  const auto main = program_.open({ZD_PROGRAM, dir_, home_});
+  ASSERT_TRUE(main);
+  UiDriver& driver = program_.driver();
 
   // Downloads > Scheduler; New queue; the name typed over the proposed one.
   ASSERT_TRUE(press(driver, *main, NodeRole::menubar_item, "Downloads")) << log();

@@ -22,6 +22,8 @@
 #include "testing/openbox.h"
 #include "testing/status_bus.h"
 #include "testing/ui_driver.h"
+#include "testing/program_window.h"
+#include "testing/window_test.h"
 #include "ui/tests/wm_close_message.h"
 #include "ui/tests/x_window_test.h"
 
@@ -32,18 +34,9 @@ using namespace std::chrono_literals;
 using fixture::UiDriver;
 using fixture::UiWindow;
 using Json = nlohmann::json;
+using fixture::wait_until;
 
-constexpr const char* kTitle = "Zaro Download 0.5.2";
-
-template <class F>
-bool wait_until(F done, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
+constexpr std::string_view kTitle = fixture::kMainTitle;
 
 const fixture::PanelEntry* by_label(const fixture::PanelEntry& menu, std::string_view label) {
   for (const auto& e : menu.children) {
@@ -66,36 +59,26 @@ class TrayProgram : public zdtest::XWindowTest<> {
     fs::create_directories(home_);
   }
   void TearDown() override {
-    fixture::stop_child(pid_, 10s);
+    program_.stop();
     XWindowTest::TearDown();
   }
 
   UiWindow open(bool close_to_tray, bool with_session = false) {
-    const Json settings{{"language_asked", true}, {"show_start_dialog", false}, {"close_to_tray", close_to_tray}};
-    fixture::write_text_file(dir_ / "downloads.json",
-                             Json{{"version", 3}, {"next_id", 1}, {"items", Json::array()}, {"settings", settings}}.dump());
-    std::vector<std::string> args{"/usr/bin/env", "HOME=" + home_.string(), "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
-                                  "VORQ_TEST_DRIVER=1", "VORQ_TEST_TRAY=1", ZD_PROGRAM};
+    fixture::write_list_file(dir_, Json::array(), {{"show_start_dialog", false}, {"close_to_tray", close_to_tray}});
+    std::vector<std::string> args;
     if (with_session) args.emplace_back("--startup");
-    pid_ = fixture::spawn_child(std::move(args), dir_ / "program.log", "");
-    auto connected = UiDriver::connect(dir_ / "test-driver.sock");
-    if (!connected) {
-      ADD_FAILURE() << connected.error() << "\n" << log();
-      return {};
-    }
-    driver_.emplace(std::move(*connected));
-    const auto window = driver_->wait_for_window(kTitle);
-    if (!window) ADD_FAILURE() << "no window titled " << kTitle << "\n" << log();
+    const auto window = program_.open({ZD_PROGRAM, dir_, home_, {"VORQ_TEST_TRAY=1"}, args});
+    driver_ = program_.running() ? &program_.driver() : nullptr;
     return window.value_or(UiWindow{});
   }
 
-  std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
+  std::string log() { return program_.log(); }
   bool logged(const std::string& line) {
     return wait_until([&] { return log().find(line) != std::string::npos; }, 60s);
   }
 
   unsigned long x11_window() {
-    const std::string found = run_tool({"/usr/bin/xdotool", "search", "--sync", "--name", std::string("^") + kTitle + "$"});
+    const std::string found = run_tool({"/usr/bin/xdotool", "search", "--sync", "--name", "^" + std::string(kTitle) + "$"});
     return std::strtoul(found.c_str(), nullptr, 10);
   }
   bool mapped(unsigned long window) {
@@ -107,21 +90,16 @@ class TrayProgram : public zdtest::XWindowTest<> {
     return viewable;
   }
 
-  std::optional<int> wait_for_exit(std::chrono::milliseconds limit = 30s) {
-    int status = 0;
-    if (!wait_until([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, limit)) return std::nullopt;
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
+  std::optional<int> wait_for_exit(std::chrono::milliseconds limit = 30s) { return program_.wait_for_exit(limit); }
 
   Json saved_settings() {
-    const Json list = Json::parse(fixture::read_text_file(dir_ / "downloads.json"), nullptr, false);
+    const Json list = program_.saved_list();
     return list.is_discarded() ? Json() : list.value("settings", Json());
   }
 
   fs::path home_;
-  pid_t pid_ = -1;
-  std::optional<UiDriver> driver_;
+  fixture::ProgramWindow program_;
+  UiDriver* driver_ = nullptr;
 };
 
 TEST_F(TrayProgram, CloseHidesToTheIconWhichShowsTheWindowAndRunsItsMenu) {
