@@ -26,6 +26,8 @@
 #include "testing/hand.h"
 #include "testing/openbox.h"
 #include "testing/ui_driver.h"
+#include "testing/program_window.h"
+#include "testing/window_test.h"
 #include "ui/tests/x_window_test.h"
 
 namespace {
@@ -37,22 +39,12 @@ using fixture::UiNode;
 using fixture::UiWindow;
 using widgets::NodeRole;
 using Json = nlohmann::json;
+using fixture::wait_until;
 
-constexpr const char* kMainTitle = "Zaro Download 0.5.2";
 constexpr const char* kTargetTitle = "Zaro Download drop target";
 // The drop target's place (points = pixels at 100 %) and the main window's.
 constexpr int kTargetX = 1000, kTargetY = 600;
 constexpr int kMainX = 20, kMainY = 450;
-
-template <class F>
-bool wait_until(F done, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
 
 class DropProgram : public zdtest::XWindowTest<> {
  protected:
@@ -65,48 +57,35 @@ class DropProgram : public zdtest::XWindowTest<> {
     fs::create_directories(home_);
   }
   void TearDown() override {
-    fixture::stop_child(pid_, 10s);
+    program_.stop();
     XWindowTest::TearDown();
   }
 
   void write_settings(const Json& extra) {
-    Json settings{{"language_asked", true},
-                  {"show_start_dialog", false},
+    Json settings{{"show_start_dialog", false},
                   {"drop_target", true},
                   {"drop_target_pos", {kTargetX, kTargetY}},
                   {"window", {kMainX, kMainY, 700, 300}}};
     if (extra.is_object()) settings.update(extra);
-    const Json list{{"version", 3}, {"next_id", 1}, {"items", Json::array()}, {"settings", settings}};
-    fixture::write_text_file(dir_ / "downloads.json", list.dump());
+    fixture::write_list_file(dir_, Json::array(), settings);
   }
 
   // Starts the program; the drop target's window once it drew.
   std::optional<UiWindow> open(const std::vector<std::string>& env = {}, const std::vector<std::string>& args = {}) {
-    std::vector<std::string> c{"/usr/bin/env", "HOME=" + home_.string(), "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
-                               "VORQ_TEST_DRIVER=1"};
-    c.insert(c.end(), env.begin(), env.end());
-    c.push_back(ZD_PROGRAM);
-    c.insert(c.end(), args.begin(), args.end());
-    pid_ = fixture::spawn_child(c, dir_ / "program.log", "");
-    auto connected = UiDriver::connect(dir_ / "test-driver.sock");
-    if (!connected) {
-      ADD_FAILURE() << connected.error() << "\n" << log();
-      return std::nullopt;
-    }
-    driver_.emplace(std::move(*connected));
-    const auto target = driver_->wait_for_window(kTargetTitle);
-    main_ = driver_->wait_for_window(kMainTitle);
-    if (!main_) ADD_FAILURE() << "no main window\n" << log();
+    const auto target = program_.open({ZD_PROGRAM, dir_, home_, env, args}, kTargetTitle);
+    driver_ = program_.running() ? &program_.driver() : nullptr;
+    if (target) main_ = driver_->wait_for_window(fixture::kMainTitle);
+    if (target && !main_) ADD_FAILURE() << "no main window\n" << log();
     return target;
   }
 
-  std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
+  std::string log() { return program_.log(); }
   Json saved_settings() {
-    const Json list = Json::parse(fixture::read_text_file(dir_ / "downloads.json"), nullptr, false);
+    const Json list = program_.saved_list();
     return list.is_discarded() ? Json() : list["settings"];
   }
   bool saved_url(const std::string& url) {
-    const Json list = Json::parse(fixture::read_text_file(dir_ / "downloads.json"), nullptr, false);
+    const Json list = program_.saved_list();
     if (list.is_discarded()) return false;
     for (const Json& item : list["items"]) {
       if (item.value("url", "") == url) return true;
@@ -148,8 +127,8 @@ class DropProgram : public zdtest::XWindowTest<> {
   }
 
   fs::path home_;
-  pid_t pid_ = -1;
-  std::optional<UiDriver> driver_;
+  fixture::ProgramWindow program_;
+  UiDriver* driver_ = nullptr;
   std::optional<UiWindow> main_;
 };
 
@@ -363,7 +342,7 @@ TEST_F(DropProgram, ADoubleClickBringsTheMainWindowBack) {
   ASSERT_TRUE(target) << log();
   Display* x = XOpenDisplay(display().c_str());
   ASSERT_NE(x, nullptr);
-  const std::string found = run_tool({"/usr/bin/xdotool", "search", "--name", std::string("^") + kMainTitle + "$"});
+  const std::string found = run_tool({"/usr/bin/xdotool", "search", "--name", "^" + std::string(fixture::kMainTitle) + "$"});
   const ::Window main_window = std::strtoul(found.c_str(), nullptr, 10);
   ASSERT_NE(main_window, 0u) << found;
   const auto viewable = [&] {
@@ -387,42 +366,40 @@ TEST_F(DropProgram, ADoubleClickBringsTheMainWindowBack) {
 }
 
 // The drop target, its tooltip and its menu in three languages, light and dark.
-TEST_F(DropProgram, Screenshots) {
+class DropTargetLooks : public DropProgram, public testing::WithParamInterface<fixture::WindowLook> {};
+
+TEST_P(DropTargetLooks, Screenshots) {
   const fs::path shots = fs::path(ZD_DROPTARGET_ARTEFACTS);
   fs::create_directories(shots);
-  for (const char* language : {"en", "ar", "ja"}) {
-    for (const bool dark : {false, true}) {
-      SCOPED_TRACE(fmt::format("{} {}", language, dark ? "dark" : "light"));
-      // The tooltip and the menu row as the shipped catalogue of the language gives them.
-      const intl::LanguageIndex index = i18n::catalogue().find_language(language).index;
-      const std::string tip_text(i18n::catalogue().translate(index, "Drag links here to download them"));
-      const std::string hide_row(i18n::catalogue().translate_in_context(index, "menu", "Hide drop target"));
-      write_settings({{"language", language}, {"always_dark", dark}});
-      const auto target = open();
-      ASSERT_TRUE(target) << log();
-      const std::string name = fmt::format("{}-{}", language, dark ? "dark" : "light");
-      const std::string d = display();
-      fixture::xdotool(d, {"mousemove", "5", "795"});
-      fixture::xdotool(d, {"mousemove", std::to_string(kTargetX + 28), std::to_string(kTargetY + 28)});
-      const auto tip = driver_->wait_for_window("zarodownload tooltip");
-      ASSERT_TRUE(tip) << log();
-      EXPECT_TRUE(driver_->wait_for_node(*tip, NodeRole::text, tip_text));
-      EXPECT_TRUE(painted_screenshot(*target, shots / ("drop-target-" + name + ".png")));
-      EXPECT_TRUE(painted_screenshot(*tip, shots / ("drop-target-tooltip-" + name + ".png")));
-      // A click that reaches the window while its tooltip closes may go unseen on a loaded machine;
-      // a user would click again, and so does the test (three times at most).
-      std::optional<UiWindow> menu;
-      for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
-        fixture::xdotool(d, {"click", "3"});
-        menu = driver_->wait_for_window("zarodownload menu 0", 8s);
-      }
-      ASSERT_TRUE(menu) << log();
-      EXPECT_TRUE(driver_->wait_for_node(*menu, NodeRole::menu_item, hide_row));
-      EXPECT_TRUE(painted_screenshot(*menu, shots / ("drop-target-menu-" + name + ".png")));
-      driver_.reset();
-      fixture::stop_child(pid_, 10s);
-    }
+  const fixture::WindowLook& look = GetParam();
+  // The tooltip and the menu row as the shipped catalogue of the language gives them.
+  const intl::LanguageIndex index = i18n::catalogue().find_language(look.language).index;
+  const std::string tip_text(i18n::catalogue().translate(index, "Drag links here to download them"));
+  const std::string hide_row(i18n::catalogue().translate_in_context(index, "menu", "Hide drop target"));
+  write_settings(fixture::look_settings(look));
+  const auto target = open();
+  ASSERT_TRUE(target) << log();
+  const std::string d = display();
+  fixture::xdotool(d, {"mousemove", "5", "795"});
+  fixture::xdotool(d, {"mousemove", std::to_string(kTargetX + 28), std::to_string(kTargetY + 28)});
+  const auto tip = driver_->wait_for_window("zarodownload tooltip");
+  ASSERT_TRUE(tip) << log();
+  EXPECT_TRUE(driver_->wait_for_node(*tip, NodeRole::text, tip_text));
+  EXPECT_TRUE(painted_screenshot(*target, shots / look.file_name("drop-target")));
+  EXPECT_TRUE(painted_screenshot(*tip, shots / look.file_name("drop-target-tooltip")));
+  // A click that reaches the window while its tooltip closes may go unseen on a loaded machine;
+  // a user would click again, and so does the test (three times at most).
+  std::optional<UiWindow> menu;
+  for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
+    fixture::xdotool(d, {"click", "3"});
+    menu = driver_->wait_for_window("zarodownload menu 0", 8s);
   }
+  ASSERT_TRUE(menu) << log();
+  EXPECT_TRUE(driver_->wait_for_node(*menu, NodeRole::menu_item, hide_row));
+  EXPECT_TRUE(painted_screenshot(*menu, shots / look.file_name("drop-target-menu")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Looks, DropTargetLooks, testing::ValuesIn(fixture::looks({"en", "ar", "ja"})),
+                         fixture::look_name);
 
 }  // namespace

@@ -21,6 +21,8 @@
 #include "testing/nginx.h"
 #include "testing/pattern.h"
 #include "testing/ui_driver.h"
+#include "testing/program_window.h"
+#include "testing/window_test.h"
 #include "ui/tests/x_window_test.h"
 
 namespace {
@@ -33,17 +35,9 @@ using fixture::UiWindow;
 using widgets::NodeRole;
 using Json = nlohmann::json;
 
-constexpr const char* kTitle = "Zaro Download 0.5.2";
+constexpr std::string_view kTitle = fixture::kMainTitle;
 
-template <class F>
-bool wait_until(F done, std::chrono::milliseconds limit = 20s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
+using fixture::wait_until;
 
 // One download of the list as the test knows it, with the keys its columns sort by.
 struct Download {
@@ -122,11 +116,7 @@ class DownloadListProgram : public zdtest::XWindowTest<> {
     XWindowTest::TearDown();
   }
 
-  void stop() {
-    if (pid_ > 0) fixture::stop_child(pid_, 10s);
-    pid_ = -1;
-    driver_.reset();
-  }
+  void stop() { program_.stop(); }
 
   Json stored(const Download& d) const {
     const fs::path dest = home_ / "Downloads" / d.name;
@@ -152,7 +142,6 @@ class DownloadListProgram : public zdtest::XWindowTest<> {
   }
 
   void write_list(Json settings, const Json& columns = nullptr) {
-    settings["language_asked"] = true;
     settings["show_start_dialog"] = false;
     if (!settings.contains("window")) settings["window"] = {10, 10, 1100, 520};
     Json items = Json::array();
@@ -161,32 +150,22 @@ class DownloadListProgram : public zdtest::XWindowTest<> {
       items.push_back(stored(d));
       if (d.queued) queued.push_back(d.id);
     }
-    Json list{{"version", 3}, {"next_id", items.size() + 1}, {"items", items}, {"settings", settings}};
-    list["queues"] = Json::array({Json{{"name", "Main queue"}, {"files_at_once", 4}, {"items", queued}, {"sync", false}},
-                                  Json{{"name", "Sync"}, {"files_at_once", 4}, {"items", Json::array()}, {"sync", true}}});
-    if (!columns.is_null()) list["columns"] = columns;
-    fixture::write_text_file(dir_ / "downloads.json", list.dump());
+    Json more{{"queues", Json::array({Json{{"name", "Main queue"}, {"files_at_once", 4}, {"items", queued}, {"sync", false}},
+                                      Json{{"name", "Sync"}, {"files_at_once", 4}, {"items", Json::array()}, {"sync", true}}})}};
+    if (!columns.is_null()) more["columns"] = columns;
+    fixture::write_list_file(dir_, items, settings, more);
   }
 
   UiWindow open() {
-    std::vector<std::string> c{"/usr/bin/env", "HOME=" + home_.string(),
-                               "XDG_CONFIG_HOME=" + (home_ / ".config").string(), "VORQ_TEST_DRIVER=1", ZD_PROGRAM};
-    pid_ = fixture::spawn_child(c, dir_ / "program.log", "");
-    auto connected = UiDriver::connect(dir_ / "test-driver.sock");
-    if (!connected) {
-      ADD_FAILURE() << connected.error() << "\n" << log();
-      return {};
-    }
-    driver_.emplace(std::move(*connected));
-    const auto window = driver_->wait_for_window(kTitle);
-    if (!window) ADD_FAILURE() << "no window titled " << kTitle << "\n" << log();
+    const auto window = program_.open({ZD_PROGRAM, dir_, home_});
+    driver_ = program_.running() ? &program_.driver() : nullptr;
     const UiWindow w = window.value_or(UiWindow{});
     EXPECT_TRUE(wait_until([&] { return rows(w).size() == kDownloads.size(); })) << log();
     return w;
   }
 
-  std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
-  Json saved_list() { return Json::parse(fixture::read_text_file(dir_ / "downloads.json"), nullptr, false); }
+  std::string log() { return program_.log(); }
+  Json saved_list() { return program_.saved_list(); }
 
   // The list's rows of the last frame, top to bottom.
   std::vector<UiNode> rows(const UiWindow& w) {
@@ -241,7 +220,7 @@ class DownloadListProgram : public zdtest::XWindowTest<> {
   }
 
   std::string window_id() {
-    const std::string found = run_tool({"/usr/bin/xdotool", "search", "--sync", "--name", std::string("^") + kTitle + "$"});
+    const std::string found = run_tool({"/usr/bin/xdotool", "search", "--sync", "--name", "^" + std::string(kTitle) + "$"});
     return found.substr(0, found.find('\n'));
   }
   void pointer_to(float x, float y) {
@@ -266,9 +245,9 @@ class DownloadListProgram : public zdtest::XWindowTest<> {
   }
 
   fs::path home_;
-  pid_t pid_ = -1;
   std::optional<fixture::NginxServer> nginx_;
-  std::optional<UiDriver> driver_;
+  fixture::ProgramWindow program_;
+  UiDriver* driver_ = nullptr;
 };
 
 TEST_F(DownloadListProgram, EveryColumnSortsBothWaysAndEqualKeysKeepTheListOrder) {
@@ -299,7 +278,7 @@ TEST_F(DownloadListProgram, EveryColumnSortsBothWaysAndEqualKeysKeepTheListOrder
   EXPECT_TRUE(wait_until([&] {
     const Json list = saved_list();
     return list.contains("columns") && list["columns"]["sort"] == Json::array({2, true});
-  })) << fixture::read_text_file(dir_ / "downloads.json");
+  })) << saved_list().dump();
 }
 
 // The funnel of a header cell (clicked near its right end) opens the column's popup; its check
@@ -525,7 +504,7 @@ TEST_F(DownloadListProgram, ColumnsSurviveARestart) {
     if (!list.contains("columns")) return false;
     columns = list["columns"];
     return columns["order"][0] == 3 && columns["visible"][7] == false && columns["widths"][2].get<double>() >= 110;
-  })) << fixture::read_text_file(dir_ / "downloads.json");
+  })) << saved_list().dump();
   stop();
 
   w = open();
@@ -539,29 +518,27 @@ TEST_F(DownloadListProgram, ColumnsSurviveARestart) {
 
 // The list of the running program, light and dark, sorted, with a selection (the other
 // languages: download_list_languages_test, which brings its own translations).
-TEST_F(DownloadListProgram, ScreenshotsLightAndDark) {
-  const fs::path artefacts = fs::path(ZD_LIST_ARTEFACTS);
-  fs::create_directories(artefacts);
-  for (const bool dark : {false, true}) {
-    SCOPED_TRACE(dark ? "dark" : "light");
-    const Json columns{{"order", {9, 0, 1, 2, 3, 4, 5, 10, 11, 6, 8, 7}},
-                       {"widths", {150, 20, 75, 65, 75, 95, 65, 200, 145, 62, 64, 92}},
-                       {"visible", Json::array({true, true, true, true, true, true, true, true, true, true, true, true})},
-                       {"sort", {0, true}}};
-    write_list(Json{{"always_dark", dark}, {"window", {10, 10, 1000, 420}}}, columns);
-    const UiWindow w = open();
-    const auto first = row(w, "Alpha.zip");
-    ASSERT_TRUE(first) << log();
-    click(*first);
-    EXPECT_TRUE(wait_until([&] { return selected_names(w) == std::vector<std::string>{"Alpha.zip"}; }));
-    const auto source = header(w, 9), name = header(w, 0);
-    ASSERT_TRUE(source && name);
-    EXPECT_LT(source->rect.x, name->rect.x);
-    EXPECT_TRUE(driver_->send_key(w, "Escape"));
-    const fs::path shot = artefacts / fmt::format("list-program-{}.png", dark ? "dark" : "classic");
-    EXPECT_TRUE(driver_->screenshot(w, shot));
-    stop();
-  }
+class DownloadListProgramLooks : public DownloadListProgram, public testing::WithParamInterface<fixture::WindowLook> {};
+
+TEST_P(DownloadListProgramLooks, Screenshots) {
+  const Json columns{{"order", {9, 0, 1, 2, 3, 4, 5, 10, 11, 6, 8, 7}},
+                     {"widths", {150, 20, 75, 65, 75, 95, 65, 200, 145, 62, 64, 92}},
+                     {"visible", Json::array({true, true, true, true, true, true, true, true, true, true, true, true})},
+                     {"sort", {0, true}}};
+  write_list(Json{{"always_dark", GetParam().dark}, {"window", {10, 10, 1000, 420}}}, columns);
+  const UiWindow w = open();
+  const auto first = row(w, "Alpha.zip");
+  ASSERT_TRUE(first) << log();
+  click(*first);
+  EXPECT_TRUE(wait_until([&] { return selected_names(w) == std::vector<std::string>{"Alpha.zip"}; }));
+  const auto source = header(w, 9), name = header(w, 0);
+  ASSERT_TRUE(source && name);
+  EXPECT_LT(source->rect.x, name->rect.x);
+  EXPECT_TRUE(driver_->send_key(w, "Escape"));
+  fs::create_directories(ZD_LIST_ARTEFACTS);
+  EXPECT_TRUE(driver_->screenshot(w, fs::path(ZD_LIST_ARTEFACTS) / GetParam().file_name("list-program")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Looks, DownloadListProgramLooks, testing::ValuesIn(fixture::looks({"en"})), fixture::look_name);
 
 }  // namespace

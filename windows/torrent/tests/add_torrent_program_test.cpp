@@ -36,6 +36,8 @@
 #include "testing/ui_driver.h"
 #include "torrent/torrent_create.h"
 #include "torrent/trackers.h"
+#include "testing/program_window.h"
+#include "testing/window_test.h"
 #include "ui/tests/x_window_test.h"
 
 namespace {
@@ -47,23 +49,14 @@ using fixture::UiNode;
 using fixture::UiWindow;
 using widgets::NodeRole;
 using Json = nlohmann::json;
+using fixture::wait_until;
 
-constexpr const char* kMainTitle = "Zaro Download 0.5.2";
+constexpr std::string_view kMainTitle = fixture::kMainTitle;
 constexpr const char* kAddTitle = "Add torrent";
 constexpr const char* kExistingTitle = "Files already there";
 // Every file fills whole 2 MiB pieces, so an unticked file shares no piece with a ticked one.
 constexpr std::uint64_t kMiB = 1024 * 1024;
 constexpr std::uint64_t kTwo = 2 * kMiB, kNotes = 2 * kMiB, kOne = 4 * kMiB;
-
-template <class F>
-bool wait_until(F done, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
 
 bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
@@ -264,40 +257,19 @@ class AddTorrentProgram : public zdtest::XWindowTest<> {
     fixture::write_pattern_file(under / "Set" / "one.bin", kOne);
   }
 
-  std::vector<std::string> command(const std::vector<std::string>& args) {
-    std::vector<std::string> c{"/usr/bin/env", "HOME=" + home_.string(), "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
-                               "VORQ_TEST_DRIVER=1", ZD_PROGRAM};
-    c.insert(c.end(), args.begin(), args.end());
-    return c;
-  }
-
   // The program with an empty list; the torrent session looks for peers only where it is told.
   void open(Json settings = Json::object()) {
-    settings["language_asked"] = true;
     settings["torrent_dht"] = false;
     settings["torrent_lsd"] = false;
     settings["torrent_upnp"] = false;
     settings["torrent_port"] = program_port_;
-    Json list{{"version", 3}, {"next_id", 1}, {"items", Json::array()}, {"settings", settings}};
-    fixture::write_text_file(dir_ / "downloads.json", list.dump());
-    pid_ = fixture::spawn_child(command({}), dir_ / "program.log", "");
-    auto connected = UiDriver::connect(dir_ / "test-driver.sock");
-    ASSERT_TRUE(connected) << connected.error() << "\n" << log();
-    driver_.emplace(std::move(*connected));
-    ASSERT_TRUE(driver_->wait_for_window(kMainTitle)) << log();
+    fixture::write_list_file(dir_, Json::array(), settings);
+    ASSERT_TRUE(program_.open({ZD_PROGRAM, dir_, home_}));
+    driver_ = &program_.driver();
   }
-  void stop() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      fixture::stop_child(pid_, 10s);
-      pid_ = -1;
-    }
-    driver_.reset();
-  }
+  void stop() { program_.stop(); }
   // A second start of the program hands `what` (a magnet link or a .torrent file) to the first.
-  void hand_over(const std::string& what) {
-    EXPECT_EQ(fixture::run_child(command({what}), dir_ / "second.log", ""), 0) << fixture::read_text_file(dir_ / "second.log");
-  }
+  void hand_over(const std::string& what) { program_.start_again({what}); }
 
   // aria2c sharing the given torrents from the seed folder; it asks their trackers every second.
   // A port another process took between its choice and aria2c's bind is chosen again.
@@ -354,15 +326,7 @@ class AddTorrentProgram : public zdtest::XWindowTest<> {
     }
     return out;
   }
-  bool closed(const char* title) {
-    return wait_until(
-        [&] {
-          for (const auto& w : driver_->windows())
-            if (w.title == title) return false;
-          return true;
-        },
-        20s);
-  }
+  bool closed(const std::string& title) { return fixture::window_gone(*driver_, title); }
   void shoot(const UiWindow& w, const fs::path& png) {
     const auto frames = [&] {
       for (const UiWindow& o : driver_->windows())
@@ -378,13 +342,13 @@ class AddTorrentProgram : public zdtest::XWindowTest<> {
     Json list;
     wait_until(
         [&] {
-          list = Json::parse(fixture::read_text_file(dir_ / "downloads.json"), nullptr, false);
+          list = program_.saved_list();
           return !list.is_discarded() && holds(list);
         },
         limit);
     return list;
   }
-  std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
+  std::string log() { return program_.log(); }
 
   std::string magnet(std::uint16_t peer) const {
     return "magnet:?xt=urn:btih:" + hash_ + "&dn=Set&x.pe=127.0.0.1:" + std::to_string(peer);
@@ -394,8 +358,9 @@ class AddTorrentProgram : public zdtest::XWindowTest<> {
   fs::path home_, seed_, torrent_file_;
   std::string hash_;
   std::uint16_t port_ = fixture::free_loopback_port(), program_port_ = fixture::free_loopback_port();
-  pid_t pid_ = -1, seeder_ = -1;
-  std::optional<UiDriver> driver_;
+  pid_t seeder_ = -1;
+  fixture::ProgramWindow program_;
+  UiDriver* driver_ = nullptr;
 };
 
 // One start of the program against an aria2c seeder. A magnet link through a relay that holds the
@@ -724,63 +689,65 @@ TEST_F(AddTorrentKeys, EnterAndEscapeAnswerNoToFilesAlreadyThere) {
   EXPECT_TRUE(fixture::file_matches_pattern(home_ / "Downloads" / "Torrents" / "Set" / "one.bin", kOne));
 }
 
+// The folder, inner folder and file names of a look's torrent, in its script.
+struct ScriptNames {
+  std::string folder, inner, file;
+};
+ScriptNames names_in(std::string_view language) {
+  if (language == "ar") return {"صور العطلة", "اليوم الأول", "ملاحظات.txt"};
+  if (language == "ja") return {"休暇の写真", "一日目", "メモ.txt"};
+  return {"Holiday photos", "day one", "notes.txt"};
+}
+
 // The windows with names in three scripts, light and dark, for a reader to look at.
-TEST_F(AddTorrentProgram, ScreenshotsInThreeScriptsLightAndDark) {
+class AddTorrentLooks : public AddTorrentProgram, public testing::WithParamInterface<fixture::WindowLook> {};
+
+TEST_P(AddTorrentLooks, Screenshots) {
   const fs::path artefacts = fs::path(ZD_TORRENT_ARTEFACTS);
   fs::create_directories(artefacts);
-  struct Look {
-    const char* language;
-    bool dark;
-    std::string folder, inner, file;
-  };
-  const std::vector<Look> looks{{"en", false, "Holiday photos", "day one", "notes.txt"},
-                                {"ar", false, "صور العطلة", "اليوم الأول", "ملاحظات.txt"},
-                                {"ja", false, "休暇の写真", "一日目", "メモ.txt"}};
-  for (const bool dark : {false, true}) {
-    for (const Look& look : looks) {
-      const std::string tag = fmt::format("{}-{}", look.language, dark ? "dark" : "light");
-      SCOPED_TRACE(tag);
-      // A torrent of names in the script, its files already in the Torrents folder.
-      const fs::path content = dir_ / ("content-" + tag) / look.folder;
-      fs::create_directories(content / look.inner);
-      fixture::write_pattern_file(content / look.inner / "IMG_0001.jpg", 300'000);
-      fixture::write_pattern_file(content / look.file, 1'000);
-      const auto made = torrent::create_torrent(content);
-      ASSERT_TRUE(made);
-      const fs::path file = dir_ / (tag + ".torrent");
-      fixture::write_text_file(file, made->bytes);
-      fs::create_directories(home_ / "Downloads" / "Torrents" / look.folder);
-      fs::copy(content, home_ / "Downloads" / "Torrents" / look.folder,
-               fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  const fixture::WindowLook& look = GetParam();
+  const ScriptNames names = names_in(look.language);
+  // A torrent of names in the script, its files already in the Torrents folder.
+  const fs::path content = dir_ / "content" / names.folder;
+  fs::create_directories(content / names.inner);
+  fixture::write_pattern_file(content / names.inner / "IMG_0001.jpg", 300'000);
+  fixture::write_pattern_file(content / names.file, 1'000);
+  const auto made = torrent::create_torrent(content);
+  ASSERT_TRUE(made);
+  const fs::path file = dir_ / (look.name() + ".torrent");
+  fixture::write_text_file(file, made->bytes);
+  fs::create_directories(home_ / "Downloads" / "Torrents" / names.folder);
+  fs::copy(content, home_ / "Downloads" / "Torrents" / names.folder,
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 
-      // The program speaks the language from the catalogues it ships.
-      const auto tr = [&](std::string_view english) {
-        return std::string(i18n::catalogue().translate(i18n::catalogue().find_language(look.language).index, english));
-      };
-      const std::string add_title = tr(kAddTitle);
-      open(Json{{"language", look.language}, {"always_dark", dark}});
-      hand_over(magnet());
-      auto w = driver_->wait_for_window(add_title);
-      ASSERT_TRUE(w) << log();
-      ASSERT_TRUE(node(*w, NodeRole::button, tr("Stop")));
-      shoot(*w, artefacts / fmt::format("add-torrent-search-{}.png", tag));
-      ASSERT_TRUE(press(*w, NodeRole::button, tr("Cancel")));
-      ASSERT_TRUE(closed(add_title.c_str()));
-      hand_over(file.string());
-      w = driver_->wait_for_window(add_title);
-      ASSERT_TRUE(w);
-      ASSERT_TRUE(wait_until([&] { return tree_rows(*w).size() == 4; }, 60s)) << ::testing::PrintToString(tree_rows(*w));
-      ASSERT_TRUE(press(*w, NodeRole::check_box, look.file));
-      ASSERT_TRUE(node(*w, NodeRole::check_box, look.file, [](const UiNode& n) { return !n.checked.value_or(true); }));
-      shoot(*w, artefacts / fmt::format("add-torrent-{}.png", tag));
-      ASSERT_TRUE(press(*w, NodeRole::button, tr("Download Now")));
-      const auto ask = driver_->wait_for_window(tr(kExistingTitle));
-      ASSERT_TRUE(ask);
-      shoot(*ask, artefacts / fmt::format("add-torrent-existing-{}.png", tag));
-      ASSERT_TRUE(press(*ask, NodeRole::button, tr("No")));
-      stop();
-    }
-  }
+  // The program speaks the language from the catalogues it ships.
+  const auto tr = [&](std::string_view english) {
+    return std::string(i18n::catalogue().translate(i18n::catalogue().find_language(look.language).index, english));
+  };
+  const std::string add_title = tr(kAddTitle);
+  open(fixture::look_settings(look));
+  hand_over(magnet());
+  auto w = driver_->wait_for_window(add_title);
+  ASSERT_TRUE(w) << log();
+  ASSERT_TRUE(node(*w, NodeRole::button, tr("Stop")));
+  shoot(*w, artefacts / look.file_name("add-torrent-search"));
+  ASSERT_TRUE(press(*w, NodeRole::button, tr("Cancel")));
+  ASSERT_TRUE(closed(add_title));
+  hand_over(file.string());
+  w = driver_->wait_for_window(add_title);
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(wait_until([&] { return tree_rows(*w).size() == 4; }, 60s)) << ::testing::PrintToString(tree_rows(*w));
+  ASSERT_TRUE(press(*w, NodeRole::check_box, names.file));
+  ASSERT_TRUE(node(*w, NodeRole::check_box, names.file, [](const UiNode& n) { return !n.checked.value_or(true); }));
+  shoot(*w, artefacts / look.file_name("add-torrent"));
+  ASSERT_TRUE(press(*w, NodeRole::button, tr("Download Now")));
+  const auto ask = driver_->wait_for_window(tr(kExistingTitle));
+  ASSERT_TRUE(ask);
+  shoot(*ask, artefacts / look.file_name("add-torrent-existing"));
+  ASSERT_TRUE(press(*ask, NodeRole::button, tr("No")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Looks, AddTorrentLooks, testing::ValuesIn(fixture::looks({"en", "ar", "ja"})),
+                         fixture::look_name);
 
 }  // namespace

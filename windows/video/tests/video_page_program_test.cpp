@@ -23,6 +23,8 @@
 #include "testing/nginx.h"
 #include "testing/ui_driver.h"
 #include "tools/registry/registry.h"
+#include "testing/program_window.h"
+#include "testing/window_test.h"
 #include "ui/tests/x_window_test.h"
 
 namespace {
@@ -34,20 +36,11 @@ using fixture::UiNode;
 using fixture::UiWindow;
 using widgets::NodeRole;
 using Json = nlohmann::json;
+using fixture::wait_until;
 
-constexpr const char* kTitle = "Zaro Download 0.5.2";
+constexpr std::string_view kTitle = fixture::kMainTitle;
 constexpr const char* kMenu = "zarodownload menu 0";
 constexpr const char* kVideoTitle = "Download video from a page";
-
-template <class F>
-bool wait_until(F done, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
 
 void make_clip(const fs::path& file, int seconds) {
   const std::string cmd = fmt::format(
@@ -98,41 +91,24 @@ class VideoPageProgram : public zdtest::XWindowTest<> {
     XWindowTest::TearDown();
   }
 
-  void stop() {
-    if (pid_ > 0) ::kill(pid_, SIGTERM);
-    fixture::stop_child(pid_, 10s);
-    pid_ = -1;
-    driver_.reset();
-  }
-  std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
-  Json saved_list() { return Json::parse(fixture::read_text_file(dir_ / "downloads.json"), nullptr, false); }
+  void stop() { program_.stop(); }
+  std::string log() { return program_.log(); }
+  Json saved_list() { return program_.saved_list(); }
 
-  std::vector<std::string> command(const std::vector<std::string>& args) {
-    std::vector<std::string> c{"/usr/bin/env", "HOME=" + home_.string(),
-                               "XDG_CONFIG_HOME=" + (home_ / ".config").string(), "VORQ_TEST_DRIVER=1", ZD_PROGRAM};
-    c.insert(c.end(), args.begin(), args.end());
-    return c;
-  }
   // A second start of the program asks the running one for a screen.
   std::optional<UiWindow> show(const std::string& screen) {
-    if (fixture::run_child(command({"-show", screen}), dir_ / "second.log", "") != 0) return std::nullopt;
+    if (program_.start_again({"-show", screen}) != 0) return std::nullopt;
     return driver_->wait_for_window(kVideoTitle);
   }
 
   // Starts the program with these settings and opens the video window from the Tasks menu.
   std::optional<UiWindow> open(const Json& settings, bool from_menu = true) {
-    fs::remove(dir_ / "downloads.json");
     Json all = settings;
-    all["language_asked"] = true;
     all["show_start_dialog"] = false;
     all["queue_panel_later"] = false;
-    fixture::write_text_file(dir_ / "downloads.json",
-                             Json{{"version", 3}, {"next_id", 1}, {"items", Json::array()}, {"settings", all}}.dump());
-    pid_ = fixture::spawn_child(command({}), dir_ / "program.log", "");
-    auto connected = UiDriver::connect(dir_ / "test-driver.sock");
-    if (!connected) return std::nullopt;
-    driver_.emplace(std::move(*connected));
-    main_ = driver_->wait_for_window(kTitle);
+    fixture::write_list_file(dir_, Json::array(), all);
+    main_ = program_.open({ZD_PROGRAM, dir_, home_});
+    driver_ = program_.running() ? &program_.driver() : nullptr;
     if (!main_ || !from_menu) return main_;
     return open_from_menu();
   }
@@ -207,10 +183,10 @@ class VideoPageProgram : public zdtest::XWindowTest<> {
   }
 
   std::optional<fixture::NginxServer> nginx_;
-  std::optional<UiDriver> driver_;
+  fixture::ProgramWindow program_;
+  UiDriver* driver_ = nullptr;
   std::optional<UiWindow> main_;
   fs::path home_, out_;
-  pid_t pid_ = -1;
 };
 
 TEST_F(VideoPageProgram, AChosenFormatIsDownloadedUnderTheGivenName) {
@@ -245,7 +221,7 @@ TEST_F(VideoPageProgram, AChosenFormatIsDownloadedUnderTheGivenName) {
 
   const Json items =
       saved_items([](const Json& items) { return items.size() == 1 && items[0].value("status", "") == "Complete"; });
-  ASSERT_EQ(items.size(), 1u) << fixture::read_text_file(dir_ / "downloads.json") << log();
+  ASSERT_EQ(items.size(), 1u) << saved_list().dump() << log();
   EXPECT_EQ(items[0]["status"], "Complete") << items.dump() << log();
   EXPECT_EQ(items[0]["category"], "Video");
   EXPECT_EQ(fs::path(items[0]["dest"].get<std::string>()), out_ / "my clip.mp4");
@@ -308,7 +284,7 @@ TEST_F(VideoPageProgram, OnlyTheTickedEntriesOfAPlaylistAreAdded) {
       if (i.value("status", "") != "Complete") return false;
     return true;
   });
-  ASSERT_EQ(items.size(), 2u) << fixture::read_text_file(dir_ / "downloads.json") << log();
+  ASSERT_EQ(items.size(), 2u) << saved_list().dump() << log();
   const fs::path list = out_ / "Three clips_ take 1_2";
   std::vector<std::string> pages;
   for (const Json& item : items) {
@@ -407,7 +383,7 @@ TEST_F(VideoPageProgram, TheChosenSubtitlesLandBesideTheVideoAndAPageWithoutOneS
 
   const Json items_saved =
       saved_items([](const Json& items) { return items.size() == 1 && items[0].value("status", "") == "Complete"; });
-  ASSERT_EQ(items_saved.size(), 1u) << fixture::read_text_file(dir_ / "downloads.json") << log();
+  ASSERT_EQ(items_saved.size(), 1u) << saved_list().dump() << log();
   EXPECT_EQ(items_saved[0]["status"], "Complete") << items_saved.dump() << log();
   EXPECT_EQ(items_saved[0]["video"]["subs"]["langs"], Json::array({"en"})) << items_saved.dump();
   EXPECT_TRUE(fs::exists(out_ / "talk.mp4"));
@@ -440,7 +416,7 @@ TEST_F(VideoPageProgram, TheChosenSubtitlesLandBesideTheVideoAndAPageWithoutOneS
   ASSERT_TRUE(closed(kVideoTitle));
   EXPECT_TRUE(logged("GET /plain.html"));
   stop();
-  EXPECT_EQ(saved_list()["items"].size(), 1u) << fixture::read_text_file(dir_ / "downloads.json");
+  EXPECT_EQ(saved_list()["items"].size(), 1u) << saved_list().dump();
 }
 
 // The built-in sample pages: a talk with subtitles, and a playlist with a private entry whose
@@ -474,7 +450,7 @@ TEST_F(VideoPageProgram, SamplePagesOpenAsIfLookedUp) {
   ASSERT_TRUE(press(*w, NodeRole::button, "Later"));
   ASSERT_TRUE(closed(kVideoTitle)) << log();
   const Json waiting = saved_items([](const Json& items) { return items.size() == 1; });
-  ASSERT_EQ(waiting.size(), 1u) << fixture::read_text_file(dir_ / "downloads.json") << log();
+  ASSERT_EQ(waiting.size(), 1u) << saved_list().dump() << log();
   EXPECT_EQ(waiting[0].value("size", std::uint64_t{0}), 61'000'000u) << waiting.dump();
   EXPECT_EQ(waiting[0].value("status", ""), "Queued") << waiting.dump();
   EXPECT_EQ(waiting[0]["video"]["selector"], "bv*[height=360]+ba/b[height=360]") << waiting.dump();
@@ -510,7 +486,7 @@ TEST_F(VideoPageProgram, SamplePagesOpenAsIfLookedUp) {
     ASSERT_TRUE(press(*w, NodeRole::button, "Later"));
     ASSERT_TRUE(closed(kVideoTitle)) << log();
     const Json added = saved_items([](const Json& items) { return items.size() == 3; });
-    ASSERT_EQ(added.size(), 3u) << fixture::read_text_file(dir_ / "downloads.json") << log();
+    ASSERT_EQ(added.size(), 3u) << saved_list().dump() << log();
     std::vector<std::pair<std::string, fs::path>> listed;
     for (std::size_t i = 1; i < added.size(); ++i) {
       listed.emplace_back(added[i]["url"].get<std::string>(), added[i]["dest"].get<std::string>());
@@ -531,31 +507,32 @@ TEST_F(VideoPageProgram, SamplePagesOpenAsIfLookedUp) {
 
 // The real program's window, light and dark, with a looked-up video and a looked-up list, for a
 // reader to look at (no translation ships yet: the other scripts are shot in the window test).
-TEST_F(VideoPageProgram, ScreenshotsLightAndDark) {
-  for (const auto& [language, dark] : std::vector<std::pair<std::string, bool>>{{"en", false}, {"en", true}}) {
-    const std::string tag = fmt::format("{}-{}", language, dark ? "dark" : "light");
-    SCOPED_TRACE(tag);
-    const auto w = open(Json{{"language", language}, {"always_dark", dark}});
-    ASSERT_TRUE(w) << log();
-    std::optional<UiNode> box;
-    for (const UiNode& n : driver_->nodes(*w))
-      if (n.role == NodeRole::edit && !box) box = n;
-    ASSERT_TRUE(box);
-    ASSERT_TRUE(driver_->set_value(*w, *box, nginx_->url(tag.ends_with("dark") ? "/show.html" : "/clip.mp4")));
-    std::optional<UiNode> look;
-    (void)wait_until(
-        [&] {
-          for (const UiNode& n : driver_->nodes(*w))
-            if (n.role == NodeRole::button && n.enabled && n.is_default) look = n;
-          return look.has_value();
-        },
-        30s);
-    ASSERT_TRUE(look);
-    ASSERT_TRUE(driver_->press(*w, *look));
-    ASSERT_FALSE(rows(*w, tag.ends_with("dark") ? 3 : 1).empty()) << log();
-    EXPECT_TRUE(shot(*w, fmt::format("video-page-{}.png", tag)));
-    stop();
-  }
+class VideoPageLooks : public VideoPageProgram, public testing::WithParamInterface<fixture::WindowLook> {};
+
+// A looked-up video in the light theme, a looked-up list in the dark one.
+TEST_P(VideoPageLooks, Screenshots) {
+  const bool dark = GetParam().dark;
+  const auto w = open(fixture::look_settings(GetParam()));
+  ASSERT_TRUE(w) << log();
+  std::optional<UiNode> box;
+  for (const UiNode& n : driver_->nodes(*w))
+    if (n.role == NodeRole::edit && !box) box = n;
+  ASSERT_TRUE(box);
+  ASSERT_TRUE(driver_->set_value(*w, *box, nginx_->url(dark ? "/show.html" : "/clip.mp4")));
+  std::optional<UiNode> look;
+  (void)wait_until(
+      [&] {
+        for (const UiNode& n : driver_->nodes(*w))
+          if (n.role == NodeRole::button && n.enabled && n.is_default) look = n;
+        return look.has_value();
+      },
+      30s);
+  ASSERT_TRUE(look);
+  ASSERT_TRUE(driver_->press(*w, *look));
+  ASSERT_FALSE(rows(*w, dark ? 3 : 1).empty()) << log();
+  EXPECT_TRUE(shot(*w, GetParam().file_name("video-page")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Looks, VideoPageLooks, testing::ValuesIn(fixture::looks({"en"})), fixture::look_name);
 
 }  // namespace
