@@ -24,6 +24,15 @@ bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds dea
   return true;
 }
 
+namespace {
+
+std::vector<std::string>& sample_warnings() {
+  static std::vector<std::string> warnings;
+  return warnings;
+}
+
+}  // namespace
+
 bool install_sample_languages(const std::vector<SampleLanguage>& samples) {
   std::vector<intl::CatalogueSource> sources;
   std::vector<std::string> offered;
@@ -37,8 +46,12 @@ bool install_sample_languages(const std::vector<SampleLanguage>& samples) {
     sources.push_back({sample.code, shipped, sample.catalogue});
     offered.push_back(sample.code);
   }
-  return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), offered).catalogue);
+  auto built = intl::Catalogue::build(std::move(sources), offered);
+  sample_warnings() = std::move(built.warnings);
+  return i18n::install_catalogue(std::move(built.catalogue));
 }
+
+const std::vector<std::string>& sample_language_warnings() { return sample_warnings(); }
 
 void use_language(std::string_view code) {
   if (code == "en") {
@@ -141,6 +154,26 @@ std::expected<void, std::string> run_scripted_window(ScriptedFrame::Draw draw, S
   return run_window(
       [&](const window::CreationContext&) { return std::make_unique<ScriptedFrame>(std::move(draw), std::move(script)); },
       look, place);
+}
+
+void look_at(const LookAt& test, const WindowLook& look) {
+  const auto ran = run_scripted_window(
+      test.draw,
+      [&](ScriptedFrame& ui) {
+        UiDriver driver;
+        ui.on_ui(test.open);
+        const std::string title = ui.tr(test.title);
+        const auto window = driver.wait_for_window(title);
+        ASSERT_TRUE(window) << "no window \"" << title << "\"";
+        if (test.fits) {
+          EXPECT_EQ(texts_that_do_not_fit(driver, *window), std::vector<std::string>{});
+        }
+        EXPECT_TRUE(Screenshots(test.folder).take(driver, *window, look.file_name(test.stem)));
+        ASSERT_TRUE(driver.send_key(*window, "Escape"));
+        EXPECT_TRUE(window_gone(driver, title)) << "Escape left " << title << " open";
+      },
+      look, test.place);
+  ASSERT_TRUE(ran) << ran.error();
 }
 
 std::uint64_t frames_of(UiDriver& driver, std::string_view title) {

@@ -49,8 +49,13 @@ bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds dea
 
 // Sample translations for the tests' languages: each entry is a language's code and its catalogue
 // text (which must outlive the process's catalogue: a literal). Installed as the process's
-// catalogue when none was built yet, so a test program installs its samples while it starts:
-//   const bool kSamples = fixture::install_sample_languages({{"ar", kArabic}, {"ja", kJapanese}});
+// catalogue when none was built yet, so a test program installs its samples in its first test's
+// SetUp, before another test builds the catalogue of the build's own languages (built while the
+// program starts, before its main, the languages lack their plural rules):
+//   bool samples_installed() {
+//     static const bool installed = fixture::install_sample_languages({{"ar", kArabic}, {"ja", kJapanese}});
+//     return installed;
+//   }
 // False when a catalogue was there already.
 // With `over_shipped`, the sample lies over the shipped catalogue of its code: a text the sample
 // has no row for reads as the program ships it (install such samples once the tests run: the
@@ -61,6 +66,9 @@ struct SampleLanguage {
   bool over_shipped = false;
 };
 bool install_sample_languages(const std::vector<SampleLanguage>& samples);
+// What building the samples' catalogue warned of ("ar: no plural rules; ..."): a test that
+// installed samples expects none.
+[[nodiscard]] const std::vector<std::string>& sample_language_warnings();
 // The UI language by its code: "en", or one of the installed samples (a failure when it is not
 // installed). UI thread, or before a window runs.
 void use_language(std::string_view code);
@@ -160,6 +168,26 @@ using FrameMaker = std::function<std::unique_ptr<window::AppFrame>(const window:
 [[nodiscard]] std::expected<void, std::string> run_window(const FrameMaker& make,
                                                           const std::optional<WindowLook>& look = std::nullopt,
                                                           const WindowPlace& place = {});
+
+// A window's screenshot-and-languages test, for a window the main window's dialog pass draws:
+//   TEST_P(MyWindowLooks, Screenshot) {
+//     app::App app;
+//     fixture::look_at({.draw = [&] { mywin::run_my_window(app); }, .open = [&] { app.my_window.emplace(); },
+//                       .title = "My window", .folder = ZD_MY_ARTEFACTS, .stem = "my-window"}, GetParam());
+//   }
+// In `look`, `open` asks for the window on the UI thread; the window titled as the look's language
+// translates `title` is kept as "<stem>-<look>.png" in `folder`; with `fits` every text fits it;
+// Escape closes it.
+struct LookAt {
+  ScriptedFrame::Draw draw;
+  std::function<void()> open;
+  std::string_view title;
+  std::filesystem::path folder;
+  std::string_view stem;
+  bool fits = false;
+  WindowPlace place{};
+};
+void look_at(const LookAt& test, const WindowLook& look);
 
 // The frames a window has drawn so far (0 when it is not open): the first of that title, or that
 // window itself (whose title may change, as a progress window's does).

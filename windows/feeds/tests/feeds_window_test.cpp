@@ -10,9 +10,10 @@
 
 #include <fmt/format.h>
 
+#include "app/app.h"
 #include "app/feeds/feed_side.h"
-#include "testing/app_host.h"
 #include "testing/ui_driver.h"
+#include "testing/window_test.h"
 #include "ui/tests/x_window_test.h"
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/current_theme.h"
@@ -22,7 +23,6 @@ namespace feeds_window_test {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using fixture::AppHost;
 using fixture::UiDriver;
 using fixture::UiNode;
 using fixture::UiWindow;
@@ -79,15 +79,11 @@ constexpr std::string_view kJapanese =
     "\tAdd them without starting them\t開始せずに追加\n"
     "\tNone ticked: every feed.\t未選択: すべてのフィード\n";
 
-void use_language(const char* code) {
-  static const bool installed = [] {
-    std::vector<intl::CatalogueSource> sources{{"ar", {}, kArabic}, {"ja", {}, kJapanese}};
-    auto built = intl::Catalogue::build(std::move(sources), {"ar", "ja"});
-    for (const std::string& w : built.warnings) ADD_FAILURE() << w;
-    return i18n::install_catalogue(std::move(built.catalogue));
-  }();
-  (void)installed;
-  i18n::set_language(i18n::catalogue().find_language(code).index);
+// Installed by the first test, before anything builds the program's own catalogue (built while
+// the program starts, the languages would lack their plural rules).
+bool samples_installed() {
+  static const bool installed = fixture::install_sample_languages({{"ar", kArabic}, {"ja", kJapanese}});
+  return installed;
 }
 
 rss::Store sample_store() {
@@ -103,76 +99,56 @@ rss::Store sample_store() {
   return store;
 }
 
-class FeedsWindow : public zdtest::XWindowTest<> {
+class FeedsWindow : public zdtest::XWindowTest<>, public testing::WithParamInterface<fixture::WindowLook> {
  protected:
   FeedsWindow() : XWindowTest("feeds-window", true) {}
   void SetUp() override {
     XWindowTest::SetUp();
-    use_language("en");  // the sample catalogue goes in before the host starts
-  }
-  void TearDown() override {
-    use_language("en");
-    XWindowTest::TearDown();
+    ASSERT_TRUE(samples_installed());
+    EXPECT_EQ(fixture::sample_language_warnings(), std::vector<std::string>{});
   }
 };
 
-TEST_F(FeedsWindow, BothPagesInThreeLanguages) {
-  fs::create_directories(ZD_FEEDS_ARTEFACTS);
-  const bool dark_before = theme::exchange_dark_mode(false);
-  fixture::run_app_host([](app::App& a) { feedsdlg::run_feeds_window(a); }, [&](AppHost& host) {
+// Both pages over the sample store in each look; Escape closes the window and empties the slot.
+TEST_P(FeedsWindow, BothPages) {
+  const fixture::WindowLook& look = GetParam();
+  app::App app;
+  const auto ran = fixture::run_scripted_window([&] { feedsdlg::run_feeds_window(app); }, [&](fixture::ScriptedFrame& ui) {
     UiDriver driver;
-    for (const char* language : {"en", "ar", "ja"}) {
-      for (const bool dark : {false, true}) {
-        SCOPED_TRACE(fmt::format("{} {}", language, dark ? "dark" : "light"));
-        host.on_ui([&] {
-          use_language(language);
-          theme::exchange_dark_mode(dark);
-          window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
-            theme::apply_visuals(ui);
-            theme::sync_ctx_style(ui);
-          });
-          host.app.feeds = std::make_shared<app::FeedSide>();
-          host.app.feeds->store = sample_store();
-          host.app.feeds_window = app::new_feeds_window_state(host.app.feeds->store, false);
-        });
-        const std::string title = host.tr("RSS feeds");
-        if (std::string_view(language) != "en") EXPECT_NE(title, "RSS feeds");
-        const auto w = driver.wait_for_window(title);
-        ASSERT_TRUE(w);
-        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, "Show S01E01"));
-        const auto shot = [&](const std::string& name) {
-          std::uint64_t seen = 0;
-          for (const UiWindow& o : driver.windows())
-            if (o.title == title) seen = o.frames;
-          fixture::wait_until([&] {
-            return std::ranges::any_of(driver.windows(), [&](const UiWindow& o) { return o.title == title && o.frames >= seen + 3; });
-          }, 20s);
-          return driver.screenshot(*w, fs::path(ZD_FEEDS_ARTEFACTS) /
-                                           fmt::format("{}-{}-{}.png", name, language, dark ? "dark" : "light"));
-        };
-        ASSERT_TRUE(shot("host-feeds"));
-        const auto tab = driver.wait_for_node(*w, NodeRole::tab, host.tr("Download rules"));
-        ASSERT_TRUE(tab);
-        ASSERT_TRUE(driver.press(*w, *tab));
-        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, host.tr("New rule")));
-        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, "Night shows",
-                                         [](const UiNode& n) { return n.checked.value_or(false); }));
-        ASSERT_TRUE(shot("host-rules"));
-        if (std::string_view(language) == "en") {
-          // The help line under the episodes box is wrapped, not cut to one line.
-          const auto help = driver.wait_for_node(
-              *w, NodeRole::text,
-              "Words: all of them; | between alternatives; * and ?. Episodes: 1x2;1x5-8;2x1-. Each episode once.");
-          ASSERT_TRUE(help);
-          EXPECT_GE(help->rect.height, 2 * 14.0F) << "one line";
-        }
-        ASSERT_TRUE(driver.send_key(*w, "Escape"));
-        ASSERT_TRUE(fixture::wait_until([&] { return !host.on_ui([&] { return host.app.feeds_window.has_value(); }); }, 20s));
-      }
+    ui.on_ui([&] {
+      app.feeds = std::make_shared<app::FeedSide>();
+      app.feeds->store = sample_store();
+      app.feeds_window = app::new_feeds_window_state(app.feeds->store, false);
+    });
+    const std::string title = ui.tr("RSS feeds");
+    if (look.language != "en") {
+      EXPECT_NE(title, "RSS feeds");
     }
-    host.on_ui([] { theme::exchange_dark_mode(false); });
-  });
-  theme::exchange_dark_mode(dark_before);
+    const auto w = driver.wait_for_window(title);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::list_option, "Show S01E01"));
+    ASSERT_TRUE(fixture::Screenshots(ZD_FEEDS_ARTEFACTS).take(driver, *w, look.file_name("host-feeds")));
+    const auto tab = driver.wait_for_node(*w, NodeRole::tab, ui.tr("Download rules"));
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(driver.press(*w, *tab));
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, ui.tr("New rule")));
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, "Night shows",
+                                     [](const UiNode& n) { return n.checked.value_or(false); }));
+    ASSERT_TRUE(fixture::Screenshots(ZD_FEEDS_ARTEFACTS).take(driver, *w, look.file_name("host-rules")));
+    if (look.language == "en") {
+      // The help line under the episodes box is wrapped, not cut to one line.
+      const auto help = driver.wait_for_node(
+          *w, NodeRole::text,
+          "Words: all of them; | between alternatives; * and ?. Episodes: 1x2;1x5-8;2x1-. Each episode once.");
+      ASSERT_TRUE(help);
+      EXPECT_GE(help->rect.height, 2 * 14.0F) << "one line";
+    }
+    ASSERT_TRUE(driver.send_key(*w, "Escape"));
+    ASSERT_TRUE(fixture::wait_until([&] { return !ui.on_ui([&] { return app.feeds_window.has_value(); }); }, 20s));
+  }, look, {.position = {100, 80}});
+  ASSERT_TRUE(ran) << ran.error();
 }
+
+INSTANTIATE_TEST_SUITE_P(Looks, FeedsWindow, testing::ValuesIn(fixture::looks({"en", "ar", "ja"})), fixture::look_name);
 
 }  // namespace feeds_window_test

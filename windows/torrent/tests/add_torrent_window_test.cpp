@@ -23,6 +23,7 @@
 #include "testing/hand.h"
 #include "testing/openbox.h"
 #include "testing/ui_driver.h"
+#include "testing/window_test.h"
 #include "ui/tests/x_window_test.h"
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/current_theme.h"
@@ -33,6 +34,7 @@ namespace add_torrent_test {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using fixture::AppHost;
+using Host = fixture::WindowScript<app::App>;
 using fixture::UiDriver;
 using fixture::UiNode;
 using fixture::UiWindow;
@@ -99,73 +101,60 @@ std::shared_ptr<torrents::AddTorrentForm> listed_form(const fs::path& folder) {
   return form;
 }
 
-TEST_F(AddTorrentWindowHost, TranslatedAndMirroredInArabic) {
-  fs::create_directories(ZD_TORRENT_ARTEFACTS);
-  const bool dark_before = theme::exchange_dark_mode(false);
-  fixture::run_app_host([](app::App& a) { torrentdlg::run_add_torrent_window(a); }, [&](AppHost& host) {
+class AddTorrentWindowHostLooks : public AddTorrentWindowHost, public testing::WithParamInterface<fixture::WindowLook> {};
+
+TEST_P(AddTorrentWindowHostLooks, TranslatedAndMirrored) {
+  const std::string language = GetParam().language;
+  const std::string tag = GetParam().name();
+  app::App app;
+  const auto ran = fixture::run_scripted_window([&] { torrentdlg::run_add_torrent_window(app); }, [&](fixture::ScriptedFrame& ui) {
+    Host host{ui, app};
     UiDriver driver;
-    for (const char* language : {"en", "ar"}) {
-      for (const bool dark : {false, true}) {
-        const std::string tag = fmt::format("{}-{}", language, dark ? "dark" : "light");
-        SCOPED_TRACE(tag);
-        host.on_ui([&] {
-          use_language(language);
-          theme::exchange_dark_mode(dark);
-          window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
-            theme::apply_visuals(ui);
-            theme::sync_ctx_style(ui);
-          });
-          host.app.torrent_add_dialog = app::TorrentAddWindow{.form = listed_form(dir_ / "Downloads" / "Torrents")};
-        });
-        const auto w = driver.wait_for_window(host.tr("Add torrent"));
-        ASSERT_TRUE(w);
-        const auto summary = [&](std::uint64_t files, std::uint64_t size) {
-          return host.on_ui([&] {
-            const std::string count = intl::fill_placeholders(
-                i18n::catalogue().translate_plural(i18n::current_language(), files, "{n} file", "{n} files"),
-                {{"n", i18n::format_integer(files)}});
-            return intl::fill_placeholders(i18n::tr("Selected: {files}, {size}"),
-                                           {{"files", count}, {"size", i18n::format_size(size)}});
-          });
-        };
-        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, summary(3, 581'000)));
+    host.on_ui([&] {
+      host.app.torrent_add_dialog = app::TorrentAddWindow{.form = listed_form(dir_ / "Downloads" / "Torrents")};
+    });
+    const auto w = driver.wait_for_window(host.tr("Add torrent"));
+    ASSERT_TRUE(w);
+    const auto summary = [&](std::uint64_t files, std::uint64_t size) {
+      return host.on_ui([&] {
+        const std::string count = intl::fill_placeholders(
+            i18n::catalogue().translate_plural(i18n::current_language(), files, "{n} file", "{n} files"),
+            {{"n", i18n::format_integer(files)}});
+        return intl::fill_placeholders(i18n::tr("Selected: {files}, {size}"),
+                                       {{"files", count}, {"size", i18n::format_size(size)}});
+      });
+    };
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::text, summary(3, 581'000)));
 
-        // Unticking the note leaves the two photos; the top folder is then partly chosen.
-        const auto note = driver.wait_for_node(*w, NodeRole::check_box, "notes.txt");
-        ASSERT_TRUE(note);
-        ASSERT_TRUE(driver.press(*w, *note));
-        EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::text, summary(2, 580'000)));
-        EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, "Holiday photos",
-                                         [](const UiNode& n) { return !n.checked.value_or(true); }));
+    // Unticking the note leaves the two photos; the top folder is then partly chosen.
+    const auto note = driver.wait_for_node(*w, NodeRole::check_box, "notes.txt");
+    ASSERT_TRUE(note);
+    ASSERT_TRUE(driver.press(*w, *note));
+    EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::text, summary(2, 580'000)));
+    EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, "Holiday photos",
+                                     [](const UiNode& n) { return !n.checked.value_or(true); }));
 
-        // Right to left in Arabic: the address box left of its label's side, the boxes' marks
-        // right of the names, the default button at the left end of the row.
-        const auto edit = driver.wait_for_node(*w, NodeRole::edit, host.tr("Torrent"));
-        const auto look = driver.wait_for_node(*w, NodeRole::button, host.tr("Look up"));
-        const auto now = driver.wait_for_node(*w, NodeRole::button, host.tr("Download Now"));
-        const auto cancel = driver.wait_for_node(*w, NodeRole::button, host.tr("Cancel"));
-        ASSERT_TRUE(edit && look && now && cancel);
-        const bool rtl = std::string_view(language) == "ar";
-        EXPECT_EQ(look->rect.x < edit->rect.x, rtl) << "Look up sits after the address box";
-        EXPECT_EQ(cancel->rect.x < now->rect.x, rtl) << "Cancel ends the row of buttons";
-        EXPECT_TRUE(now->is_default);
+    // Right to left in Arabic: the address box left of its label's side, the boxes' marks
+    // right of the names, the default button at the left end of the row.
+    const auto edit = driver.wait_for_node(*w, NodeRole::edit, host.tr("Torrent"));
+    const auto look = driver.wait_for_node(*w, NodeRole::button, host.tr("Look up"));
+    const auto now = driver.wait_for_node(*w, NodeRole::button, host.tr("Download Now"));
+    const auto cancel = driver.wait_for_node(*w, NodeRole::button, host.tr("Cancel"));
+    ASSERT_TRUE(edit && look && now && cancel);
+    const bool rtl = language == "ar";
+    EXPECT_EQ(look->rect.x < edit->rect.x, rtl) << "Look up sits after the address box";
+    EXPECT_EQ(cancel->rect.x < now->rect.x, rtl) << "Cancel ends the row of buttons";
+    EXPECT_TRUE(now->is_default);
 
-        const std::uint64_t seen = w->frames;
-        fixture::wait_until([&] {
-          for (const UiWindow& o : driver.windows())
-            if (o.key == w->key && o.frames >= seen + 2) return true;
-          return false;
-        }, 20s);
-        EXPECT_TRUE(driver.screenshot(*w, fs::path(ZD_TORRENT_ARTEFACTS) / fmt::format("add-torrent-host-{}.png", tag)));
+    EXPECT_TRUE(fixture::Screenshots(ZD_TORRENT_ARTEFACTS).take(driver, *w, "add-torrent-host-" + tag + ".png"));
 
-        ASSERT_TRUE(driver.press(*w, *cancel));
-        ASSERT_TRUE(fixture::wait_until([&] { return !host.on_ui([&] { return host.app.torrent_add_dialog.has_value(); }); }, 20s));
-      }
-    }
-    host.on_ui([] { theme::exchange_dark_mode(false); });
-  });
-  theme::exchange_dark_mode(dark_before);
+    ASSERT_TRUE(driver.press(*w, *cancel));
+    ASSERT_TRUE(fixture::wait_until([&] { return !host.on_ui([&] { return host.app.torrent_add_dialog.has_value(); }); }, 20s));
+  }, GetParam(), {.position = {100, 80}});
+  ASSERT_TRUE(ran) << ran.error();
 }
+
+INSTANTIATE_TEST_SUITE_P(Looks, AddTorrentWindowHostLooks, testing::ValuesIn(fixture::looks({"en", "ar"})), fixture::look_name);
 
 // The tree by hand, under a window manager that gives the window the keyboard as on a desktop.
 class AddTorrentTreeKeys : public AddTorrentWindowHost {

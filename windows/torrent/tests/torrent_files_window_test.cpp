@@ -18,6 +18,7 @@
 #include "testing/child_process.h"
 #include "testing/ui_driver.h"
 #include "torrent/torrent_create.h"
+#include "testing/window_test.h"
 #include "ui/tests/x_window_test.h"
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/current_theme.h"
@@ -29,6 +30,7 @@ namespace torrent_files_test {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using fixture::AppHost;
+using Host = fixture::WindowScript<app::App>;
 using fixture::UiDriver;
 using fixture::UiNode;
 using fixture::UiWindow;
@@ -138,106 +140,95 @@ class TorrentFilesWindow : public zdtest::XWindowTest<> {
       if (n.role == NodeRole::text && n.name.find('\t') != std::string::npos) out.push_back(n.name);
     return out;
   }
-  static std::optional<std::vector<std::uint64_t>> chosen(AppHost& host) {
+  template <class H>
+  static std::optional<std::vector<std::uint64_t>> chosen(H& host) {
     return host.on_ui([&] { return host.app.items.front().item.torrent->files; });
   }
   fs::path content_;
   std::string hash_;
 };
 
-TEST_F(TorrentFilesWindow, ChecksChooseTheFilesWhileOpenInThreeLanguages) {
-  fs::create_directories(ZD_TORRENT_ARTEFACTS);
-  const bool dark_before = theme::exchange_dark_mode(false);
-  fixture::run_app_host([](app::App& a) { torrentfiles::run_torrent_files_window(a); }, [&](AppHost& host) {
+// In each language and theme, opened by the Files command.
+class TorrentFilesLooks : public TorrentFilesWindow, public testing::WithParamInterface<fixture::WindowLook> {};
+
+TEST_P(TorrentFilesLooks, ChecksChooseTheFilesWhileOpen) {
+  app::App app;
+  const auto ran = fixture::run_scripted_window([&] { torrentfiles::run_torrent_files_window(app); },
+                                                [&](fixture::ScriptedFrame& ui) {
+    Host host{ui, app};
     UiDriver driver;
     host.on_ui([&] { add_download(host.app); });
-    for (const char* language : {"en", "ar", "ja"}) {
-      for (const bool dark : {false, true}) {
-        SCOPED_TRACE(fmt::format("{} {}", language, dark ? "dark" : "light"));
-        host.on_ui([&] {
-          use_language(language);
-          theme::exchange_dark_mode(dark);
-          window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
-            theme::apply_visuals(ui);
-            theme::sync_ctx_style(ui);
-          });
-          host.app.items.front().item.torrent->files.reset();
-          app::NoWindow none;
-          app::run_action(host.app, {.kind = app::ActionKind::TorrentFiles}, app::ActionSubject{5}, none);
-        });
-        const std::string title = host.tr("Torrent files");
-        const auto w = driver.wait_for_window(title);
-        ASSERT_TRUE(w) << "the Files command opens the window";
+    host.on_ui([&] {
+      host.app.items.front().item.torrent->files.reset();
+      app::NoWindow none;
+      app::run_action(host.app, {.kind = app::ActionKind::TorrentFiles}, app::ActionSubject{5}, none);
+    });
+    const std::string title = host.tr("Torrent files");
+    const auto w = driver.wait_for_window(title);
+    ASSERT_TRUE(w) << "the Files command opens the window";
 
-        // The rows: path, size, state; every file is there in full.
-        const std::string full = host.on_ui([] { return i18n::format_percent(1.0, 1); });
-        const auto size = [&](std::uint64_t n) { return host.on_ui([n] { return i18n::format_size(n); }); };
-        const std::vector<std::string> want{"cover.jpg\t" + size(3000) + "\t" + full,
-                                            "disc 2/track.flac\t" + size(70000) + "\t" + full,
-                                            "notes.txt\t" + size(0) + "\t" + full};
-        std::vector<std::string> got;
-        ASSERT_TRUE(fixture::wait_until([&] {
-          got = rows(driver, *w);
-          std::ranges::sort(got);
-          return got == want;
-        }, 20s)) << ::testing::PrintToString(got);
-        const auto numbers = host.on_ui([&] {
-          std::vector<std::uint64_t> n;
-          for (const auto& e : host.app.torrent_files->entries) n.push_back(e.number);
-          return n;
-        });
-        ASSERT_EQ(numbers.size(), 3u);
-        const auto box = [&](const std::string& path) { return driver.wait_for_node(*w, NodeRole::check_box, path); };
+    // The rows: path, size, state; every file is there in full.
+    const std::string full = host.on_ui([] { return i18n::format_percent(1.0, 1); });
+    const auto size = [&](std::uint64_t n) { return host.on_ui([n] { return i18n::format_size(n); }); };
+    const std::vector<std::string> want{"cover.jpg\t" + size(3000) + "\t" + full,
+                                        "disc 2/track.flac\t" + size(70000) + "\t" + full,
+                                        "notes.txt\t" + size(0) + "\t" + full};
+    std::vector<std::string> got;
+    ASSERT_TRUE(fixture::wait_until([&] {
+      got = rows(driver, *w);
+      std::ranges::sort(got);
+      return got == want;
+    }, 20s)) << ::testing::PrintToString(got);
+    const auto numbers = host.on_ui([&] {
+      std::vector<std::uint64_t> n;
+      for (const auto& e : host.app.torrent_files->entries) n.push_back(e.number);
+      return n;
+    });
+    ASSERT_EQ(numbers.size(), 3u);
+    const auto box = [&](const std::string& path) { return driver.wait_for_node(*w, NodeRole::check_box, path); };
 
-        // Unticking the flac file: applied at once, its row says Skipped.
-        auto flac = box("disc 2/track.flac");
-        ASSERT_TRUE(flac);
-        ASSERT_TRUE(driver.press(*w, *flac));
-        ASSERT_TRUE(fixture::wait_until([&] { return chosen(host) == std::vector<std::uint64_t>{numbers[0], numbers[2]}; }, 20s));
-        EXPECT_TRUE(fixture::wait_until([&] {
-          const auto r = rows(driver, *w);
-          return std::ranges::find(r, "disc 2/track.flac\t" + size(70000) + "\t" + host.tr("Skipped")) != r.end();
-        }, 20s)) << ::testing::PrintToString(rows(driver, *w));
-        const auto select_all = driver.wait_for_node(*w, NodeRole::check_box, host.tr("Select all"));
-        ASSERT_TRUE(select_all);
-        EXPECT_FALSE(select_all->checked.value_or(true));
-        const std::uint64_t seen = w->frames;
-        fixture::wait_until([&] {
-          return std::ranges::any_of(driver.windows(), [&](const UiWindow& o) { return o.title == title && o.frames >= seen + 2; });
-        }, 20s);
-        ASSERT_TRUE(driver.screenshot(*w, fs::path(ZD_TORRENT_ARTEFACTS) /
-                                              fmt::format("torrent-files-{}-{}.png", language, dark ? "dark" : "light")));
+    // Unticking the flac file: applied at once, its row says Skipped.
+    auto flac = box("disc 2/track.flac");
+    ASSERT_TRUE(flac);
+    ASSERT_TRUE(driver.press(*w, *flac));
+    ASSERT_TRUE(fixture::wait_until([&] { return chosen(host) == std::vector<std::uint64_t>{numbers[0], numbers[2]}; }, 20s));
+    EXPECT_TRUE(fixture::wait_until([&] {
+      const auto r = rows(driver, *w);
+      return std::ranges::find(r, "disc 2/track.flac\t" + size(70000) + "\t" + host.tr("Skipped")) != r.end();
+    }, 20s)) << ::testing::PrintToString(rows(driver, *w));
+    const auto select_all = driver.wait_for_node(*w, NodeRole::check_box, host.tr("Select all"));
+    ASSERT_TRUE(select_all);
+    EXPECT_FALSE(select_all->checked.value_or(true));
+    ASSERT_TRUE(fixture::Screenshots(ZD_TORRENT_ARTEFACTS).take(driver, *w, GetParam().file_name("torrent-files")));
 
-        // Select all chooses every file again (no choice stored); unticked, only the last stays.
-        ASSERT_TRUE(driver.press(*w, *select_all));
-        ASSERT_TRUE(fixture::wait_until([&] { return chosen(host) == std::nullopt; }, 20s));
-        ASSERT_TRUE(driver.press(*w, *driver.wait_for_node(*w, NodeRole::check_box, host.tr("Select all"),
-                                                          [](const UiNode& n) { return n.checked.value_or(false); })));
-        ASSERT_TRUE(fixture::wait_until([&] { return chosen(host) == std::vector<std::uint64_t>{numbers[2]}; }, 20s));
-        // The last chosen file cannot be unticked.
-        ASSERT_TRUE(driver.press(*w, *box("notes.txt")));
-        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, "notes.txt",
-                                         [](const UiNode& n) { return n.checked.value_or(false); }));
-        EXPECT_EQ(chosen(host), std::vector<std::uint64_t>{numbers[2]});
-        const auto log = host.on_ui([&] { return host.app.items.front().item.log; });
-        ASSERT_GE(log.size(), 3u);
-        EXPECT_EQ(log.back().text, host.on_ui([] {
-          return i18n::catalogue().translate_plural(i18n::current_language(), 1, "{n} file chosen to download",
-                                                    "{n} files chosen to download");
-        }));
+    // Select all chooses every file again (no choice stored); unticked, only the last stays.
+    ASSERT_TRUE(driver.press(*w, *select_all));
+    ASSERT_TRUE(fixture::wait_until([&] { return chosen(host) == std::nullopt; }, 20s));
+    ASSERT_TRUE(driver.press(*w, *driver.wait_for_node(*w, NodeRole::check_box, host.tr("Select all"),
+                                                      [](const UiNode& n) { return n.checked.value_or(false); })));
+    ASSERT_TRUE(fixture::wait_until([&] { return chosen(host) == std::vector<std::uint64_t>{numbers[2]}; }, 20s));
+    // The last chosen file cannot be unticked.
+    ASSERT_TRUE(driver.press(*w, *box("notes.txt")));
+    ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::check_box, "notes.txt",
+                                     [](const UiNode& n) { return n.checked.value_or(false); }));
+    EXPECT_EQ(chosen(host), std::vector<std::uint64_t>{numbers[2]});
+    const auto log = host.on_ui([&] { return host.app.items.front().item.log; });
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log.back().text, host.on_ui([] {
+      return i18n::catalogue().translate_plural(i18n::current_language(), 1, "{n} file chosen to download",
+                                                "{n} files chosen to download");
+    }));
 
-        // Escape closes it and empties the App's slot.
-        ASSERT_TRUE(driver.send_key(*w, "Escape"));
-        ASSERT_TRUE(fixture::wait_until([&] { return !host.on_ui([&] { return host.app.torrent_files.has_value(); }); }, 20s));
-        ASSERT_TRUE(fixture::wait_until([&] {
-          return std::ranges::none_of(driver.windows(), [&](const UiWindow& o) { return o.title == title; });
-        }, 20s));
-      }
-    }
-    host.on_ui([] { theme::exchange_dark_mode(false); });
-  });
-  theme::exchange_dark_mode(dark_before);
+    // Escape closes it and empties the App's slot.
+    ASSERT_TRUE(driver.send_key(*w, "Escape"));
+    ASSERT_TRUE(fixture::wait_until([&] { return !host.on_ui([&] { return host.app.torrent_files.has_value(); }); }, 20s));
+    ASSERT_TRUE(fixture::window_gone(driver, title));
+  }, GetParam(), {.position = {100, 80}});
+  ASSERT_TRUE(ran) << ran.error();
 }
+
+INSTANTIATE_TEST_SUITE_P(Looks, TorrentFilesLooks, testing::ValuesIn(fixture::looks({"en", "ar", "ja"})),
+                         fixture::look_name);
 
 // Twenty files: fifteen rows show, the bar scrolls to the last ones.
 TEST_F(TorrentFilesWindow, ALongListScrolls) {

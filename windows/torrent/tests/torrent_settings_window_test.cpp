@@ -17,6 +17,7 @@
 #include "i18n/catalogue.h"
 #include "testing/app_host.h"
 #include "testing/ui_driver.h"
+#include "testing/window_test.h"
 #include "ui/tests/x_window_test.h"
 #include "ui/theme/current_theme.h"
 #include "ui/theme/apply_theme.h"
@@ -279,39 +280,25 @@ TEST_F(TorrentSettingsWindow, BoxesFollowTheirSwitchesAndOkStoresThem) {
     ASSERT_TRUE(driver.send_key(*w, "Escape"));
     ASSERT_TRUE(fixture::wait_until([&] { return !is_open(); }, 20s));
     EXPECT_TRUE(host.on_ui([&] { return host.app.settings.torrent_dht; }));
-
-    for (const char* language : {"en", "ar", "ja"}) {
-      for (const bool dark : {false, true}) {
-        SCOPED_TRACE(fmt::format("{} {}", language, dark ? "dark" : "light"));
-        host.on_ui([&] {
-          use_language(language);
-          theme::exchange_dark_mode(dark);
-          window::for_each_open_window([](ImGuiContext* ui, SDL_Window*) {
-            theme::apply_visuals(ui);
-            theme::sync_ctx_style(ui);
-          });
-        });
-        w = open();
-        ASSERT_TRUE(w);
-        const std::string title = w->title;
-        std::uint64_t seen = 0;
-        for (const UiWindow& o : driver.windows())
-          if (o.title == title) seen = o.frames;
-        fixture::wait_until([&] {
-          return std::ranges::any_of(driver.windows(), [&](const UiWindow& o) { return o.title == title && o.frames >= seen + 3; });
-        }, 20s);
-        EXPECT_TRUE(driver.screenshot(*w, fs::path(ZD_TORRENT_ARTEFACTS) /
-                                              fmt::format("torrent-settings-{}-{}.png", language, dark ? "dark" : "light")));
-        ASSERT_TRUE(driver.send_key(*w, "Escape"));
-        ASSERT_TRUE(fixture::wait_until([&] { return !is_open(); }, 20s));
-      }
-    }
-    host.on_ui([] {
-      use_language("en");
-      theme::exchange_dark_mode(false);
-    });
   });
   theme::exchange_dark_mode(dark_before);
 }
+
+class TorrentSettingsLooks : public TorrentSettingsWindow, public testing::WithParamInterface<fixture::WindowLook> {};
+
+TEST_P(TorrentSettingsLooks, Screenshot) {
+  app::App app;
+  fixture::look_at({.draw = [&] { torrentdlg::run_torrent_settings_window(app); },
+                    .open = [&] {
+                      app::NoWindow none;
+                      app::run_action(app, {.kind = app::ActionKind::TorrentSettings}, {}, none);
+                    },
+                    .title = "Torrent settings", .folder = ZD_TORRENT_ARTEFACTS, .stem = "torrent-settings",
+                    .place = {.position = {100, 80}}},
+                   GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, TorrentSettingsLooks, testing::ValuesIn(fixture::looks({"en", "ar", "ja"})),
+                         fixture::look_name);
 
 }  // namespace
