@@ -38,6 +38,7 @@
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/current_theme.h"
 #include "ui/theme/theme_selection.h"
+#include "testing/window_test.h"
 #include "ui/tests/x_window_test.h"
 #include "ui/window/window_options.h"
 #include "ui/window/window_shell.h"
@@ -141,14 +142,14 @@ constexpr std::string_view kJapanese =
     "\t{n} of {total} chosen\t{total} 件中 {n} 件を選択\n"
     "\tUp to {height}p\t最大 {height}p\n";
 
-void use_language(const char* code) {
-  static const bool installed = [] {
-    std::vector<intl::CatalogueSource> sources{{"ar", {}, kArabic}, {"ja", {}, kJapanese}};
-    return i18n::install_catalogue(intl::Catalogue::build(std::move(sources), {"ar", "ja"}).catalogue);
-  }();
-  (void)installed;
-  i18n::set_language(i18n::catalogue().find_language(code).index);
+// Installed by the first test, before anything builds the program's own catalogue (built while
+// the program starts, the languages would lack their plural rules).
+bool samples_installed() {
+  static const bool installed = fixture::install_sample_languages({{"ar", kArabic}, {"ja", kJapanese}});
+  return installed;
 }
+
+void use_language(const char* code) { fixture::use_language(code); }
 
 videodlg::VideoDialog sample_dialog(const fs::path& folder, bool playlist) {
   videodlg::VideoDialog d = videodlg::blank_video_dialog(folder, {}, {});
@@ -177,58 +178,9 @@ videodlg::VideoDialog sample_dialog(const fs::path& folder, bool playlist) {
   return d;
 }
 
-bool wait_for(const std::function<bool()>& done) {
-  const auto until = std::chrono::steady_clock::now() + kDeadline;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
+bool wait_for(const std::function<bool()>& done) { return fixture::wait_until(done, kDeadline); }
 
-// The main window: an App whose video slot the script fills; each frame runs the video window as
-// the main window's dialog pass does.
-class VideoHost : public window::AppFrame {
- public:
-  using Script = std::function<void(VideoHost&)>;
-  explicit VideoHost(Script script) : script_(std::move(script)) {}
-  ~VideoHost() override {
-    if (thread_.joinable()) thread_.join();
-  }
-  void logic_step() override {}
-  void ui_update() override {
-    window::repaint_after(20ms);
-    tasks_.run_pending();
-    text::set_ui_language(&i18n::catalogue(), i18n::current_language());
-    videodlg::run_video_page_window(app);
-    gallerydlg::run_gallery_window(app);
-    social::run_social_window(app);
-    if (++frames == 3)
-      thread_ = std::thread([this] {
-        script_(*this);
-        done_ = true;
-        window::wake_ui();
-      });
-    if (done_) window::request_close();
-  }
-  template <class F>
-  auto on_ui(F fn) -> decltype(fn()) {
-    return tasks_.call(fn);
-  }
-  std::string tr(std::string_view english) {
-    return on_ui([english] { return std::string(i18n::tr(english)); });
-  }
-
-  app::App app;  // UI thread
-  int frames = 0;
-
- private:
-  Script script_;
-  std::mutex mutex_;
-  fixture::UiTasks tasks_;
-  std::thread thread_;
-  std::atomic<bool> done_{false};
-};
+using VideoHost = fixture::WindowScript<app::App>;
 
 class VideoWindowTest : public zdtest::XWindowTest<> {
  protected:
@@ -236,50 +188,32 @@ class VideoWindowTest : public zdtest::XWindowTest<> {
   // The sample catalogue is installed before anything builds the program's own.
   void SetUp() override {
     XWindowTest::SetUp();
-    use_language("en");
+    ASSERT_TRUE(samples_installed());
   }
-  void TearDown() override {
-    use_language("en");
-    (void)theme::exchange_dark_mode(false);
-    XWindowTest::TearDown();
-  }
-  // `top`: the main window's top; a tall dialog centred over it must stay on the screen.
-  void run(const VideoHost::Script& script, int top = 10) {
-    window::MainWindowInputs in;
-    in.version = "0.5.2";
-    window::WindowOptions options = window::main_window_options(in);
-    options.position = window::Point{10, top};
-    const auto ran = renderer::run_with_fallback(
-        {{renderer::kOpenGl, renderer::kAnyAdapter}, false, false, renderer::RendererReason::testing_override}, options,
-        window::ShellSwitches{},
-        [&](const window::CreationContext&, const std::string&,
-            renderer::RendererCode) -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
-          return std::make_unique<VideoHost>(script);
-        });
+  // The main window running the video, gallery and social windows as its dialog pass does, in the
+  // language and theme the script sets (English and light to begin with, and after). `top`: the
+  // main window's top; a tall dialog centred over it must stay on the screen.
+  void run(const std::function<void(VideoHost&)>& script, int top = 10) {
+    const auto ran = fixture::run_scripted_window(
+        [&] {
+          videodlg::run_video_page_window(app_);
+          gallerydlg::run_gallery_window(app_);
+          social::run_social_window(app_);
+        },
+        [&](fixture::ScriptedFrame& ui) {
+          VideoHost host{ui, app_};
+          script(host);
+        },
+        fixture::WindowLook{}, {.position = {10, top}});
     ASSERT_TRUE(ran) << ran.error();
-  }
-  static fs::path artefact(const std::string& name) {
-    const fs::path dir = ZD_VIDEO_ARTEFACTS;
-    fs::create_directories(dir);
-    return dir / name;
   }
   // A screenshot a couple of frames after the nodes read, so that what they say is on the screen.
   static bool shot(UiDriver& driver, const UiWindow& w, const std::string& name) {
-    const auto frames = [&] {
-      for (const UiWindow& o : driver.windows())
-        if (o.title == w.title) return o.frames;
-      return std::uint64_t{0};
-    };
-    const std::uint64_t seen = frames();
-    wait_for([&] { return frames() >= seen + 2; });
-    return driver.screenshot(w, artefact(name));
+    return fixture::Screenshots(ZD_VIDEO_ARTEFACTS).take(driver, w, name);
   }
-  static bool gone(UiDriver& driver, std::string_view title) {
-    return wait_for(
-        [&] { return std::ranges::none_of(driver.windows(), [&](const UiWindow& w) { return w.title == title; }); });
-  }
+  static bool gone(UiDriver& driver, std::string_view title) { return fixture::window_gone(driver, title, kDeadline); }
   static bool has_text(UiDriver& driver, const UiWindow& w, const std::string& text) {
-    return driver.wait_for_node(w, NodeRole::text, text).has_value();
+    return fixture::shows_text(driver, w, text);
   }
   // With the Helpers window open: `program` is registered as the helper of `kind`, and the window
   // closed with Escape.
@@ -294,6 +228,8 @@ class VideoWindowTest : public zdtest::XWindowTest<> {
     while (!caption.empty() && (caption.back() == ':' || caption.back() == ' ')) caption.pop_back();
     return caption;
   }
+
+  app::App app_;  // UI thread
 };
 
 TEST_F(VideoWindowTest, FormatsAndEntriesThroughTheDriverInEachLanguageAndLook) {
