@@ -34,8 +34,6 @@
 
 namespace fixture {
 
-// The main window's title.
-inline constexpr std::string_view kMainTitle = "Zaro Download 0.5.2";
 // The title of the window of the menu (or submenu) `level` levels down from the menu bar.
 [[nodiscard]] std::string menu_level_title(int level);
 

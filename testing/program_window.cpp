@@ -5,26 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "testing/child_process.h"
+#include "testing/list_file.h"
 
 namespace fixture {
 
-void write_list_file(const std::filesystem::path& data, const nlohmann::json& items, nlohmann::json settings,
+void write_list_file(const std::filesystem::path& data, const nlohmann::json& items, const nlohmann::json& settings,
                      const nlohmann::json& more) {
-  if (!settings.contains("language_asked")) settings["language_asked"] = true;
-  nlohmann::json list{{"version", 3}, {"next_id", items.size() + 1}, {"items", items}, {"settings", settings}};
+  nlohmann::json list = list_file(settings, items);
   if (more.is_object()) list.update(more);
   write_text_file(data / "downloads.json", list.dump());
-}
-
-nlohmann::json stored_download(std::uint64_t id, const std::string& url, const std::filesystem::path& dest,
-                               const nlohmann::json& size, std::uint64_t downloaded, std::string_view status) {
-  return {{"id", id},           {"url", url},          {"file_name", dest.filename().string()},
-          {"dest", dest.string()}, {"size", size},     {"downloaded", downloaded},
-          {"status", status},   {"category", "General"}, {"description", ""},
-          {"last_try", nullptr}, {"error", nullptr},   {"resumable", nullptr},
-          {"checksum", nullptr}, {"added", "Dec 18 13:39:59 2026"}, {"own_limit", nullptr},
-          {"video", nullptr},   {"torrent", nullptr},  {"log", nlohmann::json::array()},
-          {"name_from_url", false}};
 }
 
 nlohmann::json look_settings(const WindowLook& look) {

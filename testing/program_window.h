@@ -24,17 +24,11 @@ namespace fixture {
 inline constexpr std::string_view kMainTitle = "Zaro Download 0.5.2";
 
 // Writes the list file a program starts from into the data folder (downloads.json): `items`,
-// `settings` with the language already asked unless they say otherwise (so that no first-start
-// offer stands in front of the windows a test opens), and the keys of `more` (queues, ...).
+// `settings` over those of a start that asks no questions (fixture::list_file), and the keys of
+// `more` (queues, columns).
 void write_list_file(const std::filesystem::path& data, const nlohmann::json& items = nlohmann::json::array(),
-                     nlohmann::json settings = nlohmann::json::object(),
+                     const nlohmann::json& settings = nlohmann::json::object(),
                      const nlohmann::json& more = nlohmann::json::object());
-
-// A download as the list file stores it: in the General category, added on Dec 18 2026, with
-// nothing else known of it.
-[[nodiscard]] nlohmann::json stored_download(std::uint64_t id, const std::string& url, const std::filesystem::path& dest,
-                                             const nlohmann::json& size = nullptr, std::uint64_t downloaded = 0,
-                                             std::string_view status = "Stopped");
 
 // The settings that open the program in a look: its UI language and the light or dark theme.
 [[nodiscard]] nlohmann::json look_settings(const WindowLook& look);

@@ -162,6 +162,13 @@ struct WindowPlace {
 [[nodiscard]] std::expected<void, std::string> run_scripted_window(ScriptedFrame::Draw draw, ScriptedFrame::Script script,
                                                                    const std::optional<WindowLook>& look = std::nullopt,
                                                                    const WindowPlace& place = {});
+// The same at `position`.
+[[nodiscard]] inline std::expected<void, std::string> run_scripted_window(ScriptedFrame::Draw draw,
+                                                                          ScriptedFrame::Script script,
+                                                                          const std::optional<WindowLook>& look,
+                                                                          window::Point position) {
+  return run_scripted_window(std::move(draw), std::move(script), look, WindowPlace{.position = position});
+}
 // The same around a frame of the test's own making (a main window's frame, a host with state),
 // which may be a ScriptedFrame around it.
 using FrameMaker = std::function<std::unique_ptr<window::AppFrame>(const window::CreationContext&)>;

@@ -71,8 +71,9 @@ class AddRoadProgram : public zdtest::XWindowTest<> {
   std::string address() const { return nginx_->url("/report.bin"); }
 
   // The program with `items` in its list and `settings` (the language already asked).
-  UiWindow open(const Json& items = Json::array(), const Json& settings = Json::object(),
+  UiWindow open(const Json& items = Json::array(), Json settings = Json::object(),
                 const std::vector<std::string>& extra_env = {}) {
+    if (!settings.contains("show_start_dialog")) settings["show_start_dialog"] = true;
     fixture::write_list_file(dir_, items, settings);
     const auto window = program_.open({ZD_PROGRAM, dir_, home_, extra_env});
     driver_ = program_.running() ? &program_.driver() : nullptr;

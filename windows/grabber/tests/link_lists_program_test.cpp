@@ -13,6 +13,7 @@
 
 #include "testing/app_host.h"
 #include "testing/child_process.h"
+#include "testing/list_file.h"
 #include "testing/ui_driver.h"
 #include "testing/program_window.h"
 #include "ui/tests/x_window_test.h"
@@ -31,7 +32,7 @@ constexpr const char* kLevel0 = "zarodownload menu 0";
 constexpr const char* kLevel1 = "zarodownload menu 1";
 
 Json stored_item(std::uint64_t id, const std::string& address, const fs::path& folder) {
-  return fixture::stored_download(id, address, folder / fmt::format("file{}.bin", id), 1000);
+  return fixture::stored_download({.id = id, .url = address, .dest = folder / fmt::format("file{}.bin", id), .size = 1000});
 }
 
 class LinkListsProgram : public zdtest::XWindowTest<> {

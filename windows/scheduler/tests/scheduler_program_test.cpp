@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "testing/child_process.h"
+#include "testing/list_file.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
 #include "testing/program_window.h"
@@ -45,7 +46,7 @@ std::string local_time_in(std::chrono::seconds ahead) {
 }
 
 Json item(int id, const std::string& url, const fs::path& dest) {
-  return fixture::stored_download(static_cast<std::uint64_t>(id), url, dest);
+  return fixture::stored_download({.id = static_cast<std::uint64_t>(id), .url = url, .dest = dest});
 }
 
 class SchedulerProgram : public zdtest::XWindowTest<> {

@@ -263,6 +263,7 @@ class AddTorrentProgram : public zdtest::XWindowTest<> {
     settings["torrent_lsd"] = false;
     settings["torrent_upnp"] = false;
     settings["torrent_port"] = program_port_;
+    if (!settings.contains("show_start_dialog")) settings["show_start_dialog"] = true;
     fixture::write_list_file(dir_, Json::array(), settings);
     ASSERT_TRUE(program_.open({ZD_PROGRAM, dir_, home_}));
     driver_ = &program_.driver();
