@@ -71,13 +71,7 @@ void ProgramTest::write_list(const nlohmann::json& settings, const nlohmann::jso
 }
 
 std::optional<UiWindow> ProgramTest::start(std::vector<std::string> env, std::vector<std::string> args) {
-  if (const auto error = program_.start({program_file_, dir_, home_, std::move(env), std::move(args)})) {
-    ADD_FAILURE() << *error;
-    return std::nullopt;
-  }
-  auto main = program_.wait_for_window(kMainTitle);
-  if (!main) ADD_FAILURE() << "no window titled " << kMainTitle << "\n" << log();
-  return main;
+  return program_.open({program_file_, dir_, home_, std::move(env), std::move(args)});
 }
 
 int ProgramTest::run_second(std::vector<std::string> args, std::vector<std::string> env) {
