@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/scripted_window_test.h"
 #include "testing/window_test.h"
 #include "app/actions/action_window.h"
 #include "app/actions/run_action.h"
@@ -110,18 +111,12 @@ struct ChecksumHost : fixture::WindowScript<app::App> {
   using Script = std::function<void(ChecksumHost&)>;
 };
 
-class ChecksumWindow : public zdtest::XWindowTest<> {
+class ChecksumWindow : public fixture::ScriptedWindowTest<app::App> {
  protected:
-  ChecksumWindow() : XWindowTest("checksum-window", true) {}
+  ChecksumWindow() : ScriptedWindowTest("checksum-window") {}
   void SetUp() override {
-    XWindowTest::SetUp();
+    ScriptedWindowTest::SetUp();
     ASSERT_TRUE(kSamplesInstalled);
-    use_language("en");
-  }
-  void TearDown() override {
-    use_language("en");
-    (void)theme::exchange_dark_mode(false);
-    XWindowTest::TearDown();
   }
   void run(const ChecksumHost::Script& script) {
     app::App app;

@@ -101,6 +101,19 @@ class DropProgram : public zdtest::XWindowTest<> {
 
   std::string display() const { return xvfb_->display(); }
 
+  // Rests the pointer on the drop target, coming from elsewhere so that the window sees it arrive;
+  // the tooltip's window, which says `text`, once it opened.
+  std::optional<UiWindow> rest_on_target(const std::string& text) {
+    const std::string d = display();
+    fixture::xdotool(d, {"mousemove", "5", "795"});
+    fixture::xdotool(d, {"mousemove", std::to_string(kTargetX + 28), std::to_string(kTargetY + 28)});
+    auto tip = driver_->wait_for_window("zarodownload tooltip");
+    if (tip) {
+      EXPECT_TRUE(driver_->wait_for_node(*tip, NodeRole::text, text));
+    }
+    return tip;
+  }
+
   // A screenshot once the window shows what it drew: a window just mapped is black for a moment.
   // The picture is taken in the test's own folder and copied to `png` once it shows something, so
   // a half-written or failed shot never reaches the artefacts; ImageMagick's warnings (it prints
@@ -261,13 +274,9 @@ TEST_F(DropProgram, TheDropTargetShowsItsTooltipMovesAndItsMenuHidesIt) {
   const auto target = open();
   ASSERT_TRUE(target) << log();
   const std::string d = display();
-  // Resting on it shows the tooltip in a window of its own (the pointer comes from elsewhere, so
-  // that the window sees it arrive).
-  fixture::xdotool(d, {"mousemove", "5", "795"});
-  fixture::xdotool(d, {"mousemove", std::to_string(kTargetX + 28), std::to_string(kTargetY + 28)});
-  const auto tip = driver_->wait_for_window("zarodownload tooltip");
+  // Resting on it shows the tooltip in a window of its own.
+  const auto tip = rest_on_target("Drag links here to download them");
   ASSERT_TRUE(tip) << log();
-  EXPECT_TRUE(driver_->wait_for_node(*tip, NodeRole::text, "Drag links here to download them"));
 
   // A drag of the window itself: it follows the pointer, and its new place is stored.
   const auto moved = [&] {
@@ -380,11 +389,8 @@ TEST_P(DropTargetLooks, Screenshots) {
   const auto target = open();
   ASSERT_TRUE(target) << log();
   const std::string d = display();
-  fixture::xdotool(d, {"mousemove", "5", "795"});
-  fixture::xdotool(d, {"mousemove", std::to_string(kTargetX + 28), std::to_string(kTargetY + 28)});
-  const auto tip = driver_->wait_for_window("zarodownload tooltip");
+  const auto tip = rest_on_target(tip_text);
   ASSERT_TRUE(tip) << log();
-  EXPECT_TRUE(driver_->wait_for_node(*tip, NodeRole::text, tip_text));
   EXPECT_TRUE(painted_screenshot(*target, shots / look.file_name("drop-target")));
   EXPECT_TRUE(painted_screenshot(*tip, shots / look.file_name("drop-target-tooltip")));
   // A click that reaches the window while its tooltip closes may go unseen on a loaded machine;

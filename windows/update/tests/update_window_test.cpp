@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/scripted_window_test.h"
 #include "testing/window_test.h"
 #include "app/actions/action_window.h"
 #include "app/actions/run_action.h"
@@ -90,18 +91,12 @@ struct UpdateHost : fixture::WindowScript<app::App> {
   using Script = std::function<void(UpdateHost&)>;
 };
 
-class UpdateWindow : public zdtest::XWindowTest<> {
+class UpdateWindow : public fixture::ScriptedWindowTest<app::App> {
  protected:
-  UpdateWindow() : XWindowTest("update-window", true) {}
+  UpdateWindow() : ScriptedWindowTest("update-window") {}
   void SetUp() override {
-    XWindowTest::SetUp();
+    ScriptedWindowTest::SetUp();
     ASSERT_TRUE(kSamplesInstalled);
-    use_language("en");
-  }
-  void TearDown() override {
-    use_language("en");
-    (void)theme::exchange_dark_mode(false);
-    XWindowTest::TearDown();
   }
   void run(const UpdateHost::Script& script) {
     app::App app;
