@@ -16,10 +16,6 @@ void write_list_file(const std::filesystem::path& data, const nlohmann::json& it
   write_text_file(data / "downloads.json", list.dump());
 }
 
-nlohmann::json look_settings(const WindowLook& look) {
-  return {{"language", look.language}, {"always_dark", look.dark}};
-}
-
 std::vector<std::string> ProgramWindow::command(const std::vector<std::string>& args) const {
   std::vector<std::string> out{"/usr/bin/env", "HOME=" + start_.home.string(),
                                "XDG_CONFIG_HOME=" + (start_.home / ".config").string(), "VORQ_TEST_DRIVER=1"};

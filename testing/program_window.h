@@ -30,9 +30,6 @@ void write_list_file(const std::filesystem::path& data, const nlohmann::json& it
                      const nlohmann::json& settings = nlohmann::json::object(),
                      const nlohmann::json& more = nlohmann::json::object());
 
-// The settings that open the program in a look: its UI language and the light or dark theme.
-[[nodiscard]] nlohmann::json look_settings(const WindowLook& look);
-
 class ProgramWindow {
  public:
   struct Start {

@@ -26,6 +26,7 @@
 #include "texts/ui_language.h"
 #include "testing/fixture_server.h"
 #include "testing/ui_driver.h"
+#include "testing/program_test.h"
 #include "testing/program_window.h"
 #include "testing/window_test.h"
 #include "ui/tests/x_window_test.h"

@@ -26,6 +26,7 @@
 #include "testing/hand.h"
 #include "testing/openbox.h"
 #include "testing/ui_driver.h"
+#include "testing/program_test.h"
 #include "testing/program_window.h"
 #include "testing/window_test.h"
 #include "ui/tests/x_window_test.h"

@@ -22,6 +22,7 @@
 #include "testing/hand.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
+#include "testing/program_test.h"
 #include "testing/program_window.h"
 #include "testing/window_test.h"
 #include "testing/ui_driver.h"

@@ -36,6 +36,7 @@
 #include "testing/ui_driver.h"
 #include "torrent/torrent_create.h"
 #include "torrent/trackers.h"
+#include "testing/program_test.h"
 #include "testing/program_window.h"
 #include "testing/window_test.h"
 #include "ui/tests/x_window_test.h"

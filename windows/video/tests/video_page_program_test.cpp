@@ -23,6 +23,7 @@
 #include "testing/nginx.h"
 #include "testing/ui_driver.h"
 #include "tools/registry/registry.h"
+#include "testing/program_test.h"
 #include "testing/program_window.h"
 #include "testing/window_test.h"
 #include "ui/tests/x_window_test.h"
