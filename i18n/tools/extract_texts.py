@@ -223,24 +223,15 @@ def literals_of(arg: list[Token]) -> list[str] | None:
     one = literal_of(arg)
     if one is not None:
         return [one]
-    depth = 0
-    question = None
-    for k, t in enumerate(arg):
-        if t.kind == "punct" and t.value in ("(", "[", "{"):
-            depth += 1
-        elif t.kind == "punct" and t.value in (")", "]", "}"):
-            depth -= 1
-        elif depth == 0 and t.value == "?" and question is None:
-            question = k
-        elif depth == 0 and t.value == ":" and question is not None:
-            # the ':' of this '?' is the last one at depth 0 whose '?'s balance; take the first
-            # and let nesting sit in the else branch
-            then = arg[question + 1:k]
-            rest = arg[k + 1:]
-            a, b = literals_of(then), literals_of(rest)
-            if a is not None and b is not None:
-                return a + b
-            return None
+    parts = branches(arg)
+    if len(parts) > 1:
+        texts: list[str] = []
+        for part in parts:
+            found = literals_of(part)
+            if found is None:
+                return None
+            texts += found
+        return texts
     if len(arg) >= 3 and arg[0].value == "(" and arg[-1].value == ")":
         return literals_of(arg[1:-1])
     return None
