@@ -103,6 +103,9 @@ class ListLanguages : public zdtest::XWindowTest<> {
  protected:
   ListLanguages() : XWindowTest("list-languages", false) {}
   void SetUp() override {
+    // The main frame's desktop settings would reach dconf over a session bus that GIO starts with
+    // the X server and that ends with it after the test: GIO then ends the process with SIGTERM.
+    ::setenv("GSETTINGS_BACKEND", "memory", 1);
     XWindowTest::SetUp();
     ASSERT_TRUE(kSamplesInstalled);
   }
