@@ -8,6 +8,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -65,9 +66,12 @@ TEST(IpcChannel, ABurstOfCallsIsAnsweredInTurnOverAFewConnections) {
   // The callers' connections are counted beside the program, not in its turn: reading the
   // machine's connection table takes long on a loaded machine and would slow the program's
   // answers past the channel's wait.
-  std::thread count([&done, &callers, port] {
+  std::size_t most_at_once = 0;
+  std::thread count([&done, &callers, &most_at_once, port] {
     while (!done) {
-      callers.merge(callers_of(port));
+      std::set<unsigned> now = callers_of(port);
+      most_at_once = std::max(most_at_once, now.size());
+      callers.merge(now);
       std::this_thread::sleep_for(10ms);
     }
   });
@@ -89,8 +93,11 @@ TEST(IpcChannel, ABurstOfCallsIsAnsweredInTurnOverAFewConnections) {
     ASSERT_TRUE(replies[static_cast<std::size_t>(i)].has_value()) << replies[static_cast<std::size_t>(i)].error();
     EXPECT_EQ(*replies[static_cast<std::size_t>(i)], "ok");
   }
+  // At most one connection per call in flight at any time, and far fewer connections than calls
+  // (on a loaded machine a kept connection the service closed is opened again).
   EXPECT_GE(callers.size(), 1u);
-  EXPECT_LE(callers.size(), static_cast<std::size_t>(mcp::kRequestsInFlight));
+  EXPECT_LE(most_at_once, static_cast<std::size_t>(mcp::kRequestsInFlight));
+  EXPECT_LE(callers.size(), static_cast<std::size_t>(kCalls / 2));
   ::unsetenv("VORQ_DATA_DIR");
 }
 
