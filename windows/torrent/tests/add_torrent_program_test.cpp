@@ -502,16 +502,29 @@ TEST_F(AddTorrentProgram, AMagnetLinkAndATorrentFileDownloadOnlyTheTickedFilesFr
   EXPECT_TRUE(text_node(*progress, [&](const std::string& n) { return contains(n, "127.0.0.1"); }));
   for (const UiNode& n : driver_->nodes(*progress))
     if (contains(n.name, "127.0.0.1")) EXPECT_TRUE(n.name.starts_with("Left out the tracker ")) << n.name;
-  // The kept copies of its .torrent file name them too, for the next start.
-  std::size_t kept = 0;
-  std::error_code walk;
-  for (fs::recursive_directory_iterator f(dir_ / "torrents", walk), end; !walk && f != end; f.increment(walk)) {
-    if (f->path().filename() != pack->info_hash + ".torrent") continue;
-    ++kept;
-    const auto named = trackers::torrent_trackers(fixture::read_text_file(f->path()));
-    for (const std::string& t : added) EXPECT_NE(std::ranges::find(named, t), named.end()) << f->path() << " lacks " << t;
+  // The kept copies of its .torrent file name them too, for the next start (the session's copy is
+  // written again a moment after the trackers are added).
+  const auto kept_copies = [&] {
+    std::vector<fs::path> out;
+    std::error_code walk;
+    for (fs::recursive_directory_iterator f(dir_ / "torrents", walk), end; !walk && f != end; f.increment(walk))
+      if (f->path().filename() == pack->info_hash + ".torrent") out.push_back(f->path());
+    return out;
+  };
+  const auto names_all = [&](const fs::path& copy) {
+    const auto named = trackers::torrent_trackers(fixture::read_text_file(copy));
+    return std::ranges::all_of(added, [&](const std::string& t) { return std::ranges::find(named, t) != named.end(); });
+  };
+  (void)wait_until([&] {
+    const auto copies = kept_copies();
+    return !copies.empty() && std::ranges::all_of(copies, names_all);
+  }, 30s);
+  const std::vector<fs::path> kept = kept_copies();
+  for (const fs::path& copy : kept) {
+    const auto named = trackers::torrent_trackers(fixture::read_text_file(copy));
+    for (const std::string& t : added) EXPECT_NE(std::ranges::find(named, t), named.end()) << copy << " lacks " << t;
   }
-  EXPECT_GT(kept, 0u);
+  EXPECT_GT(kept.size(), 0u);
 
   // Now the seeder learns of the program and sends the chosen files.
   tracker.open();
