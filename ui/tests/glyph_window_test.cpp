@@ -16,7 +16,7 @@
 #include "testing/child_process.h"
 #include "testing/temp_folder.h"
 #include "testing/xvfb.h"
-#include "ui/tests/x_window_test.h"
+#include "ui/tests/main_window_test.h"
 #include "ui/fonts/text_shaper.h"
 #include "ui/renderer/start_loop.h"
 #include "ui/text/text_painter.h"
@@ -35,67 +35,49 @@ struct Band {
   float left = 1e9f, right = -1e9f;  // where its glyphs went on the screen
 };
 
-class MixedLineApp : public window::AppFrame {
+// Paints the mixed line in red and, each frame, a thousand new CJK characters in grey: more
+// glyphs than the atlas's pages hold. At frame 4 it records where the line and each script's
+// glyphs went.
+class MixedLine {
  public:
-  MixedLineApp(std::vector<Band>& bands, text::Rect& line, std::function<void()> probe)
-      : bands_(bands), line_(line), probe_(std::move(probe)), shaper_(fonts::Family::tahoma, 24) {}
-  ~MixedLineApp() override {
-    if (thread_.joinable()) thread_.join();
-  }
-  void logic_step() override {}
-  void ui_update() override {
-    window::repaint_after(std::chrono::milliseconds(20));  // it counts frames, and an idle window sleeps
+  MixedLine(std::vector<Band>& bands, text::Rect& line) : bands_(bands), line_(line), shaper_(fonts::Family::tahoma, 24) {}
+  void draw(int frame) {
     if (!painter_) painter_ = std::make_unique<text::TextPainter>(shaper_);
     ImDrawList* list = ImGui::GetBackgroundDrawList();
-    const palette::Colour red = palette::Colour::hex(0xff0000);
-    // New CJK characters every frame: more glyphs than the atlas's pages hold.
     for (int row = 0; row < 100; ++row) {
       std::string churn;
-      for (int i = 0; i < 10; ++i) utf8::append(churn, static_cast<char32_t>(0x4E00 + (frames_ * 1000 + row * 10 + i) % 20000));
+      for (int i = 0; i < 10; ++i) utf8::append(churn, static_cast<char32_t>(0x4E00 + ((frame - 1) * 1000 + row * 10 + i) % 20000));
       painter_->paint(list, 20 + static_cast<float>(row % 4) * 260, 110 + static_cast<float>(row / 4) * 30, churn,
                       palette::Colour::hex(0x808080));
     }
-    const text::Rect r = painter_->paint(list, 20, 40, kMixed, red);
-    if (++frames_ == 4) {
-      line_ = r;
-      for (const text::PlacedGlyph& g : shaper_.layout(kMixed, false)) {
-        for (Band& b : bands_) {
-          if (g.character < b.from || g.character > b.to) continue;
-          b.left = std::min(b.left, r.left + 1 + g.x);
-          b.right = std::max(b.right, r.left + 1 + g.x + g.advance);
-        }
+    const text::Rect r = painter_->paint(list, 20, 40, kMixed, palette::Colour::hex(0xff0000));
+    if (frame != 4) return;
+    line_ = r;
+    for (const text::PlacedGlyph& g : shaper_.layout(kMixed, false)) {
+      for (Band& b : bands_) {
+        if (g.character < b.from || g.character > b.to) continue;
+        b.left = std::min(b.left, r.left + 1 + g.x);
+        b.right = std::max(b.right, r.left + 1 + g.x + g.advance);
       }
-      thread_ = std::thread([this] {
-        probe_();
-        done_ = true;
-      });
     }
-    if (done_) window::request_close();
   }
 
  private:
   std::vector<Band>& bands_;
   text::Rect& line_;
-  std::function<void()> probe_;
   fonts::TextShaper shaper_;
   std::unique_ptr<text::TextPainter> painter_;
-  int frames_ = 0;
-  std::thread thread_;
-  std::atomic<bool> done_{false};
 };
 
-class GlyphWindow : public zdtest::XWindowTest<::testing::TestWithParam<RendererCode>> {
+class GlyphWindow : public zdtest::MainWindowTest<::testing::TestWithParam<RendererCode>> {
  protected:
-  GlyphWindow() : XWindowTest("ui-glyph-window") {}
+  GlyphWindow() : MainWindowTest("ui-glyph-window") {}
 };
 
 TEST_P(GlyphWindow, MixedScriptsLineFromTheAtlas) {
   if (!fonts::TextShaper(fonts::Family::tahoma, 24).usable()) GTEST_SKIP() << "no UI font installed";
   const RendererCode code = GetParam();
-  const auto shot =
-      std::filesystem::path(ZD_UI_ARTEFACTS) / fmt::format("glyphs-mixed-{}.png", code == kOpenGl ? "opengl" : "sdl-renderer");
-  std::filesystem::create_directories(shot.parent_path());
-  std::filesystem::remove(shot);
+  const auto shot = fresh_artefact(fmt::format("glyphs-mixed-{}.png", renderer_file_name(code)));
   std::vector<Band> bands{{"Latin", U'A', U'z'},
                           {"Cyrillic", U'\u0400', U'\u04FF'},
                           {"Hebrew", U'\u0590', U'\u05FF'},
@@ -103,17 +85,12 @@ TEST_P(GlyphWindow, MixedScriptsLineFromTheAtlas) {
                           {"Arabic", U'\u0600', U'\u06FF'}};
   text::Rect line;
   std::vector<int> red;
-  window::MainWindowInputs in;
-  in.version = "0.5.2";
-  in.offscreen = true;
-  in.offscreen_at = "40,30";
-  auto ran = run_with_fallback(
-      {{code}, false, false, RendererReason::testing_override}, window::main_window_options(in), shell_switches_from_env(),
-      [&](const window::CreationContext&, const std::string&, RendererCode)
-          -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
-        return std::make_unique<MixedLineApp>(bands, line, [&] {
-          const std::string id = run_tool({"/usr/bin/xdotool", "search", "--sync", "--name", "^Zaro Download 0.5.2$"});
-          run_tool({"/usr/bin/import", "-window", id.substr(0, id.find('\n')), shot.string()});
+  auto ran = run_main(code, [&] {
+    auto mixed = std::make_shared<MixedLine>(bands, line);
+    return std::make_unique<zdtest::ProbeFrame>(
+        [mixed](int frame) { mixed->draw(frame); },
+        [&] {
+          import_window("Zaro Download 0.5.2", shot);
           for (const Band& b : bands) {
             const int left = static_cast<int>(b.left), width = static_cast<int>(b.right - b.left) + 1;
             const std::string count = run_tool(
@@ -122,8 +99,9 @@ TEST_P(GlyphWindow, MixedScriptsLineFromTheAtlas) {
                  "+repage", "-fx", "r>0.8 && g<0.2 && b<0.2 ? 1 : 0", "-format", "%[fx:mean*w*h]", "info:"});
             red.push_back(std::atoi(count.c_str()));
           }
-        });
-      });
+        },
+        4);
+  });
   ASSERT_TRUE(ran) << ran.error();
   ASSERT_EQ(red.size(), bands.size());
   for (std::size_t i = 0; i < bands.size(); ++i) {
@@ -182,16 +160,7 @@ TEST_P(GlyphWindow, DialogAtlasGoesWithItsWindow) {
   if (!fonts::TextShaper(fonts::Family::tahoma, 12).usable()) GTEST_SKIP() << "no UI font installed";
   std::vector<std::size_t> atlases;
   const std::size_t before = text::window_glyph_atlases();  // what toolkit contexts without a window left
-  window::MainWindowInputs in;
-  in.version = "0.5.2";
-  in.offscreen = true;
-  in.offscreen_at = "40,30";
-  auto ran = run_with_fallback({{GetParam()}, false, false, RendererReason::testing_override},
-                               window::main_window_options(in), shell_switches_from_env(),
-                               [&](const window::CreationContext&, const std::string&, RendererCode)
-                                   -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
-                                 return std::make_unique<OpensGlyphDialog>(atlases);
-                               });
+  auto ran = run_main(GetParam(), [&] { return std::make_unique<OpensGlyphDialog>(atlases); });
   ASSERT_TRUE(ran) << ran.error();
   EXPECT_EQ(atlases, (std::vector<std::size_t>{before + 2, before + 1}))
       << "one atlas a window, forgotten when the window closes";

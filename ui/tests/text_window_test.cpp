@@ -22,7 +22,7 @@
 #include "ui/paint/text_item.h"
 #include "ui/renderer/first_frame_watch.h"
 #include "ui/renderer/start_loop.h"
-#include "ui/tests/x_window_test.h"
+#include "ui/tests/main_window_test.h"
 #include "ui/text/style_shapers.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/access_nodes.h"
@@ -35,47 +35,8 @@ namespace {
 
 using namespace renderer;
 
-// Far above what any scenario needs (a Japanese set builds in a few seconds), so a stuck one fails.
-constexpr auto kScenarioLimit = std::chrono::seconds(60);
-
-// A window whose frames run `draw` (frame number from 1) inside a window filling it; the main
-// window's ends the run when it returns true.
-class Drawn : public window::AppFrame {
- public:
-  explicit Drawn(std::function<bool(int)> draw, bool main = false)
-      : draw_(std::move(draw)), main_(main), deadline_(std::chrono::steady_clock::now() + kScenarioLimit) {}
-  void logic_step() override {}
-  void ui_update() override {
-    window::repaint_after(std::chrono::milliseconds(10));  // the scenarios count frames
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-    ImGui::Begin("body", nullptr, ImGuiWindowFlags_NoDecoration);
-    const bool done = draw_(++frames_);
-    ImGui::End();
-    if (!main_) return;
-    if (done || std::chrono::steady_clock::now() > deadline_) {
-      window::request_close();
-    } else {
-      window::wake_ui();
-    }
-  }
-
- private:
-  std::function<bool(int)> draw_;
-  bool main_;
-  std::chrono::steady_clock::time_point deadline_;
-  int frames_ = 0;
-};
-
-window::WindowOptions dialog_options(std::string title, int width = 360, int height = 160) {
-  window::WindowOptions o;
-  o.app_id = "zarodownload";
-  o.title = std::move(title);
-  o.inner_size = {width, height};
-  o.min_inner_size = {100, 100};
-  o.takes_focus = false;
-  return o;
-}
+using zdtest::dialog_options;
+using Drawn = zdtest::StepFrame;
 
 // The node this frame recorded for the last item, or for a text by its caption.
 std::optional<widgets::NodeRect> node_rect(ImGuiID id) {
@@ -86,34 +47,11 @@ std::optional<widgets::NodeRect> node_rect(ImGuiID id) {
   return node->rect;
 }
 
-class TextWindowTest : public zdtest::XWindowTest<> {
+class TextWindowTest : public zdtest::MainWindowTest<> {
  protected:
-  TextWindowTest() : XWindowTest("ui-text-window") {}
-  void SetUp() override {
-    XWindowTest::SetUp();
-    if (IsSkipped()) return;
-    set_restart_target({"/bin/true", {}});
-    window::set_zoom_factor(1.0f);
-  }
-  void TearDown() override {
-    window::set_zoom_factor(1.0f);
-    XWindowTest::TearDown();
-  }
+  TextWindowTest() : MainWindowTest("ui-text-window") {}
 
-  void run(std::function<bool(int)> draw, std::string_view language = "en") {
-    window::MainWindowInputs in;
-    in.version = "0.5.2";
-    in.offscreen = true;
-    in.offscreen_at = "40,30";
-    const auto ran = run_with_fallback({{kOpenGl}, false, false, RendererReason::testing_override},
-                                       window::main_window_options(in), shell_switches_from_env(),
-                                       [&](const window::CreationContext&, const std::string&, RendererCode)
-                                           -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
-                                         fonts::install_fonts(language, false, 13, 14);
-                                         return std::make_unique<Drawn>(draw, true);
-                                       });
-    ASSERT_TRUE(ran) << ran.error();
-  }
+  static void run(const Drawn::Step& draw, std::string_view language = "en") { run_steps(kOpenGl, draw, language); }
 };
 
 struct Sizes {
@@ -253,8 +191,6 @@ TEST_F(TextWindowTest, ProbeWindowShowsEveryScriptShaped) {
   std::uint64_t probe = 0;
   int probe_frames = 0;
   std::vector<std::string> missing(std::size(cases)), cut_shown(std::size(cases));
-  std::thread shooter;
-  std::atomic<bool> shot{false};
   run([&](int) {
     if (at == std::size(cases)) return true;
     const ProbeCase& c = cases[at];
@@ -289,24 +225,15 @@ TEST_F(TextWindowTest, ProbeWindowShowsEveryScriptShaped) {
           }));
       return false;
     }
-    if (probe_frames == 3) {
-      const auto file = folder / fmt::format("text-probe-{}.png", c.language);
-      shooter = std::thread([&, file, title = fmt::format("^Probe {}$", c.language)] {
-        const std::string id = run_tool({"/usr/bin/xdotool", "search", "--sync", "--name", title});
-        run_tool({"/usr/bin/import", "-window", id.substr(0, id.find('\n')), file.string()});
-        shot = true;
-      });
-    }
-    if (shot) {
-      shooter.join();
-      shot = false;
+    if (probe_frames == 3)
+      start_shot(fmt::format("Probe {}", c.language), folder / fmt::format("text-probe-{}.png", c.language));
+    if (shot_taken()) {
       window::close_window(probe);
       probe = 0;
       ++at;
     }
     return false;
   });
-  if (shooter.joinable()) shooter.join();
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].language);
     EXPECT_EQ(missing[i], "");

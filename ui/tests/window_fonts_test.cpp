@@ -19,7 +19,7 @@
 
 #include "testing/child_process.h"
 #include "testing/xvfb.h"
-#include "ui/tests/x_window_test.h"
+#include "ui/tests/main_window_test.h"
 #include "ui/fonts/font_install.h"
 #include "ui/renderer/first_frame_watch.h"
 #include "ui/renderer/start_loop.h"
@@ -30,10 +30,6 @@
 namespace {
 
 using namespace renderer;
-
-// The time limit of a scenario: far above what any of them needs (a Chinese set builds in a few
-// seconds while the windows go on drawing), so a stuck one fails.
-constexpr auto kScenarioLimit = std::chrono::seconds(60);
 
 // What one window's frames saw of the fonts.
 struct FontSight {
@@ -92,42 +88,7 @@ class FontSeeingDialog : public window::AppFrame {
   std::string language_;
 };
 
-// The main window: runs `step` every frame (frame number from 1) until it returns true, keeping
-// the loop busy meanwhile.
-class Scenario : public window::AppFrame {
- public:
-  explicit Scenario(std::function<bool(int)> step)
-      : step_(std::move(step)), deadline_(std::chrono::steady_clock::now() + kScenarioLimit) {}
-  void logic_step() override {}
-  void ui_update() override {
-    window::repaint_after(std::chrono::milliseconds(20));  // it counts frames, and an idle window sleeps
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::Begin("main", nullptr, ImGuiWindowFlags_NoDecoration);
-    ImGui::TextUnformatted("Downloads");
-    ImGui::End();
-    ++frames_;
-    if (step_(frames_) || std::chrono::steady_clock::now() > deadline_) {
-      window::request_close();
-    } else {
-      window::wake_ui();
-    }
-  }
-
- private:
-  std::function<bool(int)> step_;
-  std::chrono::steady_clock::time_point deadline_;
-  int frames_ = 0;
-};
-
-window::WindowOptions dialog_options(std::string title) {
-  window::WindowOptions o;
-  o.app_id = "zarodownload";
-  o.title = std::move(title);
-  o.inner_size = {360, 160};
-  o.min_inner_size = {100, 100};
-  o.takes_focus = false;
-  return o;
-}
+using zdtest::dialog_options;
 
 std::size_t resident_bytes() {
   std::ifstream in("/proc/self/statm");
@@ -136,31 +97,17 @@ std::size_t resident_bytes() {
   return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
-class WindowFontsTest : public zdtest::XWindowTest<> {
+class WindowFontsTest : public zdtest::MainWindowTest<> {
  protected:
-  WindowFontsTest() : XWindowTest("ui-window-fonts") {}
-  void SetUp() override {
-    XWindowTest::SetUp();
-    if (IsSkipped()) return;
-    set_restart_target({"/bin/true", {}});
-  }
+  WindowFontsTest() : MainWindowTest("ui-window-fonts") {}
 
-  // Runs the main window with `step`; the fonts start as the English set.
-  void run(RendererCode code, std::function<bool(int)> step) {
-    window::MainWindowInputs in;
-    in.version = "0.5.2";
-    in.offscreen = true;
-    in.offscreen_at = "40,30";
-    const auto ran = run_with_fallback({{code}, false, false, RendererReason::testing_override},
-                                       window::main_window_options(in), shell_switches_from_env(),
-                                       [&](const window::CreationContext&, const std::string&, RendererCode)
-                                           -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
-                                         fonts::install_fonts("en", false, 13, 14);
-                                         return std::make_unique<Scenario>(step);
-                                       });
-    ASSERT_TRUE(ran) << ran.error();
+  // Runs the main window with `step` after a line of its own; the fonts start as the English set.
+  static void run(RendererCode code, const std::function<bool(int)>& step) {
+    run_steps(code, [&](int frame) {
+      ImGui::TextUnformatted("Downloads");
+      return step(frame);
+    });
   }
-
 };
 
 class WindowFonts : public WindowFontsTest, public ::testing::WithParamInterface<RendererCode> {
@@ -285,8 +232,6 @@ TEST_F(WindowFontsTest, DialogTextsOfEveryScriptHaveEveryGlyph) {
   std::vector<std::string> missing(std::size(cases));
   std::size_t at = 0;
   std::uint64_t open_id = 0;
-  std::thread shooter;
-  std::atomic<bool> shot{false};
   run(kOpenGl, [&](int) {
     if (at == std::size(cases)) return true;
     const ScriptCase& c = cases[at];
@@ -307,23 +252,15 @@ TEST_F(WindowFontsTest, DialogTextsOfEveryScriptHaveEveryGlyph) {
         p += ImTextCharFromUtf8(&ch, p, end);
         if (ch > ' ' && !font->FindGlyphNoFallback(static_cast<ImWchar>(ch))) missing[at] += fmt::format("U+{:04X} ", ch);
       }
-      const auto file = folder / fmt::format("dialog-{}.png", c.language);
-      shooter = std::thread([&, file, title = fmt::format("^Dialog {}$", c.language)] {
-        const std::string id = run_tool({"/usr/bin/xdotool", "search", "--sync", "--name", title});
-        run_tool({"/usr/bin/import", "-window", id.substr(0, id.find('\n')), file.string()});
-        shot = true;
-      });
+      start_shot(fmt::format("Dialog {}", c.language), folder / fmt::format("dialog-{}.png", c.language));
     }
-    if (shot) {
-      shooter.join();
-      shot = false;
+    if (shot_taken()) {
       window::close_window(open_id);
       open_id = 0;
       ++at;
     }
     return false;
   });
-  if (shooter.joinable()) shooter.join();
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     if (!cases[i].built_aside) {
       EXPECT_TRUE(sights[i].first_frame_had_glyph) << cases[i].language << ": the set came before the first frame";

@@ -24,7 +24,7 @@
 #include "testing/child_process.h"
 #include "testing/temp_folder.h"
 #include "testing/xvfb.h"
-#include "ui/tests/x_window_test.h"
+#include "ui/tests/main_window_test.h"
 #include "ui/renderer/start_loop.h"
 #include "ui/tests/wm_close_message.h"
 #include "ui/widgets/frame_input.h"
@@ -151,18 +151,9 @@ class ScriptApp : public window::AppFrame {
   const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
-class WindowModel : public zdtest::XWindowTest<> {
+class WindowModel : public zdtest::MainWindowTest<> {
  protected:
-  WindowModel() : XWindowTest("ui-window-model") {}
-  void SetUp() override {
-    XWindowTest::SetUp();
-    if (IsSkipped()) return;
-    window::set_zoom_factor(1.0f);
-  }
-  void TearDown() override {
-    window::set_zoom_factor(1.0f);
-    XWindowTest::TearDown();
-  }
+  WindowModel() : MainWindowTest("ui-window-model") {}
 
   // Runs the main window with `script`; `set_up` may change the app before the loop starts.
   void run(ScriptApp::Script script, const std::function<void(ScriptApp&)>& set_up = {}) {

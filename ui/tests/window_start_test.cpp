@@ -16,7 +16,7 @@
 
 #include "testing/child_process.h"
 #include "testing/xvfb.h"
-#include "ui/tests/x_window_test.h"
+#include "ui/tests/main_window_test.h"
 #include "ui/fonts/text_shaper.h"
 #include "ui/paint/image_loader.h"
 #include "ui/renderer/first_frame_watch.h"
@@ -47,39 +47,15 @@ namespace {
 
 using namespace renderer;
 
-// Draws a little and, from the third frame, runs `probe` on a thread; closes once it is done.
-class ProbeApp : public window::AppFrame {
- public:
-  explicit ProbeApp(std::function<void()> probe) : probe_(std::move(probe)) {}
-  ~ProbeApp() override {
-    if (thread_.joinable()) thread_.join();
-  }
-  void logic_step() override {}
-  void ui_update() override {
-    window::repaint_after(std::chrono::milliseconds(20));  // it counts frames, and an idle window sleeps
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-    ImGui::Begin("probe", nullptr, ImGuiWindowFlags_NoDecoration);
-    ImGui::TextUnformatted("Downloads");
-    ImGui::Button("Start");
-    ImGui::End();
-    if (++frames_ == 3) {
-      thread_ = std::thread([this] {
-        if (probe_) probe_();
-        done_ = true;
-      });
-    }
-    // Closes a frame after the probe ended, so the events it sent (a lost device) are taken first.
-    if (done_ && frames_after_probe_++ > 0) window::request_close();
-  }
-
- private:
-  std::function<void()> probe_;
-  int frames_ = 0;
-  int frames_after_probe_ = 0;
-  std::thread thread_;
-  std::atomic<bool> done_{false};
-};
+// What a probe's window draws: a little, in one toolkit window.
+void draw_a_little(int) {
+  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+  ImGui::Begin("probe", nullptr, ImGuiWindowFlags_NoDecoration);
+  ImGui::TextUnformatted("Downloads");
+  ImGui::Button("Start");
+  ImGui::End();
+}
 
 struct Attempt {
   RendererCode code = kUnknown;
@@ -94,25 +70,12 @@ ChoiceInputs setting(RendererSetting value, bool failed_before = false) {
   return in;
 }
 
-class WindowStart : public zdtest::XWindowTest<> {
+class WindowStart : public zdtest::MainWindowTest<> {
  protected:
-  WindowStart() : XWindowTest("ui-window") {}
-  void SetUp() override {
-    XWindowTest::SetUp();
-    if (IsSkipped()) return;
-    set_restart_target({"/bin/true", {}});
-  }
+  WindowStart() : MainWindowTest("ui-window") {}
   void TearDown() override {
     for (const char* v : {"VORQ_TEST_NO_OPENGL", "VORQ_TEST_SOFTWARE_CARD"}) unsetenv(v);
-    XWindowTest::TearDown();
-  }
-
-  static window::WindowOptions options(bool offscreen) {
-    window::MainWindowInputs in;
-    in.version = "0.5.2";
-    in.offscreen = offscreen;
-    in.offscreen_at = "40,30";
-    return window::main_window_options(in);
+    MainWindowTest::TearDown();
   }
 
   // Runs the loop; the application records its attempt and runs `probe`.
@@ -122,22 +85,18 @@ class WindowStart : public zdtest::XWindowTest<> {
                              [&](const window::CreationContext& c, const std::string& reason, RendererCode code)
                                  -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
                                attempt = {code, reason, c.description};
-                               return std::make_unique<ProbeApp>(probe);
+                               return std::make_unique<zdtest::ProbeFrame>(draw_a_little, probe);
                              });
   }
-
 };
 
 TEST_F(WindowStart, OpenGlWindowHasTitleSizeAndDrawsAFrame) {
   unsetenv("VORQ_OFFSCREEN");
   std::string hints, geometry, name, icon;
-  const auto shot = std::filesystem::path(ZD_UI_ARTEFACTS) / "main-window-opengl.png";
-  std::filesystem::create_directories(shot.parent_path());
-  std::filesystem::remove(shot);
+  const auto shot = fresh_artefact("main-window-opengl.png");
   Attempt attempt;
-  auto ran = run({{kOpenGl, kAnyAdapter}, false, false, RendererReason::user_choice}, options(false), attempt, [&] {
-    const std::string id = run_tool({"/usr/bin/xdotool", "search", "--sync", "--name", "^Zaro Download 0.5.2$"});
-    const std::string first_id = id.substr(0, id.find('\n'));
+  auto ran = run({{kOpenGl, kAnyAdapter}, false, false, RendererReason::user_choice}, main_options(false), attempt, [&] {
+    const std::string first_id = x_window_titled("Zaro Download 0.5.2");
     hints = run_tool({"/usr/bin/xprop", "-id", first_id, "WM_NORMAL_HINTS", "WM_CLASS", "WM_NAME"});
     icon = run_tool({"/usr/bin/xprop", "-id", first_id, "-len", "8", "_NET_WM_ICON"});
     geometry = run_tool({"/usr/bin/xdotool", "getwindowgeometry", first_id});
@@ -160,7 +119,7 @@ TEST_F(WindowStart, OpenGlWindowHasTitleSizeAndDrawsAFrame) {
 TEST_F(WindowStart, OpenGlFailureFallsBackWithoutMarkers) {
   setenv("VORQ_TEST_NO_OPENGL", "1", 1);
   Attempt attempt;
-  auto ran = run(choose_renderers(setting(RendererSetting::automatic)), options(true), attempt);
+  auto ran = run(choose_renderers(setting(RendererSetting::automatic)), main_options(), attempt);
   ASSERT_TRUE(ran) << ran.error();
   EXPECT_EQ(attempt.code, kAnyAdapter);
   EXPECT_TRUE(attempt.reason.starts_with("OpenGL didn't start: ")) << attempt.reason;
@@ -171,7 +130,7 @@ TEST_F(WindowStart, OpenGlFailureFallsBackWithoutMarkers) {
 
 TEST_F(WindowStart, SdlRendererWithoutHardwareRecordsNoAdapter) {
   Attempt attempt;
-  auto ran = run(choose_renderers(setting(RendererSetting::gpu)), options(true), attempt);
+  auto ran = run(choose_renderers(setting(RendererSetting::gpu)), main_options(), attempt);
   ASSERT_TRUE(ran) << ran.error();
   EXPECT_EQ(attempt.code, kOpenGl);
   EXPECT_TRUE(attempt.reason.starts_with("SDL renderer didn't start: no hardware SDL renderer adapter among ["))
@@ -191,7 +150,7 @@ TEST_F(WindowStart, SdlRendererWithoutHardwareRecordsNoAdapter) {
 TEST_F(WindowStart, SoftwareCardCountsAsHardware) {
   setenv("VORQ_TEST_SOFTWARE_CARD", "1", 1);
   Attempt attempt;
-  auto ran = run(choose_renderers(setting(RendererSetting::gpu)), options(true), attempt);
+  auto ran = run(choose_renderers(setting(RendererSetting::gpu)), main_options(), attempt);
   ASSERT_TRUE(ran) << ran.error();
   EXPECT_EQ(attempt.code, kAccelerated);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "direct3d-starting"));  // the first frame removed it
@@ -209,7 +168,7 @@ TEST_F(WindowStart, DeviceLossSavesThenRestarts) {
         };
         set_renderer_hooks(hooks);
         Attempt attempt;
-        (void)run({{kAnyAdapter}, false, false, RendererReason::testing_override}, options(true), attempt,
+        (void)run({{kAnyAdapter}, false, false, RendererReason::testing_override}, main_options(), attempt,
                   [] { window::simulate_device_loss(); });
       },
       ::testing::ExitedWithCode(1), "the graphics card was lost \\(Destroyed");
@@ -219,54 +178,29 @@ TEST_F(WindowStart, DeviceLossSavesThenRestarts) {
 
 // Japanese, Arabic and Hindi captions painted in pure red, one band each; the window's own picture
 // must hold red pixels in every band (the glyphs came from the fallback fonts and were drawn).
-class ScriptsApp : public window::AppFrame {
- public:
-  explicit ScriptsApp(std::function<void()> probe) : probe_(std::move(probe)), shaper_(fonts::Family::tahoma, 24) {}
-  ~ScriptsApp() override {
-    if (thread_.joinable()) thread_.join();
-  }
-  void logic_step() override {}
-  void ui_update() override {
-    window::repaint_after(std::chrono::milliseconds(20));  // it counts frames, and an idle window sleeps
-    if (!painter_) painter_ = std::make_unique<text::TextPainter>(shaper_);
-    ImDrawList* list = ImGui::GetBackgroundDrawList();
-    const palette::Colour red = palette::Colour::hex(0xff0000);
-    painter_->paint(list, 20, 40, "日本語のキャプション", red);
-    painter_->paint(list, 20, 100, "العربية للتنزيل", red, true);
-    painter_->paint(list, 20, 160, "हिन्दी में डाउनलोड", red);
-    if (++frames_ == 3) {
-      thread_ = std::thread([this] {
-        probe_();
-        done_ = true;
-      });
-    }
-    if (done_) window::request_close();
-  }
-
- private:
-  std::function<void()> probe_;
-  fonts::TextShaper shaper_;
-  std::unique_ptr<text::TextPainter> painter_;
-  int frames_ = 0;
-  std::thread thread_;
-  std::atomic<bool> done_{false};
-};
+void draw_scripts(text::TextPainter& painter) {
+  ImDrawList* list = ImGui::GetBackgroundDrawList();
+  const palette::Colour red = palette::Colour::hex(0xff0000);
+  painter.paint(list, 20, 40, "日本語のキャプション", red);
+  painter.paint(list, 20, 100, "العربية للتنزيل", red, true);
+  painter.paint(list, 20, 160, "हिन्दी में डाउनलोड", red);
+}
 
 class ScriptsOnScreen : public WindowStart, public ::testing::WithParamInterface<RendererCode> {};
 
 TEST_P(ScriptsOnScreen, CaptionsDrawTheirGlyphs) {
   const RendererCode code = GetParam();
-  const auto shot = std::filesystem::path(ZD_UI_ARTEFACTS) / fmt::format("scripts-{}.png", code == kOpenGl ? "opengl" : "sdl-renderer");
-  std::filesystem::create_directories(shot.parent_path());
-  std::filesystem::remove(shot);
+  const auto shot = fresh_artefact(fmt::format("scripts-{}.png", renderer_file_name(code)));
   std::vector<int> red_pixels;
-  auto ran = run_with_fallback(
-      {{code}, false, false, RendererReason::testing_override}, options(true), shell_switches_from_env(),
-      [&](const window::CreationContext&, const std::string&, RendererCode)
-          -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
-        return std::make_unique<ScriptsApp>([&] {
-          const std::string id = run_tool({"/usr/bin/xdotool", "search", "--sync", "--name", "^Zaro Download 0.5.2$"});
-          run_tool({"/usr/bin/import", "-window", id.substr(0, id.find('\n')), shot.string()});
+  auto ran = run_main(code, [&] {
+    return std::make_unique<zdtest::ProbeFrame>(
+        [shaper = std::make_shared<fonts::TextShaper>(fonts::Family::tahoma, 24),
+         painter = std::shared_ptr<text::TextPainter>()](int) mutable {
+          if (!painter) painter = std::make_shared<text::TextPainter>(*shaper);
+          draw_scripts(*painter);
+        },
+        [&] {
+          import_window("Zaro Download 0.5.2", shot);
           for (int top : {10, 70, 130}) {
             const std::string mean = run_tool({"/usr/bin/convert", shot.string(), "-crop", fmt::format("600x40+0+{}", top),
                                                "+repage", "-fx", "r>0.9 && g<0.1 && b<0.1 ? 1 : 0", "-format",
@@ -274,7 +208,7 @@ TEST_P(ScriptsOnScreen, CaptionsDrawTheirGlyphs) {
             red_pixels.push_back(std::atoi(mean.c_str()));
           }
         });
-      });
+  });
   ASSERT_TRUE(ran) << ran.error();
   ASSERT_EQ(red_pixels.size(), 3u);
   for (int n : red_pixels) EXPECT_GT(n, 50) << "a caption band without drawn glyphs";
@@ -285,63 +219,33 @@ INSTANTIATE_TEST_SUITE_P(Renderers, ScriptsOnScreen, ::testing::Values(kOpenGl, 
 // A translucent fill over black and an SVG picture, each read back from the window's picture: the
 // palette's premultiplied channels must reach the screen as the colour they stand for, and the
 // picture must come through the window's own textures.
-class PaintApp : public window::AppFrame {
- public:
-  explicit PaintApp(std::function<void()> probe) : probe_(std::move(probe)) {}
-  ~PaintApp() override {
-    if (thread_.joinable()) thread_.join();
-  }
-  void logic_step() override {}
-  void ui_update() override {
-    window::repaint_after(std::chrono::milliseconds(20));  // it counts frames, and an idle window sleeps
-    static constexpr std::string_view svg =
-        R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8" fill="#00ff00"/></svg>)";
-    const paint::Painter p{ImGui::GetBackgroundDrawList(), 1.0f};
-    paint::fill_rect_snapped(p, {0, 0, 200, 100}, palette::Colour::rgb(0, 0, 0));
-    paint::fill_rect_snapped(p, {10, 10, 50, 50}, palette::Colour{0x80102040u});  // straight (128, 64, 32) at 50 %
-    const paint::ImageBytes bytes{"bytes://test/green.svg",
-                                  {reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()}};
-    paint::paint_image_snapped(p, paint::image_loader(ImGui::GetCurrentContext()), bytes, {100, 10, 140, 50});
-    if (++frames_ == 3) {
-      thread_ = std::thread([this] {
-        probe_();
-        done_ = true;
-      });
-    }
-    // Closes a frame after the probe ended, so the events it sent (a lost device) are taken first.
-    if (done_ && frames_after_probe_++ > 0) window::request_close();
-  }
-
- private:
-  std::function<void()> probe_;
-  int frames_ = 0;
-  int frames_after_probe_ = 0;
-  std::thread thread_;
-  std::atomic<bool> done_{false};
-};
+void draw_paint(int) {
+  static constexpr std::string_view svg =
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8" fill="#00ff00"/></svg>)";
+  const paint::Painter p{ImGui::GetBackgroundDrawList(), 1.0f};
+  paint::fill_rect_snapped(p, {0, 0, 200, 100}, palette::Colour::rgb(0, 0, 0));
+  paint::fill_rect_snapped(p, {10, 10, 50, 50}, palette::Colour{0x80102040u});  // straight (128, 64, 32) at 50 %
+  const paint::ImageBytes bytes{"bytes://test/green.svg",
+                                {reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()}};
+  paint::paint_image_snapped(p, paint::image_loader(ImGui::GetCurrentContext()), bytes, {100, 10, 140, 50});
+}
 
 class PaintOnScreen : public WindowStart, public ::testing::WithParamInterface<RendererCode> {};
 
 TEST_P(PaintOnScreen, TranslucentFillsAndPicturesReachTheScreen) {
   const RendererCode code = GetParam();
-  const auto shot = std::filesystem::path(ZD_UI_ARTEFACTS) / fmt::format("paint-{}.png", code == kOpenGl ? "opengl" : "sdl-renderer");
-  std::filesystem::create_directories(shot.parent_path());
-  std::filesystem::remove(shot);
+  const auto shot = fresh_artefact(fmt::format("paint-{}.png", renderer_file_name(code)));
   std::string fill, picture;
-  auto ran = run_with_fallback(
-      {{code}, false, false, RendererReason::testing_override}, options(true), shell_switches_from_env(),
-      [&](const window::CreationContext&, const std::string&, RendererCode)
-          -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
-        return std::make_unique<PaintApp>([&] {
-          const std::string id = run_tool({"/usr/bin/xdotool", "search", "--sync", "--name", "^Zaro Download 0.5.2$"});
-          run_tool({"/usr/bin/import", "-window", id.substr(0, id.find('\n')), shot.string()});
+  auto ran = run_main(code, [&] {
+    return std::make_unique<zdtest::ProbeFrame>(draw_paint, [&] {
+          import_window("Zaro Download 0.5.2", shot);
           const auto pixel = [&](int x, int y) {
             return run_tool({"/usr/bin/convert", shot.string(), "-format", fmt::format("%[fx:int(255*p{{{},{}}}.r)],%[fx:int(255*p{{{},{}}}.g)],%[fx:int(255*p{{{},{}}}.b)]", x, y, x, y, x, y), "info:"});
           };
           fill = pixel(30, 30);
           picture = pixel(120, 30);
         });
-      });
+  });
   ASSERT_TRUE(ran) << ran.error();
   int r = 0, g = 0, b = 0;
   ASSERT_EQ(std::sscanf(fill.c_str(), "%d,%d,%d", &r, &g, &b), 3) << fill;
@@ -451,7 +355,7 @@ TEST_P(ScriptsOnScreen, DialogWindowsHaveTheirOwnContext) {
   ImGuiContext* main_context = nullptr;
   bool closed = false;
   std::string found;
-  auto ran = run_with_fallback({{GetParam()}, false, false, RendererReason::testing_override}, options(true),
+  auto ran = run_with_fallback({{GetParam()}, false, false, RendererReason::testing_override}, main_options(),
                                shell_switches_from_env(),
                                [&](const window::CreationContext& c, const std::string&, RendererCode)
                                    -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
@@ -471,19 +375,16 @@ TEST_P(ScriptsOnScreen, DialogWindowsHaveTheirOwnContext) {
 TEST_F(WindowStart, ConsumedKeyIsNotSeenByTheNextControl) {
   KeysApp* app = nullptr;
   int first = 0, second = 0, frames = 0;
-  auto ran = run_with_fallback({{kOpenGl}, false, false, RendererReason::testing_override}, options(true),
-                               shell_switches_from_env(),
-                               [&](const window::CreationContext&, const std::string&, RendererCode)
-                                   -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
-                                 struct Reporting : KeysApp {
-                                   int *a, *b, *f;
-                                   ~Reporting() override { *a = first_saw, *b = second_saw, *f = frames; }
-                                 };
-                                 auto made = std::make_unique<Reporting>();
-                                 made->a = &first, made->b = &second, made->f = &frames;
-                                 app = made.get();
-                                 return made;
-                               });
+  auto ran = run_main(kOpenGl, [&]() -> std::unique_ptr<window::AppFrame> {
+    struct Reporting : KeysApp {
+      int *a, *b, *f;
+      ~Reporting() override { *a = first_saw, *b = second_saw, *f = frames; }
+    };
+    auto made = std::make_unique<Reporting>();
+    made->a = &first, made->b = &second, made->f = &frames;
+    app = made.get();
+    return made;
+  });
   ASSERT_TRUE(ran) << ran.error();
   (void)app;
   EXPECT_GE(first, 1) << "the first control got the Tab presses";
@@ -561,7 +462,7 @@ TwoWindowsSeen run_main_with_dialog(const window::WindowOptions& o) {
 }
 
 TEST_F(WindowStart, DialogsSeeTheProgramWideStateButNotTheMainWindowsOwn) {
-  const TwoWindowsSeen seen = run_main_with_dialog(options(true));
+  const TwoWindowsSeen seen = run_main_with_dialog(main_options());
   ASSERT_GE(seen.dialog_frames, 2);
   EXPECT_TRUE(seen.dialog_cues) << "access-key cues shown in the main window show in dialogs";
   EXPECT_EQ(seen.dialog_main_rect, (dialogs::MainWindowRect{40, 30, 840, 630, 1}));
@@ -571,71 +472,44 @@ TEST_F(WindowStart, DialogsSeeTheProgramWideStateButNotTheMainWindowsOwn) {
 
 TEST_F(WindowStart, OnlyTheMainWindowWaitsForTheDisplay) {
   swap_intervals().clear();
-  const window::WindowOptions o = options(true);
+  const window::WindowOptions o = main_options();
   const TwoWindowsSeen seen = run_main_with_dialog(o);
   ASSERT_GE(seen.dialog_frames, 2);
   EXPECT_EQ(swap_intervals(), (std::map<std::string, int>{{o.title, 1}, {"Shared state dialog", 0}}));
 }
 
-// Runs the menu bar's Alt state on every frame's input; from the third frame `probe` runs on a
-// thread, then the window closes.
-class MenubarApp : public window::AppFrame {
- public:
-  explicit MenubarApp(std::function<void(MenubarApp&)> probe) : probe_(std::move(probe)) {}
-  ~MenubarApp() override {
-    if (thread_.joinable()) thread_.join();
+// The menus opened so far, in order, written on the UI thread.
+struct OpenedMenus {
+  void push(int menu) {
+    const std::lock_guard lock(m);
+    list.push_back(menu);
   }
-  void logic_step() override {}
-  void ui_update() override {
-    window::repaint_after(std::chrono::milliseconds(20));  // it counts frames, and an idle window sleeps
-    static const std::vector<std::string> titles{"t", "d", "v", "o", "h"};
-    const widgets::MenubarAltStep step =
-        widgets::step_menubar_alt(state_, widgets::menubar_alt_keys(widgets::current_input()), titles, true);
-    if (step.open) opened.push(static_cast<int>(*step.open));
-    if (++frames_ == 3) {
-      thread_ = std::thread([this] {
-        probe_(*this);
-        done_ = true;
-      });
-    }
-    if (done_) window::request_close();
+  std::vector<int> get() {
+    const std::lock_guard lock(m);
+    return list;
   }
-
-  // The menus opened so far, in order, written on the UI thread.
-  struct Opened {
-    void push(int menu) {
-      const std::lock_guard lock(m);
-      list.push_back(menu);
-    }
-    std::vector<int> get() {
-      const std::lock_guard lock(m);
-      return list;
-    }
-    std::mutex m;
-    std::vector<int> list;
-  } opened;
-
- private:
-  std::function<void(MenubarApp&)> probe_;
-  widgets::MenubarAlt state_;
-  int frames_ = 0;
-  std::thread thread_;
-  std::atomic<bool> done_{false};
+  std::mutex m;
+  std::vector<int> list;
 };
 
 TEST_F(WindowStart, ALoneAltFromTheXServerOpensTheFirstMenu) {
   std::vector<int> opened;
-  auto ran = run_with_fallback(
-      {{kOpenGl}, false, false, RendererReason::testing_override}, options(true), shell_switches_from_env(),
-      [&](const window::CreationContext&, const std::string&, RendererCode)
-          -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
-        return std::make_unique<MenubarApp>([&](MenubarApp& app) {
-          const std::string found = run_tool({"/usr/bin/xdotool", "search", "--sync", "--name", "^Zaro Download 0.5.2$"});
-          const std::string id = found.substr(0, found.find('\n'));
+  OpenedMenus menus;
+  widgets::MenubarAlt alt;
+  // Runs the menu bar's Alt state on every frame's input.
+  const auto step_menubar = [&](int) {
+    static const std::vector<std::string> titles{"t", "d", "v", "o", "h"};
+    const widgets::MenubarAltStep step =
+        widgets::step_menubar_alt(alt, widgets::menubar_alt_keys(widgets::current_input()), titles, true);
+    if (step.open) menus.push(static_cast<int>(*step.open));
+  };
+  auto ran = run_main(kOpenGl, [&] {
+    return std::make_unique<zdtest::ProbeFrame>(step_menubar, [&] {
+          const std::string id = x_window_titled("Zaro Download 0.5.2");
           run_tool({"/usr/bin/xdotool", "windowfocus", "--sync", id});
           const auto wait_for = [&](std::size_t count) {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (app.opened.get().size() < count && std::chrono::steady_clock::now() < deadline) {
+            while (menus.get().size() < count && std::chrono::steady_clock::now() < deadline) {
               std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
           };
@@ -643,9 +517,9 @@ TEST_F(WindowStart, ALoneAltFromTheXServerOpensTheFirstMenu) {
           wait_for(1);
           run_tool({"/usr/bin/xdotool", "key", "alt+x", "alt+v"});
           wait_for(2);
-          opened = app.opened.get();
+          opened = menus.get();
         });
-      });
+  });
   ASSERT_TRUE(ran) << ran.error();
   EXPECT_EQ(opened, (std::vector<int>{0, 2})) << "Alt alone opens the first menu; Alt+X nothing; Alt+V the third";
 }

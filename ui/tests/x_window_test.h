@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -60,6 +61,16 @@ class XWindowTest : public Base {
     const auto out = dir_ / "tool.out";
     fixture::run_child(std::move(args), out, "");
     return fixture::read_text_file(out);
+  }
+
+  // The X window titled exactly `title`, once there is one (the first xdotool finds).
+  std::string x_window_titled(std::string_view title) {
+    const std::string id = run_tool({"/usr/bin/xdotool", "search", "--sync", "--name", "^" + std::string(title) + "$"});
+    return id.substr(0, id.find('\n'));
+  }
+  // The picture of the window titled exactly `title`, as import takes it, kept as `file`.
+  void import_window(std::string_view title, const std::filesystem::path& file) {
+    run_tool({"/usr/bin/import", "-window", x_window_titled(title), file.string()});
   }
 
   // The clipboard's text as xclip reads it.
