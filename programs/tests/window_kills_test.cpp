@@ -22,7 +22,7 @@
 #include "testing/child_process.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
-#include "ui/tests/x_window_test.h"
+#include "testing/program_test.h"
 
 // Named: the folder's tests are built as one unit.
 namespace window_kills {
@@ -38,19 +38,15 @@ int ended_with(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-class WindowKills : public zdtest::XWindowTest<> {
+// The program is started as a desktop starts it, without the test driver, so that nothing but the
+// kill ends it.
+class WindowKills : public fixture::ProgramTest {
  protected:
-  WindowKills() : XWindowTest("window-kills") {}
+  WindowKills() : ProgramTest("window-kills", ZD_APP_PATH) {}
 
-  void SetUp() override {
-    XWindowTest::SetUp();
-    if (IsSkipped()) return;
-    home_ = dir_ / "home";
-    fs::create_directories(home_ / "Downloads");
-  }
   void TearDown() override {
     fixture::stop_child(pid_, 10s);
-    XWindowTest::TearDown();
+    ProgramTest::TearDown();
   }
 
   std::vector<std::string> command(const std::string& program, const std::vector<std::string>& args) {
@@ -60,7 +56,8 @@ class WindowKills : public zdtest::XWindowTest<> {
     return c;
   }
 
-  // The list file of a first start: no questions, hand-offs straight into the list.
+  // The list file of a first start: no questions, hand-offs straight into the list; the home's
+  // download folder.
   void write_settings(bool automation_api) {
     const KillJson list{{"version", 3},
                     {"next_id", 1},
@@ -68,9 +65,10 @@ class WindowKills : public zdtest::XWindowTest<> {
                     {"settings",
                      {{"language_asked", true}, {"show_start_dialog", false}, {"automation_api", automation_api}}}};
     fixture::write_text_file(dir_ / "downloads.json", list.dump());
+    fs::create_directories(home_ / "Downloads");
   }
 
-  void start() {
+  void launch() {
     pid_ = fixture::spawn_child(command(ZD_APP_PATH, {}), dir_ / "program.log", "");
     ASSERT_GT(pid_, 0);
   }
@@ -79,7 +77,7 @@ class WindowKills : public zdtest::XWindowTest<> {
     (void)ended_with(pid_);
     pid_ = -1;
   }
-  std::string log() { return fixture::read_text_file(dir_ / "program.log"); }
+  std::string program_log() { return fixture::read_text_file(dir_ / "program.log"); }
 
   struct Ran {
     int status = -1;
@@ -110,7 +108,7 @@ class WindowKills : public zdtest::XWindowTest<> {
   std::optional<KillJson> wait_for_list() {
     const auto ran = wait_for_status();
     if (!ran) {
-      ADD_FAILURE() << "the program never answered\n" << log();
+      ADD_FAILURE() << "the program never answered\n" << program_log();
       return std::nullopt;
     }
     const auto answer = KillJson::parse(ran->out, nullptr, false);
@@ -138,7 +136,6 @@ class WindowKills : public zdtest::XWindowTest<> {
     return found;
   }
 
-  fs::path home_;
   pid_t pid_ = -1;
 };
 
@@ -158,7 +155,7 @@ TEST_F(WindowKills, HandOffsAnsweredOkSurviveAKill) {
   std::vector<std::string> handed;
   for (int round = 0; round <= kRounds; ++round) {
     SCOPED_TRACE(round);
-    start();
+    launch();
     const auto downloads = wait_for_list();
     ASSERT_TRUE(downloads);
     std::set<std::string> listed;
@@ -204,7 +201,7 @@ TEST_F(WindowKills, AKillAsAFileCompletesNeverDownloadsItAgain) {
     SCOPED_TRACE(round);
     const std::string name = fmt::format("c{}.bin", round);
     const std::string url = nginx.url("/" + name);
-    start();
+    launch();
     ASSERT_TRUE(wait_for_list());
     const int sent = fixture::run_child(command(ZD_APP_PATH, {"-d", url, "-n"}), dir_ / "send.log", "");
     ASSERT_EQ(sent, 0) << fixture::read_text_file(dir_ / "send.log");
@@ -216,11 +213,11 @@ TEST_F(WindowKills, AKillAsAFileCompletesNeverDownloadsItAgain) {
     // The moment the file is complete under its name, and a little after.
     const auto end = std::chrono::steady_clock::now() + 60s;
     while (!fs::exists(target) && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
-    ASSERT_TRUE(fs::exists(target)) << log();
+    ASSERT_TRUE(fs::exists(target)) << program_log();
     std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms(random)));
     kill_now();
 
-    start();
+    launch();
     auto downloads = wait_for_list();
     ASSERT_TRUE(downloads);
     auto row = row_of(*downloads, url);
@@ -255,14 +252,14 @@ TEST_F(WindowKills, AnAnsweredApiSettingSurvivesAKill) {
   for (int round = 0; round < 6; ++round) {
     SCOPED_TRACE(round);
     const bool on = round % 2 == 0;
-    start();
-    ASSERT_TRUE(wait_for_status()) << log();
+    launch();
+    ASSERT_TRUE(wait_for_status()) << program_log();
     ASSERT_EQ(cli({"api", on ? "on" : "off"}).status, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms(random)));
     kill_now();
-    start();
+    launch();
     const auto status = wait_for_status();
-    ASSERT_TRUE(status) << log();
+    ASSERT_TRUE(status) << program_log();
     EXPECT_EQ(status->out.find("api-off") == std::string::npos, on) << status->out;
     kill_now();
   }
@@ -271,10 +268,10 @@ TEST_F(WindowKills, AnAnsweredApiSettingSurvivesAKill) {
 // Lines the program logged before a kill are in its log file: none waits in a buffer.
 TEST_F(WindowKills, LoggedLinesAreInTheLogFileAfterAKill) {
   write_settings(true);
-  start();
-  ASSERT_TRUE(wait_for_status()) << log();
+  launch();
+  ASSERT_TRUE(wait_for_status()) << program_log();
   // What the program wrote on its standard error (unbuffered) before the kill.
-  const std::string told = log();
+  const std::string told = program_log();
   kill_now();
   const std::string file = fixture::read_text_file(dir_ / "logs" / "vorq.log");
   // "2026-12-27 17:40:09.123 INFO  zarodownload::app: text": the file has "zarodownload::app: text"
