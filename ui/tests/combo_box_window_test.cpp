@@ -27,7 +27,7 @@
 #include "ui/paint/primitives.h"
 #include "testing/scripted_run.h"
 #include "ui/text/caption.h"
-#include "ui/tests/x_window_test.h"
+#include "ui/tests/popup_window_test.h"
 #include "ui/theme/current_theme.h"
 #include "ui/theme/theme_selection.h"
 #include "ui/widgets/access_nodes.h"
@@ -45,7 +45,6 @@ using widgets::NodeAction;
 using widgets::NodeRole;
 
 constexpr const char* kTitle = "Combo window";
-constexpr int kLeft = 120, kTop = 90;
 
 struct Language {
   const char* code;
@@ -104,54 +103,13 @@ class ComboWindow : public window::AppFrame {
   std::size_t selected_ = 0;
 };
 
-class ComboBoxWindow : public zdtest::XWindowTest<::testing::TestWithParam<Language>> {
+class ComboBoxWindow : public zdtest::PopupWindowTest<Language> {
  protected:
-  ComboBoxWindow() : XWindowTest("ui-combo-window", false) {}
+  ComboBoxWindow()
+      : PopupWindowTest("ui-combo-window", kTitle, [](const Language& language, const std::atomic<bool>& done) {
+          return std::make_unique<ComboWindow>(language, done);
+        }) {}
 
-  void with_window(const std::function<void()>& script) {
-    const Language& language = GetParam();
-    winui::set_control_translator([&](std::string_view english) {
-      const auto it = language.texts.find(std::string(english));
-      return it == language.texts.end() ? std::string(english) : it->second;
-    });
-    const auto ran = fixture::run_beside_script(
-        [](window::WindowOptions& o) {
-          o.title = kTitle;
-          o.inner_size = {600, 300};
-          o.position = window::Point{kLeft, kTop};
-        },
-        [&](const std::atomic<bool>& done) { return std::make_unique<ComboWindow>(language, done); }, script);
-    winui::set_control_translator({});
-    ASSERT_TRUE(ran) << ran.error();
-  }
-
-  // A click of the primary button near the node's centre, in its window. The point moves by a pixel
-  // from one click to the next: a move to where the pointer already is never ends its wait.
-  void click(const UiWindow& w, const UiNode& node) {
-    const std::string id = std::to_string(w.x11_window);
-    nudge_ = 1 - nudge_;
-    run_tool({"/usr/bin/xdotool", "mousemove", "--window", id, "--sync",
-              std::to_string(static_cast<int>(node.rect.x + node.rect.width / 2) + nudge_),
-              std::to_string(static_cast<int>(node.rect.y + node.rect.height / 2)), "click", "1"});
-  }
-
-  // The screen around the window and its popup, as the user sees it.
-  void shoot(const std::string& name) {
-    const std::filesystem::path artefacts = ZD_UI_ARTEFACTS;
-    std::filesystem::create_directories(artefacts);
-    run_tool({"/usr/bin/import", "-window", "root", "-crop", fmt::format("640x340+{}+{}", kLeft - 20, kTop - 20),
-              (artefacts / name).string()});
-    EXPECT_TRUE(std::filesystem::exists(artefacts / name)) << name;
-  }
-
-  int nudge_ = 0;
-  static std::optional<UiWindow> popup(UiDriver& driver) { return driver.wait_for_window(chrome::level_title(0)); }
-  static bool popup_gone(UiDriver& driver) {
-    return std::ranges::none_of(driver.windows(), [](const UiWindow& w) { return w.title == chrome::level_title(0); });
-  }
-  static std::function<bool(const UiNode&)> value_is(std::string v) {
-    return [v](const UiNode& n) { return n.value == v; };
-  }
   static std::function<bool(const UiNode&)> expanded(bool open) {
     return [open](const UiNode& n) { return n.expanded == open; };
   }

@@ -26,7 +26,7 @@
 #include "ui/menu/menu_window.h"
 #include "ui/paint/primitives.h"
 #include "testing/scripted_run.h"
-#include "ui/tests/x_window_test.h"
+#include "ui/tests/popup_window_test.h"
 #include "ui/text/caption.h"
 #include "ui/theme/current_theme.h"
 #include "ui/widgets/access_nodes.h"
@@ -45,7 +45,6 @@ using widgets::NodeAction;
 using widgets::NodeRole;
 
 constexpr const char* kTitle = "History window";
-constexpr int kLeft = 120, kTop = 90;
 
 struct Language {
   const char* code;
@@ -122,52 +121,19 @@ class HistoryWindow : public window::AppFrame {
   bool open_ = false, folder_open_ = false;
 };
 
-class HistoryComboWindow : public zdtest::XWindowTest<::testing::TestWithParam<Language>> {
+class HistoryComboWindow : public zdtest::PopupWindowTest<Language> {
  protected:
-  HistoryComboWindow() : XWindowTest("ui-history-window", false) {}
+  HistoryComboWindow()
+      : PopupWindowTest("ui-history-window", kTitle, [](const Language& language, const std::atomic<bool>& done) {
+          return std::make_unique<HistoryWindow>(language, done);
+        }) {}
 
-  void with_window(const std::function<void()>& script) {
-    const Language& language = GetParam();
-    winui::set_control_translator([&](std::string_view english) {
-      const auto it = language.texts.find(std::string(english));
-      return it == language.texts.end() ? std::string(english) : it->second;
-    });
-    const auto ran = fixture::run_beside_script(
-        [](window::WindowOptions& o) {
-          o.title = kTitle;
-          o.inner_size = {600, 300};
-          o.position = window::Point{kLeft, kTop};
-        },
-        [&](const std::atomic<bool>& done) { return std::make_unique<HistoryWindow>(language, done); }, script);
-    winui::set_control_translator({});
-    ASSERT_TRUE(ran) << ran.error();
-  }
-
-  // A click at (x, y) of the window; each click a pixel off the last, since a move to where the
-  // pointer already is never ends its wait.
-  void click_at(const UiWindow& w, float x, float y) {
-    nudge_ = 1 - nudge_;
-    run_tool({"/usr/bin/xdotool", "mousemove", "--window", std::to_string(w.x11_window), "--sync",
-              std::to_string(static_cast<int>(x) + nudge_), std::to_string(static_cast<int>(y)), "click", "1"});
-  }
   // The arrow at the end of the box whose edit part is `edit` (in reading order).
   void click_arrow(const UiWindow& w, const UiNode& edit) {
     const bool rtl = GetParam().rtl;
     click_at(w, rtl ? edit.rect.x - 12 : edit.rect.x + edit.rect.width + 12, edit.rect.y + edit.rect.height / 2);
   }
 
-  void shoot(const std::string& name) {
-    const std::filesystem::path artefacts = ZD_UI_ARTEFACTS;
-    std::filesystem::create_directories(artefacts);
-    run_tool({"/usr/bin/import", "-window", "root", "-crop", fmt::format("640x340+{}+{}", kLeft - 20, kTop - 20),
-              (artefacts / name).string()});
-    EXPECT_TRUE(std::filesystem::exists(artefacts / name)) << name;
-  }
-
-  static std::optional<UiWindow> popup(UiDriver& driver) { return driver.wait_for_window(chrome::level_title(0)); }
-  static bool popup_gone(UiDriver& driver) {
-    return std::ranges::none_of(driver.windows(), [](const UiWindow& w) { return w.title == chrome::level_title(0); });
-  }
   // The list is gone from the screen too: a click where it stood must reach the window under it,
   // and the X server may still show it a moment after the window forgot it.
   void wait_popup_unmapped() {
@@ -178,10 +144,6 @@ class HistoryComboWindow : public zdtest::XWindowTest<::testing::TestWithParam<L
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   }
-  static std::function<bool(const UiNode&)> value_is(std::string v) {
-    return [v](const UiNode& n) { return n.value == v; };
-  }
-  int nudge_ = 0;
 };
 
 TEST_P(HistoryComboWindow, WalksOpensAndChoosesFromTheHistory) {
