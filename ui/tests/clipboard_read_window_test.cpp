@@ -121,116 +121,95 @@ TEST_F(ClipboardReadWindow, ASilentOwnerNeitherStopsTheWindowNorLosesTheClipboar
   const auto sink = logging::add_line_sink([&](std::string_view line) {
     if (line.find("gave no answer") != std::string_view::npos) ++unanswered;
   });
-  window_.run(
+  window_.run_driven(
       kTitle, false, [&] { body(); },
-      [&] {
-        UiDriver driver;
-        const auto w = driver.wait_for_window(kTitle);
-        ASSERT_TRUE(w);
-        const auto name = driver.wait_for_node(*w, NodeRole::edit, "Name");
+      [&](UiDriver& driver, const UiWindow& w) {
+        const auto name = zdtest::focus_node(driver, w, NodeRole::edit, "Name");
         ASSERT_TRUE(name);
-        ASSERT_TRUE(driver.press(*w, *name));
-        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, "Name", focused));
 
         TestOwner owner;  // it never answers here
         ASSERT_TRUE(owner.owns());
-        ASSERT_TRUE(driver.send_key(*w, "Ctrl+V"));
-        const std::uint64_t frames_at_paste = frames(driver, *w);
+        ASSERT_TRUE(driver.send_key(w, "Ctrl+V"));
+        const std::uint64_t frames_at_paste = frames(driver, w);
         // The window takes typing while the read waits for the owner.
-        ASSERT_TRUE(driver.type_text(*w, "q"));
-        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, "Name", value_is("q")));
+        ASSERT_TRUE(driver.type_text(w, "q"));
+        ASSERT_TRUE(driver.wait_for_node(w, NodeRole::edit, "Name", value_is("q")));
         EXPECT_EQ(unanswered.load(), 0) << "the window drew nothing until the read gave up";
-        EXPECT_GT(frames(driver, *w), frames_at_paste);
+        EXPECT_GT(frames(driver, w), frames_at_paste);
 
         // The Edit menu opens at once, its Paste row disabled while its read waits.
-        ASSERT_TRUE(driver.act(*w, *name, NodeAction::context_menu));
+        ASSERT_TRUE(driver.act(w, *name, NodeAction::context_menu));
         const auto menu = driver.wait_for_window(chrome::level_title(0));
         ASSERT_TRUE(menu);
         const auto paste = driver.wait_for_node(*menu, NodeRole::menu_item, "Paste");
         ASSERT_TRUE(paste);
         EXPECT_FALSE(paste->enabled);
         EXPECT_LT(unanswered.load(), 2) << "the menu opened only once its read had given up";
-        ASSERT_TRUE(driver.send_key(*w, "Escape"));
-        EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::edit, "Name", [&](const UiNode&) { return popup_gone(driver); }));
+        ASSERT_TRUE(driver.send_key(w, "Escape"));
+        EXPECT_TRUE(driver.wait_for_node(w, NodeRole::edit, "Name", [&](const UiNode&) { return popup_gone(driver); }));
 
         // Both reads give up at their deadline: nothing pasted, and the owner keeps the clipboard.
-        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, "Name", [&](const UiNode&) { return unanswered >= 2; }));
-        ASSERT_TRUE(driver.type_text(*w, "r"));
-        EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::edit, "Name", value_is("qr")));
+        ASSERT_TRUE(driver.wait_for_node(w, NodeRole::edit, "Name", [&](const UiNode&) { return unanswered >= 2; }));
+        ASSERT_TRUE(driver.type_text(w, "r"));
+        EXPECT_TRUE(driver.wait_for_node(w, NodeRole::edit, "Name", value_is("qr")));
         EXPECT_TRUE(owner.owns()) << "the clipboard was taken from its owner (and its text lost)";
       });
   logging::remove_sink(sink);
 }
 
 TEST_F(ClipboardReadWindow, ALateAnswerGoesToTheBoxThatAskedForIt) {
-  window_.run(
+  window_.run_driven(
       kTitle, false, [&] { body(); },
-      [&] {
-        UiDriver driver;
-        const auto w = driver.wait_for_window(kTitle);
-        ASSERT_TRUE(w);
-        const auto name = driver.wait_for_node(*w, NodeRole::edit, "Name");
-        const auto folder = driver.wait_for_node(*w, NodeRole::edit, "Folder");
-        ASSERT_TRUE(name && folder);
-        ASSERT_TRUE(driver.press(*w, *name));
-        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, "Name", focused));
+      [&](UiDriver& driver, const UiWindow& w) {
+        ASSERT_TRUE(zdtest::focus_node(driver, w, NodeRole::edit, "Name"));
         TestOwner owner;
-        ASSERT_TRUE(driver.send_key(*w, "Ctrl+V"));
+        ASSERT_TRUE(driver.send_key(w, "Ctrl+V"));
         // The focus moves on before the owner answers.
-        ASSERT_TRUE(driver.press(*w, *folder));
-        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, "Folder", focused));
+        ASSERT_TRUE(zdtest::focus_node(driver, w, NodeRole::edit, "Folder"));
         ASSERT_TRUE(owner.answer("late\ntext"));
-        EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::edit, "Name", value_is("late text")));
-        EXPECT_EQ(driver.value(*w, NodeRole::edit, "Folder"), "prefilled");
+        EXPECT_TRUE(driver.wait_for_node(w, NodeRole::edit, "Name", value_is("late text")));
+        EXPECT_EQ(driver.value(w, NodeRole::edit, "Folder"), "prefilled");
       });
 }
 
 TEST_F(ClipboardReadWindow, PastesWhatAnotherProgramOrTheProgramItselfCopied) {
   if (!std::filesystem::exists("/usr/bin/xclip")) GTEST_SKIP() << "xclip is not installed (package xclip)";
-  window_.run(
+  window_.run_driven(
       kTitle, false, [&] { body(); },
-      [&] {
-        UiDriver driver;
-        const auto w = driver.wait_for_window(kTitle);
-        ASSERT_TRUE(w);
-        const auto name = driver.wait_for_node(*w, NodeRole::edit, "Name");
-        ASSERT_TRUE(name);
-        ASSERT_TRUE(driver.press(*w, *name));
-        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, "Name", focused));
+      [&](UiDriver& driver, const UiWindow& w) {
+        ASSERT_TRUE(zdtest::focus_node(driver, w, NodeRole::edit, "Name"));
 
         // Served by xclip: Ctrl+V and Shift+Insert, cleaned to one line.
         ASSERT_TRUE(set_clipboard("東京\r\nשלום\t1"));
-        ASSERT_TRUE(driver.send_key(*w, "Ctrl+V"));
-        EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::edit, "Name", value_is("東京 שלום 1")));
+        ASSERT_TRUE(driver.send_key(w, "Ctrl+V"));
+        EXPECT_TRUE(driver.wait_for_node(w, NodeRole::edit, "Name", value_is("東京 שלום 1")));
         ASSERT_TRUE(set_clipboard("大阪"));
-        ASSERT_TRUE(driver.send_key(*w, "End"));
-        ASSERT_TRUE(driver.send_key(*w, "Shift+Insert"));
-        EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::edit, "Name", value_is("東京 שלום 1大阪")));
+        ASSERT_TRUE(driver.send_key(w, "End"));
+        ASSERT_TRUE(driver.send_key(w, "Shift+Insert"));
+        EXPECT_TRUE(driver.wait_for_node(w, NodeRole::edit, "Name", value_is("東京 שלום 1大阪")));
 
         // Copied by the program itself: its own event pump answers the reader.
-        ASSERT_TRUE(driver.send_key(*w, "Ctrl+A"));
-        ASSERT_TRUE(driver.send_key(*w, "Ctrl+C"));
+        ASSERT_TRUE(driver.send_key(w, "Ctrl+A"));
+        ASSERT_TRUE(driver.send_key(w, "Ctrl+C"));
         EXPECT_EQ(clipboard(), "東京 שלום 1大阪");
-        const auto folder = driver.find_node(*w, NodeRole::edit, "Folder");
+        const auto folder = zdtest::focus_node(driver, w, NodeRole::edit, "Folder");
         ASSERT_TRUE(folder);
-        ASSERT_TRUE(driver.press(*w, *folder));
-        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, "Folder", focused));
-        ASSERT_TRUE(driver.send_key(*w, "Ctrl+A"));
-        ASSERT_TRUE(driver.send_key(*w, "Ctrl+V"));
-        EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::edit, "Folder", value_is("東京 שלום 1大阪")));
+        ASSERT_TRUE(driver.send_key(w, "Ctrl+A"));
+        ASSERT_TRUE(driver.send_key(w, "Ctrl+V"));
+        EXPECT_TRUE(driver.wait_for_node(w, NodeRole::edit, "Folder", value_is("東京 שלום 1大阪")));
 
         // The Edit menu's Paste row is enabled once its read brought the text.
         ASSERT_TRUE(set_clipboard("menu text"));
-        ASSERT_TRUE(driver.set_value(*w, *folder, ""));
-        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, "Folder", value_is("")));
-        ASSERT_TRUE(driver.act(*w, *folder, NodeAction::context_menu));
+        ASSERT_TRUE(driver.set_value(w, *folder, ""));
+        ASSERT_TRUE(driver.wait_for_node(w, NodeRole::edit, "Folder", value_is("")));
+        ASSERT_TRUE(driver.act(w, *folder, NodeAction::context_menu));
         const auto menu = driver.wait_for_window(chrome::level_title(0));
         ASSERT_TRUE(menu);
         const auto paste =
             driver.wait_for_node(*menu, NodeRole::menu_item, "Paste", [](const UiNode& n) { return n.enabled; });
         ASSERT_TRUE(paste) << "Paste stayed disabled";
         ASSERT_TRUE(driver.press(*menu, *paste));
-        EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::edit, "Folder", value_is("menu text")));
+        EXPECT_TRUE(driver.wait_for_node(w, NodeRole::edit, "Folder", value_is("menu text")));
       });
 }
 

@@ -2,7 +2,8 @@
 // A window of the controls' own for window tests: a body drawn every frame inside one full-window
 // toolkit window (mirrored for a right-to-left language) while a script drives it from another
 // thread; the window closes when the script ends. The body's state is shared with the script
-// under a lock (`on_ui` runs a reader or writer between frames).
+// under a lock (`on_ui` runs a reader or writer between frames). `focus_node` gives a control the
+// keyboard focus before the script types into it.
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -11,10 +12,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "testing/scripted_run.h"
+#include "testing/ui_driver.h"
 #include "ui/text/style_shapers.h"
 #include "ui/text/text_painter.h"
 #include "ui/theme/current_theme.h"
@@ -38,6 +42,17 @@ class ControlWindow {
         [&](const std::atomic<bool>& done) { return std::make_unique<Frame>(*this, done, right_to_left, std::move(body)); },
         script);
     ASSERT_TRUE(ran) << ran.error();
+  }
+
+  // The same, the script given the driver and the window once the window is there.
+  using DrivenScript = std::function<void(fixture::UiDriver&, const fixture::UiWindow&)>;
+  void run_driven(const std::string& title, bool right_to_left, Body body, const DrivenScript& script) {
+    run(title, right_to_left, std::move(body), [&] {
+      fixture::UiDriver driver;
+      const auto w = driver.wait_for_window(title);
+      ASSERT_TRUE(w) << "no window titled " << title;
+      script(driver, *w);
+    });
   }
 
   // Runs `f` on the state the body shares, under the lock the body draws under.
@@ -81,5 +96,14 @@ class ControlWindow {
 
   std::mutex mutex_;
 };
+
+// The node of that role and name, pressed through the driver, once it holds the keyboard focus;
+// nullopt when it was not there or did not take the focus within the wait.
+inline std::optional<fixture::UiNode> focus_node(fixture::UiDriver& driver, const fixture::UiWindow& w,
+                                                 widgets::NodeRole role, std::string_view name) {
+  const auto node = driver.wait_for_node(w, role, name);
+  if (!node || !driver.press(w, *node)) return std::nullopt;
+  return driver.wait_for_node(w, role, name, [](const fixture::UiNode& n) { return n.focused; });
+}
 
 }  // namespace zdtest

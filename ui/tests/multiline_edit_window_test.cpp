@@ -20,6 +20,7 @@ namespace {
 
 using fixture::UiDriver;
 using fixture::UiNode;
+using fixture::UiWindow;
 using widgets::NodeRole;
 
 struct MultilineLanguage {
@@ -55,73 +56,68 @@ TEST_P(MultilineWindow, LinesPasteScrollAndEnter) {
   if (!std::filesystem::exists("/usr/bin/xclip")) GTEST_SKIP() << "xclip is not installed (package xclip)";
   const MultilineLanguage& l = GetParam();
   const std::string title = fmt::format("Multi-line {}", l.code);
-  window_.run(
+  window_.run_driven(
       title, l.right_to_left, [&] { body(l); },
-      [&] {
-        UiDriver driver;
-        const auto w = driver.wait_for_window(title);
-        ASSERT_TRUE(w);
-        const auto box = driver.wait_for_node(*w, NodeRole::edit, l.caption);
+      [&](UiDriver& driver, const UiWindow& w) {
+        const auto box = zdtest::focus_node(driver, w, NodeRole::edit, l.caption);
         ASSERT_TRUE(box) << "the caption above names the box";
-        ASSERT_TRUE(driver.press(*w, *box));
-        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::edit, l.caption, [](const UiNode& n) { return n.focused; }));
         const auto value_is = [&](const std::string& want) {
           const bool met =
-              driver.wait_for_node(*w, NodeRole::edit, l.caption, [&](const UiNode& n) { return n.value == want; })
+              driver.wait_for_node(w, NodeRole::edit, l.caption, [&](const UiNode& n) { return n.value == want; })
                   .has_value();
           if (!met)
-            ADD_FAILURE() << "the box holds \"" << driver.value(*w, NodeRole::edit, l.caption).value_or("?") << "\"";
+            ADD_FAILURE() << "the box holds \"" << driver.value(w, NodeRole::edit, l.caption).value_or("?") << "\"";
           return met;
         };
-        ASSERT_TRUE(driver.type_text(*w, l.first));
+        ASSERT_TRUE(driver.type_text(w, l.first));
         ASSERT_TRUE(value_is(l.first));
-        ASSERT_TRUE(driver.send_key(*w, "Return"));
-        ASSERT_TRUE(driver.type_text(*w, l.second));
+        ASSERT_TRUE(driver.send_key(w, "Return"));
+        ASSERT_TRUE(driver.type_text(w, l.second));
         EXPECT_TRUE(value_is(std::string(l.first) + "\n" + l.second));
         EXPECT_EQ(window_.on_ui([&] { return defaults_; }), 0) << "Enter reached the dialog's default button";
 
         ASSERT_TRUE(set_clipboard("a\r\nb\r\n"));
-        ASSERT_TRUE(driver.send_key(*w, "Return"));
-        ASSERT_TRUE(driver.send_key(*w, "Ctrl+V"));
+        ASSERT_TRUE(driver.send_key(w, "Return"));
+        ASSERT_TRUE(driver.send_key(w, "Ctrl+V"));
         EXPECT_TRUE(value_is(std::string(l.first) + "\n" + l.second + "\na\nb\n")) << "CR LF pasted as line feeds";
 
         // Up goes back a line: typing there lands in the line above.
-        ASSERT_TRUE(driver.send_key(*w, "Up"));
-        ASSERT_TRUE(driver.send_key(*w, "Home"));
-        ASSERT_TRUE(driver.type_text(*w, "#"));
+        ASSERT_TRUE(driver.send_key(w, "Up"));
+        ASSERT_TRUE(driver.send_key(w, "Home"));
+        ASSERT_TRUE(driver.type_text(w, "#"));
         EXPECT_TRUE(value_is(std::string(l.first) + "\n" + l.second + "\na\n#b\n"));
 
         // A long text: the bar shows and the caret's line is scrolled into view.
         std::string many;
         for (int i = 0; i < 30; ++i) many += fmt::format("{} {}\n", l.first, i);
-        ASSERT_TRUE(driver.send_key(*w, "Ctrl+A"));
+        ASSERT_TRUE(driver.send_key(w, "Ctrl+A"));
         ASSERT_TRUE(set_clipboard(many));
-        ASSERT_TRUE(driver.send_key(*w, "Ctrl+V"));
+        ASSERT_TRUE(driver.send_key(w, "Ctrl+V"));
         ASSERT_TRUE(value_is(many));
-        const auto bar = driver.wait_for_node(*w, NodeRole::scroll_bar, "vertical",
+        const auto bar = driver.wait_for_node(w, NodeRole::scroll_bar, "vertical",
                                               [](const UiNode& n) { return !n.value.empty() && n.value != "0"; });
         EXPECT_TRUE(bar) << "no scroll bar, or its offset stayed at 0 while the caret went to the end";
         // The wheel turned away from the user over the box scrolls it back by whole lines.
         if (bar) {
           const float before = std::stof(bar->value);
-          run_tool({"/usr/bin/xdotool", "mousemove", "--window", std::to_string(w->x11_window), "--sync",
+          run_tool({"/usr/bin/xdotool", "mousemove", "--window", std::to_string(w.x11_window), "--sync",
                     std::to_string(int(box->rect.x + box->rect.width / 2)), std::to_string(int(box->rect.y + 30))});
           run_tool({"/usr/bin/xdotool", "click", "4"});
-          const auto scrolled = driver.wait_for_node(*w, NodeRole::scroll_bar, "vertical",
+          const auto scrolled = driver.wait_for_node(w, NodeRole::scroll_bar, "vertical",
                                                      [&](const UiNode& n) { return std::stof(n.value) < before; });
           EXPECT_TRUE(scrolled) << "the wheel did not scroll the box";
         }
         const std::filesystem::path artefacts = ZD_UI_ARTEFACTS;
         std::filesystem::create_directories(artefacts);
         for (int i = 0; i < 3; ++i) run_tool({"/usr/bin/xdotool", "mousemove_relative", "--sync", "1", "0"});
-        EXPECT_TRUE(driver.screenshot(*w, artefacts / fmt::format("multiline-{}.png", l.code)));
+        EXPECT_TRUE(driver.screenshot(w, artefacts / fmt::format("multiline-{}.png", l.code)));
 
         // Deleting it all pulls the offset back and the bar away.
-        ASSERT_TRUE(driver.send_key(*w, "Ctrl+A"));
-        ASSERT_TRUE(driver.send_key(*w, "Delete"));
+        ASSERT_TRUE(driver.send_key(w, "Ctrl+A"));
+        ASSERT_TRUE(driver.send_key(w, "Delete"));
         EXPECT_TRUE(value_is(""));
-        EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::edit, l.caption, [&](const UiNode&) {
-          return !driver.find_node(*w, NodeRole::scroll_bar, "vertical");
+        EXPECT_TRUE(driver.wait_for_node(w, NodeRole::edit, l.caption, [&](const UiNode&) {
+          return !driver.find_node(w, NodeRole::scroll_bar, "vertical");
         }));
       });
 }

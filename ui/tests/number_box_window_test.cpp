@@ -67,17 +67,11 @@ bool number_is(const UiNode& n, const std::string& v) { return n.value == v; }
 TEST_P(NumberBoxWindow, DigitsStepsClampingAndHeldButtons) {
   const NumberLanguage& l = GetParam();
   const std::string title = fmt::format("Number boxes {}", l.code);
-  window_.run(
+  window_.run_driven(
       title, l.right_to_left, [&] { body(l); },
-      [&] {
-        UiDriver driver;
-        const auto w = driver.wait_for_window(title);
-        ASSERT_TRUE(w);
-        const auto box = driver.wait_for_node(*w, NodeRole::spin_box, l.connections);
+      [&](UiDriver& driver, const UiWindow& w) {
+        const auto box = zdtest::focus_node(driver, w, NodeRole::spin_box, l.connections);
         ASSERT_TRUE(box) << "the caption names the number box";
-        ASSERT_TRUE(driver.press(*w, *box));
-        ASSERT_TRUE(
-            driver.wait_for_node(*w, NodeRole::spin_box, l.connections, [](const UiNode& n) { return n.focused; }));
 
         // Typing: the selected 5 is replaced, the letter dropped, the fourth digit cut.
         struct Step {
@@ -93,24 +87,24 @@ TEST_P(NumberBoxWindow, DigitsStepsClampingAndHeldButtons) {
         for (const Step& s : steps) {
           SCOPED_TRACE(s.what);
           if (s.text[0] == '@') {
-            ASSERT_TRUE(driver.send_key(*w, s.text + 1));
+            ASSERT_TRUE(driver.send_key(w, s.text + 1));
           } else {
-            ASSERT_TRUE(driver.type_text(*w, s.text));
+            ASSERT_TRUE(driver.type_text(w, s.text));
           }
-          EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::spin_box, l.connections,
+          EXPECT_TRUE(driver.wait_for_node(w, NodeRole::spin_box, l.connections,
                                            [&](const UiNode& n) { return number_is(n, s.want); }))
               << "value " << numbers().connections;
         }
         // Leaving the box puts back the clamped number.
-        ASSERT_TRUE(driver.send_key(*w, "Tab"));
-        EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::spin_box, l.connections,
+        ASSERT_TRUE(driver.send_key(w, "Tab"));
+        EXPECT_TRUE(driver.wait_for_node(w, NodeRole::spin_box, l.connections,
                                          [](const UiNode& n) { return number_is(n, "1"); }))
             << "value " << numbers().connections;
 
         // The spin box's buttons: at its end, the left end in a right-to-left UI.
-        const auto spin = driver.find_node(*w, NodeRole::spin_box, l.files);
-        const auto up = driver.find_node(*w, NodeRole::button, "Increase");
-        const auto down = driver.find_node(*w, NodeRole::button, "Decrease");
+        const auto spin = driver.find_node(w, NodeRole::spin_box, l.files);
+        const auto up = driver.find_node(w, NodeRole::button, "Increase");
+        const auto down = driver.find_node(w, NodeRole::button, "Decrease");
         ASSERT_TRUE(spin && up && down);
         // The spin box's node covers its text part.
         if (l.right_to_left) {
@@ -119,38 +113,38 @@ TEST_P(NumberBoxWindow, DigitsStepsClampingAndHeldButtons) {
           EXPECT_GE(up->rect.x, spin->rect.x + spin->rect.width - 1);
         }
         EXPECT_LT(up->rect.y, down->rect.y);
-        driver.press(*w, *down);
-        EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::spin_box, l.files, [](const UiNode&) { return true; }));
-        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Decrease",
+        driver.press(w, *down);
+        EXPECT_TRUE(driver.wait_for_node(w, NodeRole::spin_box, l.files, [](const UiNode&) { return true; }));
+        ASSERT_TRUE(driver.wait_for_node(w, NodeRole::button, "Decrease",
                                          [&](const UiNode&) { return numbers().files == "2"; }));
 
         // Held upper button: one step at once, the next not before 0.4 s, then quickly.
-        const std::string id = std::to_string(w->x11_window);
+        const std::string id = std::to_string(w.x11_window);
         xdotool({"mousemove", "--window", id, "--sync", std::to_string(int(up->rect.x + up->rect.width / 2)),
                  std::to_string(int(up->rect.y + up->rect.height / 2))});
         // The clock starts before the press is sent: the window may take it before xdotool has ended.
         const auto pressed = std::chrono::steady_clock::now();
         xdotool({"mousedown", "1"});
-        EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Increase",
+        EXPECT_TRUE(driver.wait_for_node(w, NodeRole::button, "Increase",
                                          [&](const UiNode&) { return numbers().files == "3"; }));
-        EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Increase",
+        EXPECT_TRUE(driver.wait_for_node(w, NodeRole::button, "Increase",
                                          [&](const UiNode&) { return numbers().files == "4"; }));
         const auto second = std::chrono::steady_clock::now() - pressed;
         EXPECT_GE(second, std::chrono::milliseconds(390)) << "the first repeat came before 0.4 s";
-        EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Increase",
+        EXPECT_TRUE(driver.wait_for_node(w, NodeRole::button, "Increase",
                                          [&](const UiNode&) { return std::stoi(numbers().files) >= 10; }));
         xdotool({"mouseup", "1"});
         const auto released_at = numbers().files;
-        EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::button, "Increase", [&](const UiNode&) { return true; }));
+        EXPECT_TRUE(driver.wait_for_node(w, NodeRole::button, "Increase", [&](const UiNode&) { return true; }));
         EXPECT_LE(std::stoi(numbers().files), std::stoi(released_at) + 1) << "the button went on after its release";
 
-        const auto off = driver.find_node(*w, NodeRole::spin_box, "Off");
+        const auto off = driver.find_node(w, NodeRole::spin_box, "Off");
         ASSERT_TRUE(off);
         EXPECT_FALSE(off->enabled);
         EXPECT_EQ(numbers().off, "0") << "a disabled box keeps its text";
         const std::filesystem::path artefacts = ZD_UI_ARTEFACTS;
         std::filesystem::create_directories(artefacts);
-        EXPECT_TRUE(driver.screenshot(*w, artefacts / fmt::format("number-boxes-{}.png", l.code)));
+        EXPECT_TRUE(driver.screenshot(w, artefacts / fmt::format("number-boxes-{}.png", l.code)));
       });
 }
 

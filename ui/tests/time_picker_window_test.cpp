@@ -18,6 +18,7 @@ namespace {
 
 using fixture::UiDriver;
 using fixture::UiNode;
+using fixture::UiWindow;
 using widgets::NodeRole;
 
 struct PickerLanguage {
@@ -57,17 +58,11 @@ class TimePickerWindow : public zdtest::XWindowTest<::testing::TestWithParam<Pic
 TEST_P(TimePickerWindow, FieldsTypedSteppedAndShared) {
   const PickerLanguage& l = GetParam();
   const std::string title = fmt::format("Time pickers {}", l.code);
-  window_.run(
+  window_.run_driven(
       title, l.right_to_left, [&] { body(l); },
-      [&] {
-        UiDriver driver;
-        const auto w = driver.wait_for_window(title);
-        ASSERT_TRUE(w);
-        const auto start = driver.wait_for_node(*w, NodeRole::spin_box, l.start);
-        ASSERT_TRUE(start);
-        EXPECT_EQ(start->value, "08:30:00");
-        ASSERT_TRUE(driver.press(*w, *start));
-        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::spin_box, l.start, [](const UiNode& n) { return n.focused; }));
+      [&](UiDriver& driver, const UiWindow& w) {
+        EXPECT_EQ(driver.wait_for_node(w, NodeRole::spin_box, l.start)->value, "08:30:00");
+        ASSERT_TRUE(zdtest::focus_node(driver, w, NodeRole::spin_box, l.start));
         struct Step {
           const char* what;
           const char* input;  // typed, or a key after '@'
@@ -84,38 +79,38 @@ TEST_P(TimePickerWindow, FieldsTypedSteppedAndShared) {
         };
         for (const Step& s : steps) {
           SCOPED_TRACE(s.what);
-          ASSERT_TRUE(s.input[0] == '@' ? driver.send_key(*w, s.input + 1) : driver.type_text(*w, s.input));
-          EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::spin_box, l.start, [&](const UiNode& n) {
+          ASSERT_TRUE(s.input[0] == '@' ? driver.send_key(w, s.input + 1) : driver.type_text(w, s.input));
+          EXPECT_TRUE(driver.wait_for_node(w, NodeRole::spin_box, l.start, [&](const UiNode& n) {
             return n.value == s.want;
-          })) << driver.value(*w, NodeRole::spin_box, l.start).value_or("?");
+          })) << driver.value(w, NodeRole::spin_box, l.start).value_or("?");
         }
 
         // The 12-hour picker: a click on its hours takes the active field from the first picker.
-        const auto stop = driver.find_node(*w, NodeRole::spin_box, l.stop);
+        const auto stop = driver.find_node(w, NodeRole::spin_box, l.stop);
         ASSERT_TRUE(stop);
         EXPECT_EQ(stop->value, fmt::format("3:00:00 {}", l.pm));
         const float hours_x = l.right_to_left ? stop->rect.x + 17 + 12 : stop->rect.x + 12;
-        run_tool({"/usr/bin/xdotool", "mousemove", "--window", std::to_string(w->x11_window), "--sync",
+        run_tool({"/usr/bin/xdotool", "mousemove", "--window", std::to_string(w.x11_window), "--sync",
                   std::to_string(int(hours_x)), std::to_string(int(stop->rect.y + stop->rect.height / 2))});
         run_tool({"/usr/bin/xdotool", "click", "1"});
-        ASSERT_TRUE(driver.wait_for_node(*w, NodeRole::spin_box, l.stop, [](const UiNode& n) { return n.focused; }));
+        ASSERT_TRUE(driver.wait_for_node(w, NodeRole::spin_box, l.stop, [](const UiNode& n) { return n.focused; }));
         EXPECT_TRUE(on_ui([&] { return state_.owner == "stop" && state_.active == 0; }));
-        ASSERT_TRUE(driver.type_text(*w, "0"));
-        EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::spin_box, l.stop,
+        ASSERT_TRUE(driver.type_text(w, "0"));
+        EXPECT_TRUE(driver.wait_for_node(w, NodeRole::spin_box, l.stop,
                                          [&](const UiNode& n) { return n.value == fmt::format("1:00:00 {}", l.pm); }));
-        ASSERT_TRUE(driver.type_text(*w, "8"));
-        EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::spin_box, l.stop,
+        ASSERT_TRUE(driver.type_text(w, "8"));
+        EXPECT_TRUE(driver.wait_for_node(w, NodeRole::spin_box, l.stop,
                                          [&](const UiNode& n) { return n.value == fmt::format("8:00:00 {}", l.pm); }));
-        ASSERT_TRUE(driver.send_key(*w, "Right"));
-        ASSERT_TRUE(driver.send_key(*w, "Right"));
-        ASSERT_TRUE(driver.type_text(*w, "a"));
-        EXPECT_TRUE(driver.wait_for_node(*w, NodeRole::spin_box, l.stop,
+        ASSERT_TRUE(driver.send_key(w, "Right"));
+        ASSERT_TRUE(driver.send_key(w, "Right"));
+        ASSERT_TRUE(driver.type_text(w, "a"));
+        EXPECT_TRUE(driver.wait_for_node(w, NodeRole::spin_box, l.stop,
                                          [&](const UiNode& n) { return n.value == fmt::format("8:00:00 {}", l.am); }));
         EXPECT_EQ(on_ui([&] { return stop_; }), (winui::TimeOfDay{8, 0, 0}));
 
         // The buttons step the active field; in a right-to-left UI they sit at the box's left.
         std::optional<UiNode> up;
-        for (const UiNode& n : driver.nodes(*w)) {
+        for (const UiNode& n : driver.nodes(w)) {
           if (n.role == NodeRole::button && n.name == "Increase" && n.rect.y >= stop->rect.y) up = n;
         }
         ASSERT_TRUE(up) << "the 12-hour picker's buttons";
@@ -128,7 +123,7 @@ TEST_P(TimePickerWindow, FieldsTypedSteppedAndShared) {
         for (int i = 0; i < 3; ++i) run_tool({"/usr/bin/xdotool", "mousemove_relative", "--sync", "1", "0"});
         const std::filesystem::path artefacts = ZD_UI_ARTEFACTS;
         std::filesystem::create_directories(artefacts);
-        EXPECT_TRUE(driver.screenshot(*w, artefacts / fmt::format("time-pickers-{}.png", l.code)));
+        EXPECT_TRUE(driver.screenshot(w, artefacts / fmt::format("time-pickers-{}.png", l.code)));
       });
 }
 
