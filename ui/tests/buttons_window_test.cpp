@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "testing/ui_tasks.h"
+#include "testing/window_test.h"
 #include "i18n/catalogue.h"
 #include "testing/ui_driver.h"
 #include "ui/controls/button.h"
@@ -57,12 +58,7 @@ constexpr const char* kTitle = "Buttons form";
 constexpr auto kDeadline = 30s;
 
 bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit = kDeadline) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
+  return fixture::wait_until(done, limit);
 }
 
 // The form's captions in Hebrew and Japanese (the Japanese access keys as "(&O)" after the word).

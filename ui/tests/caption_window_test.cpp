@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "testing/ui_tasks.h"
+#include "testing/window_test.h"
 #include "testing/child_process.h"
 #include "testing/ui_driver.h"
 #include "ui/renderer/start_loop.h"
@@ -52,12 +53,7 @@ constexpr auto kDeadline = 20s;
 constexpr const char* kMainTitle = "Zaro Download 0.5.2";
 
 bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit = kDeadline) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
+  return fixture::wait_until(done, limit);
 }
 
 // The main window with the caption bar at its top while the window draws its own caption (or

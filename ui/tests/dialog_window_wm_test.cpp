@@ -26,6 +26,7 @@
 #include "testing/hand.h"
 #include "testing/openbox.h"
 #include "testing/ui_tasks.h"
+#include "testing/window_test.h"
 #include "ui/dialog/dialog_runner.h"
 #include "ui/renderer/start_loop.h"
 #include "ui/tests/x_window_test.h"
@@ -41,12 +42,7 @@ using namespace std::chrono_literals;
 constexpr auto kDeadline = 20s;
 
 bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit = kDeadline) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
+  return fixture::wait_until(done, limit);
 }
 
 // The main window, which shows the dialogs a script asks for (each through the dialog runner, its

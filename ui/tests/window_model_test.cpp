@@ -24,6 +24,7 @@
 #include "testing/child_process.h"
 #include "testing/temp_folder.h"
 #include "testing/xvfb.h"
+#include "testing/window_test.h"
 #include "ui/tests/main_window_test.h"
 #include "ui/renderer/start_loop.h"
 #include "ui/tests/wm_close_message.h"
@@ -43,15 +44,7 @@ constexpr auto kDeadline = 15s;
 // Set when a script ran past its deadline and the window was closed for it.
 std::atomic<bool> g_timed_out{false};
 
-// Polls `done` until it holds or the deadline passes.
-bool wait_for(const std::function<bool()>& done) {
-  const auto until = std::chrono::steady_clock::now() + kDeadline;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
+bool wait_for(const std::function<bool()>& done) { return fixture::wait_until(done, kDeadline); }
 
 // What a window's owner saw: its unconsumed key presses and the close requests it was asked.
 struct Sight {
