@@ -183,13 +183,14 @@ function(zd_add_tests target)
   # drove the first. The tests name the renderer, so the program never makes that choice under
   # them (the renderer's own tests give the choice its inputs themselves).
   set(properties TIMEOUT 300 ENVIRONMENT "VORQ_RENDERER=opengl")
+  # A parameterised test's name carries no "# GetParam() = ..." comment: ctest reads its table of
+  # past test times (which orders the longest tests first) up to a name's first space, so a test
+  # with the comment never found its time and always started last.
+  set(discovery DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES TRUE NO_PRETTY_TYPES TRUE)
   if(ARG_ALONE)
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_ALONE}"
-                         PROPERTIES ${properties})
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_ALONE}"
-                         PROPERTIES ${properties} RUN_SERIAL TRUE)
+    gtest_discover_tests(${target} ${discovery} TEST_FILTER "-${ARG_ALONE}" PROPERTIES ${properties})
+    gtest_discover_tests(${target} ${discovery} TEST_FILTER "${ARG_ALONE}" PROPERTIES ${properties} RUN_SERIAL TRUE)
   else()
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         PROPERTIES ${properties})
+    gtest_discover_tests(${target} ${discovery} PROPERTIES ${properties})
   endif()
 endfunction()
