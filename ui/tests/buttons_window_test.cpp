@@ -34,7 +34,7 @@
 #include "ui/controls/progress_bar.h"
 #include "ui/controls/tree_marks.h"
 #include "ui/renderer/start_loop.h"
-#include "ui/tests/x_window_test.h"
+#include "ui/tests/script_host.h"
 #include "ui/text/caption.h"
 #include "ui/text/style_shapers.h"
 #include "ui/text/ui_translation.h"
@@ -99,62 +99,29 @@ struct FormValues {
 
 // The form, drawn each frame; a script runs on a thread from the third frame and reaches the UI
 // thread through on_ui.
-class ButtonsForm : public window::AppFrame {
+class ButtonsForm : public zdtest::ScriptHost {
  public:
   using Script = std::function<void(ButtonsForm&)>;
-  explicit ButtonsForm(Script script) : script_(std::move(script)) {}
-  ~ButtonsForm() override {
-    while (thread_.joinable() && !done_) {
-      run_tasks();
-      std::this_thread::sleep_for(5ms);
-    }
-    if (thread_.joinable()) thread_.join();
-  }
-  void logic_step() override {}
-  void ui_update() override {
-    window::repaint_after(20ms);
-    const ImVec2 size = ImGui::GetIO().DisplaySize;
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(size);
-    ImGui::Begin("buttons form", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBringToFrontOnFocus);
-    width = size.x;
-    draw(size.x);
-    ImGui::End();
-    ++frames;
-    run_tasks();
-    if (frames == 3) thread_ = std::thread([this] {
-      script_(*this);
-      done_ = true;
-    });
-    if (done_) window::request_close();
-    if (std::chrono::steady_clock::now() - started_ > 4 * kDeadline) {
-      timed_out = true;
-      window::request_close();
-    }
-  }
+  explicit ButtonsForm(Script script) : ScriptHost("buttons form", 4 * kDeadline), script_(std::move(script)) {}
+  ~ButtonsForm() override { finish(); }
 
-  void on_ui(std::function<void()> fn) {
-    tasks_.call(fn);
-  }
-  bool frames_pass(int n) {
-    const int from = frames;
-    return wait_for([&] { return frames >= from + n; });
-  }
   FormValues read() {
-    FormValues v;
-    on_ui([&] { v = values; });
-    return v;
+    return on_ui([&] { return values; });
   }
 
   FormValues values;  // UI thread
   bool right_to_left = false;
   bool lock_keep = false;  // "Keep files" drawn disabled
   std::atomic<float> width{0};
-  std::atomic<int> frames{0};
-  std::atomic<bool> timed_out{false};
 
  private:
-  void draw(float width) {
+  void draw(ImVec2 size) override {
+    width = size.x;
+    draw_form(size.x);
+  }
+  void run_script() override { script_(*this); }
+
+  void draw_form(float width) {
     const float u = window::points_to_pixels(1);
     const theme::Theme& t = theme::current_theme();
     text::TextPainter tp(text::shaper(fonts::Family::tahoma, t.sizes[theme::Size::font_dialog]));
@@ -206,17 +173,8 @@ class ButtonsForm : public window::AppFrame {
     if (answers[1].clicked) ++v.cancel;
   }
 
-  void run_tasks() {
-    tasks_.run_pending();
-  }
-
   bool long_option_ = false;
   Script script_;
-  std::mutex mutex_;
-  fixture::UiTasks tasks_;
-  std::thread thread_;
-  std::atomic<bool> done_{false};
-  const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
 class ButtonsWindow : public zdtest::XWindowTest<> {
@@ -225,7 +183,6 @@ class ButtonsWindow : public zdtest::XWindowTest<> {
   void SetUp() override {
     XWindowTest::SetUp();
     if (IsSkipped()) return;
-    window::set_zoom_factor(1.0f);
     built_ = std::make_unique<intl::Catalogue::Built>(intl::Catalogue::build(
         {{"he", "", kHebrew}, {"ja", "", kJapanese}}, {"he", "ja"}));
   }
@@ -236,26 +193,13 @@ class ButtonsWindow : public zdtest::XWindowTest<> {
     XWindowTest::TearDown();
   }
 
-  void run(const ButtonsForm::Script& script) {
-    window::MainWindowInputs in;
-    in.version = "0.5.2";
-    window::WindowOptions options = window::main_window_options(in);
-    options.title = kTitle;
-    options.inner_size = {420, 260};
-    bool timed_out = false;
-    const auto ran = renderer::run_with_fallback(
-        {{renderer::kOpenGl, renderer::kAnyAdapter}, false, false, renderer::RendererReason::testing_override},
-        options, window::ShellSwitches{},
-        [&](const window::CreationContext&, const std::string&, renderer::RendererCode)
-            -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
-          auto form = std::make_unique<ButtonsForm>([&](ButtonsForm& f) {
-            script(f);
-            timed_out = f.timed_out;
-          });
-          return form;
-        });
+  static void run(const ButtonsForm::Script& script) {
+    const auto ran = zdtest::run_host([&] { return std::make_unique<ButtonsForm>(script); },
+                                      [](window::WindowOptions& options) {
+                                        options.title = kTitle;
+                                        options.inner_size = {420, 260};
+                                      });
     ASSERT_TRUE(ran) << ran.error();
-    EXPECT_FALSE(timed_out) << "the script ran past its deadline";
   }
 
   // The form in `language` ("en", "he", "ja").
@@ -278,10 +222,7 @@ class ButtonsWindow : public zdtest::XWindowTest<> {
     form.on_ui([on] { widgets::program_state().set<bool>(widgets::state_id(widgets::kKeyboardCues), on); });
   }
 
-  std::string x11_id() {
-    const std::string found = run_tool({"/usr/bin/xdotool", "search", "--sync", "--name", fmt::format("^{}$", kTitle)});
-    return found.substr(0, found.find('\n'));
-  }
+  std::string x11_id() { return x_window_titled(kTitle); }
   // A click with pointer button `button` in the middle of the node's rectangle.
   void click(const std::string& window_id, const UiNode& node, int button) {
     // The point moves by a pixel each time: xdotool's --sync waits for a motion, and a second click

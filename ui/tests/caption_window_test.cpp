@@ -29,8 +29,7 @@
 #include "testing/child_process.h"
 #include "testing/ui_driver.h"
 #include "ui/renderer/start_loop.h"
-#include "ui/tests/window_manager.h"
-#include "ui/tests/x_window_test.h"
+#include "ui/tests/script_host.h"
 #include "ui/theme/apply_theme.h"
 #include "ui/theme/current_theme.h"
 #include "ui/theme/theme_selection.h"
@@ -57,68 +56,15 @@ bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit
 }
 
 // The main window with the caption bar at its top while the window draws its own caption (or
-// always, for the screenshots), acting on the buttons as the program's windows do. A script runs on
-// a thread from the third frame and reaches the UI thread through on_ui.
-class CaptionApp : public window::AppFrame {
+// always, for the screenshots), acting on the buttons as the program's windows do.
+class CaptionApp : public zdtest::ScriptHost {
  public:
   using Script = std::function<void(CaptionApp&)>;
-  explicit CaptionApp(Script script) : script_(std::move(script)) {}
-  // A script still waiting for the UI thread (the window closed before it ended) is served here.
-  ~CaptionApp() override {
-    while (thread_.joinable() && !done_) {
-      run_tasks();
-      std::this_thread::sleep_for(5ms);
-    }
-    if (thread_.joinable()) thread_.join();
-  }
-  void logic_step() override {}
-  void ui_update() override {
-    window::repaint_after(20ms);
-    const ImVec2 size = ImGui::GetIO().DisplaySize;
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(size);
-    ImGui::Begin("caption host", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBringToFrontOnFocus);
-    SDL_Window* sdl = window::window_by_id(window::kMainWindowId);
-    if (always_caption || window::window_draws_caption(sdl)) {
-      if (before_caption) before_caption();
-      const window::CaptionButtonRequest buttons[] = {{CaptionButton::close},
-                                                      {CaptionButton::maximise},
-                                                      {CaptionButton::minimise},
-                                                      {CaptionButton::hide_to_tray, tray_enabled}};
-      const auto r = window::caption_bar({0, 0, size.x / window::zoom_factor(), window::kCaptionHeight}, title,
-                                         std::span(buttons, with_tray ? 4 : 3), language);
-      if (r.pressed == CaptionButton::close) {
-        if (closes) ++*closes;
-        window::request_close();
-      } else if (r.pressed == CaptionButton::maximise) {
-        const bool maximised = (SDL_GetWindowFlags(sdl) & SDL_WINDOW_MAXIMIZED) != 0;
-        window::command_window(window::kMainWindowId, maximised ? window::WindowCommand::restore
-                                                                : window::WindowCommand::maximise);
-      } else if (r.pressed == CaptionButton::minimise) {
-        window::command_window(window::kMainWindowId, window::WindowCommand::minimise);
-      }
-    }
-    ImGui::End();
-    ++frames;
-    run_tasks();
-    if (frames == 3) thread_ = std::thread([this] {
-      script_(*this);
-      done_ = true;
-    });
-    if (done_ && close_when_done) window::request_close();
-    if (std::chrono::steady_clock::now() - started_ > 3 * kDeadline) {
-      if (timed_out_flag) *timed_out_flag = true;
-      window::request_close();
-    }
-  }
+  explicit CaptionApp(Script script) : ScriptHost("caption host", 3 * kDeadline), script_(std::move(script)) {}
+  ~CaptionApp() override { finish(); }
 
-  void on_ui(std::function<void()> fn) {
-    tasks_.call(fn);
-  }
   Uint32 flags() {
-    Uint32 f = 0;
-    on_ui([&] { f = SDL_GetWindowFlags(window::window_by_id(window::kMainWindowId)); });
-    return f;
+    return on_ui([] { return SDL_GetWindowFlags(window::window_by_id(window::kMainWindowId)); });
   }
   std::pair<int, int> position() {
     std::pair<int, int> p;
@@ -127,14 +73,7 @@ class CaptionApp : public window::AppFrame {
   }
   // Whether the caption bar left its regions for the hit test (kept on the UI thread).
   bool has_regions() {
-    bool has = false;
-    on_ui([&] { has = window::frame_regions(window::window_by_id(window::kMainWindowId)).has_value(); });
-    return has;
-  }
-  // Waits until the window drew `n` more frames.
-  bool frames_pass(int n) {
-    const int from = frames;
-    return wait_for([&] { return frames >= from + n; });
+    return on_ui([] { return window::frame_regions(window::window_by_id(window::kMainWindowId)).has_value(); });
   }
 
   std::string title = kMainTitle;
@@ -142,67 +81,52 @@ class CaptionApp : public window::AppFrame {
   bool always_caption = false;
   bool with_tray = false, tray_enabled = true;
   std::function<void()> before_caption;  // UI thread, each frame before the caption bar
-  bool close_when_done = true;
   std::atomic<int>* closes = nullptr;  // counts the Close button's clicks
-  std::atomic<int> frames{0};
-  std::atomic<bool>* timed_out_flag = nullptr;
 
  private:
-  void run_tasks() {
-    tasks_.run_pending();
+  void draw(ImVec2 size) override {
+    SDL_Window* sdl = window::window_by_id(window::kMainWindowId);
+    if (!always_caption && !window::window_draws_caption(sdl)) return;
+    if (before_caption) before_caption();
+    const window::CaptionButtonRequest buttons[] = {{CaptionButton::close},
+                                                    {CaptionButton::maximise},
+                                                    {CaptionButton::minimise},
+                                                    {CaptionButton::hide_to_tray, tray_enabled}};
+    const auto r = window::caption_bar({0, 0, size.x / window::zoom_factor(), window::kCaptionHeight}, title,
+                                       std::span(buttons, with_tray ? 4 : 3), language);
+    if (r.pressed == CaptionButton::close) {
+      if (closes) ++*closes;
+      window::request_close();
+    } else if (r.pressed == CaptionButton::maximise) {
+      const bool maximised = (SDL_GetWindowFlags(sdl) & SDL_WINDOW_MAXIMIZED) != 0;
+      window::command_window(window::kMainWindowId, maximised ? window::WindowCommand::restore
+                                                              : window::WindowCommand::maximise);
+    } else if (r.pressed == CaptionButton::minimise) {
+      window::command_window(window::kMainWindowId, window::WindowCommand::minimise);
+    }
   }
+  void run_script() override { script_(*this); }
 
   Script script_;
-  std::mutex mutex_;
-  fixture::UiTasks tasks_;
-  std::thread thread_;
-  std::atomic<bool> done_{false};
-  const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
-class CaptionWindow : public zdtest::XWindowTest<> {
+class CaptionWindow : public zdtest::FramedWindowTest<> {
  protected:
-  CaptionWindow() : XWindowTest("ui-caption-window", false) {}
-
-  static void SetUpTestSuite() {
-    XWindowTest::SetUpTestSuite();
-    if (xvfb_) wm_ = new zdtest::WindowManager("ui-caption-wm");
-  }
-  static void TearDownTestSuite() {
-    delete wm_;
-    wm_ = nullptr;
-    XWindowTest::TearDownTestSuite();
-  }
-  void SetUp() override {
-    XWindowTest::SetUp();
-    if (IsSkipped()) return;
-    if (!wm_ || !wm_->running())
-      GTEST_SKIP() << "openbox is not installed (package openbox): moving a window needs a window manager";
-    window::set_zoom_factor(1.0f);
-  }
+  CaptionWindow() : FramedWindowTest("ui-caption-window", false) {}
   void TearDown() override {
     theme::select_theme("classic");
-    XWindowTest::TearDown();
+    FramedWindowTest::TearDown();
   }
 
-  void run(const std::string& theme_name, CaptionApp::Script script,
-           const std::function<void(CaptionApp&)>& set_up = {}) {
+  static void run(const std::string& theme_name, const CaptionApp::Script& script,
+                  const std::function<void(CaptionApp&)>& set_up = {}) {
     theme::select_theme(theme_name);
-    window::MainWindowInputs in;
-    in.version = "0.5.2";
-    timed_out_ = false;
-    const auto ran = renderer::run_with_fallback(
-        {{renderer::kOpenGl, renderer::kAnyAdapter}, false, false, renderer::RendererReason::testing_override},
-        window::main_window_options(in), window::ShellSwitches{},
-        [&](const window::CreationContext&, const std::string&, renderer::RendererCode)
-            -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
-          auto app = std::make_unique<CaptionApp>(script);
-          if (set_up) set_up(*app);
-          app->timed_out_flag = &timed_out_;
-          return app;
-        });
+    const auto ran = zdtest::run_host([&] {
+      auto app = std::make_unique<CaptionApp>(script);
+      if (set_up) set_up(*app);
+      return app;
+    });
     ASSERT_TRUE(ran) << ran.error();
-    EXPECT_FALSE(timed_out_) << "the script ran past its deadline";
   }
 
   // Bounded: xdotool's --sync waits for ever for a move that never comes, and the test's own
@@ -224,9 +148,6 @@ class CaptionWindow : public zdtest::XWindowTest<> {
     }
     return e;
   }
-
-  inline static zdtest::WindowManager* wm_ = nullptr;
-  std::atomic<bool> timed_out_{false};
 };
 
 TEST_F(CaptionWindow, TheDriverPressesTheCaptionButtonsAndTheWindowFollows) {

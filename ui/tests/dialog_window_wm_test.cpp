@@ -29,7 +29,7 @@
 #include "testing/window_test.h"
 #include "ui/dialog/dialog_runner.h"
 #include "ui/renderer/start_loop.h"
-#include "ui/tests/x_window_test.h"
+#include "ui/tests/script_host.h"
 #include "ui/theme/theme_selection.h"
 #include "ui/window/window_options.h"
 #include "ui/window/window_shell.h"
@@ -48,60 +48,12 @@ bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit
 // The main window, which shows the dialogs a script asks for (each through the dialog runner, its
 // body keeping the characters typed into it) until they answer. The script runs on a thread of
 // its own and reaches the UI thread through on_ui.
-class DialogHost : public window::AppFrame {
+class DialogHost : public zdtest::ScriptHost {
  public:
   using Script = std::function<void(DialogHost&)>;
-  explicit DialogHost(Script script) : script_(std::move(script)) {}
-  ~DialogHost() override {
-    gone_ = true;
-    while (thread_.joinable() && !done_) {
-      tasks_.run_pending();
-      std::this_thread::sleep_for(5ms);
-    }
-    if (thread_.joinable()) thread_.join();
-  }
-  void logic_step() override {}
-  void ui_update() override {
-    window::repaint_after(20ms);
-    const ImVec2 size = ImGui::GetIO().DisplaySize;
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(size);
-    ImGui::Begin("dialog host", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBringToFrontOnFocus);
-    ImGui::End();
-    for (auto it = open_.begin(); it != open_.end();) {
-      Shown& shown = it->second;
-      const auto answer = dialog::show_dialog<int>(
-          shown.request,
-          [&shown](dialog::BodyContext&) -> std::optional<int> {
-            for (const ImWchar c : ImGui::GetIO().InputQueueCharacters) shown.typed += static_cast<char>(c);
-            return std::nullopt;
-          },
-          -1);
-      if (answer) {
-        answers_[it->first] = *answer;
-        it = open_.erase(it);
-      } else {
-        ++it;
-      }
-    }
-    ++frames_;
-    tasks_.run_pending();
-    if (frames_ == 3) thread_ = std::thread([this] {
-      script_(*this);
-      done_ = true;
-    });
-    if (done_) window::request_close();
-    if (std::chrono::steady_clock::now() - started_ > 4 * kDeadline) {
-      timed_out = true;
-      window::request_close();
-    }
-  }
+  explicit DialogHost(Script script) : ScriptHost("dialog host", 4 * kDeadline), script_(std::move(script)) {}
+  ~DialogHost() override { finish(); }
 
-  // From the script's thread.
-  template <class F>
-  auto on_ui(F&& fn) {
-    return tasks_.call(std::forward<F>(fn));
-  }
   void open(const dialog::DialogRequest& request) {
     on_ui([&] { open_[request.id] = Shown{request, {}}; });
   }
@@ -120,28 +72,35 @@ class DialogHost : public window::AppFrame {
   std::uint64_t window_of(const std::string& id) {
     return on_ui([&] { return dialog::dialog_window(id); });
   }
-  // The window run has dropped its application (the script still runs).
-  [[nodiscard]] bool dropped() const { return gone_; }
-  bool frames_pass(int n) {
-    const int from = frames_;
-    return wait_for([&] { return frames_ >= from + n; });
-  }
-
-  std::atomic<bool> timed_out{false};
 
  private:
   struct Shown {
     dialog::DialogRequest request;
     std::string typed;
   };
+  void after_body() override {
+    for (auto it = open_.begin(); it != open_.end();) {
+      Shown& shown = it->second;
+      const auto answer = dialog::show_dialog<int>(
+          shown.request,
+          [&shown](dialog::BodyContext&) -> std::optional<int> {
+            for (const ImWchar c : ImGui::GetIO().InputQueueCharacters) shown.typed += static_cast<char>(c);
+            return std::nullopt;
+          },
+          -1);
+      if (answer) {
+        answers_[it->first] = *answer;
+        it = open_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  void run_script() override { script_(*this); }
+
   Script script_;
   std::map<std::string, Shown> open_;
   std::map<std::string, int> answers_;
-  fixture::UiTasks tasks_;
-  std::thread thread_;
-  std::atomic<int> frames_{0};
-  std::atomic<bool> done_{false}, gone_{false};
-  const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
 dialog::DialogRequest request(std::string id, std::string title, bool app_caption = false) {
@@ -154,50 +113,18 @@ dialog::DialogRequest request(std::string id, std::string title, bool app_captio
   return r;
 }
 
-class DialogWindowWm : public zdtest::XWindowTest<> {
+class DialogWindowWm : public zdtest::FramedWindowTest<> {
  protected:
-  DialogWindowWm() : XWindowTest("ui-dialog-wm", false) {}
-
-  static void SetUpTestSuite() {
-    XWindowTest::SetUpTestSuite();
-    if (xvfb_ && fixture::Openbox::available()) wm_ = new fixture::Openbox();
-  }
-  static void TearDownTestSuite() {
-    delete wm_;
-    wm_ = nullptr;
-    XWindowTest::TearDownTestSuite();
-  }
-  void SetUp() override {
-    XWindowTest::SetUp();
-    if (IsSkipped()) return;
-    if (!wm_) GTEST_SKIP() << "openbox is not installed (package openbox): the test needs a window manager";
-    window::set_zoom_factor(1.0f);
-  }
+  DialogWindowWm() : FramedWindowTest("ui-dialog-wm", false) {}
   void TearDown() override {
     theme::select_theme("classic");
-    XWindowTest::TearDown();
+    FramedWindowTest::TearDown();
   }
 
   // Runs the main window with the script; the run's result.
-  std::expected<void, std::string> run(const std::string& theme_name, DialogHost::Script script) {
+  static std::expected<void, std::string> run(const std::string& theme_name, const DialogHost::Script& script) {
     theme::select_theme(theme_name);
-    window::MainWindowInputs in;
-    in.version = "0.5.2";
-    bool timed_out = false;
-    const auto ran = renderer::run_with_fallback(
-        {{renderer::kOpenGl, renderer::kAnyAdapter}, false, false, renderer::RendererReason::testing_override},
-        window::main_window_options(in), window::ShellSwitches{},
-        [&](const window::CreationContext&, const std::string&, renderer::RendererCode)
-            -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
-          struct Watch : DialogHost {
-            Watch(Script s, bool& flag) : DialogHost(std::move(s)), flag_(flag) {}
-            ~Watch() override { flag_ = timed_out; }
-            bool& flag_;
-          };
-          return std::make_unique<Watch>(script, timed_out);
-        });
-    EXPECT_FALSE(timed_out) << "the script ran past its deadline";
-    return ran;
+    return zdtest::run_host([&] { return std::make_unique<DialogHost>(script); });
   }
 
   // Bounded: xdotool's --sync waits for ever for a window that never comes.
@@ -222,8 +149,6 @@ class DialogWindowWm : public zdtest::XWindowTest<> {
     std::filesystem::create_directories(folder);
     return folder;
   }
-
-  inline static fixture::Openbox* wm_ = nullptr;
 };
 
 TEST_F(DialogWindowWm, ADialogKeepsItsSizeAndOffersMinimiseOnlyWhenAsked) {

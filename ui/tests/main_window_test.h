@@ -94,6 +94,15 @@ class StepFrame : public window::AppFrame {
   int frames_ = 0;
 };
 
+// The main window's options ("Zaro Download 0.5.2"), off the screen at 40,30 when `offscreen`.
+inline window::WindowOptions test_main_window(bool offscreen = true) {
+  window::MainWindowInputs in;
+  in.version = "0.5.2";
+  in.offscreen = offscreen;
+  in.offscreen_at = "40,30";
+  return window::main_window_options(in);
+}
+
 // A dialog window's options, beside the main window and without the keyboard focus.
 inline window::WindowOptions dialog_options(std::string title, int width = 360, int height = 160) {
   window::WindowOptions o;
@@ -122,14 +131,7 @@ class MainWindowTest : public XWindowTest<Base> {
     XWindowTest<Base>::TearDown();
   }
 
-  // The main window's options ("Zaro Download 0.5.2"), off the screen at 40,30 when `offscreen`.
-  static window::WindowOptions main_options(bool offscreen = true) {
-    window::MainWindowInputs in;
-    in.version = "0.5.2";
-    in.offscreen = offscreen;
-    in.offscreen_at = "40,30";
-    return window::main_window_options(in);
-  }
+  static window::WindowOptions main_options(bool offscreen = true) { return test_main_window(offscreen); }
 
   // Runs the main window with the first of `candidates` that starts, its frame made by `make`,
   // until the frame closes it.

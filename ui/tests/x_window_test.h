@@ -1,6 +1,7 @@
 #pragma once
 // The base of the tests that open real windows: a private X server for each test suite (DISPLAY
-// names it), a data folder of each test's own, and the window off the screen unless asked.
+// names it), a data folder of each test's own, and the window off the screen unless asked; and
+// the same under a window manager (FramedWindowTest).
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "testing/child_process.h"
+#include "testing/openbox.h"
 #include "testing/temp_folder.h"
 #include "testing/xvfb.h"
 
@@ -101,6 +103,31 @@ class XWindowTest : public Base {
  private:
   std::string folder_;
   bool offscreen_;
+};
+
+// The same under a window manager (openbox, for the whole suite), as on a desktop: windows framed,
+// placed, moved and given the keyboard focus. Skipped without openbox.
+template <class Base = ::testing::Test>
+class FramedWindowTest : public XWindowTest<Base> {
+ protected:
+  using XWindowTest<Base>::XWindowTest;
+
+  static void SetUpTestSuite() {
+    XWindowTest<Base>::SetUpTestSuite();
+    if (XWindowTest<Base>::xvfb_ && fixture::Openbox::available()) wm_ = new fixture::Openbox();
+  }
+  static void TearDownTestSuite() {
+    delete wm_;
+    wm_ = nullptr;
+    XWindowTest<Base>::TearDownTestSuite();
+  }
+  void SetUp() override {
+    XWindowTest<Base>::SetUp();
+    if (this->IsSkipped()) return;
+    if (!wm_) GTEST_SKIP() << "openbox is not installed (package openbox): the test needs a window manager";
+  }
+
+  inline static fixture::Openbox* wm_ = nullptr;
 };
 
 }  // namespace zdtest
