@@ -120,11 +120,7 @@ class AccessBridge : public zdtest::XWindowTest<> {
  protected:
   AccessBridge() : XWindowTest("ui-access", false) {}
 
-  void SetUp() override {
-    XWindowTest::SetUp();
-    if (IsSkipped()) return;
-    if (const std::string missing = zdtest::AccessibilityBus::missing(); !missing.empty()) GTEST_SKIP() << missing;
-  }
+  [[nodiscard]] std::string missing() const override { return zdtest::AccessibilityBus::missing(); }
   void TearDown() override {
     bus_.reset();
     XWindowTest::TearDown();

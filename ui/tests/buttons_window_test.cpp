@@ -55,11 +55,6 @@ using fixture::UiNode;
 using widgets::NodeRole;
 
 constexpr const char* kTitle = "Buttons form";
-constexpr auto kDeadline = 30s;
-
-bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit = kDeadline) {
-  return fixture::wait_until(done, limit);
-}
 
 // The form's captions in Hebrew and Japanese (the Japanese access keys as "(&O)" after the word).
 constexpr std::string_view kHebrew =
@@ -102,7 +97,7 @@ struct FormValues {
 class ButtonsForm : public zdtest::ScriptHost {
  public:
   using Script = std::function<void(ButtonsForm&)>;
-  explicit ButtonsForm(Script script) : ScriptHost("buttons form", 4 * kDeadline), script_(std::move(script)) {}
+  explicit ButtonsForm(Script script) : ScriptHost("buttons form"), script_(std::move(script)) {}
   ~ButtonsForm() override { finish(); }
 
   FormValues read() {
@@ -179,13 +174,10 @@ class ButtonsForm : public zdtest::ScriptHost {
 
 class ButtonsWindow : public zdtest::XWindowTest<> {
  protected:
-  ButtonsWindow() : XWindowTest("ui-buttons-window", false) {}
-  void SetUp() override {
-    XWindowTest::SetUp();
-    if (IsSkipped()) return;
-    built_ = std::make_unique<intl::Catalogue::Built>(intl::Catalogue::build(
-        {{"he", "", kHebrew}, {"ja", "", kJapanese}}, {"he", "ja"}));
-  }
+  ButtonsWindow()
+      : XWindowTest("ui-buttons-window", false),
+        built_(std::make_unique<intl::Catalogue::Built>(
+            intl::Catalogue::build({{"he", "", kHebrew}, {"ja", "", kJapanese}}, {"he", "ja"}))) {}
   void TearDown() override {
     text::set_ui_language(nullptr, intl::kEnglish);
     widgets::program_state().set<bool>(widgets::state_id(widgets::kKeyboardCues), false);
@@ -336,7 +328,7 @@ TEST_F(ButtonsWindow, PressesClicksAndKeysInEachLanguage) {
         }
         if (s.expect) s.expect(want);
         ASSERT_TRUE(form.frames_pass(3));
-        const bool reached = wait_for([&] { return form.read() == want; }, 5s);
+        const bool reached = fixture::wait_until([&] { return form.read() == want; }, 5s);
         const FormValues got = form.read();
         EXPECT_TRUE(reached) << "keep " << got.keep << " radio " << got.radio << " ok " << got.ok << " cancel "
                              << got.cancel << " open " << got.open << " link " << got.link << " row " << got.row;

@@ -48,19 +48,14 @@ using fixture::UiNode;
 using widgets::NodeRole;
 using window::CaptionButton;
 
-constexpr auto kDeadline = 20s;
 constexpr const char* kMainTitle = "Zaro Download 0.5.2";
-
-bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit = kDeadline) {
-  return fixture::wait_until(done, limit);
-}
 
 // The main window with the caption bar at its top while the window draws its own caption (or
 // always, for the screenshots), acting on the buttons as the program's windows do.
 class CaptionApp : public zdtest::ScriptHost {
  public:
   using Script = std::function<void(CaptionApp&)>;
-  explicit CaptionApp(Script script) : ScriptHost("caption host", 3 * kDeadline), script_(std::move(script)) {}
+  explicit CaptionApp(Script script) : ScriptHost("caption host"), script_(std::move(script)) {}
   ~CaptionApp() override { finish(); }
 
   Uint32 flags() {
@@ -165,15 +160,15 @@ TEST_F(CaptionWindow, TheDriverPressesTheCaptionButtonsAndTheWindowFollows) {
     const auto maximise = driver.wait_for_node(*w, NodeRole::button, "Maximize");
     ASSERT_TRUE(maximise);
     ASSERT_TRUE(driver.press(*w, *maximise));
-    maximised = wait_for([&] { return (app.flags() & SDL_WINDOW_MAXIMIZED) != 0; });
+    maximised = fixture::wait_until([&] { return (app.flags() & SDL_WINDOW_MAXIMIZED) != 0; });
     ASSERT_TRUE(driver.press(*w, *maximise));
-    restored = wait_for([&] { return (app.flags() & SDL_WINDOW_MAXIMIZED) == 0; });
+    restored = fixture::wait_until([&] { return (app.flags() & SDL_WINDOW_MAXIMIZED) == 0; });
     const auto minimise = driver.wait_for_node(*w, NodeRole::button, "Minimize");
     ASSERT_TRUE(minimise);
     ASSERT_TRUE(driver.press(*w, *minimise));
-    minimised = wait_for([&] { return (app.flags() & SDL_WINDOW_MINIMIZED) != 0; });
+    minimised = fixture::wait_until([&] { return (app.flags() & SDL_WINDOW_MINIMIZED) != 0; });
     app.on_ui([] { window::command_window(window::kMainWindowId, window::WindowCommand::restore); });
-    ASSERT_TRUE(wait_for([&] { return (app.flags() & SDL_WINDOW_MINIMIZED) == 0; }));
+    ASSERT_TRUE(fixture::wait_until([&] { return (app.flags() & SDL_WINDOW_MINIMIZED) == 0; }));
     ASSERT_TRUE(driver.press(*w, *driver.wait_for_node(*w, NodeRole::button, "Close")));
   }, [&](CaptionApp& app) {
     app.close_when_done = false;
@@ -199,7 +194,7 @@ TEST_F(CaptionWindow, ADragOnTheCaptionMovesTheBorderlessWindow) {
   bool moved = false, stayed = false;
   run("metro", [&](CaptionApp& app) {
     const std::string id = x11_id();
-    ASSERT_TRUE(wait_for([&] { return app.has_regions(); }));
+    ASSERT_TRUE(fixture::wait_until([&] { return app.has_regions(); }));
     extents = frame_extents(id);
     tool({"/usr/bin/xdotool", "windowfocus", "--sync", id});
     before = app.position();
@@ -212,7 +207,7 @@ TEST_F(CaptionWindow, ADragOnTheCaptionMovesTheBorderlessWindow) {
     // once the move ends).
     const std::string at = tool({"/usr/bin/xdotool", "getmouselocation", "--shell"});
     std::sscanf(at.c_str(), "X=%d\nY=%d", &pointer.first, &pointer.second);
-    moved = wait_for([&] {
+    moved = fixture::wait_until([&] {
       after = app.position();
       return pointer.first - after.first == 200 && pointer.second - after.second == 16;
     });
@@ -238,7 +233,7 @@ TEST_F(CaptionWindow, ADoubleClickOnTheCaptionMaximisesAndRestores) {
   bool maximised = false, restored = false;
   run("metro", [&](CaptionApp& app) {
     const std::string id = x11_id();
-    ASSERT_TRUE(wait_for([&] { return app.has_regions(); }));
+    ASSERT_TRUE(fixture::wait_until([&] { return app.has_regions(); }));
     tool({"/usr/bin/xdotool", "windowfocus", "--sync", id});
     // Both clicks from one xdotool run, so a loaded machine cannot stretch them past the
     // double-click time; each press is held as long as a hand holds it, long enough for the window
@@ -254,7 +249,7 @@ TEST_F(CaptionWindow, ADoubleClickOnTheCaptionMaximisesAndRestores) {
     const auto double_click_until = [&](const std::function<bool()>& done) {
       for (int attempt = 0; attempt < 4; ++attempt) {
         double_click();
-        if (wait_for(done, 3s)) return true;
+        if (fixture::wait_until(done, 3s)) return true;
       }
       return false;
     };
@@ -278,12 +273,12 @@ TEST_F(CaptionWindow, ASystemCaptionThemeKeepsTheWindowManagersFrameAndAThemeCha
       regions_while_system = window::frame_regions(window::window_by_id(window::kMainWindowId)).has_value();
       theme::select_theme("breeze");
     });
-    own_after_change = wait_for([&] {
+    own_after_change = fixture::wait_until([&] {
       const auto e = frame_extents(id);
       return e && *e == std::array<int, 4>{0, 0, 0, 0};
     });
     app.on_ui([] { theme::select_theme("classic"); });
-    framed_again = wait_for([&] {
+    framed_again = fixture::wait_until([&] {
       const auto e = frame_extents(id);
       return e && (*e)[2] > 0;
     });
@@ -370,7 +365,7 @@ TEST_F(CaptionWindow, TheMainWindowIsResizedByItsEdges) {
   bool resized = false;
   run("metro", [&](CaptionApp& app) {
     const std::string id = x11_id();
-    ASSERT_TRUE(wait_for([&] { return app.has_regions(); }));
+    ASSERT_TRUE(fixture::wait_until([&] { return app.has_regions(); }));
     tool({"/usr/bin/xdotool", "windowfocus", "--sync", id});
     app.on_ui([&] { SDL_GetWindowSize(window::window_by_id(window::kMainWindowId), &before.first, &before.second); });
     // The bottom right corner, inside the edge band.
@@ -379,7 +374,7 @@ TEST_F(CaptionWindow, TheMainWindowIsResizedByItsEdges) {
     tool({"/usr/bin/xdotool", "mousedown", "1"});
     for (int step = 0; step < 4; ++step) tool({"/usr/bin/xdotool", "mousemove_relative", "--sync", "15", "10"});
     tool({"/usr/bin/xdotool", "mouseup", "1"});
-    resized = wait_for([&] {
+    resized = fixture::wait_until([&] {
       app.on_ui([&] { SDL_GetWindowSize(window::window_by_id(window::kMainWindowId), &after.first, &after.second); });
       return after.first == before.first + 60 && after.second == before.second + 40;
     });
@@ -473,7 +468,7 @@ TEST_F(CaptionWindow, ADialogDrawsItsOwnCaptionAndClosesByItsButton) {
     extents = frame_extents(found.substr(0, found.find('\n')));
     app.on_ui([&] { open_before = window::window_open(*id); });
     ASSERT_TRUE(driver.press(*w, *close));
-    closed = wait_for([&] {
+    closed = fixture::wait_until([&] {
       bool open = true;
       app.on_ui([&] { open = window::window_open(*id); });
       return !open;

@@ -68,22 +68,15 @@ const Language kLanguages[] = {
 void PrintTo(const Language& l, std::ostream* os) { *os << l.code; }
 
 // The box under its caption, a read-only field with a path, and the choice as a text node.
-class ComboWindow : public window::AppFrame {
+class ComboWindow : public zdtest::PopupTestFrame {
  public:
-  ComboWindow(const Language& language, const std::atomic<bool>& done) : language_(language), done_(done) {}
-  void logic_step() override {}
-  void ui_update() override {
-    const ImVec2 size = ImGui::GetIO().DisplaySize;
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(size);
-    ImGui::Begin("combo-test", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
-    const float s = window::zoom_factor();
-    ImGuiWindow* w = ImGui::GetCurrentWindow();
-    const paint::Painter p{w->DrawList, ImGui::GetIO().DisplayFramebufferScale.x};
-    paint::fill_rect_snapped(p, widgets::RectF{0, 0, size.x, size.y}, theme::current_palette()[theme::Role::window]);
-    widgets::MirrorScope span(0, size.x, language_.rtl);
-    text::TextPainter tp(dialog::dialog_font(s));
-    tp.paint(w->DrawList, 12 * s, 21 * s, language_.caption, theme::current_palette()[theme::Role::text], language_.rtl);
+  ComboWindow(const Language& language, const std::atomic<bool>& done)
+      : PopupTestFrame(done, language.rtl), language_(language) {}
+
+ private:
+  void draw(text::TextPainter& tp, float s) override {
+    tp.paint(ImGui::GetWindowDrawList(), 12 * s, 21 * s, language_.caption, theme::current_palette()[theme::Role::text],
+             language_.rtl);
     const auto got = winui::combo_box(tp, widgets::RectF{90 * s, 10 * s, 290 * s, 31 * s}, language_.items, selected_,
                                       true, "queue", s, english_);
     if (got.changed) selected_ = got.selected;
@@ -92,13 +85,9 @@ class ComboWindow : public window::AppFrame {
     ImGui::SetCursorScreenPos(ImVec2(12 * s, 190 * s));
     ImGui::Dummy(ImVec2(1, 1));
     winui::widget_info_label(NodeRole::text, shown, true);
-    ImGui::End();
-    if (done_) window::request_close();
   }
 
- private:
   const Language& language_;
-  const std::atomic<bool>& done_;
   std::vector<std::string> english_{"Main queue", "Background", "Nightly", "Bulk", "Weekend"};
   std::size_t selected_ = 0;
 };

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <expected>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -60,6 +61,13 @@ class ControlWindow {
   auto on_ui(F&& f) {
     std::lock_guard lock(mutex_);
     return f();
+  }
+
+  // The file of that name in the artefacts folder (made when missing), for a screenshot.
+  static std::filesystem::path artefact(const std::string& name) {
+    const std::filesystem::path folder = ZD_UI_ARTEFACTS;
+    std::filesystem::create_directories(folder);
+    return folder / name;
   }
 
   // A caption painted as dialogs paint theirs (it names the edit box drawn next).

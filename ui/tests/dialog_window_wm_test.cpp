@@ -39,11 +39,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kDeadline = 20s;
-
-bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit = kDeadline) {
-  return fixture::wait_until(done, limit);
-}
 
 // The main window, which shows the dialogs a script asks for (each through the dialog runner, its
 // body keeping the characters typed into it) until they answer. The script runs on a thread of
@@ -51,7 +46,7 @@ bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit
 class DialogHost : public zdtest::ScriptHost {
  public:
   using Script = std::function<void(DialogHost&)>;
-  explicit DialogHost(Script script) : ScriptHost("dialog host", 4 * kDeadline), script_(std::move(script)) {}
+  explicit DialogHost(Script script) : ScriptHost("dialog host"), script_(std::move(script)) {}
   ~DialogHost() override { finish(); }
 
   void open(const dialog::DialogRequest& request) {
@@ -251,23 +246,23 @@ TEST_F(DialogWindowWm, AWindowOpenedByItselfLeavesTheKeyboardWithTheWindowTypedI
     host.open(request("form", "Category form"));
     form_id = x11_id("Category form");
     ASSERT_FALSE(form_id.empty());
-    ASSERT_TRUE(wait_for([&] { return focused() == form_id; })) << "the form took the focus when it opened";
+    ASSERT_TRUE(fixture::wait_until([&] { return focused() == form_id; })) << "the form took the focus when it opened";
     fixture::Hand hand;
     hand.type("ab");
-    ASSERT_TRUE(wait_for([&] { return host.typed("form") == "ab"; })) << host.typed("form");
+    ASSERT_TRUE(fixture::wait_until([&] { return host.typed("form") == "ab"; })) << host.typed("form");
     auto notice = request("complete-7", "Download complete");
     notice.takes_focus = false;
     host.open(notice);
     const std::string notice_id = x11_id("Download complete");
     ASSERT_FALSE(notice_id.empty());
     // Past the moment the window may take the focus again, and the window manager's turn after it.
-    ASSERT_TRUE(wait_for([&] {
+    ASSERT_TRUE(fixture::wait_until([&] {
       return property(notice_id, "WM_HINTS").find("accepts input or input focus: True") != std::string::npos;
     }));
     ASSERT_TRUE(host.frames_pass(5));
     focus_after = focused();
     hand.type("c");
-    wait_for([&] { return host.typed("form") == "abc"; });
+    fixture::wait_until([&] { return host.typed("form") == "abc"; });
     typed_form = host.typed("form");
     typed_notice = host.typed("complete-7");
   });
@@ -285,7 +280,7 @@ TEST_F(DialogWindowWm, ADialogDestroyedByAnotherProgramGivesItsClosedAnswer) {
     const std::string id = x11_id("About Zaro Download");
     ASSERT_FALSE(id.empty());
     tool({"/usr/bin/xdotool", "windowclose", id});
-    ASSERT_TRUE(wait_for([&] { return host.answer("about").has_value(); }));
+    ASSERT_TRUE(fixture::wait_until([&] { return host.answer("about").has_value(); }));
     answer = host.answer("about");
     ASSERT_TRUE(host.frames_pass(10));
     reopened = !tool({"/usr/bin/xdotool", "search", "--name", "^About Zaro Download$"}).empty();
@@ -304,7 +299,7 @@ TEST_F(DialogWindowWm, TheMainWindowDestroyedByAnotherProgramEndsTheRunAsAClose)
     ASSERT_FALSE(id.empty());
     tool({"/usr/bin/xdotool", "windowclose", id});
     // The run ends without the script's close: the window is gone.
-    ended_by_itself = wait_for([&] { return host.dropped(); });
+    ended_by_itself = fixture::wait_until([&] { return host.dropped(); });
   });
   EXPECT_TRUE(ran) << ran.error();
   EXPECT_TRUE(ended_by_itself);

@@ -71,31 +71,19 @@ const Language kLanguages[] = {
 };
 
 // One editable combo box with a history and one with none, put together as the dialogs do.
-class HistoryWindow : public window::AppFrame {
+class HistoryWindow : public zdtest::PopupTestFrame {
  public:
-  HistoryWindow(const Language& language, const std::atomic<bool>& done) : language_(language), done_(done) {}
-  void logic_step() override {}
-  void ui_update() override {
-    const ImVec2 size = ImGui::GetIO().DisplaySize;
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(size);
-    ImGui::Begin("history-test", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
-    const float s = window::zoom_factor();
-    ImGuiWindow* w = ImGui::GetCurrentWindow();
-    const paint::Painter p{w->DrawList, ImGui::GetIO().DisplayFramebufferScale.x};
-    paint::fill_rect_snapped(p, widgets::RectF{0, 0, size.x, size.y}, theme::current_palette()[theme::Role::window]);
-    widgets::MirrorScope span(0, size.x, language_.rtl);
-    text::TextPainter tp(dialog::dialog_font(s));
-    const auto colour = theme::current_palette()[theme::Role::text];
-    tp.paint(w->DrawList, 12 * s, 21 * s, language_.caption, colour, language_.rtl);
-    field(widgets::RectF{100 * s, 10 * s, 400 * s, 31 * s}, address_, language_.history, open_, "add-url");
-    tp.paint(w->DrawList, 12 * s, 221 * s, language_.empty_caption, colour, language_.rtl);
-    field(widgets::RectF{100 * s, 210 * s, 400 * s, 231 * s}, folder_, {}, folder_open_, "save-as");
-    ImGui::End();
-    if (done_) window::request_close();
-  }
+  HistoryWindow(const Language& language, const std::atomic<bool>& done)
+      : PopupTestFrame(done, language.rtl), language_(language) {}
 
  private:
+  void draw(text::TextPainter& tp, float s) override {
+    const auto colour = theme::current_palette()[theme::Role::text];
+    tp.paint(ImGui::GetWindowDrawList(), 12 * s, 21 * s, language_.caption, colour, language_.rtl);
+    field(widgets::RectF{100 * s, 10 * s, 400 * s, 31 * s}, address_, language_.history, open_, "add-url");
+    tp.paint(ImGui::GetWindowDrawList(), 12 * s, 221 * s, language_.empty_caption, colour, language_.rtl);
+    field(widgets::RectF{100 * s, 210 * s, 400 * s, 231 * s}, folder_, {}, folder_open_, "save-as");
+  }
   void field(const widgets::RectF& rect, std::string& text, std::span<const std::string> history, bool& open,
              const std::string& salt) {
     const winui::EditResponse edit = winui::combo_edit_box(rect, text);
@@ -116,7 +104,6 @@ class HistoryWindow : public window::AppFrame {
   }
 
   const Language& language_;
-  const std::atomic<bool>& done_;
   std::string address_, folder_;
   bool open_ = false, folder_open_ = false;
 };

@@ -107,10 +107,8 @@ TEST_P(MultilineWindow, LinesPasteScrollAndEnter) {
                                                      [&](const UiNode& n) { return std::stof(n.value) < before; });
           EXPECT_TRUE(scrolled) << "the wheel did not scroll the box";
         }
-        const std::filesystem::path artefacts = ZD_UI_ARTEFACTS;
-        std::filesystem::create_directories(artefacts);
         for (int i = 0; i < 3; ++i) run_tool({"/usr/bin/xdotool", "mousemove_relative", "--sync", "1", "0"});
-        EXPECT_TRUE(driver.screenshot(w, artefacts / fmt::format("multiline-{}.png", l.code)));
+        EXPECT_TRUE(driver.screenshot(w, zdtest::ControlWindow::artefact(fmt::format("multiline-{}.png", l.code))));
 
         // Deleting it all pulls the offset back and the bar away.
         ASSERT_TRUE(driver.send_key(w, "Ctrl+A"));

@@ -142,9 +142,7 @@ TEST_P(NumberBoxWindow, DigitsStepsClampingAndHeldButtons) {
         ASSERT_TRUE(off);
         EXPECT_FALSE(off->enabled);
         EXPECT_EQ(numbers().off, "0") << "a disabled box keeps its text";
-        const std::filesystem::path artefacts = ZD_UI_ARTEFACTS;
-        std::filesystem::create_directories(artefacts);
-        EXPECT_TRUE(driver.screenshot(w, artefacts / fmt::format("number-boxes-{}.png", l.code)));
+        EXPECT_TRUE(driver.screenshot(w, zdtest::ControlWindow::artefact(fmt::format("number-boxes-{}.png", l.code))));
       });
 }
 

@@ -3,7 +3,8 @@
 // list box, the history box, their Edit and Copy menus), on a real window (a private Xvfb) at a
 // known place of the screen, once for each language of the test's table: the controls' own
 // captions come from the language's texts, clicks go through the X server (xdotool), the popup is
-// found by its title, and screenshots show the screen round the window and its popup.
+// found by its title, and screenshots show the screen round the window and its popup. The window's
+// frame is a PopupTestFrame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,13 +19,54 @@
 #include <string_view>
 #include <utility>
 
+#include <imgui.h>
+
 #include "testing/scripted_run.h"
 #include "testing/ui_driver.h"
 #include "ui/controls/control_texts.h"
+#include "ui/dialog/dialog_frame.h"
 #include "ui/menu/menu_window.h"
+#include "ui/paint/primitives.h"
 #include "ui/tests/x_window_test.h"
+#include "ui/text/text_painter.h"
+#include "ui/theme/current_theme.h"
+#include "ui/widgets/mirror.h"
+#include "ui/window/window_shell.h"
+#include "ui/window/zoom.h"
 
 namespace zdtest {
+
+// The test window's frame: each frame a toolkit window the size of the window, filled with the
+// window colour, in which `draw` runs inside the language's mirror span with the dialogs' font at
+// the zoom (`zoom`), until the script is done.
+class PopupTestFrame : public window::AppFrame {
+ public:
+  PopupTestFrame(const std::atomic<bool>& done, bool right_to_left) : done_(done), right_to_left_(right_to_left) {}
+  void logic_step() override {}
+  void ui_update() override {
+    const ImVec2 size = ImGui::GetIO().DisplaySize;
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(size);
+    ImGui::Begin("popup-test", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
+    const float zoom = window::zoom_factor();
+    const paint::Painter p{ImGui::GetWindowDrawList(), ImGui::GetIO().DisplayFramebufferScale.x};
+    paint::fill_rect_snapped(p, widgets::RectF{0, 0, size.x, size.y}, theme::current_palette()[theme::Role::window]);
+    {
+      widgets::MirrorScope span(0, size.x, right_to_left_);
+      text::TextPainter tp(dialog::dialog_font(zoom));
+      draw(tp, zoom);
+    }
+    ImGui::End();
+    if (done_) window::request_close();
+  }
+
+ protected:
+  virtual void draw(text::TextPainter& tp, float zoom) = 0;
+
+ private:
+  const std::atomic<bool>& done_;
+  bool right_to_left_;
+};
 
 // `Language` holds the controls' captions in `texts` (English to the language's).
 template <class Language>

@@ -30,8 +30,10 @@ namespace zdtest {
 
 class ScriptHost : public window::AppFrame {
  public:
-  // `name` names the body's toolkit window.
-  ScriptHost(std::string name, std::chrono::milliseconds limit) : name_(std::move(name)), limit_(limit) {}
+  // `name` names the body's toolkit window; `limit` is far above what any script needs (a few of
+  // the driver's waits), so that a stuck one fails.
+  explicit ScriptHost(std::string name, std::chrono::milliseconds limit = std::chrono::minutes(2))
+      : name_(std::move(name)), limit_(limit) {}
   ~ScriptHost() override { finish(); }
 
   void logic_step() override {}

@@ -121,9 +121,7 @@ TEST_P(TimePickerWindow, FieldsTypedSteppedAndShared) {
         }
         // A few more frames, so that the last one drawn has reached the screen.
         for (int i = 0; i < 3; ++i) run_tool({"/usr/bin/xdotool", "mousemove_relative", "--sync", "1", "0"});
-        const std::filesystem::path artefacts = ZD_UI_ARTEFACTS;
-        std::filesystem::create_directories(artefacts);
-        EXPECT_TRUE(driver.screenshot(w, artefacts / fmt::format("time-pickers-{}.png", l.code)));
+        EXPECT_TRUE(driver.screenshot(w, zdtest::ControlWindow::artefact(fmt::format("time-pickers-{}.png", l.code))));
       });
 }
 

@@ -38,8 +38,12 @@ class XWindowTest : public Base {
     delete xvfb_;
     xvfb_ = nullptr;
   }
+  // What the test needs that the machine lacks ("" when nothing is): the test is skipped, naming it.
+  [[nodiscard]] virtual std::string missing() const { return {}; }
+
   void SetUp() override {
     if (!xvfb_) GTEST_SKIP() << "Xvfb is not installed (package xvfb): the window tests need an X server";
+    if (const std::string lacking = missing(); !lacking.empty()) GTEST_SKIP() << lacking;
     dir_ = fixture::make_temp_folder(folder_);
     setenv("VORQ_DATA_DIR", dir_.c_str(), 1);
     if (offscreen_) setenv("VORQ_OFFSCREEN", "1", 1);
