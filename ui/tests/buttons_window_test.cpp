@@ -94,10 +94,9 @@ struct FormValues {
 
 // The form, drawn each frame; a script runs on a thread from the third frame and reaches the UI
 // thread through on_ui.
-class ButtonsForm : public zdtest::ScriptHost {
+class ButtonsForm : public zdtest::ScriptedHost<ButtonsForm> {
  public:
-  using Script = std::function<void(ButtonsForm&)>;
-  explicit ButtonsForm(Script script) : ScriptHost("buttons form"), script_(std::move(script)) {}
+  explicit ButtonsForm(Script script) : ScriptedHost("buttons form", std::move(script)) {}
   ~ButtonsForm() override { finish(); }
 
   FormValues read() {
@@ -114,7 +113,6 @@ class ButtonsForm : public zdtest::ScriptHost {
     width = size.x;
     draw_form(size.x);
   }
-  void run_script() override { script_(*this); }
 
   void draw_form(float width) {
     const float u = window::points_to_pixels(1);
@@ -169,7 +167,6 @@ class ButtonsForm : public zdtest::ScriptHost {
   }
 
   bool long_option_ = false;
-  Script script_;
 };
 
 class ButtonsWindow : public zdtest::XWindowTest<> {
@@ -186,11 +183,10 @@ class ButtonsWindow : public zdtest::XWindowTest<> {
   }
 
   static void run(const ButtonsForm::Script& script) {
-    const auto ran = zdtest::run_host([&] { return std::make_unique<ButtonsForm>(script); },
-                                      [](window::WindowOptions& options) {
-                                        options.title = kTitle;
-                                        options.inner_size = {420, 260};
-                                      });
+    const auto ran = zdtest::run_scripted<ButtonsForm>("classic", script, {}, [](window::WindowOptions& options) {
+      options.title = kTitle;
+      options.inner_size = {420, 260};
+    });
     ASSERT_TRUE(ran) << ran.error();
   }
 

@@ -52,10 +52,9 @@ constexpr const char* kMainTitle = "Zaro Download 0.5.2";
 
 // The main window with the caption bar at its top while the window draws its own caption (or
 // always, for the screenshots), acting on the buttons as the program's windows do.
-class CaptionApp : public zdtest::ScriptHost {
+class CaptionApp : public zdtest::ScriptedHost<CaptionApp> {
  public:
-  using Script = std::function<void(CaptionApp&)>;
-  explicit CaptionApp(Script script) : ScriptHost("caption host"), script_(std::move(script)) {}
+  explicit CaptionApp(Script script) : ScriptedHost("caption host", std::move(script)) {}
   ~CaptionApp() override { finish(); }
 
   Uint32 flags() {
@@ -100,27 +99,15 @@ class CaptionApp : public zdtest::ScriptHost {
       window::command_window(window::kMainWindowId, window::WindowCommand::minimise);
     }
   }
-  void run_script() override { script_(*this); }
-
-  Script script_;
 };
 
 class CaptionWindow : public zdtest::FramedWindowTest<> {
  protected:
   CaptionWindow() : FramedWindowTest("ui-caption-window", false) {}
-  void TearDown() override {
-    theme::select_theme("classic");
-    FramedWindowTest::TearDown();
-  }
 
   static void run(const std::string& theme_name, const CaptionApp::Script& script,
                   const std::function<void(CaptionApp&)>& set_up = {}) {
-    theme::select_theme(theme_name);
-    const auto ran = zdtest::run_host([&] {
-      auto app = std::make_unique<CaptionApp>(script);
-      if (set_up) set_up(*app);
-      return app;
-    });
+    const auto ran = zdtest::run_scripted<CaptionApp>(theme_name, script, set_up);
     ASSERT_TRUE(ran) << ran.error();
   }
 

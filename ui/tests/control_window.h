@@ -29,6 +29,30 @@
 
 namespace zdtest {
 
+// The languages the control windows are tested in, each with the captions and texts of the
+// controls those tests show.
+struct ControlLanguage {
+  const char* code;
+  bool right_to_left;
+  const char* connections;  // a number box
+  const char* files;        // a spin box
+  const char* start;        // a time picker in the 24-hour clock
+  const char* stop;         // one in the 12-hour clock, with the day's halves
+  const char* am;
+  const char* pm;
+  const char* trackers;  // a multi-line box, and two lines typed into it
+  const char* first_line;
+  const char* second_line;
+};
+inline constexpr ControlLanguage kControlLanguages[] = {
+    {"en", false, "Connections", "Files at once", "Start", "Stop", "AM", "PM", "Trackers", "udp://one", "udp://two"},
+    {"he", true, "חיבורים", "קבצים בבת אחת", "התחלה", "עצירה", "לפנה״צ", "אחה״צ", "עוקבים", "שורה ראשונה",
+     "שורה שנייה"},
+    {"ja", false, "接続数", "同時ファイル数", "開始", "停止", "午前", "午後", "トラッカー", "一行目", "二行目"},
+};
+// The parameter's name for INSTANTIATE_TEST_SUITE_P: the language's code.
+inline std::string language_code(const ::testing::TestParamInfo<ControlLanguage>& info) { return info.param.code; }
+
 class ControlWindow {
  public:
   using Body = std::function<void()>;

@@ -43,10 +43,9 @@ using namespace std::chrono_literals;
 // The main window, which shows the dialogs a script asks for (each through the dialog runner, its
 // body keeping the characters typed into it) until they answer. The script runs on a thread of
 // its own and reaches the UI thread through on_ui.
-class DialogHost : public zdtest::ScriptHost {
+class DialogHost : public zdtest::ScriptedHost<DialogHost> {
  public:
-  using Script = std::function<void(DialogHost&)>;
-  explicit DialogHost(Script script) : ScriptHost("dialog host"), script_(std::move(script)) {}
+  explicit DialogHost(Script script) : ScriptedHost("dialog host", std::move(script)) {}
   ~DialogHost() override { finish(); }
 
   void open(const dialog::DialogRequest& request) {
@@ -91,9 +90,6 @@ class DialogHost : public zdtest::ScriptHost {
       }
     }
   }
-  void run_script() override { script_(*this); }
-
-  Script script_;
   std::map<std::string, Shown> open_;
   std::map<std::string, int> answers_;
 };
@@ -111,15 +107,10 @@ dialog::DialogRequest request(std::string id, std::string title, bool app_captio
 class DialogWindowWm : public zdtest::FramedWindowTest<> {
  protected:
   DialogWindowWm() : FramedWindowTest("ui-dialog-wm", false) {}
-  void TearDown() override {
-    theme::select_theme("classic");
-    FramedWindowTest::TearDown();
-  }
 
   // Runs the main window with the script; the run's result.
   static std::expected<void, std::string> run(const std::string& theme_name, const DialogHost::Script& script) {
-    theme::select_theme(theme_name);
-    return zdtest::run_host([&] { return std::make_unique<DialogHost>(script); });
+    return zdtest::run_scripted<DialogHost>(theme_name, script);
   }
 
   // Bounded: xdotool's --sync waits for ever for a window that never comes.

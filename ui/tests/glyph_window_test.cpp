@@ -131,12 +131,8 @@ class OpensGlyphDialog : public window::AppFrame {
     painter_.paint(ImGui::GetBackgroundDrawList(), 10, 20, "Downloads", palette::Colour::hex(0xffffff));
     ++frames_;
     if (frames_ == 2) {
-      window::WindowOptions o;
-      o.app_id = "zarodownload";
-      o.title = "Glyph dialog";
-      o.inner_size = {320, 200};
-      o.takes_focus = false;
-      dialog_ = window::open_window(o, std::make_unique<GlyphDialog>(shaper_));
+      dialog_ = window::open_window(zdtest::dialog_options("Glyph dialog", 320, 200),
+                                    std::make_unique<GlyphDialog>(shaper_));
     }
     if (frames_ == 6) {
       atlases_.push_back(text::window_glyph_atlases());

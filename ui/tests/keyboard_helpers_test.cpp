@@ -5,6 +5,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "ui/tests/key_press.h"
 #include "ui/tests/toolkit_context.h"
 #include "ui/widgets/focus.h"
 #include "ui/widgets/keyboard.h"
@@ -19,12 +20,7 @@ constexpr Mods kCtrl{false, true, false, true};
 constexpr Mods kShift{false, false, true, false};
 constexpr Mods kCtrlShift{false, true, true, true};
 
-FrameInput press(Key key, Mods mods = {}) {
-  FrameInput in;
-  in.presses.push_back({key, mods, false});
-  in.held = mods;
-  return in;
-}
+using zdtest::one_press;
 
 TEST(KeyboardHelpers, DeleteListAndMainShortcuts) {
   struct Case {
@@ -38,12 +34,12 @@ TEST(KeyboardHelpers, DeleteListAndMainShortcuts) {
   FrameInput ctrl_cut = shell_cut;
   ctrl_cut.held = kCtrlShift;
   const Case cases[] = {
-      {"Delete", press(Key::del), true, false},
-      {"Shift+Delete", press(Key::del, kShift), false, true},
+      {"Delete", one_press(Key::del), true, false},
+      {"Shift+Delete", one_press(Key::del, kShift), false, true},
       {"cut with Shift held", shell_cut, false, true},
       {"cut with Ctrl+Shift held", ctrl_cut, false, false},
-      {"Ctrl+Delete", press(Key::del, kCtrl), true, false},
-      {"other key", press(Key::a), false, false},
+      {"Ctrl+Delete", one_press(Key::del, kCtrl), true, false},
+      {"other key", one_press(Key::a), false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -58,14 +54,14 @@ TEST(KeyboardHelpers, DeleteListAndMainShortcuts) {
     ListCommands want;
   };
   const ListCase lists[] = {
-      {"Menu", press(Key::menu), {true, false, false, false}},
-      {"Shift+F10", press(Key::f10, kShift), {true, false, false, false}},
-      {"Ctrl+Shift+F10", press(Key::f10, kCtrlShift), {false, false, false, false}},
-      {"F10", press(Key::f10), {false, false, false, false}},
-      {"Enter", press(Key::enter), {false, true, false, false}},
-      {"Alt+Enter", press(Key::enter, kAlt), {false, false, true, false}},
-      {"Shift+Enter", press(Key::enter, kShift), {false, false, false, false}},
-      {"Space", press(Key::space, kShift), {false, false, false, true}},
+      {"Menu", one_press(Key::menu), {true, false, false, false}},
+      {"Shift+F10", one_press(Key::f10, kShift), {true, false, false, false}},
+      {"Ctrl+Shift+F10", one_press(Key::f10, kCtrlShift), {false, false, false, false}},
+      {"F10", one_press(Key::f10), {false, false, false, false}},
+      {"Enter", one_press(Key::enter), {false, true, false, false}},
+      {"Alt+Enter", one_press(Key::enter, kAlt), {false, false, true, false}},
+      {"Shift+Enter", one_press(Key::enter, kShift), {false, false, false, false}},
+      {"Space", one_press(Key::space, kShift), {false, false, false, true}},
   };
   for (const ListCase& c : lists) {
     SCOPED_TRACE(c.name);
@@ -89,18 +85,18 @@ TEST(KeyboardHelpers, DeleteListAndMainShortcuts) {
   FrameInput both;
   both.presses = {{Key::escape, kNone, false}};
   EXPECT_TRUE(escape_or_enter(both));
-  EXPECT_FALSE(escape_or_enter(press(Key::a)));
+  EXPECT_FALSE(escape_or_enter(one_press(Key::a)));
 }
 
 TEST(KeyboardHelpers, LanguageListAndPicker) {
-  const LanguageListKeys plain_home = language_list_keys(press(Key::home));
+  const LanguageListKeys plain_home = language_list_keys(one_press(Key::home));
   EXPECT_FALSE(plain_home.first) << "Home needs Ctrl";
-  EXPECT_TRUE(language_list_keys(press(Key::home, kCtrl)).first);
-  EXPECT_TRUE(language_list_keys(press(Key::end, kCtrl)).last);
-  EXPECT_TRUE(language_list_keys(press(Key::page_down)).page_down);
-  EXPECT_TRUE(language_list_keys(press(Key::escape, kShift)).escape);
+  EXPECT_TRUE(language_list_keys(one_press(Key::home, kCtrl)).first);
+  EXPECT_TRUE(language_list_keys(one_press(Key::end, kCtrl)).last);
+  EXPECT_TRUE(language_list_keys(one_press(Key::page_down)).page_down);
+  EXPECT_TRUE(language_list_keys(one_press(Key::escape, kShift)).escape);
 
-  FrameInput in = press(Key::up);
+  FrameInput in = one_press(Key::up);
   in.presses.push_back({Key::right, kNone, false});
   in.text = {"-", "é", "7x"};
   in.wheel = {{1, WheelUnit::line, {}}, {0, WheelUnit::line, {}}, {-2, WheelUnit::line, {}}, {3, WheelUnit::point, {}}};
@@ -109,7 +105,7 @@ TEST(KeyboardHelpers, LanguageListAndPicker) {
   EXPECT_EQ(with_wheel.vertical, 1 + 1 - 1 + 1);
   EXPECT_EQ(with_wheel.horizontal, 1);
   EXPECT_EQ(picker_keys(in, false).vertical, 1);
-  EXPECT_EQ(picker_keys(press(Key::down), false).typed, -1);
+  EXPECT_EQ(picker_keys(one_press(Key::down), false).typed, -1);
 }
 
 TEST(KeyboardHelpers, MenuBarAndAccessKeys) {
@@ -121,24 +117,24 @@ TEST(KeyboardHelpers, MenuBarAndAccessKeys) {
   EXPECT_FALSE(m.other_key);
   EXPECT_TRUE(m.letter.empty());
 
-  m = menubar_alt_keys(press(Key::f, kAlt));
+  m = menubar_alt_keys(one_press(Key::f, kAlt));
   EXPECT_EQ(m.letter, "f");
   EXPECT_FALSE(m.other_key);
 
-  FrameInput typed = press(Key::other, kAlt);
+  FrameInput typed = one_press(Key::other, kAlt);
   typed.text = {"Ö"};
   EXPECT_EQ(menubar_alt_keys(typed).letter, "ö") << "a text event with Alt is the letter, in lower case";
 
-  EXPECT_TRUE(menubar_alt_keys(press(Key::f, {true, true, false, true})).other_key) << "Ctrl+Alt+F is no access key";
+  EXPECT_TRUE(menubar_alt_keys(one_press(Key::f, {true, true, false, true})).other_key) << "Ctrl+Alt+F is no access key";
   FrameInput click;
   click.held = kAlt;
   click.pointer_pressed = true;
   EXPECT_TRUE(menubar_alt_keys(click).other_key);
 
-  EXPECT_TRUE(menubar_alt_keys(press(Key::f10)).f10_alone);
-  EXPECT_FALSE(menubar_alt_keys(press(Key::f10, kShift)).f10_alone);
-  EXPECT_TRUE(menubar_alt_keys(press(Key::f2, kCtrl)).ctrl_f2);
-  EXPECT_FALSE(menubar_alt_keys(press(Key::f2)).ctrl_f2);
+  EXPECT_TRUE(menubar_alt_keys(one_press(Key::f10)).f10_alone);
+  EXPECT_FALSE(menubar_alt_keys(one_press(Key::f10, kShift)).f10_alone);
+  EXPECT_TRUE(menubar_alt_keys(one_press(Key::f2, kCtrl)).ctrl_f2);
+  EXPECT_FALSE(menubar_alt_keys(one_press(Key::f2)).ctrl_f2);
 
   FrameInput in;
   in.held = kAlt;
@@ -179,7 +175,7 @@ TEST(KeyboardHelpers, TextPasteAndPointer) {
   EXPECT_FALSE(pointer_pressed_or_released(FrameInput{}));
 
   // Held modifiers and a held button carry into the next frame; the events don't.
-  FrameInput frame = press(Key::a, kShift);
+  FrameInput frame = one_press(Key::a, kShift);
   frame.pointer_down = true;
   frame.text = {"A"};
   frame.next_frame();

@@ -23,25 +23,12 @@ using fixture::UiNode;
 using fixture::UiWindow;
 using widgets::NodeRole;
 
-struct MultilineLanguage {
-  const char* code;
-  bool right_to_left;
-  const char* caption;
-  const char* first;
-  const char* second;
-};
-const MultilineLanguage kMultilineLanguages[] = {
-    {"en", false, "Trackers", "udp://one", "udp://two"},
-    {"he", true, "עוקבים", "שורה ראשונה", "שורה שנייה"},
-    {"ja", false, "トラッカー", "一行目", "二行目"},
-};
-
-class MultilineWindow : public zdtest::XWindowTest<::testing::TestWithParam<MultilineLanguage>> {
+class MultilineWindow : public zdtest::XWindowTest<::testing::TestWithParam<zdtest::ControlLanguage>> {
  protected:
   MultilineWindow() : XWindowTest("ui-multiline", false) {}
 
-  void body(const MultilineLanguage& l) {
-    zdtest::ControlWindow::caption(10, 16, fmt::format("{}:", l.caption));
+  void body(const zdtest::ControlLanguage& l) {
+    zdtest::ControlWindow::caption(10, 16, fmt::format("{}:", l.trackers));
     winui::multiline_edit({10, 24, 300, 124}, text_, "add-trackers", true);
     // The dialog's default button would answer an Enter the box left in the input.
     if (widgets::enter_pressed(widgets::current_input())) ++defaults_;
@@ -54,42 +41,42 @@ class MultilineWindow : public zdtest::XWindowTest<::testing::TestWithParam<Mult
 
 TEST_P(MultilineWindow, LinesPasteScrollAndEnter) {
   if (!std::filesystem::exists("/usr/bin/xclip")) GTEST_SKIP() << "xclip is not installed (package xclip)";
-  const MultilineLanguage& l = GetParam();
+  const zdtest::ControlLanguage& l = GetParam();
   const std::string title = fmt::format("Multi-line {}", l.code);
   window_.run_driven(
       title, l.right_to_left, [&] { body(l); },
       [&](UiDriver& driver, const UiWindow& w) {
-        const auto box = zdtest::focus_node(driver, w, NodeRole::edit, l.caption);
+        const auto box = zdtest::focus_node(driver, w, NodeRole::edit, l.trackers);
         ASSERT_TRUE(box) << "the caption above names the box";
         const auto value_is = [&](const std::string& want) {
           const bool met =
-              driver.wait_for_node(w, NodeRole::edit, l.caption, [&](const UiNode& n) { return n.value == want; })
+              driver.wait_for_node(w, NodeRole::edit, l.trackers, [&](const UiNode& n) { return n.value == want; })
                   .has_value();
           if (!met)
-            ADD_FAILURE() << "the box holds \"" << driver.value(w, NodeRole::edit, l.caption).value_or("?") << "\"";
+            ADD_FAILURE() << "the box holds \"" << driver.value(w, NodeRole::edit, l.trackers).value_or("?") << "\"";
           return met;
         };
-        ASSERT_TRUE(driver.type_text(w, l.first));
-        ASSERT_TRUE(value_is(l.first));
+        ASSERT_TRUE(driver.type_text(w, l.first_line));
+        ASSERT_TRUE(value_is(l.first_line));
         ASSERT_TRUE(driver.send_key(w, "Return"));
-        ASSERT_TRUE(driver.type_text(w, l.second));
-        EXPECT_TRUE(value_is(std::string(l.first) + "\n" + l.second));
+        ASSERT_TRUE(driver.type_text(w, l.second_line));
+        EXPECT_TRUE(value_is(std::string(l.first_line) + "\n" + l.second_line));
         EXPECT_EQ(window_.on_ui([&] { return defaults_; }), 0) << "Enter reached the dialog's default button";
 
         ASSERT_TRUE(set_clipboard("a\r\nb\r\n"));
         ASSERT_TRUE(driver.send_key(w, "Return"));
         ASSERT_TRUE(driver.send_key(w, "Ctrl+V"));
-        EXPECT_TRUE(value_is(std::string(l.first) + "\n" + l.second + "\na\nb\n")) << "CR LF pasted as line feeds";
+        EXPECT_TRUE(value_is(std::string(l.first_line) + "\n" + l.second_line + "\na\nb\n")) << "CR LF pasted as line feeds";
 
         // Up goes back a line: typing there lands in the line above.
         ASSERT_TRUE(driver.send_key(w, "Up"));
         ASSERT_TRUE(driver.send_key(w, "Home"));
         ASSERT_TRUE(driver.type_text(w, "#"));
-        EXPECT_TRUE(value_is(std::string(l.first) + "\n" + l.second + "\na\n#b\n"));
+        EXPECT_TRUE(value_is(std::string(l.first_line) + "\n" + l.second_line + "\na\n#b\n"));
 
         // A long text: the bar shows and the caret's line is scrolled into view.
         std::string many;
-        for (int i = 0; i < 30; ++i) many += fmt::format("{} {}\n", l.first, i);
+        for (int i = 0; i < 30; ++i) many += fmt::format("{} {}\n", l.first_line, i);
         ASSERT_TRUE(driver.send_key(w, "Ctrl+A"));
         ASSERT_TRUE(set_clipboard(many));
         ASSERT_TRUE(driver.send_key(w, "Ctrl+V"));
@@ -114,13 +101,13 @@ TEST_P(MultilineWindow, LinesPasteScrollAndEnter) {
         ASSERT_TRUE(driver.send_key(w, "Ctrl+A"));
         ASSERT_TRUE(driver.send_key(w, "Delete"));
         EXPECT_TRUE(value_is(""));
-        EXPECT_TRUE(driver.wait_for_node(w, NodeRole::edit, l.caption, [&](const UiNode&) {
+        EXPECT_TRUE(driver.wait_for_node(w, NodeRole::edit, l.trackers, [&](const UiNode&) {
           return !driver.find_node(w, NodeRole::scroll_bar, "vertical");
         }));
       });
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, MultilineWindow, ::testing::ValuesIn(kMultilineLanguages),
-                         [](const auto& info) { return std::string(info.param.code); });
+INSTANTIATE_TEST_SUITE_P(Languages, MultilineWindow, ::testing::ValuesIn(zdtest::kControlLanguages),
+                         zdtest::language_code);
 
 }  // namespace

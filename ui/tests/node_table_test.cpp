@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/tests/toolkit_context.h"
 #include "ui/widgets/access_nodes.h"
 #include "ui/widgets/node_windows.h"
 
@@ -29,23 +30,19 @@ TEST(AccessibleLabel, TranslatedCaptionsCarryTheirOwnMarks) {
   EXPECT_EQ(winui::accessible_label(c, intl::kEnglish, "Cu&t"), "Cut");
 }
 
-// A toolkit context with no window behind it, one frame at a time.
-class HeadlessFrame : public ::testing::Test {
+// A toolkit context with no window behind it (400 x 300 at twice the pixels), one frame at a time.
+class HeadlessFrame : public zdtest::ToolkitContextTest {
  protected:
   void SetUp() override {
-    ui_ = ImGui::CreateContext();
+    ToolkitContextTest::SetUp();
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(400, 300);
     io.DisplayFramebufferScale = ImVec2(2, 2);
-    io.IniFilename = nullptr;
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-    nodes_ = std::make_unique<widgets::NodeWindow>(ui_, nullptr);
+    nodes_ = std::make_unique<widgets::NodeWindow>(context_, nullptr);
   }
   void TearDown() override {
     nodes_.reset();
-    ImGui::DestroyContext(ui_);
+    ToolkitContextTest::TearDown();
   }
 
   // Runs `body` inside one frame of a toolkit window, between the node table's frame marks.
@@ -66,7 +63,6 @@ class HeadlessFrame : public ::testing::Test {
     return nullptr;
   }
 
-  ImGuiContext* ui_ = nullptr;
   std::unique_ptr<widgets::NodeWindow> nodes_;
   widgets::NodeTable* current_ = nullptr;
 };

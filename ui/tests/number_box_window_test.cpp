@@ -22,27 +22,15 @@ using fixture::UiNode;
 using fixture::UiWindow;
 using widgets::NodeRole;
 
-struct NumberLanguage {
-  const char* code;
-  bool right_to_left;
-  const char* connections;
-  const char* files;
-};
-const NumberLanguage kNumberLanguages[] = {
-    {"en", false, "Connections", "Files at once"},
-    {"he", true, "חיבורים", "קבצים בבת אחת"},
-    {"ja", false, "接続数", "同時ファイル数"},
-};
-
 struct Numbers {
   std::string connections = "5", files = "3", off = "0";
 };
 
-class NumberBoxWindow : public zdtest::XWindowTest<::testing::TestWithParam<NumberLanguage>> {
+class NumberBoxWindow : public zdtest::XWindowTest<::testing::TestWithParam<zdtest::ControlLanguage>> {
  protected:
   NumberBoxWindow() : XWindowTest("ui-number-box", false) {}
 
-  void body(const NumberLanguage& l) {
+  void body(const zdtest::ControlLanguage& l) {
     zdtest::ControlWindow::caption(10, 33, fmt::format("{}:", l.connections));
     winui::number_box({150, 20, 230, 41}, numbers_.connections, 1, 999, true);
     zdtest::ControlWindow::caption(10, 73, fmt::format("{}:", l.files));
@@ -65,7 +53,7 @@ class NumberBoxWindow : public zdtest::XWindowTest<::testing::TestWithParam<Numb
 bool number_is(const UiNode& n, const std::string& v) { return n.value == v; }
 
 TEST_P(NumberBoxWindow, DigitsStepsClampingAndHeldButtons) {
-  const NumberLanguage& l = GetParam();
+  const zdtest::ControlLanguage& l = GetParam();
   const std::string title = fmt::format("Number boxes {}", l.code);
   window_.run_driven(
       title, l.right_to_left, [&] { body(l); },
@@ -146,7 +134,7 @@ TEST_P(NumberBoxWindow, DigitsStepsClampingAndHeldButtons) {
       });
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, NumberBoxWindow, ::testing::ValuesIn(kNumberLanguages),
-                         [](const auto& info) { return std::string(info.param.code); });
+INSTANTIATE_TEST_SUITE_P(Languages, NumberBoxWindow, ::testing::ValuesIn(zdtest::kControlLanguages),
+                         zdtest::language_code);
 
 }  // namespace

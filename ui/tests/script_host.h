@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -22,6 +23,7 @@
 #include "testing/window_test.h"
 #include "ui/renderer/start_loop.h"
 #include "ui/tests/main_window_test.h"
+#include "ui/theme/theme_selection.h"
 #include "ui/window/window_options.h"
 #include "ui/window/window_shell.h"
 #include "ui/window/zoom.h"
@@ -105,6 +107,19 @@ class ScriptHost : public window::AppFrame {
   const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
+// A host whose script is given the host itself (`Self`, the host's own class).
+template <class Self>
+class ScriptedHost : public ScriptHost {
+ public:
+  using Script = std::function<void(Self&)>;
+  ScriptedHost(std::string name, Script script) : ScriptHost(std::move(name)), script_(std::move(script)) {}
+
+ private:
+  void run_script() override { script_(static_cast<Self&>(*this)); }
+
+  Script script_;
+};
+
 // Runs the test's main window (OpenGL, else the SDL renderer; at zoom 1, on the screen) around the
 // host `make` makes until it closes: the error when no renderer could open it, and a failure of
 // the test when the script ran past the host's limit.
@@ -125,6 +140,24 @@ inline std::expected<void, std::string> run_host(const HostMaker& make, const fi
         return host;
       });
   EXPECT_FALSE(timed_out) << "the script ran past its deadline";
+  return ran;
+}
+
+// The same around a Host made of `script`, which `set_up` may change before the window opens, in
+// the theme named (the classic one after).
+template <class Host>
+std::expected<void, std::string> run_scripted(std::string_view theme_name, const typename Host::Script& script,
+                                              const std::function<void(Host&)>& set_up = {},
+                                              const fixture::WindowShape& shape = {}) {
+  theme::select_theme(theme_name);
+  const auto ran = run_host(
+      [&] {
+        auto host = std::make_unique<Host>(script);
+        if (set_up) set_up(*host);
+        return host;
+      },
+      shape);
+  theme::select_theme("classic");
   return ran;
 }
 

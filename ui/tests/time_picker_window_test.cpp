@@ -21,25 +21,11 @@ using fixture::UiNode;
 using fixture::UiWindow;
 using widgets::NodeRole;
 
-struct PickerLanguage {
-  const char* code;
-  bool right_to_left;
-  const char* start;
-  const char* stop;
-  const char* am;
-  const char* pm;
-};
-const PickerLanguage kPickerLanguages[] = {
-    {"en", false, "Start", "Stop", "AM", "PM"},
-    {"he", true, "התחלה", "עצירה", "לפנה״צ", "אחה״צ"},
-    {"ja", false, "開始", "停止", "午前", "午後"},
-};
-
-class TimePickerWindow : public zdtest::XWindowTest<::testing::TestWithParam<PickerLanguage>> {
+class TimePickerWindow : public zdtest::XWindowTest<::testing::TestWithParam<zdtest::ControlLanguage>> {
  protected:
   TimePickerWindow() : XWindowTest("ui-time-picker", false) {}
 
-  void body(const PickerLanguage& l) {
+  void body(const zdtest::ControlLanguage& l) {
     zdtest::ControlWindow::caption(10, 33, fmt::format("{}:", l.start));
     winui::time_picker({120, 20, 220, 41}, start_, true, "start", state_, winui::TimeClock{true});
     zdtest::ControlWindow::caption(10, 73, fmt::format("{}:", l.stop));
@@ -56,7 +42,7 @@ class TimePickerWindow : public zdtest::XWindowTest<::testing::TestWithParam<Pic
 };
 
 TEST_P(TimePickerWindow, FieldsTypedSteppedAndShared) {
-  const PickerLanguage& l = GetParam();
+  const zdtest::ControlLanguage& l = GetParam();
   const std::string title = fmt::format("Time pickers {}", l.code);
   window_.run_driven(
       title, l.right_to_left, [&] { body(l); },
@@ -125,7 +111,7 @@ TEST_P(TimePickerWindow, FieldsTypedSteppedAndShared) {
       });
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, TimePickerWindow, ::testing::ValuesIn(kPickerLanguages),
-                         [](const auto& info) { return std::string(info.param.code); });
+INSTANTIATE_TEST_SUITE_P(Languages, TimePickerWindow, ::testing::ValuesIn(zdtest::kControlLanguages),
+                         zdtest::language_code);
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ui/tests/key_press.h"
 #include "ui/widgets/keyboard.h"
 #include "ui/widgets/mirror.h"
 #include "ui/widgets/ui_state.h"
@@ -11,12 +12,7 @@ namespace {
 using namespace widgets;
 
 Mods with(bool alt, bool ctrl, bool shift) { return {alt, ctrl, shift, ctrl}; }
-FrameInput one_press(Key key, Mods mods = {}) {
-  FrameInput in;
-  in.presses.push_back({key, mods, false});
-  in.held = mods;
-  return in;
-}
+using zdtest::one_press;
 
 TEST(Keyboard, ShortcutMatching) {
   const Shortcut alt_down{{true, false, false, false}, Key::down};

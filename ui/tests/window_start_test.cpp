@@ -318,13 +318,8 @@ class OpensDialog : public window::AppFrame {
     main_context = ImGui::GetCurrentContext();
     ++frames_;
     if (frames_ == 2) {
-      window::WindowOptions o;
-      o.app_id = "zarodownload";
-      o.title = "Dialog test";
-      o.inner_size = {320, 200};
-      o.min_inner_size = {100, 100};
-      o.takes_focus = false;
-      dialog_ = window::open_window(o, std::make_unique<DialogBody>(dialog_frames_, dialog_context_));
+      dialog_ = window::open_window(zdtest::dialog_options("Dialog test", 320, 200),
+                                    std::make_unique<DialogBody>(dialog_frames_, dialog_context_));
     }
     if (frames_ == 6) thread_ = std::thread([this] {
       probe_();
@@ -431,13 +426,8 @@ class MainWithDialog : public window::AppFrame {
       dialogs::set_main_rect({40, 30, 840, 630, 1});
       dialogs::set_grown_height("about", 24);
       widgets::ui_state().set<int>(widgets::state_id("main-only"), 7);
-      window::WindowOptions o;
-      o.app_id = "zarodownload";
-      o.title = "Shared state dialog";
-      o.inner_size = {240, 160};
-      o.min_inner_size = {100, 100};
-      o.takes_focus = false;
-      window::open_window(o, std::make_unique<SeeingDialog>(seen_));
+      window::open_window(zdtest::dialog_options("Shared state dialog", 240, 160),
+                          std::make_unique<SeeingDialog>(seen_));
     }
     if (seen_.dialog_frames >= 2 || frames_ > 200) window::request_close();
   }
