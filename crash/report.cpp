@@ -4,11 +4,10 @@
 #include "crash/log_setup.h"
 #include "crash/redact.h"
 #include "ipc/data_folder.h"
+#include "ipc/safe_save.h"
 
 #include <fmt/chrono.h>
 #include <fmt/format.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <ctime>
@@ -474,23 +473,20 @@ ReportRecord write_report(const std::optional<std::filesystem::path>& dump, Repo
   record.text = report_text(context, profile);
   record.signature = signature(kind, context);
 
+  // Written beside and renamed into place: the report window and the symbols fetch read these
+  // files while a monitor may be writing one.
   const auto folder = data_folder / "crashes";
+  const auto logger = logging::get("vorq_crash::report");
   if (dump) {
     record.path = std::filesystem::path(*dump).replace_extension("txt");
-    if (ipc::create_private_folder(folder)) {
-      const int fd = ::open(record.path.c_str(),
-                            O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-      if (fd >= 0) {
-        [[maybe_unused]] auto n = ::write(fd, record.text.data(), record.text.size());
-        ::close(fd);
-      }
-    }
+    if (ipc::create_private_folder(folder))
+      if (auto saved = ipc::save_file(record.path, record.text); !saved)
+        logger.warn("crash report: {}", saved.error().message);
   } else if (ipc::create_private_folder(folder)) {
-    if (auto file = monitor::create_free_file(folder, file_stem(kind), ".txt")) {
-      record.path = file->second;
-      [[maybe_unused]] auto n = ::write(file->first, record.text.data(), record.text.size());
-      ::close(file->first);
-    }
+    if (auto saved = ipc::save_new_file(folder, file_stem(kind), ".txt", record.text))
+      record.path = *saved;
+    else
+      logger.warn("crash report: {}", saved.error().message);
   }
   return record;
 }

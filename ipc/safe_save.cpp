@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <thread>
 #include <unistd.h>
@@ -181,6 +182,49 @@ IoError replace_error(const fs::path& shown, const std::error_code& error, bool 
   return IoError{error, std::move(message)};
 }
 
+namespace {
+
+// The content in a fresh temporary file of `folder`, flushed; the file removed again when it could
+// not be written whole.
+std::expected<fs::path, IoError> write_temp(SaveFileOps& ops, const fs::path& folder, std::string_view file_name,
+                                            const fs::path& shown, std::string_view bytes, bool existed) {
+  fs::path temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < kTempNameAttempts && fd < 0; ++attempt) {
+    fs::path candidate = folder / temp_name(file_name);
+    auto created = ops.create_new(candidate);
+    if (created) {
+      fd = *created;
+      temp = std::move(candidate);
+    } else if (created.error() != std::errc::file_exists) {
+      return std::unexpected(write_error(shown, folder, created.error(), existed));
+    }
+  }
+  if (fd < 0) {
+    return std::unexpected(IoError{errc(std::errc::file_exists), folder.string() + ": could not create a temporary file"});
+  }
+  std::error_code failed = write_all(fd, bytes);
+  if (!failed) failed = ops.sync(fd);
+  ::close(fd);
+  if (failed) {
+    ops.remove(temp);
+    return std::unexpected(write_error(shown, folder, failed, existed));
+  }
+  return temp;
+}
+
+// Gives `from` the name `to` unless something has that name already (file_exists then). A file
+// system that cannot rename so is given a second link, and the first is removed.
+std::error_code rename_no_replace(const fs::path& from, const fs::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+  if (errno != EINVAL && errno != ENOSYS) return last_os_error();
+  if (::link(from.c_str(), to.c_str()) != 0) return last_os_error();
+  (void)::unlink(from.c_str());
+  return {};
+}
+
+}  // namespace
+
 std::expected<void, IoError> write_replacing(SaveFileOps& ops, ReplaceRetry retry, const fs::path& path,
                                              std::string_view bytes) {
   // Whether the file is there comes with the walk along its links: no second look-up of a name
@@ -191,35 +235,14 @@ std::expected<void, IoError> write_replacing(SaveFileOps& ops, ReplaceRetry retr
   auto target = split_target(path, *resolved);
   if (!target) return std::unexpected(std::move(target.error()));
 
-  fs::path temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < kTempNameAttempts && fd < 0; ++attempt) {
-    fs::path candidate = target->folder / temp_name(target->file_name);
-    auto created = ops.create_new(candidate);
-    if (created) {
-      fd = *created;
-      temp = std::move(candidate);
-    } else if (created.error() != std::errc::file_exists) {
-      return std::unexpected(write_error(path, target->folder, created.error(), existed));
-    }
-  }
-  if (fd < 0) {
-    return std::unexpected(IoError{errc(std::errc::file_exists),
-                                   target->folder.string() + ": could not create a temporary file"});
-  }
+  auto temp = write_temp(ops, target->folder, target->file_name, path, bytes, existed);
+  if (!temp) return std::unexpected(std::move(temp.error()));
 
-  std::error_code failed = write_all(fd, bytes);
-  if (!failed) failed = ops.sync(fd);
-  ::close(fd);
-  if (failed) {
-    ops.remove(temp);
-    return std::unexpected(write_error(path, target->folder, failed, existed));
-  }
-
+  std::error_code failed;
   std::uint64_t pause = std::min<std::uint64_t>(retry.first_pause_ms, kPauseCapMs);
   std::uint32_t retries_left = retry.retries;
   for (;;) {
-    failed = ops.rename(temp, *resolved);
+    failed = ops.rename(*temp, *resolved);
     if (!failed) {
       ops.sync_folder(target->folder);
       return {};
@@ -229,8 +252,34 @@ std::expected<void, IoError> write_replacing(SaveFileOps& ops, ReplaceRetry retr
     sleep_ms(pause);
     pause = std::min<std::uint64_t>(pause * 2, kPauseCapMs);
   }
-  ops.remove(temp);
+  ops.remove(*temp);
   return std::unexpected(replace_error(path, failed, existed));
+}
+
+std::expected<fs::path, IoError> write_new(SaveFileOps& ops, const fs::path& folder, std::string_view stem,
+                                           std::string_view extension, std::string_view bytes) {
+  const auto name = [&](int n) {
+    return std::string(stem) + (n == 1 ? std::string() : "-" + std::to_string(n)) + std::string(extension);
+  };
+  const fs::path shown = folder / name(1);
+  auto temp = write_temp(ops, folder, utf8::lossy(shown.filename().string()), shown, bytes, false);
+  if (!temp) return std::unexpected(std::move(temp.error()));
+  for (int n = 1; n <= kFreeNameAttempts; ++n) {
+    fs::path path = folder / name(n);
+    const std::error_code failed = rename_no_replace(*temp, path);
+    if (!failed) {
+      ops.sync_folder(folder);
+      return path;
+    }
+    if (failed != std::errc::file_exists) {
+      ops.remove(*temp);
+      return std::unexpected(replace_error(shown, failed, false));
+    }
+  }
+  ops.remove(*temp);
+  return std::unexpected(IoError{errc(std::errc::file_exists),
+                                 "cannot save " + shown.string() + ": every name up to -" +
+                                     std::to_string(kFreeNameAttempts) + " is taken"});
 }
 
 }  // namespace safe_save
@@ -245,6 +294,12 @@ std::expected<void, IoError> save_file(const std::filesystem::path& path, std::s
 std::expected<void, IoError> write_file_safely(const std::filesystem::path& path, std::string_view bytes) {
   safe_save::SystemFileOps ops;
   return safe_save::write_replacing(ops, safe_save::ReplaceRetry{}, path, bytes);
+}
+
+std::expected<std::filesystem::path, IoError> save_new_file(const std::filesystem::path& folder, std::string_view stem,
+                                                            std::string_view extension, std::string_view bytes) {
+  safe_save::SystemFileOps ops;
+  return safe_save::write_new(ops, folder, stem, extension, bytes);
 }
 
 }  // namespace ipc

@@ -15,10 +15,15 @@
 
 namespace ipc {
 
-// Both block the calling thread (up to ~0.7 s of back-off while the target is locked) and may run
+// Each blocks the calling thread (up to ~0.7 s of back-off while the target is locked) and may run
 // on any thread; saves of one file from several threads are ordered by the caller.
 std::expected<void, IoError> save_file(const std::filesystem::path& path, std::string_view bytes);
 std::expected<void, IoError> write_file_safely(const std::filesystem::path& path, std::string_view bytes);
+// A new file in `folder` written the same way, under the first free one of "<stem><extension>",
+// "<stem>-2<extension>" … "<stem>-999<extension>": the name appears only with the whole content,
+// and no file that is there is replaced. Gives the path it took.
+std::expected<std::filesystem::path, IoError> save_new_file(const std::filesystem::path& folder, std::string_view stem,
+                                                            std::string_view extension, std::string_view bytes);
 
 }  // namespace ipc
 
@@ -32,6 +37,7 @@ struct ReplaceRetry {
 inline constexpr std::uint32_t kPauseCapMs = 200;
 inline constexpr int kTempNameAttempts = 8;
 inline constexpr int kLinkLimit = 40;
+inline constexpr int kFreeNameAttempts = 999;
 
 // The file operations the routine goes through; tests replace single ones to stage failures.
 // Errors are errno values in std::system_category.
@@ -59,6 +65,11 @@ class SystemFileOps : public SaveFileOps {
 // The routine behind both entry points. The fd from create_new is closed here.
 std::expected<void, IoError> write_replacing(SaveFileOps& ops, ReplaceRetry retry,
                                              const std::filesystem::path& path, std::string_view bytes);
+
+// The routine behind save_new_file.
+std::expected<std::filesystem::path, IoError> write_new(SaveFileOps& ops, const std::filesystem::path& folder,
+                                                        std::string_view stem, std::string_view extension,
+                                                        std::string_view bytes);
 
 // True for the errors of a target that is in use or read-only (EACCES, EPERM, EBUSY, ETXTBSY).
 bool is_locked_error(const std::error_code& error);

@@ -1,8 +1,20 @@
 #include "crash/report.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+
+#include "testing/temp_folder.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 crash::ReportContext freeze_context(std::uint64_t wall_ms, std::uint64_t cpu_ms) {
   crash::ReportContext c;
@@ -70,6 +82,80 @@ TEST(ReportText, FramesAndTexts) {
   EXPECT_NE(text.find("Running for: 59 min 59 s\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Display scale: 1\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Signature: freeze in unknown\n"), std::string::npos) << text;
+}
+
+// What inotify told of each name in a folder since the last call: the events' masks in order.
+class FolderEvents {
+ public:
+  explicit FolderEvents(const fs::path& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0) (void)::inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO);
+  }
+  ~FolderEvents() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  [[nodiscard]] bool watching() const { return fd_ >= 0; }
+  // The events are queued by the calls that caused them: all of a finished write are there.
+  std::vector<std::uint32_t> of(const std::string& name) {
+    alignas(inotify_event) char buffer[16384];
+    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->len > 0) seen_[event->name].push_back(event->mask);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    auto masks = std::move(seen_[name]);
+    seen_.erase(name);
+    return masks;
+  }
+
+ private:
+  int fd_;
+  std::map<std::string, std::vector<std::uint32_t>> seen_;
+};
+
+std::string read_whole(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A report's file name appears only once the report is whole, by a rename: the name is never
+// made empty and then written, so the report window or the symbols fetch reading the folder at
+// any moment finds nothing or the whole report. Beside a dump and under a name of its own.
+TEST(ReportFile, TheNameAppearsOnlyWithTheWholeReport) {
+  const fixture::TempFolder dir("crash-report-file");
+  const fs::path crashes = dir.path() / "crashes";
+  fs::create_directories(crashes);
+  FolderEvents events(crashes);
+  ASSERT_TRUE(events.watching());
+  const crash::MonitorState state;
+  const struct {
+    const char* name;
+    std::optional<fs::path> dump;
+    crash::ReportKind kind;
+  } cases[] = {
+      {"beside a dump", crashes / "2026-12-19_08-00-00-crash.dmp", crash::ReportKind::crash},
+      {"beside a dump, over its earlier report", crashes / "2026-12-19_08-00-00-crash.dmp", crash::ReportKind::crash},
+      {"a name of its own", std::nullopt, crash::ReportKind::exit},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto record = crash::report::write_report(c.dump, c.kind, state, dir.path(), std::nullopt);
+    ASSERT_FALSE(record.path.empty());
+    EXPECT_EQ(record.path.parent_path(), crashes);
+    EXPECT_TRUE(record.path.filename().string().ends_with(".txt")) << record.path;
+    EXPECT_EQ(read_whole(record.path), record.text);
+    EXPECT_NE(record.text.find("-- System details --"), std::string::npos);
+    const auto masks = events.of(record.path.filename().string());
+    ASSERT_FALSE(masks.empty());
+    for (const std::uint32_t mask : masks)
+      EXPECT_EQ(mask & (IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE), 0u) << "the report was written under its own name";
+    EXPECT_NE(masks.back() & IN_MOVED_TO, 0u) << "renamed into place";
+  }
+  for (const auto& entry : fs::directory_iterator(crashes))
+    EXPECT_TRUE(entry.path().extension() == ".txt") << "left behind: " << entry.path().filename();
 }
 
 }  // namespace

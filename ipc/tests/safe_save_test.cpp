@@ -302,6 +302,34 @@ TEST(SafeSave, LockedErrors) {
   safe_save::sleep_ms(0);
 }
 
+// A new file takes the first free name; what is there under the others, a link included, stays.
+TEST(SafeSave, NewFileTakesTheFirstFreeName) {
+  const fixture::TempFolder dir("zd-safe-save");
+  const fs::path elsewhere = dir.path() / "elsewhere.txt";
+  write_plain(elsewhere, "kept");
+  fs::create_symlink(elsewhere, dir.path() / "report-3.txt");
+  const struct {
+    std::string_view bytes;
+    std::string_view want;
+  } saves[] = {{"one", "report.txt"}, {"two", "report-2.txt"}, {"four", "report-4.txt"}};
+  for (const auto& save : saves) {
+    const auto saved = ipc::save_new_file(dir.path(), "report", ".txt", save.bytes);
+    ASSERT_TRUE(saved) << saved.error().message;
+    EXPECT_EQ(*saved, dir.path() / save.want);
+    EXPECT_EQ(read_file(*saved), save.bytes);
+    EXPECT_EQ(fs::status(*saved).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  }
+  EXPECT_EQ(read_file(dir.path() / "report.txt"), "one");
+  EXPECT_EQ(read_file(elsewhere), "kept");
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "report-3.txt"));
+  EXPECT_TRUE(leftovers(dir.path()).empty());
+
+  const auto missing = ipc::save_new_file(dir.path() / "gone", "report", ".txt", "x");
+  ASSERT_FALSE(missing);
+  EXPECT_TRUE(missing.error().message.starts_with("cannot save " + (dir.path() / "gone" / "report.txt").string()))
+      << missing.error().message;
+}
+
 // A save killed at any moment leaves the old file or the new one, never a mix or a torn file.
 TEST(SafeSave, KilledSaveLeavesAWholeFile) {
   const fixture::TempFolder dir("zd-safe-save");
