@@ -4,10 +4,10 @@
 #include "core/url.h"
 #include "core/version.h"
 #include "testing/child_process.h"
+#include "testing/media_files.h"
 #include "testing/nginx.h"
 #include "tools/gallery/gallery_job.h"
 #include "tools/playlist/listing.h"
-#include "tools/tests/media_fixtures.h"
 #include "tools/tests/tool_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -128,7 +128,7 @@ TEST(ListingCap, StopsAtTwentyThousandEntries) {
 
 TEST(Galleries, DirectImagesSavedCountedAndSkippedTheSecondTime) {
   fixture::NginxServer nginx;
-  media_fixture::make_image(nginx.root() / "pic.png");
+  fixture::make_image(nginx.root() / "pic.png");
   fixture::write_text_file(nginx.root() / "page.html", "<html></html>\n");
   const auto out = fixture::make_temp_folder("gallery-out");
   const auto address = nginx.url("/pic.png");
@@ -148,7 +148,7 @@ TEST(Galleries, DirectImagesSavedCountedAndSkippedTheSecondTime) {
   EXPECT_EQ(first.downloaded, fs::file_size(first.files[0]));
   EXPECT_EQ(first_counts.saved, 1u);
   EXPECT_EQ(first.log.back().text, "gallery-dl saved 1 files (0 already there)");
-  EXPECT_EQ(media_fixture::stream_codecs(first.files[0]), (std::vector<std::string>{"png"}));
+  EXPECT_EQ(fixture::stream_codecs(first.files[0]), (std::vector<std::string>{"png"}));
 
   const auto [second, second_counts] = run();
   EXPECT_EQ(second_counts.already_there, 1u);

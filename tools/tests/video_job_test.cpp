@@ -2,8 +2,8 @@
 // order against a stand-in yt-dlp that refuses every format.
 
 #include "testing/child_process.h"
+#include "testing/media_files.h"
 #include "testing/nginx.h"
-#include "tools/tests/media_fixtures.h"
 #include "tools/tests/tool_fixtures.h"
 #include "tools/video/choices.h"
 #include "tools/video/video_info.h"
@@ -40,8 +40,8 @@ class VideoJobs : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     media_ = new fs::path(fixture::make_temp_folder("video-media"));
-    media_fixture::make_clip(*media_ / "clip.mp4", 2);
-    media_fixture::make_clip(*media_ / "long.mp4", 12);
+    fixture::make_clip(*media_ / "clip.mp4", 2);
+    fixture::make_clip(*media_ / "long.mp4", 12);
   }
   static void TearDownTestSuite() {
     std::error_code ec;
@@ -93,11 +93,11 @@ TEST_F(VideoJobs, PageLookUpThenDownloadThatPlays) {
   ASSERT_TRUE(std::holds_alternative<video::Done>(status.state)) << video::debug_text(status.state);
   const auto path = std::get<video::Done>(status.state).path;
   EXPECT_EQ(path, out_ / "clip.mp4");
-  EXPECT_EQ(media_fixture::stream_codecs(path), (std::vector<std::string>{"h264", "aac"}));
+  EXPECT_EQ(fixture::stream_codecs(path), (std::vector<std::string>{"h264", "aac"}));
   EXPECT_EQ(status.downloaded, fs::file_size(path));
   EXPECT_EQ(status.total, status.downloaded);
   EXPECT_TRUE(log_has(status, "Downloading from the page's earlier look-up"));
-  EXPECT_EQ(media_fixture::folder_names(out_), (std::vector<std::string>{"clip.mp4"}));
+  EXPECT_EQ(fixture::folder_names(out_), (std::vector<std::string>{"clip.mp4"}));
 }
 
 TEST_F(VideoJobs, SoundConvertedToMp3) {
@@ -107,7 +107,7 @@ TEST_F(VideoJobs, SoundConvertedToMp3) {
   const auto status = finish(job);
   ASSERT_TRUE(std::holds_alternative<video::Done>(status.state)) << video::debug_text(status.state);
   EXPECT_EQ(std::get<video::Done>(status.state).path, out_ / "tone.mp3");
-  EXPECT_EQ(media_fixture::stream_codecs(out_ / "tone.mp3"), (std::vector<std::string>{"mp3"}));
+  EXPECT_EQ(fixture::stream_codecs(out_ / "tone.mp3"), (std::vector<std::string>{"mp3"}));
 }
 
 // A stop is a pause: the part file stays and the next job of the same name goes on from it, and a
@@ -138,7 +138,7 @@ TEST_F(VideoJobs, StopKeepsThePartForTheNextRunAndLeavesOthersFilesAlone) {
   video::stop_video_job(job);
   const auto stopped = finish(job);
   EXPECT_TRUE(video::is_stopped(stopped.state));
-  EXPECT_EQ(media_fixture::folder_names(out_), (std::vector<std::string>{"keep.txt", "long.mp4.part", "long.pdf"}));
+  EXPECT_EQ(fixture::folder_names(out_), (std::vector<std::string>{"keep.txt", "long.mp4.part", "long.pdf"}));
   const auto part_size = fs::file_size(out_ / "long.mp4.part");
   EXPECT_GT(part_size, 0u);
 
@@ -150,7 +150,7 @@ TEST_F(VideoJobs, StopKeepsThePartForTheNextRunAndLeavesOthersFilesAlone) {
   EXPECT_EQ(read_file(out_ / "long.mp4"), read_file(nginx_.root() / "long.mp4"));
   EXPECT_NE(read_file(access_log_).find("/long.mp4|206|bytes=" + std::to_string(part_size) + "-"), std::string::npos)
       << read_file(access_log_);
-  EXPECT_EQ(media_fixture::folder_names(out_), (std::vector<std::string>{"keep.txt", "long.mp4", "long.pdf"}));
+  EXPECT_EQ(fixture::folder_names(out_), (std::vector<std::string>{"keep.txt", "long.mp4", "long.pdf"}));
 
   video::stop_video_job(again);
   EXPECT_TRUE(std::holds_alternative<video::Done>(video::video_job_status(again).state));
@@ -199,7 +199,7 @@ TEST_F(VideoJobs, StopJustBeforeTheEndLeavesTheJobStopped) {
   EXPECT_TRUE(video::is_stopped(status.state)) << video::debug_text(status.state);
   EXPECT_TRUE(status.files.empty());
   EXPECT_TRUE(status.subtitles.empty());
-  EXPECT_EQ(media_fixture::folder_names(folder), (std::vector<std::string>{"keep.txt"}));
+  EXPECT_EQ(fixture::folder_names(folder), (std::vector<std::string>{"keep.txt"}));
 }
 
 // A stand-in yt-dlp: look-ups answer one format, downloads refuse the format and note the selector.

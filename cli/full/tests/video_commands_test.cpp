@@ -8,6 +8,7 @@
 
 #include "cli/tests/fakes.h"
 #include "testing/child_process.h"
+#include "testing/media_files.h"
 #include "testing/nginx.h"
 #include "testing/temp_folder.h"
 #include "tools/registry/registry.h"
@@ -39,30 +40,12 @@ std::vector<nlohmann::json> json_lines(const std::string& text) {
   return out;
 }
 
-std::string codecs(const fs::path& file) {
-  const std::string cmd = "/usr/bin/ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" + file.string() + "'";
-  std::string out;
-  if (FILE* p = ::popen(cmd.c_str(), "r")) {
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    ::pclose(p);
-  }
-  return out;
-}
-
 class VideoCommands : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     media_ = new fixture::TempFolder("cli-media");
-    const std::string clip = (media_->path() / "clip.mp4").string();
-    ASSERT_EQ(std::system(("/usr/bin/ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=duration=2:size=160x120:rate=10 "
-                           "-f lavfi -i sine=duration=2 -c:v libx264 -preset ultrafast -c:a aac -shortest '" + clip + "'")
-                              .c_str()),
-              0);
-    ASSERT_EQ(std::system(("/usr/bin/ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=64x64 -frames:v 1 '" +
-                           (media_->path() / "pic.png").string() + "'")
-                              .c_str()),
-              0);
+    fixture::make_clip(media_->path() / "clip.mp4", 2);
+    fixture::make_image(media_->path() / "pic.png");
   }
   static void TearDownTestSuite() {
     delete media_;
@@ -193,14 +176,14 @@ TEST_F(VideoCommands, InfoListsChoicesAndSubtitlesThenGetDownloadsWithProgress) 
   // The title's slash and colon never reach the file system as such.
   EXPECT_EQ(path.parent_path(), out_);
   EXPECT_EQ(path.extension(), ".mp4");
-  EXPECT_EQ(codecs(path), "h264\naac\n");
+  EXPECT_EQ(fixture::stream_codecs(path), (std::vector<std::string>{"h264", "aac"}));
   ASSERT_EQ(done["subtitles"].size(), 1u);
   EXPECT_EQ(fs::path(done["subtitles"][0].get<std::string>()).extension(), ".srt");
 
   const auto mp3 = run_with({"video-get", nginx_.url("/clip.mp4"), "-o", out_.string(), "-f", "mp3:128"});
   ASSERT_EQ(mp3.status, 0) << mp3.err;
   EXPECT_EQ(mp3.out, "saved " + (out_ / "clip.mp3").string() + "\n");
-  EXPECT_EQ(codecs(out_ / "clip.mp3"), "mp3\n");
+  EXPECT_EQ(fixture::stream_codecs(out_ / "clip.mp3"), (std::vector<std::string>{"mp3"}));
 
   const auto list = run_with({"video-get", nginx_.url("/feed.xml"), "-o", out_.string()});
   EXPECT_EQ(list.status, 1);
@@ -249,7 +232,7 @@ TEST_F(VideoCommands, PlaylistListedInRangeAndDownloadedOneAfterAnother) {
   EXPECT_NE(got.out.find("[1/3] saved " + (folder / "One.mp4").string() + "\n"), std::string::npos) << got.out;
   EXPECT_NE(got.out.find("[2/3] failed: Two (Failed(\""), std::string::npos) << got.out;
   EXPECT_NE(got.out.find("[3/3] saved " + (folder / "Three.mp4").string() + "\n"), std::string::npos) << got.out;
-  EXPECT_EQ(codecs(folder / "Three.mp4"), "h264\naac\n");
+  EXPECT_EQ(fixture::stream_codecs(folder / "Three.mp4"), (std::vector<std::string>{"h264", "aac"}));
 }
 
 TEST_F(VideoCommands, GalleryImagesCountedAndUnsupportedAddressesRefused) {

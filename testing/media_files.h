@@ -6,15 +6,16 @@
 #include <string>
 #include <vector>
 
-namespace media_fixture {
+namespace fixture {
 
-// An MP4 (H.264 and AAC) test pattern of `seconds`, 160x120.
+// An MP4 (H.264 and AAC) test pattern of `seconds`, 160x120. Throws std::runtime_error with
+// ffmpeg's words when it fails.
 void make_clip(const std::filesystem::path& path, int seconds);
-// A 64x64 PNG of a test pattern.
+// A 64x64 PNG of a test pattern; throws like make_clip.
 void make_image(const std::filesystem::path& path);
 // The codec names of the file's streams in order ("h264", "aac"); empty when ffprobe can't read it.
 [[nodiscard]] std::vector<std::string> stream_codecs(const std::filesystem::path& path);
 // Every entry of the folder (names), sorted.
 [[nodiscard]] std::vector<std::string> folder_names(const std::filesystem::path& folder);
 
-}  // namespace media_fixture
+}  // namespace fixture

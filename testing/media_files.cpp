@@ -1,0 +1,65 @@
+#include "testing/media_files.h"
+
+#include "testing/child_process.h"
+
+#include <algorithm>
+#include <sstream>
+#include <stdexcept>
+
+namespace fixture {
+namespace {
+
+struct Ran {
+  bool ok;
+  std::string output;  // stdout and stderr
+};
+
+Ran run(std::vector<std::string> args) {
+  const TempFolder scratch("media-files");
+  const std::filesystem::path output = scratch.path() / "output.txt";
+  const bool ok = run_child(std::move(args), output, "") == 0;
+  return {ok, read_text_file(output)};
+}
+
+void make(const std::filesystem::path& path, std::vector<std::string> args) {
+  args.insert(args.begin(), {"/usr/bin/ffmpeg", "-nostdin", "-loglevel", "error", "-y"});
+  args.push_back(path.string());
+  if (const Ran ran = run(std::move(args)); !ran.ok)
+    throw std::runtime_error("ffmpeg couldn't make " + path.string() + ": " + ran.output);
+}
+
+}  // namespace
+
+void make_clip(const std::filesystem::path& path, int seconds) {
+  const std::string d = std::to_string(seconds);
+  make(path, {"-f", "lavfi", "-i", "testsrc=duration=" + d + ":size=160x120:rate=10", "-f", "lavfi", "-i",
+              "sine=duration=" + d, "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-shortest"});
+}
+
+void make_image(const std::filesystem::path& path) {
+  make(path, {"-f", "lavfi", "-i", "testsrc=size=64x64", "-frames:v", "1"});
+}
+
+std::vector<std::string> stream_codecs(const std::filesystem::path& path) {
+  std::vector<std::string> codecs;
+  const Ran ran = run({"/usr/bin/ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0",
+                       path.string()});
+  if (!ran.ok) return codecs;
+  std::istringstream lines(ran.output);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty()) codecs.push_back(line);
+  }
+  return codecs;
+}
+
+std::vector<std::string> folder_names(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    names.push_back(it->path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace fixture
