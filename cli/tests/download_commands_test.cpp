@@ -14,10 +14,7 @@ namespace cli {
 namespace {
 
 using download::DownloadStage;
-using testing::CapturedConsole;
-using testing::FakeDownload;
-using testing::FakeTimer;
-using testing::progress;
+using namespace testing;  // the fakes of cli/tests/fakes.h
 
 class FakeService final : public DownloadService {
  public:

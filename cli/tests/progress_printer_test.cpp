@@ -9,10 +9,7 @@ namespace cli {
 namespace {
 
 using download::DownloadStage;
-using testing::CapturedConsole;
-using testing::FakeDownload;
-using testing::FakeTimer;
-using testing::progress;
+using namespace testing;  // the fakes of cli/tests/fakes.h
 
 struct Run {
   CommandResult result;

@@ -97,16 +97,26 @@ open('hostile.rar', 'wb').write(out + block(vint(5) + vint(0) + vint(0)))
   // A stand-in for 7-Zip that writes outside its folder when it runs, links a file from outside
   // into it, and writes one file inside.
   fs::path escaping_7zip() {
-    const fs::path tool = dir_ / "fake7z";
     fixture::write_text_file(dir_ / "keep.txt", "keep");
-    fixture::write_text_file(tool, "#!/bin/sh\n"
-                                   "for a; do case \"$a\" in -o*) out=\"${a#-o}\";; esac; done\n"
-                                   "echo pwned > '" + (dir_ / "outside.txt").string() + "'\n"
+    return stand_in_7zip("fake7z", "echo pwned > '" + (dir_ / "outside.txt").string() + "'\n"
                                    "ln '" + (dir_ / "keep.txt").string() + "' \"$out/hard\"\n"
                                    "ln -s /etc/passwd \"$out/link\"\n"
                                    "echo data > \"$out/f.txt\"\n");
+  }
+  // A stand-in for 7-Zip named `name` that runs `script` with its output folder in $out.
+  fs::path stand_in_7zip(const std::string& name, const std::string& script) {
+    const fs::path tool = dir_ / name;
+    fixture::write_text_file(tool, "#!/bin/sh\n"
+                                   "for a; do case \"$a\" in -o*) out=\"${a#-o}\";; esac; done\n" + script);
     fs::permissions(tool, fs::perms::owner_all);
     return tool;
+  }
+  // Options for a run of `tool`, over a file `name` in the destination that starts as a 7z does.
+  extract::ExtractOptions seven_zip_run(const fs::path& tool, const std::string& name) {
+    run({"/bin/sh", "-c", "printf '7z\\274\\257\\047\\034rest' > " + name}, dest_);
+    auto o = options();
+    o.seven_zip = tool;
+    return o;
   }
 
   fs::path dir_, src_, dest_;
@@ -494,15 +504,9 @@ TEST_F(SevenZip, BombIsStoppedAtTheLimit) {
 // The user's stop ends a 7-Zip that would otherwise run on: a stand-in that never finishes.
 TEST_F(Extract, StopKillsARunningSevenZip) {
   if (!sandboxed()) GTEST_SKIP() << "7-Zip can't be sandboxed here";
-  const fs::path tool = dir_ / "slow7z";
-  fixture::write_text_file(tool, "#!/bin/sh\n"
-                                 "for a; do case \"$a\" in -o*) out=\"${a#-o}\";; esac; done\n"
-                                 "echo started > \"$out/started\"\n"
-                                 "exec sleep 600\n");
-  fs::permissions(tool, fs::perms::owner_all);
-  run({"/bin/sh", "-c", "printf '7z\\274\\257\\047\\034rest' > slow.7z"}, dest_);
-  auto o = options();
-  o.seven_zip = tool;
+  const fs::path tool = stand_in_7zip("slow7z", "echo started > \"$out/started\"\n"
+                                               "exec sleep 600\n");
+  auto o = seven_zip_run(tool, "slow.7z");
   auto stop = std::make_shared<std::atomic<bool>>(false);
   o.stop = stop;
   std::thread stopper([&] {
@@ -529,10 +533,7 @@ TEST_F(Extract, StopKillsARunningSevenZip) {
 // A stand-in for 7-Zip that misbehaves: it writes outside its folder and leaves a link behind.
 TEST_F(Extract, SevenZipRunsSandboxedAndIsAudited) {
   if (!sandboxed()) GTEST_SKIP() << "7-Zip can't be sandboxed here";
-  const fs::path tool = escaping_7zip();
-  run({"/bin/sh", "-c", "printf '7z\\274\\257\\047\\034rest' > fake.7z"}, dest_);
-  auto o = options();
-  o.seven_zip = tool;
+  auto o = seven_zip_run(escaping_7zip(), "fake.7z");
   const auto outcome = extract::lib::extract(dest_ / "fake.7z", o);
   ASSERT_TRUE(outcome.has_value()) << outcome.error().detail;
   EXPECT_FALSE(fs::exists(dir_ / "outside.txt"));
@@ -631,15 +632,9 @@ TEST_F(Extract, WithoutASandboxSevenZipNeverRuns) {
 // Helpers a tool leaves running end with it.
 TEST_F(Extract, SevenZipLeavesNothingRunning) {
   if (!sandboxed()) GTEST_SKIP() << "7-Zip can't be sandboxed here";
-  const fs::path tool = dir_ / "forking7z";
-  fixture::write_text_file(tool, "#!/bin/sh\n"
-                                 "for a; do case \"$a\" in -o*) out=\"${a#-o}\";; esac; done\n"
-                                 "sleep 6173 &\n"
-                                 "echo data > \"$out/f.txt\"\n");
-  fs::permissions(tool, fs::perms::owner_all);
-  run({"/bin/sh", "-c", "printf '7z\\274\\257\\047\\034rest' > fork.7z"}, dest_);
-  auto o = options();
-  o.seven_zip = tool;
+  const auto o = seven_zip_run(stand_in_7zip("forking7z", "sleep 6173 &\n"
+                                                         "echo data > \"$out/f.txt\"\n"),
+                               "fork.7z");
   const auto outcome = extract::lib::extract(dest_ / "fork.7z", o);
   ASSERT_TRUE(outcome.has_value()) << outcome.error().detail;
   EXPECT_EQ(text("f.txt"), "data\n");

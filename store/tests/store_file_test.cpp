@@ -431,11 +431,19 @@ TEST(Saver, ManyHandOversDuringASlowWriteGiveOneMoreWriteWithTheNewestText) {
   EXPECT_FALSE(store::take_result(*slot).has_value());  // collected once
 }
 
-TEST(Saver, TheListIsWrittenAsItWasWhenHandedOver) {
+// Where the list file goes, no list file there yet; empty when the data folder is not known.
+fs::path without_list_file() {
   const auto path = store::downloads_path();
-  ASSERT_TRUE(path.has_value());
+  EXPECT_TRUE(path.has_value());
+  if (!path) return {};
   std::error_code ec;
   fs::remove(*path, ec);
+  return *path;
+}
+
+TEST(Saver, TheListIsWrittenAsItWasWhenHandedOver) {
+  const fs::path path = without_list_file();
+  ASSERT_FALSE(path.empty());
   auto slot = store::start_saver();
   store::ListFile list = zdtest::sample_list();
   const store::ListFile handed = list;
@@ -447,16 +455,14 @@ TEST(Saver, TheListIsWrittenAsItWasWhenHandedOver) {
   auto result = store::take_result(*slot);
   ASSERT_TRUE(result.has_value());
   ASSERT_TRUE(result->has_value()) << result->error().text();
-  const auto loaded = store::load_downloads_from(*path);
+  const auto loaded = store::load_downloads_from(path);
   EXPECT_EQ(loaded.items, handed.items);
   EXPECT_EQ(loaded.next_id, handed.next_id);
 }
 
 TEST(Saver, ACopyTakenInSlicesHoldsTheRowsAsTheyStandAtItsLastSlice) {
-  const auto path = store::downloads_path();
-  ASSERT_TRUE(path.has_value());
-  std::error_code ec;
-  fs::remove(*path, ec);
+  const fs::path path = without_list_file();
+  ASSERT_FALSE(path.empty());
   auto slot = store::start_saver();
   store::ListFile list = zdtest::sample_list();
   list.items.clear();
@@ -492,7 +498,7 @@ TEST(Saver, ACopyTakenInSlicesHoldsTheRowsAsTheyStandAtItsLastSlice) {
 
   std::vector<store::Item> expected = list.items;
   expected.erase(expected.begin() + 10);
-  const auto loaded = store::load_downloads_from(*path);
+  const auto loaded = store::load_downloads_from(path);
   EXPECT_EQ(loaded.items, expected);
   EXPECT_EQ(loaded.next_id, 1000u);
 

@@ -2,6 +2,7 @@
 
 #include "testing/child_process.h"
 #include "testing/pattern.h"
+#include "torrent/tests/pattern_torrent.h"
 #include "torrent/tests/test_folder.h"
 
 #include <libtorrent/hex.hpp>
@@ -19,8 +20,7 @@ lt::torrent_info parse(const std::string& bytes) {
 TEST(TorrentCreate, SingleFileHasTheExactKeys) {
   const torrent_test::Folder dir;
   const auto file = dir.path() / "data.bin";
-  fixture::write_pattern_file(file, 5 * 1024 * 1024 + 7);
-  const auto created = create_torrent(file);
+  const auto created = torrent_test::pattern_torrent(file, 5 * 1024 * 1024 + 7);
   ASSERT_TRUE(created) << created.error().message;
   // No announce, no date, no creator: the dictionary begins with encoding and info only.
   EXPECT_TRUE(created->bytes.starts_with("d8:encoding5:utf-84:infod6:lengthi5242887e4:name8:data.bin12:piece lengthi2097152e6:pieces60:"));
@@ -68,8 +68,7 @@ TEST(TorrentCreate, SingleFileMatchesMktorrent) {
     SCOPED_TRACE(c.name);
     const torrent_test::Folder dir;
     const auto file = dir.path() / "data file.bin";
-    fixture::write_pattern_file(file, c.size);
-    const auto created = create_torrent(file);
+    const auto created = torrent_test::pattern_torrent(file, c.size);
     ASSERT_TRUE(created) << created.error().message;
     const auto theirs = dir.path() / "theirs.torrent";
     const auto log = dir.path() / "mktorrent.log";

@@ -9,6 +9,7 @@
 #include "torrent/session_file.h"
 #include "torrent/torrent_create.h"
 #include "torrent/trackers.h"
+#include "torrent/tests/pattern_torrent.h"
 #include "torrent/tests/test_folder.h"
 
 #include <libtorrent/bencode.hpp>
@@ -298,8 +299,7 @@ TEST(TorrentSession, DownloadsFromAnAria2Seeder) {
   const torrent_test::Folder get_home;
   const torrent_test::Folder target;
   constexpr std::uint64_t kSize = 5 * 1024 * 1024 + 333;
-  fixture::write_pattern_file(seed_data.path() / "movie.bin", kSize);
-  const auto created = create_torrent(seed_data.path() / "movie.bin");
+  const auto created = torrent_test::pattern_torrent(seed_data.path() / "movie.bin", kSize);
   ASSERT_TRUE(created);
   fixture::write_text_file(seed_data.path() / "movie.torrent", created->bytes);
   const auto log = seed_data.path() / "aria2.log";
@@ -326,8 +326,7 @@ TEST(TorrentSession, DownloadsThroughAnOpentrackerSwarm) {
   const torrent_test::Folder get_home;
   const torrent_test::Folder target;
   constexpr std::uint64_t kSize = 4 * 1024 * 1024 + 901;
-  fixture::write_pattern_file(seed_data.path() / "swarm.bin", kSize);
-  const auto created = create_torrent(seed_data.path() / "swarm.bin");
+  const auto created = torrent_test::pattern_torrent(seed_data.path() / "swarm.bin", kSize);
   ASSERT_TRUE(created);
   const fixture::OpenTracker tracker({created->info_hash});
   const auto bytes = trackers::add_trackers(created->bytes, {tracker.announce_url()});
@@ -371,8 +370,7 @@ TEST(TorrentSession, DownloadsThroughAnOpentrackerSwarm) {
 
 TEST(TorrentSession, KeepsEntriesItCouldNotLoadWhenItSaves) {
   const torrent_test::Folder data, home;
-  fixture::write_pattern_file(data.path() / "a.bin", 1000);
-  const auto created = create_torrent(data.path() / "a.bin");
+  const auto created = torrent_test::pattern_torrent(data.path() / "a.bin", 1000);
   ASSERT_TRUE(created);
   const auto session_dir = home.path() / "session";
   std::filesystem::create_directories(session_dir);
@@ -401,8 +399,7 @@ TEST(TorrentSession, KeepsEntriesItCouldNotLoadWhenItSaves) {
 
 TEST(TorrentSession, TrackersOnThisComputerAreDroppedWithoutTheTestSwitch) {
   const torrent_test::Folder data, home;
-  fixture::write_pattern_file(data.path() / "a.bin", 1000);
-  const auto created = create_torrent(data.path() / "a.bin");
+  const auto created = torrent_test::pattern_torrent(data.path() / "a.bin", 1000);
   ASSERT_TRUE(created);
   const auto bytes = trackers::add_trackers(created->bytes, {"http://127.0.0.1:6969/announce"});
   ASSERT_TRUE(bytes);
@@ -606,8 +603,7 @@ TEST(TorrentSession, SurvivesARestartMidDownloadAndRechecks) {
   const torrent_test::Folder target;
   constexpr std::uint64_t kSize = 12 * 1024 * 1024 + 5;  // 7 pieces of 2 MiB
   const auto file = seed_data.path() / "big.bin";
-  fixture::write_pattern_file(file, kSize);
-  const auto created = create_torrent(file);
+  const auto created = torrent_test::pattern_torrent(file, kSize);
   ASSERT_TRUE(created);
   auto seeder = open_lab_session(loopback(seed_home.path()), {});
   ASSERT_TRUE(seeder);
@@ -684,8 +680,7 @@ namespace {
 // Peers reached through the SOCKS5 proxy are listed as such; without one the kind is the socket's.
 TEST(TorrentSession, PeerListNamesTheConnectionKind) {
   const torrent_test::Folder seed_home, seed_data;
-  fixture::write_pattern_file(seed_data.path() / "a.bin", 2 * 1024 * 1024);
-  const auto created = create_torrent(seed_data.path() / "a.bin");
+  const auto created = torrent_test::pattern_torrent(seed_data.path() / "a.bin", 2 * 1024 * 1024);
   ASSERT_TRUE(created);
   auto seeder = open_lab_session(loopback(seed_home.path()), {});
   ASSERT_TRUE(seeder);
@@ -751,8 +746,7 @@ TEST(TorrentSession, PeerListNamesTheConnectionKind) {
 TEST(TorrentSession, ListensAndConnectsFromTheChosenAddress) {
   const torrent_test::Folder seed_home, seed_data;
   constexpr std::uint64_t kSize = 300000;
-  fixture::write_pattern_file(seed_data.path() / "a.bin", kSize);
-  const auto created = create_torrent(seed_data.path() / "a.bin");
+  const auto created = torrent_test::pattern_torrent(seed_data.path() / "a.bin", kSize);
   ASSERT_TRUE(created);
   auto seeder = open_lab_session(loopback(seed_home.path()), {});
   ASSERT_TRUE(seeder);
