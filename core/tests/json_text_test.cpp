@@ -2,18 +2,14 @@
 
 #include "core/json_value.h"
 #include "core/utf8.h"
+#include "testing/text_case.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 TEST(JsonText, EscapesWhatJsonRequiresAndReadsBack) {
-  struct Case {
-    const char* name;
-    std::string text;
-    std::string want;
-  };
-  const Case cases[] = {
+  const fixture::TextCase<> cases[] = {
       {"plain", "abc", R"("abc")"},
       {"quote and backslash", R"(a"b\c)", R"("a\"b\\c")"},
       {"short escapes", "\b\f\n\r\t", R"("\b\f\n\r\t")"},

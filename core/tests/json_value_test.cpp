@@ -1,4 +1,5 @@
 #include "core/json_value.h"
+#include "testing/text_case.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +7,7 @@ namespace {
 
 TEST(JsonParse, ErrorsNameTheProblemAndWhereReadingStopped) {
   // The column counts the offending byte; at the end of the text it is the bytes read on that line.
-  struct Case {
-    const char* name;
-    std::string text;
-    std::string want;
-  };
-  const Case cases[] = {
+  const fixture::TextCase<> cases[] = {
       {"duplicate key", "{\n  \"a\": 1,\n  \"a\": 2\n}", "duplicate field `a` at line 3 column 5"},
       {"duplicate in nested object", R"({"x": {"k": 1, "k": 1}})", "duplicate field `k` at line 1 column 18"},
       {"empty text", "", "EOF while parsing a value at line 1 column 0"},

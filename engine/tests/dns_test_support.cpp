@@ -4,6 +4,7 @@
 #include "core/url.h"
 #include "engine/net/internal/client_network.h"
 #include "engine/http/internal/http_transport.h"
+#include "testing/child_process.h"
 #include "testing/self_signed_cert.h"
 #include "testing/temp_folder.h"
 
@@ -123,28 +124,9 @@ bool Child::running() {
 int run(const std::vector<std::string>& argv, std::string* output) {
   const fixture::TempFolder dir("zd-run");
   const auto out_path = dir.path() / "out";
-  std::vector<std::string> copy = argv;
-  std::vector<char*> args;
-  for (auto& a : copy) args.push_back(a.data());
-  args.push_back(nullptr);
-  const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(out, 2);
-    ::execv(args[0], args.data());
-    ::_exit(127);
-  }
-  ::close(in);
-  ::close(out);
-  int status = 0;
-  while (pid > 0 && ::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  const int status = fixture::run_child(argv, out_path, "");
   if (output) *output = read_file(out_path);
-  if (pid < 0) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return status;
 }
 
 std::uint16_t free_tcp_port() {

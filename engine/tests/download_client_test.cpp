@@ -7,6 +7,8 @@
 #include "engine/net/system_proxy.h"
 #include "engine/tests/test_values.h"
 #include "engine/http/tls.h"
+#include "engine/tests/fake_env.h"
+#include "engine/tests/answer_body.h"
 #include "testing/fixture_server.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
@@ -153,7 +155,7 @@ TEST(ProxyChoice, Cases) {
 }
 
 TEST(SystemProxy, EnvironmentRules) {
-  using Env = std::map<std::string, std::string, std::less<>>;
+  using Env = engine_test::EnvVars;
   struct Case {
     const char* name;
     Env env;
@@ -179,11 +181,7 @@ TEST(SystemProxy, EnvironmentRules) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const net::EnvLookup env = [&](std::string_view name) -> std::optional<std::string> {
-      const auto it = c.env.find(name);
-      if (it == c.env.end()) return std::nullopt;
-      return it->second;
-    };
+    const net::EnvLookup env = engine_test::env_of(c.env);
     EXPECT_EQ(net::system_proxy_from(u(c.address), env), c.want);
   }
 }
@@ -269,12 +267,9 @@ download::Result<Fetched> fetch(rt::Runtime& runtime, const download::DownloadCl
     Fetched out{.status = answer->status(),
                 .address = answer->address().href(),
                 .new_connection = answer->response().connection().new_connection};
-    for (;;) {
-      auto chunk = co_await download::next_chunk_or_cancel(*answer, token);
-      if (!chunk) co_return std::unexpected(chunk.error());
-      if (!*chunk) break;
-      out.body += **chunk;
-    }
+    auto body = co_await engine_test::rest_of_body(*answer, token);
+    if (!body) co_return std::unexpected(body.error());
+    out.body = std::move(*body);
     co_return out;
   };
   return rt::block_on(runtime, task()).value();

@@ -85,6 +85,20 @@ struct FtpFetched {
   bool reused = false;
 };
 
+// The file at `path` over a data connection of `conn`, read `piece` bytes at a time into `data`.
+asio::awaitable<download::Result<void>> retrieve_all(ftp::FtpConnection& conn, const std::string& path,
+                                                     std::size_t piece, std::string& data) {
+  auto stream = co_await conn.retrieve(path);
+  if (!stream) co_return std::unexpected(ftp::error_to_download_error(stream.error(), NetKind::Lost));
+  std::vector<std::uint8_t> buffer(piece);
+  for (;;) {
+    auto n = co_await stream->read_some(std::span<std::uint8_t>(buffer));
+    if (!n) co_return std::unexpected(ftp::error_to_download_error(n.error(), NetKind::Lost));
+    if (*n == 0) co_return download::Result<void>{};
+    data.append(reinterpret_cast<const char*>(buffer.data()), *n);
+  }
+}
+
 asio::awaitable<download::Result<FtpFetched>> ftp_fetch(rt::Runtime& runtime, std::shared_ptr<ftp::FtpTarget> target,
                                                  std::uint64_t offset) {
   rt::CancelToken token;
@@ -99,16 +113,8 @@ asio::awaitable<download::Result<FtpFetched>> ftp_fetch(rt::Runtime& runtime, st
   if (mdtm) out.time = ftp::parse_mdtm(*mdtm);
   auto rest = co_await conn.restart_at(offset);
   if (!rest) co_return std::unexpected(ftp::error_to_download_error(rest.error(), NetKind::Lost));
-  auto stream = co_await conn.retrieve(target->path);
-  if (!stream) co_return std::unexpected(ftp::error_to_download_error(stream.error(), NetKind::Lost));
-  std::vector<std::uint8_t> buffer(65536);
-  std::span<std::uint8_t> view(buffer);
-  for (;;) {
-    auto n = co_await stream->read_some(view);
-    if (!n) co_return std::unexpected(ftp::error_to_download_error(n.error(), NetKind::Lost));
-    if (*n == 0) break;
-    out.data.append(reinterpret_cast<const char*>(buffer.data()), *n);
-  }
+  if (auto read = co_await retrieve_all(conn, target->path, 65536, out.data); !read)
+    co_return std::unexpected(read.error());
   auto finished = co_await conn.finish_transfer();
   if (!finished) co_return std::unexpected(ftp::error_to_download_error(finished.error(), NetKind::Lost));
   out.transcript = conn.transcript();
@@ -646,16 +652,7 @@ asio::awaitable<download::Result<ScriptedOutcome>> scripted_fetch(rt::Runtime& r
   ScriptedOutcome out;
   auto features = co_await conn->features();
   if (features) out.features = *features;
-  auto stream = co_await conn->retrieve(target->path);
-  if (!stream) co_return std::unexpected(ftp::error_to_download_error(stream.error(), NetKind::Lost));
-  std::vector<std::uint8_t> buffer(1024);
-  std::span<std::uint8_t> view(buffer);
-  for (;;) {
-    auto n = co_await stream->read_some(view);
-    if (!n) co_return std::unexpected(ftp::error_to_download_error(n.error(), NetKind::Lost));
-    if (*n == 0) break;
-    out.data.append(reinterpret_cast<const char*>(buffer.data()), *n);
-  }
+  if (auto read = co_await retrieve_all(*conn, target->path, 1024, out.data); !read) co_return std::unexpected(read.error());
   auto finished = co_await conn->finish_transfer();
   if (!finished) out.error = ftp::error_to_download_error(finished.error(), NetKind::Lost);
   co_return out;

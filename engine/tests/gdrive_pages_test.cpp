@@ -24,24 +24,21 @@ using engine_test::kDriveId;
 
 TEST(DriveAddresses, DirectAddressOfEachForm) {
   const std::string id = kDriveId;
+  const std::string direct = "https://drive.usercontent.google.com/download?id=" + id + "&export=download&confirm=t";
   struct Case {
     const char* name;
     std::string address;
     std::optional<std::string> want;
   };
   const Case cases[] = {
-      {"file page", "https://drive.google.com/file/d/" + id + "/view?usp=sharing",
-       "https://drive.usercontent.google.com/download?id=" + id + "&export=download&confirm=t"},
+      {"file page", "https://drive.google.com/file/d/" + id + "/view?usp=sharing", direct},
       {"file page on the Docs host, account in the path", "https://docs.google.com/file/u/2/d/" + id + "/edit",
-       "https://drive.usercontent.google.com/download?id=" + id + "&export=download&confirm=t&authuser=2"},
+       direct + "&authuser=2"},
       {"resource key and authuser", "https://drive.google.com/file/d/" + id + "/view?resourcekey=0-k&authuser=1",
-       "https://drive.usercontent.google.com/download?id=" + id + "&export=download&confirm=t&resourcekey=0-k&authuser=1"},
-      {"/uc on the Drive host", "https://drive.google.com/uc?id=" + id + "&export=download",
-       "https://drive.usercontent.google.com/download?id=" + id + "&export=download&confirm=t"},
-      {"/open", "https://drive.google.com/open?id=" + id,
-       "https://drive.usercontent.google.com/download?id=" + id + "&export=download&confirm=t"},
-      {"/download on the content host without confirm", "https://drive.usercontent.google.com/download?id=" + id,
-       "https://drive.usercontent.google.com/download?id=" + id + "&export=download&confirm=t"},
+       direct + "&resourcekey=0-k&authuser=1"},
+      {"/uc on the Drive host", "https://drive.google.com/uc?id=" + id + "&export=download", direct},
+      {"/open", "https://drive.google.com/open?id=" + id, direct},
+      {"/download on the content host without confirm", "https://drive.usercontent.google.com/download?id=" + id, direct},
       {"http and a port kept", "http://drive.google.com:8080/uc?id=" + id,
        "http://drive.usercontent.google.com:8080/download?id=" + id + "&export=download&confirm=t"},
       {"document", "https://docs.google.com/document/d/" + id + "/edit?resourcekey=rk",
@@ -54,9 +51,7 @@ TEST(DriveAddresses, DirectAddressOfEachForm) {
        "https://docs.google.com/drawings/d/" + id + "/export/png?resourcekey=rk"},
       {"content host with confirm already", "https://drive.usercontent.google.com/download?id=" + id + "&confirm=t",
        std::nullopt},
-      {"the direct address itself", "https://drive.usercontent.google.com/download?id=" + id +
-                                        "&export=download&confirm=t",
-       std::nullopt},
+      {"the direct address itself", direct, std::nullopt},
       {"folder", "https://drive.google.com/drive/folders/" + id, std::nullopt},
       {"document on the Drive host", "https://drive.google.com/document/d/" + id, std::nullopt},
       {"id of 24 characters", "https://drive.google.com/file/d/" + id.substr(0, 24), std::nullopt},

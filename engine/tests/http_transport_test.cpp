@@ -75,6 +75,31 @@ std::shared_ptr<http::Client> make_client(rt::Runtime& runtime, http::ClientConf
   return *client;
 }
 
+// The answer to a GET of `url` with the first piece of its body; nothing (and a failure) when
+// either did not come.
+struct Begun {
+  http::Response response;
+  std::string first;
+};
+asio::awaitable<std::optional<Begun>> begin_body(http::Client& client, std::string url, rt::CancelToken token = {}) {
+  http::Request request{.url = std::move(url)};
+  auto response = co_await client.send(std::move(request), token);
+  EXPECT_TRUE(response.has_value());
+  if (!response) co_return std::nullopt;
+  auto first = co_await response->next_chunk(token);
+  EXPECT_TRUE(first.has_value() && first->has_value());
+  if (!first || !*first) co_return std::nullopt;
+  co_return Begun{std::move(*response), std::move(**first)};
+}
+
+// A body write that only counts the bytes into `written`.
+http::Response::BodyWrite counted_in(std::atomic<std::uint64_t>& written) {
+  return [&written](std::uint64_t, std::string_view bytes) {
+    written += bytes.size();
+    return std::error_code{};
+  };
+}
+
 std::optional<std::string> header_of(const std::vector<http::Header>& headers, std::string_view name) {
   for (const auto& h : headers) {
     if (h.name.size() == name.size() &&
@@ -161,37 +186,34 @@ TEST_F(HttpTransport, WrittenBodiesGoToTheirOffsetsAndWaitForTheirReader) {
   std::atomic<std::uint64_t> end{0};  // where the last write ended
   std::atomic<int> writes{0};
   auto run = [&]() -> asio::awaitable<void> {
-    http::Request request{.url = server_.url("/big")};
-    auto response = co_await client->send(std::move(request), {});
-    EXPECT_TRUE(response.has_value());
-    if (!response) co_return;
-    auto first = co_await response->next_chunk({});
-    EXPECT_TRUE(first.has_value() && first->has_value());
-    if (!first || !*first) co_return;
-    std::uint64_t counted = (*first)->size();
-    image.replace(0, counted, **first);
+    auto begun = co_await begin_body(*client, server_.url("/big"));
+    if (!begun) co_return;
+    http::Response& response = begun->response;
+    const std::string& first = begun->first;
+    std::uint64_t counted = first.size();
+    image.replace(0, counted, first);
     const auto write = [&](std::uint64_t offset, std::string_view bytes) {
       image.replace(offset, bytes.size(), bytes);
       end = offset + bytes.size();
       ++writes;
       return std::error_code{};
     };
-    EXPECT_FALSE(response->write_body_to(counted, write));
+    EXPECT_FALSE(response.write_body_to(counted, write));
     co_await rt::sleep_for(300ms);  // the reader is busy elsewhere
     EXPECT_LT(server_.body_bytes_sent(), 32ull << 20) << "bytes written and not counted hold the answer back";
     while (counted < kSize / 2) {
-      auto written = co_await response->next_written({});
+      auto written = co_await response.next_written({});
       EXPECT_TRUE(written.has_value() && *written > 0);
       if (!written || *written == 0) co_return;
       counted += *written;
       EXPECT_LE(counted, end.load());
     }
-    response->stop_writing();
+    response.stop_writing();
     const int writes_at_stop = writes;
     // The rest comes as pieces again (bytes gathered for a write and not yet written are dropped).
     std::uint64_t rest = 0;
     for (;;) {
-      auto chunk = co_await response->next_chunk({});
+      auto chunk = co_await response.next_chunk({});
       EXPECT_TRUE(chunk.has_value());
       if (!chunk || !*chunk) break;
       rest += (*chunk)->size();
@@ -233,30 +255,22 @@ TEST_F(HttpTransport, PiecesComeAfterWritingStopsWithBytesUncounted) {
       if (co_await rt::sleep_for(10s, done)) gave_up.cancel();
     });
     auto run = [&]() -> asio::awaitable<void> {
-      http::Request request{.url = server.url("/big")};
-      auto response = co_await client->send(std::move(request), gave_up);
-      EXPECT_TRUE(response.has_value());
-      if (!response) co_return;
-      auto first = co_await response->next_chunk(gave_up);
-      EXPECT_TRUE(first.has_value() && first->has_value());
-      if (!first || !*first) co_return;
-      const std::uint64_t before = (*first)->size();
-      const auto write = [&](std::uint64_t, std::string_view bytes) {
-        written += bytes.size();
-        return std::error_code{};
-      };
-      EXPECT_FALSE(response->write_body_to(before, write));
+      auto begun = co_await begin_body(*client, server.url("/big"), gave_up);
+      if (!begun) co_return;
+      http::Response& response = begun->response;
+      const std::uint64_t before = begun->first.size();
+      EXPECT_FALSE(response.write_body_to(before, counted_in(written)));
       const auto settled = [&] {
         return c.hold_at ? before + written >= *c.hold_at : written >= c.buffer_limit;
       };
       while (!settled() && !gave_up.is_cancelled()) co_await rt::sleep_for(1ms);
       EXPECT_TRUE(settled()) << "the bytes before the stop were written";
-      response->stop_writing();
+      response.stop_writing();
       if (c.hold_at) server.release_hold();
       const std::uint64_t at = before + written;
       std::string rest;
       for (;;) {
-        auto chunk = co_await response->next_chunk(gave_up);
+        auto chunk = co_await response.next_chunk(gave_up);
         EXPECT_TRUE(chunk.has_value()) << "the reader was never woken for the pieces after the stop";
         if (!chunk || !*chunk) break;
         rest += **chunk;
@@ -281,26 +295,18 @@ TEST_F(HttpTransport, GatheredBytesAreWrittenWhileTheServerIsQuiet) {
   auto client = make_client(runtime_, {.buffer_limit = 1 << 20});
   std::atomic<std::uint64_t> written{0};
   auto run = [&]() -> asio::awaitable<void> {
-    http::Request request{.url = server_.url("/slow")};
-    auto response = co_await client->send(std::move(request), {});
-    EXPECT_TRUE(response.has_value());
-    if (!response) co_return;
-    auto first = co_await response->next_chunk({});
-    EXPECT_TRUE(first.has_value() && first->has_value());
-    if (!first || !*first) co_return;
-    const std::uint64_t before = (*first)->size();
-    const auto write = [&](std::uint64_t, std::string_view bytes) {
-      written += bytes.size();
-      return std::error_code{};
-    };
-    EXPECT_FALSE(response->write_body_to(before, write));
+    auto begun = co_await begin_body(*client, server_.url("/slow"));
+    if (!begun) co_return;
+    http::Response& response = begun->response;
+    const std::uint64_t before = begun->first.size();
+    EXPECT_FALSE(response.write_body_to(before, counted_in(written)));
     // The reader counts nothing meanwhile: it was woken for the first write and has not come.
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     while (before + written < kQuietAt && std::chrono::steady_clock::now() < deadline) co_await rt::sleep_for(1ms);
     EXPECT_EQ(before + written, kQuietAt) << "bytes that came before the server went quiet were written";
     std::uint64_t counted = before;
     while (counted < before + written) {
-      auto got = co_await response->next_written({});
+      auto got = co_await response.next_written({});
       EXPECT_TRUE(got.has_value() && *got > 0);
       if (!got || *got == 0) break;
       counted += *got;

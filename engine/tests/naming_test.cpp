@@ -3,6 +3,7 @@
 
 #include "engine/tests/test_values.h"
 #include "temp_dir.h"
+#include "testing/text_case.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +22,7 @@ const std::string kGrin = "\xf0\x9f\x98\x80";   // U+1F600: 2 units, 4 bytes
 const std::string kEAcute = "\xc3\xa9";         // U+00E9: 1 unit, 2 bytes
 
 TEST(SanitizeFileName, Cases) {
-  struct Case {
-    const char* name;
-    std::string in;
-    std::string want;
-  };
-  const Case cases[] = {
+  const fixture::TextCase<> cases[] = {
       {"empty", "", "download"},
       {"spaces", "   ", "download"},
       {"dots", "...", "download"},
@@ -62,7 +58,7 @@ TEST(SanitizeFileName, Cases) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string got = naming::sanitize_file_name(c.in);
+    const std::string got = naming::sanitize_file_name(c.text);
     EXPECT_EQ(got, c.want);
     EXPECT_LE(got.size(), naming::kMaxNameBytes);
   }

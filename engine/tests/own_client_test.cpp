@@ -3,6 +3,7 @@
 #include "core/runtime.h"
 #include "engine/http/download_client.h"
 #include "engine/http/send_request.h"
+#include "engine/tests/answer_body.h"
 #include "engine/tests/scoped_env.h"
 #include "testing/nginx.h"
 #include "testing/pattern.h"
@@ -90,12 +91,9 @@ download::Result<OwnFetched> own_fetch(rt::Runtime& runtime, const download::Dow
     auto answer = co_await client.send(std::move(request), token);
     if (!answer) co_return std::unexpected(answer.error());
     OwnFetched out{.status = answer->status()};
-    for (;;) {
-      auto chunk = co_await download::next_chunk_or_cancel(*answer, token);
-      if (!chunk) co_return std::unexpected(chunk.error());
-      if (!*chunk) break;
-      out.body += **chunk;
-    }
+    auto body = co_await engine_test::rest_of_body(*answer, token);
+    if (!body) co_return std::unexpected(body.error());
+    out.body = std::move(*body);
     co_return out;
   };
   return rt::block_on(runtime, task()).value();

@@ -106,6 +106,23 @@ class Probe : public ::testing::Test {
     return std::move(*joined);
   }
 
+  // A download of `path` into a fresh folder handed the probe's `kept` answer, once it ended with
+  // the whole pattern file of `size` (a failure when it did not): its handle and its messages.
+  std::pair<download::DownloadHandle, std::vector<std::string>> download_from(
+      const fixture::FixtureServer& server, std::string_view path, const download::DownloadOptions& options,
+      std::optional<download::KeptAnswer> kept, std::uint64_t size) {
+    TempDir folder;
+    download::DownloadRequest request;
+    request.address = address_of(server.url(path));
+    request.target = download::TargetFolder{folder.path()};
+    auto handle = download::start(runtime, request, options, std::move(kept));
+    auto outcome = download::join_blocking(handle);
+    auto lines = messages(handle);
+    EXPECT_TRUE(outcome) << joined(lines);
+    if (outcome) EXPECT_TRUE(fixture::file_matches_pattern(*outcome, size));
+    return {std::move(handle), std::move(lines)};
+  }
+
   rt::Runtime runtime;
   TempDir dir;
 };
@@ -347,15 +364,7 @@ TEST_F(Probe, DownloadContinuesTheKeptAnswer) {
     ASSERT_TRUE(info) << download::display_error(info.error());
     ASSERT_TRUE(info->kept_answer.has_value());
 
-    TempDir folder;
-    download::DownloadRequest request;
-    request.address = address_of(server.url("/big.bin"));
-    request.target = download::TargetFolder{folder.path()};
-    auto handle = download::start(runtime, request, options, std::move(info->kept_answer));
-    auto outcome = download::join_blocking(handle);
-    const auto lines = messages(handle);
-    ASSERT_TRUE(outcome) << joined(lines);
-    EXPECT_TRUE(fixture::file_matches_pattern(*outcome, size));
+    const auto [handle, lines] = download_from(server, "/big.bin", options, std::move(info->kept_answer), size);
     EXPECT_NE(std::find(lines.begin(), lines.end(), kContinuing), lines.end()) << joined(lines);
     EXPECT_EQ(requests_from_start(server, "/big.bin"), 1u);
     EXPECT_TRUE(download::snapshot(handle).server.has_value());
@@ -385,15 +394,7 @@ TEST_F(Probe, KeptAnswerIsUsedOnlyForItsAddressAndWhileFresh) {
     ASSERT_TRUE(info->kept_answer.has_value());
     info->kept_answer->received -= c.age;
 
-    TempDir folder;
-    download::DownloadRequest request;
-    request.address = address_of(server.url("/file.bin"));
-    request.target = download::TargetFolder{folder.path()};
-    auto handle = download::start(runtime, request, options, std::move(info->kept_answer));
-    auto outcome = download::join_blocking(handle);
-    const auto lines = messages(handle);
-    ASSERT_TRUE(outcome) << joined(lines);
-    EXPECT_TRUE(fixture::file_matches_pattern(*outcome, size));
+    const auto [handle, lines] = download_from(server, "/file.bin", options, std::move(info->kept_answer), size);
     EXPECT_EQ(std::find(lines.begin(), lines.end(), kContinuing) != lines.end(), c.used) << joined(lines);
     EXPECT_EQ(requests_from_start(server, "/file.bin"), c.used ? 1u : 2u);
   }

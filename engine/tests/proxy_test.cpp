@@ -10,6 +10,7 @@
 #include "engine/net/system_proxy.h"
 #include "engine/tests/download_test_support.h"
 #include "engine/tests/scoped_env.h"
+#include "engine/tests/fake_env.h"
 #include "engine/tests/temp_dir.h"
 #include "engine/tests/test_values.h"
 #include "testing/nginx.h"
@@ -106,7 +107,7 @@ TEST(ProxyAddress, ReadsTheTextsAUserTypes) {
 }
 
 TEST(SystemProxy, EnvironmentThenDesktop) {
-  using Env = std::map<std::string, std::string, std::less<>>;
+  using Env = engine_test::EnvVars;
   struct Case {
     const char* name;
     Env env;
@@ -135,11 +136,7 @@ TEST(SystemProxy, EnvironmentThenDesktop) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const net::EnvLookup env = [&](std::string_view name) -> std::optional<std::string> {
-      const auto it = c.env.find(name);
-      if (it == c.env.end()) return std::nullopt;
-      return it->second;
-    };
+    const net::EnvLookup env = engine_test::env_of(c.env);
     const net::DesktopLookup desktop = [&](const std::string&) { return c.desktop; };
     const auto address = url::Url::parse(c.address);
     ASSERT_TRUE(address);

@@ -3,6 +3,7 @@
 
 #include "engine/tests/test_values.h"
 #include "temp_dir.h"
+#include "testing/text_case.h"
 
 #include <gtest/gtest.h>
 
@@ -210,11 +211,6 @@ TEST(StateFile, MalformedFilesGiveTheirTexts) {
 TEST(StateFile, AcceptedForms) {
   TempDir dir;
   const std::string head = R"("version": 1, "url": "https://x.example/", "final_url": "https://x.example/", "dest": "/d/f")";
-  struct Case {
-    const char* name;
-    std::string text;
-    ResumeState want;
-  };
   ResumeState with_flags = minimal_record();
   with_flags.asked_as_vorq = true;
   ResumeState upper_hex = minimal_record();
@@ -223,7 +219,7 @@ TEST(StateFile, AcceptedForms) {
   from_array.size = 10;
   from_array.segments = {{0, 4, 10}};
   from_array.validators.etag = "\"e\"";
-  const Case cases[] = {
+  const fixture::TextCase<ResumeState> cases[] = {
       {"keys left out", "{" + head + R"(, "size": 0, "segments": []})", minimal_record()},
       {"explicit nulls and false flags",
        "{" + head + R"(, "size": 0, "segments": [], "content_type": null, "checksum": null, "final_get": false})",

@@ -6,6 +6,7 @@
 #include "engine/files/state.h"
 #include "temp_dir.h"
 #include "testing/pattern.h"
+#include "testing/text_case.h"
 
 #include <gtest/gtest.h>
 
@@ -198,12 +199,7 @@ TEST(ParseChecksum, Cases) {
     return out;
   };
   const Hash sha256{HashAlgo::Sha256, bytes(h64)};
-  struct Case {
-    const char* name;
-    std::string text;
-    std::optional<Hash> want;
-  };
-  const Case cases[] = {
+  const fixture::TextCase<std::optional<Hash>> cases[] = {
       {"sha256=", "sha256=" + h64, sha256},
       {"SHA-256:", "SHA-256:" + h64, sha256},
       {"Sha-256 with spaces after the colon", "  Sha-256:  " + h64 + "  ", sha256},

@@ -3,6 +3,7 @@
 #include "core/json_value.h"
 #include "test_support.h"
 #include "testing/temp_folder.h"
+#include "testing/text_case.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +21,8 @@ TEST(ChannelFile, WrittenForm) {
 }
 
 TEST(ChannelFile, Reading) {
-  struct Case {
-    const char* name;
-    std::string text;
-    std::optional<ipc::Endpoint> want;
-  };
   const ipc::Endpoint full{5000, "t", 42};
-  const Case cases[] = {
+  const fixture::TextCase<std::optional<ipc::Endpoint>> cases[] = {
       {"object", R"({"port":5000,"token":"t","pid":42})", full},
       {"any order, pid optional", R"({"token":"t","port":5000})", ipc::Endpoint{5000, "t", 0}},
       {"array form", R"([5000,"t",42])", full},

@@ -437,15 +437,8 @@ TEST(ChannelClient, OtherUsersAreRefused) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(fd, 4);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    const std::uint16_t port = ntohs(a.sin_port);
+    std::uint16_t port = 0;
+    const int fd = ipc_test::listen_on_loopback(port);
     (void)!::write(port_pipe[1], &port, sizeof port);
     const int c = ::accept(fd, nullptr, nullptr);
     char buf[256];

@@ -2,6 +2,7 @@
 
 #include "test_support.h"
 #include "testing/temp_folder.h"
+#include "testing/text_case.h"
 
 #include <gtest/gtest.h>
 
@@ -150,12 +151,7 @@ TEST(DataFolder, AFolderOthersCanWriteIsMadePrivateOrRefused) {
 }
 
 TEST(DataFolder, ExtensionSeenLines) {
-  struct Case {
-    const char* name;
-    std::string text;
-    ipc::ExtensionSeen want;
-  };
-  const Case cases[] = {
+  const fixture::TextCase<ipc::ExtensionSeen> cases[] = {
       {"name only", "Chrome", {{"Chrome", ""}}},
       {"value keeps later tabs", "A\tb\tc\n", {{"A", "b\tc"}}},
       {"CRLF like LF", "A\t1\r\nB\t2\r\n", {{"A", "1"}, {"B", "2"}}},
@@ -188,12 +184,7 @@ TEST(DataFolder, ExtensionSeenFile) {
 
 TEST(DataFolder, DownloadsFolder) {
   const fs::path home = "/home/u";
-  struct Case {
-    const char* name;
-    std::string text;
-    std::optional<fs::path> want;
-  };
-  const Case cases[] = {
+  const fixture::TextCase<std::optional<fs::path>> cases[] = {
       {"home relative", "# comment\nXDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n", home / "Downloads"},
       {"absolute", "XDG_DOWNLOAD_DIR=\"/data/dl\"", fs::path("/data/dl")},
       {"escaped", "XDG_DOWNLOAD_DIR=\"$HOME/My \\\"Files\\\"\"", home / "My \"Files\""},

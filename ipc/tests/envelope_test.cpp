@@ -1,6 +1,8 @@
 #include "ipc/envelope.h"
 
 #include "core/json_value.h"
+#include "ipc/tests/test_support.h"
+#include "testing/text_case.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +10,8 @@
 #include <limits>
 
 namespace {
+
+using ipc_test::request_with;
 
 using ipc::BrowserCookie;
 using ipc::LaunchRequest;
@@ -100,12 +104,6 @@ TEST(Envelope, RoundTrip) {
   EXPECT_EQ(ipc::encode_envelope("secret", with_torrent), text);  // never sent
 }
 
-LaunchRequest request_with(void (*set)(LaunchRequest&)) {
-  LaunchRequest r;
-  set(r);
-  return r;
-}
-
 TEST(Envelope, Decoding) {
   struct Case {
     const char* name;
@@ -179,12 +177,7 @@ TEST(Envelope, Decoding) {
 }
 
 TEST(Envelope, DecodingMessages) {
-  struct Case {
-    const char* name;
-    std::string text;
-    std::string want;
-  };
-  const Case cases[] = {
+  const fixture::TextCase<> cases[] = {
       {"missing token", R"({})", json::missing_field("token") + " at line 1 column 2"},
       {"duplicate", R"({"token":"t","later":true,"later":false})", json::duplicate_field("later") + " at line 1 column 33"},
       {"bad flag", R"({"token":"t","later":null})", "invalid type: null, expected a boolean at line 1 column 25"},

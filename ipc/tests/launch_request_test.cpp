@@ -1,5 +1,7 @@
 #include "ipc/launch_request.h"
 
+#include "ipc/tests/test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,11 +10,7 @@ namespace {
 
 using ipc::LaunchRequest;
 
-LaunchRequest with(void (*set)(LaunchRequest&)) {
-  LaunchRequest r;
-  set(r);
-  return r;
-}
+constexpr auto with = ipc_test::request_with;
 
 TEST(LaunchArgs, Cases) {
   struct Case {

@@ -1,5 +1,6 @@
 #pragma once
-// Helpers of the ipc tests: environment overrides, whole-file I/O.
+// Helpers of the ipc tests: environment overrides, whole-file I/O, a loopback listener, hand-off
+// requests.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -14,6 +15,8 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+
+#include "ipc/launch_request.h"
 
 namespace ipc_test {
 
@@ -60,6 +63,13 @@ inline int listen_on_loopback(std::uint16_t& port) {
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
   port = ntohs(a.sin_port);
   return fd;
+}
+
+// A request with the fields `set` gives it, the others as a fresh one has them.
+inline ipc::LaunchRequest request_with(void (*set)(ipc::LaunchRequest&)) {
+  ipc::LaunchRequest r;
+  set(r);
+  return r;
 }
 
 }  // namespace ipc_test
