@@ -16,6 +16,7 @@
 #include "app/remote/remote_service.h"
 #include "app/step/adapter_watch.h"
 #include "app/step/logic_step.h"
+#include "app/tests/step_until.h"
 #include "core/runtime.h"
 #include "engine/files/state.h"
 #include "ipc/inbox.h"
@@ -107,13 +108,7 @@ class HeadlessApp : public ::testing::Test {
   // Steps until `done` holds; false after `limit`.
   template <class Pred>
   bool step_until(Pred done, std::chrono::seconds limit = 20s) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < until) {
-      app::logic_step(*app_);
-      if (done()) return true;
-      std::this_thread::sleep_for(5ms);
-    }
-    return false;
+    return zdtest::step_until(*app_, done, limit);
   }
 
   void hand_over(ipc::LaunchRequest request) { ASSERT_TRUE(sender_->send(ipc::HandOff{std::move(request), std::nullopt})); }

@@ -37,6 +37,7 @@
 #include "app/list/rows_in_order.h"
 #include "app/jobs/origin_mark.h"
 #include "app/network/network_slots.h"
+#include "app/tests/step_until.h"
 #include "core/runtime.h"
 #include "engine/files/state.h"
 #include "engine/net/adapters.h"
@@ -50,6 +51,7 @@
 #include "torrent/lab_session.h"
 #include "torrent/torrent_session.h"
 #include "torrent/trackers.h"
+#include "torrent/tests/pattern_torrent.h"
 #include "feeds/rss/feeds_file.h"
 
 namespace {
@@ -106,13 +108,7 @@ class AppTorrents : public ::testing::Test {
 
   template <class Pred>
   bool step_until(Pred done, std::chrono::seconds limit = 60s) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < until) {
-      app::logic_step(*app_);
-      if (done()) return true;
-      std::this_thread::sleep_for(20ms);
-    }
-    return false;
+    return zdtest::step_until(*app_, done, limit, 20ms);
   }
 
   // Waits until `session` has all of `hash` and seeds it: a peer that connects while the seeder
@@ -124,6 +120,44 @@ class AppTorrents : public ::testing::Test {
     });
   }
 
+  // A loopback seeder whose session lives in `home`, once it has all of `created` from `folder`
+  // and seeds it; null (with the step that failed) when it doesn't.
+  std::unique_ptr<torrent::TorrentSession> seeding(const fs::path& home, const torrent::CreatedTorrent& created,
+                                                   const fs::path& folder) {
+    auto session = torrent::open_lab_session(loopback(home), {});
+    if (!session) {
+      ADD_FAILURE() << "the seeder's session did not open";
+      return nullptr;
+    }
+    if (!(*session)->add(created.bytes, {.folder = folder})) {
+      ADD_FAILURE() << "the seeder did not take the torrent";
+      return nullptr;
+    }
+    if (!seeds(**session, created.info_hash)) {
+      ADD_FAILURE() << "the seeder never had the whole torrent";
+      return nullptr;
+    }
+    return std::move(*session);
+  }
+
+  // The App's torrents, their sessions on loopback finding every torrent at `peers`.
+  void open_torrents(std::vector<std::string> peers = {}) {
+    torrents::ensure_torrents(*app_);
+    app_->torrents->open_session = lab_opener(std::move(peers));
+  }
+  // What the add-torrent window hands over for `created`: saved as `name` into `folder`, started now.
+  static torrents::AddTorrentRequest request_for(const torrent::CreatedTorrent& created, std::string name,
+                                                 const fs::path& folder, std::uint64_t size = 0) {
+    return {.torrent_bytes = created.bytes,
+            .info_hash = created.info_hash,
+            .name = std::move(name),
+            .folder = folder,
+            .size = size};
+  }
+  static std::string peer_of(const torrent::TorrentSession& session) {
+    return "127.0.0.1:" + std::to_string(session.port());
+  }
+
   rt::Runtime runtime_;
   std::unique_ptr<app::App> app_;
 };
@@ -131,21 +165,13 @@ class AppTorrents : public ::testing::Test {
 TEST_F(AppTorrents, AcceptedTorrentDownloadsOnceAndLeavesWithItsKeptFile) {
   const TempFolder seed_home, data, target;
   constexpr std::uint64_t kSize = 3 * 1024 * 1024 + 17;
-  fixture::write_pattern_file(data.path / "film.bin", kSize);
-  const auto created = torrent::create_torrent(data.path / "film.bin");
+  const auto created = torrent_test::pattern_torrent(data.path / "film.bin", kSize);
   ASSERT_TRUE(created);
-  auto seeder = torrent::open_lab_session(loopback(seed_home.path), {});
+  const auto seeder = seeding(seed_home.path, *created, data.path);
   ASSERT_TRUE(seeder);
-  ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = data.path}));
-  ASSERT_TRUE(seeds(**seeder, created->info_hash));
 
-  torrents::ensure_torrents(*app_);
-  app_->torrents->open_session = lab_opener({"127.0.0.1:" + std::to_string((*seeder)->port())});
-  torrents::AddTorrentRequest request{.torrent_bytes = created->bytes,
-                                      .info_hash = created->info_hash,
-                                      .name = "film.bin",
-                                      .folder = target.path,
-                                      .size = kSize};
+  open_torrents({peer_of(*seeder)});
+  const auto request = request_for(*created, "film.bin", target.path, kSize);
   ASSERT_EQ(torrents::add_accepted_torrent(*app_, request), torrents::AddTorrentOutcome::Added);
   EXPECT_EQ(torrents::add_accepted_torrent(*app_, request), torrents::AddTorrentOutcome::AlreadyInList);
   ASSERT_EQ(app_->items.size(), 1u);
@@ -200,8 +226,7 @@ TEST_F(AppTorrents, AcceptedTorrentJoinsAQueueOrOpensItsProgressWindow) {
   const TempFolder seed_home, data, target;
   auto seeder = torrent::open_lab_session(loopback(seed_home.path), {});
   ASSERT_TRUE(seeder);
-  torrents::ensure_torrents(*app_);
-  app_->torrents->open_session = lab_opener({"127.0.0.1:" + std::to_string((*seeder)->port())});
+  open_torrents({peer_of(**seeder)});
   ASSERT_GE(app_->queues.size(), 2u);
 
   enum class Press { later, later_to_queue, later_picker, now, now_no_window };
@@ -209,8 +234,7 @@ TEST_F(AppTorrents, AcceptedTorrentJoinsAQueueOrOpensItsProgressWindow) {
   for (const Press press : {Press::later, Press::later_to_queue, Press::later_picker, Press::now, Press::now_no_window}) {
     SCOPED_TRACE(static_cast<int>(press));
     const auto file = data.path / ("part" + std::to_string(++made) + ".bin");
-    fixture::write_pattern_file(file, 300'000 + static_cast<std::uint64_t>(made));
-    const auto created = torrent::create_torrent(file);
+    const auto created = torrent_test::pattern_torrent(file, 300'000 + static_cast<std::uint64_t>(made));
     ASSERT_TRUE(created);
     ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = data.path}));
     ASSERT_TRUE(seeds(**seeder, created->info_hash));
@@ -223,13 +247,10 @@ TEST_F(AppTorrents, AcceptedTorrentJoinsAQueueOrOpensItsProgressWindow) {
     const bool now = press == Press::now || press == Press::now_no_window;
     std::uint64_t id = 0;
     if (press == Press::later_to_queue || press == Press::now_no_window) {
-      torrents::AddTorrentRequest request{.torrent_bytes = created->bytes,
-                                          .info_hash = created->info_hash,
-                                          .name = file.filename().string(),
-                                          .folder = target.path,
-                                          .start_now = now,
-                                          .queue = 1,
-                                          .no_progress_window = press == Press::now_no_window};
+      auto request = request_for(*created, file.filename().string(), target.path);
+      request.start_now = now;
+      request.queue = 1;
+      request.no_progress_window = press == Press::now_no_window;
       ASSERT_EQ(torrents::add_accepted_torrent(*app_, request), torrents::AddTorrentOutcome::Added);
     } else {
       // As the window accepts: its listing and the tree's choice.
@@ -275,15 +296,13 @@ TEST_F(AppTorrents, AcceptedTorrentJoinsAQueueOrOpensItsProgressWindow) {
 // the download's log and its Trackers tab say which tracker was left out and why.
 TEST_F(AppTorrents, ATrackerOnTheLocalNetworkIsLeftOutAndTheDownloadSaysSo) {
   const TempFolder data, target;
-  fixture::write_pattern_file(data.path / "pack.bin", 5000);
-  const auto created = torrent::create_torrent(data.path / "pack.bin");
+  const auto created = torrent_test::pattern_torrent(data.path / "pack.bin", 5000);
   ASSERT_TRUE(created);
   const auto bytes = trackers::add_trackers(created->bytes, {"http://127.0.0.1:6969/announce", "udp://192.168.1.5:6969/announce"});
   ASSERT_TRUE(bytes);
   fixture::FixtureServer server;
   server.serve("/local.torrent", {.body = *bytes, .content_type = "application/x-bittorrent"});
-  torrents::ensure_torrents(*app_);
-  app_->torrents->open_session = lab_opener();
+  open_torrents();
 
   auto form = torrents::open_add_torrent(*app_, server.url("/local.torrent"), nullptr, "");
   ASSERT_TRUE(step_until([&] { return torrents::take_answer(*app_, form); }, 30s));
@@ -315,8 +334,7 @@ TEST_F(AppTorrents, ATrackerOnTheLocalNetworkIsLeftOutAndTheDownloadSaysSo) {
 // through the user's proxy like every other request.
 TEST_F(AppTorrents, TorrentAddressesWithoutRequestSettingsAreFetchedThroughTheUsersProxy) {
   const TempFolder data;
-  fixture::write_pattern_file(data.path / "pack.bin", 5000);
-  const auto created = torrent::create_torrent(data.path / "pack.bin");
+  const auto created = torrent_test::pattern_torrent(data.path / "pack.bin", 5000);
   ASSERT_TRUE(created);
   fixture::FixtureServer server;
   server.serve("/typed.torrent", {.body = created->bytes, .content_type = "application/x-bittorrent"});
@@ -324,8 +342,7 @@ TEST_F(AppTorrents, TorrentAddressesWithoutRequestSettingsAreFetchedThroughTheUs
   const fixture::SquidServer squid;
   zdtest::use_manual_proxy(app_->settings, "127.0.0.1", squid.port());
   app::logic_step(*app_);
-  torrents::ensure_torrents(*app_);
-  app_->torrents->open_session = lab_opener();
+  open_torrents();
   const auto proxied = [&](std::string_view path) { return squid.access_log().find(path) != std::string::npos; };
 
   auto form = torrents::open_add_torrent(*app_, server.url("/typed.torrent"), nullptr, "");
@@ -343,21 +360,13 @@ TEST_F(AppTorrents, TorrentAddressesWithoutRequestSettingsAreFetchedThroughTheUs
 TEST_F(AppTorrents, StartedTorrentOpensItsWindowShowsItsPeersAndFollowsSpeedLimits) {
   const TempFolder seed_home, data, target;
   constexpr std::uint64_t kSize = 4 * 1024 * 1024;
-  fixture::write_pattern_file(data.path / "clip.bin", kSize);
-  const auto created = torrent::create_torrent(data.path / "clip.bin");
+  const auto created = torrent_test::pattern_torrent(data.path / "clip.bin", kSize);
   ASSERT_TRUE(created);
-  auto seeder = torrent::open_lab_session(loopback(seed_home.path), {});
+  const auto seeder = seeding(seed_home.path, *created, data.path);
   ASSERT_TRUE(seeder);
-  ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = data.path}));
-  ASSERT_TRUE(seeds(**seeder, created->info_hash));
-  torrents::ensure_torrents(*app_);
-  app_->torrents->open_session = lab_opener({"127.0.0.1:" + std::to_string((*seeder)->port())});
-  torrents::AddTorrentRequest request{.torrent_bytes = created->bytes,
-                                      .info_hash = created->info_hash,
-                                      .name = "clip.bin",
-                                      .folder = target.path,
-                                      .size = kSize,
-                                      .start_now = false};
+  open_torrents({peer_of(*seeder)});
+  auto request = request_for(*created, "clip.bin", target.path, kSize);
+  request.start_now = false;
   ASSERT_EQ(torrents::add_accepted_torrent(*app_, request), torrents::AddTorrentOutcome::Added);
   const auto id = app_->items[0].item.id;
   ASSERT_FALSE(app_->items[0].job);
@@ -401,8 +410,7 @@ TEST_F(AppTorrents, RemovalAskedWithoutASessionIsCarriedOutAtTheNextStart) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const TempFolder home, data;
-    fixture::write_pattern_file(data.path / "a.bin", 40000);
-    const auto created = torrent::create_torrent(data.path / "a.bin");
+    const auto created = torrent_test::pattern_torrent(data.path / "a.bin", 40000);
     ASSERT_TRUE(created);
     torrents::TorrentsState state;
     state.set_config(loopback(home.path));
@@ -436,14 +444,10 @@ TEST_F(AppTorrents, FinishedTorrentDeletedWithItsFilesLeavesNone) {
   fixture::write_pattern_file(root / "sub" / "two.bin", 50000);
   const auto created = torrent::create_torrent(root);
   ASSERT_TRUE(created);
-  auto seeder = torrent::open_lab_session(loopback(seed_home.path), {});
+  const auto seeder = seeding(seed_home.path, *created, root);
   ASSERT_TRUE(seeder);
-  ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = root}));
-  ASSERT_TRUE(seeds(**seeder, created->info_hash));
-  torrents::ensure_torrents(*app_);
-  app_->torrents->open_session = lab_opener({"127.0.0.1:" + std::to_string((*seeder)->port())});
-  torrents::AddTorrentRequest request{
-      .torrent_bytes = created->bytes, .info_hash = created->info_hash, .name = "set", .folder = target.path, .size = 250000};
+  open_torrents({peer_of(*seeder)});
+  const auto request = request_for(*created, "set", target.path, 250000);
   ASSERT_EQ(torrents::add_accepted_torrent(*app_, request), torrents::AddTorrentOutcome::Added);
   const auto id = app_->items[0].item.id;
   ASSERT_TRUE(step_until([&] { return app_->items[0].item.status == store::DownloadStatus::complete && !app_->items[0].job; }))
@@ -526,15 +530,13 @@ TEST_F(AppTorrents, BlockListIsFetchedConvertedAndBacksOffAfterAFailure) {
 TEST_F(AppTorrents, FeedRuleAddsItsTorrentFileOnceWithItsKeptCopy) {
   fixture::NginxServer nginx;
   const TempFolder data, target;
-  fixture::write_pattern_file(data.path / "episode.mkv", 50000);
-  const auto created = torrent::create_torrent(data.path / "episode.mkv");
+  const auto created = torrent_test::pattern_torrent(data.path / "episode.mkv", 50000);
   ASSERT_TRUE(created);
   std::ofstream(nginx.root() / "e1.torrent", std::ios::binary) << created->bytes;
   std::ofstream(nginx.root() / "shows.xml")
       << "<rss version=\"2.0\"><channel><title>Shows</title><item><title>Show S01E01</title><guid>e1</guid>"
          "<enclosure type=\"application/x-bittorrent\" url=\"" + nginx.url("/e1.torrent") + "\"/></item></channel></rss>";
-  torrents::ensure_torrents(*app_);
-  app_->torrents->open_session = lab_opener();
+  open_torrents();
   auto& store = app_->feeds->store;
   ASSERT_TRUE(rss::add_feed(store, nginx.url("/shows.xml")).has_value());
   store.feeds[0].fetched_ok = 1;  // read before: its articles are new
@@ -562,13 +564,11 @@ TEST_F(AppTorrents, FeedRuleAddsItsTorrentFileOnceWithItsKeptCopy) {
 
 TEST_F(AppTorrents, FinishedTorrentsShareOnWhileKeepSharingIsOnAndLeaveWhenItGoesOff) {
   const TempFolder data;
-  fixture::write_pattern_file(data.path / "show.bin", 60000);
-  const auto created = torrent::create_torrent(data.path / "show.bin");
+  const auto created = torrent_test::pattern_torrent(data.path / "show.bin", 60000);
   ASSERT_TRUE(created);
   const auto& hash = created->info_hash;
   // A torrent downloaded in an earlier run: in the saved session, its file complete on disk.
-  torrents::ensure_torrents(*app_);
-  app_->torrents->open_session = lab_opener();
+  open_torrents();
   torrents::hand_session_config(*app_);
   {
     auto session = app_->torrents->start_session({});
@@ -659,16 +659,12 @@ TEST_F(AppTorrents, MagnetDownloadUsesThePeersOfItsLink) {
   const TempFolder seed_home, data, target;
   app_->default_folder = target.path;
   constexpr std::uint64_t kSize = 3 * 1024 * 1024 + 5;
-  fixture::write_pattern_file(data.path / "talk.bin", kSize);
-  const auto created = torrent::create_torrent(data.path / "talk.bin");
+  const auto created = torrent_test::pattern_torrent(data.path / "talk.bin", kSize);
   ASSERT_TRUE(created);
-  auto seeder = torrent::open_lab_session(loopback(seed_home.path), {});
+  const auto seeder = seeding(seed_home.path, *created, data.path);
   ASSERT_TRUE(seeder);
-  ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = data.path}));
-  ASSERT_TRUE(seeds(**seeder, created->info_hash));
-  const std::string peer = "127.0.0.1:" + std::to_string((*seeder)->port());
-  torrents::ensure_torrents(*app_);
-  app_->torrents->open_session = lab_opener();
+  const std::string peer = peer_of(*seeder);
+  open_torrents();
   const std::string magnet = "magnet:?xt=urn:btih:" + created->info_hash + "&dn=talk.bin&x.pe=" + peer;
   ASSERT_TRUE(app::start_torrent_add(*app_, {.magnet = magnet}, {}));
   ASSERT_TRUE(step_until([&] { return !app_->items.empty(); }));
@@ -686,13 +682,11 @@ TEST_F(AppTorrents, MagnetDownloadUsesThePeersOfItsLink) {
 TEST_F(AppTorrents, MagnetWithoutFileListStaysInTheListWithItsError) {
   const TempFolder seed_home, data, target;
   app_->default_folder = target.path;
-  fixture::write_pattern_file(data.path / "late.bin", 20000);
-  const auto created = torrent::create_torrent(data.path / "late.bin");
+  const auto created = torrent_test::pattern_torrent(data.path / "late.bin", 20000);
   ASSERT_TRUE(created);
   auto seeder = torrent::open_lab_session(loopback(seed_home.path), {});
   ASSERT_TRUE(seeder);
-  torrents::ensure_torrents(*app_);
-  app_->torrents->open_session = lab_opener();
+  open_torrents();
   app_->torrents->listing_limit = 500ms;
   const std::string magnet = "magnet:?xt=urn:btih:" + created->info_hash + "&dn=late.bin&x.pe=127.0.0.1:" +
                              std::to_string((*seeder)->port());
@@ -722,23 +716,18 @@ TEST_F(AppTorrents, MagnetWithoutFileListStaysInTheListWithItsError) {
 TEST_F(AppTorrents, DownloadedTorrentKeepsSharingUntilItsTimeLimit) {
   const TempFolder seed_home, data, target;
   constexpr std::uint64_t kSize = 300000;
-  fixture::write_pattern_file(data.path / "song.bin", kSize);
-  const auto created = torrent::create_torrent(data.path / "song.bin");
+  const auto created = torrent_test::pattern_torrent(data.path / "song.bin", kSize);
   ASSERT_TRUE(created);
   const auto& hash = created->info_hash;
-  auto seeder = torrent::open_lab_session(loopback(seed_home.path), {});
+  const auto seeder = seeding(seed_home.path, *created, data.path);
   ASSERT_TRUE(seeder);
-  ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = data.path}));
-  ASSERT_TRUE(seeds(**seeder, created->info_hash));
   std::chrono::seconds ahead{0};
   app_->clocks.steady = [&ahead] { return std::chrono::steady_clock::now() + ahead; };
   app_->settings.torrent_keep_sharing = true;
   app_->settings.torrent_stop_minutes_on = true;
   app_->settings.torrent_stop_minutes = 1;
-  torrents::ensure_torrents(*app_);
-  app_->torrents->open_session = lab_opener({"127.0.0.1:" + std::to_string((*seeder)->port())});
-  torrents::AddTorrentRequest request{
-      .torrent_bytes = created->bytes, .info_hash = hash, .name = "song.bin", .folder = target.path, .size = kSize};
+  open_torrents({peer_of(*seeder)});
+  const auto request = request_for(*created, "song.bin", target.path, kSize);
   ASSERT_EQ(torrents::add_accepted_torrent(*app_, request), torrents::AddTorrentOutcome::Added);
   const auto& item = app_->items[0].item;
   ASSERT_TRUE(step_until([&] { return item.status == store::DownloadStatus::complete && !app_->items[0].job; }))
@@ -801,8 +790,7 @@ namespace {
 
 TEST_F(AppTorrents, KeptTorrentIsReplacedWholeAndReadBackAsAMagnetLink) {
   const TempFolder data;
-  fixture::write_pattern_file(data.path / "a.bin", 5000);
-  const auto created = torrent::create_torrent(data.path / "a.bin");
+  const auto created = torrent_test::pattern_torrent(data.path / "a.bin", 5000);
   ASSERT_TRUE(created);
   const auto files = *torrents::torrents_folder() / "files";
   ASSERT_TRUE(torrents::save_kept_torrent(created->info_hash, "first"));
@@ -997,14 +985,11 @@ TEST_F(AppTorrents, SmallFetchKeepsToItsLimitAndLeavesNoFiles) {
 // and a failed fetch never start the session.
 TEST_F(AppTorrents, ReadingATorrentDeliversOneOutcome) {
   const TempFolder seed_home, data, files;
-  fixture::write_pattern_file(data.path / "a.bin", 70000);
-  const auto created = torrent::create_torrent(data.path / "a.bin");
+  const auto created = torrent_test::pattern_torrent(data.path / "a.bin", 70000);
   ASSERT_TRUE(created);
-  auto seeder = torrent::open_lab_session(loopback(seed_home.path), {});
+  const auto seeder = seeding(seed_home.path, *created, data.path);
   ASSERT_TRUE(seeder);
-  ASSERT_TRUE((*seeder)->add(created->bytes, {.folder = data.path}));
-  ASSERT_TRUE(seeds(**seeder, created->info_hash));
-  const std::string peer = "127.0.0.1:" + std::to_string((*seeder)->port());
+  const std::string peer = peer_of(*seeder);
   fixture::NginxServer nginx;
   std::ofstream(files.path / "good.torrent", std::ios::binary) << created->bytes;
   std::ofstream(files.path / "plain.txt") << "not a torrent";

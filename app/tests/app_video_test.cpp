@@ -18,11 +18,13 @@
 #include "app/step/logic_step.h"
 #include "app/tests/test_env.h"
 #include "app/video/tool_job.h"
+#include "app/tests/step_until.h"
 #include "core/ascii.h"
 #include "core/runtime.h"
 #include "ipc/inbox.h"
 #include "store/store_file.h"
 #include "testing/child_process.h"
+#include "testing/media_files.h"
 #include "testing/nginx.h"
 #include "testing/proxy_servers.h"
 #include "tools/process/tool_commands.h"
@@ -35,36 +37,10 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 void make_media(const fs::path& root) {
-  const std::string clip = "/usr/bin/ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=duration=4:size=160x120:rate=10 "
-                           "-f lavfi -i sine=duration=4 -c:v libx264 -preset ultrafast -c:a aac -shortest '" +
-                           (root / "clip.mp4").string() + "'";
-  ASSERT_EQ(std::system(clip.c_str()), 0);
-  const std::string pic = "/usr/bin/ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=64x64 -frames:v 1 '" +
-                          (root / "pic.png").string() + "'";
-  ASSERT_EQ(std::system(pic.c_str()), 0);
+  fixture::make_clip(root / "clip.mp4", 4);
+  fixture::make_image(root / "pic.png");
   fs::create_directories(root / "slow");
   fs::copy_file(root / "clip.mp4", root / "slow" / "clip.mp4");
-}
-
-std::vector<std::string> names_in(const fs::path& folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    names.push_back(it->path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::string codecs(const fs::path& file) {
-  const std::string cmd = "/usr/bin/ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" + file.string() + "'";
-  std::string out;
-  if (FILE* p = ::popen(cmd.c_str(), "r")) {
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    ::pclose(p);
-  }
-  return out;
 }
 
 std::optional<std::string> origin_of(const fs::path& file) {
@@ -118,13 +94,7 @@ class AppVideo : public ::testing::Test {
 
   template <class Pred>
   bool step_until(Pred done, std::chrono::seconds limit = 90s) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < until) {
-      app::logic_step(*app_);
-      if (done()) return true;
-      std::this_thread::sleep_for(10ms);
-    }
-    return false;
+    return zdtest::step_until(*app_, done, limit, 10ms);
   }
 
   // The "list" answer's row of the download, through the channel.
@@ -167,7 +137,7 @@ TEST_F(AppVideo, VideoJobShowsBytesSpeedAndItsEndInTheList) {
   EXPECT_TRUE(saw_speed);
   const auto& item = app::find_entry(*app_, id)->item;
   EXPECT_EQ(item.dest, out_ / "clip.mp4");
-  EXPECT_EQ(codecs(item.dest), "h264\naac\n");
+  EXPECT_EQ(fixture::stream_codecs(item.dest), (std::vector<std::string>{"h264", "aac"}));
   EXPECT_EQ(item.size, fs::file_size(item.dest));
   EXPECT_EQ(row(id)["downloaded"], fs::file_size(item.dest));
   EXPECT_TRUE(std::any_of(item.log.begin(), item.log.end(),
@@ -223,7 +193,7 @@ TEST_F(AppVideo, StoppedVideoGoesOnUnderItsNameAndAGalleryCompletes) {
   ASSERT_TRUE(step_until([&] { return !app::find_entry(*app_, id)->job.has_value(); }));
   EXPECT_EQ(app::find_entry(*app_, id)->item.status, store::DownloadStatus::stopped);
   const std::vector<std::string> paused = {"stopped.mp4.part", "stopped.pdf"};
-  EXPECT_TRUE(step_until([&] { return names_in(out_) == paused; }, 20s)) << testing::PrintToString(names_in(out_));
+  EXPECT_TRUE(step_until([&] { return fixture::folder_names(out_) == paused; }, 20s)) << testing::PrintToString(fixture::folder_names(out_));
 
   app::start_download(*app_, id, false);
   ASSERT_TRUE(step_until([&] { return !app::find_entry(*app_, id)->job.has_value(); }));
@@ -231,7 +201,7 @@ TEST_F(AppVideo, StoppedVideoGoesOnUnderItsNameAndAGalleryCompletes) {
   ASSERT_EQ(video.status, store::DownloadStatus::complete) << video.error.value_or("");
   EXPECT_EQ(video.dest, out_ / "stopped.mp4");
   EXPECT_EQ(fixture::read_text_file(out_ / "stopped.mp4"), fixture::read_text_file(nginx_.root() / "clip.mp4"));
-  EXPECT_EQ(names_in(out_), (std::vector<std::string>{"stopped.mp4", "stopped.pdf"}));
+  EXPECT_EQ(fixture::folder_names(out_), (std::vector<std::string>{"stopped.mp4", "stopped.pdf"}));
   fs::remove(out_ / "stopped.mp4");
   fs::remove(out_ / "stopped.pdf");
 

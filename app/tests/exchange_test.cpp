@@ -9,6 +9,7 @@
 #include "app/exchange/list_files.h"
 #include "app/tests/test_env.h"
 #include "texts/tests/texts_env.h"
+#include "testing/text_case.h"
 
 namespace exchange_test {
 
@@ -55,12 +56,7 @@ TEST(ListExport, RoundTrip) {
 }
 
 TEST(ListImport, Reader) {
-  struct Case {
-    const char* name;
-    std::string text;
-    std::vector<LinkEntry> want;
-  };
-  const Case cases[] = {
+  const fixture::TextCase<std::vector<LinkEntry>> cases[] = {
       {"byte-order mark before the first address", "\xEF\xBB\xBFhttps://a.example/1.zip\r\n",
        {{.address = "https://a.example/1.zip"}}},
       {"key case ignored, other keys ignored, repeated key replaces",

@@ -4,6 +4,7 @@
 
 #include "settings/secrets.h"
 #include "settings/settings_json.h"
+#include "testing/text_case.h"
 
 namespace {
 
@@ -52,12 +53,7 @@ TEST(SettingsRead, EmptyObjectOrArrayGivesTheDefaultRecord) {
 
 // Every malformed input fails as a whole with one message and the place where reading stopped.
 TEST(SettingsRead, MalformedInputFailsWithItsText) {
-  struct Case {
-    const char* name;
-    std::string text;
-    std::string want;
-  };
-  const Case cases[] = {
+  const fixture::TextCase<> cases[] = {
       {"settings is a string", R"("x")", "invalid type: string \"x\", expected struct Settings at line 1 column 3"},
       {"settings is a number", "7", "invalid type: integer `7`, expected struct Settings at line 1 column 1"},
       {"settings is true", "true", "invalid type: boolean `true`, expected struct Settings at line 1 column 4"},

@@ -6,6 +6,7 @@
 #include "errors/error_wording.h"
 #include "errors/ui_wording.h"
 #include "texts/tests/texts_env.h"
+#include "testing/text_case.h"
 
 #include <memory>
 
@@ -23,12 +24,7 @@ DownloadError io(std::string message) {
 }
 
 TEST(ErrorTexts, CleanSystemText) {
-  struct Case {
-    const char* name;
-    std::string_view text;
-    std::string_view want;
-  };
-  const Case cases[] = {
+  const fixture::TextCase<> cases[] = {
       {"message, dot and code", "Access is denied. (os error 5)", "Access is denied"},
       {"words after the bracket", "failed (os error 5) again.", "failed (os error 5) again"},
       {"three dots", "wait...", "wait"},

@@ -20,6 +20,7 @@
 #include "app/list/list_ops.h"
 #include "app/jobs/running_job.h"
 #include "app/step/logic_step.h"
+#include "app/tests/step_until.h"
 #include "core/runtime.h"
 #include "ipc/data_folder.h"
 #include "ipc/launch_request.h"
@@ -123,13 +124,7 @@ class ActionsOnAList : public ::testing::Test {
 
   template <class Pred>
   bool step_until(Pred done, std::chrono::seconds limit = 30s) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < until) {
-      app::logic_step(*app_);
-      if (done()) return true;
-      std::this_thread::sleep_for(5ms);
-    }
-    return false;
+    return zdtest::step_until(*app_, done, limit);
   }
   // A download of the list that has finished.
   std::uint64_t finished(std::string_view path) {
