@@ -18,62 +18,13 @@
 
 #include "platform/file_opener.h"
 #include "testing/child_process.h"
+#include "testing/private_bus.h"
 #include "testing/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// A session bus of the test's own that starts nothing on demand.
-class PrivateBus {
- public:
-  PrivateBus() {
-    if (!fs::exists("/usr/bin/dbus-daemon")) return;
-    fixture::write_text_file(folder_.path() / "bus.conf", R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=)" + folder_.path().string() + R"(</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)");
-    daemon_ = fixture::spawn_child({"/usr/bin/dbus-daemon", "--config-file=" + (folder_.path() / "bus.conf").string(),
-                                    "--nofork", "--print-address=1"},
-                                   folder_.path() / "bus.log", "");
-    const auto end = std::chrono::steady_clock::now() + 20s;
-    std::string address;
-    while (address.empty() && std::chrono::steady_clock::now() < end) {
-      const std::string log = fixture::read_text_file(folder_.path() / "bus.log");
-      if (const auto nl = log.find('\n'); nl != std::string::npos && log.starts_with("unix:")) address = log.substr(0, nl);
-      if (address.empty()) std::this_thread::sleep_for(10ms);
-    }
-    if (address.empty()) return;
-    if (const char* old = std::getenv("DBUS_SESSION_BUS_ADDRESS")) saved_ = old;
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
-    ok_ = true;
-  }
-  ~PrivateBus() {
-    if (saved_) {
-      ::setenv("DBUS_SESSION_BUS_ADDRESS", saved_->c_str(), 1);
-    } else {
-      ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    }
-    fixture::stop_child(daemon_, 5s);
-  }
-  [[nodiscard]] bool ok() const { return ok_; }
-
- private:
-  fixture::TempFolder folder_{"zd-opener-bus"};
-  pid_t daemon_ = -1;
-  std::optional<std::string> saved_;
-  bool ok_ = false;
-};
 
 // The portal's OpenURI and the file manager, served on the bus by a thread of the test.
 class FakeDesktop {
@@ -175,7 +126,7 @@ class FakeDesktop {
 };
 
 TEST(FileOpener, FilesGoToThePortalAsDescriptorsAndShowItemsNamesTheirUri) {
-  PrivateBus bus;
+  fixture::PrivateBus bus;
   if (!bus.ok()) GTEST_SKIP() << "no dbus-daemon";
   FakeDesktop desktop(true);
   ASSERT_TRUE(desktop.ready());
@@ -198,7 +149,7 @@ TEST(FileOpener, FilesGoToThePortalAsDescriptorsAndShowItemsNamesTheirUri) {
 }
 
 TEST(FileOpener, WithoutAFileManagerShowingFailsAndAMissingFileIsNotOpened) {
-  PrivateBus bus;
+  fixture::PrivateBus bus;
   if (!bus.ok()) GTEST_SKIP() << "no dbus-daemon";
   FakeDesktop desktop(false);
   ASSERT_TRUE(desktop.ready());

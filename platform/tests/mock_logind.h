@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "testing/child_process.h"
+#include "testing/private_bus.h"
 
 namespace platform_test {
 
@@ -51,16 +52,8 @@ class MockLogind : public ::testing::Test {
       GTEST_SKIP() << "dbus-daemon or python3-dbusmock is missing";
     }
     dir_ = fixture::make_temp_folder("logind");
-    bus_ = fixture::spawn_child({"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=1"},
-                                dir_ / "bus.log", "");
-    std::string address;
-    for (int i = 0; i < 500 && address.empty(); ++i) {
-      const std::string log = fixture::read_text_file(dir_ / "bus.log");
-      if (const auto end = log.find('\n'); end != std::string::npos && log.starts_with("unix:")) address = log.substr(0, end);
-      if (address.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_FALSE(address.empty()) << fixture::read_text_file(dir_ / "bus.log");
-    ::setenv("DBUS_SYSTEM_BUS_ADDRESS", address.c_str(), 1);
+    bus_.emplace("DBUS_SYSTEM_BUS_ADDRESS");
+    ASSERT_TRUE(bus_->ok()) << bus_->log();
     mock_ = fixture::spawn_child({"/usr/bin/python3", "-m", "dbusmock", "--template", "logind", "--system"},
                                  dir_ / "mock.log", "");
     for (int i = 0; i < 1000 && !list_inhibitors(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -68,12 +61,12 @@ class MockLogind : public ::testing::Test {
   }
   void TearDown() override {
     fixture::stop_child(mock_, std::chrono::seconds(2));
-    fixture::stop_child(bus_, std::chrono::seconds(2));
-    ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    bus_.reset();
     if (!dir_.empty()) fs::remove_all(dir_);
   }
   fs::path dir_;
-  pid_t bus_ = -1, mock_ = -1;
+  std::optional<fixture::PrivateBus> bus_;
+  pid_t mock_ = -1;
 };
 
 }  // namespace platform_test
