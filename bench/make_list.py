@@ -2,14 +2,15 @@
 """make_list.py <data folder> <count> [status] [--window]: writes <data folder>/downloads.json with
 `count` downloads (default status "Complete", 100 KB each) in the list file's form (store/), with
 the automation API switched on, for the service and window benchmarks (--window: as after the
-first start, without the language chooser and the start dialog)."""
+first start, without the language chooser, the start dialog and the offers of the video helpers
+and the browser extension, which would stand over the list and take its wheel)."""
 import json
 import os
 import sys
 
 
 def write_list(data, count, status="Complete", base="http://127.0.0.1:9/f", window=False):
-    """`window`: the settings of a user past the first start (no language chooser, no start dialog)."""
+    """`window`: the settings of a user past the first start (no language chooser, start dialog or offers)."""
     os.makedirs(data, exist_ok=True)
     with open(os.path.join(data, "downloads.json"), "w") as f:
         f.write('{\n  "version": 3,\n  "next_id": %d,\n  "items": [' % (count + 1))
@@ -20,7 +21,7 @@ def write_list(data, count, status="Complete", base="http://127.0.0.1:9/f", wind
             f.write(("," if i > 1 else "") + "\n    " + json.dumps(item))
         settings = {"automation_api": True}
         if window:
-            settings.update(language_asked=True, show_start_dialog=False)
+            settings.update(language_asked=True, show_start_dialog=False, helpers_asked=True, extension_never_ask=True)
         f.write('\n  ],\n  "settings": %s\n}\n' % json.dumps(settings))
 
 

@@ -36,6 +36,23 @@ void fill_rect_snapped(const Painter& p, const RectF& r, Colour colour) {
   p.list->PrimRect(vec(s.min_x, s.min_y), vec(s.max_x, s.max_y), palette::straight_rgba(colour));
 }
 
+void fill_band_snapped(const Painter& p, const RectF& outer, const RectF& inner, Colour colour) {
+  const RectF o = widgets::snap_rect(outer, p.pixels_per_point);
+  RectF i = widgets::snap_rect(inner, p.pixels_per_point);
+  i = {std::clamp(i.min_x, o.min_x, o.max_x), std::clamp(i.min_y, o.min_y, o.max_y), std::clamp(i.max_x, o.min_x, o.max_x),
+       std::clamp(i.max_y, o.min_y, o.max_y)};
+  const ImU32 c = palette::straight_rgba(colour);
+  const auto part = [&](float ax, float ay, float bx, float by) {
+    if (ax >= bx || ay >= by) return;
+    p.list->PrimReserve(6, 4);
+    p.list->PrimRect(vec(ax, ay), vec(bx, by), c);
+  };
+  part(o.min_x, o.min_y, o.max_x, i.min_y);
+  part(o.min_x, i.max_y, o.max_x, o.max_y);
+  part(o.min_x, i.min_y, i.min_x, i.max_y);
+  part(i.max_x, i.min_y, o.max_x, i.max_y);
+}
+
 void draw_line(const Painter& p, float x0, float y0, float x1, float y1, Colour colour) {
   const float a = widgets::mirror_point(x0);
   const float b = widgets::mirror_point(x1);

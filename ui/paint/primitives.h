@@ -28,6 +28,9 @@ enum class FieldState : std::uint8_t { normal = 0, disabled = 1, read_only = 2 }
 // Two triangles over the snapped rectangle in one colour; never narrower than a pixel on an
 // axis that was not empty.
 void fill_rect_snapped(const Painter& p, const RectF& r, Colour colour);
+// The band of `outer` outside `inner` (inside it), both snapped as fill_rect_snapped snaps them:
+// what filling `outer` shows once `inner` is filled over it, without painting `inner` twice.
+void fill_band_snapped(const Painter& p, const RectF& outer, const RectF& inner, Colour colour);
 // Inclusive ends: fills [min(x0', x1'), y0] .. [max(x0', x1') + 1, y1 + 1], x0' and x1' mirrored.
 void draw_line(const Painter& p, float x0, float y0, float x1, float y1, Colour colour);
 // The 1 pt square at (x', y).

@@ -232,7 +232,14 @@ void download_list(app::App& app, ListState& st, text::TextPainter& tp, const wi
 
   // The frame and the content box.
   const theme::ThemePalette& pal = theme::current_palette();
-  pass.fill(pass.x0, pass.y0, pass.x1, pass.y1, pal[Role::list_frame]);
+  // Its edge around the box, not a fill under it: on a CPU rasteriser every pixel painted twice
+  // costs, and the list is most of the window. A see-through box still shows the frame's colour.
+  if ((pal[Role::list].value >> 24) == 0xFF) {
+    paint::fill_band_snapped(pass.p, pass.placed(pass.x0, pass.y0, pass.x1, pass.y1),
+                             pass.placed(pass.x0 + 1, pass.y0 + 1, pass.x1 - 1, pass.y1 - 1), pal[Role::list_frame]);
+  } else {
+    pass.fill(pass.x0, pass.y0, pass.x1, pass.y1, pal[Role::list_frame]);
+  }
   pass.fill(pass.x0 + 1, pass.y0 + 1, pass.x1 - 1, pass.y1 - 1, pal[Role::list]);
   pass.left = pass.x0 + 2;
   pass.top = pass.y0 + 2;

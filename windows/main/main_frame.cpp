@@ -367,9 +367,11 @@ void MainFrame::draw_chrome() {
   ImGui::SetNextWindowSize(io.DisplaySize);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  // No background of its own: the frame starts cleared to the window colour, and on a CPU
+  // rasteriser a fill over the whole window again cost as much as all the chrome drawn on it.
   ImGui::Begin("main", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                   ImGuiWindowFlags_NoBringToFrontOnFocus);
+                   ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoBackground);
   const ChromeLayout layout = main_layout();
   draw_caption();
   {
