@@ -77,6 +77,40 @@ TEST_F(Paint, SnappedFillKeepsAPixelAndUsesTwoTriangles) {
   EXPECT_LE(fills(again)[0].rect.max_x - fills(again)[0].rect.min_x, 0.0f);
 }
 
+TEST_F(Paint, BandAroundAFillCoversTheOuterRectangleOnce) {
+  // At 1.25 pixels per point the edges land between pixels and are snapped; the band and the
+  // inner fill snap alike, so every pixel centre of the outer rectangle is in exactly one of them.
+  painter_.pixels_per_point = 1.25f;
+  const RectF outer{10.3f, 20.1f, 90.6f, 60.2f}, inner{11.3f, 21.1f, 89.6f, 59.2f};
+  const std::size_t from = mark();
+  paint::fill_band_snapped(painter_, outer, inner, palette::Colour::rgb(1, 2, 3));
+  const std::size_t band_end = mark();
+  paint::fill_rect_snapped(painter_, inner, palette::Colour::rgb(4, 5, 6));
+  const std::vector<Fill> all = fills(from);
+  ASSERT_EQ(band_end - from, 16u) << "four edges";
+  ASSERT_EQ(all.size(), 5u) << "four edges and the inner fill";
+  const RectF whole = widgets::snap_rect(outer, 1.25f);
+  int outside = 0;
+  for (float y = 0.5f; y < 80; y += 1) {
+    for (float x = 0.5f; x < 120; x += 1) {
+      int covering = 0;
+      for (const Fill& f : all) covering += x > f.rect.min_x && x < f.rect.max_x && y > f.rect.min_y && y < f.rect.max_y;
+      const bool in = x > whole.min_x && x < whole.max_x && y > whole.min_y && y < whole.max_y;
+      ASSERT_EQ(covering, in ? 1 : 0) << x << ", " << y;
+      outside += !in;
+    }
+  }
+  EXPECT_GT(outside, 0);
+
+  // An inner rectangle reaching past the outer one leaves no edge there.
+  const std::size_t again = mark();
+  paint::fill_band_snapped(Painter{list_, 1.0f}, RectF{0, 0, 10, 10}, RectF{-5, 1, 9, 15}, palette::Colour::rgb(1, 2, 3));
+  const auto edges = fills(again);
+  ASSERT_EQ(edges.size(), 2u) << "the top and right edges only";
+  EXPECT_EQ(edges[0].rect, (RectF{0, 0, 10, 1}));
+  EXPECT_EQ(edges[1].rect, (RectF{9, 1, 10, 10}));
+}
+
 TEST_F(Paint, LinesAndDotsTurnAroundInARightToLeftSpan) {
   struct Case {
     bool rtl;
