@@ -37,6 +37,7 @@
 #include "ui/window/frame_regions.h"
 #include "ui/window/internal/app_icon.h"
 #include "ui/window/internal/button_pacing.h"
+#include "ui/window/internal/keep_drivers_mapped.h"
 #include "ui/window/internal/sdl_input.h"
 #include "ui/window/internal/pointer_capture.h"
 #include "ui/window/internal/event_frames.h"
@@ -150,6 +151,7 @@ class Surface {
       focus_held_ = true;
     }
     auto made = gl_ ? open_gl() : open_sdl_renderer(code, sw.adapters);
+    if (made) internal::keep_drivers_mapped();
     if (made && !main_ && o.visible) {
       if (o.takes_focus) {
         SDL_ShowWindow(window_);
