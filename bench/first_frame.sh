@@ -1,32 +1,43 @@
 #!/usr/bin/env bash
 # Time from start to the main window's first frame: the real program opens its window on a private
-# Xvfb with a fresh data folder (empty list) and with lists of 2,000 and 100,000 downloads (ZD_BENCH_COUNTS,
-# goal at 100,000: at most 1.5 s), several times each;
-# each start's log line "first frame drawn, N ms after start (M ms of it counted for the API)" is
-# read, the program is ended with SIGTERM, and the medians are printed.
+# Xvfb with a fresh data folder (empty list) and with lists of 10,000, 100,000 and 300,000 stopped
+# downloads (ZD_BENCH_COUNTS), several starts each, in two runs (ZD_BENCH_RUNS) that take turns case
+# by case. Each start's log line "first frame drawn, N ms after start (M ms of it counted for the
+# API)" is read; then its resident memory, and its share of a core while it sits idle for
+# ZD_BENCH_IDLE seconds (default 5) once the list's first save in its own form is written; then the
+# program is ended with SIGTERM. The medians of each run are printed, and ours beside the goal (at
+# most 1.5 s at 100,000 downloads). bench/list_load_bench.cpp times the list's load alone.
 #
-#   bench/first_frame.sh [starts per case, default 5]
+#   bench/first_frame.sh [starts per case and run, default 3]
 #
-# ZD_BENCH_BUILD names another Release build folder (default build-bench); ZD_BENCH_PROGRAMS names a
-# folder of built programs to measure instead (no build).
+# ZD_BENCH_BUILD names another Release build folder (default build-bench: -O2, no debug
+# information); ZD_BENCH_PROGRAMS names a folder of built programs to measure instead (no build).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 if [ "${1:-}" != "--on-display" ]; then
   if [ -z "${ZD_BENCH_PROGRAMS:-}" ]; then
     build=${ZD_BENCH_BUILD:-$root/build-bench}
-    cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZD_BUILD_TESTS=OFF >&2
-    cmake --build "$build" --target zarodownload zarodownload-app >&2
+    cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
+      -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DZD_BUILD_TESTS=OFF >&2
+    cmake --build "$build" -j4 --target zarodownload zarodownload-app >&2
     export ZD_BENCH_PROGRAMS=$build/programs
   fi
   # Every start on one private X server.
-  exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" --on-display "${1:-5}"
+  exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" --on-display "${1:-3}"
 fi
 starts=$2
+runs=${ZD_BENCH_RUNS:-2}
+idle=${ZD_BENCH_IDLE:-5}
+goal_rows=100000
+goal_ms=1500
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+pid=""
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+hz=$(getconf CLK_TCK)
+ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
-# A list file of $1 stopped downloads.
+# A list file of $1 stopped downloads, half of each one's file fetched.
 write_list() {
   python3 - "$1" "$2" <<'PY'
 import json, sys
@@ -40,33 +51,60 @@ json.dump({"version": 3, "next_id": count + 1, "items": items, "settings": {"lan
 PY
 }
 
-# One start under the X server: prints "<ms after start> <ms counted for the API>".
+# One start under the X server: prints "<ms after start> <ms counted for the API> <MiB resident at
+# the first frame> <% of a core while idle>".
 one_start() {
-  local data=$1 out=$2
-  VORQ_DATA_DIR=$data HOME=$work "$ZD_BENCH_PROGRAMS/zarodownload" >"$out" 2>&1 &
-  local pid=$! line=""
-  for _ in $(seq 1 600); do
+  local data=$1 out=$2 rows=$3 line=""
+  VORQ_LOG=info,zarodownload::store=debug VORQ_DATA_DIR=$data HOME=$work "$ZD_BENCH_PROGRAMS/zarodownload" >"$out" 2>&1 &
+  pid=$!
+  for _ in $(seq 1 1200); do
     line=$(grep -m1 "first frame drawn" "$out" || true)
     [ -n "$line" ] && break
     sleep 0.05
   done
+  [ -n "$line" ] || { echo "no first frame within 60 s:" >&2; cat "$out" >&2; return 1; }
+  local rss
+  rss=$(awk '/^VmRSS:/ { printf "%.0f", $2 / 1024 }' "/proc/$pid/status")
+  # A list written by another program is saved again in the window's own form first.
+  for _ in $(seq 1 $((rows > 0 ? 1200 : 0))); do
+    grep -q "list written" "$out" && break
+    sleep 0.05
+  done
+  local before after
+  before=$(ticks "$pid")
+  sleep "$idle"
+  after=$(ticks "$pid")
   kill -TERM "$pid" 2>/dev/null || true
   wait "$pid" || true
-  [ -n "$line" ] || { echo "no first frame within 30 s:" >&2; cat "$out" >&2; return 1; }
-  sed -E 's/.*first frame drawn, ([0-9]+) ms after start \(([0-9]+) ms.*/\1 \2/' <<<"$line"
+  pid=""
+  printf '%s %s %s\n' "$(sed -E 's/.*first frame drawn, ([0-9]+) ms after start \(([0-9]+) ms.*/\1 \2/' <<<"$line")" \
+    "$rss" "$(awk -v t=$((after - before)) -v hz="$hz" -v s="$idle" 'BEGIN { printf "%.1f", 100 * t / hz / s }')"
 }
 
 median() { sort -n | awk '{ a[NR] = $1 } END { print (NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2) }'; }
 
-for rows in ${ZD_BENCH_COUNTS:-0 2000 100000}; do
-  results=$work/results-$rows
-  : >"$results"
-  for i in $(seq 1 "$starts"); do
-    data=$work/data-$rows-$i
-    mkdir -p "$data"
-    [ "$rows" -gt 0 ] && write_list "$rows" "$data/downloads.json"
-    one_start "$data" "$work/out-$rows-$i" >>"$results"
+counts=${ZD_BENCH_COUNTS:-0 10000 100000 300000}
+for rows in $counts; do
+  list=$work/list-$rows.json
+  [ "$rows" -gt 0 ] && write_list "$rows" "$list"
+  for run in $(seq 1 "$runs"); do
+    results=$work/results-$rows-$run
+    : >"$results"
+    for i in $(seq 1 "$starts"); do
+      data=$work/data-$rows-$run-$i
+      mkdir -p "$data"
+      [ "$rows" -gt 0 ] && cp "$list" "$data/downloads.json"
+      one_start "$data" "$work/out-$rows-$run-$i" "$rows" >>"$results"
+      rm -rf "$data"
+    done
+    printf 'run %d, first frame, %6d downloads: %5s ms after start (median of %d; %s ms of it the renderer'"'"'s), %s MiB resident, idle %s %% of a core\n' \
+      "$run" "$rows" "$(cut -d' ' -f1 "$results" | median)" "$starts" "$(cut -d' ' -f2 "$results" | median)" \
+      "$(cut -d' ' -f3 "$results" | median)" "$(cut -d' ' -f4 "$results" | median)"
+    [ "$rows" -eq "$goal_rows" ] && cut -d' ' -f1 "$results" | median >>"$work/goal"
   done
-  printf 'first frame, %5d downloads: %s ms after start (median of %d; %s ms of it the renderer'"'"'s)\n' "$rows" \
-    "$(cut -d' ' -f1 "$results" | median)" "$starts" "$(cut -d' ' -f2 "$results" | median)"
 done
+if [ -s "$work/goal" ]; then
+  ours=$(paste -sd' ' "$work/goal")
+  printf 'goal: first frame at %d downloads at most %d ms; ours %s ms (one figure per run): %s\n' "$goal_rows" "$goal_ms" \
+    "${ours// / and }" "$(awk -v g="$goal_ms" '$1 > g { over = 1 } END { print over ? "not met" : "met" }' "$work/goal")"
+fi

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <unordered_set>
 
 namespace json {
@@ -12,13 +13,14 @@ namespace {
 
 // A plain pointer stream. RapidJSON reads its own StringStream through a local copy and writes the
 // position back late, so Tell() inside a handler would lag; a stream without that trait is read in
-// place and Tell() is exact at every event.
+// place and Tell() is exact at every event. Past the end it reads NUL bytes, as RapidJSON expects of
+// its input's end, so the text need not be copied to end in one.
 class TextStream {
  public:
   using Ch = char;
-  explicit TextStream(const char* text) : begin_(text), cur_(text) {}
-  Ch Peek() const { return *cur_; }
-  Ch Take() { return *cur_++; }
+  explicit TextStream(std::string_view text) : begin_(text.data()), cur_(text.data()), end_(text.data() + text.size()) {}
+  Ch Peek() const { return cur_ < end_ ? *cur_ : '\0'; }
+  Ch Take() { return cur_ < end_ ? *cur_++ : '\0'; }
   std::size_t Tell() const { return static_cast<std::size_t>(cur_ - begin_); }
   Ch* PutBegin() { return nullptr; }
   void Put(Ch) {}
@@ -28,41 +30,84 @@ class TextStream {
  private:
   const char* begin_;
   const char* cur_;
+  const char* end_;
 };
 
-// Offsets become positions by a binary search over the line starts.
-class PositionMap {
+// Where the text's byte `offset` lies: the newlines before it are counted.
+Position position_at(std::string_view text, std::size_t offset) {
+  const std::string_view before = text.substr(0, std::min(offset, text.size()));
+  const std::size_t line_start = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
+  return {static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n')) + 1, offset - line_start};
+}
+
+// Positions of the reader's events: each is asked at an offset no smaller than the last, so the
+// newlines of the text are counted once, as reading passes them.
+class PositionCursor {
  public:
-  explicit PositionMap(std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '\n') line_starts_.push_back(i + 1);
+  explicit PositionCursor(std::string_view text) : text_(text) {}
+  [[nodiscard]] Position at(std::size_t offset) {
+    const char* const begin = text_.data();
+    const char* const end = begin + std::min(offset, text_.size());
+    for (const char* p = begin + counted_; p < end;) {
+      const void* newline = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+      if (newline == nullptr) break;
+      ++line_;
+      line_start_ = static_cast<std::size_t>(static_cast<const char*>(newline) - begin) + 1;
+      p = begin + line_start_;
     }
-  }
-  [[nodiscard]] Position at(std::size_t offset) const {
-    auto it = std::upper_bound(line_starts_.begin(), line_starts_.end(), offset);
-    const std::size_t line = static_cast<std::size_t>(it - line_starts_.begin());
-    return {line, offset - line_starts_[line - 1]};
+    counted_ = std::max(counted_, static_cast<std::size_t>(end - begin));
+    return {line_, offset - line_start_};
   }
 
  private:
-  std::vector<std::size_t> line_starts_{0};
+  std::string_view text_;
+  std::size_t counted_ = 0;
+  std::size_t line_ = 1;
+  std::size_t line_start_ = 0;
 };
+
+// Objects with up to this many keys find a repeated key by going through the keys read so far;
+// larger ones keep a hash set of them.
+constexpr std::size_t kKeysScanned = 32;
+// Room made for an object's members at its first: records of a dozen fields grow once or twice.
+constexpr std::size_t kMembersAtFirst = 8;
 
 struct Frame {
   bool is_object = false;
-  bool dropped = false;  // read for a member that is not kept (ParseOptions::only_member)
+  bool dropped = false;   // read for a member that is not kept (ParseOptions::only_member)
+  bool streamed = false;  // the array whose elements are handed on one by one (parse_streaming)
   std::vector<Value> items{};
   std::vector<Member> members{};
-  std::unordered_set<std::string> keys{};  // only for objects
+  std::vector<std::string> unkept_keys{};  // keys whose values are not kept (ParseOptions::only_member)
+  std::unordered_set<std::string> keys{};  // every key, once the object has more than kKeysScanned
   std::string pending_key{};
   Position pending_key_at{};
+
+  // Whether the object had the key already; a key first met is noted in the set, once there is one.
+  bool repeats(std::string_view key) {
+    if (keys.empty() && members.size() + unkept_keys.size() >= kKeysScanned) {
+      for (const Member& m : members) keys.insert(m.key);
+      for (const std::string& k : unkept_keys) keys.insert(k);
+    }
+    if (!keys.empty()) return !keys.emplace(key).second;
+    for (const Member& m : members)
+      if (m.key == key) return true;
+    for (const std::string& k : unkept_keys)
+      if (k == key) return true;
+    return false;
+  }
+  // A key whose value is not kept (and so not found among the members later).
+  void note_unkept(std::string_view key) {
+    if (keys.empty()) unkept_keys.emplace_back(key);
+  }
 };
 
 class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> {
  public:
-  Builder(const TextStream& stream, const PositionMap& positions, std::size_t max_depth,
-          const std::optional<std::string>& only_member)
-      : stream_(stream), positions_(positions), max_depth_(max_depth), only_member_(only_member) {}
+  // `streamed`: the member whose array's elements go to `each` (parse_streaming).
+  Builder(const TextStream& stream, PositionCursor& positions, const ParseOptions& options,
+          std::optional<std::string_view> streamed, const std::function<void(Value&&)>* each)
+      : stream_(stream), positions_(positions), options_(options), streamed_(streamed), each_(each) {}
 
   // A value of a member that is not kept is not made at all (dropping()).
   bool Null() { return dropping() || add(Value::null(here())); }
@@ -79,13 +124,18 @@ class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> 
 
   bool Key(const char* s, rapidjson::SizeType n, bool) {
     Frame& f = frames_.back();
-    std::string key(s, n);
-    if (!f.keys.insert(key).second) {
+    const std::string_view key(s, n);
+    if (f.repeats(key)) {
       failure_ = Error{duplicate_field(key), here()};
       return false;
     }
-    f.pending_key = std::move(key);
+    f.pending_key.assign(key);
     f.pending_key_at = here();
+    if (dropping()) {
+      f.note_unkept(key);
+    } else if (f.members.empty()) {
+      f.members.reserve(kMembersAtFirst);
+    }
     return true;
   }
 
@@ -104,15 +154,17 @@ class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> 
   Value root_;
 
  private:
-  Position here() const { return positions_.at(stream_.Tell()); }
+  Position here() { return positions_.at(stream_.Tell()); }
 
   bool open(bool is_object) {
-    if (frames_.size() >= max_depth_) {
+    if (frames_.size() >= options_.max_depth) {
       failure_ = Error{"recursion limit exceeded", here()};
       return false;
     }
     const bool dropped = dropping();
-    frames_.push_back(Frame{.is_object = is_object, .dropped = dropped});
+    const bool streamed = !dropped && !is_object && frames_.size() == 1 && frames_.back().is_object &&
+                          streamed_ && frames_.back().pending_key == *streamed_;
+    frames_.push_back(Frame{.is_object = is_object, .dropped = dropped, .streamed = streamed});
     return true;
   }
 
@@ -121,7 +173,7 @@ class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> 
     if (frames_.empty()) return false;
     const Frame& f = frames_.back();
     if (f.dropped) return true;
-    return only_member_ && frames_.size() == 1 && f.is_object && f.pending_key != *only_member_;
+    return options_.only_member && frames_.size() == 1 && f.is_object && f.pending_key != *options_.only_member;
   }
 
   bool add(Value v) {
@@ -130,6 +182,8 @@ class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> 
     } else if (frames_.back().is_object) {
       Frame& f = frames_.back();
       f.members.push_back(Member{std::move(f.pending_key), f.pending_key_at, std::move(v)});
+    } else if (frames_.back().streamed) {
+      (*each_)(std::move(v));
     } else {
       frames_.back().items.push_back(std::move(v));
     }
@@ -137,9 +191,10 @@ class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> 
   }
 
   const TextStream& stream_;
-  const PositionMap& positions_;
-  std::size_t max_depth_;
-  const std::optional<std::string>& only_member_;
+  PositionCursor& positions_;
+  const ParseOptions& options_;
+  std::optional<std::string_view> streamed_;
+  const std::function<void(Value&&)>* each_;
   std::vector<Frame> frames_;
 };
 
@@ -342,25 +397,38 @@ std::string Value::describe() const {
   return "value";
 }
 
-std::expected<Value, Error> parse(std::string_view text, ParseOptions options) {
-  // RapidJSON reads NUL-terminated input.
-  std::string buffer(text);
-  PositionMap positions(buffer);
-  TextStream stream(buffer.c_str());
-  Builder builder(stream, positions, options.max_depth, options.only_member);
+namespace {
+
+std::expected<Value, Error> parse_with(std::string_view text, const ParseOptions& options,
+                                       std::optional<std::string_view> streamed,
+                                       const std::function<void(Value&&)>* each) {
+  PositionCursor positions(text);
+  TextStream stream(text);
+  Builder builder(stream, positions, options, streamed, each);
   rapidjson::Reader reader;
   constexpr unsigned kFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag;
   rapidjson::ParseResult ok = reader.Parse<kFlags>(stream, builder);
   if (builder.failure_) return std::unexpected(*builder.failure_);
   if (!ok) {
-    Syntax e = syntax_error(ok.Code(), ok.Offset(), buffer);
-    return std::unexpected(Error{std::move(e.what), positions.at(e.end)});
+    Syntax e = syntax_error(ok.Code(), ok.Offset(), text);
+    return std::unexpected(Error{std::move(e.what), position_at(text, e.end)});
   }
   // A NUL byte inside the text ends RapidJSON's input early: what follows the value is trailing data.
-  if (const std::size_t read = std::char_traits<char>::length(buffer.c_str()); read != buffer.size()) {
-    return std::unexpected(Error{"trailing characters", positions.at(read + 1)});
+  if (const std::size_t read = std::min(text.find('\0'), text.size()); read != text.size()) {
+    return std::unexpected(Error{"trailing characters", position_at(text, read + 1)});
   }
   return std::move(builder.root_);
+}
+
+}  // namespace
+
+std::expected<Value, Error> parse(std::string_view text, ParseOptions options) {
+  return parse_with(text, options, std::nullopt, nullptr);
+}
+
+std::expected<Value, Error> parse_streaming(std::string_view text, std::string_view member,
+                                            const std::function<void(Value&&)>& each, ParseOptions options) {
+  return parse_with(text, options, member, &each);
 }
 
 std::string missing_field(std::string_view key) { return "missing field `" + std::string(key) + "`"; }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -86,6 +87,11 @@ struct ParseOptions {
 // Parses one JSON text. Strings must be valid UTF-8; white space may surround the value; anything
 // else after it fails. A key given twice in one object fails with duplicate_field's message.
 std::expected<Value, Error> parse(std::string_view text, ParseOptions options = {});
+// The same, but the elements of the array that is `member` of a root object go to `each` one at a
+// time, as each is read, and are not kept (the result holds the member as an empty array): a long
+// list is never held whole as a tree. Any other value of the member is kept as usual.
+std::expected<Value, Error> parse_streaming(std::string_view text, std::string_view member,
+                                            const std::function<void(Value&&)>& each, ParseOptions options = {});
 
 // Messages of the typed readers built on Value, one wording for every file the program reads.
 std::string missing_field(std::string_view key);

@@ -1,5 +1,7 @@
 // JSON form of the whole list file and of its settings-only view.
 #include <array>
+#include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -46,11 +48,31 @@ std::string_view without_bom(std::string_view text) {
 }  // namespace
 
 std::expected<ListFile, json::Error> read_list_file(std::string_view text) {
-  auto tree = json::parse(without_bom(text));
+  // Each item of a list file in object form is read as soon as its text is, and its tree dropped:
+  // a long list never stands as one tree. The file's other forms are read from the whole tree.
+  // The writer's items take a few hundred bytes of text each: the room for them is made once, not
+  // step by step (a file of shorter ones only grows it).
+  constexpr std::size_t kShortestItemText = 256;
+  std::vector<Item> items;
+  items.reserve(text.size() / kShortestItemText);
+  std::optional<json::Error> item_failure;
+  const std::function<void(json::Value&&)> each_item = [&](json::Value&& value) {
+    if (item_failure) return;
+    if (auto item = read_item(value)) {
+      items.push_back(std::move(*item));
+    } else {
+      item_failure = std::move(item.error());
+    }
+  };
+  auto tree = json::parse_streaming(without_bom(text), "items", each_item);
+  // A damaged text is named as such before any record in it.
   if (!tree) return std::unexpected(std::move(tree.error()));
+  if (item_failure) return std::unexpected(std::move(*item_failure));
   ListFile start;
   start.settings = settings::default_settings();
-  return read_record(*tree, "ListFile", kListFields, Forms::object_or_array, std::move(start));
+  auto list = read_record(*tree, "ListFile", kListFields, Forms::object_or_array, std::move(start));
+  if (list && !items.empty()) list->items = std::move(items);
+  return list;
 }
 
 std::expected<settings::Settings, json::Error> read_settings_only(std::string_view text) {

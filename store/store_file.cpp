@@ -1,6 +1,7 @@
 #include "store/store_file.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <limits>
 #include <map>
@@ -17,6 +18,7 @@
 #include "ipc/data_folder.h"
 #include "ipc/safe_save.h"
 #include "store/added_journal.h"
+#include "store/internal/folder_index.h"
 #include "store/internal/read_file.h"
 #include "store/list_json.h"
 
@@ -26,6 +28,9 @@ namespace store {
 namespace {
 
 constexpr auto kRotation = std::chrono::seconds(600);
+// A folder of this many unfinished downloads is read whole at start rather than looked into for
+// each of them.
+constexpr std::size_t kFolderReadFrom = 32;
 
 std::mutex g_unreadable_lock;
 std::set<fs::path>& unreadable_set() {
@@ -236,10 +241,20 @@ void renumber_repeated_ids(ListFile& list) {
 }
 
 void repair_items(std::vector<Item>& items) {
+  // The folders most of the unfinished downloads share are read once, and a download with no file
+  // of its own there is not looked for on the disk one file at a time (a long list's start).
+  std::vector<const fs::path*> unfinished;
+  for (const Item& item : items)
+    if (item.status != DownloadStatus::complete) unfinished.push_back(&item.dest);
+  const detail::FolderIndex folders(unfinished, kFolderReadFrom);
+  // Its file, its state file or an older version's state file: without one there is nothing to
+  // adopt, to resume from or to find finished.
+  constexpr std::array<std::string_view, 3> kOwnFiles = {"", state::kStateSuffix, state::kLegacyStateSuffix};
   for (Item& item : items) {
     if (item.status == DownloadStatus::complete) continue;
     const bool was_running = item.status == DownloadStatus::downloading;
     if (was_running) item.status = DownloadStatus::stopped;
+    if (!folders.may_hold(item.dest, kOwnFiles)) continue;
     if (!item.video && !item.dest.empty()) {
       if (!was_running) (void)state::adopt_legacy_files(item.dest);
       auto saved = state::load(state::state_file_path(item.dest));

@@ -3,7 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace {
+
+// An object of 40 keys k0..k39 followed by `repeated` again (more keys than are compared one by one).
+std::string many_keys_then(std::string_view repeated) {
+  std::string text = "{";
+  for (int i = 0; i < 40; ++i) text += "\"k" + std::to_string(i) + "\": 0, ";
+  return text + "\"" + std::string(repeated) + "\": 1}";
+}
 
 TEST(JsonParse, ErrorsNameTheProblemAndWhereReadingStopped) {
   // The column counts the offending byte; at the end of the text it is the bytes read on that line.
@@ -33,18 +44,26 @@ TEST(JsonParse, ErrorsNameTheProblemAndWhereReadingStopped) {
       {"fraction cut short", "1.", "EOF while parsing a value at line 1 column 2"},
       {"fraction not a digit", "1.x", "invalid number at line 1 column 3"},
       {"too deep", std::string(129, '[') + std::string(129, ']'), "recursion limit exceeded at line 1 column 129"},
+      {"duplicate among many keys", many_keys_then("k7"), "duplicate field `k7` at line 1 column 395"},
+      {"duplicate in a streamed element", R"({"items": [{"a": 1}, {"b": 1, "b": 2}]})", "duplicate field `b` at line 1 column 33"},
   };
   // Members that are not kept (only_member) are checked as strictly: the same failures.
   json::ParseOptions keep_one;
   keep_one.only_member = "kept";
+  // Nor does handing the elements of a member on one by one change any.
+  const std::function<void(json::Value&&)> ignore = [](json::Value&&) {};
   for (const auto& options : {json::ParseOptions{}, keep_one}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (options.only_member ? ", one member kept" : ""));
       auto r = json::parse(c.text, options);
       ASSERT_FALSE(r.has_value());
       EXPECT_EQ(r.error().text(), c.want);
+      auto streamed = json::parse_streaming(c.text, "items", ignore, options);
+      ASSERT_FALSE(streamed.has_value());
+      EXPECT_EQ(streamed.error().text(), c.want) << "streamed";
     }
   }
+  EXPECT_TRUE(json::parse(many_keys_then("k40")).has_value()) << "40 different keys";
   EXPECT_TRUE(json::parse(std::string(128, '[') + std::string(128, ']')).has_value()) << "128 levels are fine";
   EXPECT_TRUE(json::parse(" \t\r\n{}\n ").has_value()) << "white space around the value";
 }
@@ -63,6 +82,36 @@ TEST(JsonParse, OnlyTheKeptMemberOfTheRootIsBuilt) {
   // Without the member, an object with nothing in it; any other root is built whole.
   EXPECT_TRUE(json::parse(R"({"downloads": []})", options)->members().empty());
   EXPECT_EQ(json::parse("[1, 2]", options)->items().size(), 2u);
+}
+
+TEST(JsonParse, StreamedElementsComeOneByOneInOrderWithTheirPositions) {
+  const std::string text = "{\n  \"version\": 3,\n  \"items\": [\n    {\"a\": [1]},\n    \"two\"\n  ],\n  \"rest\": {\"items\": [5]}\n}";
+  std::vector<json::Value> seen;
+  const std::function<void(json::Value&&)> keep = [&](json::Value&& v) { seen.push_back(std::move(v)); };
+  const auto r = json::parse_streaming(text, "items", keep);
+  ASSERT_TRUE(r.has_value()) << r.error().text();
+  ASSERT_EQ(seen.size(), 2u) << "only the root's member is handed on, not one deeper down";
+  EXPECT_EQ(seen[0].find("a")->items()[0].as_u64(), 1u);
+  EXPECT_EQ(*seen[1].as_string(), "two");
+  // The same positions as in the whole tree.
+  const auto whole = json::parse(text);
+  ASSERT_TRUE(whole.has_value());
+  EXPECT_EQ(seen[0].position(), whole->find("items")->items()[0].position());
+  EXPECT_EQ(seen[1].position(), whole->find("items")->items()[1].position());
+  EXPECT_EQ(seen[0].find("a")->position(), whole->find("items")->items()[0].find("a")->position());
+  // The member stays, empty; everything else is built as by parse.
+  ASSERT_NE(r->find("items"), nullptr);
+  EXPECT_EQ(r->find("items")->kind(), json::Value::Kind::Array);
+  EXPECT_TRUE(r->find("items")->items().empty());
+  EXPECT_EQ(r->find("items")->position(), whole->find("items")->position());
+  EXPECT_EQ(r->find("rest")->find("items")->items().size(), 1u);
+  EXPECT_EQ(r->find("version")->as_u64(), 3u);
+
+  // A member that is not an array, and a root that is not an object, are built whole.
+  seen.clear();
+  EXPECT_EQ(*json::parse_streaming(R"({"items": "x"})", "items", keep)->find("items")->as_string(), "x");
+  EXPECT_EQ(json::parse_streaming(R"([{"items": [1]}, 2])", "items", keep)->items().size(), 2u);
+  EXPECT_TRUE(seen.empty());
 }
 
 TEST(JsonParse, NumbersKeepTheirExactValue) {

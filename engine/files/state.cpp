@@ -51,9 +51,9 @@ fs::path with_suffix(const fs::path& path, std::string_view suffix) { return fs:
 
 }  // namespace
 
-fs::path state_file_path(const fs::path& target) { return with_suffix(target, ".vorq.json"); }
+fs::path state_file_path(const fs::path& target) { return with_suffix(target, kStateSuffix); }
 
-fs::path part_file_path(const fs::path& target) { return with_suffix(target, ".vorq.part"); }
+fs::path part_file_path(const fs::path& target) { return with_suffix(target, kPartSuffix); }
 
 std::optional<std::string> serialize(const ResumeState& record) {
   if (!utf8::valid(record.dest.native())) return std::nullopt;
@@ -115,8 +115,8 @@ std::expected<void, IoError> flush_and_write(ResumeState& record, int part_fd, s
 }
 
 bool adopt_legacy_files(const fs::path& target) {
-  const fs::path old_state = with_suffix(target, ".velunt.json");
-  const fs::path old_part = with_suffix(target, ".velunt.part");
+  const fs::path old_state = with_suffix(target, kLegacyStateSuffix);
+  const fs::path old_part = with_suffix(target, kLegacyPartSuffix);
   if (!has_entry(old_state)) return false;
   if (has_entry(state_file_path(target)) || has_entry(part_file_path(target))) return false;
   if (has_entry(old_part) && !rename_no_replace(old_part, part_file_path(target))) return false;

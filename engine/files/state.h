@@ -55,6 +55,11 @@ struct ResumeState {
 };
 
 // "<target>.vorq.json" and "<target>.vorq.part": the suffix is added to the whole name.
+inline constexpr std::string_view kStateSuffix = ".vorq.json";
+inline constexpr std::string_view kPartSuffix = ".vorq.part";
+// The names older versions gave them (see adopt_legacy_files).
+inline constexpr std::string_view kLegacyStateSuffix = ".velunt.json";
+inline constexpr std::string_view kLegacyPartSuffix = ".velunt.part";
 [[nodiscard]] std::filesystem::path state_file_path(const std::filesystem::path& target);
 [[nodiscard]] std::filesystem::path part_file_path(const std::filesystem::path& target);
 

@@ -440,3 +440,79 @@ TEST(ListJson, SettingsRecordsInTheList) {
   EXPECT_FALSE(store::read_settings_only(R"({"settings": {"regional": {"order": "DMY"}}})").has_value());
   EXPECT_FALSE(store::read_settings_only(R"({"settings": {"renderer": "Direct3d"}})").has_value());
 }
+
+// The list file's items are read one at a time as the text is read (a long list never stands as one
+// tree): what comes out is what reading the whole tree gives, for the current writer's file and for
+// the older forms the reader takes.
+TEST(ListJson, ItemsReadAsTheTextIsReadMatchTheWholeTreesReading) {
+  const auto tree_items = [](std::string_view text) {
+    std::vector<store::Item> items;
+    const json::Value whole = tree(text);
+    const json::Value* array = whole.kind() == json::Value::Kind::Object ? whole.find("items") : &whole.items()[2];
+    for (const json::Value& v : array->items()) items.push_back(store::read_item(v).value());
+    return items;
+  };
+  const secrets::KeepStoredForm keep;
+  const std::string twelve = R"([7, "https://a.example/x", "x", "/d/x", 5, 2, "Stopped", "General", "", null, null, true])";
+  const struct {
+    const char* name;
+    std::string text;
+  } files[] = {
+      {"the current writer's", store::write_list_file(zdtest::sample_list())},
+      {"an older version's, items as arrays and keys left out",
+       R"({"version": 1, "next_id": 9, "items": [)" + item_text() + ", " + twelve + R"(], "queues": []})"},
+      {"the whole file as an array", R"([2, 9, [)" + item_text() + ", " + twelve + "]]"},
+      {"keys in another order", R"({"items": [)" + item_text() + R"(], "next_id": 9, "version": 2})"},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    const auto list = store::read_list_file(f.text);
+    ASSERT_TRUE(list.has_value()) << list.error().text();
+    const auto want = tree_items(f.text);
+    ASSERT_FALSE(want.empty());
+    EXPECT_EQ(list->items, want);
+  }
+  const auto current = store::read_list_file(files[0].text);
+  ASSERT_TRUE(current.has_value());
+  EXPECT_EQ(current->next_id, zdtest::sample_list().next_id);
+  EXPECT_EQ(current->queues, zdtest::sample_list().queues);
+  EXPECT_EQ(current->columns, zdtest::sample_list().columns);
+}
+
+// A damaged or cut-short file gives no list at all (never the items read before the damage), with
+// the error and where reading stopped; a damaged text is named before a bad record in it.
+TEST(ListJson, DamagedAndTruncatedFilesGiveNoPartOfTheList) {
+  const secrets::KeepStoredForm keep;
+  const std::string text = store::write_list_file(zdtest::sample_list());
+  ASSERT_TRUE(store::read_list_file(text).has_value());
+  const std::size_t items_at = text.find("\"items\"");
+  ASSERT_NE(items_at, std::string::npos);
+  // Cut at every point from the start of the items to the end, in steps that land everywhere.
+  std::size_t cuts = 0;
+  for (std::size_t at = items_at; at + 1 < text.size(); at += 37) {
+    const auto cut = store::read_list_file(std::string_view(text).substr(0, at));
+    ASSERT_FALSE(cut.has_value()) << "cut at byte " << at;
+    EXPECT_NE(cut.error().text().find(" at line "), std::string::npos) << cut.error().text();
+    ++cuts;
+  }
+  EXPECT_GT(cuts, 20u);
+
+  const struct {
+    const char* name;
+    std::string text;
+    std::string want;
+  } cases[] = {
+      {"a bad second item", R"({"next_id": 1, "items": [)" + item_text() + R"(, {"id": "two"}]})",
+       "invalid type: string \"two\", expected u64 at line 2 column 88"},
+      {"a bad item, then the text cut short", R"({"next_id": 1, "items": [{"id": "two"}, )",
+       "EOF while parsing a value at line 1 column 40"},
+      {"a bad item, then a bad next_id", R"({"items": [{"id": 1}], "next_id": "x"})", "missing field `url` at line 1 column 20"},
+      {"items not a list", R"({"next_id": 1, "items": {}})", "invalid type: map, expected a sequence at line 1 column 26"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto r = store::read_list_file(c.text);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().text(), c.want);
+  }
+}

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <mutex>
 #include <random>
+#include <span>
 #include <thread>
 
 #include "settings/secrets.h"
@@ -563,79 +564,109 @@ TEST(StoreFile, VersionUpgrades) {
   }
 }
 
-TEST(StoreFile, ItemsRepairedFromTheirStateFiles) {
-  const auto folder = zdtest::fresh_folder("repair");
-  auto state_for = [&](const std::string& name, const std::string& address) {
-    state::ResumeState s;
-    s.url = *url::Url::parse(address);
-    s.final_url = s.url;
-    s.dest = folder / name;
-    s.size = 1000;
-    s.segments = {{0, 300, 500}, {500, 600, 1000}};
-    ASSERT_TRUE(state::write_fields(s, state::state_file_path(s.dest)).has_value());
-  };
-  struct Case {
-    const char* name;
-    store::DownloadStatus status;
-    bool has_state;
-    const char* state_address;
-    bool video;
-    store::DownloadStatus want_status;
-    std::uint64_t want_downloaded;
-    std::optional<std::uint64_t> want_size;
-    std::optional<std::uint64_t> in_place{};  // the length of the file in its place
-    bool part = false;                        // its part file beside it
-  };
-  using S = store::DownloadStatus;
-  const Case cases[] = {
-      {"stopped with its state", S::stopped, true, nullptr, false, S::stopped, 400, 1000},
-      {"queued with its state", S::queued, true, nullptr, false, S::queued, 400, 1000},
-      {"error with its state", S::error, true, nullptr, false, S::error, 400, 1000},
-      {"complete keeps its numbers", S::complete, true, nullptr, false, S::complete, 7, 70},
-      {"downloading stops", S::downloading, true, nullptr, false, S::stopped, 7, 70},
-      {"state of another address", S::stopped, true, "https://other.example/f", false, S::stopped, 7, 70},
-      {"no state file", S::stopped, false, nullptr, false, S::stopped, 7, 70},
-      {"video item", S::stopped, true, nullptr, true, S::stopped, 7, 70},
-      // Killed as it finished: the file took its name, the state file was still to go.
-      {"in place beside its state", S::queued, true, nullptr, false, S::complete, 1000, 1000, 1000},
-      {"downloading, in place beside its state", S::downloading, true, nullptr, false, S::complete, 1000, 1000, 1000},
-      {"in place with its part file too", S::stopped, true, nullptr, false, S::stopped, 400, 1000, 1000, true},
-      {"in place, not the state's length", S::stopped, true, nullptr, false, S::stopped, 400, 1000, 999},
-  };
-  std::vector<store::Item> items;
-  int n = 0;
-  for (const Case& c : cases) {
-    store::Item item = zdtest::sample_item(static_cast<std::uint64_t>(++n));
-    item.dest = folder / ("file" + std::to_string(n));
-    item.status = c.status;
+namespace {
+
+// Unfinished downloads with no file of theirs in the folder: with many of them the folder is read
+// once instead of looked into for each download, and the repairs must come out the same.
+void add_downloads_without_files(std::vector<store::Item>& items, const fs::path& folder, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    store::Item item = zdtest::sample_item(1000 + i);
+    item.dest = folder / ("nothing-here-" + std::to_string(i));
+    item.status = i % 2 == 0 ? store::DownloadStatus::stopped : store::DownloadStatus::downloading;
     item.downloaded = 7;
     item.size = 70;
-    if (c.video) item.video = store::VideoSpec{"best", {}};
-    if (c.has_state) state_for("file" + std::to_string(n), c.state_address ? c.state_address : item.url.href());
-    if (c.in_place) write_text(item.dest, std::string(*c.in_place, 'x'));
-    if (c.part) write_text(state::part_file_path(item.dest), "part");
     items.push_back(item);
   }
-  // A state file under the legacy name is taken over first.
-  store::Item legacy = zdtest::sample_item(99);
-  legacy.dest = folder / "legacy";
-  legacy.status = S::stopped;
-  state_for("legacy", legacy.url.href());
-  fs::rename(state::state_file_path(legacy.dest), folder / "legacy.velunt.json");
-  items.push_back(legacy);
+}
 
-  store::repair_items(items);
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
-    SCOPED_TRACE(cases[i].name);
-    EXPECT_EQ(items[i].status, cases[i].want_status);
-    EXPECT_EQ(items[i].downloaded, cases[i].want_downloaded);
-    EXPECT_EQ(items[i].size, cases[i].want_size);
-    if (cases[i].in_place)
-      EXPECT_EQ(fs::exists(state::state_file_path(items[i].dest)), cases[i].want_status != S::complete)
-          << "a finished file's state file goes";
+void expect_left_as_they_were(std::span<const store::Item> items) {
+  for (const store::Item& item : items) {
+    EXPECT_EQ(item.status, store::DownloadStatus::stopped) << item.dest;
+    EXPECT_EQ(item.downloaded, 7u) << item.dest;
+    EXPECT_EQ(item.size, 70u) << item.dest;
   }
-  EXPECT_EQ(items.back().downloaded, 400u);
-  EXPECT_TRUE(fs::exists(state::state_file_path(legacy.dest)));
+}
+
+}  // namespace
+
+TEST(StoreFile, ItemsRepairedFromTheirStateFiles) {
+  for (const std::size_t others : {std::size_t{0}, std::size_t{40}}) {
+    SCOPED_TRACE(std::to_string(others) + " other unfinished downloads in the folder");
+    const auto folder = zdtest::fresh_folder("repair-" + std::to_string(others));
+    auto state_for = [&](const std::string& name, const std::string& address) {
+      state::ResumeState s;
+      s.url = *url::Url::parse(address);
+      s.final_url = s.url;
+      s.dest = folder / name;
+      s.size = 1000;
+      s.segments = {{0, 300, 500}, {500, 600, 1000}};
+      ASSERT_TRUE(state::write_fields(s, state::state_file_path(s.dest)).has_value());
+    };
+    struct Case {
+      const char* name;
+      store::DownloadStatus status;
+      bool has_state;
+      const char* state_address;
+      bool video;
+      store::DownloadStatus want_status;
+      std::uint64_t want_downloaded;
+      std::optional<std::uint64_t> want_size;
+      std::optional<std::uint64_t> in_place{};  // the length of the file in its place
+      bool part = false;                        // its part file beside it
+    };
+    using S = store::DownloadStatus;
+    const Case cases[] = {
+        {"stopped with its state", S::stopped, true, nullptr, false, S::stopped, 400, 1000},
+        {"queued with its state", S::queued, true, nullptr, false, S::queued, 400, 1000},
+        {"error with its state", S::error, true, nullptr, false, S::error, 400, 1000},
+        {"complete keeps its numbers", S::complete, true, nullptr, false, S::complete, 7, 70},
+        {"downloading stops", S::downloading, true, nullptr, false, S::stopped, 7, 70},
+        {"state of another address", S::stopped, true, "https://other.example/f", false, S::stopped, 7, 70},
+        {"no state file", S::stopped, false, nullptr, false, S::stopped, 7, 70},
+        {"video item", S::stopped, true, nullptr, true, S::stopped, 7, 70},
+        // Killed as it finished: the file took its name, the state file was still to go.
+        {"in place beside its state", S::queued, true, nullptr, false, S::complete, 1000, 1000, 1000},
+        {"downloading, in place beside its state", S::downloading, true, nullptr, false, S::complete, 1000, 1000, 1000},
+        {"in place with its part file too", S::stopped, true, nullptr, false, S::stopped, 400, 1000, 1000, true},
+        {"in place, not the state's length", S::stopped, true, nullptr, false, S::stopped, 400, 1000, 999},
+    };
+    std::vector<store::Item> items;
+    int n = 0;
+    for (const Case& c : cases) {
+      store::Item item = zdtest::sample_item(static_cast<std::uint64_t>(++n));
+      item.dest = folder / ("file" + std::to_string(n));
+      item.status = c.status;
+      item.downloaded = 7;
+      item.size = 70;
+      if (c.video) item.video = store::VideoSpec{"best", {}};
+      if (c.has_state) state_for("file" + std::to_string(n), c.state_address ? c.state_address : item.url.href());
+      if (c.in_place) write_text(item.dest, std::string(*c.in_place, 'x'));
+      if (c.part) write_text(state::part_file_path(item.dest), "part");
+      items.push_back(item);
+    }
+    // A state file under the legacy name is taken over first.
+    store::Item legacy = zdtest::sample_item(99);
+    legacy.dest = folder / "legacy";
+    legacy.status = S::stopped;
+    state_for("legacy", legacy.url.href());
+    fs::rename(state::state_file_path(legacy.dest), folder / "legacy.velunt.json");
+    items.push_back(legacy);
+    add_downloads_without_files(items, folder, others);
+
+    store::repair_items(items);
+    expect_left_as_they_were(std::span(items).subspan(std::size(cases) + 1));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      SCOPED_TRACE(cases[i].name);
+      EXPECT_EQ(items[i].status, cases[i].want_status);
+      EXPECT_EQ(items[i].downloaded, cases[i].want_downloaded);
+      EXPECT_EQ(items[i].size, cases[i].want_size);
+      if (cases[i].in_place)
+        EXPECT_EQ(fs::exists(state::state_file_path(items[i].dest)), cases[i].want_status != S::complete)
+            << "a finished file's state file goes";
+    }
+    EXPECT_EQ(items[std::size(cases)].downloaded, 400u);
+    EXPECT_TRUE(fs::exists(state::state_file_path(legacy.dest)));
+  }
 }
 
 // An action names a download by its id: with an id twice in the file, "delete 2" took both
@@ -661,66 +692,71 @@ TEST(StoreFile, RepeatedIdsGetNewOnesOnLoading) {
 // A list older than its files (a backup, or a save cut short) may call a finished download
 // unfinished; starting it again fetched it a second time under a new name.
 TEST(StoreFile, AnUnfinishedDownloadWhoseWholeFileIsThereLoadsComplete) {
-  const auto folder = zdtest::fresh_folder("whole-file");
-  using S = store::DownloadStatus;
-  struct Case {
-    const char* name;
-    S status;
-    std::optional<std::uint64_t> size;
-    std::optional<std::uint64_t> file_length;  // none: no file at the target
-    bool part = false;                         // a part file beside it
-    bool state = false;                        // a state file beside it
-    bool torrent = false;
-    S want;
-  };
-  const Case cases[] = {
-      {"stopped, whole file there", S::stopped, 1000, 1000, false, false, false, S::complete},
-      {"queued, whole file there", S::queued, 1000, 1000, false, false, false, S::complete},
-      {"failed before, whole file there", S::error, 1000, 1000, false, false, false, S::complete},
-      {"was running, whole file there", S::downloading, 1000, 1000, false, false, false, S::complete},
-      {"empty download, empty file", S::stopped, 0, 0, false, false, false, S::complete},
-      {"shorter file", S::stopped, 1000, 999, false, false, false, S::stopped},
-      {"longer file", S::stopped, 1000, 1001, false, false, false, S::stopped},
-      {"size unknown", S::stopped, std::nullopt, 1000, false, false, false, S::stopped},
-      {"no file", S::stopped, 1000, std::nullopt, false, false, false, S::stopped},
-      {"part file beside it", S::stopped, 1000, 1000, true, false, false, S::stopped},
-      {"state file beside it", S::stopped, 1000, 1000, false, true, false, S::stopped},
-      {"torrent", S::stopped, 1000, 1000, false, false, true, S::stopped},
-  };
-  store::ListFile list = zdtest::sample_list();
-  list.items.clear();
-  list.queues.clear();
-  std::uint64_t n = 0;
-  for (const Case& c : cases) {
-    store::Item item = zdtest::sample_item(++n);
-    item.dest = folder / ("file" + std::to_string(n));
-    item.status = c.status;
-    item.size = c.size;
-    item.downloaded = 10;
-    item.error = "an earlier try failed";
-    if (c.torrent) item.torrent = store::TorrentSpec{.hash = std::string(40, 'a')};
-    if (c.file_length) {
-      write_text(item.dest, "");
-      fs::resize_file(item.dest, *c.file_length);
+  for (const std::size_t others : {std::size_t{0}, std::size_t{40}}) {
+    SCOPED_TRACE(std::to_string(others) + " other unfinished downloads in the folder");
+    const auto folder = zdtest::fresh_folder("whole-file-" + std::to_string(others));
+    using S = store::DownloadStatus;
+    struct Case {
+      const char* name;
+      S status;
+      std::optional<std::uint64_t> size;
+      std::optional<std::uint64_t> file_length;  // none: no file at the target
+      bool part = false;                         // a part file beside it
+      bool state = false;                        // a state file beside it
+      bool torrent = false;
+      S want;
+    };
+    const Case cases[] = {
+        {"stopped, whole file there", S::stopped, 1000, 1000, false, false, false, S::complete},
+        {"queued, whole file there", S::queued, 1000, 1000, false, false, false, S::complete},
+        {"failed before, whole file there", S::error, 1000, 1000, false, false, false, S::complete},
+        {"was running, whole file there", S::downloading, 1000, 1000, false, false, false, S::complete},
+        {"empty download, empty file", S::stopped, 0, 0, false, false, false, S::complete},
+        {"shorter file", S::stopped, 1000, 999, false, false, false, S::stopped},
+        {"longer file", S::stopped, 1000, 1001, false, false, false, S::stopped},
+        {"size unknown", S::stopped, std::nullopt, 1000, false, false, false, S::stopped},
+        {"no file", S::stopped, 1000, std::nullopt, false, false, false, S::stopped},
+        {"part file beside it", S::stopped, 1000, 1000, true, false, false, S::stopped},
+        {"state file beside it", S::stopped, 1000, 1000, false, true, false, S::stopped},
+        {"torrent", S::stopped, 1000, 1000, false, false, true, S::stopped},
+    };
+    store::ListFile list = zdtest::sample_list();
+    list.items.clear();
+    list.queues.clear();
+    std::uint64_t n = 0;
+    for (const Case& c : cases) {
+      store::Item item = zdtest::sample_item(++n);
+      item.dest = folder / ("file" + std::to_string(n));
+      item.status = c.status;
+      item.size = c.size;
+      item.downloaded = 10;
+      item.error = "an earlier try failed";
+      if (c.torrent) item.torrent = store::TorrentSpec{.hash = std::string(40, 'a')};
+      if (c.file_length) {
+        write_text(item.dest, "");
+        fs::resize_file(item.dest, *c.file_length);
+      }
+      if (c.part) write_text(state::part_file_path(item.dest), "x");
+      if (c.state) write_text(state::state_file_path(item.dest), "not a state file");
+      list.items.push_back(item);
     }
-    if (c.part) write_text(state::part_file_path(item.dest), "x");
-    if (c.state) write_text(state::state_file_path(item.dest), "not a state file");
-    list.items.push_back(item);
-  }
-  // Only the backup reads: the list is recovered from it.
-  const auto path = folder / "downloads.json";
-  write_text(store::backup_path(path, "json.bak"), encode(path, list));
-  write_text(path, "{");
+    add_downloads_without_files(list.items, folder, others);
+    // Only the backup reads: the list is recovered from it.
+    const auto path = folder / "downloads.json";
+    write_text(store::backup_path(path, "json.bak"), encode(path, list));
+    write_text(path, "{");
 
-  const store::LoadedList loaded = store::load_downloads_from(path);
-  ASSERT_EQ(loaded.items.size(), std::size(cases));
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
-    SCOPED_TRACE(cases[i].name);
-    const auto& item = loaded.items[i];
-    EXPECT_EQ(item.status, cases[i].want);
-    if (cases[i].want == S::complete) {
-      EXPECT_EQ(item.downloaded, *cases[i].size);
-      EXPECT_FALSE(item.error.has_value());
+    const store::LoadedList loaded = store::load_downloads_from(path);
+    ASSERT_EQ(loaded.items.size(), std::size(cases) + others);
+    expect_left_as_they_were(std::span(loaded.items).subspan(std::size(cases)));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      SCOPED_TRACE(cases[i].name);
+      const auto& item = loaded.items[i];
+      EXPECT_EQ(item.status, cases[i].want);
+      if (cases[i].want == S::complete) {
+        EXPECT_EQ(item.downloaded, *cases[i].size);
+        EXPECT_FALSE(item.error.has_value());
+      }
     }
   }
 }
