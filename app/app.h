@@ -116,6 +116,7 @@ struct JobSlot {
   std::uint64_t sampled_bytes = 0;
   double speed = 0.0;  // bytes per second, smoothed
   std::uint64_t messages_seen = 0;
+  std::optional<std::uint64_t> changes_seen{};  // the job's change count at the last progress copy
 };
 
 // One download of the list: the stored record and what lives only while the program runs.

@@ -208,6 +208,10 @@ struct DownloadHandle {
 // A copy of the download's progress: the live segment table and byte count while it runs, the
 // server's current snapshot, the connection table and the messages. Any thread.
 [[nodiscard]] DownloadProgress snapshot(const DownloadHandle& handle);
+// How many times the download's progress has changed so far: a snapshot taken after this count was
+// read shows every change up to it, and one taken at the same count later shows the same progress
+// (the server's record aside, which comes along with the next change). Any thread.
+[[nodiscard]] std::uint64_t publications(const DownloadHandle& handle);
 
 // Stops the download at its next wait; it ends with Cancelled and keeps its part and state files.
 void cancel(const DownloadHandle& handle);

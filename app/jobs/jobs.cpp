@@ -21,6 +21,7 @@
 #include "app/sounds/event_sounds.h"
 #include "core/log.h"
 #include "engine/files/naming.h"
+#include "engine/files/part_file.h"
 #include "engine/files/state.h"
 #include "engine/probe.h"
 #include "store/category_model.h"
@@ -139,16 +140,19 @@ void start_engine(App& app, ListEntry& entry, bool open_window, bool own_file_ru
     // A fresh start never writes over a file that is already there (naming::is_taken, without
     // asking the disk a second time for the state file just found missing: in a folder where
     // other downloads are creating files each look-up of a missing name waits for the folder).
-    const bool taken = !replacing && (state_there ||
-                       (!found_free && (fs::exists(fs::symlink_status(item.dest, ec)) ||
-                                        fs::exists(fs::symlink_status(state::part_file_path(item.dest), ec)))) ||
-                       naming::is_name_reserved(item.dest));
+    const bool reserved = naming::is_name_reserved(item.dest);
+    const bool file_there = !found_free && fs::exists(fs::symlink_status(item.dest, ec));
+    const bool part_there = !found_free && !file_there && fs::exists(fs::symlink_status(state::part_file_path(item.dest), ec));
+    // This download's own part file from a run that ended before its first state write (a small
+    // file comes whole in its first answer and writes none): it starts over in it, under its name.
+    const bool own_leftover = !replacing && part_there && !reserved && download::abandoned_part_file(item.dest);
+    const bool taken = !replacing && !own_leftover && (state_there || file_there || part_there || reserved);
     if (!item.dest.empty() && taken && item.dest.has_parent_path())
       set_destination(item, naming::target_path(item.dest.parent_path(), item.file_name));
     // A download with no bytes counted has nothing to reset: its folder is not looked up.
     if (item.downloaded != 0 && parent_exists(item.dest)) item.downloaded = 0;
     download::DownloadRequest engine_request;
-    if (item.name_from_url && item.dest.has_parent_path() && !replacing) {
+    if (item.name_from_url && item.dest.has_parent_path() && !replacing && !own_leftover) {
       engine_request.target = download::TargetFolder{item.dest.parent_path()};
       if (found_free) engine_request.found_free = item.dest;
     } else
@@ -236,6 +240,22 @@ void stop_job(ListEntry& entry) {
   if (entry.job && entry.job->job) entry.job->job->stop();
 }
 
+namespace {
+
+// The smoothed speed, from the bytes gained since the last sample at least half a second ago.
+void sample_speed(const App& app, JobSlot& slot, std::uint64_t downloaded) {
+  const auto now = app.clocks.steady();
+  const double elapsed = std::chrono::duration<double>(now - slot.sampled_at).count();
+  if (elapsed < 0.5) return;
+  const double gained = downloaded > slot.sampled_bytes ? static_cast<double>(downloaded - slot.sampled_bytes) : 0.0;
+  const double instant = gained / elapsed;
+  slot.speed = slot.speed == 0.0 ? instant : 0.4 * instant + 0.6 * slot.speed;
+  slot.sampled_at = now;
+  slot.sampled_bytes = downloaded;
+}
+
+}  // namespace
+
 bool poll_job(App& app, ListEntry& entry) {
   if (!entry.job) return false;
   if (const auto* check = entry.job->job ? entry.job->job->own_file_check() : nullptr;
@@ -247,6 +267,16 @@ bool poll_job(App& app, ListEntry& entry) {
   }
   auto& slot = *entry.job;
   auto& item = entry.item;
+  // An engine download whose progress has not changed since the last copy shows the same: only
+  // its speed is sampled again. The count is read before the copy, so no change is missed.
+  const auto changes = slot.job->changes();
+  if (changes && entry.progress && slot.changes_seen == changes) {
+    keep_transfer_id(app, entry);
+    app_debrid::take_unlock_notes(app, item, false);
+    sample_speed(app, slot, item.downloaded);
+    return false;
+  }
+  slot.changes_seen = changes;
   auto progress = std::make_shared<download::DownloadProgress>(slot.job->snapshot());
   const auto& p = *progress;
   const bool ended = download::is_final(p.stage);
@@ -288,15 +318,7 @@ bool poll_job(App& app, ListEntry& entry) {
     entry.replaces.reset();
   }
 
-  const auto now = app.clocks.steady();
-  const double elapsed = std::chrono::duration<double>(now - slot.sampled_at).count();
-  if (elapsed >= 0.5) {
-    const double gained = item.downloaded > slot.sampled_bytes ? static_cast<double>(item.downloaded - slot.sampled_bytes) : 0.0;
-    const double instant = gained / elapsed;
-    slot.speed = slot.speed == 0.0 ? instant : 0.4 * instant + 0.6 * slot.speed;
-    slot.sampled_at = now;
-    slot.sampled_bytes = item.downloaded;
-  }
+  sample_speed(app, slot, item.downloaded);
 
   for (const auto& message : p.messages) {
     if (message.seq <= slot.messages_seen) continue;

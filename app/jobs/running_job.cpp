@@ -28,4 +28,9 @@ download::DownloadProgress RunningJob::snapshot() const {
   return download::snapshot(handle_);
 }
 
+std::optional<std::uint64_t> RunningJob::changes() const {
+  if (torrent_ || tool_ || transfer_ || check_ || !handle_.download) return std::nullopt;
+  return download::publications(handle_);
+}
+
 }  // namespace app

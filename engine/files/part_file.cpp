@@ -208,6 +208,19 @@ std::expected<std::shared_ptr<PartFile>, std::error_code> PartFile::open_existin
   return std::make_shared<PartFile>(*fd, path);
 }
 
+bool abandoned_part_file(const fs::path& target) {
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(state::state_file_path(target), ec))) return false;
+  const fs::path part_path = state::part_file_path(target);
+  const int fd = ::open(part_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat info {};
+  // The lock a running download holds on its part file (open_part_fd), tried and let go at once.
+  const bool free = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  return free;
+}
+
 void drop_part_file(const PartFileRef& part) {
   if (!part) return;
   std::error_code ignored;

@@ -83,6 +83,11 @@ using PartFileRef = std::shared_ptr<PartFile>;
 // a file that is already gone is fine. Blocking.
 void drop_part_file(const PartFileRef& part);
 
+// Whether `target`'s part file is there with no state file beside it and no download holding it:
+// what a run ended before its first state write leaves. Nothing in it can be resumed; a new start
+// of the same download may take it over (a File target truncates it). Blocking.
+[[nodiscard]] bool abandoned_part_file(const std::filesystem::path& target);
+
 struct PreparedPart {
   PartFileRef file;
   std::filesystem::path target;  // the final file's path; the part file is named after it

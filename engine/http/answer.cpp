@@ -15,6 +15,8 @@ const http::HeaderList& Answer::headers() const { return response_->headers(); }
 std::optional<std::string_view> Answer::header(std::string_view name) const { return response_->header(name); }
 const std::string& Answer::peer_address() const { return response_->connection().peer_address; }
 
+bool Answer::body_received() const { return response_->body_received(); }
+
 server::AnswerIdentity Answer::identity() const {
   server::AnswerIdentity id{.https = address_.scheme() == "https", .headers = response_->headers()};
   if (!peer_address().empty()) id.peer_address = peer_address();

@@ -41,6 +41,8 @@ class Answer {
   // What server::ServerState::note_identity reads; borrows this answer's headers.
   [[nodiscard]] server::AnswerIdentity identity() const;
   [[nodiscard]] http::Response& response() { return *response_; }
+  // The whole body has come with the headers and waits in the client: reading it needs no server.
+  [[nodiscard]] bool body_received() const;
 
  private:
   std::unique_ptr<http::Response> response_;

@@ -41,6 +41,19 @@ TEST(DownloadProgress, SnapshotReadsWhatTheOwnerPublishedAndTheLiveServer) {
   EXPECT_TRUE(download::snapshot(shared).server.has_value());
 }
 
+// Every publication counts once; reading the published copy counts nothing.
+TEST(DownloadProgress, PublicationsCountTheChangesNotTheReads) {
+  DownloadShared shared(address());
+  const std::uint64_t made = shared.publications();
+  EXPECT_EQ(made, 1u) << "the record publishes its first copy";
+  (void)download::snapshot(shared);
+  (void)download::snapshot(shared);
+  EXPECT_EQ(shared.publications(), made);
+  download::push_message(shared, "Connected");
+  download::set_stage(shared, download::DownloadStage::Downloading);
+  EXPECT_EQ(shared.publications(), made + 2);
+}
+
 TEST(DownloadProgress, ConnectionTableAndResumeSettling) {
   DownloadShared shared(address());
   download::add_connection_bytes(shared, 3, 100);

@@ -218,6 +218,54 @@ TEST(CreatePartFile, PartFileIsNeverALinkNorAnotherProcesssFile) {
   EXPECT_TRUE(fs::exists(state::state_file_path(target)));
 }
 
+// Only a part file that no state file describes and no download holds is left over for a new
+// start to take over.
+TEST(AbandonedPartFile, OnlyAPartFileWithoutStateFileNorHolder) {
+  TempDir dir;
+  const fs::path target = dir / "f.bin";
+  struct Case {
+    const char* name;
+    bool part;
+    bool state;
+    bool held;
+    bool link;
+    bool abandoned;
+  };
+  const Case cases[] = {
+      {"nothing there", false, false, false, false, false},
+      {"a state file alone", false, true, false, false, false},
+      {"a part file with its state file", true, true, false, false, false},
+      {"a part file another download holds", true, false, true, false, false},
+      {"a link in the part file's place", false, false, false, true, false},
+      {"a part file alone", true, false, false, false, true},
+  };
+  const fs::path elsewhere = dir.write("elsewhere", "not ours");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    fs::remove(state::part_file_path(target), ec);
+    fs::remove(state::state_file_path(target), ec);
+    if (c.part) dir.write("f.bin.vorq.part", "half");
+    if (c.state) dir.write("f.bin.vorq.json", "{}");
+    if (c.link) fs::create_symlink(elsewhere, state::part_file_path(target));
+    int holder = -1;
+    if (c.held) {
+      holder = ::open(state::part_file_path(target).c_str(), O_RDWR | O_CLOEXEC);
+      ASSERT_GE(holder, 0);
+      ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    }
+    EXPECT_EQ(download::abandoned_part_file(target), c.abandoned);
+    if (holder >= 0) {
+      // The look leaves the holder's lock as it was.
+      const int other = ::open(state::part_file_path(target).c_str(), O_RDONLY | O_CLOEXEC);
+      EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+      ::close(other);
+      ::close(holder);
+    }
+  }
+  EXPECT_EQ(read_file(elsewhere), "not ours");
+}
+
 TEST(CreatePartFile, FileTargetHeldByAnotherDownloadIsInUse) {
   Prepare prepare;
   TempDir dir;

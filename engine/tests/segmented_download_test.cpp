@@ -19,11 +19,13 @@
 #include <fstream>
 
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -263,6 +265,44 @@ TEST_F(SegmentedDownload, RunningDownloadWritesItsStateFileSoonAfterItsStart) {
     std::filesystem::remove(dir / "big.bin", ec);
     std::filesystem::remove(dir / "big.bin.vorq.part", ec);
   }
+}
+
+// A small file whose whole body came with the first answer is written and renamed without a state
+// file even where the first save comes before the connections start (the App's downloads): it
+// would be written, flushed and removed again with nothing left to resume. Whether the body is
+// whole when the download looks depends on the client's thread, so of a few downloads at least
+// one must go without (each one in a run before this change wrote one).
+TEST_F(SegmentedDownload, AFirstAnswerWithTheWholeBodyWritesNoStateFile) {
+  fixture::NginxServer nginx;
+  const std::uint64_t size = 20'000;
+  fixture::write_pattern_file(nginx.root() / "small.bin", size);
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, dir.path().c_str(), IN_CREATE | IN_MOVED_TO), 0);
+  int without_state = 0;
+  for (int run = 0; run < 5 && without_state == 0; ++run) {
+    auto options = test_options(4);
+    options.first_state_save = 0ms;
+    auto handle = download::start(runtime, request_for(nginx.url("/small.bin"), dir.path()), options);
+    auto outcome = download::join_blocking(handle);
+    ASSERT_TRUE(outcome) << joined(messages(handle));
+    EXPECT_TRUE(fixture::file_matches_pattern(*outcome, size));
+    EXPECT_FALSE(std::filesystem::exists(state::state_file_path(*outcome)));
+    bool state_written = false;
+    alignas(inotify_event) char events[8192];
+    for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;) {
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        if (event->len > 0 && std::string_view(event->name).find(".vorq.json") != std::string_view::npos)
+          state_written = true;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    if (!state_written) ++without_state;
+    std::filesystem::remove(*outcome);
+  }
+  ::close(watch);
+  EXPECT_GT(without_state, 0);
 }
 
 TEST_F(SegmentedDownload, SlowConnectionGivesUpItsRangeAndAsksAgain) {

@@ -66,6 +66,7 @@ void DownloadShared::publish() {
   published_at_ = std::chrono::steady_clock::now();
   std::lock_guard lock(published_lock_);
   published_ = std::move(copy);
+  publications_.fetch_add(1, std::memory_order_release);
 }
 
 void DownloadShared::publish_soon() {

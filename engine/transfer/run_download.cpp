@@ -88,6 +88,8 @@ Result<DownloadHandle> resume_from_state_file(rt::Runtime& runtime, const std::f
 
 DownloadProgress snapshot(const DownloadHandle& handle) { return snapshot(*handle.download->shared); }
 
+std::uint64_t publications(const DownloadHandle& handle) { return handle.download->shared->publications(); }
+
 void cancel(const DownloadHandle& handle) { handle.download->token.cancel(); }
 
 void set_speed_limit(const DownloadHandle& handle, std::optional<std::uint64_t> bytes_per_second) {

@@ -1,7 +1,7 @@
 // The segmented transfer beside its state saver: the state file is written a moment after the
 // connections start, at intervals while they run and once more at the end (also after a pause or a
 // failure), unless the file is complete and goes straight to its final name. A download that ends
-// within that first moment never writes one.
+// within that first moment never writes one, nor does one whose first answer brought the whole body.
 #include "engine/transfer/internal/state_saver.h"
 
 #include "core/log.h"
@@ -64,6 +64,10 @@ asio::awaitable<Result<void>> transfer_with_saver(std::optional<Answer> first_an
   // the wait still saves its state at the end, like any other.
   const auto interval = std::max(context->options.segment_retry_delay, std::chrono::milliseconds(1));
   auto first_save = std::min(interval, context->options.first_state_save);
+  // A first answer that brought the whole body needs no server again: the file is written from
+  // memory and renamed, and a state file written before would only be removed after. A run killed
+  // meanwhile leaves a part file that no state file describes, which a new start takes over.
+  if (first_answer && first_answer->body_received()) first_save = interval;
   if (first_save.count() == 0) {
     if (auto first = co_await save_resume_state(saving, saves); !first) co_return std::unexpected(first.error());
     saving.force = false;

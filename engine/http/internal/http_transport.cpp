@@ -1014,6 +1014,11 @@ std::error_code Response::write_error() const {
   return transfer_->write_failed;
 }
 
+bool Response::body_received() const {
+  std::lock_guard lock(transfer_->mu);
+  return transfer_->finished && !transfer_->error && !transfer_->write;
+}
+
 asio::awaitable<Result<std::optional<std::string>>> Response::next_chunk(rt::CancelToken token) {
   std::string piece;
   auto got = co_await next_chunk(piece, std::move(token));

@@ -154,6 +154,9 @@ class Response {
   asio::awaitable<Result<std::uint64_t>> next_written(rt::CancelToken token);
   // The error of the write that ended the body; none when no write failed.
   [[nodiscard]] std::error_code write_error() const;
+  // Whether the whole body has arrived without error and waits in the client (none of it read
+  // yet): nothing more will come from the server.
+  [[nodiscard]] bool body_received() const;
 
  private:
   // Waits until `take`, called under the transfer's lock, finds body bytes for the reader (true)

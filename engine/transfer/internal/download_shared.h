@@ -50,12 +50,15 @@ struct DownloadShared {
   void publish();
   void publish_soon();
   [[nodiscard]] DownloadProgress published() const;
+  // How many times the progress was published so far. Any thread.
+  [[nodiscard]] std::uint64_t publications() const { return publications_.load(std::memory_order_acquire); }
 
  private:
   mutable std::mutex server_lock_;
   std::shared_ptr<server::ServerState> server_;
   mutable std::mutex published_lock_;  // held only to copy the published progress in or out
   DownloadProgress published_;
+  std::atomic<std::uint64_t> publications_{0};
   std::chrono::steady_clock::time_point published_at_{};
 };
 
