@@ -7,7 +7,7 @@
 #
 #   bench/download_bench.sh [runs, default 3]
 #
-# ZD_BENCH_BUILD names another Release build folder (default build-bench); ZD_BENCH_PROGRAMS names a
+# ZD_BENCH_BUILD names another build folder (Release at -O2, without debug information; built -j4) (default build-bench); ZD_BENCH_PROGRAMS names a
 # folder of built programs to measure instead (no build). The small files are fetched the way a
 # user types it, `zarodownload-cli get` (the launcher and the program it starts), and by the program
 # alone (`zarodownload --cli get`, "front").
@@ -29,8 +29,9 @@ want() { [[ " $scenarios " == *" $1 "* ]]; }
 programs=${ZD_BENCH_PROGRAMS:-}
 if [[ -z $programs ]]; then
   build=${ZD_BENCH_BUILD:-$root/build-bench}
-  cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZD_BUILD_TESTS=OFF >&2
-  cmake --build "$build" --target zarodownload zarodownload-cli >&2
+  cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+    "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" -DZD_BUILD_TESTS=OFF >&2
+  cmake --build "$build" -j4 --target zarodownload zarodownload-cli >&2
   programs="$build/programs"
 fi
 program="$programs/zarodownload"

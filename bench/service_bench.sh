@@ -9,7 +9,7 @@
 #
 #   bench/service_bench.sh [runs, default 3]
 #
-# ZD_BENCH_BUILD names another Release build folder (default build-bench); ZD_BENCH_PROGRAMS
+# ZD_BENCH_BUILD names another build folder (Release at -O2, without debug information; built -j4) (default build-bench); ZD_BENCH_PROGRAMS
 # names a folder of built programs to measure instead (no build). ZD_BENCH_ROWS picks rows
 # ("list idle adds"), ZD_BENCH_ADDS the ways of handing links over ("channel hand_off at_once one_by_one");
 # ZD_BENCH_IDLE sets the idle window in seconds (default 60).
@@ -22,8 +22,9 @@ runs=${1:-3}
 programs=${ZD_BENCH_PROGRAMS:-}
 if [[ -z $programs ]]; then
   build=${ZD_BENCH_BUILD:-$root/build-bench}
-  cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZD_BUILD_TESTS=OFF >&2
-  cmake --build "$build" --target zarodownload zarodownload-app zarodownload-mcp zarodownload-cli >&2
+  cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+    "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" -DZD_BUILD_TESTS=OFF >&2
+  cmake --build "$build" -j4 --target zarodownload zarodownload-app zarodownload-mcp zarodownload-cli >&2
   programs="$build/programs"
 fi
 command -v strace >/dev/null || echo "strace is missing: the idle row counts no system calls" >&2
