@@ -9,15 +9,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
-#include "app/app.h"
 #include "app/disk/destination.h"
-#include "app/jobs/jobs.h"
-#include "app/step/logic_step.h"
+#include "app/tests/one_download.h"
 #include "app/tests/test_env.h"
 #include "core/runtime.h"
 #include "engine/files/state.h"
@@ -27,7 +23,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
 TEST(LeftoverPartFile, ItsOwnDownloadTakesItOverUnlessAnotherHoldsIt) {
   fixture::NginxServer nginx;
@@ -61,25 +56,15 @@ TEST(LeftoverPartFile, ItsOwnDownloadTakesItOverUnlessAnotherHoldsIt) {
       ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
     }
 
-    app::AppStart start;
-    start.runtime = &runtime;
-    auto app = app::create_app(std::move(start));
-    app->headless = true;
     store::Item item;
-    item.id = app->next_id++;
     item.url = *url::Url::parse(nginx.url("/f.bin"));
     item.status = store::DownloadStatus::downloading;
     app::set_destination(item, target);
     item.name_from_url = c.name_from_url;
-    app->items.push_back(app::ListEntry{.item = item});
-    app::start_download(*app, item.id, false);
-    const auto end = std::chrono::steady_clock::now() + 30s;
-    while (app::find_entry(*app, item.id)->job && std::chrono::steady_clock::now() < end) {
-      app::logic_step(*app);
-      std::this_thread::sleep_for(5ms);
-    }
+    auto one = zdtest::start_one_download(runtime, item);
+    one.run_to_end();
     if (holder >= 0) ::close(holder);
-    const auto& done = app::find_entry(*app, item.id)->item;
+    const auto& done = one.entry().item;
     ASSERT_EQ(done.status, store::DownloadStatus::complete) << done.error.value_or("");
     EXPECT_EQ(done.dest, folder / c.want);
     EXPECT_TRUE(fixture::file_matches_pattern(done.dest, kSize));

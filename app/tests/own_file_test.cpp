@@ -14,6 +14,7 @@
 #include "app/disk/destination.h"
 #include "app/jobs/jobs.h"
 #include "app/step/logic_step.h"
+#include "app/tests/one_download.h"
 #include "app/tests/test_env.h"
 #include "core/runtime.h"
 #include "testing/child_process.h"
@@ -55,24 +56,14 @@ TEST(OwnFile, ItsLengthAgainstTheListsOrTheServersSizeDecides) {
     const std::string in_place(c.in_place, 'x');
     fixture::write_text_file(target, in_place);
 
-    app::AppStart start;
-    start.runtime = &runtime;
-    auto app = app::create_app(std::move(start));
-    app->headless = true;
     store::Item item;
-    item.id = app->next_id++;
     item.url = *url::Url::parse(nginx.url(c.path));
     item.status = S::queued;
     item.size = c.size;
     app::set_destination(item, target);
-    app->items.push_back(app::ListEntry{.item = item});
-    app::start_download(*app, item.id, false);
-    const auto end = std::chrono::steady_clock::now() + 30s;
-    while (app::find_entry(*app, item.id)->job && std::chrono::steady_clock::now() < end) {
-      app::logic_step(*app);
-      std::this_thread::sleep_for(5ms);
-    }
-    const auto& done = app::find_entry(*app, item.id)->item;
+    auto one = zdtest::start_one_download(runtime, item);
+    one.run_to_end();
+    const auto& done = one.entry().item;
     EXPECT_EQ(done.status, c.want) << done.error.value_or("");
     EXPECT_EQ(fixture::read_text_file(target), in_place) << "the file in place is never touched";
     EXPECT_EQ(done.dest, c.downloaded_again ? folder / "f (1).bin" : target);

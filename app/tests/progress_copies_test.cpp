@@ -7,10 +7,9 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/app.h"
 #include "app/disk/destination.h"
-#include "app/jobs/jobs.h"
 #include "app/step/logic_step.h"
+#include "app/tests/one_download.h"
 #include "app/tests/test_env.h"
 #include "core/runtime.h"
 #include "testing/fixture_server.h"
@@ -31,38 +30,24 @@ TEST(ProgressCopies, AWaitingDownloadKeepsItsCopyAndTheRestIsStillSeen) {
   fs::remove_all(folder);
   fs::create_directories(folder);
 
-  app::AppStart start;
-  start.runtime = &runtime;
-  auto app = app::create_app(std::move(start));
-  app->headless = true;
   store::Item item;
-  item.id = app->next_id++;
   item.url = *url::Url::parse(server.url("/f.bin"));
   item.status = store::DownloadStatus::queued;
   app::set_destination(item, folder / "f.bin");
-  app->items.push_back(app::ListEntry{.item = item});
-  app::start_download(*app, item.id, false);
-  const auto entry = [&] { return app::find_entry(*app, item.id); };
-  const auto step_until = [&](auto done) {
-    const auto end = std::chrono::steady_clock::now() + 30s;
-    while (!done() && std::chrono::steady_clock::now() < end) {
-      app::logic_step(*app);
-      std::this_thread::sleep_for(5ms);
-    }
-    return done();
-  };
+  auto one = zdtest::start_one_download(runtime, item);
+  const auto entry = [&] { return &one.entry(); };
 
   // Held by the server: once the copy shows bytes, the download changes nothing more (a last
   // change may still come as its counters settle).
-  ASSERT_TRUE(step_until([&] { return server.holding() && entry()->item.downloaded > 0; }))
+  ASSERT_TRUE(one.step_until([&] { return server.holding() && entry()->item.downloaded > 0; }))
       << entry()->item.downloaded;
   std::this_thread::sleep_for(300ms);
-  app::logic_step(*app);
+  app::logic_step(*one.app);
   // Held here, so that a new copy can't take the old one's address.
   auto before = entry()->progress;
   int copies = 0;
   for (int i = 0; i < 40; ++i) {
-    app::logic_step(*app);
+    app::logic_step(*one.app);
     if (entry()->progress != before) {
       ++copies;
       before = entry()->progress;
@@ -72,7 +57,7 @@ TEST(ProgressCopies, AWaitingDownloadKeepsItsCopyAndTheRestIsStillSeen) {
   EXPECT_LE(copies, 3) << "a copy at every step is a copy of the same progress";
 
   server.release_hold();
-  ASSERT_TRUE(step_until([&] { return !entry()->job; }));
+  ASSERT_TRUE(one.run_to_end());
   const auto& done = entry()->item;
   EXPECT_EQ(done.status, store::DownloadStatus::complete) << done.error.value_or("");
   EXPECT_EQ(done.downloaded, kSize);

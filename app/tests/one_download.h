@@ -1,0 +1,52 @@
+#pragma once
+// A windowless App with one download of its own, started, for the tests of how a download starts
+// and runs: the item as the test made it, and logic steps until a condition holds.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+#include "app/app.h"
+#include "app/jobs/jobs.h"
+#include "app/step/logic_step.h"
+#include "core/runtime.h"
+
+namespace zdtest {
+
+struct OneDownload {
+  std::unique_ptr<app::App> app;
+  std::uint64_t id = 0;
+
+  [[nodiscard]] app::ListEntry& entry() const { return *app::find_entry(*app, id); }
+
+  // Logic steps 5 ms apart until `done()` holds or 30 s pass; whether it holds.
+  template <class Done>
+  bool step_until(Done done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+      app::logic_step(*app);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+  }
+  // Steps until the download's job has ended.
+  bool run_to_end() {
+    return step_until([this] { return !entry().job; });
+  }
+};
+
+// `item` (its id given here) as the list's only download, started at once.
+inline OneDownload start_one_download(rt::Runtime& runtime, store::Item item) {
+  app::AppStart start;
+  start.runtime = &runtime;
+  OneDownload one{app::create_app(std::move(start))};
+  one.app->headless = true;
+  item.id = one.app->next_id++;
+  one.id = item.id;
+  one.app->items.push_back(app::ListEntry{.item = std::move(item)});
+  app::start_download(*one.app, one.id, false);
+  return one;
+}
+
+}  // namespace zdtest
