@@ -38,12 +38,6 @@
 
 namespace {
 
-using fixture::UiDriver;
-using fixture::UiNode;
-using fixture::UiWindow;
-using widgets::NodeAction;
-using widgets::NodeRole;
-
 constexpr const char* kTitle = "Combo window";
 
 struct Language {
@@ -84,7 +78,7 @@ class ComboWindow : public zdtest::PopupTestFrame {
     const std::string shown = fmt::format("Chosen {}", selected_);
     ImGui::SetCursorScreenPos(ImVec2(12 * s, 190 * s));
     ImGui::Dummy(ImVec2(1, 1));
-    winui::widget_info_label(NodeRole::text, shown, true);
+    winui::widget_info_label(widgets::NodeRole::text, shown, true);
   }
 
   const Language& language_;
@@ -106,21 +100,18 @@ class ComboBoxWindow : public zdtest::PopupWindowTest<Language> {
 
 TEST_P(ComboBoxWindow, OpensChoosesAndCloses) {
   const Language& l = GetParam();
-  with_window([&] {
-    UiDriver driver;
-    const auto main = driver.wait_for_window(kTitle);
-    ASSERT_TRUE(main);
-    auto box = driver.wait_for_node(*main, NodeRole::combo_box, l.caption, value_is(l.items[0]));
+  with_window([&](UiDriver& driver, const UiWindow& main) {
+    auto box = driver.wait_for_node(main, NodeRole::combo_box, l.caption, value_is(l.items[0]));
     ASSERT_TRUE(box) << "the box is named by the caption before it and shows its choice";
     EXPECT_EQ(box->expanded, false);
 
     // A click opens the list under the box: one option per item, the chosen one selected.
-    click(*main, *box);
+    click(main, *box);
     auto list = popup(driver);
     ASSERT_TRUE(list) << "the list's window opened";
     const auto option = driver.wait_for_node(*list, NodeRole::list_option, l.items[2]);
     ASSERT_TRUE(option);
-    EXPECT_TRUE(driver.wait_for_node(*main, NodeRole::combo_box, l.caption, expanded(true)));
+    EXPECT_TRUE(driver.wait_for_node(main, NodeRole::combo_box, l.caption, expanded(true)));
     const auto first = driver.find_node(*list, NodeRole::list_option, l.items[0]);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->selected, true);
@@ -130,30 +121,30 @@ TEST_P(ComboBoxWindow, OpensChoosesAndCloses) {
 
     // Pressing an option's node chooses it and closes the list.
     driver.press(*list, *option);
-    EXPECT_TRUE(driver.wait_for_node(*main, NodeRole::combo_box, l.caption, value_is(l.items[2])));
-    EXPECT_TRUE(driver.wait_for_node(*main, NodeRole::text, "Chosen 2"));
-    EXPECT_TRUE(driver.wait_for_node(*main, NodeRole::combo_box, l.caption,
+    EXPECT_TRUE(driver.wait_for_node(main, NodeRole::combo_box, l.caption, value_is(l.items[2])));
+    EXPECT_TRUE(driver.wait_for_node(main, NodeRole::text, "Chosen 2"));
+    EXPECT_TRUE(driver.wait_for_node(main, NodeRole::combo_box, l.caption,
                                      [&](const UiNode& n) { return n.expanded == false && popup_gone(driver); }))
         << "the list's window closed";
 
     // The keyboard: the box has the focus since the click. Alt+Down opens at the chosen item,
     // Down and Enter choose the next one.
-    EXPECT_TRUE(driver.wait_for_node(*main, NodeRole::combo_box, l.caption, [](const UiNode& n) { return n.focused; }));
-    ASSERT_TRUE(driver.send_key(*main, "Alt+Down"));
+    EXPECT_TRUE(driver.wait_for_node(main, NodeRole::combo_box, l.caption, [](const UiNode& n) { return n.focused; }));
+    ASSERT_TRUE(driver.send_key(main, "Alt+Down"));
     ASSERT_TRUE(popup(driver));
-    EXPECT_TRUE(driver.wait_for_node(*main, NodeRole::combo_box, l.caption, expanded(true)));
-    ASSERT_TRUE(driver.send_key(*main, "Down"));
-    ASSERT_TRUE(driver.send_key(*main, "Return"));
-    EXPECT_TRUE(driver.wait_for_node(*main, NodeRole::combo_box, l.caption, value_is(l.items[3])));
-    EXPECT_TRUE(driver.wait_for_node(*main, NodeRole::combo_box, l.caption, expanded(false)));
+    EXPECT_TRUE(driver.wait_for_node(main, NodeRole::combo_box, l.caption, expanded(true)));
+    ASSERT_TRUE(driver.send_key(main, "Down"));
+    ASSERT_TRUE(driver.send_key(main, "Return"));
+    EXPECT_TRUE(driver.wait_for_node(main, NodeRole::combo_box, l.caption, value_is(l.items[3])));
+    EXPECT_TRUE(driver.wait_for_node(main, NodeRole::combo_box, l.caption, expanded(false)));
 
     // F4 opens, Escape closes without a choice.
-    ASSERT_TRUE(driver.send_key(*main, "F4"));
-    EXPECT_TRUE(driver.wait_for_node(*main, NodeRole::combo_box, l.caption, expanded(true)));
-    ASSERT_TRUE(driver.send_key(*main, "Escape"));
-    EXPECT_TRUE(driver.wait_for_node(*main, NodeRole::combo_box, l.caption,
+    ASSERT_TRUE(driver.send_key(main, "F4"));
+    EXPECT_TRUE(driver.wait_for_node(main, NodeRole::combo_box, l.caption, expanded(true)));
+    ASSERT_TRUE(driver.send_key(main, "Escape"));
+    EXPECT_TRUE(driver.wait_for_node(main, NodeRole::combo_box, l.caption,
                                      [&](const UiNode& n) { return n.expanded == false && popup_gone(driver); }));
-    EXPECT_EQ(driver.value(*main, NodeRole::combo_box, l.caption), l.items[3]);
+    EXPECT_EQ(driver.value(main, NodeRole::combo_box, l.caption), l.items[3]);
 
     // While closed: the arrows, Home and End change the choice directly.
     struct Key {
@@ -161,68 +152,65 @@ TEST_P(ComboBoxWindow, OpensChoosesAndCloses) {
       std::size_t selects;
     };
     for (const Key& k : {Key{"Home", 0}, Key{"Down", 1}, Key{"End", 4}, Key{"Up", 3}, Key{"Down", 4}, Key{"Down", 4}}) {
-      ASSERT_TRUE(driver.send_key(*main, k.chord));
-      EXPECT_TRUE(driver.wait_for_node(*main, NodeRole::combo_box, l.caption, value_is(l.items[k.selects]))) << k.chord;
+      ASSERT_TRUE(driver.send_key(main, k.chord));
+      EXPECT_TRUE(driver.wait_for_node(main, NodeRole::combo_box, l.caption, value_is(l.items[k.selects]))) << k.chord;
     }
     // Type-ahead: the first letter of item 1 finds it, again within the second the next such item.
-    ASSERT_TRUE(driver.send_key(*main, "Home"));
-    EXPECT_TRUE(driver.wait_for_node(*main, NodeRole::combo_box, l.caption, value_is(l.items[0])));
-    ASSERT_TRUE(driver.type_text(*main, l.typed));
-    EXPECT_TRUE(driver.wait_for_node(*main, NodeRole::combo_box, l.caption, value_is(l.items[1])));
+    ASSERT_TRUE(driver.send_key(main, "Home"));
+    EXPECT_TRUE(driver.wait_for_node(main, NodeRole::combo_box, l.caption, value_is(l.items[0])));
+    ASSERT_TRUE(driver.type_text(main, l.typed));
+    EXPECT_TRUE(driver.wait_for_node(main, NodeRole::combo_box, l.caption, value_is(l.items[1])));
 
     // The driver's requests: expand, collapse, set the value (by its shown or its English caption).
-    box = driver.find_node(*main, NodeRole::combo_box, l.caption);
+    box = driver.find_node(main, NodeRole::combo_box, l.caption);
     ASSERT_TRUE(box);
-    driver.act(*main, *box, NodeAction::expand);
+    driver.act(main, *box, NodeAction::expand);
     list = popup(driver);
     ASSERT_TRUE(list);
-    driver.act(*main, *box, NodeAction::collapse);
-    EXPECT_TRUE(driver.wait_for_node(*main, NodeRole::combo_box, l.caption,
+    driver.act(main, *box, NodeAction::collapse);
+    EXPECT_TRUE(driver.wait_for_node(main, NodeRole::combo_box, l.caption,
                                      [&](const UiNode& n) { return n.expanded == false && popup_gone(driver); }));
-    driver.set_value(*main, *box, l.items[4]);
-    EXPECT_TRUE(driver.wait_for_node(*main, NodeRole::combo_box, l.caption, value_is(l.items[4])));
-    driver.set_value(*main, *box, "Nightly");
-    EXPECT_TRUE(driver.wait_for_node(*main, NodeRole::combo_box, l.caption, value_is(l.items[2])));
-    driver.set_value(*main, *box, "no such item");
-    EXPECT_TRUE(driver.wait_for_node(*main, NodeRole::text, "Chosen 2"));
+    driver.set_value(main, *box, l.items[4]);
+    EXPECT_TRUE(driver.wait_for_node(main, NodeRole::combo_box, l.caption, value_is(l.items[4])));
+    driver.set_value(main, *box, "Nightly");
+    EXPECT_TRUE(driver.wait_for_node(main, NodeRole::combo_box, l.caption, value_is(l.items[2])));
+    driver.set_value(main, *box, "no such item");
+    EXPECT_TRUE(driver.wait_for_node(main, NodeRole::text, "Chosen 2"));
 
     // A click on an option in the list's window chooses it.
-    click(*main, *box);
+    click(main, *box);
     list = popup(driver);
     ASSERT_TRUE(list);
     const auto last = driver.wait_for_node(*list, NodeRole::list_option, l.items[4]);
     ASSERT_TRUE(last);
     click(*list, *last);
-    EXPECT_TRUE(driver.wait_for_node(*main, NodeRole::combo_box, l.caption, value_is(l.items[4])));
-    EXPECT_TRUE(driver.wait_for_node(*main, NodeRole::combo_box, l.caption,
+    EXPECT_TRUE(driver.wait_for_node(main, NodeRole::combo_box, l.caption, value_is(l.items[4])));
+    EXPECT_TRUE(driver.wait_for_node(main, NodeRole::combo_box, l.caption,
                                      [&](const UiNode& n) { return n.expanded == false && popup_gone(driver); }));
 
     // A click on the box of an open list closes it, and the same click does not open it again.
-    click(*main, *box);
+    click(main, *box);
     ASSERT_TRUE(popup(driver));
-    EXPECT_TRUE(driver.wait_for_node(*main, NodeRole::combo_box, l.caption, expanded(true)));
-    click(*main, *box);
-    EXPECT_TRUE(driver.wait_for_node(*main, NodeRole::combo_box, l.caption,
+    EXPECT_TRUE(driver.wait_for_node(main, NodeRole::combo_box, l.caption, expanded(true)));
+    click(main, *box);
+    EXPECT_TRUE(driver.wait_for_node(main, NodeRole::combo_box, l.caption,
                                      [&](const UiNode& n) { return n.expanded == false && popup_gone(driver); }));
     // A key the box ignores: the window draws a few frames, and the list stays closed.
-    ASSERT_TRUE(driver.send_key(*main, "F9"));
-    ASSERT_TRUE(driver.send_key(*main, "F9"));
+    ASSERT_TRUE(driver.send_key(main, "F9"));
+    ASSERT_TRUE(driver.send_key(main, "F9"));
     EXPECT_TRUE(popup_gone(driver));
-    EXPECT_EQ(driver.find_node(*main, NodeRole::combo_box, l.caption)->expanded, false) << "it stayed closed";
+    EXPECT_EQ(driver.find_node(main, NodeRole::combo_box, l.caption)->expanded, false) << "it stayed closed";
   });
 }
 
 TEST_P(ComboBoxWindow, TheCopyMenuOfAReadOnlyFieldCopiesTheWholePath) {
   const Language& l = GetParam();
-  with_window([&] {
-    UiDriver driver;
-    const auto main = driver.wait_for_window(kTitle);
-    ASSERT_TRUE(main);
-    const auto field = driver.wait_for_node(*main, NodeRole::text, l.path);
+  with_window([&](UiDriver& driver, const UiWindow& main) {
+    const auto field = driver.wait_for_node(main, NodeRole::text, l.path);
     ASSERT_TRUE(field) << "the field's node holds the whole path";
     EXPECT_NE(field->text, field->value) << "the path shown is cut";
     EXPECT_NE(field->actions & widgets::action_bit(NodeAction::context_menu), 0);
-    driver.act(*main, *field, NodeAction::context_menu);
+    driver.act(main, *field, NodeAction::context_menu);
     const auto menu = popup(driver);
     ASSERT_TRUE(menu);
     const std::string copy = l.texts.contains("&Copy") ? l.texts.at("&Copy") : "&Copy";
@@ -232,17 +220,17 @@ TEST_P(ComboBoxWindow, TheCopyMenuOfAReadOnlyFieldCopiesTheWholePath) {
     EXPECT_TRUE(row->enabled);
     shoot(fmt::format("copy-menu-{}.png", l.code));
     driver.press(*menu, *row);
-    EXPECT_TRUE(driver.wait_for_node(*main, NodeRole::text, l.path, [&](const UiNode&) { return popup_gone(driver); }));
+    EXPECT_TRUE(driver.wait_for_node(main, NodeRole::text, l.path, [&](const UiNode&) { return popup_gone(driver); }));
     EXPECT_EQ(run_tool({"/usr/bin/xclip", "-o", "-selection", "clipboard"}), l.path);
 
     // A secondary click opens it at the pointer; Escape closes it.
-    const std::string id = std::to_string(main->x11_window);
+    const std::string id = std::to_string(main.x11_window);
     run_tool({"/usr/bin/xdotool", "mousemove", "--window", id, "--sync",
               std::to_string(static_cast<int>(field->rect.x + 20)), std::to_string(static_cast<int>(field->rect.y + 10)),
               "click", "3"});
     ASSERT_TRUE(popup(driver));
-    ASSERT_TRUE(driver.send_key(*main, "Escape"));
-    EXPECT_TRUE(driver.wait_for_node(*main, NodeRole::text, l.path, [&](const UiNode&) { return popup_gone(driver); }));
+    ASSERT_TRUE(driver.send_key(main, "Escape"));
+    EXPECT_TRUE(driver.wait_for_node(main, NodeRole::text, l.path, [&](const UiNode&) { return popup_gone(driver); }));
   });
 }
 
@@ -259,22 +247,19 @@ TEST_P(ComboBoxWindow, ScreenshotsInOtherThemes) {
   for (const Look& look : {Look{"classic", false, "light"}, Look{"high-contrast", true, "high-contrast"}}) {
     theme::select_theme(look.theme);
     const bool was_dark = theme::exchange_dark_mode(look.dark);
-    with_window([&] {
-      UiDriver driver;
-      const auto main = driver.wait_for_window(kTitle);
-      ASSERT_TRUE(main);
-      const auto box = driver.wait_for_node(*main, NodeRole::combo_box, l.caption);
+    with_window([&](UiDriver& driver, const UiWindow& main) {
+      const auto box = driver.wait_for_node(main, NodeRole::combo_box, l.caption);
       ASSERT_TRUE(box);
-      driver.act(*main, *box, NodeAction::expand);
+      driver.act(main, *box, NodeAction::expand);
       const auto list = popup(driver);
       ASSERT_TRUE(list);
       ASSERT_TRUE(driver.wait_for_node(*list, NodeRole::list_option, l.items[1]));
       shoot(fmt::format("combo-list-{}.png", look.name));
-      driver.act(*main, *box, NodeAction::collapse);
-      ASSERT_TRUE(driver.wait_for_node(*main, NodeRole::combo_box, l.caption, [&](const UiNode&) { return popup_gone(driver); }));
-      const auto field = driver.wait_for_node(*main, NodeRole::text, l.path);
+      driver.act(main, *box, NodeAction::collapse);
+      ASSERT_TRUE(driver.wait_for_node(main, NodeRole::combo_box, l.caption, [&](const UiNode&) { return popup_gone(driver); }));
+      const auto field = driver.wait_for_node(main, NodeRole::text, l.path);
       ASSERT_TRUE(field);
-      driver.act(*main, *field, NodeAction::context_menu);
+      driver.act(main, *field, NodeAction::context_menu);
       const auto menu = popup(driver);
       ASSERT_TRUE(menu);
       ASSERT_TRUE(driver.wait_for_node(*menu, NodeRole::menu_item, "Copy"));

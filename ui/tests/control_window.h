@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <expected>
+#include <fmt/format.h>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -17,9 +18,11 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "testing/scripted_run.h"
 #include "testing/ui_driver.h"
+#include "ui/tests/x_window_test.h"
 #include "ui/text/style_shapers.h"
 #include "ui/text/text_painter.h"
 #include "ui/theme/current_theme.h"
@@ -127,6 +130,25 @@ class ControlWindow {
   };
 
   std::mutex mutex_;
+};
+
+// The base of a control window test over the control languages: its window in the test's language.
+class ControlWindowTest : public XWindowTest<::testing::TestWithParam<ControlLanguage>> {
+ protected:
+  explicit ControlWindowTest(std::string folder) : XWindowTest(std::move(folder), false) {}
+
+  // Runs the window titled `title` and the language's code, mirrored in a right-to-left language,
+  // with `body` until `script` returns.
+  void run(std::string_view title, ControlWindow::Body body, const ControlWindow::DrivenScript& script) {
+    const ControlLanguage& l = GetParam();
+    window_.run_driven(fmt::format("{} {}", title, l.code), l.right_to_left, std::move(body), script);
+  }
+  template <class F>
+  auto on_ui(F&& f) {
+    return window_.on_ui(std::forward<F>(f));
+  }
+
+  ControlWindow window_;
 };
 
 // The node of that role and name, pressed through the driver, once it holds the keyboard focus;

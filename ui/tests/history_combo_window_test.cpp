@@ -38,12 +38,6 @@
 
 namespace {
 
-using fixture::UiDriver;
-using fixture::UiNode;
-using fixture::UiWindow;
-using widgets::NodeAction;
-using widgets::NodeRole;
-
 constexpr const char* kTitle = "History window";
 
 struct Language {
@@ -135,14 +129,11 @@ class HistoryComboWindow : public zdtest::PopupWindowTest<Language> {
 
 TEST_P(HistoryComboWindow, WalksOpensAndChoosesFromTheHistory) {
   const Language& l = GetParam();
-  with_window([&] {
-    UiDriver driver;
-    const auto main = driver.wait_for_window(kTitle);
-    ASSERT_TRUE(main);
-    auto edit = driver.wait_for_node(*main, NodeRole::edit, l.caption);
+  with_window([&](UiDriver& driver, const UiWindow& main) {
+    auto edit = driver.wait_for_node(main, NodeRole::edit, l.caption);
     ASSERT_TRUE(edit) << "the edit part is named by its caption";
-    driver.press(*main, *edit);
-    ASSERT_TRUE(driver.wait_for_node(*main, NodeRole::edit, l.caption, [](const UiNode& n) { return n.focused; }));
+    driver.press(main, *edit);
+    ASSERT_TRUE(driver.wait_for_node(main, NodeRole::edit, l.caption, [](const UiNode& n) { return n.focused; }));
 
     // Up and Down walk the history while the list is closed; a text not in it starts at the first.
     struct Step {
@@ -150,12 +141,12 @@ TEST_P(HistoryComboWindow, WalksOpensAndChoosesFromTheHistory) {
       std::size_t entry;
     };
     for (const Step& k : {Step{"Down", 0}, Step{"Down", 1}, Step{"Down", 2}, Step{"Down", 2}, Step{"Up", 1}}) {
-      ASSERT_TRUE(driver.send_key(*main, k.chord));
-      EXPECT_TRUE(driver.wait_for_node(*main, NodeRole::edit, l.caption, value_is(l.history[k.entry]))) << k.chord;
+      ASSERT_TRUE(driver.send_key(main, k.chord));
+      EXPECT_TRUE(driver.wait_for_node(main, NodeRole::edit, l.caption, value_is(l.history[k.entry]))) << k.chord;
     }
 
     // Alt+Down opens the list: one option per entry, an '&' shown as it stands.
-    ASSERT_TRUE(driver.send_key(*main, "Alt+Down"));
+    ASSERT_TRUE(driver.send_key(main, "Alt+Down"));
     auto list = popup(driver);
     ASSERT_TRUE(list);
     const auto ampersand = driver.wait_for_node(*list, NodeRole::list_option, l.history[1]);
@@ -165,38 +156,38 @@ TEST_P(HistoryComboWindow, WalksOpensAndChoosesFromTheHistory) {
     const auto last = driver.find_node(*list, NodeRole::list_option, l.history[2]);
     ASSERT_TRUE(last);
     driver.press(*list, *last);
-    EXPECT_TRUE(driver.wait_for_node(*main, NodeRole::edit, l.caption,
+    EXPECT_TRUE(driver.wait_for_node(main, NodeRole::edit, l.caption,
                                      [&](const UiNode& n) { return n.value == l.history[2] && popup_gone(driver); }));
 
     // The arrow opens the list; the arrow of the open list closes it, and that click does not
     // open it again.
-    edit = driver.find_node(*main, NodeRole::edit, l.caption);
+    edit = driver.find_node(main, NodeRole::edit, l.caption);
     ASSERT_TRUE(edit);
-    click_arrow(*main, *edit);
+    click_arrow(main, *edit);
     ASSERT_TRUE(popup(driver)) << "the arrow opens the list";
-    click_arrow(*main, *edit);
-    EXPECT_TRUE(driver.wait_for_node(*main, NodeRole::edit, l.caption, [&](const UiNode&) { return popup_gone(driver); }));
-    ASSERT_TRUE(driver.send_key(*main, "F9"));
-    ASSERT_TRUE(driver.send_key(*main, "F9"));
+    click_arrow(main, *edit);
+    EXPECT_TRUE(driver.wait_for_node(main, NodeRole::edit, l.caption, [&](const UiNode&) { return popup_gone(driver); }));
+    ASSERT_TRUE(driver.send_key(main, "F9"));
+    ASSERT_TRUE(driver.send_key(main, "F9"));
     EXPECT_TRUE(popup_gone(driver)) << "it stayed closed";
 
     // F4 toggles the list while the edit part has the focus; Escape closes it.
-    driver.press(*main, *edit);
-    ASSERT_TRUE(driver.send_key(*main, "F4"));
+    driver.press(main, *edit);
+    ASSERT_TRUE(driver.send_key(main, "F4"));
     ASSERT_TRUE(popup(driver));
-    ASSERT_TRUE(driver.send_key(*main, "Escape"));
-    EXPECT_TRUE(driver.wait_for_node(*main, NodeRole::edit, l.caption, [&](const UiNode&) { return popup_gone(driver); }));
-    EXPECT_EQ(driver.value(*main, NodeRole::edit, l.caption), l.history[2]);
+    ASSERT_TRUE(driver.send_key(main, "Escape"));
+    EXPECT_TRUE(driver.wait_for_node(main, NodeRole::edit, l.caption, [&](const UiNode&) { return popup_gone(driver); }));
+    EXPECT_EQ(driver.value(main, NodeRole::edit, l.caption), l.history[2]);
 
     // An empty history shows its placeholder, which can't be chosen.
-    const auto folder = driver.wait_for_node(*main, NodeRole::edit, l.empty_caption);
+    const auto folder = driver.wait_for_node(main, NodeRole::edit, l.empty_caption);
     ASSERT_TRUE(folder);
     wait_popup_unmapped();
     // On a loaded machine the X server may hand the click to the window before it has seen the
     // pointer arrive there; a user clicks again, and so does the test (three times at most).
     list.reset();
     for (int attempt = 0; attempt < 3 && !list; ++attempt) {
-      click_arrow(*main, *folder);
+      click_arrow(main, *folder);
       list = driver.wait_for_window(chrome::level_title(0), std::chrono::seconds(8));
     }
     ASSERT_TRUE(list);
@@ -204,8 +195,8 @@ TEST_P(HistoryComboWindow, WalksOpensAndChoosesFromTheHistory) {
     ASSERT_TRUE(placeholder);
     EXPECT_FALSE(placeholder->enabled);
     driver.press(*list, *placeholder);
-    ASSERT_TRUE(driver.send_key(*main, "Escape"));
-    EXPECT_TRUE(driver.wait_for_node(*main, NodeRole::edit, l.empty_caption,
+    ASSERT_TRUE(driver.send_key(main, "Escape"));
+    EXPECT_TRUE(driver.wait_for_node(main, NodeRole::edit, l.empty_caption,
                                      [&](const UiNode& n) { return n.value.empty() && popup_gone(driver); }));
   });
 }
@@ -216,21 +207,18 @@ TEST_P(HistoryComboWindow, TheEditMenuCopiesCutsUndoesAndPastes) {
     const auto it = l.texts.find(english);
     return text::accessible_label(it == l.texts.end() ? std::string(english) : it->second);
   };
-  with_window([&] {
-    UiDriver driver;
-    const auto main = driver.wait_for_window(kTitle);
-    ASSERT_TRUE(main);
-    auto edit = driver.wait_for_node(*main, NodeRole::edit, l.caption);
+  with_window([&](UiDriver& driver, const UiWindow& main) {
+    auto edit = driver.wait_for_node(main, NodeRole::edit, l.caption);
     ASSERT_TRUE(edit);
-    driver.set_value(*main, *edit, l.typed);
-    ASSERT_TRUE(driver.wait_for_node(*main, NodeRole::edit, l.caption, value_is(l.typed)));
-    driver.press(*main, *edit);
+    driver.set_value(main, *edit, l.typed);
+    ASSERT_TRUE(driver.wait_for_node(main, NodeRole::edit, l.caption, value_is(l.typed)));
+    driver.press(main, *edit);
 
     // Runs one row of the menu opened through the driver; false when the row is disabled.
     const auto choose = [&](const char* english, bool shot = false) {
-      const auto field = driver.find_node(*main, NodeRole::edit, l.caption);
+      const auto field = driver.find_node(main, NodeRole::edit, l.caption);
       if (!field) return false;
-      driver.act(*main, *field, NodeAction::context_menu);
+      driver.act(main, *field, NodeAction::context_menu);
       const auto menu = popup(driver);
       if (!menu) return false;
       // Paste is enabled once the clipboard read the menu started has answered.
@@ -241,12 +229,12 @@ TEST_P(HistoryComboWindow, TheEditMenuCopiesCutsUndoesAndPastes) {
       if (!row) return false;
       if (shot) shoot(fmt::format("edit-menu-{}.png", l.code));
       if (!row->enabled) {
-        driver.send_key(*main, "Escape");
-        driver.wait_for_node(*main, NodeRole::edit, l.caption, [&](const UiNode&) { return popup_gone(driver); });
+        driver.send_key(main, "Escape");
+        driver.wait_for_node(main, NodeRole::edit, l.caption, [&](const UiNode&) { return popup_gone(driver); });
         return false;
       }
       driver.press(*menu, *row);
-      return driver.wait_for_node(*main, NodeRole::edit, l.caption, [&](const UiNode&) { return popup_gone(driver); })
+      return driver.wait_for_node(main, NodeRole::edit, l.caption, [&](const UiNode&) { return popup_gone(driver); })
           .has_value();
     };
 
@@ -254,18 +242,18 @@ TEST_P(HistoryComboWindow, TheEditMenuCopiesCutsUndoesAndPastes) {
     ASSERT_TRUE(choose("&Copy"));
     EXPECT_EQ(run_tool({"/usr/bin/xclip", "-o", "-selection", "clipboard"}), l.typed);
     ASSERT_TRUE(choose("Cu&t"));
-    EXPECT_TRUE(driver.wait_for_node(*main, NodeRole::edit, l.caption, value_is("")));
+    EXPECT_TRUE(driver.wait_for_node(main, NodeRole::edit, l.caption, value_is("")));
     EXPECT_FALSE(choose("&Copy")) << "nothing selected, nothing to copy";
     ASSERT_TRUE(choose("&Undo"));
-    EXPECT_TRUE(driver.wait_for_node(*main, NodeRole::edit, l.caption, value_is(l.typed)));
+    EXPECT_TRUE(driver.wait_for_node(main, NodeRole::edit, l.caption, value_is(l.typed)));
     ASSERT_TRUE(choose("Select &all"));
     ASSERT_TRUE(choose("&Delete"));
-    EXPECT_TRUE(driver.wait_for_node(*main, NodeRole::edit, l.caption, value_is("")));
+    EXPECT_TRUE(driver.wait_for_node(main, NodeRole::edit, l.caption, value_is("")));
     ASSERT_TRUE(choose("&Paste")) << "the cut text is on the clipboard";
-    EXPECT_TRUE(driver.wait_for_node(*main, NodeRole::edit, l.caption, value_is(l.typed)));
+    EXPECT_TRUE(driver.wait_for_node(main, NodeRole::edit, l.caption, value_is(l.typed)));
     // The field has the keyboard again: typing goes on at the caret.
-    ASSERT_TRUE(driver.type_text(*main, "!"));
-    EXPECT_TRUE(driver.wait_for_node(*main, NodeRole::edit, l.caption, value_is(l.typed + "!")));
+    ASSERT_TRUE(driver.type_text(main, "!"));
+    EXPECT_TRUE(driver.wait_for_node(main, NodeRole::edit, l.caption, value_is(l.typed + "!")));
   });
 }
 

@@ -16,6 +16,7 @@
 #include "ui/icons/icon_set.h"
 #include "ui/icons/icon_table.h"
 #include "ui/paint/image_loader.h"
+#include "ui/tests/png_bytes.h"
 
 namespace {
 
@@ -27,16 +28,8 @@ std::string as_text(const Bytes& b) { return {b->begin(), b->end()}; }
 
 // A 2 x 1 PNG: a dark grey pixel and a red one, both half transparent.
 Bytes grey_and_red_png() {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 2, 1, 32, SDL_PIXELFORMAT_ABGR8888);
   const std::uint32_t px[2] = {0x80303438u, 0x800000FFu};
-  std::memcpy(s->pixels, px, 8);
-  std::vector<std::uint8_t> out(4096);
-  SDL_RWops* rw = SDL_RWFromMem(out.data(), static_cast<int>(out.size()));
-  EXPECT_EQ(IMG_SavePNG_RW(s, rw, 0), 0) << IMG_GetError();
-  out.resize(static_cast<std::size_t>(SDL_RWtell(rw)));
-  SDL_RWclose(rw);
-  SDL_FreeSurface(s);
-  return std::make_shared<const std::vector<std::uint8_t>>(std::move(out));
+  return std::make_shared<const std::vector<std::uint8_t>>(zdtest::png_bytes(2, 1, px));
 }
 
 TEST(IconCatalogue, HoldsEveryIdOnceInItsOrder) {

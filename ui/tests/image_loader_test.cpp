@@ -11,6 +11,7 @@
 #include "ui/paint/image_loader.h"
 #include "ui/paint/picture_size.h"
 #include "ui/tests/picture_bomb.h"
+#include "ui/tests/png_bytes.h"
 
 namespace {
 
@@ -20,16 +21,8 @@ std::span<const std::uint8_t> as_bytes(std::string_view s) {
 
 // A 3 x 2 PNG: red, green, blue on top, then three half-transparent whites.
 std::vector<std::uint8_t> small_png() {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 3, 2, 32, SDL_PIXELFORMAT_ABGR8888);
   const std::uint32_t px[6] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0x80FFFFFFu, 0x80FFFFFFu, 0x80FFFFFFu};
-  for (int y = 0; y < 2; ++y) std::memcpy(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch, px + y * 3, 12);
-  std::vector<std::uint8_t> out(4096);
-  SDL_RWops* rw = SDL_RWFromMem(out.data(), static_cast<int>(out.size()));
-  EXPECT_EQ(IMG_SavePNG_RW(s, rw, 0), 0) << IMG_GetError();
-  out.resize(static_cast<std::size_t>(SDL_RWtell(rw)));
-  SDL_RWclose(rw);
-  SDL_FreeSurface(s);
-  return out;
+  return zdtest::png_bytes(3, 2, px);
 }
 
 TEST(ImageLoader, RasterKeepsItsSizeAndChannels) {

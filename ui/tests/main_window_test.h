@@ -8,6 +8,8 @@
 #include <imgui.h>
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <chrono>
 #include <expected>
 #include <filesystem>
@@ -161,6 +163,15 @@ class MainWindowTest : public XWindowTest<Base> {
     shooter_.join();
     shot_ = false;
     return true;
+  }
+
+  // In a step that shows a window for each case in turn: once that window's shot is kept, closes it,
+  // forgets it and moves on to the next case.
+  void next_case_once_shot(std::uint64_t& window, std::size_t& at) {
+    if (!shot_taken()) return;
+    window::close_window(window);
+    window = 0;
+    ++at;
   }
 
   // How a picture's file names the renderer: "opengl", "sdl-renderer".

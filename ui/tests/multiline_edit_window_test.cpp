@@ -23,9 +23,9 @@ using fixture::UiNode;
 using fixture::UiWindow;
 using widgets::NodeRole;
 
-class MultilineWindow : public zdtest::XWindowTest<::testing::TestWithParam<zdtest::ControlLanguage>> {
+class MultilineWindow : public zdtest::ControlWindowTest {
  protected:
-  MultilineWindow() : XWindowTest("ui-multiline", false) {}
+  MultilineWindow() : ControlWindowTest("ui-multiline") {}
 
   void body(const zdtest::ControlLanguage& l) {
     zdtest::ControlWindow::caption(10, 16, fmt::format("{}:", l.trackers));
@@ -34,7 +34,6 @@ class MultilineWindow : public zdtest::XWindowTest<::testing::TestWithParam<zdte
     if (widgets::enter_pressed(widgets::current_input())) ++defaults_;
   }
 
-  zdtest::ControlWindow window_;
   std::string text_;
   int defaults_ = 0;
 };
@@ -42,9 +41,7 @@ class MultilineWindow : public zdtest::XWindowTest<::testing::TestWithParam<zdte
 TEST_P(MultilineWindow, LinesPasteScrollAndEnter) {
   if (!std::filesystem::exists("/usr/bin/xclip")) GTEST_SKIP() << "xclip is not installed (package xclip)";
   const zdtest::ControlLanguage& l = GetParam();
-  const std::string title = fmt::format("Multi-line {}", l.code);
-  window_.run_driven(
-      title, l.right_to_left, [&] { body(l); },
+  run("Multi-line", [&] { body(l); },
       [&](UiDriver& driver, const UiWindow& w) {
         const auto box = zdtest::focus_node(driver, w, NodeRole::edit, l.trackers);
         ASSERT_TRUE(box) << "the caption above names the box";

@@ -26,9 +26,9 @@ struct Numbers {
   std::string connections = "5", files = "3", off = "0";
 };
 
-class NumberBoxWindow : public zdtest::XWindowTest<::testing::TestWithParam<zdtest::ControlLanguage>> {
+class NumberBoxWindow : public zdtest::ControlWindowTest {
  protected:
-  NumberBoxWindow() : XWindowTest("ui-number-box", false) {}
+  NumberBoxWindow() : ControlWindowTest("ui-number-box") {}
 
   void body(const zdtest::ControlLanguage& l) {
     zdtest::ControlWindow::caption(10, 33, fmt::format("{}:", l.connections));
@@ -46,7 +46,6 @@ class NumberBoxWindow : public zdtest::XWindowTest<::testing::TestWithParam<zdte
     run_tool(std::move(args));
   }
 
-  zdtest::ControlWindow window_;
   Numbers numbers_;
 };
 
@@ -54,9 +53,7 @@ bool number_is(const UiNode& n, const std::string& v) { return n.value == v; }
 
 TEST_P(NumberBoxWindow, DigitsStepsClampingAndHeldButtons) {
   const zdtest::ControlLanguage& l = GetParam();
-  const std::string title = fmt::format("Number boxes {}", l.code);
-  window_.run_driven(
-      title, l.right_to_left, [&] { body(l); },
+  run("Number boxes", [&] { body(l); },
       [&](UiDriver& driver, const UiWindow& w) {
         const auto box = zdtest::focus_node(driver, w, NodeRole::spin_box, l.connections);
         ASSERT_TRUE(box) << "the caption names the number box";

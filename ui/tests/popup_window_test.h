@@ -73,6 +73,12 @@ template <class Language>
 class PopupWindowTest : public XWindowTest<::testing::TestWithParam<Language>> {
  protected:
   using Base = XWindowTest<::testing::TestWithParam<Language>>;
+  // The driver's names, for the tests' scripts.
+  using UiDriver = fixture::UiDriver;
+  using UiNode = fixture::UiNode;
+  using UiWindow = fixture::UiWindow;
+  using NodeAction = widgets::NodeAction;
+  using NodeRole = widgets::NodeRole;
   using FrameMaker = std::function<std::unique_ptr<window::AppFrame>(const Language&, const std::atomic<bool>& done)>;
   static constexpr int kLeft = 120, kTop = 90;
 
@@ -95,6 +101,16 @@ class PopupWindowTest : public XWindowTest<::testing::TestWithParam<Language>> {
         [&](const std::atomic<bool>& done) { return make_(language, done); }, script);
     winui::set_control_translator({});
     ASSERT_TRUE(ran) << ran.error();
+  }
+
+  // The same, the script given the driver and the window once the window is there.
+  void with_window(const std::function<void(fixture::UiDriver&, const fixture::UiWindow&)>& script) {
+    with_window([&] {
+      fixture::UiDriver driver;
+      const auto main = driver.wait_for_window(title_);
+      ASSERT_TRUE(main) << "no window titled " << title_;
+      script(driver, *main);
+    });
   }
 
   // A click of the primary button at (x, y) of the window. The point moves by a pixel from one

@@ -227,11 +227,7 @@ TEST_F(TextWindowTest, ProbeWindowShowsEveryScriptShaped) {
     }
     if (probe_frames == 3)
       start_shot(fmt::format("Probe {}", c.language), folder / fmt::format("text-probe-{}.png", c.language));
-    if (shot_taken()) {
-      window::close_window(probe);
-      probe = 0;
-      ++at;
-    }
+    next_case_once_shot(probe, at);
     return false;
   });
   for (std::size_t i = 0; i < std::size(cases); ++i) {

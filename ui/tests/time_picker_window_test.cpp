@@ -21,9 +21,9 @@ using fixture::UiNode;
 using fixture::UiWindow;
 using widgets::NodeRole;
 
-class TimePickerWindow : public zdtest::XWindowTest<::testing::TestWithParam<zdtest::ControlLanguage>> {
+class TimePickerWindow : public zdtest::ControlWindowTest {
  protected:
-  TimePickerWindow() : XWindowTest("ui-time-picker", false) {}
+  TimePickerWindow() : ControlWindowTest("ui-time-picker") {}
 
   void body(const zdtest::ControlLanguage& l) {
     zdtest::ControlWindow::caption(10, 33, fmt::format("{}:", l.start));
@@ -31,21 +31,13 @@ class TimePickerWindow : public zdtest::XWindowTest<::testing::TestWithParam<zdt
     zdtest::ControlWindow::caption(10, 73, fmt::format("{}:", l.stop));
     winui::time_picker({120, 60, 220, 81}, stop_, true, "stop", state_, winui::TimeClock{false, l.am, l.pm});
   }
-  template <class F>
-  auto on_ui(F&& f) {
-    return window_.on_ui(std::forward<F>(f));
-  }
-
-  zdtest::ControlWindow window_;
   winui::TimeOfDay start_{8, 30, 0}, stop_{15, 0, 0};
   winui::TimeEditState state_;
 };
 
 TEST_P(TimePickerWindow, FieldsTypedSteppedAndShared) {
   const zdtest::ControlLanguage& l = GetParam();
-  const std::string title = fmt::format("Time pickers {}", l.code);
-  window_.run_driven(
-      title, l.right_to_left, [&] { body(l); },
+  run("Time pickers", [&] { body(l); },
       [&](UiDriver& driver, const UiWindow& w) {
         EXPECT_EQ(driver.wait_for_node(w, NodeRole::spin_box, l.start)->value, "08:30:00");
         ASSERT_TRUE(zdtest::focus_node(driver, w, NodeRole::spin_box, l.start));

@@ -254,11 +254,7 @@ TEST_F(WindowFontsTest, DialogTextsOfEveryScriptHaveEveryGlyph) {
       }
       start_shot(fmt::format("Dialog {}", c.language), folder / fmt::format("dialog-{}.png", c.language));
     }
-    if (shot_taken()) {
-      window::close_window(open_id);
-      open_id = 0;
-      ++at;
-    }
+    next_case_once_shot(open_id, at);
     return false;
   });
   for (std::size_t i = 0; i < std::size(cases); ++i) {

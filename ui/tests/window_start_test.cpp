@@ -88,6 +88,13 @@ class WindowStart : public zdtest::MainWindowTest<> {
                                return std::make_unique<zdtest::ProbeFrame>(draw_a_little, probe);
                              });
   }
+  // The attempt that drew the main window (off the screen) with `choice`; a failure when none did.
+  Attempt start_with(const RendererChoice& choice) {
+    Attempt attempt;
+    const auto ran = run(choice, main_options(), attempt);
+    EXPECT_TRUE(ran) << ran.error();
+    return attempt;
+  }
 };
 
 TEST_F(WindowStart, OpenGlWindowHasTitleSizeAndDrawsAFrame) {
@@ -118,9 +125,7 @@ TEST_F(WindowStart, OpenGlWindowHasTitleSizeAndDrawsAFrame) {
 
 TEST_F(WindowStart, OpenGlFailureFallsBackWithoutMarkers) {
   setenv("VORQ_TEST_NO_OPENGL", "1", 1);
-  Attempt attempt;
-  auto ran = run(choose_renderers(setting(RendererSetting::automatic)), main_options(), attempt);
-  ASSERT_TRUE(ran) << ran.error();
+  const Attempt attempt = start_with(choose_renderers(setting(RendererSetting::automatic)));
   EXPECT_EQ(attempt.code, kAnyAdapter);
   EXPECT_TRUE(attempt.reason.starts_with("OpenGL didn't start: ")) << attempt.reason;
   EXPECT_TRUE(attempt.description.starts_with("SDL renderer on ")) << attempt.description;
@@ -129,9 +134,7 @@ TEST_F(WindowStart, OpenGlFailureFallsBackWithoutMarkers) {
 }
 
 TEST_F(WindowStart, SdlRendererWithoutHardwareRecordsNoAdapter) {
-  Attempt attempt;
-  auto ran = run(choose_renderers(setting(RendererSetting::gpu)), main_options(), attempt);
-  ASSERT_TRUE(ran) << ran.error();
+  const Attempt attempt = start_with(choose_renderers(setting(RendererSetting::gpu)));
   EXPECT_EQ(attempt.code, kOpenGl);
   EXPECT_TRUE(attempt.reason.starts_with("SDL renderer didn't start: no hardware SDL renderer adapter among ["))
       << attempt.reason;
@@ -149,9 +152,7 @@ TEST_F(WindowStart, SdlRendererWithoutHardwareRecordsNoAdapter) {
 
 TEST_F(WindowStart, SoftwareCardCountsAsHardware) {
   setenv("VORQ_TEST_SOFTWARE_CARD", "1", 1);
-  Attempt attempt;
-  auto ran = run(choose_renderers(setting(RendererSetting::gpu)), main_options(), attempt);
-  ASSERT_TRUE(ran) << ran.error();
+  const Attempt attempt = start_with(choose_renderers(setting(RendererSetting::gpu)));
   EXPECT_EQ(attempt.code, kAccelerated);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "direct3d-starting"));  // the first frame removed it
   EXPECT_FALSE(std::filesystem::exists(dir_ / "direct3d-failed.txt"));
