@@ -62,10 +62,9 @@ const Language kLanguages[] = {
 void PrintTo(const Language& l, std::ostream* os) { *os << l.code; }
 
 // The box under its caption, a read-only field with a path, and the choice as a text node.
-class ComboWindow : public zdtest::PopupTestFrame {
+class ComboWindow : public zdtest::PopupTestFrame<Language> {
  public:
-  ComboWindow(const Language& language, const std::atomic<bool>& done)
-      : PopupTestFrame(done, language.rtl), language_(language) {}
+  using PopupTestFrame::PopupTestFrame;
 
  private:
   void draw(text::TextPainter& tp, float s) override {
@@ -81,7 +80,6 @@ class ComboWindow : public zdtest::PopupTestFrame {
     winui::widget_info_label(widgets::NodeRole::text, shown, true);
   }
 
-  const Language& language_;
   std::vector<std::string> english_{"Main queue", "Background", "Nightly", "Bulk", "Weekend"};
   std::size_t selected_ = 0;
 };

@@ -135,6 +135,12 @@ class ControlWindow {
 // The base of a control window test over the control languages: its window in the test's language.
 class ControlWindowTest : public XWindowTest<::testing::TestWithParam<ControlLanguage>> {
  protected:
+  // The driver's names, for the tests' scripts.
+  using UiDriver = fixture::UiDriver;
+  using UiNode = fixture::UiNode;
+  using UiWindow = fixture::UiWindow;
+  using NodeRole = widgets::NodeRole;
+
   explicit ControlWindowTest(std::string folder) : XWindowTest(std::move(folder), false) {}
 
   // Runs the window titled `title` and the language's code, mirrored in a right-to-left language,

@@ -65,10 +65,9 @@ const Language kLanguages[] = {
 };
 
 // One editable combo box with a history and one with none, put together as the dialogs do.
-class HistoryWindow : public zdtest::PopupTestFrame {
+class HistoryWindow : public zdtest::PopupTestFrame<Language> {
  public:
-  HistoryWindow(const Language& language, const std::atomic<bool>& done)
-      : PopupTestFrame(done, language.rtl), language_(language) {}
+  using PopupTestFrame::PopupTestFrame;
 
  private:
   void draw(text::TextPainter& tp, float s) override {
@@ -97,7 +96,6 @@ class HistoryWindow : public zdtest::PopupTestFrame {
     }
   }
 
-  const Language& language_;
   std::string address_, folder_;
   bool open_ = false, folder_open_ = false;
 };

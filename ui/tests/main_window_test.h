@@ -116,6 +116,18 @@ inline window::WindowOptions dialog_options(std::string title, int width = 360, 
   return o;
 }
 
+// Runs the main window with the first renderer of `choice` that starts, its frame made by `make`,
+// until the frame closes it.
+using FrameMaker = std::function<std::unique_ptr<window::AppFrame>()>;
+inline std::expected<void, std::string> run_main_window(const renderer::RendererChoice& choice, const FrameMaker& make,
+                                                        const window::WindowOptions& options = test_main_window()) {
+  return renderer::run_with_fallback(choice, options, renderer::shell_switches_from_env(),
+                                     [&](const window::CreationContext&, const std::string&, renderer::RendererCode)
+                                         -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
+                                       return make();
+                                     });
+}
+
 template <class Base = ::testing::Test>
 class MainWindowTest : public XWindowTest<Base> {
  protected:
@@ -135,19 +147,12 @@ class MainWindowTest : public XWindowTest<Base> {
 
   static window::WindowOptions main_options(bool offscreen = true) { return test_main_window(offscreen); }
 
-  // Runs the main window with the first of `candidates` that starts, its frame made by `make`,
-  // until the frame closes it.
-  using FrameMaker = std::function<std::unique_ptr<window::AppFrame>()>;
   static std::expected<void, std::string> run_main(const renderer::RendererChoice& choice, const FrameMaker& make,
                                                    const window::WindowOptions& options = main_options()) {
-    return renderer::run_with_fallback(choice, options, renderer::shell_switches_from_env(),
-                                       [&](const window::CreationContext&, const std::string&, renderer::RendererCode)
-                                           -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
-                                         return make();
-                                       });
+    return run_main_window(choice, make, options);
   }
   static std::expected<void, std::string> run_main(renderer::RendererCode code, const FrameMaker& make) {
-    return run_main({{code}, false, false, renderer::RendererReason::testing_override}, make);
+    return run_main_window({{code}, false, false, renderer::RendererReason::testing_override}, make);
   }
 
   // Takes the picture of the window titled `title` on a thread of its own while the windows go on

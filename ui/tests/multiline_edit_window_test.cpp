@@ -18,11 +18,6 @@
 
 namespace {
 
-using fixture::UiDriver;
-using fixture::UiNode;
-using fixture::UiWindow;
-using widgets::NodeRole;
-
 class MultilineWindow : public zdtest::ControlWindowTest {
  protected:
   MultilineWindow() : ControlWindowTest("ui-multiline") {}

@@ -45,6 +45,18 @@ class HeadlessFrame : public zdtest::ToolkitContextTest {
     ToolkitContextTest::TearDown();
   }
 
+  // A frame with an OK button, `then` after it, noting the frame's table; the button's id.
+  ImGuiID frame_with_ok(const std::function<void()>& then = {}) {
+    ImGuiID ok = 0;
+    frame([&] {
+      current_ = widgets::current_nodes();
+      ImGui::Button("OK");
+      ok = ImGui::GetItemID();
+      if (then) then();
+    });
+    return ok;
+  }
+
   // Runs `body` inside one frame of a toolkit window, between the node table's frame marks.
   void frame(const std::function<void()>& body) {
     ImGui::NewFrame();
@@ -68,13 +80,7 @@ class HeadlessFrame : public zdtest::ToolkitContextTest {
 };
 
 TEST_F(HeadlessFrame, AFrameIsPublishedWholeAtItsEnd) {
-  ImGuiID ok = 0;
-  frame([&] {
-    current_ = widgets::current_nodes();
-    ImGui::Button("OK");
-    ok = ImGui::GetItemID();
-    EXPECT_TRUE(winui::widget_info_label(NodeRole::button, "&OK", true));
-  });
+  const ImGuiID ok = frame_with_ok([] { EXPECT_TRUE(winui::widget_info_label(NodeRole::button, "&OK", true)); });
   const auto t = table();
   ASSERT_TRUE(t);
   ASSERT_EQ(t->nodes().size(), 1u);
@@ -98,12 +104,7 @@ TEST_F(HeadlessFrame, AFrameIsPublishedWholeAtItsEnd) {
 }
 
 TEST_F(HeadlessFrame, ARequestReachesTheControlInTheNextFrameOnly) {
-  ImGuiID ok = 0;
-  frame([&] {
-    current_ = widgets::current_nodes();
-    ImGui::Button("OK");
-    ok = ImGui::GetItemID();
-  });
+  const ImGuiID ok = frame_with_ok();
   table()->queue({ok, NodeAction::press, ""});
   table()->queue({ok, NodeAction::set_value, "typed"});
   int presses = 0;

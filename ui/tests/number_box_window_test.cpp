@@ -17,11 +17,6 @@
 
 namespace {
 
-using fixture::UiDriver;
-using fixture::UiNode;
-using fixture::UiWindow;
-using widgets::NodeRole;
-
 struct Numbers {
   std::string connections = "5", files = "3", off = "0";
 };
@@ -49,7 +44,7 @@ class NumberBoxWindow : public zdtest::ControlWindowTest {
   Numbers numbers_;
 };
 
-bool number_is(const UiNode& n, const std::string& v) { return n.value == v; }
+bool number_is(const fixture::UiNode& n, const std::string& v) { return n.value == v; }
 
 TEST_P(NumberBoxWindow, DigitsStepsClampingAndHeldButtons) {
   const zdtest::ControlLanguage& l = GetParam();

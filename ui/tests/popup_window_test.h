@@ -36,12 +36,13 @@
 
 namespace zdtest {
 
-// The test window's frame: each frame a toolkit window the size of the window, filled with the
-// window colour, in which `draw` runs inside the language's mirror span with the dialogs' font at
+// The test window's frame in a language: each frame a toolkit window the size of the window, filled
+// with the window colour, in which `draw` runs inside the language's mirror span with the dialogs' font at
 // the zoom (`zoom`), until the script is done.
+template <class Language>
 class PopupTestFrame : public window::AppFrame {
  public:
-  PopupTestFrame(const std::atomic<bool>& done, bool right_to_left) : done_(done), right_to_left_(right_to_left) {}
+  PopupTestFrame(const Language& language, const std::atomic<bool>& done) : language_(language), done_(done) {}
   void logic_step() override {}
   void ui_update() override {
     const ImVec2 size = ImGui::GetIO().DisplaySize;
@@ -52,7 +53,7 @@ class PopupTestFrame : public window::AppFrame {
     const paint::Painter p{ImGui::GetWindowDrawList(), ImGui::GetIO().DisplayFramebufferScale.x};
     paint::fill_rect_snapped(p, widgets::RectF{0, 0, size.x, size.y}, theme::current_palette()[theme::Role::window]);
     {
-      widgets::MirrorScope span(0, size.x, right_to_left_);
+      widgets::MirrorScope span(0, size.x, language_.rtl);
       text::TextPainter tp(dialog::dialog_font(zoom));
       draw(tp, zoom);
     }
@@ -63,9 +64,10 @@ class PopupTestFrame : public window::AppFrame {
  protected:
   virtual void draw(text::TextPainter& tp, float zoom) = 0;
 
+  const Language& language_;  // its `rtl`: right to left
+
  private:
   const std::atomic<bool>& done_;
-  bool right_to_left_;
 };
 
 // `Language` holds the controls' captions in `texts` (English to the language's).

@@ -76,10 +76,14 @@ TEST_F(ProgressPaint, TheActivityBarFillsFromTheRightInAMirrorSpan) {
   use_look(winui::ProgressLook::line);
   const paint::Painter p = painter();
   const widgets::RectF bar{100, 10, 300, 16};
-  {
+  // The activity bar's fill, from its left end to its right.
+  const auto activity_fill = [&] {
     const int from = list_->VtxBuffer.Size;
     winui::activity_bar(p, bar, true, 0.25f, 0);
-    const auto fill = extent(from, Role::progress_bar);
+    return extent(from, Role::progress_bar);
+  };
+  {
+    const auto fill = activity_fill();
     ASSERT_TRUE(fill);
     // The pill's edge is smoothed: its solid part lies half a unit inside.
     EXPECT_NEAR(fill->first, 100, 0.6);
@@ -88,9 +92,7 @@ TEST_F(ProgressPaint, TheActivityBarFillsFromTheRightInAMirrorSpan) {
   {
     // The span mirrors the bar onto itself: it fills from its right end.
     widgets::MirrorScope span(100, 300, true);
-    const int from = list_->VtxBuffer.Size;
-    winui::activity_bar(p, bar, true, 0.25f, 0);
-    const auto fill = extent(from, Role::progress_bar);
+    const auto fill = activity_fill();
     ASSERT_TRUE(fill);
     EXPECT_NEAR(fill->first, 250, 0.6);
     EXPECT_NEAR(fill->second, 300, 0.6);

@@ -16,11 +16,6 @@
 
 namespace {
 
-using fixture::UiDriver;
-using fixture::UiNode;
-using fixture::UiWindow;
-using widgets::NodeRole;
-
 class TimePickerWindow : public zdtest::ControlWindowTest {
  protected:
   TimePickerWindow() : ControlWindowTest("ui-time-picker") {}

@@ -397,56 +397,39 @@ struct TwoWindowsSeen {
   int dialog_frames = 0;
 };
 
-class SeeingDialog : public window::AppFrame {
- public:
-  explicit SeeingDialog(TwoWindowsSeen& seen) : seen_(seen) {}
-  void logic_step() override {}
-  void ui_update() override {
-    window::repaint_after(std::chrono::milliseconds(20));  // it counts frames, and an idle window sleeps
-    seen_.dialog_cues = widgets::keyboard_cues_on();
-    seen_.dialog_main_rect = dialogs::main_rect();
-    seen_.dialog_grown = dialogs::grown_height("about");
-    seen_.dialog_own_key = widgets::ui_state().get<int>(widgets::state_id("main-only"));
-    ++seen_.dialog_frames;
-  }
-
- private:
-  TwoWindowsSeen& seen_;
-};
+// What the dialog sees in each frame.
+bool see_from_dialog(TwoWindowsSeen& seen) {
+  seen.dialog_cues = widgets::keyboard_cues_on();
+  seen.dialog_main_rect = dialogs::main_rect();
+  seen.dialog_grown = dialogs::grown_height("about");
+  seen.dialog_own_key = widgets::ui_state().get<int>(widgets::state_id("main-only"));
+  ++seen.dialog_frames;
+  return false;
+}
 
 // The main window turns the keyboard cues on, keeps its rectangle and a grown dialog height, then
 // opens a dialog and closes once the dialog drew twice (or after a bounded number of frames).
-class MainWithDialog : public window::AppFrame {
- public:
-  explicit MainWithDialog(TwoWindowsSeen& seen) : seen_(seen) {}
-  void logic_step() override {}
-  void ui_update() override {
-    window::repaint_after(std::chrono::milliseconds(20));  // it counts frames, and an idle window sleeps
-    if (++frames_ == 1) {
-      widgets::set_keyboard_cues();
-      dialogs::set_main_rect({40, 30, 840, 630, 1});
-      dialogs::set_grown_height("about", 24);
-      widgets::ui_state().set<int>(widgets::state_id("main-only"), 7);
-      window::open_window(zdtest::dialog_options("Shared state dialog", 240, 160),
-                          std::make_unique<SeeingDialog>(seen_));
-    }
-    if (seen_.dialog_frames >= 2 || frames_ > 200) window::request_close();
-  }
-
- private:
-  TwoWindowsSeen& seen_;
-  int frames_ = 0;
-};
-
 TwoWindowsSeen run_main_with_dialog(const window::WindowOptions& o) {
   TwoWindowsSeen seen;
   widgets::program_state() = {};
-  const auto ran = run_with_fallback({{kOpenGl}, false, false, RendererReason::testing_override}, o,
-                                     shell_switches_from_env(),
-                                     [&](const window::CreationContext&, const std::string&, RendererCode)
-                                         -> std::expected<std::unique_ptr<window::AppFrame>, std::string> {
-                                       return std::make_unique<MainWithDialog>(seen);
-                                     });
+  const auto ran = zdtest::run_main_window(
+      {{kOpenGl}, false, false, RendererReason::testing_override},
+      [&] {
+        return std::make_unique<zdtest::StepFrame>(
+            [&](int frame) {
+              if (frame == 1) {
+                widgets::set_keyboard_cues();
+                dialogs::set_main_rect({40, 30, 840, 630, 1});
+                dialogs::set_grown_height("about", 24);
+                widgets::ui_state().set<int>(widgets::state_id("main-only"), 7);
+                window::open_window(zdtest::dialog_options("Shared state dialog", 240, 160),
+                                    std::make_unique<zdtest::StepFrame>([&](int) { return see_from_dialog(seen); }));
+              }
+              return seen.dialog_frames >= 2 || frame > 200;
+            },
+            true);
+      },
+      o);
   EXPECT_TRUE(ran) << ran.error();
   widgets::program_state() = {};
   return seen;
