@@ -18,6 +18,8 @@ namespace fixture {
 // A port the kernel just handed out on 127.0.0.1; a server may still lose it to someone else.
 [[nodiscard]] std::uint16_t free_loopback_port();
 [[nodiscard]] bool loopback_accepts(std::uint16_t port);
+// A connection to 127.0.0.1:`port`, its descriptor (the caller closes it); -1 when none was made.
+[[nodiscard]] int connect_loopback(std::uint16_t port);
 
 // The whole file; empty when it can't be read.
 [[nodiscard]] std::string read_text_file(const std::filesystem::path& path);

@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -205,20 +203,6 @@ std::vector<std::string> keys_of(const Json& object) {
   std::vector<std::string> keys;
   for (const auto& [key, value] : object.items()) keys.push_back(key);
   return keys;
-}
-
-// A connection to the channel that sends nothing; -1 when it can't connect.
-int open_idle_connection(std::uint16_t port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
 }
 
 // The modules of a pairing drawing (two rows per line: a space is dark over dark, a full block
@@ -632,8 +616,9 @@ TEST_F(Headless, AutomationCommandsAgainstALocalServer) {
   // Silent connections fill the channel's 32 slots: one more request waits for a free slot and
   // is answered then, not closed unanswered.
   std::vector<int> idle;
-  for (int i = 0; i < 32; ++i) idle.push_back(open_idle_connection(port));
-  const int waiting = open_idle_connection(port);
+  // Connections to the channel that send nothing.
+  for (int i = 0; i < 32; ++i) idle.push_back(fixture::connect_loopback(port));
+  const int waiting = fixture::connect_loopback(port);
   ASSERT_GE(waiting, 0);
   const std::string request = Json{{"token", Json::parse(endpoint_text)["token"]}, {"query", "list"}}.dump() + "\n";
   ASSERT_EQ(::send(waiting, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
