@@ -8,6 +8,7 @@
 #include "settings/settings_json.h"
 
 #include "core/utf8.h"
+#include "store/internal/item_reader.h"
 #include "store/internal/record_reader.h"
 #include "store/internal/stored_text.h"
 #include "store/internal/value_builders.h"
@@ -53,25 +54,19 @@ std::expected<ListFile, json::Error> read_list_file(std::string_view text) {
   // The writer's items take a few hundred bytes of text each: the room for them is made once, not
   // step by step (a file of shorter ones only grows it).
   constexpr std::size_t kShortestItemText = 256;
-  std::vector<Item> items;
-  items.reserve(text.size() / kShortestItemText);
-  std::optional<json::Error> item_failure;
-  const std::function<void(json::Value&&)> each_item = [&](json::Value&& value) {
-    if (item_failure) return;
-    if (auto item = read_item(value)) {
-      items.push_back(std::move(*item));
-    } else {
-      item_failure = std::move(item.error());
-    }
-  };
+  // A list file this long has its items read on a thread of their own, beside its text.
+  constexpr std::size_t kThreadedFrom = std::size_t{1} << 20;
+  ItemReader reader(text.size() / kShortestItemText, text.size() >= kThreadedFrom);
+  const std::function<void(json::Value&&)> each_item = [&](json::Value&& value) { reader.add(std::move(value)); };
   auto tree = json::parse_streaming(without_bom(text), "items", each_item);
+  auto items = reader.finish();
   // A damaged text is named as such before any record in it.
   if (!tree) return std::unexpected(std::move(tree.error()));
-  if (item_failure) return std::unexpected(std::move(*item_failure));
+  if (!items) return std::unexpected(std::move(items.error()));
   ListFile start;
   start.settings = settings::default_settings();
   auto list = read_record(*tree, "ListFile", kListFields, Forms::object_or_array, std::move(start));
-  if (list && !items.empty()) list->items = std::move(items);
+  if (list && !items->empty()) list->items = std::move(*items);
   return list;
 }
 

@@ -472,6 +472,38 @@ TEST(ListJson, ItemsReadAsTheTextIsReadMatchTheWholeTreesReading) {
     ASSERT_FALSE(want.empty());
     EXPECT_EQ(list->items, want);
   }
+  // A long list has its items read on a thread of their own beside its text: the same items, in
+  // order, and the first bad one's error.
+  store::ListFile long_list = zdtest::sample_list();
+  const std::vector<store::Item> some = long_list.items;
+  while (long_list.items.size() < 4000) {
+    for (store::Item item : some) {
+      item.id = long_list.items.size() + 1;
+      long_list.items.push_back(std::move(item));
+    }
+  }
+  const std::string long_text = store::write_list_file(long_list);
+  ASSERT_GT(long_text.size(), std::size_t{2} << 20);
+  const auto read_long = store::read_list_file(long_text);
+  ASSERT_TRUE(read_long.has_value()) << read_long.error().text();
+  EXPECT_EQ(read_long->items, long_list.items);
+  std::string bad_late = long_text;
+  const std::size_t late = bad_late.find("\"id\": 3999,");
+  ASSERT_NE(late, std::string::npos);
+  bad_late.replace(late, 12, "\"id\": \"3999\",");
+  const auto bad = store::read_list_file(bad_late);
+  ASSERT_FALSE(bad.has_value());
+  std::optional<std::string> first_bad;
+  const json::Value bad_tree = tree(bad_late);
+  for (const json::Value& v : bad_tree.find("items")->items()) {
+    if (auto item = store::read_item(v); !item) {
+      first_bad = item.error().text();
+      break;
+    }
+  }
+  ASSERT_TRUE(first_bad.has_value());
+  EXPECT_EQ(bad.error().text(), *first_bad);
+
   const auto current = store::read_list_file(files[0].text);
   ASSERT_TRUE(current.has_value());
   EXPECT_EQ(current->next_id, zdtest::sample_list().next_id);

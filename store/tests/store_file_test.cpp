@@ -660,9 +660,10 @@ TEST(StoreFile, ItemsRepairedFromTheirStateFiles) {
       EXPECT_EQ(items[i].status, cases[i].want_status);
       EXPECT_EQ(items[i].downloaded, cases[i].want_downloaded);
       EXPECT_EQ(items[i].size, cases[i].want_size);
-      if (cases[i].in_place)
+      if (cases[i].in_place) {
         EXPECT_EQ(fs::exists(state::state_file_path(items[i].dest)), cases[i].want_status != S::complete)
             << "a finished file's state file goes";
+      }
     }
     EXPECT_EQ(items[std::size(cases)].downloaded, 400u);
     EXPECT_TRUE(fs::exists(state::state_file_path(legacy.dest)));
