@@ -178,6 +178,13 @@ int run_child(std::vector<std::string> args, const std::filesystem::path& output
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+ChildOutput run_child_for_output(std::vector<std::string> args, const std::string& input) {
+  const TempFolder scratch("child-output");
+  const std::filesystem::path output = scratch.path() / "output.txt";
+  const int status = run_child(std::move(args), output, input);
+  return {status, read_text_file(output)};
+}
+
 ChildStart wait_until_listening(pid_t& pid, std::uint16_t port, const std::filesystem::path& output,
                                 const std::string& name) {
   const auto deadline = std::chrono::steady_clock::now() + kStartWait;

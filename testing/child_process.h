@@ -39,6 +39,12 @@ void write_text_file(const std::filesystem::path& path, const std::string& text)
 void stop_child(pid_t& pid, std::chrono::milliseconds wait, bool group = false);
 // Runs to the end; the exit status, or -1 when it died of a signal.
 int run_child(std::vector<std::string> args, const std::filesystem::path& output, const std::string& input);
+// The same with its output (stdout and stderr together) kept in a temporary file and given back.
+struct ChildOutput {
+  int status;  // as run_child gives it
+  std::string output;
+};
+[[nodiscard]] ChildOutput run_child_for_output(std::vector<std::string> args, const std::string& input = "");
 
 enum class ChildStart { kReady, kAddressInUse };
 // Waits up to 10 s for the child to accept connections on `port`. kAddressInUse when it died

@@ -9,22 +9,10 @@
 namespace fixture {
 namespace {
 
-struct Ran {
-  bool ok;
-  std::string output;  // stdout and stderr
-};
-
-Ran run(std::vector<std::string> args) {
-  const TempFolder scratch("media-files");
-  const std::filesystem::path output = scratch.path() / "output.txt";
-  const bool ok = run_child(std::move(args), output, "") == 0;
-  return {ok, read_text_file(output)};
-}
-
 void make(const std::filesystem::path& path, std::vector<std::string> args) {
   args.insert(args.begin(), {"/usr/bin/ffmpeg", "-nostdin", "-loglevel", "error", "-y"});
   args.push_back(path.string());
-  if (const Ran ran = run(std::move(args)); !ran.ok)
+  if (const auto ran = run_child_for_output(std::move(args)); ran.status != 0)
     throw std::runtime_error("ffmpeg couldn't make " + path.string() + ": " + ran.output);
 }
 
@@ -42,9 +30,9 @@ void make_image(const std::filesystem::path& path) {
 
 std::vector<std::string> stream_codecs(const std::filesystem::path& path) {
   std::vector<std::string> codecs;
-  const Ran ran = run({"/usr/bin/ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0",
-                       path.string()});
-  if (!ran.ok) return codecs;
+  const auto ran = run_child_for_output(
+      {"/usr/bin/ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", path.string()});
+  if (ran.status != 0) return codecs;
   std::istringstream lines(ran.output);
   for (std::string line; std::getline(lines, line);) {
     if (!line.empty()) codecs.push_back(line);

@@ -1,13 +1,9 @@
 // Counts, sizes, speeds and durations in English style and in a translated language.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fcntl.h>
 
 #include <cmath>
 
+#include "testing/child_process.h"
 #include "texts/tests/texts_env.h"
 #include "texts/number_texts.h"
 
@@ -54,27 +50,10 @@ TEST(NumberTexts, EnglishStyle) {
 
 // What `printf` prints in the C locale: the reference for English-style rounding.
 std::string c_printf(const char* format, double value) {
-  int out[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) return "pipe failed";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   char number[64];
   std::snprintf(number, sizeof number, "%a", value);  // exact, in hexadecimal
-  const char* argv[] = {"printf", format, number, nullptr};
-  const char* envp[] = {"LC_ALL=C", "PATH=/usr/bin:/bin", nullptr};
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, "printf", &actions, nullptr, const_cast<char**>(argv), const_cast<char**>(envp));
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
-  std::string result;
-  char buffer[256];
-  ssize_t n = 0;
-  while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) result.append(buffer, static_cast<std::size_t>(n));
-  ::close(out[0]);
-  int status = 0;
-  if (spawned == 0) ::waitpid(pid, &status, 0);
-  return result;
+  return fixture::run_child_for_output({"/usr/bin/env", "-i", "LC_ALL=C", "PATH=/usr/bin:/bin", "printf", format, number})
+      .output;
 }
 
 TEST(NumberTexts, EnglishRoundingAgreesWithCPrintf) {

@@ -1,16 +1,12 @@
 // Regional dates and times, and the list's time stamps.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fcntl.h>
 #include <time.h>
 
 #include <cstdlib>
 #include <map>
 
 #include "app/list/row_texts.h"
+#include "testing/child_process.h"
 #include "texts/tests/texts_env.h"
 #include "texts/number_texts.h"
 #include "texts/regional.h"
@@ -33,25 +29,9 @@ intl::EnvLookup env_of(std::map<std::string, std::string> values) {
 
 // `locale -k LC_TIME` for a locale: keyword to value, quotes removed.
 std::map<std::string, std::string> locale_keywords(const std::string& name) {
-  int out[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  const std::string lc_all = "LC_ALL=" + name;
-  const char* argv[] = {"locale", "-k", "LC_TIME", nullptr};
-  const char* envp[] = {lc_all.c_str(), "PATH=/usr/bin:/bin", nullptr};
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, "locale", &actions, nullptr, const_cast<char**>(argv), const_cast<char**>(envp));
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
-  std::string text;
-  char buffer[4096];
-  ssize_t n = 0;
-  while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
-  ::close(out[0]);
-  int status = 0;
-  if (spawned == 0) ::waitpid(pid, &status, 0);
+  const std::string text =
+      fixture::run_child_for_output({"/usr/bin/env", "-i", "LC_ALL=" + name, "PATH=/usr/bin:/bin", "locale", "-k", "LC_TIME"})
+          .output;
   std::map<std::string, std::string> keywords;
   std::size_t start = 0;
   while (start < text.size()) {
@@ -67,14 +47,16 @@ std::map<std::string, std::string> locale_keywords(const std::string& name) {
   return keywords;
 }
 
+// What a locale gives: its date order, its clock and the first day of its week (0: Sunday).
+struct LocaleCase {
+  const char* locale;
+  DateOrder order;
+  bool clock24;
+  int week_start;
+};
+
 TEST(RegionalSystem, FollowsGlibcLocaleData) {
-  struct Case {
-    const char* locale;
-    DateOrder order;
-    bool clock24;
-    int week_start;
-  };
-  const Case cases[] = {
+  const LocaleCase cases[] = {
       {"en_US.UTF-8", DateOrder::mdy, false, 0}, {"de_DE.UTF-8", DateOrder::dmy, true, 1},
       {"ja_JP.UTF-8", DateOrder::ymd, true, 0},  {"he_IL.UTF-8", DateOrder::dmy, true, 0},
       {"hu_HU.UTF-8", DateOrder::ymd, true, 1},  {"en_IN.UTF-8", DateOrder::dmy, false, 0},
@@ -101,21 +83,15 @@ TEST(RegionalSystem, FollowsGlibcLocaleData) {
 }
 
 TEST(RegionalSystem, NameRuleForLocalesGlibcLacks) {
-  struct Case {
-    const char* name;
-    DateOrder order;
-    bool clock24;
-    int week_start;
-  };
-  const Case cases[] = {
+  const LocaleCase cases[] = {
       {"en_US.UTF-8", DateOrder::mdy, false, 0}, {"ja_JP", DateOrder::ymd, true, 0},
       {"he_IL", DateOrder::dmy, true, 0},        {"en_AU", DateOrder::dmy, false, 1},
       {"de", DateOrder::dmy, true, 1},           {"", DateOrder::dmy, true, 1},
       {"C", DateOrder::dmy, true, 1},            {"en-CA", DateOrder::mdy, false, 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Choice got = regional::settings_from_locale_name(c.name);
+    SCOPED_TRACE(c.locale);
+    const Choice got = regional::settings_from_locale_name(c.locale);
     EXPECT_EQ(got.order, c.order);
     EXPECT_EQ(got.clock24, c.clock24);
     EXPECT_EQ(got.week_start, c.week_start);

@@ -122,11 +122,9 @@ bool Child::running() {
 }
 
 int run(const std::vector<std::string>& argv, std::string* output) {
-  const fixture::TempFolder dir("zd-run");
-  const auto out_path = dir.path() / "out";
-  const int status = fixture::run_child(argv, out_path, "");
-  if (output) *output = read_file(out_path);
-  return status;
+  auto ran = fixture::run_child_for_output(argv);
+  if (output) *output = std::move(ran.output);
+  return ran.status;
 }
 
 std::uint16_t free_tcp_port() {
